@@ -1,0 +1,47 @@
+#include "app/commandguard.h"
+
+#include <QString>
+#include <cfenv>
+#include <new>
+#include <stdexcept>
+
+#include "numlib/arrays.h"
+#include "platform/dialogs.h"
+
+namespace lumo {
+
+namespace {
+
+const char* fperror() {
+  if (std::fetestexcept(FE_INVALID)) return "Invalid floating point operation";
+  if (std::fetestexcept(FE_DIVBYZERO)) return "Floating point division by zero";
+  if (std::fetestexcept(FE_OVERFLOW)) return "Floating point overflow";
+  return nullptr;
+}
+
+}  // namespace
+
+bool runguarded(const std::function<void()>& compute, const std::function<void()>& commit, fpcheck fp) {
+  QString error;
+  try {
+    if (fp == fpcheck::on) std::feclearexcept(FE_ALL_EXCEPT);
+    compute();
+    if (fp == fpcheck::on)
+      if (const char* e = fperror()) error = QString::fromLatin1(e);
+  } catch (const rangeerror& e) {
+    error = QString::fromLatin1(e.what());
+  } catch (const std::bad_alloc&) {
+    error = QStringLiteral("Out of memory");
+  } catch (const std::exception& e) {
+    error = QString::fromUtf8(e.what());
+  }
+  if (fp == fpcheck::on) std::feclearexcept(FE_ALL_EXCEPT);
+  if (!error.isEmpty()) {
+    platform::showerror(error);
+    return false;
+  }
+  if (commit) commit();
+  return true;
+}
+
+}  // namespace lumo

@@ -1,0 +1,17 @@
+// Runs a command's computation so that a fault ends the command with the application's error
+// message instead of the program: an index out of range, and, where the command asks for it, an
+// invalid floating-point operation, a division by zero or an overflow.
+#pragma once
+
+#include <functional>
+
+namespace lumo {
+
+enum class fpcheck { off, on };
+
+// compute runs first; commit (which writes results back) runs only when compute ended cleanly,
+// so a failed command changes nothing. Returns true when both ran.
+bool runguarded(const std::function<void()>& compute, const std::function<void()>& commit = {},
+                fpcheck fp = fpcheck::on);
+
+}  // namespace lumo

@@ -1,0 +1,88 @@
+#include "app/startup.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include "numlib/numlibmessage.h"
+#include "numlib/numtext.h"
+#include "platform/dialogs.h"
+
+namespace lumo {
+
+namespace {
+
+class productionhandler : public platform::dialoghandler {
+public:
+  void message(platform::msgkind kind, const QString& text) override {
+    QMessageBox::Icon icon = QMessageBox::Information;
+    if (kind == platform::msgkind::error) icon = QMessageBox::Critical;
+    if (kind == platform::msgkind::warning) icon = QMessageBox::Warning;
+    QMessageBox box(icon, QApplication::applicationDisplayName(), text, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.exec();
+  }
+  bool question(const QString& text) override {
+    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), text,
+                    QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+  }
+  bool inputquery(const QString& caption, const QString& prompt, QString& value) override {
+    bool ok = false;
+    QString answer =
+        QInputDialog::getText(QApplication::activeWindow(), caption, prompt, QLineEdit::Normal, value, &ok);
+    if (ok) value = answer;
+    return ok;
+  }
+  QString openfilename(const QString& caption, const QString& filter, const QString& initial) override {
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, initial, filter);
+  }
+  QString savefilename(const QString& caption, const QString& filter, const QString& initial) override {
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, initial, filter);
+  }
+  bool printdialog(QPrinter& printer) override {
+    QPrintDialog dialog(&printer, QApplication::activeWindow());
+    return dialog.exec() == QDialog::Accepted;
+  }
+};
+
+platform::msgkind tomsgkind(messagekind kind) {
+  switch (kind) {
+  case messagekind::error:
+    return platform::msgkind::error;
+  case messagekind::warning:
+    return platform::msgkind::warning;
+  case messagekind::information:
+    break;
+  }
+  return platform::msgkind::information;
+}
+
+}  // namespace
+
+void installproductiondialogs() { platform::sethandler(std::make_unique<productionhandler>()); }
+
+void installnumlibhook() {
+  setmessagehook([](messagekind kind, const std::string& text) {
+    platform::showmessage(tomsgkind(kind), QString::fromStdString(text));
+  });
+}
+
+void readformatsettings() {
+  QString sep = QLocale().decimalPoint();
+  setdecimalseparator(sep.size() == 1 && sep[0].unicode() < 0x80 ? sep[0].toLatin1() : '.');
+}
+
+void startup() {
+  QApplication::setApplicationDisplayName(QStringLiteral("Lumo"));
+  installproductiondialogs();
+  installnumlibhook();
+  readformatsettings();
+}
+
+}  // namespace lumo

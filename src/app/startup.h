@@ -1,0 +1,13 @@
+// What the program sets up before its first window: the real dialogs, the numeric library's
+// message hook and the decimal separator of the locale.
+#pragma once
+
+namespace lumo {
+
+void installproductiondialogs();
+// Routes numeric-library messages to the platform layer (queued to the UI thread from workers).
+void installnumlibhook();
+void readformatsettings();
+void startup();
+
+}  // namespace lumo

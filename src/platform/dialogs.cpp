@@ -1,0 +1,79 @@
+#include "platform/dialogs.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+#include <cstdio>
+
+namespace lumo::platform {
+
+namespace {
+
+// Until the application installs its dialogs: messages go to standard error, every dialog is cancelled.
+class consolehandler : public dialoghandler {
+public:
+  void message(msgkind kind, const QString& text) override {
+    std::fprintf(stderr, "%s: %s\n", qPrintable(msgkindname(kind)), qPrintable(text));
+  }
+  bool question(const QString&) override { return false; }
+  bool inputquery(const QString&, const QString&, QString&) override { return false; }
+  QString openfilename(const QString&, const QString&, const QString&) override { return {}; }
+  QString savefilename(const QString&, const QString&, const QString&) override { return {}; }
+  bool printdialog(QPrinter&) override { return false; }
+};
+
+std::unique_ptr<dialoghandler>& current() {
+  static std::unique_ptr<dialoghandler> h = std::make_unique<consolehandler>();
+  return h;
+}
+
+bool onuithread() {
+  auto* app = QCoreApplication::instance();
+  return !app || QThread::currentThread() == app->thread();
+}
+
+}  // namespace
+
+QString msgkindname(msgkind kind) {
+  switch (kind) {
+  case msgkind::error:
+    return QStringLiteral("Error");
+  case msgkind::warning:
+    return QStringLiteral("Warning");
+  case msgkind::information:
+    break;
+  }
+  return QStringLiteral("Information");
+}
+
+std::unique_ptr<dialoghandler> sethandler(std::unique_ptr<dialoghandler> h) {
+  if (!h) h = std::make_unique<consolehandler>();
+  std::swap(current(), h);
+  return h;
+}
+
+dialoghandler& handler() { return *current(); }
+
+void showmessage(msgkind kind, const QString& text) {
+  if (onuithread()) {
+    handler().message(kind, text);
+    return;
+  }
+  // Not blocking: the UI thread may itself be waiting for this worker.
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [kind, text] { handler().message(kind, text); }, Qt::QueuedConnection);
+}
+
+bool askquestion(const QString& text) { return handler().question(text); }
+bool inputquery(const QString& caption, const QString& prompt, QString& value) {
+  return handler().inputquery(caption, prompt, value);
+}
+QString getopenfilename(const QString& caption, const QString& filter, const QString& initial) {
+  return handler().openfilename(caption, filter, initial);
+}
+QString getsavefilename(const QString& caption, const QString& filter, const QString& initial) {
+  return handler().savefilename(caption, filter, initial);
+}
+bool printdialog(QPrinter& printer) { return handler().printdialog(printer); }
+
+}  // namespace lumo::platform

@@ -1,0 +1,46 @@
+// Every message box, question, input prompt, file dialog and print dialog of the program goes
+// through here, so that tests can record and answer them instead of blocking on a modal window.
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class QPrinter;
+
+namespace lumo::platform {
+
+enum class msgkind { error, warning, information };
+QString msgkindname(msgkind kind);  // "Error", "Warning", "Information"
+
+class dialoghandler {
+public:
+  virtual ~dialoghandler() = default;
+  virtual void message(msgkind kind, const QString& text) = 0;
+  // Yes/No, Yes the default; true for Yes.
+  virtual bool question(const QString& text) = 0;
+  // value holds the default on entry and the answer on return; false when cancelled.
+  virtual bool inputquery(const QString& caption, const QString& prompt, QString& value) = 0;
+  // The chosen path, or an empty string when cancelled.
+  virtual QString openfilename(const QString& caption, const QString& filter, const QString& initial) = 0;
+  virtual QString savefilename(const QString& caption, const QString& filter, const QString& initial) = 0;
+  virtual bool printdialog(QPrinter& printer) = 0;
+};
+
+// The handler in force; the previous one is returned so that a test can put it back.
+std::unique_ptr<dialoghandler> sethandler(std::unique_ptr<dialoghandler> handler);
+dialoghandler& handler();
+
+// A message raised off the UI thread is queued to the UI thread and shown there.
+void showmessage(msgkind kind, const QString& text);
+inline void showerror(const QString& text) { showmessage(msgkind::error, text); }
+inline void showwarning(const QString& text) { showmessage(msgkind::warning, text); }
+inline void showinformation(const QString& text) { showmessage(msgkind::information, text); }
+
+// The dialogs below are UI-thread only.
+bool askquestion(const QString& text);
+bool inputquery(const QString& caption, const QString& prompt, QString& value);
+QString getopenfilename(const QString& caption, const QString& filter, const QString& initial = {});
+QString getsavefilename(const QString& caption, const QString& filter, const QString& initial = {});
+bool printdialog(QPrinter& printer);
+
+}  // namespace lumo::platform

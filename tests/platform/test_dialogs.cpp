@@ -1,0 +1,36 @@
+#include <gtest/gtest.h>
+
+#include "platform/dialogs.h"
+#include "support/messagecapture.h"
+
+using namespace lumo;
+using namespace lumo::test;
+
+TEST(dialogs, messagesrecordedwithkind) {
+  scopedcapture capture;
+  platform::showerror("At least 2 rows and 2 columns required");
+  platform::showinformation("Done");
+  ASSERT_EQ(capture->messages.size(), 2u);
+  EXPECT_EQ(capture->messages[0].kind, platform::msgkind::error);
+  EXPECT_EQ(capture->messages[0].text, "At least 2 rows and 2 columns required");
+  EXPECT_EQ(capture->texts()[1], "Information: Done");
+}
+
+TEST(dialogs, answersfromqueue) {
+  scopedcapture capture;
+  capture->queue(false);
+  capture->queue(true);
+  capture->queue(QStringLiteral("12"));
+  capture->queue(cancel{});
+  capture->queue(QStringLiteral("/tmp/x.dat"));
+  EXPECT_FALSE(platform::askquestion("Really?"));
+  EXPECT_TRUE(platform::askquestion("Again?"));
+  QString value = "1";
+  EXPECT_TRUE(platform::inputquery("Insert rows", "Number of rows", value));
+  EXPECT_EQ(value, "12");
+  EXPECT_FALSE(platform::inputquery("Insert rows", "Number of rows", value));
+  EXPECT_EQ(value, "12");
+  EXPECT_EQ(platform::getopenfilename("Open", "*.dat"), "/tmp/x.dat");
+  EXPECT_EQ(capture->questions, (std::vector<QString>{"Really?", "Again?"}));
+  EXPECT_TRUE(capture->answers.empty());
+}

@@ -1,0 +1,111 @@
+#include "support/messagecapture.h"
+
+#include <gtest/gtest.h>
+
+namespace lumo::test {
+
+std::vector<QString> messagecapture::texts() const {
+  std::vector<QString> out;
+  for (const auto& m : messages) out.push_back(platform::msgkindname(m.kind) + ": " + m.text);
+  return out;
+}
+
+void messagecapture::message(platform::msgkind kind, const QString& text) {
+  messages.push_back({kind, text, QThread::currentThread()});
+}
+
+bool messagecapture::next(const QString& what, answer& a) {
+  if (answers.empty()) {
+    ADD_FAILURE() << "unexpected dialog with no answer queued: " << what.toStdString();
+    return false;
+  }
+  a = std::move(answers.front());
+  answers.pop_front();
+  return true;
+}
+
+bool messagecapture::question(const QString& text) {
+  questions.push_back(text);
+  answer a;
+  if (!next("question: " + text, a)) return false;
+  if (auto* b = std::get_if<bool>(&a)) return *b;
+  if (std::holds_alternative<cancel>(a)) return false;
+  ADD_FAILURE() << "a text answer queued for the question: " << text.toStdString();
+  return false;
+}
+
+bool messagecapture::inputquery(const QString& caption, const QString& prompt, QString& value) {
+  answer a;
+  if (!next("prompt: " + caption + " / " + prompt, a)) return false;
+  if (auto* s = std::get_if<QString>(&a)) {
+    value = *s;
+    return true;
+  }
+  if (auto* b = std::get_if<bool>(&a)) return *b;  // true keeps the default
+  return false;
+}
+
+QString messagecapture::openfilename(const QString& caption, const QString&, const QString&) {
+  answer a;
+  if (!next("open file: " + caption, a)) return {};
+  if (auto* s = std::get_if<QString>(&a)) return *s;
+  return {};
+}
+
+QString messagecapture::savefilename(const QString& caption, const QString&, const QString&) {
+  answer a;
+  if (!next("save file: " + caption, a)) return {};
+  if (auto* s = std::get_if<QString>(&a)) return *s;
+  return {};
+}
+
+bool messagecapture::printdialog(QPrinter&) {
+  answer a;
+  if (!next("print dialog", a)) return false;
+  if (auto* b = std::get_if<bool>(&a)) return *b;
+  return false;
+}
+
+scopedcapture::scopedcapture() {
+  auto c = std::make_unique<messagecapture>();
+  capture_ = c.get();
+  previous_ = platform::sethandler(std::move(c));
+}
+
+scopedcapture::~scopedcapture() { platform::sethandler(std::move(previous_)); }
+
+namespace {
+
+class stricthandler : public platform::dialoghandler {
+public:
+  void message(platform::msgkind kind, const QString& text) override {
+    ADD_FAILURE() << "unexpected message: " << platform::msgkindname(kind).toStdString() << ": "
+                  << text.toStdString();
+  }
+  bool question(const QString& text) override {
+    ADD_FAILURE() << "unexpected question: " << text.toStdString();
+    return false;
+  }
+  bool inputquery(const QString& caption, const QString&, QString&) override {
+    ADD_FAILURE() << "unexpected prompt: " << caption.toStdString();
+    return false;
+  }
+  QString openfilename(const QString& caption, const QString&, const QString&) override {
+    ADD_FAILURE() << "unexpected file dialog: " << caption.toStdString();
+    return {};
+  }
+  QString savefilename(const QString& caption, const QString&, const QString&) override {
+    ADD_FAILURE() << "unexpected file dialog: " << caption.toStdString();
+    return {};
+  }
+  bool printdialog(QPrinter&) override {
+    ADD_FAILURE() << "unexpected print dialog";
+    return false;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<platform::dialoghandler> makestricthandler() { return std::make_unique<stricthandler>(); }
+
+}  // namespace lumo::test

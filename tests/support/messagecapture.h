@@ -1,0 +1,63 @@
+// Records every message the program shows and answers its questions, prompts and dialogs from a
+// queue, so that no test ever blocks. A dialog with no answer queued fails the test.
+#pragma once
+
+#include <QString>
+#include <QThread>
+#include <deque>
+#include <memory>
+#include <variant>
+#include <vector>
+
+#include "platform/dialogs.h"
+
+namespace lumo::test {
+
+struct recordedmessage {
+  platform::msgkind kind;
+  QString text;
+  QThread* thread;  // the thread it was shown on
+};
+
+struct cancel {};  // answers a prompt or file dialog with Cancel, a question with No
+using answer = std::variant<bool, QString, cancel>;
+
+class messagecapture : public platform::dialoghandler {
+public:
+  std::vector<recordedmessage> messages;
+  std::deque<answer> answers;
+  std::vector<QString> questions;  // the texts of the questions asked, in order
+
+  void queue(answer a) { answers.push_back(std::move(a)); }
+  // "Error: text" lines, for readable assertions.
+  std::vector<QString> texts() const;
+  void clear() { messages.clear(); }
+
+  void message(platform::msgkind kind, const QString& text) override;
+  bool question(const QString& text) override;
+  bool inputquery(const QString& caption, const QString& prompt, QString& value) override;
+  QString openfilename(const QString& caption, const QString& filter, const QString& initial) override;
+  QString savefilename(const QString& caption, const QString& filter, const QString& initial) override;
+  bool printdialog(QPrinter& printer) override;
+
+private:
+  bool next(const QString& what, answer& a);
+};
+
+// Installs a capture for the life of the object and puts the previous handler back after.
+class scopedcapture {
+public:
+  scopedcapture();
+  ~scopedcapture();
+  messagecapture& operator*() { return *capture_; }
+  messagecapture* operator->() { return capture_; }
+
+private:
+  messagecapture* capture_;
+  std::unique_ptr<platform::dialoghandler> previous_;
+};
+
+// The handler of a test program outside any capture: every message or dialog fails the test.
+std::unique_ptr<platform::dialoghandler> makestricthandler();
+
+}  // namespace lumo::test

@@ -1,0 +1,124 @@
+// lumo-probe: the workbench from a shell. Opens a file as File > Open does, selects a block, runs a
+// menu command, changes controls, presses buttons and prints what the command window shows.
+#include <QApplication>
+#include <QStringList>
+#include <cstdio>
+#include <deque>
+
+#include "platform/dialogs.h"
+
+namespace {
+
+const char* usage =
+    "usage: lumo-probe FILE [--select A1:C10|all] --command \"Menu/Sub/Item\"\n"
+    "                  [--set NAME=VALUE ...] [--click NAME ...] [--answer TEXT ...] [--svg DIR]\n"
+    "\n"
+    "Opens FILE as File > Open does, selects the block (data cells: column letters from A for the\n"
+    "first data column, rows from 1 for the first data row; 'all', the default, is the used block),\n"
+    "runs the command as from the menu, then sets each control by objectName and presses each button.\n"
+    "--answer values answer the questions, prompts and dialogs in order.\n"
+    "Prints every message as 'message: KIND: TEXT', then '## grid NAME' with each grid's text and\n"
+    "'## report NAME' with each report's plain text; --svg DIR writes every graph as DIR/NAME.svg.\n"
+    "Exit status: 0 the command ran, 1 it ended with an error message, 2 bad arguments.\n";
+
+struct probeargs {
+  QString file, select = QStringLiteral("all"), command, svgdir;
+  QStringList sets, clicks, answers;
+};
+
+// Prints messages as they come and answers dialogs from the --answer list.
+class probehandler : public lumo::platform::dialoghandler {
+public:
+  explicit probehandler(const QStringList& answers) : answers_(answers.begin(), answers.end()) {}
+  bool sawerror = false;
+
+  void message(lumo::platform::msgkind kind, const QString& text) override {
+    if (kind == lumo::platform::msgkind::error) sawerror = true;
+    std::printf("message: %s: %s\n", qPrintable(lumo::platform::msgkindname(kind)), qPrintable(text));
+  }
+  bool question(const QString& text) override {
+    QString a = next(text);
+    return a.compare(QStringLiteral("yes"), Qt::CaseInsensitive) == 0;
+  }
+  bool inputquery(const QString& caption, const QString&, QString& value) override {
+    if (answers_.empty()) return nomore(caption);
+    value = next(caption);
+    return true;
+  }
+  QString openfilename(const QString& caption, const QString&, const QString&) override { return next(caption); }
+  QString savefilename(const QString& caption, const QString&, const QString&) override { return next(caption); }
+  bool printdialog(QPrinter&) override { return false; }
+
+private:
+  QString next(const QString& what) {
+    if (answers_.empty()) {
+      nomore(what);
+      return {};
+    }
+    QString a = answers_.front();
+    answers_.pop_front();
+    return a;
+  }
+  bool nomore(const QString& what) {
+    std::printf("message: Information: no --answer left for \"%s\"; cancelled\n", qPrintable(what));
+    return false;
+  }
+  std::deque<QString> answers_;
+};
+
+bool parse(const QStringList& args, probeargs& p) {
+  for (int i = 1; i < args.size(); ++i) {
+    const QString& a = args[i];
+    auto value = [&](QString& out) {
+      if (i + 1 >= args.size()) return false;
+      out = args[++i];
+      return true;
+    };
+    QString v;
+    if (a == "--select") {
+      if (!value(p.select)) return false;
+    } else if (a == "--command") {
+      if (!value(p.command)) return false;
+    } else if (a == "--svg") {
+      if (!value(p.svgdir)) return false;
+    } else if (a == "--set") {
+      if (!value(v) || !v.contains('=')) return false;
+      p.sets << v;
+    } else if (a == "--click") {
+      if (!value(v)) return false;
+      p.clicks << v;
+    } else if (a == "--answer") {
+      if (!value(v)) return false;
+      p.answers << v;
+    } else if (a.startsWith("--")) {
+      return false;
+    } else if (p.file.isEmpty()) {
+      p.file = a;
+    } else {
+      return false;
+    }
+  }
+  return !p.file.isEmpty() && !p.command.isEmpty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (QString::fromLocal8Bit(argv[i]) == "--help" || QString::fromLocal8Bit(argv[i]) == "-h") {
+      std::fputs(usage, stdout);
+      return 0;
+    }
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  probeargs p;
+  if (!parse(app.arguments(), p)) {
+    std::fputs(usage, stderr);
+    return 2;
+  }
+  auto handler = std::make_unique<probehandler>(p.answers);
+  lumo::platform::sethandler(std::move(handler));
+  // Opening files and running menu commands come with the file readers and the menu table.
+  std::fprintf(stderr, "lumo-probe: this build cannot open \"%s\" yet\n", qPrintable(p.file));
+  return 2;
+}
