@@ -4,6 +4,7 @@
 #include "numlib/arrays.h"
 #include "numlib/codepage.h"
 #include "numlib/colornames.h"
+#include "numlib/descriptivestats.h"
 #include "numlib/numlibmessage.h"
 #include "numlib/numtext.h"
 #include "numlib/randomgenerators.h"
