@@ -10,20 +10,13 @@
 
 #include "numlib/numlibmessage.h"
 #include "numlib/specialfunctions.h"
+#include "onebased.h"
 
 using namespace lumo;
 
 namespace {
 
 const double na = missingvalue;
-
-TarrayD vec(std::initializer_list<double> values) {
-  TarrayD v(static_cast<std::ptrdiff_t>(values.size()) + 1);
-  std::ptrdiff_t i = 1;
-  for (double x : values)
-    v[i++] = x;
-  return v;
-}
 
 // Records what reaches the numlib message hook, from any thread.
 class messagerecorder {
