@@ -31,7 +31,7 @@ std::unique_ptr<grobject> copyobject(const grobject& source) {
   return o;
 }
 
-}  // namespace
+} // namespace
 
 grcontextP newgraph(const QImage& bitmap, QWidget* paintbox, QWidget* owner) {
   // The preferences window, owned by `owner`, is made here once that window exists.
@@ -75,7 +75,7 @@ void freegraph(grcontextP& grc) {
     grc->prefForm->close();
     delete grc->prefForm.data();
   }
-  delete grc;  // with it the string lists, the thumbnail and the files (closed if open)
+  delete grc; // with it the string lists, the thumbnail and the files (closed if open)
   grc = nullptr;
 }
 
@@ -157,7 +157,8 @@ void copygraph(grcontextP grc, grcontextP& copy) {
 
 void copyobjects(grcontextP grc, const Tgrobjectlist& list) {
   grc->grobjects.reserve(grc->grobjects.size() + list.size());
-  for (const auto& o : list) grc->grobjects.push_back(copyobject(*o));
+  for (const auto& o : list)
+    grc->grobjects.push_back(copyobject(*o));
 }
 
 grobject* addobject(grcontextP grc, otype kind, double x1, double y1, double x2, double y2, std::int32_t tag,
@@ -182,4 +183,4 @@ void addimage(grcontextP grc, double x, double y, std::int32_t tag, std::int32_t
   addobject(grc, otype::Image, x, y, x, y, tag, color)->symbol = image;
 }
 
-}  // namespace lumo
+} // namespace lumo

@@ -30,7 +30,8 @@ bool is3d(otype kind) {
 }
 
 bool haspointlists(otype kind) {
-  return kind == otype::Polybez || kind == otype::Polygon || kind == otype::Polyline || kind == otype::PolyCard;
+  return kind == otype::Polybez || kind == otype::Polygon || kind == otype::Polyline ||
+         kind == otype::PolyCard;
 }
 
 struct extent {
@@ -72,7 +73,7 @@ void roundlimits(double& lo, double& hi) {
   }
 }
 
-}  // namespace
+} // namespace
 
 void setscale(grcontextP grc) {
   grc->width = grc->bitmap.width() - 120;
@@ -219,4 +220,4 @@ void autoscale(grcontextP grc, bool roundx, bool roundy) {
   setscale(grc);
 }
 
-}  // namespace lumo
+} // namespace lumo

@@ -9,8 +9,8 @@
 
 namespace lumo {
 
-inline constexpr double plotleft = 60;  // px from the bitmap's left edge to the plot area
-inline constexpr double plottop = 70;   // px from the bitmap's top edge to the plot area
+inline constexpr double plotleft = 60; // px from the bitmap's left edge to the plot area
+inline constexpr double plottop = 70;  // px from the bitmap's top edge to the plot area
 
 // Plot-area size from the bitmap (at least 1 px each way) and the px-per-unit scales from the
 // viewport; an empty range leaves its scale as it was. The preferences window's viewport boxes,
@@ -38,4 +38,4 @@ void splitexponent(double x, double& mantissa, int& exponent);
 // the limits outward to whole units of a power of ten. An empty list changes nothing.
 void autoscale(grcontextP grc, bool roundx, bool roundy);
 
-}  // namespace lumo
+} // namespace lumo

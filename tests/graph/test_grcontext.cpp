@@ -24,7 +24,7 @@ struct storagegraph {
   QImage image = filledimage(4, 3, Qt::red);
 
   storagegraph() {
-    auto poly = std::make_unique<grobject>();  // built by hand, as the windows do
+    auto poly = std::make_unique<grobject>(); // built by hand, as the windows do
     poly->otyp = otype::Polygon;
     poly->tag = 0;
     poly->Color = 0xFF0000FF;
@@ -51,7 +51,7 @@ struct storagegraph {
   ~storagegraph() { freegraph(grc); }
 };
 
-}  // namespace
+} // namespace
 
 TEST(grcontext, newgraphstartvalues) {
   QImage bitmap = filledimage(400, 300, Qt::white);
@@ -124,7 +124,8 @@ TEST(grcontext, newgraphstartvalues) {
       {"xlabelpos length", double(grc->xlabelpos.length()), 0},
       {"objects", double(grc->grobjects.size()), 0},
   };
-  for (const auto& f : table) EXPECT_EQ(f.actual, f.expected) << f.name;
+  for (const auto& f : table)
+    EXPECT_EQ(f.actual, f.expected) << f.name;
   EXPECT_EQ(sizeof(grc->fontsize), 4u);
 
   EXPECT_EQ(grc->font, "Arial");
@@ -144,12 +145,15 @@ TEST(grcontext, newgraphstartvalues) {
 
 TEST(grcontext, otypeordinalsandnewobject) {
   const std::pair<otype, int> ordinals[] = {
-      {otype::Line, 0},        {otype::Dot, 1},      {otype::Oval, 12},          {otype::Txt, 13},
-      {otype::Rec, 15},        {otype::Ellipse, 17}, {otype::Bbitmap, 20},       {otype::Filldiamond, 27},
-      {otype::Line3D, 28},     {otype::Filldiamond3D, 45}, {otype::Polybez, 46}, {otype::Polygon, 47},
-      {otype::Polyline, 49},   {otype::Matrix, 51},  {otype::Image, 53},         {otype::Arrow, 56},
+      {otype::Line, 0},           {otype::Dot, 1},          {otype::Oval, 12},
+      {otype::Txt, 13},           {otype::Rec, 15},         {otype::Ellipse, 17},
+      {otype::Bbitmap, 20},       {otype::Filldiamond, 27}, {otype::Line3D, 28},
+      {otype::Filldiamond3D, 45}, {otype::Polybez, 46},     {otype::Polygon, 47},
+      {otype::Polyline, 49},      {otype::Matrix, 51},      {otype::Image, 53},
+      {otype::Arrow, 56},
   };
-  for (const auto& [kind, ordinal] : ordinals) EXPECT_EQ(static_cast<int>(kind), ordinal);
+  for (const auto& [kind, ordinal] : ordinals)
+    EXPECT_EQ(static_cast<int>(kind), ordinal);
   EXPECT_EQ(static_cast<int>(Tstrokedash::solid), 0);
 
   const grobject o;
@@ -181,7 +185,7 @@ TEST(grcontext, adddotandaddimage) {
   EXPECT_EQ(img.x1, 1.25);
   EXPECT_EQ(img.tag, 1);
   EXPECT_EQ(img.Color, 0xFFFF0000u);
-  EXPECT_EQ(img.width, 0);  // every field it is not given stays zero
+  EXPECT_EQ(img.width, 0); // every field it is not given stays zero
   freegraph(grc);
 }
 
@@ -201,11 +205,11 @@ TEST(grcontext, cleargraphreleasesobjectsandkeepssettings) {
   grc->legendcolors.setlength(2, 0xFF000000);
   grc->ylabelcolors.setlength(3, 0xFF000000);
   grc->xlabelpos = TarrayD{0, 1.5, 2.5};
-  EXPECT_FALSE(g.image.isDetached());  // the Bbitmap holds a reference
+  EXPECT_FALSE(g.image.isDetached()); // the Bbitmap holds a reference
 
   cleargraph(grc);
   EXPECT_TRUE(grc->grobjects.empty());
-  EXPECT_TRUE(g.image.isDetached());  // ... and has released it
+  EXPECT_TRUE(g.image.isDetached()); // ... and has released it
   EXPECT_EQ(grc->xlabelstringlist.get(), xlist);
   EXPECT_TRUE(grc->xlabelstringlist->isEmpty());
   EXPECT_TRUE(grc->legendstringlist->isEmpty());
@@ -220,7 +224,7 @@ TEST(grcontext, cleargraphreleasesobjectsandkeepssettings) {
   grc->plotcallback();
   EXPECT_EQ(calls, 1);
 
-  adddot(grc, 1, 1, 0, 0xFF000000);  // the context stays usable
+  adddot(grc, 1, 1, 0, 0xFF000000); // the context stays usable
   EXPECT_EQ(grc->grobjects.size(), 1u);
 }
 
@@ -240,7 +244,7 @@ TEST(grcontext, freegraphclosesthepreferenceswindow) {
   EXPECT_EQ(grc, nullptr);
 
   grcontextP none = nullptr;
-  freegraph(none);  // ignored
+  freegraph(none); // ignored
 }
 
 TEST(grcontext, copygraphtakessettingsandobjects) {
@@ -254,29 +258,39 @@ TEST(grcontext, copygraphtakessettingsandobjects) {
 
   // Every setting gets a value of its own, so that a field left out of the copy shows.
   const std::vector<double grcontext::*> doubles = {
-      &grcontext::height,        &grcontext::width,           &grcontext::xscalestart,   &grcontext::yscalestart,
-      &grcontext::ellipselevel,  &grcontext::symbolsize,      &grcontext::xscaleend,     &grcontext::yscaleend,
-      &grcontext::doublescalefact, &grcontext::colorscalemin, &grcontext::colorscalemax, &grcontext::scalex,
-      &grcontext::scaley,        &grcontext::xlabeloffset,    &grcontext::repel};
-  const std::vector<std::int32_t grcontext::*> ints = {
-      &grcontext::M,       &grcontext::N,        &grcontext::vertfontrotation, &grcontext::mintick,
-      &grcontext::mintick2, &grcontext::penwidth, &grcontext::colorscheme,     &grcontext::discretecolorscheme};
+      &grcontext::height,        &grcontext::width,         &grcontext::xscalestart,
+      &grcontext::yscalestart,   &grcontext::ellipselevel,  &grcontext::symbolsize,
+      &grcontext::xscaleend,     &grcontext::yscaleend,     &grcontext::doublescalefact,
+      &grcontext::colorscalemin, &grcontext::colorscalemax, &grcontext::scalex,
+      &grcontext::scaley,        &grcontext::xlabeloffset,  &grcontext::repel};
+  const std::vector<std::int32_t grcontext::*> ints = {&grcontext::M,
+                                                       &grcontext::N,
+                                                       &grcontext::vertfontrotation,
+                                                       &grcontext::mintick,
+                                                       &grcontext::mintick2,
+                                                       &grcontext::penwidth,
+                                                       &grcontext::colorscheme,
+                                                       &grcontext::discretecolorscheme};
   const std::vector<bool grcontext::*> bools = {
-      &grcontext::xlabels,      &grcontext::ylabels,     &grcontext::grid,        &grcontext::axes,
-      &grcontext::centerAx,     &grcontext::colors,      &grcontext::polargrid,   &grcontext::colorscale,
-      &grcontext::ternary,      &grcontext::legend,      &grcontext::absolutex,   &grcontext::absolutey,
-      &grcontext::negativex,    &grcontext::negativey,   &grcontext::linearizey,  &grcontext::pointsymbols,
-      &grcontext::filledpoly,   &grcontext::frame,       &grcontext::blue,        &grcontext::nohorizaxis,
-      &grcontext::novertaxis,   &grcontext::doublescale, &grcontext::flipaxes,    &grcontext::svg,
-      &grcontext::pdf,          &grcontext::logx,        &grcontext::logy,        &grcontext::fixedlabels,
-      &grcontext::scrollbox,    &grcontext::invertgradient, &grcontext::reversex};
+      &grcontext::xlabels,    &grcontext::ylabels,        &grcontext::grid,       &grcontext::axes,
+      &grcontext::centerAx,   &grcontext::colors,         &grcontext::polargrid,  &grcontext::colorscale,
+      &grcontext::ternary,    &grcontext::legend,         &grcontext::absolutex,  &grcontext::absolutey,
+      &grcontext::negativex,  &grcontext::negativey,      &grcontext::linearizey, &grcontext::pointsymbols,
+      &grcontext::filledpoly, &grcontext::frame,          &grcontext::blue,       &grcontext::nohorizaxis,
+      &grcontext::novertaxis, &grcontext::doublescale,    &grcontext::flipaxes,   &grcontext::svg,
+      &grcontext::pdf,        &grcontext::logx,           &grcontext::logy,       &grcontext::fixedlabels,
+      &grcontext::scrollbox,  &grcontext::invertgradient, &grcontext::reversex};
   const std::vector<QString grcontext::*> texts = {
       &grcontext::xlabeltext,    &grcontext::ylabeltext,    &grcontext::title, &grcontext::ternarylabel1,
       &grcontext::ternarylabel2, &grcontext::ternarylabel3, &grcontext::font};
-  for (std::size_t i = 0; i < doubles.size(); ++i) src->*doubles[i] = 100.25 + i;
-  for (std::size_t i = 0; i < ints.size(); ++i) src->*ints[i] = 40 + int(i);
-  for (auto b : bools) src->*b = !(src->*b);
-  for (std::size_t i = 0; i < texts.size(); ++i) src->*texts[i] = QString("text %1 é").arg(i);
+  for (std::size_t i = 0; i < doubles.size(); ++i)
+    src->*doubles[i] = 100.25 + i;
+  for (std::size_t i = 0; i < ints.size(); ++i)
+    src->*ints[i] = 40 + int(i);
+  for (auto b : bools)
+    src->*b = !(src->*b);
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    src->*texts[i] = QString("text %1 é").arg(i);
   src->fontsize = 13.5f;
   src->framecol = 0xFF123456;
   src->xlabelstringlist = std::make_unique<QStringList>(QStringList{"a"});
@@ -290,10 +304,14 @@ TEST(grcontext, copygraphtakessettingsandobjects) {
   grcontextP copy = nullptr;
   copygraph(src, copy);
   ASSERT_NE(copy, nullptr);
-  for (std::size_t i = 0; i < doubles.size(); ++i) EXPECT_EQ(copy->*doubles[i], src->*doubles[i]) << i;
-  for (std::size_t i = 0; i < ints.size(); ++i) EXPECT_EQ(copy->*ints[i], src->*ints[i]) << i;
-  for (std::size_t i = 0; i < bools.size(); ++i) EXPECT_EQ(copy->*bools[i], src->*bools[i]) << i;
-  for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(copy->*texts[i], src->*texts[i]) << i;
+  for (std::size_t i = 0; i < doubles.size(); ++i)
+    EXPECT_EQ(copy->*doubles[i], src->*doubles[i]) << i;
+  for (std::size_t i = 0; i < ints.size(); ++i)
+    EXPECT_EQ(copy->*ints[i], src->*ints[i]) << i;
+  for (std::size_t i = 0; i < bools.size(); ++i)
+    EXPECT_EQ(copy->*bools[i], src->*bools[i]) << i;
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    EXPECT_EQ(copy->*texts[i], src->*texts[i]) << i;
   EXPECT_EQ(copy->fontsize, 13.5f);
   EXPECT_EQ(copy->name, "PCA scatter");
   EXPECT_EQ(copy->framecol, 0xFFADD8E6u);
@@ -304,7 +322,7 @@ TEST(grcontext, copygraphtakessettingsandobjects) {
   // The copy outlives the window whose replot this is.
   EXPECT_FALSE(copy->plotcallback);
 
-  src->legendcolors[1] = 0xFF000000;  // the arrays are copies, not shared
+  src->legendcolors[1] = 0xFF000000; // the arrays are copies, not shared
   src->xlabelpos[2] = -1;
   ASSERT_EQ(copy->legendcolors.length(), 3);
   EXPECT_EQ(copy->legendcolors[1], 0xFFFF0000u);
@@ -351,7 +369,7 @@ TEST(grcontext, copygraphthumbnail) {
   ASSERT_EQ(copy->thumbnail.size(), QSize(80, 80));
   EXPECT_EQ(copy->thumbnail.pixelColor(40, 40), QColor(Qt::red));
   freegraph(src);
-  EXPECT_EQ(copy->thumbnail.pixelColor(40, 40), QColor(Qt::red));  // still valid without its source
+  EXPECT_EQ(copy->thumbnail.pixelColor(40, 40), QColor(Qt::red)); // still valid without its source
   freegraph(copy);
 }
 
@@ -360,12 +378,12 @@ TEST(grcontext, copyobjectsoutlivesthesource) {
   {
     storagegraph g;
     copygraph(g.grc, copy);
-  }  // the source window and its context are gone
+  } // the source window and its context are gone
 
   grcontextP view = newgraph(filledimage(392, 360, Qt::white), nullptr, nullptr);
   adddot(view, 0, 0, 1, 0xFF000000);
   copyobjects(view, copy->grobjects);
-  copyobjects(view, copy->grobjects);  // merged view: every entry appended in turn
+  copyobjects(view, copy->grobjects); // merged view: every entry appended in turn
   ASSERT_EQ(view->grobjects.size(), 7u);
   EXPECT_EQ(view->grobjects[0]->otyp, otype::Dot);
   EXPECT_EQ(view->grobjects[1]->pointlisty, (std::vector<double>{5, -2, 0}));

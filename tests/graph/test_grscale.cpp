@@ -34,7 +34,7 @@ grobject* addkind(grcontextP grc, otype kind, double x1, double y1, double x2, d
   return addobject(grc, kind, x1, y1, x2, y2, tag, 0xFF000000);
 }
 
-}  // namespace
+} // namespace
 
 TEST(autoscale, extentsandrounding) {
   struct scase {
@@ -47,23 +47,47 @@ TEST(autoscale, extentsandrounding) {
   const scase cases[] = {
       // Rounding examples: 0.23..7.8 gives 0..8; for 102..104 rounding would give 100..200, more
       // than double the range, so it widens by a tenth instead; -2.5..47 gives -10..50.
-      {"0.23 to 7.8", [](grcontextP g) { adddot(g, 0.23, 1, 0, 0); adddot(g, 7.8, 2, 0, 0); }, true, false,
-       false, 0, 8, 1, 2},
-      {"102 to 104", [](grcontextP g) { adddot(g, 102, 1, 0, 0); adddot(g, 104, 2, 0, 0); }, true, false,
-       false, 101.8, 104.2, 1, 2},
-      {"-2.5 to 47", [](grcontextP g) { adddot(g, -2.5, 1, 0, 0); adddot(g, 47, 2, 0, 0); }, true, false,
-       false, -10, 50, 1, 2},
+      {"0.23 to 7.8",
+       [](grcontextP g) {
+         adddot(g, 0.23, 1, 0, 0);
+         adddot(g, 7.8, 2, 0, 0);
+       },
+       true, false, false, 0, 8, 1, 2},
+      {"102 to 104",
+       [](grcontextP g) {
+         adddot(g, 102, 1, 0, 0);
+         adddot(g, 104, 2, 0, 0);
+       },
+       true, false, false, 101.8, 104.2, 1, 2},
+      {"-2.5 to 47",
+       [](grcontextP g) {
+         adddot(g, -2.5, 1, 0, 0);
+         adddot(g, 47, 2, 0, 0);
+       },
+       true, false, false, -10, 50, 1, 2},
       // splitexponent(10) = (1, 1): the mantissa 1 becomes 2 and 10 >= 20 / 2.
-      {"line rounded", [](grcontextP g) { addkind(g, otype::Line, 0, 0, 10, 1); }, true, true, false, 0, 20, 0,
-       2},
-      {"line plain", [](grcontextP g) { addkind(g, otype::Line, 0, 0, 10, 1); }, false, false, false, 0, 10, 0,
-       1},
-      {"one point rounded", [](grcontextP g) { adddot(g, 5, 5, 0, 0); adddot(g, 5, 5, 0, 0); }, true, true,
-       false, 5, 5, 5, 5},
-      {"one point", [](grcontextP g) { adddot(g, 5, 5, 0, 0); adddot(g, 5, 5, 0, 0); }, false, false, false, 5,
-       5, 5, 5},
-      {"log of 0", [](grcontextP g) { adddot(g, 0, 1, 0, 0); adddot(g, 100, 3, 0, 0); }, false, false, true,
-       -10, 2, 1, 3},
+      {"line rounded", [](grcontextP g) { addkind(g, otype::Line, 0, 0, 10, 1); }, true, true, false, 0, 20,
+       0, 2},
+      {"line plain", [](grcontextP g) { addkind(g, otype::Line, 0, 0, 10, 1); }, false, false, false, 0, 10,
+       0, 1},
+      {"one point rounded",
+       [](grcontextP g) {
+         adddot(g, 5, 5, 0, 0);
+         adddot(g, 5, 5, 0, 0);
+       },
+       true, true, false, 5, 5, 5, 5},
+      {"one point",
+       [](grcontextP g) {
+         adddot(g, 5, 5, 0, 0);
+         adddot(g, 5, 5, 0, 0);
+       },
+       false, false, false, 5, 5, 5, 5},
+      {"log of 0",
+       [](grcontextP g) {
+         adddot(g, 0, 1, 0, 0);
+         adddot(g, 100, 3, 0, 0);
+       },
+       false, false, true, -10, 2, 1, 3},
       // Every tag counts, also those that are never drawn.
       {"tags 9 and -1",
        [](grcontextP g) {
@@ -111,15 +135,18 @@ TEST(autoscale, extentsandrounding) {
       // Ellipse box: x1 -+ (|u cos| + |t sin|), y1 -+ (|t cos| + |u sin|), u = x2, t = y2.
       {"ellipse", [](grcontextP g) { addkind(g, otype::Ellipse, 1, 2, 3, 1); }, false, false, false, -2, 4, 1,
        3},
-      {"ellipse turned",
-       [pi](grcontextP g) { addkind(g, otype::Ellipse, 1, 2, 3, 1)->r = pi / 2; }, false, false, false, 0, 2,
-       -1, 5},
-      {"ellipse 30 degrees",
-       [pi](grcontextP g) { addkind(g, otype::Ellipse, 0, 0, 2, 1)->r = pi / 6; }, false, false, false,
-       -(std::sqrt(3.0) + 0.5), std::sqrt(3.0) + 0.5, -(std::sqrt(3.0) / 2 + 1), std::sqrt(3.0) / 2 + 1},
+      {"ellipse turned", [pi](grcontextP g) { addkind(g, otype::Ellipse, 1, 2, 3, 1)->r = pi / 2; }, false,
+       false, false, 0, 2, -1, 5},
+      {"ellipse 30 degrees", [pi](grcontextP g) { addkind(g, otype::Ellipse, 0, 0, 2, 1)->r = pi / 6; },
+       false, false, false, -(std::sqrt(3.0) + 0.5), std::sqrt(3.0) + 0.5, -(std::sqrt(3.0) / 2 + 1),
+       std::sqrt(3.0) / 2 + 1},
       // The missing value is not recognised: it widens the extent like any number.
-      {"missing value", [](grcontextP g) { adddot(g, 1, 1, 0, 0); adddot(g, missingvalue, 2, 0, 0); }, false,
-       false, false, 1, 2147483647.0, 1, 2},
+      {"missing value",
+       [](grcontextP g) {
+         adddot(g, 1, 1, 0, 0);
+         adddot(g, missingvalue, 2, 0, 0);
+       },
+       false, false, false, 1, 2147483647.0, 1, 2},
   };
   for (const auto& c : cases) {
     graph g;
@@ -131,7 +158,7 @@ TEST(autoscale, extentsandrounding) {
     EXPECT_NEAR(g.grc->xscaleend, c.x1, tol) << c.name;
     EXPECT_NEAR(g.grc->yscalestart, c.y0, 1e-12) << c.name;
     EXPECT_NEAR(g.grc->yscaleend, c.y1, 1e-12) << c.name;
-    EXPECT_EQ(g.grc->width, 280) << c.name;  // setscale ran
+    EXPECT_EQ(g.grc->width, 280) << c.name; // setscale ran
   }
 }
 
@@ -157,7 +184,7 @@ TEST(autoscale, infiniteextentends) {
   grobject* o = addkind(g.grc, otype::Dot3D, 0, 0, 0, 0);
   o->x1r = o->x2r = 1;
   o->y1r = o->y2r = 1;
-  adddot(g.grc, 0, 0, 0, 0);  // a second object with a finite extent
+  adddot(g.grc, 0, 0, 0, 0); // a second object with a finite extent
   o = addkind(g.grc, otype::Dot3D, 0, 0, 0, 0);
   o->x1r = o->x2r = 2, o->y1r = o->y2r = 2, o->z1r = o->z2r = 1;
   autoscale(g.grc, true, true);
@@ -174,7 +201,7 @@ TEST(scaling, setscaleandtopixel) {
   {
     graph g(120, 141);
     setscale(g.grc);
-    EXPECT_EQ(g.grc->width, 1);  // 0 becomes 1
+    EXPECT_EQ(g.grc->width, 1); // 0 becomes 1
     EXPECT_EQ(g.grc->height, 1);
   }
   graph g(400, 300);
@@ -190,8 +217,8 @@ TEST(scaling, setscaleandtopixel) {
     double x, y, px, py;
   };
   const pcase points[] = {
-      {false, 5, 5, 200, 150}, {false, 0, 0, 60, 230},  {false, 10, 10, 340, 70},
-      {true, 10, 5, 60, 150},  {true, 0, 10, 340, 70},  {true, 2.5, 0, 270, 230},
+      {false, 5, 5, 200, 150}, {false, 0, 0, 60, 230}, {false, 10, 10, 340, 70},
+      {true, 10, 5, 60, 150},  {true, 0, 10, 340, 70}, {true, 2.5, 0, 270, 230},
   };
   for (const auto& p : points) {
     g.grc->reversex = p.reversex;
@@ -253,7 +280,7 @@ TEST(geometry, cliplineandoutcode) {
     double cx1, cy1, cx2, cy2;
   };
   const ccase cases[] = {
-      {"wholly left", -3, 0.2, -2, 0.7, false, -3, 0.2, -2, 0.7},  // false at once, ends untouched
+      {"wholly left", -3, 0.2, -2, 0.7, false, -3, 0.2, -2, 0.7}, // false at once, ends untouched
       {"inside", 0.2, 0.3, 0.8, 0.9, true, 0.2, 0.3, 0.8, 0.9},
       {"one end out", 0.5, 0.5, 0.5, 3, true, 0.5, 0.5, 0.5, 1},
       {"across", -1, 0.5, 3, 0.5, true, 0, 0.5, 1, 0.5},
@@ -274,9 +301,10 @@ TEST(geometry, cliplineandoutcode) {
     double x, y;
     int code;
   };
-  const ocase codes[] = {{0.5, 2, 8}, {0.5, -1, 4}, {2, 0.5, 2},  {-1, 0.5, 1}, {0.5, 0.5, 0}, {1, 0, 0},
-                         {2, 2, 10},  {-1, 2, 9},   {2, -1, 6},   {-1, -1, 5},  {0, 1, 0}};
-  for (const auto& c : codes) EXPECT_EQ(outcode(c.x, c.y, 0, 1, 0, 1), c.code) << c.x << ", " << c.y;
+  const ocase codes[] = {{0.5, 2, 8}, {0.5, -1, 4}, {2, 0.5, 2}, {-1, 0.5, 1}, {0.5, 0.5, 0}, {1, 0, 0},
+                         {2, 2, 10},  {-1, 2, 9},   {2, -1, 6},  {-1, -1, 5},  {0, 1, 0}};
+  for (const auto& c : codes)
+    EXPECT_EQ(outcode(c.x, c.y, 0, 1, 0, 1), c.code) << c.x << ", " << c.y;
 }
 
 TEST(geometry, logsandexponents) {
@@ -289,7 +317,7 @@ TEST(geometry, logsandexponents) {
     double x, mantissa;
     int exponent;
   };
-  const scase cases[] = {{-450, -4.5, 2}, {0.00123, 1.23, -3}, {0, 0, 0},     {10, 1, 1},
+  const scase cases[] = {{-450, -4.5, 2}, {0.00123, 1.23, -3}, {0, 0, 0},      {10, 1, 1},
                          {7.8, 7.8, 0},   {-0.25, -2.5, -1},   {1e300, 1, 300}};
   for (const auto& c : cases) {
     double m = -99;
@@ -316,9 +344,10 @@ TEST(geometry, outsideviewandsegmentoutside) {
     double x, y;
     bool outside;
   };
-  const pcase points[] = {{0, 0, false},   {1, 1, false},    {1, 0.5, false},  {0.5, 0.5, false},
+  const pcase points[] = {{0, 0, false},      {1, 1, false},       {1, 0.5, false}, {0.5, 0.5, false},
                           {1.001, 0.5, true}, {0.5, -0.001, true}, {-1, 2, true}};
-  for (const auto& p : points) EXPECT_EQ(outsideview(g.grc, p.x, p.y), p.outside) << p.x << ", " << p.y;
+  for (const auto& p : points)
+    EXPECT_EQ(outsideview(g.grc, p.x, p.y), p.outside) << p.x << ", " << p.y;
 
   struct scase {
     const char* name;
@@ -330,9 +359,10 @@ TEST(geometry, outsideviewandsegmentoutside) {
       {"both right", 1.5, -1, 2, 2, true},
       {"both below", -1, -1, 2, -0.5, true},
       {"both above", -1, 1.5, 2, 3, true},
-      {"across a corner region", -1, 0.5, 0.5, 2, false},  // misses, but beyond no single edge
+      {"across a corner region", -1, 0.5, 0.5, 2, false}, // misses, but beyond no single edge
       {"across", -1, 0.5, 2, 0.5, false},
       {"touching the edge", -1, 0.5, 0, 0.5, false},
   };
-  for (const auto& s : segments) EXPECT_EQ(segmentoutside(g.grc, s.x1, s.y1, s.x2, s.y2), s.outside) << s.name;
+  for (const auto& s : segments)
+    EXPECT_EQ(segmentoutside(g.grc, s.x1, s.y1, s.x2, s.y2), s.outside) << s.name;
 }
