@@ -63,9 +63,9 @@ void cleargraph(grcontextP grc) {
   grc->grobjects.clear();
   for (auto* list : {grc->xlabelstringlist.get(), grc->ylabelstringlist.get(), grc->legendstringlist.get()})
     if (list) list->clear();
-  grc->legendcolors.setlength(0);
-  grc->ylabelcolors.setlength(0);
-  grc->xlabelpos.setlength(0);
+  grc->legendcolors = TarrayCol();
+  grc->ylabelcolors = TarrayCol();
+  grc->xlabelpos = TarrayD();
 }
 
 void freegraph(grcontextP& grc) {
