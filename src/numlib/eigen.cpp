@@ -1,5 +1,6 @@
 #include "numlib/eigen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -18,6 +19,10 @@ constexpr int maxsweeps = 50;
 
 // The Jacobi iteration proper; false when the matrix was refused and nothing was written.
 bool jacobi(TarrayDD& a, int n, TarrayD& d, TarrayDD& v, std::int32_t& nrot, bool processmessages) {
+  if (n < 1) {
+    nrot = 0;
+    return true;
+  }
   // A non-finite element would only spread through every rotation.
   for (int i = 1; i <= n; i++)
     for (int j = 1; j <= n; j++)
@@ -146,6 +151,7 @@ bool principalaxes(const TarrayD* const* cols, int dim, int n, TarrayDD& v) {
 }  // namespace
 
 void tridiagonalize(TarrayDD& a, int n, TarrayD& d, TarrayD& e) {
+  if (n < 1) return;
   for (int i = n; i >= 2; i--) {
     int l = i - 1;
     double h = 0, scale = 0;
@@ -260,6 +266,7 @@ void tridiagonalql(TarrayD& d, TarrayD& e, int n, TarrayDD& z, std::int32_t& ite
 }
 
 void eigensymmetric(TarrayDD& a, int n, TarrayD& d, TarrayDD& v, std::int32_t& iter, bool quiet) {
+  n = std::max(n, 0);
   d.setlength(n + 1);
   TarrayD e(n + 1);
   tridiagonalize(a, n, d, e);

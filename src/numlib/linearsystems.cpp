@@ -1,5 +1,6 @@
 #include "numlib/linearsystems.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -21,7 +22,8 @@ void gaussfailure(const char* text, std::int32_t& err, bool quiet) {
 }  // namespace
 
 void Gauss(TarrayDD& a, int n, TarrayDD& b, int m, std::int32_t& err, bool quiet) {
-  TarrayI ipiv(n + 1), indxr(n + 1), indxc(n + 1);
+  const int len = std::max(n, 0) + 1;
+  TarrayI ipiv(len), indxr(len), indxc(len);
   // The pivot position carries over from one step to the next when no candidate compares.
   int irow = 0, icol = 0;
   for (int i = 1; i <= n; i++) {
@@ -80,7 +82,7 @@ bool ludecompose(TarrayDD& a, int n, TarrayI& indx, double& d) {
   // scale[i] = 1 / (largest |a[i][j]|), or 0 for a row without any non-zero element (or with an
   // infinite one); such a row takes no part in the pivot search, so no 1/0 or 0 times infinity is
   // ever formed.
-  TarrayD scale(n + 1);
+  TarrayD scale(std::max(n, 0) + 1);
   for (int i = 1; i <= n; i++) {
     double big = 0;
     for (int j = 1; j <= n; j++) {

@@ -23,7 +23,7 @@ void golubreinsch(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, std::int32
   auto yield = [processmessages] {
     if (processmessages) numlibprocessmessages();
   };
-  TarrayD e(n + 1);
+  TarrayD e(std::max(n, 0) + 1);
   double g = 0, scale = 0, anorm = 0;
   int l = 0;
 
@@ -124,8 +124,8 @@ void golubreinsch(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, std::int32
   for (int k = n; k >= 1; k--) {
     yield();
     for (int its = 1;; its++) {
-      // The split point. e[1] is 0 by construction, so l = 1 always ends the search, also when
-      // undefined elements make every comparison fail.
+      // The split point. e[1] is 0 by construction; l = 1 ends the search whatever the
+      // comparisons give, so it never leaves the arrays.
       bool cancel = true;
       int nm = 0;
       for (l = k; l >= 1; l--) {
@@ -223,7 +223,7 @@ void golubreinsch(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, std::int32
 void backsubstitute(const TarrayDD& u, const TarrayD& w, const TarrayDD& v, int m, int n, const TarrayD& b,
                     TarrayD& x) {
   // The work vector is sized by n itself, whatever size the caller declares.
-  TarrayD t(n + 1);
+  TarrayD t(std::max(n, 0) + 1);
   for (int j = 1; j <= n; j++) {
     double s = 0;
     if (w[j] != 0) {
@@ -273,7 +273,7 @@ void svdreorder(TarrayDD& u, TarrayDD& v, TarrayD& w, int m, int n) {
   do {
     inc = inc * 3 + 1;
   } while (inc <= n);
-  TarrayD su(m + 1), sv(n + 1);
+  TarrayD su(std::max(m, 0) + 1), sv(std::max(n, 0) + 1);
   do {
     inc /= 3;
     for (int i = inc + 1; i <= n; i++) {

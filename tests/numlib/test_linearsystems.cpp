@@ -6,7 +6,9 @@
 #include <random>
 
 #include "linalgtesting.h"
+#include "numlib/eigen.h"
 #include "numlib/linearsystems.h"
+#include "numlib/svd.h"
 
 using namespace lumo;
 using namespace lumo::test;
@@ -180,4 +182,29 @@ TEST(ludecompose, singularwithoutzerorowstaysfinite) {
   double d = 0;
   EXPECT_TRUE(ludecompose(a, 2, indx, d));
   EXPECT_EQ(a[2][2], 1e-20);  // the zero pivot replaced
+}
+
+// Orders of 0 (and nonsense negative ones) from a caller with an empty selection do nothing.
+TEST(linearalgebra, emptyordersdonothing) {
+  for (int n : {0, -1}) {
+    SCOPED_TRACE(n);
+    messagerecorder messages;
+    TarrayDD a(1, 1), v(1, 1), b;
+    TarrayD d(1), w(1), x(1);
+    TarrayI indx(1);
+    std::int32_t count = -1, err = 0;
+    double sign = 0;
+    eigensymmetric(a, n, d, v, count, false);
+    EXPECT_EQ(count, 0);
+    jacobieigen(a, n, d, v, count, true);
+    EXPECT_EQ(count, 0);
+    svdecompose(a, n, n, w, v, err, false, false);
+    svdsolve(a, w, v, n, n, n, n, d, x);
+    svdreorder(a, v, w, n, n);
+    Gauss(a, n, b, 0, err, false);
+    EXPECT_EQ(err, 0);
+    EXPECT_TRUE(ludecompose(a, n, indx, sign));
+    EXPECT_EQ(sign, 1);
+    EXPECT_TRUE(messages.texts.empty());
+  }
 }

@@ -160,8 +160,7 @@ TEST(svdecompose, errorflagisnevercleared) {
   expectreconstructs(matrix({{1, 2}, {3, 4}}), r, 2, 2, 1e-12);
 }
 
-// Undefined elements are not detected, but they must end in the failure report, never in a
-// search running off the arrays.
+// Undefined elements are not looked for; they end in the failure report.
 TEST(svdecompose, undefinedelementsfailsafely) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   for (bool quiet : {false, true}) {
