@@ -14,8 +14,8 @@ namespace {
 
 const double notanumber = std::numeric_limits<double>::quiet_NaN();
 
-// The symmetric matrix used throughout, and its eigen-decomposition sorted by decreasing value,
-// computed once with numpy.linalg.eigh (LAPACK); R's eigen(A, symmetric = TRUE) agrees.
+// The symmetric matrix used throughout, and its eigen-decomposition sorted by decreasing value:
+// the values from R's eigen(A, symmetric = TRUE), the vectors computed once with numpy.linalg.eigh.
 TarrayDD sample() { return matrix({{4, 1, 2}, {1, 3, 0}, {2, 0, 5}}); }
 const double samplevalues[] = {6.66907908828229, 3.47602360291814, 1.85489730879958};
 const double samplevectors[3][3] = {{-0.6311789687764832, -0.3743619547830716, -0.6793130619863367},
