@@ -17,7 +17,8 @@ TarrayDD randomsymmetric(int n) {
   std::uniform_real_distribution<double> u(-1, 1);
   TarrayDD a(n + 1, n + 1);
   for (int i = 1; i <= n; i++)
-    for (int j = i; j <= n; j++) a[i][j] = a[j][i] = u(gen);
+    for (int j = i; j <= n; j++)
+      a[i][j] = a[j][i] = u(gen);
   return a;
 }
 
@@ -26,7 +27,8 @@ TarrayDD randommatrix(int m, int n) {
   std::uniform_real_distribution<double> u(-1, 1);
   TarrayDD a(m + 1, n + 1);
   for (int i = 1; i <= m; i++)
-    for (int j = 1; j <= n; j++) a[i][j] = u(gen);
+    for (int j = 1; j <= n; j++)
+      a[i][j] = u(gen);
   return a;
 }
 

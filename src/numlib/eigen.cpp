@@ -32,7 +32,8 @@ bool jacobi(TarrayDD& a, int n, TarrayD& d, TarrayDD& v, std::int32_t& nrot, boo
       }
   TarrayD b(n + 1), z(n + 1);
   for (int i = 1; i <= n; i++) {
-    for (int j = 1; j <= n; j++) v[i][j] = 0;
+    for (int j = 1; j <= n; j++)
+      v[i][j] = 0;
     v[i][i] = 1;
     b[i] = d[i] = a[i][i];
   }
@@ -48,7 +49,8 @@ bool jacobi(TarrayDD& a, int n, TarrayD& d, TarrayDD& v, std::int32_t& nrot, boo
     if (processmessages) numlibprocessmessages();
     double sm = 0;
     for (int p = 1; p < n; p++)
-      for (int q = p + 1; q <= n; q++) sm += std::fabs(a[p][q]);
+      for (int q = p + 1; q <= n; q++)
+        sm += std::fabs(a[p][q]);
     if (sm == 0) return true;
     double tresh = sweep < 4 ? 0.2 * sm / (double(n) * n) : 0;
     for (int p = 1; p < n; p++)
@@ -75,26 +77,33 @@ bool jacobi(TarrayDD& a, int n, TarrayD& d, TarrayDD& v, std::int32_t& nrot, boo
           d[p] -= h;
           d[q] += h;
           a[p][q] = 0;
-          for (int j = 1; j < p; j++) rotate(a[j][p], a[j][q], s, tau);
-          for (int j = p + 1; j < q; j++) rotate(a[p][j], a[j][q], s, tau);
-          for (int j = q + 1; j <= n; j++) rotate(a[p][j], a[q][j], s, tau);
-          for (int j = 1; j <= n; j++) rotate(v[j][p], v[j][q], s, tau);
+          for (int j = 1; j < p; j++)
+            rotate(a[j][p], a[j][q], s, tau);
+          for (int j = p + 1; j < q; j++)
+            rotate(a[p][j], a[j][q], s, tau);
+          for (int j = q + 1; j <= n; j++)
+            rotate(a[p][j], a[q][j], s, tau);
+          for (int j = 1; j <= n; j++)
+            rotate(v[j][p], v[j][q], s, tau);
           nrot++;
         }
       }
   }
-  for (int i = 1; i <= n; i++) d[i] = b[i] + z[i];
+  for (int i = 1; i <= n; i++)
+    d[i] = b[i] + z[i];
   numlibmessage("Jacobi did not converge", messagekind::error);
   return true;
 }
 
 // Exchanges columns i and k of a over rows 1..rows.
 void swapcolumns(TarrayDD& a, int i, int k, int rows) {
-  for (int r = 1; r <= rows; r++) std::swap(a[r][i], a[r][k]);
+  for (int r = 1; r <= rows; r++)
+    std::swap(a[r][i], a[r][k]);
 }
 
 // Selection of the largest remaining value; the last of equal maxima is taken.
-template <class Swap> void sortdescending(TarrayD& d, int n, Swap swapvectors) {
+template <class Swap>
+void sortdescending(TarrayD& d, int n, Swap swapvectors) {
   for (int i = 1; i < n; i++) {
     int k = i;
     double p = d[i];
@@ -112,19 +121,22 @@ template <class Swap> void sortdescending(TarrayD& d, int n, Swap swapvectors) {
 
 double mean(const TarrayD& x, int n) {
   double s = 0;
-  for (int i = 1; i <= n; i++) s += x[i];
+  for (int i = 1; i <= n; i++)
+    s += x[i];
   return s / n;
 }
 
 // The sample covariance matrix of the columns cols[0..dim-1], each of n values.
 TarrayDD covariance(const TarrayD* const* cols, int dim, int n) {
   double means[3];
-  for (int k = 0; k < dim; k++) means[k] = mean(*cols[k], n);
+  for (int k = 0; k < dim; k++)
+    means[k] = mean(*cols[k], n);
   TarrayDD c(dim + 1, dim + 1);
   for (int p = 0; p < dim; p++)
     for (int q = 0; q < dim; q++) {
       double s = 0;
-      for (int i = 1; i <= n; i++) s += ((*cols[p])[i] - means[p]) * ((*cols[q])[i] - means[q]);
+      for (int i = 1; i <= n; i++)
+        s += ((*cols[p])[i] - means[p]) * ((*cols[q])[i] - means[q]);
       c[p + 1][q + 1] = s / (n - 1);
     }
   return c;
@@ -143,7 +155,8 @@ bool principalaxes(const TarrayD* const* cols, int dim, int n, TarrayDD& v) {
   for (int k = 1; k <= dim; k++)
     if (d[k] < 0) {
       d[k] = -d[k];
-      for (int i = 1; i <= dim; i++) v[i][k] = -v[i][k];
+      for (int i = 1; i <= dim; i++)
+        v[i][k] = -v[i][k];
     }
   return true;
 }
@@ -156,7 +169,8 @@ void tridiagonalize(TarrayDD& a, int n, TarrayD& d, TarrayD& e) {
     int l = i - 1;
     double h = 0, scale = 0;
     if (l > 1)
-      for (int k = 1; k <= l; k++) scale += std::fabs(a[i][k]);
+      for (int k = 1; k <= l; k++)
+        scale += std::fabs(a[i][k]);
     if (l == 1 || scale == 0) {
       e[i] = a[i][l];
     } else {
@@ -173,8 +187,10 @@ void tridiagonalize(TarrayDD& a, int n, TarrayD& d, TarrayD& e) {
       for (int j = 1; j <= l; j++) {
         a[j][i] = a[i][j] / h;
         g = 0;
-        for (int k = 1; k <= j; k++) g += a[j][k] * a[i][k];
-        for (int k = j + 1; k <= l; k++) g += a[k][j] * a[i][k];
+        for (int k = 1; k <= j; k++)
+          g += a[j][k] * a[i][k];
+        for (int k = j + 1; k <= l; k++)
+          g += a[k][j] * a[i][k];
         e[j] = g / h;
         f += e[j] * a[i][j];
       }
@@ -183,7 +199,8 @@ void tridiagonalize(TarrayDD& a, int n, TarrayD& d, TarrayD& e) {
         f = a[i][j];
         g = e[j] - hh * f;
         e[j] = g;
-        for (int k = 1; k <= j; k++) a[j][k] = a[j][k] - f * e[k] - g * a[i][k];
+        for (int k = 1; k <= j; k++)
+          a[j][k] = a[j][k] - f * e[k] - g * a[i][k];
       }
     }
     d[i] = h;
@@ -195,12 +212,15 @@ void tridiagonalize(TarrayDD& a, int n, TarrayD& d, TarrayD& e) {
     if (d[i] != 0)
       for (int j = 1; j <= l; j++) {
         double g = 0;
-        for (int k = 1; k <= l; k++) g += a[i][k] * a[k][j];
-        for (int k = 1; k <= l; k++) a[k][j] -= g * a[k][i];
+        for (int k = 1; k <= l; k++)
+          g += a[i][k] * a[k][j];
+        for (int k = 1; k <= l; k++)
+          a[k][j] -= g * a[k][i];
       }
     d[i] = a[i][i];
     a[i][i] = 1;
-    for (int j = 1; j <= l; j++) a[i][j] = a[j][i] = 0;
+    for (int j = 1; j <= l; j++)
+      a[i][j] = a[j][i] = 0;
   }
 }
 
@@ -208,8 +228,10 @@ void tridiagonalql(TarrayD& d, TarrayD& e, int n, TarrayDD& z, std::int32_t& ite
   // Row k of z becomes the k-th column of the transformation, so that a rotation walks two
   // contiguous rows.
   for (int i = 1; i <= n; i++)
-    for (int j = i + 1; j <= n; j++) std::swap(z[i][j], z[j][i]);
-  for (int i = 2; i <= n; i++) e[i - 1] = e[i];
+    for (int j = i + 1; j <= n; j++)
+      std::swap(z[i][j], z[j][i]);
+  for (int i = 2; i <= n; i++)
+    e[i - 1] = e[i];
   if (n >= 1) e[n] = 0;
   iter = 0;
   for (int l = 1; l <= n; l++) {
@@ -272,7 +294,8 @@ void eigensymmetric(TarrayDD& a, int n, TarrayD& d, TarrayDD& v, std::int32_t& i
   tridiagonalize(a, n, d, e);
   tridiagonalql(d, e, n, a, iter, quiet);
   for (int i = 1; i <= n; i++)
-    for (int j = 1; j <= n; j++) v[i][j] = a[j][i];
+    for (int j = 1; j <= n; j++)
+      v[i][j] = a[j][i];
 }
 
 void jacobieigen(TarrayDD& a, int n, TarrayD& d, TarrayDD& v, std::int32_t& nrot, bool processmessages) {
@@ -310,7 +333,8 @@ void principalrotate3d(TarrayD& x, TarrayD& y, TarrayD& z, int n) {
   TarrayD nx(n + 1), ny(n + 1), nz(n + 1);
   TarrayD* out[] = {&nx, &ny, &nz};
   for (int k = 1; k <= 3; k++)
-    for (int i = 1; i <= n; i++) (*out[k - 1])[i] = v[1][k] * x[i] + v[2][k] * y[i] + v[3][k] * z[i];
+    for (int i = 1; i <= n; i++)
+      (*out[k - 1])[i] = v[1][k] * x[i] + v[2][k] * y[i] + v[3][k] * z[i];
   for (int i = 1; i <= n; i++) {
     x[i] = nx[i];
     y[i] = ny[i];

@@ -11,7 +11,8 @@ namespace lumo {
 namespace {
 
 void swaprows(TarrayDD& a, int r1, int r2, int cols) {
-  for (int k = 1; k <= cols; k++) std::swap(a[r1][k], a[r2][k]);
+  for (int k = 1; k <= cols; k++)
+    std::swap(a[r1][k], a[r2][k]);
 }
 
 void gaussfailure(const char* text, std::int32_t& err, bool quiet) {
@@ -61,19 +62,24 @@ void Gauss(TarrayDD& a, int n, TarrayDD& b, int m, std::int32_t& err, bool quiet
     }
     double pivinv = 1 / a[icol][icol];
     a[icol][icol] = 1;
-    for (int l = 1; l <= n; l++) a[icol][l] *= pivinv;
-    for (int l = 1; l <= m; l++) b[icol][l] *= pivinv;
+    for (int l = 1; l <= n; l++)
+      a[icol][l] *= pivinv;
+    for (int l = 1; l <= m; l++)
+      b[icol][l] *= pivinv;
     for (int r = 1; r <= n; r++) {
       if (r == icol) continue;
       double q = a[r][icol];
       a[r][icol] = 0;
-      for (int l = 1; l <= n; l++) a[r][l] -= a[icol][l] * q;
-      for (int l = 1; l <= m; l++) b[r][l] -= b[icol][l] * q;
+      for (int l = 1; l <= n; l++)
+        a[r][l] -= a[icol][l] * q;
+      for (int l = 1; l <= m; l++)
+        b[r][l] -= b[icol][l] * q;
     }
   }
   for (int l = n; l >= 1; l--)
     if (indxr[l] != indxc[l])
-      for (int k = 1; k <= n; k++) std::swap(a[k][indxr[l]], a[k][indxc[l]]);
+      for (int k = 1; k <= n; k++)
+        std::swap(a[k][indxr[l]], a[k][indxc[l]]);
 }
 
 bool ludecompose(TarrayDD& a, int n, TarrayI& indx, double& d) {
@@ -97,14 +103,16 @@ bool ludecompose(TarrayDD& a, int n, TarrayI& indx, double& d) {
   for (int j = 1; j <= n; j++) {
     for (int i = 1; i < j; i++) {
       double sum = a[i][j];
-      for (int k = 1; k < i; k++) sum -= a[i][k] * a[k][j];
+      for (int k = 1; k < i; k++)
+        sum -= a[i][k] * a[k][j];
       a[i][j] = sum;
     }
     double big = 0;
     int imax = j;  // kept when no candidate compares
     for (int i = j; i <= n; i++) {
       double sum = a[i][j];
-      for (int k = 1; k < j; k++) sum -= a[i][k] * a[k][j];
+      for (int k = 1; k < j; k++)
+        sum -= a[i][k] * a[k][j];
       a[i][j] = sum;
       if (scale[i] == 0) continue;
       double dum = scale[i] * std::fabs(sum);
@@ -122,7 +130,8 @@ bool ludecompose(TarrayDD& a, int n, TarrayI& indx, double& d) {
     if (a[j][j] == 0) a[j][j] = 1e-20;
     if (j < n) {
       double dum = 1 / a[j][j];
-      for (int i = j + 1; i <= n; i++) a[i][j] *= dum;
+      for (int i = j + 1; i <= n; i++)
+        a[i][j] *= dum;
     }
   }
   return result;

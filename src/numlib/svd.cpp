@@ -34,7 +34,8 @@ void golubreinsch(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, std::int32
     g = scale = 0;
     double s = 0;
     if (i <= m) {
-      for (int k = i; k <= m; k++) scale += std::fabs(a[k][i]);
+      for (int k = i; k <= m; k++)
+        scale += std::fabs(a[k][i]);
       if (scale != 0) {
         for (int k = i; k <= m; k++) {
           a[k][i] /= scale;
@@ -46,18 +47,22 @@ void golubreinsch(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, std::int32
         a[i][i] = f - g;
         for (int j = l; j <= n; j++) {
           s = 0;
-          for (int k = i; k <= m; k++) s += a[k][i] * a[k][j];
+          for (int k = i; k <= m; k++)
+            s += a[k][i] * a[k][j];
           f = s / h;
-          for (int k = i; k <= m; k++) a[k][j] += f * a[k][i];
+          for (int k = i; k <= m; k++)
+            a[k][j] += f * a[k][i];
         }
-        for (int k = i; k <= m; k++) a[k][i] *= scale;
+        for (int k = i; k <= m; k++)
+          a[k][i] *= scale;
       }
     }
     w[i] = scale * g;
     g = scale = 0;
     s = 0;
     if (i <= m && i != n) {
-      for (int k = l; k <= n; k++) scale += std::fabs(a[i][k]);
+      for (int k = l; k <= n; k++)
+        scale += std::fabs(a[i][k]);
       if (scale != 0) {
         for (int k = l; k <= n; k++) {
           a[i][k] /= scale;
@@ -67,13 +72,17 @@ void golubreinsch(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, std::int32
         g = -sign(std::sqrt(s), f);
         double h = f * g - s;
         a[i][l] = f - g;
-        for (int k = l; k <= n; k++) e[k] = a[i][k] / h;
+        for (int k = l; k <= n; k++)
+          e[k] = a[i][k] / h;
         for (int j = l; j <= m; j++) {
           s = 0;
-          for (int k = l; k <= n; k++) s += a[j][k] * a[i][k];
-          for (int k = l; k <= n; k++) a[j][k] += s * e[k];
+          for (int k = l; k <= n; k++)
+            s += a[j][k] * a[i][k];
+          for (int k = l; k <= n; k++)
+            a[j][k] += s * e[k];
         }
-        for (int k = l; k <= n; k++) a[i][k] *= scale;
+        for (int k = l; k <= n; k++)
+          a[i][k] *= scale;
       }
     }
     anorm = std::max(anorm, std::fabs(w[i]) + std::fabs(e[i]));
@@ -85,14 +94,18 @@ void golubreinsch(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, std::int32
     if (i < n) {
       if (g != 0) {
         // Two divisions, so that a tiny a[i][l] cannot underflow the product.
-        for (int j = l; j <= n; j++) v[j][i] = (a[i][j] / a[i][l]) / g;
+        for (int j = l; j <= n; j++)
+          v[j][i] = (a[i][j] / a[i][l]) / g;
         for (int j = l; j <= n; j++) {
           double s = 0;
-          for (int k = l; k <= n; k++) s += a[i][k] * v[k][j];
-          for (int k = l; k <= n; k++) v[k][j] += s * v[k][i];
+          for (int k = l; k <= n; k++)
+            s += a[i][k] * v[k][j];
+          for (int k = l; k <= n; k++)
+            v[k][j] += s * v[k][i];
         }
       }
-      for (int j = l; j <= n; j++) v[i][j] = v[j][i] = 0;
+      for (int j = l; j <= n; j++)
+        v[i][j] = v[j][i] = 0;
     }
     v[i][i] = 1;
     g = e[i];
@@ -104,18 +117,23 @@ void golubreinsch(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, std::int32
     yield();
     l = i + 1;
     g = w[i];
-    for (int j = l; j <= n; j++) a[i][j] = 0;
+    for (int j = l; j <= n; j++)
+      a[i][j] = 0;
     if (g != 0) {
       g = 1 / g;
       for (int j = l; j <= n; j++) {
         double s = 0;
-        for (int k = l; k <= m; k++) s += a[k][i] * a[k][j];
+        for (int k = l; k <= m; k++)
+          s += a[k][i] * a[k][j];
         double f = (s / a[i][i]) * g;
-        for (int k = i; k <= m; k++) a[k][j] += f * a[k][i];
+        for (int k = i; k <= m; k++)
+          a[k][j] += f * a[k][i];
       }
-      for (int j = i; j <= m; j++) a[j][i] *= g;
+      for (int j = i; j <= m; j++)
+        a[j][i] *= g;
     } else {
-      for (int j = i; j <= m; j++) a[j][i] = 0;
+      for (int j = i; j <= m; j++)
+        a[j][i] = 0;
     }
     a[i][i] += 1;
   }
@@ -159,7 +177,8 @@ void golubreinsch(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, std::int32
       if (l == k) {
         if (z < 0) {
           w[k] = -z;
-          for (int j = 1; j <= n; j++) v[j][k] = -v[j][k];
+          for (int j = 1; j <= n; j++)
+            v[j][k] = -v[j][k];
         }
         break;
       }
@@ -227,14 +246,16 @@ void backsubstitute(const TarrayDD& u, const TarrayD& w, const TarrayDD& v, int 
   for (int j = 1; j <= n; j++) {
     double s = 0;
     if (w[j] != 0) {
-      for (int i = 1; i <= m; i++) s += u[i][j] * b[i];
+      for (int i = 1; i <= m; i++)
+        s += u[i][j] * b[i];
       s /= w[j];
     }
     t[j] = s;
   }
   for (int j = 1; j <= n; j++) {
     double s = 0;
-    for (int jj = 1; jj <= n; jj++) s += v[j][jj] * t[jj];
+    for (int jj = 1; jj <= n; jj++)
+      s += v[j][jj] * t[jj];
     x[j] = s;
   }
 }
@@ -278,19 +299,25 @@ void svdreorder(TarrayDD& u, TarrayDD& v, TarrayD& w, int m, int n) {
     inc /= 3;
     for (int i = inc + 1; i <= n; i++) {
       double sw = w[i];
-      for (int k = 1; k <= m; k++) su[k] = u[k][i];
-      for (int k = 1; k <= n; k++) sv[k] = v[k][i];
+      for (int k = 1; k <= m; k++)
+        su[k] = u[k][i];
+      for (int k = 1; k <= n; k++)
+        sv[k] = v[k][i];
       int j = i;
       while (w[j - inc] < sw) {
         w[j] = w[j - inc];
-        for (int k = 1; k <= m; k++) u[k][j] = u[k][j - inc];
-        for (int k = 1; k <= n; k++) v[k][j] = v[k][j - inc];
+        for (int k = 1; k <= m; k++)
+          u[k][j] = u[k][j - inc];
+        for (int k = 1; k <= n; k++)
+          v[k][j] = v[k][j - inc];
         j -= inc;
         if (j <= inc) break;
       }
       w[j] = sw;
-      for (int k = 1; k <= m; k++) u[k][j] = su[k];
-      for (int k = 1; k <= n; k++) v[k][j] = sv[k];
+      for (int k = 1; k <= m; k++)
+        u[k][j] = su[k];
+      for (int k = 1; k <= n; k++)
+        v[k][j] = sv[k];
     }
   } while (inc > 1);
   for (int k = 1; k <= n; k++) {
@@ -300,8 +327,10 @@ void svdreorder(TarrayDD& u, TarrayDD& v, TarrayD& w, int m, int n) {
     for (int j = 1; j <= n; j++)
       if (v[j][k] < 0) negatives++;
     if (negatives > (m + n) / 2) {
-      for (int i = 1; i <= m; i++) u[i][k] = -u[i][k];
-      for (int j = 1; j <= n; j++) v[j][k] = -v[j][k];
+      for (int i = 1; i <= m; i++)
+        u[i][k] = -u[i][k];
+      for (int j = 1; j <= n; j++)
+        v[j][k] = -v[j][k];
     }
   }
 }

@@ -26,7 +26,8 @@ TEST(numlibhook, workermessageshownonuithread) {
 
 TEST(numlibhook, longloopsletpendingeventsrun) {
   bool ran = false;
-  QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { ran = true; }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [&] { ran = true; }, Qt::QueuedConnection);
   numlibprocessmessages();
   EXPECT_TRUE(ran);
 }

@@ -19,7 +19,8 @@ inline TarrayDD matrix(std::initializer_list<std::initializer_list<double>> rows
   int i = 1;
   for (const auto& row : rows) {
     int j = 1;
-    for (double x : row) a[i][j++] = x;
+    for (double x : row)
+      a[i][j++] = x;
     i++;
   }
   return a;
@@ -28,7 +29,8 @@ inline TarrayDD matrix(std::initializer_list<std::initializer_list<double>> rows
 inline TarrayD vector1(std::initializer_list<double> values) {
   TarrayD v(int(values.size()) + 1);
   int i = 1;
-  for (double x : values) v[i++] = x;
+  for (double x : values)
+    v[i++] = x;
   return v;
 }
 

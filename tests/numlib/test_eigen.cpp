@@ -47,7 +47,8 @@ void expectorthonormal(const TarrayDD& v, int n, double tol) {
   for (int p = 1; p <= n; p++)
     for (int q = 1; q <= n; q++) {
       double s = 0;
-      for (int i = 1; i <= n; i++) s += v[i][p] * v[i][q];
+      for (int i = 1; i <= n; i++)
+        s += v[i][p] * v[i][q];
       EXPECT_NEAR(s, p == q ? 1 : 0, tol) << "columns " << p << ", " << q;
     }
 }
@@ -57,7 +58,8 @@ void expecteigenpairs(const TarrayDD& a, const decomposition& r, int n, double t
   for (int k = 1; k <= n; k++)
     for (int i = 1; i <= n; i++) {
       double s = 0;
-      for (int j = 1; j <= n; j++) s += a[i][j] * r.v[j][k];
+      for (int j = 1; j <= n; j++)
+        s += a[i][j] * r.v[j][k];
       EXPECT_NEAR(s, r.d[k] * r.v[i][k], tol) << "pair " << k << " row " << i;
     }
 }
@@ -67,7 +69,8 @@ TarrayDD randomsymmetric(int n, unsigned seed) {
   std::uniform_real_distribution<double> u(-1, 1);
   TarrayDD a(n + 1, n + 1);
   for (int i = 1; i <= n; i++)
-    for (int j = i; j <= n; j++) a[i][j] = a[j][i] = u(gen);
+    for (int j = i; j <= n; j++)
+      a[i][j] = a[j][i] = u(gen);
   return a;
 }
 
@@ -85,7 +88,8 @@ TEST(eigen, bothsolversmatchreferenceaftersorting) {
     for (int k = 1; k <= 3; k++) {
       EXPECT_NEAR(r.d[k], samplevalues[k - 1], 1e-12);
       double dot = 0;
-      for (int i = 1; i <= 3; i++) dot += r.v[i][k] * samplevectors[i - 1][k - 1];
+      for (int i = 1; i <= 3; i++)
+        dot += r.v[i][k] * samplevectors[i - 1][k - 1];
       EXPECT_NEAR(std::fabs(dot), 1, 1e-10) << "vector " << k;
     }
     expectorthonormal(r.v, 3, 1e-12);
@@ -100,9 +104,11 @@ TEST(eigen, jacobichangesonlystrictuppertriangle) {
   jacobieigen(a, 3, d, v, nrot, false);
   EXPECT_GT(nrot, 0);
   for (int i = 1; i <= 3; i++)
-    for (int j = 1; j <= i; j++) EXPECT_EQ(a[i][j], before[i][j]) << i << "," << j;
+    for (int j = 1; j <= i; j++)
+      EXPECT_EQ(a[i][j], before[i][j]) << i << "," << j;
   for (int i = 1; i <= 3; i++)
-    for (int j = i + 1; j <= 3; j++) EXPECT_EQ(a[i][j], 0) << i << "," << j;
+    for (int j = i + 1; j <= 3; j++)
+      EXPECT_EQ(a[i][j], 0) << i << "," << j;
 }
 
 TEST(eigen, indefinitetwobytwo) {
@@ -119,7 +125,8 @@ TEST(eigen, diagonalreturnsatonce) {
   TarrayDD a = matrix({{3, 0, 0}, {0, 1, 0}, {0, 0, 2}});
   decomposition q = byql(a, 3);
   EXPECT_EQ(q.count, 0);
-  for (int i = 1; i <= 3; i++) EXPECT_EQ(q.d[i], a[i][i]);
+  for (int i = 1; i <= 3; i++)
+    EXPECT_EQ(q.d[i], a[i][i]);
 
   yieldcounter yields;
   decomposition j = byjacobi(a, 3, true);
@@ -127,7 +134,8 @@ TEST(eigen, diagonalreturnsatonce) {
   EXPECT_EQ(j.count, 0);
   for (int r = 1; r <= 3; r++) {
     EXPECT_EQ(j.d[r], a[r][r]);
-    for (int c = 1; c <= 3; c++) EXPECT_EQ(j.v[r][c], r == c ? 1 : 0);
+    for (int c = 1; c <= 3; c++)
+      EXPECT_EQ(j.v[r][c], r == c ? 1 : 0);
   }
 }
 
@@ -146,7 +154,8 @@ TEST(eigen, solversagreeonrandommatrices) {
     expectorthonormal(j.v, n, 1e-12);
     sorteigen(q.d, q.v, n);
     sorteigen(j.d, j.v, n);
-    for (int k = 1; k <= n; k++) EXPECT_NEAR(q.d[k], j.d[k], 1e-12);
+    for (int k = 1; k <= n; k++)
+      EXPECT_NEAR(q.d[k], j.d[k], 1e-12);
   }
 }
 
@@ -193,7 +202,8 @@ TEST(jacobieigen, zeromatrixgivesidentity) {
   EXPECT_EQ(r.count, 0);
   for (int i = 1; i <= 3; i++) {
     EXPECT_EQ(r.d[i], 0);
-    for (int j = 1; j <= 3; j++) EXPECT_EQ(r.v[i][j], i == j ? 1 : 0);
+    for (int j = 1; j <= 3; j++)
+      EXPECT_EQ(r.v[i][j], i == j ? 1 : 0);
   }
   EXPECT_TRUE(messages.texts.empty());
 }
@@ -206,11 +216,13 @@ TEST(jacobieigen, nonfiniteelementrefusedoutputsuntouched) {
     TarrayDD v(3, 3, 9.0);
     std::int32_t nrot = 9;
     jacobieigen(a, 2, d, v, nrot, false);
-    EXPECT_EQ(messages.texts, std::vector<std::string>{"Degenerate input matrix for eigenanalysis - aborting"});
+    EXPECT_EQ(messages.texts,
+              std::vector<std::string>{"Degenerate input matrix for eigenanalysis - aborting"});
     EXPECT_EQ(nrot, 9);
     for (int i = 1; i <= 2; i++) {
       EXPECT_EQ(d[i], 9);
-      for (int j = 1; j <= 2; j++) EXPECT_EQ(v[i][j], 9);
+      for (int j = 1; j <= 2; j++)
+        EXPECT_EQ(v[i][j], 9);
     }
   }
 }
@@ -248,9 +260,11 @@ TEST(sorteigen2, movesbothmatricesovertheirownrows) {
   const double values[] = {4, 2, 1}, order[] = {2, 3, 1};
   for (int c = 1; c <= 3; c++) {
     EXPECT_EQ(w[c], values[c - 1]);
-    for (int r = 1; r <= 3; r++) EXPECT_EQ(u[r][c], order[c - 1]);
+    for (int r = 1; r <= 3; r++)
+      EXPECT_EQ(u[r][c], order[c - 1]);
     EXPECT_EQ(u[4][c], 7);
-    for (int r = 1; r <= 2; r++) EXPECT_EQ(v[r][c], order[c - 1]);
+    for (int r = 1; r <= 2; r++)
+      EXPECT_EQ(v[r][c], order[c - 1]);
   }
 }
 
@@ -312,11 +326,13 @@ TEST(principalrotate3d, uncorrelatedaxesdecreasingvariance) {
   const TarrayD* c[] = {&x, &y, &z};
   double mean[3] = {0, 0, 0};
   for (int k = 0; k < 3; k++)
-    for (int i = 1; i <= 7; i++) mean[k] += (*c[k])[i] / 7;
+    for (int i = 1; i <= 7; i++)
+      mean[k] += (*c[k])[i] / 7;
   double cov[3][3] = {};
   for (int p = 0; p < 3; p++)
     for (int q = 0; q < 3; q++)
-      for (int i = 1; i <= 7; i++) cov[p][q] += ((*c[p])[i] - mean[p]) * ((*c[q])[i] - mean[q]) / 6;
+      for (int i = 1; i <= 7; i++)
+        cov[p][q] += ((*c[p])[i] - mean[p]) * ((*c[q])[i] - mean[q]) / 6;
   EXPECT_NEAR(cov[0][1], 0, 1e-12);
   EXPECT_NEAR(cov[0][2], 0, 1e-12);
   EXPECT_NEAR(cov[1][2], 0, 1e-12);

@@ -20,11 +20,12 @@ TarrayDD sample() { return matrix({{4, 1, 2}, {1, 3, 0}, {2, 0, 5}}); }
 // R's solve(A) agrees.
 const double sampleadjugate[3][3] = {{15, -5, -6}, {-5, 16, 2}, {-6, 2, 11}};
 
-void expectmatrix(const TarrayDD& a, int rows, int cols, std::initializer_list<std::initializer_list<double>> e,
-                  double tol) {
+void expectmatrix(const TarrayDD& a, int rows, int cols,
+                  std::initializer_list<std::initializer_list<double>> e, double tol) {
   TarrayDD x = matrix(e);
   for (int i = 1; i <= rows; i++)
-    for (int j = 1; j <= cols; j++) EXPECT_NEAR(a[i][j], x[i][j], tol) << i << "," << j;
+    for (int j = 1; j <= cols; j++)
+      EXPECT_NEAR(a[i][j], x[i][j], tol) << i << "," << j;
 }
 
 }  // namespace
@@ -55,10 +56,12 @@ TEST(Gauss, inverseandseveralrighthandsides) {
   Gauss(a, 3, b, 2, err, false);
   EXPECT_EQ(err, 0);
   for (int i = 1; i <= 3; i++)
-    for (int j = 1; j <= 3; j++) EXPECT_NEAR(a[i][j], sampleadjugate[i - 1][j - 1] / 43, 1e-12);
-  expectmatrix(b, 3, 2,
-               {{-0.302325581395349, 15.0 / 43}, {0.767441860465116, -5.0 / 43}, {0.720930232558140, -6.0 / 43}},
-               1e-12);
+    for (int j = 1; j <= 3; j++)
+      EXPECT_NEAR(a[i][j], sampleadjugate[i - 1][j - 1] / 43, 1e-12);
+  expectmatrix(
+      b, 3, 2,
+      {{-0.302325581395349, 15.0 / 43}, {0.767441860465116, -5.0 / 43}, {0.720930232558140, -6.0 / 43}},
+      1e-12);
 }
 
 TEST(Gauss, randomsystemsolves) {
@@ -67,8 +70,10 @@ TEST(Gauss, randomsystemsolves) {
   std::uniform_real_distribution<double> u(-1, 1);
   TarrayDD a(n + 1, n + 1), b(n + 1, m + 1);
   for (int i = 1; i <= n; i++) {
-    for (int j = 1; j <= n; j++) a[i][j] = u(gen);
-    for (int j = 1; j <= m; j++) b[i][j] = u(gen);
+    for (int j = 1; j <= n; j++)
+      a[i][j] = u(gen);
+    for (int j = 1; j <= m; j++)
+      b[i][j] = u(gen);
   }
   TarrayDD a0 = a, b0 = b;
   std::int32_t err = 0;
@@ -77,12 +82,14 @@ TEST(Gauss, randomsystemsolves) {
   for (int i = 1; i <= n; i++) {
     for (int j = 1; j <= n; j++) {
       double s = 0;
-      for (int k = 1; k <= n; k++) s += a0[i][k] * a[k][j];
+      for (int k = 1; k <= n; k++)
+        s += a0[i][k] * a[k][j];
       EXPECT_NEAR(s, i == j ? 1 : 0, 1e-12);
     }
     for (int j = 1; j <= m; j++) {
       double s = 0;
-      for (int k = 1; k <= n; k++) s += a0[i][k] * b[k][j];
+      for (int k = 1; k <= n; k++)
+        s += a0[i][k] * b[k][j];
       EXPECT_NEAR(s, b0[i][j], 1e-12);
     }
   }
@@ -139,14 +146,17 @@ TEST(ludecompose, factorsanddeterminant) {
   double d = 0;
   ASSERT_TRUE(ludecompose(a, 3, indx, d));
   double det = d;
-  for (int i = 1; i <= 3; i++) det *= a[i][i];
+  for (int i = 1; i <= 3; i++)
+    det *= a[i][i];
   EXPECT_NEAR(det, 43, 1e-12);
   for (int j = 1; j <= 3; j++)
-    for (int k = 1; k <= 3; k++) std::swap(p[j][k], p[indx[j]][k]);
+    for (int k = 1; k <= 3; k++)
+      std::swap(p[j][k], p[indx[j]][k]);
   for (int i = 1; i <= 3; i++)
     for (int j = 1; j <= 3; j++) {
       double s = 0;
-      for (int k = 1; k <= std::min(i, j); k++) s += (k == i ? 1 : a[i][k]) * a[k][j];
+      for (int k = 1; k <= std::min(i, j); k++)
+        s += (k == i ? 1 : a[i][k]) * a[k][j];
       EXPECT_NEAR(s, p[i][j], 1e-14) << i << "," << j;
     }
 }
@@ -172,7 +182,8 @@ TEST(ludecompose, zerorowreturnsfalsewithoutfloatingpointfaults) {
       EXPECT_LE(indx[j], n);
     }
     for (int i = 1; i <= n; i++)
-      for (int j = 1; j <= n; j++) EXPECT_TRUE(std::isfinite(a[i][j]));
+      for (int j = 1; j <= n; j++)
+        EXPECT_TRUE(std::isfinite(a[i][j]));
   }
 }
 

@@ -32,7 +32,8 @@ TarrayDD randommatrix(int m, int n, unsigned seed) {
   std::uniform_real_distribution<double> u(-1, 1);
   TarrayDD a(m + 1, n + 1);
   for (int i = 1; i <= m; i++)
-    for (int j = 1; j <= n; j++) a[i][j] = u(gen);
+    for (int j = 1; j <= n; j++)
+      a[i][j] = u(gen);
   return a;
 }
 
@@ -40,7 +41,8 @@ void expectreconstructs(const TarrayDD& a, const svdresult& r, int m, int n, dou
   for (int i = 1; i <= m; i++)
     for (int j = 1; j <= n; j++) {
       double s = 0;
-      for (int k = 1; k <= n; k++) s += r.u[i][k] * r.w[k] * r.v[j][k];
+      for (int k = 1; k <= n; k++)
+        s += r.u[i][k] * r.w[k] * r.v[j][k];
       EXPECT_NEAR(s, a[i][j], tol) << i << "," << j;
     }
 }
@@ -50,7 +52,8 @@ void expectorthonormalcolumns(const TarrayDD& x, int rows, int n, double tol) {
   for (int p = 1; p <= n; p++)
     for (int q = 1; q <= n; q++) {
       double s = 0;
-      for (int i = 1; i <= rows; i++) s += x[i][p] * x[i][q];
+      for (int i = 1; i <= rows; i++)
+        s += x[i][p] * x[i][q];
       EXPECT_NEAR(s, p == q ? 1 : 0, tol) << p << "," << q;
     }
 }
@@ -83,14 +86,17 @@ TEST(svdecompose, orthogonalcolumnsunsortedthenreordered) {
   EXPECT_EQ(r.w[2], 2);
   const double u0[3][2] = {{-1, 0}, {0, -1}, {0, 0}};
   for (int i = 1; i <= 3; i++)
-    for (int j = 1; j <= 2; j++) EXPECT_EQ(r.u[i][j], u0[i - 1][j - 1]);
+    for (int j = 1; j <= 2; j++)
+      EXPECT_EQ(r.u[i][j], u0[i - 1][j - 1]);
   svdreorder(r.u, r.v, r.w, 3, 2);
   EXPECT_EQ(r.w[1], 2);
   EXPECT_EQ(r.w[2], 1);
   const double u1[3][2] = {{0, -1}, {-1, 0}, {0, 0}}, v1[2][2] = {{0, -1}, {-1, 0}};
   for (int j = 1; j <= 2; j++) {
-    for (int i = 1; i <= 3; i++) EXPECT_EQ(r.u[i][j], u1[i - 1][j - 1]);
-    for (int i = 1; i <= 2; i++) EXPECT_EQ(r.v[i][j], v1[i - 1][j - 1]);
+    for (int i = 1; i <= 3; i++)
+      EXPECT_EQ(r.u[i][j], u1[i - 1][j - 1]);
+    for (int i = 1; i <= 2; i++)
+      EXPECT_EQ(r.v[i][j], v1[i - 1][j - 1]);
   }
 }
 
@@ -112,8 +118,10 @@ TEST(svdecompose, threebytwoagainstreference) {
   EXPECT_NEAR(r.w[1], 9.525518091565107, 1e-12);
   EXPECT_NEAR(r.w[2], 0.514300580658644, 1e-12);
   for (int j = 1; j <= 2; j++) {
-    for (int i = 1; i <= 3; i++) EXPECT_NEAR(r.u[i][j], u[i - 1][j - 1], 1e-12) << i << "," << j;
-    for (int i = 1; i <= 2; i++) EXPECT_NEAR(r.v[i][j], v[i - 1][j - 1], 1e-12) << i << "," << j;
+    for (int i = 1; i <= 3; i++)
+      EXPECT_NEAR(r.u[i][j], u[i - 1][j - 1], 1e-12) << i << "," << j;
+    for (int i = 1; i <= 2; i++)
+      EXPECT_NEAR(r.v[i][j], v[i - 1][j - 1], 1e-12) << i << "," << j;
   }
   expectreconstructs(a, r, 3, 2, 1e-12);
 }
@@ -140,7 +148,8 @@ TEST(svdecompose, randommatricesdecompose) {
     for (int j = 1; j <= s.n; j++)
       if (r.w[j] <= 1e-15 * wmax) {
         zeros++;
-        for (int i = 1; i <= s.m; i++) EXPECT_NEAR(r.u[i][j], 0, 1e-15);
+        for (int i = 1; i <= s.m; i++)
+          EXPECT_NEAR(r.u[i][j], 0, 1e-15);
       }
     EXPECT_EQ(zeros, std::max(0, s.n - s.m));
     if (s.m >= s.n) expectorthonormalcolumns(r.u, s.m, s.n, 1e-12);
@@ -167,7 +176,8 @@ TEST(svdecompose, undefinedelementsfailsafely) {
     messagerecorder messages;
     svdresult r = decompose(matrix({{1, nan}, {3, 4}, {5, 6}}), 3, 2, 0, false, quiet);
     EXPECT_EQ(r.err, 1);
-    EXPECT_EQ(messages.texts, quiet ? std::vector<std::string>{} : std::vector<std::string>{"SVD did not converge"});
+    EXPECT_EQ(messages.texts,
+              quiet ? std::vector<std::string>{} : std::vector<std::string>{"SVD did not converge"});
   }
 }
 
@@ -218,7 +228,8 @@ TEST(svdsolve, rankdeficientgivesminimumnormsolution) {
   svdresult r = decompose(s, 3, 3);
   ASSERT_EQ(r.err, 0);
   double wmax = 0;
-  for (int j = 1; j <= 3; j++) wmax = std::max(wmax, r.w[j]);
+  for (int j = 1; j <= 3; j++)
+    wmax = std::max(wmax, r.w[j]);
   int zeroed = 0;
   for (int j = 1; j <= 3; j++)
     if (r.w[j] < 1e-5 * wmax) {
@@ -229,7 +240,8 @@ TEST(svdsolve, rankdeficientgivesminimumnormsolution) {
   TarrayD b = vector1({1, 2, 3}), x(4);
   svdsolve(r.u, r.w, r.v, 3, 3, 3, 3, b, x);
   const double expected[] = {2.333333333333334, -1.666666666666667, 0.666666666666667};
-  for (int j = 1; j <= 3; j++) EXPECT_NEAR(x[j], expected[j - 1], 1e-10);
+  for (int j = 1; j <= 3; j++)
+    EXPECT_NEAR(x[j], expected[j - 1], 1e-10);
 }
 
 TEST(svdsolve, overdeterminedleastsquares) {
@@ -248,7 +260,8 @@ TEST(svdsolve, overdeterminedleastsquares) {
 TEST(svdreorder, shellsortorder) {
   TarrayD w = vector1({1, 4, 4, 1, 4});
   TarrayDD u(2, 6), v(6, 6);
-  for (int j = 1; j <= 5; j++) u[1][j] = v[1][j] = j;  // column markers, all positive
+  for (int j = 1; j <= 5; j++)
+    u[1][j] = v[1][j] = j;  // column markers, all positive
   svdreorder(u, v, w, 1, 5);
   const double values[] = {4, 4, 4, 1, 1}, markers[] = {5, 2, 3, 4, 1};
   for (int j = 1; j <= 5; j++) {
