@@ -3,38 +3,20 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <random>
 
+#include "../tests/numlib/linalgtesting.h"
 #include "numlib/eigen.h"
 #include "numlib/svd.h"
 
 using namespace lumo;
+using lumo::test::randommatrix;
+using lumo::test::randomsymmetric;
 
 namespace {
 
-TarrayDD randomsymmetric(int n) {
-  std::mt19937 gen(1);
-  std::uniform_real_distribution<double> u(-1, 1);
-  TarrayDD a(n + 1, n + 1);
-  for (int i = 1; i <= n; i++)
-    for (int j = i; j <= n; j++)
-      a[i][j] = a[j][i] = u(gen);
-  return a;
-}
-
-TarrayDD randommatrix(int m, int n) {
-  std::mt19937 gen(2);
-  std::uniform_real_distribution<double> u(-1, 1);
-  TarrayDD a(m + 1, n + 1);
-  for (int i = 1; i <= m; i++)
-    for (int j = 1; j <= n; j++)
-      a[i][j] = u(gen);
-  return a;
-}
-
 void BM_jacobieigen(benchmark::State& state) {
   const int n = int(state.range(0));
-  const TarrayDD input = randomsymmetric(n);
+  const TarrayDD input = randomsymmetric(n, 1);
   TarrayD d(n + 1);
   TarrayDD v(n + 1, n + 1);
   std::int32_t nrot = 0;
@@ -48,7 +30,7 @@ void BM_jacobieigen(benchmark::State& state) {
 
 void BM_eigensymmetric(benchmark::State& state) {
   const int n = int(state.range(0));
-  const TarrayDD input = randomsymmetric(n);
+  const TarrayDD input = randomsymmetric(n, 1);
   TarrayD d;
   TarrayDD v(n + 1, n + 1);
   std::int32_t iter = 0;
@@ -61,7 +43,7 @@ void BM_eigensymmetric(benchmark::State& state) {
 
 void BM_svdecompose(benchmark::State& state) {
   const int m = int(state.range(0)), n = int(state.range(1));
-  const TarrayDD input = randommatrix(m, n);
+  const TarrayDD input = randommatrix(m, n, 2);
   TarrayD w(n + 1);
   TarrayDD v(n + 1, n + 1);
   for (auto _ : state) {

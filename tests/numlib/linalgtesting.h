@@ -3,6 +3,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,25 @@ inline TarrayD vector1(std::initializer_list<double> values) {
   for (double x : values)
     v[i++] = x;
   return v;
+}
+
+// Elements drawn uniformly from [-1, 1): a general m x n matrix, or a symmetric n x n one.
+inline TarrayDD randommatrix(int m, int n, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::uniform_real_distribution<double> u(-1, 1);
+  TarrayDD a(m + 1, n + 1);
+  for (int i = 1; i <= m; i++)
+    for (int j = 1; j <= n; j++)
+      a[i][j] = u(gen);
+  return a;
+}
+
+inline TarrayDD randomsymmetric(int n, unsigned seed) {
+  TarrayDD a = randommatrix(n, n, seed);
+  for (int i = 1; i <= n; i++)
+    for (int j = 1; j < i; j++)
+      a[i][j] = a[j][i];
+  return a;
 }
 
 // Messages of the numeric library while the object lives.

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <limits>
-#include <random>
 
 #include "linalgtesting.h"
 #include "numlib/eigen.h"
@@ -62,16 +61,6 @@ void expecteigenpairs(const TarrayDD& a, const decomposition& r, int n, double t
         s += a[i][j] * r.v[j][k];
       EXPECT_NEAR(s, r.d[k] * r.v[i][k], tol) << "pair " << k << " row " << i;
     }
-}
-
-TarrayDD randomsymmetric(int n, unsigned seed) {
-  std::mt19937 gen(seed);
-  std::uniform_real_distribution<double> u(-1, 1);
-  TarrayDD a(n + 1, n + 1);
-  for (int i = 1; i <= n; i++)
-    for (int j = i; j <= n; j++)
-      a[i][j] = a[j][i] = u(gen);
-  return a;
 }
 
 }  // namespace

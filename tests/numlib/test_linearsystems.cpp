@@ -3,7 +3,6 @@
 #include <cfenv>
 #include <cmath>
 #include <limits>
-#include <random>
 
 #include "linalgtesting.h"
 #include "numlib/eigen.h"
@@ -66,15 +65,7 @@ TEST(Gauss, inverseandseveralrighthandsides) {
 
 TEST(Gauss, randomsystemsolves) {
   const int n = 7, m = 3;
-  std::mt19937 gen(42);
-  std::uniform_real_distribution<double> u(-1, 1);
-  TarrayDD a(n + 1, n + 1), b(n + 1, m + 1);
-  for (int i = 1; i <= n; i++) {
-    for (int j = 1; j <= n; j++)
-      a[i][j] = u(gen);
-    for (int j = 1; j <= m; j++)
-      b[i][j] = u(gen);
-  }
+  TarrayDD a = randommatrix(n, n, 42), b = randommatrix(n, m, 43);
   TarrayDD a0 = a, b0 = b;
   std::int32_t err = 0;
   Gauss(a, n, b, m, err, false);

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <random>
 
 #include "linalgtesting.h"
 #include "numlib/svd.h"
@@ -25,16 +24,6 @@ svdresult decompose(TarrayDD a, int m, int n, std::int32_t err = 0, bool process
   svdresult r{std::move(a), TarrayD(n + 1), TarrayDD(n + 1, n + 1), err};
   svdecompose(r.u, m, n, r.w, r.v, r.err, processmessages, quiet);
   return r;
-}
-
-TarrayDD randommatrix(int m, int n, unsigned seed) {
-  std::mt19937 gen(seed);
-  std::uniform_real_distribution<double> u(-1, 1);
-  TarrayDD a(m + 1, n + 1);
-  for (int i = 1; i <= m; i++)
-    for (int j = 1; j <= n; j++)
-      a[i][j] = u(gen);
-  return a;
 }
 
 void expectreconstructs(const TarrayDD& a, const svdresult& r, int m, int n, double tol) {
