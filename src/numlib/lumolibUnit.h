@@ -4,5 +4,7 @@
 #include "numlib/arrays.h"
 #include "numlib/codepage.h"
 #include "numlib/colornames.h"
+#include "numlib/fft.h"
+#include "numlib/multitaper.h"
 #include "numlib/numlibmessage.h"
 #include "numlib/numtext.h"
