@@ -56,6 +56,7 @@ std::int32_t tridiagvalues(std::int32_t n, double eps1, const TarrayD& d, const 
     if (i == 1 || std::fabs(e[i]) <= machep * (std::fabs(d[i]) + std::fabs(d[i - 1]))) e2[i] = 0.0;
   }
   x1 = std::max(std::fabs(xu), std::fabs(x0)) * machep * n;
+  if (x1 == 0.0) x1 = machep; // a zero matrix: keep its eigenvalue 0 inside [t1, t2)
   xu -= x1;
   double t1 = xu;
   x0 += x1;
@@ -353,8 +354,15 @@ std::int32_t dpsstapers(std::int32_t n, std::int32_t k, TarrayD& lambda, double 
   TarrayD w(std::ptrdiff_t(m) + 1);
   TarrayI ind(std::ptrdiff_t(m) + 1);
   TarrayDD z(std::ptrdiff_t(n) + 1, std::ptrdiff_t(m) + 1);
-  // A failure leaves zero eigenvectors, which become zero tapers below.
-  if (tridiagvalues(n, 1e-13, d, e, e2, 1, m, w, ind) == 0) tridiagvectors(n, d, e, e2, m, w, ind, z);
+  // Inverse iteration needs eigenvalues good to about machep times the matrix norm; on the tiny
+  // matrices of very short series the absolute 1e-13 is coarser than that, so a vector that did
+  // not converge is tried again with the bisection run to machine precision. A failure that
+  // remains leaves zero eigenvectors, which become zero tapers below.
+  const TarrayD e2in = e2;
+  if (tridiagvalues(n, 1e-13, d, e, e2, 1, m, w, ind) != 0 || tridiagvectors(n, d, e, e2, m, w, ind, z) < 0) {
+    e2 = e2in;
+    if (tridiagvalues(n, 0.0, d, e, e2, 1, m, w, ind) == 0) tridiagvectors(n, d, e, e2, m, w, ind, z);
+  }
 
   // Concentrations from the asymptotic formulas.
   const double pi = 3.141592653589793;
