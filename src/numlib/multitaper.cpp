@@ -424,18 +424,22 @@ void hires(const TarrayD& eigenspectra, const TarrayD& lambda, std::int32_t K, s
 
 void adaptivespectrum(const TarrayD& eigenspectra, TarrayD& weights, const TarrayD& lambda, std::int32_t K,
                       std::int32_t nf, TarrayD& S, TarrayD& dof, double variance) {
+  // Concentrations that are not positive give weight 0 rather than a square root of a
+  // negative number.
+  TarrayD rootlam(std::max(K, 0)), sk(std::max(K, 0));
+  for (std::int32_t k = 0; k < K; ++k)
+    rootlam[k] = lambda[k + 1] > 0.0 ? std::sqrt(lambda[k + 1]) : 0.0;
   auto weight = [&](std::int32_t k, double s) {
     const double lam = lambda[k + 1];
     const double den = lam * s + (1.0 - lam);
-    return lam > 0.0 && den > 0.0 ? std::sqrt(lam) * s / den : 0.0;
+    return den > 0.0 ? rootlam[k] * s / den : 0.0;
   };
-  TarrayD sk(K);
   for (std::int32_t f = 0; f < nf; ++f) {
     double est = 0.0;
     if (variance > 0.0) {
       for (std::int32_t k = 0; k < K; ++k)
         sk[k] = eigenspectra[std::ptrdiff_t(k) * nf + f] / variance;
-      est = (sk[0] + sk[1]) / 2.0;
+      est = K >= 2 ? (sk[0] + sk[1]) / 2.0 : K == 1 ? sk[0] : 0.0;
       for (std::int32_t it = 1; it <= 20 && est > 0.0; ++it) {
         double sw2 = 0.0, sws = 0.0;
         for (std::int32_t k = 0; k < K; ++k) {
