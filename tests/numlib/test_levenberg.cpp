@@ -5,24 +5,11 @@
 #include <vector>
 
 #include "numlib/levenbergUnit.h"
+#include "vectorfixtures.h"
 
 using namespace lumo;
 
 namespace {
-
-TarrayD onebased(const std::vector<double>& v) {
-  TarrayD a(static_cast<std::ptrdiff_t>(v.size()) + 1);
-  for (std::size_t i = 0; i < v.size(); ++i)
-    a[static_cast<std::ptrdiff_t>(i) + 1] = v[i];
-  return a;
-}
-
-TarrayD zerobased(const std::vector<double>& v) {
-  TarrayD a(static_cast<std::ptrdiff_t>(v.size()));
-  for (std::size_t i = 0; i < v.size(); ++i)
-    a[static_cast<std::ptrdiff_t>(i)] = v[i];
-  return a;
-}
 
 struct fitresult {
   TarrayD p;

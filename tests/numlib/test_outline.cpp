@@ -6,17 +6,11 @@
 #include <vector>
 
 #include "numlib/lumolibUnit.h"
+#include "vectorfixtures.h"
 
 using namespace lumo;
 
 namespace {
-
-TarrayD onebased(const std::vector<double>& v) {
-  TarrayD a(static_cast<std::ptrdiff_t>(v.size()) + 1);
-  for (std::size_t i = 0; i < v.size(); ++i)
-    a[static_cast<std::ptrdiff_t>(i) + 1] = v[i];
-  return a;
-}
 
 // An outline through the coefficients routine as the outline windows call it: steps from
 // outlinedeltas, offsets = first point - centroid.
