@@ -230,6 +230,9 @@ TEST(levmarresiduals, gompertzcutsandhill) {
   // p2 x = 100 is cut to 70, and the inner exp(70) is cut to 70 again: f = exp(70).
   levmarresiduals(zerobased({1, 1, 1}), 1, fvec, onebased({100}), onebased({1}), 7, false);
   EXPECT_DOUBLE_EQ(fvec[0], 1 - 2.5154386709191672e30);
+  // Only the cut of p2 x applies: e = 1e-30 exp(70) = 2.515438670919167, f = exp(e) (Python).
+  levmarresiduals(zerobased({1, 1e-30, 1}), 1, fvec, onebased({100}), onebased({1}), 7, false);
+  EXPECT_DOUBLE_EQ(fvec[0], 1 - 12.372034840793022);
   // Hill with constant: 1 + (4 - 1) / (1 + (1/2)^2) = 3.4.
   levmarresiduals(zerobased({4, 1, 2, 1}), 1, fvec, onebased({2}), onebased({5}), 9, false);
   EXPECT_DOUBLE_EQ(fvec[0], 5 - 3.4);
