@@ -12,6 +12,7 @@
 #include "numlib/multitaper.h"
 #include "numlib/numlibmessage.h"
 #include "numlib/numtext.h"
+#include "numlib/outline.h"
 #include "numlib/randomgenerators.h"
 #include "numlib/specialfunctions.h"
 #include "numlib/svd.h"
