@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "numlib/arrays.h"
+#include "onebased.h"
 #include "numlib/eventloop.h"
 #include "numlib/numlibmessage.h"
 
@@ -25,14 +26,6 @@ inline TarrayDD matrix(std::initializer_list<std::initializer_list<double>> rows
     i++;
   }
   return a;
-}
-
-inline TarrayD vector1(std::initializer_list<double> values) {
-  TarrayD v(int(values.size()) + 1);
-  int i = 1;
-  for (double x : values)
-    v[i++] = x;
-  return v;
 }
 
 // Elements drawn uniformly from [-1, 1): a general m x n matrix, or a symmetric n x n one.

@@ -17,6 +17,19 @@ inline TarrayD vec(std::initializer_list<double> values) {
   return v;
 }
 
+inline TarrayD onebased(const std::vector<double>& v) {
+  TarrayD a(static_cast<std::ptrdiff_t>(v.size()) + 1);
+  for (std::size_t i = 0; i < v.size(); ++i) a[static_cast<std::ptrdiff_t>(i) + 1] = v[i];
+  return a;
+}
+
+// An array from index 0.
+inline TarrayD zerobased(const std::vector<double>& v) {
+  TarrayD a(static_cast<std::ptrdiff_t>(v.size()));
+  for (std::size_t i = 0; i < v.size(); ++i) a[static_cast<std::ptrdiff_t>(i)] = v[i];
+  return a;
+}
+
 inline std::vector<double> values(const TarrayD& v) {
   return v.length() > 1 ? std::vector<double>(v.begin() + 1, v.end()) : std::vector<double>();
 }

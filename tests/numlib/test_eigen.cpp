@@ -227,7 +227,7 @@ TEST(jacobieigen, yieldsonlywhenasked) {
 }
 
 TEST(sorteigen, lastofequalmaximataken) {
-  TarrayD d = vector1({1, 3, 3});
+  TarrayD d = vec({1, 3, 3});
   TarrayDD v = matrix({{1, 2, 3}, {10, 20, 30}, {100, 200, 300}});
   sorteigen(d, v, 3);
   EXPECT_EQ(d[1], 3);
@@ -242,7 +242,7 @@ TEST(sorteigen, lastofequalmaximataken) {
 }
 
 TEST(sorteigen2, movesbothmatricesovertheirownrows) {
-  TarrayD w = vector1({1, 4, 2});
+  TarrayD w = vec({1, 4, 2});
   TarrayDD u = matrix({{1, 2, 3}, {1, 2, 3}, {1, 2, 3}, {7, 7, 7}});  // row 4 beyond k
   TarrayDD v = matrix({{1, 2, 3}, {1, 2, 3}});
   sorteigen2(w, u, v, 3, 2);
@@ -259,7 +259,7 @@ TEST(sorteigen2, movesbothmatricesovertheirownrows) {
 
 TEST(principalrotate2d, pointsonthediagonal) {
   messagerecorder messages;
-  TarrayD x = vector1({0, 1, 2, 3}), y = vector1({0, 1, 2, 3});
+  TarrayD x = vec({0, 1, 2, 3}), y = vec({0, 1, 2, 3});
   principalrotate2d(x, y, 4);
   for (int i = 1; i <= 4; i++) {
     EXPECT_NEAR(x[i], std::sqrt(2.0) * (i - 1), 1e-12);
@@ -284,7 +284,7 @@ TEST(principalrotate2d, pointsonaline) {
 
 // A proper rotation about the origin onto uncorrelated axes, larger variance first.
 TEST(principalrotate2d, generalpoints) {
-  TarrayD x = vector1({1, 3, 4, 0, 2, 5}), y = vector1({2, 1, 5, 1, 2, 3});
+  TarrayD x = vec({1, 3, 4, 0, 2, 5}), y = vec({2, 1, 5, 1, 2, 3});
   TarrayD x0 = x, y0 = y;
   principalrotate2d(x, y, 6);
   double mx = 0, my = 0;
@@ -308,8 +308,8 @@ TEST(principalrotate2d, generalpoints) {
 }
 
 TEST(principalrotate3d, uncorrelatedaxesdecreasingvariance) {
-  TarrayD x = vector1({1, 3, 4, 0, 2, 5, 1}), y = vector1({2, 1, 5, 1, 2, 3, 0}),
-          z = vector1({0, 1, 1, 2, 5, 3, 2});
+  TarrayD x = vec({1, 3, 4, 0, 2, 5, 1}), y = vec({2, 1, 5, 1, 2, 3, 0}),
+          z = vec({0, 1, 1, 2, 5, 3, 2});
   TarrayD x0 = x, y0 = y, z0 = z;
   principalrotate3d(x, y, z, 7);
   const TarrayD* c[] = {&x, &y, &z};
@@ -335,7 +335,7 @@ TEST(principalrotate3d, uncorrelatedaxesdecreasingvariance) {
 // All nine covariance elements equal: the points lie on a line along (1, 1, 1).
 TEST(principalrotate3d, equalcovarianceisrotated) {
   messagerecorder messages;
-  TarrayD x = vector1({0, 1, 2, 3}), y = x, z = x;
+  TarrayD x = vec({0, 1, 2, 3}), y = x, z = x;
   principalrotate3d(x, y, z, 4);
   for (int i = 1; i <= 4; i++) {
     EXPECT_NEAR(std::fabs(x[i]), std::sqrt(3.0) * (i - 1), 1e-12);
@@ -347,7 +347,7 @@ TEST(principalrotate3d, equalcovarianceisrotated) {
 
 TEST(principalrotate, undecomposablepointsleftunchanged) {
   messagerecorder messages;
-  TarrayD x = vector1({1, 2, 3}), y = vector1({1, notanumber, 0}), z = vector1({4, 5, 7});
+  TarrayD x = vec({1, 2, 3}), y = vec({1, notanumber, 0}), z = vec({4, 5, 7});
   principalrotate2d(x, y, 3);
   principalrotate3d(x, y, z, 3);
   EXPECT_EQ(messages.texts.size(), 2u);
@@ -358,7 +358,7 @@ TEST(principalrotate, undecomposablepointsleftunchanged) {
 
   // One point has no covariance at all: nothing to rotate, nothing to report.
   messages.texts.clear();
-  TarrayD px = vector1({2}), py = vector1({3}), pz = vector1({4});
+  TarrayD px = vec({2}), py = vec({3}), pz = vec({4});
   principalrotate2d(px, py, 1);
   principalrotate3d(px, py, pz, 1);
   EXPECT_EQ(px[1], 2);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "numlib/levenbergUnit.h"
-#include "vectorfixtures.h"
+#include "onebased.h"
 
 using namespace lumo;
 

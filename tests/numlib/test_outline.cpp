@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "numlib/lumolibUnit.h"
-#include "vectorfixtures.h"
+#include "onebased.h"
 
 using namespace lumo;
 

@@ -197,7 +197,7 @@ TEST(svdecomposeext, identicaltothemaincopy) {
   EXPECT_TRUE(sameelements(r.v, ve));
   EXPECT_EQ(std::memcmp(r.w.data(), we.data(), sizeof(double) * 7), 0);
 
-  TarrayD b = vector1({1, -2, 3, 0.5, 4, -1, 2, 2, 7}), x(7), xe(7);
+  TarrayD b = vec({1, -2, 3, 0.5, 4, -1, 2, 2, 7}), x(7), xe(7);
   svdsolve(r.u, r.w, r.v, 9, 6, 9, 6, b, x);
   svdsolveext(ue, we, ve, 9, 6, 9, 6, b, xe);
   EXPECT_EQ(std::memcmp(x.data(), xe.data(), sizeof(double) * 7), 0);
@@ -226,7 +226,7 @@ TEST(svdsolve, rankdeficientgivesminimumnormsolution) {
       zeroed++;
     }
   EXPECT_EQ(zeroed, 1);
-  TarrayD b = vector1({1, 2, 3}), x(4);
+  TarrayD b = vec({1, 2, 3}), x(4);
   svdsolve(r.u, r.w, r.v, 3, 3, 3, 3, b, x);
   const double expected[] = {2.333333333333334, -1.666666666666667, 0.666666666666667};
   for (int j = 1; j <= 3; j++)
@@ -238,7 +238,7 @@ TEST(svdsolve, overdeterminedleastsquares) {
   // slope 1.9 and intercept 0.9.
   TarrayDD design = matrix({{1, 0}, {1, 1}, {1, 2}, {1, 3}});
   svdresult r = decompose(design, 4, 2);
-  TarrayD b = vector1({1, 3, 4, 7}), x(3);
+  TarrayD b = vec({1, 3, 4, 7}), x(3);
   svdsolve(r.u, r.w, r.v, 4, 2, 4, 0, b, x);  // an undersized np is harmless
   EXPECT_NEAR(x[1], 0.9, 1e-14);
   EXPECT_NEAR(x[2], 1.9, 1e-14);
@@ -247,7 +247,7 @@ TEST(svdsolve, overdeterminedleastsquares) {
 // Hand-traced Shell sort: the step-4 pass moves the last 4 ahead of the others, and equal values
 // never pass each other within a pass.
 TEST(svdreorder, shellsortorder) {
-  TarrayD w = vector1({1, 4, 4, 1, 4});
+  TarrayD w = vec({1, 4, 4, 1, 4});
   TarrayDD u(2, 6), v(6, 6);
   for (int j = 1; j <= 5; j++)
     u[1][j] = v[1][j] = j;  // column markers, all positive
@@ -262,7 +262,7 @@ TEST(svdreorder, shellsortorder) {
 
 TEST(svdreorder, flipsmostlynegativepairs) {
   TarrayDD u = matrix({{-0.6, 0.8}, {-0.8, -0.6}}), v = matrix({{-1, 0}, {0, 1}});
-  TarrayD w = vector1({2, 1});
+  TarrayD w = vec({2, 1});
   TarrayDD u0 = u, v0 = v;
   svdreorder(u, v, w, 2, 2);
   // Column 1 has 3 negatives of 4, more than (2 + 2) div 2: flipped. Column 2 has 1: kept.
