@@ -4,5 +4,7 @@
 #include "numlib/arrays.h"
 #include "numlib/codepage.h"
 #include "numlib/colornames.h"
+#include "numlib/distributions.h"
+#include "numlib/normalitytests.h"
 #include "numlib/numlibmessage.h"
 #include "numlib/numtext.h"
