@@ -31,12 +31,12 @@ namespace {
 double rationalscore(double u) {
   const double q = u <= 0.5 ? u : 1 - u;
   const double t = std::sqrt(std::log(1 / (q * q)));
-  const double a =
-      t - (2.515517 + 0.802853 * t + 0.010328 * t * t) / (1 + 1.432788 * t + 0.189269 * t * t + 0.001308 * t * t * t);
+  const double a = t - (2.515517 + 0.802853 * t + 0.010328 * t * t) /
+                           (1 + 1.432788 * t + 0.189269 * t * t + 0.001308 * t * t * t);
   return u <= 0.5 ? -a : a;
 }
 
-}  // namespace
+} // namespace
 
 double normalscore(double p) {
   // One correction step: the probability error of the first guess is mapped back through it.
@@ -86,17 +86,20 @@ double normaltail(double x, bool upper) {
   if (z <= 7.0 || (up && z <= 18.66)) {
     const double y = 0.5 * z * z;
     if (z > 1.28) {
-      value = 0.398942280385 * std::exp(-y) /
-              (z - 3.8052e-8 +
-               1.00000615302 /
-                   (z + 3.98064794e-4 +
-                    1.98615381364 /
-                        (z - 0.151679116635 +
-                         5.29330324926 /
-                             (z + 4.8385912808 - 15.1508972451 / (z + 0.742380924027 + 30.789933034 / (z + 3.99019417011))))));
+      value =
+          0.398942280385 * std::exp(-y) /
+          (z - 3.8052e-8 +
+           1.00000615302 /
+               (z + 3.98064794e-4 +
+                1.98615381364 / (z - 0.151679116635 +
+                                 5.29330324926 / (z + 4.8385912808 -
+                                                  15.1508972451 / (z + 0.742380924027 +
+                                                                   30.789933034 / (z + 3.99019417011))))));
     } else {
       value = 0.5 - z * (0.398942280444 -
-                         0.39990348504 * y / (y + 5.75885480458 - 29.8213557807 / (y + 2.62433121679 + 48.6959930692 / (y + 5.92885724438))));
+                         0.39990348504 * y /
+                             (y + 5.75885480458 -
+                              29.8213557807 / (y + 2.62433121679 + 48.6959930692 / (y + 5.92885724438))));
     }
   }
   return up ? value : 1 - value;
@@ -213,7 +216,8 @@ double lnbesseli0(double x) {
   if (ax < 3.75) {
     const double y = (x / 3.75) * (x / 3.75);
     return std::log(
-        1 + y * (3.5156229 + y * (3.0899424 + y * (1.2067492 + y * (0.2659732 + y * (0.0360768 + y * 0.0045813))))));
+        1 + y * (3.5156229 +
+                 y * (3.0899424 + y * (1.2067492 + y * (0.2659732 + y * (0.0360768 + y * 0.0045813))))));
   }
   const double y = 3.75 / ax;
   const double poly =
@@ -221,7 +225,8 @@ double lnbesseli0(double x) {
       y * (0.01328592 +
            y * (0.00225319 +
                 y * (-0.00157565 +
-                     y * (0.00916281 + y * (-0.02057706 + y * (0.02635537 + y * (-0.01647633 + y * 0.00392377)))))));
+                     y * (0.00916281 +
+                          y * (-0.02057706 + y * (0.02635537 + y * (-0.01647633 + y * 0.00392377)))))));
   return ax - std::log(ax) / 2 + std::log(poly);
 }
 
@@ -230,8 +235,9 @@ double lnbesseli1(double x) {
   if (ax < 3.75) {
     const double y = (x / 3.75) * (x / 3.75);
     return std::log(
-        x * (0.5 +
-             y * (0.87890594 + y * (0.51498869 + y * (0.15084934 + y * (0.02658733 + y * (0.00301532 + y * 0.00032411)))))));
+        x * (0.5 + y * (0.87890594 +
+                        y * (0.51498869 +
+                             y * (0.15084934 + y * (0.02658733 + y * (0.00301532 + y * 0.00032411)))))));
   }
   const double y = 3.75 / ax;
   const double poly =
@@ -239,7 +245,8 @@ double lnbesseli1(double x) {
       y * (-0.03988024 +
            y * (-0.00362018 +
                 y * (0.00163801 +
-                     y * (-0.01031555 + y * (0.02282967 + y * (-0.02895312 + y * (0.01787654 - y * 0.00420059)))))));
+                     y * (-0.01031555 +
+                          y * (0.02282967 + y * (-0.02895312 + y * (0.01787654 - y * 0.00420059)))))));
   return ax - std::log(ax) / 2 + std::log(poly);
 }
 
@@ -357,7 +364,8 @@ double studentrangeprob(double q, double v, double r, std::int32_t& ifault) {
 
   // Nodes already computed for the current q, shared by all rows; a negative qw marks one still to do.
   double qw[2 * jmax + 1], vw[2 * jmax + 1];
-  for (int i = 0; i <= 2 * jmax; ++i) qw[i] = vw[i] = -1;
+  for (int i = 0; i <= 2 * jmax; ++i)
+    qw[i] = vw[i] = -1;
   double gstep = g, pk1 = 1, pk2 = 1;
   for (int k = 1; k <= kmax; ++k) {
     gstep -= g;
@@ -404,7 +412,9 @@ double studentrangeprob(double q, double v, double r, std::int32_t& ifault) {
 namespace {
 
 // The standard normal distribution function of the range integrals, through erfc above.
-double rangephi(double z) { return 1 - erfc(z / std::sqrt(2.0)) / 2; }
+double rangephi(double z) {
+  return 1 - erfc(z / std::sqrt(2.0)) / 2;
+}
 
 // Positive Gauss-Legendre nodes and weights; the negative half mirrors them.
 const double legendre12x[6] = {0.981560634246719250690549090149, 0.904117256370474856678465866119,
@@ -422,7 +432,7 @@ const double legendre16w[8] = {0.271524594117540948517805724560e-1, 0.6225352393
                                0.149595988816576732081501730547,    0.169156519395002538189312079030,
                                0.182603415044923588866763667969,    0.189450610455068496285396723208};
 
-}  // namespace
+} // namespace
 
 double rangecdf(double w, double rr, double cc) {
   const double half = w * 0.5;
@@ -483,4 +493,4 @@ double studentizedrangecdf(double q, double rr, double cc, double df) {
   return std::min(result, 1.0);
 }
 
-}  // namespace lumo
+} // namespace lumo

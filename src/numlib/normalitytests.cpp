@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "numlib/descriptivestats.h"
 #include "numlib/distributions.h"
 #include "numlib/randomgenerators.h"
 #include "numlib/specialfunctions.h"
-#include "numlib/descriptivestats.h"
 
 namespace lumo {
 
@@ -17,21 +17,25 @@ double sumofsquares(const TarrayD& x, std::int32_t n, double& mean) {
   mean = 0;
   if (n < 1) return 0;
   double sum = 0;
-  for (std::int32_t i = 1; i <= n; ++i) sum += x[i];
+  for (std::int32_t i = 1; i <= n; ++i)
+    sum += x[i];
   mean = sum / n;
   double ss = 0;
-  for (std::int32_t i = 1; i <= n; ++i) ss += (x[i] - mean) * (x[i] - mean);
+  for (std::int32_t i = 1; i <= n; ++i)
+    ss += (x[i] - mean) * (x[i] - mean);
   return ss;
 }
 
 void fillnormal(TarrayD& y, std::int32_t n) {
-  for (std::int32_t i = 1; i <= n; ++i) y[i] = normalrandom();
+  for (std::int32_t i = 1; i <= n; ++i)
+    y[i] = normalrandom();
 }
 
 // z[i] = (x[i] - mean) / s with the sample standard deviation (divisor n - 1).
 void standardize(const TarrayD& x, std::int32_t n, double mean, double ss, TarrayD& z) {
   const double s = std::sqrt(ss / (n - 1));
-  for (std::int32_t i = 1; i <= n; ++i) z[i] = (x[i] - mean) / s;
+  for (std::int32_t i = 1; i <= n; ++i)
+    z[i] = (x[i] - mean) / s;
 }
 
 // A simulated sample for the tests on sorted data: drawn, sorted and standardized with its own
@@ -87,13 +91,17 @@ double lillieforsp(double d, std::int32_t n) {
   return p;
 }
 
-// The Anderson-Darling statistic of the sorted z with the distribution function phi. The data's
-// own statistic guards the logarithms against 0 (a far outlier); the simulated ones do not need to.
-template <class Tphi> double andersondarlingstatistic(const TarrayD& z, std::int32_t n, Tphi phi, bool guard) {
+// The Anderson-Darling statistic of the sorted z with the distribution function phi (each value
+// is needed twice, so it is kept in work). The data's own statistic guards the logarithms against
+// 0 (a far outlier); the simulated ones do not need to.
+template <class Tphi>
+double andersondarlingstatistic(const TarrayD& z, std::int32_t n, Tphi phi, bool guard, TarrayD& work) {
+  for (std::int32_t i = 1; i <= n; ++i)
+    work[i] = phi(z[i]);
   double sum = 0;
   for (std::int32_t i = 1; i <= n; ++i) {
-    double lower = phi(z[i]);
-    double upper = 1 - phi(z[n + 1 - i]);
+    double lower = work[i];
+    double upper = 1 - work[n + 1 - i];
     if (guard) {
       if (lower <= 0) lower = 1e-300;
       if (upper <= 0) upper = 1e-300;
@@ -112,9 +120,11 @@ double andersondarlingp(double a) {
   return 1 - std::exp(-13.436 + 101.14 * a - 223.73 * a * a);
 }
 
-double montecarlop(std::int32_t count, std::int32_t N) { return (count + 1.0) / (N + 1.0); }
+double montecarlop(std::int32_t count, std::int32_t N) {
+  return (count + 1.0) / (N + 1.0);
+}
 
-}  // namespace
+} // namespace
 
 void jarqueberatest(const TarrayD& x, std::int32_t n, std::int32_t N, double& JB, double& p, double& pmc) {
   double m2 = 0;
@@ -169,9 +179,10 @@ void andersondarlingtest(TarrayD& x, std::int32_t n, std::int32_t N, double& A2,
     A2 = missingvalue;
     return;
   }
-  TarrayD z(n + 1);
+  TarrayD z(n + 1), work(n + 1);
   standardize(x, n, mean, ss, z);
-  A2 = andersondarlingstatistic(z, n, [](double v) { return normaltail(v, false); }, true);
+  A2 = andersondarlingstatistic(
+      z, n, [](double v) { return normaltail(v, false); }, true, work);
   p = andersondarlingp(A2 * (1 + 0.75 / n + 2.25 / (double(n) * n)));
   pmc = 1;
   if (N <= 1) return;
@@ -179,9 +190,11 @@ void andersondarlingtest(TarrayD& x, std::int32_t n, std::int32_t N, double& A2,
   std::int32_t count = 0;
   for (std::int32_t r = 0; r < N; ++r) {
     standardnormalsample(z, n);
-    if (andersondarlingstatistic(z, n, [root2](double v) { return erfc(-v / root2) / 2; }, false) >= A2) ++count;
+    if (andersondarlingstatistic(
+            z, n, [root2](double v) { return erfc(-v / root2) / 2; }, false, work) >= A2)
+      ++count;
   }
   pmc = montecarlop(count, N);
 }
 
-}  // namespace lumo
+} // namespace lumo

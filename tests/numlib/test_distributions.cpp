@@ -14,7 +14,9 @@ using namespace lumo;
 namespace {
 
 // FP exception flags a command guard would turn into an error.
-bool fpflagsraised() { return std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW) != 0; }
+bool fpflagsraised() {
+  return std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW) != 0;
+}
 
 // Records what the numeric routines hand to the message hook, and on which thread.
 class messagelog : public ::testing::Test {
@@ -41,7 +43,7 @@ private:
   std::vector<entry> entries_;
 };
 
-}  // namespace
+} // namespace
 
 // Expected values: R 4.2 (pnorm, qnorm, qt, pbeta, pt, besselI, lgamma, qchisq, ptukey) unless
 // a comment says otherwise.
@@ -58,9 +60,9 @@ TEST(normalforms, tailsanddistributionfunctions) {
   struct {
     double x, lower, upper;
   } cases[] = {
-      {-3, 0.00134989803163009, 0.998650101968370},  {-0.5, 0.308537538725987, 0.691462461274013},
-      {0.3, 0.617911422188953, 0.382088577811047},   {1.28, 0.899727432045558, 0.100272567954442},
-      {1.29, 0.901474670950252, 0.0985253290497478}, {2.5, 0.993790334674224, 0.00620966532577613},
+      {-3, 0.00134989803163009, 0.998650101968370},          {-0.5, 0.308537538725987, 0.691462461274013},
+      {0.3, 0.617911422188953, 0.382088577811047},           {1.28, 0.899727432045558, 0.100272567954442},
+      {1.29, 0.901474670950252, 0.0985253290497478},         {2.5, 0.993790334674224, 0.00620966532577613},
       {6.9, 1 - 2.60012696563817e-12, 2.60012696563817e-12},
   };
   // The series form up to 1.28 is good to about 1.3e-8, the continued fraction beyond to 1e-9.
@@ -80,7 +82,10 @@ TEST(normalforms, tailsanddistributionfunctions) {
   // erfc is relative to 1.2e-7 (R: 2 pnorm(-x sqrt 2)), and 2 - erfc on the negative side.
   struct {
     double x, value;
-  } erfccases[] = {{0.1, 0.887537083981715}, {0.5, 0.479500122186953}, {2, 4.67773498104726e-3}, {3.5, 7.43098372341413e-07}};
+  } erfccases[] = {{0.1, 0.887537083981715},
+                   {0.5, 0.479500122186953},
+                   {2, 4.67773498104726e-3},
+                   {3.5, 7.43098372341413e-07}};
   for (const auto& c : erfccases) {
     EXPECT_NEAR(lumo::erfc(c.x) / c.value, 1, 1.2e-7) << c.x;
     EXPECT_DOUBLE_EQ(lumo::erfc(-c.x), 2 - lumo::erfc(c.x));
@@ -100,7 +105,7 @@ TEST(normalforms, quantiles) {
   struct {
     double p, q;
   } cases[] = {{0.001, -3.090232306167813}, {0.02, -2.053748910631823}, {0.3, -0.524400512708041},
-               {0.7, 0.524400512708041},    {0.92, 1.405071560309633},   {0.999, 3.090232306167813}};
+               {0.7, 0.524400512708041},    {0.92, 1.405071560309633},  {0.999, 3.090232306167813}};
   for (const auto& c : cases) {
     EXPECT_NEAR(normalquantile(c.p), c.q, 2e-7 * std::max(1.0, std::fabs(c.q))) << c.p;
     double zz = 99;
@@ -135,8 +140,14 @@ TEST(tquantile, byfamily) {
     std::int32_t df;
     double expected, tolerance;
   } cases[] = {
-      {1, 12.706204736, 1e-8},  {2, 4.302652730, 1e-8},  {0, 4.302652730, 1e-8},  {-3, 4.302652730, 1e-8},
-      {3, 3.182446305, 1e-8},   {4, 2.776445105, 1e-8},  {5, 2.570581836, 1e-8},  {6, 2.446911851, 1e-8},
+      {1, 12.706204736, 1e-8},
+      {2, 4.302652730, 1e-8},
+      {0, 4.302652730, 1e-8},
+      {-3, 4.302652730, 1e-8},
+      {3, 3.182446305, 1e-8},
+      {4, 2.776445105, 1e-8},
+      {5, 2.570581836, 1e-8},
+      {6, 2.446911851, 1e-8},
       // The plain expansion by hand from its formula with the AS 70 z; R's qt gives 2.364624252.
       {7, 2.3645753963, 1e-9},
   };
@@ -203,8 +214,10 @@ TEST(specialforms, besselandlanczos) {
   // Both sides of the switch at 3.75, and far out.
   struct {
     double x, i0, i1;
-  } cases[] = {{0.5, 0.0615497191854814, -1.35520544702533}, {3.7, 2.16775199914333, 2.00629888376320},
-               {3.8, 2.25306790734893, 2.09684233822519},    {10, 7.94297208311870, 7.89020383410421},
+  } cases[] = {{0.5, 0.0615497191854814, -1.35520544702533},
+               {3.7, 2.16775199914333, 2.00629888376320},
+               {3.8, 2.25306790734893, 2.09684233822519},
+               {10, 7.94297208311870, 7.89020383410421},
                {50, 47.1275755018718, 47.1174736165871}};
   for (const auto& c : cases) {
     EXPECT_NEAR(lnbesseli0(c.x), c.i0, 2e-7 * std::max(1.0, c.i0)) << c.x;
@@ -255,19 +268,23 @@ TEST(quantilesbybisection, getz) {
   // The tolerance is 1e-5 on 2p, so about 1e-5 / (2 phi(z)) on z.
   struct {
     double p, z;
-  } cases[] = {{0.01, -2.326347874040841}, {0.3, -0.524400512708041}, {0.5, 0}, {0.8, 0.841621233572914},
+  } cases[] = {{0.01, -2.326347874040841},
+               {0.3, -0.524400512708041},
+               {0.5, 0},
+               {0.8, 0.841621233572914},
                {0.995, 2.575829303548900}};
-  for (const auto& c : cases) EXPECT_NEAR(GETZ(c.p), c.z, 5e-4) << c.p;
+  for (const auto& c : cases)
+    EXPECT_NEAR(GETZ(c.p), c.z, 5e-4) << c.p;
 }
 
 TEST(studentizedrange, copenhaverholland) {
   struct {
     double q, rr, cc, df, expected;
   } cases[] = {
-      {3.5, 1, 3, 12, 0.930004514725},     {3.5, 2, 3, 12, 0.871087138857},  {4.2, 1, 5, 20, 0.947646423322},
-      {1, 1, 4, 8, 0.108469119723},        {2.5, 1, 4, 8, 0.646737065545},   {5, 1, 4, 8, 0.968612632099},
-      {3, 1, 10, 150, 0.484389772967},     {4.5, 1, 10, 150, 0.945575004944}, {2, 1, 2, 3, 0.747784503644},
-      {3.5, 1, 3, 1000, 0.964052960221},   {3.5, 1, 3, 6000, 0.964378021222},
+      {3.5, 1, 3, 12, 0.930004514725},   {3.5, 2, 3, 12, 0.871087138857},   {4.2, 1, 5, 20, 0.947646423322},
+      {1, 1, 4, 8, 0.108469119723},      {2.5, 1, 4, 8, 0.646737065545},    {5, 1, 4, 8, 0.968612632099},
+      {3, 1, 10, 150, 0.484389772967},   {4.5, 1, 10, 150, 0.945575004944}, {2, 1, 2, 3, 0.747784503644},
+      {3.5, 1, 3, 1000, 0.964052960221}, {3.5, 1, 3, 6000, 0.964378021222},
   };
   for (const auto& c : cases)
     EXPECT_NEAR(studentizedrangecdf(c.q, c.rr, c.cc, c.df), c.expected, 1e-6)

@@ -12,11 +12,14 @@ namespace {
 
 TarrayD column(const std::vector<double>& values) {
   TarrayD x(static_cast<std::ptrdiff_t>(values.size()) + 1);
-  for (std::size_t i = 0; i < values.size(); ++i) x[static_cast<std::ptrdiff_t>(i) + 1] = values[i];
+  for (std::size_t i = 0; i < values.size(); ++i)
+    x[static_cast<std::ptrdiff_t>(i) + 1] = values[i];
   return x;
 }
 
-bool sortedascending(const TarrayD& x) { return std::is_sorted(x.begin() + 1, x.end()); }
+bool sortedascending(const TarrayD& x) {
+  return std::is_sorted(x.begin() + 1, x.end());
+}
 
 void freshgenerator() {
   setrandomseed(-2);
@@ -25,7 +28,7 @@ void freshgenerator() {
 
 const std::vector<double> skewed = {2.1, 3.4, 1.9, 5.6, 4.4, 3.3, 2.8, 9.7, 3.0, 2.2};
 
-}  // namespace
+} // namespace
 
 TEST(normalitytests, jarqueberaofonetofive) {
   // S = 0, K = 1.7: JB = (5/6)(1.69/4) and p = exp(-JB/2).
@@ -48,7 +51,8 @@ TEST(normalitytests, statisticsandpvalues) {
   jarqueberatest(x, 10, 0, JB, p, pmc);
   EXPECT_NEAR(JB, 6.4904424643, 1e-6);
   EXPECT_NEAR(p, 0.0389599442, 1e-6);
-  for (int i = 1; i <= 10; ++i) EXPECT_EQ(x[i], original[i]);
+  for (int i = 1; i <= 10; ++i)
+    EXPECT_EQ(x[i], original[i]);
 
   double D = 0;
   x = original;
@@ -161,12 +165,14 @@ TEST(normalitytests, farfromnormal) {
 
 TEST(normalitytests, lillieforspstayswithinzeroandone) {
   std::vector<std::vector<double>> samples = {
-      {1, 2}, {1, 2, 10}, {1, 1, 1, 2}, {5, 1, 4, 2, 3}, skewed, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
+      {1, 2},          {1, 2, 10}, {1, 1, 1, 2},
+      {5, 1, 4, 2, 3}, skewed,     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
   };
   // Samples at the normal quantiles have a small D, where the polynomial grows beyond 1.
   for (std::int32_t n : {20, 200}) {
     std::vector<double> q;
-    for (std::int32_t i = 1; i <= n; ++i) q.push_back(normalquantile((i - 0.5) / n));
+    for (std::int32_t i = 1; i <= n; ++i)
+      q.push_back(normalquantile((i - 0.5) / n));
     samples.push_back(q);
   }
   for (const auto& s : samples) {
