@@ -48,6 +48,16 @@ std::int32_t count(const TarrayD& v) {
   return v.length() > 1 ? static_cast<std::int32_t>(v.length() - 1) : 0;
 }
 
+// s := sum over v[1..n] of ((v[i] - mean) / sd)^power; false when sd = 0.
+bool standardizedsum(const TarrayD& v, int power, double& s) {
+  double m = mean(v), sd = stdev(v);
+  s = 0;
+  if (sd == 0) return false;
+  for (std::int32_t i = 1, n = count(v); i <= n; ++i)
+    s += std::pow((v[i] - m) / sd, power);
+  return true;
+}
+
 } // namespace
 
 void sortvector(std::int32_t n, TarrayD& v) {
@@ -134,26 +144,18 @@ double median(const TarrayD& v) {
 }
 
 double skewness(const TarrayD& v) {
-  double m = mean(v), sd = stdev(v);
-  if (sd == 0) return 0;
-  std::int32_t n = count(v);
-  double s = 0;
-  for (std::int32_t i = 1; i <= n; ++i)
-    s += std::pow((v[i] - m) / sd, 3);
-  if (n <= 2) return 0;
-  double dn = n;
+  double s;
+  if (!standardizedsum(v, 3, s)) return 0;
+  double dn = count(v);
+  if (dn <= 2) return 0;
   return dn / ((dn - 1) * (dn - 2)) * s;
 }
 
 double kurtosis(const TarrayD& v) {
-  double m = mean(v), sd = stdev(v);
-  if (sd == 0) return 0;
-  std::int32_t n = count(v);
-  double s = 0;
-  for (std::int32_t i = 1; i <= n; ++i)
-    s += std::pow((v[i] - m) / sd, 4);
-  double dn = n;
-  if (n <= 3) return s / dn - 3;
+  double s;
+  if (!standardizedsum(v, 4, s)) return 0;
+  double dn = count(v);
+  if (dn <= 3) return s / dn - 3;
   return (dn + 1) * dn / ((dn - 1) * (dn - 2) * (dn - 3)) * s -
          3 * (dn - 1) * (dn - 1) / ((dn - 2) * (dn - 3));
 }

@@ -10,3 +10,4 @@
 #include "numlib/numlibmessage.h"
 #include "numlib/numtext.h"
 #include "numlib/randomgenerators.h"
+#include "numlib/specialfunctions.h"

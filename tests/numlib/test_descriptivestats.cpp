@@ -5,25 +5,13 @@
 
 #include "numlib/descriptivestats.h"
 #include "numlib/randomgenerators.h"
+#include "onebased.h"
 
 using namespace lumo;
 
 namespace {
 
 const double na = missingvalue;
-
-// A one-based vector holding values at 1..n.
-TarrayD vec(std::initializer_list<double> values) {
-  TarrayD v(static_cast<std::ptrdiff_t>(values.size()) + 1);
-  std::ptrdiff_t i = 1;
-  for (double x : values)
-    v[i++] = x;
-  return v;
-}
-
-std::vector<double> values(const TarrayD& v) {
-  return std::vector<double>(v.begin() + 1, v.end());
-}
 
 } // namespace
 

@@ -1,7 +1,7 @@
 // main of every test program that needs Qt: one offscreen application per program, and a dialog
 // handler that fails the test on any message or dialog no test asked for.
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
 
 #include "app/startup.h"
 #include "support/messagecapture.h"
