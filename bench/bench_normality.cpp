@@ -37,7 +37,7 @@ void jarquebera(TarrayD& x, std::int32_t n, std::int32_t N, double& s, double& p
   jarqueberatest(x, n, N, s, p, pmc);
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(runtest<jarquebera>)
     ->Name("jarqueberatest/n1000/N9999")

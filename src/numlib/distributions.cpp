@@ -36,7 +36,7 @@ double rationalscore(double u) {
   return u <= 0.5 ? -a : a;
 }
 
-} // namespace
+}  // namespace
 
 double normalscore(double p) {
   // One correction step: the probability error of the first guess is mapped back through it.
@@ -412,9 +412,7 @@ double studentrangeprob(double q, double v, double r, std::int32_t& ifault) {
 namespace {
 
 // The standard normal distribution function of the range integrals, through erfc above.
-double rangephi(double z) {
-  return 1 - erfc(z / std::sqrt(2.0)) / 2;
-}
+double rangephi(double z) { return 1 - erfc(z / std::sqrt(2.0)) / 2; }
 
 // Positive Gauss-Legendre nodes and weights; the negative half mirrors them.
 const double legendre12x[6] = {0.981560634246719250690549090149, 0.904117256370474856678465866119,
@@ -432,7 +430,7 @@ const double legendre16w[8] = {0.271524594117540948517805724560e-1, 0.6225352393
                                0.149595988816576732081501730547,    0.169156519395002538189312079030,
                                0.182603415044923588866763667969,    0.189450610455068496285396723208};
 
-} // namespace
+}  // namespace
 
 double rangecdf(double w, double rr, double cc) {
   const double half = w * 0.5;
@@ -493,4 +491,4 @@ double studentizedrangecdf(double q, double rr, double cc, double df) {
   return std::min(result, 1.0);
 }
 
-} // namespace lumo
+}  // namespace lumo

@@ -59,4 +59,4 @@ double rangecdf(double w, double rr, double cc);
 // rr < 1 or cc < 2.
 double studentizedrangecdf(double q, double rr, double cc, double df);
 
-} // namespace lumo
+}  // namespace lumo

@@ -120,11 +120,9 @@ double andersondarlingp(double a) {
   return 1 - std::exp(-13.436 + 101.14 * a - 223.73 * a * a);
 }
 
-double montecarlop(std::int32_t count, std::int32_t N) {
-  return (count + 1.0) / (N + 1.0);
-}
+double montecarlop(std::int32_t count, std::int32_t N) { return (count + 1.0) / (N + 1.0); }
 
-} // namespace
+}  // namespace
 
 void jarqueberatest(const TarrayD& x, std::int32_t n, std::int32_t N, double& JB, double& p, double& pmc) {
   double m2 = 0;
@@ -197,4 +195,4 @@ void andersondarlingtest(TarrayD& x, std::int32_t n, std::int32_t N, double& A2,
   pmc = montecarlop(count, N);
 }
 
-} // namespace lumo
+}  // namespace lumo

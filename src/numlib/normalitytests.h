@@ -17,4 +17,4 @@ void lillieforstest(TarrayD& x, std::int32_t n, std::int32_t N, double& D, doubl
 // x[1..n] is sorted ascending in place; p for the small-sample adjusted statistic (D'Agostino-Stephens).
 void andersondarlingtest(TarrayD& x, std::int32_t n, std::int32_t N, double& A2, double& p, double& pmc);
 
-} // namespace lumo
+}  // namespace lumo

@@ -14,9 +14,7 @@ using namespace lumo;
 namespace {
 
 // FP exception flags a command guard would turn into an error.
-bool fpflagsraised() {
-  return std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW) != 0;
-}
+bool fpflagsraised() { return std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW) != 0; }
 
 // Records what the numeric routines hand to the message hook, and on which thread.
 class messagelog : public ::testing::Test {
@@ -43,7 +41,7 @@ private:
   std::vector<entry> entries_;
 };
 
-} // namespace
+}  // namespace
 
 // Expected values: R 4.2 (pnorm, qnorm, qt, pbeta, pt, besselI, lgamma, qchisq, ptukey) unless
 // a comment says otherwise.

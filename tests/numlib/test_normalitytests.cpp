@@ -5,34 +5,26 @@
 #include <vector>
 
 #include "numlib/lumolibUnit.h"
+#include "onebased.h"
 
 using namespace lumo;
 
 namespace {
 
-TarrayD column(const std::vector<double>& values) {
-  TarrayD x(static_cast<std::ptrdiff_t>(values.size()) + 1);
-  for (std::size_t i = 0; i < values.size(); ++i)
-    x[static_cast<std::ptrdiff_t>(i) + 1] = values[i];
-  return x;
-}
-
-bool sortedascending(const TarrayD& x) {
-  return std::is_sorted(x.begin() + 1, x.end());
-}
+bool sortedascending(const TarrayD& x) { return std::is_sorted(x.begin() + 1, x.end()); }
 
 void freshgenerator() {
   setrandomseed(-2);
   resetnormalcache(0);
 }
 
-const std::vector<double> skewed = {2.1, 3.4, 1.9, 5.6, 4.4, 3.3, 2.8, 9.7, 3.0, 2.2};
+TarrayD skewed() { return vec({2.1, 3.4, 1.9, 5.6, 4.4, 3.3, 2.8, 9.7, 3.0, 2.2}); }
 
-} // namespace
+}  // namespace
 
 TEST(normalitytests, jarqueberaofonetofive) {
   // S = 0, K = 1.7: JB = (5/6)(1.69/4) and p = exp(-JB/2).
-  TarrayD x = column({1, 2, 3, 4, 5});
+  TarrayD x = vec({1, 2, 3, 4, 5});
   double JB = 0, p = 0, pmc = 0;
   jarqueberatest(x, 5, 0, JB, p, pmc);
   EXPECT_NEAR(JB, 0.352083, 1e-6);
@@ -45,7 +37,7 @@ TEST(normalitytests, jarqueberaofonetofive) {
 // A2 with its small-sample adjustment 0.9855792 and D'Agostino and Stephens' formula. JB and D agree
 // with tseries::jarque.bera.test and ks.test(x, "pnorm", mean(x), sd(x)), A2 with scipy.stats.anderson.
 TEST(normalitytests, statisticsandpvalues) {
-  const TarrayD original = column(skewed);
+  const TarrayD original = skewed();
   double JB = 0, p = 0, pmc = 0;
   TarrayD x = original;
   jarqueberatest(x, 10, 0, JB, p, pmc);
@@ -78,7 +70,7 @@ TEST(normalitytests, montecarlorepeatsafterreseeding) {
   auto run = [] {
     result r{};
     double p = 0;
-    TarrayD x = column(skewed);
+    TarrayD x = skewed();
     freshgenerator();
     jarqueberatest(x, 10, 9999, r.JB, p, r.pJB);
     freshgenerator();
@@ -119,7 +111,7 @@ TEST(normalitytests, constantcolumnwritesnopvalue) {
 }
 
 TEST(normalitytests, fewmontecarlosamples) {
-  const TarrayD original = column(skewed);
+  const TarrayD original = skewed();
   for (std::int32_t N : {0, 1, -3}) {
     TarrayD x = original;
     double stat = 0, p = 0, pmc = 0;
@@ -138,7 +130,7 @@ TEST(normalitytests, fewmontecarlosamples) {
   }
   // Nine zeros and a one give JB = 22.7 (by hand), which the one simulated sample of ten does not
   // reach: pmc = (0 + 1) / (1 + 1).
-  TarrayD heavy = column({0, 0, 0, 0, 0, 0, 0, 0, 0, 1});
+  TarrayD heavy = vec({0, 0, 0, 0, 0, 0, 0, 0, 0, 1});
   double stat = 0, p = 0, pmc = 0;
   freshgenerator();
   jarqueberatest(heavy, 10, 1, stat, p, pmc);
@@ -148,9 +140,9 @@ TEST(normalitytests, fewmontecarlosamples) {
 TEST(normalitytests, farfromnormal) {
   // 990 zeros and 10 ones: the ones lie 9.9 standard deviations out, their Phi rounds to 1 and
   // the guarded logarithms give an adjusted A of about 447 (by hand), so p = 0.
-  std::vector<double> values(990, 0.0);
-  values.insert(values.end(), 10, 1.0);
-  TarrayD x = column(values);
+  TarrayD x(1001);
+  for (std::int32_t i = 991; i <= 1000; ++i)
+    x[i] = 1;
   double A2 = 0, p = -1, pmc = 0;
   andersondarlingtest(x, 1000, 0, A2, p, pmc);
   EXPECT_GT(A2 * (1 + 0.75 / 1000 + 2.25 / 1e6), 100);
@@ -164,25 +156,25 @@ TEST(normalitytests, farfromnormal) {
 }
 
 TEST(normalitytests, lillieforspstayswithinzeroandone) {
-  std::vector<std::vector<double>> samples = {
-      {1, 2},          {1, 2, 10}, {1, 1, 1, 2},
-      {5, 1, 4, 2, 3}, skewed,     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
-  };
+  TarrayD twenty(21);
+  twenty[20] = 1;
+  std::vector<TarrayD> samples = {vec({1, 2}),          vec({1, 2, 10}), vec({1, 1, 1, 2}),
+                                  vec({5, 1, 4, 2, 3}), skewed(),        twenty};
   // Samples at the normal quantiles have a small D, where the polynomial grows beyond 1.
   for (std::int32_t n : {20, 200}) {
-    std::vector<double> q;
+    TarrayD q(n + 1);
     for (std::int32_t i = 1; i <= n; ++i)
-      q.push_back(normalquantile((i - 0.5) / n));
+      q[i] = normalquantile((i - 0.5) / n);
     samples.push_back(q);
   }
-  for (const auto& s : samples) {
-    TarrayD x = column(s);
+  for (TarrayD x : samples) {
+    const auto n = static_cast<std::int32_t>(x.high());
     double D = 0, p = -1, pmc = 0;
-    lillieforstest(x, static_cast<std::int32_t>(s.size()), 0, D, p, pmc);
-    EXPECT_GE(p, 0) << s.size() << " D " << D;
-    EXPECT_LE(p, 1) << s.size() << " D " << D;
+    lillieforstest(x, n, 0, D, p, pmc);
+    EXPECT_GE(p, 0) << n << " D " << D;
+    EXPECT_LE(p, 1) << n << " D " << D;
   }
-  TarrayD x = column(samples.back());
+  TarrayD x = samples.back();
   double D = 0, p = -1, pmc = 0;
   lillieforstest(x, 200, 0, D, p, pmc);
   EXPECT_LT(D, 0.01);
