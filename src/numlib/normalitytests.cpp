@@ -122,6 +122,30 @@ double andersondarlingp(double a) {
 
 double montecarlop(std::int32_t count, std::int32_t N) { return (count + 1.0) / (N + 1.0); }
 
+// Sorts x and writes its standardized values to z; false when x has no spread.
+bool sortandstandardize(TarrayD& x, std::int32_t n, TarrayD& z) {
+  sortvector(n, x);
+  double mean = 0;
+  const double ss = sumofsquares(x, n, mean);
+  if (ss == 0) return false;
+  standardize(x, n, mean, ss, z);
+  return true;
+}
+
+// The Monte Carlo p value of a statistic of sorted, standardized samples: the share of N simulated
+// samples (in work) whose statistic reaches the observed one, counting the data as one of them.
+template <class Tstatistic>
+double montecarlosorted(std::int32_t n, std::int32_t N, double observed, TarrayD& work,
+                        Tstatistic statistic) {
+  if (N <= 1) return 1;
+  std::int32_t count = 0;
+  for (std::int32_t r = 0; r < N; ++r) {
+    standardnormalsample(work, n);
+    if (statistic(work) >= observed) ++count;
+  }
+  return montecarlop(count, N);
+}
+
 }  // namespace
 
 void jarqueberatest(const TarrayD& x, std::int32_t n, std::int32_t N, double& JB, double& p, double& pmc) {
@@ -148,51 +172,30 @@ void jarqueberatest(const TarrayD& x, std::int32_t n, std::int32_t N, double& JB
 }
 
 void lillieforstest(TarrayD& x, std::int32_t n, std::int32_t N, double& D, double& p, double& pmc) {
-  sortvector(n, x);
-  double mean = 0;
-  const double ss = sumofsquares(x, n, mean);
-  if (ss == 0) {
+  TarrayD z(n + 1);
+  if (!sortandstandardize(x, n, z)) {
     D = missingvalue;
     return;
   }
-  TarrayD z(n + 1);
-  standardize(x, n, mean, ss, z);
   D = lillieforsstatistic(z, n);
   p = lillieforsp(D, n);
-  pmc = 1;
-  if (N <= 1) return;
-  std::int32_t count = 0;
-  for (std::int32_t r = 0; r < N; ++r) {
-    standardnormalsample(z, n);
-    if (lillieforsstatistic(z, n) >= D) ++count;
-  }
-  pmc = montecarlop(count, N);
+  pmc = montecarlosorted(n, N, D, z, [n](const TarrayD& y) { return lillieforsstatistic(y, n); });
 }
 
 void andersondarlingtest(TarrayD& x, std::int32_t n, std::int32_t N, double& A2, double& p, double& pmc) {
-  sortvector(n, x);
-  double mean = 0;
-  const double ss = sumofsquares(x, n, mean);
-  if (ss == 0) {
+  TarrayD z(n + 1), work(n + 1);
+  if (!sortandstandardize(x, n, z)) {
     A2 = missingvalue;
     return;
   }
-  TarrayD z(n + 1), work(n + 1);
-  standardize(x, n, mean, ss, z);
   A2 = andersondarlingstatistic(
       z, n, [](double v) { return normaltail(v, false); }, true, work);
   p = andersondarlingp(A2 * (1 + 0.75 / n + 2.25 / (double(n) * n)));
-  pmc = 1;
-  if (N <= 1) return;
   const double root2 = std::sqrt(2.0);
-  std::int32_t count = 0;
-  for (std::int32_t r = 0; r < N; ++r) {
-    standardnormalsample(z, n);
-    if (andersondarlingstatistic(
-            z, n, [root2](double v) { return erfc(-v / root2) / 2; }, false, work) >= A2)
-      ++count;
-  }
-  pmc = montecarlop(count, N);
+  pmc = montecarlosorted(n, N, A2, z, [&](const TarrayD& y) {
+    return andersondarlingstatistic(
+        y, n, [root2](double v) { return erfc(-v / root2) / 2; }, false, work);
+  });
 }
 
 }  // namespace lumo

@@ -364,16 +364,20 @@ TEST_F(messagelog, bisectionfailures) {
   EXPECT_EQ(got[0].text, "Error in GETZ: Iter > ItMax");
 
   std::int32_t err = 0;
-  const double x = GETCHI2(10, 1.5, err);
-  EXPECT_TRUE(std::isfinite(x));
+  // No tail reaches 1.5, so every step halves the upper end: the last midpoint is 1000 / 2^100.
+  EXPECT_EQ(GETCHI2(10, 1.5, err), std::ldexp(1000.0, -100));
   EXPECT_EQ(err, 1);
   got = entries();
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[1].text, "Error in GETCHI2: Iter > ItMax");
 
-  // A successful call never clears the flag.
+  // A successful call never clears the flag, on either path.
   GETCHI2(10, 0.05, err);
   EXPECT_EQ(err, 1);
+  std::int32_t preset = 1;
+  GETCHI2(10, 0.05, preset);
+  GETCHI2(40, 0.05, preset);
+  EXPECT_EQ(preset, 1);
   EXPECT_EQ(entries().size(), 2u);
 }
 

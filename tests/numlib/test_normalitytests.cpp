@@ -20,6 +20,16 @@ void freshgenerator() {
 
 TarrayD skewed() { return vec({2.1, 3.4, 1.9, 5.6, 4.4, 3.3, 2.8, 9.7, 3.0, 2.2}); }
 
+using Ttest = void (*)(TarrayD&, std::int32_t, std::int32_t, double&, double&, double&);
+void jarquebera(TarrayD& x, std::int32_t n, std::int32_t N, double& JB, double& p, double& pmc) {
+  jarqueberatest(x, n, N, JB, p, pmc);
+}
+const struct {
+  const char* name;
+  Ttest test;
+} alltests[] = {
+    {"Jarque-Bera", jarquebera}, {"Lilliefors", lillieforstest}, {"Anderson-Darling", andersondarlingtest}};
+
 }  // namespace
 
 TEST(normalitytests, jarqueberaofonetofive) {
@@ -34,8 +44,8 @@ TEST(normalitytests, jarqueberaofonetofive) {
 
 // Expected statistics and p values by hand from the published formulas (computed once in plain Python):
 // the moments, the Lilliefors distance with Phi from the error function, Molin and Abdi's polynomial,
-// A2 with its small-sample adjustment 0.9855792 and D'Agostino and Stephens' formula. JB and D agree
-// with tseries::jarque.bera.test and ks.test(x, "pnorm", mean(x), sd(x)), A2 with scipy.stats.anderson.
+// A2 with its small-sample adjustment 0.9855792 and D'Agostino and Stephens' formula. D agrees with
+// R's ks.test(x, "pnorm", mean(x), sd(x)) and A2 with the same sum over R's pnorm.
 TEST(normalitytests, statisticsandpvalues) {
   const TarrayD original = skewed();
   double JB = 0, p = 0, pmc = 0;
@@ -46,19 +56,19 @@ TEST(normalitytests, statisticsandpvalues) {
   for (int i = 1; i <= 10; ++i)
     EXPECT_EQ(x[i], original[i]);
 
-  double D = 0;
-  x = original;
-  lillieforstest(x, 10, 0, D, p, pmc);
-  EXPECT_NEAR(D, 0.2744084345, 1e-6);
-  EXPECT_NEAR(p, 0.0314668, 1e-6);
-  EXPECT_TRUE(sortedascending(x));
-
-  double A2 = 0;
-  x = original;
-  andersondarlingtest(x, 10, 0, A2, p, pmc);
-  EXPECT_NEAR(A2, 0.8980220377, 1e-6);
-  EXPECT_NEAR(p, 0.0133678, 1e-6);
-  EXPECT_TRUE(sortedascending(x));
+  // The two tests on sorted data sort the caller's vector.
+  struct {
+    Ttest test;
+    double statistic, p;
+  } sorted[] = {{lillieforstest, 0.2744084345, 0.0314668}, {andersondarlingtest, 0.8980220377, 0.0133678}};
+  for (const auto& c : sorted) {
+    x = original;
+    double statistic = 0;
+    c.test(x, 10, 0, statistic, p, pmc);
+    EXPECT_NEAR(statistic, c.statistic, 1e-6);
+    EXPECT_NEAR(p, c.p, 1e-6);
+    EXPECT_TRUE(sortedascending(x));
+  }
 }
 
 TEST(normalitytests, montecarlorepeatsafterreseeding) {
@@ -91,22 +101,15 @@ TEST(normalitytests, montecarlorepeatsafterreseeding) {
 }
 
 TEST(normalitytests, constantcolumnwritesnopvalue) {
-  for (std::int32_t n : {1, 4}) {
-    TarrayD x(n + 1, 3.25);
-    double stat = 0, p = -5, pmc = -6;
-    jarqueberatest(x, n, 99, stat, p, pmc);
-    EXPECT_EQ(stat, 2147483647.0);
-    EXPECT_EQ(p, -5);
-    EXPECT_EQ(pmc, -6);
-    lillieforstest(x, n, 99, stat, p, pmc);
-    EXPECT_EQ(stat, 2147483647.0);
-    EXPECT_EQ(p, -5);
-    EXPECT_EQ(pmc, -6);
-    stat = 0;
-    andersondarlingtest(x, n, 99, stat, p, pmc);
-    EXPECT_EQ(stat, 2147483647.0);
-    EXPECT_EQ(p, -5);
-    EXPECT_EQ(pmc, -6);
+  for (std::int32_t n : {0, 1, 4}) {
+    for (const auto& t : alltests) {
+      TarrayD x(n + 1, 3.25);
+      double stat = 0, p = -5, pmc = -6;
+      t.test(x, n, 99, stat, p, pmc);
+      EXPECT_EQ(stat, 2147483647.0) << t.name << " n " << n;
+      EXPECT_EQ(p, -5) << t.name;
+      EXPECT_EQ(pmc, -6) << t.name;
+    }
   }
 }
 
