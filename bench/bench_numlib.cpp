@@ -41,4 +41,4 @@ void sortrandom(benchmark::State& state) {
 }
 BENCHMARK(sortrandom)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace

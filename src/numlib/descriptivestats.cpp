@@ -8,7 +8,8 @@ namespace lumo {
 namespace {
 
 // The heap sort shared by sortvector and sortpair; b follows every move of a when paired.
-template <bool paired> void heapsort(std::int32_t n, double* a, double* b) {
+template <bool paired>
+void heapsort(std::int32_t n, double* a, double* b) {
   if (n <= 1) return;
   std::int64_t l = n / 2 + 1, ir = n;
   double ta, tb = 0;
@@ -58,15 +59,11 @@ bool standardizedsum(const TarrayD& v, int power, double& s) {
   return true;
 }
 
-} // namespace
+}  // namespace
 
-void sortvector(std::int32_t n, TarrayD& v) {
-  heapsort<false>(n, v.data(), nullptr);
-}
+void sortvector(std::int32_t n, TarrayD& v) { heapsort<false>(n, v.data(), nullptr); }
 
-void sortpair(std::int32_t n, TarrayD& a, TarrayD& b) {
-  heapsort<true>(n, a.data(), b.data());
-}
+void sortpair(std::int32_t n, TarrayD& a, TarrayD& b) { heapsort<true>(n, a.data(), b.data()); }
 
 double sumvalues(const TarrayD& v) {
   double s = 0;
@@ -97,9 +94,7 @@ double variance(const TarrayD& v) {
   return known < 2 ? 0 : s / (known - 1);
 }
 
-double stdev(const TarrayD& v) {
-  return std::sqrt(variance(v));
-}
+double stdev(const TarrayD& v) { return std::sqrt(variance(v)); }
 
 // Partition selection: the median of three stands at l and is the pivot; the elements at l + 1
 // and ir bound the two scans.
@@ -175,7 +170,7 @@ double percentile(const TarrayD& v, double p) {
   std::int32_t n = count(v);
   if (n == 0) return 0;
   double r = (n + 1) * p;
-  if (!(r >= 1)) return v[1]; // also a p that is not a number
+  if (!(r >= 1)) return v[1];  // also a p that is not a number
   if (r >= n) return v[n];
   std::int32_t k = static_cast<std::int32_t>(std::floor(r));
   return v[k] + (r - k) * (v[k + 1] - v[k]);
@@ -259,4 +254,4 @@ void interpolatemissing(TarrayD& v) {
   }
 }
 
-} // namespace lumo
+}  // namespace lumo

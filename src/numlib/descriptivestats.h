@@ -43,4 +43,4 @@ void meansubstitute(TarrayDD& a);
 // Missing ends take the nearest known value; inner gaps are filled linearly.
 void interpolatemissing(TarrayD& v);
 
-} // namespace lumo
+}  // namespace lumo

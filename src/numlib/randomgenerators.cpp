@@ -123,18 +123,18 @@ std::int64_t binomialbtpe(std::int64_t n, double pp, double q, double mean) {
     double u = uniformrandom() * p4;
     double v = uniformrandom();
     std::int64_t k;
-    if (u <= p1) { // triangle: accepted at once
+    if (u <= p1) {  // triangle: accepted at once
       return static_cast<std::int64_t>(xm - p1 * v + u);
-    } else if (u <= p2) { // parallelogram
+    } else if (u <= p2) {  // parallelogram
       double x = xl + (u - p1) / c;
       v = v * c + 1 - std::fabs(xm - x) / p1;
       if (v > 1 || v <= 0) continue;
       k = static_cast<std::int64_t>(x);
-    } else if (u <= p3) { // left exponential tail
+    } else if (u <= p3) {  // left exponential tail
       k = static_cast<std::int64_t>(xl + std::log(v) / xll);
       if (k < 0) continue;
       v = v * (u - p2) * xll;
-    } else { // right exponential tail
+    } else {  // right exponential tail
       k = static_cast<std::int64_t>(xr - std::log(v) / xlr);
       if (k > n) continue;
       v = v * (u - p3) * xlr;
@@ -173,7 +173,7 @@ std::int64_t binomialbtpe(std::int64_t n, double pp, double q, double mean) {
   }
 }
 
-} // namespace
+}  // namespace
 
 std::int32_t congruentialstep(std::int32_t state) {
   std::int32_t k = state / schragequotient;
@@ -245,7 +245,7 @@ double gammarandom(std::int32_t a) {
 
 std::int64_t binomialrandom(std::int64_t n, double p) {
   if (p >= 0.9999999) return n;
-  if (!(p > 1e-7) || n <= 0) return 0; // also a p that is not a number
+  if (!(p > 1e-7) || n <= 0) return 0;  // also a p that is not a number
   double pp = p < 1 - p ? p : 1 - p;
   double q = 1 - pp;
   double mean = static_cast<double>(n) * pp;
@@ -259,12 +259,10 @@ void secondrandomseed(std::uint32_t s) {
   g.seed = s;
 }
 
-double secondrandom() {
-  return secondnext() / 4294967296.0;
-}
+double secondrandom() { return secondnext() / 4294967296.0; }
 
 std::int32_t secondrandomint(std::int32_t b) {
   return static_cast<std::int32_t>((static_cast<std::int64_t>(b) * secondnext()) >> 32);
 }
 
-} // namespace lumo
+}  // namespace lumo

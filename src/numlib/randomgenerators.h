@@ -32,4 +32,4 @@ double secondrandom();
 // Integer in [0, b) for b > 0.
 std::int32_t secondrandomint(std::int32_t b);
 
-} // namespace lumo
+}  // namespace lumo

@@ -92,7 +92,7 @@ double GAMMQ(double a, double x) {
     gammacontfraction(a, x, g, gln);
   }
   if (invalid) {
-    volatile double done = g; // finished before the flags are restored
+    volatile double done = g;  // finished before the flags are restored
     g = done;
     std::fesetexceptflag(&flags, FE_ALL_EXCEPT);
   }
@@ -229,7 +229,7 @@ void linefit(const TarrayD& x, const TarrayD& y, std::int32_t n, const TarrayD& 
     fsiga = 0;
     if (weighted)
       fsigb = 0;
-    else // the slope's standard error; rounding may leave the residual sum just below 0
+    else  // the slope's standard error; rounding may leave the residual sum just below 0
       fsigb = std::sqrt(std::fmax(syy - sxy * sxy / sxx, 0) / ((k - 1) * sxx));
   }
 
@@ -249,7 +249,7 @@ void linefit(const TarrayD& x, const TarrayD& y, std::int32_t n, const TarrayD& 
       double sigdat = std::sqrt(fchi2 / (k - 2));
       fsiga *= sigdat;
       fsigb *= sigdat;
-    } else { // two pairs leave no residual degree of freedom
+    } else {  // two pairs leave no residual degree of freedom
       fsiga = missingvalue;
       fsigb = missingvalue;
     }
@@ -261,4 +261,4 @@ void linefit(const TarrayD& x, const TarrayD& y, std::int32_t n, const TarrayD& 
   q = fq;
 }
 
-} // namespace lumo
+}  // namespace lumo

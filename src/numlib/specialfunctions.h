@@ -31,4 +31,4 @@ void linefit(const TarrayD& x, const TarrayD& y, std::int32_t n, const TarrayD& 
              double& a, double& b, double& siga, double& sigb, double& chi2, double& q, bool origin,
              bool& err);
 
-} // namespace lumo
+}  // namespace lumo

@@ -21,4 +21,4 @@ inline std::vector<double> values(const TarrayD& v) {
   return v.length() > 1 ? std::vector<double>(v.begin() + 1, v.end()) : std::vector<double>();
 }
 
-} // namespace lumo
+}  // namespace lumo

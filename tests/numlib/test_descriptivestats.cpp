@@ -13,7 +13,7 @@ namespace {
 
 const double na = missingvalue;
 
-} // namespace
+}  // namespace
 
 // The order among equal keys is worked by hand from the heap sort's steps; callers rely on it.
 TEST(heapsort, tieorderandpairedmoves) {
@@ -37,7 +37,7 @@ TEST(heapsort, tieorderandpairedmoves) {
   sortvector(3, v);
   EXPECT_EQ(values(v), (std::vector<double>{1, 2, 3}));
   v = vec({7, 3});
-  sortvector(1, v); // only the first element counts: nothing to do
+  sortvector(1, v);  // only the first element counts: nothing to do
   EXPECT_EQ(values(v), (std::vector<double>{7, 3}));
 }
 
@@ -46,8 +46,8 @@ TEST(heapsort, sortsalongvectorandkeepsthepairs) {
   const int n = 5001;
   TarrayD a(n + 1), b(n + 1);
   for (int i = 1; i <= n; ++i) {
-    a[i] = std::floor(uniformrandom() * 100); // many ties
-    b[i] = a[i] * 10000 + i;                  // remembers its key
+    a[i] = std::floor(uniformrandom() * 100);  // many ties
+    b[i] = a[i] * 10000 + i;                   // remembers its key
   }
   TarrayD v(a);
   sortvector(n, v);
@@ -59,7 +59,7 @@ TEST(heapsort, sortsalongvectorandkeepsthepairs) {
       EXPECT_LE(a[i - 1], a[i]);
     }
   }
-  EXPECT_EQ(v[0], 0); // element 0 is not touched
+  EXPECT_EQ(v[0], 0);  // element 0 is not touched
 }
 
 TEST(moments, skipmissingvalues) {
@@ -79,7 +79,7 @@ TEST(descriptive, againstreference) {
   TarrayD x = vec({2, 4, 4, 5, 7, 9, 10});
   EXPECT_NEAR(skewness(x), 0.310288505986031, tol);
   EXPECT_NEAR(kurtosis(x), -1.24605479106173, tol);
-  EXPECT_NEAR(kurtosis(vec({1, 2, 6})), 2.0 / 3 - 3, tol); // K/3 - 3 with K = 2, by hand
+  EXPECT_NEAR(kurtosis(vec({1, 2, 6})), 2.0 / 3 - 3, tol);  // K/3 - 3 with K = 2, by hand
   EXPECT_NEAR(skewness(vec({1, 2, 3})), 0, tol);
   EXPECT_EQ(skewness(vec({4, 4, 4, 4})), 0);
   EXPECT_EQ(kurtosis(vec({4, 4, 4, 4})), 0);
@@ -120,7 +120,7 @@ TEST(orderstatistics, medianandselection) {
   EXPECT_EQ(median(v), 2.5);
   EXPECT_EQ(values(v), (std::vector<double>{4, 1, 3, 2}));
   EXPECT_EQ(median(vec({3, 1, 2})), 2);
-  EXPECT_EQ(median(vec({na})), na); // an ordinary number here
+  EXPECT_EQ(median(vec({na})), na);  // an ordinary number here
   EXPECT_EQ(median(TarrayD()), 0);
   EXPECT_EQ(median(TarrayD(1)), 0);
 

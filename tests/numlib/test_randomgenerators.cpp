@@ -24,7 +24,7 @@ void startstream() {
 const double streamfromminus2[] = {0.34229876815448457, 0.4023811888892116, 0.3078379245977094,
                                    0.8206416609793165, 0.06914422105492289};
 
-} // namespace
+}  // namespace
 
 TEST(uniformrandom, streamfromseed) {
   startstream();
@@ -80,7 +80,7 @@ TEST(normalrandom, secondofpairfirstthencache) {
   startstream();
   EXPECT_DOUBLE_EQ(normalrandom(), -1.048294638851978);
   resetnormalcache(0);
-  EXPECT_DOUBLE_EQ(normalrandom(), 0.9251814321074563); // a new pair from draws 3 and 4
+  EXPECT_DOUBLE_EQ(normalrandom(), 0.9251814321074563);  // a new pair from draws 3 and 4
 }
 
 TEST(gammarandom, smallshapes) {
@@ -108,7 +108,7 @@ TEST(binomialrandom, meanofthirtyusestheinversetransform) {
   std::int64_t k = binomialrandom(100, 0.3);
   EXPECT_GE(k, 0);
   EXPECT_LE(k, 100);
-  EXPECT_EQ(uniformrandom(), streamfromminus2[1]); // exactly one deviate taken
+  EXPECT_EQ(uniformrandom(), streamfromminus2[1]);  // exactly one deviate taken
 
   // Just above a mean of 30 the rejection method takes at least two deviates per draw.
   std::vector<double> stream;
@@ -160,7 +160,7 @@ double chisquare999(int df) {
   return it == table.end() ? 0 : it->second;
 }
 
-} // namespace
+}  // namespace
 
 TEST(binomialrandom, followsthebinomialdistribution) {
   struct distcase {
@@ -227,7 +227,7 @@ void expectsamemultiset(const std::function<void()>& seed, const std::function<d
   EXPECT_TRUE(serial == together);
 }
 
-} // namespace
+}  // namespace
 
 TEST(randomgenerators, concurrentdrawsloseandrepeatnothing) {
   expectsamemultiset(startstream, uniformrandom);

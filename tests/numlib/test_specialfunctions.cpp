@@ -46,7 +46,7 @@ private:
 
 const int fperrors = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
 
-} // namespace
+}  // namespace
 
 // R: lgamma.
 TEST(loggamma, againstreference) {
@@ -98,7 +98,7 @@ TEST(GAMMQ, invalidargumentswarnonstandardoutputonly) {
   std::feclearexcept(FE_ALL_EXCEPT);
 
   testing::internal::CaptureStdout();
-  EXPECT_EQ(GAMMQ(1, -1), 1); // the series gives P = 0
+  EXPECT_EQ(GAMMQ(1, -1), 1);  // the series gives P = 0
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "pause in GAMMQ - invalid arguments\n");
 }
 
@@ -169,7 +169,7 @@ fit runfit(const TarrayD& x, const TarrayD& y, const TarrayD& sig, bool weighted
   return f;
 }
 
-} // namespace
+}  // namespace
 
 // R: lm(y ~ x) with summary()$coef; the weighted fit lm(y ~ x, weights = 1 / sig^2) with
 // sqrt(diag(summary(fit)$cov.unscaled)) and pchisq(chi2, k - 2, lower.tail = FALSE).
@@ -182,7 +182,7 @@ TEST(linefit, againstreference) {
   EXPECT_NEAR(f.b, 0.8, tol);
   EXPECT_NEAR(f.siga, 1.161895003862225, tol);
   EXPECT_NEAR(f.sigb, 0.424264068711929, tol);
-  EXPECT_NEAR(f.chi2, 1.8, tol); // residuals -0.3, -0.1, 1.1, -0.7, by hand
+  EXPECT_NEAR(f.chi2, 1.8, tol);  // residuals -0.3, -0.1, 1.1, -0.7, by hand
   EXPECT_EQ(f.q, 1);
 
   // A pair with a missing member changes nothing.
@@ -240,7 +240,7 @@ TEST(linefit, throughtheorigin) {
   EXPECT_EQ(w.a, 0);
   EXPECT_EQ(w.siga, 0);
   EXPECT_EQ(w.sigb, 0);
-  EXPECT_NEAR(w.b, (2 + 10 / 4.0) / (1 + 4 / 4.0), tol); // sum w x y / sum w x^2, by hand
+  EXPECT_NEAR(w.b, (2 + 10 / 4.0) / (1 + 4 / 4.0), tol);  // sum w x y / sum w x^2, by hand
   EXPECT_EQ(w.q, 1);
 }
 
