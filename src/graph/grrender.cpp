@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <optional>
 
+#include "graph/graxes.h"
 #include "graph/grcolors.h"
+#include "graph/grlegend.h"
 #include "graph/grtext.h"
 #include "numlib/codepage.h"
 #include "numlib/numtext.h"
@@ -377,12 +379,15 @@ bool drawgraph(grcontextP grc) {
       for (int i = 0; i < count; ++i)
         if (grc->grobjects[i]->tag == layer) drawobject(grc, i, canvas);
       // The grid is drawn after layer 0, so that it lies above it and below layers 1 to 3.
+      if (layer == 0 && grc->grid) drawgrid(grc, canvas);
     }
   }
   if (grc->svg) svgwriteline(grc, QStringLiteral("</g>"));
   if (grc->pdf) pdfaddcontent(grc, QStringLiteral("Q "));
 
-  // Colour scale, axes and legend follow here, in that order, outside the clip.
+  if (grc->colorscale) drawcolorscale(grc, canvas);
+  if (grc->axes) drawaxes(grc, canvas);
+  if (grc->legend) drawlegend(grc, canvas);
 
   for (int i = 0; i < count; ++i) {
     const grobject& o = *grc->grobjects[i];

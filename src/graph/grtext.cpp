@@ -44,13 +44,16 @@ bool anchorpixel(grcontextP grc, const grobject& o, double& px, double& py) {
 
 double radians(double degrees) { return degrees * std::numbers::pi / 180; }
 
-// The first n characters, counting a surrogate pair as one.
+}  // namespace
+
 QString firstchars(const QString& text, int n) {
   int units = 0;
   for (int k = 0; k < n && units < text.size(); ++k)
     units += text.at(units).isHighSurrogate() && units + 1 < text.size() ? 2 : 1;
   return text.left(units);
 }
+
+namespace {
 
 QString num(double x) { return rendernumber(x); }
 
