@@ -232,7 +232,9 @@ void drawyticks(grcontextP grc, QPainter& canvas) {
   const ticklayout l = layoutfor(grc->yscalestart, grc->yscaleend, grc->mintick2);
   const double w = -grc->scalex * grc->xscalestart;  // pixel offset of world x = 0
   walkticks(l.first, l.step, l.last, [&](double t) {
-    const double v = std::fabs(t) < 1e-20 ? 0 : t;
+    // Adding step repeatedly leaves a residue of about 1e-17 where the walk crosses 0, far above
+    // 1e-20; a value that small against the step is that crossing. (Tiny ranges keep 1e-20.)
+    const double v = std::fabs(t) < 1e-20 || (!l.degenerate && std::fabs(t) < 1e-6 * l.step) ? 0 : t;
     if (!(grc->yscalestart <= v && v <= grc->yscaleend)) return;
     const double q = grc->scaley * (v - grc->yscalestart);
     const double y = H - q - 70;
