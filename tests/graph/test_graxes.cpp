@@ -115,6 +115,8 @@ TEST(drawaxes, ticks) {
   EXPECT_TRUE(lines.contains(
       "<line x1=\"200\" y1=\"230\" x2=\"200\" y2=\"235\" stroke-width=\"1\" stroke=\"black\"/>"));
   EXPECT_EQ(xticklabels(svg).front(), "0E+00");
+  EXPECT_EQ(g.grc->bitmap.pixel(200, 233), 0xFF000000u);  // the tick on the bitmap
+  EXPECT_EQ(g.grc->bitmap.pixel(201, 233), 0xFFFFFFFFu);
   EXPECT_TRUE(pdfcontent(g.exportpdf()).contains("\r\n0 0 0 RG 1 w 200 70 m 200 65 l S \r\n"));
 
   g.viewport(0, 100, 0, 1);
@@ -301,6 +303,15 @@ TEST(drawgrid, linesandlayers) {
   for (int k = 0; k < 4; ++k)
     EXPECT_EQ(horizontal[k], "<line x1=\"60\" y1=\"" + QByteArray(ys[k]) + "\" x2=\"340\" y2=\"" + ys[k] +
                                  "\" stroke-width=\"0.75\" stroke=\"gray\" stroke-dasharray=\"5,5\" />");
+  // Dashed grey on the bitmap.
+  int gray = 0, white = 0;
+  for (int y = 75; y < 225; ++y) {
+    const QRgb c = g.grc->bitmap.pixel(88, y);
+    gray += c == 0xFF808080u;
+    white += c == 0xFFFFFFFFu;
+  }
+  EXPECT_GT(gray, 30);
+  EXPECT_GT(white, 30);
   // Above layer 0, below layer 1.
   const qsizetype grid = svg.indexOf("stroke-dasharray");
   EXPECT_LT(svg.indexOf(">below<"), grid);
