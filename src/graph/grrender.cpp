@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "graph/grcolors.h"
+#include "graph/grsymbols.h"
 #include "graph/grtext.h"
 #include "numlib/codepage.h"
 #include "numlib/numtext.h"
@@ -220,6 +221,57 @@ QFont graphfont(grcontextP grc) {
 
 void drawobject(grcontextP grc, int index, QPainter& canvas) {
   switch (grc->grobjects[index]->otyp) {
+  case otype::Dot:
+    drawdot(grc, index, canvas);
+    break;
+  case otype::Cross:
+    drawcross(grc, index, canvas);
+    break;
+  case otype::Square:
+    drawsquare(grc, index, canvas);
+    break;
+  case otype::Crossx:
+    drawcrossx(grc, index, canvas);
+    break;
+  case otype::Triangle:
+    drawtriangle(grc, index, canvas);
+    break;
+  case otype::Circle:
+    drawcircle(grc, index, canvas);
+    break;
+  case otype::Diamond:
+    drawdiamond(grc, index, canvas);
+    break;
+  case otype::Linesymbol:
+    drawlinesymbol(grc, index, canvas);
+    break;
+  case otype::Bar:
+    drawbar(grc, index, canvas);
+    break;
+  case otype::Filledsq:
+    drawfilledsq(grc, index, canvas);
+    break;
+  case otype::Star:
+    drawstar(grc, index, canvas);
+    break;
+  case otype::Oval:
+    drawoval(grc, index, canvas);
+    break;
+  case otype::Filledtri:
+    drawfilledtri(grc, index, canvas);
+    break;
+  case otype::Invtri:
+    drawinvtri(grc, index, canvas);
+    break;
+  case otype::Fillinvtri:
+    drawfillinvtri(grc, index, canvas);
+    break;
+  case otype::Filldiamond:
+    drawfilldiamond(grc, index, canvas);
+    break;
+  case otype::Image:
+    drawimage(grc, index, canvas);
+    break;
   case otype::Txt:
     drawtxt(grc, index, canvas);
     break;
