@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,6 +29,13 @@ constexpr int toolbarheight = 73;
 template <class T> T* named(T* widget, const char* name) {
   widget->setObjectName(QLatin1String(name));
   return widget;
+}
+
+// The tool bar is only 73 high: its groups keep their margins small.
+template <class L> L* tight(L* layout) {
+  layout->setContentsMargins(4, 0, 4, 2);
+  layout->setSpacing(2);
+  return layout;
 }
 
 }  // namespace
@@ -62,13 +70,16 @@ TmainForm::~TmainForm() {
 QWidget* TmainForm::buildtoolbar() {
   auto* bar = named(new QWidget, "toolBar");
   bar->setFixedHeight(toolbarheight);
+  // The window may be narrower than the tool bar wants; the bar is then cut at the right.
+  bar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   auto* row = new QHBoxLayout(bar);
-  row->setContentsMargins(4, 2, 4, 2);
+  row->setContentsMargins(2, 0, 2, 0);
+  row->setSpacing(4);
 
   showGroup = named(new QGroupBox(QStringLiteral("Show")), "showGroup");
   rowAttribCheck = named(new QCheckBox(QStringLiteral("Row attributes")), "rowAttribCheck");
   colAttribCheck = named(new QCheckBox(QStringLiteral("Column attributes")), "colAttribCheck");
-  auto* show = new QVBoxLayout(showGroup);
+  auto* show = tight(new QVBoxLayout(showGroup));
   show->addWidget(rowAttribCheck);
   show->addWidget(colAttribCheck);
 
@@ -76,7 +87,7 @@ QWidget* TmainForm::buildtoolbar() {
   selectRadio = named(new QRadioButton(QStringLiteral("Select")), "selectRadio");
   dragRadio = named(new QRadioButton(QStringLiteral("Drag rows/columns")), "dragRadio");
   selectRadio->setChecked(true);
-  auto* click = new QVBoxLayout(clickmodeGroup);
+  auto* click = tight(new QVBoxLayout(clickmodeGroup));
   click->addWidget(selectRadio);
   click->addWidget(dragRadio);
 
@@ -91,8 +102,11 @@ QWidget* TmainForm::buildtoolbar() {
   copyButton = speed(" Copy", "copyButton");
   pasteButton = speed(" Paste", "pasteButton");
   selectallButton = speed(" Select all", "selectallButton");
-  auto* edit = new QHBoxLayout(editGroup);
-  for (QToolButton* b : {cutButton, copyButton, pasteButton, selectallButton}) edit->addWidget(b);
+  auto* edit = tight(new QGridLayout(editGroup));
+  edit->addWidget(cutButton, 0, 0);
+  edit->addWidget(copyButton, 0, 1);
+  edit->addWidget(pasteButton, 1, 0);
+  edit->addWidget(selectallButton, 1, 1);
 
   viewGroup = named(new QGroupBox(QStringLiteral("View")), "viewGroup");
   bandCheck = named(new QCheckBox(QStringLiteral("Bands")), "bandCheck");
@@ -104,13 +118,15 @@ QWidget* TmainForm::buildtoolbar() {
   decimalCombo->setCurrentIndex(0);
   decimalLabel->setBuddy(decimalCombo);
   recoverButton = named(new QPushButton(QStringLiteral("Recover windows")), "recoverButton");
-  auto* view = new QHBoxLayout(viewGroup);
+  auto* view = tight(new QHBoxLayout(viewGroup));
   auto* checks = new QVBoxLayout;
   checks->addWidget(bandCheck);
   checks->addWidget(squareCheck);
+  auto* decimals = new QVBoxLayout;
+  decimals->addWidget(decimalLabel);
+  decimals->addWidget(decimalCombo);
   view->addLayout(checks);
-  view->addWidget(decimalLabel);
-  view->addWidget(decimalCombo);
+  view->addLayout(decimals);
   view->addWidget(recoverButton);
 
   for (QGroupBox* g : {showGroup, clickmodeGroup, editGroup, viewGroup}) row->addWidget(g);
