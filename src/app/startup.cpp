@@ -22,12 +22,11 @@ public:
     QMessageBox::Icon icon = QMessageBox::Information;
     if (kind == platform::msgkind::error) icon = QMessageBox::Critical;
     if (kind == platform::msgkind::warning) icon = QMessageBox::Warning;
-    QMessageBox box(icon, QApplication::applicationDisplayName(), text, QMessageBox::Ok,
-                    QApplication::activeWindow());
+    QMessageBox box(icon, platform::msgkindname(kind), text, QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
   }
   bool question(const QString& text) override {
-    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), text,
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), text,
                     QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
@@ -79,7 +78,7 @@ void readformatsettings() {
 }
 
 void startup() {
-  QApplication::setApplicationDisplayName(QStringLiteral("Lumo"));
+  QApplication::setApplicationName(QStringLiteral("Lumo"));
   installproductiondialogs();
   installnumlibhook();
   readformatsettings();

@@ -18,7 +18,8 @@ public:
 };
 
 // Storage is a plain heap block, not std::vector, so that an array of bool is an array of bools.
-template <class T> class Tarray {
+template <class T>
+class Tarray {
 public:
   Tarray() = default;
   explicit Tarray(std::ptrdiff_t len, const T& init = T{}) { setlength(len, init); }
@@ -48,8 +49,8 @@ public:
     if (len == n_) return;
     std::unique_ptr<T[]> q(len ? new T[len] : nullptr);
     std::ptrdiff_t keep = std::min(len, n_);
-    std::copy(p_.get(), p_.get() + keep, q.get());
-    std::fill(q.get() + keep, q.get() + len, init);
+    if (keep > 0) std::copy(p_.get(), p_.get() + keep, q.get());
+    if (len > keep) std::fill(q.get() + keep, q.get() + len, init);
     p_ = std::move(q);
     n_ = len;
   }
@@ -82,7 +83,7 @@ private:
   }
   static std::unique_ptr<T[]> clone(const T* src, std::ptrdiff_t n) {
     std::unique_ptr<T[]> q(n ? new T[n] : nullptr);
-    std::copy(src, src + n, q.get());
+    if (n > 0) std::copy(src, src + n, q.get());
     return q;
   }
   std::unique_ptr<T[]> p_;
@@ -90,7 +91,8 @@ private:
 };
 
 // Rectangular matrix in one contiguous block, a[i][j] with i the row.
-template <class T> class Tarray2 {
+template <class T>
+class Tarray2 {
 public:
   Tarray2() = default;
   Tarray2(std::ptrdiff_t rows, std::ptrdiff_t cols, const T& init = T{}) { setlength(rows, cols, init); }
@@ -101,7 +103,8 @@ public:
     if (rows == rows_ && cols == cols_) return;
     Tarray<T> q(rows * cols, init);
     for (std::ptrdiff_t i = 0; i < std::min(rows, rows_); ++i)
-      for (std::ptrdiff_t j = 0; j < std::min(cols, cols_); ++j) q[i * cols + j] = d_[i * cols_ + j];
+      for (std::ptrdiff_t j = 0; j < std::min(cols, cols_); ++j)
+        q[i * cols + j] = d_[i * cols_ + j];
     d_ = std::move(q);
     rows_ = rows;
     cols_ = cols;
@@ -132,7 +135,8 @@ private:
 };
 
 // Three-dimensional block, a[i][j][k].
-template <class T> class Tarray3 {
+template <class T>
+class Tarray3 {
 public:
   class plane {
   public:
@@ -175,7 +179,9 @@ public:
   std::ptrdiff_t depth() const { return n3_; }
 
   plane operator[](std::ptrdiff_t i) noexcept { return plane(d_.data() + i * n2_ * n3_, n3_); }
-  constplane operator[](std::ptrdiff_t i) const noexcept { return constplane(d_.data() + i * n2_ * n3_, n3_); }
+  constplane operator[](std::ptrdiff_t i) const noexcept {
+    return constplane(d_.data() + i * n2_ * n3_, n3_);
+  }
   T& at(std::ptrdiff_t i, std::ptrdiff_t j, std::ptrdiff_t k) {
     check(i, j, k);
     return d_[(i * n2_ + j) * n3_ + k];

@@ -46,7 +46,8 @@ int unicodetocp1252(char32_t c) {
 std::string cp1252toutf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  for (char b : bytes) appendutf8(out, cp1252tounicode(static_cast<unsigned char>(b)));
+  for (char b : bytes)
+    appendutf8(out, cp1252tounicode(static_cast<unsigned char>(b)));
   return out;
 }
 

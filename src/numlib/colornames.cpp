@@ -14,6 +14,7 @@ struct namedcolor {
 
 // The SVG colour names with the platform's few additions of its own. Where two names share a value,
 // the one written back is listed as preferred below (Aqua, Fuchsia and the Gray spellings).
+// clang-format off
 constexpr namedcolor table[] = {
     {"AliceBlue", 0xFFF0F8FF},
     {"AntiqueWhite", 0xFFFAEBD7},
@@ -168,6 +169,7 @@ constexpr namedcolor table[] = {
     {"MedGray", 0xFFA0A0A4},
     {"Null", 0x00000000}
 };
+// clang-format on
 
 bool preferred(const char* name) {
   std::string_view n = name;
@@ -192,10 +194,14 @@ std::optional<Talphacolor> colorfromtext(std::string_view text) {
     Talphacolor v = 0;
     for (char c : hex) {
       int d;
-      if (c >= '0' && c <= '9') d = c - '0';
-      else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-      else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-      else return std::nullopt;
+      if (c >= '0' && c <= '9')
+        d = c - '0';
+      else if (c >= 'a' && c <= 'f')
+        d = c - 'a' + 10;
+      else if (c >= 'A' && c <= 'F')
+        d = c - 'A' + 10;
+      else
+        return std::nullopt;
       v = (v << 4) | static_cast<Talphacolor>(d);
     }
     return v;

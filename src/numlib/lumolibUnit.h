@@ -4,5 +4,8 @@
 #include "numlib/arrays.h"
 #include "numlib/codepage.h"
 #include "numlib/colornames.h"
+#include "numlib/descriptivestats.h"
 #include "numlib/numlibmessage.h"
 #include "numlib/numtext.h"
+#include "numlib/randomgenerators.h"
+#include "numlib/specialfunctions.h"

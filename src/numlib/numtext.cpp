@@ -1,11 +1,11 @@
 #include "numlib/numtext.h"
 
+#include <locale.h>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <locale.h>
 
 namespace lumo {
 
@@ -33,7 +33,8 @@ decimaldigits todigits(double x, int precision) {
   for (; *p && *p != 'e'; ++p)
     if (*p >= '0' && *p <= '9') d.digits += *p;
   if (*p == 'e') d.exponent = std::atoi(p + 1);
-  while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
+  while (d.digits.size() > 1 && d.digits.back() == '0')
+    d.digits.pop_back();
   return d;
 }
 

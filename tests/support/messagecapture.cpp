@@ -6,7 +6,8 @@ namespace lumo::test {
 
 std::vector<QString> messagecapture::texts() const {
   std::vector<QString> out;
-  for (const auto& m : messages) out.push_back(platform::msgkindname(m.kind) + ": " + m.text);
+  for (const auto& m : messages)
+    out.push_back(platform::msgkindname(m.kind) + ": " + m.text);
   return out;
 }
 

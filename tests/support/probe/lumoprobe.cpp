@@ -45,8 +45,12 @@ public:
     value = next(caption);
     return true;
   }
-  QString openfilename(const QString& caption, const QString&, const QString&) override { return next(caption); }
-  QString savefilename(const QString& caption, const QString&, const QString&) override { return next(caption); }
+  QString openfilename(const QString& caption, const QString&, const QString&) override {
+    return next(caption);
+  }
+  QString savefilename(const QString& caption, const QString&, const QString&) override {
+    return next(caption);
+  }
   bool printdialog(QPrinter&) override { return false; }
 
 private:
