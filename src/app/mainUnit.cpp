@@ -14,6 +14,7 @@
 
 #include "app/windoworder.h"
 #include "graph/symbitmaps.h"
+#include "numlib/randomgenerators.h"
 #include "platform/dialogs.h"
 #include "sheet/gridmodel.h"
 #include "sheet/maingrid.h"
@@ -142,6 +143,9 @@ void TmainForm::FormCreate() {
   first = true;
   pasting = false;
   getcolumns_silent = false;
+  // Every run draws the same stream from the shared generator.
+  setrandomseed(-2);
+  resetnormalcache(0);
   landmarkpolygons.clear();
   symbitmaps().clear();
   symbitmapnames.assign(9, QString());

@@ -15,6 +15,7 @@
 #include "fileio/importsettingsUnit.h"
 #include "graph/basketUnit.h"
 #include "graph/symbitmaps.h"
+#include "numlib/randomgenerators.h"
 #include "scripting/scriptUnit.h"
 #include "scripting/scriptoutputUnit.h"
 #include "sheet/expressionUnit.h"
@@ -78,6 +79,19 @@ TEST(programstart, emptyspreadsheetandstate) {
 
   // Nothing changed, so closing asks nothing (the strict handler fails the test on any question).
   EXPECT_TRUE(form.close());
+}
+
+TEST(programstart, sharedgeneratorrepeatsfromstarttostart) {
+  double firstnormal = 0;
+  {
+    workbench bench;
+    EXPECT_EQ(uniformrandom(), 0.34229876815448457);
+    firstnormal = normalrandom();  // leaves its partner cached
+    for (int i = 0; i < 10; ++i) uniformrandom();
+  }
+  workbench again;
+  EXPECT_EQ(uniformrandom(), 0.34229876815448457);
+  EXPECT_EQ(normalrandom(), firstnormal);  // the cached partner of the last run was dropped
 }
 
 TEST(programstart, toolbarcontrols) {
