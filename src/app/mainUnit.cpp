@@ -27,13 +27,15 @@ TmainForm* theform = nullptr;
 
 constexpr int toolbarheight = 73;
 
-template <class T> T* named(T* widget, const char* name) {
+template <class T>
+T* named(T* widget, const char* name) {
   widget->setObjectName(QLatin1String(name));
   return widget;
 }
 
 // The tool bar is only 73 high: its groups keep their margins small.
-template <class L> L* tight(L* layout) {
+template <class L>
+L* tight(L* layout) {
   layout->setContentsMargins(4, 0, 4, 2);
   layout->setSpacing(2);
   return layout;
@@ -130,7 +132,8 @@ QWidget* TmainForm::buildtoolbar() {
   view->addLayout(decimals);
   view->addWidget(recoverButton);
 
-  for (QGroupBox* g : {showGroup, clickmodeGroup, editGroup, viewGroup}) row->addWidget(g);
+  for (QGroupBox* g : {showGroup, clickmodeGroup, editGroup, viewGroup})
+    row->addWidget(g);
   row->addStretch(1);
   return bar;
 }
@@ -158,8 +161,10 @@ void TmainForm::FormCreate() {
 
 void TmainForm::initializeGrid() {
   grid_->initializeGrid();
-  for (int r : {typerow, namerow}) MainGrid->setrowheight(r, 0);
-  for (int c : {colorcol, symbolcol, namecol}) MainGrid->setcolwidth(c, 0);
+  for (int r : {typerow, namerow})
+    MainGrid->setrowheight(r, 0);
+  for (int c : {colorcol, symbolcol, namecol})
+    MainGrid->setcolwidth(c, 0);
   rowAttribCheck->setChecked(false);
   colAttribCheck->setChecked(false);
   MainGrid->setfocuscell(1, 1);
@@ -173,15 +178,18 @@ void TmainForm::boundgrid(int& maxrow, int& maxcol) const { grid_->boundgrid(max
 QString TmainForm::validsymbol(const QString& s) const { return lumo::validsymbol(s); }
 
 void TmainForm::FormCloseQuery(bool& CanClose) {
-  if (dirtyflag && !platform::askquestion(QStringLiteral("There are unsaved changes. Do you really want to quit?")))
+  if (dirtyflag &&
+      !platform::askquestion(QStringLiteral("There are unsaved changes. Do you really want to quit?")))
     CanClose = false;
 }
 
 void TmainForm::closeEvent(QCloseEvent* event) {
   bool canclose = true;
   FormCloseQuery(canclose);
-  if (canclose) event->accept();
-  else event->ignore();
+  if (canclose)
+    event->accept();
+  else
+    event->ignore();
 }
 
 // Command windows hidden behind the main window come back into view; hidden windows stay hidden.

@@ -40,17 +40,21 @@ TEST(programstart, emptyspreadsheetandstate) {
   EXPECT_EQ(grid.rowcount(), 102);
   EXPECT_EQ(grid.colcount(), 30);
   const std::tuple<int, int, const char*> texts[] = {
-      {1, 0, "Color"}, {2, 0, "Symbol"}, {3, 0, "Name"}, {4, 0, "A"},   {29, 0, "Z"},   {0, 1, "Type"},
-      {0, 2, "Name"},  {0, 3, "1"},      {0, 101, "99"}, {3, 3, "1"},   {1, 3, "Black"}, {2, 3, "Dot"},
-      {4, 1, "-"},     {4, 2, "A"}};
-  for (auto [c, r, text] : texts) EXPECT_EQ(grid.cell(c, r), text) << c << "," << r;
+      {1, 0, "Color"}, {2, 0, "Symbol"}, {3, 0, "Name"}, {4, 0, "A"},    {29, 0, "Z"},
+      {0, 1, "Type"},  {0, 2, "Name"},   {0, 3, "1"},    {0, 101, "99"}, {3, 3, "1"},
+      {1, 3, "Black"}, {2, 3, "Dot"},    {4, 1, "-"},    {4, 2, "A"}};
+  for (auto [c, r, text] : texts)
+    EXPECT_EQ(grid.cell(c, r), text) << c << "," << r;
   EXPECT_EQ(grid.background(1, 3), 0xFF000000u);
-  for (auto [c, r] : {std::pair{2, 3}, {3, 3}, {4, 1}, {4, 2}}) EXPECT_EQ(grid.background(c, r), 0xFFFAEBD7u);
+  for (auto [c, r] : {std::pair{2, 3}, {3, 3}, {4, 1}, {4, 2}})
+    EXPECT_EQ(grid.background(c, r), 0xFFFAEBD7u);
 
   Tmaingrid* view = form.MainGrid;
   EXPECT_EQ(view->objectName(), "MainGrid");
-  for (int r : {1, 2}) EXPECT_EQ(view->rowheight(r), 0) << r;
-  for (int c : {1, 2, 3}) EXPECT_EQ(view->colwidth(c), 0) << c;
+  for (int r : {1, 2})
+    EXPECT_EQ(view->rowheight(r), 0) << r;
+  for (int c : {1, 2, 3})
+    EXPECT_EQ(view->colwidth(c), 0) << c;
   EXPECT_EQ(view->colwidth(4), 80);
   EXPECT_EQ(view->rowheight(3), 20);
   EXPECT_EQ(view->selection(), Tgridselection::cellrange(4, 3, 4, 3));
@@ -87,7 +91,8 @@ TEST(programstart, sharedgeneratorrepeatsfromstarttostart) {
     workbench bench;
     EXPECT_EQ(uniformrandom(), 0.34229876815448457);
     firstnormal = normalrandom();  // leaves its partner cached
-    for (int i = 0; i < 10; ++i) uniformrandom();
+    for (int i = 0; i < 10; ++i)
+      uniformrandom();
   }
   workbench again;
   EXPECT_EQ(uniformrandom(), 0.34229876815448457);
@@ -124,8 +129,10 @@ TEST(programstart, toolbarcontrols) {
     EXPECT_EQ(b->text(), k.caption);
     EXPECT_EQ(b->isChecked(), k.checked) << k.name;
   }
-  const std::pair<const char*, const char*> buttons[] = {
-      {"cutButton", " Cut"}, {"copyButton", " Copy"}, {"pasteButton", " Paste"}, {"selectallButton", " Select all"}};
+  const std::pair<const char*, const char*> buttons[] = {{"cutButton", " Cut"},
+                                                         {"copyButton", " Copy"},
+                                                         {"pasteButton", " Paste"},
+                                                         {"selectallButton", " Select all"}};
   for (auto [name, caption] : buttons) {
     auto* b = form.findChild<QGroupBox*>("editGroup")->findChild<QToolButton*>(name);
     ASSERT_TRUE(b) << name;
@@ -135,7 +142,8 @@ TEST(programstart, toolbarcontrols) {
   auto* combo = view->findChild<QComboBox*>("decimalCombo");
   ASSERT_TRUE(combo);
   QStringList items;
-  for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+  for (int i = 0; i < combo->count(); ++i)
+    items << combo->itemText(i);
   EXPECT_EQ(items, (QStringList{"-", "0", "1", "2", "3", "4"}));
   EXPECT_EQ(combo->currentText(), "-");
   auto* label = view->findChild<QLabel*>("decimalLabel");
@@ -210,7 +218,9 @@ namespace {
 // A command window as the command issues make them: destroyed when closed.
 class Tprobeform : public QWidget {
 public:
-  explicit Tprobeform(QWidget* owner) : QWidget(owner, Qt::Window) { setAttribute(Qt::WA_QuitOnClose, false); }
+  explicit Tprobeform(QWidget* owner) : QWidget(owner, Qt::Window) {
+    setAttribute(Qt::WA_QuitOnClose, false);
+  }
 };
 class Tderivedprobeform : public Tprobeform {
 public:
@@ -218,7 +228,9 @@ public:
 };
 class Totherform : public QWidget {
 public:
-  explicit Totherform(QWidget* owner) : QWidget(owner, Qt::Window) { setAttribute(Qt::WA_QuitOnClose, false); }
+  explicit Totherform(QWidget* owner) : QWidget(owner, Qt::Window) {
+    setAttribute(Qt::WA_QuitOnClose, false);
+  }
 };
 
 // Records the windows raised, in order.
@@ -227,7 +239,8 @@ struct raiselog : QObject {
   raiselog() { qApp->installEventFilter(this); }
   ~raiselog() override { qApp->removeEventFilter(this); }
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::ZOrderChange && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
+    if (event->type() == QEvent::ZOrderChange && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->isWindow())
       raised.push_back(watched);
     return false;
   }
