@@ -146,37 +146,28 @@ TEST(validsymbol, exactnamesonly) {
 }
 
 TEST_F(freshgrid, boundgridlooksatdatacellsonly) {
-  int maxrow = -1, maxcol = -1;
-  grid.boundgrid(maxrow, maxcol);
-  EXPECT_EQ(maxrow, 0);
-  EXPECT_EQ(maxcol, 0);
-
-  grid.setcell(6, 10, "2.5");
-  grid.boundgrid(maxrow, maxcol);
-  EXPECT_EQ(maxrow, 10);
-  EXPECT_EQ(maxcol, 6);
-
-  // A row with only a name, a colour or a column name and type beyond the block: nothing changes.
-  grid.setcell(namecol, 50, "lonely");
-  grid.setcell(colorcol, 60, "Red");
-  grid.setcell(20, namerow, "far");
-  grid.setcell(21, typerow, "Group");
-  grid.boundgrid(maxrow, maxcol);
-  EXPECT_EQ(maxrow, 10);
-  EXPECT_EQ(maxcol, 6);
-
-  // The row and the column come from different cells; a blank is not empty.
-  grid.setcell(4, 30, " ");
-  grid.setcell(12, 5, "x");
-  grid.boundgrid(maxrow, maxcol);
-  EXPECT_EQ(maxrow, 30);
-  EXPECT_EQ(maxcol, 12);
-
-  // The last row and column of the grid count.
-  grid.setcell(29, 101, "1");
-  grid.boundgrid(maxrow, maxcol);
-  EXPECT_EQ(maxrow, 101);
-  EXPECT_EQ(maxcol, 29);
+  struct step {
+    std::vector<std::tuple<int, int, QString>> writes;  // written before the step, cumulatively
+    int maxrow, maxcol;
+  };
+  const step steps[] = {
+      {{}, 0, 0},
+      {{{6, 10, "2.5"}}, 10, 6},
+      // A row with only a name or a colour, a column name or type beyond the block: nothing changes.
+      {{{namecol, 50, "lonely"}, {colorcol, 60, "Red"}, {20, namerow, "far"}, {21, typerow, "Group"}}, 10, 6},
+      // The row and the column come from different cells; a blank is not empty.
+      {{{4, 30, " "}, {12, 5, "x"}}, 30, 12},
+      // The last row and column of the grid count.
+      {{{29, 101, "1"}}, 101, 29},
+  };
+  for (const step& s : steps) {
+    for (const auto& [c, r, text] : s.writes)
+      grid.setcell(c, r, text);
+    int maxrow = -1, maxcol = -1;
+    grid.boundgrid(maxrow, maxcol);
+    EXPECT_EQ(maxrow, s.maxrow);
+    EXPECT_EQ(maxcol, s.maxcol);
+  }
 }
 
 TEST_F(freshgrid, outofrangecellsthrow) {
