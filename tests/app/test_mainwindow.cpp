@@ -59,6 +59,9 @@ TEST(programstart, emptyspreadsheetandstate) {
   EXPECT_EQ(view->rowheight(3), 20);
   EXPECT_EQ(view->selection(), Tgridselection::cellrange(4, 3, 4, 3));
   EXPECT_EQ(view->selection().mode(), Tselectmode::cellrange);
+  // The focus asked for is (1, 1), a hidden attribute cell; typing at once must reach a cell the user
+  // sees, so the focus is on the first data cell.
+  EXPECT_EQ(view->focuscell(), QPoint(4, 3));
 
   EXPECT_FALSE(form.dirtyflag);
   EXPECT_TRUE(form.doundo);
