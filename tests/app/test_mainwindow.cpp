@@ -65,7 +65,7 @@ TEST(programstart, emptyspreadsheetandstate) {
 
   EXPECT_FALSE(form.dirtyflag);
   EXPECT_TRUE(form.doundo);
-  EXPECT_TRUE(form.first);
+  EXPECT_TRUE(form.first);  // until the first undo snapshot is taken at start
   EXPECT_FALSE(form.pasting);
   EXPECT_FALSE(form.getcolumns_silent);
   EXPECT_EQ(form.dictionarynum, 0);
@@ -272,10 +272,13 @@ TEST(getform, findsorcreatesandraises) {
   EXPECT_EQ(log.raised.back(), a);
 
   // Of two windows of the class the newer wins, a subclass counting as the class.
-  auto* b = new Tderivedprobeform(&form);
+  auto* b = new Tprobeform(&form);
   EXPECT_EQ(getform<Tprobeform>(&form), b);
   EXPECT_FALSE(b->isVisible());  // found hidden, left hidden
-  EXPECT_EQ(getform<Tderivedprobeform>(&form), b);
+  auto* c = new Tderivedprobeform(&form);
+  EXPECT_EQ(getform<Tprobeform>(&form), c);
+  EXPECT_EQ(getform<Tderivedprobeform>(&form), c);
+  delete c;
   delete b;
   EXPECT_EQ(getform<Tprobeform>(&form), a);
   EXPECT_NE(static_cast<QWidget*>(getform<Totherform>(&form)), static_cast<QWidget*>(a));
