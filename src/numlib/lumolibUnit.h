@@ -6,3 +6,4 @@
 #include "numlib/colornames.h"
 #include "numlib/numlibmessage.h"
 #include "numlib/numtext.h"
+#include "numlib/trees.h"
