@@ -23,8 +23,8 @@ Tmaingrid::Tmaingrid(Tgridmodel* grid, QWidget* parent) : QTableView(parent), gr
   verticalHeader()->setDefaultSectionSize(defaultrowheight);
   horizontalHeader()->setSectionsClickable(true);
   verticalHeader()->setSectionsClickable(true);
-  connect(horizontalHeader(), &QHeaderView::sectionPressed, this, [this] { pressed_ = Tselectmode::columns; });
-  connect(verticalHeader(), &QHeaderView::sectionPressed, this, [this] { pressed_ = Tselectmode::rows; });
+  horizontalHeader()->viewport()->installEventFilter(this);
+  verticalHeader()->viewport()->installEventFilter(this);
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
     if (!showing_) takeviewselection();
   });
@@ -79,6 +79,15 @@ void Tmaingrid::setfocuscell(int c, int r) {
   showing_ = true;
   selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
   showing_ = false;
+}
+
+// Seen before the header selects its rows or columns.
+bool Tmaingrid::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress) {
+    if (watched == horizontalHeader()->viewport()) pressed_ = Tselectmode::columns;
+    else if (watched == verticalHeader()->viewport()) pressed_ = Tselectmode::rows;
+  }
+  return QTableView::eventFilter(watched, event);
 }
 
 void Tmaingrid::mousePressEvent(QMouseEvent* event) {

@@ -36,6 +36,7 @@ signals:
   void selectionedited();  // the user changed the selection
 
 protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
 
 private:
