@@ -42,9 +42,12 @@ std::int32_t tointeger(const QString& s) {
   return v;
 }
 
+// NEXUS numbers have a decimal point; a comma would split them into two tokens. The program's own
+// separator is taken as well.
 double tofloat(const QString& s) {
   double v = 0;
-  if (!strictstrtofloat(s.toStdString(), decimalseparator(), v))
+  std::string text = s.toStdString();
+  if (!strictstrtofloat(text, '.', v) && !strictstrtofloat(text, decimalseparator(), v))
     throw nexuserror(QStringLiteral("'%1' is not a valid floating point value").arg(s));
   return v;
 }
@@ -600,7 +603,9 @@ void writenexusnode(QString& out, const nodeT* node, bool spaced, const Tgridmod
   } else {
     out += QString::number(node->taxon);
   }
-  QString length = QString::fromStdString(formatgeneral(node->branchlength, 3, 2, decimalseparator()));
+  // NEXUS takes the decimal point: a comma is white space there. The native file has the program's.
+  QString length =
+      QString::fromStdString(formatgeneral(node->branchlength, 3, 2, spaced ? decimalseparator() : '.'));
   out += spaced ? QStringLiteral(": ") + length + u' ' : u':' + length;
 }
 

@@ -66,8 +66,9 @@ int ReadNexusFile(const QString& fname, Tnexustarget target);
 nodeP readtreenode(Tnexusfile& f, nodeP parent, int nchar, bool translated, const Tgridmodel& grid,
                    const std::vector<QString>& translatenames);
 
-// One subtree in Newick notation, appended to out: plain for NEXUS, spaced (leaves by their row
-// names) for the native data file.
+// One subtree in Newick notation, appended to out: plain for NEXUS (leaves by taxon number, lengths
+// with a decimal point), spaced for the native data file (leaves by their row names, lengths with
+// the program's decimal separator).
 void writenexusnode(QString& out, const nodeT* node, bool spaced, const Tgridmodel& grid);
 
 // Writes the used block and the trees; 0 on success, 1 after showing the failure.
