@@ -9,7 +9,8 @@
 
 namespace lumo {
 
-template <class T> T* getform(QWidget* owner) {
+template <class T>
+T* getform(QWidget* owner) {
   T* found = nullptr;
   for (QWidget* w : windowsinorder())
     if (auto* t = dynamic_cast<T*>(w)) found = t;

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include "app/windoworder.h"
 #include "fileio/nexusUnit.h"
 #include "graph/symbitmaps.h"
+#include "numlib/randomgenerators.h"
 #include "platform/dialogs.h"
 #include "sheet/gridmodel.h"
 #include "sheet/maingrid.h"
@@ -26,9 +28,18 @@ TmainForm* theform = nullptr;
 
 constexpr int toolbarheight = 73;
 
-template <class T> T* named(T* widget, const char* name) {
+template <class T>
+T* named(T* widget, const char* name) {
   widget->setObjectName(QLatin1String(name));
   return widget;
+}
+
+// The tool bar is only 73 high: its groups keep their margins small.
+template <class L>
+L* tight(L* layout) {
+  layout->setContentsMargins(4, 0, 4, 2);
+  layout->setSpacing(2);
+  return layout;
 }
 
 }  // namespace
@@ -64,13 +75,16 @@ TmainForm::~TmainForm() {
 QWidget* TmainForm::buildtoolbar() {
   auto* bar = named(new QWidget, "toolBar");
   bar->setFixedHeight(toolbarheight);
+  // The window may be narrower than the tool bar wants; the bar is then cut at the right.
+  bar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   auto* row = new QHBoxLayout(bar);
-  row->setContentsMargins(4, 2, 4, 2);
+  row->setContentsMargins(2, 0, 2, 0);
+  row->setSpacing(4);
 
   showGroup = named(new QGroupBox(QStringLiteral("Show")), "showGroup");
   rowAttribCheck = named(new QCheckBox(QStringLiteral("Row attributes")), "rowAttribCheck");
   colAttribCheck = named(new QCheckBox(QStringLiteral("Column attributes")), "colAttribCheck");
-  auto* show = new QVBoxLayout(showGroup);
+  auto* show = tight(new QVBoxLayout(showGroup));
   show->addWidget(rowAttribCheck);
   show->addWidget(colAttribCheck);
 
@@ -78,7 +92,7 @@ QWidget* TmainForm::buildtoolbar() {
   selectRadio = named(new QRadioButton(QStringLiteral("Select")), "selectRadio");
   dragRadio = named(new QRadioButton(QStringLiteral("Drag rows/columns")), "dragRadio");
   selectRadio->setChecked(true);
-  auto* click = new QVBoxLayout(clickmodeGroup);
+  auto* click = tight(new QVBoxLayout(clickmodeGroup));
   click->addWidget(selectRadio);
   click->addWidget(dragRadio);
 
@@ -93,8 +107,11 @@ QWidget* TmainForm::buildtoolbar() {
   copyButton = speed(" Copy", "copyButton");
   pasteButton = speed(" Paste", "pasteButton");
   selectallButton = speed(" Select all", "selectallButton");
-  auto* edit = new QHBoxLayout(editGroup);
-  for (QToolButton* b : {cutButton, copyButton, pasteButton, selectallButton}) edit->addWidget(b);
+  auto* edit = tight(new QGridLayout(editGroup));
+  edit->addWidget(cutButton, 0, 0);
+  edit->addWidget(copyButton, 0, 1);
+  edit->addWidget(pasteButton, 1, 0);
+  edit->addWidget(selectallButton, 1, 1);
 
   viewGroup = named(new QGroupBox(QStringLiteral("View")), "viewGroup");
   bandCheck = named(new QCheckBox(QStringLiteral("Bands")), "bandCheck");
@@ -106,16 +123,19 @@ QWidget* TmainForm::buildtoolbar() {
   decimalCombo->setCurrentIndex(0);
   decimalLabel->setBuddy(decimalCombo);
   recoverButton = named(new QPushButton(QStringLiteral("Recover windows")), "recoverButton");
-  auto* view = new QHBoxLayout(viewGroup);
+  auto* view = tight(new QHBoxLayout(viewGroup));
   auto* checks = new QVBoxLayout;
   checks->addWidget(bandCheck);
   checks->addWidget(squareCheck);
+  auto* decimals = new QVBoxLayout;
+  decimals->addWidget(decimalLabel);
+  decimals->addWidget(decimalCombo);
   view->addLayout(checks);
-  view->addWidget(decimalLabel);
-  view->addWidget(decimalCombo);
+  view->addLayout(decimals);
   view->addWidget(recoverButton);
 
-  for (QGroupBox* g : {showGroup, clickmodeGroup, editGroup, viewGroup}) row->addWidget(g);
+  for (QGroupBox* g : {showGroup, clickmodeGroup, editGroup, viewGroup})
+    row->addWidget(g);
   row->addStretch(1);
   return bar;
 }
@@ -128,6 +148,9 @@ void TmainForm::FormCreate() {
   first = true;
   pasting = false;
   getcolumns_silent = false;
+  // Every run draws the same stream from the shared generator.
+  setrandomseed(-2);
+  resetnormalcache(0);
   landmarkpolygons.clear();
   disposetreelist(mainForest);
   mainForest = new Ttreelist;
@@ -142,8 +165,10 @@ void TmainForm::FormCreate() {
 
 void TmainForm::initializeGrid() {
   grid_->initializeGrid();
-  for (int r : {typerow, namerow}) MainGrid->setrowheight(r, 0);
-  for (int c : {colorcol, symbolcol, namecol}) MainGrid->setcolwidth(c, 0);
+  for (int r : {typerow, namerow})
+    MainGrid->setrowheight(r, 0);
+  for (int c : {colorcol, symbolcol, namecol})
+    MainGrid->setcolwidth(c, 0);
   rowAttribCheck->setChecked(false);
   colAttribCheck->setChecked(false);
   MainGrid->setfocuscell(1, 1);
@@ -157,15 +182,18 @@ void TmainForm::boundgrid(int& maxrow, int& maxcol) const { grid_->boundgrid(max
 QString TmainForm::validsymbol(const QString& s) const { return lumo::validsymbol(s); }
 
 void TmainForm::FormCloseQuery(bool& CanClose) {
-  if (dirtyflag && !platform::askquestion(QStringLiteral("There are unsaved changes. Do you really want to quit?")))
+  if (dirtyflag &&
+      !platform::askquestion(QStringLiteral("There are unsaved changes. Do you really want to quit?")))
     CanClose = false;
 }
 
 void TmainForm::closeEvent(QCloseEvent* event) {
   bool canclose = true;
   FormCloseQuery(canclose);
-  if (canclose) event->accept();
-  else event->ignore();
+  if (canclose)
+    event->accept();
+  else
+    event->ignore();
 }
 
 // Command windows hidden behind the main window come back into view; hidden windows stay hidden.

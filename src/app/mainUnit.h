@@ -51,9 +51,9 @@ public:
   std::vector<QString> translatenames;  // 0..9999: taxon numbers of a trees block
   int dictionarynum = 0;
   std::vector<QString> dictionarycode, dictionaryname;  // 0..3000
-  bool dirtyflag = false;  // the spreadsheet has unsaved changes
+  bool dirtyflag = false;                               // the spreadsheet has unsaved changes
   bool doundo = true;
-  bool getcolumns_silent = false;  // the column copy reads invalid cells as missing
+  bool getcolumns_silent = false;       // the column copy reads invalid cells as missing
   std::vector<QString> symbitmapnames;  // 1..8: the file each image symbol came from
   std::vector<std::vector<int>> landmarkpolygons;
   Ttreelist* mainForest = nullptr;  // the tree collection, owned

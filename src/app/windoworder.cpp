@@ -33,7 +33,9 @@ public:
       if (p == w) return;
     order.emplace_back(w);
   }
-  void prune() { std::erase_if(order, [](const QPointer<QWidget>& p) { return p.isNull(); }); }
+  void prune() {
+    std::erase_if(order, [](const QPointer<QWidget>& p) { return p.isNull(); });
+  }
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override {

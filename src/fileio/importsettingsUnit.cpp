@@ -5,7 +5,8 @@
 namespace lumo {
 
 TimportsettingsForm::TimportsettingsForm(QWidget* owner) : QDialog(owner) {
-  platform::makeresidentwindow(this, QStringLiteral("Excel import settings"), QStringLiteral("importsettingsForm"));
+  platform::makeresidentwindow(this, QStringLiteral("Excel import settings"),
+                               QStringLiteral("importsettingsForm"));
   resize(400, 300);
 }
 

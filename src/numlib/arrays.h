@@ -49,8 +49,8 @@ public:
     if (len == n_) return;
     std::unique_ptr<T[]> q(len ? new T[len] : nullptr);
     std::ptrdiff_t keep = std::min(len, n_);
-    std::copy(p_.get(), p_.get() + keep, q.get());
-    std::fill(q.get() + keep, q.get() + len, init);
+    if (keep > 0) std::copy(p_.get(), p_.get() + keep, q.get());
+    if (len > keep) std::fill(q.get() + keep, q.get() + len, init);
     p_ = std::move(q);
     n_ = len;
   }
@@ -83,7 +83,7 @@ private:
   }
   static std::unique_ptr<T[]> clone(const T* src, std::ptrdiff_t n) {
     std::unique_ptr<T[]> q(n ? new T[n] : nullptr);
-    std::copy(src, src + n, q.get());
+    if (n > 0) std::copy(src, src + n, q.get());
     return q;
   }
   std::unique_ptr<T[]> p_;

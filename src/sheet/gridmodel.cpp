@@ -39,7 +39,8 @@ void Tgridmodel::setsize(int cols, int rows) {
     int keepc = std::min(cols, cols_), keepr = std::min(rows, rows_);
     for (int r = 0; r < keepr; ++r)
       for (int c = 0; c < keepc; ++c) {
-        std::size_t from = static_cast<std::size_t>(r) * cols_ + c, to = static_cast<std::size_t>(r) * cols + c;
+        std::size_t from = static_cast<std::size_t>(r) * cols_ + c,
+                    to = static_cast<std::size_t>(r) * cols + c;
         text[to] = std::move(text_[from]);
         back[to] = back_[from];
       }
@@ -90,14 +91,20 @@ void Tgridmodel::setheadericon(int c, const QString& name) {
 void Tgridmodel::changed(int c, int r) {
   if (resetting_) return;
   if (depth_ > 0) {
-    if (r == 0 && c > 0) include(hheader_, c, 0);
-    else if (c == 0 && r > 0) include(vheader_, 0, r);
-    else if (r > 0 && c > 0) include(cells_, c, r);
+    if (r == 0 && c > 0)
+      include(hheader_, c, 0);
+    else if (c == 0 && r > 0)
+      include(vheader_, 0, r);
+    else if (r > 0 && c > 0)
+      include(cells_, c, r);
     return;
   }
-  if (r == 0 && c > 0) emit headerDataChanged(Qt::Horizontal, c - 1, c - 1);
-  else if (c == 0 && r > 0) emit headerDataChanged(Qt::Vertical, r - 1, r - 1);
-  else if (r > 0 && c > 0) emit dataChanged(index(r - 1, c - 1), index(r - 1, c - 1));
+  if (r == 0 && c > 0)
+    emit headerDataChanged(Qt::Horizontal, c - 1, c - 1);
+  else if (c == 0 && r > 0)
+    emit headerDataChanged(Qt::Vertical, r - 1, r - 1);
+  else if (r > 0 && c > 0)
+    emit dataChanged(index(r - 1, c - 1), index(r - 1, c - 1));
 }
 
 void Tgridmodel::beginstructure() {

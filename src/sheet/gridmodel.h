@@ -79,12 +79,12 @@ private:
   void flush();
 
   int cols_ = 0, rows_ = 0;
-  std::vector<QString> text_;          // row-major, rows_ x cols_
-  std::vector<Talphacolor> back_;      // the same layout
-  std::vector<std::uint8_t> icon_;     // per column: 0 none, else 1 + index of the icon name
+  std::vector<QString> text_;       // row-major, rows_ x cols_
+  std::vector<Talphacolor> back_;   // the same layout
+  std::vector<std::uint8_t> icon_;  // per column: 0 none, else 1 + index of the icon name
   int depth_ = 0;
   bool resetting_ = false;
-  QRect cells_, hheader_, vheader_;    // changed while the bracket is open, in grid coordinates
+  QRect cells_, hheader_, vheader_;  // changed while the bracket is open, in grid coordinates
 };
 
 // Closes the bracket on every path out of a scope.

@@ -84,8 +84,10 @@ void Tmaingrid::setfocuscell(int c, int r) {
 // Seen before the header selects its rows or columns.
 bool Tmaingrid::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonPress) {
-    if (watched == horizontalHeader()->viewport()) pressed_ = Tselectmode::columns;
-    else if (watched == verticalHeader()->viewport()) pressed_ = Tselectmode::rows;
+    if (watched == horizontalHeader()->viewport())
+      pressed_ = Tselectmode::columns;
+    else if (watched == verticalHeader()->viewport())
+      pressed_ = Tselectmode::rows;
   }
   return QTableView::eventFilter(watched, event);
 }
@@ -144,7 +146,8 @@ void Tmaingrid::takeviewselection() {
   if (pressed_ == Tselectmode::columns && allrows) {
     std::set<int> marked;
     for (const QItemSelectionRange& range : shown)
-      for (int c = range.left(); c <= range.right(); ++c) marked.insert(c + 1);
+      for (int c = range.left(); c <= range.right(); ++c)
+        marked.insert(c + 1);
     selection_ = Tgridselection::columns(std::move(marked), lastrow);
   } else if (pressed_ == Tselectmode::rows && allcols) {
     selection_ = Tgridselection::rows(top + 1, bottom + 1, lastcol);

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-
 #include "sheet/gridmodel.h"
 #include "sheet/typeicons.h"
 
@@ -54,7 +53,8 @@ TEST_F(freshgrid, startinglayout) {
     ASSERT_EQ(grid.background(c, typerow), 0xFFFAEBD7u);
     ASSERT_EQ(grid.background(c, namerow), 0xFFFAEBD7u);
     ASSERT_EQ(grid.headericon(c), "");
-    for (int r = firstdatarow; r < grid.rowcount(); ++r) ASSERT_EQ(grid.cell(c, r), "");
+    for (int r = firstdatarow; r < grid.rowcount(); ++r)
+      ASSERT_EQ(grid.cell(c, r), "");
   }
   EXPECT_EQ(grid.cell(4, 1), "-");
   EXPECT_EQ(grid.cell(4, 2), "A");
@@ -106,7 +106,8 @@ TEST_F(freshgrid, fixgridrepairsattributesonly) {
       {6, typerow, "String", "String", 0},
       {7, typerow, "", "-", 0},
   };
-  for (const auto& k : cases) grid.setcell(k.c, k.r, k.before);
+  for (const auto& k : cases)
+    grid.setcell(k.c, k.r, k.before);
   grid.setbackground(colorcol, 4, 0xFF123456);  // a stale background goes with the repaired text
   grid.setcell(5, typerow, "Group");
   grid.setheadericon(5, "g_blue");
@@ -130,45 +131,43 @@ TEST_F(freshgrid, fixgridrepairsattributesonly) {
 }
 
 TEST(validsymbol, exactnamesonly) {
-  const std::pair<QString, QString> cases[] = {
-      {"Image 9", "Dot"}, {"", "Dot"},   {"Image 8", "Image 8"},         {"Image 1", "Image 1"},
-      {"dot", "Dot"},     {"Dot ", "Dot"}, {"Label text", "Label text"}, {"Inv. triang", "Inv. triang"},
-      {"Fill inv. tri", "Fill inv. tri"}, {"Image 0", "Dot"}};
-  for (const auto& [in, out] : cases) EXPECT_EQ(validsymbol(in), out) << in.toStdString();
+  const std::pair<QString, QString> cases[] = {{"Image 9", "Dot"},
+                                               {"", "Dot"},
+                                               {"Image 8", "Image 8"},
+                                               {"Image 1", "Image 1"},
+                                               {"dot", "Dot"},
+                                               {"Dot ", "Dot"},
+                                               {"Label text", "Label text"},
+                                               {"Inv. triang", "Inv. triang"},
+                                               {"Fill inv. tri", "Fill inv. tri"},
+                                               {"Image 0", "Dot"}};
+  for (const auto& [in, out] : cases)
+    EXPECT_EQ(validsymbol(in), out) << in.toStdString();
 }
 
 TEST_F(freshgrid, boundgridlooksatdatacellsonly) {
-  int maxrow = -1, maxcol = -1;
-  grid.boundgrid(maxrow, maxcol);
-  EXPECT_EQ(maxrow, 0);
-  EXPECT_EQ(maxcol, 0);
-
-  grid.setcell(6, 10, "2.5");
-  grid.boundgrid(maxrow, maxcol);
-  EXPECT_EQ(maxrow, 10);
-  EXPECT_EQ(maxcol, 6);
-
-  // A row with only a name, a colour or a column name and type beyond the block: nothing changes.
-  grid.setcell(namecol, 50, "lonely");
-  grid.setcell(colorcol, 60, "Red");
-  grid.setcell(20, namerow, "far");
-  grid.setcell(21, typerow, "Group");
-  grid.boundgrid(maxrow, maxcol);
-  EXPECT_EQ(maxrow, 10);
-  EXPECT_EQ(maxcol, 6);
-
-  // The row and the column come from different cells; a blank is not empty.
-  grid.setcell(4, 30, " ");
-  grid.setcell(12, 5, "x");
-  grid.boundgrid(maxrow, maxcol);
-  EXPECT_EQ(maxrow, 30);
-  EXPECT_EQ(maxcol, 12);
-
-  // The last row and column of the grid count.
-  grid.setcell(29, 101, "1");
-  grid.boundgrid(maxrow, maxcol);
-  EXPECT_EQ(maxrow, 101);
-  EXPECT_EQ(maxcol, 29);
+  struct step {
+    std::vector<std::tuple<int, int, QString>> writes;  // written before the step, cumulatively
+    int maxrow, maxcol;
+  };
+  const step steps[] = {
+      {{}, 0, 0},
+      {{{6, 10, "2.5"}}, 10, 6},
+      // A row with only a name or a colour, a column name or type beyond the block: nothing changes.
+      {{{namecol, 50, "lonely"}, {colorcol, 60, "Red"}, {20, namerow, "far"}, {21, typerow, "Group"}}, 10, 6},
+      // The row and the column come from different cells; a blank is not empty.
+      {{{4, 30, " "}, {12, 5, "x"}}, 30, 12},
+      // The last row and column of the grid count.
+      {{{29, 101, "1"}}, 101, 29},
+  };
+  for (const step& s : steps) {
+    for (const auto& [c, r, text] : s.writes)
+      grid.setcell(c, r, text);
+    int maxrow = -1, maxcol = -1;
+    grid.boundgrid(maxrow, maxcol);
+    EXPECT_EQ(maxrow, s.maxrow);
+    EXPECT_EQ(maxcol, s.maxcol);
+  }
 }
 
 TEST_F(freshgrid, outofrangecellsthrow) {
@@ -221,10 +220,12 @@ TEST_F(freshgrid, viewsseegridthroughheaders) {
 }
 
 TEST(typeicons, oneforeachnonnumerictype) {
-  const std::pair<QString, QString> cases[] = {{"Group", "g_blue"},   {"Ordinal", "o_blue"}, {"Nominal", "n_blue"},
-                                               {"Binary", "b_blue"},  {"String", "s_blue"},  {"-", ""},
+  const std::pair<QString, QString> cases[] = {{"Group", "g_blue"},   {"Ordinal", "o_blue"},
+                                               {"Nominal", "n_blue"}, {"Binary", "b_blue"},
+                                               {"String", "s_blue"},  {"-", ""},
                                                {"group", ""},         {"", ""}};
-  for (const auto& [type, icon] : cases) EXPECT_EQ(typeiconname(type), icon) << type.toStdString();
+  for (const auto& [type, icon] : cases)
+    EXPECT_EQ(typeiconname(type), icon) << type.toStdString();
   QImage g = typeicon("g_blue").toImage(), o = typeicon("o_blue").toImage();
   ASSERT_EQ(g.size(), QSize(16, 16));
   EXPECT_NE(g, o);  // the letters differ
@@ -232,7 +233,8 @@ TEST(typeicons, oneforeachnonnumerictype) {
   EXPECT_GT(corner.blue(), corner.red());
   bool haswhite = false;
   for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x) haswhite |= g.pixelColor(x, y) == Qt::white;
+    for (int x = 0; x < 16; ++x)
+      haswhite |= g.pixelColor(x, y) == Qt::white;
   EXPECT_TRUE(haswhite);
   EXPECT_TRUE(typeicon("x_blue").isNull());
 }
@@ -248,9 +250,13 @@ struct signalcount {
   explicit signalcount(Tgridmodel& grid) {
     QObject::connect(&grid, &QAbstractItemModel::modelReset, &context, [this] { ++reset; });
     QObject::connect(&grid, &QAbstractItemModel::dataChanged, &context,
-                     [this](const QModelIndex& tl, const QModelIndex& br) { changed.push_back({tl, br}); });
+                     [this](const QModelIndex& tl, const QModelIndex& br) {
+                       changed.push_back({tl, br});
+                     });
     QObject::connect(&grid, &QAbstractItemModel::headerDataChanged, &context,
-                     [this](Qt::Orientation, int first, int last) { header.push_back({first, last}); });
+                     [this](Qt::Orientation, int first, int last) {
+                       header.push_back({first, last});
+                     });
   }
 };
 

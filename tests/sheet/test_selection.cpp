@@ -11,9 +11,10 @@ using namespace lumo;
 
 namespace lumo {
 void PrintTo(const Tgridselection& s, std::ostream* os) {
-  *os << "mode " << int(s.mode()) << " columns " << s.left() << ".." << s.right() << " rows " << s.top() << ".."
-      << s.bottom() << " marked";
-  for (int c : s.marked()) *os << " " << c;
+  *os << "mode " << int(s.mode()) << " columns " << s.left() << ".." << s.right() << " rows " << s.top()
+      << ".." << s.bottom() << " marked";
+  for (int c : s.marked())
+    *os << " " << c;
 }
 }  // namespace lumo
 
@@ -45,12 +46,14 @@ TEST(gridselection, rangesandmarkedcolumns) {
   EXPECT_EQ(cols.right(), 9);
   EXPECT_EQ(cols.top(), 0);
   EXPECT_EQ(cols.bottom(), 101);
-  for (int c = 0; c < 12; ++c) EXPECT_EQ(cols.iscolumnselected(c), c == 5 || c == 7 || c == 9) << c;
+  for (int c = 0; c < 12; ++c)
+    EXPECT_EQ(cols.iscolumnselected(c), c == 5 || c == 7 || c == 9) << c;
   EXPECT_FALSE(cols.contains(6, 50));
   EXPECT_TRUE(cols.contains(7, 0));
 
   auto none = Tgridselection::columns({}, 101);
-  for (int c = 0; c < 12; ++c) EXPECT_FALSE(none.iscolumnselected(c));
+  for (int c = 0; c < 12; ++c)
+    EXPECT_FALSE(none.iscolumnselected(c));
   EXPECT_LT(none.right(), none.left());
 }
 
@@ -126,7 +129,8 @@ TEST_F(gridview, showstheselectionstate) {
 
   view->setselection(Tgridselection::columns({5, 6, 9}, 101));
   std::set<int> columns;
-  for (auto [c, r] : shown()) columns.insert(c);
+  for (auto [c, r] : shown())
+    columns.insert(c);
   EXPECT_EQ(columns, (std::set<int>{5, 6, 9}));
   EXPECT_EQ(shown().size(), 3u * 101);  // grid rows 1 to 101 of each
 

@@ -1,4 +1,5 @@
-// The stratigraphic chart, created at start and kept for the whole run, so that a data file can restore its settings.
+// The stratigraphic chart, created at start and kept for the whole run, so that a data file can restore its
+// settings.
 #pragma once
 
 #include <QWidget>

@@ -1,0 +1,41 @@
+// World coordinates to pixels, and the choice of the visible window of the world (the viewport).
+//
+// Pixel frame: the plot area starts 60 px from the bitmap's left edge and 70 px from its top and is
+// the bitmap less 120 px in width and 140 px in height. The viewport's left end maps to pixel x 60,
+// its bottom end to pixel y 70 + height; pixel y grows downwards.
+#pragma once
+
+#include "graph/grcontext.h"
+
+namespace lumo {
+
+inline constexpr double plotleft = 60; // px from the bitmap's left edge to the plot area
+inline constexpr double plottop = 70;  // px from the bitmap's top edge to the plot area
+
+// Plot-area size from the bitmap (at least 1 px each way) and the px-per-unit scales from the
+// viewport; an empty range leaves its scale as it was. The preferences window's viewport boxes,
+// when there is a window, show the viewport afterwards (without triggering a redraw).
+void setscale(grcontextP grc);
+// World point to pixel, in place; with reversex, x is measured from the viewport's right end.
+void topixel(grcontextP grc, double& x, double& y);
+// log10 x, and -10 for x <= 0.
+double safelog10(double x);
+// True when the point lies outside the viewport; a point on its edge is inside.
+bool outsideview(grcontextP grc, double x, double y);
+// True when both ends lie beyond the same edge of the viewport, so the segment cannot be visible.
+// False does not promise that it is.
+bool segmentoutside(grcontextP grc, double x1, double y1, double x2, double y2);
+// Region code of a point against a rectangle: 8 above ymax, else 4 below ymin; plus 2 right of
+// xmax, else plus 1 left of xmin; 0 inside.
+int outcode(double x, double y, double xmin, double xmax, double ymin, double ymax);
+// Cohen-Sutherland clipping of a segment to the rectangle. True when part of it lies inside, with
+// the ends moved onto the edges; false when none does (the ends may have been moved already).
+bool clipline(double& x1, double& y1, double& x2, double& y2, double xmin, double xmax, double ymin,
+              double ymax);
+// x = mantissa * 10^exponent with 1 <= |mantissa| < 10; 0 gives (0, 0).
+void splitexponent(double x, double& mantissa, int& exponent);
+// Fits the viewport around every object (whatever its tag) and calls setscale; roundx / roundy move
+// the limits outward to whole units of a power of ten. An empty list changes nothing.
+void autoscale(grcontextP grc, bool roundx, bool roundy);
+
+} // namespace lumo
