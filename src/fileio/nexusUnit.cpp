@@ -92,9 +92,10 @@ nodeP readnode(treecontext& c, nodeP parent, int depth) {
     if (issymbol(c.f, token, u'(')) {
       node->left = readnode(c, node, depth + 1);
       node->right = readnode(c, node, depth + 1);
-      NextToken(c.f);  // the closing bracket
-      while (!c.f.ended && c.f.ch == u'[')
-        SkipComment(c.f);
+      // A third branch would be lost without a word: such a tree is refused.
+      QString close = NextToken(c.f);
+      if (!isfileend(c.f, close) && !issymbol(c.f, close, u')'))
+        throw nexuserror(QStringLiteral("Only trees with two branches at each node can be read"));
     } else {
       QString label = token;
       if (c.translated) {
@@ -106,6 +107,8 @@ nodeP readnode(treecontext& c, nodeP parent, int depth) {
       node->taxon = leaftaxon(c, label);
       node->leafname = label.toStdString();
     }
+    while (!c.f.ended && c.f.ch == u'[')
+      SkipComment(c.f);
     if (!c.f.ended && c.f.ch == u':') node->branchlength = tofloat(NextToken(c.f));
   } catch (...) {
     disposesubtree(node);
@@ -158,6 +161,7 @@ private:
 };
 
 void Tnexusreader::read() {
+  t_.translatenames.resize(10000);
   for (std::size_t k = 0; k < t_.translatenames.size(); ++k)
     t_.translatenames[k] = QString::number(k);
   NextToken(f_);  // #NEXUS

@@ -231,7 +231,7 @@ TEST_F(nexus, treeforms) {
   for (const testcase& t : {
            testcase{"tree t = (A, B);", 1, 2, 1.0, 1.0, 1.0},
            testcase{"utree t = [&U] (B:2,1:3e-1);", 2, 1, 2, 0.3, 1},
-           testcase{"tree t = (A[&rate=1]:0.5,B:0.25)[&x]:1.5;", 1, 2, 0.5, 0.25, 1.5},
+           testcase{"tree t = (A[&rate=1]:0.5,'B'[&r]:0.25)[&x]:1.5;", 1, 2, 0.5, 0.25, 1.5},
            testcase{"translate 1 'Homo sapiens' 2 A; tree t = (1:1E-05,2);", 3, 1, 1e-5, 1, 1},
        }) {
     SCOPED_TRACE(t.trees.toStdString());
@@ -267,6 +267,7 @@ TEST_F(nexus, badinputstopsthereading) {
            testcase{"begin trees; translate 10000 a; end;", {}},
            testcase{"begin trees; translate -1 a; end;", {}},
            testcase{deep, {}},
+           testcase{"begin trees; tree t = (1,2,3); end;", {}},
            testcase{"begin data; dimensions ntax=x nchar=2; end;", "'x' is not a valid integer value"},
            testcase{"begin data; dimensions ntax=100000 nchar=2; end;", {}},
            testcase{"begin data; dimensions ntax=2 nchar=-1; end;", {}},
