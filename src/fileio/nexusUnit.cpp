@@ -124,6 +124,7 @@ public:
   bool polymorphism = false;
 
 private:
+  bool nextcommand(QString& command);
   void readcharacters();
   void readtrees();
   void readdimensions();
@@ -178,25 +179,30 @@ void Tnexusreader::read() {
     } else if (block == QLatin1String("TREES")) {
       readtrees();
     } else {
-      for (;;) {
-        QString command = NextToken(f_).toUpper();
-        if (isfileend(f_, command) || command == QLatin1String("END") || command == QLatin1String("ENDBLOCK"))
-          break;
-        if (!issymbol(f_, command, u';')) SkipToSemicolon(f_);
-      }
+      QString command;
+      while (nextcommand(command))
+        SkipToSemicolon(f_);
     }
     SkipToSemicolon(f_);  // the one that ends END
     if (f_.ended) return;
   }
 }
 
+// The first word of the next command of a block, upper-cased; false at END, ENDBLOCK or the end of
+// the file. An empty command (a lone ";") is passed over.
+bool Tnexusreader::nextcommand(QString& command) {
+  for (;;) {
+    command = NextToken(f_).toUpper();
+    if (isfileend(f_, command) || command == QLatin1String("END") || command == QLatin1String("ENDBLOCK"))
+      return false;
+    if (!issymbol(f_, command, u';')) return true;
+  }
+}
+
 void Tnexusreader::readcharacters() {
   SkipToSemicolon(f_);
-  for (;;) {
-    QString command = NextToken(f_).toUpper();
-    if (isfileend(f_, command) || command == QLatin1String("END") || command == QLatin1String("ENDBLOCK"))
-      return;
-    if (issymbol(f_, command, u';')) continue;
+  QString command;
+  while (nextcommand(command)) {
     if (command == QLatin1String("DIMENSIONS"))
       readdimensions();
     else if (command == QLatin1String("CHARLABELS"))
@@ -428,11 +434,8 @@ void Tnexusreader::readtrees() {
   disposetreelist(t_.forest);
   t_.forest = new Ttreelist;
   SkipToSemicolon(f_);
-  for (;;) {
-    QString command = NextToken(f_).toUpper();
-    if (isfileend(f_, command) || command == QLatin1String("END") || command == QLatin1String("ENDBLOCK"))
-      return;
-    if (issymbol(f_, command, u';')) continue;
+  QString command;
+  while (nextcommand(command)) {
     if (command == QLatin1String("TRANSLATE"))
       readtranslate();
     else if (command == QLatin1String("TREE") || command == QLatin1String("UTREE"))
