@@ -287,7 +287,9 @@ TEST_F(nexus, badinputstopsthereading) {
     std::vector<QString> shown = messages();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_TRUE(shown[0].startsWith("Error: "));
-    if (!t.message.isEmpty()) EXPECT_EQ(shown[0], "Error: " + t.message);
+    if (!t.message.isEmpty()) {
+      EXPECT_EQ(shown[0], "Error: " + t.message);
+    }
     EXPECT_EQ(row(3, 3, 5), (cells{"keep", "0", "1"}));
     EXPECT_EQ(mf().mainForest->size(), t.rest.startsWith("begin trees;") ? 1u : 0u);
     EXPECT_FALSE(grid().updating());
@@ -367,6 +369,17 @@ TEST_F(nexus, writtenfilereadsback) {
   EXPECT_EQ(r->left->leafname, "Homo sapiens");
   EXPECT_EQ(r->left->branchlength, 0.5);
   EXPECT_EQ(r->right->branchlength, 1.25);
+}
+
+TEST_F(nexus, codepage) {
+  grid().setcell(3, 3, QStringLiteral("B\u00e4ume \u20ac"));
+  grid().setcell(4, 3, "1");
+  QString path = dir.filePath("w.nex");
+  EXPECT_EQ(mf().writeNexus(path), 0);
+  EXPECT_TRUE(written(path).contains("'B\xe4ume \x80'\t 1\r\n"));
+  mf().initializeGrid();
+  EXPECT_EQ(mf().ReadNexusFile(path), 0);
+  EXPECT_EQ(cell(3, 3), QStringLiteral("B\u00e4ume \u20ac"));
 }
 
 TEST_F(nexus, writerfailure) {
