@@ -371,6 +371,23 @@ TEST_F(nexus, writtenfilereadsback) {
   EXPECT_EQ(r->right->branchlength, 1.25);
 }
 
+TEST_F(nexus, statesetsandemptynamesreadback) {
+  grid().setcell(3, 3, "a");
+  grid().setcell(4, 3, "(01)");
+  grid().setcell(5, 3, "1");
+  grid().setcell(3, 4, "");
+  grid().setcell(4, 4, "0");
+  QString path = dir.filePath("w.nex");
+  EXPECT_EQ(mf().writeNexus(path), 0);
+  QByteArray bytes = written(path);
+  EXPECT_TRUE(bytes.contains("  format missing=?;\r\n  matrix\r\na\t (01) 1 \r\n''\t 0? \r\n;"));
+  mf().initializeGrid();
+  EXPECT_EQ(mf().ReadNexusFile(path), 0);
+  EXPECT_EQ(row(3, 3, 5), (cells{"a", "(01)", "1"}));
+  EXPECT_EQ(row(4, 3, 5), (cells{"", "0", "?"}));
+  EXPECT_EQ(messages(), std::vector<QString>{"Error: Polymorphisms not supported"});
+}
+
 TEST_F(nexus, codepage) {
   grid().setcell(3, 3, QStringLiteral("B\u00e4ume \u20ac"));
   grid().setcell(4, 3, "1");
