@@ -8,7 +8,8 @@ int main(int argc, char* argv[]) {
   lumo::startup();
   lumo::TmainForm form;
   lumo::createstartupforms(&form);
-  // The data file named on the command line is opened here, once every start-up window exists.
+  // A data file named on the command line belongs here: after the start-up windows, since reading a
+  // data file restores the stratigraphic chart's settings into its window.
   form.show();
   return app.exec();
 }

@@ -73,7 +73,17 @@ QPoint Tmaingrid::focuscell() const {
   return {current.column() + 1, current.row() + 1};
 }
 
+// A hidden column or row cannot take the focus: typing would go to a cell nobody sees. The focus
+// moves on to the next shown column and row, as it does from the hidden attribute cells to the first
+// data cell.
 void Tmaingrid::setfocuscell(int c, int r) {
+  int lastcol = grid_->colcount() - 1, lastrow = grid_->rowcount() - 1;
+  c = std::max(c, 1);
+  r = std::max(r, 1);
+  while (c < lastcol && isColumnHidden(c - 1))
+    ++c;
+  while (r < lastrow && isRowHidden(r - 1))
+    ++r;
   QModelIndex index = grid_->index(r - 1, c - 1);
   if (!index.isValid()) return;
   showing_ = true;

@@ -28,7 +28,8 @@ public:
 
   const Tgridselection& selection() const { return selection_; }
   void setselection(const Tgridselection& selection);
-  // The cell with the keyboard focus, (column, row); a header row or column cannot hold it.
+  // The cell with the keyboard focus, (column, row); neither a header nor a hidden row or column
+  // holds it.
   QPoint focuscell() const;
   void setfocuscell(int c, int r);
 

@@ -59,10 +59,13 @@ TEST(programstart, emptyspreadsheetandstate) {
   EXPECT_EQ(view->rowheight(3), 20);
   EXPECT_EQ(view->selection(), Tgridselection::cellrange(4, 3, 4, 3));
   EXPECT_EQ(view->selection().mode(), Tselectmode::cellrange);
+  // The focus asked for is (1, 1), a hidden attribute cell; typing at once must reach a cell the user
+  // sees, so the focus is on the first data cell.
+  EXPECT_EQ(view->focuscell(), QPoint(4, 3));
 
   EXPECT_FALSE(form.dirtyflag);
   EXPECT_TRUE(form.doundo);
-  EXPECT_TRUE(form.first);
+  EXPECT_TRUE(form.first);  // until the first undo snapshot is taken at start
   EXPECT_FALSE(form.pasting);
   EXPECT_FALSE(form.getcolumns_silent);
   EXPECT_EQ(form.dictionarynum, 0);
@@ -269,10 +272,13 @@ TEST(getform, findsorcreatesandraises) {
   EXPECT_EQ(log.raised.back(), a);
 
   // Of two windows of the class the newer wins, a subclass counting as the class.
-  auto* b = new Tderivedprobeform(&form);
+  auto* b = new Tprobeform(&form);
   EXPECT_EQ(getform<Tprobeform>(&form), b);
   EXPECT_FALSE(b->isVisible());  // found hidden, left hidden
-  EXPECT_EQ(getform<Tderivedprobeform>(&form), b);
+  auto* c = new Tderivedprobeform(&form);
+  EXPECT_EQ(getform<Tprobeform>(&form), c);
+  EXPECT_EQ(getform<Tderivedprobeform>(&form), c);
+  delete c;
   delete b;
   EXPECT_EQ(getform<Tprobeform>(&form), a);
   EXPECT_NE(static_cast<QWidget*>(getform<Totherform>(&form)), static_cast<QWidget*>(a));
