@@ -254,8 +254,8 @@ QChar Tnexusreader::readsymbol(const QString& keyword) {
 }
 
 void Tnexusreader::readformat() {
+  QString token = NextToken(f_);
   for (;;) {
-    QString token = NextToken(f_);
     if (isfileend(f_, token) || issymbol(f_, token, u';')) return;
     QString word = token.toUpper();
     if (word == QLatin1String("MISSING")) {
@@ -266,18 +266,19 @@ void Tnexusreader::readformat() {
       match_ = readsymbol(word);
     } else if (word == QLatin1String("INTERLEAVE")) {
       interleaved_ = true;
-      QString next = NextToken(f_);
-      if (issymbol(f_, next, u'=')) {
-        next = NextToken(f_);
-        if (next.toUpper() == QLatin1String("NO")) interleaved_ = false;
-      }
-      if (isfileend(f_, next) || issymbol(f_, next, u';')) return;
+      token = NextToken(f_);
+      // A bare INTERLEAVE is followed by the next subcommand, which must not be lost.
+      if (!issymbol(f_, token, u'=')) continue;
+      QString value = NextToken(f_);
+      if (value.toUpper() == QLatin1String("NO")) interleaved_ = false;
+      if (isfileend(f_, value) || issymbol(f_, value, u';')) return;
     } else if (word == QLatin1String("DATATYPE")) {
       NextToken(f_);  // =
       QString type = NextToken(f_);
       if (type.toUpper() == QLatin1String("CONTINUOUS")) continuous_ = true;
       if (isfileend(f_, type) || issymbol(f_, type, u';')) return;
     }
+    token = NextToken(f_);
   }
 }
 

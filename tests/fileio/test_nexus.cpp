@@ -170,6 +170,12 @@ TEST_F(nexus, interleaved) {
   EXPECT_EQ(row(3, 4, 7), (cells{"1.5", "2", "5", "6.25"}));
   EXPECT_EQ(row(4, 4, 7), (cells{"3", "-4", "7e1", "8"}));
 
+  // A bare INTERLEAVE keeps the subcommand after it.
+  mf().initializeGrid();
+  EXPECT_EQ(read(datablock("interleave missing=x", "a 0x\nb 11\na 1\nb x")), 0);
+  EXPECT_EQ(row(3, 4, 6), (cells{"0", "?", "1"}));
+  EXPECT_EQ(row(4, 4, 6), (cells{"1", "1", "?"}));
+
   // INTERLEAVE=NO turns it off again.
   mf().initializeGrid();
   EXPECT_EQ(read(datablock("interleave=no", "a 01\n1\nb 101")), 0);
