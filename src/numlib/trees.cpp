@@ -28,6 +28,7 @@ nodeP newtreenode(std::int32_t taxon, std::int32_t nchar) {
 }
 
 nodeP copysubtree(const nodeT* node) {
+  if (!node) return nullptr;
   auto* copy = new nodeT;
   copy->states = node->states;
   copy->misschar = node->misschar;

@@ -87,7 +87,7 @@ using Ttreelist = std::vector<treeP>;
 // The four per-character arrays get nchar + 1 elements, all 0 or false.
 nodeP newtreenode(std::int32_t taxon, std::int32_t nchar);
 // The copy shares the per-character arrays with the source; x, y, oldestfad and sum start at 0,
-// and the copy's parent is null.
+// and the copy's parent is null. Null gives null.
 nodeP copysubtree(const nodeT* node);
 void copytree(const treeT& tree, treeP& newtree);
 void disposesubtree(nodeP node);  // null is ignored
