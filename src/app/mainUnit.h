@@ -5,6 +5,8 @@
 #include <QString>
 #include <vector>
 
+#include "numlib/trees.h"
+
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -31,6 +33,11 @@ public:
   void boundgrid(int& maxrow, int& maxcol) const;
   QString validsymbol(const QString& s) const;
 
+  // NEXUS files: a malformed file throws the reading error, leaving what was read before it.
+  bool isnexusFile(const QString& fname) const;
+  int ReadNexusFile(const QString& fname);
+  int writeNexus(const QString& filename);
+
   void FormCreate();
   void FormCloseQuery(bool& CanClose);
   void recoverButtonClick();
@@ -49,6 +56,7 @@ public:
   bool getcolumns_silent = false;       // the column copy reads invalid cells as missing
   std::vector<QString> symbitmapnames;  // 1..8: the file each image symbol came from
   std::vector<std::vector<int>> landmarkpolygons;
+  Ttreelist* mainForest = nullptr;  // the tree collection, owned
 
   Tmaingrid* MainGrid;
   QGroupBox *showGroup, *clickmodeGroup, *editGroup, *viewGroup;
