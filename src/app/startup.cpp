@@ -8,6 +8,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include "numlib/eventloop.h"
 #include "numlib/numlibmessage.h"
 #include "numlib/numtext.h"
 #include "platform/dialogs.h"
@@ -70,6 +71,7 @@ void installnumlibhook() {
   setmessagehook([](messagekind kind, const std::string& text) {
     platform::showmessage(tomsgkind(kind), QString::fromStdString(text));
   });
+  setprocessmessageshook([] { QCoreApplication::processEvents(); });
 }
 
 void readformatsettings() {

@@ -5,7 +5,8 @@
 namespace lumo {
 
 void installproductiondialogs();
-// Routes numeric-library messages to the platform layer (queued to the UI thread from workers).
+// Routes numeric-library messages to the platform layer (queued to the UI thread from workers) and
+// lets the library's long loops run pending events.
 void installnumlibhook();
 void readformatsettings();
 void startup();

@@ -6,6 +6,7 @@
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
 #include "numlib/arrays.h"
+#include "numlib/eventloop.h"
 #include "numlib/numlibmessage.h"
 #include "support/workbench.h"
 
@@ -21,6 +22,14 @@ TEST(numlibhook, workermessageshownonuithread) {
   ASSERT_EQ(capture->messages.size(), 1u);
   EXPECT_EQ(capture->messages[0].text, "SVD did not converge");
   EXPECT_EQ(capture->messages[0].thread, QCoreApplication::instance()->thread());
+}
+
+TEST(numlibhook, longloopsletpendingeventsrun) {
+  bool ran = false;
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [&] { ran = true; }, Qt::QueuedConnection);
+  numlibprocessmessages();
+  EXPECT_TRUE(ran);
 }
 
 TEST(commandguard, rangeerrorendscommandandchangesnothing) {

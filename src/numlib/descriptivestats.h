@@ -1,0 +1,46 @@
+// Sorting and descriptive statistics on one-based vectors (element 0 unused). Routines that take no
+// count work on elements 1 .. length - 1. Only sumvalues, mean, variance, stdev, covariance,
+// meansubstitute and interpolatemissing skip the missing value; the others take it as a number.
+#pragma once
+
+#include <cstdint>
+
+#include "numlib/arrays.h"
+
+namespace lumo {
+
+// Heap sorts. The order they leave among equal keys is relied on (rank ties, file writers), so
+// they must not be replaced by another sort.
+void sortvector(std::int32_t n, TarrayD& v);
+// Sorts a[1..n] ascending and makes every move of a in b as well.
+void sortpair(std::int32_t n, TarrayD& a, TarrayD& b);
+
+double sumvalues(const TarrayD& v);
+// 0 when there is no known value.
+double mean(const TarrayD& v);
+// Divisor count - 1; 0 for fewer than two known values.
+double variance(const TarrayD& v);
+double stdev(const TarrayD& v);
+
+// k-th smallest of arr[1..n], rearranging arr; 0 when k is not in 1..n.
+double kthsmallest(std::int32_t k, std::int32_t n, TarrayD& arr);
+// Works on a copy; 0 for an empty vector.
+double median(const TarrayD& v);
+double skewness(const TarrayD& v);
+// Excess kurtosis.
+double kurtosis(const TarrayD& v);
+// 0 as soon as an element is <= 0, and for an empty vector.
+double geomean(const TarrayD& v);
+// Value at fraction p of a vector sorted ascending, at position (n + 1) p.
+double percentile(const TarrayD& v, double p);
+// Replaces the sorted w[1..n] by its ranks, tied runs by their mean rank; s := sum of t^3 - t.
+void rankties(std::int32_t n, TarrayD& w, double& s);
+// Over the pairs 1..n where neither value is missing; the missing value for fewer than two pairs.
+double covariance(const TarrayD& x, const TarrayD& y, std::int32_t n);
+
+// Each missing entry := the mean of its column's known entries (a column with none stays missing).
+void meansubstitute(TarrayDD& a);
+// Missing ends take the nearest known value; inner gaps are filled linearly.
+void interpolatemissing(TarrayD& v);
+
+}  // namespace lumo

@@ -1,0 +1,201 @@
+#include "numlib/normalitytests.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "numlib/descriptivestats.h"
+#include "numlib/distributions.h"
+#include "numlib/randomgenerators.h"
+#include "numlib/specialfunctions.h"
+
+namespace lumo {
+
+namespace {
+
+// Mean and sum of squared deviations of x[1..n]; both 0 for an empty sample.
+double sumofsquares(const TarrayD& x, std::int32_t n, double& mean) {
+  mean = 0;
+  if (n < 1) return 0;
+  double sum = 0;
+  for (std::int32_t i = 1; i <= n; ++i)
+    sum += x[i];
+  mean = sum / n;
+  double ss = 0;
+  for (std::int32_t i = 1; i <= n; ++i)
+    ss += (x[i] - mean) * (x[i] - mean);
+  return ss;
+}
+
+void fillnormal(TarrayD& y, std::int32_t n) {
+  for (std::int32_t i = 1; i <= n; ++i)
+    y[i] = normalrandom();
+}
+
+// z[i] = (x[i] - mean) / s with the sample standard deviation (divisor n - 1).
+void standardize(const TarrayD& x, std::int32_t n, double mean, double ss, TarrayD& z) {
+  const double s = std::sqrt(ss / (n - 1));
+  for (std::int32_t i = 1; i <= n; ++i)
+    z[i] = (x[i] - mean) / s;
+}
+
+// A simulated sample for the tests on sorted data: drawn, sorted and standardized with its own
+// mean and standard deviation.
+void standardnormalsample(TarrayD& y, std::int32_t n) {
+  fillnormal(y, n);
+  sortvector(n, y);
+  double mean = 0;
+  const double ss = sumofsquares(y, n, mean);
+  standardize(y, n, mean, ss, y);
+}
+
+double jarqueberastatistic(const TarrayD& x, std::int32_t n, double& m2) {
+  double mean = 0;
+  m2 = sumofsquares(x, n, mean) / n;
+  double m3 = 0, m4 = 0;
+  for (std::int32_t i = 1; i <= n; ++i) {
+    const double d = x[i] - mean, d3 = d * d * d;
+    m3 += d3;
+    m4 += d3 * d;
+  }
+  m3 /= n;
+  m4 /= n;
+  const double s = m3 / std::pow(m2, 1.5);
+  const double k = m4 / (m2 * m2);
+  return n / 6.0 * (s * s + (k - 3) * (k - 3) / 4);
+}
+
+// Largest distance between the empirical distribution of the sorted z and the normal one.
+double lillieforsstatistic(const TarrayD& z, std::int32_t n) {
+  double d = 0;
+  for (std::int32_t i = 1; i <= n; ++i) {
+    const double phi = normaltail(z[i], false);
+    d = std::max(d, std::max(std::fabs(phi - double(i - 1) / n), std::fabs(double(i) / n - phi)));
+  }
+  return d;
+}
+
+// Molin and Abdi's polynomial approximation of the Lilliefors null distribution.
+double lillieforsp(double d, std::int32_t n) {
+  const double b0 = 0.37872256037043, b1 = 1.3074818507879, b2 = 0.08861783849346;
+  const double a = (-(b1 + n) + std::sqrt((b1 + n) * (b1 + n) - 4 * b2 * (b0 - 1 / (d * d)))) / (2 * b2);
+  const double c[11] = {-0.37782822932809, 1.67819837908004,  -3.02959249450445, 2.80015798142101,
+                        -1.39874347510845, 0.40466213484419,  -0.06353440854207, 0.00287462087623,
+                        0.0006965001311,   -0.00011872227037, 5.75586834e-6};
+  double p = 0, power = 1;
+  for (double coefficient : c) {
+    p += coefficient * power;
+    power *= a;
+  }
+  if (p < 0) return 0.0001;
+  if (p > 1) return 1;
+  return p;
+}
+
+// The Anderson-Darling statistic of the sorted z with the distribution function phi (each value
+// is needed twice, so it is kept in work). The data's own statistic guards the logarithms against
+// 0 (a far outlier); the simulated ones do not need to.
+template <class Tphi>
+double andersondarlingstatistic(const TarrayD& z, std::int32_t n, Tphi phi, bool guard, TarrayD& work) {
+  for (std::int32_t i = 1; i <= n; ++i)
+    work[i] = phi(z[i]);
+  double sum = 0;
+  for (std::int32_t i = 1; i <= n; ++i) {
+    double lower = work[i];
+    double upper = 1 - work[n + 1 - i];
+    if (guard) {
+      if (lower <= 0) lower = 1e-300;
+      if (upper <= 0) upper = 1e-300;
+    }
+    sum += (2.0 * i - 1) * (std::log(lower) + std::log(upper));
+  }
+  return -n - sum / n;
+}
+
+// D'Agostino and Stephens, normal distribution with estimated mean and variance.
+double andersondarlingp(double a) {
+  if (a > 100) return 0;
+  if (a >= 0.6) return std::exp(1.2937 - 5.709 * a + 0.0186 * a * a);
+  if (a > 0.34) return std::exp(0.9177 - 4.279 * a - 1.38 * a * a);
+  if (a > 0.2) return 1 - std::exp(-8.318 + 42.796 * a - 59.938 * a * a);
+  return 1 - std::exp(-13.436 + 101.14 * a - 223.73 * a * a);
+}
+
+double montecarlop(std::int32_t count, std::int32_t N) { return (count + 1.0) / (N + 1.0); }
+
+// Sorts x and writes its standardized values to z; false when x has no spread.
+bool sortandstandardize(TarrayD& x, std::int32_t n, TarrayD& z) {
+  sortvector(n, x);
+  double mean = 0;
+  const double ss = sumofsquares(x, n, mean);
+  if (ss == 0) return false;
+  standardize(x, n, mean, ss, z);
+  return true;
+}
+
+// The Monte Carlo p value of a statistic of sorted, standardized samples: the share of N simulated
+// samples (in work) whose statistic reaches the observed one, counting the data as one of them.
+template <class Tstatistic>
+double montecarlosorted(std::int32_t n, std::int32_t N, double observed, TarrayD& work,
+                        Tstatistic statistic) {
+  if (N <= 1) return 1;
+  std::int32_t count = 0;
+  for (std::int32_t r = 0; r < N; ++r) {
+    standardnormalsample(work, n);
+    if (statistic(work) >= observed) ++count;
+  }
+  return montecarlop(count, N);
+}
+
+}  // namespace
+
+void jarqueberatest(const TarrayD& x, std::int32_t n, std::int32_t N, double& JB, double& p, double& pmc) {
+  double m2 = 0;
+  const double statistic = n < 1 ? 0 : jarqueberastatistic(x, n, m2);
+  if (m2 == 0) {
+    JB = missingvalue;
+    return;
+  }
+  JB = statistic;
+  p = GAMMQ(1, JB / 2);
+  if (N < 1) {
+    pmc = 1;
+    return;
+  }
+  std::int32_t count = 0;
+  TarrayD y(n + 1);
+  for (std::int32_t r = 0; r < N; ++r) {
+    fillnormal(y, n);
+    double simm2 = 0;
+    if (jarqueberastatistic(y, n, simm2) >= JB) ++count;
+  }
+  pmc = montecarlop(count, N);
+}
+
+void lillieforstest(TarrayD& x, std::int32_t n, std::int32_t N, double& D, double& p, double& pmc) {
+  TarrayD z(n + 1);
+  if (!sortandstandardize(x, n, z)) {
+    D = missingvalue;
+    return;
+  }
+  D = lillieforsstatistic(z, n);
+  p = lillieforsp(D, n);
+  pmc = montecarlosorted(n, N, D, z, [n](const TarrayD& y) { return lillieforsstatistic(y, n); });
+}
+
+void andersondarlingtest(TarrayD& x, std::int32_t n, std::int32_t N, double& A2, double& p, double& pmc) {
+  TarrayD z(n + 1), work(n + 1);
+  if (!sortandstandardize(x, n, z)) {
+    A2 = missingvalue;
+    return;
+  }
+  A2 = andersondarlingstatistic(
+      z, n, [](double v) { return normaltail(v, false); }, true, work);
+  p = andersondarlingp(A2 * (1 + 0.75 / n + 2.25 / (double(n) * n)));
+  const double root2 = std::sqrt(2.0);
+  pmc = montecarlosorted(n, N, A2, z, [&](const TarrayD& y) {
+    return andersondarlingstatistic(
+        y, n, [root2](double v) { return erfc(-v / root2) / 2; }, false, work);
+  });
+}
+
+}  // namespace lumo

@@ -1,0 +1,268 @@
+#include "numlib/randomgenerators.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
+
+namespace lumo {
+
+namespace {
+
+constexpr std::int32_t modulus = 2147483647;
+constexpr std::int32_t multiplier = 16807;
+constexpr std::int32_t schragequotient = 127773;
+constexpr std::int32_t schrageremainder = 2836;
+constexpr int tablesize = 32;
+constexpr int warmup = 8;
+constexpr std::int32_t slotdivisor = 1 + (modulus - 1) / tablesize;
+constexpr double largest = 0.9999999;
+
+struct sharedgenerator {
+  std::mutex lock;
+  std::int32_t state = 0;
+  std::int32_t held = 0;
+  std::int32_t table[tablesize] = {};
+  std::int32_t normalcached = 0;
+  double normalvalue = 0;
+};
+
+sharedgenerator& shared() {
+  static sharedgenerator g;
+  return g;
+}
+
+// The caller holds the lock.
+double uniformlocked(sharedgenerator& g) {
+  // State 0 is a fixed point of the step (a seed of 0 after the table exists, or of the modulus
+  // itself); restarting from 1 keeps 0 out of the results.
+  if (g.state <= 0 || g.held == 0) {
+    std::int64_t s = -static_cast<std::int64_t>(g.state);
+    if (s >= modulus) s %= modulus;
+    g.state = s < 1 ? 1 : static_cast<std::int32_t>(s);
+    for (int j = tablesize + warmup - 1; j >= 0; --j) {
+      g.state = congruentialstep(g.state);
+      if (j < tablesize) g.table[j] = g.state;
+    }
+    g.held = g.table[0];
+  }
+  g.state = congruentialstep(g.state);
+  int j = g.held / slotdivisor;
+  g.held = g.table[j];
+  g.table[j] = g.state;
+  double r = g.held / static_cast<double>(modulus);
+  return r > largest ? largest : r;
+}
+
+struct secondgenerator {
+  std::mutex lock;
+  std::uint32_t seed =
+      static_cast<std::uint32_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
+};
+
+secondgenerator& second() {
+  static secondgenerator g;
+  return g;
+}
+
+std::uint32_t secondnext() {
+  secondgenerator& g = second();
+  std::lock_guard guard(g.lock);
+  g.seed = g.seed * 134775813u + 1u;
+  return g.seed;
+}
+
+// Successive ratios f(k)/f(k-1) of the binomial probabilities are g/k - r.
+std::int64_t binomialinverse(std::int64_t n, double pp, double q) {
+  double qn = std::pow(q, static_cast<double>(n));
+  double r = pp / q;
+  double g = r * (static_cast<double>(n) + 1);
+  for (;;) {
+    double u = uniformrandom();
+    std::int64_t k = 0;
+    double f = qn;
+    bool restart = false;
+    while (u >= f) {
+      if (k > 110) {
+        restart = true;
+        break;
+      }
+      u -= f;
+      ++k;
+      f *= g / static_cast<double>(k) - r;
+    }
+    if (!restart) return k;
+  }
+}
+
+double stirlingtail(double t) {
+  double t2 = t * t;
+  return (13860.0 - (462.0 - (132.0 - (99.0 - 140.0 / t2) / t2) / t2) / t2) / t / 166320.0;
+}
+
+std::int64_t binomialbtpe(std::int64_t n, double pp, double q, double mean) {
+  double dn = static_cast<double>(n);
+  double ffm = mean + pp;
+  std::int64_t m = static_cast<std::int64_t>(ffm);
+  double fm = static_cast<double>(m);
+  double npq = mean * q;
+  double p1 = std::trunc(2.195 * std::sqrt(npq) - 4.6 * q) + 0.5;
+  double xm = fm + 0.5;
+  double xl = xm - p1;
+  double xr = xm + p1;
+  double c = 0.134 + 20.5 / (15.3 + fm);
+  double al = (ffm - xl) / (ffm - xl * pp);
+  double xll = al * (1 + 0.5 * al);
+  al = (xr - ffm) / (xr * q);
+  double xlr = al * (1 + 0.5 * al);
+  double p2 = p1 * (1 + 2 * c);
+  double p3 = p2 + c / xll;
+  double p4 = p3 + c / xlr;
+
+  for (;;) {
+    double u = uniformrandom() * p4;
+    double v = uniformrandom();
+    std::int64_t k;
+    if (u <= p1) {  // triangle: accepted at once
+      return static_cast<std::int64_t>(xm - p1 * v + u);
+    } else if (u <= p2) {  // parallelogram
+      double x = xl + (u - p1) / c;
+      v = v * c + 1 - std::fabs(xm - x) / p1;
+      if (v > 1 || v <= 0) continue;
+      k = static_cast<std::int64_t>(x);
+    } else if (u <= p3) {  // left exponential tail
+      k = static_cast<std::int64_t>(xl + std::log(v) / xll);
+      if (k < 0) continue;
+      v = v * (u - p2) * xll;
+    } else {  // right exponential tail
+      k = static_cast<std::int64_t>(xr - std::log(v) / xlr);
+      if (k > n) continue;
+      v = v * (u - p3) * xlr;
+    }
+
+    std::int64_t d = k > m ? k - m : m - k;
+    double dd = static_cast<double>(d);
+    if (d <= 20 || dd >= npq / 2 - 1) {
+      double f = 1;
+      double r = pp / q;
+      double g = (dn + 1) * r;
+      if (m < k)
+        for (std::int64_t i = m + 1; i <= k; ++i)
+          f *= g / static_cast<double>(i) - r;
+      else if (m > k)
+        for (std::int64_t i = k + 1; i <= m; ++i)
+          f /= g / static_cast<double>(i) - r;
+      if (v <= f) return k;
+      continue;
+    }
+
+    double amaxp = (dd / npq) * ((dd * (dd / 3 + 0.625) + 0.1666666666666) / npq + 0.5);
+    double ynorm = -dd * dd / (2 * npq);
+    double alv = std::log(v);
+    if (alv < ynorm - amaxp) return k;
+    if (alv > ynorm + amaxp) continue;
+    double dk = static_cast<double>(k);
+    double x1 = dk + 1;
+    double f1 = fm + 1;
+    double z = dn + 1 - fm;
+    double w = dn - dk + 1;
+    double bound = xm * std::log(f1 / x1) + (dn - fm + 0.5) * std::log(z / w) +
+                   (dk - fm) * std::log(w * pp / (x1 * q)) + stirlingtail(f1) + stirlingtail(z) +
+                   stirlingtail(x1) + stirlingtail(w);
+    if (alv <= bound) return k;
+  }
+}
+
+}  // namespace
+
+std::int32_t congruentialstep(std::int32_t state) {
+  std::int32_t k = state / schragequotient;
+  state = multiplier * (state - k * schragequotient) - schrageremainder * k;
+  if (state < 0) state += modulus;
+  return state;
+}
+
+void setrandomseed(std::int32_t s) {
+  sharedgenerator& g = shared();
+  std::lock_guard guard(g.lock);
+  g.state = s;
+}
+
+void resetnormalcache(std::int32_t v) {
+  sharedgenerator& g = shared();
+  std::lock_guard guard(g.lock);
+  g.normalcached = v;
+}
+
+double uniformrandom() {
+  sharedgenerator& g = shared();
+  std::lock_guard guard(g.lock);
+  return uniformlocked(g);
+}
+
+double normalrandom() {
+  sharedgenerator& g = shared();
+  std::lock_guard guard(g.lock);
+  if (g.normalcached != 0) {
+    g.normalcached = 0;
+    return g.normalvalue;
+  }
+  double r1, r2, rsq;
+  do {
+    r1 = 2 * uniformlocked(g) - 1;
+    r2 = 2 * uniformlocked(g) - 1;
+    rsq = r1 * r1 + r2 * r2;
+  } while (rsq >= 1 || rsq == 0);
+  double fac = std::sqrt(-2 * std::log(rsq) / rsq);
+  g.normalvalue = r1 * fac;
+  g.normalcached = 1;
+  return r2 * fac;
+}
+
+double gammarandom(std::int32_t a) {
+  if (a < 1) return 0;
+  if (a < 6) {
+    double x = 1;
+    for (std::int32_t j = 1; j <= a; ++j)
+      x *= uniformrandom();
+    return -std::log(x);
+  }
+  double am = a - 1;
+  double s = std::sqrt(2 * am + 1);
+  for (;;) {
+    double t1, t2;
+    do {
+      t1 = 2 * uniformrandom() - 1;
+      t2 = 2 * uniformrandom() - 1;
+    } while (t1 * t1 + t2 * t2 > 1);
+    double y = t2 / t1;
+    double x = s * y + am;
+    if (x <= 0) continue;
+    double e = (1 + y * y) * std::exp(am * std::log(x / am) - s * y);
+    if (uniformrandom() <= e) return x;
+  }
+}
+
+std::int64_t binomialrandom(std::int64_t n, double p) {
+  if (p >= 0.9999999) return n;
+  if (!(p > 1e-7) || n <= 0) return 0;  // also a p that is not a number
+  double pp = p < 1 - p ? p : 1 - p;
+  double q = 1 - pp;
+  double mean = static_cast<double>(n) * pp;
+  std::int64_t k = mean <= 30 ? binomialinverse(n, pp, q) : binomialbtpe(n, pp, q, mean);
+  return p > 0.5 ? n - k : k;
+}
+
+void secondrandomseed(std::uint32_t s) {
+  secondgenerator& g = second();
+  std::lock_guard guard(g.lock);
+  g.seed = s;
+}
+
+double secondrandom() { return secondnext() / 4294967296.0; }
+
+std::int32_t secondrandomint(std::int32_t b) {
+  return static_cast<std::int32_t>((static_cast<std::int64_t>(b) * secondnext()) >> 32);
+}
+
+}  // namespace lumo

@@ -1,0 +1,35 @@
+// The program's two pseudo-random sources, both process-wide and safe to draw from any thread.
+//
+// The shared generator (minimal standard congruential generator behind a 32-slot shuffle table)
+// is seeded with -2 when the main window is created and never reseeded, so the procedures that
+// draw from it repeat their results from one run to the next. The second generator is a 32-bit
+// linear congruential generator seeded from the clock at process start.
+#pragma once
+
+#include <cstdint>
+
+namespace lumo {
+
+// One step of the congruential sequence: state x 16807 mod 2147483647 in 32-bit arithmetic.
+std::int32_t congruentialstep(std::int32_t state);
+
+// A negative s makes the next draw rebuild the shuffle table from -s (-1 and 0 both start from 1).
+void setrandomseed(std::int32_t s);
+// Callers pass 0, which drops a cached normal deviate.
+void resetnormalcache(std::int32_t v);
+// Uniform deviate in [1/2147483647, 0.9999999]; never 0.
+double uniformrandom();
+// Standard normal deviate (polar method; every second call returns the cached partner).
+double normalrandom();
+// Gamma deviate of integer shape a and scale 1; 0 when a < 1.
+double gammarandom(std::int32_t a);
+// Binomial deviate of n trials with success probability p.
+std::int64_t binomialrandom(std::int64_t n, double p);
+
+void secondrandomseed(std::uint32_t s);
+// Uniform deviate in [0, 1).
+double secondrandom();
+// Integer in [0, b) for b > 0.
+std::int32_t secondrandomint(std::int32_t b);
+
+}  // namespace lumo
