@@ -94,6 +94,22 @@ bool xmlcancarry(char32_t c) {
   return c != 0xFFFE && c != 0xFFFF && c <= 0x10FFFF;
 }
 
+// Characters outside printable ASCII as "&#N;", those XML cannot carry at all as "?".
+QByteArray svgascii(const QString& text) {
+  QByteArray out;
+  out.reserve(text.size());
+  const QList<uint> codes = text.toUcs4();
+  for (uint c : codes) {
+    if (c >= 0x20 && c <= 0x7E)
+      out.append(static_cast<char>(c));
+    else if (xmlcancarry(c))
+      out.append("&#" + QByteArray::number(c) + ';');
+    else
+      out.append('?');
+  }
+  return out;
+}
+
 void writesvghead(grcontextP grc, int W, int H) {
   const QString w = num(W), h = num(H);
   svgwriteline(grc, QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.2\" "
@@ -317,21 +333,6 @@ QString svgrgb(Talphacolor color) {
 QString pdfrgb(Talphacolor color) {
   auto channel = [](Talphacolor c) { return rendernumber((c & 0xFF) / 255.0, 3); };
   return channel(color >> 16) + " " + channel(color >> 8) + " " + channel(color);
-}
-
-QByteArray svgascii(const QString& text) {
-  QByteArray out;
-  out.reserve(text.size());
-  const QList<uint> codes = text.toUcs4();
-  for (uint c : codes) {
-    if (c >= 0x20 && c <= 0x7E)
-      out.append(static_cast<char>(c));
-    else if (xmlcancarry(c))
-      out.append("&#" + QByteArray::number(c) + ';');
-    else
-      out.append('?');
-  }
-  return out;
 }
 
 void svgwriteline(grcontextP grc, const QString& line) { writeout(grc->svgfile, svgascii(line) + crlf); }
