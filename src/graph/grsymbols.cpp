@@ -3,7 +3,6 @@
 #include <QBuffer>
 #include <QPolygonF>
 #include <QRectF>
-#include <cmath>
 #include <initializer_list>
 
 #include "graph/grpdfellipse.h"
@@ -25,16 +24,6 @@ struct symbolframe {
   double t;       // half-height of the triangles (the square root of 3 taken as 1.732)
   double q;       // reach of the star's slanting arms along each axis
 };
-
-// The object's position in pixels; false when it is not to be drawn: outside the viewport, or not
-// a number at all (which the SVG and PDF files could not carry).
-bool pointpixel(grcontextP grc, const grobject& o, double& px, double& py) {
-  px = grc->logx ? safelog10(o.x1) : o.x1;
-  py = grc->logy ? safelog10(o.y1) : o.y1;
-  if (!std::isfinite(px) || !std::isfinite(py) || outsideview(grc, px, py)) return false;
-  topixel(grc, px, py);
-  return true;
-}
 
 QString num(double x) { return rendernumber(x); }
 
