@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QPolygonF>
 #include <QRectF>
+#include <QStringList>
 #include <initializer_list>
 
 #include "graph/grpdfellipse.h"
