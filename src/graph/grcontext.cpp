@@ -15,7 +15,7 @@ std::unique_ptr<grobject> copyobject(const grobject& source) {
   return o;
 }
 
-}  // namespace
+} // namespace
 
 QImage makethumbnail(const QImage& source) {
   const QSize size(thumbnailsize, thumbnailsize);
@@ -72,7 +72,7 @@ void freegraph(grcontextP& grc) {
     grc->prefForm->close();
     delete grc->prefForm.data();
   }
-  delete grc;  // with it the string lists, the thumbnail and the files (closed if open)
+  delete grc; // with it the string lists, the thumbnail and the files (closed if open)
   grc = nullptr;
 }
 
@@ -180,4 +180,4 @@ void addimage(grcontextP grc, double x, double y, std::int32_t tag, std::int32_t
   addobject(grc, otype::Image, x, y, x, y, tag, color)->symbol = image;
 }
 
-}  // namespace lumo
+} // namespace lumo

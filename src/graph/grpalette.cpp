@@ -36,10 +36,6 @@ constexpr std::array<Talphacolor, 24> primaries = {
     0xFFD2B48C,  // tan
 };
 
-constexpr std::array<const char*, 16> symbolnames = {
-    "Dot", "Plus",        "Square", "X",    "Triangle",    "O",           "Diamond",       "Dash",
-    "Bar", "Fill square", "Star",   "Oval", "Fill triang", "Inv. triang", "Fill inv. tri", "Fill diamond"};
-
 Talphacolor opaquergb(int r, int g, int b) {
   return 0xFF000000u | static_cast<Talphacolor>(r) << 16 | static_cast<Talphacolor>(g) << 8 |
          static_cast<Talphacolor>(b);
@@ -80,17 +76,6 @@ void makepalette(TarrayCol& colours, int n, std::int32_t scheme) {
 Talphacolor grayvalue(Talphacolor color) {
   const int g = static_cast<int>(((color >> 16) & 0xFF) + ((color >> 8) & 0xFF) + (color & 0xFF)) / 3;
   return opaquergb(g, g, g);
-}
-
-void symbolname(std::int32_t code, QString& name) {
-  if (code >= 0 && code < static_cast<std::int32_t>(symbolnames.size()))
-    name = QString::fromLatin1(symbolnames[code]);
-}
-
-std::int32_t symbolcode(const QString& name) {
-  for (std::size_t k = 0; k < symbolnames.size(); ++k)
-    if (name == QLatin1String(symbolnames[k])) return static_cast<std::int32_t>(k);
-  return 0;
 }
 
 }  // namespace lumo

@@ -1,8 +1,7 @@
-// The engine's colour tables and the names of the row plot symbols, free of any drawing: the
-// spreadsheet's row colouring, the 3-D views and the map view read them as well.
+// The engine's colour tables, free of any drawing: the spreadsheet's row colouring, the 3-D views
+// and the map view read them as well.
 #pragma once
 
-#include <QString>
 #include <array>
 #include <cstdint>
 
@@ -26,10 +25,5 @@ void makepalette(TarrayCol& colours, int n, std::int32_t scheme);
 // The opaque grey of a colour: each channel the mean of its red, green and blue (rounded down);
 // its alpha is ignored.
 Talphacolor grayvalue(Talphacolor color);
-
-// The sixteen row plot symbols: 0 "Dot" to 15 "Fill diamond". symbolname leaves name unchanged
-// for any other code; symbolcode gives 0 ("Dot") for any other name (the match is exact).
-void symbolname(std::int32_t code, QString& name);
-std::int32_t symbolcode(const QString& name);
 
 }  // namespace lumo

@@ -10,6 +10,7 @@
 #include "graph/graxes.h"
 #include "graph/grcolors.h"
 #include "graph/grlegend.h"
+#include "graph/grsymbols.h"
 #include "graph/grtext.h"
 #include "numlib/codepage.h"
 #include "numlib/numtext.h"
@@ -93,6 +94,22 @@ bool xmlcancarry(char32_t c) {
   if (c < 0x20) return c == 0x09 || c == 0x0A || c == 0x0D;
   if (c >= 0xD800 && c <= 0xDFFF) return false;
   return c != 0xFFFE && c != 0xFFFF && c <= 0x10FFFF;
+}
+
+// Characters outside printable ASCII as "&#N;", those XML cannot carry at all as "?".
+QByteArray svgascii(const QString& text) {
+  QByteArray out;
+  out.reserve(text.size());
+  const QList<uint> codes = text.toUcs4();
+  for (uint c : codes) {
+    if (c >= 0x20 && c <= 0x7E)
+      out.append(static_cast<char>(c));
+    else if (xmlcancarry(c))
+      out.append("&#" + QByteArray::number(c) + ';');
+    else
+      out.append('?');
+  }
+  return out;
 }
 
 void writesvghead(grcontextP grc, int W, int H) {
@@ -222,6 +239,57 @@ QFont graphfont(grcontextP grc) {
 
 void drawobject(grcontextP grc, int index, QPainter& canvas) {
   switch (grc->grobjects[index]->otyp) {
+  case otype::Dot:
+    drawdot(grc, index, canvas);
+    break;
+  case otype::Cross:
+    drawcross(grc, index, canvas);
+    break;
+  case otype::Square:
+    drawsquare(grc, index, canvas);
+    break;
+  case otype::Crossx:
+    drawcrossx(grc, index, canvas);
+    break;
+  case otype::Triangle:
+    drawtriangle(grc, index, canvas);
+    break;
+  case otype::Circle:
+    drawcircle(grc, index, canvas);
+    break;
+  case otype::Diamond:
+    drawdiamond(grc, index, canvas);
+    break;
+  case otype::Linesymbol:
+    drawlinesymbol(grc, index, canvas);
+    break;
+  case otype::Bar:
+    drawbar(grc, index, canvas);
+    break;
+  case otype::Filledsq:
+    drawfilledsq(grc, index, canvas);
+    break;
+  case otype::Star:
+    drawstar(grc, index, canvas);
+    break;
+  case otype::Oval:
+    drawoval(grc, index, canvas);
+    break;
+  case otype::Filledtri:
+    drawfilledtri(grc, index, canvas);
+    break;
+  case otype::Invtri:
+    drawinvtri(grc, index, canvas);
+    break;
+  case otype::Fillinvtri:
+    drawfillinvtri(grc, index, canvas);
+    break;
+  case otype::Filldiamond:
+    drawfilldiamond(grc, index, canvas);
+    break;
+  case otype::Image:
+    drawimage(grc, index, canvas);
+    break;
   case otype::Txt:
     drawtxt(grc, index, canvas);
     break;
@@ -267,21 +335,6 @@ QString svgrgb(Talphacolor color) {
 QString pdfrgb(Talphacolor color) {
   auto channel = [](Talphacolor c) { return rendernumber((c & 0xFF) / 255.0, 3); };
   return channel(color >> 16) + " " + channel(color >> 8) + " " + channel(color);
-}
-
-QByteArray svgascii(const QString& text) {
-  QByteArray out;
-  out.reserve(text.size());
-  const QList<uint> codes = text.toUcs4();
-  for (uint c : codes) {
-    if (c >= 0x20 && c <= 0x7E)
-      out.append(static_cast<char>(c));
-    else if (xmlcancarry(c))
-      out.append("&#" + QByteArray::number(c) + ';');
-    else
-      out.append('?');
-  }
-  return out;
 }
 
 void svgwriteline(grcontextP grc, const QString& line) { writeout(grc->svgfile, svgascii(line) + crlf); }

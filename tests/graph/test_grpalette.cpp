@@ -2,6 +2,7 @@
 
 #include "graph/grcolors.h"
 #include "graph/grpalette.h"
+#include "graph/symbolnames.h"
 
 using namespace lumo;
 

@@ -213,6 +213,9 @@ TEST(drawgraph, smallestbitmapdrawsanemptyframe) {
   EXPECT_TRUE(svg.contains("    <rect x=\"60\" y=\"70\" width=\"0\" height=\"0\" />"));
   EXPECT_TRUE(
       svg.contains("<rect width=\"0\" height=\"0\" x=\"60\" y=\"70\" stroke=\"black\" fill=\"none\"/>"));
+  // On the canvas it covers at most its corner pixel.
+  g.grc->bitmap.setPixel(60, 70, 0xFFFFFFFF);
+  EXPECT_TRUE(allwhite(g.grc->bitmap));
   const QByteArray content = lumo::test::pdfcontent(g.exportpdf());
   EXPECT_EQ(content, "1 w 0 0 0 RG 60 70 0 0 re S \r\nq 60 70 0 0 re W n \r\nQ \r\n");
   EXPECT_EQ(lumo::test::qpdfcheck(g.path("graph.pdf")), 0);
