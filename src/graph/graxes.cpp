@@ -273,22 +273,12 @@ struct gridunits {
 
 gridunits unitsbetween(double start, double end, bool droptop) {
   double m1, m2;
-  int e1, e2;
-  splitexponent(start, m1, e1);
-  splitexponent(end, m2, e2);
-  while (e1 < e2) {
-    m1 *= 0.1;
-    ++e1;
-  }
-  while (e2 < e1) {
-    m2 *= 0.1;
-    ++e2;
-  }
+  int e;
+  commonexponent(start, end, m1, m2, e);
   while (m2 - m1 < 2) {
     m1 *= 10;
     m2 *= 10;
-    --e1;
-    --e2;
+    --e;
   }
   if (m1 < 0) m1 -= 1;
   if (m2 < 0) m2 -= 1;
@@ -297,7 +287,7 @@ gridunits unitsbetween(double start, double end, bool droptop) {
   gridunits g;
   g.kfirst = std::trunc(m1 + 1);
   g.klast = std::trunc(m2);
-  g.exponent = e1;
+  g.exponent = e;
   // Far more lines than a plot area can show only come from ranges beyond a double's reach.
   if (!std::isfinite(g.kfirst) || !std::isfinite(g.klast) || g.klast - g.kfirst > 1000)
     g.klast = g.kfirst - 1;

@@ -37,6 +37,9 @@ bool clipline(double& x1, double& y1, double& x2, double& y2, double xmin, doubl
               double ymax);
 // x = mantissa * 10^exponent with 1 <= |mantissa| < 10; 0 gives (0, 0).
 void splitexponent(double x, double& mantissa, int& exponent);
+// lo = m1 * 10^exponent and hi = m2 * 10^exponent over the larger of their two powers of ten: the
+// mantissa of the smaller power is scaled by 0.1 once per step between them.
+void commonexponent(double lo, double hi, double& m1, double& m2, int& exponent);
 // Fits the viewport around every object (whatever its tag) and calls setscale; roundx / roundy move
 // the limits outward to whole units of a power of ten. An empty list changes nothing.
 void autoscale(grcontextP grc, bool roundx, bool roundy);
