@@ -135,6 +135,14 @@ TEST(drawaxes, ticks) {
   EXPECT_TRUE(pdf2.contains(" 54 Td (100)Tj ET \r\n"));   // x labels' baseline
   EXPECT_TRUE(pdf2.contains(" 146 Td (0.5)Tj ET \r\n"));  // y label at q + 66
 
+  // A y axis of tiny values keeps them: only the walk's residue at a crossing of 0 reads as 0.
+  g.viewport(0, 1, 0, 1e-12);
+  const QStringList tiny = yticklabels(g.exportsvg());
+  ASSERT_EQ(tiny.size(), 11);
+  EXPECT_EQ(tiny[0], "0E+00");
+  EXPECT_EQ(tiny[1], "1E-13");
+  EXPECT_EQ(tiny[10], "1E-12");
+
   // Log x: the labels are 10 to the tick value, with the ticks' decimals.
   g.grc->logx = true;
   g.viewport(0, 3, 0, 1);
