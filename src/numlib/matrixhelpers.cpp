@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "numlib/descriptivestats.h"
@@ -25,9 +26,13 @@ bool pseudoinverse(TarrayDD& a, std::int32_t n, TarrayDD& ainv, std::int32_t& ra
   double wmax = 0;
   for (std::int32_t j = 1; j <= n; ++j)
     wmax = std::max(wmax, w[j]);
+  // Rounding leaves the singular values of a singular matrix near eps times the largest, not at
+  // 0; they are cut at sqrt(eps) of the largest so that they count neither in the rank nor as huge
+  // reciprocals.
+  const double cut = std::sqrt(std::numeric_limits<double>::epsilon()) * wmax;
   rank = 0;
   for (std::int32_t j = 1; j <= n; ++j) {
-    if (w[j] < 1e-20 * wmax) w[j] = 0;
+    if (w[j] <= cut) w[j] = 0;
     if (w[j] != 0) ++rank;
   }
   for (std::int32_t j = 1; j <= n; ++j)

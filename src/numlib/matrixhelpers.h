@@ -11,8 +11,8 @@
 
 namespace lumo {
 
-// ainv := the generalized inverse of the n x n matrix a (V diag(1/w) U^T, singular values below
-// 1e-20 of the largest taken as 0); rank := the number kept. a is overwritten. False, with ainv
+// ainv := the generalized inverse of the n x n matrix a (V diag(1/w) U^T, singular values up to
+// sqrt(eps) of the largest taken as 0); rank := the number kept. a is overwritten. False, with ainv
 // left empty, when the decomposition fails.
 bool pseudoinverse(TarrayDD& a, std::int32_t n, TarrayDD& ainv, std::int32_t& rank);
 

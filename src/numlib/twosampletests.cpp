@@ -111,6 +111,12 @@ void countorderings(std::int32_t i, std::int32_t n, const TarrayD& rx, TarrayD& 
   }
 }
 
+bool constant(const TarrayD& v, std::int32_t n) {
+  for (std::int32_t i = 2; i <= n; ++i)
+    if (v[i] != v[1]) return false;
+  return true;
+}
+
 int sign(double v) { return (v > 0) - (v < 0); }
 
 }  // namespace
@@ -188,8 +194,9 @@ void eppssingleton(std::int32_t na, std::int32_t nb, const TarrayD& x, const Tar
   const std::int32_t i1 = N / 4, i3 = 3 * N / 4;
   const double q1 = (w[i1] + w[i1 + 1]) / 2, q3 = (w[i3] + w[i3 - 1]) / 2;
   const double s = (q3 - q1) / 2;
-  // A zero spread would put the evaluation points at infinity.
-  if (!(s > 0)) return;
+  // A zero spread would put the evaluation points at infinity; two constant samples have a zero
+  // covariance matrix, which rounding would fill with noise to invert.
+  if (!(s > 0) || (constant(x, na) && constant(y, nb))) return;
   const double t[2] = {0.4 / s, 0.8 / s};
 
   // g[k] holds component k + 1 of (cos t1 v, sin t1 v, cos t2 v, sin t2 v) for each value.
@@ -222,7 +229,6 @@ void eppssingleton(std::int32_t na, std::int32_t nb, const TarrayD& x, const Tar
       S[k + 1][l + 1] = double(N) / na * sx + double(N) / nb * sy;
     }
   std::int32_t rank = 0;
-  // Rank 0 (both samples constant) leaves no degrees of freedom for the chi-square.
   if (!pseudoinverse(S, 4, Sinv, rank) || rank == 0) return;
   double quadratic = 0;
   for (int k = 0; k < 4; ++k)

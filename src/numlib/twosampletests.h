@@ -30,8 +30,8 @@ void permtestmeans(const TarrayD& x, const TarrayD& y, double observed, double& 
 void permtestvariances(const TarrayD& x, const TarrayD& y, double observed, double& p, std::int32_t R);
 
 // Epps-Singleton test on the empirical characteristic function at 0.4 and 0.8 over the pooled
-// semi-interquartile range. W2 is 2147483647 and p 1 when that range is 0, when a sample has fewer
-// than two values, or when the generalized inverse fails.
+// semi-interquartile range. W2 is 2147483647 and p 1 when that range is 0, when both samples are
+// constant, when a sample has fewer than two values, or when the generalized inverse fails.
 void eppssingleton(std::int32_t na, std::int32_t nb, const TarrayD& x, const TarrayD& y, double& W2,
                    double& p);
 

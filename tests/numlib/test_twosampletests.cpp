@@ -126,3 +126,111 @@ TEST(kendalltau, undefinedtauismissingthroughout) {
     EXPECT_EQ(p, 2147483647.0);
   }
 }
+
+// Summary values of samplea and sampleb; expected values from R's t.test and var.test.
+TEST(summarytests, tandf) {
+  const TarrayD a = samplea(), b = sampleb();
+  const double va = variance(a), vb = variance(b), ma = mean(a), mb = mean(b);
+  double t = 0, p = 0;
+  EXPECT_EQ(pooledttest(va, vb, ma, mb, 6, 5, t, p), p);
+  EXPECT_NEAR(t, -3.615134657, 1e-6);
+  EXPECT_NEAR(p, 0.005614173861, 1e-6);
+  EXPECT_EQ(welchttest(va, vb, ma, mb, 6, 5, t, p), p);
+  EXPECT_NEAR(t, -3.576988324, 1e-6);
+  EXPECT_NEAR(p, 0.006898430077, 1e-6);
+
+  double F = 0, df1 = 0, df2 = 0;
+  ftestvariances(va, vb, 6, 5, F, p, df1, df2);
+  EXPECT_NEAR(F, 1.234394904, 1e-6);
+  EXPECT_EQ(df1, 4);
+  EXPECT_EQ(df2, 5);
+  EXPECT_NEAR(p, 0.8052260484, 1e-6);
+  // The larger variance goes on top whichever sample holds it.
+  ftestvariances(vb, va, 5, 6, F, p, df1, df2);
+  EXPECT_NEAR(F, 1.234394904, 1e-6);
+  EXPECT_EQ(df1, 4);
+  EXPECT_NEAR(p, 0.8052260484, 1e-6);
+
+  // R: 2 * pf(1, 3, 6, lower.tail = FALSE).
+  ftestvariances(2.5, 2.5, 7, 4, F, p, df1, df2);
+  EXPECT_EQ(F, 1);
+  EXPECT_EQ(df1, 3);
+  EXPECT_EQ(df2, 6);
+  EXPECT_NEAR(p, 0.909449491531, 1e-6);
+}
+
+TEST(permutationtests, meansagainstfullenumeration) {
+  const TarrayD a = samplea(), b = sampleb();
+  const double observed = std::fabs(mean(a) - mean(b));
+  // 5 of the 462 splits (R: every combn(11, 6)) reach the observed difference, the observed split
+  // among them; the tolerance is about 3.5 Monte Carlo standard errors.
+  double p = 0;
+  setrandomseed(-2);
+  permtestmeans(a, b, observed, p, 9999);
+  EXPECT_NEAR(p, 5.0 / 462, 0.0035);
+  double again = 0;
+  setrandomseed(-2);
+  permtestmeans(a, b, observed, again, 9999);
+  EXPECT_EQ(again, p);
+
+  permtestmeans(a, b, observed, p, 0);
+  EXPECT_EQ(p, 1);
+  // Every split puts 0.7 with two of the 0.3s, so every permutation reproduces the observed
+  // difference; summed as 0.3 + 0.3 + 0.7 it comes out 3e-17 smaller than as 0.3 + 0.7 + 0.3.
+  const TarrayD x = vec({0.3, 0.7, 0.3}), y = vec({0.3, 0.3, 0.3});
+  permtestmeans(x, y, std::fabs(mean(x) - mean(y)), p, 500);
+  EXPECT_EQ(p, 1);
+}
+
+TEST(permutationtests, variances) {
+  const TarrayD a = samplea(), b = sampleb();
+  const double observed = variance(b) / variance(a);
+  // 351 of the 462 splits reach the observed ratio (R, full enumeration); none has a zero variance.
+  double p = 0;
+  setrandomseed(-2);
+  permtestvariances(a, b, observed, p, 9999);
+  EXPECT_NEAR(p, 351.0 / 462, 0.015);
+
+  permtestvariances(vec({3, 3, 3}), vec({3, 3}), 1, p, 200);
+  EXPECT_EQ(p, 1);
+}
+
+TEST(eppssingleton, againstindependentimplementation) {
+  // Both quartile rules give 3 and 7 for this pool, so scipy's epps_singleton_2samp applies.
+  double W2 = 0, p = 0;
+  eppssingleton(6, 6, vec({3.0, 7.0, 0.5, 4.5, 7.0, 9.3}), vec({1.2, 3.0, 3.5, 5.0, 7.0, 8.1}), W2, p);
+  EXPECT_NEAR(W2, 1.2384743714, 1e-6);
+  EXPECT_NEAR(p, 0.8717243474, 1e-6);
+}
+
+TEST(eppssingleton, undefinedcases) {
+  struct {
+    TarrayD x, y;
+  } cases[] = {
+      {vec({1, 2, 2, 2, 2}), vec({2, 2, 2, 3})},  // zero interquartile range
+      {vec({1, 1, 1}), vec({5, 5, 5})},           // both samples constant: nothing to invert
+      {vec({1}), vec({2, 3, 4})},                 // a sample of one
+  };
+  for (const auto& c : cases) {
+    double W2 = 0, p = 0;
+    eppssingleton(std::int32_t(c.x.length() - 1), std::int32_t(c.y.length() - 1), c.x, c.y, W2, p);
+    EXPECT_EQ(W2, 2147483647.0);
+    EXPECT_EQ(p, 1);
+  }
+}
+
+TEST(kstwosample, distanceandp) {
+  TarrayD a = samplea(), b = sampleb();
+  double D = 0, p = 0;
+  // D from R's ks.test; p from scipy's special.kolmogorov of the corrected argument.
+  EXPECT_EQ(kstwosample(6, 5, a, b, D, p), p);
+  EXPECT_NEAR(D, 0.8, 1e-12);
+  EXPECT_NEAR(p, 0.02648275956, 1e-7);
+  EXPECT_TRUE(sortedascending(a));
+  EXPECT_TRUE(sortedascending(b));
+
+  TarrayD x = vec({2, 9, 4, 4}), y = vec({4, 2, 4, 9});
+  kstwosample(4, 4, x, y, D, p);
+  EXPECT_EQ(D, 0);
+  EXPECT_EQ(p, 1);
+}
