@@ -201,6 +201,13 @@ TEST(eppssingleton, againstindependentimplementation) {
   eppssingleton(6, 6, vec({3.0, 7.0, 0.5, 4.5, 7.0, 9.3}), vec({1.2, 3.0, 3.5, 5.0, 7.0, 8.1}), W2, p);
   EXPECT_NEAR(W2, 1.2384743714, 1e-6);
   EXPECT_NEAR(p, 0.8717243474, 1e-6);
+
+  // Ties within each sample leave the pooled covariance of rank 2: the chi-square has 2 degrees
+  // of freedom and rounding noise must not be inverted. Expected from the same formulas in R
+  // (cov, MASS::ginv, pchisq).
+  eppssingleton(4, 4, vec({1, 1, 2, 1}), vec({3, 3, 4, 3}), W2, p);
+  EXPECT_NEAR(W2, 18.2634449753, 1e-6);
+  EXPECT_NEAR(p, 1.08179087384e-4, 1e-9);
 }
 
 TEST(eppssingleton, undefinedcases) {
