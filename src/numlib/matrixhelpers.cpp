@@ -272,24 +272,22 @@ void varimaxrotate(std::int32_t nf, std::int32_t nvar, TarrayEE& a, TarrayEE& t,
 void rankdistances(TarrayDD& d, std::int32_t n) {
   const std::int32_t m = n * (n - 1) / 2;
   TarrayD v(m + 1), place(m + 1);
+  std::vector<std::int32_t> row(m + 1), column(m + 1);
   std::int32_t k = 0;
   for (std::int32_t i = 2; i <= n; ++i)
     for (std::int32_t j = 1; j < i; ++j) {
       ++k;
       v[k] = d[i][j];
       place[k] = k;
+      row[k] = i;
+      column[k] = j;
     }
   sortpair(m, v, place);
   double ties = 0;
   rankties(m, v, ties);
-  // Element k of the lower triangle, read row by row, is d[i][j] with i the row whose first
-  // element has number (i - 1)(i - 2)/2 + 1.
   for (k = 1; k <= m; ++k) {
     const auto p = std::int32_t(place[k]);
-    std::int32_t i = 2;
-    while (i * (i - 1) / 2 < p)
-      ++i;
-    d[i][p - (i - 1) * (i - 2) / 2] = v[k];
+    d[row[p]][column[p]] = v[k];
   }
 }
 
