@@ -1,12 +1,15 @@
-#include <QApplication>
-
+#include "app/application.h"
 #include "app/mainUnit.h"
 #include "app/startup.h"
+#include "app/startupforms.h"
 
 int main(int argc, char* argv[]) {
-  QApplication app(argc, argv);
+  lumo::Tapplication app(argc, argv);
   lumo::startup();
   lumo::TmainForm form;
+  lumo::createstartupforms(&form);
+  // A data file named on the command line belongs here: after the start-up windows, since reading a
+  // data file restores the stratigraphic chart's settings into its window.
   form.show();
   return app.exec();
 }

@@ -1,20 +1,217 @@
 #include "app/mainUnit.h"
 
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/windoworder.h"
+#include "fileio/nexusUnit.h"
+#include "graph/symbitmaps.h"
+#include "numlib/randomgenerators.h"
+#include "platform/dialogs.h"
+#include "sheet/gridmodel.h"
+#include "sheet/maingrid.h"
+
 namespace lumo {
 
 namespace {
+
 TmainForm* theform = nullptr;
+
+constexpr int toolbarheight = 73;
+
+template <class T>
+T* named(T* widget, const char* name) {
+  widget->setObjectName(QLatin1String(name));
+  return widget;
 }
 
+// The tool bar is only 73 high: its groups keep their margins small.
+template <class L>
+L* tight(L* layout) {
+  layout->setContentsMargins(4, 0, 4, 2);
+  layout->setSpacing(2);
+  return layout;
+}
+
+}  // namespace
+
 TmainForm::TmainForm(QWidget* parent) : QMainWindow(parent) {
+  trackwindoworder();
+  notewindow(this);
   setObjectName(QStringLiteral("mainForm"));
   setWindowTitle(QStringLiteral("Untitled"));
-  resize(1000, 700);
   theform = this;
+
+  grid_ = new Tgridmodel(this);
+  auto* central = new QWidget(this);
+  auto* layout = new QVBoxLayout(central);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(buildtoolbar());
+  MainGrid = new Tmaingrid(grid_, central);
+  layout->addWidget(MainGrid, 1);
+  setCentralWidget(central);
+  resize(768, 576);
+
+  connect(grid_, &Tgridmodel::celledited, this, [this] { dirtyflag = true; });
+  connect(recoverButton, &QPushButton::clicked, this, &TmainForm::recoverButtonClick);
+  FormCreate();
 }
 
 TmainForm::~TmainForm() {
+  disposetreelist(mainForest);
   if (theform == this) theform = nullptr;
+}
+
+QWidget* TmainForm::buildtoolbar() {
+  auto* bar = named(new QWidget, "toolBar");
+  bar->setFixedHeight(toolbarheight);
+  // The window may be narrower than the tool bar wants; the bar is then cut at the right.
+  bar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  auto* row = new QHBoxLayout(bar);
+  row->setContentsMargins(2, 0, 2, 0);
+  row->setSpacing(4);
+
+  showGroup = named(new QGroupBox(QStringLiteral("Show")), "showGroup");
+  rowAttribCheck = named(new QCheckBox(QStringLiteral("Row attributes")), "rowAttribCheck");
+  colAttribCheck = named(new QCheckBox(QStringLiteral("Column attributes")), "colAttribCheck");
+  auto* show = tight(new QVBoxLayout(showGroup));
+  show->addWidget(rowAttribCheck);
+  show->addWidget(colAttribCheck);
+
+  clickmodeGroup = named(new QGroupBox(QStringLiteral("Click mode")), "clickmodeGroup");
+  selectRadio = named(new QRadioButton(QStringLiteral("Select")), "selectRadio");
+  dragRadio = named(new QRadioButton(QStringLiteral("Drag rows/columns")), "dragRadio");
+  selectRadio->setChecked(true);
+  auto* click = tight(new QVBoxLayout(clickmodeGroup));
+  click->addWidget(selectRadio);
+  click->addWidget(dragRadio);
+
+  editGroup = named(new QGroupBox(QStringLiteral("Edit")), "editGroup");
+  auto speed = [](const char* caption, const char* name) {
+    auto* b = named(new QToolButton, name);
+    b->setText(QLatin1String(caption));
+    b->setAutoRaise(true);
+    return b;
+  };
+  cutButton = speed(" Cut", "cutButton");
+  copyButton = speed(" Copy", "copyButton");
+  pasteButton = speed(" Paste", "pasteButton");
+  selectallButton = speed(" Select all", "selectallButton");
+  auto* edit = tight(new QGridLayout(editGroup));
+  edit->addWidget(cutButton, 0, 0);
+  edit->addWidget(copyButton, 0, 1);
+  edit->addWidget(pasteButton, 1, 0);
+  edit->addWidget(selectallButton, 1, 1);
+
+  viewGroup = named(new QGroupBox(QStringLiteral("View")), "viewGroup");
+  bandCheck = named(new QCheckBox(QStringLiteral("Bands")), "bandCheck");
+  squareCheck = named(new QCheckBox(QStringLiteral("Binary")), "squareCheck");
+  decimalLabel = named(new QLabel(QStringLiteral("Decimals:")), "decimalLabel");
+  decimalCombo = named(new QComboBox, "decimalCombo");
+  decimalCombo->addItems({QStringLiteral("-"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
+                          QStringLiteral("3"), QStringLiteral("4")});
+  decimalCombo->setCurrentIndex(0);
+  decimalLabel->setBuddy(decimalCombo);
+  recoverButton = named(new QPushButton(QStringLiteral("Recover windows")), "recoverButton");
+  auto* view = tight(new QHBoxLayout(viewGroup));
+  auto* checks = new QVBoxLayout;
+  checks->addWidget(bandCheck);
+  checks->addWidget(squareCheck);
+  auto* decimals = new QVBoxLayout;
+  decimals->addWidget(decimalLabel);
+  decimals->addWidget(decimalCombo);
+  view->addLayout(checks);
+  view->addLayout(decimals);
+  view->addWidget(recoverButton);
+
+  for (QGroupBox* g : {showGroup, clickmodeGroup, editGroup, viewGroup})
+    row->addWidget(g);
+  row->addStretch(1);
+  return bar;
+}
+
+void TmainForm::FormCreate() {
+  initializeGrid();
+  doundo = true;
+  dictionarynum = 0;
+  dirtyflag = false;
+  first = true;
+  pasting = false;
+  getcolumns_silent = false;
+  // Every run draws the same stream from the shared generator.
+  setrandomseed(-2);
+  resetnormalcache(0);
+  landmarkpolygons.clear();
+  disposetreelist(mainForest);
+  mainForest = new Ttreelist;
+  symbitmaps().clear();
+  symbitmapnames.assign(9, QString());
+  translatenames.assign(10000, QString());
+  dictionarycode.assign(3001, QString());
+  dictionaryname.assign(3001, QString());
+  findstartcol = rowAttribCheck->isChecked() ? 1 : 4;
+  findstartrow = colAttribCheck->isChecked() ? 1 : 3;
+}
+
+void TmainForm::initializeGrid() {
+  grid_->initializeGrid();
+  for (int r : {typerow, namerow})
+    MainGrid->setrowheight(r, 0);
+  for (int c : {colorcol, symbolcol, namecol})
+    MainGrid->setcolwidth(c, 0);
+  rowAttribCheck->setChecked(false);
+  colAttribCheck->setChecked(false);
+  MainGrid->setfocuscell(1, 1);
+  MainGrid->setselection(Tgridselection::cellrange(firstdatacol, firstdatarow, firstdatacol, firstdatarow));
+}
+
+void TmainForm::fixgrid() { grid_->fixgrid(); }
+
+void TmainForm::boundgrid(int& maxrow, int& maxcol) const { grid_->boundgrid(maxrow, maxcol); }
+
+QString TmainForm::validsymbol(const QString& s) const { return lumo::validsymbol(s); }
+
+void TmainForm::FormCloseQuery(bool& CanClose) {
+  if (dirtyflag &&
+      !platform::askquestion(QStringLiteral("There are unsaved changes. Do you really want to quit?")))
+    CanClose = false;
+}
+
+void TmainForm::closeEvent(QCloseEvent* event) {
+  bool canclose = true;
+  FormCloseQuery(canclose);
+  if (canclose)
+    event->accept();
+  else
+    event->ignore();
+}
+
+// Command windows hidden behind the main window come back into view; hidden windows stay hidden.
+void TmainForm::recoverButtonClick() {
+  for (QWidget* w : windowsinorder())
+    if (w != this && w->isVisible()) w->raise();
+}
+
+bool TmainForm::isnexusFile(const QString& fname) const { return lumo::isnexusFile(fname); }
+
+int TmainForm::ReadNexusFile(const QString& fname) {
+  return lumo::ReadNexusFile(fname, {*grid_, mainForest, translatenames});
+}
+
+int TmainForm::writeNexus(const QString& filename) {
+  int result = lumo::writeNexus(filename, *grid_, mainForest);
+  if (result == 0) dirtyflag = false;
+  return result;
 }
 
 TmainForm* mainForm() { return theform; }

@@ -1,15 +1,79 @@
-// The main window.
+// The main window: the tool bar, the spreadsheet and the state the program keeps for the whole run.
 #pragma once
 
 #include <QMainWindow>
+#include <QString>
+#include <vector>
+
+#include "numlib/trees.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
 
 namespace lumo {
+
+class Tgridmodel;
+class Tmaingrid;
 
 class TmainForm : public QMainWindow {
   Q_OBJECT
 public:
   explicit TmainForm(QWidget* parent = nullptr);
   ~TmainForm() override;
+
+  // The spreadsheet.
+  Tgridmodel& grid() const { return *grid_; }
+  void initializeGrid();
+  void fixgrid();
+  void boundgrid(int& maxrow, int& maxcol) const;
+  QString validsymbol(const QString& s) const;
+
+  // NEXUS files: a malformed file throws the reading error, leaving what was read before it.
+  bool isnexusFile(const QString& fname) const;
+  int ReadNexusFile(const QString& fname);
+  int writeNexus(const QString& filename);
+
+  void FormCreate();
+  void FormCloseQuery(bool& CanClose);
+  void recoverButtonClick();
+
+  QString PathName;  // the current data file
+  QString opendir, savedir;
+  bool first = true;  // the next undo snapshot is the first and leaves the document unchanged
+  bool pasting = false;
+  int undopt = 0;
+  int findstartcol = 4, findstartrow = 3;
+  std::vector<QString> translatenames;  // 0..9999: taxon numbers of a trees block
+  int dictionarynum = 0;
+  std::vector<QString> dictionarycode, dictionaryname;  // 0..3000
+  bool dirtyflag = false;                               // the spreadsheet has unsaved changes
+  bool doundo = true;
+  bool getcolumns_silent = false;       // the column copy reads invalid cells as missing
+  std::vector<QString> symbitmapnames;  // 1..8: the file each image symbol came from
+  std::vector<std::vector<int>> landmarkpolygons;
+  Ttreelist* mainForest = nullptr;  // the tree collection, owned
+
+  Tmaingrid* MainGrid;
+  QGroupBox *showGroup, *clickmodeGroup, *editGroup, *viewGroup;
+  QCheckBox *rowAttribCheck, *colAttribCheck;
+  QRadioButton *selectRadio, *dragRadio;
+  QToolButton *cutButton, *copyButton, *pasteButton, *selectallButton;
+  QCheckBox *bandCheck, *squareCheck;
+  QLabel* decimalLabel;
+  QComboBox* decimalCombo;
+  QPushButton* recoverButton;
+
+protected:
+  void closeEvent(QCloseEvent* event) override;
+
+private:
+  QWidget* buildtoolbar();
+  Tgridmodel* grid_;
 };
 
 // The one main window of the program, or null before it exists.

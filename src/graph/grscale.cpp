@@ -101,6 +101,14 @@ bool outsideview(grcontextP grc, double x, double y) {
   return x < grc->xscalestart || x > grc->xscaleend || y < grc->yscalestart || y > grc->yscaleend;
 }
 
+bool pointpixel(grcontextP grc, const grobject& o, double& px, double& py) {
+  px = grc->logx ? safelog10(o.x1) : o.x1;
+  py = grc->logy ? safelog10(o.y1) : o.y1;
+  if (!std::isfinite(px) || !std::isfinite(py) || outsideview(grc, px, py)) return false;
+  topixel(grc, px, py);
+  return true;
+}
+
 bool segmentoutside(grcontextP grc, double x1, double y1, double x2, double y2) {
   return (x1 < grc->xscalestart && x2 < grc->xscalestart) || (x1 > grc->xscaleend && x2 > grc->xscaleend) ||
          (y1 < grc->yscalestart && y2 < grc->yscalestart) || (y1 > grc->yscaleend && y2 > grc->yscaleend);

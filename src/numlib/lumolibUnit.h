@@ -19,4 +19,5 @@
 #include "numlib/randomgenerators.h"
 #include "numlib/specialfunctions.h"
 #include "numlib/svd.h"
+#include "numlib/trees.h"
 #include "numlib/twosampletests.h"

@@ -1,14 +1,15 @@
-// main of every test program that needs Qt: one offscreen application per program, and a dialog
-// handler that fails the test on any message or dialog no test asked for.
+// main of every test program that needs Qt: one offscreen application per program (the program's own,
+// which reports an exception reaching the event loop as an error message), and a dialog handler that
+// fails the test on any message or dialog no test asked for.
 #include <gtest/gtest.h>
-#include <QApplication>
 
+#include "app/application.h"
 #include "app/startup.h"
 #include "support/messagecapture.h"
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+  lumo::Tapplication app(argc, argv);
   testing::InitGoogleTest(&argc, argv);
   lumo::installnumlibhook();
   lumo::platform::sethandler(lumo::test::makestricthandler());

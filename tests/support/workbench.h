@@ -13,12 +13,16 @@ class TmainForm;
 
 namespace lumo::test {
 
+// The program as it stands after start: the main window and the six start-up windows.
 class workbench {
 public:
   workbench();
   ~workbench();
 
   TmainForm& mainform() { return *main_; }
+  // Types text into grid cell (c, r) of the spreadsheet as a user does: the cell gets the focus, the
+  // keys go to the view, which opens its editor, and Return finishes the edit.
+  void typeincell(int c, int r, const QString& text);
   messagecapture& messages() { return *capture_; }
   // Lets queued work (worker messages, deferred repaints) reach the UI thread.
   void processevents();

@@ -1,0 +1,87 @@
+#include "app/windoworder.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+#include <vector>
+
+namespace lumo {
+
+namespace {
+
+bool isapplicationwindow(const QWidget* w) {
+  if (!w || !w->isWindow()) return false;
+  switch (w->windowType()) {
+  case Qt::Popup:
+  case Qt::ToolTip:
+  case Qt::SplashScreen:
+  case Qt::Desktop:
+    return false;
+  default:
+    return true;
+  }
+}
+
+// Sees every widget as it is constructed; the application sends the creation event from QWidget's
+// own constructor, when the widget already knows whether it is a window.
+class ordertracker : public QObject {
+public:
+  std::vector<QPointer<QWidget>> order;
+
+  void note(QWidget* w) {
+    for (const auto& p : order)
+      if (p == w) return;
+    order.emplace_back(w);
+  }
+  void prune() {
+    std::erase_if(order, [](const QPointer<QWidget>& p) { return p.isNull(); });
+  }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Create && watched->isWidgetType()) {
+      auto* w = static_cast<QWidget*>(watched);
+      if (w->isWindow()) order.emplace_back(w);
+    }
+    return false;
+  }
+};
+
+ordertracker*& tracker() {
+  static ordertracker* t = nullptr;
+  return t;
+}
+
+}  // namespace
+
+void trackwindoworder() {
+  if (tracker() || !qApp) return;
+  tracker() = new ordertracker;
+  tracker()->setParent(qApp);
+  qApp->installEventFilter(tracker());
+}
+
+void notewindow(QWidget* window) {
+  trackwindoworder();
+  if (tracker() && isapplicationwindow(window)) tracker()->note(window);
+}
+
+QList<QWidget*> windowsinorder() {
+  trackwindoworder();
+  QList<QWidget*> out;
+  ordertracker* t = tracker();
+  if (!t) return out;
+  t->prune();
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (isapplicationwindow(w)) t->note(w);  // made before tracking began, or a window only later
+  for (const auto& p : t->order)
+    if (isapplicationwindow(p)) out.append(p);
+  return out;
+}
+
+void bringtofront(QWidget* window) {
+  window->raise();
+  if (window->isVisible()) window->activateWindow();
+}
+
+}  // namespace lumo

@@ -1,0 +1,14 @@
+// The script editor, created at start and kept for the whole run.
+#pragma once
+
+#include <QWidget>
+
+namespace lumo {
+
+class TscriptForm : public QWidget {
+  Q_OBJECT
+public:
+  explicit TscriptForm(QWidget* owner = nullptr);
+};
+
+}  // namespace lumo

@@ -1,0 +1,12 @@
+#include "sheet/expressionUnit.h"
+
+#include "platform/residentwindow.h"
+
+namespace lumo {
+
+TexpressionForm::TexpressionForm(QWidget* owner) : QWidget(owner, Qt::Window) {
+  platform::makeresidentwindow(this, QStringLiteral("Evaluate expression"), QStringLiteral("expressionForm"));
+  resize(400, 300);
+}
+
+}  // namespace lumo

@@ -1,0 +1,14 @@
+// The expression evaluator's window, created at start and kept for the whole run.
+#pragma once
+
+#include <QWidget>
+
+namespace lumo {
+
+class TexpressionForm : public QWidget {
+  Q_OBJECT
+public:
+  explicit TexpressionForm(QWidget* owner = nullptr);
+};
+
+}  // namespace lumo

@@ -1,0 +1,105 @@
+// The spreadsheet: one text and one background colour per cell, and an icon in the header cell of
+// each column. Rows and columns are counted from 0, cells addressed (column, row); row 0 and column 0
+// are the headers, which the view shows as its own header sections.
+//
+// Layout: column 1 the row colour, 2 the plot symbol, 3 the row name, data from column 4; row 1 the
+// column type, row 2 the column name, data from row 3.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QRect>
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+#include "numlib/arrays.h"
+
+namespace lumo {
+
+inline constexpr int colorcol = 1, symbolcol = 2, namecol = 3, firstdatacol = 4;
+inline constexpr int typerow = 1, namerow = 2, firstdatarow = 3;
+inline constexpr Talphacolor antiquewhite = 0xFFFAEBD7, opaqueblack = 0xFF000000;
+
+class Tgridmodel : public QAbstractTableModel {
+  Q_OBJECT
+public:
+  explicit Tgridmodel(QObject* parent = nullptr);
+
+  int rowcount() const { return rows_; }
+  int colcount() const { return cols_; }
+  // Keeps the cells that fit; new cells are empty.
+  void setsize(int cols, int rows);
+  void setrowcount(int rows) { setsize(cols_, rows); }
+  void setcolcount(int cols) { setsize(cols, rows_); }
+
+  // Out of range throws rangeerror.
+  const QString& cell(int c, int r) const;
+  void setcell(int c, int r, const QString& text);
+  // 0 (fully transparent) is no background of its own.
+  Talphacolor background(int c, int r) const;
+  void setbackground(int c, int r, Talphacolor color);
+  // The name of the icon in the header cell of column c, empty for none (names as typeiconname gives).
+  QString headericon(int c) const;
+  void setheadericon(int c, const QString& name);
+
+  // The update bracket: while open, nothing is signalled; when the outermost bracket closes the views
+  // get one reset if the size changed, else one dataChanged over the changed cells (and one
+  // headerDataChanged per header that changed). Brackets nest.
+  void beginupdate();
+  void endupdate();
+  bool updating() const { return depth_ > 0; }
+
+  // The empty spreadsheet: 102 rows, 30 columns, every row "Black", "Dot" and named by its number,
+  // every column of type "-" and named by its letter.
+  void initializeGrid();
+  // Repairs the attribute cells after data came in from outside: unreadable colours become "Black",
+  // unknown symbols "Dot", empty row names the row number, unknown types "-". Data cells, column
+  // names and header icons stay as they are.
+  void fixgrid();
+  // The last row and the last column holding a non-empty data cell; both 0 when there is none.
+  void boundgrid(int& maxrow, int& maxcol) const;
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  // The view's editors write here: the text of a data cell typed by the user.
+  bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+signals:
+  // The user finished editing cell (c, r) in the view.
+  void celledited(int c, int r);
+
+private:
+  std::size_t at(int c, int r) const;
+  void changed(int c, int r);
+  void beginstructure();
+  void endstructure();
+  void flush();
+
+  int cols_ = 0, rows_ = 0;
+  std::vector<QString> text_;       // row-major, rows_ x cols_
+  std::vector<Talphacolor> back_;   // the same layout
+  std::vector<std::uint8_t> icon_;  // per column: 0 none, else 1 + index of the icon name
+  int depth_ = 0;
+  bool resetting_ = false;
+  QRect cells_, hheader_, vheader_;  // changed while the bracket is open, in grid coordinates
+};
+
+// Closes the bracket on every path out of a scope.
+class Tgridupdate {
+public:
+  explicit Tgridupdate(Tgridmodel& grid) : grid_(grid) { grid_.beginupdate(); }
+  ~Tgridupdate() { grid_.endupdate(); }
+  Tgridupdate(const Tgridupdate&) = delete;
+  Tgridupdate& operator=(const Tgridupdate&) = delete;
+
+private:
+  Tgridmodel& grid_;
+};
+
+// s when it is one of the 25 plot symbol names (compared exactly), else "Dot".
+QString validsymbol(const QString& s);
+
+}  // namespace lumo
