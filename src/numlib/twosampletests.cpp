@@ -234,7 +234,9 @@ void eppssingleton(std::int32_t na, std::int32_t nb, const TarrayD& x, const Tar
   for (int k = 0; k < 4; ++k)
     for (int l = 0; l < 4; ++l)
       quadratic += (mx[k] - my[k]) * Sinv[k + 1][l + 1] * (mx[l] - my[l]);
-  W2 = N * quadratic;
+  // The form is never negative in exact arithmetic; rounding may leave it a hair below 0 when the
+  // two mean vectors coincide.
+  W2 = N * std::max(quadratic, 0.0);
   if (na < 25 && nb < 25)
     W2 /= 1 + std::pow(double(N), -0.45) + 10.1 * (std::pow(na, -1.7) + std::pow(nb, -1.7));
   p = GAMMQ(rank / 2.0, W2 / 2);

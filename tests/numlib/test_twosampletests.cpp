@@ -208,6 +208,11 @@ TEST(eppssingleton, againstindependentimplementation) {
   eppssingleton(4, 4, vec({1, 1, 2, 1}), vec({3, 3, 4, 3}), W2, p);
   EXPECT_NEAR(W2, 18.2634449753, 1e-6);
   EXPECT_NEAR(p, 1.08179087384e-4, 1e-9);
+
+  // The same values in another order: no difference at all.
+  eppssingleton(5, 5, vec({1.1, 2.3, 3.7, 4.2, 5.9}), vec({5.9, 4.2, 3.7, 2.3, 1.1}), W2, p);
+  EXPECT_NEAR(W2, 0, 1e-12);
+  EXPECT_NEAR(p, 1, 1e-12);
 }
 
 TEST(eppssingleton, undefinedcases) {
