@@ -11,6 +11,7 @@
 #include "numlib/eventloop.h"
 #include "numlib/fft.h"
 #include "numlib/linearsystems.h"
+#include "numlib/matrixhelpers.h"
 #include "numlib/multitaper.h"
 #include "numlib/normalitytests.h"
 #include "numlib/numlibmessage.h"
@@ -19,3 +20,4 @@
 #include "numlib/randomgenerators.h"
 #include "numlib/specialfunctions.h"
 #include "numlib/svd.h"
+#include "numlib/twosampletests.h"
