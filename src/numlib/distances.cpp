@@ -8,6 +8,7 @@
 #include "numlib/linearsystems.h"
 #include "numlib/numlibmessage.h"
 #include "numlib/randomgenerators.h"
+#include "numlib/twosampletests.h"
 
 namespace lumo {
 
@@ -323,6 +324,28 @@ void correlationdist(const TarrayDD& data, TarrayDD& d, i32 n, i32 m, i32&, bool
 }
 void correlationsim(const TarrayDD& data, TarrayDD& d, i32 n, i32 m, i32& err, bool quiet) {
   correlationdist(data, d, n, m, err, quiet);
+  tosimilarity(d, n, err, simform::complement);
+}
+
+void rhodist(const TarrayDD& data, TarrayDD& d, i32 n, i32 m, i32&, bool) {
+  const i32 mm = std::max(m, 0);
+  std::vector<TarrayD> filled(std::max(n, 0) + 1, TarrayD(mm + 1));
+  for (i32 i = 1; i <= n; i++) {
+    for (i32 k = 1; k <= m; k++)
+      filled[i][k] = data[i][k];
+    double rowmean = mean(filled[i]);
+    for (i32 k = 1; k <= m; k++)
+      if (!known(filled[i][k])) filled[i][k] = rowmean;
+  }
+  eachpair(d, n, [&](i32 i, i32 j, double& out) {
+    double sumd, zd, probd, rs, probrs;
+    spearmancorr(filled[i], filled[j], m, sumd, zd, probd, rs, probrs);
+    out = 1 - rs;
+    return true;
+  });
+}
+void rhosim(const TarrayDD& data, TarrayDD& d, i32 n, i32 m, i32& err, bool quiet) {
+  rhodist(data, d, n, m, err, quiet);
   tosimilarity(d, n, err, simform::complement);
 }
 
@@ -774,6 +797,7 @@ const std::vector<distanceindex>& standardlist() {
       {"Horn", withquiet<horndist>, withquiet<hornsim>},
       {"Mahalanobis", plain<mahalanobisdist>, plain<mahalanobissim>},
       {"Correlation", withquiet<correlationdist>, withquiet<correlationsim>},
+      {"Rho", withquiet<rhodist>, withquiet<rhosim>},
       {"Dice", withquiet<dicedist>, withquiet<dicesim>},
       {"Jaccard", withquiet<jaccarddist>, withquiet<jaccardsim>},
       {"Ochiai", withquiet<ochiaidist>, withquiet<ochiaisim>},

@@ -55,6 +55,10 @@ void correlationdist(const TarrayDD& data, TarrayDD& d, std::int32_t n, std::int
                      bool quiet);
 void correlationsim(const TarrayDD& data, TarrayDD& d, std::int32_t n, std::int32_t m, std::int32_t& err,
                     bool quiet);
+// Spearman's rank correlation over all m columns, a row's missing values replaced by its mean.
+void rhodist(const TarrayDD& data, TarrayDD& d, std::int32_t n, std::int32_t m, std::int32_t& err,
+             bool quiet);
+void rhosim(const TarrayDD& data, TarrayDD& d, std::int32_t n, std::int32_t m, std::int32_t& err, bool quiet);
 
 // Presence-absence indices: a value is present when it is > 0.
 void dicedist(const TarrayDD& data, TarrayDD& d, std::int32_t n, std::int32_t m, std::int32_t& err,

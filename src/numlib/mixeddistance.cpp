@@ -39,7 +39,7 @@ const std::vector<mixedchoice>& mixedchoices(mixedtype type) {
        {"Morisita", morisitadist},
        {"Horn", horndist},
        {"Correlation", correlationdist},
-
+       {"Rho", rhodist},
        {"Dice", dicedist},
        {"Jaccard", jaccarddist},
        {"Ochiai", ochiaidist},
@@ -52,6 +52,7 @@ const std::vector<mixedchoice>& mixedchoices(mixedtype type) {
        {"Tajima-Nei", tajimaneidist}},
       {{"Gower", gowerdist},
        {"Correlation", correlationdist},
+       {"Rho", rhodist},
        {"Hamming", hammingdist},
        {"Chord", chorddist}},
       {{"Hamming/p-distance", hammingdist},

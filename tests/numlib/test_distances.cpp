@@ -91,6 +91,17 @@ TEST(distances, quantitativeindices) {
   EXPECT_NEAR(run(horndist, data)[1][2], 0.0456931766, 1e-9);
 }
 
+// By hand, rs = 1 - 6 D/(m^3 - m) on ranks without ties; with ties R's cor(method = "spearman"),
+// Pearson's r of the mid-ranks.
+TEST(distances, rho) {
+  expectpairs(run(rhodist, quantitative()), 0.5, 0.5, 0);
+  // Row means 8/3 fill the missing values: ranks (1, 2, 3, 4) and (2, 4, 3, 1), D = 14.
+  EXPECT_NEAR(run(rhodist, matrix({{1, X, 3, 4}, {2, 5, X, 1}}))[1][2], 1.4, 1e-12);
+  EXPECT_NEAR(run(rhodist, matrix({{1, 1, 2, 3}, {1, 2, 3, 4}}))[1][2], 1 - 4.5 / std::sqrt(22.5), 1e-12);
+  // A constant row has rs = 0.
+  EXPECT_EQ(run(rhodist, matrix({{2, 2, 2}, {1, 2, 3}}))[1][2], 1);
+}
+
 // R's dist scales the sum over the known columns up to all columns the same way.
 TEST(distances, euclideanandmanhattanscalemissingcolumns) {
   TarrayDD data = matrix({{1, X, 3, 4}, {2, 5, X, 1}, {0, 1, 2, X}});
@@ -231,7 +242,8 @@ TEST(distances, sequencefailures) {
 
 TEST(distances, nocommonknownvalues) {
   // Rows 1 and 2 share no known column; the covariance matrix is still invertible.
-  TarrayDD data = matrix({{1, 2, X, X}, {X, X, 1, 3}, {2, 4, X, X}, {X, X, 2, 1}, {3, 1, X, X}, {X, X, 4, 4}});
+  TarrayDD data =
+      matrix({{1, 2, X, X}, {X, X, 1, 3}, {2, 4, X, X}, {X, X, 2, 1}, {3, 1, X, X}, {X, X, 4, 4}});
   const std::string text = "Matrix contains pairs of rows with no common known values";
   for (plainroutine f : {euclideandist, manhattandist, mahalanobisdist}) {
     messagerecorder messages;
@@ -374,6 +386,7 @@ TEST(distancelist, positionslabelsanddispatch) {
       {"Horn", quietly<horndist>, 'c'},
       {"Mahalanobis", nullptr, 'n'},  // needs more rows than columns: checked below
       {"Correlation", quietly<correlationdist>, 'c'},
+      {"Rho", quietly<rhodist>, 'c'},
       {"Dice", quietly<dicedist>, 'c'},
       {"Jaccard", quietly<jaccarddist>, 'c'},
       {"Ochiai", quietly<ochiaidist>, 'c'},
@@ -432,8 +445,8 @@ TEST(distancelist, positionslabelsanddispatch) {
   EXPECT_EQ(d[1][3], direct[1][3]);
   EXPECT_EQ(s[1][3], -direct[1][3]);
   TarrayDD same = matrix({{1, 1, 0, 0}, {1, 1, 0, 0}});
-  list[15].distance(same, d, 2, 4, err, options);
-  list[15].similarity(same, s, 2, 4, err, options);
+  list[16].distance(same, d, 2, 4, err, options);
+  list[16].similarity(same, s, 2, 4, err, options);
   EXPECT_EQ(d[1][2], 0.5);
   EXPECT_EQ(s[1][2], 0.5);
   EXPECT_EQ(s[1][1], 1);

@@ -151,3 +151,14 @@ TEST(mixeddist, jukescantormessagestillshown) {
   EXPECT_EQ(messages.texts, std::vector<std::string>{"Undefined Jukes-Cantor distance (p>0.75)"});
   EXPECT_EQ(d[1][2], 0);  // Gower of the one numeric column with zero range
 }
+
+TEST(mixeddist, choicelistsmatchthedialog) {
+  EXPECT_EQ(mixedchoices(mixednumeric).size(), 18u);
+  EXPECT_EQ(mixedchoices(mixednumeric)[7].routine, rhodist);
+  EXPECT_EQ(mixedchoices(mixedordinal).size(), 5u);
+  EXPECT_EQ(std::string(mixedchoices(mixedordinal)[3].label), "Hamming");
+  EXPECT_EQ(mixedchoices(mixedordinal)[3].routine, hammingdist);
+  EXPECT_EQ(mixedchoices(mixednominal).size(), 4u);
+  EXPECT_EQ(mixedchoices(mixedbinary).size(), 7u);
+  EXPECT_EQ(mixedchoices(mixedbinary)[5].routine, raupcrickdist);
+}
