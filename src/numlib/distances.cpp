@@ -424,7 +424,7 @@ void raupcrickdist(const TarrayDD& data, TarrayDD& d, i32 n, i32 m, i32&, bool) 
   const i32 mm = std::max(m, 0);
   auto present = [&](i32 i, i32 k) { return data[i][k] > 0 && known(data[i][k]); };
   TarrayI rowcount(std::max(n, 0) + 1);
-  std::vector<double> cumulative(mm);  // F(k) at k - 1, for the search below
+  std::vector<double> cumulative(mm);  // F(k) at k - 1
   double total = 0;
   for (i32 k = 1; k <= m; k++)
     for (i32 i = 1; i <= n; i++)
@@ -440,11 +440,22 @@ void raupcrickdist(const TarrayDD& data, TarrayDD& d, i32 n, i32 m, i32&, bool) 
     f += total > 0 ? rows / total : 0;
     cumulative[k - 1] = f;
   }
-  // The first column k with F(k) >= u (F never falls, so a binary search finds it), else the last.
+  // The first column k with F(k) >= u, else the last. F never falls, so the search for u may start
+  // where the search for the lower edge of u's bucket ends; with a power-of-two number of buckets
+  // those edges are exact.
+  i32 buckets = 64;
+  while (buckets < 2 * mm)
+    buckets *= 2;
+  std::vector<i32> bucketstart(buckets);
+  for (i32 b = 0; b < buckets; b++)
+    bucketstart[b] =
+        i32(std::lower_bound(cumulative.begin(), cumulative.end(), double(b) / buckets) - cumulative.begin());
   auto drawcolumn = [&]() -> i32 {
     double u = uniformrandom();
-    auto it = std::lower_bound(cumulative.begin(), cumulative.end(), u);
-    return it == cumulative.end() ? m : i32(it - cumulative.begin()) + 1;
+    i32 k = bucketstart[std::min(i32(u * buckets), buckets - 1)];
+    while (k < mm && cumulative[k] < u)
+      k++;
+    return k == mm ? m : k + 1;
   };
   // A column is in a set when its mark equals the trial's stamp, so the sets need no clearing.
   TarrayI firstset(mm + 1), secondset(mm + 1);

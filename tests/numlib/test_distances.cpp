@@ -195,6 +195,59 @@ TEST(distances, raupcrickrepeatsfromthesameseed) {
   EXPECT_TRUE(differs);
 }
 
+// The trials written out plainly (draw u, take the first column with F(k) >= u by a linear walk)
+// consume the same draws and give the same matrix, with unequal column frequencies.
+TEST(distances, raupcrickfollowsthedrawingrule) {
+  TarrayDD data = matrix({{1, 1, 0, 1, 0, 0, 1}, {1, 0, 0, 1, 1, 0, 0}, {1, 1, 1, 0, 0, 0, 1}});
+  const int n = 3, m = 7;
+  setrandomseed(-2);
+  TarrayDD d = run(raupcrickdist, data);
+
+  setrandomseed(-2);
+  std::vector<double> f(m + 1);
+  std::vector<int> s(n + 1);
+  double total = 0;
+  for (int i = 1; i <= n; i++)
+    for (int k = 1; k <= m; k++)
+      if (data[i][k] > 0) {
+        f[k]++;
+        s[i]++;
+        total++;
+      }
+  std::vector<double> F(m + 1);
+  for (int k = 1; k <= m; k++)
+    F[k] = F[k - 1] + f[k] / total;
+  auto drawset = [&](int size) {
+    std::vector<bool> in(m + 1);
+    for (int drawn = 0; drawn < size;) {
+      double u = uniformrandom();
+      int k = 1;
+      while (k < m && F[k] < u)
+        k++;
+      if (!in[k]) {
+        in[k] = true;
+        drawn++;
+      }
+    }
+    return in;
+  };
+  for (int i = 1; i <= n; i++)
+    for (int j = 1; j < i; j++) {
+      int first = s[i] > s[j] ? i : j, second = first == i ? j : i, k0 = 0;
+      for (int k = 1; k <= m; k++)
+        k0 += data[i][k] > 0 && data[j][k] > 0;
+      double score = 0;
+      for (int t = 0; t < 1000; t++) {
+        std::vector<bool> a = drawset(s[first]), b = drawset(s[second]);
+        int common = 0;
+        for (int k = 1; k <= m; k++)
+          common += a[k] && b[k];
+        score += common < k0 ? 1 : common == k0 ? 0.5 : 0;
+      }
+      EXPECT_DOUBLE_EQ(d[i][j], 1 - score / 1000) << i << "," << j;
+    }
+}
+
 // ape: dist.dna with "raw", "JC69", "K80", "T92"; Tajima-Nei by hand from its formula.
 TEST(distances, sequenceindices) {
   TarrayDD data = sequences("ACGTACGTAAGGCCTT", "ACGTTCGAAAGGCTTA");
