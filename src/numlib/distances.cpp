@@ -530,6 +530,14 @@ bool nucleotidesonly(const TarrayDD& data, i32 n, i32 m, i32& err, bool quiet) {
   return true;
 }
 
+// Tajima-Nei and Tamura: the codes are checked first, and the diagonal is 0 without computing it.
+template <class F>
+void offdiagonalsequences(const TarrayDD& data, TarrayDD& d, i32 n, i32 m, i32& err, bool quiet, F pair) {
+  sizeresult(d, n);
+  if (!nucleotidesonly(data, n, m, err, quiet)) return;
+  eachpair(d, n, [&](i32 i, i32 j, double& out) { return i == j || pair(i, j, out); });
+}
+
 }  // namespace
 
 void hammingdist(const TarrayDD& data, TarrayDD& d, i32 n, i32 m, i32& err, bool quiet) {
@@ -584,13 +592,7 @@ void kimurasim(const TarrayDD& data, TarrayDD& d, i32 n, i32 m, i32& err, bool q
 }
 
 void tajimaneidist(const TarrayDD& data, TarrayDD& d, i32 n, i32 m, i32& err, bool quiet) {
-  sizeresult(d, n);
-  if (!nucleotidesonly(data, n, m, err, quiet)) return;
-  eachpair(d, n, [&](i32 i, i32 j, double& out) {
-    if (i == j) {
-      out = 0;
-      return true;
-    }
+  offdiagonalsequences(data, d, n, m, err, quiet, [&](i32 i, i32 j, double& out) {
     double bases[5] = {}, pairs[5][5] = {}, differ = 0;
     i32 k = forcommon(data, i, j, m, [&](double x, double y) {
       int a = int(x), b = int(y);
@@ -637,13 +639,7 @@ void tajimaneisim(const TarrayDD& data, TarrayDD& d, i32 n, i32 m, i32& err, boo
 }
 
 void tamuradist(const TarrayDD& data, TarrayDD& d, i32 n, i32 m, i32& err, bool quiet) {
-  sizeresult(d, n);
-  if (!nucleotidesonly(data, n, m, err, quiet)) return;
-  eachpair(d, n, [&](i32 i, i32 j, double& out) {
-    if (i == j) {
-      out = 0;
-      return true;
-    }
+  offdiagonalsequences(data, d, n, m, err, quiet, [&](i32 i, i32 j, double& out) {
     double gc = 0, transitions = 0, transversions = 0;
     i32 c = forcommon(data, i, j, m, [&](double x, double y) {
       if (x == 3 || x == 4) gc++;
@@ -690,7 +686,7 @@ void usersimilaritydist(const TarrayDD& data, TarrayDD& d, i32 n, i32 m, i32& er
       d[i][j] = data[1][1] - data[i][j];
 }
 void usersimilaritysim(const TarrayDD& data, TarrayDD& d, i32 n, i32 m, i32& err) {
-  if (err != 0 || !squareenough(d, n, m, err)) return;
+  if (!squareenough(d, n, m, err) || err != 0) return;
   for (i32 i = 1; i <= n; i++)
     for (i32 j = 1; j <= n; j++)
       d[i][j] = data[i][j] - data[1][1];
@@ -703,7 +699,7 @@ void userdistancedist(const TarrayDD& data, TarrayDD& d, i32 n, i32 m, i32& err)
       d[i][j] = data[i][j];
 }
 void userdistancesim(const TarrayDD& data, TarrayDD& d, i32 n, i32 m, i32& err) {
-  if (err != 0 || !squareenough(d, n, m, err)) return;
+  if (!squareenough(d, n, m, err) || err != 0) return;
   for (i32 i = 1; i <= n; i++)
     for (i32 j = 1; j <= n; j++)
       d[i][j] = -data[i][j];
@@ -827,11 +823,6 @@ const std::vector<distanceindex>& standardlist() {
   return list;
 }
 
-const distanceindex& entry(const std::string& label) {
-  const auto& list = standardlist();
-  return *std::find_if(list.begin(), list.end(), [&](const distanceindex& e) { return e.label == label; });
-}
-
 std::vector<distanceindex> variant(distancelist kind) {
   const distanceindex geographic = {"Geographical distance", plain<geodist>, nullptr};
   std::vector<distanceindex> list = standardlist();
@@ -852,7 +843,7 @@ std::vector<distanceindex> variant(distancelist kind) {
     list.erase(at("Mixed"));
     break;
   case distancelist::simper:
-    list = {entry("Bray-Curtis"), entry("Euclidean"), entry("Cosine"), entry("Chord")};
+    list = {*at("Bray-Curtis"), *at("Euclidean"), *at("Cosine"), *at("Chord")};
     break;
   }
   return list;

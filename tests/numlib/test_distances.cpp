@@ -57,6 +57,20 @@ void expectpairs(const TarrayDD& d, double d12, double d13, double d23, double t
   }
 }
 
+// d12 of two rows for several indices, with symmetry and a zero diagonal.
+struct paircase {
+  quietroutine f;
+  double d;
+};
+void expectrowpair(const TarrayDD& data, std::initializer_list<paircase> cases) {
+  for (const auto& c : cases) {
+    TarrayDD d = run(c.f, data);
+    EXPECT_NEAR(d[1][2], c.d, 1e-9);
+    EXPECT_NEAR(d[2][1], c.d, 1e-9);
+    EXPECT_EQ(d[1][1], 0);
+  }
+}
+
 TarrayDD quantitative() { return matrix({{1, 5, 3}, {2, 5, 9}, {4, 5, 6}}); }
 
 // A, T, C, G as 1, 2, 3, 4.
@@ -132,21 +146,12 @@ TEST(distances, mahalanobisshowsgaussfailure) {
 
 // vegan: vegdist(binary = TRUE) for Dice, Jaccard, Kulczynski; designdist for Ochiai; betadiver "sim".
 TEST(distances, presenceabsence) {
-  TarrayDD data = matrix({{1, 1, 1, 1, 0, 0}, {1, 0, 0, 0, 1, 0}});
-  struct {
-    quietroutine f;
-    double d;
-  } cases[] = {{dicedist, 0.6666666667},
-               {jaccarddist, 0.8},
-               {ochiaidist, 0.6464466094},
-               {kulczynskidist, 0.625},
-               {simpsondist, 0.5}};
-  for (auto& c : cases) {
-    TarrayDD d = run(c.f, data);
-    EXPECT_NEAR(d[1][2], c.d, 1e-9);
-    EXPECT_NEAR(d[2][1], c.d, 1e-9);
-  }
-  // A missing value takes its column out of the pair: here it hides the only shared presence.
+  expectrowpair(matrix({{1, 1, 1, 1, 0, 0}, {1, 0, 0, 0, 1, 0}}), {{dicedist, 0.6666666667},
+                                                                   {jaccarddist, 0.8},
+                                                                   {ochiaidist, 0.6464466094},
+                                                                   {kulczynskidist, 0.625},
+                                                                   {simpsondist, 0.5}});
+  // A missing value takes its column out of the pair; read as a number it would be a presence.
   EXPECT_NEAR(run(jaccarddist, matrix({{1, 1, 0}, {X, 1, 1}}))[1][2], 0.5, 1e-12);
 }
 
@@ -250,21 +255,11 @@ TEST(distances, raupcrickfollowsthedrawingrule) {
 
 // ape: dist.dna with "raw", "JC69", "K80", "T92"; Tajima-Nei by hand from its formula.
 TEST(distances, sequenceindices) {
-  TarrayDD data = sequences("ACGTACGTAAGGCCTT", "ACGTTCGAAAGGCTTA");
-  struct {
-    quietroutine f;
-    double d;
-  } cases[] = {{hammingdist, 0.25},
-               {jukescantordist, 0.3040988311},
-               {kimuradist, 0.3048476320},
-               {tamuradist, 0.3049300371},
-               {tajimaneidist, 0.3519596038}};
-  for (auto& c : cases) {
-    TarrayDD d = run(c.f, data);
-    EXPECT_NEAR(d[1][2], c.d, 1e-9);
-    EXPECT_NEAR(d[2][1], c.d, 1e-9);
-    EXPECT_EQ(d[1][1], 0);
-  }
+  expectrowpair(sequences("ACGTACGTAAGGCCTT", "ACGTTCGAAAGGCTTA"), {{hammingdist, 0.25},
+                                                                    {jukescantordist, 0.3040988311},
+                                                                    {kimuradist, 0.3048476320},
+                                                                    {tamuradist, 0.3049300371},
+                                                                    {tajimaneidist, 0.3519596038}});
 }
 
 TEST(distances, sequencefailures) {
