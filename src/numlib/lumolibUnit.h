@@ -5,6 +5,7 @@
 #include "numlib/codepage.h"
 #include "numlib/colornames.h"
 #include "numlib/descriptivestats.h"
+#include "numlib/distances.h"
 #include "numlib/distributions.h"
 #include "numlib/eigen.h"
 #include "numlib/eventloop.h"
