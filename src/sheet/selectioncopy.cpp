@@ -50,14 +50,20 @@ void readrowattributes(const Tgridmodel& grid, int firstrow, int numrows, QStrin
                        QStringList& symbols, TarrayCol& colors) {
   names.reserve(numrows);
   symbols.reserve(numrows);
+  // Rows mostly repeat the colour of the row above; the name lookup is done once per change.
+  QString lastcolortext;
+  Talphacolor lastcolor = opaqueblack;
   for (int i = 1; i <= numrows; ++i) {
     int r = firstrow + i - 1;
     names.append(grid.cell(namecol, r));
     symbols.append(validsymbol(grid.cell(symbolcol, r)));
     const QString& colortext = grid.cell(colorcol, r);
-    Talphacolor color = opaqueblack;
-    if (!colortext.isEmpty()) color = colorfromtext(colortext.toStdString()).value_or(opaqueblack);
-    colors[i] = color;
+    if (colortext != lastcolortext) {
+      lastcolortext = colortext;
+      lastcolor =
+          colortext.isEmpty() ? opaqueblack : colorfromtext(colortext.toStdString()).value_or(opaqueblack);
+    }
+    colors[i] = lastcolor;
   }
 }
 
@@ -133,8 +139,10 @@ void changecommas(QString& s) {
   const bool comma = decimalseparator() == ',';
   const QChar from = comma ? QLatin1Char('.') : QLatin1Char(','),
               to = comma ? QLatin1Char(',') : QLatin1Char('.');
-  for (qsizetype i = 0; i < s.size(); ++i) {
-    char16_t ch = s[i].unicode();
+  // Most cells need no change: reading through a const view keeps them shared with the grid.
+  const QString& view = s;
+  for (qsizetype i = 0; i < view.size(); ++i) {
+    char16_t ch = view[i].unicode();
     if (ch >= u'a' && ch <= u'z')
       s[i] = QChar(ch - u'a' + u'A');
     else if (ch == from)
