@@ -369,9 +369,10 @@ bool getcolumns(const Tgridmodel& grid, const Tgridselection& selection, bool si
 }
 
 // Each value of the first column is paired with the groups of its own block row, also when the column
-// starts below the block's first row.
+// starts below the block's first row. Given one pointer for both sets, the split replaces its source
+// instead of reading a released one.
 void getgroups_ascolumns(const TcolumnsP& srcols, TcolumnsP& destcols) {
-  destcols.reset();
+  if (&srcols != &destcols) destcols.reset();
   auto set = std::make_unique<Tcolumns>();
   if (!srcols) {
     destcols = std::move(set);
