@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/windoworder.h"
+#include "fileio/nexusUnit.h"
 #include "graph/symbitmaps.h"
 #include "numlib/randomgenerators.h"
 #include "platform/dialogs.h"
@@ -68,6 +69,7 @@ TmainForm::TmainForm(QWidget* parent) : QMainWindow(parent) {
 }
 
 TmainForm::~TmainForm() {
+  disposetreelist(mainForest);
   if (theform == this) theform = nullptr;
 }
 
@@ -151,6 +153,8 @@ void TmainForm::FormCreate() {
   setrandomseed(-2);
   resetnormalcache(0);
   landmarkpolygons.clear();
+  disposetreelist(mainForest);
+  mainForest = new Ttreelist;
   symbitmaps().clear();
   symbitmapnames.assign(9, QString());
   translatenames.assign(10000, QString());
@@ -219,6 +223,18 @@ void TmainForm::closeEvent(QCloseEvent* event) {
 void TmainForm::recoverButtonClick() {
   for (QWidget* w : windowsinorder())
     if (w != this && w->isVisible()) w->raise();
+}
+
+bool TmainForm::isnexusFile(const QString& fname) const { return lumo::isnexusFile(fname); }
+
+int TmainForm::ReadNexusFile(const QString& fname) {
+  return lumo::ReadNexusFile(fname, {*grid_, mainForest, translatenames});
+}
+
+int TmainForm::writeNexus(const QString& filename) {
+  int result = lumo::writeNexus(filename, *grid_, mainForest);
+  if (result == 0) dirtyflag = false;
+  return result;
 }
 
 TmainForm* mainForm() { return theform; }

@@ -18,3 +18,4 @@
 #include "numlib/randomgenerators.h"
 #include "numlib/specialfunctions.h"
 #include "numlib/svd.h"
+#include "numlib/trees.h"
