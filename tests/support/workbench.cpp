@@ -6,6 +6,7 @@
 
 #include "app/mainUnit.h"
 #include "app/startupforms.h"
+#include "sheet/gridmodel.h"
 #include "sheet/maingrid.h"
 
 namespace lumo::test {
@@ -42,6 +43,31 @@ void workbench::typeincell(int c, int r, const QString& text) {
   }
   sendkey(target, Qt::Key_Return, QStringLiteral("\r"));
   processevents();
+}
+
+void workbench::setcells(int c, int r, std::initializer_list<QString> texts) {
+  Tgridmodel& grid = main_->grid();
+  for (const QString& text : texts)
+    grid.setcell(c, r++, text);
+}
+
+void workbench::selectcells(int left, int top, int right, int bottom) {
+  main_->MainGrid->setselection(Tgridselection::cellrange(left, top, right, bottom));
+}
+
+void workbench::selectrows(int top, int bottom) {
+  main_->MainGrid->setselection(Tgridselection::rows(top, bottom, main_->grid().colcount() - 1));
+}
+
+void workbench::selectcolumns(std::set<int> marked) {
+  main_->MainGrid->setselection(Tgridselection::columns(std::move(marked), main_->grid().rowcount() - 1));
+}
+
+std::vector<double> matrixcolumn(const Tmyarray& a, int j) {
+  std::vector<double> out;
+  for (int i = 1; i <= a.numrows; ++i)
+    out.push_back(a.arr.at(i, j));
+  return out;
 }
 
 }  // namespace lumo::test
