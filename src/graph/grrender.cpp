@@ -10,6 +10,7 @@
 #include "graph/graxes.h"
 #include "graph/grcolors.h"
 #include "graph/grlegend.h"
+#include "graph/grrepel.h"
 #include "graph/grsymbols.h"
 #include "graph/grtext.h"
 #include "numlib/codepage.h"
@@ -420,7 +421,8 @@ bool drawgraph(grcontextP grc) {
     }
   }
 
-  // The label repel moves the Txt objects here, before they are drawn, unless fixedlabels is on.
+  // The labels are laid out afresh from their anchors, after the frame and before the objects.
+  if (!grc->fixedlabels) repellabels(grc, canvas);
 
   const int count = static_cast<int>(grc->grobjects.size());
   {

@@ -93,8 +93,12 @@ bool outsideview(grcontextP grc, double x, double y) {
 }
 
 bool pointpixel(grcontextP grc, const grobject& o, double& px, double& py) {
-  px = grc->logx ? safelog10(o.x1) : o.x1;
-  py = grc->logy ? safelog10(o.y1) : o.y1;
+  return pointpixel(grc, o.x1, o.y1, px, py);
+}
+
+bool pointpixel(grcontextP grc, double x, double y, double& px, double& py) {
+  px = grc->logx ? safelog10(x) : x;
+  py = grc->logy ? safelog10(y) : y;
   if (!std::isfinite(px) || !std::isfinite(py) || outsideview(grc, px, py)) return false;
   topixel(grc, px, py);
   return true;
