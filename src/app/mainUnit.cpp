@@ -12,10 +12,16 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "analyses/stratigraphy/stratchartUnit.h"
+#include "app/getform.h"
+#include "app/menudispatch.h"
 #include "app/windoworder.h"
+#include "graph/basketUnit.h"
 #include "graph/symbitmaps.h"
 #include "numlib/randomgenerators.h"
 #include "platform/dialogs.h"
+#include "scripting/scriptUnit.h"
+#include "sheet/expressionUnit.h"
 #include "sheet/gridmodel.h"
 #include "sheet/maingrid.h"
 
@@ -59,6 +65,7 @@ TmainForm::TmainForm(QWidget* parent) : QMainWindow(parent) {
   MainGrid = new Tmaingrid(grid_, central);
   layout->addWidget(MainGrid, 1);
   setCentralWidget(central);
+  buildmenubar(*this);
   resize(768, 576);
 
   connect(grid_, &Tgridmodel::celledited, this, [this] { dirtyflag = true; });
@@ -197,6 +204,26 @@ void TmainForm::recoverButtonClick() {
   for (QWidget* w : windowsinorder())
     if (w != this && w->isVisible()) w->raise();
 }
+
+void TmainForm::MenuExitClick() { close(); }
+
+// The start-up windows are the main window's own; these items reach them directly.
+void TmainForm::MenuItemBasketClick() {
+  if (auto* basket = findChild<TbasketForm*>(QString(), Qt::FindDirectChildrenOnly)) {
+    basket->show();
+    bringtofront(basket);
+  }
+}
+
+void TmainForm::MenuItemStratchartClick() {
+  if (auto* chart = findChild<TstratchartForm*>(QString(), Qt::FindDirectChildrenOnly)) chart->execute();
+}
+
+void TmainForm::MenuItemScript2Click() {
+  if (auto* script = findChild<TscriptForm*>(QString(), Qt::FindDirectChildrenOnly)) script->execute();
+}
+
+void TmainForm::MenuItemExprClick() { getform<TexpressionForm>(this)->execute(); }
 
 TmainForm* mainForm() { return theform; }
 

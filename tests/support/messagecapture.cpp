@@ -67,10 +67,11 @@ bool messagecapture::printdialog(QPrinter&) {
   return false;
 }
 
-scopedcapture::scopedcapture() {
-  auto c = std::make_unique<messagecapture>();
-  capture_ = c.get();
-  previous_ = platform::sethandler(std::move(c));
+scopedcapture::scopedcapture() : scopedcapture(std::make_unique<messagecapture>()) {}
+
+scopedcapture::scopedcapture(std::unique_ptr<messagecapture> capture) {
+  capture_ = capture.get();
+  previous_ = platform::sethandler(std::move(capture));
 }
 
 scopedcapture::~scopedcapture() { platform::sethandler(std::move(previous_)); }
