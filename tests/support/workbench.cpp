@@ -182,13 +182,13 @@ bool workbench::set(const QString& name, const QString& value, QString* error) {
       return false;
     }
     bool on = value == QLatin1String("true");
-    if (button->isChecked() != on) {
-      button->click();
-      if (button->isChecked() != on) {  // a radio button is not unchecked by a click
-        seterror(error, QStringLiteral("\"%1\" cannot be set to %2").arg(name, value));
-        return false;
-      }
+    if (button->isChecked() == on) return true;
+    // A user unchecks a radio button only by checking another one.
+    if (!on && button->autoExclusive()) {
+      seterror(error, QStringLiteral("\"%1\" is unchecked only by checking another button").arg(name));
+      return false;
     }
+    button->click();
     return true;
   }
   if (auto* spin = qobject_cast<QAbstractSpinBox*>(w)) {
