@@ -24,6 +24,7 @@
 #include "sheet/expressionUnit.h"
 #include "sheet/gridmodel.h"
 #include "sheet/maingrid.h"
+#include "sheet/selectioncopy.h"
 
 namespace lumo {
 
@@ -183,6 +184,28 @@ void TmainForm::fixgrid() { grid_->fixgrid(); }
 void TmainForm::boundgrid(int& maxrow, int& maxcol) const { grid_->boundgrid(maxrow, maxcol); }
 
 QString TmainForm::validsymbol(const QString& s) const { return lumo::validsymbol(s); }
+
+bool TmainForm::getarray(TmyarrayP& arr, bool acceptempty) {
+  return lumo::getarray(*grid_, MainGrid->selection(), arr, acceptempty);
+}
+
+void TmainForm::freearray(TmyarrayP& arr) { lumo::freearray(arr); }
+
+int TmainForm::boundselected(int& toprow, int& botrow, int& leftcol, int& rightcol) const {
+  return lumo::boundselected(*grid_, MainGrid->selection(), toprow, botrow, leftcol, rightcol);
+}
+
+void TmainForm::changecommas(QString& s) const { lumo::changecommas(s); }
+
+bool TmainForm::getcolumns(TcolumnsP& columns) {
+  return lumo::getcolumns(*grid_, MainGrid->selection(), getcolumns_silent, columns);
+}
+
+void TmainForm::getgroups_ascolumns(const TcolumnsP& srcols, TcolumnsP& destcols) {
+  lumo::getgroups_ascolumns(srcols, destcols);
+}
+
+void TmainForm::freecolumns(TcolumnsP& columns) { lumo::freecolumns(columns); }
 
 void TmainForm::FormCloseQuery(bool& CanClose) {
   if (dirtyflag &&

@@ -5,6 +5,8 @@
 #include <QString>
 #include <vector>
 
+#include "sheet/selectioncopy.h"
+
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -30,6 +32,16 @@ public:
   void fixgrid();
   void boundgrid(int& maxrow, int& maxcol) const;
   QString validsymbol(const QString& s) const;
+
+  // The copies of the current selection that the commands read; each shows its own error and leaves
+  // the pointer empty when it fails, and releases what the pointer held before.
+  bool getarray(TmyarrayP& arr, bool acceptempty);
+  void freearray(TmyarrayP& arr);
+  int boundselected(int& toprow, int& botrow, int& leftcol, int& rightcol) const;
+  void changecommas(QString& s) const;
+  bool getcolumns(TcolumnsP& columns);
+  void getgroups_ascolumns(const TcolumnsP& srcols, TcolumnsP& destcols);
+  void freecolumns(TcolumnsP& columns);
 
   void FormCreate();
   void FormCloseQuery(bool& CanClose);

@@ -219,18 +219,16 @@ Tplaceholderform::Tplaceholderform(const Tplaceholderrow& row, QWidget* owner)
   resize(400, 300);
 }
 
-Tplaceholderform::~Tplaceholderform() { release(); }
+Tplaceholderform::~Tplaceholderform() = default;
 
 int Tplaceholderform::copiesheld() const {
   return (arr_ != nullptr) + (arr2_ != nullptr) + (columns_ != nullptr);
 }
 
 void Tplaceholderform::release() {
-#ifdef LUMO_SELECTIONCOPIES
   freearray(arr_);
   freearray(arr2_);
   freecolumns(columns_);
-#endif
 }
 
 void Tplaceholderform::showwindow() {
@@ -254,7 +252,6 @@ bool Tplaceholderform::takecopy(int& numrows, int& numcolumns) {
   switch (row_.copy) {
   case Tcopy::none:
     return true;
-#ifdef LUMO_SELECTIONCOPIES
   case Tcopy::matrix:
   case Tcopy::matrixempty:
     if (!form.getarray(arr_, row_.copy == Tcopy::matrixempty)) return false;
@@ -284,10 +281,6 @@ bool Tplaceholderform::takecopy(int& numrows, int& numcolumns) {
     numcolumns = n;
     return true;
   }
-#else
-  default:
-    break;
-#endif
   }
   return false;
 }
@@ -301,9 +294,7 @@ void Tplaceholderform::execute(int argument) {
     break;
   case Tspecial::showsanyway: {
     int toprow = 0, botrow = 0, leftcol = 0, rightcol = 0;
-#ifdef LUMO_SELECTIONCOPIES
     if (mainForm()->boundselected(toprow, botrow, leftcol, rightcol) > 0) takecopy(numrows, numcolumns);
-#endif
     showwindow();
     break;
   }

@@ -10,17 +10,7 @@
 #include <span>
 #include <vector>
 
-#if __has_include("sheet/selectioncopies.h")
-#include "sheet/selectioncopies.h"
-#define LUMO_SELECTIONCOPIES 1
-#else
-namespace lumo {
-struct Tmyarray;
-struct Tcolumns;
-using TmyarrayP = Tmyarray*;
-using TcolumnsP = Tcolumns*;
-}  // namespace lumo
-#endif
+#include "sheet/selectioncopy.h"
 
 namespace lumo {
 

@@ -15,6 +15,7 @@
 #include "app/menutable.h"
 #include "app/startupforms.h"
 #include "app/windoworder.h"
+#include "sheet/gridmodel.h"
 #include "sheet/maingrid.h"
 
 namespace lumo::test {
@@ -94,9 +95,9 @@ bool workbench::select(const QString& range, QString* error) {
     int maxrow = 0, maxcol = 0;
     grid.boundgrid(maxrow, maxcol);
     if (maxrow == 0)
-      select(firstdatacol, firstdatarow, firstdatacol, firstdatarow);
+      selectcells(firstdatacol, firstdatarow, firstdatacol, firstdatarow);
     else
-      select(firstdatacol, firstdatarow, maxcol, maxrow);
+      selectcells(firstdatacol, firstdatarow, maxcol, maxrow);
     return true;
   }
   static const QRegularExpression cellpattern(
@@ -120,12 +121,8 @@ bool workbench::select(const QString& range, QString* error) {
                         .arg(lastcol));
     return false;
   }
-  select(c1 + firstdatacol - 1, r1 + firstdatarow - 1, c2 + firstdatacol - 1, r2 + firstdatarow - 1);
+  selectcells(c1 + firstdatacol - 1, r1 + firstdatarow - 1, c2 + firstdatacol - 1, r2 + firstdatarow - 1);
   return true;
-}
-
-void workbench::select(int left, int top, int right, int bottom) {
-  main_->MainGrid->setselection(Tgridselection::cellrange(left, top, right, bottom));
 }
 
 void workbench::useplaceholders(bool on) {
@@ -225,6 +222,31 @@ bool workbench::click(const QString& name, QString* error) {
   }
   button->click();
   return true;
+}
+
+void workbench::setcells(int c, int r, std::initializer_list<QString> texts) {
+  Tgridmodel& grid = main_->grid();
+  for (const QString& text : texts)
+    grid.setcell(c, r++, text);
+}
+
+void workbench::selectcells(int left, int top, int right, int bottom) {
+  main_->MainGrid->setselection(Tgridselection::cellrange(left, top, right, bottom));
+}
+
+void workbench::selectrows(int top, int bottom) {
+  main_->MainGrid->setselection(Tgridselection::rows(top, bottom, main_->grid().colcount() - 1));
+}
+
+void workbench::selectcolumns(std::set<int> marked) {
+  main_->MainGrid->setselection(Tgridselection::columns(std::move(marked), main_->grid().rowcount() - 1));
+}
+
+std::vector<double> matrixcolumn(const Tmyarray& a, int j) {
+  std::vector<double> out;
+  for (int i = 1; i <= a.numrows; ++i)
+    out.push_back(a.arr.at(i, j));
+  return out;
 }
 
 }  // namespace lumo::test

@@ -6,9 +6,14 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <initializer_list>
 #include <memory>
+#include <set>
+#include <vector>
 
+#include "numlib/arrays.h"
 #include "sheet/gridmodel.h"
+#include "sheet/selectioncopy.h"
 #include "support/messagecapture.h"
 
 namespace lumo {
@@ -34,7 +39,10 @@ public:
   // Types text into grid cell (c, r) of the spreadsheet as a user does: the cell gets the focus, the
   // keys go to the view, which opens its editor, and Return finishes the edit.
   void typeincell(int c, int r, const QString& text);
-  // Puts a fixture into the spreadsheet from grid cell (c, r) on: lines split at "\n", cells at "\t".
+  // Puts texts into the spreadsheet as a fixture: column c from row r down.
+  void setcells(int c, int r, std::initializer_list<QString> texts);
+  // Puts a block into the spreadsheet as a fixture, from grid cell (c, r) on: lines split at "\n",
+  // cells at "\t"; the grid grows to hold it.
   void fill(const QString& text, int c = firstdatacol, int r = firstdatarow);
 
   // Selects data cells in spreadsheet notation: "B2", "A1:C10" (column A is the first data column,
@@ -42,8 +50,11 @@ public:
   // sheet is empty). False, with the reason in error, for a range that is no such text or leaves the
   // sheet.
   bool select(const QString& range, QString* error = nullptr);
-  // Selects the grid cells from (left, top) to (right, bottom).
-  void select(int left, int top, int right, int bottom);
+  // The selections a user makes: a rectangle of cells dragged out, whole rows by their headers, and
+  // whole columns marked one by one by their headers (column mode).
+  void selectcells(int left, int top, int right, int bottom);
+  void selectrows(int top, int bottom);
+  void selectcolumns(std::set<int> marked);
 
   // The stand-ins for command windows not built yet run only while this is on; off again with the
   // workbench.
@@ -75,5 +86,13 @@ private:
   QPointer<QWidget> window_;
   bool placeholders_ = false;
 };
+
+// Reading a returned copy field by field: the elements 1..n of a one-based array, and one column of the
+// matrix over its block rows.
+template <class T>
+std::vector<T> elements(const Tarray<T>& a) {
+  return a.length() > 1 ? std::vector<T>(a.begin() + 1, a.end()) : std::vector<T>();
+}
+std::vector<double> matrixcolumn(const Tmyarray& a, int j);
 
 }  // namespace lumo::test
