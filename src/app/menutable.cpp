@@ -11,6 +11,11 @@ namespace {
 constexpr Tmenurun window(const char* windowclass, int argument = 0) {
   return {Tmenuaction::window, windowclass, argument, nullptr, nullptr, false};
 }
+// A built window: window<TpcaForm>("TpcaForm").
+template <class T>
+constexpr Tmenurun window(const char* windowclass, int argument = 0) {
+  return {Tmenuaction::window, windowclass, argument, &getandexecute<T>, nullptr, false};
+}
 // A handler that is not built yet.
 constexpr Tmenurun handler() { return {Tmenuaction::handler}; }
 constexpr Tmenurun handler(void (TmainForm::*h)()) { return {Tmenuaction::handler, nullptr, 0, nullptr, h, false}; }

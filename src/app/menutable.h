@@ -6,7 +6,7 @@
 #include <QString>
 #include <span>
 
-class QWidget;
+#include "app/getform.h"
 
 namespace lumo {
 
@@ -44,6 +44,19 @@ struct Tmenuitem {
   QString path() const;
   QString handlername() const;
 };
+
+// The standard handler of a built command window, which its row names as the execute of its
+// Tmenurun: getform with the main window as owner, then the window's execute, with the argument when
+// it takes one. What execute makes of the input is the window's own business.
+template <class T>
+QWidget* getandexecute(QWidget* owner, int argument) {
+  T* window = getform<T>(owner);
+  if constexpr (requires { window->execute(argument); })
+    window->execute(argument);
+  else
+    window->execute();
+  return window;
+}
 
 // Every item, menu by menu in the order the menu bar shows them.
 std::span<const Tmenuitem> menutable();

@@ -269,3 +269,37 @@ TEST(dispatch, basketshowsthestartupwindow) {
   EXPECT_TRUE(basket->isVisible());
   EXPECT_EQ(windowsinorder().size(), windows);
 }
+
+namespace {
+
+struct Tdimensionform : QWidget {
+  std::vector<int> runs;
+  explicit Tdimensionform(QWidget* owner) : QWidget(owner, Qt::Window) {
+    setAttribute(Qt::WA_QuitOnClose, false);
+  }
+  void execute(int dimension) { runs.push_back(dimension); }
+};
+struct Tplainform : QWidget {
+  int runs = 0;
+  explicit Tplainform(QWidget* owner) : QWidget(owner, Qt::Window) {
+    setAttribute(Qt::WA_QuitOnClose, false);
+  }
+  void execute() { ++runs; }
+};
+
+}  // namespace
+
+TEST(dispatch, standardhandlergetsthewindowandexecutesit) {
+  workbench bench;
+  QWidget* a = getandexecute<Tdimensionform>(&bench.mainform(), 2);
+  QWidget* b = getandexecute<Tdimensionform>(&bench.mainform(), 3);
+  ASSERT_EQ(a, b);
+  EXPECT_EQ(a->parent(), &bench.mainform());
+  EXPECT_EQ(static_cast<Tdimensionform*>(a)->runs, (std::vector<int>{2, 3}));
+  EXPECT_FALSE(a->isVisible());  // showing is execute's business
+  QWidget* c = getandexecute<Tplainform>(&bench.mainform(), 0);
+  getandexecute<Tplainform>(&bench.mainform(), 0);
+  EXPECT_EQ(static_cast<Tplainform*>(c)->runs, 2);
+  delete a;
+  delete c;
+}
