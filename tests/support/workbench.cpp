@@ -49,6 +49,15 @@ void seterror(QString* error, const QString& text) {
   if (error) *error = text;
 }
 
+// A user can change only a control that is there and enabled.
+bool usable(const QWidget* w, const QString& kind, const QString& name, QString* error) {
+  if (!w)
+    seterror(error, QStringLiteral("no %1 \"%2\"").arg(kind, name));
+  else if (!w->isEnabled())
+    seterror(error, QStringLiteral("the %1 \"%2\" is disabled").arg(kind, name));
+  return w && w->isEnabled();
+}
+
 // "A" is 1, "Z" 26, "AA" 27.
 int columnnumber(const QString& letters) {
   int n = 0;
@@ -153,14 +162,7 @@ QWidget* workbench::control(const QString& name) const {
 
 bool workbench::set(const QString& name, const QString& value, QString* error) {
   QWidget* w = control(name);
-  if (!w) {
-    seterror(error, QStringLiteral("no control \"%1\"").arg(name));
-    return false;
-  }
-  if (!w->isEnabled()) {
-    seterror(error, QStringLiteral("the control \"%1\" is disabled").arg(name));
-    return false;
-  }
+  if (!usable(w, QStringLiteral("control"), name, error)) return false;
   if (auto* combo = qobject_cast<QComboBox*>(w)) {
     int i = combo->findText(value, Qt::MatchExactly);
     if (i < 0) {
@@ -212,14 +214,7 @@ bool workbench::set(const QString& name, const QString& value, QString* error) {
 
 bool workbench::click(const QString& name, QString* error) {
   auto* button = qobject_cast<QAbstractButton*>(control(name));
-  if (!button) {
-    seterror(error, QStringLiteral("no button \"%1\"").arg(name));
-    return false;
-  }
-  if (!button->isEnabled()) {
-    seterror(error, QStringLiteral("the button \"%1\" is disabled").arg(name));
-    return false;
-  }
+  if (!usable(button, QStringLiteral("button"), name, error)) return false;
   button->click();
   return true;
 }
