@@ -16,6 +16,7 @@
 #include "app/getform.h"
 #include "app/menudispatch.h"
 #include "app/windoworder.h"
+#include "fileio/nexusUnit.h"
 #include "graph/basketUnit.h"
 #include "graph/symbitmaps.h"
 #include "numlib/randomgenerators.h"
@@ -75,6 +76,7 @@ TmainForm::TmainForm(QWidget* parent) : QMainWindow(parent) {
 }
 
 TmainForm::~TmainForm() {
+  disposetreelist(mainForest);
   if (theform == this) theform = nullptr;
 }
 
@@ -158,6 +160,8 @@ void TmainForm::FormCreate() {
   setrandomseed(-2);
   resetnormalcache(0);
   landmarkpolygons.clear();
+  disposetreelist(mainForest);
+  mainForest = new Ttreelist;
   symbitmaps().clear();
   symbitmapnames.assign(9, QString());
   translatenames.assign(10000, QString());
@@ -247,6 +251,18 @@ void TmainForm::MenuItemScript2Click() {
 }
 
 void TmainForm::MenuItemExprClick() { getform<TexpressionForm>(this)->execute(); }
+
+bool TmainForm::isnexusFile(const QString& fname) const { return lumo::isnexusFile(fname); }
+
+int TmainForm::ReadNexusFile(const QString& fname) {
+  return lumo::ReadNexusFile(fname, {*grid_, mainForest, translatenames});
+}
+
+int TmainForm::writeNexus(const QString& filename) {
+  int result = lumo::writeNexus(filename, *grid_, mainForest);
+  if (result == 0) dirtyflag = false;
+  return result;
+}
 
 TmainForm* mainForm() { return theform; }
 

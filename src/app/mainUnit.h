@@ -5,6 +5,7 @@
 #include <QString>
 #include <vector>
 
+#include "numlib/trees.h"
 #include "sheet/selectioncopy.h"
 
 class QCheckBox;
@@ -43,6 +44,11 @@ public:
   void getgroups_ascolumns(const TcolumnsP& srcols, TcolumnsP& destcols);
   void freecolumns(TcolumnsP& columns);
 
+  // NEXUS files: a malformed file throws the reading error, leaving what was read before it.
+  bool isnexusFile(const QString& fname) const;
+  int ReadNexusFile(const QString& fname);
+  int writeNexus(const QString& filename);
+
   void FormCreate();
   void FormCloseQuery(bool& CanClose);
   void recoverButtonClick();
@@ -68,6 +74,7 @@ public:
   bool getcolumns_silent = false;       // the column copy reads invalid cells as missing
   std::vector<QString> symbitmapnames;  // 1..8: the file each image symbol came from
   std::vector<std::vector<int>> landmarkpolygons;
+  Ttreelist* mainForest = nullptr;  // the tree collection, owned
 
   Tmaingrid* MainGrid;
   QGroupBox *showGroup, *clickmodeGroup, *editGroup, *viewGroup;

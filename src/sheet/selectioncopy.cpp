@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <string_view>
+#include <utility>
 
 #include "numlib/colornames.h"
 #include "numlib/numtext.h"
@@ -148,27 +149,15 @@ void changecommas(QString& s) {
     else if (ch == from)
       s[i] = to;
   }
-  if (s.size() == 1) {
-    switch (s[0].unicode()) {
-    case u'A':
-      s = QStringLiteral("1");
-      break;
-    case u'T':
-      s = QStringLiteral("2");
-      break;
-    case u'C':
-      s = QStringLiteral("3");
-      break;
-    case u'G':
-      s = QStringLiteral("4");
-      break;
-    case u'U':
-      s = QStringLiteral("2");
-      break;
-    default:
-      break;
-    }
-  }
+  // The nucleotide letters read as the codes the sequence distances use.
+  constexpr std::pair<char16_t, char16_t> nucleotides[] = {
+      {u'A', u'1'}, {u'T', u'2'}, {u'C', u'3'}, {u'G', u'4'}, {u'U', u'2'}};
+  if (s.size() == 1)
+    for (auto [letter, code] : nucleotides)
+      if (view[0] == QChar(letter)) {
+        s = QString(QChar(code));
+        break;
+      }
 }
 
 bool cellnumber(const QString& s, double& value) {
@@ -380,9 +369,10 @@ bool getcolumns(const Tgridmodel& grid, const Tgridselection& selection, bool si
 }
 
 // Each value of the first column is paired with the groups of its own block row, also when the column
-// starts below the block's first row.
+// starts below the block's first row. Given one pointer for both sets, the split replaces its source
+// instead of reading a released one.
 void getgroups_ascolumns(const TcolumnsP& srcols, TcolumnsP& destcols) {
-  destcols.reset();
+  if (&srcols != &destcols) destcols.reset();
   auto set = std::make_unique<Tcolumns>();
   if (!srcols) {
     destcols = std::move(set);

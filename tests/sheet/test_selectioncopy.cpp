@@ -496,6 +496,12 @@ TEST_F(copies, splitbygroups) {
   ASSERT_EQ(cols->numcolumns, 1);
   EXPECT_EQ(elements(cols->columnlist[0]->vec), (std::vector<double>{1, 2, 3, miss, 5}));
   EXPECT_EQ(cols->numgroups1, 2);
+
+  // One pointer for both sets: the split takes the place of its source.
+  form.getgroups_ascolumns(cols, cols);
+  ASSERT_TRUE(cols);
+  ASSERT_EQ(cols->numcolumns, 4);
+  EXPECT_EQ(elements(cols->columnlist[2]->vec), (std::vector<double>{3, miss}));
 }
 
 TEST_F(copies, splitpairsvalueswiththeirownrows) {

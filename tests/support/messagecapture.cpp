@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
+
 namespace lumo::test {
 
 std::vector<QString> messagecapture::texts() const {
@@ -67,6 +69,14 @@ bool messagecapture::printdialog(QPrinter&) {
   return false;
 }
 
+int messagecapture::execdialog(QDialog& dialog) {
+  dialogs.push_back(dialog.windowTitle());
+  answer a;
+  if (!next("dialog: " + dialog.windowTitle(), a)) return dialog.result();
+  if (auto* act = std::get_if<dialogaction>(&a)) (*act)(dialog);
+  return dialog.result();
+}
+
 scopedcapture::scopedcapture() : scopedcapture(std::make_unique<messagecapture>()) {}
 
 scopedcapture::scopedcapture(std::unique_ptr<messagecapture> capture) {
@@ -103,6 +113,10 @@ public:
   bool printdialog(QPrinter&) override {
     ADD_FAILURE() << "unexpected print dialog";
     return false;
+  }
+  int execdialog(QDialog& dialog) override {
+    ADD_FAILURE() << "unexpected dialog: " << dialog.windowTitle().toStdString();
+    return 0;
   }
 };
 

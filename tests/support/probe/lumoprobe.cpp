@@ -1,6 +1,7 @@
 // lumo-probe: the workbench from a shell. Opens a file as File > Open does, selects a block, runs a
 // menu command, changes controls, presses buttons and prints what the command window shows.
 #include <QApplication>
+#include <QDialog>
 #include <QFileInfo>
 #include <QStringList>
 #include <cstdio>
@@ -59,6 +60,8 @@ public:
     return next(caption);
   }
   bool printdialog(QPrinter&) override { return false; }
+  // The program's own dialogs are closed as they open.
+  int execdialog(QDialog& dialog) override { return dialog.result(); }
 
 private:
   QString next(const QString& what) {

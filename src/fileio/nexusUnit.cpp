@@ -1,0 +1,691 @@
+#include "fileio/nexusUnit.h"
+
+#include <QDir>
+#include <QHash>
+#include <QSaveFile>
+#include <algorithm>
+#include <memory>
+
+#include "numlib/codepage.h"
+#include "numlib/numtext.h"
+#include "platform/dialogs.h"
+
+namespace lumo {
+
+namespace {
+
+constexpr qint64 maxcells = 10000000;
+// The spreadsheet a file may make, attribute cells included.
+constexpr qint64 maxgridcells = 20000000;
+// Deeper trees would overflow the stack of the recursive reader, writer and disposal.
+constexpr int maxtreedepth = 10000;
+// Per-character elements of all nodes of one tree: bounds the memory a tree of a file can take.
+constexpr qint64 maxtreeelements = 40000000;
+
+bool isblank(QChar c) { return c == u'\t' || c == u'\n' || c == u'\r' || c == u' '; }
+bool isendofline(QChar c) { return c == u'\n' || c == u'\r'; }
+bool isdelimiter(QChar c) {
+  return isblank(c) || c == u'(' || c == u')' || c == u',' || c == u':' || c == u';' || c == u'=';
+}
+
+// An unquoted one-character token such as ";" or "(".
+bool issymbol(const Tnexusfile& f, const QString& token, char16_t c) {
+  return !f.quoted && token.size() == 1 && token[0] == c;
+}
+// Every token but a quoted one has at least one character, so only the end of the file gives "".
+bool isfileend(const Tnexusfile& f, const QString& token) { return token.isEmpty() && !f.quoted; }
+
+std::int32_t tointeger(const QString& s) {
+  bool ok = false;
+  int v = s.toInt(&ok);
+  if (!ok) throw nexuserror(QStringLiteral("'%1' is not a valid integer value").arg(s));
+  return v;
+}
+
+// NEXUS numbers have a decimal point; a comma would split them into two tokens. The program's own
+// separator is taken as well.
+double tofloat(const QString& s) {
+  double v = 0;
+  std::string text = s.toStdString();
+  if (!strictstrtofloat(text, '.', v) && !strictstrtofloat(text, decimalseparator(), v))
+    throw nexuserror(QStringLiteral("'%1' is not a valid floating point value").arg(s));
+  return v;
+}
+
+// The first data row of each row name, for the leaves of the trees.
+QHash<QString, int> rowsbyname(const Tgridmodel& grid) {
+  QHash<QString, int> rows;
+  for (int r = grid.rowcount() - 1; r >= 3; --r)
+    rows.insert(grid.cell(3, r), r);
+  return rows;
+}
+
+struct treecontext {
+  Tnexusfile& f;
+  int nchar;
+  bool translated;
+  const Tgridmodel& grid;
+  const std::vector<QString>& translatenames;
+  QHash<QString, int> rows;
+  qint64 elements = 0;
+};
+
+int leaftaxon(const treecontext& c, const QString& label) {
+  auto found = c.rows.constFind(label);
+  if (found != c.rows.constEnd()) return found.value() - 2;
+  int taxon = tointeger(label);
+  if (taxon < 1 || taxon > c.grid.rowcount() - 3)
+    throw nexuserror(QStringLiteral("Taxon %1 of a tree is not a data row").arg(label));
+  return taxon;
+}
+
+nodeP readnode(treecontext& c, nodeP parent, int depth) {
+  if (depth > maxtreedepth) throw nexuserror(QStringLiteral("Tree nested too deeply"));
+  c.elements += c.nchar + 1;
+  if (c.elements > maxtreeelements) throw nexuserror(QStringLiteral("Tree too large"));
+  QString token = NextToken(c.f);
+  nodeP node = newtreenode(0, c.nchar);
+  node->parent = parent;
+  node->branchlength = 1.0;
+  node->sum = 0;
+  try {
+    if (issymbol(c.f, token, u'(')) {
+      node->left = readnode(c, node, depth + 1);
+      node->right = readnode(c, node, depth + 1);
+      // A third branch would be lost without a word: such a tree is refused.
+      QString close = NextToken(c.f);
+      if (!isfileend(c.f, close) && !issymbol(c.f, close, u')'))
+        throw nexuserror(QStringLiteral("Only trees with two branches at each node can be read"));
+    } else {
+      QString label = token;
+      if (c.translated) {
+        int k = tointeger(token);
+        if (k < 0 || k >= static_cast<int>(c.translatenames.size()))
+          throw nexuserror(QStringLiteral("Tree label %1 is not in the translate table").arg(token));
+        label = c.translatenames[k];
+      }
+      node->taxon = leaftaxon(c, label);
+      node->leafname = label.toStdString();
+    }
+    while (!c.f.ended && c.f.ch == u'[')
+      SkipComment(c.f);
+    if (!c.f.ended && c.f.ch == u':') node->branchlength = tofloat(NextToken(c.f));
+  } catch (...) {
+    disposesubtree(node);
+    throw;
+  }
+  return node;
+}
+
+class Tnexusreader {
+public:
+  Tnexusreader(Tnexusfile& f, Tnexustarget& target) : f_(f), t_(target) {}
+  void read();
+  bool polymorphism = false;
+
+private:
+  bool nextcommand(QString& command);
+  void readcharacters();
+  void readtrees();
+  void readdimensions();
+  void readformat();
+  void readlabels(bool columns);
+  void readmatrix();
+  int readvalues(int row, int offset);
+  QChar readsymbol(const QString& keyword);
+  void readtranslate();
+  void readtree();
+  int readcount(const QString& keyword);
+  void checksize(qint64 rows, qint64 cols) const;
+  void addrows(int row);
+  void addcolumns(int col, bool named);
+  // While a command may add columns.
+  class columngrowth {
+  public:
+    explicit columngrowth(Tnexusreader& r);
+    ~columngrowth();
+    columngrowth(const columngrowth&) = delete;
+    columngrowth& operator=(const columngrowth&) = delete;
+
+  private:
+    Tnexusreader& r_;
+  };
+  void store(int col, int row, const QString& value);
+
+  Tnexusfile& f_;
+  Tnexustarget& t_;
+  int ntax_ = 0, nchar_ = 0;
+  QChar missing_ = u'?', gap_ = u'?', match_ = QChar(0x00A7);
+  bool interleaved_ = false, continuous_ = false, translated_ = false;
+  bool matrixend_ = false;  // a ";" among the values of a matrix
+  int cols_ = 0;            // the grid's columns as the file made them, while they may grow
+};
+
+void Tnexusreader::read() {
+  t_.translatenames.resize(10000);
+  for (std::size_t k = 0; k < t_.translatenames.size(); ++k)
+    t_.translatenames[k] = QString::number(k);
+  NextToken(f_);  // #NEXUS
+  for (;;) {
+    QString token;
+    do {
+      token = NextToken(f_);
+    } while (!isfileend(f_, token) && token.toUpper() != QLatin1String("BEGIN"));
+    if (isfileend(f_, token)) return;
+    QString block = NextToken(f_).toUpper();
+    if (block == QLatin1String("DATA") || block == QLatin1String("CHARACTERS") ||
+        block == QLatin1String("TAXA")) {
+      readcharacters();
+    } else if (block == QLatin1String("TREES")) {
+      readtrees();
+    } else {
+      QString command;
+      while (nextcommand(command))
+        SkipToSemicolon(f_);
+    }
+    SkipToSemicolon(f_);  // the one that ends END
+    if (f_.ended) return;
+  }
+}
+
+// The first word of the next command of a block, upper-cased; false at END, ENDBLOCK or the end of
+// the file. An empty command (a lone ";") is passed over.
+bool Tnexusreader::nextcommand(QString& command) {
+  for (;;) {
+    command = NextToken(f_).toUpper();
+    if (isfileend(f_, command) || command == QLatin1String("END") || command == QLatin1String("ENDBLOCK"))
+      return false;
+    if (!issymbol(f_, command, u';')) return true;
+  }
+}
+
+void Tnexusreader::readcharacters() {
+  SkipToSemicolon(f_);
+  QString command;
+  while (nextcommand(command)) {
+    if (command == QLatin1String("DIMENSIONS"))
+      readdimensions();
+    else if (command == QLatin1String("CHARLABELS"))
+      readlabels(true);
+    else if (command == QLatin1String("TAXLABELS"))
+      readlabels(false);
+    else if (command == QLatin1String("FORMAT"))
+      readformat();
+    else if (command == QLatin1String("MATRIX"))
+      readmatrix();
+    else
+      SkipToSemicolon(f_);
+  }
+}
+
+// A count from the file is never trusted: it has to fit what is left of the file, and the matrix
+// it makes has to stay within what a spreadsheet holds.
+int Tnexusreader::readcount(const QString& keyword) {
+  NextToken(f_);  // =
+  int n = tointeger(NextToken(f_));
+  if (n < 0 || n > f_.bytesleft())
+    throw nexuserror(QStringLiteral("%1=%2 does not fit the file").arg(keyword).arg(n));
+  return n;
+}
+
+void Tnexusreader::readdimensions() {
+  for (;;) {
+    QString token = NextToken(f_);
+    if (isfileend(f_, token) || issymbol(f_, token, u';')) return;
+    QString word = token.toUpper();
+    if (word == QLatin1String("NTAX"))
+      ntax_ = readcount(QStringLiteral("NTAX"));
+    else if (word == QLatin1String("NCHAR"))
+      nchar_ = readcount(QStringLiteral("NCHAR"));
+    else
+      continue;
+    if (static_cast<qint64>(ntax_) * nchar_ > maxcells)
+      throw nexuserror(
+          QStringLiteral("A matrix of %1 taxa and %2 characters is too large").arg(ntax_).arg(nchar_));
+  }
+}
+
+QChar Tnexusreader::readsymbol(const QString& keyword) {
+  NextToken(f_);  // =
+  QString value = NextToken(f_);
+  if (value.isEmpty() || issymbol(f_, value, u';'))
+    throw nexuserror(QStringLiteral("No symbol after %1").arg(keyword));
+  return value[0];
+}
+
+void Tnexusreader::readformat() {
+  QString token = NextToken(f_);
+  for (;;) {
+    if (isfileend(f_, token) || issymbol(f_, token, u';')) return;
+    QString word = token.toUpper();
+    if (word == QLatin1String("MISSING")) {
+      missing_ = readsymbol(word);
+    } else if (word == QLatin1String("GAP")) {
+      gap_ = readsymbol(word);
+    } else if (word == QLatin1String("MATCHCHAR")) {
+      match_ = readsymbol(word);
+    } else if (word == QLatin1String("INTERLEAVE")) {
+      interleaved_ = true;
+      token = NextToken(f_);
+      // A bare INTERLEAVE is followed by the next subcommand, which must not be lost.
+      if (!issymbol(f_, token, u'=')) continue;
+      QString value = NextToken(f_);
+      if (value.toUpper() == QLatin1String("NO")) interleaved_ = false;
+      if (isfileend(f_, value) || issymbol(f_, value, u';')) return;
+    } else if (word == QLatin1String("DATATYPE")) {
+      NextToken(f_);  // =
+      QString type = NextToken(f_);
+      if (type.toUpper() == QLatin1String("CONTINUOUS")) continuous_ = true;
+      if (isfileend(f_, type) || issymbol(f_, type, u';')) return;
+    }
+    token = NextToken(f_);
+  }
+}
+
+void Tnexusreader::checksize(qint64 rows, qint64 cols) const {
+  if (rows * cols > maxgridcells)
+    throw nexuserror(QStringLiteral("The data are too large for the spreadsheet"));
+}
+
+void Tnexusreader::addrows(int row) {
+  Tgridmodel& g = t_.grid;
+  int first = g.rowcount();
+  if (row < first) return;
+  checksize(row + 1, cols_ > 0 ? cols_ : g.colcount());
+  g.setrowcount(row + 1);
+  for (int r = first; r <= row; ++r) {
+    QString number = QString::number(r - 2);
+    g.setcell(0, r, number);
+    g.setcell(colorcol, r, QStringLiteral("Black"));
+    g.setbackground(colorcol, r, opaqueblack);
+    g.setcell(symbolcol, r, QStringLiteral("Dot"));
+    g.setbackground(symbolcol, r, antiquewhite);
+    g.setcell(namecol, r, number);
+    g.setbackground(namecol, r, antiquewhite);
+  }
+}
+
+// The grid's storage grows by doubling and is cut back to the columns the file added when the
+// command ends, so that a file of many characters is read in linear time.
+void Tnexusreader::addcolumns(int col, bool named) {
+  Tgridmodel& g = t_.grid;
+  if (col < cols_) return;
+  checksize(g.rowcount(), col + 1);
+  if (col >= g.colcount()) {
+    qint64 room = maxgridcells / std::max(g.rowcount(), 1);
+    g.setcolcount(static_cast<int>(std::max<qint64>(col + 1, std::min<qint64>(2 * g.colcount(), room))));
+  }
+  for (int c = cols_; c <= col; ++c) {
+    g.setcell(c, typerow, QStringLiteral("-"));
+    g.setbackground(c, typerow, antiquewhite);
+    g.setbackground(c, namerow, antiquewhite);
+    if (named) g.setcell(c, namerow, QString::number(c - 3));
+  }
+  cols_ = col + 1;
+}
+
+Tnexusreader::columngrowth::columngrowth(Tnexusreader& r) : r_(r) { r_.cols_ = r_.t_.grid.colcount(); }
+
+Tnexusreader::columngrowth::~columngrowth() {
+  try {
+    if (r_.t_.grid.colcount() > r_.cols_) r_.t_.grid.setcolcount(r_.cols_);
+  } catch (...) {
+    // Shrinking only fails for want of memory; the surplus columns are empty.
+  }
+  r_.cols_ = 0;
+}
+
+void Tnexusreader::readlabels(bool columns) {
+  Tgridupdate bracket(t_.grid);
+  columngrowth growth(*this);
+  int k = columns ? firstdatacol : firstdatarow;
+  for (;;) {
+    QString label = NextToken(f_);
+    if (isfileend(f_, label) || issymbol(f_, label, u';')) return;
+    label.replace(u' ', u'_');
+    if (columns) {
+      addcolumns(k, false);
+      t_.grid.setcell(k, namerow, label);
+    } else {
+      addrows(k);
+      t_.grid.setcell(namecol, k, label);
+    }
+    ++k;
+  }
+}
+
+void Tnexusreader::store(int col, int row, const QString& value) {
+  bool unknown = value.size() == 1 && (value[0] == missing_ || value[0] == gap_);
+  t_.grid.setcell(col, row, unknown ? QStringLiteral("?") : value);
+}
+
+// The values of one row (interleaved: of its segment on this line) into grid columns offset + 4
+// on. Returns the number of values read; sets matrixend_ at a ";" among them.
+int Tnexusreader::readvalues(int row, int offset) {
+  int count = 0;
+  bool oncharacter = false;  // the current character is the last one of a value
+  while (count < nchar_) {
+    if (interleaved_ && count > 0 && !oncharacter && (f_.ended || isendofline(f_.ch))) break;
+    f_.next();
+    while (!f_.ended && (interleaved_ ? f_.ch == u' ' || f_.ch == u'\t' : isblank(f_.ch)))
+      f_.next();
+    oncharacter = false;
+    if (f_.ended || (interleaved_ && isendofline(f_.ch))) break;
+    if (f_.ch == u';') {
+      f_.next();
+      matrixend_ = true;
+      break;
+    }
+    QString value;
+    if (continuous_) {
+      value = NextToken(f_);
+    } else if (f_.ch == u'(' || f_.ch == u'{') {
+      polymorphism = true;
+      value = f_.ch;
+      while (!f_.ended && f_.ch != u')' && f_.ch != u'}') {
+        f_.next();
+        if (!f_.ended) value += f_.ch;
+      }
+      oncharacter = true;
+    } else {
+      value = f_.ch;
+      oncharacter = true;
+    }
+    ++count;
+    int col = offset + count + 3;
+    addcolumns(col, interleaved_);
+    store(col, row, value);
+  }
+  if (oncharacter) f_.next();
+  return count;
+}
+
+void Tnexusreader::readmatrix() {
+  Tgridupdate bracket(t_.grid);
+  columngrowth growth(*this);
+  if (interleaved_ && ntax_ == 0) throw nexuserror(QStringLiteral("Interleaved matrix without NTAX"));
+  matrixend_ = false;
+  int i = 0, offset = 0;
+  for (;;) {
+    if (interleaved_) i %= ntax_;
+    ++i;
+    int row = i + 2;
+    QString name;
+    do {
+      name = NextToken(f_);
+    } while (!name.isEmpty() && name[0] == match_ && !issymbol(f_, name, u';'));
+    if (issymbol(f_, name, u';')) return;
+    if (isfileend(f_, name)) break;
+    addrows(row);
+    t_.grid.setcell(3, row, name);
+    int count = readvalues(row, offset);
+    if (matrixend_) return;
+    if (interleaved_) {
+      if (i % ntax_ == 0) offset += count;
+      if (offset >= nchar_) break;
+    } else if (i == ntax_) {
+      break;
+    }
+    if (f_.ended) break;
+  }
+  SkipToSemicolon(f_);
+}
+
+void Tnexusreader::readtrees() {
+  disposetreelist(t_.forest);
+  t_.forest = new Ttreelist;
+  SkipToSemicolon(f_);
+  QString command;
+  while (nextcommand(command)) {
+    if (command == QLatin1String("TRANSLATE"))
+      readtranslate();
+    else if (command == QLatin1String("TREE") || command == QLatin1String("UTREE"))
+      readtree();
+    else
+      SkipToSemicolon(f_);
+  }
+}
+
+void Tnexusreader::readtranslate() {
+  translated_ = true;
+  for (;;) {
+    QString number = NextToken(f_);
+    if (isfileend(f_, number) || issymbol(f_, number, u';')) return;
+    int k = tointeger(number);
+    if (k < 0 || k >= static_cast<int>(t_.translatenames.size()))
+      throw nexuserror(QStringLiteral("Translate number %1 out of range").arg(number));
+    QString name = NextToken(f_);
+    if (isfileend(f_, name) || issymbol(f_, name, u';')) return;
+    t_.translatenames[k] = name;
+  }
+}
+
+void Tnexusreader::readtree() {
+  NextToken(f_);  // the tree's name
+  NextToken(f_);  // =
+  std::unique_ptr<treeT> tree(new treeT);
+  tree->root = readtreenode(f_, nullptr, nchar_, translated_, t_.grid, t_.translatenames);
+  try {
+    t_.forest->push_back(tree.get());
+  } catch (...) {
+    disposesubtree(tree->root);
+    throw;
+  }
+  tree.release();
+  SkipToSemicolon(f_);
+}
+
+// Names that hold a blank or NEXUS punctuation are quoted, so that they read back as one name.
+QString quotedname(const QString& name) {
+  static const QString special = QStringLiteral(" \t\r\n()[]',;:=");
+  bool plain = !name.isEmpty();
+  for (QChar c : name)
+    if (special.contains(c)) plain = false;
+  if (plain) return name;
+  QString q = name;
+  q.replace(u'\'', QStringLiteral("''"));
+  return u'\'' + q + u'\'';
+}
+
+// A value of several characters makes the matrix continuous, except a state set such as (01),
+// which reads back as such.
+bool isstateset(const QString& v) {
+  return (v.startsWith(u'(') && v.endsWith(u')')) || (v.startsWith(u'{') && v.endsWith(u'}'));
+}
+
+}  // namespace
+
+Tnexusfile::Tnexusfile(const QString& fname) : file_(fname) {
+  if (!file_.open(QIODevice::ReadOnly)) throw nexuserror(QStringLiteral("Could not open file"));
+  size_ = file_.size();
+  next();
+}
+
+void Tnexusfile::next() {
+  if (ended) return;
+  if (at_ >= buf_.size()) {
+    buf_ = file_.read(1 << 16);
+    at_ = 0;
+    if (buf_.isEmpty()) {
+      ended = true;
+      ch = QChar();
+      return;
+    }
+  }
+  ch = QChar(static_cast<char16_t>(cp1252tounicode(static_cast<unsigned char>(buf_[at_++]))));
+  ++consumed_;
+}
+
+void SkipComment(Tnexusfile& f) {
+  int depth = 1;
+  while (depth > 0) {
+    f.next();
+    if (f.ended) return;
+    if (f.ch == u'[')
+      ++depth;
+    else if (f.ch == u']')
+      --depth;
+  }
+  f.next();
+}
+
+void NonCommentFileCharacter(Tnexusfile& f) {
+  f.next();
+  while (!f.ended && f.ch == u'[')
+    SkipComment(f);
+}
+
+QString NextToken(Tnexusfile& f) {
+  f.quoted = false;
+  while (!f.ended && f.ch == u'[')
+    SkipComment(f);
+  while (!f.ended && (isblank(f.ch) || f.ch == u',' || f.ch == u':'))
+    NonCommentFileCharacter(f);
+  QString token;
+  if (f.ended) return token;
+  if (f.ch == u'\'') {
+    f.quoted = true;
+    for (;;) {
+      f.next();
+      if (f.ended) return token;
+      if (f.ch == u'\'') {
+        f.next();
+        if (f.ended || f.ch != u'\'') return token;
+      }
+      token += f.ch;
+    }
+  }
+  if (f.ch == u'(' || f.ch == u')' || f.ch == u';' || f.ch == u'=') {
+    token = f.ch;
+    f.next();
+    return token;
+  }
+  while (!f.ended && !isdelimiter(f.ch)) {
+    token += f.ch;
+    NonCommentFileCharacter(f);
+  }
+  return token;
+}
+
+void SkipToSemicolon(Tnexusfile& f) {
+  for (;;) {
+    QString token = NextToken(f);
+    if (isfileend(f, token) || issymbol(f, token, u';')) return;
+  }
+}
+
+bool isnexusFile(const QString& fname) {
+  try {
+    Tnexusfile f(fname);
+    return NextToken(f).toUpper() == QLatin1String("#NEXUS");
+  } catch (const nexuserror&) {
+    return false;
+  }
+}
+
+int ReadNexusFile(const QString& fname, Tnexustarget target) {
+  Tnexusfile f(fname);
+  Tnexusreader reader(f, target);
+  reader.read();
+  if (reader.polymorphism) platform::showerror(QStringLiteral("Polymorphisms not supported"));
+  return 0;
+}
+
+nodeP readtreenode(Tnexusfile& f, nodeP parent, int nchar, bool translated, const Tgridmodel& grid,
+                   const std::vector<QString>& translatenames) {
+  treecontext c{f, nchar, translated, grid, translatenames, rowsbyname(grid)};
+  return readnode(c, parent, 0);
+}
+
+void writenexusnode(QString& out, const nodeT* node, bool spaced, const Tgridmodel& grid) {
+  if (node->left && node->right) {
+    out += spaced ? QStringLiteral("( ") : QStringLiteral("(");
+    writenexusnode(out, node->left, spaced, grid);
+    out += spaced ? u' ' : u',';
+    writenexusnode(out, node->right, spaced, grid);
+    out += spaced ? QStringLiteral(") ") : QStringLiteral(")");
+  } else if (spaced) {
+    int row = node->taxon + 2;
+    out += row >= 3 && row < grid.rowcount() ? grid.cell(3, row) : QString::fromStdString(node->leafname);
+    out += u' ';
+  } else {
+    out += QString::number(node->taxon);
+  }
+  // NEXUS takes the decimal point: a comma is white space there. The native file has the program's.
+  QString length =
+      QString::fromStdString(formatgeneral(node->branchlength, 3, 2, spaced ? decimalseparator() : '.'));
+  out += spaced ? QStringLiteral(": ") + length + u' ' : u':' + length;
+}
+
+int writeNexus(const QString& filename, const Tgridmodel& grid, const Ttreelist* forest) {
+  int maxrow = 0, maxcol = 0;
+  grid.boundgrid(maxrow, maxcol);
+  int ntax = maxrow >= 3 ? maxrow - 2 : 0;
+  int nchar = maxcol >= 4 ? maxcol - 3 : 0;
+  bool continuous = false;
+  for (int r = 3; r < ntax + 3 && !continuous; ++r)
+    for (int c = 4; c < nchar + 4 && !continuous; ++c) {
+      QString v = grid.cell(c, r);
+      continuous = v.size() > 1 && !isstateset(v);
+    }
+
+  QString out;
+  auto line = [&out](const QString& s) {
+    out += s;
+    out += QStringLiteral("\r\n");
+  };
+  line(QStringLiteral("#NEXUS"));
+  line(QStringLiteral("begin data;"));
+  line(QStringLiteral("  dimensions ntax=%1 nchar=%2;").arg(ntax).arg(nchar));
+  line(continuous ? QStringLiteral("  format datatype=continuous missing=?;")
+                  : QStringLiteral("  format missing=?;"));
+  line(QStringLiteral("  matrix"));
+  for (int r = 3; r < ntax + 3; ++r) {
+    QString s = quotedname(grid.cell(3, r)) + QStringLiteral("\t ");
+    for (int c = 4; c < nchar + 4; ++c) {
+      QString v = grid.cell(c, r);
+      if (v.isEmpty()) v = QStringLiteral("?");
+      s += v;
+      // Continuous values are read as tokens, so each needs its blank.
+      if (continuous || c % 5 == 0 || v.size() > 1) s += u' ';
+    }
+    line(s);
+  }
+  line(QStringLiteral(";"));
+  if (forest && !forest->empty()) {
+    line(QStringLiteral("endblock;"));
+    line(QStringLiteral("begin trees;"));
+    line(QStringLiteral("  translate"));
+    for (int r = 3; r < ntax + 3; ++r)
+      line(QStringLiteral("    %1 %2%3")
+               .arg(r - 2)
+               .arg(quotedname(grid.cell(3, r)), r < ntax + 2 ? QStringLiteral(",") : QString()));
+    line(QString());
+    line(QStringLiteral("    ;"));
+    int k = 0;
+    for (const treeT* tree : *forest) {
+      line(QStringLiteral("utree LUMO_%1=").arg(++k));
+      QString newick;
+      if (tree->root) writenexusnode(newick, tree->root, false, grid);
+      line(newick + u';');
+    }
+    line(QString());
+  }
+  line(QStringLiteral("end;"));
+
+  QSaveFile file(filename);
+  if (!file.open(QIODevice::WriteOnly)) {
+    platform::showerror(QStringLiteral("Cannot create file \"%1\". %2")
+                            .arg(QDir::toNativeSeparators(filename), file.errorString()));
+    return 1;
+  }
+  std::string bytes = utf8tocp1252(out.toStdString());
+  if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
+      !file.commit()) {
+    platform::showerror(file.errorString());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace lumo

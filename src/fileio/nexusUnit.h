@@ -1,0 +1,77 @@
+// NEXUS files: the DATA, CHARACTERS and TAXA blocks into the spreadsheet, the TREES block into the
+// tree collection, and the writer of both. The Newick writer also serves the native data file.
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <stdexcept>
+#include <vector>
+
+#include "numlib/trees.h"
+#include "sheet/gridmodel.h"
+
+namespace lumo {
+
+// A read error: the reading stops and the message is shown as the application's error.
+class nexuserror : public std::runtime_error {
+public:
+  explicit nexuserror(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+// A NEXUS file read character by character in the program's code page, with the one current
+// character that every routine below shares: the character read last and not yet consumed.
+class Tnexusfile {
+public:
+  // Throws nexuserror when the file cannot be opened.
+  explicit Tnexusfile(const QString& fname);
+
+  QChar ch;             // the current character
+  bool ended = false;   // there is no current character: the file has been read to its end
+  bool quoted = false;  // the last token was a quoted one
+
+  void next();  // the next character of the file becomes current
+  qint64 bytesleft() const { return size_ - consumed_; }
+
+private:
+  QFile file_;
+  QByteArray buf_;
+  qsizetype at_ = 0;
+  qint64 size_ = 0, consumed_ = 0;
+};
+
+QString NextToken(Tnexusfile& f);
+void SkipToSemicolon(Tnexusfile& f);
+// The current character is "[": skips to the matching "]", brackets nested, and makes the
+// character after it current.
+void SkipComment(Tnexusfile& f);
+// The next character that is not inside a comment becomes current.
+void NonCommentFileCharacter(Tnexusfile& f);
+
+// What a NEXUS file is read into.
+struct Tnexustarget {
+  Tgridmodel& grid;
+  Ttreelist*& forest;                    // replaced by the trees of a TREES block
+  std::vector<QString>& translatenames;  // 0 .. 9999: the numbers of a TRANSLATE command
+};
+
+bool isnexusFile(const QString& fname);
+// Reads the file into the target and returns 0; a malformed file throws nexuserror (or the
+// conversion error) after closing the file and the grid's update bracket, leaving what was read.
+// Shows "Polymorphisms not supported" once after a file with state sets.
+int ReadNexusFile(const QString& fname, Tnexustarget target);
+
+// One subtree in Newick notation. A leaf's taxon is the first data row named by its label (after
+// translation when translated is set), else the label as a number; it must be a data row.
+nodeP readtreenode(Tnexusfile& f, nodeP parent, int nchar, bool translated, const Tgridmodel& grid,
+                   const std::vector<QString>& translatenames);
+
+// One subtree in Newick notation, appended to out: plain for NEXUS (leaves by taxon number, lengths
+// with a decimal point), spaced for the native data file (leaves by their row names, lengths with
+// the program's decimal separator).
+void writenexusnode(QString& out, const nodeT* node, bool spaced, const Tgridmodel& grid);
+
+// Writes the used block and the trees; 0 on success, 1 after showing the failure.
+int writeNexus(const QString& filename, const Tgridmodel& grid, const Ttreelist* forest);
+
+}  // namespace lumo
