@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -68,7 +69,8 @@ TmainForm::TmainForm(QWidget* parent) : QMainWindow(parent) {
   layout->addWidget(MainGrid, 1);
   setCentralWidget(central);
   buildmenubar(*this);
-  resize(768, 576);
+  // The client area, below the menu bar, is 768 x 576.
+  resize(768, 576 + menuBar()->sizeHint().height());
 
   connect(grid_, &Tgridmodel::celledited, this, [this] { dirtyflag = true; });
   connect(recoverButton, &QPushButton::clicked, this, &TmainForm::recoverButtonClick);
