@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "graph/grbuilders.h"
 #include "graph/grrender.h"
 #include "graph/grrepel.h"
 #include "graph/grtext.h"
@@ -127,14 +128,20 @@ TEST(labelrepel, onlyvisibleplaintextsinviewtakepart) {
   }
 }
 
-TEST(labelrepel, hiddenlabelsarenotdrawn) {
+TEST(labelrepel, hiddenlabelsareneitherdrawnnormoved) {
   repelgraph g;
-  g.label(5, 5, false);
+  TarrayD x(3), y(3);
+  x[1] = 5, y[1] = 5, x[2] = 5.1, y[2] = 5;
+  addlabels(g.grc, x, y, black, {QStringLiteral("lbl"), QStringLiteral("lbl")}, false, false);
   const QByteArray svg = g.exportsvg();
   ASSERT_TRUE(g.drew);
   EXPECT_FALSE(svg.contains(">lbl</text>"));
-  g.grc->grobjects[0]->visible = true;
-  EXPECT_TRUE(g.exportsvg().contains(">lbl</text>"));
+  EXPECT_EQ(g.at(0).x1, 5);
+  EXPECT_EQ(g.at(1).x1, 5.1);
+  for (auto& o : g.grc->grobjects)
+    o->visible = true;
+  EXPECT_EQ(g.exportsvg().count(">lbl</text>"), 2);
+  EXPECT_NEAR(g.at(0).x1, 4.865376539568459, 1e-8);
 }
 
 TEST(labelrepel, renderingagaingivesthesamelayout) {
