@@ -80,6 +80,32 @@ QByteArray pdfcontent(const QByteArray& pdf) {
   return pdf.mid(start, end - start);
 }
 
+QList<QByteArray> svgplotlines(const QByteArray& svg) {
+  const QList<QByteArray> lines = crlflines(svg);
+  const qsizetype open = lines.indexOf("<g clip-path=\"url(#cliprect)\">");
+  const qsizetype close = lines.indexOf("</g>", open);
+  if (open < 0 || close < 0) return {};
+  return lines.mid(open + 1, close - open - 1);
+}
+
+QList<QByteArray> pdfplotlines(const QByteArray& pdf) {
+  const QList<QByteArray> lines = crlflines(pdfcontent(pdf));
+  qsizetype open = 0;
+  while (open < lines.size() && !(lines[open].startsWith("q 60 70 ") && lines[open].endsWith(" re W n ")))
+    ++open;
+  const qsizetype close = lines.indexOf("Q ", open);
+  if (open >= lines.size() || close < 0) return {};
+  return lines.mid(open + 1, close - open - 1);
+}
+
+QRect inkbox(const QImage& image, const QRect& region) {
+  QRect box;
+  for (int y = region.top(); y <= region.bottom(); ++y)
+    for (int x = region.left(); x <= region.right(); ++x)
+      if (image.pixel(x, y) != 0xFFFFFFFF) box |= QRect(x, y, 1, 1);
+  return box;
+}
+
 QList<std::pair<int, qint64>> pdfxref(const QByteArray& pdf) {
   QList<std::pair<int, qint64>> out;
   const qsizetype xref = pdf.lastIndexOf("\r\nxref\r\n");
