@@ -167,7 +167,6 @@ Qt::PenStyle penstyle(Tstrokedash style) {
 double strokewidth(grcontextP grc, const grobject& o) { return o.width == -1 ? grc->penwidth : o.width; }
 
 QPen strokepen(Talphacolor color, double width, Qt::PenStyle style) {
-  // Qt refuses negative widths; the files still print what the object asks for.
   return QPen(QColor::fromRgba(color), std::max(0.0, width), style, Qt::FlatCap, Qt::MiterJoin);
 }
 
@@ -178,7 +177,7 @@ void resetstroke(QPainter& canvas) {
   canvas.setPen(pen);
 }
 
-double canvaswidth(double width) { return static_cast<float>(width); }
+double canvaswidth(double width) { return static_cast<float>(std::max(0.0, width)); }
 
 void addline(grcontextP grc, double x1, double y1, double x2, double y2, std::int32_t tag, Talphacolor color,
              Tstrokedash style, double width) {
@@ -253,6 +252,7 @@ void drawarrow(grcontextP grc, int index, QPainter& canvas) {
     } else {
       canvas.setBrush(QColor::fromRgba(C));
       canvas.drawPolygon(QPolygonF({tip, h1, h2, tip}));
+      canvas.setBrush(Qt::NoBrush);
     }
   }
   resetstroke(canvas);

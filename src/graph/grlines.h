@@ -21,7 +21,7 @@ double strokewidth(grcontextP grc, const grobject& o);
 QPen strokepen(Talphacolor color, double width, Qt::PenStyle style);
 // Leaves the canvas pen solid and 1 px wide, in its colour.
 void resetstroke(QPainter& canvas);
-// A width as the canvas holds it, in single precision: the files print that value.
+// A width as the canvas holds it, in single precision and never negative: the files print that value.
 double canvaswidth(double width);
 
 // width -1 stands for the graph's pen width. Nothing is added when a coordinate is missing.

@@ -79,8 +79,10 @@ TEST(lines, widths) {
     std::int32_t penwidth;
     const char* text;
   };
-  // -1 stands for the pen width; the canvas keeps widths in single precision, as the files print them.
-  const widthcase cases[] = {{-1, 2, "2"}, {-1, 1, "1"}, {0.5, 2, "0.5"}, {0.1, 1, "0.100000001490116"}};
+  // -1 stands for the pen width; the canvas keeps widths in single precision, as the files print them,
+  // and has no negative width.
+  const widthcase cases[] = {
+      {-1, 2, "2"}, {-1, 1, "1"}, {0.5, 2, "0.5"}, {0.1, 1, "0.100000001490116"}, {-3, 1, "0"}};
   for (const widthcase& c : cases) {
     rendergraph g;
     g.grc->penwidth = c.penwidth;
