@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include "graph/grrender.h"
 #include "graph/grscale.h"
@@ -104,6 +105,14 @@ QRect inkbox(const QImage& image, const QRect& region) {
     for (int x = region.left(); x <= region.right(); ++x)
       if (image.pixel(x, y) != 0xFFFFFFFF) box |= QRect(x, y, 1, 1);
   return box;
+}
+
+std::vector<double> textnumbers(const QByteArray& text) {
+  static const QRegularExpression number(QStringLiteral("-?[0-9]+(\\.[0-9]+)?(E[-+]?[0-9]+)?"));
+  std::vector<double> out;
+  for (auto it = number.globalMatch(QString::fromLatin1(text)); it.hasNext();)
+    out.push_back(it.next().captured().toDouble());
+  return out;
 }
 
 QList<std::pair<int, qint64>> pdfxref(const QByteArray& pdf) {

@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QString>
 #include <QTemporaryDir>
+#include <vector>
 
 #include "graph/grcontext.h"
 
@@ -44,6 +45,8 @@ QList<QByteArray> svgplotlines(const QByteArray& svg);
 QList<QByteArray> pdfplotlines(const QByteArray& pdf);
 // The smallest rectangle holding every non-white pixel of the image within region.
 QRect inkbox(const QImage& image, const QRect& region);
+// The numbers of a text, in order (general format, "." as separator).
+std::vector<double> textnumbers(const QByteArray& text);
 // Every xref entry's offset paired with the object number it should point at.
 QList<std::pair<int, qint64>> pdfxref(const QByteArray& pdf);
 

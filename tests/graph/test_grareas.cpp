@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QRegularExpression>
 #include <cmath>
 #include <numbers>
 
@@ -16,6 +15,7 @@ using lumo::test::inkbox;
 using lumo::test::pdfplotlines;
 using lumo::test::rendergraph;
 using lumo::test::svgplotlines;
+using lumo::test::textnumbers;
 
 namespace {
 
@@ -24,14 +24,6 @@ constexpr Talphacolor red = 0xFFFF0000;
 constexpr Talphacolor green = 0xFF00FF00;
 constexpr Talphacolor blue = 0xFF0000FF;
 constexpr double pi = std::numbers::pi;
-
-std::vector<double> numbers(const QByteArray& text) {
-  static const QRegularExpression number(QStringLiteral("-?[0-9]+(\\.[0-9]+)?(E[-+]?[0-9]+)?"));
-  std::vector<double> out;
-  for (auto it = number.globalMatch(QString::fromLatin1(text)); it.hasNext();)
-    out.push_back(it.next().captured().toDouble());
-  return out;
-}
 
 int pieces(const QByteArray& pdfline) { return static_cast<int>(pdfline.count(" c ")); }
 
@@ -252,7 +244,7 @@ TEST(sectors, quartersliceandlargearcflag) {
   EXPECT_TRUE(pdf[0].startsWith("1 w 1 0 0 rg 0 0 0 RG 200 150 m 200 220 l ")) << pdf[0].constData();
   EXPECT_EQ(pieces(pdf[0]), 11);
   EXPECT_TRUE(pdf[0].endsWith(" c b "));
-  const std::vector<double> p = numbers(pdf[0]);
+  const std::vector<double> p = textnumbers(pdf[0]);
   EXPECT_NEAR(p[p.size() - 2], 270, 1e-9);
   EXPECT_NEAR(p.back(), 150, 1e-9);
   EXPECT_EQ(lumo::test::qpdfcheck(g.path("graph.pdf")), 0);
@@ -350,7 +342,7 @@ TEST(arcs, centrerowisnotflipped) {
   rendergraph g;
   g.viewport(-1.2, 1.2, -1.2, 1.2);
   addarc(g.grc, 0, 0.5, 0, pi / 2, 0.5, 1, 1, blue, Tstrokedash::solid);
-  const std::vector<double> p = numbers(svgplotlines(g.exportsvg())[0]);
+  const std::vector<double> p = textnumbers(svgplotlines(g.exportsvg())[0]);
   double x = 0, y = -0.5;
   topixel(g.grc, x, y);
   // The arc starts at angle 0, R to the right of the centre, on the centre's row.

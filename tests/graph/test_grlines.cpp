@@ -14,21 +14,13 @@ using lumo::test::inkbox;
 using lumo::test::pdfplotlines;
 using lumo::test::rendergraph;
 using lumo::test::svgplotlines;
+using lumo::test::textnumbers;
 
 namespace {
 
 constexpr Talphacolor black = 0xFF000000;
 constexpr Talphacolor red = 0xFFFF0000;
 constexpr Talphacolor blue = 0xFF0000FF;
-
-// The numbers of a text, in order.
-std::vector<double> numbers(const QByteArray& text) {
-  static const QRegularExpression number(QStringLiteral("-?[0-9]+(\\.[0-9]+)?(E[-+]?[0-9]+)?"));
-  std::vector<double> out;
-  for (auto it = number.globalMatch(QString::fromLatin1(text)); it.hasNext();)
-    out.push_back(it.next().captured().toDouble());
-  return out;
-}
 
 grobject* addpath(grcontextP grc, otype kind, std::vector<double> x, std::vector<double> y,
                   Talphacolor color) {
@@ -172,7 +164,7 @@ TEST(arrows, filledheadpointingright) {
   EXPECT_TRUE(svg[1].endsWith(R"x(" fill="rgb(0,0,0)" stroke="rgb(0,0,0)"/>)x"));
   // Sides of 10 px at 30 degrees either side of the shaft: 284 - 10 cos 30 degrees.
   const double back = 284 - 5 * std::sqrt(3.0);
-  const std::vector<double> p = numbers(svg[1].left(svg[1].indexOf("\" fill")));
+  const std::vector<double> p = textnumbers(svg[1].left(svg[1].indexOf("\" fill")));
   ASSERT_EQ(p.size(), 6u);
   EXPECT_NEAR(p[2], back, 1e-9);
   EXPECT_NEAR(p[3], 155, 1e-9);
@@ -184,7 +176,7 @@ TEST(arrows, filledheadpointingright) {
   EXPECT_EQ(pdf[0], "[] 0 d 1 w 0 0 0 RG 116 150 m 284 150 l S ");
   EXPECT_TRUE(pdf[1].startsWith("0 0 0 rg "));
   EXPECT_TRUE(pdf[1].endsWith(" l f "));
-  const std::vector<double> q = numbers(pdf[1]);
+  const std::vector<double> q = textnumbers(pdf[1]);
   ASSERT_EQ(q.size(), 9u);
   EXPECT_NEAR(q[3], back, 1e-9);
   EXPECT_NEAR(q[4], 145, 1e-9);  // page y of the pixel row 155
@@ -199,7 +191,7 @@ TEST(arrows, openheadisthetwosides) {
   const QList<QByteArray> svg = svgplotlines(g.exportsvg());
   ASSERT_EQ(svg.size(), 2);
   EXPECT_TRUE(svg[1].endsWith(R"x(" fill="none" stroke="rgb(0,0,255)"/>)x"));
-  const std::vector<double> p = numbers(svg[1].left(svg[1].indexOf("\" fill")));
+  const std::vector<double> p = textnumbers(svg[1].left(svg[1].indexOf("\" fill")));
   ASSERT_EQ(p.size(), 6u);
   EXPECT_EQ(p[2], 284);
   EXPECT_EQ(p[3], 150);
@@ -228,7 +220,7 @@ TEST(arrows, tipbeyondtheviewportcarriestheheadtotheedge) {
   const QList<QByteArray> svg = svgplotlines(g.exportsvg());
   ASSERT_EQ(svg.size(), 2);
   EXPECT_TRUE(svg[0].contains(R"x(x2="340")x"));
-  const std::vector<double> p = numbers(svg[1].left(svg[1].indexOf("\" fill")));
+  const std::vector<double> p = textnumbers(svg[1].left(svg[1].indexOf("\" fill")));
   EXPECT_NEAR(p[0], 340 - 5 * std::sqrt(3.0), 1e-9);
 }
 
@@ -269,7 +261,7 @@ TEST(errorbars, capsstaysixpixelsatanyzoom) {
   rendergraph g;
   g.viewport(0, 0.01, 0, 100);
   addvertbarline(g.grc, 20, 80, 0.005, 1, black, Tstrokedash::solid);
-  const std::vector<double> p = numbers(svgplotlines(g.exportsvg())[0].left(80));
+  const std::vector<double> p = textnumbers(svgplotlines(g.exportsvg())[0].left(80));
   ASSERT_GE(p.size(), 8u);
   EXPECT_EQ(p[6] - p[4], 6);  // the first cap, from px - 3 to px + 3
 }
@@ -318,7 +310,7 @@ TEST(polylines, longpathiswritteninpieces) {
     EXPECT_TRUE(svg[k].startsWith("<path d=\"M "));
     EXPECT_TRUE(svg[k].endsWith(R"x(" stroke="rgb(0,0,255)" fill="none" stroke-width="1"/>)x"))
         << svg[k].right(80).constData();
-    const std::vector<double> p = numbers(svg[k].left(svg[k].indexOf("\" stroke")));
+    const std::vector<double> p = textnumbers(svg[k].left(svg[k].indexOf("\" stroke")));
     ASSERT_EQ(p.size(), 2u * (lasts[k] - firsts[k] + 1)) << k;
     EXPECT_EQ(pixelx(p.front()), firsts[k]);
     EXPECT_EQ(pixelx(p[p.size() - 2]), lasts[k]);
@@ -331,7 +323,7 @@ TEST(polylines, longpathiswritteninpieces) {
   int strokes = 0, segments = 0;
   for (const QByteArray& line : pdf) {
     if (line.endsWith(" m "))
-      moves.push_back(static_cast<int>(pixelx(numbers(line)[line.startsWith("0 0 1") ? 4 : 0])));
+      moves.push_back(static_cast<int>(pixelx(textnumbers(line)[line.startsWith("0 0 1") ? 4 : 0])));
     if (line.endsWith(" l ")) ++segments;
     if (line == "S ") ++strokes;
   }
