@@ -7,11 +7,16 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/aboutUnit.h"
+#include "app/getform.h"
+#include "app/helpUnit.h"
+#include "app/printing.h"
 #include "app/windoworder.h"
 #include "fileio/nexusUnit.h"
 #include "graph/symbitmaps.h"
@@ -201,6 +206,15 @@ void TmainForm::recoverButtonClick() {
   for (QWidget* w : windowsinorder())
     if (w != this && w->isVisible()) w->raise();
 }
+
+void TmainForm::printform(QWidget* layout) {
+  if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  printlayout(layout, *printer_);
+}
+
+void TmainForm::MenuItemHelp2Click() { openhelp(this, QStringLiteral("../downloads/lumo4manual.pdf")); }
+
+void TmainForm::MenuItemAbout1Click() { getform<TaboutForm>(this)->execute(); }
 
 bool TmainForm::isnexusFile(const QString& fname) const { return lumo::isnexusFile(fname); }
 

@@ -3,6 +3,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <memory>
 #include <vector>
 
 #include "numlib/trees.h"
@@ -11,6 +12,7 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QPrinter;
 class QPushButton;
 class QRadioButton;
 class QToolButton;
@@ -41,6 +43,10 @@ public:
   void FormCreate();
   void FormCloseQuery(bool& CanClose);
   void recoverButtonClick();
+  // Prints a picture of a window's content (the layout holding all of it) after the print dialog.
+  void printform(QWidget* layout);
+  void MenuItemHelp2Click();   // Help > "Open Help": the manual in a new help window
+  void MenuItemAbout1Click();  // Help > "About Lumo"
 
   QString PathName;  // the current data file
   QString opendir, savedir;
@@ -74,6 +80,7 @@ protected:
 private:
   QWidget* buildtoolbar();
   Tgridmodel* grid_;
+  std::unique_ptr<QPrinter> printer_;  // made at the first print; keeps the user's choices
 };
 
 // The one main window of the program, or null before it exists.

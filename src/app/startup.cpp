@@ -8,6 +8,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include "app/programicon.h"
 #include "numlib/eventloop.h"
 #include "numlib/numlibmessage.h"
 #include "numlib/numtext.h"
@@ -81,6 +82,7 @@ void readformatsettings() {
 
 void startup() {
   QApplication::setApplicationName(QStringLiteral("Lumo"));
+  QApplication::setWindowIcon(programicon());
   installproductiondialogs();
   installnumlibhook();
   readformatsettings();
