@@ -20,6 +20,7 @@ struct recordedmessage {
 };
 
 struct cancel {};  // answers a prompt or file dialog with Cancel, a question with No
+// The print dialog takes true (print as set up), false or cancel, or a path: print to that PDF file.
 using answer = std::variant<bool, QString, cancel>;
 
 class messagecapture : public platform::dialoghandler {

@@ -5,6 +5,8 @@
 #include <QLineEdit>
 
 #include "app/mainUnit.h"
+#include "app/reportview.h"
+#include "app/resultgrid.h"
 #include "app/startupforms.h"
 #include "sheet/maingrid.h"
 
@@ -42,6 +44,15 @@ void workbench::typeincell(int c, int r, const QString& text) {
   }
   sendkey(target, Qt::Key_Return, QStringLiteral("\r"));
   processevents();
+}
+
+QString resultstext(QWidget* window) {
+  QString out;
+  for (auto* g : window->findChildren<Tresultgrid*>())
+    out += QStringLiteral("## grid ") + g->objectName() + u'\n' + gridtotext(*g);
+  for (auto* r : window->findChildren<Treportview*>())
+    out += QStringLiteral("## report ") + r->objectName() + u'\n' + r->plaintext() + u'\n';
+  return out;
 }
 
 }  // namespace lumo::test

@@ -7,6 +7,8 @@
 
 #include "support/messagecapture.h"
 
+class QWidget;
+
 namespace lumo {
 class TmainForm;
 }
@@ -31,5 +33,10 @@ private:
   scopedcapture capture_;
   std::unique_ptr<TmainForm> main_;
 };
+
+// What a command window shows as text, as lumo-probe prints it: "## grid NAME" and the gridtotext of
+// every result grid, then "## report NAME" and the richtexttoplain of every report, each report
+// ended by a line end.
+QString resultstext(QWidget* window);
 
 }  // namespace lumo::test
