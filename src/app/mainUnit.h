@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "numlib/trees.h"
+#include "sheet/selectioncopy.h"
 
 class QCheckBox;
 class QComboBox;
@@ -35,6 +36,16 @@ public:
   void boundgrid(int& maxrow, int& maxcol) const;
   QString validsymbol(const QString& s) const;
 
+  // The copies of the current selection that the commands read; each shows its own error and leaves
+  // the pointer empty when it fails, and releases what the pointer held before.
+  bool getarray(TmyarrayP& arr, bool acceptempty);
+  void freearray(TmyarrayP& arr);
+  int boundselected(int& toprow, int& botrow, int& leftcol, int& rightcol) const;
+  void changecommas(QString& s) const;
+  bool getcolumns(TcolumnsP& columns);
+  void getgroups_ascolumns(const TcolumnsP& srcols, TcolumnsP& destcols);
+  void freecolumns(TcolumnsP& columns);
+
   // NEXUS files: a malformed file throws the reading error, leaving what was read before it.
   bool isnexusFile(const QString& fname) const;
   int ReadNexusFile(const QString& fname);
@@ -45,8 +56,14 @@ public:
   void recoverButtonClick();
   // Prints a picture of a window's content (the layout holding all of it) after the print dialog.
   void printform(QWidget* layout);
-  void MenuItemHelp2Click();   // Help > "Open Help": the manual in a new help window
-  void MenuItemAbout1Click();  // Help > "About Lumo"
+
+  // The menu handlers that do more than get a command's window and run it (the menu table has them).
+  void MenuExitClick();
+  void MenuItemBasketClick();
+  void MenuItemStratchartClick();
+  void MenuItemScript2Click();
+  void MenuItemExprClick();
+  void MenuItemHelp2Click();  // Help > "Open Help": the manual in a new help window
 
   QString PathName;  // the current data file
   QString opendir, savedir;

@@ -8,6 +8,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include "app/mixeddistUnit.h"
 #include "app/programicon.h"
 #include "numlib/eventloop.h"
 #include "numlib/numlibmessage.h"
@@ -50,6 +51,7 @@ public:
     QPrintDialog dialog(&printer, QApplication::activeWindow());
     return dialog.exec() == QDialog::Accepted;
   }
+  int execdialog(QDialog& dialog) override { return dialog.exec(); }
 };
 
 platform::msgkind tomsgkind(messagekind kind) {
@@ -73,6 +75,7 @@ void installnumlibhook() {
     platform::showmessage(tomsgkind(kind), QString::fromStdString(text));
   });
   setprocessmessageshook([] { QCoreApplication::processEvents(); });
+  installmixeddistchooser();
 }
 
 void readformatsettings() {

@@ -7,7 +7,10 @@
 #include <cstdint>
 #include <optional>
 
+#include "graph/graxes.h"
 #include "graph/grcolors.h"
+#include "graph/grlegend.h"
+#include "graph/grsymbols.h"
 #include "graph/grtext.h"
 #include "numlib/codepage.h"
 #include "numlib/numtext.h"
@@ -236,6 +239,57 @@ QFont graphfont(grcontextP grc) {
 
 void drawobject(grcontextP grc, int index, QPainter& canvas) {
   switch (grc->grobjects[index]->otyp) {
+  case otype::Dot:
+    drawdot(grc, index, canvas);
+    break;
+  case otype::Cross:
+    drawcross(grc, index, canvas);
+    break;
+  case otype::Square:
+    drawsquare(grc, index, canvas);
+    break;
+  case otype::Crossx:
+    drawcrossx(grc, index, canvas);
+    break;
+  case otype::Triangle:
+    drawtriangle(grc, index, canvas);
+    break;
+  case otype::Circle:
+    drawcircle(grc, index, canvas);
+    break;
+  case otype::Diamond:
+    drawdiamond(grc, index, canvas);
+    break;
+  case otype::Linesymbol:
+    drawlinesymbol(grc, index, canvas);
+    break;
+  case otype::Bar:
+    drawbar(grc, index, canvas);
+    break;
+  case otype::Filledsq:
+    drawfilledsq(grc, index, canvas);
+    break;
+  case otype::Star:
+    drawstar(grc, index, canvas);
+    break;
+  case otype::Oval:
+    drawoval(grc, index, canvas);
+    break;
+  case otype::Filledtri:
+    drawfilledtri(grc, index, canvas);
+    break;
+  case otype::Invtri:
+    drawinvtri(grc, index, canvas);
+    break;
+  case otype::Fillinvtri:
+    drawfillinvtri(grc, index, canvas);
+    break;
+  case otype::Filldiamond:
+    drawfilldiamond(grc, index, canvas);
+    break;
+  case otype::Image:
+    drawimage(grc, index, canvas);
+    break;
   case otype::Txt:
     drawtxt(grc, index, canvas);
     break;
@@ -378,12 +432,15 @@ bool drawgraph(grcontextP grc) {
       for (int i = 0; i < count; ++i)
         if (grc->grobjects[i]->tag == layer) drawobject(grc, i, canvas);
       // The grid is drawn after layer 0, so that it lies above it and below layers 1 to 3.
+      if (layer == 0 && grc->grid) drawgrid(grc, canvas);
     }
   }
   if (grc->svg) svgwriteline(grc, QStringLiteral("</g>"));
   if (grc->pdf) pdfaddcontent(grc, QStringLiteral("Q "));
 
-  // Colour scale, axes and legend follow here, in that order, outside the clip.
+  if (grc->colorscale) drawcolorscale(grc, canvas);
+  if (grc->axes) drawaxes(grc, canvas);
+  if (grc->legend) drawlegend(grc, canvas);
 
   for (int i = 0; i < count; ++i) {
     const grobject& o = *grc->grobjects[i];

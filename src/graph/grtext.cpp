@@ -33,24 +33,18 @@ void settextcolor(QPainter& canvas, Talphacolor color) {
   canvas.setPen(QColor::fromRgba(color));
 }
 
-// The object's anchor in pixels; false when it lies outside the viewport.
-bool anchorpixel(grcontextP grc, const grobject& o, double& px, double& py) {
-  px = grc->logx ? safelog10(o.x1) : o.x1;
-  py = grc->logy ? safelog10(o.y1) : o.y1;
-  if (outsideview(grc, px, py)) return false;
-  topixel(grc, px, py);
-  return true;
-}
-
 double radians(double degrees) { return degrees * std::numbers::pi / 180; }
 
-// The first n characters, counting a surrogate pair as one.
+}  // namespace
+
 QString firstchars(const QString& text, int n) {
   int units = 0;
   for (int k = 0; k < n && units < text.size(); ++k)
     units += text.at(units).isHighSurrogate() && units + 1 < text.size() ? 2 : 1;
   return text.left(units);
 }
+
+namespace {
 
 QString num(double x) { return rendernumber(x); }
 
@@ -64,7 +58,7 @@ void drawplain(grcontextP grc, int index, QPainter& canvas, placement where) {
   const grobject& o = *grc->grobjects[index];
   if (!o.visible) return;
   double px, py;
-  if (!anchorpixel(grc, o, px, py)) return;
+  if (!pointpixel(grc, o, px, py)) return;
   const QSizeF size = textextent(canvas, o.text);
   const double w = size.width(), h = size.height();
   const double left = where == placement::left ? px : where == placement::right ? px - w : px - w / 2;
@@ -171,7 +165,7 @@ void drawtxtcenter(grcontextP grc, int index, QPainter& canvas) {
 void drawtxtrot(grcontextP grc, int index, QPainter& canvas) {
   const grobject& o = *grc->grobjects[index];
   double px, py;
-  if (!anchorpixel(grc, o, px, py)) return;
+  if (!pointpixel(grc, o, px, py)) return;
   const QSizeF size = textextent(canvas, o.text);
   const double w = size.width(), h = size.height();
   const double r = radians(grc->vertfontrotation), s = std::sin(r), c = std::cos(r);

@@ -42,6 +42,9 @@ void drawrightlabel(grcontextP grc, int index, QPainter& canvas, double offset);
 // its top-left corner at pixel (x, y), in the canvas's font and pen colour; also to SVG and PDF.
 void drawrotatedtext(grcontextP grc, QPainter& canvas, double x, double y, double angle, const QString& text);
 
+// The first n characters of text, counting a surrogate pair as one character.
+QString firstchars(const QString& text, int n);
+
 // text with "&", "<" and ">" and the accented Latin and Cyrillic letters as character references.
 QString xmlescape(const QString& text);
 

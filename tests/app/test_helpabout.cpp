@@ -120,12 +120,15 @@ TEST_F(helptest, eachhelppressmakesahelpwindowownedbythewindow) {
 TEST_F(helptest, openhelpshowsthemanualfromthemainwindow) {
   workbench bench;
   TmainForm& main = bench.mainform();
-  main.MenuItemHelp2Click();
-  main.MenuItemHelp2Click();
+  for (int i = 0; i < 2; ++i)
+    ASSERT_EQ(bench.command("Help/Open Help").status, workbench::outcome::ran);
   std::vector<ThelpForm*> help = helpwindows(&main);
   ASSERT_EQ(help.size(), 2u);
-  for (ThelpForm* h : help)
+  EXPECT_NE(help[0], help[1]);
+  for (ThelpForm* h : help) {
     EXPECT_EQ(h->address(), "http://help.test/../downloads/lumo4manual.pdf");
+    EXPECT_TRUE(h->isVisible());
+  }
 }
 
 TEST_F(helptest, copyputsthetabinviewontheclipboard) {
@@ -164,15 +167,17 @@ TEST(aboutbox, onceinfrontwithitsfadein) {
     return out;
   };
   main.show();
-  main.MenuItemAbout1Click();
+  bench.command("Help/About Lumo");
   bench.processevents();
   main.activateWindow();
   bench.processevents();
-  main.MenuItemAbout1Click();  // the same box, brought to the front
+  bench.command("Help/About Lumo");  // the same box, brought to the front
   bench.processevents();
   std::vector<TaboutForm*> boxes = aboutboxes();
   ASSERT_EQ(boxes.size(), 1u);
   QPointer<TaboutForm> box = boxes[0];
+  EXPECT_EQ(bench.commandwindow(), box.data());
+  EXPECT_EQ(box->parent(), &main);
   EXPECT_EQ(box->windowTitle(), "About");
   EXPECT_TRUE(box->isVisible());
   EXPECT_EQ(QApplication::activeWindow(), box.data());
@@ -196,7 +201,7 @@ TEST(aboutbox, onceinfrontwithitsfadein) {
   box->closeButton->click();
   bench.processevents();
   EXPECT_TRUE(box.isNull());
-  main.MenuItemAbout1Click();
+  bench.command("Help/About Lumo");
   boxes = aboutboxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_TRUE(boxes[0]->isVisible());

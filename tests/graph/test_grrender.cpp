@@ -234,7 +234,9 @@ TEST(drawgraph, frameswitches) {
                   .startsWith("1 w 0.678 0.847 0.902 rg 0 0 0 RG 60 70 280 160 re B \r\n"));
 
   // Without the frame the canvas has no frame and no clip to it, while SVG and PDF stay clipped.
+  // (The axes are off: without the frame they draw axis lines of their own where it stood.)
   g.grc->frame = false;
+  g.grc->axes = false;
   const QByteArray noframe = g.exportsvg();
   EXPECT_FALSE(noframe.contains("stroke=\"black\""));
   EXPECT_TRUE(noframe.contains("<g clip-path=\"url(#cliprect)\">"));
@@ -363,8 +365,10 @@ TEST(drawgraph, decimalcommaleavesrendersalone) {
   EXPECT_TRUE(svg.contains("<text x=\"153.333333333333\" y=\"155\" "));
   EXPECT_TRUE(widesvg.contains("<text x=\"200.5\" y=\"45\" "));
   EXPECT_TRUE(widepdf.contains("1 w 0 0 0 RG 60 70 281 160 re S "));
-  // The only commas are those between the channels of an SVG colour.
-  const QRegularExpression rgb(QStringLiteral("rgb\\(\\d+,\\d+,\\d+\\)"));
+  // The only commas are those between the channels of an SVG colour and in the transform of the
+  // rotated axis title.
+  const QRegularExpression rgb(QStringLiteral("rgb\\(\\d+,\\d+,\\d+\\)|translate\\([^,()]+,[^,()]+\\),rotate"));
+  EXPECT_TRUE(svg.contains(">0.5</text>"));  // a tick label
   for (const QByteArray* out : {&svg, &pdf, &widesvg, &widepdf})
     EXPECT_FALSE(QString::fromLatin1(*out).remove(rgb).contains(QLatin1Char(',')));
 }

@@ -259,6 +259,7 @@ TEST(textobjects, rotatedtext) {
 
 TEST(textobjects, slotlabels) {
   rendergraph g;
+  g.grc->axes = false;  // the top y tick label reaches into the margin the ink is measured in
   addtoplabel(g.grc, 0.5, 1, 10, 0xFF000000, QStringLiteral("ABCDEFGHIJKLMNOPQRSTUV"));
   addtoplabel(g.grc, 1.5, 1, 2, 0xFF000000, QStringLiteral("never"));
   addrightlabel(g.grc, 0.5, 0, 10, 0xFF000000, QStringLiteral("right"));
