@@ -85,6 +85,7 @@ void readformatsettings() {
 
 void startup() {
   QApplication::setApplicationName(QStringLiteral("Lumo"));
+  QApplication::setOrganizationName(QStringLiteral("Lumo"));  // settings in ~/.config/Lumo/Lumo.conf
   QApplication::setWindowIcon(programicon());
   installproductiondialogs();
   installnumlibhook();
