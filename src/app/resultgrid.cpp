@@ -136,7 +136,19 @@ void Tresultgrid::clearcells() {
   model_->resetend();
 }
 
-void Tresultgrid::cellchanged(int c, int r) { model_->changed(c, r); }
+void Tresultgrid::cellchanged(int c, int r) {
+  if (depth_ > 0)
+    pending_ = true;
+  else
+    model_->changed(c, r);
+}
+
+void Tresultgrid::endupdate() {
+  if (depth_ == 0 || --depth_ > 0 || !pending_) return;
+  pending_ = false;
+  model_->resetbegin();
+  model_->resetend();
+}
 
 void Tresultgrid::setdefaultcolwidth(int width) {
   horizontalHeader()->setMinimumSectionSize(std::min(width, horizontalHeader()->minimumSectionSize()));

@@ -53,6 +53,11 @@ public:
   // Every cell empty and without a colour; the size stays.
   void clearcells();
 
+  // The update bracket: while open, changed cells are not signalled one by one; closing the
+  // outermost bracket shows them all at once. Brackets nest.
+  void beginupdate() { ++depth_; }
+  void endupdate();
+
   void setdefaultcolwidth(int width);
   void setdefaultrowheight(int height);
   void setcolwidth(int c, int width);
@@ -64,6 +69,8 @@ private:
   void cellchanged(int c, int r);
 
   int cols_ = 0, rows_ = 0, fixedrows_ = 0, fixedcols_ = 0;
+  int depth_ = 0;
+  bool pending_ = false;           // cells changed inside the bracket
   std::vector<QString> text_;      // row-major, rows_ x cols_
   std::vector<Talphacolor> back_;  // the same layout
   class Tresultmodel* model_;

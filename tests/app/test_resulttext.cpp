@@ -108,3 +108,32 @@ TEST(resultgrid, backgroundsresizeandrange) {
   g.clearcells();
   EXPECT_EQ(gridtotext(g), "\t\r\n\t\r\n");
 }
+
+TEST(resultgrid, updatebracketshowschangesonce) {
+  Tresultgrid g;
+  g.setfixedrows(1);
+  fill(g, {{"a", "b"}, {"c", "d"}});
+  QAbstractItemModel* m = g.model();
+  int cells = 0, headers = 0, resets = 0;
+  QObject::connect(m, &QAbstractItemModel::dataChanged, [&] { ++cells; });
+  QObject::connect(m, &QAbstractItemModel::headerDataChanged, [&] { ++headers; });
+  QObject::connect(m, &QAbstractItemModel::modelReset, [&] { ++resets; });
+  g.setcell(1, 1, "x");
+  g.setcell(0, 0, "h");
+  EXPECT_EQ(cells, 1);
+  EXPECT_EQ(headers, 1);
+
+  g.beginupdate();
+  g.beginupdate();
+  g.setcell(0, 1, "y");
+  g.setbackground(1, 0, 0xFFFF0000);
+  g.endupdate();
+  EXPECT_EQ(resets, 0);
+  g.endupdate();
+  EXPECT_EQ(cells, 1);
+  EXPECT_EQ(headers, 1);
+  EXPECT_EQ(resets, 1);
+  EXPECT_EQ(m->data(m->index(0, 0)).toString(), "y");
+  g.endupdate();  // an unmatched close changes nothing
+  EXPECT_EQ(resets, 1);
+}
