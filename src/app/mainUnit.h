@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "numlib/trees.h"
+#include "sheet/undohistory.h"
 
 class QCheckBox;
 class QComboBox;
@@ -42,11 +43,45 @@ public:
   void FormCloseQuery(bool& CanClose);
   void recoverButtonClick();
 
+  // The undo history. A snapshot after a command changed the sheet (of the used block with bound);
+  // the document is marked changed even when the sheet is too large for a snapshot.
+  void undosave(bool bound);
+  // A record of cell (c, r), which the user finished editing.
+  void undocell(int c, int r);
+  void undo();
+  void redo();
+  void MenuItemUndoClick() { undo(); }
+  void MenuItemRedoClick() { redo(); }
+
+  // The spreadsheet's events.
+  void MainGridCellEditDone(int c, int r);
+  void MainGridCellsChanged();
+  void MainGridCellClick(int c, int r);
+  void MainGridFixedCellClick(int c, int r);
+  void MainGridFixedCellDblClick(int c, int r);
+  static bool MainGridCanDragColumn(int c) { return c >= 4; }
+  static bool MainGridCanDragRow(int r) { return r >= 3; }
+  static bool MainGridCanInsertRow(int r) { return r >= 3; }
+  static bool MainGridCanDeleteRow(int r) { return r >= 3; }
+  // A column dragged from source onto target: the main window moves it, the grid moves nothing.
+  void MainGridBeforeColumnDrop(int source, int target);
+  void MainGridRowDrop(int source, int target);
+
+  // The tool bar.
+  void rowAttribCheckChange();
+  void colAttribCheckChange();
+  void selectRadioChange();
+  void dragRadioChange();
+  void bandCheckChange();
+  void squareCheckChange();
+  void decimalComboChange();
+
   QString PathName;  // the current data file
   QString opendir, savedir;
   bool first = true;  // the next undo snapshot is the first and leaves the document unchanged
   bool pasting = false;
-  int undopt = 0;
+  Tundolist undostatelist;
+  int undopt = 0;  // the entry that describes the present spreadsheet
   int findstartcol = 4, findstartrow = 3;
   std::vector<QString> translatenames;  // 0..9999: taxon numbers of a trees block
   int dictionarynum = 0;
@@ -73,6 +108,8 @@ protected:
 
 private:
   QWidget* buildtoolbar();
+  Tundoplace undoplace() const;
+  void restoreplace(const undostateT& entry);
   Tgridmodel* grid_;
 };
 
