@@ -111,7 +111,9 @@ void TmainForm::MainGridCellEditDone(int c, int r) {
 void TmainForm::MainGridCellsChanged() { dirtyflag = true; }
 
 void TmainForm::MainGridCellClick(int c, int r) {
-  if (c < 1 || r < 1 || MainGrid->selection().mode() == Tselectmode::cellrange) return;
+  const Tgridselection& s = MainGrid->selection();
+  const bool nothing = s.right() < s.left() || s.bottom() < s.top();
+  if (c < 1 || r < 1 || (s.mode() == Tselectmode::cellrange && !nothing)) return;
   MainGrid->setselection(Tgridselection::cellrange(c, r, c, r));
 }
 

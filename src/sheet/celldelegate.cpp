@@ -125,6 +125,8 @@ void Tcelldelegate::setEditorData(QWidget* editor, const QModelIndex& index) con
     combo->setCurrentIndex(i);
   else
     combo->setEditText(text);
+  // What is typed replaces the text, as in the grid's text editor.
+  if (combo->lineEdit()) combo->lineEdit()->selectAll();
 }
 
 void Tcelldelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {

@@ -98,12 +98,22 @@ void drawrowsymbol(QPainter& painter, const QRect& cell, const QString& colortex
 
 Trowheader::Trowheader(Tgridmodel* grid, QWidget* parent) : QHeaderView(Qt::Vertical, parent), grid_(grid) {}
 
+QSize Trowheader::sectionSizeFromContents(int logicalIndex) const {
+  return QHeaderView::sectionSizeFromContents(logicalIndex) + QSize(12, 0);
+}
+
 void Trowheader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
+  // The style leaves the painter clipped to nothing; the glyph is drawn with a clip of its own.
+  painter->save();
   QHeaderView::paintSection(painter, rect, logicalIndex);
+  painter->restore();
   const int r = logicalIndex + 1;
   if (r < firstdatarow || r >= grid_->rowcount() || grid_->colcount() <= namecol || rect.height() <= 0)
     return;
+  painter->save();
+  painter->setClipRect(rect);
   drawrowsymbol(*painter, rect, grid_->cell(colorcol, r), grid_->cell(symbolcol, r));
+  painter->restore();
 }
 
 }  // namespace lumo

@@ -21,6 +21,8 @@ public:
   explicit Trowheader(Tgridmodel* grid, QWidget* parent = nullptr);
 
 protected:
+  // Room for the glyph at the right of the name.
+  QSize sectionSizeFromContents(int logicalIndex) const override;
   void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
 
 private:

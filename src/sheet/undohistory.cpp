@@ -153,12 +153,15 @@ void restoresnapshot(Tgridmodel& grid, const undostateT& entry) {
   for (int r = firstdatarow; r < rows; ++r)
     for (int c = r > maxrow ? firstdatacol : std::max(maxcol + 1, firstdatacol); c < cols; ++c)
       setcelltext(grid, c, r, QStringView());
-  // Rows and columns the restore added have no backgrounds yet.
+  // The headers hold each row's number and column's letter by place, and rows and columns the
+  // restore added have no backgrounds yet.
   for (int r = firstdatarow; r < rows; ++r) {
+    grid.setcell(0, r, QString::number(r - 2));
     grid.setbackground(symbolcol, r, antiquewhite);
     grid.setbackground(namecol, r, antiquewhite);
   }
   for (int c = firstdatacol; c < cols; ++c) {
+    grid.setcell(c, 0, defaultcolumnname(c));
     grid.setbackground(c, typerow, antiquewhite);
     grid.setbackground(c, namerow, antiquewhite);
   }
