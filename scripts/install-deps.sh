@@ -9,6 +9,7 @@ packages=(
   libfreexl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2
+  libxml2-utils qpdf
 )
 
 missing=()

@@ -7,10 +7,17 @@ namespace lumo {
 
 namespace {
 
-constexpr int thumbnailsize = 80;
+// Only a Bbitmap carries a bitmap into a copy. A QImage copy is shared until one side changes it,
+// so the copy owns its image without duplicating the pixels.
+std::unique_ptr<grobject> copyobject(const grobject& source) {
+  auto o = std::make_unique<grobject>(source);
+  if (o->otyp != otype::Bbitmap) o->bitmap = QImage();
+  return o;
+}
 
-// A basket entry always shows an 80 x 80 image, also for a graph that was never rendered.
-QImage thumbnailcopy(const QImage& source) {
+} // namespace
+
+QImage makethumbnail(const QImage& source) {
   const QSize size(thumbnailsize, thumbnailsize);
   if (!source.isNull() && source.size() == size) return source;
   QImage out(size, QImage::Format_ARGB32_Premultiplied);
@@ -22,16 +29,6 @@ QImage thumbnailcopy(const QImage& source) {
   }
   return out;
 }
-
-// Only a Bbitmap carries a bitmap into a copy. A QImage copy is shared until one side changes it,
-// so the copy owns its image without duplicating the pixels.
-std::unique_ptr<grobject> copyobject(const grobject& source) {
-  auto o = std::make_unique<grobject>(source);
-  if (o->otyp != otype::Bbitmap) o->bitmap = QImage();
-  return o;
-}
-
-} // namespace
 
 grcontextP newgraph(const QImage& bitmap, QWidget* paintbox, QWidget* owner) {
   // The preferences window, owned by `owner`, is made here once that window exists.
@@ -82,7 +79,7 @@ void freegraph(grcontextP& grc) {
 void copygraph(grcontextP grc, grcontextP& copy) {
   auto* c = new grcontext;
   c->name = grc->name;
-  c->thumbnail = thumbnailcopy(grc->thumbnail);
+  c->thumbnail = makethumbnail(grc->thumbnail);
   c->height = grc->height;
   c->width = grc->width;
   c->xscalestart = grc->xscalestart;

@@ -225,6 +225,11 @@ struct grcontext {
 using grcontextP = grcontext*;
 
 inline constexpr Talphacolor lightblue = 0xFFADD8E6;
+inline constexpr int thumbnailsize = 80;
+
+// The image a basket entry shows and a render leaves: source scaled smoothly to fit inside
+// 80 x 80 px with its aspect ratio kept, centred on white; a null source gives plain white.
+QImage makethumbnail(const QImage& source);
 
 // A context with the start values, an empty object list and no string lists, rendering on bitmap
 // and shown by paintbox. owner is the window the preferences window will belong to.

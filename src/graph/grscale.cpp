@@ -48,21 +48,12 @@ struct extent {
 // from one version to the next.
 void roundlimits(double& lo, double& hi) {
   double m1, m2;
-  int e1, e2;
-  splitexponent(lo, m1, e1);
-  splitexponent(hi, m2, e2);
-  while (e1 < e2) {
-    m1 *= 0.1;
-    ++e1;
-  }
-  while (e2 < e1) {
-    m2 *= 0.1;
-    ++e2;
-  }
+  int e;
+  commonexponent(lo, hi, m1, m2, e);
   m1 = m1 < 0 ? std::trunc(m1) - 1 : std::trunc(m1);
   m2 = m2 < 0 ? std::trunc(m2) : std::trunc(m2) + 1;
-  const double rlo = m1 * std::pow(10.0, e1);
-  const double rhi = m2 * std::pow(10.0, e2);
+  const double rlo = m1 * std::pow(10.0, e);
+  const double rhi = m2 * std::pow(10.0, e);
   if (hi - lo >= (rhi - rlo) / 2) {
     lo = rlo;
     hi = rhi;
@@ -99,6 +90,14 @@ double safelog10(double x) {
 
 bool outsideview(grcontextP grc, double x, double y) {
   return x < grc->xscalestart || x > grc->xscaleend || y < grc->yscalestart || y > grc->yscaleend;
+}
+
+bool pointpixel(grcontextP grc, const grobject& o, double& px, double& py) {
+  px = grc->logx ? safelog10(o.x1) : o.x1;
+  py = grc->logy ? safelog10(o.y1) : o.y1;
+  if (!std::isfinite(px) || !std::isfinite(py) || outsideview(grc, px, py)) return false;
+  topixel(grc, px, py);
+  return true;
 }
 
 bool segmentoutside(grcontextP grc, double x1, double y1, double x2, double y2) {
@@ -167,6 +166,21 @@ void splitexponent(double x, double& mantissa, int& exponent) {
     mantissa *= 10;
     --exponent;
   }
+}
+
+void commonexponent(double lo, double hi, double& m1, double& m2, int& exponent) {
+  int e1, e2;
+  splitexponent(lo, m1, e1);
+  splitexponent(hi, m2, e2);
+  while (e1 < e2) {
+    m1 *= 0.1;
+    ++e1;
+  }
+  while (e2 < e1) {
+    m2 *= 0.1;
+    ++e2;
+  }
+  exponent = e1;
 }
 
 void autoscale(grcontextP grc, bool roundx, bool roundy) {

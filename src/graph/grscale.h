@@ -22,6 +22,9 @@ void topixel(grcontextP grc, double& x, double& y);
 double safelog10(double x);
 // True when the point lies outside the viewport; a point on its edge is inside.
 bool outsideview(grcontextP grc, double x, double y);
+// The object's first point in pixels, through safelog10 on a log axis. False, and not to be drawn,
+// when it lies outside the viewport or is not a number (which no SVG or PDF file can carry).
+bool pointpixel(grcontextP grc, const grobject& o, double& px, double& py);
 // True when both ends lie beyond the same edge of the viewport, so the segment cannot be visible.
 // False does not promise that it is.
 bool segmentoutside(grcontextP grc, double x1, double y1, double x2, double y2);
@@ -34,6 +37,9 @@ bool clipline(double& x1, double& y1, double& x2, double& y2, double xmin, doubl
               double ymax);
 // x = mantissa * 10^exponent with 1 <= |mantissa| < 10; 0 gives (0, 0).
 void splitexponent(double x, double& mantissa, int& exponent);
+// lo = m1 * 10^exponent and hi = m2 * 10^exponent over the larger of their two powers of ten: the
+// mantissa of the smaller power is scaled by 0.1 once per step between them.
+void commonexponent(double lo, double hi, double& m1, double& m2, int& exponent);
 // Fits the viewport around every object (whatever its tag) and calls setscale; roundx / roundy move
 // the limits outward to whole units of a power of ten. An empty list changes nothing.
 void autoscale(grcontextP grc, bool roundx, bool roundy);

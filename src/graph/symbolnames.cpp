@@ -26,4 +26,14 @@ bool isplotsymbolname(const QString& s) {
   return false;
 }
 
+void symbolname(int code, QString& name) {
+  if (code >= 0 && code < symbolcodecount) name = plotsymbolnames()[code];
+}
+
+int symbolcode(const QString& name) {
+  for (int code = 0; code < symbolcodecount; ++code)
+    if (plotsymbolnames()[code] == name) return code;
+  return 0;
+}
+
 }  // namespace lumo

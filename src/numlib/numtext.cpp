@@ -89,6 +89,15 @@ std::string formatgeneral(double x, int precision, int expdigits, char separator
   return s;
 }
 
+std::string formatscientific(double x, int digits, int expdigits, char separator) {
+  if (!std::isfinite(x)) return nonfinite(x);
+  digits = std::clamp(digits, 1, 17);
+  decimaldigits d = todigits(x, digits);
+  if (x == 0) d = decimaldigits{};  // no "-0"
+  d.digits.resize(digits, '0');
+  return scientific(d, expdigits, separator, true);
+}
+
 std::string formatfixed(double x, int decimals, char separator) {
   if (!std::isfinite(x)) return nonfinite(x);
   decimals = std::clamp(decimals, 0, 20);

@@ -14,6 +14,11 @@ namespace lumo {
 // NaN and infinities are "NAN", "INF" and "-INF".
 std::string formatgeneral(double x, int precision, int expdigits, char separator);
 
+// x in scientific notation with exactly `digits` significant digits, one before the separator and
+// trailing zeros kept; "E", the exponent's sign always written ("+" or "-"), padded with zeros to at
+// least `expdigits` digits: 5E+05, 1.50E-03. NaN and infinities as in formatgeneral.
+std::string formatscientific(double x, int digits, int expdigits, char separator);
+
 // x with exactly `decimals` digits after the separator.
 std::string formatfixed(double x, int decimals, char separator);
 

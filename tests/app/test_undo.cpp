@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
+
 #include "app/mainUnit.h"
+#include "app/menudispatch.h"
+#include "app/menutable.h"
 #include "sheet/gridmodel.h"
 #include "sheet/maingrid.h"
 #include "support/workbench.h"
@@ -17,16 +21,13 @@ struct undobench : testing::Test {
 
   std::vector<QString> shown() { return bench.messages().texts(); }
   // Undo or Redo, and the messages it showed.
-  std::vector<QString> undo() {
+  std::vector<QString> run(const char* path) {
     bench.messages().clear();
-    form.MenuItemUndoClick();
+    EXPECT_EQ(bench.command(path).status, workbench::outcome::ran) << path;
     return shown();
   }
-  std::vector<QString> redo() {
-    bench.messages().clear();
-    form.MenuItemRedoClick();
-    return shown();
-  }
+  std::vector<QString> undo() { return run("Edit/Undo"); }
+  std::vector<QString> redo() { return run("Edit/Redo"); }
 };
 
 const std::vector<QString> none;
@@ -36,6 +37,10 @@ const std::vector<QString> cannotredo{"Error: Cannot redo"};
 }  // namespace
 
 TEST_F(undobench, nothingtoundoorredoafterstart) {
+  QAction* undoitem = menuaction(form, *findmenuitem("Edit/Undo"));
+  EXPECT_TRUE(undoitem->isEnabled());
+  EXPECT_EQ(undoitem->shortcut(), QKeySequence("Ctrl+Z"));
+  EXPECT_TRUE(menuaction(form, *findmenuitem("Edit/Redo"))->isEnabled());
   EXPECT_EQ(form.undopt, 0);
   EXPECT_FALSE(form.dirtyflag);
   EXPECT_EQ(form.undostatelist.count(), 1);  // the snapshot of the empty sheet

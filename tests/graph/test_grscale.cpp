@@ -366,3 +366,33 @@ TEST(geometry, outsideviewandsegmentoutside) {
   for (const auto& s : segments)
     EXPECT_EQ(segmentoutside(g.grc, s.x1, s.y1, s.x2, s.y2), s.outside) << s.name;
 }
+
+TEST(geometry, pointpixel) {
+  graph g;
+  g.viewport(-11, 1, 0, 4);
+  setscale(g.grc); // 280/12 px per unit along x, 40 along y
+  g.grc->logy = true;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct pcase {
+    double x, y;
+    bool drawn;
+    double px, py;
+  };
+  // log10 100 = 2 on y: pixel y 230 - 2 * 40 = 150; a y of 0 goes to -10, below the viewport.
+  const pcase cases[] = {{-5, 100, true, 60 + 6 * 280.0 / 12, 150}, {1, 1, true, 340, 230},
+                         {-5, 0, false, 0, 0},  {nan, 100, false, 0, 0},
+                         {-5, nan, false, 0, 0}, {inf, 100, false, 0, 0}};
+  for (const pcase& c : cases) {
+    SCOPED_TRACE(c.x);
+    grobject o;
+    o.x1 = c.x;
+    o.y1 = c.y;
+    double px = 0, py = 0;
+    ASSERT_EQ(pointpixel(g.grc, o, px, py), c.drawn);
+    if (c.drawn) {
+      EXPECT_DOUBLE_EQ(px, c.px);
+      EXPECT_DOUBLE_EQ(py, c.py);
+    }
+  }
+}

@@ -38,6 +38,26 @@ TEST(formatgeneral, nonfinite) {
   EXPECT_EQ(formatgeneral(-INFINITY, 15, 0, '.'), "-INF");
 }
 
+// The scientific form of tick labels: a fixed count of significant digits, the exponent's sign
+// always written. Expected texts by hand.
+TEST(formatscientific, table) {
+  struct {
+    double x;
+    int digits, expdigits;
+    char separator;
+    const char* expected;
+  } const cases[] = {
+      {500000, 1, 2, '.', "5E+05"},     {1.5E-3, 3, 2, '.', "1.50E-03"},  {-2.5E10, 2, 2, '.', "-2.5E+10"},
+      {0.0, 1, 2, '.', "0E+00"},        {-0.0, 2, 2, '.', "0.0E+00"},     {9.96E5, 2, 2, '.', "1.0E+06"},
+      {1.5E123, 2, 2, '.', "1.5E+123"}, {1.25, 3, 2, ',', "1,25E+00"},    {12345, 3, 1, '.', "1.23E+4"},
+      {7.5E-7, 2, 2, '.', "7.5E-07"},   {1E6, 1, 2, '.', "1E+06"},        {-3E-300, 1, 2, '.', "-3E-300"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(formatscientific(c.x, c.digits, c.expdigits, c.separator), c.expected) << "x=" << c.x;
+  EXPECT_EQ(formatscientific(std::numeric_limits<double>::quiet_NaN(), 2, 2, '.'), "NAN");
+  EXPECT_EQ(formatscientific(-INFINITY, 2, 2, '.'), "-INF");
+}
+
 TEST(formatfixed, decimalsandsign) {
   EXPECT_EQ(formatfixed(1.005, 2, '.'), "1.00");  // 1.005 is just below in binary
   EXPECT_EQ(formatfixed(2.5, 0, '.'), "2");

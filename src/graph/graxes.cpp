@@ -1,0 +1,446 @@
+#include "graph/graxes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "graph/grrender.h"
+#include "graph/grscale.h"
+#include "graph/grtext.h"
+#include "numlib/numtext.h"
+
+namespace lumo {
+
+namespace {
+
+constexpr int labelchars = 20;   // text labels of categorical axes are cut to this many characters
+constexpr int maxintdigits = 7;  // a fixed-point tick label longer than this before the point is scientific
+constexpr Talphacolor gridgray = 0xFF808080;
+
+QString num(double x) { return rendernumber(x); }
+
+// Calls f(t) for t = first, first + step, ... while t <= last. A step that cannot advance the walk
+// (zero, negative, NaN, or lost against t) gives the first tick only.
+template <class F>
+void walkticks(double first, double step, double last, F f) {
+  for (double t = first; t <= last;) {
+    f(t);
+    const double next = t + step;
+    if (!(next > t)) break;
+    t = next;
+  }
+}
+
+struct segment {
+  double x1, y1, x2, y2;  // pixels, y down
+};
+
+// Black 1 px lines: on the canvas, one SVG line each, and one PDF content line for them all.
+void drawblacklines(grcontextP grc, QPainter& canvas, const std::vector<segment>& lines) {
+  if (lines.empty()) return;
+  const double H = grc->bitmap.height();
+  QString pdf = QStringLiteral("0 0 0 RG 1 w ");
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const segment& s = lines[k];
+    canvas.drawLine(QPointF(s.x1, s.y1), QPointF(s.x2, s.y2));
+    if (grc->svg)
+      svgwriteline(grc, "<line x1=\"" + num(s.x1) + "\" y1=\"" + num(s.y1) + "\" x2=\"" + num(s.x2) +
+                            "\" y2=\"" + num(s.y2) + "\" stroke-width=\"1\" stroke=\"black\"/>");
+    pdf += num(s.x1) + " " + num(H - s.y1) + " m " + num(s.x2) + " " + num(H - s.y2) +
+           (k + 1 < lines.size() ? " l " : " l S ");
+  }
+  if (grc->pdf) pdfaddcontent(grc, pdf);
+}
+
+// text filling the box of its own size with its top-left corner at (x, y).
+void drawtextbox(QPainter& canvas, double x, double y, const QSizeF& size, const QString& text) {
+  canvas.drawText(QRectF(QPointF(x, y), size), Qt::AlignCenter | Qt::TextDontClip, text);
+}
+
+// An SVG text element: position, then the attributes given, then the text escaped.
+void svgtext(grcontextP grc, double x, double y, const QString& attributes, const QString& text) {
+  if (grc->svg)
+    svgwriteline(grc, "<text x=\"" + num(x) + "\" y=\"" + num(y) + "\"" + attributes + ">" + xmlescape(text) +
+                          "</text>");
+}
+
+// The attributes of the ternary labels and the text labels: font, colour and family.
+QString labelattributes(grcontextP grc, Talphacolor color) {
+  return " font-size=\"" + num(grc->fontsize) + "\" fill=\"" + svgrgb(color) + "\" font-family=\"" +
+         grc->font + "\"";
+}
+
+// The attributes of tick labels and titles, after their own placement attributes.
+QString tickattributes(grcontextP grc, const QString& before, const QString& anchor) {
+  return before + " font-size=\"" + num(grc->fontsize) + "\" text-anchor=\"" + anchor +
+         "\" fill=\"black\" font-family=\"" + grc->font + "\"";
+}
+
+QString scientificlabel(double v, int decimals) {
+  return QString::fromStdString(formatscientific(v, decimals + 1, 2, '.'));
+}
+
+// Fixed-point with `decimals` decimals; with more than 7 digits before the point the scientific form
+// with scidecimals + 1 significant digits.
+QString fixedlabel(double v, int decimals, int scidecimals) {
+  const std::string s = formatfixed(v, decimals, '.');
+  const std::size_t start = !s.empty() && s[0] == '-' ? 1 : 0;
+  const std::size_t point = s.find('.');
+  const std::size_t intdigits = (point == std::string::npos ? s.size() : point) - start;
+  if (std::isfinite(v) && intdigits > maxintdigits) return scientificlabel(v, scidecimals);
+  return QString::fromStdString(s);
+}
+
+struct ticklayout {
+  double first = 0, step = 0, last = 0;
+  bool degenerate = false;
+  int decimals = 0;
+  bool exponent = false, largerange = false;
+};
+
+ticklayout layoutfor(double min, double max, int count) {
+  ticklayout l;
+  niceticks(min, max, count, l.first, l.step, l.last, l.degenerate, l.decimals, l.exponent, l.largerange);
+  return l;
+}
+
+void drawternarylabels(grcontextP grc, QPainter& canvas) {
+  const double W = grc->bitmap.width(), H = grc->bitmap.height();
+  const QString attributes = labelattributes(grc, opaqueblack);
+
+  const QSizeF s1 = textextent(canvas, grc->ternarylabel1);
+  const double bottom = 74 + 0.1 * grc->scaley;
+  drawtextbox(canvas, W / 2 - s1.width() / 2, bottom - s1.height(), s1, grc->ternarylabel1);
+  svgtext(grc, W / 2, bottom, attributes + " text-anchor=\"middle\"", grc->ternarylabel1);
+  if (grc->pdf)
+    pdftextrun(grc, grc->ternarylabel1, W / 2 - s1.width() / 2, H - bottom, opaqueblack, grc->fontsize);
+
+  const QSizeF s2 = textextent(canvas, grc->ternarylabel2);
+  drawtextbox(canvas, 60 - s2.width(), H - 70, s2, grc->ternarylabel2);
+  svgtext(grc, 60, H - 67, attributes + " text-anchor=\"end\"", grc->ternarylabel2);
+  if (grc->pdf) pdftextrun(grc, grc->ternarylabel2, 60 - s2.width(), 67, opaqueblack, grc->fontsize);
+
+  const QSizeF s3 = textextent(canvas, grc->ternarylabel3);
+  drawtextbox(canvas, W - 60, H - 70, s3, grc->ternarylabel3);
+  svgtext(grc, W - 60, H - 67, attributes, grc->ternarylabel3);
+  if (grc->pdf) pdftextrun(grc, grc->ternarylabel3, W - 60, 67, opaqueblack, grc->fontsize);
+}
+
+void drawaxislines(grcontextP grc, QPainter& canvas) {
+  const double W = grc->bitmap.width(), H = grc->bitmap.height();
+  std::vector<segment> lines;
+  if (grc->centerAx) {
+    // Where world 0 lies on each axis; reversex plays no part here.
+    const double x0 = 60 - grc->xscalestart * grc->scalex;
+    const double y0 = H - 70 + grc->yscalestart * grc->scaley;
+    lines.push_back({x0, 70, x0, H - 70});
+    lines.push_back({60, y0, W - 60, y0});
+  } else if (!grc->frame) {
+    if (!grc->novertaxis) lines.push_back({60, 70, 60, H - 70});
+    if (!grc->nohorizaxis) lines.push_back({60, H - 70, W - 60, H - 70});
+  }
+  drawblacklines(grc, canvas, lines);
+}
+
+// Entry i - 1 of a label list cut to its first 20 characters; empty past the list's end.
+QString textlabel(const QStringList* list, int i) {
+  if (!list || i < 1 || i > list->size()) return {};
+  return firstchars(list->at(i - 1), labelchars);
+}
+
+void drawxtextlabels(grcontextP grc, QPainter& canvas) {
+  const double H = grc->bitmap.height();
+  const int count = grc->xlabelstringlist ? std::min<int>(grc->M, grc->xlabelstringlist->size()) : 0;
+  const double theta = grc->vertfontrotation * std::numbers::pi / 180;
+  const QString attributes = labelattributes(grc, opaqueblack) + " text-anchor=\"end\"";
+  for (int i = 1; i <= count; ++i) {
+    const QString label = textlabel(grc->xlabelstringlist.get(), i);
+    const double a = !grc->xlabelpos.empty() && i < grc->xlabelpos.length() ? grc->xlabelpos[i] : i;
+    const QSizeF size = textextent(canvas, label);
+    const double tw = size.width(), th = size.height();
+    if (grc->flipaxes) {
+      const double y = H - 70 - (a - grc->yscalestart + grc->xlabeloffset) * grc->scaley;
+      drawtextbox(canvas, 57 - tw, y - 7, size, label);
+      svgtext(grc, 57, y - 7, attributes, label);
+      if (grc->pdf) pdftextrun(grc, label, 57 - tw, H - y + 7 - th, opaqueblack, grc->fontsize);
+    } else {
+      // Text labels stand at their own positions: reversex and logx play no part.
+      const double x = 60 + (a - grc->xscalestart + grc->xlabeloffset) * grc->scalex;
+      drawrotatedtext(grc, canvas, x - 8 - std::cos(theta) * tw / 2, H - 70 + tw * std::sin(theta) + 3,
+                      -grc->vertfontrotation, label);
+    }
+  }
+}
+
+void drawytextlabels(grcontextP grc, QPainter& canvas) {
+  const double H = grc->bitmap.height();
+  const int count = grc->ylabelstringlist ? std::min<int>(grc->N, grc->ylabelstringlist->size()) : 0;
+  for (int i = 1; i <= count; ++i) {
+    const Talphacolor color = i < grc->ylabelcolors.length() ? grc->ylabelcolors[i] : opaqueblack;
+    const QString label = textlabel(grc->ylabelstringlist.get(), i);
+    const QSizeF size = textextent(canvas, label);
+    const double tw = size.width(), th = size.height();
+    // Label i stands at world y = 1 - i: the first at 0, the next at -1, and so on.
+    const double y = H - 70 - ((1 - i) - grc->yscalestart + grc->xlabeloffset) * grc->scaley;
+    canvas.setPen(QPen(QColor::fromRgba(color), 1));
+    drawtextbox(canvas, 57 - tw, y - 7, size, label);
+    svgtext(grc, 57, y + 3, labelattributes(grc, color) + " text-anchor=\"end\"", label);
+    if (grc->pdf) pdftextrun(grc, label, 57 - tw, H - y + 9 - th, color, grc->fontsize);
+  }
+  canvas.setPen(QPen(Qt::black, 1));
+}
+
+void drawxticks(grcontextP grc, QPainter& canvas) {
+  const double W = grc->bitmap.width(), H = grc->bitmap.height();
+  const ticklayout l = layoutfor(grc->xscalestart, grc->xscaleend, grc->mintick);
+  const double u = -grc->scaley * grc->yscalestart;  // height of world y = 0 above the plot's bottom
+  walkticks(l.first, l.step, l.last, [&](double t) {
+    const double v = std::fabs(t) < 1e-10 ? 0 : t;
+    if (!(grc->xscalestart <= v && v <= grc->xscaleend)) return;
+    const double p =
+        grc->reversex ? 60 + grc->scalex * (grc->xscaleend - v) : 60 + grc->scalex * (v - grc->xscalestart);
+    double shown = grc->negativex ? -v : v;
+    if (grc->flipaxes && grc->absolutey) shown = std::fabs(shown);
+    if (grc->absolutex) shown = std::fabs(shown);
+    const QString text = grc->logx ? fixedlabel(std::pow(10.0, shown), l.decimals, l.decimals)
+                                   : ticklabel(shown, l.decimals, l.exponent, l.largerange);
+    double lift = 0, gap = 0;  // with centred axes the ticks sit on the line of world y = 0
+    if (grc->centerAx) {
+      if (shown == 0) return;
+      lift = u;
+      gap = 2;
+    }
+    const QSizeF size = textextent(canvas, text);
+    drawblacklines(grc, canvas, {{p, H - lift - 70, p, H - lift - 65}});
+    drawtextbox(canvas, p - size.width() / 2, H - lift - 65 + gap, size, text);
+    svgtext(grc, p, H - lift - 61,
+            tickattributes(grc, QStringLiteral(" dominant-baseline=\"hanging\""), "middle"), text);
+    if (grc->pdf) pdftextrun(grc, text, p - size.width() / 2, lift + 54, opaqueblack, grc->fontsize);
+  });
+
+  const QString title = grc->flipaxes ? grc->ylabeltext : grc->xlabeltext;
+  const QSizeF size = textextent(canvas, title);
+  drawtextbox(canvas, W / 2 - size.width() / 2, H - 45, size, title);
+  svgtext(grc, W / 2, H - 35, tickattributes(grc, {}, "middle"), title);
+  if (grc->pdf) pdftextrun(grc, title, W / 2 - size.width() / 2, 35, opaqueblack, grc->fontsize);
+}
+
+void drawyticks(grcontextP grc, QPainter& canvas) {
+  const double H = grc->bitmap.height();
+  const ticklayout l = layoutfor(grc->yscalestart, grc->yscaleend, grc->mintick2);
+  const double w = -grc->scalex * grc->xscalestart;  // pixel offset of world x = 0
+  walkticks(l.first, l.step, l.last, [&](double t) {
+    // Adding step repeatedly leaves a residue of about 1e-17 where the walk crosses 0, far above
+    // 1e-20; a value that small against the step is that crossing. (Tiny ranges keep 1e-20.)
+    const double v = std::fabs(t) < 1e-20 || (!l.degenerate && std::fabs(t) < 1e-6 * l.step) ? 0 : t;
+    if (!(grc->yscalestart <= v && v <= grc->yscaleend)) return;
+    const double q = grc->scaley * (v - grc->yscalestart);
+    const double y = H - q - 70;
+    double shown = grc->negativey ? -v : v;
+    if (grc->absolutey) shown = std::fabs(shown);
+    QString text;
+    if (grc->linearizey)
+      text = fixedlabel(std::pow(2.0, shown), l.decimals, l.decimals);
+    else if (grc->logy)
+      text = fixedlabel(std::pow(10.0, shown), l.decimals, l.decimals);
+    else
+      text = ticklabel(shown, l.decimals, l.exponent, l.largerange);
+    double shift = 0;  // with centred axes the ticks sit on the line of world x = 0
+    if (grc->centerAx) {
+      if (shown == 0) return;
+      shift = w;
+    }
+    const QSizeF size = textextent(canvas, text);
+    drawblacklines(grc, canvas, {{shift + 55, y, shift + 60, y}});
+    drawtextbox(canvas, shift + 53 - size.width(), y - size.height() / 2, size, text);
+    svgtext(grc, shift + 52, y, tickattributes(grc, QStringLiteral(" dominant-baseline=\"middle\""), "end"),
+            text);
+    if (grc->pdf) pdftextrun(grc, text, shift + 53 - size.width(), q + 66, opaqueblack, grc->fontsize);
+  });
+
+  // The title reads upwards along the left edge.
+  const QString title = grc->flipaxes ? grc->xlabeltext : grc->ylabeltext;
+  drawrotatedtext(grc, canvas, 10, (H + textextent(canvas, title).width()) / 2, -90, title);
+}
+
+// The grid's whole units between two viewport ends: k from kfirst to klast, each at k * 10^exponent.
+struct gridunits {
+  double kfirst = 1, klast = 0;
+  int exponent = 0;
+};
+
+gridunits unitsbetween(double start, double end, bool droptop) {
+  double m1, m2;
+  int e;
+  commonexponent(start, end, m1, m2, e);
+  while (m2 - m1 < 2) {
+    m1 *= 10;
+    m2 *= 10;
+    --e;
+  }
+  if (m1 < 0) m1 -= 1;
+  if (m2 < 0) m2 -= 1;
+  // The line on the frame's top edge is left out (when the common exponent is 0).
+  if (droptop && std::trunc(m2) == end) m2 -= 1;
+  gridunits g;
+  g.kfirst = std::trunc(m1 + 1);
+  g.klast = std::trunc(m2);
+  g.exponent = e;
+  // Far more lines than a plot area can show only come from ranges beyond a double's reach.
+  if (!std::isfinite(g.kfirst) || !std::isfinite(g.klast) || g.klast - g.kfirst > 1000)
+    g.klast = g.kfirst - 1;
+  return g;
+}
+
+const QString gridsvgstyle =
+    QStringLiteral("\" stroke-width=\"0.75\" stroke=\"gray\" stroke-dasharray=\"5,5\" />");
+const QString gridpdfstyle = QStringLiteral("[5] 0 d 0.75 w 0.5 0.5 0.5 RG ");
+
+void gridline(grcontextP grc, QPainter& canvas, double x1, double y1, double x2, double y2, double H) {
+  canvas.drawLine(QPointF(x1, y1), QPointF(x2, y2));
+  if (grc->svg)
+    svgwriteline(grc, "<line x1=\"" + num(x1) + "\" y1=\"" + num(y1) + "\" x2=\"" + num(x2) + "\" y2=\"" +
+                          num(y2) + gridsvgstyle);
+  if (grc->pdf)
+    pdfaddcontent(grc,
+                  gridpdfstyle + num(x1) + " " + num(H - y1) + " m " + num(x2) + " " + num(H - y2) + " l S ");
+}
+
+}  // namespace
+
+void niceticks(double min, double max, int count, double& first, double& step, double& last, bool& degenerate,
+               int& decimals, bool& exponent, bool& largerange) {
+  // A degenerate layout leaves no flag undefined for the caller's labels.
+  decimals = 0;
+  exponent = false;
+  largerange = false;
+  degenerate = true;
+  if (min > max) {
+    first = last = min;
+    return;
+  }
+  if (count <= 1) {
+    first = last = min;
+    step = 1;
+    return;
+  }
+  degenerate = false;
+  double hi = max, lo = min;
+  const int k = count - 1;
+  double a = std::fabs(max);
+  if (a == 0) a = 1;
+  // A range negligible against the maximum is widened to reach 0 (or 1 when both ends are 0).
+  if ((hi - lo) / a <= 5e-6) {
+    if (hi < 0)
+      hi = 0;
+    else if (hi != 0)
+      lo = 0;
+    else
+      hi = 1;
+  }
+  step = (hi - lo) / k;
+  if (!std::isfinite(step) || !(step > 0)) {
+    // Ends beyond a double's range (or NaN) give no usable steps: one tick at min.
+    degenerate = true;
+    first = last = min;
+    step = 1;
+    return;
+  }
+  double s = step;
+  while (s < 1)
+    s *= 10;
+  while (s >= 10)
+    s /= 10;
+  for (double candidate : {1.0, 1.5, 2.0, 2.5, 5.0, 7.5, 10.0})
+    if (candidate >= s - 0.0001) {
+      step = step * candidate / s;
+      break;
+    }
+  const double span = step * k;
+  // The span is centred on the range, on a multiple of step.
+  const double t = ((lo + hi - span) / step + 1) * 0.5;
+  double v = std::trunc(t - 0.0001);
+  if (t < 0) v -= 1;
+  first = step * v;
+  if (lo >= 0 && hi <= span) first = 0;
+  last = first + span;
+  if (hi <= 0 && span >= -lo) {
+    last = 0;
+    first = -span;
+  }
+
+  // The decimals the labels need, and whether they need scientific notation: from each value in
+  // min..max written with 5 significant digits.
+  bool mixed = false, seenexponent = false;
+  double x = std::fabs(first) < 1e-20 ? 0 : first;
+  while (x <= last) {
+    if (std::fabs(x) < 1e-15) x = 0;
+    if (min <= x && x <= max) {
+      const std::string text = formatgeneral(x, 5, 0, '.');
+      const std::size_t e = text.find('E');
+      const std::size_t point = text.find('.');
+      if (point != std::string::npos) {
+        const int d = static_cast<int>((e == std::string::npos ? text.size() : e) - point - 1);
+        if (d > decimals) decimals = d;
+      }
+      if (e != std::string::npos) {
+        exponent = true;
+        seenexponent = true;
+      } else if (seenexponent) {
+        mixed = true;
+      }
+    }
+    const double next = x + step;
+    if (!(next > x)) break;
+    x = next;
+  }
+  if (mixed) exponent = false;
+  largerange = !exponent && last - first >= 1000;
+}
+
+QString ticklabel(double v, int decimals, bool exponent, bool largerange) {
+  if (exponent) return scientificlabel(v, decimals);
+  return fixedlabel(v, largerange ? 0 : decimals, decimals);
+}
+
+void drawaxes(grcontextP grc, QPainter& canvas) {
+  canvas.setPen(QPen(Qt::black, 1, Qt::SolidLine));
+  canvas.setBrush(Qt::black);
+  if (grc->ternary) {
+    drawternarylabels(grc, canvas);
+    return;
+  }
+  drawaxislines(grc, canvas);
+  if (grc->xlabels) drawxtextlabels(grc, canvas);
+  if (grc->ylabels) drawytextlabels(grc, canvas);
+  // A categorical axis (text labels) has neither numeric ticks nor a title.
+  if ((!grc->xlabels || grc->flipaxes) && !grc->nohorizaxis) drawxticks(grc, canvas);
+  if ((!grc->xlabels || !grc->flipaxes) && !grc->ylabels && !grc->novertaxis) drawyticks(grc, canvas);
+}
+
+void drawgrid(grcontextP grc, QPainter& canvas) {
+  if (grc->polargrid) return;
+  const double W = canvas.device()->width(), H = canvas.device()->height();
+  canvas.setPen(QPen(QColor::fromRgba(gridgray), 1, Qt::DashLine));
+  if (grc->pdf) pdfaddcontent(grc, QStringLiteral("q "));
+
+  const gridunits gx = unitsbetween(grc->xscalestart, grc->xscaleend, false);
+  for (double k = gx.kfirst; k <= gx.klast; ++k) {
+    const double x = k * std::pow(10.0, gx.exponent);
+    const double p = 60 + grc->scalex * (x - grc->xscalestart);  // reversex plays no part
+    gridline(grc, canvas, p, 70, p, H - 70, H);
+  }
+  const gridunits gy = unitsbetween(grc->yscalestart, grc->yscaleend, true);
+  for (double k = gy.kfirst; k <= gy.klast; ++k) {
+    const double y = k * std::pow(10.0, gy.exponent);
+    const double q = grc->scaley * (y - grc->yscalestart);
+    gridline(grc, canvas, 60, H - q - 70, W - 60, H - q - 70, H);
+  }
+
+  if (grc->pdf) pdfaddcontent(grc, QStringLiteral("Q "));
+  canvas.setPen(QPen(QColor::fromRgba(gridgray), 1, Qt::SolidLine));
+}
+
+}  // namespace lumo

@@ -1,0 +1,18 @@
+// The two colour-bearing decorations of a graph: the legend in the top margin and the colour-scale
+// bar in the right margin, on the canvas and, during an export, in SVG and PDF.
+#pragma once
+
+#include <QPainter>
+
+#include "graph/grcontext.h"
+
+namespace lumo {
+
+// legendstringlist's entries, four to a column filled column by column, each after a short thick
+// line in its colour from legendcolors (index 1 to n; an entry without a colour is black).
+void drawlegend(grcontextP grc, QPainter& canvas);
+// A bar a third of the plot area's height, centred on it, in the colours of the context's gradient
+// from colorscalemin at the bottom to colorscalemax at the top, with four value labels.
+void drawcolorscale(grcontextP grc, QPainter& canvas);
+
+}  // namespace lumo

@@ -1,0 +1,469 @@
+#include "graph/grrender.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+
+#include "graph/graxes.h"
+#include "graph/grcolors.h"
+#include "graph/grlegend.h"
+#include "graph/grsymbols.h"
+#include "graph/grtext.h"
+#include "numlib/codepage.h"
+#include "numlib/numtext.h"
+
+namespace lumo {
+
+namespace {
+
+constexpr double marginx = 60;  // plot area: 60 px from the left and right edges
+constexpr double marginy = 70;  // and 70 px from the top and bottom edges
+
+// The PDF being written by the one render that writes one: the running byte offset of the file,
+// the page content (its length is its size, in code-page bytes), whether the graph has a Matrix,
+// and the offsets of objects 1 to 7. It lives for one render only.
+struct pdfwriter {
+  grcontextP grc = nullptr;
+  std::int64_t offset = 0;
+  QByteArray content;
+  bool hasmatrix = false;
+  std::array<std::int64_t, 8> objectoffset{};
+};
+
+pdfwriter* activepdf = nullptr;
+
+// Makes a writer the active one for the length of a render, also when the render throws.
+class pdfscope {
+public:
+  pdfscope(pdfwriter& w) { activepdf = &w; }
+  ~pdfscope() { activepdf = nullptr; }
+  pdfscope(const pdfscope&) = delete;
+  pdfscope& operator=(const pdfscope&) = delete;
+};
+
+// Saves the canvas state and restores it at the end of the scope, also when drawing throws.
+class canvasstate {
+public:
+  explicit canvasstate(QPainter& canvas) : canvas_(canvas) { canvas_.save(); }
+  ~canvasstate() { canvas_.restore(); }
+  canvasstate(const canvasstate&) = delete;
+  canvasstate& operator=(const canvasstate&) = delete;
+
+private:
+  QPainter& canvas_;
+};
+
+pdfwriter* pdffor(grcontextP grc) { return activepdf && activepdf->grc == grc ? activepdf : nullptr; }
+
+const QByteArray crlf("\r\n");
+
+void writeout(QFile& file, const QByteArray& bytes) {
+  if (file.write(bytes) != bytes.size()) {
+    const QString message = file.errorString();
+    throw outputerror(message.isEmpty() || !file.isOpen()
+                          ? QStringLiteral("File not open for writing: ") + file.fileName()
+                          : message);
+  }
+}
+
+// Buffered bytes reach the disk only when flushed; a full disk shows there, still inside the render.
+void flushout(QFile& file) {
+  if (!file.flush()) throw outputerror(file.errorString());
+}
+
+QByteArray codepagebytes(const QString& text) {
+  return QByteArray::fromStdString(utf8tocp1252(text.toStdString()));
+}
+
+void pdfwritebytes(grcontextP grc, const QByteArray& bytes) {
+  writeout(grc->pdffile, bytes);
+  if (auto* w = pdffor(grc)) w->offset += bytes.size();
+}
+
+QString num(double x) { return rendernumber(x); }
+
+QString tendigits(std::int64_t offset) {
+  return QStringLiteral("%1").arg(static_cast<qlonglong>(offset), 10, 10, QLatin1Char('0'));
+}
+
+// XML 1.0 cannot carry these even as character references.
+bool xmlcancarry(char32_t c) {
+  if (c < 0x20) return c == 0x09 || c == 0x0A || c == 0x0D;
+  if (c >= 0xD800 && c <= 0xDFFF) return false;
+  return c != 0xFFFE && c != 0xFFFF && c <= 0x10FFFF;
+}
+
+// Characters outside printable ASCII as "&#N;", those XML cannot carry at all as "?".
+QByteArray svgascii(const QString& text) {
+  QByteArray out;
+  out.reserve(text.size());
+  const QList<uint> codes = text.toUcs4();
+  for (uint c : codes) {
+    if (c >= 0x20 && c <= 0x7E)
+      out.append(static_cast<char>(c));
+    else if (xmlcancarry(c))
+      out.append("&#" + QByteArray::number(c) + ';');
+    else
+      out.append('?');
+  }
+  return out;
+}
+
+void writesvghead(grcontextP grc, int W, int H) {
+  const QString w = num(W), h = num(H);
+  svgwriteline(grc, QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.2\" "
+                                   "xmlns:xlink=\"http://www.w3.org/1999/xlink\" viewBox=\"0 0 ") +
+                        w + " " + h + "\" width=\"100%\" height=\"100%\">");
+  svgwriteline(grc, QStringLiteral("<defs>"));
+  svgwriteline(grc, QStringLiteral("  <clipPath id=\"cliprect\">"));
+  svgwriteline(grc, QStringLiteral("    <rect x=\"60\" y=\"70\" width=\"") + num(W - 120) + "\" height=\"" +
+                        num(H - 140) + "\" />");
+  svgwriteline(grc, QStringLiteral("  </clipPath>"));
+  svgwriteline(grc, QStringLiteral("</defs>"));
+}
+
+// The image of the first Matrix: its cut to the viewport, one hex digit pair per channel, row by
+// row from the top. A cut of no pixels (the Matrix beside the viewport, or with an empty extent)
+// is written as one white pixel, since the page resources name the image all the same.
+void writepdfimage(grcontextP grc, const grobject& o) {
+  const double m = static_cast<double>(o.matrix.length() - 1);  // rows
+  const double n = static_cast<double>(o.matrix.width() - 1);   // columns
+  double left = n * (grc->xscalestart - o.x1) / (o.x2 - o.x1);
+  if (left < 0) left = 0;
+  double top = m * (1 - (grc->yscaleend - o.y1) / (o.y2 - o.y1));
+  if (top < 0) top = 0;
+  const double right = n * (grc->xscaleend - o.x1) / (o.x2 - o.x1);
+  const double bottom = m * (1 - (grc->yscalestart - o.y1) / (o.y2 - o.y1));
+  double w = std::trunc(right - left), h = std::trunc(bottom - top);
+  constexpr double maxside = 2147483647.0;
+  const bool blank = !(m >= 1 && n >= 1 && w >= 1 && h >= 1 && w <= maxside && h <= maxside);
+  if (blank) w = h = 1;
+  const double col0 = std::trunc(left), row0 = std::trunc(top);
+
+  pdfwriteline(grc, QStringLiteral("6 0 obj << /Type /XObject /Subtype /Image"));
+  pdfwriteline(grc, "/Width " + num(w));
+  pdfwriteline(grc, "/Height " + num(h));
+  pdfwriteline(grc, QStringLiteral("/ColorSpace /DeviceRGB /BitsPerComponent 8"));
+  if (o.colormapped) pdfwriteline(grc, QStringLiteral("/Interpolate true"));
+  pdfwriteline(grc, "/Length " + num(6 * w * h + 2) + " /Filter /ASCIIHexDecode >>");
+  pdfwriteline(grc, QStringLiteral("stream"));
+
+  // The data line can run to megabytes; it goes out in pieces.
+  static const char hex[] = "0123456789ABCDEF";
+  QByteArray chunk;
+  chunk.reserve(1 << 16);
+  for (double r = 0; r < h; ++r) {
+    for (double c = 0; c < w; ++c) {
+      Talphacolor color = 0xFFFFFFFF;
+      if (!blank) {
+        const double sr = row0 + r, sc = col0 + c;
+        color =
+            sr < m && sc < n
+                ? gradientcolor(
+                      grc, o.matrix[static_cast<std::ptrdiff_t>(sr) + 1][static_cast<std::ptrdiff_t>(sc) + 1])
+                : 0;
+      }
+      for (int shift : {20, 16, 12, 8, 4, 0})
+        chunk.append(hex[(color >> shift) & 0xF]);
+      if (chunk.size() >= (1 << 16) - 6) {
+        pdfwritebytes(grc, chunk);
+        chunk.clear();
+      }
+    }
+  }
+  chunk.append("> endstream endobj\r\n");
+  pdfwritebytes(grc, chunk);
+}
+
+void writepdfhead(grcontextP grc, pdfwriter& pdf, int W, int H, int C, const grobject* matrix) {
+  auto object = [&](int k) { pdf.objectoffset[k] = pdf.offset; };
+  pdfwriteline(grc, QStringLiteral("%PDF-1.4"));
+  object(1);
+  pdfwriteline(grc, QStringLiteral("1 0 obj <</Type /Catalog /Pages 2 0 R>>"));
+  pdfwriteline(grc, QStringLiteral("endobj"));
+  object(2);
+  pdfwriteline(grc, QStringLiteral("2 0 obj <</Type /Pages /Kids [3 0 R] /Count 1>>"));
+  pdfwriteline(grc, QStringLiteral("endobj"));
+  object(3);
+  pdfwriteline(grc, QStringLiteral("3 0 obj<</Type /Page /Parent 2 0 R /Resources 4 0 R /MediaBox [0 0 ") +
+                        num(W) + " " + num(H) + "] /Contents " + num(C) + " 0 R>>");
+  pdfwriteline(grc, QStringLiteral("endobj"));
+  object(4);
+  pdfwriteline(grc, QStringLiteral("4 0 obj<</Font <</F1 5 0 R>> /ExtGState << /GS1 <</ca 0.25>> >>"));
+  if (pdf.hasmatrix) pdfwriteline(grc, QStringLiteral("/ProcSet [/PDF /ImageB] /XObject << /Im1 6 0 R >>"));
+  pdfwriteline(grc, QStringLiteral(">>"));
+  pdfwriteline(grc, QStringLiteral("endobj"));
+  object(5);
+  QString font = grc->font;
+  font.remove(QLatin1Char(' '));
+  pdfwriteline(grc, "5 0 obj<</Type /Font /Subtype /TrueType /BaseFont /" + font + ">>");
+  pdfwriteline(grc, QStringLiteral("endobj"));
+  if (matrix) {
+    object(6);
+    writepdfimage(grc, *matrix);
+  }
+  object(C);
+  pdfwriteline(grc, num(C) + " 0 obj");
+  pdf.content.clear();
+}
+
+void writepdftail(grcontextP grc, pdfwriter& pdf, int C) {
+  pdfwriteline(grc, "<< /Length " + num(pdf.content.size()) + ">>");
+  pdfwriteline(grc, QStringLiteral("stream"));
+  // The content already ends with CR LF: it is written as one line, so an empty line follows.
+  pdfwritebytes(grc, pdf.content + crlf);
+  pdfwriteline(grc, QStringLiteral("endstream"));
+  pdfwriteline(grc, QStringLiteral("endobj"));
+  const std::int64_t xref = pdf.offset;
+  pdfwriteline(grc, QStringLiteral("xref"));
+  pdfwriteline(grc, "0 " + num(C + 1));
+  pdfwriteline(grc, tendigits(0) + " 65535 f");
+  // Objects 1 to 5, the image when there is one, and the content.
+  for (int k = 1; k <= C; ++k)
+    pdfwriteline(grc, tendigits(pdf.objectoffset[k]) + " 00000 n");
+  pdfwriteline(grc, "trailer <</Size " + num(C + 1) + "/Root 1 0 R>>");
+  pdfwriteline(grc, QStringLiteral("startxref"));
+  pdfwriteline(grc, num(xref));
+  pdfwriteline(grc, QStringLiteral("%%EOF"));
+}
+
+QFont graphfont(grcontextP grc) {
+  QFont font(grc->font);
+  // A pixel size, so that the canvas measures text as the SVG's unitless font-size draws it.
+  font.setPixelSize(std::max(1, static_cast<int>(std::lround(grc->fontsize))));
+  return font;
+}
+
+void drawobject(grcontextP grc, int index, QPainter& canvas) {
+  switch (grc->grobjects[index]->otyp) {
+  case otype::Dot:
+    drawdot(grc, index, canvas);
+    break;
+  case otype::Cross:
+    drawcross(grc, index, canvas);
+    break;
+  case otype::Square:
+    drawsquare(grc, index, canvas);
+    break;
+  case otype::Crossx:
+    drawcrossx(grc, index, canvas);
+    break;
+  case otype::Triangle:
+    drawtriangle(grc, index, canvas);
+    break;
+  case otype::Circle:
+    drawcircle(grc, index, canvas);
+    break;
+  case otype::Diamond:
+    drawdiamond(grc, index, canvas);
+    break;
+  case otype::Linesymbol:
+    drawlinesymbol(grc, index, canvas);
+    break;
+  case otype::Bar:
+    drawbar(grc, index, canvas);
+    break;
+  case otype::Filledsq:
+    drawfilledsq(grc, index, canvas);
+    break;
+  case otype::Star:
+    drawstar(grc, index, canvas);
+    break;
+  case otype::Oval:
+    drawoval(grc, index, canvas);
+    break;
+  case otype::Filledtri:
+    drawfilledtri(grc, index, canvas);
+    break;
+  case otype::Invtri:
+    drawinvtri(grc, index, canvas);
+    break;
+  case otype::Fillinvtri:
+    drawfillinvtri(grc, index, canvas);
+    break;
+  case otype::Filldiamond:
+    drawfilldiamond(grc, index, canvas);
+    break;
+  case otype::Image:
+    drawimage(grc, index, canvas);
+    break;
+  case otype::Txt:
+    drawtxt(grc, index, canvas);
+    break;
+  case otype::TxtRight:
+    drawtxtright(grc, index, canvas);
+    break;
+  case otype::TxtCenter:
+    drawtxtcenter(grc, index, canvas);
+    break;
+  case otype::TxtRot:
+    drawtxtrot(grc, index, canvas);
+    break;
+  default:
+    // Labels outside the frame are drawn after the axes; bitmaps, 3-D twins and the curve kinds
+    // are never drawn; every other kind draws through the routine of its own unit.
+    break;
+  }
+}
+
+void drawtitle(grcontextP grc, QPainter& canvas, int W, int H) {
+  const QSizeF size = textextent(canvas, grc->title);
+  const double tw = size.width(), th = size.height();
+  canvas.setPen(QColor::fromRgba(opaqueblack));
+  canvas.drawText(QRectF(W / 2.0 - tw / 2, 35 - th / 2, tw, th), Qt::AlignCenter | Qt::TextDontClip,
+                  grc->title);
+  if (grc->svg)
+    svgwriteline(grc, "<text x=\"" + num(W / 2.0) + "\" y=\"45\" font-size=\"" + num(grc->fontsize) +
+                          "\" text-anchor=\"middle\" fill=\"black\" font-family=\"" + grc->font + "\">" +
+                          xmlescape(grc->title) + "</text>");
+  if (grc->pdf) pdftextrun(grc, grc->title, W / 2.0 - tw / 2, H - 45, opaqueblack, grc->fontsize);
+}
+
+}  // namespace
+
+QString rendernumber(double x, int precision) {
+  return QString::fromStdString(formatgeneral(x, precision, 0, '.'));
+}
+
+QString svgrgb(Talphacolor color) {
+  return QStringLiteral("rgb(%1,%2,%3)").arg((color >> 16) & 0xFF).arg((color >> 8) & 0xFF).arg(color & 0xFF);
+}
+
+QString pdfrgb(Talphacolor color) {
+  auto channel = [](Talphacolor c) { return rendernumber((c & 0xFF) / 255.0, 3); };
+  return channel(color >> 16) + " " + channel(color >> 8) + " " + channel(color);
+}
+
+void svgwriteline(grcontextP grc, const QString& line) { writeout(grc->svgfile, svgascii(line) + crlf); }
+
+void pdfaddcontent(grcontextP grc, const QString& line) {
+  if (auto* w = pdffor(grc)) w->content += codepagebytes(line) + crlf;
+}
+
+void pdfwriteline(grcontextP grc, const QString& line) { pdfwritebytes(grc, codepagebytes(line) + crlf); }
+
+QString pdfescape(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  for (QChar c : text) {
+    if (c == QLatin1Char('\\') || c == QLatin1Char('(') || c == QLatin1Char(')')) out += QLatin1Char('\\');
+    out += c;
+  }
+  return out;
+}
+
+void pdftextrun(grcontextP grc, const QString& text, double x, double y, Talphacolor color, double size) {
+  pdfaddcontent(grc, pdfrgb(color) + " rg BT /F1 " + num(size) + " Tf " + num(x) + " " + num(y) + " Td (" +
+                         pdfescape(text) + ")Tj ET ");
+}
+
+QSizeF textextent(QPainter& canvas, const QString& text) {
+  const QFontMetricsF metrics(canvas.font(), canvas.device());
+  return {metrics.horizontalAdvance(text), metrics.height()};
+}
+
+bool drawgraph(grcontextP grc) {
+  const grobject* matrix = nullptr;
+  for (const auto& o : grc->grobjects)
+    if (o->otyp == otype::Matrix) {
+      matrix = o.get();
+      break;
+    }
+  const int C = matrix ? 7 : 6;  // the content object
+
+  if (grc->bitmap.isNull()) return false;
+  if (grc->bitmap.format() != QImage::Format_ARGB32_Premultiplied)
+    grc->bitmap.convertTo(QImage::Format_ARGB32_Premultiplied);
+  const int W = grc->bitmap.width(), H = grc->bitmap.height();
+  QPainter canvas(&grc->bitmap);
+  canvas.setRenderHint(QPainter::TextAntialiasing);
+  canvas.setFont(graphfont(grc));
+  canvas.fillRect(QRect(0, 0, W, H), Qt::white);
+
+  // An empty or NaN viewport stops here as well.
+  if (W < 120 || H < 140 || !(grc->xscalestart < grc->xscaleend) || !(grc->yscalestart < grc->yscaleend)) {
+    canvas.end();
+    return false;
+  }
+
+  // The caller sets at most one switch; with both, the SVG is written and no PDF.
+  const bool svg = grc->svg, pdf = !svg && grc->pdf;
+  pdfwriter writer;
+  writer.grc = grc;
+  writer.hasmatrix = matrix != nullptr;
+  std::optional<pdfscope> scope;
+  if (pdf) scope.emplace(writer);
+
+  if (svg)
+    writesvghead(grc, W, H);
+  else if (pdf)
+    writepdfhead(grc, writer, W, H, C, matrix);
+
+  const QString plotrect = "60 70 " + num(W - 120) + " " + num(H - 140);
+  const QRectF framerect(marginx, marginy, W - 2 * marginx, H - 2 * marginy);
+  if (grc->frame) {
+    canvas.setPen(QPen(Qt::black, 1));
+    canvas.setBrush(grc->blue ? QBrush(QColor::fromRgba(grc->framecol)) : QBrush(Qt::NoBrush));
+    canvas.drawRect(framerect);
+    if (grc->svg)
+      svgwriteline(grc, "<rect width=\"" + num(W - 120) + "\" height=\"" + num(H - 140) +
+                            "\" x=\"60\" y=\"70\" stroke=\"black\" fill=\"" +
+                            (grc->blue ? svgrgb(grc->framecol) : QStringLiteral("none")) + "\"/>");
+    if (grc->pdf) {
+      if (grc->blue)
+        pdfaddcontent(grc, "1 w " + pdfrgb(grc->framecol) + " rg 0 0 0 RG " + plotrect + " re B ");
+      else
+        pdfaddcontent(grc, "1 w 0 0 0 RG " + plotrect + " re S ");
+    }
+  }
+
+  // The label repel moves the Txt objects here, before they are drawn, unless fixedlabels is on.
+
+  const int count = static_cast<int>(grc->grobjects.size());
+  {
+    const canvasstate clip(canvas);
+    canvas.setClipRect(grc->frame ? framerect : QRectF(0, 0, W, H));
+    if (grc->svg) svgwriteline(grc, QStringLiteral("<g clip-path=\"url(#cliprect)\">"));
+    if (grc->pdf) pdfaddcontent(grc, "q " + plotrect + " re W n ");
+    for (int layer = 0; layer <= 3; ++layer) {
+      for (int i = 0; i < count; ++i)
+        if (grc->grobjects[i]->tag == layer) drawobject(grc, i, canvas);
+      // The grid is drawn after layer 0, so that it lies above it and below layers 1 to 3.
+      if (layer == 0 && grc->grid) drawgrid(grc, canvas);
+    }
+  }
+  if (grc->svg) svgwriteline(grc, QStringLiteral("</g>"));
+  if (grc->pdf) pdfaddcontent(grc, QStringLiteral("Q "));
+
+  if (grc->colorscale) drawcolorscale(grc, canvas);
+  if (grc->axes) drawaxes(grc, canvas);
+  if (grc->legend) drawlegend(grc, canvas);
+
+  for (int i = 0; i < count; ++i) {
+    const grobject& o = *grc->grobjects[i];
+    if (o.tag != 10) continue;
+    if (o.otyp == otype::Toplabel)
+      drawtoplabel(grc, i, canvas, 0);
+    else if (o.otyp == otype::Rightlabel)
+      drawrightlabel(grc, i, canvas, 0);
+  }
+
+  if (!grc->title.isEmpty() && !grc->legend) drawtitle(grc, canvas, W, H);
+  canvas.end();
+
+  if (svg) {
+    svgwriteline(grc, QStringLiteral("</svg>"));
+    flushout(grc->svgfile);
+  } else if (pdf) {
+    writepdftail(grc, writer, C);
+    flushout(grc->pdffile);
+  }
+
+  grc->thumbnail = makethumbnail(grc->bitmap);
+  return true;
+}
+
+}  // namespace lumo

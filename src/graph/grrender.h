@@ -1,0 +1,61 @@
+// Rendering a graph context: onto its bitmap, and while the context's svg or pdf switch is on, into
+// an SVG document or a one-page PDF 1.4 document written by our own writers.
+//
+// Both files are CR LF text. SVG is pure ASCII: every character outside printable ASCII becomes a
+// numeric character reference, so the file is valid XML whatever its labels hold. PDF is
+// Windows-1252, one byte per character, which the byte offsets of its cross-reference table count.
+//
+// Every number a render writes goes through rendernumber: "." as separator whatever the program's
+// setting, which a render never touches (pool tasks format numbers meanwhile). Renders run on the
+// UI thread only, one at a time.
+#pragma once
+
+#include <QByteArray>
+#include <QPainter>
+#include <QSizeF>
+#include <QString>
+#include <stdexcept>
+
+#include "graph/grcontext.h"
+
+namespace lumo {
+
+inline constexpr Talphacolor opaqueblack = 0xFF000000;
+
+// A write to svgfile or pdffile failed; what() is the file system's message.
+class outputerror : public std::runtime_error {
+public:
+  explicit outputerror(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+// Renders grc onto its bitmap, and into svgfile (svg on) or else pdffile (pdf on); the caller opens
+// and closes the file. Returns false, with a white bitmap, nothing written and the thumbnail kept,
+// when the bitmap is smaller than 120 x 140 px or the viewport is empty. Throws outputerror.
+bool drawgraph(grcontextP grc);
+
+// x in the render's number format: general format, "." as separator, 15 significant digits
+// unless a caller names fewer.
+QString rendernumber(double x, int precision = 15);
+
+// "rgb(r,g,b)" of an alpha colour; alpha is ignored.
+QString svgrgb(Talphacolor color);
+// "r g b", each channel / 255 to 3 significant digits; alpha is ignored.
+QString pdfrgb(Talphacolor color);
+
+// Writes one SVG line (CR LF added) to svgfile as ASCII: characters outside U+0020..U+007E as
+// "&#N;", those XML cannot carry at all as "?".
+void svgwriteline(grcontextP grc, const QString& line);
+
+// Appends line + CR LF to the page content of the PDF being written (nothing outside a PDF render).
+void pdfaddcontent(grcontextP grc, const QString& line);
+// Writes line + CR LF to pdffile and advances the running byte offset.
+void pdfwriteline(grcontextP grc, const QString& line);
+// Appends a text run at PDF coordinates (x, y) in points, text as a PDF literal string.
+void pdftextrun(grcontextP grc, const QString& text, double x, double y, Talphacolor color, double size);
+// text with every backslash, "(" and ")" preceded by a backslash.
+QString pdfescape(const QString& text);
+
+// Width and height of text in the canvas's font.
+QSizeF textextent(QPainter& canvas, const QString& text);
+
+}  // namespace lumo

@@ -1,0 +1,93 @@
+#include "renderfixture.h"
+
+#include <QFile>
+#include <QProcess>
+
+#include "graph/grrender.h"
+#include "graph/grscale.h"
+
+namespace lumo::test {
+
+rendergraph::rendergraph(int w, int h) {
+  QImage bitmap(w, h, QImage::Format_ARGB32_Premultiplied);
+  bitmap.fill(Qt::white);
+  grc = newgraph(bitmap, nullptr, nullptr);
+  setscale(grc);
+}
+
+rendergraph::~rendergraph() { freegraph(grc); }
+
+void rendergraph::viewport(double x0, double x1, double y0, double y1) {
+  grc->xscalestart = x0;
+  grc->xscaleend = x1;
+  grc->yscalestart = y0;
+  grc->yscaleend = y1;
+  setscale(grc);
+}
+
+namespace {
+
+QByteArray exportto(rendergraph& g, QFile& file, bool& flag, const QString& name) {
+  file.setFileName(name);
+  if (!file.open(QIODevice::WriteOnly)) return {};
+  flag = true;
+  g.drew = drawgraph(g.grc);
+  flag = false;
+  file.close();
+  QFile in(name);
+  in.open(QIODevice::ReadOnly);
+  return in.readAll();
+}
+
+int run(const QString& program, const QStringList& args) {
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(program, args);
+  if (!p.waitForFinished(30000)) return -1;
+  if (p.exitStatus() != QProcess::NormalExit) return -1;
+  if (p.exitCode() != 0) qWarning("%s: %s", qPrintable(program), p.readAll().constData());
+  return p.exitCode();
+}
+
+}  // namespace
+
+QByteArray rendergraph::exportsvg() { return exportto(*this, grc->svgfile, grc->svg, path("graph.svg")); }
+QByteArray rendergraph::exportpdf() { return exportto(*this, grc->pdffile, grc->pdf, path("graph.pdf")); }
+
+QList<QByteArray> crlflines(const QByteArray& bytes, bool* ok) {
+  QList<QByteArray> lines;
+  bool good = bytes.isEmpty() || bytes.endsWith("\r\n");
+  qsizetype start = 0;
+  while (start < bytes.size()) {
+    qsizetype end = bytes.indexOf("\r\n", start);
+    if (end < 0) end = bytes.size();
+    const QByteArray line = bytes.mid(start, end - start);
+    if (line.contains('\n') || line.contains('\r')) good = false;
+    lines.append(line);
+    start = end + 2;
+  }
+  if (ok) *ok = good;
+  return lines;
+}
+
+int xmllint(const QString& path) { return run(QStringLiteral("xmllint"), {QStringLiteral("--noout"), path}); }
+int qpdfcheck(const QString& path) { return run(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}); }
+
+QByteArray pdfcontent(const QByteArray& pdf) {
+  const qsizetype length = pdf.indexOf("<< /Length ", pdf.lastIndexOf(" 0 obj\r\n"));
+  const qsizetype start = pdf.indexOf("stream\r\n", length) + 8;
+  const qsizetype end = pdf.indexOf("\r\nendstream", start);
+  return pdf.mid(start, end - start);
+}
+
+QList<std::pair<int, qint64>> pdfxref(const QByteArray& pdf) {
+  QList<std::pair<int, qint64>> out;
+  const qsizetype xref = pdf.lastIndexOf("\r\nxref\r\n");
+  const QList<QByteArray> lines = crlflines(pdf.mid(xref + 8));
+  const int count = lines[0].split(' ')[1].toInt();
+  for (int k = 1; k < count; ++k)
+    out.append({k, lines[1 + k].left(10).toLongLong()});
+  return out;
+}
+
+}  // namespace lumo::test

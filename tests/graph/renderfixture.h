@@ -1,0 +1,41 @@
+// A graph on a white bitmap and its exports, read back as bytes, with the outside validators.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+
+#include "graph/grcontext.h"
+
+namespace lumo::test {
+
+struct rendergraph {
+  grcontextP grc;
+  QTemporaryDir dir;
+  bool drew = false;  // what the last export's drawgraph returned
+
+  explicit rendergraph(int w = 400, int h = 300);
+  ~rendergraph();
+  rendergraph(const rendergraph&) = delete;
+  rendergraph& operator=(const rendergraph&) = delete;
+
+  // Sets the viewport and calls setscale.
+  void viewport(double x0, double x1, double y0, double y1);
+  QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+  // Renders with the switch on into a new file and returns its bytes.
+  QByteArray exportsvg();
+  QByteArray exportpdf();
+};
+
+// The lines of a CR LF text, without their ends; false in ok when a line ends otherwise.
+QList<QByteArray> crlflines(const QByteArray& bytes, bool* ok = nullptr);
+// Exit status of the tool on the file: 0 is a pass.
+int xmllint(const QString& path);
+int qpdfcheck(const QString& path);
+// The page content stream of a PDF (between "stream" CR LF and CR LF "endstream" of the content object).
+QByteArray pdfcontent(const QByteArray& pdf);
+// Every xref entry's offset paired with the object number it should point at.
+QList<std::pair<int, qint64>> pdfxref(const QByteArray& pdf);
+
+}  // namespace lumo::test

@@ -1,0 +1,348 @@
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <cmath>
+
+#include "graph/graxes.h"
+#include "graph/grtext.h"
+#include "renderfixture.h"
+
+using namespace lumo;
+using lumo::test::crlflines;
+using lumo::test::pdfcontent;
+using lumo::test::rendergraph;
+
+namespace {
+
+// The texts of the SVG text elements whose line holds marker, in document order.
+QStringList svgtexts(const QByteArray& svg, const char* marker) {
+  static const QRegularExpression text(QStringLiteral(">([^<]*)</text>$"));
+  QStringList out;
+  for (const QByteArray& line : crlflines(svg))
+    if (line.startsWith("<text") && line.contains(marker))
+      out.append(text.match(QString::fromLatin1(line)).captured(1));
+  return out;
+}
+
+QStringList xticklabels(const QByteArray& svg) { return svgtexts(svg, "dominant-baseline=\"hanging\""); }
+QStringList yticklabels(const QByteArray& svg) { return svgtexts(svg, "dominant-baseline=\"middle\""); }
+
+}  // namespace
+
+// Layouts worked out by hand from the tick rules.
+TEST(niceticks, layouts) {
+  struct {
+    double min, max;
+    int count;
+    double first, step, last;
+    bool degenerate;
+    int decimals;
+    bool exponent, largerange;
+  } const cases[] = {
+      {0, 1, 11, 0, 0.1, 1, false, 1, false, false},
+      {0, 100, 11, 0, 10, 100, false, 0, false, false},
+      {0, 8, 11, 0, 1, 10, false, 0, false, false},
+      {0, 3, 11, 0, 0.5, 5, false, 1, false, false},
+      {-2, 0, 11, -2, 0.2, 0, false, 1, false, false},
+      {0, 1e6, 11, 0, 1e5, 1e6, false, 0, true, false},
+      {0, 1.5e6, 11, 0, 1.5e5, 1.5e6, false, 2, true, false},  // 1.05E6 among them
+      {0, 5000, 11, 0, 500, 5000, false, 0, false, true},
+      // Scientific values followed by "0" are mixed: no exponent, but a large range.
+      {-1e6, 1e6, 11, -1e6, 2e5, 1e6, false, 0, false, true},
+      // A range negligible against its maximum reaches down to 0, or up to 0 when negative.
+      {5, 5, 11, 0, 0.5, 5, false, 0, false, false},
+      {-5, -5, 11, -5, 0.5, 0, false, 0, false, false},
+      {0, 0, 11, 0, 0.1, 1, false, 0, false, false},
+      {0, 1, 1, 0, 1, 0, true, 0, false, false},
+  };
+  for (const auto& c : cases) {
+    double first = -99, step = -99, last = -99;
+    bool degenerate = false, exponent = true, largerange = true;
+    int decimals = -1;
+    niceticks(c.min, c.max, c.count, first, step, last, degenerate, decimals, exponent, largerange);
+    const auto where = testing::Message() << c.min << ".." << c.max << " count " << c.count;
+    EXPECT_DOUBLE_EQ(first, c.first) << where;
+    EXPECT_DOUBLE_EQ(step, c.step) << where;
+    EXPECT_DOUBLE_EQ(last, c.degenerate ? c.min : c.last) << where;
+    EXPECT_EQ(degenerate, c.degenerate) << where;
+    EXPECT_EQ(decimals, c.decimals) << where;
+    EXPECT_EQ(exponent, c.exponent) << where;
+    EXPECT_EQ(largerange, c.largerange) << where;
+  }
+}
+
+TEST(niceticks, degenerateinputs) {
+  double first = 0, step = 42, last = 0;
+  bool degenerate = false, exponent = true, largerange = true;
+  int decimals = 7;
+  niceticks(5, 3, 11, first, step, last, degenerate, decimals, exponent, largerange);
+  EXPECT_TRUE(degenerate);
+  EXPECT_EQ(first, 5);
+  EXPECT_EQ(last, 5);
+  EXPECT_EQ(step, 42);  // untouched
+  EXPECT_EQ(decimals, 0);
+  EXPECT_FALSE(exponent || largerange);
+  // Ends whose difference overflows a double, and NaN, give one tick instead of an endless loop.
+  niceticks(-1e308, 1e308, 11, first, step, last, degenerate, decimals, exponent, largerange);
+  EXPECT_TRUE(degenerate);
+  EXPECT_EQ(first, -1e308);
+  niceticks(NAN, 1, 11, first, step, last, degenerate, decimals, exponent, largerange);
+  EXPECT_TRUE(degenerate);
+}
+
+TEST(ticklabel, forms) {
+  EXPECT_EQ(ticklabel(500000, 0, true, false), "5E+05");
+  EXPECT_EQ(ticklabel(450000, 1, true, false), "4.5E+05");
+  EXPECT_EQ(ticklabel(300000, 1, true, false), "3.0E+05");
+  EXPECT_EQ(ticklabel(0.5, 1, false, false), "0.5");
+  EXPECT_EQ(ticklabel(0, 1, false, false), "0.0");
+  EXPECT_EQ(ticklabel(2500, 1, false, true), "2500");  // large range: no decimals
+  EXPECT_EQ(ticklabel(9999999, 0, false, true), "9999999");
+  // More than 7 digits before the point turn to the scientific form.
+  EXPECT_EQ(ticklabel(10000000, 0, false, true), "1E+07");
+  EXPECT_EQ(ticklabel(-100000000, 0, false, true), "-1E+08");
+  EXPECT_EQ(ticklabel(1.05e8, 2, false, true), "1.05E+08");
+}
+
+TEST(drawaxes, ticks) {
+  rendergraph g;
+  g.viewport(0, 1e6, 0, 1);
+  const QByteArray svg = g.exportsvg();
+  const QList<QByteArray> lines = crlflines(svg);
+  EXPECT_TRUE(
+      lines.contains("<text x=\"200\" y=\"239\" dominant-baseline=\"hanging\" font-size=\"11\" "
+                     "text-anchor=\"middle\" fill=\"black\" font-family=\"Arial\">5E+05</text>"));
+  EXPECT_TRUE(lines.contains(
+      "<line x1=\"200\" y1=\"230\" x2=\"200\" y2=\"235\" stroke-width=\"1\" stroke=\"black\"/>"));
+  EXPECT_EQ(xticklabels(svg).front(), "0E+00");
+  EXPECT_EQ(g.grc->bitmap.pixel(200, 233), 0xFF000000u);  // the tick on the bitmap
+  EXPECT_EQ(g.grc->bitmap.pixel(201, 233), 0xFFFFFFFFu);
+  EXPECT_TRUE(pdfcontent(g.exportpdf()).contains("\r\n0 0 0 RG 1 w 200 70 m 200 65 l S \r\n"));
+
+  g.viewport(0, 100, 0, 1);
+  const QByteArray svg2 = g.exportsvg();
+  EXPECT_EQ(xticklabels(svg2),
+            QStringList({"0", "10", "20", "30", "40", "50", "60", "70", "80", "90", "100"}));
+  EXPECT_EQ(yticklabels(svg2),
+            QStringList({"0.0", "0.1", "0.2", "0.3", "0.4", "0.5", "0.6", "0.7", "0.8", "0.9", "1.0"}));
+  EXPECT_TRUE(
+      crlflines(svg2).contains("<text x=\"52\" y=\"150\" dominant-baseline=\"middle\" font-size=\"11\" "
+                               "text-anchor=\"end\" fill=\"black\" font-family=\"Arial\">0.5</text>"));
+  EXPECT_TRUE(crlflines(svg2).contains(
+      "<line x1=\"55\" y1=\"150\" x2=\"60\" y2=\"150\" stroke-width=\"1\" stroke=\"black\"/>"));
+  const QByteArray pdf2 = pdfcontent(g.exportpdf());
+  EXPECT_TRUE(pdf2.contains("\r\n0 0 0 RG 1 w 55 150 m 60 150 l S \r\n"));
+  EXPECT_TRUE(pdf2.contains(" 54 Td (100)Tj ET \r\n"));   // x labels' baseline
+  EXPECT_TRUE(pdf2.contains(" 146 Td (0.5)Tj ET \r\n"));  // y label at q + 66
+
+  // A y axis of tiny values keeps them: only the walk's residue at a crossing of 0 reads as 0.
+  g.viewport(0, 1, 0, 1e-12);
+  const QStringList tiny = yticklabels(g.exportsvg());
+  ASSERT_EQ(tiny.size(), 11);
+  EXPECT_EQ(tiny[0], "0E+00");
+  EXPECT_EQ(tiny[1], "1E-13");
+  EXPECT_EQ(tiny[10], "1E-12");
+
+  // Log x: the labels are 10 to the tick value, with the ticks' decimals.
+  g.grc->logx = true;
+  g.viewport(0, 3, 0, 1);
+  EXPECT_EQ(xticklabels(g.exportsvg()),
+            QStringList({"1.0", "3.2", "10.0", "31.6", "100.0", "316.2", "1000.0"}));
+  g.viewport(-2, 0, 0, 1);
+  EXPECT_EQ(xticklabels(g.exportsvg()).front(), "0.0");
+}
+
+TEST(drawaxes, labeltransforms) {
+  rendergraph g;
+  g.viewport(-1, 1, -2, 2);
+  g.grc->mintick = 3;
+  g.grc->mintick2 = 3;
+  g.grc->negativex = true;
+  g.grc->absolutey = true;
+  g.grc->linearizey = true;
+  g.grc->logy = true;  // linearizey wins
+  const QByteArray svg = g.exportsvg();
+  EXPECT_EQ(xticklabels(svg), QStringList({"1", "0", "-1"}));
+  EXPECT_EQ(yticklabels(svg), QStringList({"4", "1", "4"}));  // 2 to |-2|, |0|, |2|
+  g.grc->reversex = true;  // the labels keep their values, their places change
+  const QByteArray reversed = g.exportsvg();
+  EXPECT_TRUE(
+      reversed.contains("<text x=\"340\" y=\"239\" dominant-baseline=\"hanging\" font-size=\"11\" "
+                        "text-anchor=\"middle\" fill=\"black\" font-family=\"Arial\">1</text>"));
+}
+
+TEST(drawaxes, switches) {
+  {  // Centred axes: no label at the crossing, and the ticks along the lines through 0.
+    rendergraph g;
+    g.viewport(-0.5, 0.5, -0.5, 0.5);
+    g.grc->centerAx = true;
+    const QByteArray svg = g.exportsvg();
+    EXPECT_EQ(xticklabels(svg).size(), 10);
+    EXPECT_FALSE(xticklabels(svg).contains("0.0"));
+    EXPECT_EQ(yticklabels(svg).size(), 10);
+    EXPECT_FALSE(yticklabels(svg).contains("0.0"));
+    const QList<QByteArray> lines = crlflines(svg);
+    EXPECT_TRUE(lines.contains(
+        "<line x1=\"200\" y1=\"70\" x2=\"200\" y2=\"230\" stroke-width=\"1\" stroke=\"black\"/>"));
+    EXPECT_TRUE(lines.contains(
+        "<line x1=\"60\" y1=\"150\" x2=\"340\" y2=\"150\" stroke-width=\"1\" stroke=\"black\"/>"));
+    EXPECT_TRUE(lines.contains(
+        "<line x1=\"60\" y1=\"150\" x2=\"60\" y2=\"155\" stroke-width=\"1\" stroke=\"black\"/>"));
+    EXPECT_TRUE(lines.contains(
+        "<line x1=\"195\" y1=\"70\" x2=\"200\" y2=\"70\" stroke-width=\"1\" stroke=\"black\"/>"));
+    EXPECT_TRUE(
+        pdfcontent(g.exportpdf()).contains("0 0 0 RG 1 w 200 230 m 200 70 l 60 150 m 340 150 l S \r\n"));
+  }
+  {  // Text labels on x: no x ticks, no x title; the y ticks and y title stay.
+    rendergraph g;
+    g.viewport(0, 4, 0, 1);
+    g.grc->xlabels = true;
+    g.grc->M = 2;
+    g.grc->xlabelstringlist = std::make_unique<QStringList>(
+        QStringList({QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXY"), QStringLiteral("b")}));
+    g.grc->xlabeltext = QStringLiteral("Xtitle");
+    g.grc->ylabeltext = QStringLiteral("Ytitle");
+    const QByteArray svg = g.exportsvg();
+    EXPECT_TRUE(xticklabels(svg).isEmpty());
+    EXPECT_FALSE(svg.contains("Xtitle"));
+    EXPECT_TRUE(svg.contains(">Ytitle</text>"));
+    EXPECT_EQ(yticklabels(svg).size(), 11);
+    EXPECT_TRUE(svg.contains(">ABCDEFGHIJKLMNOPQRST</text>"));
+    EXPECT_FALSE(svg.contains("ABCDEFGHIJKLMNOPQRSTU"));
+    EXPECT_TRUE(
+        svg.contains(",rotate(-90)\" font-size=\"11\" fill=\"rgb(0,0,0)\" font-family=\"Arial\">b</text>"));
+
+    // Flipped, the labels stand left of the plot area and the x ticks come back with the y title.
+    g.grc->flipaxes = true;
+    g.viewport(0, 1, 0, 4);
+    const QByteArray flipped = g.exportsvg();
+    EXPECT_TRUE(
+        crlflines(flipped).contains("<text x=\"57\" y=\"143\" font-size=\"11\" fill=\"rgb(0,0,0)\" "
+                                    "font-family=\"Arial\" text-anchor=\"end\">b</text>"));
+    EXPECT_EQ(xticklabels(flipped).size(), 11);
+    EXPECT_TRUE(yticklabels(flipped).isEmpty());
+    EXPECT_TRUE(flipped.contains(">Ytitle</text>"));
+    EXPECT_FALSE(flipped.contains("Xtitle"));
+  }
+  {  // Text labels on y, one colour each, at world y = 0, -1, ...
+    rendergraph g;
+    g.viewport(0, 1, -1.5, 0.5);
+    g.grc->ylabels = true;
+    g.grc->N = 2;
+    g.grc->ylabelstringlist =
+        std::make_unique<QStringList>(QStringList({QStringLiteral("a"), QStringLiteral("b")}));
+    g.grc->ylabelcolors = TarrayCol{0, 0xFFFF0000, 0xFF0000FF};
+    const QByteArray svg = g.exportsvg();
+    const QList<QByteArray> lines = crlflines(svg);
+    EXPECT_TRUE(
+        lines.contains("<text x=\"57\" y=\"113\" font-size=\"11\" fill=\"rgb(255,0,0)\" "
+                       "font-family=\"Arial\" text-anchor=\"end\">a</text>"));
+    EXPECT_TRUE(
+        lines.contains("<text x=\"57\" y=\"193\" font-size=\"11\" fill=\"rgb(0,0,255)\" "
+                       "font-family=\"Arial\" text-anchor=\"end\">b</text>"));
+    EXPECT_TRUE(yticklabels(svg).isEmpty());
+    EXPECT_EQ(xticklabels(svg).size(), 11);
+    EXPECT_TRUE(pdfcontent(g.exportpdf()).contains("0 0 1 rg BT /F1 11 Tf "));
+  }
+  {  // Ternary: the three corner labels, whatever the other switches say, and no line at all.
+    rendergraph g;
+    g.grc->ternary = true;
+    g.grc->frame = false;
+    g.grc->centerAx = true;
+    g.grc->xlabeltext = QStringLiteral("Xtitle");
+    g.grc->ternarylabel1 = QStringLiteral("A");
+    g.grc->ternarylabel2 = QStringLiteral("B");
+    g.grc->ternarylabel3 = QStringLiteral("C&");
+    const QByteArray svg = g.exportsvg();
+    const QList<QByteArray> lines = crlflines(svg);
+    EXPECT_TRUE(
+        lines.contains("<text x=\"200\" y=\"90\" font-size=\"11\" fill=\"rgb(0,0,0)\" font-family=\"Arial\" "
+                       "text-anchor=\"middle\">A</text>"));
+    EXPECT_TRUE(
+        lines.contains("<text x=\"60\" y=\"233\" font-size=\"11\" fill=\"rgb(0,0,0)\" font-family=\"Arial\" "
+                       "text-anchor=\"end\">B</text>"));
+    EXPECT_TRUE(
+        lines.contains("<text x=\"340\" y=\"233\" font-size=\"11\" fill=\"rgb(0,0,0)\" "
+                       "font-family=\"Arial\">C&#38;</text>"));
+    EXPECT_FALSE(svg.contains("<line"));
+    EXPECT_FALSE(svg.contains("Xtitle"));
+    EXPECT_EQ(svgtexts(svg, "").size(), 3);
+    const QByteArray pdf = pdfcontent(g.exportpdf());
+    EXPECT_TRUE(pdf.contains("0 0 0 rg BT /F1 11 Tf 340 67 Td (C&)Tj ET "));
+    EXPECT_FALSE(pdf.contains(" l S "));
+  }
+  {  // No bottom axis: neither its line, nor x ticks, nor the x title.
+    rendergraph g;
+    g.grc->frame = false;
+    g.grc->nohorizaxis = true;
+    g.grc->xlabeltext = QStringLiteral("Xtitle");
+    const QByteArray svg = g.exportsvg();
+    const QList<QByteArray> lines = crlflines(svg);
+    EXPECT_TRUE(lines.contains(
+        "<line x1=\"60\" y1=\"70\" x2=\"60\" y2=\"230\" stroke-width=\"1\" stroke=\"black\"/>"));
+    EXPECT_FALSE(svg.contains("x2=\"340\""));
+    EXPECT_TRUE(xticklabels(svg).isEmpty());
+    EXPECT_FALSE(svg.contains("Xtitle"));
+    EXPECT_EQ(yticklabels(svg).size(), 11);
+    EXPECT_TRUE(pdfcontent(g.exportpdf()).contains("\r\n0 0 0 RG 1 w 60 230 m 60 70 l S \r\n"));
+  }
+}
+
+TEST(drawgrid, linesandlayers) {
+  rendergraph g;
+  g.viewport(0, 100, 0, 5);
+  g.grc->grid = true;
+  addtext(g.grc, 50, 2, 1, 0xFF000000, QStringLiteral("above"), true);
+  addtext(g.grc, 50, 2, 0, 0xFF000000, QStringLiteral("below"), true);
+  const QByteArray svg = g.exportsvg();
+  const QList<QByteArray> lines = crlflines(svg);
+  QList<QByteArray> vertical, horizontal;
+  for (const QByteArray& line : lines)
+    if (line.contains("stroke-dasharray=\"5,5\""))
+      (line.contains("y1=\"70\" ") ? vertical : horizontal).append(line);
+  ASSERT_EQ(vertical.size(), 10);
+  EXPECT_EQ(vertical.front(),
+            "<line x1=\"88\" y1=\"70\" x2=\"88\" y2=\"230\" stroke-width=\"0.75\" stroke=\"gray\" "
+            "stroke-dasharray=\"5,5\" />");
+  EXPECT_TRUE(vertical.back().startsWith("<line x1=\"340\" "));
+  // y = 1, 2, 3, 4 at 32 px each; none on the top edge.
+  ASSERT_EQ(horizontal.size(), 4);
+  const char* ys[] = {"198", "166", "134", "102"};
+  for (int k = 0; k < 4; ++k)
+    EXPECT_EQ(horizontal[k], "<line x1=\"60\" y1=\"" + QByteArray(ys[k]) + "\" x2=\"340\" y2=\"" + ys[k] +
+                                 "\" stroke-width=\"0.75\" stroke=\"gray\" stroke-dasharray=\"5,5\" />");
+  // Dashed grey on the bitmap.
+  int gray = 0, white = 0;
+  for (int y = 75; y < 225; ++y) {
+    const QRgb c = g.grc->bitmap.pixel(88, y);
+    gray += c == 0xFF808080u;
+    white += c == 0xFFFFFFFFu;
+  }
+  EXPECT_GT(gray, 30);
+  EXPECT_GT(white, 30);
+  // Above layer 0, below layer 1.
+  const qsizetype grid = svg.indexOf("stroke-dasharray");
+  EXPECT_LT(svg.indexOf(">below<"), grid);
+  EXPECT_GT(svg.indexOf(">above<"), grid);
+
+  const QByteArray pdf = pdfcontent(g.exportpdf());
+  const QByteArray first = "[5] 0 d 0.75 w 0.5 0.5 0.5 RG 88 230 m 88 70 l S \r\n";
+  const qsizetype at = pdf.indexOf(first);
+  ASSERT_GE(at, 0);
+  EXPECT_TRUE(pdf.mid(0, at).endsWith("q \r\n"));
+  EXPECT_TRUE(pdf.contains("[5] 0 d 0.75 w 0.5 0.5 0.5 RG 60 198 m 340 198 l S \r\nQ \r\n"));
+
+  // Negative starts: -2.5..47 has lines at 0, 10, 20, 30, 40.
+  g.viewport(-2.5, 47, 0, 5);
+  QList<double> xs;
+  for (const QByteArray& line : crlflines(g.exportsvg()))
+    if (line.contains("stroke-dasharray") && line.contains("y1=\"70\" "))
+      xs.append(-2.5 + (line.split('"')[1].toDouble() - 60) * 49.5 / 280);
+  ASSERT_EQ(xs.size(), 5);
+  for (int k = 0; k < 5; ++k)
+    EXPECT_NEAR(xs[k], 10 * k, 1e-9);
+
+  g.grc->polargrid = true;
+  EXPECT_FALSE(g.exportsvg().contains("stroke-dasharray"));
+  EXPECT_FALSE(pdfcontent(g.exportpdf()).contains("[5] 0 d"));
+}

@@ -1,0 +1,460 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QtConcurrent>
+#include <atomic>
+
+#include "graph/grcolors.h"
+#include "graph/grrender.h"
+#include "graph/grscale.h"
+#include "graph/grtext.h"
+#include "numlib/numtext.h"
+#include "renderfixture.h"
+
+using namespace lumo;
+using lumo::test::crlflines;
+using lumo::test::rendergraph;
+
+namespace {
+
+bool allwhite(const QImage& image) {
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixel(x, y) != 0xFFFFFFFF) return false;
+  return true;
+}
+
+// A 1 x 2 Matrix holding 0 and 1 over x 0..1, y 0..1, built by hand as the windows may build one.
+void addtwocells(grcontextP grc, double x1, double x2, double y1 = 0, double y2 = 1) {
+  grobject* o = addobject(grc, otype::Matrix, x1, y1, x2, y2, 0, 0);
+  o->matrix.setlength(2, 3);
+  o->matrix[1][1] = 0;
+  o->matrix[1][2] = 1;
+  grc->colorscalemin = 0;
+  grc->colorscalemax = 1;
+  grc->colorscheme = 0;  // "Cold-hot"
+}
+
+// Every xref entry must point at the first byte of its object's "N 0 obj" line.
+void expectxrefpoints(const QByteArray& pdf) {
+  const auto xref = lumo::test::pdfxref(pdf);
+  ASSERT_FALSE(xref.isEmpty());
+  for (const auto& [object, offset] : xref) {
+    const QByteArray head = QByteArray::number(object) + " 0 obj";
+    EXPECT_EQ(pdf.mid(offset, head.size()), head) << "object " << object;
+    EXPECT_EQ(pdf.mid(offset - 2, 2), "\r\n");
+  }
+}
+
+}  // namespace
+
+TEST(drawgraph, emptygraphsvg) {
+  rendergraph g;
+  g.grc->axes = false;
+  const QByteArray svg = g.exportsvg();
+  EXPECT_TRUE(g.drew);
+  const QByteArray expected =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.2\" "
+      "xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+      "viewBox=\"0 0 400 300\" width=\"100%\" height=\"100%\">\r\n"
+      "<defs>\r\n"
+      "  <clipPath id=\"cliprect\">\r\n"
+      "    <rect x=\"60\" y=\"70\" width=\"280\" height=\"160\" />\r\n"
+      "  </clipPath>\r\n"
+      "</defs>\r\n"
+      "<rect width=\"280\" height=\"160\" x=\"60\" y=\"70\" stroke=\"black\" fill=\"none\"/>\r\n"
+      "<g clip-path=\"url(#cliprect)\">\r\n"
+      "</g>\r\n"
+      "</svg>\r\n";
+  EXPECT_EQ(svg, expected);
+  EXPECT_EQ(svg.size(), 382);
+  EXPECT_EQ(lumo::test::xmllint(g.path("graph.svg")), 0);
+}
+
+TEST(drawgraph, emptygraphpdf) {
+  rendergraph g;
+  g.grc->axes = false;
+  const QByteArray pdf = g.exportpdf();
+  EXPECT_TRUE(g.drew);
+  EXPECT_EQ(pdf.size(), 688);
+  bool crlf = false;
+  const QList<QByteArray> lines = crlflines(pdf, &crlf);
+  EXPECT_TRUE(crlf);
+  EXPECT_EQ(lines.first(), "%PDF-1.4");
+  const QList<std::pair<int, qint64>> offsets = {{1, 10}, {2, 59}, {3, 116}, {4, 219}, {5, 296}, {6, 364}};
+  EXPECT_EQ(lumo::test::pdfxref(pdf), offsets);
+  expectxrefpoints(pdf);
+  EXPECT_EQ(pdf.mid(364, 9), "6 0 obj\r\n");
+  EXPECT_TRUE(
+      pdf.contains("3 0 obj<</Type /Page /Parent 2 0 R /Resources 4 0 R /MediaBox [0 0 400 300] "
+                   "/Contents 6 0 R>>\r\n"));
+  EXPECT_TRUE(pdf.contains("5 0 obj<</Type /Font /Subtype /TrueType /BaseFont /Arial>>\r\n"));
+  EXPECT_FALSE(pdf.contains("/ProcSet"));
+  EXPECT_TRUE(
+      pdf.contains("<< /Length 63>>\r\nstream\r\n"
+                   "1 w 0 0 0 RG 60 70 280 160 re S \r\n"
+                   "q 60 70 280 160 re W n \r\n"
+                   "Q \r\n"
+                   "\r\nendstream\r\nendobj\r\nxref\r\n0 7\r\n0000000000 65535 f\r\n"
+                   "0000000010 00000 n\r\n"));
+  EXPECT_TRUE(pdf.endsWith("trailer <</Size 7/Root 1 0 R>>\r\nstartxref\r\n482\r\n%%EOF\r\n"));
+  EXPECT_EQ(pdf.mid(482, 6), "xref\r\n");
+  EXPECT_EQ(lumo::test::qpdfcheck(g.path("graph.pdf")), 0);
+}
+
+TEST(drawgraph, matriximage) {
+  rendergraph g;
+  g.grc->axes = false;
+  addtwocells(g.grc, 0, 1);
+  QByteArray pdf = g.exportpdf();
+  EXPECT_TRUE(
+      pdf.contains("4 0 obj<</Font <</F1 5 0 R>> /ExtGState << /GS1 <</ca 0.25>> >>\r\n"
+                   "/ProcSet [/PDF /ImageB] /XObject << /Im1 6 0 R >>\r\n>>\r\n"));
+  EXPECT_TRUE(pdf.contains("/Contents 7 0 R>>"));
+  const QByteArray image = "6 0 obj << /Type /XObject /Subtype /Image\r\n";
+  EXPECT_EQ(pdf.mid(415, image.size()), image);
+  EXPECT_TRUE(
+      pdf.contains("\r\n/Width 2\r\n/Height 1\r\n/ColorSpace /DeviceRGB /BitsPerComponent 8\r\n"
+                   "/Length 14 /Filter /ASCIIHexDecode >>\r\nstream\r\n"
+                   "0000FFFF0000> endstream endobj\r\n7 0 obj\r\n"));
+  EXPECT_FALSE(pdf.contains("/Interpolate"));
+  EXPECT_TRUE(pdf.contains("\r\nxref\r\n0 8\r\n"));
+  EXPECT_TRUE(pdf.contains("trailer <</Size 8/Root 1 0 R>>"));
+  EXPECT_EQ(lumo::test::pdfxref(pdf).size(), 7);
+  expectxrefpoints(pdf);
+  EXPECT_EQ(lumo::test::qpdfcheck(g.path("graph.pdf")), 0);
+
+  // Smoothing asks the viewer to interpolate.
+  g.grc->grobjects.front()->colormapped = true;
+  pdf = g.exportpdf();
+  EXPECT_TRUE(pdf.contains("/BitsPerComponent 8\r\n/Interpolate true\r\n/Length 14 "));
+  EXPECT_EQ(lumo::test::qpdfcheck(g.path("graph.pdf")), 0);
+}
+
+TEST(drawgraph, matrixcuttotheviewport) {
+  // Viewport 0..1 over a Matrix spanning x -1..1: only its right cell is visible; a viewport reaching
+  // below the Matrix adds a row beyond it, written black.
+  rendergraph g;
+  addtwocells(g.grc, -1, 1, 0.5, 1);
+  g.viewport(0, 1, 0, 1);
+  const QByteArray pdf = g.exportpdf();
+  EXPECT_TRUE(pdf.contains("/Width 1\r\n/Height 2\r\n"));
+  EXPECT_TRUE(pdf.contains("stream\r\nFF0000000000> endstream endobj\r\n"));
+  EXPECT_EQ(lumo::test::qpdfcheck(g.path("graph.pdf")), 0);
+}
+
+TEST(drawgraph, matrixoutsidewritesonewhitepixel) {
+  struct mcase {
+    const char* what;
+    double x1, x2, y1, y2;
+  };
+  const mcase cases[] = {
+      {"right of the viewport", 2, 3, 0, 1},
+      {"below the viewport", 0, 1, -3, -2},
+      {"no width", 0.5, 0.5, 0, 1},
+      {"no height", 0, 1, 0.5, 0.5},
+  };
+  for (const auto& c : cases) {
+    rendergraph g;
+    addtwocells(g.grc, c.x1, c.x2, c.y1, c.y2);
+    const QByteArray pdf = g.exportpdf();
+    EXPECT_TRUE(
+        pdf.contains("/Width 1\r\n/Height 1\r\n/ColorSpace /DeviceRGB /BitsPerComponent 8\r\n"
+                     "/Length 8 /Filter /ASCIIHexDecode >>\r\nstream\r\nFFFFFF> endstream endobj\r\n"))
+        << c.what;
+    expectxrefpoints(pdf);
+    EXPECT_EQ(lumo::test::qpdfcheck(g.path("graph.pdf")), 0) << c.what;
+  }
+}
+
+TEST(drawgraph, onlythefirstmatrixbecomestheimage) {
+  rendergraph g;
+  addtwocells(g.grc, 0, 1);
+  grobject* second = addobject(g.grc, otype::Matrix, 0, 0, 1, 1, 1, 0);
+  second->matrix.setlength(3, 4, 0.5);
+  const QByteArray pdf = g.exportpdf();
+  EXPECT_EQ(pdf.count("/Subtype /Image"), 1);
+  EXPECT_TRUE(pdf.contains("/Width 2\r\n/Height 1\r\n"));
+}
+
+TEST(drawgraph, nothingtorender) {
+  struct ncase {
+    const char* what;
+    int w, h;
+    double x0, x1, y0, y1;
+  };
+  const ncase cases[] = {
+      {"119 x 500 bitmap", 119, 500, 0, 1, 0, 1},        {"120 x 139 bitmap", 120, 139, 0, 1, 0, 1},
+      {"xscalestart = xscaleend", 400, 300, 2, 2, 0, 1}, {"yscalestart > yscaleend", 400, 300, 0, 1, 1, 0},
+      {"NaN viewport", 400, 300, std::nan(""), 1, 0, 1},
+  };
+  for (const auto& c : cases) {
+    rendergraph g(c.w, c.h);
+    g.viewport(c.x0, c.x1, c.y0, c.y1);
+    g.grc->title = QStringLiteral("Title");
+    addtext(g.grc, 0.5, 0.5, 0, 0xFFFF0000, QStringLiteral("label"), true);
+    g.grc->bitmap.fill(Qt::red);
+    const QImage previous(80, 80, QImage::Format_ARGB32_Premultiplied);
+    g.grc->thumbnail = previous;
+    EXPECT_TRUE(g.exportsvg().isEmpty()) << c.what;
+    EXPECT_FALSE(g.drew) << c.what;
+    EXPECT_TRUE(g.exportpdf().isEmpty()) << c.what;
+    EXPECT_FALSE(g.drew) << c.what;
+    EXPECT_TRUE(allwhite(g.grc->bitmap)) << c.what;
+    EXPECT_EQ(g.grc->thumbnail.cacheKey(), previous.cacheKey()) << c.what;
+  }
+}
+
+TEST(drawgraph, smallestbitmapdrawsanemptyframe) {
+  rendergraph g(120, 140);
+  g.grc->axes = false;
+  const QList<QByteArray> svg = crlflines(g.exportsvg());
+  EXPECT_TRUE(g.drew);
+  EXPECT_TRUE(svg.contains("    <rect x=\"60\" y=\"70\" width=\"0\" height=\"0\" />"));
+  EXPECT_TRUE(
+      svg.contains("<rect width=\"0\" height=\"0\" x=\"60\" y=\"70\" stroke=\"black\" fill=\"none\"/>"));
+  // On the canvas it covers at most its corner pixel.
+  g.grc->bitmap.setPixel(60, 70, 0xFFFFFFFF);
+  EXPECT_TRUE(allwhite(g.grc->bitmap));
+  const QByteArray content = lumo::test::pdfcontent(g.exportpdf());
+  EXPECT_EQ(content, "1 w 0 0 0 RG 60 70 0 0 re S \r\nq 60 70 0 0 re W n \r\nQ \r\n");
+  EXPECT_EQ(lumo::test::qpdfcheck(g.path("graph.pdf")), 0);
+}
+
+TEST(drawgraph, frameswitches) {
+  rendergraph g;
+  g.grc->blue = true;
+  const QList<QByteArray> svg = crlflines(g.exportsvg());
+  EXPECT_TRUE(svg.contains(
+      "<rect width=\"280\" height=\"160\" x=\"60\" y=\"70\" stroke=\"black\" fill=\"rgb(173,216,230)\"/>"));
+  EXPECT_EQ(g.grc->bitmap.pixel(200, 150), 0xFFADD8E6);
+  EXPECT_EQ(g.grc->bitmap.pixel(60, 150), 0xFF000000);
+  EXPECT_EQ(g.grc->bitmap.pixel(30, 150), 0xFFFFFFFF);
+  EXPECT_TRUE(lumo::test::pdfcontent(g.exportpdf())
+                  .startsWith("1 w 0.678 0.847 0.902 rg 0 0 0 RG 60 70 280 160 re B \r\n"));
+
+  // Without the frame the canvas has no frame and no clip to it, while SVG and PDF stay clipped.
+  // (The axes are off: without the frame they draw axis lines of their own where it stood.)
+  g.grc->frame = false;
+  g.grc->axes = false;
+  const QByteArray noframe = g.exportsvg();
+  EXPECT_FALSE(noframe.contains("stroke=\"black\""));
+  EXPECT_TRUE(noframe.contains("<g clip-path=\"url(#cliprect)\">"));
+  EXPECT_EQ(g.grc->bitmap.pixel(60, 150), 0xFFFFFFFF);
+  EXPECT_EQ(lumo::test::pdfcontent(g.exportpdf()), "q 60 70 280 160 re W n \r\nQ \r\n");
+}
+
+TEST(drawgraph, titlesvgispureascii) {
+  rendergraph g;
+  g.grc->title = QString::fromUtf8("Ðé 5 × 3 °C");
+  const QList<QByteArray> lines = crlflines(g.exportsvg());
+  EXPECT_TRUE(
+      lines.contains("<text x=\"200\" y=\"45\" font-size=\"11\" text-anchor=\"middle\" fill=\"black\" "
+                     "font-family=\"Arial\">&#208;&#233; 5 &#215; 3 &#176;C</text>"));
+  EXPECT_EQ(lumo::test::xmllint(g.path("graph.svg")), 0);
+
+  // Controls XML cannot carry become "?"; tab, line breaks and characters beyond the BMP become
+  // references, and the markup characters are escaped.
+  g.grc->title = QString::fromUtf8("a\x01\tb\x7f <&> \xF0\x9F\x98\x80");
+  const QByteArray svg = g.exportsvg();
+  EXPECT_TRUE(svg.contains(">a?&#9;b&#127; &#60;&#38;&#62; &#128512;</text>"));
+  for (char c : svg)
+    EXPECT_TRUE((c >= 0x20 && c <= 0x7E) || c == '\r' || c == '\n');
+  EXPECT_EQ(lumo::test::xmllint(g.path("graph.svg")), 0);
+}
+
+TEST(drawgraph, titlepdfinthecodepage) {
+  rendergraph g;
+  g.grc->title = QString::fromUtf8("a(b é Ж");
+  const QByteArray pdf = g.exportpdf();
+  const QByteArray run = QByteArray("(a\\(b ") + char(0xE9) + " ?)Tj ET \r\n";
+  EXPECT_TRUE(pdf.contains(run));
+  EXPECT_TRUE(pdf.contains("0 0 0 rg BT /F1 11 Tf "));
+  expectxrefpoints(pdf);
+  // The content's length counts code-page bytes.
+  const QByteArray content = lumo::test::pdfcontent(pdf);
+  EXPECT_TRUE(pdf.contains("<< /Length " + QByteArray::number(content.size()) + ">>"));
+  EXPECT_EQ(lumo::test::qpdfcheck(g.path("graph.pdf")), 0);
+
+  // A lone parenthesis and a backslash are escaped, so the runs still parse.
+  g.grc->title = QStringLiteral("x) \\ (y");
+  EXPECT_TRUE(g.exportpdf().contains("(x\\) \\\\ \\(y)Tj ET "));
+  EXPECT_EQ(lumo::test::qpdfcheck(g.path("graph.pdf")), 0);
+}
+
+TEST(drawgraph, legendhidesthetitle) {
+  rendergraph g;
+  g.grc->title = QStringLiteral("Title");
+  g.grc->legend = true;
+  EXPECT_FALSE(g.exportsvg().contains("Title"));
+  EXPECT_FALSE(g.exportpdf().contains("Title"));
+  EXPECT_TRUE(allwhite(g.grc->bitmap.copy(0, 0, 400, 60)));
+  g.grc->legend = false;
+  g.exportsvg();
+  EXPECT_FALSE(allwhite(g.grc->bitmap.copy(0, 0, 400, 60)));
+}
+
+TEST(drawgraph, bothswitcheswriteonlysvg) {
+  rendergraph g;
+  g.grc->title = QStringLiteral("T");
+  g.grc->pdffile.setFileName(g.path("both.pdf"));
+  ASSERT_TRUE(g.grc->pdffile.open(QIODevice::WriteOnly));
+  g.grc->pdf = true;
+  const QByteArray svg = g.exportsvg();
+  g.grc->pdf = false;
+  EXPECT_EQ(g.grc->pdffile.size(), 0);
+  g.grc->pdffile.close();
+  EXPECT_TRUE(svg.endsWith("</svg>\r\n"));
+}
+
+TEST(drawgraph, writeerrorraises) {
+  // Writing to a full device fails when the writer's buffer goes out, still inside the render.
+  rendergraph g;
+  for (int i = 0; i < 2000; ++i)
+    addtext(g.grc, 0.5, 0.5, 0, 0xFF000000, QStringLiteral("a label that fills the buffer"), true);
+  for (bool svg : {true, false}) {
+    QFile& file = svg ? g.grc->svgfile : g.grc->pdffile;
+    file.setFileName(QStringLiteral("/dev/full"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    (svg ? g.grc->svg : g.grc->pdf) = true;
+    try {
+      drawgraph(g.grc);
+      ADD_FAILURE() << "no error, svg " << svg;
+    } catch (const outputerror& e) {
+      EXPECT_STREQ(e.what(), "No space left on device");
+    }
+    (svg ? g.grc->svg : g.grc->pdf) = false;
+    file.close();
+  }
+  // A file that was never opened.
+  g.grc->svgfile.setFileName(g.path("closed.svg"));
+  g.grc->svg = true;
+  EXPECT_THROW(drawgraph(g.grc), outputerror);
+  g.grc->svg = false;
+  // The next render after an error is whole.
+  EXPECT_TRUE(g.exportpdf().endsWith("%%EOF\r\n"));
+}
+
+TEST(drawgraph, decimalcommaleavesrendersalone) {
+  const char saved = decimalseparator();
+  setdecimalseparator(',');
+  rendergraph g;
+  addtextcenter(g.grc, 1.0 / 3, 0.5, 0, 0xFF000000, QStringLiteral("A"), true);
+  for (int i = 0; i < 200; ++i)
+    addtext(g.grc, 0.25, 0.25, 1, 0xFF000000, QStringLiteral("x"), true);
+  rendergraph wide(401, 300);
+  wide.grc->title = QStringLiteral("T");
+
+  // A pool task formats numbers with the program's separator all through the renders.
+  std::atomic<bool> rendering{true};
+  QFuture<bool> task = QtConcurrent::run([&rendering] {
+    bool comma = true;
+    do {
+      comma = comma && formatg(0.5) == "0,5";
+    } while (rendering);
+    return comma;
+  });
+  const QByteArray svg = g.exportsvg();
+  const QByteArray pdf = g.exportpdf();
+  const QByteArray widesvg = wide.exportsvg();
+  const QByteArray widepdf = wide.exportpdf();
+  rendering = false;
+  EXPECT_TRUE(task.result());
+  setdecimalseparator(saved);
+
+  EXPECT_TRUE(svg.contains("<text x=\"153.333333333333\" y=\"155\" "));
+  EXPECT_TRUE(widesvg.contains("<text x=\"200.5\" y=\"45\" "));
+  EXPECT_TRUE(widepdf.contains("1 w 0 0 0 RG 60 70 281 160 re S "));
+  // The only commas are those between the channels of an SVG colour and in the transform of the
+  // rotated axis title.
+  const QRegularExpression rgb(QStringLiteral("rgb\\(\\d+,\\d+,\\d+\\)|translate\\([^,()]+,[^,()]+\\),rotate"));
+  EXPECT_TRUE(svg.contains(">0.5</text>"));  // a tick label
+  for (const QByteArray* out : {&svg, &pdf, &widesvg, &widepdf})
+    EXPECT_FALSE(QString::fromLatin1(*out).remove(rgb).contains(QLatin1Char(',')));
+}
+
+TEST(drawgraph, thumbnailfitsinside) {
+  rendergraph g(400, 200);
+  g.grc->blue = true;
+  ASSERT_TRUE(drawgraph(g.grc));
+  const QImage first = g.grc->thumbnail;
+  ASSERT_EQ(first.size(), QSize(80, 80));
+  // 400 x 200 scales to 80 x 40, centred: white bands above and below, the light-blue plot area in
+  // the middle.
+  EXPECT_EQ(first.pixel(40, 5), 0xFFFFFFFF);
+  EXPECT_EQ(first.pixel(40, 75), 0xFFFFFFFF);
+  const QColor middle = first.pixelColor(40, 40);
+  EXPECT_NEAR(middle.red(), 0xAD, 3);
+  EXPECT_NEAR(middle.green(), 0xD8, 3);
+  EXPECT_NEAR(middle.blue(), 0xE6, 3);
+  // A second render replaces it.
+  g.grc->blue = false;
+  ASSERT_TRUE(drawgraph(g.grc));
+  EXPECT_NE(g.grc->thumbnail.cacheKey(), first.cacheKey());
+  EXPECT_EQ(g.grc->thumbnail.pixel(40, 40), 0xFFFFFFFF);
+}
+
+TEST(drawgraph, otherbitmapformatsrender) {
+  QImage rgb(300, 300, QImage::Format_RGB32);
+  rgb.fill(Qt::black);
+  grcontextP grc = newgraph(rgb, nullptr, nullptr);
+  setscale(grc);
+  EXPECT_TRUE(drawgraph(grc));
+  EXPECT_EQ(grc->bitmap.pixel(10, 10), 0xFFFFFFFF);
+  freegraph(grc);
+}
+
+TEST(outputroutines, colours) {
+  struct ccase {
+    Talphacolor color;
+    const char* svg;
+    const char* pdf;
+  };
+  const ccase cases[] = {
+      {0xFF808080, "rgb(128,128,128)", "0.502 0.502 0.502"},
+      {0x80FF0000, "rgb(255,0,0)", "1 0 0"},
+      {0xFFFFFFFF, "rgb(255,255,255)", "1 1 1"},
+      {0x00000000, "rgb(0,0,0)", "0 0 0"},
+      {0xFF0A141E, "rgb(10,20,30)", "0.0392 0.0784 0.118"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(svgrgb(c.color), QString::fromLatin1(c.svg));
+    EXPECT_EQ(pdfrgb(c.color), QString::fromLatin1(c.pdf));
+  }
+}
+
+TEST(outputroutines, rendernumbers) {
+  const char saved = decimalseparator();
+  setdecimalseparator(',');
+  EXPECT_EQ(rendernumber(1.0 / 3), "0.333333333333333");
+  EXPECT_EQ(rendernumber(280), "280");
+  EXPECT_EQ(rendernumber(-0.5), "-0.5");
+  EXPECT_EQ(rendernumber(0.000001), "1E-6");
+  EXPECT_EQ(rendernumber(1e16), "1E16");
+  EXPECT_EQ(rendernumber(123456789012345), "123456789012345");
+  setdecimalseparator(saved);
+}
+
+TEST(gradientcolor, coldhotandviridis) {
+  rendergraph g;
+  g.grc->colorscalemin = 0;
+  g.grc->colorscalemax = 3;
+  EXPECT_EQ(gradientcolor(g.grc, 0), 0xFF0000FFu);
+  EXPECT_EQ(gradientcolor(g.grc, 1), 0xFF00FFFFu);
+  EXPECT_EQ(gradientcolor(g.grc, 2), 0xFFFFFF00u);
+  EXPECT_EQ(gradientcolor(g.grc, 3), 0xFFFF0000u);
+  EXPECT_EQ(gradientcolor(g.grc, 9), 0xFFFF0000u);  // clamped
+  EXPECT_EQ(gradientcolor(g.grc, missingvalue), 0xFFFFFFFFu);
+  g.grc->colorscalemax = 0;
+  EXPECT_EQ(gradientcolor(g.grc, 5), 0xFF7FFF7Fu);  // e = 0.5 when the range is empty
+  g.grc->colorscheme = 5;
+  g.grc->colorscalemax = 1;
+  EXPECT_EQ(gradientcolor(g.grc, 0), 0xFF440154u);    // 0.267004, 0.004874, 0.329415
+  EXPECT_EQ(gradientcolor(g.grc, 1), 0xFFFDE724u);    // 0.993248, 0.906157, 0.143936
+  EXPECT_EQ(gradientcolor(g.grc, 0.5), 0xFF208F8Cu);  // row 127: 0.128729, 0.563265, 0.551229
+  EXPECT_EQ(gradienttable[128][0], 0.127568);
+  EXPECT_EQ(gradienttable[128][1], 0.566949);
+  EXPECT_EQ(gradienttable[128][2], 0.550556);
+  g.grc->colorscheme = 6;
+  EXPECT_EQ(gradientcolor(g.grc, 0.5), 0xFF000000u);
+}
