@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QRadioButton>
 
 #include "app/mainUnit.h"
@@ -200,4 +202,32 @@ TEST_F(gridbench, rowheaderdrawsthesymbol) {
   const int y = header->sectionViewportPosition(4), h = header->sectionSize(4), w = header->width();
   EXPECT_EQ(image.pixel(w - 7, y + h / 2), 0xFFFF0000u);
   EXPECT_EQ(image.pixel(w - 7, header->sectionViewportPosition(5) + h / 2), 0xFF000000u);  // the dot below
+}
+
+TEST_F(gridbench, dropdowneditorsopenonthefirstclick) {
+  form.rowAttribCheck->setChecked(true);
+  form.show();
+  bench.processevents();
+  auto clickon = [&](int c, int r) {
+    QRect cell = view->visualRect(grid.index(r - 1, c - 1));
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent event(type, cell.center(), view->viewport()->mapToGlobal(cell.center()), Qt::LeftButton,
+                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(view->viewport(), &event);
+    }
+    bench.processevents();
+    return view->viewport()->findChild<QComboBox*>();
+  };
+  QComboBox* editor = clickon(2, 4);
+  ASSERT_TRUE(editor);
+  EXPECT_EQ(editor->count(), 25);
+  EXPECT_EQ(editor->currentText(), "Dot");
+  editor->hidePopup();
+  // The user picks from the list.
+  editor->setCurrentIndex(editor->findText("Star"));
+  emit editor->activated(editor->currentIndex());
+  bench.processevents();
+  EXPECT_EQ(grid.cell(2, 4), "Star");
+  EXPECT_EQ(form.undostatelist[form.undopt].cellstring, "Star");
+  EXPECT_EQ(clickon(4, 5), nullptr);  // a data cell opens no list
 }

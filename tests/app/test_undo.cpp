@@ -185,3 +185,18 @@ TEST_F(undobench, scrollpositionisrestored) {
   EXPECT_EQ(form.MainGrid->toprow(), 50);
   EXPECT_EQ(form.MainGrid->leftcol(), 6);
 }
+
+TEST_F(undobench, restorerepaintsonce) {
+  for (int r = 3; r < 60; ++r)
+    grid.setcell(4 + r % 20, r, "v");
+  form.undosave(true);
+  for (int r = 3; r < 60; ++r)
+    grid.setcell(5 + r % 20, r, "w");
+  form.undosave(true);
+  int repaints = 0;
+  auto count = [&] { ++repaints; };
+  QObject::connect(&grid, &QAbstractItemModel::dataChanged, &form, count);
+  QObject::connect(&grid, &QAbstractItemModel::modelReset, &form, count);
+  EXPECT_EQ(undo(), none);
+  EXPECT_EQ(repaints, 1);
+}
