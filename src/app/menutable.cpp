@@ -18,9 +18,7 @@ constexpr Tmenurun window(const char* windowclass, int argument = 0) {
 }
 // A handler that is not built yet.
 constexpr Tmenurun handler() { return {Tmenuaction::handler}; }
-constexpr Tmenurun handler(void (TmainForm::*h)()) {
-  return {Tmenuaction::handler, nullptr, 0, nullptr, h, false};
-}
+constexpr Tmenurun handler(void (TmainForm::*h)()) { return {Tmenuaction::handler, nullptr, 0, nullptr, h, false}; }
 constexpr Tmenurun startuphandler(void (TmainForm::*h)()) {
   return {Tmenuaction::handler, nullptr, 0, nullptr, h, true};
 }
