@@ -86,6 +86,23 @@ TEST_F(undobench, tensnapshotsarekept) {
   EXPECT_EQ(form.undopt, 0);
 }
 
+TEST_F(undobench, cellrecordsoutlivethesnapshottrimmedbeforethem) {
+  bench.typeincell(4, 3, "x");
+  for (int i = 0; i < 10; ++i)
+    form.MainGridBeforeColumnDrop(6, 4);
+  // The start snapshot went; the record typed after it stays, with no snapshot before it.
+  ASSERT_EQ(form.undostatelist.count(), 11);
+  EXPECT_FALSE(form.undostatelist[0].wholegrid);
+  EXPECT_EQ(form.undostatelist[0].cellstring, "x");
+  for (int i = 0; i < 9; ++i)
+    EXPECT_EQ(undo(), none) << i;
+  EXPECT_EQ(form.undopt, 1);
+  EXPECT_EQ(undo(), cannotundo);
+  EXPECT_EQ(form.undopt, 1);
+  EXPECT_TRUE(form.doundo);
+  EXPECT_EQ(grid.cell(5, 3), "x");  // as the first drop left it
+}
+
 TEST_F(undobench, largesheetstillmarkedchangedandcellsrecorded) {
   grid.setrowcount(1001);
   form.undosave(true);
@@ -170,6 +187,10 @@ TEST_F(undobench, undobringsbackremovedrowsandcolumns) {
   EXPECT_EQ(grid.background(namecol, 101), 0xFFFAEBD7u);
   EXPECT_EQ(grid.cell(namecol, 101), "last");
   EXPECT_EQ(grid.cell(29, namerow), "Zed");
+  // The attribute rows and columns stay hidden.
+  EXPECT_EQ(form.MainGrid->rowheight(typerow), 0);
+  EXPECT_EQ(form.MainGrid->colwidth(colorcol), 0);
+  EXPECT_EQ(form.MainGrid->colwidth(29), 80);
 }
 
 TEST_F(undobench, scrollpositionisrestored) {
