@@ -25,7 +25,9 @@ void setcolorcell(Tgridmodel& grid, int r, const QString& text) {
   grid.setbackground(colorcol, r, color.value_or(opaqueblack));
 }
 
+// Grids too narrow or too short for the attribute cells have none to set.
 void defaultrow(Tgridmodel& grid, int r) {
+  if (grid.colcount() <= namecol) return;
   QString number = QString::number(r - 2);
   grid.setcell(0, r, number);
   setcolorcell(grid, r, QStringLiteral("Black"));
@@ -36,6 +38,7 @@ void defaultrow(Tgridmodel& grid, int r) {
 }
 
 void defaultcolumn(Tgridmodel& grid, int c) {
+  if (grid.rowcount() <= namerow) return;
   QString name = defaultcolumnname(c);
   grid.setcell(c, 0, name);
   grid.setcell(c, typerow, QStringLiteral("-"));
@@ -155,12 +158,12 @@ void restoresnapshot(Tgridmodel& grid, const undostateT& entry) {
       setcelltext(grid, c, r, QStringView());
   // The headers hold each row's number and column's letter by place, and rows and columns the
   // restore added have no backgrounds yet.
-  for (int r = firstdatarow; r < rows; ++r) {
+  for (int r = firstdatarow; r < rows && cols > namecol; ++r) {
     grid.setcell(0, r, QString::number(r - 2));
     grid.setbackground(symbolcol, r, antiquewhite);
     grid.setbackground(namecol, r, antiquewhite);
   }
-  for (int c = firstdatacol; c < cols; ++c) {
+  for (int c = firstdatacol; c < cols && rows > namerow; ++c) {
     grid.setcell(c, 0, defaultcolumnname(c));
     grid.setbackground(c, typerow, antiquewhite);
     grid.setbackground(c, namerow, antiquewhite);
