@@ -3,6 +3,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <memory>
 #include <vector>
 
 #include "numlib/trees.h"
@@ -13,6 +14,7 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QPrinter;
 class QPushButton;
 class QRadioButton;
 class QToolButton;
@@ -53,6 +55,8 @@ public:
   void FormCreate();
   void FormCloseQuery(bool& CanClose);
   void recoverButtonClick();
+  // Prints a picture of a window's content (the layout holding all of it) after the print dialog.
+  void printform(QWidget* layout);
 
   // The undo history. A snapshot after a command changed the sheet (of the used block with bound);
   // the document is marked changed even when the sheet is too large for a snapshot.
@@ -93,6 +97,7 @@ public:
   void MenuItemStratchartClick();
   void MenuItemScript2Click();
   void MenuItemExprClick();
+  void MenuItemHelp2Click();  // Help > "Open Help": the manual in a new help window
 
   QString PathName;  // the current data file
   QString opendir, savedir;
@@ -129,6 +134,7 @@ private:
   Tundoplace undoplace() const;
   void restoreplace(const undostateT& entry);
   Tgridmodel* grid_;
+  std::unique_ptr<QPrinter> printer_;  // made at the first print; keeps the user's choices
 };
 
 // The one main window of the program, or null before it exists.
