@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "graph/grareas.h"
+#include "graph/grlines.h"
 #include "graph/grsymbols.h"
 #include "graph/grtext.h"
 #include "graph/symbolnames.h"
@@ -57,6 +59,13 @@ void forseries(const TarrayD& values, double offset, bool flip, F add) {
     const auto [px, py] = oriented(static_cast<double>(i) + offset - 1, values[i], flip);
     add(i, px, py);
   }
+}
+
+// A solid line of the graph's pen width from (a1, b1) to (a2, b2), turned under flip.
+void addseriesline(grcontextP grc, double a1, double b1, double a2, double b2, Talphacolor color, bool flip) {
+  const auto [x1, y1] = oriented(a1, b1, flip);
+  const auto [x2, y2] = oriented(a2, b2, flip);
+  addline(grc, x1, y1, x2, y2, linetag, color, Tstrokedash::solid, -1);
 }
 
 // Zero-based vertex lists as the point-list kinds hold them.
@@ -144,6 +153,51 @@ void addsymbolseries(grcontextP grc, const TarrayD& values, const QStringList& s
                      const QStringList& labels, std::int32_t offset, Talphacolor color, bool flip) {
   forseries(values, offset, flip, [&](std::ptrdiff_t i, double px, double py) {
     addsymbol(grc, px, py, pointtag, entry(symbols, i - 1), entry(labels, i - 1), color);
+  });
+}
+
+void addlineseries(grcontextP grc, const TarrayD& values, std::int32_t offset, Talphacolor color,
+                   Tstrokedash style, bool flip) {
+  bool started = false;
+  double lastx = 0, lasty = 0;
+  forseries(values, offset, flip, [&](std::ptrdiff_t, double px, double py) {
+    if (started) addline(grc, lastx, lasty, px, py, linetag, color, style, -1);
+    started = true;
+    lastx = px;
+    lasty = py;
+  });
+}
+
+void addbarseries(grcontextP grc, const TarrayD& values, double offset, std::int32_t series,
+                  std::int32_t seriescount, const TarrayCol& colors, bool flip) {
+  // Without a series count there is no bar width; the bars would stretch without end.
+  if (seriescount < 1) return;
+  const double e = 0.5 / seriescount;
+  forseries(values, offset, false, [&](std::ptrdiff_t i, double position, double v) {
+    const double f = position - 0.25;
+    const double lo = f + (series - 1) * e, hi = f + series * e;
+    if (flip)
+      addrect(grc, 0, lo, v, hi, linetag, colors.at(i), false, false);
+    else
+      addrect(grc, lo, 0, hi, v, linetag, colors.at(i), false, false);
+  });
+}
+
+void addstepseries(grcontextP grc, const TarrayD& values, double offset, Talphacolor color, bool flip) {
+  const std::ptrdiff_t n = valuecount(values);
+  for (std::ptrdiff_t i = 1; i <= n; ++i) {
+    const double v = values[i];
+    if (ismissing(v)) continue;
+    const double f = offset + static_cast<double>(i);
+    addseriesline(grc, f - 1, v, f, v, color, flip);
+    // A riser to a missing value has a missing end, and addline leaves it out.
+    if (i < n) addseriesline(grc, f, v, f, values[i + 1], color, flip);
+  }
+}
+
+void addstemseries(grcontextP grc, const TarrayD& values, double offset, Talphacolor color, bool flip) {
+  forseries(values, offset, false, [&](std::ptrdiff_t, double position, double v) {
+    addseriesline(grc, position, 0, position, v, color, flip);
   });
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
+#include <ostream>
 #include <vector>
 
 #include "graph/grbuilders.h"
@@ -282,4 +284,153 @@ TEST(grbuilders, shortcompanionsarearangeerror) {
   EXPECT_THROW(addlabelsoffset(g.grc, x, x, red, three, -1, true, false), rangeerror);
   EXPECT_THROW(addsymbolseries(g.grc, x, two, three, 1, red, false), rangeerror);
   EXPECT_THROW(addpolyline(g.grc, x, vec({1}), 1, red, Tstrokedash::solid, false, -1), rangeerror);
+}
+
+namespace {
+
+struct seg {
+  otype kind;
+  double x1, y1, x2, y2;
+  bool operator==(const seg&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const seg& s) {
+  return out << int(s.kind) << " (" << s.x1 << ", " << s.y1 << ")-(" << s.x2 << ", " << s.y2 << ")";
+}
+
+std::vector<seg> segments(const rendergraph& g) {
+  std::vector<seg> out;
+  for (const auto& o : g.grc->grobjects)
+    out.push_back({o->otyp, o->x1, o->y1, o->x2, o->y2});
+  return out;
+}
+
+// The segments with x and y of both ends swapped, as a flipped plot draws them.
+std::vector<seg> swapped(std::vector<seg> list) {
+  for (seg& s : list)
+    s = {s.kind, s.y1, s.x1, s.y2, s.x2};
+  return list;
+}
+
+}  // namespace
+
+TEST(grbuilders, seriesbuilders) {
+  using build = std::function<void(grcontextP, bool)>;
+  constexpr otype L = otype::Line, R = otype::Rec;
+  const struct {
+    const char* what;
+    build add;
+    std::vector<seg> expected;  // without flip
+  } cases[] = {
+      {"line series bridges a gap",
+       [](grcontextP grc, bool flip) {
+         addlineseries(grc, vec({1, m, 3}), 4, red, Tstrokedash::dash, flip);
+       },
+       {{L, 4, 1, 6, 3}}},
+      {"line series of one value",
+       [](grcontextP grc, bool flip) {
+         addlineseries(grc, vec({m, 2, m}), 4, red, Tstrokedash::solid, flip);
+       },
+       {}},
+      {"steps around a gap have no risers",
+       [](grcontextP grc, bool flip) {
+         addstepseries(grc, vec({1, m, 3}), 1.5, red, flip);
+       },
+       {{L, 1.5, 1, 2.5, 1}, {L, 3.5, 3, 4.5, 3}}},
+      {"steps with a riser",
+       [](grcontextP grc, bool flip) {
+         addstepseries(grc, vec({1, 2}), 1.5, red, flip);
+       },
+       {{L, 1.5, 1, 2.5, 1}, {L, 2.5, 1, 2.5, 2}, {L, 2.5, 2, 3.5, 2}}},
+      {"stems",
+       [](grcontextP grc, bool flip) {
+         addstemseries(grc, vec({-2, m, 5}), 0.5, red, flip);
+       },
+       {{L, 0.5, 0, 0.5, -2}, {L, 2.5, 0, 2.5, 5}}},
+      {"bars of series 1 of 2",
+       [](grcontextP grc, bool flip) {
+         addbarseries(grc, vec({3, m, 4}), 1, 1, 2, cols({red, red, green}), flip);
+       },
+       {{R, 0.75, 0, 1, 3}, {R, 2.75, 0, 3, 4}}},
+      {"bars of series 2 of 2",
+       [](grcontextP grc, bool flip) { addbarseries(grc, vec({3}), 1, 2, 2, cols({red}), flip); },
+       {{R, 1, 0, 1.25, 3}}},
+      {"bars of one series",
+       [](grcontextP grc, bool flip) { addbarseries(grc, vec({3}), 0.5, 1, 1, cols({red}), flip); },
+       {{R, 0.25, 0, 0.75, 3}}},
+      {"bars without a series count",
+       [](grcontextP grc, bool flip) { addbarseries(grc, vec({3}), 1, 1, 0, cols({red}), flip); },
+       {}},
+  };
+  for (const auto& c : cases) {
+    for (bool flip : {false, true}) {
+      rendergraph g;
+      c.add(g.grc, flip);
+      EXPECT_EQ(segments(g), flip ? swapped(c.expected) : c.expected) << c.what << (flip ? ", flipped" : "");
+      for (const auto& o : g.grc->grobjects) {
+        EXPECT_EQ(o->tag, 1) << c.what;
+        if (o->otyp == otype::Line) {
+          EXPECT_EQ(o->width, -1) << c.what;
+        }
+      }
+    }
+  }
+}
+
+TEST(grbuilders, seriesobjectfields) {
+  rendergraph g;
+  addlineseries(g.grc, vec({1, 2}), 1, red, Tstrokedash::dot, false);
+  addstepseries(g.grc, vec({1}), 0, green, false);
+  addstemseries(g.grc, vec({1}), 0, green, true);
+  addbarseries(g.grc, vec({1, m, 2}), 0, 1, 1, cols({red, 0, green}), false);
+  ASSERT_EQ(g.grc->grobjects.size(), 5u);
+  const struct {
+    Talphacolor color;
+    Tstrokedash style;
+  } expected[] = {{red, Tstrokedash::dot},
+                  {green, Tstrokedash::solid},
+                  {green, Tstrokedash::solid},
+                  {red, Tstrokedash::solid},
+                  {green, Tstrokedash::solid}};
+  for (std::size_t k = 0; k < 5; ++k) {
+    EXPECT_EQ(obj(g, k).Color, expected[k].color) << k;
+    EXPECT_EQ(obj(g, k).style, expected[k].style) << k;
+  }
+  // Bars are opaque and outlined.
+  for (std::size_t k = 3; k < 5; ++k) {
+    EXPECT_FALSE(obj(g, k).transparent) << k;
+    EXPECT_FALSE(obj(g, k).nostroke) << k;
+  }
+  EXPECT_THROW(addbarseries(g.grc, vec({1, 2}), 0, 1, 1, cols({red}), false), rangeerror);
+}
+
+TEST(grbuilders, everybuilderrendersvalidfiles) {
+  rendergraph g;
+  g.viewport(-1, 6, -3, 6);
+  const TarrayD x = vec({0, 1, m, 3}), y = vec({1, m, 2, 4}), v = vec({2, -1, m, 3});
+  const QStringList names = {QStringLiteral("Star"), QStringLiteral("Label text"), QStringLiteral("Image 2"),
+                             QStringLiteral("Fill diamond")};
+  const QStringList labels = {QStringLiteral("a<b"), QStringLiteral("b&c"), QStringLiteral("c"),
+                              QStringLiteral("d")};
+  const TarrayCol colors = cols({red, green, red, green});
+  addpoints(g.grc, x, y, 2, names, labels, colors, false);
+  adddots(g.grc, x, y, red, true);
+  adddotseries(g.grc, v, 1, red, false);
+  addlabels(g.grc, x, y, green, labels, true, false);
+  addlabelsoffset(g.grc, x, y, green, labels, 0, true, true);
+  addsymbolseries(g.grc, v, names, labels, 1, red, false);
+  addlineseries(g.grc, v, 1, red, Tstrokedash::dash, false);
+  addbarseries(g.grc, v, 1, 1, 2, colors, false);
+  addstepseries(g.grc, v, 1, red, true);
+  addstemseries(g.grc, v, 1, red, false);
+  addpolyline(g.grc, x, y, 1, red, Tstrokedash::solid, false, -1);
+  addpolyline(g.grc, vec({m}), vec({1}), 1, red, Tstrokedash::solid, false, -1);
+  addfilledcurve(g.grc, x, y, 0, green, false);
+  addsilhouette(g.grc, v, 0, red, true);
+  const QByteArray svg = g.exportsvg();
+  ASSERT_TRUE(g.drew);
+  EXPECT_EQ(lumo::test::xmllint(g.path("graph.svg")), 0);
+  EXPECT_TRUE(svg.contains("a&#60;b")) << "labels reach the file";
+  g.exportpdf();
+  EXPECT_EQ(lumo::test::qpdfcheck(g.path("graph.pdf")), 0);
 }
