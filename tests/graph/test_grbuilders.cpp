@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
 #include <ostream>
@@ -17,22 +18,16 @@ constexpr double m = missingvalue;
 constexpr Talphacolor red = 0xFFFF0000;
 constexpr Talphacolor green = 0xFF00FF00;
 
-// A one-based vector of the values (element 0 unused).
-TarrayD vec(std::initializer_list<double> values) {
-  TarrayD v(static_cast<std::ptrdiff_t>(values.size()) + 1);
-  std::ptrdiff_t i = 1;
-  for (double x : values)
-    v[i++] = x;
-  return v;
+// A one-based array of the values (element 0 unused).
+template <class T>
+Tarray<T> onebased(std::initializer_list<T> values) {
+  Tarray<T> a(static_cast<std::ptrdiff_t>(values.size()) + 1);
+  std::copy(values.begin(), values.end(), a.begin() + 1);
+  return a;
 }
 
-TarrayCol cols(std::initializer_list<Talphacolor> values) {
-  TarrayCol c(static_cast<std::ptrdiff_t>(values.size()) + 1);
-  std::ptrdiff_t i = 1;
-  for (Talphacolor x : values)
-    c[i++] = x;
-  return c;
-}
+TarrayD vec(std::initializer_list<double> values) { return onebased(values); }
+TarrayCol cols(std::initializer_list<Talphacolor> values) { return onebased(values); }
 
 const grobject& obj(const rendergraph& g, std::size_t k) { return *g.grc->grobjects.at(k); }
 
@@ -46,6 +41,18 @@ std::vector<pt> vertices(const grobject& o) {
   for (std::size_t k = 0; k < o.pointlistx.size(); ++k)
     p.push_back({o.pointlistx[k], o.pointlisty.at(k)});
   return p;
+}
+
+// A "Label text" symbol: its label centred on the point, visible.
+void expectlabeltext(const grobject& t, const char* text, std::int32_t tag, Talphacolor color, double x,
+                     double y) {
+  EXPECT_EQ(t.otyp, otype::TxtCenter);
+  EXPECT_EQ(t.text, QString::fromLatin1(text));
+  EXPECT_TRUE(t.visible);
+  EXPECT_EQ(t.tag, tag);
+  EXPECT_EQ(t.Color, color);
+  EXPECT_EQ(t.x1r, x);
+  EXPECT_EQ(t.y1r, y);
 }
 
 }  // namespace
@@ -92,14 +99,7 @@ TEST(grbuilders, addsymbollabeltextandimages) {
   for (int k = 1; k <= 8; ++k)
     addsymbol(g.grc, k, 0, 2, QStringLiteral("Image %1").arg(k), QString(), red);
   ASSERT_EQ(g.grc->grobjects.size(), 9u);
-  const grobject& t = obj(g, 0);
-  EXPECT_EQ(t.otyp, otype::TxtCenter);
-  EXPECT_EQ(t.text, QStringLiteral("row 3"));
-  EXPECT_TRUE(t.visible);
-  EXPECT_EQ(t.tag, 1);
-  EXPECT_EQ(t.Color, green);
-  EXPECT_EQ(t.x1r, 4);
-  EXPECT_EQ(t.y1r, 5);
+  expectlabeltext(obj(g, 0), "row 3", 1, green, 4, 5);
   for (int k = 1; k <= 8; ++k) {
     const grobject& o = obj(g, k);
     EXPECT_EQ(o.otyp, otype::Image) << k;
@@ -131,14 +131,7 @@ TEST(grbuilders, addpointsskipsmissingpairsandtakesrowentries) {
   EXPECT_EQ(obj(g, 0).x1, 1);
   EXPECT_EQ(obj(g, 0).y1, 10);
   EXPECT_EQ(obj(g, 0).tag, 0);
-  const grobject& t = obj(g, 1);
-  EXPECT_EQ(t.otyp, otype::TxtCenter);
-  EXPECT_EQ(t.text, QStringLiteral("c"));
-  EXPECT_TRUE(t.visible);
-  EXPECT_EQ(t.tag, 0);
-  EXPECT_EQ(t.Color, green);
-  EXPECT_EQ(t.x1, 3);
-  EXPECT_EQ(t.y1, 30);
+  expectlabeltext(obj(g, 1), "c", 0, green, 3, 30);
 
   rendergraph f;
   addpoints(f.grc, x, y, 2, names, labels, cols({red, red, green, red}), true);
