@@ -8,12 +8,12 @@ namespace lumo {
 
 namespace {
 
-constexpr double machep = 1.1102230246251565e-16; // 2^-53
-constexpr double maxlog = 709.782712893384;       // ln of the largest double
-constexpr double minlog = -708.3964185322641;     // ln of the smallest normal double
-constexpr double maxgam = 171.6243769563027;      // beyond it Gamma overflows
-constexpr double big = 4503599627370496.0;        // 2^52
-constexpr double biginv = 2.220446049250313e-16;  // 2^-52
+constexpr double machep = 1.1102230246251565e-16;  // 2^-53
+constexpr double maxlog = 709.782712893384;        // ln of the largest double
+constexpr double minlog = -708.3964185322641;      // ln of the smallest normal double
+constexpr double maxgam = 171.6243769563027;       // beyond it Gamma overflows
+constexpr double big = 4503599627370496.0;         // 2^52
+constexpr double biginv = 2.220446049250313e-16;   // 2^-52
 constexpr int fractionsteps = 301;
 
 double gammafunction(double u) { return std::exp(loggamma(u)); }
@@ -25,11 +25,11 @@ const double P0[5] = {-5.99633501014107895267e1, 9.80010754185999661536e1, -5.66
 const double Q0[8] = {1.95448858338141759834e0,  4.67627912898881538453e0, 8.63602421390890590575e1,
                       -2.25462687854119370527e2, 2.00260212380060660359e2, -8.20372256168333339912e1,
                       1.59056225126211695515e1,  -1.18331621121330003142e0};
-const double P1[9] = {4.05544892305962419923e0,   3.15251094599893866154e1,  5.71628192246421288162e1,
-                      4.40805073893200834700e1,   1.46849561928858024014e1,  2.18663306850790267539e0,
+const double P1[9] = {4.05544892305962419923e0,   3.15251094599893866154e1,   5.71628192246421288162e1,
+                      4.40805073893200834700e1,   1.46849561928858024014e1,   2.18663306850790267539e0,
                       -1.40256079171354495875e-1, -3.50424626827848203418e-2, -8.57456785154685413611e-4};
-const double Q1[8] = {1.57799883256466749731e1,  4.53907635128879210584e1,   4.13172038254672030440e1,
-                      1.50425385692907503408e1,  2.50464946208309415979e0,   -1.42182922854787788574e-1,
+const double Q1[8] = {1.57799883256466749731e1,   4.53907635128879210584e1,  4.13172038254672030440e1,
+                      1.50425385692907503408e1,   2.50464946208309415979e0,  -1.42182922854787788574e-1,
                       -3.80806407691578277194e-2, -9.33259480895457427372e-4};
 const double P2[9] = {3.23774891776946035970e0,  6.91522889068984211695e0,  3.93881025292474443415e0,
                       1.33303460815807542389e0,  2.01485389549179081538e-1, 1.23716634817820021358e-2,
@@ -85,7 +85,7 @@ double continuedfraction(double x, double k[8], const double step[8]) {
   return ans;
 }
 
-} // namespace
+}  // namespace
 
 double polynomialvalue(double x, const double* c, int n) {
   double s = c[0];
@@ -150,7 +150,8 @@ double betaincomplete(double a, double b, double x) {
   if (reflected && b * x <= 1 && x <= 0.95) {
     value = betaseries(a, b, x);
   } else {
-    const double w = x * (a + b - 2) - (a - 1) < 0 ? betafraction1(a, b, x) : betafraction2(a, b, x) / (1 - x);
+    const double w =
+        x * (a + b - 2) - (a - 1) < 0 ? betafraction1(a, b, x) : betafraction2(a, b, x) / (1 - x);
     const double y = a * std::log(x);
     const double t = b * std::log(1 - x);
     if (a + b < maxgam && std::fabs(y) < maxlog && std::fabs(t) < maxlog) {
@@ -168,7 +169,7 @@ double betaincomplete(double a, double b, double x) {
 double normalinverse(double p) {
   if (p <= 0) return -1e40;
   if (p >= 1) return 1e40;
-  constexpr double expm2 = 0.1353352832366127; // e^-2
+  constexpr double expm2 = 0.1353352832366127;  // e^-2
   bool negate = true;
   if (p > 1 - expm2) {
     p = 1 - p;
@@ -222,7 +223,8 @@ double betainverse(double aa, double bb, double yy0) {
     }
     const double lgm = (yp * yp - 3) / 6;
     const double h = 2 / (1 / (2 * a - 1) + 1 / (2 * b - 1));
-    double d = yp * std::sqrt(h + lgm) / h - (1 / (2 * b - 1) - 1 / (2 * a - 1)) * (lgm + 5.0 / 6 - 2 / (3 * h));
+    double d =
+        yp * std::sqrt(h + lgm) / h - (1 / (2 * b - 1) - 1 / (2 * a - 1)) * (lgm + 5.0 / 6 - 2 / (3 * h));
     d *= 2;
     if (d < minlog) return finish(0);
     x = a / (a + b * std::exp(d));
@@ -352,7 +354,8 @@ double betainverse(double aa, double bb, double yy0) {
 }
 
 double fcritical(double df1, double df2, double p) {
-  if (df1 < 1 || df2 < 1 || p <= 0 || p > 1) return 0;
+  // Written so that a degree of freedom or p that is not a number also gives 0.
+  if (!(df1 >= 1 && df2 >= 1 && p > 0 && p <= 1)) return 0;
   const double w = betaincomplete(df2 / 2, df1 / 2, 0.5);
   if (w > p || p < 0.001) {
     const double x = betainverse(df2 / 2, df1 / 2, p);
@@ -362,4 +365,4 @@ double fcritical(double df1, double df2, double p) {
   return df2 * x / (df1 * (1 - x));
 }
 
-} // namespace lumo
+}  // namespace lumo
