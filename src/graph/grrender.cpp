@@ -9,6 +9,7 @@
 
 #include "graph/graxes.h"
 #include "graph/grcolors.h"
+#include "graph/grellipse.h"
 #include "graph/grlegend.h"
 #include "graph/grsymbols.h"
 #include "graph/grtext.h"
@@ -289,6 +290,9 @@ void drawobject(grcontextP grc, int index, QPainter& canvas) {
     break;
   case otype::Image:
     drawimage(grc, index, canvas);
+    break;
+  case otype::Ellipse:
+    drawellipsefigure(grc, index, canvas);
     break;
   case otype::Txt:
     drawtxt(grc, index, canvas);

@@ -90,4 +90,20 @@ QList<std::pair<int, qint64>> pdfxref(const QByteArray& pdf) {
   return out;
 }
 
+QList<QByteArray> svgplotlines(const QByteArray& svg) {
+  const QList<QByteArray> lines = crlflines(svg);
+  const qsizetype open = lines.indexOf("<g clip-path=\"url(#cliprect)\">");
+  const qsizetype close = lines.indexOf("</g>", open);
+  if (open < 0 || close < 0) return {};
+  return lines.mid(open + 1, close - open - 1);
+}
+
+QList<QByteArray> pdfplotlines(const QByteArray& pdf) {
+  const QList<QByteArray> lines = crlflines(pdfcontent(pdf));
+  const qsizetype open = lines.indexOf("q 60 70 280 160 re W n ");
+  const qsizetype close = lines.indexOf("Q ", open);
+  if (open < 0 || close < 0) return {};
+  return lines.mid(open + 1, close - open - 1);
+}
+
 }  // namespace lumo::test

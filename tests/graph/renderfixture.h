@@ -35,6 +35,10 @@ int xmllint(const QString& path);
 int qpdfcheck(const QString& path);
 // The page content stream of a PDF (between "stream" CR LF and CR LF "endstream" of the content object).
 QByteArray pdfcontent(const QByteArray& pdf);
+// The SVG lines written inside the plot area's clip group.
+QList<QByteArray> svgplotlines(const QByteArray& svg);
+// The PDF content lines written inside the plot area's clip of a 400 x 300 graph.
+QList<QByteArray> pdfplotlines(const QByteArray& pdf);
 // Every xref entry's offset paired with the object number it should point at.
 QList<std::pair<int, qint64>> pdfxref(const QByteArray& pdf);
 
