@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "numlib/trees.h"
+#include "sheet/selectioncopy.h"
 
 class QCheckBox;
 class QComboBox;
@@ -33,6 +34,16 @@ public:
   void boundgrid(int& maxrow, int& maxcol) const;
   QString validsymbol(const QString& s) const;
 
+  // The copies of the current selection that the commands read; each shows its own error and leaves
+  // the pointer empty when it fails, and releases what the pointer held before.
+  bool getarray(TmyarrayP& arr, bool acceptempty);
+  void freearray(TmyarrayP& arr);
+  int boundselected(int& toprow, int& botrow, int& leftcol, int& rightcol) const;
+  void changecommas(QString& s) const;
+  bool getcolumns(TcolumnsP& columns);
+  void getgroups_ascolumns(const TcolumnsP& srcols, TcolumnsP& destcols);
+  void freecolumns(TcolumnsP& columns);
+
   // NEXUS files: a malformed file throws the reading error, leaving what was read before it.
   bool isnexusFile(const QString& fname) const;
   int ReadNexusFile(const QString& fname);
@@ -41,6 +52,13 @@ public:
   void FormCreate();
   void FormCloseQuery(bool& CanClose);
   void recoverButtonClick();
+
+  // The menu handlers that do more than get a command's window and run it (the menu table has them).
+  void MenuExitClick();
+  void MenuItemBasketClick();
+  void MenuItemStratchartClick();
+  void MenuItemScript2Click();
+  void MenuItemExprClick();
 
   QString PathName;  // the current data file
   QString opendir, savedir;

@@ -8,6 +8,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include "app/mixeddistUnit.h"
 #include "numlib/eventloop.h"
 #include "numlib/numlibmessage.h"
 #include "numlib/numtext.h"
@@ -49,6 +50,7 @@ public:
     QPrintDialog dialog(&printer, QApplication::activeWindow());
     return dialog.exec() == QDialog::Accepted;
   }
+  int execdialog(QDialog& dialog) override { return dialog.exec(); }
 };
 
 platform::msgkind tomsgkind(messagekind kind) {
@@ -72,6 +74,7 @@ void installnumlibhook() {
     platform::showmessage(tomsgkind(kind), QString::fromStdString(text));
   });
   setprocessmessageshook([] { QCoreApplication::processEvents(); });
+  installmixeddistchooser();
 }
 
 void readformatsettings() {

@@ -5,8 +5,8 @@
 namespace lumo {
 
 void installproductiondialogs();
-// Routes numeric-library messages to the platform layer (queued to the UI thread from workers) and
-// lets the library's long loops run pending events.
+// Routes numeric-library messages to the platform layer (queued to the UI thread from workers), lets
+// the library's long loops run pending events and lets the mixed-type distance ask for its indices.
 void installnumlibhook();
 void readformatsettings();
 void startup();

@@ -20,6 +20,7 @@ public:
   QString openfilename(const QString&, const QString&, const QString&) override { return {}; }
   QString savefilename(const QString&, const QString&, const QString&) override { return {}; }
   bool printdialog(QPrinter&) override { return false; }
+  int execdialog(QDialog&) override { return 0; }
 };
 
 std::unique_ptr<dialoghandler>& current() {
@@ -75,5 +76,6 @@ QString getsavefilename(const QString& caption, const QString& filter, const QSt
   return handler().savefilename(caption, filter, initial);
 }
 bool printdialog(QPrinter& printer) { return handler().printdialog(printer); }
+int execdialog(QDialog& dialog) { return handler().execdialog(dialog); }
 
 }  // namespace lumo::platform

@@ -5,6 +5,7 @@
 #include <QString>
 #include <memory>
 
+class QDialog;
 class QPrinter;
 
 namespace lumo::platform {
@@ -24,6 +25,8 @@ public:
   virtual QString openfilename(const QString& caption, const QString& filter, const QString& initial) = 0;
   virtual QString savefilename(const QString& caption, const QString& filter, const QString& initial) = 0;
   virtual bool printdialog(QPrinter& printer) = 0;
+  // A modal dialog of the program's own; returns its result code.
+  virtual int execdialog(QDialog& dialog) = 0;
 };
 
 // The handler in force; the previous one is returned so that a test can put it back.
@@ -42,5 +45,6 @@ bool inputquery(const QString& caption, const QString& prompt, QString& value);
 QString getopenfilename(const QString& caption, const QString& filter, const QString& initial = {});
 QString getsavefilename(const QString& caption, const QString& filter, const QString& initial = {});
 bool printdialog(QPrinter& printer);
+int execdialog(QDialog& dialog);
 
 }  // namespace lumo::platform

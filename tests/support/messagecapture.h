@@ -5,6 +5,7 @@
 #include <QString>
 #include <QThread>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <variant>
 #include <vector>
@@ -20,13 +21,17 @@ struct recordedmessage {
 };
 
 struct cancel {};  // answers a prompt or file dialog with Cancel, a question with No
-using answer = std::variant<bool, QString, cancel>;
+// Answers one of the program's own modal dialogs: sets its controls and closes it as a user would.
+// Any other answer leaves the dialog as it opened.
+using dialogaction = std::function<void(QDialog&)>;
+using answer = std::variant<bool, QString, cancel, dialogaction>;
 
 class messagecapture : public platform::dialoghandler {
 public:
   std::vector<recordedmessage> messages;
   std::deque<answer> answers;
   std::vector<QString> questions;  // the texts of the questions asked, in order
+  std::vector<QString> dialogs;    // the captions of the modal dialogs shown, in order
 
   void queue(answer a) { answers.push_back(std::move(a)); }
   // "Error: text" lines, for readable assertions.
@@ -39,6 +44,7 @@ public:
   QString openfilename(const QString& caption, const QString& filter, const QString& initial) override;
   QString savefilename(const QString& caption, const QString& filter, const QString& initial) override;
   bool printdialog(QPrinter& printer) override;
+  int execdialog(QDialog& dialog) override;
 
 private:
   bool next(const QString& what, answer& a);
@@ -48,6 +54,8 @@ private:
 class scopedcapture {
 public:
   scopedcapture();
+  // Installs a capture of a class of one's own (lumo-probe prints and answers from its arguments).
+  explicit scopedcapture(std::unique_ptr<messagecapture> capture);
   ~scopedcapture();
   messagecapture& operator*() { return *capture_; }
   messagecapture* operator->() { return capture_; }

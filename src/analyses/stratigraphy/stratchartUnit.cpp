@@ -9,4 +9,10 @@ TstratchartForm::TstratchartForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   resize(400, 300);
 }
 
+void TstratchartForm::execute() {
+  show();
+  raise();
+  activateWindow();
+}
+
 }  // namespace lumo

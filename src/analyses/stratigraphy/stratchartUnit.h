@@ -10,6 +10,8 @@ class TstratchartForm : public QWidget {
   Q_OBJECT
 public:
   explicit TstratchartForm(QWidget* owner = nullptr);
+  // Until the chart is built, running it only shows the window.
+  void execute();
 };
 
 }  // namespace lumo

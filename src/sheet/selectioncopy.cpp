@@ -1,0 +1,428 @@
+#include "sheet/selectioncopy.h"
+
+#include <QHash>
+#include <algorithm>
+#include <climits>
+#include <string_view>
+#include <utility>
+
+#include "numlib/colornames.h"
+#include "numlib/numtext.h"
+#include "platform/dialogs.h"
+#include "sheet/gridmodel.h"
+#include "sheet/gridselection.h"
+
+namespace lumo {
+
+namespace {
+
+// A longer normalised text is never taken for a number.
+constexpr qsizetype maxnumberlength = 200;
+
+const QString grouptype = QStringLiteral("Group"), stringtype = QStringLiteral("String");
+const QString questionmark = QStringLiteral("?"), alllabel = QStringLiteral("All");
+
+// Blanks and control characters: everything up to U+0020.
+QString trimmedtext(const QString& s) {
+  qsizetype b = 0, e = s.size();
+  while (b < e && s[b].unicode() <= 0x20)
+    ++b;
+  while (e > b && s[e - 1].unicode() <= 0x20)
+    --e;
+  return b == 0 && e == s.size() ? s : s.mid(b, e - b);
+}
+
+enum class cellkind { missing, number, invalid };
+
+// Normalises text in place and reads it.
+cellkind readcell(QString& text, double& value) {
+  changecommas(text);
+  if (text.isEmpty() || text == questionmark) return cellkind::missing;
+  return cellnumber(text, value) ? cellkind::number : cellkind::invalid;
+}
+
+void showinvalid(const QString& text, const QString& rowname, const QString& colname) {
+  platform::showerror(QStringLiteral("Invalid value \"") + text + QStringLiteral("\" in row ") + rowname +
+                      QStringLiteral(" column ") + colname);
+}
+
+// Row names, symbols and colours of the numrows grid rows from firstrow on.
+void readrowattributes(const Tgridmodel& grid, int firstrow, int numrows, QStringList& names,
+                       QStringList& symbols, TarrayCol& colors) {
+  names.reserve(numrows);
+  symbols.reserve(numrows);
+  // Rows mostly repeat the colour of the row above; the name lookup is done once per change.
+  QString lastcolortext;
+  Talphacolor lastcolor = opaqueblack;
+  for (int i = 1; i <= numrows; ++i) {
+    int r = firstrow + i - 1;
+    names.append(grid.cell(namecol, r));
+    symbols.append(validsymbol(grid.cell(symbolcol, r)));
+    const QString& colortext = grid.cell(colorcol, r);
+    if (colortext != lastcolortext) {
+      lastcolortext = colortext;
+      lastcolor =
+          colortext.isEmpty() ? opaqueblack : colorfromtext(colortext.toStdString()).value_or(opaqueblack);
+    }
+    colors[i] = lastcolor;
+  }
+}
+
+// The group labels of grid column c over the block rows. A cell of exactly "?" is the missing group;
+// any other text, trimmed, is a label compared without regard to case, named by its first spelling.
+void readgroupcolumn(const Tgridmodel& grid, int c, int firstrow, int numrows, QStringList& names,
+                     TarrayI& nums, int& count) {
+  QHash<QString, std::int32_t> position;  // case-folded label -> group number
+  for (int i = 1; i <= numrows; ++i) {
+    const QString& text = grid.cell(c, firstrow + i - 1);
+    if (text == questionmark) {
+      nums[i] = missinggroup;
+      continue;
+    }
+    QString label = trimmedtext(text);
+    QString key = label.toCaseFolded();
+    auto it = position.constFind(key);
+    if (it == position.constEnd()) {
+      names.append(label);
+      it = position.insert(key, static_cast<std::int32_t>(names.size()));
+    }
+    nums[i] = *it;
+  }
+  count = static_cast<int>(names.size());
+}
+
+void allgroup(QStringList& names, TarrayI& nums, int& count) {
+  names = QStringList{alllabel};
+  nums.fill(1);
+  count = 1;
+}
+
+// The grid rows and columns a selection can reach, clipped to the data cells of the grid.
+struct Tscanrange {
+  int c0, c1, r0, r1;
+};
+
+Tscanrange scanrange(const Tgridmodel& grid, const Tgridselection& selection) {
+  return {std::max(firstdatacol, selection.left()), std::min(grid.colcount() - 1, selection.right()),
+          std::max(firstdatarow, selection.top()), std::min(grid.rowcount() - 1, selection.bottom())};
+}
+
+// The first and last non-empty cell of column c between rows r0 and r1; false when there is none.
+bool filledrows(const Tgridmodel& grid, int c, int r0, int r1, int& first, int& last) {
+  int r = r0;
+  while (r <= r1 && grid.cell(c, r).isEmpty())
+    ++r;
+  if (r > r1) return false;
+  first = r;
+  r = r1;
+  while (grid.cell(c, r).isEmpty())
+    --r;
+  last = r;
+  return true;
+}
+
+QStringList Tmyarray::*const groupnamesof[6] = {&Tmyarray::group1names, &Tmyarray::group2names,
+                                                &Tmyarray::group3names, &Tmyarray::group4names,
+                                                &Tmyarray::group5names, &Tmyarray::group6names};
+TarrayI Tmyarray::*const groupnumsof[6] = {&Tmyarray::group1nums, &Tmyarray::group2nums,
+                                           &Tmyarray::group3nums, &Tmyarray::group4nums,
+                                           &Tmyarray::group5nums, &Tmyarray::group6nums};
+int Tmyarray::*const numgroupsof[6] = {&Tmyarray::numgroups1, &Tmyarray::numgroups2, &Tmyarray::numgroups3,
+                                       &Tmyarray::numgroups4, &Tmyarray::numgroups5, &Tmyarray::numgroups6};
+QString Tmyarray::*const groupnameof[6] = {&Tmyarray::group1name, &Tmyarray::group2name,
+                                           &Tmyarray::group3name, &Tmyarray::group4name,
+                                           &Tmyarray::group5name, &Tmyarray::group6name};
+
+}  // namespace
+
+void changecommas(QString& s) {
+  s = trimmedtext(s);
+  const bool comma = decimalseparator() == ',';
+  const QChar from = comma ? QLatin1Char('.') : QLatin1Char(','),
+              to = comma ? QLatin1Char(',') : QLatin1Char('.');
+  // Most cells need no change: reading through a const view keeps them shared with the grid.
+  const QString& view = s;
+  for (qsizetype i = 0; i < view.size(); ++i) {
+    char16_t ch = view[i].unicode();
+    if (ch >= u'a' && ch <= u'z')
+      s[i] = QChar(ch - u'a' + u'A');
+    else if (ch == from)
+      s[i] = to;
+  }
+  // The nucleotide letters read as the codes the sequence distances use.
+  constexpr std::pair<char16_t, char16_t> nucleotides[] = {
+      {u'A', u'1'}, {u'T', u'2'}, {u'C', u'3'}, {u'G', u'4'}, {u'U', u'2'}};
+  if (s.size() == 1)
+    for (auto [letter, code] : nucleotides)
+      if (view[0] == QChar(letter)) {
+        s = QString(QChar(code));
+        break;
+      }
+}
+
+bool cellnumber(const QString& s, double& value) {
+  if (s.isEmpty() || s.size() > maxnumberlength) return false;
+  // A number is ASCII throughout, so any other character ends the test early.
+  char buf[maxnumberlength];
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    char16_t ch = s[i].unicode();
+    if (ch > 0x7F) return false;
+    buf[i] = static_cast<char>(ch);
+  }
+  return strictstrtofloat(std::string_view(buf, static_cast<std::size_t>(s.size())), decimalseparator(),
+                          value);
+}
+
+// Only the cells inside the selection's range are visited: every other cell lies outside the range and
+// could not count.
+bool getarray(const Tgridmodel& grid, const Tgridselection& selection, TmyarrayP& arr, bool acceptempty) {
+  arr.reset();
+
+  // Which columns are taken, and the block: in column mode the non-empty cells of unmarked columns
+  // inside the range still widen the block's rows and its first column.
+  const Tscanrange range = scanrange(grid, selection);
+  const bool columnmode = selection.mode() == Tselectmode::columns;
+  int top = INT_MAX, bottom = -1, left = INT_MAX;
+  std::vector<int> taken;
+  for (int c = range.c0; c <= range.c1; ++c) {
+    int first, last;
+    if (!filledrows(grid, c, range.r0, range.r1, first, last)) continue;
+    top = std::min(top, first);
+    bottom = std::max(bottom, last);
+    left = std::min(left, c);
+    if (!columnmode || selection.iscolumnselected(c)) taken.push_back(c);
+  }
+  if (taken.empty()) {
+    platform::showerror(QStringLiteral("No data selected"));
+    return false;
+  }
+
+  auto a = std::make_unique<Tmyarray>();
+  a->firstrow = top;
+  a->firstcol = left;
+  a->numrows = bottom - top + 1;
+  const int numrows = a->numrows;
+  for (int k = 0; k < 6; ++k)
+    ((*a).*groupnumsof[k]).setlength(numrows + 1, 0);
+  a->rowcolors.setlength(numrows + 1, 0);
+  readrowattributes(grid, top, numrows, a->rownames, a->rowsymbols, a->rowcolors);
+
+  std::vector<int> datacols, groupcols;
+  for (int c : taken) {
+    const QString& type = grid.cell(c, typerow);
+    if (type == grouptype)
+      groupcols.push_back(c);
+    else if (type != stringtype)
+      datacols.push_back(c);
+  }
+
+  // Every data cell is checked, column by column from the top, before anything else can fail.
+  const int numcolumns = static_cast<int>(datacols.size());
+  a->numcolumns = numcolumns;
+  a->datacolnums.setlength(numcolumns + 1, 0);
+  a->arr.setlength(numrows + 1, numcolumns + 1, 0.0);
+  bool anynumber = false;
+  for (int j = 1; j <= numcolumns; ++j) {
+    const int c = datacols[j - 1];
+    a->colnames.append(grid.cell(c, namerow));
+    a->datatypes.append(grid.cell(c, typerow));
+    a->datacolnums[j] = c;
+    for (int i = 1; i <= numrows; ++i) {
+      QString text = grid.cell(c, top + i - 1);
+      double value = missingvalue;
+      switch (readcell(text, value)) {
+      case cellkind::missing:
+        a->arr[i][j] = missingvalue;
+        break;
+      case cellkind::number:
+        a->arr[i][j] = value;
+        anynumber = true;
+        break;
+      case cellkind::invalid:
+        showinvalid(text, a->rownames[i - 1], a->colnames[j - 1]);
+        return false;
+      }
+    }
+  }
+  if (!anynumber && !acceptempty) {
+    platform::showerror(QStringLiteral("No valid data in array"));
+    return false;
+  }
+
+  if (groupcols.size() > 6) {
+    platform::showerror(QStringLiteral("Maximum six group columns allowed"));
+    return false;
+  }
+  for (std::size_t k = 0; k < groupcols.size(); ++k) {
+    const int c = groupcols[k];
+    (*a).*groupnameof[k] = grid.cell(c, namerow);
+    readgroupcolumn(grid, c, top, numrows, (*a).*groupnamesof[k], (*a).*groupnumsof[k], (*a).*numgroupsof[k]);
+  }
+  a->numgroups = static_cast<int>(groupcols.size());
+  if (a->numgroups < 1) allgroup(a->group1names, a->group1nums, a->numgroups1);
+  if (a->numgroups < 2) allgroup(a->group2names, a->group2nums, a->numgroups2);
+  arr = std::move(a);
+  return true;
+}
+
+void freearray(TmyarrayP& arr) { arr.reset(); }
+
+int boundselected(const Tgridmodel& grid, const Tgridselection& selection, int& toprow, int& botrow,
+                  int& leftcol, int& rightcol) {
+  toprow = leftcol = 2147483647;
+  botrow = rightcol = -2147483647;
+  const Tscanrange range = scanrange(grid, selection);
+  int count = 0;
+  for (int c = range.c0; c <= range.c1; ++c) {
+    int first, last;
+    if (!selection.iscolumnselected(c) || !filledrows(grid, c, range.r0, range.r1, first, last)) continue;
+    ++count;
+    toprow = std::min(toprow, first);
+    botrow = std::max(botrow, last);
+    leftcol = std::min(leftcol, c);
+    rightcol = std::max(rightcol, c);
+  }
+  return count;
+}
+
+bool getcolumns(const Tgridmodel& grid, const Tgridselection& selection, bool silent, TcolumnsP& columns) {
+  columns.reset();
+  int top, bottom, left, right;
+  if (boundselected(grid, selection, top, bottom, left, right) == 0) {
+    platform::showerror(QStringLiteral("No data columns selected"));
+    return false;
+  }
+
+  auto set = std::make_unique<Tcolumns>();
+  set->firstrow = top;
+  set->firstcol = left;
+  set->numrows = bottom - top + 1;
+  const int numrows = set->numrows;
+  set->group1nums.setlength(numrows + 1, 0);
+  set->group2nums.setlength(numrows + 1, 0);
+  set->rowcolors.setlength(numrows + 1, 0);
+  readrowattributes(grid, top, numrows, set->rownames, set->rowsymbols, set->rowcolors);
+
+  // Every counted cell lies inside the bounds, so the bounds are all a column's cells can reach.
+  std::vector<int> groupcols;
+  for (int c = left; c <= right; ++c) {
+    int first, last;
+    if (!selection.iscolumnselected(c) || !filledrows(grid, c, top, bottom, first, last)) continue;
+    const QString& type = grid.cell(c, typerow);
+    if (type == grouptype) {
+      groupcols.push_back(c);
+      continue;
+    }
+    auto col = std::make_unique<Tcolumn>();
+    col->name = grid.cell(c, namerow);
+    col->datatype = type;
+    col->colnum = c;
+    col->firstrow = first;
+    col->nall = last - first + 1;
+    int count = 0;
+    if (type == stringtype) {
+      col->strings.reserve(col->nall);
+      for (int r = first; r <= last; ++r)
+        col->strings.append(grid.cell(c, r));
+      count = col->nall;
+    } else {
+      col->vec.setlength(col->nall + 1, 0.0);
+      for (int k = 1; k <= col->nall; ++k) {
+        const int r = first + k - 1;
+        QString text = grid.cell(c, r);
+        double value = missingvalue;
+        cellkind kind = readcell(text, value);
+        if (kind == cellkind::invalid && !silent) {
+          showinvalid(text, grid.cell(namecol, r), col->name);
+          return false;
+        }
+        if (kind == cellkind::number) {
+          col->vec[k] = value;
+          ++count;
+        } else {
+          col->vec[k] = missingvalue;
+        }
+      }
+    }
+    if (count == 0) {
+      platform::showerror(QStringLiteral("No valid data in column ") + col->name);
+      return false;
+    }
+    col->n = count;
+    set->columnlist.push_back(std::move(col));
+  }
+  set->numcolumns = static_cast<int>(set->columnlist.size());
+
+  if (groupcols.size() > 2) {
+    platform::showerror(QStringLiteral("Maximum two group columns allowed"));
+    return false;
+  }
+  if (groupcols.size() > 0)
+    readgroupcolumn(grid, groupcols[0], top, numrows, set->group1names, set->group1nums, set->numgroups1);
+  if (groupcols.size() > 1)
+    readgroupcolumn(grid, groupcols[1], top, numrows, set->group2names, set->group2nums, set->numgroups2);
+  set->numgroups = static_cast<int>(groupcols.size());
+  if (set->numgroups < 1) allgroup(set->group1names, set->group1nums, set->numgroups1);
+  if (set->numgroups < 2) allgroup(set->group2names, set->group2nums, set->numgroups2);
+  columns = std::move(set);
+  return true;
+}
+
+// Each value of the first column is paired with the groups of its own block row, also when the column
+// starts below the block's first row. Given one pointer for both sets, the split replaces its source
+// instead of reading a released one.
+void getgroups_ascolumns(const TcolumnsP& srcols, TcolumnsP& destcols) {
+  if (&srcols != &destcols) destcols.reset();
+  auto set = std::make_unique<Tcolumns>();
+  if (!srcols) {
+    destcols = std::move(set);
+    return;
+  }
+  const Tcolumns& src = *srcols;
+  set->firstrow = src.firstrow;
+  set->firstcol = src.firstcol;
+  set->numrows = src.numrows;
+  set->rowcolors.setlength(std::max(src.numrows, 0) + 1, 0);
+  if (src.columnlist.empty() || src.columnlist[0]->datatype == stringtype) {
+    destcols = std::move(set);
+    return;
+  }
+
+  const Tcolumn& d = *src.columnlist[0];
+  const int g1 = src.numgroups1, g2 = src.numgroups2;
+  std::vector<std::vector<double>> pairs(static_cast<std::size_t>(std::max(g1, 0)) * std::max(g2, 0));
+  const int offset = d.firstrow - src.firstrow;
+  const int nall = std::min<int>(d.nall, static_cast<int>(d.vec.high()));
+  for (int k = 1; k <= nall; ++k) {
+    const int row = offset + k;
+    if (row < 1 || row >= src.group1nums.length() || row >= src.group2nums.length()) continue;
+    const std::int32_t i = src.group1nums[row], j = src.group2nums[row];
+    if (i < 1 || i > g1 || j < 1 || j > g2) continue;  // the missing group, among others
+    pairs[static_cast<std::size_t>(i - 1) * g2 + (j - 1)].push_back(d.vec[k]);
+  }
+
+  for (int i = 1; i <= g1; ++i)
+    for (int j = 1; j <= g2; ++j) {
+      const std::vector<double>& values = pairs[static_cast<std::size_t>(i - 1) * g2 + (j - 1)];
+      auto col = std::make_unique<Tcolumn>();
+      col->name = src.group1names.value(i - 1);
+      col->name2 = src.group2names.value(j - 1);
+      col->groupnum1 = i;
+      col->groupnum2 = j;
+      col->datatype = QStringLiteral("-");
+      col->colnum = i;
+      col->firstrow = set->firstrow;
+      col->nall = static_cast<int>(values.size());
+      col->vec.setlength(col->nall + 1, 0.0);
+      std::copy(values.begin(), values.end(), col->vec.begin() + 1);
+      col->n = static_cast<int>(
+          std::count_if(values.begin(), values.end(), [](double x) { return !ismissing(x); }));
+      set->columnlist.push_back(std::move(col));
+    }
+  set->numcolumns = static_cast<int>(set->columnlist.size());
+  destcols = std::move(set);
+}
+
+void freecolumns(TcolumnsP& columns) { columns.reset(); }
+
+}  // namespace lumo
