@@ -30,14 +30,17 @@ point plotted(const TarrayD& x, const TarrayD& y, std::ptrdiff_t i, bool flip) {
   return flip ? point{y[i], x[i]} : point{x[i], y[i]};
 }
 
-// The usable rows of each group 1..groupcount, in row order, gathered in one pass.
+// The usable rows of each group 1..groupcount, in row order, gathered in one pass. Groups above
+// the highest one present get no entry, whatever count the caller names.
 std::vector<std::vector<std::ptrdiff_t>> grouprows(const TarrayD& x, const TarrayD& y, const TarrayI& groups,
                                                    std::int64_t groupcount) {
-  std::vector<std::vector<std::ptrdiff_t>> rows(
-      static_cast<std::size_t>(std::max<std::int64_t>(groupcount, 0)) + 1);
   const std::ptrdiff_t n = std::min(rowcount(x, y), groups.length() - 1);
+  std::int64_t highest = 0;
   for (std::ptrdiff_t i = 1; i <= n; ++i)
-    if (groups[i] >= 1 && groups[i] <= groupcount && usable(x, y, i))
+    if (groups[i] <= groupcount && groups[i] > highest && usable(x, y, i)) highest = groups[i];
+  std::vector<std::vector<std::ptrdiff_t>> rows(static_cast<std::size_t>(highest) + 1);
+  for (std::ptrdiff_t i = 1; i <= n; ++i)
+    if (groups[i] >= 1 && groups[i] <= highest && usable(x, y, i))
       rows[static_cast<std::size_t>(groups[i])].push_back(i);
   return rows;
 }

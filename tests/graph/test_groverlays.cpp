@@ -119,6 +119,11 @@ TEST(addgrouphulls, groupsmissingandflip) {
   EXPECT_EQ(g.grc->grobjects[0]->Color, green);
   EXPECT_EQ(vertices(*g.grc->grobjects[0]), (std::vector<xy>{{0, 0}, {4, 0}, {0, 2}}));
 
+  // A group count far above the groups present costs nothing and takes in group 3.
+  rendergraph all;
+  addgrouphulls(all.grc, r.x, r.y, r.groups, 2147483647, r.colors, false);
+  EXPECT_EQ(all.grc->grobjects.size(), 2u);
+
   const rows before = r;
   rendergraph flipped;
   addgrouphulls(flipped.grc, r.x, r.y, r.groups, 2, r.colors, true);
