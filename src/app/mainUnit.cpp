@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -15,7 +16,9 @@
 
 #include "analyses/stratigraphy/stratchartUnit.h"
 #include "app/getform.h"
+#include "app/helpUnit.h"
 #include "app/menudispatch.h"
+#include "app/printing.h"
 #include "app/windoworder.h"
 #include "fileio/nexusUnit.h"
 #include "graph/basketUnit.h"
@@ -72,7 +75,19 @@ TmainForm::TmainForm(QWidget* parent) : QMainWindow(parent) {
   // The client area, below the menu bar, is 768 x 576.
   resize(768, 576 + menuBar()->sizeHint().height());
 
-  connect(grid_, &Tgridmodel::celledited, this, [this] { dirtyflag = true; });
+  connect(grid_, &Tgridmodel::celledited, this, &TmainForm::MainGridCellEditDone);
+  connect(MainGrid, &Tmaingrid::cellclicked, this, &TmainForm::MainGridCellClick);
+  connect(MainGrid, &Tmaingrid::fixedcellclicked, this, &TmainForm::MainGridFixedCellClick);
+  connect(MainGrid, &Tmaingrid::fixedcelldoubleclicked, this, &TmainForm::MainGridFixedCellDblClick);
+  connect(MainGrid, &Tmaingrid::columndropped, this, &TmainForm::MainGridBeforeColumnDrop);
+  connect(MainGrid, &Tmaingrid::rowdropped, this, &TmainForm::MainGridRowDrop);
+  connect(rowAttribCheck, &QCheckBox::toggled, this, &TmainForm::rowAttribCheckChange);
+  connect(colAttribCheck, &QCheckBox::toggled, this, &TmainForm::colAttribCheckChange);
+  connect(selectRadio, &QRadioButton::toggled, this, &TmainForm::selectRadioChange);
+  connect(dragRadio, &QRadioButton::toggled, this, &TmainForm::dragRadioChange);
+  connect(bandCheck, &QCheckBox::toggled, this, &TmainForm::bandCheckChange);
+  connect(squareCheck, &QCheckBox::toggled, this, &TmainForm::squareCheckChange);
+  connect(decimalCombo, &QComboBox::currentIndexChanged, this, &TmainForm::decimalComboChange);
   connect(recoverButton, &QPushButton::clicked, this, &TmainForm::recoverButtonClick);
   FormCreate();
 }
@@ -158,6 +173,9 @@ void TmainForm::FormCreate() {
   first = true;
   pasting = false;
   getcolumns_silent = false;
+  undostatelist = Tundolist();
+  undopt = 0;
+  undosave(false);
   // Every run draws the same stream from the shared generator.
   setrandomseed(-2);
   resetnormalcache(0);
@@ -253,6 +271,13 @@ void TmainForm::MenuItemScript2Click() {
 }
 
 void TmainForm::MenuItemExprClick() { getform<TexpressionForm>(this)->execute(); }
+
+void TmainForm::printform(QWidget* layout) {
+  if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  printlayout(layout, *printer_);
+}
+
+void TmainForm::MenuItemHelp2Click() { openhelp(this, QStringLiteral("../downloads/lumo4manual.pdf")); }
 
 bool TmainForm::isnexusFile(const QString& fname) const { return lumo::isnexusFile(fname); }
 

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "app/aboutUnit.h"
 #include "app/mainUnit.h"
 
 namespace lumo {
@@ -34,8 +35,8 @@ const Tmenuitem items[] = {
     {"File", "", "", "Exit", "MenuExit", "Ctrl+Q", handler(&TmainForm::MenuExitClick)},
 
     // Edit
-    {"Edit", "", "", "Undo", "MenuItemUndo", "Ctrl+Z", handler()},
-    {"Edit", "", "", "Redo", "MenuItemRedo", "", handler()},
+    {"Edit", "", "", "Undo", "MenuItemUndo", "Ctrl+Z", handler(&TmainForm::MenuItemUndoClick)},
+    {"Edit", "", "", "Redo", "MenuItemRedo", "", handler(&TmainForm::MenuItemRedoClick)},
     {"Edit", "", "", "Cut", "MenuItemCut", "Ctrl+X", handler()},
     {"Edit", "", "", "Copy", "MenuItemCopy", "Ctrl+C", handler()},
     {"Edit", "", "", "Paste", "MenuItemPaste", "Ctrl+V", handler()},
@@ -268,8 +269,8 @@ const Tmenuitem items[] = {
     {"Script", "", "", "Open scripting", "MenuItemScript2", "", startuphandler(&TmainForm::MenuItemScript2Click)},
 
     // Help
-    {"Help", "", "", "Open Help", "MenuItemHelp2", "", handler()},
-    {"Help", "", "", "About Lumo", "MenuItemAbout1", "", window("TaboutForm")},
+    {"Help", "", "", "Open Help", "MenuItemHelp2", "", handler(&TmainForm::MenuItemHelp2Click)},
+    {"Help", "", "", "About Lumo", "MenuItemAbout1", "", window<TaboutForm>("TaboutForm")},
 };
 // clang-format on
 

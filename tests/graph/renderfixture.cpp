@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include "graph/grrender.h"
 #include "graph/grscale.h"
@@ -80,16 +81,6 @@ QByteArray pdfcontent(const QByteArray& pdf) {
   return pdf.mid(start, end - start);
 }
 
-QList<std::pair<int, qint64>> pdfxref(const QByteArray& pdf) {
-  QList<std::pair<int, qint64>> out;
-  const qsizetype xref = pdf.lastIndexOf("\r\nxref\r\n");
-  const QList<QByteArray> lines = crlflines(pdf.mid(xref + 8));
-  const int count = lines[0].split(' ')[1].toInt();
-  for (int k = 1; k < count; ++k)
-    out.append({k, lines[1 + k].left(10).toLongLong()});
-  return out;
-}
-
 QList<QByteArray> svgplotlines(const QByteArray& svg) {
   const QList<QByteArray> lines = crlflines(svg);
   const qsizetype open = lines.indexOf("<g clip-path=\"url(#cliprect)\">");
@@ -100,10 +91,38 @@ QList<QByteArray> svgplotlines(const QByteArray& svg) {
 
 QList<QByteArray> pdfplotlines(const QByteArray& pdf) {
   const QList<QByteArray> lines = crlflines(pdfcontent(pdf));
-  const qsizetype open = lines.indexOf("q 60 70 280 160 re W n ");
+  qsizetype open = 0;
+  while (open < lines.size() && !(lines[open].startsWith("q 60 70 ") && lines[open].endsWith(" re W n ")))
+    ++open;
   const qsizetype close = lines.indexOf("Q ", open);
-  if (open < 0 || close < 0) return {};
+  if (open >= lines.size() || close < 0) return {};
   return lines.mid(open + 1, close - open - 1);
+}
+
+QRect inkbox(const QImage& image, const QRect& region) {
+  QRect box;
+  for (int y = region.top(); y <= region.bottom(); ++y)
+    for (int x = region.left(); x <= region.right(); ++x)
+      if (image.pixel(x, y) != 0xFFFFFFFF) box |= QRect(x, y, 1, 1);
+  return box;
+}
+
+std::vector<double> textnumbers(const QByteArray& text) {
+  static const QRegularExpression number(QStringLiteral("-?[0-9]+(\\.[0-9]+)?(E[-+]?[0-9]+)?"));
+  std::vector<double> out;
+  for (auto it = number.globalMatch(QString::fromLatin1(text)); it.hasNext();)
+    out.push_back(it.next().captured().toDouble());
+  return out;
+}
+
+QList<std::pair<int, qint64>> pdfxref(const QByteArray& pdf) {
+  QList<std::pair<int, qint64>> out;
+  const qsizetype xref = pdf.lastIndexOf("\r\nxref\r\n");
+  const QList<QByteArray> lines = crlflines(pdf.mid(xref + 8));
+  const int count = lines[0].split(' ')[1].toInt();
+  for (int k = 1; k < count; ++k)
+    out.append({k, lines[1 + k].left(10).toLongLong()});
+  return out;
 }
 
 }  // namespace lumo::test

@@ -12,6 +12,8 @@
 #include "renderfixture.h"
 
 using namespace lumo;
+using lumo::test::crlflines;
+using lumo::test::inkbox;
 using lumo::test::pdfplotlines;
 using lumo::test::svgplotlines;
 using lumo::test::rendergraph;
@@ -22,15 +24,6 @@ constexpr Talphacolor blue = 0xFF0000FF;
 constexpr Talphacolor red = 0xFFFF0000;
 
 using addroutine = void (*)(grcontextP, double, double, std::int32_t, Talphacolor);
-
-// The smallest rectangle holding every non-white pixel of the bitmap within region.
-QRect inkbox(const QImage& image, const QRect& region) {
-  QRect box;
-  for (int y = region.top(); y <= region.bottom(); ++y)
-    for (int x = region.left(); x <= region.right(); ++x)
-      if (image.pixel(x, y) != 0xFFFFFFFF) box |= QRect(x, y, 1, 1);
-  return box;
-}
 
 // Around pixel (200, 150), well inside the 400 x 300 graph's frame.
 const QRect nearcentre(150, 100, 101, 101);
