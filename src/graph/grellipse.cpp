@@ -3,7 +3,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "graph/grareas.h"
 #include "graph/grfquantile.h"
+#include "graph/grlines.h"
 #include "graph/grpalette.h"
 #include "graph/grpdfellipse.h"
 #include "graph/grrender.h"
@@ -42,7 +44,6 @@ bool ellipsesemiaxes(grcontextP grc, const grobject& o, double& a, double& b) {
 }
 
 void drawellipsefigure(grcontextP grc, int index, QPainter& canvas) {
-  (void)canvas;
   const grobject& o = *grc->grobjects[index];
   double A, B;
   if (!ellipsesemiaxes(grc, o, A, B)) return;
@@ -57,6 +58,11 @@ void drawellipsefigure(grcontextP grc, int index, QPainter& canvas) {
     m -= 360;
   else if (m < -180)
     m += 360;
+  canvas.setPen(strokepen(stroke, grc->penwidth, penstyle(o.style)));
+  ellipsepath(grc, canvas, cx - A, cx + A, cy + B, cy - B, m * std::numbers::pi / 180, o.transparent,
+              o.force_nofill);
+  resetstroke(canvas);
+
   const bool filled = grc->filledpoly && !o.force_nofill;
   const Talphacolor fill = grc->colors ? stroke : grayvalue(stroke);
 
