@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "graph/grellipse.h"
+#include "graph/grlines.h"
 #include "graph/grrender.h"
+#include "graph/grspantree.h"
 #include "graph/grtext.h"
 #include "numlib/eigen.h"
 
@@ -14,6 +16,7 @@ namespace lumo {
 namespace {
 
 constexpr Talphacolor labelred = 0xFFFF0000;
+constexpr Talphacolor treegrey = 0xFF808080;
 
 struct point {
   double x, y;
@@ -185,6 +188,30 @@ void addgrouplabels(grcontextP grc, const TarrayD& x, const TarrayD& y, const Ta
     }
     const auto m = static_cast<double>(rows[g].size());
     addtextcenter(grc, cx / m, cy / m, 3, labelred, names.value(static_cast<qsizetype>(g) - 1), true);
+  }
+}
+
+void addspanningtree(grcontextP grc, const TarrayD& x, const TarrayD& y, std::int32_t n,
+                     const TarrayDD& distances, bool usedistances, bool flip) {
+  std::vector<point> p;
+  const std::ptrdiff_t last = std::min<std::ptrdiff_t>(n, rowcount(x, y));
+  for (std::ptrdiff_t i = 1; i <= last; ++i)
+    if (usable(x, y, i)) p.push_back(plotted(x, y, i, flip));
+  const auto m = static_cast<std::int32_t>(p.size());
+  if (m < 2) return;
+  // The tree reads only the pairs a < b.
+  TarrayDD d(m, m);
+  for (std::int32_t a = 0; a < m; ++a)
+    for (std::int32_t b = a + 1; b < m; ++b)
+      d[a][b] = usedistances ? distances.at(a + 1, b + 1) : std::hypot(p[a].x - p[b].x, p[a].y - p[b].y);
+  const std::int64_t paircount = std::int64_t{m} * (m - 1) / 2;
+  TarrayD parent(m);
+  TarrayDD pairs(paircount, 3), result(m - 1, 3);
+  const std::int32_t edges = minspantree(m, paircount, parent, d, pairs, result);
+  for (std::int32_t r = 0; r < edges; ++r) {
+    const point& a = p[static_cast<std::size_t>(result[r][0])];
+    const point& b = p[static_cast<std::size_t>(result[r][1])];
+    addline(grc, a.x, a.y, b.x, b.y, 1, treegrey, Tstrokedash::solid, -1);
   }
 }
 

@@ -27,4 +27,11 @@ void addgroupellipses(grcontextP grc, const TarrayD& x, const TarrayD& y, const 
 void addgrouplabels(grcontextP grc, const TarrayD& x, const TarrayD& y, const TarrayI& groups,
                     const QStringList& names, bool flip);
 
+// The minimal spanning tree of the usable rows among rows 1..n, as grey Lines of the graph's pen
+// width in layer 1. The distance of usable points a and b (counted from 1, not by row) is
+// distances[a][b] with usedistances, else their distance in the plotted plane. Fewer than 2
+// usable points: nothing.
+void addspanningtree(grcontextP grc, const TarrayD& x, const TarrayD& y, std::int32_t n,
+                     const TarrayDD& distances, bool usedistances, bool flip);
+
 }  // namespace lumo

@@ -229,3 +229,56 @@ TEST(addgrouplabels, centroidsinred) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::pair<xy, xy>> segments(grcontextP grc) {
+  std::vector<std::pair<xy, xy>> found;
+  for (const grobject* o : objectsof(grc, otype::Line))
+    found.push_back({{o->x1, o->y1}, {o->x2, o->y2}});
+  return found;
+}
+
+TEST(addspanningtree, greylinesofthetree) {
+  constexpr double missing = 2147483647.0;
+  // The unit square's corners with a missing row among them: the tree of the corners in the
+  // order minspantree finds it, between usable points 3-4, 1-4 and 2-3.
+  rows r({{0, 0}, {1, missing}, {1, 0}, {1, 1}, {0, 1}}, {1, 1, 1, 1, 1});
+  rendergraph g;
+  addspanningtree(g.grc, r.x, r.y, 5, TarrayDD(), false, false);
+  ASSERT_EQ(g.grc->grobjects.size(), 3u);
+  for (const auto& o : g.grc->grobjects) {
+    EXPECT_EQ(o->otyp, otype::Line);
+    EXPECT_EQ(o->Color, 0xFF808080u);
+    EXPECT_EQ(o->tag, 1);
+    EXPECT_EQ(o->width, -1);
+    EXPECT_EQ(o->style, Tstrokedash::solid);
+  }
+  using seg = std::pair<xy, xy>;
+  EXPECT_EQ(segments(g.grc), (std::vector<seg>{{{1, 1}, {0, 1}}, {{0, 0}, {0, 1}}, {{1, 0}, {1, 1}}}));
+
+  // n limits the rows: of rows 1 and 2 only one point is usable.
+  rendergraph one;
+  addspanningtree(one.grc, r.x, r.y, 2, TarrayDD(), false, false);
+  EXPECT_TRUE(one.grc->grobjects.empty());
+}
+
+// The caller's distances are indexed by usable point, not by row; they override the plane.
+TEST(addspanningtree, givendistancesandflip) {
+  constexpr double missing = 2147483647.0;
+  rows r({{0, 0}, {missing, 0}, {1, 0}, {5, 0}}, {1, 1, 1, 1});
+  TarrayDD d(4, 4);
+  d[1][2] = 9;  // (0, 0)-(1, 0)
+  d[1][3] = 1;  // (0, 0)-(5, 0)
+  d[2][3] = 2;  // (1, 0)-(5, 0)
+  rendergraph g;
+  addspanningtree(g.grc, r.x, r.y, 4, d, true, false);
+  using seg = std::pair<xy, xy>;
+  EXPECT_EQ(segments(g.grc), (std::vector<seg>{{{0, 0}, {5, 0}}, {{1, 0}, {5, 0}}}));
+
+  rendergraph flipped;
+  addspanningtree(flipped.grc, r.x, r.y, 4, d, false, true);
+  EXPECT_EQ(segments(flipped.grc), (std::vector<seg>{{{0, 0}, {0, 1}}, {{0, 1}, {0, 5}}}));
+}
+
+}  // namespace
