@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QRect>
 #include <QRegularExpression>
 #include <cmath>
 #include <numbers>
@@ -221,6 +222,42 @@ TEST_F(ellipsegraph, rotation) {
     const auto m = re.match(QString::fromLatin1(lines[0]));
     ASSERT_TRUE(m.hasMatch()) << lines[0].constData();
     EXPECT_NEAR(m.captured(1).toDouble(), degrees, 1e-9);
+  }
+}
+
+// A plain ellipse with semi-axes 2 and 1 centred on (5, 5), pixel (200, 150): 56 by 16 px, or,
+// turned a quarter turn in world units, 28 by 32 px.
+TEST_F(ellipsegraph, canvas) {
+  struct canvascase {
+    double angle;
+    bool filled;
+    QRect box;
+  };
+  const canvascase cases[] = {
+      {0, false, QRect(QPoint(144, 134), QPoint(256, 166))},
+      {std::numbers::pi / 2, false, QRect(QPoint(172, 118), QPoint(228, 182))},
+      {0, true, QRect(QPoint(144, 134), QPoint(256, 166))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.angle);
+    g.grc->grobjects.clear();
+    g.grc->filledpoly = c.filled;
+    addellipse(g.grc, 5, 5, 2, 1, c.angle, 0, red, Tstrokedash::solid, 0, true, false);
+    g.grc->bitmap.fill(Qt::white);
+    ASSERT_TRUE(drawgraph(g.grc));
+    const QRect ink = lumo::test::inkbox(g.grc->bitmap, QRect(100, 80, 201, 141));
+    EXPECT_LE(std::abs(ink.left() - c.box.left()), 1) << ink.left();
+    EXPECT_LE(std::abs(ink.right() - c.box.right()), 1) << ink.right();
+    EXPECT_LE(std::abs(ink.top() - c.box.top()), 1) << ink.top();
+    EXPECT_LE(std::abs(ink.bottom() - c.box.bottom()), 1) << ink.bottom();
+    // Filled at alpha 64 over white.
+    const QColor centre = g.grc->bitmap.pixelColor(200, 150);
+    if (c.filled) {
+      EXPECT_EQ(centre.red(), 255);
+      EXPECT_NEAR(centre.green(), 191, 1);
+    } else {
+      EXPECT_EQ(centre, QColor(Qt::white));
+    }
   }
 }
 
