@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "numlib/specialfunctions.h"
+#include "numlib/mathfunctions.h"
 
 namespace lumo {
 
