@@ -10,6 +10,7 @@
 #include "graph/grareas.h"
 #include "graph/graxes.h"
 #include "graph/grcolors.h"
+#include "graph/grellipse.h"
 #include "graph/grlegend.h"
 #include "graph/grlines.h"
 #include "graph/grrepel.h"
@@ -292,6 +293,9 @@ void drawobject(grcontextP grc, int index, QPainter& canvas) {
     break;
   case otype::Image:
     drawimage(grc, index, canvas);
+    break;
+  case otype::Ellipse:
+    drawellipsefigure(grc, index, canvas);
     break;
   case otype::Txt:
     drawtxt(grc, index, canvas);
