@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "analyses/ordination/pcaUnit.h"
 #include "app/aboutUnit.h"
 #include "app/mainUnit.h"
 
@@ -125,7 +126,7 @@ const Tmenuitem items[] = {
     {"Univariate", "", "", "Combine errors", "MenuItemErrors", "", window("TcombineErrorsForm")},
 
     // Multivariate
-    {"Multivariate", "Ordination", "", "Principal components (PCA)", "MenuItemPCA", "", window("TpcaForm")},
+    {"Multivariate", "Ordination", "", "Principal components (PCA)", "MenuItemPCA", "", window<TpcaForm>("TpcaForm")},
     {"Multivariate", "Ordination", "", "Principal coordinates (PCoA)", "MenuItemPCoA", "", window("TpcoForm")},
     {"Multivariate", "Ordination", "", "Non-metric MDS", "MenuItemNMDS", "", window("TnmdsForm")},
     {"Multivariate", "Ordination", "", "Correspondence (CA)", "MenuItemCA", "", window("TcorrespondForm")},

@@ -56,7 +56,6 @@ const Tplaceholderrow rows[] = {
     {"Tplot3dForm", "3D plot", Tcopy::matrix, Tonfail::hides},
     {"TsurfaceForm", "Surface plot", Tcopy::matrix, Tonfail::hides},
     {"TparamsurfaceForm", "Parametric surface", Tcopy::matrix, Tonfail::hides},
-    {"TpcaForm", "Principal components analysis", Tcopy::matrix, Tonfail::hides},
     {"TpcoForm", "Principal coordinates analysis", Tcopy::matrix, Tonfail::hides},
     {"TnmdsForm", "Non-metric Multidimensional Scaling", Tcopy::matrix, Tonfail::hides},
     {"TcorrespondForm", "Correspondence analysis", Tcopy::matrix, Tonfail::hides},

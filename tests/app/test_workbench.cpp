@@ -173,7 +173,7 @@ QString anyfile() { return QCoreApplication::applicationFilePath(); }
 }  // namespace
 
 TEST(lumoprobe, exitstatusandreports) {
-  const QString pca = "Multivariate/Ordination/Principal components (PCA)";
+  const QString pca = "Multivariate/Ordination/Principal coordinates (PCoA)";
   proberun r = probe({anyfile(), "--command", pca});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.err.contains("\"" + pca + "\" is disabled")) << r.err.toStdString();

@@ -1,0 +1,848 @@
+#include "analyses/ordination/pcaUnit.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <cmath>
+#include <vector>
+
+#include "app/bottompanel.h"
+#include "app/mainUnit.h"
+#include "app/reportview.h"
+#include "app/resultgrid.h"
+#include "numlib/descriptivestats.h"
+#include "numlib/distances.h"
+#include "numlib/eigen.h"
+#include "numlib/linearsystems.h"
+#include "numlib/mathfunctions.h"
+#include "numlib/numtext.h"
+#include "numlib/randomgenerators.h"
+#include "numlib/svd.h"
+#include "platform/dialogs.h"
+
+namespace lumo {
+
+using platform::showerror;
+
+namespace {
+
+constexpr double missing = 2147483647.0;
+constexpr Talphacolor antiquewhite = 0xFFFAEBD7, white = 0xFFFFFFFF;
+enum groupvariant { disregard = 0, withingroup = 1, betweengroup = 2 };
+
+QString num(double x, int digits) { return QString::fromStdString(formatg(x, digits)); }
+
+Tresultgrid* newgrid(QWidget* parent, const char* name) {
+  auto* g = new Tresultgrid(parent);
+  g->setObjectName(QLatin1String(name));
+  g->setSelectionMode(QAbstractItemView::NoSelection);
+  g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  return g;
+}
+
+template <class W>
+W* named(W* w, const char* name) {
+  w->setObjectName(QLatin1String(name));
+  return w;
+}
+
+QCheckBox* newcheck(QWidget* parent, const char* name, const char* caption, QLayout* layout) {
+  auto* c = named(new QCheckBox(QLatin1String(caption), parent), name);
+  layout->addWidget(c);
+  return c;
+}
+
+// Mean of the known cells of column j over the rows that rows accepts; count their number.
+template <class Rows>
+double knownmean(const TarrayDD& a, int M, int j, Rows rows, int& count) {
+  double s = 0;
+  count = 0;
+  for (int i = 1; i <= M; ++i)
+    if (rows(i) && a[i][j] != missing) {
+      s += a[i][j];
+      ++count;
+    }
+  return count > 0 ? s / count : 0;
+}
+
+void centrecolumns(TarrayDD& a, int n, int p) {
+  for (int j = 1; j <= p; ++j) {
+    int c;
+    const double m = knownmean(
+        a, n, j, [](int) { return true; }, c);
+    for (int i = 1; i <= n; ++i)
+      if (a[i][j] != missing) a[i][j] -= m;
+  }
+}
+
+// Divides each centred column by its standard deviation (divisor count - 1); false at a column
+// without spread.
+bool standardisecolumns(TarrayDD& a, int n, int p) {
+  for (int j = 1; j <= p; ++j) {
+    double ss = 0;
+    int c = 0;
+    for (int i = 1; i <= n; ++i)
+      if (a[i][j] != missing) {
+        ss += a[i][j] * a[i][j];
+        ++c;
+      }
+    const double sd = c > 1 ? std::sqrt(ss / (c - 1)) : 0;
+    if (sd == 0) return false;
+    for (int i = 1; i <= n; ++i)
+      if (a[i][j] != missing) a[i][j] /= sd;
+  }
+  return true;
+}
+
+// Restores the window after the bootstrap, whichever way it ends.
+struct Tbootrestore {
+  TpcaForm* w;
+  QList<QWidget*> controls;
+  QProgressBar* bar;
+  ~Tbootrestore() {
+    for (QWidget* c : controls)
+      c->setEnabled(true);
+    bar->setVisible(false);
+    w->processing = false;
+  }
+};
+
+}  // namespace
+
+TpcaForm::TpcaForm(QWidget* owner) : QWidget(owner, Qt::Window) {
+  setObjectName(QStringLiteral("pcaForm"));
+  setWindowTitle(QStringLiteral("Principal components analysis"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setAttribute(Qt::WA_QuitOnClose, false);
+  resize(631, 470);
+
+  Layout1 = named(new QWidget(this), "Layout1");
+  TabControl1 = named(new QTabWidget(Layout1), "TabControl1");
+  auto* contentlayout = new QVBoxLayout(Layout1);
+  contentlayout->setContentsMargins(0, 0, 0, 0);
+  contentlayout->addWidget(TabControl1);
+
+  // Summary: the eigenvalue table beside the options.
+  auto* summarytab = new QWidget;
+  summaryGrid = newgrid(summarytab, "summaryGrid");
+  auto* options = named(new QWidget(summarytab), "optionPanel");
+  options->setFixedWidth(170);
+  auto* ol = new QVBoxLayout(options);
+  ol->addWidget(new QLabel(QStringLiteral("Matrix"), options));
+  matrixCombo = named(new QComboBox(options), "matrixCombo");
+  matrixCombo->addItems({QStringLiteral("Variance-covariance"), QStringLiteral("Correlation")});
+  ol->addWidget(matrixCombo);
+  ol->addWidget(new QLabel(QStringLiteral("Groups"), options));
+  groupsCombo = named(new QComboBox(options), "groupsCombo");
+  groupsCombo->addItems(
+      {QStringLiteral("Disregard"), QStringLiteral("Within-group"), QStringLiteral("Between-group")});
+  ol->addWidget(groupsCombo);
+  ol->addWidget(new QLabel(QStringLiteral("Missing values"), options));
+  missingCombo = named(new QComboBox(options), "missingCombo");
+  missingCombo->addItems({QStringLiteral("Mean value imputation"), QStringLiteral("Iterative imputation")});
+  ol->addWidget(missingCombo);
+  ol->addWidget(new QLabel(QStringLiteral("Bootstrap N:"), options));
+  bootNumber = named(new QSpinBox(options), "bootNumber");
+  bootNumber->setRange(0, 999999);
+  ol->addWidget(bootNumber);
+  ol->addWidget(new QLabel(QStringLiteral("Suppl. vars:"), options));
+  envirNumber = named(new QSpinBox(options), "envirNumber");
+  // The box takes any whole number; recompute refuses those that leave no analysed column.
+  envirNumber->setRange(-999999, 999999);
+  ol->addWidget(envirNumber);
+  recomputeButton = named(new QPushButton(QStringLiteral("Recompute"), options), "recomputeButton");
+  recomputeButton->setAutoDefault(false);
+  ol->addWidget(recomputeButton);
+  ol->addStretch();
+  auto* sl = new QHBoxLayout(summarytab);
+  sl->addWidget(summaryGrid, 1);
+  sl->addWidget(options);
+  TabControl1->addTab(summarytab, QStringLiteral("Summary"));
+
+  // Scatter plot options.
+  auto* scattertab = new QWidget;
+  auto* scl = new QHBoxLayout(scattertab);
+  scl->addStretch(1);
+  auto* scatteropts = new QWidget(scattertab);
+  auto* sol = new QVBoxLayout(scatteropts);
+  sol->addWidget(new QLabel(QStringLiteral("X axis:"), scatteropts));
+  pc1Combo = named(new QComboBox(scatteropts), "pc1Combo");
+  sol->addWidget(pc1Combo);
+  sol->addWidget(new QLabel(QStringLiteral("Y axis:"), scatteropts));
+  pc2Combo = named(new QComboBox(scatteropts), "pc2Combo");
+  sol->addWidget(pc2Combo);
+  ellipseCheck = newcheck(scatteropts, "ellipseCheck", "95% ellipses", sol);
+  convexCheck = newcheck(scatteropts, "convexCheck", "Convex hulls", sol);
+  mstCheck = newcheck(scatteropts, "mstCheck", "Min. spanning tree", sol);
+  labelsCheck = newcheck(scatteropts, "labelsCheck", "Row labels", sol);
+  biplotCheck = newcheck(scatteropts, "biplotCheck", "Biplot", sol);
+  scaleCheck = newcheck(scatteropts, "scaleCheck", "Eigenvalue scale", sol);
+  grouplabelsCheck = newcheck(scatteropts, "grouplabelsCheck", "Group labels", sol);
+  triplotCheck = newcheck(scatteropts, "triplotCheck", "Triplot", sol);
+  triplotCheck->setEnabled(false);
+  sol->addStretch();
+  scl->addWidget(scatteropts);
+  TabControl1->addTab(scattertab, QStringLiteral("Scatter plot"));
+
+  auto* scorestab = new QWidget;
+  TMSFMXGrid1 = newgrid(scorestab, "TMSFMXGrid1");
+  (new QVBoxLayout(scorestab))->addWidget(TMSFMXGrid1);
+  TabControl1->addTab(scorestab, QStringLiteral("Scores"));
+
+  auto* loadplottab = new QWidget;
+  auto* lpl = new QHBoxLayout(loadplottab);
+  lpl->addStretch(1);
+  auto* loadopts = new QWidget(loadplottab);
+  auto* lol = new QVBoxLayout(loadopts);
+  auto* values = named(new QGroupBox(QStringLiteral("Values"), loadopts), "valuesGroup");
+  auto* vl = new QVBoxLayout(values);
+  coeffRadio = named(new QRadioButton(QStringLiteral("Coefficients"), values), "coeffRadio");
+  corrRadio = named(new QRadioButton(QStringLiteral("Correlations"), values), "corrRadio");
+  coeffRadio->setChecked(true);
+  vl->addWidget(coeffRadio);
+  vl->addWidget(corrRadio);
+  lol->addWidget(values);
+  lol->addWidget(new QLabel(QStringLiteral("Component"), loadopts));
+  compoCombo = named(new QComboBox(loadopts), "compoCombo");
+  lol->addWidget(compoCombo);
+  lol->addStretch();
+  lpl->addWidget(loadopts);
+  TabControl1->addTab(loadplottab, QStringLiteral("Loadings plot"));
+
+  auto* loadtab = new QWidget;
+  TMSFMXGrid2 = newgrid(loadtab, "TMSFMXGrid2");
+  (new QVBoxLayout(loadtab))->addWidget(TMSFMXGrid2);
+  TabControl1->addTab(loadtab, QStringLiteral("Loadings"));
+
+  auto* screetab = new QWidget;
+  auto* srl = new QHBoxLayout(screetab);
+  srl->addStretch(1);
+  auto* screeopts = new QWidget(screetab);
+  auto* srol = new QVBoxLayout(screeopts);
+  brstickCheck = newcheck(screeopts, "brstickCheck", "Broken stick", srol);
+  brstickCheck->setChecked(true);
+  srol->addStretch();
+  srl->addWidget(screeopts);
+  TabControl1->addTab(screetab, QStringLiteral("Scree plot"));
+
+  auto* spheretab = new QWidget;
+  sphericityHTMLText = named(new Treportview(spheretab), "sphericityHTMLText");
+  (new QVBoxLayout(spheretab))->addWidget(sphericityHTMLText);
+  TabControl1->addTab(spheretab, QStringLiteral("Sphericity"));
+  TabControl1->addTab(new QWidget, QStringLiteral("3D scatter"));
+
+  bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("pca.html"));
+  TMSFMXProgressBar1 = named(new QProgressBar(bottomPanel), "TMSFMXProgressBar1");
+  TMSFMXProgressBar1->setRange(0, 100);
+  TMSFMXProgressBar1->setVisible(false);
+  bottomPanel->row()->addWidget(TMSFMXProgressBar1);
+
+  auto* main = new QVBoxLayout(this);
+  main->setContentsMargins(0, 0, 0, 0);
+  main->addWidget(Layout1, 1);
+  main->addWidget(bottomPanel);
+
+  connect(recomputeButton, &QPushButton::clicked, this, &TpcaForm::recomputeButtonClick);
+  connect(scaleCheck, &QCheckBox::toggled, this, &TpcaForm::scaleCheckChange);
+  connect(coeffRadio, &QRadioButton::toggled, this, &TpcaForm::coeffRadioChange);
+}
+
+TpcaForm::~TpcaForm() {
+  if (orgarr && mainForm()) mainForm()->freearray(orgarr);
+}
+
+void TpcaForm::closeEvent(QCloseEvent* event) {
+  if (processing)
+    event->ignore();
+  else
+    QWidget::closeEvent(event);
+}
+
+bool TpcaForm::correlation() const { return matrixCombo->currentIndex() == 1; }
+
+void TpcaForm::execute() {
+  if (processing) return;
+  err = 0;
+  TmyarrayP copy;
+  if (!mainForm()->getarray(copy, false)) return;
+  if (orgarr) mainForm()->freearray(orgarr);
+  orgarr = std::move(copy);
+  M = orgarr->numrows;
+  N = orgarr->numcolumns;
+  auto fail = [this](const char* message) {
+    if (message) showerror(QLatin1String(message));
+    mainForm()->freearray(orgarr);
+    hide();
+  };
+  if (M < 2 || N < 2) return fail("At least 2 rows and 2 columns required");
+  if (N > 10000) return fail("PCA handles maximum 10,000 columns");
+  nmiss = 0;
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= N; ++j)
+      if (orgarr->arr[i][j] == missing) ++nmiss;
+  missingCombo->setEnabled(nmiss > 0);
+  groupsCombo->setEnabled(orgarr->numgroups1 > 1);
+  // A first run that stops at any failure leaves nothing worth showing.
+  stopped_ = false;
+  recompute();
+  if (err || stopped_) return fail(nullptr);
+  show();
+}
+
+void TpcaForm::recomputeButtonClick() { recompute(); }
+
+void TpcaForm::recompute() {
+  if (!orgarr) return;
+  err = 0;
+  stopped_ = true;
+  const int e = envirNumber->value();
+  if (e < 0 || e > N - 2) {
+    showerror(QStringLiteral("Invalid number of supplementary variables"));
+    return;
+  }
+  sphericityHTMLText->settext(QStringLiteral("Sphericity tests failed<br>"));
+  bootn = bootNumber->value();
+  envn = e;
+  ng = orgarr->numgroups1;
+  const int p = analysed();
+  const int variant = ng > 1 ? groupsCombo->currentIndex() : disregard;
+  const TarrayI& groups = orgarr->group1nums;
+
+  arr = TarrayDD(M + 1, p + 1);
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= p; ++j)
+      arr[i][j] = orgarr->arr[i][j + envn];
+  d = TarrayD(p + 1);
+  V = TarrayDD(p + 1, p + 1);
+
+  // Neither imputation can fill a column without a single known value, nor a group mean be formed
+  // from no values.
+  for (int j = 1; j <= p; ++j) {
+    const QString name = orgarr->colnames.value(j + envn - 1);
+    int c;
+    knownmean(
+        arr, M, j, [](int) { return true; }, c);
+    if (c == 0) {
+      showerror(QStringLiteral("No values for variable ") + name);
+      return;
+    }
+    if (variant != disregard)
+      for (int g = 1; g <= ng; ++g) {
+        knownmean(
+            orgarr->arr, M, j + envn, [&](int i) { return groups[i] == g; }, c);
+        if (c == 0) {
+          showerror(QStringLiteral("No values for variable ") + name + QStringLiteral(" in group ") +
+                    orgarr->group1names.value(g - 1));
+          return;
+        }
+      }
+  }
+
+  if (nmiss > 0) {
+    if (missingCombo->currentIndex() == 0)
+      meansubstitute(arr);
+    else {
+      iterate_missing(arr);
+      if (correlation()) err = 0;
+    }
+  }
+  if (bootn > 0) arr_bootfrom = arr;
+
+  TarrayDD W, G;
+  if (variant == withingroup) {
+    W = arr;
+    for (int g = 1; g <= ng; ++g)
+      for (int j = 1; j <= p; ++j) {
+        int c;
+        const double m = knownmean(
+            W, M, j, [&](int i) { return groups[i] == g; }, c);
+        for (int i = 1; i <= M; ++i)
+          if (groups[i] == g && W[i][j] != missing) W[i][j] -= m;
+      }
+    centrecolumns(W, M, p);
+  } else if (variant == betweengroup) {
+    G.setlength(ng + 1, p + 1);
+    for (int g = 1; g <= ng; ++g)
+      for (int j = 1; j <= p; ++j) {
+        int c;
+        G[g][j] = knownmean(
+            arr, M, j, [&](int i) { return groups[i] == g; }, c);
+      }
+    centrecolumns(G, ng, p);
+  }
+  centrecolumns(arr, M, p);
+  if (correlation()) {
+    bool ok = standardisecolumns(arr, M, p);
+    if (ok && variant == withingroup) ok = standardisecolumns(W, M, p);
+    if (ok && variant == betweengroup) ok = standardisecolumns(G, ng, p);
+    if (!ok) {
+      showerror(QStringLiteral("Zero variance in column"));
+      return;
+    }
+  }
+
+  distmat = TarrayDD(M + 1, M + 1);
+  euclideandist(arr, distmat, M, p, err);
+
+  const TarrayDD& X = variant == betweengroup ? G : variant == withingroup ? W : arr;
+  const int n = variant == betweengroup ? ng : M;
+  TarrayDD R;
+  const double KMO = correlationkmo(X, n, p, correlation(), R);
+
+  if (envn > 0)
+    triplotCheck->setEnabled(true);
+  else {
+    triplotCheck->setChecked(false);
+    triplotCheck->setEnabled(false);
+  }
+
+  TarrayDD a = X;
+  svdecompose(a, n, p, d, V, err, false, false);
+  if (err) return;
+  for (int k = 1; k <= p; ++k)
+    d[k] = d[k] * d[k] / (n - 1);
+  sorteigen(d, V, p);
+  numcomp = std::min(p, n - 1);
+
+  pc1Combo->clear();
+  pc2Combo->clear();
+  compoCombo->clear();
+  for (int k = 1; k <= numcomp && d[k] >= 1e-30; ++k)
+    for (QComboBox* c : {pc1Combo, pc2Combo, compoCombo})
+      c->addItem(QStringLiteral("PC ") + QString::number(k));
+
+  double sum = 0;
+  for (int k = 1; k <= numcomp; ++k)
+    sum += std::fabs(d[k]);
+  if (sum == 0) {
+    showerror(QStringLiteral("Total variance is zero"));
+    err = 1;
+    return;
+  }
+  double determinant = 1;
+  for (int k = 1; k <= p; ++k)
+    determinant *= correlation() ? d[k] : d[k] / sum;
+
+  summaryGrid->beginupdate();
+  summaryGrid->clearcells();
+  summaryGrid->setsize(bootn != 0 ? 5 : 3, numcomp + 1);
+  summaryGrid->setfixedrows(1);
+  summaryGrid->Cells(0, 0) = QStringLiteral("PC");
+  summaryGrid->Cells(1, 0) = QStringLiteral("Eigenvalue");
+  summaryGrid->Cells(2, 0) = QStringLiteral("% variance");
+  for (int k = 1; k <= numcomp; ++k) {
+    summaryGrid->Cells(0, k) = QString::number(k);
+    summaryGrid->Cells(1, k) = num(d[k], 6);
+    summaryGrid->Cells(2, k) = num(100 * d[k] / sum, 5);
+  }
+  summaryGrid->endupdate();
+
+  for (int k = 1; k <= p; ++k) {
+    double s = 0;
+    for (int i = 1; i <= p; ++i)
+      s += V[i][k];
+    if (s < 0)
+      for (int i = 1; i <= p; ++i)
+        V[i][k] = -V[i][k];
+  }
+
+  envcorr = TarrayDD();
+  if (envn > 0) {
+    TarrayDD S(M + 1, numcomp + 1);
+    for (int i = 1; i <= M; ++i)
+      for (int k = 1; k <= numcomp; ++k) {
+        double s = 0;
+        for (int j = 1; j <= p; ++j)
+          if (arr[i][j] != missing) s += arr[i][j] * V[j][k];
+        S[i][k] = s;
+      }
+    envcorr.setlength(envn + 1, numcomp + 1);
+    for (int u = 1; u <= envn; ++u)
+      for (int k = 1; k <= numcomp; ++k)
+        envcorr[u][k] = corrvec(orgarr->arr, S, M, u, k);
+  }
+
+  if (bootn > 0) {
+    if (variant != disregard) {
+      showerror(QStringLiteral("Bootstrapping not yet supported for within- or between-group PCA"));
+      bootn = 0;
+      bootNumber->setValue(0);
+    } else
+      bootstrap();
+  }
+  arr_bootfrom = TarrayDD();
+
+  if (pc1Combo->count() > 0) {
+    pc1Combo->setCurrentIndex(0);
+    pc2Combo->setCurrentIndex(pc2Combo->count() > 1 ? 1 : 0);
+    compoCombo->setCurrentIndex(0);
+  }
+  filloadtable();
+  fillscoretable();
+  sphericitytests(determinant, KMO);
+  stopped_ = false;
+}
+
+double TpcaForm::score(int i, int k) const {
+  double s = 0;
+  for (int j = 1; j <= analysed(); ++j)
+    if (arr[i][j] != missing) s += arr[i][j] * V[j][k];
+  if (scaleCheck->isChecked()) s *= d[k] > 0 ? 1 / std::sqrt(d[k]) : 0;
+  return s;
+}
+
+void TpcaForm::fillscoretable() {
+  if (!orgarr || numcomp < 1) return;
+  TMSFMXGrid1->beginupdate();
+  TMSFMXGrid1->clearcells();
+  TMSFMXGrid1->setsize(numcomp + 1, M + 1);
+  TMSFMXGrid1->setfixedrows(1);
+  TMSFMXGrid1->setfixedcols(1);
+  for (int k = 1; k <= numcomp; ++k)
+    TMSFMXGrid1->Cells(k, 0) = QStringLiteral("PC ") + QString::number(k);
+  for (int i = 1; i <= M; ++i) {
+    TMSFMXGrid1->Cells(0, i) = orgarr->rownames.value(i - 1);
+    for (int k = 1; k <= numcomp; ++k)
+      TMSFMXGrid1->Cells(k, i) = num(score(i, k), 5);
+  }
+  TMSFMXGrid1->endupdate();
+}
+
+void TpcaForm::filloadtable() {
+  if (!orgarr || numcomp < 1) return;
+  const int p = analysed();
+  const bool coefficients = coeffRadio->isChecked();
+  TMSFMXGrid2->beginupdate();
+  TMSFMXGrid2->clearcells();
+  TMSFMXGrid2->setsize(numcomp + 1, N + 1);
+  TMSFMXGrid2->setfixedrows(1);
+  TMSFMXGrid2->setfixedcols(1);
+  for (int k = 1; k <= numcomp; ++k)
+    TMSFMXGrid2->Cells(k, 0) = QStringLiteral("PC ") + QString::number(k);
+  for (int r = 1; r <= N; ++r)
+    TMSFMXGrid2->Cells(0, r) = orgarr->colnames.value(r - 1);
+  for (int u = 1; u <= envn; ++u)
+    for (int k = 1; k <= numcomp; ++k) {
+      TMSFMXGrid2->Cells(k, u) = num(envcorr[u][k], 5);
+      TMSFMXGrid2->setbackground(k, u, antiquewhite);
+    }
+  for (int i = 1; i <= p; ++i) {
+    double var = 0;
+    if (!coefficients) {
+      double mean = 0;
+      for (int r = 1; r <= M; ++r)
+        mean += arr[r][i];
+      mean /= M;
+      for (int r = 1; r <= M; ++r)
+        var += (arr[r][i] - mean) * (arr[r][i] - mean);
+      var /= M - 1;
+    }
+    for (int k = 1; k <= numcomp; ++k) {
+      double value = V[i][k];
+      if (!coefficients) {
+        value = var == 0 ? 0 : std::sqrt(V[i][k] * V[i][k] * d[k] / var);
+        if (V[i][k] < 0) value = -value;
+      }
+      TMSFMXGrid2->Cells(k, envn + i) = num(value, 5);
+      TMSFMXGrid2->setbackground(k, envn + i, white);
+    }
+  }
+  TMSFMXGrid2->endupdate();
+}
+
+double TpcaForm::corrvec(const TarrayDD& u, const TarrayDD& v, int M, int un, int vn) {
+  double su = 0, sv = 0, suv = 0;
+  int c = 0;
+  for (int j = 1; j <= M; ++j)
+    if (u[j][un] != missing && v[j][vn] != missing) {
+      su += u[j][un];
+      sv += v[j][vn];
+      suv += u[j][un] * v[j][vn];
+      ++c;
+    }
+  double ssu = 0, ssv = 0;
+  if (c > 1) {
+    const double mu = su / c, mv = sv / c;
+    for (int j = 1; j <= M; ++j)
+      if (u[j][un] != missing && v[j][vn] != missing) {
+        ssu += (u[j][un] - mu) * (u[j][un] - mu);
+        ssv += (v[j][vn] - mv) * (v[j][vn] - mv);
+      }
+  }
+  if (ssu == 0 || ssv == 0) {
+    showerror(QStringLiteral("Zero variance"));
+    return 0;
+  }
+  const double cov = (c * suv - su * sv) / (static_cast<double>(c) * (c - 1));
+  return cov / (std::sqrt(ssu / (c - 1)) * std::sqrt(ssv / (c - 1)));
+}
+
+void TpcaForm::iterate_missing(TarrayDD& a) {
+  const int p = analysed();
+  const bool corr = correlation();
+  std::vector<std::pair<int, int>> cells;  // the missing cells, row by row
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= p; ++j)
+      if (a[i][j] == missing) cells.emplace_back(i, j);
+  std::vector<double> mean(p + 1), scale(p + 1, 1.0);
+  for (int j = 1; j <= p; ++j) {
+    int c;
+    mean[j] = knownmean(
+        a, M, j, [](int) { return true; }, c);
+    if (corr) {
+      double ss = 0;
+      for (int i = 1; i <= M; ++i)
+        if (a[i][j] != missing) ss += (a[i][j] - mean[j]) * (a[i][j] - mean[j]);
+      scale[j] = c > 1 ? std::sqrt(ss / (c - 1)) : 0;
+      if (scale[j] == 0) {
+        showerror(QStringLiteral("Zero variance in column"));
+        return;
+      }
+    }
+  }
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= p; ++j)
+      a[i][j] = a[i][j] == missing ? 0 : (a[i][j] - mean[j]) / scale[j];
+  std::vector<double> remembered(cells.size(), 0.0);
+  d.setlength(p + 1);
+  V.setlength(p + 1, p + 1);
+  for (int t = 0;; ++t) {
+    TarrayDD u = a;
+    svdecompose(u, M, p, d, V, err, false, false);
+    if (err) return;
+    TarrayD s = d, index(p + 1);
+    for (int q = 1; q <= p; ++q)
+      index[q] = q;
+    sortpair(p, s, index);
+    for (auto [i, j] : cells) {
+      double x = 0;
+      for (int r = p; r >= std::max(1, p - 1); --r) {
+        const int q = static_cast<int>(index[r]);
+        x += u[i][q] * d[q] * V[j][q];
+      }
+      a[i][j] = x;
+    }
+    for (int i = 1; i <= M; ++i)
+      for (int j = 1; j <= p; ++j)
+        a[i][j] = a[i][j] * scale[j] + mean[j];
+    double change = 0;
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+      const double x = a[cells[c].first][cells[c].second];
+      change += (remembered[c] - x) * (remembered[c] - x);
+      remembered[c] = x;
+    }
+    if (std::sqrt(change) < 0.0001 || t == 100) return;
+    for (int j = 1; j <= p; ++j) {
+      double m = 0;
+      for (int i = 1; i <= M; ++i)
+        m += a[i][j];
+      mean[j] = m / M;
+      if (corr) {
+        double ss = 0;
+        for (int i = 1; i <= M; ++i)
+          ss += (a[i][j] - mean[j]) * (a[i][j] - mean[j]);
+        scale[j] = std::sqrt(ss / (M - 1));
+        if (scale[j] == 0) {
+          showerror(QStringLiteral("Zero variance in column"));
+          return;
+        }
+      }
+    }
+    for (int i = 1; i <= M; ++i)
+      for (int j = 1; j <= p; ++j)
+        a[i][j] = (a[i][j] - mean[j]) / scale[j];
+  }
+}
+
+double TpcaForm::correlationkmo(const TarrayDD& x, int n, int p, bool correlation, TarrayDD& R) {
+  R = TarrayDD(p + 1, p + 1);
+  std::vector<double> m(p + 1, 0.0);
+  for (int j = 1; j <= p; ++j) {
+    for (int i = 1; i <= n; ++i)
+      m[j] += x[i][j];
+    m[j] /= n;
+  }
+  for (int i = 1; i <= p; ++i) {
+    R[i][i] = 1;
+    for (int j = 1; j < i; ++j) {
+      double sxy = 0, sxx = 0, syy = 0;
+      for (int r = 1; r <= n; ++r) {
+        const double a = x[r][i] - m[i], b = x[r][j] - m[j];
+        sxy += a * b;
+        sxx += a * a;
+        syy += b * b;
+      }
+      R[i][j] = R[j][i] = sxy / (std::sqrt(sxx * syy) + 1e-20);
+    }
+  }
+  if (!correlation) return 0;
+  TarrayDD inv = R, dummy(p + 1, 2);
+  std::int32_t e = 0;
+  Gauss(inv, p, dummy, 1, e, true);
+  if (e) return 0;
+  double sr = 0, sp = 0;
+  for (int i = 1; i <= p; ++i)
+    for (int j = 1; j <= p; ++j)
+      if (i != j) {
+        const double a = inv[i][i] * inv[j][j];
+        if (a <= 0) return 0;
+        const double partial = -inv[i][j] / std::sqrt(a);
+        sr += R[i][j] * R[i][j];
+        sp += partial * partial;
+      }
+  return sr + sp > 0 ? sr / (sr + sp) : 0;
+}
+
+void TpcaForm::sphericitytests(double determinant, double KMO) {
+  const bool corr = correlation();
+  const int q = numcomp;
+  const QString ind = QStringLiteral("<ind x=\"150\">");
+  QString t = QStringLiteral("<b>Bartletts\u00B4s sphericity test</b><br><br>");
+  if (!corr)
+    t += QStringLiteral(
+        "Warning: Bartlett\u00B4s test on the var-covar matrix is unconventional, see the Lumo manual<br>");
+  t += QStringLiteral("<b>Determinant:</b>") + ind + num(determinant, 5) + QStringLiteral("<br>");
+  if (determinant <= 0)
+    t += QStringLiteral("<i>Non-positive determinant, could not compute Bartlett\u00B4s test</i><br><br>");
+  else {
+    double chi2, df;
+    if (corr) {
+      chi2 = -((M - 1) - (2.0 * q + 5) / 6) * std::log(determinant);
+      df = q * (q - 1) / 2.0;
+    } else {
+      chi2 = -(M - (2.0 * q + 1 + 2.0 / q) / 6) * std::log(determinant);
+      df = (q + 2) * (q - 1) / 2.0;
+    }
+    if (chi2 < 0) chi2 = 0;
+    const double P = GAMMQ(df / 2, chi2 / 2);
+    t += QStringLiteral("<b><i>chi2</i>:</b>") + ind + num(chi2, 5) + QStringLiteral("<br>");
+    t += QStringLiteral("<b><i>df</i>:</b>") + ind + num(df, 5) + QStringLiteral("<br>");
+    t += QStringLiteral("<b><i>p</i> (spherical):</b>") + ind + num(P, 5) + QStringLiteral("<br><br>");
+  }
+  t += QStringLiteral("<b>Kaiser-Meyer-Olkin measure</b><br><br>");
+  if (corr) {
+    const char* rating = KMO < 0.5   ? "unacceptable"
+                         : KMO < 0.7 ? "mediocre"
+                         : KMO < 0.8 ? "good"
+                                     : "excellent";
+    t += QStringLiteral("<b><i>KMO</i>:</b>") + ind + num(KMO, 5) + QStringLiteral(" (\"") +
+         QLatin1String(rating) + QStringLiteral("\")<br><br>");
+  } else
+    t += QStringLiteral("KMO on the var-covar matrix is not supported<br>");
+  sphericityHTMLText->settext(t);
+}
+
+void TpcaForm::matchcomponents(TarrayD& w, TarrayDD& vb, const TarrayDD& v, int p) {
+  auto inner = [&](int k, int j) {
+    double s = 0;
+    for (int i = 1; i <= p; ++i)
+      s += vb[i][k] * v[i][j];
+    return s;
+  };
+  for (int j = 1; j <= p; ++j) {
+    int best = j;
+    double top = std::fabs(inner(j, j));
+    for (int k = j + 1; k <= p; ++k)
+      if (const double a = std::fabs(inner(k, j)); a > top) {
+        top = a;
+        best = k;
+      }
+    if (best != j) {
+      std::swap(w[j], w[best]);
+      for (int i = 1; i <= p; ++i)
+        std::swap(vb[i][j], vb[i][best]);
+    }
+  }
+  for (int k = 1; k <= p; ++k)
+    if (inner(k, k) < 0)
+      for (int i = 1; i <= p; ++i)
+        vb[i][k] = -vb[i][k];
+}
+
+void TpcaForm::bootstrap() {
+  const int p = analysed(), B = bootn;
+  processing = true;
+  bottomPanel->closeButton->setEnabled(false);
+  recomputeButton->setEnabled(false);
+  TMSFMXProgressBar1->setValue(0);
+  TMSFMXProgressBar1->setVisible(true);
+  Tbootrestore restore{this, {bottomPanel->closeButton, recomputeButton}, TMSFMXProgressBar1};
+  booteiglo.setlength(p + 1);
+  booteighi.setlength(p + 1);
+  bootloadlo.setlength(p + 1, p + 1);
+  bootloadhi.setlength(p + 1, p + 1);
+  // Replicate b of component k at E[k][b], of coefficient (i, k) at L[(i - 1) p + k][b]; position 0
+  // of each list stays 0.
+  std::vector<TarrayD> E(p + 1, TarrayD(B + 1)), L(p * p + 1, TarrayD(B + 1));
+  TarrayDD Y(M + 1, p + 1), Vb(p + 1, p + 1);
+  TarrayD w(p + 1);
+  for (int b = 1; b <= B; ++b) {
+    if (b % 100 == 0) {
+      TMSFMXProgressBar1->setValue(static_cast<int>(100.0 * (b - 1) / B));
+      QCoreApplication::processEvents();
+    }
+    for (int i = 1; i <= M; ++i) {
+      const int r = 1 + secondrandomint(M);
+      for (int j = 1; j <= p; ++j)
+        Y[i][j] = arr_bootfrom[r][j];
+    }
+    centrecolumns(Y, M, p);
+    if (correlation() && !standardisecolumns(Y, M, p)) {
+      showerror(QStringLiteral("Zero variance in column in bootstrap replicate"));
+      return;
+    }
+    std::int32_t e = 0;
+    svdecompose(Y, M, p, w, Vb, e, false, false);
+    if (e) return;
+    for (int k = 1; k <= p; ++k)
+      w[k] = w[k] * w[k] / (M - 1);
+    sorteigen(w, Vb, p);
+    matchcomponents(w, Vb, V, p);
+    double s = 0;
+    for (int k = 1; k <= numcomp; ++k)
+      s += std::fabs(w[k]);
+    if (s == 0) {
+      showerror(QStringLiteral("Total variance is zero in bootstrap replicate"));
+      return;
+    }
+    for (int k = 1; k <= p; ++k) {
+      E[k][b] = 100 * w[k] / s;
+      for (int i = 1; i <= p; ++i)
+        L[(i - 1) * p + k][b] = Vb[i][k];
+    }
+  }
+  summaryGrid->Cells(3, 0) = QStringLiteral("Eig 2.5%");
+  summaryGrid->Cells(4, 0) = QStringLiteral("Eig 97.5%");
+  const int lo = static_cast<int>(0.025 * B) + 1, hi = static_cast<int>(0.975 * B);
+  for (int k = 1; k <= numcomp; ++k) {
+    sortvector(B, E[k]);
+    booteiglo[k] = E[k][lo];
+    booteighi[k] = E[k][hi];
+    summaryGrid->Cells(3, k) = num(booteiglo[k], 5);
+    summaryGrid->Cells(4, k) = num(booteighi[k], 5);
+    for (int i = 1; i <= p; ++i) {
+      TarrayD& l = L[(i - 1) * p + k];
+      sortvector(B, l);
+      bootloadlo[i][k] = l[lo];
+      bootloadhi[i][k] = l[hi];
+    }
+  }
+}
+
+void TpcaForm::scaleCheckChange() { fillscoretable(); }
+
+void TpcaForm::coeffRadioChange() { filloadtable(); }
+
+void TpcaForm::copyButtonClick() { bottomPanel->copyButtonClick(); }
+
+}  // namespace lumo

@@ -1,0 +1,92 @@
+// Multivariate > Ordination > "Principal components (PCA)": eigenvalues and eigenvectors of the
+// variance-covariance or correlation matrix of the selected columns by a singular value
+// decomposition of the centred data, with the within-group and between-group variants,
+// supplementary variables, imputation of missing cells, sphericity tests and a bootstrap of the
+// eigenvalue shares and coefficients.
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+
+#include "numlib/arrays.h"
+#include "sheet/selectioncopy.h"
+
+class QCheckBox;
+class QComboBox;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTabWidget;
+
+namespace lumo {
+
+class Tbottompanel;
+class Treportview;
+class Tresultgrid;
+
+class TpcaForm : public QWidget {
+  Q_OBJECT
+public:
+  explicit TpcaForm(QWidget* owner);
+  ~TpcaForm() override;
+
+  void execute();
+  void recompute();
+  void fillscoretable();
+  void filloadtable();
+  void iterate_missing(TarrayDD& a);
+  void sphericitytests(double determinant, double KMO);
+  void bootstrap();
+
+  // Pearson correlation of column un of u with column vn of v over rows 1..M where both are known;
+  // "Zero variance" and 0 when either has no spread.
+  static double corrvec(const TarrayDD& u, const TarrayDD& v, int M, int un, int vn);
+  // Correlation matrix R (p x p) of the columns of x over rows 1..n, and with correlation the
+  // Kaiser-Meyer-Olkin value from its inverse (0 when it cannot be formed).
+  static double correlationkmo(const TarrayDD& x, int n, int p, bool correlation, TarrayDD& R);
+  // Puts the components of a bootstrap decomposition (w, vb) in the order and orientation of the
+  // full-data vectors v: component j takes the k >= j whose vector has the largest absolute inner
+  // product with column j of v, then a column pointing away from its full-data column is negated.
+  static void matchcomponents(TarrayD& w, TarrayDD& vb, const TarrayDD& v, int p);
+
+  void recomputeButtonClick();
+  void copyButtonClick();
+  void scaleCheckChange();
+  void coeffRadioChange();
+
+  // Results, as the window holds them.
+  TmyarrayP orgarr;
+  std::int32_t err = 0;
+  int M = 0, N = 0, nmiss = 0, numcomp = 0, bootn = 0, ng = 0, envn = 0;
+  TarrayD d;
+  TarrayDD V, arr, arr_bootfrom, distmat, envcorr;
+  TarrayD booteiglo, booteighi;
+  TarrayDD bootloadlo, bootloadhi;
+  bool processing = false;
+
+  QTabWidget* TabControl1;
+  QWidget* Layout1;
+  Tresultgrid *summaryGrid, *TMSFMXGrid1, *TMSFMXGrid2;
+  Treportview* sphericityHTMLText;
+  QComboBox *matrixCombo, *groupsCombo, *missingCombo;
+  QSpinBox *bootNumber, *envirNumber;
+  QPushButton* recomputeButton;
+  QComboBox *pc1Combo, *pc2Combo, *compoCombo;
+  QCheckBox *ellipseCheck, *convexCheck, *mstCheck, *labelsCheck, *biplotCheck, *scaleCheck,
+      *grouplabelsCheck, *triplotCheck, *brstickCheck;
+  QRadioButton *coeffRadio, *corrRadio;
+  QProgressBar* TMSFMXProgressBar1;
+  Tbottompanel* bottomPanel;
+
+protected:
+  void closeEvent(QCloseEvent* event) override;
+
+private:
+  bool correlation() const;
+  double score(int i, int k) const;
+  int analysed() const { return N - envn; }
+  bool stopped_ = false;  // the last run stopped before its results
+};
+
+}  // namespace lumo

@@ -1,0 +1,384 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProgressBar>
+#include <QPushButton>
+#include <cmath>
+
+#include "analyses/ordination/pcaUnit.h"
+#include "app/bottompanel.h"
+#include "app/reportview.h"
+#include "app/resultgrid.h"
+#include "numlib/numtext.h"
+#include "support/workbench.h"
+
+using namespace lumo;
+using namespace lumo::test;
+
+namespace {
+
+const QString pcacommand = "Multivariate/Ordination/Principal components (PCA)";
+
+double value(const QString& cell) {
+  double v = 0;
+  EXPECT_TRUE(strictstrtofloat(cell.toStdString(), decimalseparator(), v)) << cell.toStdString();
+  return v;
+}
+
+// R's iris (written by write.table) as a sheet: four measurements and the species as a Group column.
+QString irissheet(bool blankfirst = false) {
+  QFile f(QStringLiteral(LUMO_TEST_DATA) + "/iris.txt");
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+  QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+  QString s = "\t-\t-\t-\t-\tGroup";
+  for (int i = 0; i < lines.size(); ++i) {
+    QString line = lines[i];
+    if (blankfirst && i == 1) line = line.mid(line.indexOf('\t'));
+    s += "\n" + (i == 0 ? QString() : QString::number(i)) + "\t" + line;
+  }
+  return s;
+}
+
+struct pcabench : workbench {
+  void sheet(const QString& fixture) { fill(fixture, 3, 1); }
+  TpcaForm* run(const QString& range = "all") {
+    EXPECT_TRUE(select(range));
+    EXPECT_EQ(command(pcacommand).status, outcome::ran);
+    processevents();
+    return qobject_cast<TpcaForm*>(commandwindow());
+  }
+  void setoption(const QString& name, const QString& v) {
+    QString error;
+    EXPECT_TRUE(set(name, v, &error)) << error.toStdString();
+  }
+  void recompute() { EXPECT_TRUE(click("recomputeButton")); }
+};
+
+// The eigenvalue and percentage columns of the summary table.
+void expectsummary(TpcaForm* w, const std::vector<std::pair<double, double>>& rows, double tol = 1e-4) {
+  ASSERT_EQ(w->summaryGrid->rowcount(), static_cast<int>(rows.size()) + 1);
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    const int r = static_cast<int>(k) + 1;
+    EXPECT_EQ(w->summaryGrid->cell(0, r), QString::number(r));
+    EXPECT_NEAR(value(w->summaryGrid->cell(1, r)), rows[k].first, tol * std::fabs(rows[k].first)) << r;
+    if (rows[k].second > 0) {
+      EXPECT_NEAR(value(w->summaryGrid->cell(2, r)), rows[k].second, tol * rows[k].second) << r;
+    }
+  }
+}
+
+std::vector<double> gridcolumn(Tresultgrid* g, int c) {
+  std::vector<double> v;
+  for (int r = 1; r < g->rowcount(); ++r)
+    v.push_back(value(g->cell(c, r)));
+  return v;
+}
+
+void expectnear(const std::vector<double>& got, const std::vector<double>& want, double tol) {
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < got.size(); ++i)
+    EXPECT_NEAR(got[i], want[i], tol) << i;
+}
+
+}  // namespace
+
+// Expected numbers from R 4.2: prcomp(iris[, 1:4]) (sdev^2, rotation with each column's sign made to
+// sum >= 0, x), cor() of the columns with the PC 1 scores.
+TEST(pca, irisvariancecovariance) {
+  pcabench bench;
+  bench.sheet(irissheet());
+  TpcaForm* w = bench.run();
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(w->windowTitle(), "Principal components analysis");
+  EXPECT_TRUE(bench.messages().messages.empty());
+  EXPECT_FALSE(w->missingCombo->isEnabled());
+  EXPECT_TRUE(w->groupsCombo->isEnabled());
+  expectsummary(w, {{4.22824, 92.462}, {0.242671, 5.3066}, {0.0782095, 1.7103}, {0.0238351, 0.52122}});
+  EXPECT_EQ(w->summaryGrid->cell(0, 0), "PC");
+  EXPECT_EQ(w->summaryGrid->cell(1, 0), "Eigenvalue");
+  EXPECT_EQ(w->summaryGrid->cell(2, 0), "% variance");
+  EXPECT_EQ(w->summaryGrid->cell(1, 1), "4.22824");
+
+  Tresultgrid* load = w->TMSFMXGrid2;
+  ASSERT_EQ(load->rowcount(), 5);
+  EXPECT_EQ(load->cell(0, 1), "Sepal.Length");
+  EXPECT_EQ(load->cell(1, 0), "PC 1");
+  expectnear(gridcolumn(load, 1), {0.36139, -0.084523, 0.85667, 0.35829}, 1e-5);
+  expectnear(gridcolumn(load, 2), {0.65659, 0.73016, -0.17337, -0.075481}, 1e-5);
+  EXPECT_EQ(load->background(1, 1), 0xFFFFFFFFu);
+  bench.setoption("corrRadio", "true");
+  expectnear(gridcolumn(load, 1), {0.8974, -0.39875, 0.99787, 0.96655}, 1e-4);
+
+  Tresultgrid* scores = w->TMSFMXGrid1;
+  ASSERT_EQ(scores->rowcount(), 151);
+  ASSERT_EQ(scores->colcount(), 5);
+  expectnear({value(scores->cell(1, 1)), value(scores->cell(2, 1)), value(scores->cell(3, 1)),
+              value(scores->cell(4, 1))},
+             {-2.6841, 0.3194, -0.027915, 0.0022624}, 1e-4);
+  bench.setoption("scaleCheck", "true");
+  EXPECT_NEAR(value(scores->cell(1, 1)), -1.3053, 1e-4);
+  EXPECT_EQ(w->pc1Combo->count(), 4);
+  EXPECT_EQ(w->pc2Combo->currentText(), "PC 2");
+}
+
+// R: det(cor(iris[, 1:4])), Bartlett's chi2 -((n - 1) - (2p + 5)/6) ln det with its pchisq, and the
+// KMO from solve(cor()). The var-covar report: the product of the eigenvalue shares, 4.3738623e-06.
+TEST(pca, iriscorrelationandsphericity) {
+  pcabench bench;
+  bench.sheet(irissheet());
+  TpcaForm* w = bench.run();
+  ASSERT_TRUE(w);
+  const QString vc = w->sphericityHTMLText->text();
+  EXPECT_TRUE(
+      vc.startsWith(QString::fromUtf8("<b>Bartletts\u00B4s sphericity test</b><br><br>"
+                                      "Warning: Bartlett\u00B4s test on the var-covar matrix is "
+                                      "unconventional, see the Lumo manual<br>")))
+      << vc.toStdString();
+  EXPECT_TRUE(vc.contains("<b>Determinant:</b><ind x=\"150\">4.3739E-6<br>")) << vc.toStdString();
+  EXPECT_TRUE(vc.contains("<b><i>df</i>:</b><ind x=\"150\">9<br>"));
+  EXPECT_TRUE(vc.endsWith(
+      "<b>Kaiser-Meyer-Olkin measure</b><br><br>KMO on the var-covar matrix is not supported<br>"));
+
+  bench.setoption("matrixCombo", "Correlation");
+  bench.recompute();
+  expectsummary(w, {{2.9185, 72.962}, {0.91403, 22.851}, {0.146757, 3.6689}, {0.0207148, 0.51787}});
+  const QString r = w->sphericityHTMLText->text();
+  EXPECT_TRUE(r.contains("<b>Determinant:</b><ind x=\"150\">0.0081096<br>")) << r.toStdString();
+  EXPECT_TRUE(r.contains("<b><i>chi2</i>:</b><ind x=\"150\">706.96<br>"));
+  EXPECT_TRUE(r.contains("<b><i>df</i>:</b><ind x=\"150\">6<br>"));
+  EXPECT_TRUE(r.contains("<b><i>p</i> (spherical):</b><ind x=\"150\">1.9227E-149<br><br>"))
+      << r.toStdString();
+  EXPECT_TRUE(r.endsWith("<b><i>KMO</i>:</b><ind x=\"150\">0.54008 (\"mediocre\")<br><br>"));
+  EXPECT_FALSE(r.contains("var-covar"));
+  EXPECT_TRUE(bench.messages().messages.empty());
+}
+
+// Between-group: svd of the centred species means, divisor 2. Within-group: prcomp of the
+// species-centred data. Imputation: prcomp after filling row 1's Sepal.Length with the mean of the
+// other 149; the iterative values from an R transcription of the rank-2 loop (16 passes).
+TEST(pca, irisvariantsandimputation) {
+  {
+    pcabench bench;
+    bench.sheet(irissheet());
+    TpcaForm* w = bench.run();
+    ASSERT_TRUE(w);
+    bench.setoption("groupsCombo", "Between-group");
+    bench.recompute();
+    expectsummary(w, {{5.87, 99.143}, {0.0507295, 0.85681}});
+    EXPECT_EQ(w->pc1Combo->count(), 2);
+    bench.setoption("groupsCombo", "Within-group");
+    bench.recompute();
+    EXPECT_NEAR(value(w->summaryGrid->cell(1, 1)), 0.437612, 1e-6);
+    EXPECT_TRUE(bench.messages().messages.empty());
+  }
+  pcabench missing;
+  missing.sheet(irissheet(true));
+  TpcaForm* w = missing.run();
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(w->missingCombo->isEnabled());
+  expectsummary(w, {{4.21902, 0}, {0.246416, 0}, {0.0795989, 0}, {0.0241937, 0}}, 1e-5);
+  missing.setoption("missingCombo", "Iterative imputation");
+  missing.recompute();
+  expectsummary(w, {{4.22876, 0}, {0.242564, 0}, {0.0782044, 0}, {0.0238357, 0}}, 1e-5);
+  EXPECT_TRUE(missing.messages().messages.empty());
+}
+
+// R: cor() of Sepal.Length and Sepal.Width with the scores of prcomp(iris[, 3:4]) (signs by column
+// sums).
+TEST(pca, supplementaryvariables) {
+  pcabench bench;
+  bench.sheet(irissheet());
+  TpcaForm* w = bench.run();
+  ASSERT_TRUE(w);
+  EXPECT_FALSE(w->triplotCheck->isEnabled());
+  const QString before =
+      gridtotext(*w->TMSFMXGrid2) + gridtotext(*w->summaryGrid) + gridtotext(*w->TMSFMXGrid1);
+  for (const char* bad : {"3", "-1"}) {
+    bench.setoption("envirNumber", bad);
+    bench.recompute();
+    EXPECT_EQ(bench.messages().texts(),
+              std::vector<QString>{"Error: Invalid number of supplementary variables"});
+    bench.messages().clear();
+    EXPECT_EQ(gridtotext(*w->TMSFMXGrid2) + gridtotext(*w->summaryGrid) + gridtotext(*w->TMSFMXGrid1),
+              before);
+  }
+  bench.setoption("envirNumber", "2");
+  bench.recompute();
+  EXPECT_TRUE(bench.messages().messages.empty());
+  EXPECT_TRUE(w->triplotCheck->isEnabled());
+  Tresultgrid* load = w->TMSFMXGrid2;
+  ASSERT_EQ(load->rowcount(), 5);
+  EXPECT_NEAR(value(load->cell(1, 1)), 0.86768, 1e-4);
+  EXPECT_NEAR(value(load->cell(1, 2)), -0.42090, 1e-4);
+  EXPECT_NEAR(value(load->cell(2, 1)), -0.1157, 1e-4);
+  EXPECT_NEAR(value(load->cell(2, 2)), 0.18960, 1e-4);
+  for (int r = 1; r <= 4; ++r)
+    EXPECT_EQ(load->background(1, r), r <= 2 ? 0xFFFAEBD7u : 0xFFFFFFFFu) << r;
+  expectsummary(w, {{3.66124, 99.025}, {0.0360461, 0.97493}});
+}
+
+TEST(pca, badinput) {
+  {
+    pcabench bench;
+    bench.sheet("\t-\n\tA\n\t1\n\t2\n\t3\n\t4\n\t5");
+    TpcaForm* w = bench.run("A1:A5");
+    EXPECT_EQ(bench.messages().texts(),
+              std::vector<QString>{"Error: At least 2 rows and 2 columns required"});
+    EXPECT_TRUE(!w || !w->isVisible());
+    if (w) {
+      EXPECT_FALSE(w->orgarr);
+    }
+  }
+  {
+    pcabench bench;
+    bench.sheet("\t-\t-\t-\n\tA\tB\tC\n\t1\t7\t2\n\t2\t7\t9\n\t4\t7\t1\n\t3\t7\t5");
+    TpcaForm* w = bench.run();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->isVisible());  // the constant column is fine for the var-covar matrix
+    bench.setoption("matrixCombo", "Correlation");
+    bench.recompute();
+    EXPECT_EQ(bench.messages().texts(), std::vector<QString>{"Error: Zero variance in column"});
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->sphericityHTMLText->text(), "Sphericity tests failed<br>");
+  }
+  {
+    // A column of unknown cells only (an empty one is not taken into the copy) stops the run before
+    // imputation can fail on it.
+    pcabench bench;
+    bench.sheet("\t-\t-\t-\tGroup\n\tA\tB\tC\tG\n\t1\t7\t?\ta\n\t2\t6\t?\ta\n\t4\t1\t?\tb\n\t3\t2\t?\tb");
+    TpcaForm* w = bench.run();
+    EXPECT_EQ(bench.messages().texts(), std::vector<QString>{"Error: No values for variable C"});
+    EXPECT_TRUE(!w || !w->isVisible());
+    bench.messages().clear();
+    bench.sheet("\t-\t-\t-\tGroup\n\tA\tB\tC\tG\n\t1\t7\t1\ta\n\t2\t6\t4\ta\n\t4\t1\t2\tb\n\t3\t2\t8\tb");
+    bench.run();
+    EXPECT_TRUE(bench.messages().messages.empty());
+    bench.setoption("groupsCombo", "Within-group");
+    bench.sheet("\t-\t-\t-\tGroup\n\tA\tB\tC\tG\n\t1\t\t1\ta\n\t2\t\t4\ta\n\t4\t1\t2\tb\n\t3\t2\t8\tb");
+    bench.run();
+    EXPECT_EQ(bench.messages().texts(), std::vector<QString>{"Error: No values for variable B in group a"});
+  }
+}
+
+TEST(pca, bootstrapwithgroupvariant) {
+  pcabench bench;
+  bench.sheet(irissheet());
+  TpcaForm* w = bench.run();
+  ASSERT_TRUE(w);
+  bench.setoption("groupsCombo", "Within-group");
+  bench.setoption("bootNumber", "100");
+  bench.recompute();
+  EXPECT_EQ(bench.messages().texts(),
+            std::vector<QString>{"Error: Bootstrapping not yet supported for within- or between-group PCA"});
+  EXPECT_EQ(w->bootNumber->text(), "0");
+  ASSERT_EQ(w->summaryGrid->colcount(), 5);
+  for (int r = 0; r < w->summaryGrid->rowcount(); ++r) {
+    EXPECT_EQ(w->summaryGrid->cell(3, r), "");
+    EXPECT_EQ(w->summaryGrid->cell(4, r), "");
+  }
+}
+
+TEST(pca, bootstrap) {
+  pcabench bench;
+  bench.sheet(irissheet());
+  TpcaForm* w = bench.run();
+  ASSERT_TRUE(w);
+  bench.setoption("bootNumber", "999");
+  // Seen from inside the run, where the bootstrap lets events through.
+  bool sawbusy = false, closerefused = false;
+  QObject::connect(w->TMSFMXProgressBar1, &QProgressBar::valueChanged, w, [&](int percent) {
+    if (percent == 0 || sawbusy) return;
+    sawbusy = w->processing && !w->bottomPanel->closeButton->isEnabled() &&
+              !w->recomputeButton->isEnabled() && w->TMSFMXProgressBar1->isVisible();
+    closerefused = !w->close();
+  });
+  bench.recompute();
+  EXPECT_TRUE(sawbusy);
+  EXPECT_TRUE(closerefused);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_FALSE(w->processing);
+  EXPECT_TRUE(w->bottomPanel->closeButton->isEnabled());
+  EXPECT_TRUE(w->recomputeButton->isEnabled());
+  EXPECT_FALSE(w->TMSFMXProgressBar1->isVisible());
+  EXPECT_TRUE(bench.messages().messages.empty());
+  EXPECT_EQ(w->summaryGrid->cell(3, 0), "Eig 2.5%");
+  EXPECT_EQ(w->summaryGrid->cell(4, 0), "Eig 97.5%");
+  for (int k = 1; k <= 4; ++k) {
+    const double lo = value(w->summaryGrid->cell(3, k)), hi = value(w->summaryGrid->cell(4, k));
+    EXPECT_LE(0, lo);
+    EXPECT_LE(lo, hi);
+    EXPECT_LE(hi, 100);
+  }
+  // The first component's share of the full data lies within its limits on these data.
+  EXPECT_LT(value(w->summaryGrid->cell(3, 1)), 92.462);
+  EXPECT_GT(value(w->summaryGrid->cell(4, 1)), 92.462);
+  for (int i = 1; i <= 4; ++i)
+    EXPECT_LE(w->bootloadlo[i][1], w->bootloadhi[i][1]);
+
+  // Two standardised columns: the eigenvectors are (1, +-1)/sqrt 2 in every replicate. R: the full
+  // data's first share is 100 (1 + |r|)/2 = 55.878.
+  pcabench two;
+  two.sheet(irissheet());
+  w = two.run("A1:B150");
+  ASSERT_TRUE(w);
+  two.setoption("matrixCombo", "Correlation");
+  two.setoption("bootNumber", "999");
+  two.recompute();
+  EXPECT_TRUE(two.messages().messages.empty());
+  EXPECT_LT(value(w->summaryGrid->cell(3, 1)), 55.878);
+  EXPECT_GT(value(w->summaryGrid->cell(4, 1)), 55.878);
+
+  two.setoption("bootNumber", "1");
+  two.recompute();
+  EXPECT_TRUE(two.messages().messages.empty());
+  for (int k = 1; k <= 2; ++k)
+    EXPECT_EQ(w->summaryGrid->cell(4, k), "0");
+  EXPECT_NE(w->summaryGrid->cell(3, 1), "0");
+}
+
+// The replicate's components come back in the order and orientation of the full data's, also when
+// two vectors are nearly alike in every entry (where a correlation across entries is noise).
+TEST(pca, bootstrapcomponentmatching) {
+  const double s = 1 / std::sqrt(2.0);
+  TarrayDD V(3, 3), vb(3, 3);
+  V[1][1] = s, V[2][1] = s, V[1][2] = -s, V[2][2] = s;
+  // The replicate found the second component first, and points the other one the other way.
+  vb[1][1] = -s * 0.999, vb[2][1] = s * 1.001, vb[1][2] = -s, vb[2][2] = -s;
+  TarrayD w{0, 0.7, 0.3};
+  TpcaForm::matchcomponents(w, vb, V, 2);
+  EXPECT_DOUBLE_EQ(w[1], 0.3);
+  EXPECT_DOUBLE_EQ(w[2], 0.7);
+  EXPECT_DOUBLE_EQ(vb[1][1], s);
+  EXPECT_DOUBLE_EQ(vb[2][1], s);
+  EXPECT_DOUBLE_EQ(vb[1][2], -s * 0.999);
+  EXPECT_DOUBLE_EQ(vb[2][2], s * 1.001);
+
+  // A tie goes to the first candidate.
+  TarrayDD I(3, 3), J(3, 3);
+  I[1][1] = 1, I[2][2] = 1;
+  J[1][1] = s, J[2][1] = s, J[1][2] = s, J[2][2] = -s;
+  TarrayD w2{0, 2, 1};
+  TpcaForm::matchcomponents(w2, J, I, 2);
+  EXPECT_DOUBLE_EQ(w2[1], 2);
+  EXPECT_DOUBLE_EQ(J[1][1], s);
+}
+
+// By hand: x = 1, 2, 3, 4 and y = 2, 4, 5, 9 (row 2's y unknown in the second case).
+TEST(pca, corrvec) {
+  TarrayDD u(5, 2), v(5, 2);
+  const double x[] = {1, 2, 3, 4}, y[] = {2, 4, 5, 9};
+  for (int i = 1; i <= 4; ++i)
+    u[i][1] = x[i - 1], v[i][1] = y[i - 1];
+  // sxy = 11, sxx = 5, syy = 26: r = 11 / sqrt(130)
+  EXPECT_NEAR(TpcaForm::corrvec(u, v, 4, 1, 1), 11 / std::sqrt(130.0), 1e-14);
+  v[2][1] = 2147483647.0;
+  // rows 1, 3, 4: x 1, 3, 4 (mean 8/3), y 2, 5, 9 (mean 16/3): sxy = 31/3, sxx = 14/3, syy = 74/3
+  EXPECT_NEAR(TpcaForm::corrvec(u, v, 4, 1, 1), (31.0 / 3) / std::sqrt(14.0 / 3 * 74.0 / 3), 1e-14);
+  scopedcapture capture;
+  for (int i = 1; i <= 4; ++i)
+    v[i][1] = 3;
+  EXPECT_EQ(TpcaForm::corrvec(u, v, 4, 1, 1), 0);
+  EXPECT_EQ(capture->texts(), std::vector<QString>{"Error: Zero variance"});
+}
