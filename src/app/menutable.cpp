@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "app/mainUnit.h"
+#include "sheet/rowcolsymUnit.h"
 
 namespace lumo {
 
@@ -44,7 +45,7 @@ const Tmenuitem items[] = {
     {"Edit", "", "", "Insert more columns ...", "MenuItemInsertcols", "", handler()},
     {"Edit", "", "", "Remove", "MenuItemRemove", "", handler()},
     {"Edit", "", "", "Remove uninformative rows/columns ...", "MenuItemRemUninform", "", window("TremovenodataForm")},
-    {"Edit", "", "", "Row colors/symbols ...", "MenuItemColsym", "", window("TrowcolsymForm")},
+    {"Edit", "", "", "Row colors/symbols ...", "MenuItemColsym", "", window<TrowcolsymForm>("TrowcolsymForm")},
     {"Edit", "", "", "Find ...", "MenuItemFind", "", handler()},
     {"Edit", "", "", "Replace ...", "MenuItemReplace", "", handler()},
     {"Edit", "", "", "Fill ...", "MenuItemFill", "", handler()},
