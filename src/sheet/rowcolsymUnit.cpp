@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -24,6 +23,7 @@
 #include "graph/symbolnames.h"
 #include "numlib/colornames.h"
 #include "platform/dialogs.h"
+#include "sheet/celldelegate.h"
 #include "sheet/gridmodel.h"
 #include "sheet/maingrid.h"
 
@@ -41,34 +41,42 @@ T* named(T* w, const char* name) {
   return w;
 }
 
-// The editors of the group table. A cell's row here is the table's row 1 for group 1, as in the
-// grid notation the window's handlers use.
-class Tsymgriddelegate : public QStyledItemDelegate {
+// The editors of the group table: the spreadsheet's colour and symbol lists, or the colour dialog.
+// A cell's row here is the table's row 1 for group 1, as the window's handlers count it.
+class Tsymgriddelegate : public Tcelldelegate {
 public:
-  explicit Tsymgriddelegate(TrowcolsymForm* form) : QStyledItemDelegate(form), form_(form) {}
+  explicit Tsymgriddelegate(TrowcolsymForm* form) : Tcelldelegate(form), form_(form) {}
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                         const QModelIndex& index) const override {
     const int col = index.column(), row = index.row() + 1;
-    switch (form_->symGridGetCellEditorType(col, row)) {
-    case TrowcolsymForm::Teditor::colordialog: {
-      // The picker is modal and finishes the edit itself: no editor stays in the cell.
-      QColorDialog dialog(QColor::fromRgba(form_->groupcolor(row)), form_);
-      dialog.setWindowTitle(QStringLiteral("Color"));
-      if (platform::execdialog(dialog) == QDialog::Accepted) {
-        form_->setgroupcolor(row, dialog.selectedColor().rgba());
-        form_->symGridCellEditDone(col, row);
-      }
-      return nullptr;
+    if (form_->symGridGetCellEditorType(col, row) != TrowcolsymForm::Teditor::colordialog)
+      return Tcelldelegate::createEditor(parent, option, index);
+    // The picker is modal and finishes the edit itself: no editor stays in the cell.
+    QColorDialog dialog(QColor::fromRgba(form_->groupcolor(row)), form_);
+    dialog.setWindowTitle(QStringLiteral("Color"));
+    if (platform::execdialog(dialog) == QDialog::Accepted) {
+      form_->setgroupcolor(row, dialog.selectedColor().rgba());
+      form_->symGridCellEditDone(col, row);
     }
-    default:
-      return QStyledItemDelegate::createEditor(parent, option, index);
-    }
+    return nullptr;
   }
 
   void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
-    QStyledItemDelegate::setModelData(editor, model, index);
+    Tcelldelegate::setModelData(editor, model, index);
     form_->symGridCellEditDone(index.column(), index.row() + 1);
+  }
+
+protected:
+  Tcelleditor editortype(const QModelIndex& index) const override {
+    switch (form_->symGridGetCellEditorType(index.column(), index.row() + 1)) {
+    case TrowcolsymForm::Teditor::colorlist:
+      return Tcelleditor::color;
+    case TrowcolsymForm::Teditor::symbollist:
+      return Tcelleditor::symbol;
+    default:
+      return Tcelleditor::text;
+    }
   }
 
 private:
@@ -281,6 +289,7 @@ void TrowcolsymForm::updategrid() {
 void TrowcolsymForm::recordchange() {
   TmainForm* main = mainForm();
   main->dirtyflag = true;
+  main->undosave(true);
 }
 
 void TrowcolsymForm::autocolorButtonClick() {

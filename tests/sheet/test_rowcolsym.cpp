@@ -17,7 +17,9 @@
 #include "graph/symbitmaps.h"
 #include "numlib/colornames.h"
 #include "numlib/numtext.h"
+#include "sheet/celldelegate.h"
 #include "sheet/gridmodel.h"
+#include "sheet/maingrid.h"
 #include "sheet/rowcolsymUnit.h"
 #include "support/qtprint.h"
 #include "support/workbench.h"
@@ -389,4 +391,104 @@ TEST_F(rowcolsymtest, closingdestroysthewindow) {
   ASSERT_TRUE(bench.click("closeButton"));
   bench.processevents();
   EXPECT_FALSE(w);
+}
+
+TEST_F(rowcolsymtest, tableeditors) {
+  TrowcolsymForm* w = opengroups();
+  ASSERT_TRUE(w);
+  QTableWidget* g = w->symGrid;
+  auto editorat = [&](int col, int row) {
+    QModelIndex index = g->model()->index(row, col);
+    g->edit(index);
+    QWidget* editor = g->indexWidget(index);
+    if (editor) emit g->itemDelegate()->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+    return editor;
+  };
+  auto* colors = qobject_cast<QComboBox*>(editorat(1, 0));
+  ASSERT_TRUE(colors);
+  EXPECT_EQ(colors->count(), MainGridGetCellEditorProperties(Tcelleditor::color).size());
+  EXPECT_GE(colors->findText("Red"), 0);
+  bench.processevents();
+  auto* symbols = qobject_cast<QComboBox*>(editorat(2, 1));
+  ASSERT_TRUE(symbols);
+  ASSERT_EQ(symbols->count(), 25);
+  EXPECT_EQ(symbols->itemText(3), "Fill square");
+  EXPECT_EQ(symbols->itemText(24), "Image 8");
+  bench.processevents();
+  EXPECT_TRUE(qobject_cast<QLineEdit*>(editorat(0, 2)));
+  bench.processevents();
+  EXPECT_EQ(w->symGridGetCellEditorType(1, 1), TrowcolsymForm::Teditor::colorlist);
+  w->colorCheck->setChecked(true);
+  EXPECT_EQ(w->symGridGetCellEditorType(1, 1), TrowcolsymForm::Teditor::colordialog);
+  EXPECT_EQ(w->symGridGetCellEditorType(2, 3), TrowcolsymForm::Teditor::symbollist);
+  EXPECT_EQ(w->symGridGetCellEditorType(0, 1), TrowcolsymForm::Teditor::text);
+  EXPECT_FALSE(form.dirtyflag);  // opening and closing editors writes nothing
+
+  // A group label edited still writes the table.
+  edit(*w, 0, 3, "c2");
+  EXPECT_EQ(g->item(2, 0)->text(), "c2");
+  EXPECT_TRUE(form.dirtyflag);
+}
+
+// Every write is one undo state of the used block.
+TEST_F(rowcolsymtest, oneundorestoresthepreviouscolours) {
+  bench.fill(groups, firstdatacol, typerow);
+  grid.setcell(colorcol, 4, "Green");
+  form.undosave(true);  // as the command that brought the data in
+  const int before = form.undopt;
+  TrowcolsymForm* w = open("A1:B4");
+  ASSERT_TRUE(w);
+  edit(*w, 1, 2, "Red");
+  ASSERT_EQ(colors(3, 6), (std::vector<QString>{"Black", "Red", "Black", "Black"}));
+  EXPECT_EQ(form.undopt, before + 1);
+  ASSERT_EQ(bench.command("Edit/Undo").status, workbench::outcome::ran);
+  EXPECT_EQ(colors(3, 6), (std::vector<QString>{"Black", "Green", "Black", "Black"}));
+  EXPECT_EQ(grid.background(colorcol, 4), 0xFF008000u);
+  EXPECT_EQ(grid.cell(firstdatacol, 4), "b");
+  EXPECT_EQ(form.undopt, before);
+
+  // Auto symbols, then value colours: one state each. The table still holds b's red, which auto
+  // symbols writes with the symbols.
+  ASSERT_TRUE(bench.click("autosymbolButton"));
+  EXPECT_EQ(form.undopt, before + 1);
+  ASSERT_TRUE(bench.click("colscaleButton"));
+  EXPECT_EQ(form.undopt, before + 2);
+  EXPECT_EQ(grid.cell(colorcol, 3), "Blue");
+  ASSERT_EQ(bench.command("Edit/Undo").status, workbench::outcome::ran);
+  EXPECT_EQ(colors(3, 6), (std::vector<QString>{"Black", "Red", "Black", "Black"}));
+  EXPECT_EQ(symbols(3, 6), (std::vector<QString>{"Dot", "Plus", "Dot", "Square"}));
+  EXPECT_TRUE(bench.messages().messages.empty());
+}
+
+TEST_F(rowcolsymtest, nodatacolumntakesnoundostate) {
+  bench.fill("Group\nG\na\nb", firstdatacol, typerow);
+  const int before = form.undopt;
+  ASSERT_TRUE(open("A1:A2"));
+  ASSERT_TRUE(bench.click("colscaleButton"));
+  EXPECT_EQ(form.undopt, before);
+  EXPECT_FALSE(form.dirtyflag);
+}
+
+TEST_F(rowcolsymtest, arowwithanimagesymboldrawsitinitsheader) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString png = dir.filePath("red.png");
+  QImage red(8, 8, QImage::Format_ARGB32);
+  red.fill(Qt::red);
+  ASSERT_TRUE(red.save(png));
+  grid.setcell(symbolcol, 4, "Image 3");
+  auto redpixels = [&] {
+    QImage header = form.MainGrid->verticalHeader()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    int n = 0;
+    for (int y = 0; y < header.height(); ++y)
+      for (int x = 0; x < header.width(); ++x)
+        if (header.pixel(x, y) == 0xFFFF0000u) ++n;
+    return n;
+  };
+  TrowcolsymForm* w = opengroups();
+  ASSERT_TRUE(w);
+  EXPECT_EQ(redpixels(), 0);
+  bench.messages().queue(png);
+  ASSERT_TRUE(bench.click("imageButton3"));
+  EXPECT_GT(redpixels(), 0);
 }
