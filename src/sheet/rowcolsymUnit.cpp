@@ -103,6 +103,11 @@ TrowcolsymForm::TrowcolsymForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   symGrid->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::DoubleClicked |
                            QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
   symGrid->setItemDelegate(new Tsymgriddelegate(this));
+  // As in the spreadsheet, the colour and symbol editors open on the first click.
+  connect(symGrid, &QTableWidget::cellClicked, this, [this](int row, int col) {
+    const QModelIndex index = symGrid->model()->index(row, col);
+    if (col != groupcolumn && !symGrid->indexWidget(index)) symGrid->edit(index);
+  });
 
   Label1 = named(new QLabel(QStringLiteral("Load image symbol"), this), "Label1");
   QPushButton** buttons[] = {&imageButton1, &imageButton2, &imageButton3, &imageButton4,

@@ -342,6 +342,14 @@ TEST_F(rowcolsymtest, imagesymbolsloadfromfiles) {
   // Loading an image leaves the spreadsheet's texts alone.
   EXPECT_FALSE(form.dirtyflag);
 
+  // TIFF comes with the image format plug-ins.
+  const QString tif = dir.filePath("red.tif");
+  ASSERT_TRUE(red.save(tif, "TIFF"));
+  bench.messages().queue(tif);
+  ASSERT_TRUE(bench.click("imageButton5"));
+  EXPECT_EQ(form.symbitmapnames.at(5), tif);
+  EXPECT_EQ(symbitmaps()[5].pixel(1, 1), 0xFFFF0000u);
+
   // A window opened later shows the loaded image.
   w->close();
   bench.processevents();
@@ -417,6 +425,14 @@ TEST_F(rowcolsymtest, tableeditors) {
   bench.processevents();
   EXPECT_TRUE(qobject_cast<QLineEdit*>(editorat(0, 2)));
   bench.processevents();
+  // A click opens a list at once, a group label waits for a double click.
+  emit g->cellClicked(1, 2);
+  QWidget* opened = g->indexWidget(g->model()->index(1, 2));
+  EXPECT_TRUE(qobject_cast<QComboBox*>(opened));
+  if (opened) emit g->itemDelegate()->closeEditor(opened, QAbstractItemDelegate::RevertModelCache);
+  bench.processevents();
+  emit g->cellClicked(1, 0);
+  EXPECT_FALSE(g->indexWidget(g->model()->index(1, 0)));
   EXPECT_EQ(w->symGridGetCellEditorType(1, 1), TrowcolsymForm::Teditor::colorlist);
   w->colorCheck->setChecked(true);
   EXPECT_EQ(w->symGridGetCellEditorType(1, 1), TrowcolsymForm::Teditor::colordialog);
