@@ -9,17 +9,24 @@
 
 namespace lumo {
 
-template <class T>
-T* getform(QWidget* owner) {
+// The same search among the windows of class T that match accepts; make creates the window when
+// none does.
+template <class T, class Match, class Make>
+T* getformwhere(Match match, Make make) {
   T* found = nullptr;
   for (QWidget* w : windowsinorder())
-    if (auto* t = dynamic_cast<T*>(w)) found = t;
+    if (auto* t = dynamic_cast<T*>(w); t && match(t)) found = t;
   if (!found) {
-    found = new T(owner);
+    found = make();
     notewindow(found);
   }
   bringtofront(found);
   return found;
+}
+
+template <class T>
+T* getform(QWidget* owner) {
+  return getformwhere<T>([](T*) { return true; }, [owner] { return new T(owner); });
 }
 
 }  // namespace lumo

@@ -7,16 +7,23 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "analyses/stratigraphy/stratchartUnit.h"
+#include "app/getform.h"
+#include "app/menudispatch.h"
 #include "app/windoworder.h"
 #include "fileio/nexusUnit.h"
+#include "graph/basketUnit.h"
 #include "graph/symbitmaps.h"
 #include "numlib/randomgenerators.h"
 #include "platform/dialogs.h"
+#include "scripting/scriptUnit.h"
+#include "sheet/expressionUnit.h"
 #include "sheet/gridmodel.h"
 #include "sheet/maingrid.h"
 #include "sheet/selectioncopy.h"
@@ -61,7 +68,9 @@ TmainForm::TmainForm(QWidget* parent) : QMainWindow(parent) {
   MainGrid = new Tmaingrid(grid_, central);
   layout->addWidget(MainGrid, 1);
   setCentralWidget(central);
-  resize(768, 576);
+  buildmenubar(*this);
+  // The client area, below the menu bar, is 768 x 576.
+  resize(768, 576 + menuBar()->sizeHint().height());
 
   connect(grid_, &Tgridmodel::celledited, this, [this] { dirtyflag = true; });
   connect(recoverButton, &QPushButton::clicked, this, &TmainForm::recoverButtonClick);
@@ -224,6 +233,26 @@ void TmainForm::recoverButtonClick() {
   for (QWidget* w : windowsinorder())
     if (w != this && w->isVisible()) w->raise();
 }
+
+void TmainForm::MenuExitClick() { close(); }
+
+// The start-up windows are the main window's own; these items reach them directly.
+void TmainForm::MenuItemBasketClick() {
+  if (auto* basket = findChild<TbasketForm*>(QString(), Qt::FindDirectChildrenOnly)) {
+    basket->show();
+    bringtofront(basket);
+  }
+}
+
+void TmainForm::MenuItemStratchartClick() {
+  if (auto* chart = findChild<TstratchartForm*>(QString(), Qt::FindDirectChildrenOnly)) chart->execute();
+}
+
+void TmainForm::MenuItemScript2Click() {
+  if (auto* script = findChild<TscriptForm*>(QString(), Qt::FindDirectChildrenOnly)) script->execute();
+}
+
+void TmainForm::MenuItemExprClick() { getform<TexpressionForm>(this)->execute(); }
 
 bool TmainForm::isnexusFile(const QString& fname) const { return lumo::isnexusFile(fname); }
 

@@ -53,6 +53,13 @@ public:
   void FormCloseQuery(bool& CanClose);
   void recoverButtonClick();
 
+  // The menu handlers that do more than get a command's window and run it (the menu table has them).
+  void MenuExitClick();
+  void MenuItemBasketClick();
+  void MenuItemStratchartClick();
+  void MenuItemScript2Click();
+  void MenuItemExprClick();
+
   QString PathName;  // the current data file
   QString opendir, savedir;
   bool first = true;  // the next undo snapshot is the first and leaves the document unchanged

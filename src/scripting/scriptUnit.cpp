@@ -9,4 +9,10 @@ TscriptForm::TscriptForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   resize(400, 300);
 }
 
+void TscriptForm::execute() {
+  show();
+  raise();
+  activateWindow();
+}
+
 }  // namespace lumo

@@ -9,6 +9,8 @@ class TscriptForm : public QWidget {
   Q_OBJECT
 public:
   explicit TscriptForm(QWidget* owner = nullptr);
+  // Shows the editor as it was left.
+  void execute();
 };
 
 }  // namespace lumo

@@ -9,4 +9,10 @@ TexpressionForm::TexpressionForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   resize(400, 300);
 }
 
+void TexpressionForm::execute() {
+  show();
+  raise();
+  activateWindow();
+}
+
 }  // namespace lumo

@@ -9,6 +9,8 @@ class TexpressionForm : public QWidget {
   Q_OBJECT
 public:
   explicit TexpressionForm(QWidget* owner = nullptr);
+  // Until the evaluator is built, running it only shows the window.
+  void execute();
 };
 
 }  // namespace lumo

@@ -108,7 +108,9 @@ TEST(programstart, toolbarcontrols) {
   auto* bar = form.findChild<QWidget*>("toolBar");
   ASSERT_TRUE(bar);
   EXPECT_EQ(bar->height(), 73);
-  EXPECT_EQ(form.size(), QSize(768, 576));
+  form.show();
+  bench.processevents();
+  EXPECT_EQ(form.centralWidget()->size(), QSize(768, 576));
   const std::pair<const char*, const char*> groups[] = {
       {"showGroup", "Show"}, {"clickmodeGroup", "Click mode"}, {"editGroup", "Edit"}, {"viewGroup", "View"}};
   for (auto [name, title] : groups) {

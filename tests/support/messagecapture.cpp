@@ -77,10 +77,11 @@ int messagecapture::execdialog(QDialog& dialog) {
   return dialog.result();
 }
 
-scopedcapture::scopedcapture() {
-  auto c = std::make_unique<messagecapture>();
-  capture_ = c.get();
-  previous_ = platform::sethandler(std::move(c));
+scopedcapture::scopedcapture() : scopedcapture(std::make_unique<messagecapture>()) {}
+
+scopedcapture::scopedcapture(std::unique_ptr<messagecapture> capture) {
+  capture_ = capture.get();
+  previous_ = platform::sethandler(std::move(capture));
 }
 
 scopedcapture::~scopedcapture() { platform::sethandler(std::move(previous_)); }

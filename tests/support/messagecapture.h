@@ -54,6 +54,8 @@ private:
 class scopedcapture {
 public:
   scopedcapture();
+  // Installs a capture of a class of one's own (lumo-probe prints and answers from its arguments).
+  explicit scopedcapture(std::unique_ptr<messagecapture> capture);
   ~scopedcapture();
   messagecapture& operator*() { return *capture_; }
   messagecapture* operator->() { return capture_; }

@@ -1,19 +1,35 @@
 #include "support/workbench.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
 
 #include "app/mainUnit.h"
+#include "app/menudispatch.h"
+#include "app/menutable.h"
 #include "app/startupforms.h"
+#include "app/windoworder.h"
 #include "sheet/gridmodel.h"
 #include "sheet/maingrid.h"
 
 namespace lumo::test {
 
-workbench::workbench() : main_(std::make_unique<TmainForm>()) { createstartupforms(main_.get()); }
+workbench::workbench() : workbench(std::make_unique<messagecapture>()) {}
 
-workbench::~workbench() = default;
+workbench::workbench(std::unique_ptr<messagecapture> capture)
+    : capture_(std::move(capture)), main_(std::make_unique<TmainForm>()) {
+  createstartupforms(main_.get());
+}
+
+workbench::~workbench() {
+  if (placeholders_) setplaceholdersenabled(false);
+}
 
 void workbench::processevents() {
   QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -27,6 +43,29 @@ void sendkey(QWidget* target, int key, const QString& text) {
   QApplication::sendEvent(target, &press);
   QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
   QApplication::sendEvent(target, &release);
+}
+
+void seterror(QString* error, const QString& text) {
+  if (error) *error = text;
+}
+
+// A user can change only a control that is there and enabled.
+bool usable(const QWidget* w, const QString& kind, const QString& name, QString* error) {
+  if (!w)
+    seterror(error, QStringLiteral("no %1 \"%2\"").arg(kind, name));
+  else if (!w->isEnabled())
+    seterror(error, QStringLiteral("the %1 \"%2\" is disabled").arg(kind, name));
+  return w && w->isEnabled();
+}
+
+// "A" is 1, "Z" 26, "AA" 27.
+int columnnumber(const QString& letters) {
+  int n = 0;
+  for (QChar ch : letters) {
+    n = n * 26 + (ch.unicode() - 'A' + 1);
+    if (n > 1000000) return -1;
+  }
+  return n;
 }
 
 }  // namespace
@@ -43,6 +82,141 @@ void workbench::typeincell(int c, int r, const QString& text) {
   }
   sendkey(target, Qt::Key_Return, QStringLiteral("\r"));
   processevents();
+}
+
+void workbench::fill(const QString& text, int c, int r) {
+  Tgridmodel& grid = main_->grid();
+  Tgridupdate bracket(grid);
+  const QStringList lines = text.split(u'\n');
+  for (int i = 0; i < lines.size(); ++i) {
+    const QStringList cells = lines[i].split(u'\t');
+    for (int j = 0; j < cells.size(); ++j) {
+      if (c + j >= grid.colcount() || r + i >= grid.rowcount())
+        grid.setsize(std::max(grid.colcount(), c + j + 1), std::max(grid.rowcount(), r + i + 1));
+      grid.setcell(c + j, r + i, cells[j]);
+    }
+  }
+}
+
+bool workbench::select(const QString& range, QString* error) {
+  Tgridmodel& grid = main_->grid();
+  if (range == QLatin1String("all")) {
+    int maxrow = 0, maxcol = 0;
+    grid.boundgrid(maxrow, maxcol);
+    if (maxrow == 0)
+      selectcells(firstdatacol, firstdatarow, firstdatacol, firstdatarow);
+    else
+      selectcells(firstdatacol, firstdatarow, maxcol, maxrow);
+    return true;
+  }
+  static const QRegularExpression cellpattern(
+      QStringLiteral("^([A-Z]+)([1-9][0-9]{0,8})(?::([A-Z]+)([1-9][0-9]{0,8}))?$"));
+  QRegularExpressionMatch m = cellpattern.match(range);
+  if (!m.hasMatch()) {
+    seterror(error, QStringLiteral("\"%1\" is no block of cells (such as A1:C10) nor \"all\"").arg(range));
+    return false;
+  }
+  int c1 = columnnumber(m.captured(1)), r1 = m.captured(2).toInt();
+  int c2 = c1, r2 = r1;
+  if (m.lastCapturedIndex() == 4) {
+    c2 = columnnumber(m.captured(3));
+    r2 = m.captured(4).toInt();
+  }
+  const int lastcol = grid.colcount() - firstdatacol, lastrow = grid.rowcount() - firstdatarow;
+  if (c1 < 1 || c2 < 1 || std::max(c1, c2) > lastcol || std::max(r1, r2) > lastrow) {
+    seterror(error, QStringLiteral("\"%1\" leaves the sheet of %2 rows and %3 columns")
+                        .arg(range)
+                        .arg(lastrow)
+                        .arg(lastcol));
+    return false;
+  }
+  selectcells(c1 + firstdatacol - 1, r1 + firstdatarow - 1, c2 + firstdatacol - 1, r2 + firstdatarow - 1);
+  return true;
+}
+
+void workbench::useplaceholders(bool on) {
+  placeholders_ = on;
+  setplaceholdersenabled(on);
+}
+
+workbench::commandresult workbench::command(const QString& path) {
+  QString error;
+  const Tmenuitem* item = findmenuitem(path, &error);
+  if (!item) return {outcome::badpath, error};
+  QAction* action = menuaction(*main_, *item);
+  if (!action || !action->isEnabled())
+    return {outcome::disabled, QStringLiteral("the menu item \"%1\" is disabled").arg(path)};
+  window_ = runmenuitem(*main_, *item);
+  return {outcome::ran, {}};
+}
+
+QWidget* workbench::control(const QString& name) const {
+  if (window_)
+    if (auto* w = window_->findChild<QWidget*>(name)) return w;
+  const QList<QWidget*> windows = windowsinorder();
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+    if ((*it)->isVisible() && *it != main_.get())
+      if (auto* w = (*it)->findChild<QWidget*>(name)) return w;
+  return main_->findChild<QWidget*>(name);
+}
+
+bool workbench::set(const QString& name, const QString& value, QString* error) {
+  QWidget* w = control(name);
+  if (!usable(w, QStringLiteral("control"), name, error)) return false;
+  if (auto* combo = qobject_cast<QComboBox*>(w)) {
+    int i = combo->findText(value, Qt::MatchExactly);
+    if (i < 0) {
+      seterror(error, QStringLiteral("\"%1\" has no item \"%2\"").arg(name, value));
+      return false;
+    }
+    // A user's choice fires activated as well as the change of the current item.
+    combo->setCurrentIndex(i);
+    emit combo->activated(i);
+    emit combo->textActivated(combo->itemText(i));
+    return true;
+  }
+  if (auto* button = qobject_cast<QAbstractButton*>(w); button && button->isCheckable()) {
+    if (value != QLatin1String("true") && value != QLatin1String("false")) {
+      seterror(error, QStringLiteral("\"%1\" takes true or false, not \"%2\"").arg(name, value));
+      return false;
+    }
+    bool on = value == QLatin1String("true");
+    if (button->isChecked() == on) return true;
+    // A user unchecks a radio button only by checking another one.
+    if (!on && button->autoExclusive()) {
+      seterror(error, QStringLiteral("\"%1\" is unchecked only by checking another button").arg(name));
+      return false;
+    }
+    button->click();
+    return true;
+  }
+  if (auto* spin = qobject_cast<QAbstractSpinBox*>(w)) {
+    auto* edit = spin->findChild<QLineEdit*>();
+    edit->setText(value);
+    emit edit->textEdited(value);
+    spin->interpretText();
+    emit spin->editingFinished();
+    return true;
+  }
+  if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+    edit->setText(value);
+    emit edit->textEdited(value);
+    emit edit->editingFinished();
+    return true;
+  }
+  if (auto* text = qobject_cast<QPlainTextEdit*>(w)) {
+    text->setPlainText(value);
+    return true;
+  }
+  seterror(error, QStringLiteral("\"%1\" is no control whose value can be set").arg(name));
+  return false;
+}
+
+bool workbench::click(const QString& name, QString* error) {
+  auto* button = qobject_cast<QAbstractButton*>(control(name));
+  if (!usable(button, QStringLiteral("button"), name, error)) return false;
+  button->click();
+  return true;
 }
 
 void workbench::setcells(int c, int r, std::initializer_list<QString> texts) {

@@ -2,11 +2,15 @@
 // menu command, changes controls, presses buttons and prints what the command window shows.
 #include <QApplication>
 #include <QDialog>
+#include <QFileInfo>
 #include <QStringList>
 #include <cstdio>
 #include <deque>
 
+#include "app/application.h"
+#include "app/menutable.h"
 #include "platform/dialogs.h"
+#include "support/workbench.h"
 
 namespace {
 
@@ -28,16 +32,19 @@ struct probeargs {
 };
 
 // Prints messages as they come and answers dialogs from the --answer list.
-class probehandler : public lumo::platform::dialoghandler {
+class probehandler : public lumo::test::messagecapture {
 public:
   explicit probehandler(const QStringList& answers) : answers_(answers.begin(), answers.end()) {}
   bool sawerror = false;
 
   void message(lumo::platform::msgkind kind, const QString& text) override {
+    messagecapture::message(kind, text);
     if (kind == lumo::platform::msgkind::error) sawerror = true;
     std::printf("message: %s: %s\n", qPrintable(lumo::platform::msgkindname(kind)), qPrintable(text));
+    std::fflush(stdout);
   }
   bool question(const QString& text) override {
+    questions.push_back(text);
     QString a = next(text);
     return a.compare(QStringLiteral("yes"), Qt::CaseInsensitive) == 0;
   }
@@ -117,15 +124,40 @@ int main(int argc, char** argv) {
       return 0;
     }
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+  lumo::Tapplication app(argc, argv);
   probeargs p;
   if (!parse(app.arguments(), p)) {
     std::fputs(usage, stderr);
     return 2;
   }
   auto handler = std::make_unique<probehandler>(p.answers);
-  lumo::platform::sethandler(std::move(handler));
-  // Opening files and running menu commands come with the file readers and the menu table.
-  std::fprintf(stderr, "lumo-probe: this build cannot open \"%s\" yet\n", qPrintable(p.file));
-  return 2;
+  probehandler* messages = handler.get();
+  lumo::test::workbench bench(std::move(handler));
+  auto fault = [](const QString& what, int status) {
+    std::fprintf(stderr, "lumo-probe: %s\n", qPrintable(what));
+    return status;
+  };
+  // Opening data files comes with the File commands; until then the command runs on the empty sheet.
+  if (!QFileInfo(p.file).isReadable()) return fault(QStringLiteral("cannot read \"%1\"").arg(p.file), 2);
+  std::fprintf(stderr, "lumo-probe: this build opens no data files yet; \"%s\" is not read\n",
+               qPrintable(p.file));
+
+  QString error;
+  if (!bench.select(p.select, &error)) return fault(error, 2);
+  // The path is checked before anything runs, so a wrong one leaves everything as it was.
+  if (!lumo::findmenuitem(p.command, &error)) return fault(error, 2);
+  auto result = bench.command(p.command);
+  if (result.status != lumo::test::workbench::outcome::ran) return fault(result.error, 1);
+  bench.processevents();
+  for (const QString& s : p.sets) {
+    int eq = s.indexOf(u'=');
+    if (!bench.set(s.left(eq), s.mid(eq + 1), &error)) return fault(error, 2);
+    bench.processevents();
+  }
+  for (const QString& name : p.clicks) {
+    if (!bench.click(name, &error)) return fault(error, 2);
+    bench.processevents();
+  }
+  // The grids, reports and graphs of the command window are printed once those exist.
+  return messages->sawerror ? 1 : 0;
 }

@@ -1,0 +1,314 @@
+#include "app/menutable.h"
+
+#include <QStringList>
+
+#include "app/mainUnit.h"
+
+namespace lumo {
+
+namespace {
+
+constexpr Tmenurun window(const char* windowclass, int argument = 0) {
+  return {Tmenuaction::window, windowclass, argument, nullptr, nullptr, false};
+}
+// A built window: window<TpcaForm>("TpcaForm").
+template <class T>
+constexpr Tmenurun window(const char* windowclass, int argument = 0) {
+  return {Tmenuaction::window, windowclass, argument, &getandexecute<T>, nullptr, false};
+}
+// A handler that is not built yet.
+constexpr Tmenurun handler() { return {Tmenuaction::handler}; }
+constexpr Tmenurun handler(void (TmainForm::*h)()) { return {Tmenuaction::handler, nullptr, 0, nullptr, h, false}; }
+constexpr Tmenurun startuphandler(void (TmainForm::*h)()) {
+  return {Tmenuaction::handler, nullptr, 0, nullptr, h, true};
+}
+constexpr Tmenurun none() { return {}; }
+
+// clang-format off
+const Tmenuitem items[] = {
+    // File
+    {"File", "", "", "New", "MenuNew", "", handler()},
+    {"File", "", "", "Open ...", "MenuOpen", "Ctrl+O", handler()},
+    {"File", "", "", "Save", "MenuSave", "Ctrl+S", handler()},
+    {"File", "", "", "Save as ...", "MenuSaveAs", "", handler()},
+    {"File", "", "", "Exit", "MenuExit", "Ctrl+Q", handler(&TmainForm::MenuExitClick)},
+
+    // Edit
+    {"Edit", "", "", "Undo", "MenuItemUndo", "Ctrl+Z", handler()},
+    {"Edit", "", "", "Redo", "MenuItemRedo", "", handler()},
+    {"Edit", "", "", "Cut", "MenuItemCut", "Ctrl+X", handler()},
+    {"Edit", "", "", "Copy", "MenuItemCopy", "Ctrl+C", handler()},
+    {"Edit", "", "", "Paste", "MenuItemPaste", "Ctrl+V", handler()},
+    {"Edit", "", "", "Select all", "MenuItemSelall", "Ctrl+A", handler()},
+    {"Edit", "", "", "Insert more rows ...", "MenuItemInsertrows", "", handler()},
+    {"Edit", "", "", "Insert more columns ...", "MenuItemInsertcols", "", handler()},
+    {"Edit", "", "", "Remove", "MenuItemRemove", "", handler()},
+    {"Edit", "", "", "Remove uninformative rows/columns ...", "MenuItemRemUninform", "", window("TremovenodataForm")},
+    {"Edit", "", "", "Row colors/symbols ...", "MenuItemColsym", "", window("TrowcolsymForm")},
+    {"Edit", "", "", "Find ...", "MenuItemFind", "", handler()},
+    {"Edit", "", "", "Replace ...", "MenuItemReplace", "", handler()},
+    {"Edit", "", "", "Fill ...", "MenuItemFill", "", handler()},
+    {"Edit", "", "", "Counter ...", "MenuItemCounter", "", window("TcounterForm")},
+    {"Edit", "Rearrange", "", "Transpose", "MenuItemTranspose", "", handler()},
+    {"Edit", "Rearrange", "", "Grouped columns to multivar ...", "MenuItemGroupcolMulti", "", handler()},
+    {"Edit", "Rearrange", "", "Grouped rows to multivar ...", "MenuItemGrouprowMultivar", "", handler()},
+    {"Edit", "Rearrange", "", "Observations to contingency table", "MenuItemNomtoConting", "", handler()},
+    {"Edit", "Rearrange", "", "Stack grouped rows into columns", "MenuItemStackGroups", "", handler()},
+    {"Edit", "Rearrange", "", "Value pairs to matrix", "MenuItemValuePairs", "", handler()},
+    {"Edit", "Rearrange", "", "Sort ascending", "sortascMenuItem", "", handler()},
+    {"Edit", "Rearrange", "", "Sort descending", "MenuItemSortdesc", "", handler()},
+
+    // Transform
+    {"Transform", "", "", "Log 10", "MenuItemLogtrans", "", handler()},
+    {"Transform", "", "", "Subtract mean", "MenuItemSubtractmean", "", handler()},
+    {"Transform", "", "", "Remove trend", "MenuItemRemovetrend", "", handler()},
+    {"Transform", "", "", "Convert to ranks", "MenuItemRank", "", handler()},
+    {"Transform", "", "", "Row percentage", "MenuItemRowperc", "", handler()},
+    {"Transform", "", "", "Row normalize length", "MenuItemRownormalize", "", handler()},
+    {"Transform", "", "", "Box-Cox", "MenuItemBoxcox", "", window("TboxcoxForm")},
+    {"Transform", "", "", "Compositional data transforms", "MenuItemCompositional", "", window("TcompositionalForm")},
+    {"Transform", "", "", "Remove size from distances", "MenuItemRemSizeDist", "", window("TremsizedistForm")},
+    {"Transform", "Landmarks", "", "Procrustes (2D+3D)", "MenuItemProcrustes", "", window("TprocrustesForm")},
+    {"Transform", "Landmarks", "", "Bookstein fitting (2D)", "MenuItemBookstein", "", handler()},
+    {"Transform", "Landmarks", "", "Transform (2D)", "MenuItemLMtrans", "", window("TlandtransForm")},
+    {"Transform", "", "", "Regular interpolation", "MenuItemReginter", "", window("TreginterpolForm")},
+    {"Transform", "", "", "Evaluate expression", "MenuItemExpr", "", startuphandler(&TmainForm::MenuItemExprClick)},
+
+    // Plot
+    {"Plot", "", "", "Graph", "Graph", "", window("TgraphForm")},
+    {"Plot", "", "", "XY graph", "XYGraph", "", window("TgraphxyForm")},
+    {"Plot", "", "", "XY with error bars", "XYGraphError", "", window("TgraphXYerrorForm")},
+    {"Plot", "", "", "Histogram", "Histogram", "", window("ThistogramForm")},
+    {"Plot", "", "", "Barchart/Boxplot", "Boxplot", "", window("TboxplotForm")},
+    {"Plot", "", "", "Pie chart", "MenuItemPiechart", "", window("TpiechartForm")},
+    {"Plot", "", "", "Stacked chart", "Stackedchart", "", window("TstackedchartForm")},
+    {"Plot", "", "", "Percentiles", "Percentiles", "", window("TpercentilesForm")},
+    {"Plot", "", "", "Normal probability plot", "Normalprob", "", window("TnormprobForm")},
+    {"Plot", "", "", "Ternary plot", "Ternary", "", window("TternaryForm")},
+    {"Plot", "", "", "Bubble plot", "Bubble", "", window("TbubbleplotForm")},
+    {"Plot", "", "", "Matrix plot", "Matrixplot", "", window("TmatrixplotForm")},
+    {"Plot", "", "", "Mosaic plot", "MenuItemMosaic", "", window("TmosaicForm")},
+    {"Plot", "", "", "Venn diagram", "MenuItemVenn", "", window("TvennForm")},
+    {"Plot", "", "", "Radar chart", "MenuItemRadar", "", window("TradarForm")},
+    {"Plot", "", "", "Polar plot", "MenuItemPolar", "", window("TpolarplotForm")},
+    {"Plot", "", "", "Vector plot", "MenuItemVector", "", window("TvectorForm")},
+    {"Plot", "", "", "Network plot", "MenuItemNetwork", "", window("TnetworkForm")},
+    {"Plot", "3D plots", "", "Scatter/bubble/line", "MenuItem3dPlot", "", window("Tplot3dForm")},
+    {"Plot", "3D plots", "", "Surface plot", "MenuItemSurface", "", window("TsurfaceForm")},
+    {"Plot", "3D plots", "", "Parametric surface", "MenuItemParamsurf", "", window("TparamsurfaceForm")},
+    {"Plot", "", "", "Graphics basket", "MenuItemBasket", "", startuphandler(&TmainForm::MenuItemBasketClick)},
+
+    // Univariate
+    {"Univariate", "", "", "Summary statistics", "MenuUnisummary", "", window("TunisummaryForm")},
+    {"Univariate", "", "", "One-sample tests (t, Wilcoxon, single-case)", "MenuItemOnesample", "", window("TonesampleForm")},
+    {"Univariate", "Two-sample tests", "", "Two-sample tests (F, t, Mann-Wh, Kolm-Sm etc.)", "MenuTwosample", "", window("TtwosampleForm")},
+    {"Univariate", "Two-sample tests", "", "Two-sample paired tests", "MenuTwosamplePaired", "", window("TtwosamplepairedForm")},
+    {"Univariate", "Two-sample tests", "", "F and t tests from parameters", "MenuItemFandt", "", window("TFandtForm")},
+    {"Univariate", "ANOVA etc. (several samples)", "", "Several-sample tests (ANOVA, Kruskal-Wallis)", "MenuItemANOVAs", "", window("TANOVAForm")},
+    {"Univariate", "ANOVA etc. (several samples)", "", "Several-sample repeated measures tests", "MenuItemRepmeas", "", window("TonewayrepmeasForm")},
+    {"Univariate", "ANOVA etc. (several samples)", "", "Two-way ANOVA", "MenuItemTwoway", "", window("TtwowayANOVAForm")},
+    {"Univariate", "ANOVA etc. (several samples)", "", "Two-way ANOVA without replication", "MenuItemTwowayNorep", "", window("TtwowaynorepForm")},
+    {"Univariate", "ANOVA etc. (several samples)", "", "Two-way repeated measures ANOVA", "twowayrepmeasMenuItem", "", window("TtwowayrepmeasForm")},
+    {"Univariate", "ANOVA etc. (several samples)", "", "One-way ANCOVA", "MenuItemANCOVA", "", window("TancovaForm")},
+    {"Univariate", "", "", "Correlation", "MenuItemCorr", "", window("TcorrelationForm")},
+    {"Univariate", "", "", "Intraclass correlation", "MenuItemIntraclass", "", window("TintraclassForm")},
+    {"Univariate", "", "", "Normality tests", "MenuItemNormality", "", window("TnormalityForm")},
+    {"Univariate", "", "", "Outlier tests", "MenuItemOutliers", "", window("ToutlierForm")},
+    {"Univariate", "", "", "Contingency table (chi^2 etc.)", "MenuItemContingency", "", window("TcontingencyForm")},
+    {"Univariate", "", "", "Mantel-Cochran-Haenszel test", "MenuItemMantelCochran", "", window("TmantelcochranForm")},
+    {"Univariate", "", "", "Risk/odds", "MenuItemRisk", "", window("TriskoddsForm")},
+    {"Univariate", "", "", "Single proportion test", "MenuItemProportion", "", window("TproportionForm")},
+    {"Univariate", "", "", "Multiple proportion CIs", "MenuItemMultipleProps", "", window("TmultiplepropForm")},
+    {"Univariate", "", "", "Ratios of counts CI", "MenuItemCountRatios", "", window("TcountratioForm")},
+    {"Univariate", "", "", "Survival analysis", "MenuItemSurvival", "", window("TsurvivalForm")},
+    {"Univariate", "", "", "Combine errors", "MenuItemErrors", "", window("TcombineErrorsForm")},
+
+    // Multivariate
+    {"Multivariate", "Ordination", "", "Principal components (PCA)", "MenuItemPCA", "", window("TpcaForm")},
+    {"Multivariate", "Ordination", "", "Principal coordinates (PCoA)", "MenuItemPCoA", "", window("TpcoForm")},
+    {"Multivariate", "Ordination", "", "Non-metric MDS", "MenuItemNMDS", "", window("TnmdsForm")},
+    {"Multivariate", "Ordination", "", "Correspondence (CA)", "MenuItemCA", "", window("TcorrespondForm")},
+    {"Multivariate", "Ordination", "", "Detrended correspondence (DCA)", "MenuItemDetrend", "", window("TdetrendForm")},
+    {"Multivariate", "Ordination", "", "Canonical correspondence (CCA)", "MenuItemCCA", "", window("TccaForm")},
+    {"Multivariate", "Ordination", "", "Seriation", "MenuItemSeriation", "", window("TseriationForm")},
+    {"Multivariate", "Ordination", "", "Discriminant analysis (LDA)", "MenuItemDiscrim", "", window("TdiscrimForm")},
+    {"Multivariate", "Ordination", "", "Partial Least Squares (PLS)", "MenuItemPLS", "", window("TplsForm")},
+    {"Multivariate", "Ordination", "", "Factor analysis (CABFAC)", "MenuItemCABFAC", "", window("TcabfacForm")},
+    {"Multivariate", "Ordination", "", "Redundancy Analysis (RDA)", "MenuItemRDA", "", window("TrdaForm")},
+    {"Multivariate", "Ordination", "", "Nonlinear ordination (UMAP)", "MenuItemUMAP", "", window("TumapForm")},
+    {"Multivariate", "Ordination", "", "Nonlinear ordination (ISOMAP)", "MenuItemISOMAP", "", window("TisomapForm")},
+    {"Multivariate", "Clustering", "", "Classical clustering", "MenuItemClassicCluster", "", window("TclusterForm")},
+    {"Multivariate", "Clustering", "", "Neighbour  joining", "MenuItemNeighbourJoin", "", window("TneighjoinForm")},
+    {"Multivariate", "Clustering", "", "K-means", "MenuItemKmeans", "", window("TkmeansForm")},
+    {"Multivariate", "Clustering", "", "K-medoids", "MenuItemKmedoids", "", window("TkmedoidsForm")},
+    {"Multivariate", "Clustering", "", "DBSCAN", "MenuItemDBSCAN", "", window("TdbscanForm")},
+    {"Multivariate", "Classifiers", "", "K-nearest neighbors", "MenuItemKnn", "", window("TknnForm")},
+    {"Multivariate", "Classifiers", "", "Naive Bayes", "MenuItemNaivebayes", "", window("TnaivebayesForm")},
+    {"Multivariate", "Tests", "", "Multivariate normality", "MenuItemMultinorm", "", window("TmultinormForm")},
+    {"Multivariate", "Tests", "", "Box's M for equal var-covar", "MenuItemBoxM", "", window("TboxmForm")},
+    {"Multivariate", "Tests", "", "MANOVA", "MenuItemMANOVA", "", window("TmanovaForm")},
+    {"Multivariate", "Tests", "", "One-way ANOSIM", "MenuItemOneANOSIM", "", window("TanosimForm")},
+    {"Multivariate", "Tests", "", "One-way PERMANOVA", "MenuItemOnePermanova", "", window("TpermanovaForm")},
+    {"Multivariate", "Tests", "", "Two-way ANOSIM", "MenuItemTwoANOSIM", "", window("TtwowayanosimForm")},
+    {"Multivariate", "Tests", "", "Two-way ANOSIM without replication", "MenuItemtwowayANOSIMnorep", "", window("TtwowayanosimNorepForm")},
+    {"Multivariate", "Tests", "", "Two-way PERMANOVA", "MenuItemTwoPermanova", "", window("TtwowaypermanovaForm")},
+    {"Multivariate", "Tests", "", "Multivariate dispersion", "MenuItemPermdisp", "", window("TpermdispForm")},
+    {"Multivariate", "Tests", "", "Mantel test", "MenuItemMantel", "", window("TmantelForm")},
+    {"Multivariate", "Tests", "", "Paired Hotelling", "MenuPairhotel", "", window("TpairhotelForm")},
+    {"Multivariate", "Tests", "", "SIMPER", "MenuItemSimper", "", window("TsimperForm")},
+    {"Multivariate", "Tests", "", "Indicator species", "MenuItemIndval", "", window("TindvalForm")},
+    {"Multivariate", "Calibration", "", "Modern Analog Technique", "MenuItemMAT", "", window("TmatForm")},
+    {"Multivariate", "Calibration", "", "Weighted average (WA)", "MenuItemWA", "", window("TwaForm")},
+    {"Multivariate", "Calibration", "", "WA-PLS", "MenuItemWAPLS", "", window("TwaPLSForm")},
+    {"Multivariate", "Calibration", "", "Reconstruction from CABFAC", "MenuItemCabRecon", "", window("TcabreconForm")},
+    {"Multivariate", "Phylogenetic", "", "Parsimony (cladistic)", "MenuItemParsimony", "", window("TparsimonyForm")},
+    {"Multivariate", "Phylogenetic", "", "View tree collection", "MenuItemTreecoll", "", window("TtreecollForm")},
+    {"Multivariate", "Phylogenetic", "", "Phyl. indep. contrasts", "MenuItemContrasts", "", window("TcontrastsForm")},
+    {"Multivariate", "Phylogenetic", "", "PGLS", "MenuItemPGLS", "", window("TPGLSForm")},
+    {"Multivariate", "", "", "Similarity and distance indices", "MenuItemSimilarity", "", window("TsimilarityForm")},
+    {"Multivariate", "", "", "Genetic sequence stats", "MenuItemGenetic", "", window("TgenestatForm")},
+
+    // Model
+    {"Model", "Linear", "", "Bivariate regression", "MenuItemBivar", "", window("TlinmodForm")},
+    {"Model", "Linear", "", "Multivariate regression (1 independent, n dependent)", "MenuItemMultivarReg", "", window("TlinmultivarForm")},
+    {"Model", "Linear", "", "Multiple regression (1 dependent, n independent)", "MenuItemMultiple", "", window("TlinmultipleForm")},
+    {"Model", "Linear", "", "Multivariate multiple (m indep., n dep.)", "MenuItemMultimulti", "", window("TlinmultimultiForm")},
+    {"Model", "", "", "Generalized Linear Model", "MenuItemGLM", "", window("TglimForm")},
+    {"Model", "", "", "Polynomial", "MenuItemPolynomial", "", window("TpolynomialForm")},
+    {"Model", "", "", "Nonlinear fit", "MenuItemNonlinear", "", window("TnonlinearForm")},
+    {"Model", "", "", "Sum-of-sinusoids", "MenuItemSinusoidal", "", window("TsinusoidalForm")},
+    {"Model", "", "", "Smoothing spline", "MenuItemdeBoor", "", window("TdeboorForm")},
+    {"Model", "", "", "LOESS smoothing", "MenuItemLOESS", "", window("TloessForm")},
+    {"Model", "", "", "Abundance distribution", "MenuItemAbundance", "", window("TabundanceForm")},
+    {"Model", "", "", "Species packing (Gaussian)", "MenuItemSpeciespack", "", window("TspeciespackForm")},
+    {"Model", "", "", "Mixture analysis", "MenuItemMixture", "", window("TmixtureForm")},
+    {"Model", "", "", "Logarithmic spiral", "MenuItemSpiral", "", window("TlogspiralForm")},
+    {"Model", "", "", "Change-point", "MenuItemChangepoint", "", window("TchangepointForm")},
+
+    // Diversity
+    {"Diversity", "", "", "Diversity indices", "MenuItemDivind", "", window("TdiversityForm")},
+    {"Diversity", "", "", "Quadrat richness", "MenuItemQuadrat", "", window("TquadratForm")},
+    {"Diversity", "", "", "Beta diversity", "MenuItemBeta", "", window("TbetadivForm")},
+    {"Diversity", "", "", "Taxonomic distinctness", "MenuItemDistinct", "", window("TdistinctForm")},
+    {"Diversity", "", "", "Individual rarefaction", "MenuItemRarefactInd", "", window("TrarefactForm")},
+    {"Diversity", "", "", "Shareholder quorum subsampling", "MenuItemSQS", "", window("TsqsForm")},
+    {"Diversity", "", "", "Sample rarefaction (Mao's tau)", "MenuItemMaotau", "", window("TsamprarefactForm")},
+    {"Diversity", "", "", "SHE analysis", "MenuItemSHE", "", window("TsheForm")},
+    {"Diversity", "", "", "Diversity permutation test", "MenuItemComparediv", "", window("TdivcompareForm")},
+    {"Diversity", "", "", "Diversity t test", "MenuItemDiversityT", "", window("TdivttestForm")},
+    {"Diversity", "", "", "Diversity profiles", "MenuItemDivprofiles", "", window("TdivfamilyForm")},
+
+    // Timeseries
+    {"Timeseries", "Spectral analysis", "", "Simple periodogram", "MenuItemSimple", "", window("TspectralForm")},
+    {"Timeseries", "Spectral analysis", "", "REDFIT", "MenuItemRedfit", "", window("TredfitForm")},
+    {"Timeseries", "Spectral analysis", "", "Multitaper", "MenuItemMultitaper", "", window("Tmultitaper2Form")},
+    {"Timeseries", "Spectral analysis", "", "Walsh transform", "MenuItemWalsh", "", window("TwalshForm")},
+    {"Timeseries", "Spectral analysis", "", "Evolutive Fourier", "MenuItemSTFT", "", window("TstftForm")},
+    {"Timeseries", "Spectral analysis", "", "Wavelet transform", "MenuItemWavelets", "", window("TwaveletForm")},
+    {"Timeseries", "Spectral analysis", "", "Wavelets for unequal spacing", "MenuItemWaveletUnequal", "", window("TwaveletUnequalForm")},
+    {"Timeseries", "Spectral analysis", "", "Point events spectrum", "MenuItemPointSpectrum", "", window("TpointspectrumForm")},
+    {"Timeseries", "Correlation", "", "Autocorrelation", "MenuItemAutocorr", "", window("TautocorrForm")},
+    {"Timeseries", "Correlation", "", "Autoassociation", "MenuItemAutoassoc", "", window("TautoassocForm")},
+    {"Timeseries", "Correlation", "", "Cross correlation", "MenuItemCrosscorr", "", window("TcrosscorrForm")},
+    {"Timeseries", "Correlation", "", "Mantel correlogram", "MenuItemMantelcorr", "", window("TmantelcorrForm")},
+    {"Timeseries", "", "", "Runs test", "MenuItemRuns", "", window("TrunsForm")},
+    {"Timeseries", "", "", "Mann-Kendall trend test", "MenuItemMannKendall", "", window("TmannkendallForm")},
+    {"Timeseries", "", "", "Point events", "MenuItemPointevents", "", window("TpointeventsForm")},
+    {"Timeseries", "", "", "Markov chain", "MenuItemMarkov", "", window("TmarkovForm")},
+    {"Timeseries", "", "", "ARMA", "MenuItemARMA", "", window("TarmaForm")},
+    {"Timeseries", "", "", "Simple smoothers", "MenuItemSmooth", "", window("TsmoothForm")},
+    {"Timeseries", "", "", "FIR filter", "MenuItemFilter", "", window("TfilterForm")},
+    {"Timeseries", "", "", "Insolation", "MenuItemInsolation", "", window("TinsolationForm")},
+    {"Timeseries", "", "", "Date/time conversion", "MenuItemTimetrans", "", window("TtimetransForm")},
+
+    // Geometry
+    {"Geometry", "Directional analysis", "", "Circular, one sample", "MenuItemCircOne", "", window("TcirconeForm")},
+    {"Geometry", "Directional analysis", "", "Circular, two samples", "MenuItemCircTwo", "", window("TcirctwoForm")},
+    {"Geometry", "Directional analysis", "", "Circular correlation", "MenuItemCircCorr", "", window("TcirccorrForm")},
+    {"Geometry", "Directional analysis", "", "Spherical, one sample", "MenuItemSpherical", "", window("TsphericalForm")},
+    {"Geometry", "Point pattern analysis (2D)", "", "Nearest neighbours", "MenuItemNeighbour", "", window("TneighbourForm")},
+    {"Geometry", "Point pattern analysis (2D)", "", "Ripley's K", "MenuItemRipley", "", window("TripleyForm")},
+    {"Geometry", "Point pattern analysis (2D)", "", "Correlation length analysis", "MenuItemCorrlength", "", window("TcorrlengthForm")},
+    {"Geometry", "Point pattern analysis (2D)", "", "Kernel density", "MenuItemKerneldens", "", window("Tkerneldens2dForm")},
+    {"Geometry", "Point pattern analysis (2D)", "", "Point alignments", "MenuItemPointalign", "", window("TpointalignForm")},
+    {"Geometry", "Point pattern analysis (2D)", "", "Quadrat counts", "MenuItemQuadratcounts", "", window("TquadratcountForm")},
+    {"Geometry", "Point pattern analysis (2D)", "", "Minimal Spanning Tree", "MenuItemMST", "", window("TmstForm")},
+    {"Geometry", "Points with z values (2D+z)", "", "Spatial autocorrelation", "MenuItemSpatautocorr", "", window("TspatautocorrForm")},
+    {"Geometry", "Points with z values (2D+z)", "", "Gridding", "MenuItemGridding", "", window("TgriddingForm")},
+    {"Geometry", "Landmarks (2D)", "", "2D PCA (relative warps)", "MenuItemLm2dPCA", "", window("TlandpcaForm")},
+    {"Geometry", "Landmarks (2D)", "", "Thin-plate splines", "MenuItemLm2dTPS", "", window("TlandTPSForm")},
+    {"Geometry", "Landmarks (2D)", "", "2D Linear regression, 1 indep.", "MenuItemLm2dLinreg", "", window("TlandlinregForm")},
+    {"Geometry", "Landmarks (2D)", "", "2D Common Allometric Component", "MenuItemLm2dCAC", "", window("Tland2dCACForm")},
+    {"Geometry", "Landmarks (2D)", "", "2D Edit landmark lines/polygons", "MenuItemLandlink2D", "", window("Tlandlink3dForm", 2)},
+    {"Geometry", "Landmarks (3D)", "", "3D PCA (relative warps)", "MenuItemLandPCA3D", "", window("Tlandpca3dForm")},
+    {"Geometry", "Landmarks (3D)", "", "3D Linear regression, 1 indep.", "MenuItemLandlinreg3D", "", window("Tlandlinreg3dForm")},
+    {"Geometry", "Landmarks (3D)", "", "Common Allometric Component", "MenuItemLm3dCAC", "", window("Tlandmark3dCACForm")},
+    {"Geometry", "Landmarks (3D)", "", "Edit landmark lines/polygons", "MenuItemLandlink3D", "", window("Tlandlink3dForm", 3)},
+    {"Geometry", "Outlines (2D)", "Elliptic Fourier", "EFA coefficients", "MenuItemEFA2", "", window("TefacoeffForm")},
+    {"Geometry", "Outlines (2D)", "Elliptic Fourier", "EFA PCA", "MenuItemEFAPCA", "", window("TefapcaForm")},
+    {"Geometry", "Outlines (2D)", "Elliptic Fourier", "EFA linear regression, 1 indep.", "MenuItemEFAlinreg", "", none()},
+    {"Geometry", "Outlines (2D)", "Elliptic Fourier", "EFA Common Allom. Component", "MenuItemCAC", "", window("TefacacForm")},
+    {"Geometry", "Outlines (2D)", "Hangle Fourier", "Hangle coefficients", "MenuItemHangle2", "", window("ThangleForm")},
+    {"Geometry", "Outlines (2D)", "", "Eigenshapes", "MenuItemEigenshapes", "", window("TeigenshapesForm")},
+    {"Geometry", "", "", "Multivariate allometry", "MenuItemMultAllom", "", window("TmultAllometryForm")},
+    {"Geometry", "", "", "Map coordinate transformation", "MenuItemCoordtrans", "", window("TcoordtransForm")},
+    {"Geometry", "", "", "Open Street Maps", "MenuItemGoogleMaps", "", window("TfncmapsForm")},
+    {"Geometry", "", "", "Measure on image", "MenuItemDigitize", "", window("TmeasureForm")},
+
+    // Stratigraphy
+    {"Stratigraphy", "", "", "Unitary Associations", "MenuItemUA", "", window("TunitaryForm")},
+    {"Stratigraphy", "", "", "Ranking-Scaling", "MenuItemRASC", "", window("TrankingForm")},
+    {"Stratigraphy", "", "", "Constrained optimization", "MenuItemCONOP", "", window("TconopForm")},
+    {"Stratigraphy", "", "", "Range confidence interval", "MenuItemRangeConf", "", window("TrangeconfForm")},
+    {"Stratigraphy", "", "", "Distrib. free range conf. interval", "MenuItemRangeFree", "", window("TrangefreeForm")},
+    {"Stratigraphy", "", "", "Stratigraphic chart", "MenuItemStratchart", "", startuphandler(&TmainForm::MenuItemStratchartClick)},
+    {"Stratigraphy", "", "", "Radiocarbon calibration", "MenuItem1", "", window("TradiocarbonForm")},
+
+    // Script
+    {"Script", "", "", "Open scripting", "MenuItemScript2", "", startuphandler(&TmainForm::MenuItemScript2Click)},
+
+    // Help
+    {"Help", "", "", "Open Help", "MenuItemHelp2", "", handler()},
+    {"Help", "", "", "About Lumo", "MenuItemAbout1", "", window("TaboutForm")},
+};
+// clang-format on
+
+}  // namespace
+
+QString Tmenuitem::path() const {
+  QStringList levels{QString::fromUtf8(menu)};
+  for (const char* s : {sub, sub2})
+    if (*s) levels << QString::fromUtf8(s);
+  levels << QString::fromUtf8(caption);
+  return levels.join(u'/');
+}
+
+QString Tmenuitem::handlername() const { return QString::fromUtf8(name) + QStringLiteral("Click"); }
+
+std::span<const Tmenuitem> menutable() { return items; }
+
+// Matching the joined captions is matching level by level with every caption taken whole: a caption
+// holding "/" can only match as a whole, and two items whose captions join to the same path make the
+// path ambiguous.
+const Tmenuitem* findmenuitem(const QString& path, QString* error) {
+  const Tmenuitem* found = nullptr;
+  int matches = 0;
+  for (const Tmenuitem& item : items)
+    if (item.path() == path) {
+      found = &item;
+      ++matches;
+    }
+  if (matches == 1) return found;
+  if (error)
+    *error = matches == 0 ? QStringLiteral("no menu item \"%1\"").arg(path)
+                          : QStringLiteral("the menu path \"%1\" names %2 items").arg(path).arg(matches);
+  return nullptr;
+}
+
+const Tmenuitem* menuitembyname(const QString& name) {
+  for (const Tmenuitem& item : items)
+    if (name == QLatin1String(item.name)) return &item;
+  return nullptr;
+}
+
+}  // namespace lumo

@@ -1,0 +1,336 @@
+#include "app/placeholderUnit.h"
+
+#include <QMap>
+
+#include "app/getform.h"
+#include "app/mainUnit.h"
+#include "platform/dialogs.h"
+
+namespace lumo {
+
+namespace {
+
+// clang-format off
+const Tplaceholderrow rows[] = {
+    {"TunisummaryForm", "Univariate statistics", Tcopy::columns, Tonfail::hides},
+    {"TonesampleForm", "One-sample tests", Tcopy::columns, Tonfail::hides},
+    {"TtwosampleForm", "Two-sample tests", Tcopy::columns, Tonfail::hides},
+    {"TtwosamplepairedForm", "Two-sample paired tests", Tcopy::columns, Tonfail::hides},
+    {"TFandtForm", "F and t tests from entered parameters", Tcopy::none, Tonfail::hides},
+    {"TANOVAForm", "Several-sample tests", Tcopy::columns, Tonfail::hides},
+    {"TonewayrepmeasForm", "Several-sample repeated measures tests", Tcopy::matrix, Tonfail::hides},
+    {"TtwowayANOVAForm", "Two-way ANOVA", Tcopy::matrix, Tonfail::hides},
+    {"TtwowaynorepForm", "Two-way ANOVA without replication", Tcopy::matrix, Tonfail::hides},
+    {"TtwowayrepmeasForm", "Two-way repeated measures ANOVA", Tcopy::matrix, Tonfail::hides},
+    {"TancovaForm", "One-way ANCOVA", Tcopy::columns, Tonfail::closes},
+    {"TcorrelationForm", "Correlation", Tcopy::matrix, Tonfail::hides},
+    {"TintraclassForm", "Intraclass correlation", Tcopy::matrix, Tonfail::hides},
+    {"TnormalityForm", "Tests for normal distribution", Tcopy::columns, Tonfail::hides},
+    {"ToutlierForm", "Outlier tests", Tcopy::columns, Tonfail::hides},
+    {"TcontingencyForm", "Contingency table", Tcopy::matrix, Tonfail::hides},
+    {"TmantelcochranForm", "Mantel-Cochran-Haenszel test", Tcopy::matrix, Tonfail::hides},
+    {"TriskoddsForm", "Risk/odds", Tcopy::matrix, Tonfail::hides},
+    {"TproportionForm", "Single proportion", Tcopy::none, Tonfail::hides},
+    {"TmultiplepropForm", "Multiple proportion CIs", Tcopy::matrix, Tonfail::hides},
+    {"TcountratioForm", "Confidence interval on count ratio", Tcopy::none, Tonfail::hides},
+    {"TsurvivalForm", "Survival analysis", Tcopy::columns, Tonfail::hides},
+    {"TcombineErrorsForm", "Combine errors", Tcopy::matrix, Tonfail::hides},
+    {"TgraphForm", "Graph", Tcopy::columnsandmatrix, Tonfail::hides},
+    {"TgraphxyForm", "XY graph", Tcopy::columns, Tonfail::hides},
+    {"TgraphXYerrorForm", "XY graph with error bars", Tcopy::columns, Tonfail::closes},
+    {"ThistogramForm", "Histogram", Tcopy::columns, Tonfail::hides},
+    {"TboxplotForm", "Box plot", Tcopy::columns, Tonfail::hides},
+    {"TpiechartForm", "Pie chart", Tcopy::columns, Tonfail::hides},
+    {"TstackedchartForm", "Stacked chart", Tcopy::matrix, Tonfail::hides},
+    {"TpercentilesForm", "Percentile plot", Tcopy::columns, Tonfail::hides},
+    {"TnormprobForm", "Normal probability plot", Tcopy::columns, Tonfail::hides},
+    {"TternaryForm", "Ternary plot", Tcopy::matrix, Tonfail::hides},
+    {"TbubbleplotForm", "Bubble plot", Tcopy::matrix, Tonfail::hides},
+    {"TmatrixplotForm", "Matrix plot", Tcopy::matrix, Tonfail::hides},
+    {"TmosaicForm", "Mosaic plot", Tcopy::matrix, Tonfail::hides},
+    {"TvennForm", "Venn diagram", Tcopy::matrix, Tonfail::hides},
+    {"TradarForm", "Radar chart", Tcopy::matrixempty, Tonfail::hides},
+    {"TpolarplotForm", "Polar plot", Tcopy::columns, Tonfail::hides},
+    {"TvectorForm", "Vector plot", Tcopy::matrix, Tonfail::hides},
+    {"TnetworkForm", "Network plot", Tcopy::matrix, Tonfail::hides},
+    {"Tplot3dForm", "3D plot", Tcopy::matrix, Tonfail::hides},
+    {"TsurfaceForm", "Surface plot", Tcopy::matrix, Tonfail::hides},
+    {"TparamsurfaceForm", "Parametric surface", Tcopy::matrix, Tonfail::hides},
+    {"TpcaForm", "Principal components analysis", Tcopy::matrix, Tonfail::hides},
+    {"TpcoForm", "Principal coordinates analysis", Tcopy::matrix, Tonfail::hides},
+    {"TnmdsForm", "Non-metric Multidimensional Scaling", Tcopy::matrix, Tonfail::hides},
+    {"TcorrespondForm", "Correspondence analysis", Tcopy::matrix, Tonfail::hides},
+    {"TdetrendForm", "Detrended correspondence analysis", Tcopy::matrix, Tonfail::hides},
+    {"TccaForm", "Canonical Correspondence", Tcopy::matrix, Tonfail::hides},
+    {"TseriationForm", "Seriation", Tcopy::matrix, Tonfail::hides},
+    {"TdiscrimForm", "Discriminant analysis", Tcopy::matrix, Tonfail::hides},
+    {"TplsForm", "Two-block Partial Least Squares", Tcopy::matrix, Tonfail::hides},
+    {"TrdaForm", "Redundancy analysis", Tcopy::matrix, Tonfail::hides},
+    {"TumapForm", "UMAP", Tcopy::matrix, Tonfail::hides},
+    {"TisomapForm", "ISOMAP", Tcopy::matrix, Tonfail::hides},
+    {"TmultinormForm", "Multivariate normality tests", Tcopy::matrix, Tonfail::hides},
+    {"TboxmForm", "Box's M test for equal var-covar", Tcopy::matrix, Tonfail::hides},
+    {"TmanovaForm", "MANOVA", Tcopy::matrix, Tonfail::hides},
+    {"TanosimForm", "One-way ANOSIM", Tcopy::matrix, Tonfail::hides},
+    {"TpermanovaForm", "One-way PERMANOVA", Tcopy::matrix, Tonfail::hides},
+    {"TtwowayanosimForm", "Two-way ANOSIM", Tcopy::matrix, Tonfail::hides},
+    {"TtwowayanosimNorepForm", "Two-way ANOSIM without replication", Tcopy::matrix, Tonfail::hides},
+    {"TtwowaypermanovaForm", "Two-way PERMANOVA", Tcopy::matrix, Tonfail::hides},
+    {"TpermdispForm", "Multivariate dispersion", Tcopy::matrix, Tonfail::hides},
+    {"TmantelForm", "Mantel test", Tcopy::matrix, Tonfail::hides},
+    {"TpairhotelForm", "Paired Hotelling's test", Tcopy::matrix, Tonfail::hides},
+    {"TsimperForm", "SIMPER", Tcopy::matrix, Tonfail::hides},
+    {"TindvalForm", "Indicator species", Tcopy::matrix, Tonfail::hides},
+    {"TsimilarityForm", "Similarity and distance indices", Tcopy::matrix, Tonfail::hides},
+    {"TgenestatForm", "Genetic sequence statistics", Tcopy::matrix, Tonfail::hides},
+    {"TclusterForm", "Hierarchical clustering", Tcopy::matrix, Tonfail::hides},
+    {"TneighjoinForm", "Neighbour joining clustering", Tcopy::matrix, Tonfail::hides},
+    {"TkmeansForm", "K-means clustering", Tcopy::matrix, Tonfail::hides},
+    {"TkmedoidsForm", "K-medoids clustering", Tcopy::matrix, Tonfail::hides},
+    {"TdbscanForm", "DBSCAN clustering", Tcopy::matrix, Tonfail::hides},
+    {"TknnForm", "K-nearest neigbors classification", Tcopy::matrix, Tonfail::hides},
+    {"TnaivebayesForm", "Naive Bayes classification", Tcopy::matrix, Tonfail::hides},
+    {"TparsimonyForm", "Parsimony (cladistic)", Tcopy::matrix, Tonfail::hides},
+    {"TtreecollForm", "Tree collection", Tcopy::none, Tonfail::hides, Tspecial::alwaysshows},
+    {"TcontrastsForm", "Phylogenetically Independent Contrasts", Tcopy::matrix, Tonfail::hides},
+    {"TPGLSForm", "Phylogenetic GLS", Tcopy::matrix, Tonfail::hides},
+    {"TlinmodForm", "Linear fit", Tcopy::columns, Tonfail::hides},
+    {"TlinmultivarForm", "Multivariate linear regression (1 independent, n dependent)", Tcopy::matrix, Tonfail::hides},
+    {"TlinmultipleForm", "Multiple linear regression (1 dependent, n independent)", Tcopy::matrix, Tonfail::hides},
+    {"TlinmultimultiForm", "Multivariate multiple linear regression", Tcopy::matrix, Tonfail::hides},
+    {"TglimForm", "Generalized linear model", Tcopy::columns, Tonfail::hides},
+    {"TpolynomialForm", "Polynomial fit", Tcopy::columns, Tonfail::hides},
+    {"TnonlinearForm", "Nonlinear fit", Tcopy::columns, Tonfail::hides},
+    {"TsinusoidalForm", "Sum-of-sinusoids fit", Tcopy::columns, Tonfail::hides},
+    {"TdeboorForm", "Smoothing spline", Tcopy::columns, Tonfail::hides},
+    {"TloessForm", "LOESS smoothing", Tcopy::matrix, Tonfail::hides},
+    {"TabundanceForm", "Abundance distribution models", Tcopy::columns, Tonfail::hides},
+    {"TspeciespackForm", "Species packing (Gaussian)", Tcopy::matrix, Tonfail::hides},
+    {"TmixtureForm", "Mixture analysis", Tcopy::columns, Tonfail::hides},
+    {"TlogspiralForm", "Logarithmic spiral fit", Tcopy::matrix, Tonfail::hides},
+    {"TchangepointForm", "Change-point model", Tcopy::matrix, Tonfail::hides},
+    {"TdiversityForm", "Alpha diversity indices", Tcopy::columns, Tonfail::hides},
+    {"TquadratForm", "Quadrat richness", Tcopy::matrix, Tonfail::hides},
+    {"TbetadivForm", "Beta diversity", Tcopy::matrix, Tonfail::hides},
+    {"TdistinctForm", "Taxonomic distinctness with pooled 95% conf.", Tcopy::matrix, Tonfail::hides},
+    {"TrarefactForm", "Individual rarefaction", Tcopy::matrix, Tonfail::hides},
+    {"TsqsForm", "Shareholder quorum subsampling", Tcopy::columns, Tonfail::hides},
+    {"TsamprarefactForm", "Sample rarefaction", Tcopy::matrix, Tonfail::hides},
+    {"TsheForm", "SHE analysis", Tcopy::matrix, Tonfail::hides},
+    {"TdivcompareForm", "Diversity permutation test", Tcopy::matrix, Tonfail::hides},
+    {"TdivttestForm", "Diversity t tests", Tcopy::columns, Tonfail::hides},
+    {"TdivfamilyForm", "Diversity profiles", Tcopy::matrix, Tonfail::hides},
+    {"TspectralForm", "Lomb periodogram", Tcopy::columns, Tonfail::hides},
+    {"TredfitForm", "REDFIT spectral analysis", Tcopy::columns, Tonfail::hides},
+    {"Tmultitaper2Form", "Multitaper spectral analysis", Tcopy::columns, Tonfail::hides},
+    {"TwalshForm", "Walsh-Hadamard transform", Tcopy::columns, Tonfail::hides},
+    {"TstftForm", "Short-time Fourier transform", Tcopy::columns, Tonfail::hides},
+    {"TwaveletForm", "Continuous wavelet transform", Tcopy::columns, Tonfail::hides},
+    {"TwaveletUnequalForm", "Wavelets for unequally spaced data", Tcopy::columns, Tonfail::hides},
+    {"TpointspectrumForm", "Point events spectrum", Tcopy::columns, Tonfail::hides},
+    {"TautocorrForm", "Autocorrelation", Tcopy::columns, Tonfail::hides},
+    {"TautoassocForm", "Autoassociation", Tcopy::columns, Tonfail::hides},
+    {"TcrosscorrForm", "Cross correlation", Tcopy::columns, Tonfail::hides},
+    {"TmantelcorrForm", "Mantel correlogram", Tcopy::matrix, Tonfail::hides},
+    {"TrunsForm", "Runs test", Tcopy::columns, Tonfail::hides},
+    {"TmannkendallForm", "Mann-Kendall trend test", Tcopy::columns, Tonfail::hides},
+    {"TpointeventsForm", "Point events", Tcopy::columns, Tonfail::hides},
+    {"TmarkovForm", "Markov chain", Tcopy::columns, Tonfail::closes},
+    {"TarmaForm", "ARMA models", Tcopy::columns, Tonfail::hides},
+    {"TsmoothForm", "Simple smoothers", Tcopy::columns, Tonfail::hides},
+    {"TfilterForm", "FIR filter", Tcopy::columns, Tonfail::hides},
+    {"TinsolationForm", "Insolation", Tcopy::none, Tonfail::hides},
+    {"TtimetransForm", "Time transformation", Tcopy::boundcolumns, Tonfail::hides},
+    {"TcirconeForm", "Circular analysis, one sample", Tcopy::columns, Tonfail::hides},
+    {"TcirctwoForm", "Circular analysis, two samples", Tcopy::columns, Tonfail::hides},
+    {"TcirccorrForm", "Circular correlation", Tcopy::columns, Tonfail::hides},
+    {"TsphericalForm", "Spherical data / stereoplot", Tcopy::columns, Tonfail::hides},
+    {"TneighbourForm", "Nearest neighbours analysis", Tcopy::columns, Tonfail::hides},
+    {"TripleyForm", "Ripley's K", Tcopy::columns, Tonfail::hides},
+    {"TcorrlengthForm", "Correlation length analysis", Tcopy::columns, Tonfail::hides},
+    {"Tkerneldens2dForm", "Kernel density map", Tcopy::columns, Tonfail::hides},
+    {"TpointalignForm", "Point alignments", Tcopy::columns, Tonfail::hides},
+    {"TquadratcountForm", "Quadrat counts", Tcopy::columns, Tonfail::hides},
+    {"TmstForm", "Minimal Spanning Tree analysis", Tcopy::columns, Tonfail::hides},
+    {"TspatautocorrForm", "Spatial autocorrelation", Tcopy::matrix, Tonfail::hides},
+    {"TgriddingForm", "Gridding (spatial interpolation)", Tcopy::matrix, Tonfail::hides},
+    {"TcoordtransForm", "Map coordinate transformation", Tcopy::matrix, Tonfail::hides},
+    {"TmeasureForm", "Measure on image", Tcopy::matrix, Tonfail::hides, Tspecial::showsanyway},
+    {"TfncmapsForm", "Open Street Map", Tcopy::matrix, Tonfail::hides, Tspecial::showsfirst},
+    {"TprocrustesForm", "Procrustes fit", Tcopy::matrix, Tonfail::hides},
+    {"TlandtransForm", "Transform landmarks", Tcopy::matrix, Tonfail::hides},
+    {"TlandpcaForm", "Landmarks PCA", Tcopy::matrix, Tonfail::hides},
+    {"TlandTPSForm", "Thin-plate spline deformation", Tcopy::matrix, Tonfail::hides},
+    {"TlandlinregForm", "Landmarks linear regression", Tcopy::matrix, Tonfail::hides},
+    {"Tland2dCACForm", "Landmark Common Allometric Component", Tcopy::matrixtwice, Tonfail::hides},
+    {"Tlandlink3dForm", "Edit landmark lines/polygons", Tcopy::matrix, Tonfail::hides},
+    {"Tlandpca3dForm", "3D landmarks PCA", Tcopy::matrix, Tonfail::hides},
+    {"Tlandlinreg3dForm", "Landmarks linear regression", Tcopy::matrix, Tonfail::hides},
+    {"Tlandmark3dCACForm", "Landmark Common Allometric Component", Tcopy::matrixtwice, Tonfail::hides},
+    {"TefacoeffForm", "Elliptic Fourier shape coefficients", Tcopy::matrix, Tonfail::hides},
+    {"TefapcaForm", "EFA PCA", Tcopy::matrix, Tonfail::hides},
+    {"TefacacForm", "EFA Common Allometric Component", Tcopy::matrixempty, Tonfail::hides},
+    {"ThangleForm", "Hangle Fourier shape analysis", Tcopy::matrix, Tonfail::hides},
+    {"TeigenshapesForm", "Eigenshapes", Tcopy::matrix, Tonfail::hides},
+    {"TmultAllometryForm", "Multivariate allometry", Tcopy::matrix, Tonfail::hides},
+    {"TunitaryForm", "Unitary Associations", Tcopy::matrix, Tonfail::hides},
+    {"TrankingForm", "Ranking-scaling", Tcopy::matrix, Tonfail::hides},
+    {"TconopForm", "Constrained optimization", Tcopy::matrix, Tonfail::hides},
+    {"TrangeconfForm", "Confidence interval on stratigraphic range", Tcopy::none, Tonfail::hides},
+    {"TrangefreeForm", "Distrib. free range conf. intervals", Tcopy::columns, Tonfail::hides},
+    {"TradiocarbonForm", "Radiocarbon calibration", Tcopy::matrix, Tonfail::hides},
+    {"TcabfacForm", "CABFAC factor analysis", Tcopy::matrix, Tonfail::hides},
+    {"TmatForm", "Modern Analog Technique", Tcopy::matrix, Tonfail::closes},
+    {"TwaForm", "Weighted average (WA)", Tcopy::matrix, Tonfail::closes},
+    {"TwaPLSForm", "WA-PLS", Tcopy::matrix, Tonfail::closes},
+    {"TcabreconForm", "Reconstruction from CABFAC", Tcopy::matrix, Tonfail::closes, Tspecial::asksfile},
+};
+// clang-format on
+
+QMap<QString, QString>& checkfailures() {
+  static QMap<QString, QString> failures;
+  return failures;
+}
+
+}  // namespace
+
+std::span<const Tplaceholderrow> placeholdertable() { return rows; }
+
+const Tplaceholderrow* findplaceholder(const QString& classname) {
+  for (const Tplaceholderrow& row : rows)
+    if (classname == QLatin1String(row.classname)) return &row;
+  return nullptr;
+}
+
+void setplaceholdercheck(const QString& classname, const QString& failure) {
+  if (failure.isEmpty())
+    checkfailures().remove(classname);
+  else
+    checkfailures()[classname] = failure;
+}
+
+Tplaceholderform::Tplaceholderform(const Tplaceholderrow& row, QWidget* owner)
+    : QWidget(owner, Qt::Window), row_(row) {
+  setWindowTitle(QString::fromUtf8(row.caption));
+  // TpcaForm is pcaForm, as the other windows are named.
+  setObjectName(classname().mid(1));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setAttribute(Qt::WA_QuitOnClose, false);
+  resize(400, 300);
+}
+
+Tplaceholderform::~Tplaceholderform() = default;
+
+int Tplaceholderform::copiesheld() const {
+  return (arr_ != nullptr) + (arr2_ != nullptr) + (columns_ != nullptr);
+}
+
+void Tplaceholderform::release() {
+  freearray(arr_);
+  freearray(arr2_);
+  freecolumns(columns_);
+}
+
+void Tplaceholderform::showwindow() {
+  show();
+  bringtofront(this);
+}
+
+// A window whose input failed holds no copy and is not on screen, so nothing can recompute from a
+// copy that is gone.
+void Tplaceholderform::fail() {
+  release();
+  if (row_.onfail == Tonfail::closes)
+    close();
+  else
+    hide();
+}
+
+bool Tplaceholderform::takecopy(int& numrows, int& numcolumns) {
+  TmainForm& form = *mainForm();
+  numrows = numcolumns = 0;
+  switch (row_.copy) {
+  case Tcopy::none:
+    return true;
+  case Tcopy::matrix:
+  case Tcopy::matrixempty:
+    if (!form.getarray(arr_, row_.copy == Tcopy::matrixempty)) return false;
+    numrows = arr_->numrows;
+    numcolumns = arr_->numcolumns;
+    return true;
+  case Tcopy::matrixtwice:
+    if (!form.getarray(arr_, false) || !form.getarray(arr2_, true)) return false;
+    numrows = arr_->numrows;
+    numcolumns = arr_->numcolumns;
+    return true;
+  case Tcopy::columns:
+  case Tcopy::columnsandmatrix:
+    if (!form.getcolumns(columns_)) return false;
+    if (row_.copy == Tcopy::columnsandmatrix && !form.getarray(arr_, true)) return false;
+    numrows = columns_->numrows;
+    numcolumns = columns_->numcolumns;
+    return true;
+  case Tcopy::boundcolumns: {
+    int toprow = 0, botrow = 0, leftcol = 0, rightcol = 0;
+    int n = form.boundselected(toprow, botrow, leftcol, rightcol);
+    if (n != 1 && n != 2) {
+      platform::showerror(QStringLiteral("One or two columns required"));
+      return false;
+    }
+    numrows = botrow - toprow + 1;
+    numcolumns = n;
+    return true;
+  }
+  }
+  return false;
+}
+
+void Tplaceholderform::execute(int argument) {
+  int numrows = 0, numcolumns = 0;
+  switch (row_.special) {
+  case Tspecial::showsfirst:
+    showwindow();
+    takecopy(numrows, numcolumns);
+    break;
+  case Tspecial::showsanyway: {
+    int toprow = 0, botrow = 0, leftcol = 0, rightcol = 0;
+    if (mainForm()->boundselected(toprow, botrow, leftcol, rightcol) > 0) takecopy(numrows, numcolumns);
+    showwindow();
+    break;
+  }
+  case Tspecial::alwaysshows:
+    showwindow();
+    break;
+  case Tspecial::none:
+  case Tspecial::asksfile: {
+    if (!takecopy(numrows, numcolumns)) {
+      fail();
+      return;
+    }
+    if (QString failure = checkfailures().value(classname()); !failure.isEmpty()) {
+      platform::showerror(failure);
+      fail();
+      return;
+    }
+    if (row_.special == Tspecial::asksfile) {
+      file_ = platform::getopenfilename(QStringLiteral("Open"), QStringLiteral("All files (*)"));
+      if (file_.isEmpty()) {
+        fail();
+        return;
+      }
+    }
+    showwindow();
+    break;
+  }
+  }
+  calls_.push_back({argument, numrows, numcolumns});
+}
+
+Tplaceholderform* getplaceholder(const QString& classname, QWidget* owner) {
+  const Tplaceholderrow* row = findplaceholder(classname);
+  if (!row) return nullptr;
+  return getformwhere<Tplaceholderform>([&](Tplaceholderform* w) { return w->classname() == classname; },
+                                        [&] { return new Tplaceholderform(*row, owner); });
+}
+
+}  // namespace lumo

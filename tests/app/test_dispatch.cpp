@@ -1,0 +1,365 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "analyses/stratigraphy/stratchartUnit.h"
+#include "app/mainUnit.h"
+#include "app/menutable.h"
+#include "app/placeholderUnit.h"
+#include "app/windoworder.h"
+#include "scripting/scriptUnit.h"
+#include "sheet/expressionUnit.h"
+#include "support/workbench.h"
+
+using namespace lumo;
+using namespace lumo::test;
+
+namespace {
+
+const QString pca = "Multivariate/Ordination/Principal components (PCA)";
+const QString block3x2 = "1\t2\n3\t4\n5\t6";
+
+std::vector<Tplaceholderform*> placeholders(const QString& classname) {
+  std::vector<Tplaceholderform*> out;
+  for (QWidget* w : windowsinorder())
+    if (auto* p = qobject_cast<Tplaceholderform*>(w); p && p->classname() == classname) out.push_back(p);
+  return out;
+}
+
+std::vector<int> arguments(const Tplaceholderform& w) {
+  std::vector<int> out;
+  for (const auto& call : w.calls())
+    out.push_back(call.argument);
+  return out;
+}
+
+// The program with the placeholders on and its main window shown.
+struct dispatchbench : workbench {
+  dispatchbench() {
+    useplaceholders();
+    mainform().show();
+    processevents();
+  }
+  void run(const QString& path) {
+    ASSERT_EQ(command(path).status, outcome::ran) << path.toStdString();
+    processevents();
+  }
+};
+
+}  // namespace
+
+TEST(dispatch, onewindowpercommand) {
+  dispatchbench bench;
+  bench.fill(block3x2);
+  ASSERT_TRUE(bench.select("A1:B3"));
+  bench.run(pca);
+  bench.run(pca);
+  auto windows = placeholders("TpcaForm");
+  ASSERT_EQ(windows.size(), 1u);
+  Tplaceholderform* w = windows[0];
+  EXPECT_EQ(w->windowTitle(), "Principal components analysis");
+  EXPECT_EQ(w->parent(), &bench.mainform());
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(QApplication::activeWindow(), w);
+  ASSERT_EQ(w->calls().size(), 2u);
+  for (const auto& call : w->calls()) {
+    EXPECT_EQ(call.numrows, 3);
+    EXPECT_EQ(call.numcolumns, 2);
+  }
+  EXPECT_EQ(w->copiesheld(), 1);  // the second run released the first copy
+  EXPECT_EQ(bench.commandwindow(), w);
+  EXPECT_TRUE(bench.messages().messages.empty());
+
+  // Another command has a window of its own.
+  bench.run("Multivariate/Ordination/Principal coordinates (PCoA)");
+  EXPECT_EQ(placeholders("TpcoForm").size(), 1u);
+  EXPECT_EQ(QApplication::activeWindow(), placeholders("TpcoForm")[0]);
+
+  // A failed copy leaves the window without a copy and off the screen.
+  ASSERT_TRUE(bench.select("D10"));
+  bench.run(pca);
+  EXPECT_EQ(bench.messages().texts(), (std::vector<QString>{"Error: No data selected"}));
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_EQ(w->copiesheld(), 0);
+  EXPECT_EQ(w->calls().size(), 2u);
+}
+
+TEST(dispatch, failedcopyleavesthewindowhiddenforlater) {
+  dispatchbench bench;
+  bench.fill(block3x2);
+  ASSERT_TRUE(bench.select("D10"));
+  bench.run(pca);
+  EXPECT_EQ(bench.messages().texts(), (std::vector<QString>{"Error: No data selected"}));
+  auto windows = placeholders("TpcaForm");
+  ASSERT_EQ(windows.size(), 1u);
+  EXPECT_FALSE(windows[0]->isVisible());
+  EXPECT_TRUE(windows[0]->calls().empty());
+
+  ASSERT_TRUE(bench.select("A1:B3"));
+  bench.run(pca);
+  EXPECT_EQ(placeholders("TpcaForm"), windows);
+  EXPECT_TRUE(windows[0]->isVisible());
+  EXPECT_EQ(windows[0]->calls().size(), 1u);
+}
+
+namespace {
+
+struct contractcase {
+  const char* name;
+  const char* fixture;  // from grid cell (4, 1): the type row, the name row, then the data
+  const char* range;
+  QString path;
+  const char* classname;
+  std::vector<QString> messages;
+  enum { shown, hidden, gone } window;
+};
+
+}  // namespace
+
+TEST(dispatch, contractsofthecommandwindows) {
+  const char* questions = "-\nA\n?\n?\n?";
+  const char* groups = "Group\nA\na\nb\na";
+  const char* threecolumns = "-\t-\t-\nA\tB\tC\n1\t2\t3\n4\t5\t6";
+  const char* twocolumns = "-\t-\nA\tB\n1\t2\n4\t5";
+  const char* numbers = "-\t-\nA\tB\n1\t2\n3\t4\n5\t6";
+  const contractcase cases[] = {
+      {"columns of ? only",
+       questions,
+       "A1:A3",
+       "Univariate/Summary statistics",
+       "TunisummaryForm",
+       {"Error: No valid data in column A"},
+       contractcase::hidden},
+      {"matrix of ? only",
+       questions,
+       "A1:A3",
+       "Univariate/Correlation",
+       "TcorrelationForm",
+       {"Error: No valid data in array"},
+       contractcase::hidden},
+      {"empty data accepted", groups, "A1:A3", "Plot/Radar chart", "TradarForm", {}, contractcase::shown},
+      {"groups only",
+       groups,
+       "A1:A3",
+       "Plot/Ternary plot",
+       "TternaryForm",
+       {"Error: No valid data in array"},
+       contractcase::hidden},
+      {"typed input",
+       "",
+       "A1",
+       "Univariate/Two-sample tests/F and t tests from parameters",
+       "TFandtForm",
+       {},
+       contractcase::shown},
+      {"tree collection",
+       "",
+       "A1",
+       "Multivariate/Phylogenetic/View tree collection",
+       "TtreecollForm",
+       {},
+       contractcase::shown},
+      {"three columns",
+       threecolumns,
+       "A1:C2",
+       "Timeseries/Date/time conversion",
+       "TtimetransForm",
+       {"Error: One or two columns required"},
+       contractcase::hidden},
+      {"two columns",
+       twocolumns,
+       "A1:B2",
+       "Timeseries/Date/time conversion",
+       "TtimetransForm",
+       {},
+       contractcase::shown},
+      {"nothing for time conversion",
+       "",
+       "A1",
+       "Timeseries/Date/time conversion",
+       "TtimetransForm",
+       {"Error: One or two columns required"},
+       contractcase::hidden},
+      {"closes after a failed copy",
+       questions,
+       "A1:A3",
+       "Timeseries/Markov chain",
+       "TmarkovForm",
+       {"Error: No valid data in column A"},
+       contractcase::gone},
+      {"measures with nothing selected",
+       "",
+       "A1",
+       "Geometry/Measure on image",
+       "TmeasureForm",
+       {},
+       contractcase::shown},
+      {"measures after a failed copy",
+       questions,
+       "A1:A3",
+       "Geometry/Measure on image",
+       "TmeasureForm",
+       {"Error: No valid data in array"},
+       contractcase::shown},
+      {"map shows first",
+       "",
+       "A1",
+       "Geometry/Open Street Maps",
+       "TfncmapsForm",
+       {"Error: No data selected"},
+       contractcase::shown},
+      {"graph takes both copies", groups, "A1:A3", "Plot/Graph", "TgraphForm", {}, contractcase::shown},
+      {"two matrices",
+       numbers,
+       "A1:B3",
+       "Geometry/Landmarks (2D)/2D Common Allometric Component",
+       "Tland2dCACForm",
+       {},
+       contractcase::shown},
+  };
+  for (const contractcase& k : cases) {
+    SCOPED_TRACE(k.name);
+    dispatchbench bench;
+    if (*k.fixture) bench.fill(k.fixture, 4, 1);
+    ASSERT_TRUE(bench.select(k.range));
+    bench.run(k.path);
+    EXPECT_EQ(bench.messages().texts(), k.messages);
+    auto windows = placeholders(k.classname);
+    if (k.window == contractcase::gone) {
+      EXPECT_TRUE(windows.empty());
+      continue;
+    }
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(windows[0]->isVisible(), k.window == contractcase::shown);
+    EXPECT_EQ(windows[0]->calls().size(), k.window == contractcase::shown ? 1u : 0u);
+  }
+}
+
+TEST(dispatch, copiesheldandtheirsizes) {
+  dispatchbench bench;
+  bench.fill("-\t-\tGroup\nA\tB\tG\n1\t2\ta\n3\t4\tb\n5\t6\ta\n7\t\tb", 4, 1);
+  ASSERT_TRUE(bench.select("A1:C4"));
+  bench.run("Plot/Graph");
+  bench.run("Geometry/Landmarks (3D)/Common Allometric Component");
+  bench.run("Univariate/Summary statistics");
+  ASSERT_TRUE(bench.select("A1:B4"));  // the group column would be a third column
+  bench.run("Timeseries/Date/time conversion");
+  const std::tuple<const char*, int, int, int> expected[] = {
+      // class, copies held, rows, columns
+      {"TgraphForm", 2, 4, 2},
+      {"Tlandmark3dCACForm", 2, 4, 2},
+      {"TunisummaryForm", 1, 4, 2},
+      {"TtimetransForm", 0, 4, 2},
+  };
+  EXPECT_TRUE(bench.messages().messages.empty());
+  for (auto [cls, copies, rows, columns] : expected) {
+    SCOPED_TRACE(cls);
+    auto windows = placeholders(cls);
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(windows[0]->copiesheld(), copies);
+    ASSERT_EQ(windows[0]->calls().size(), 1u);
+    EXPECT_EQ(windows[0]->calls()[0].numrows, rows);
+    EXPECT_EQ(windows[0]->calls()[0].numcolumns, columns);
+  }
+}
+
+TEST(dispatch, reconstructionasksforitsfile) {
+  dispatchbench bench;
+  bench.fill(block3x2);
+  ASSERT_TRUE(bench.select("A1:B3"));
+  const QString recon = "Multivariate/Calibration/Reconstruction from CABFAC";
+  bench.messages().queue(cancel{});
+  bench.run(recon);
+  EXPECT_TRUE(placeholders("TcabreconForm").empty());
+  EXPECT_TRUE(bench.messages().answers.empty());  // the dialog was asked
+
+  bench.messages().queue(QString("/data/transfer.txt"));
+  bench.run(recon);
+  auto windows = placeholders("TcabreconForm");
+  ASSERT_EQ(windows.size(), 1u);
+  EXPECT_TRUE(windows[0]->isVisible());
+  EXPECT_EQ(windows[0]->chosenfile(), "/data/transfer.txt");
+  EXPECT_TRUE(bench.messages().messages.empty());
+
+  // A failed copy closes it before any dialog.
+  ASSERT_TRUE(bench.select("D10"));
+  bench.run(recon);
+  EXPECT_TRUE(placeholders("TcabreconForm").empty());
+  EXPECT_EQ(bench.messages().texts(), (std::vector<QString>{"Error: No data selected"}));
+}
+
+TEST(dispatch, failedowncheckafteragoodcopy) {
+  dispatchbench bench;
+  bench.fill(block3x2);
+  ASSERT_TRUE(bench.select("A1:B3"));
+  setplaceholdercheck("TpcaForm", "At least 3 columns required");
+  setplaceholdercheck("TwaForm", "At least 3 columns required");
+  bench.run(pca);
+  bench.run("Multivariate/Calibration/Weighted average (WA)");
+  setplaceholdercheck("TpcaForm", "");
+  setplaceholdercheck("TwaForm", "");
+  EXPECT_EQ(bench.messages().texts(), (std::vector<QString>{"Error: At least 3 columns required",
+                                                            "Error: At least 3 columns required"}));
+  auto windows = placeholders("TpcaForm");
+  ASSERT_EQ(windows.size(), 1u);
+  EXPECT_FALSE(windows[0]->isVisible());
+  EXPECT_EQ(windows[0]->copiesheld(), 0);
+  EXPECT_TRUE(placeholders("TwaForm").empty());
+
+  bench.run(pca);
+  EXPECT_TRUE(windows[0]->isVisible());
+}
+
+TEST(dispatch, landmarklinksonewindowtwodimensions) {
+  dispatchbench bench;
+  bench.fill(block3x2);
+  ASSERT_TRUE(bench.select("A1:B3"));
+  bench.run("Geometry/Landmarks (2D)/2D Edit landmark lines/polygons");
+  bench.run("Geometry/Landmarks (3D)/Edit landmark lines/polygons");
+  auto windows = placeholders("Tlandlink3dForm");
+  ASSERT_EQ(windows.size(), 1u);
+  EXPECT_EQ(arguments(*windows[0]), (std::vector<int>{2, 3}));
+  EXPECT_EQ(windows[0]->windowTitle(), "Edit landmark lines/polygons");
+}
+
+TEST(dispatch, startupwindowsrundirectly) {
+  dispatchbench bench;
+  TmainForm& form = bench.mainform();
+  int windows = windowsinorder().size();
+  bench.run("Stratigraphy/Stratigraphic chart");
+  EXPECT_TRUE(form.findChild<TstratchartForm*>()->isVisible());
+  bench.run("Script/Open scripting");
+  EXPECT_TRUE(form.findChild<TscriptForm*>()->isVisible());
+  bench.run("Transform/Evaluate expression");
+  EXPECT_TRUE(form.findChild<TexpressionForm*>()->isVisible());
+  EXPECT_EQ(QApplication::activeWindow(), form.findChild<TexpressionForm*>());
+  EXPECT_EQ(windowsinorder().size(), windows);
+}
+
+// Every command window the menu runs through a placeholder opens with its caption on a block of
+// numbers, and the windows are one per class.
+TEST(dispatch, everyplaceholderopens) {
+  dispatchbench bench;
+  bench.fill(block3x2);
+  ASSERT_TRUE(bench.select("A1:B3"));
+  int runs = 0;
+  for (const Tmenuitem& item : menutable()) {
+    if (item.run.kind != Tmenuaction::window) continue;
+    const Tplaceholderrow* row = findplaceholder(item.run.windowclass);
+    if (!row) continue;
+    SCOPED_TRACE(item.path().toStdString());
+    if (row->special == Tspecial::asksfile) bench.messages().queue(QString("/data/transfer.txt"));
+    bench.run(item.path());
+    ++runs;
+    auto windows = placeholders(row->classname);
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_TRUE(windows[0]->isVisible());
+    EXPECT_EQ(windows[0]->windowTitle(), row->caption);
+  }
+  EXPECT_EQ(runs, 173);  // the landmark link editor serves two items
+  EXPECT_TRUE(bench.messages().messages.empty());
+  int count = 0;
+  for (QWidget* w : windowsinorder())
+    if (qobject_cast<Tplaceholderform*>(w)) ++count;
+  EXPECT_EQ(count, 172);
+}
