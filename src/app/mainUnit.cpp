@@ -74,6 +74,7 @@ TmainForm::TmainForm(QWidget* parent) : QMainWindow(parent) {
 
   connect(grid_, &Tgridmodel::celledited, this, [this] { dirtyflag = true; });
   connect(recoverButton, &QPushButton::clicked, this, &TmainForm::recoverButtonClick);
+  connect(MainGrid, &Tmaingrid::filedropped, this, &TmainForm::openfile);
   FormCreate();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QItemSelection>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <climits>
 
@@ -29,6 +30,44 @@ Tmaingrid::Tmaingrid(Tgridmodel* grid, QWidget* parent) : QTableView(parent), gr
     if (!showing_) takeviewselection();
   });
   connect(grid, &QAbstractItemModel::modelReset, this, &Tmaingrid::gridresized);
+  setAcceptDrops(true);
+  viewport()->setAcceptDrops(true);
+}
+
+namespace {
+bool carriesfiles(const QMimeData* mime) {
+  if (!mime || !mime->hasUrls()) return false;
+  for (const QUrl& url : mime->urls())
+    if (url.isLocalFile()) return true;
+  return false;
+}
+}  // namespace
+
+void Tmaingrid::dragEnterEvent(QDragEnterEvent* event) {
+  if (carriesfiles(event->mimeData()))
+    event->acceptProposedAction();
+  else
+    QTableView::dragEnterEvent(event);
+}
+
+void Tmaingrid::dragMoveEvent(QDragMoveEvent* event) {
+  if (carriesfiles(event->mimeData()))
+    event->acceptProposedAction();
+  else
+    QTableView::dragMoveEvent(event);
+}
+
+void Tmaingrid::dropEvent(QDropEvent* event) {
+  if (!carriesfiles(event->mimeData())) {
+    QTableView::dropEvent(event);
+    return;
+  }
+  event->acceptProposedAction();
+  for (const QUrl& url : event->mimeData()->urls())
+    if (url.isLocalFile()) {
+      emit filedropped(url.toLocalFile());
+      return;
+    }
 }
 
 int Tmaingrid::colwidth(int c) const {

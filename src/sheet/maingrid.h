@@ -35,10 +35,15 @@ public:
 
 signals:
   void selectionedited();  // the user changed the selection
+  // Files were dropped on the spreadsheet; path is the first of them.
+  void filedropped(const QString& path);
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
 private:
   void showselection();
