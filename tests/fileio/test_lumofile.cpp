@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <sys/stat.h>
 
+#include "analyses/stratigraphy/stratchartUnit.h"
 #include "app/mainUnit.h"
+#include "app/numberbox.h"
 #include "fileio/lumofileUnit.h"
 #include "graph/symbitmaps.h"
 #include "numlib/numtext.h"
@@ -391,6 +397,132 @@ TEST_F(lumofile, failedwritekeepsthechangedflag) {
   EXPECT_TRUE(mf().dirtyflag);
   ASSERT_EQ(wb.messages().messages.size(), 1u);
   EXPECT_EQ(wb.messages().messages[0].kind, platform::msgkind::error);
+}
+
+}  // namespace
+
+namespace {
+
+class chartfile : public lumofile {
+protected:
+  TstratchartForm& chart() { return *stratchartForm(); }
+  void data() {
+    grid().setcell(4, 2, "depth");
+    grid().setcell(5, 2, "a");
+    grid().setcell(6, 2, "b");
+    for (int r = 3; r <= 5; ++r)
+      for (int c = 4; c <= 6; ++c)
+        grid().setcell(c, r, QString::number(r * c));
+  }
+};
+
+TEST_F(chartfile, settingsandpanelsroundtrip) {
+  data();
+  chart().heightNumber->settext("375");
+  chart().bottomlevelNumber->settext("0.5");
+  chart().toplevelNumber->settext("100");
+  chart().depthCheck->setChecked(true);
+  chart().FontNamePicker1->setCurrentText("Arial");
+  chart().FontSizePicker1->setCurrentText("10");
+  chart().leveltickSpinBox->setValue(11);
+  wb.selectcells(1, 1, grid().colcount() - 1, grid().rowcount() - 1);
+  chart().execute();
+  ASSERT_TRUE(chart().columns);
+  chart().addgraph();
+  ASSERT_EQ(chart().graphs.size(), 1u);
+  Tspanel& p = *chart().graphs[0];
+  EXPECT_EQ(p.widthEdit->text(), "100");
+  EXPECT_EQ(p.dataCombo->count(), 3);
+  p.titleEdit->setText("core 1");
+  p.depthCombo->setCurrentIndex(1);
+  p.data2combo->setCurrentIndex(2);
+  p.typecombo->setCurrentIndex(3);
+  p.levelsCheck->setChecked(true);
+  p.levelsrCheck->setChecked(false);
+  QList<QByteArray> lines = write();
+  EXPECT_TRUE(lines.contains("<stratchart 375 0.5 100 -1 \"Arial\" 10 11 >"));
+  EXPECT_TRUE(lines.contains("<stratpanel 100 \"core 1\" 1 0 2 3 -1 0 0  >"));
+
+  // Read on a machine whose separator is ",", into a chart that was changed since.
+  QString path = dir.filePath("w.dat");
+  chart().clearpanels();
+  chart().bottomlevelNumber->settext("7");
+  chart().depthCheck->setChecked(false);
+  chart().hide();
+  setdecimalseparator(',');
+  grid().initializeGrid();
+  mf().readlumofile(path);
+  EXPECT_EQ(chart().heightNumber->text(), "375");
+  EXPECT_EQ(chart().bottomlevelNumber->text(), "0,5");
+  EXPECT_EQ(chart().toplevelNumber->text(), "100");
+  EXPECT_EQ(chart().chartheight, 375);
+  EXPECT_EQ(chart().bottomlevel, 0.5);
+  EXPECT_EQ(chart().toplevel, 100);
+  EXPECT_TRUE(chart().depthCheck->isChecked());
+  EXPECT_EQ(chart().FontNamePicker1->currentText(), "Arial");
+  EXPECT_EQ(chart().FontSizePicker1->currentText(), "10");
+  EXPECT_EQ(chart().leveltickSpinBox->value(), 11);
+  EXPECT_TRUE(chart().isVisible());
+  ASSERT_EQ(chart().graphs.size(), 1u);
+  Tspanel& q = *chart().graphs[0];
+  EXPECT_EQ(q.widthEdit->text(), "100");
+  EXPECT_EQ(q.titleEdit->text(), "core 1");
+  EXPECT_EQ(q.depthCombo->currentIndex(), 1);
+  EXPECT_EQ(q.dataCombo->currentIndex(), 0);
+  EXPECT_EQ(q.data2combo->currentIndex(), 2);
+  EXPECT_EQ(q.typecombo->currentText(), "Silhouette");
+  EXPECT_TRUE(q.levelsCheck->isChecked());
+  EXPECT_FALSE(q.levelsrCheck->isChecked());
+  EXPECT_EQ(q.xstartEdit->text(), "0");
+  EXPECT_EQ(mf().MainGrid->selection(),
+            Tgridselection::cellrange(1, 1, grid().colcount() - 1, grid().rowcount() - 1));
+}
+
+TEST_F(chartfile, panelwithoutchartisignored) {
+  data();
+  QString panel = "<stratpanel 100 \"core 1\" 1 0 2 3 -1 0 0  >\n";
+  ASSERT_TRUE(read(":\t\t\t-\t\n\t\t\tA\t\nBlack\tDot\t1\t1\t\n" + panel.toLatin1()));
+  EXPECT_TRUE(chart().graphs.empty());
+  EXPECT_FALSE(chart().isVisible());
+  // A chart over columns that hold no data leaves no columns to restore panels on.
+  wb.messages().clear();
+  ASSERT_TRUE(read(":\t\t\tGroup\t\n\t\t\tA\t\nBlack\tDot\t1\tg\t\n<stratchart 300 0 10 0 \"Arial\" 10 5 >\n" +
+                   panel.toLatin1()));
+  EXPECT_EQ(wb.messages().texts(), std::vector<QString>{"Error: No data selected"});
+  EXPECT_FALSE(chart().columns);
+  EXPECT_TRUE(chart().graphs.empty());
+  EXPECT_EQ(chart().chartheight, 300);
+  EXPECT_FALSE(chart().isVisible());
+}
+
+TEST_F(chartfile, startingvaluesandpanelbuttons) {
+  EXPECT_EQ(chart().heightNumber->text(), "375");
+  EXPECT_EQ(chart().bottomlevelNumber->text(), "0");
+  EXPECT_EQ(chart().toplevelNumber->text(), "0");
+  EXPECT_EQ(chart().FontNamePicker1->currentText(), "Arial");
+  EXPECT_EQ(chart().FontSizePicker1->currentText(), "10");
+  EXPECT_EQ(chart().leveltickSpinBox->minimum(), 1);
+  EXPECT_EQ(chart().leveltickSpinBox->maximum(), 25);
+  EXPECT_EQ(chart().leveltickSpinBox->value(), 11);
+  chart().heightNumber->settext("123456");
+  EXPECT_EQ(chart().chartheight, 99999);
+  EXPECT_EQ(chart().PaintBox1->height(), 99999);
+  chart().toplevelNumber->settext("abc");
+  EXPECT_EQ(chart().toplevelNumber->text(), "0");
+
+  data();
+  wb.selectcells(4, 2, 6, 5);
+  chart().execute();
+  chart().addgraph();
+  chart().addgraph();
+  EXPECT_EQ(chart().PaintBox1->width(), 602);
+  Tspanel* first = chart().graphs[0];
+  Tspanel* second = chart().graphs[1];
+  first->rightButton->click();
+  EXPECT_EQ(chart().graphs, (std::vector<Tspanel*>{second, first}));
+  second->deleteButton->click();
+  EXPECT_EQ(chart().graphs, (std::vector<Tspanel*>{first}));
+  EXPECT_EQ(chart().PaintBox1->width(), 301);
 }
 
 }  // namespace
