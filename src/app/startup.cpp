@@ -10,6 +10,7 @@
 
 #include "app/mainUnit.h"
 #include "app/mixeddistUnit.h"
+#include "app/programicon.h"
 #include "numlib/eventloop.h"
 #include "numlib/numlibmessage.h"
 #include "numlib/numtext.h"
@@ -90,6 +91,8 @@ void openstartupfile(TmainForm& form, const QStringList& arguments) {
 
 void startup() {
   QApplication::setApplicationName(QStringLiteral("Lumo"));
+  QApplication::setOrganizationName(QStringLiteral("Lumo"));  // settings in ~/.config/Lumo/Lumo.conf
+  QApplication::setWindowIcon(programicon());
   installproductiondialogs();
   installnumlibhook();
   readformatsettings();
