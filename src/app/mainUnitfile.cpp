@@ -23,10 +23,11 @@ namespace lumo {
 namespace {
 
 const QString untitled = QStringLiteral("Untitled");
-const QString deleteallquestion = QStringLiteral("There are unsaved changes. Do you really want to delete all?");
+const QString deleteallquestion =
+    QStringLiteral("There are unsaved changes. Do you really want to delete all?");
 
-const QString openfilter = QStringLiteral(
-    "All files (*.*);;LUMO files (*.dat);;Text files (*.txt);;Excel files (*.xls)");
+const QString openfilter =
+    QStringLiteral("All files (*.*);;LUMO files (*.dat);;Text files (*.txt);;Excel files (*.xls)");
 
 // The Save dialog's types, in the order offered, with the extension each appends and its writer.
 struct Tsavetype {
@@ -67,16 +68,17 @@ public:
     chart.depths = s->depthCheck->isChecked();
     chart.fontname = s->FontNamePicker1->currentText();
     double size = 0;
-    chart.fontsize = strictstrtofloat(s->FontSizePicker1->currentText().trimmed().toStdString(),
-                                      decimalseparator(), size)
-                         ? static_cast<float>(size)
-                         : 0;
+    chart.fontsize =
+        strictstrtofloat(s->FontSizePicker1->currentText().trimmed().toStdString(), decimalseparator(), size)
+            ? static_cast<float>(size)
+            : 0;
     chart.ticks = s->leveltickSpinBox->value();
     panels.clear();
     for (const Tspanel* g : s->graphs)
       panels.push_back({g->widthEdit->value(), g->titleEdit->text(), g->depthCombo->currentIndex(),
-                        g->dataCombo->currentIndex(), g->data2combo->currentIndex(), g->typecombo->currentIndex(),
-                        g->levelsCheck->isChecked(), g->levelsrCheck->isChecked(), g->xstartEdit->value()});
+                        g->dataCombo->currentIndex(), g->data2combo->currentIndex(),
+                        g->typecombo->currentIndex(), g->levelsCheck->isChecked(),
+                        g->levelsrCheck->isChecked(), g->xstartEdit->value()});
     return !panels.empty();
   }
 

@@ -47,7 +47,8 @@ public:
   }
   QString savefilename(const QString& caption, const QString& filter, const QString& initial,
                        QString& selectedfilter) override {
-    return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, initial, filter, &selectedfilter);
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, initial, filter,
+                                        &selectedfilter);
   }
   bool printdialog(QPrinter& printer) override {
     QPrintDialog dialog(&printer, QApplication::activeWindow());

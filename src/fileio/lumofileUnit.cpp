@@ -116,7 +116,8 @@ double tofloat(const QString& s) {
 }
 
 void checkgridsize(qint64 cols, qint64 rows) {
-  if (cols * rows > maxgridcells) throw lumoerror(QStringLiteral("The data are too large for the spreadsheet"));
+  if (cols * rows > maxgridcells)
+    throw lumoerror(QStringLiteral("The data are too large for the spreadsheet"));
 }
 
 // Grows the grid to cols x rows at least; added rows are numbered and get the attribute cells'
@@ -430,10 +431,22 @@ struct oldcode {
   const char* color;
 };
 constexpr oldcode oldcodes[16] = {
-    {"Dot", "Black"},       {"Plus", "Red"},          {"Square", "Blue"},         {"X", "Green"},
-    {"Triangle", "Aqua"},   {"O", "Purple"},          {"Diamond", "Lime"},        {"Dash", "Olive"},
-    {"Bar", "Maroon"},      {"Fill square", "Fuchsia"}, {"Star", "Navy"},         {"Oval", "Teal"},
-    {"Fill triang", "Yellow"}, {"Inv. triang", "Gray"}, {"Fill inv. tri", "SkyBlue"}, {"Fill diamond", "Silver"},
+    {"Dot", "Black"},
+    {"Plus", "Red"},
+    {"Square", "Blue"},
+    {"X", "Green"},
+    {"Triangle", "Aqua"},
+    {"O", "Purple"},
+    {"Diamond", "Lime"},
+    {"Dash", "Olive"},
+    {"Bar", "Maroon"},
+    {"Fill square", "Fuchsia"},
+    {"Star", "Navy"},
+    {"Oval", "Teal"},
+    {"Fill triang", "Yellow"},
+    {"Inv. triang", "Gray"},
+    {"Fill inv. tri", "SkyBlue"},
+    {"Fill diamond", "Silver"},
 };
 
 }  // namespace

@@ -605,7 +605,8 @@ void writenexusnode(QString& out, const nodeT* node, bool spaced, const Tgridmod
     out += spaced ? QStringLiteral(") ") : QStringLiteral(")");
   } else if (spaced) {
     int row = node->taxon + 2;
-    QString name = row >= 3 && row < grid.rowcount() ? grid.cell(3, row) : QString::fromStdString(node->leafname);
+    QString name =
+        row >= 3 && row < grid.rowcount() ? grid.cell(3, row) : QString::fromStdString(node->leafname);
     // The native tokenizer ends a name at a blank, reads "(" and ">" as structure and has no escape
     // for a double quote: such names are quoted, and those it cannot carry go as the taxon number.
     if (name.isEmpty() || name.contains(u'"') || name.contains(u'\r') || name.contains(u'\n'))

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QApplication>
 #include <QComboBox>
 #include <QDropEvent>
@@ -7,7 +8,6 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QUrl>
-#include <sys/stat.h>
 
 #include "analyses/stratigraphy/stratchartUnit.h"
 #include "app/mainUnit.h"
@@ -65,7 +65,8 @@ protected:
 };
 
 TEST_F(filecommands, dispatchbycontent) {
-  QString nexus = file("n.dat", "#NEXUS\nbegin data;\n dimensions ntax=1 nchar=2;\n matrix\ntax 01\n;\nend;\n");
+  QString nexus =
+      file("n.dat", "#NEXUS\nbegin data;\n dimensions ntax=1 nchar=2;\n matrix\ntax 01\n;\nend;\n");
   wb.open(nexus);
   EXPECT_EQ(cell(3, 3), "tax");
   EXPECT_EQ(cell(5, 3), "1");
@@ -92,6 +93,18 @@ TEST_F(filecommands, dispatchbycontent) {
   EXPECT_EQ(shown(), std::vector<QString>{"Error: Could not open file"});
   EXPECT_EQ(cell(4, 3), "");
   expectfailedopen();
+}
+
+TEST_F(filecommands, openedsheetkeepsitswidthsandhiddenattributes) {
+  QString native = file("w.dat", nativefixture + "<colwidths 120 >\n<decimals>1\n");
+  mf().MainGrid->setcolwidth(1, 100);
+  wb.open(native);
+  EXPECT_EQ(mf().MainGrid->colwidth(4), 120);
+  EXPECT_EQ(mf().MainGrid->colwidth(5), 80);
+  for (int c : {1, 2, 3})
+    EXPECT_EQ(mf().MainGrid->colwidth(c), 0) << c;
+  EXPECT_EQ(mf().decimalCombo->currentText(), "1");
+  EXPECT_EQ(grid().rowcount(), 40);
 }
 
 TEST_F(filecommands, unreadablepathchangesnothing) {
@@ -133,7 +146,8 @@ TEST_F(filecommands, failedreadleavesnodocument) {
 }
 
 TEST_F(filecommands, savegoesbackonlytoanativefile) {
-  QString nexus = file("n.nex", "#NEXUS\nbegin data;\n dimensions ntax=1 nchar=1;\n matrix\ntax 1\n;\nend;\n");
+  QString nexus =
+      file("n.nex", "#NEXUS\nbegin data;\n dimensions ntax=1 nchar=1;\n matrix\ntax 1\n;\nend;\n");
   wb.open(nexus);
   QByteArray before = contents(nexus);
   wb.messages().queue(cancel{});
@@ -246,8 +260,9 @@ TEST_F(filecommands, openmenu) {
   mf().opendir = dir.path();
   wb.messages().queue(native);
   mf().MenuOpenClick();
-  EXPECT_EQ(wb.messages().filters,
-            std::vector<QString>{"All files (*.*);;LUMO files (*.dat);;Text files (*.txt);;Excel files (*.xls)"});
+  EXPECT_EQ(
+      wb.messages().filters,
+      std::vector<QString>{"All files (*.*);;LUMO files (*.dat);;Text files (*.txt);;Excel files (*.xls)"});
   EXPECT_EQ(wb.messages().initials, std::vector<QString>{dir.path()});
   expectopened(native, true);
   wb.messages().queue(cancel{});
@@ -270,9 +285,10 @@ TEST_F(filecommands, droppedfileopens) {
 }
 
 TEST_F(filecommands, commandlinefilerestoresthechart) {
-  QString path = file("chart.dat", ":\t\t\t-\t-\t\n\t\t\tdepth\tx\t\nBlack\tDot\t1\t1\t2\t\nBlack\tDot\t2\t3\t4\t\n"
-                                   "<stratchart 375 0.5 100 -1 \"Arial\" 10 11 >\n"
-                                   "<stratpanel 100 \"core 1\" 1 0 1 3 -1 0 0  >\n");
+  QString path = file("chart.dat",
+                      ":\t\t\t-\t-\t\n\t\t\tdepth\tx\t\nBlack\tDot\t1\t1\t2\t\nBlack\tDot\t2\t3\t4\t\n"
+                      "<stratchart 375 0.5 100 -1 \"Arial\" 10 11 >\n"
+                      "<stratpanel 100 \"core 1\" 1 0 1 3 -1 0 0  >\n");
   openstartupfile(mf(), {"lumo", path});
   TstratchartForm& chart = *stratchartForm();
   EXPECT_EQ(chart.chartheight, 375);

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QFile>
-#include <QImage>
 #include <QTemporaryDir>
-#include <sys/stat.h>
 
 #include "analyses/stratigraphy/stratchartUnit.h"
 #include "app/mainUnit.h"
@@ -122,9 +122,10 @@ TEST_F(lumofile, writesthecodepage) {
 
 TEST_F(lumofile, readsthegrid) {
   mf().decimalCombo->setCurrentText("2");
-  ASSERT_TRUE(read(":\t\tT\tOrdinal\t-\t\n"
-                   "\t\t\tfirst\tsecond\t\n"
-                   "Red\tStar\trow1\t.5\t\"a b\"\t\"x\t\"say \"\"hi\"\"\" tail\n"));
+  ASSERT_TRUE(
+      read(":\t\tT\tOrdinal\t-\t\n"
+           "\t\t\tfirst\tsecond\t\n"
+           "Red\tStar\trow1\t.5\t\"a b\"\t\"x\t\"say \"\"hi\"\"\" tail\n"));
   EXPECT_EQ(grid().rowcount(), 40);
   EXPECT_EQ(cell(1, 1), "");  // the marker is no cell text
   EXPECT_EQ(cell(3, 1), "T");
@@ -164,9 +165,10 @@ TEST_F(lumofile, gridgrowswiththefile) {
 TEST_F(lumofile, treesareappendedandpolygonskept) {
   mf().landmarkpolygons = {{4, 5}};
   mf().mainForest->push_back(new treeT{0, node(0, 1, node(1, 1), node(2, 1))});
-  ASSERT_TRUE(read(":\t\t\t-\t\n\t\t\tA\t\nBlack\tDot\tA\t1\t\nBlack\tDot\tB\t2\t\nBlack\tDot\tC\t3\t\n"
-                   "<tree 1 = ( ( A : 1  B : 1 ) : 1  C : 1 ) : 1  >\n"
-                   "<tree 2 = ( \"C\" 2 ) >\n"));
+  ASSERT_TRUE(
+      read(":\t\t\t-\t\n\t\t\tA\t\nBlack\tDot\tA\t1\t\nBlack\tDot\tB\t2\t\nBlack\tDot\tC\t3\t\n"
+           "<tree 1 = ( ( A : 1  B : 1 ) : 1  C : 1 ) : 1  >\n"
+           "<tree 2 = ( \"C\" 2 ) >\n"));
   ASSERT_EQ(mf().mainForest->size(), 3u);
   const nodeT* t = root(1);
   ASSERT_TRUE(t->left && t->right && t->left->left);
@@ -229,11 +231,11 @@ TEST_F(lumofile, treenamesthetokenizercannotcarry) {
   grid().setcell(3, 3, "two words");
   grid().setcell(3, 4, "say \"x\"");
   grid().setcell(3, 5, "(odd");
-  mf().mainForest->push_back(
-      new treeT{0, node(0, 1, node(0, 1, node(1, 1), node(2, 1)), node(3, 0.125))});
+  mf().mainForest->push_back(new treeT{0, node(0, 1, node(0, 1, node(1, 1), node(2, 1)), node(3, 0.125))});
   QString path = dir.filePath("n.dat");
   ASSERT_EQ(mf().writeLumo(path), 0);
-  EXPECT_TRUE(contents(path).contains("<tree 1 = ( ( \"two words\" : 1  2 : 1 ) : 1  \"(odd\" : 0.125 ) : 1  >"));
+  EXPECT_TRUE(
+      contents(path).contains("<tree 1 = ( ( \"two words\" : 1  2 : 1 ) : 1  \"(odd\" : 0.125 ) : 1  >"));
   grid().initializeGrid();
   disposetreelist(mf().mainForest);
   mf().mainForest = new Ttreelist;
@@ -246,7 +248,9 @@ TEST_F(lumofile, treenamesthetokenizercannotcarry) {
 
 TEST_F(lumofile, lengthswiththedecimalcomma) {
   setdecimalseparator(',');
-  ASSERT_TRUE(read(":\t\t\t-\t\n\t\t\tA\t\nBlack\tDot\tA\t1\t\nBlack\tDot\tB\t2\t\n<tree 1 = ( A : 0.5  B : 1,25 ) : 1  >\n"));
+  ASSERT_TRUE(
+      read(":\t\t\t-\t\n\t\t\tA\t\nBlack\tDot\tA\t1\t\nBlack\tDot\tB\t2\t\n<tree 1 = ( A : 0.5  B : 1,25 ) : "
+           "1  >\n"));
   EXPECT_EQ(root(0)->left->branchlength, 0.5);
   EXPECT_EQ(root(0)->right->branchlength, 1.25);
 }
@@ -262,17 +266,18 @@ TEST_F(lumofile, malformedlinesstopthereading) {
       "<image 9>x.png\n",
       "<image\n",
       "<polygon 1 2\n",
-      "<tree 1 = ( A : 1  B : 1 ) : 1  >\n",              // no row named A, and A is no number
-      "<tree 1 = ( 1 : 1  150 : 1 ) : 1  >\n",          // taxon 150 of a 40-row grid
-      "<tree 1 = ( 1 : 1  2 : 1  3 : 1 ) : 1  >\n",     // three branches
-      "<tree 1 = ( 1 : x  2 : 1 ) : 1  >\n",            // length no number
+      "<tree 1 = ( A : 1  B : 1 ) : 1  >\n",         // no row named A, and A is no number
+      "<tree 1 = ( 1 : 1  150 : 1 ) : 1  >\n",       // taxon 150 of a 40-row grid
+      "<tree 1 = ( 1 : 1  2 : 1  3 : 1 ) : 1  >\n",  // three branches
+      "<tree 1 = ( 1 : x  2 : 1 ) : 1  >\n",         // length no number
       "<tree 1 = ( 1 : 1 \n",
       "<stratchart 375 0.5 100 -1 \"Arial 10 11 >\n",  // no closing quote
       "<stratchart 375 x 100 -1 \"Arial\" 10 11 >\n",
       "<stratchart 375 0.5 100 >\n",
   };
   for (const char* c : cases) {
-    QByteArray content = QByteArray(":\t\t\t-\t\n\t\t\tA\t\nBlack\tDot\tfirst\t1\t\n") + c + "Black\tDot\tlast\t2\t\n";
+    QByteArray content =
+        QByteArray(":\t\t\t-\t\n\t\t\tA\t\nBlack\tDot\tfirst\t1\t\n") + c + "Black\tDot\tlast\t2\t\n";
     EXPECT_FALSE(read(content)) << c;
     // What came before the line stays; what follows it is not read.
     EXPECT_EQ(cell(3, 3), "first") << c;
@@ -307,8 +312,9 @@ TEST_F(lumofile, images) {
   }
   QList<QByteArray> lines = write();
   EXPECT_TRUE(lines.contains("<image 2>" + png.toLocal8Bit()));
-  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const QByteArray& l) { return l.startsWith("<image"); }),
-            1);
+  EXPECT_EQ(
+      std::count_if(lines.begin(), lines.end(), [](const QByteArray& l) { return l.startsWith("<image"); }),
+      1);
 }
 
 TEST_F(lumofile, tokenizer) {
@@ -345,10 +351,11 @@ TEST_F(lumofile, tokenizer) {
 }
 
 TEST_F(lumofile, oldlayout) {
-  QString path = file(".\t_1_Weight\tLength _4_Label\n"
-                      "_3-Fox 1 2 \"a b\" c\n"
-                      "_12_Bird\t.\t5\n"
-                      "Plain 3 4\n");
+  QString path = file(
+      ".\t_1_Weight\tLength _4_Label\n"
+      "_3-Fox 1 2 \"a b\" c\n"
+      "_12_Bird\t.\t5\n"
+      "Plain 3 4\n");
   ASSERT_TRUE(mf().isoldlumofile(path));
   EXPECT_FALSE(mf().islumofile(path));
   grid().initializeGrid();
@@ -486,8 +493,9 @@ TEST_F(chartfile, panelwithoutchartisignored) {
   EXPECT_FALSE(chart().isVisible());
   // A chart over columns that hold no data leaves no columns to restore panels on.
   wb.messages().clear();
-  ASSERT_TRUE(read(":\t\t\tGroup\t\n\t\t\tA\t\nBlack\tDot\t1\tg\t\n<stratchart 300 0 10 0 \"Arial\" 10 5 >\n" +
-                   panel.toLatin1()));
+  ASSERT_TRUE(
+      read(":\t\t\tGroup\t\n\t\t\tA\t\nBlack\tDot\t1\tg\t\n<stratchart 300 0 10 0 \"Arial\" 10 5 >\n" +
+           panel.toLatin1()));
   EXPECT_EQ(wb.messages().texts(), std::vector<QString>{"Error: No data selected"});
   EXPECT_FALSE(chart().columns);
   EXPECT_TRUE(chart().graphs.empty());
