@@ -17,6 +17,7 @@
 #include "platform/dialogs.h"
 #include "sheet/gridmodel.h"
 #include "sheet/maingrid.h"
+#include "sheet/undohistory.h"
 
 namespace lumo {
 
@@ -184,11 +185,12 @@ void TmainForm::openfile(const QString& fname) {
   }
   probe.close();
   // A sheet too large for the undo history cannot be brought back after the open.
-  if (dirtyflag && (grid_->rowcount() > 1000 || grid_->colcount() > 1000) &&
+  if (dirtyflag && (grid_->rowcount() > undomaxrows || grid_->colcount() > undomaxcols) &&
       !platform::askquestion(deleteallquestion))
     return;
 
   bool read = false, native = false;
+  MainGrid->finishediting();
   {
     Trecordingoff off(doundo);
     initializeGrid();
@@ -212,26 +214,31 @@ void TmainForm::openfile(const QString& fname) {
     }
     fixgrid();
   }
+  // The snapshot keeps the caption in force, and Undo brings back the sheet before the open.
   if (read) {
-    dirtyflag = false;
     PathName = fname;
     nativefile = native;
     setWindowTitle(info.fileName());
+    undosave(false);
+    dirtyflag = false;
   } else {
     // What was read is no document of its own: Save must not put it over the file.
     PathName.clear();
     nativefile = false;
-    dirtyflag = true;
     setWindowTitle(untitled);
+    undosave(false);
+    dirtyflag = true;
   }
 }
 
 void TmainForm::MenuNewClick() {
   if (dirtyflag && !platform::askquestion(deleteallquestion)) return;
+  MainGrid->finishediting();
   initializeGrid();
   PathName = untitled;
   nativefile = false;
   setWindowTitle(untitled);
+  undosave(false);
   dirtyflag = false;
 }
 

@@ -255,6 +255,40 @@ TEST_F(filecommands, openasksonlywhenundocannotbringthesheetback) {
   expectopened(native, true);
 }
 
+TEST_F(filecommands, undobringsbackthesheetbeforenewandopen) {
+  wb.typeincell(4, 3, "before");
+  mf().dirtyflag = false;  // as if saved
+  mf().MenuNewClick();
+  EXPECT_TRUE(wb.messages().questions.empty());
+  EXPECT_EQ(cell(4, 3), "");
+  mf().undo();
+  EXPECT_EQ(cell(4, 3), "before");
+
+  QString native = file("a.dat", nativefixture);
+  wb.open(native);
+  EXPECT_EQ(mf().windowTitle(), "a.dat");
+  EXPECT_EQ(cell(4, 3), "5");
+  mf().undo();
+  EXPECT_EQ(cell(4, 3), "before");
+  mf().redo();
+  EXPECT_EQ(cell(4, 3), "5");
+  EXPECT_EQ(mf().windowTitle(), "a.dat");
+}
+
+TEST_F(filecommands, failedopenkeepsrecording) {
+  wb.typeincell(4, 3, "before");
+  wb.open(file("bad.dat", nativefixture + "<decimals>x\n"));
+  ASSERT_EQ(shown().size(), 1u);
+  EXPECT_TRUE(mf().doundo);
+  int entries = mf().undostatelist.count();
+  mf().MainGridBeforeColumnDrop(5, 4);
+  EXPECT_EQ(mf().undostatelist.count(), entries + 1);
+  // The sheet before the failed open is still in the history.
+  mf().undo();
+  mf().undo();
+  EXPECT_EQ(cell(4, 3), "before");
+}
+
 TEST_F(filecommands, openmenu) {
   QString native = file("a.dat", nativefixture);
   mf().opendir = dir.path();
