@@ -15,6 +15,7 @@
 #include "app/startup.h"
 #include "sheet/gridmodel.h"
 #include "sheet/maingrid.h"
+#include "support/filefixture.h"
 #include "support/qtprint.h"
 #include "support/workbench.h"
 
@@ -38,17 +39,12 @@ protected:
   std::vector<QString> shown() { return wb.messages().texts(); }
 
   QString file(const QString& name, const QByteArray& content) {
-    QString path = dir.filePath(name);
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(content);
+    bool ok = false;
+    QString path = test::writefile(dir.filePath(name), content, &ok);
+    EXPECT_TRUE(ok);
     return path;
   }
-  QByteArray contents(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return f.readAll();
-  }
+  QByteArray contents(const QString& path) { return test::readfile(path); }
   void expectopened(const QString& path, bool native) {
     EXPECT_EQ(mf().PathName, path);
     EXPECT_EQ(mf().windowTitle(), QFileInfo(path).fileName());

@@ -18,6 +18,7 @@
 #include "numlib/numtext.h"
 #include "sheet/gridmodel.h"
 #include "sheet/maingrid.h"
+#include "support/filefixture.h"
 #include "support/qtprint.h"
 #include "support/workbench.h"
 
@@ -41,17 +42,12 @@ protected:
   QString cell(int c, int r) { return grid().cell(c, r); }
 
   QString file(const QByteArray& content, const QString& name = QStringLiteral("t.dat")) {
-    QString path = dir.filePath(name);
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(content);
+    bool ok = false;
+    QString path = test::writefile(dir.filePath(name), content, &ok);
+    EXPECT_TRUE(ok);
     return path;
   }
-  QByteArray contents(const QString& path) {
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    return f.readAll();
-  }
+  QByteArray contents(const QString& path) { return test::readfile(path); }
   // The lines of the written file, which must each end with CR LF.
   QList<QByteArray> write() {
     QString path = dir.filePath("w.dat");

@@ -17,6 +17,7 @@
 #include "app/mainUnit.h"
 #include "app/numberbox.h"
 #include "platform/dialogs.h"
+#include "platform/named.h"
 #include "platform/residentwindow.h"
 
 namespace lumo {
@@ -26,12 +27,6 @@ namespace {
 TstratchartForm* thechart = nullptr;
 
 constexpr int panelwidth = 301;
-
-template <class T>
-T* named(T* widget, const char* name) {
-  widget->setObjectName(QLatin1String(name));
-  return widget;
-}
 
 QComboBox* columnchoice(const Tcolumns& columns, const char* name) {
   auto* combo = named(new QComboBox, name);
