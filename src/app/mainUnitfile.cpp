@@ -100,7 +100,7 @@ public:
     Tgridmodel& grid = form_.grid();
     form_.MainGrid->setfocuscell(1, 1);
     form_.MainGrid->setselection(Tgridselection::cellrange(1, 1, grid.colcount() - 1, grid.rowcount() - 1));
-    form_.MainGrid->scrollToTop();
+    form_.MainGrid->scrolltotopleft(1, 1);
     s->execute();
   }
 

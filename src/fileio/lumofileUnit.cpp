@@ -538,8 +538,9 @@ int writeLumo(const QString& filename, const Tlumodocument& doc) {
   if (doc.forest) {
     int k = 0;
     for (const treeT* tree : *doc.forest) {
+      if (!tree || !tree->root) continue;  // nothing a reader could take back
       QString text;
-      if (tree->root) writenexusnode(text, tree->root, true, grid);
+      writenexusnode(text, tree->root, true, grid);
       appendline(out, QStringLiteral("<tree %1 = ").arg(++k) + text + QStringLiteral(" >"));
     }
   }
