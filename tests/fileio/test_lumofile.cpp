@@ -445,6 +445,15 @@ TEST_F(chartfile, settingsandpanelsroundtrip) {
   QList<QByteArray> lines = write();
   EXPECT_TRUE(lines.contains("<stratchart 375 0.5 100 -1 \"Arial\" 10 11 >"));
   EXPECT_TRUE(lines.contains("<stratpanel 100 \"core 1\" 1 0 2 3 -1 0 0  >"));
+  // A double quote would end the quoted value early.
+  p.titleEdit->setText("core \"1\"");
+  chart().FontNamePicker1->setCurrentText("F\"x");
+  lines = write();
+  EXPECT_TRUE(lines.contains("<stratchart 375 0.5 100 -1 \"F'x\" 10 11 >"));
+  EXPECT_TRUE(lines.contains("<stratpanel 100 \"core '1'\" 1 0 2 3 -1 0 0  >"));
+  p.titleEdit->setText("core 1");
+  chart().FontNamePicker1->setCurrentText("Arial");
+  lines = write();
 
   // Read on a machine whose separator is ",", into a chart that was changed since.
   QString path = dir.filePath("w.dat");
