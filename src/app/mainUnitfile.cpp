@@ -184,13 +184,14 @@ void TmainForm::openfile(const QString& fname) {
     return;
   }
   probe.close();
+  // An edit in progress counts as a change, and goes into the history before the sheet is emptied.
+  MainGrid->finishediting();
   // A sheet too large for the undo history cannot be brought back after the open.
   if (dirtyflag && (grid_->rowcount() > undomaxrows || grid_->colcount() > undomaxcols) &&
       !platform::askquestion(deleteallquestion))
     return;
 
   bool read = false, native = false;
-  MainGrid->finishediting();
   {
     Trecordingoff off(doundo);
     initializeGrid();
@@ -232,8 +233,8 @@ void TmainForm::openfile(const QString& fname) {
 }
 
 void TmainForm::MenuNewClick() {
-  if (dirtyflag && !platform::askquestion(deleteallquestion)) return;
   MainGrid->finishediting();
+  if (dirtyflag && !platform::askquestion(deleteallquestion)) return;
   initializeGrid();
   PathName = untitled;
   nativefile = false;
