@@ -52,6 +52,22 @@ public:
   int ReadNexusFile(const QString& fname);
   int writeNexus(const QString& filename);
 
+  // Native data files: the spreadsheet with the image symbols, decimals, chart, polygons, column
+  // widths and trees. The readers throw the reading error, leaving what was read before it.
+  int writeLumo(const QString& filename);
+  bool islumofile(const QString& fname) const;
+  int readlumofile(const QString& fname);
+  bool isoldlumofile(const QString& fname) const;
+  int readoldlumofile(const QString& fname);
+
+  // Opens a data file into the document by the reader its name or content picks (File > Open, a file
+  // dropped on the spreadsheet, the file named on the command line).
+  void openfile(const QString& fname);
+  void MenuNewClick();
+  void MenuOpenClick();
+  void MenuSaveClick();
+  void MenuSaveAsClick();
+
   void FormCreate();
   void FormCloseQuery(bool& CanClose);
   void recoverButtonClick();
@@ -111,6 +127,9 @@ public:
   std::vector<QString> dictionarycode, dictionaryname;  // 0..3000
   bool dirtyflag = false;                               // the spreadsheet has unsaved changes
   bool doundo = true;
+  // PathName holds the native file this document was read from or last written to, so Save may
+  // write it again.
+  bool nativefile = false;
   bool getcolumns_silent = false;       // the column copy reads invalid cells as missing
   std::vector<QString> symbitmapnames;  // 1..8: the file each image symbol came from
   std::vector<std::vector<int>> landmarkpolygons;

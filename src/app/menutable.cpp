@@ -29,10 +29,10 @@ constexpr Tmenurun none() { return {}; }
 // clang-format off
 const Tmenuitem items[] = {
     // File
-    {"File", "", "", "New", "MenuNew", "", handler()},
-    {"File", "", "", "Open ...", "MenuOpen", "Ctrl+O", handler()},
-    {"File", "", "", "Save", "MenuSave", "Ctrl+S", handler()},
-    {"File", "", "", "Save as ...", "MenuSaveAs", "", handler()},
+    {"File", "", "", "New", "MenuNew", "", handler(&TmainForm::MenuNewClick)},
+    {"File", "", "", "Open ...", "MenuOpen", "Ctrl+O", handler(&TmainForm::MenuOpenClick)},
+    {"File", "", "", "Save", "MenuSave", "Ctrl+S", handler(&TmainForm::MenuSaveClick)},
+    {"File", "", "", "Save as ...", "MenuSaveAs", "", handler(&TmainForm::MenuSaveAsClick)},
     {"File", "", "", "Exit", "MenuExit", "Ctrl+Q", handler(&TmainForm::MenuExitClick)},
 
     // Edit
