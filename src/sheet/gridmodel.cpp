@@ -207,6 +207,124 @@ void Tgridmodel::boundgrid(int& maxrow, int& maxcol) const {
   }
 }
 
+void Tgridmodel::insertrows(int r, int n) {
+  if (r < 1 || r > rows_ || n < 0) throw rangeerror();
+  if (n == 0) return;
+  beginstructure();
+  const auto at = static_cast<std::ptrdiff_t>(r) * cols_;
+  const auto count = static_cast<std::size_t>(n) * cols_;
+  text_.insert(text_.begin() + at, count, QString());
+  back_.insert(back_.begin() + at, count, 0);
+  rows_ += n;
+  endstructure();
+}
+
+void Tgridmodel::insertcolumns(int c, int n) {
+  if (c < 1 || c > cols_ || n < 0) throw rangeerror();
+  if (n == 0) return;
+  beginstructure();
+  const int cols = cols_ + n;
+  std::vector<QString> text(static_cast<std::size_t>(rows_) * cols);
+  std::vector<Talphacolor> back(text.size(), 0);
+  for (int r = 0; r < rows_; ++r)
+    for (int k = 0; k < cols_; ++k) {
+      std::size_t from = static_cast<std::size_t>(r) * cols_ + k,
+                  to = static_cast<std::size_t>(r) * cols + (k < c ? k : k + n);
+      text[to] = std::move(text_[from]);
+      back[to] = back_[from];
+    }
+  text_ = std::move(text);
+  back_ = std::move(back);
+  icon_.insert(icon_.begin() + c, static_cast<std::size_t>(n), 0);
+  cols_ = cols;
+  endstructure();
+}
+
+void Tgridmodel::deleterows(const std::vector<bool>& marked) {
+  auto gone = [&](int r) { return r > 0 && r < static_cast<int>(marked.size()) && marked[r]; };
+  int keep = 0;
+  for (int r = 0; r < rows_; ++r)
+    if (!gone(r)) ++keep;
+  if (keep == rows_) return;
+  beginstructure();
+  std::size_t to = 0;
+  for (int r = 0; r < rows_; ++r) {
+    if (gone(r)) continue;
+    const std::size_t from = static_cast<std::size_t>(r) * cols_;
+    if (from != to)
+      for (int c = 0; c < cols_; ++c) {
+        text_[to + c] = std::move(text_[from + c]);
+        back_[to + c] = back_[from + c];
+      }
+    to += cols_;
+  }
+  text_.resize(to);
+  back_.resize(to);
+  rows_ = keep;
+  endstructure();
+}
+
+void Tgridmodel::deletecolumns(const std::vector<bool>& marked) {
+  auto gone = [&](int c) { return c > 0 && c < static_cast<int>(marked.size()) && marked[c]; };
+  std::vector<int> kept;
+  for (int c = 0; c < cols_; ++c)
+    if (!gone(c)) kept.push_back(c);
+  const int cols = static_cast<int>(kept.size());
+  if (cols == cols_) return;
+  beginstructure();
+  std::vector<QString> text(static_cast<std::size_t>(rows_) * cols);
+  std::vector<Talphacolor> back(text.size(), 0);
+  std::vector<std::uint8_t> icon(cols);
+  for (int k = 0; k < cols; ++k)
+    icon[k] = icon_[kept[k]];
+  for (int r = 0; r < rows_; ++r)
+    for (int k = 0; k < cols; ++k) {
+      std::size_t from = static_cast<std::size_t>(r) * cols_ + kept[k],
+                  to = static_cast<std::size_t>(r) * cols + k;
+      text[to] = std::move(text_[from]);
+      back[to] = back_[from];
+    }
+  text_ = std::move(text);
+  back_ = std::move(back);
+  icon_ = std::move(icon);
+  cols_ = cols;
+  endstructure();
+}
+
+void Tgridmodel::permuterows(int first, const std::vector<int>& order) {
+  const int n = static_cast<int>(order.size());
+  if (n == 0) return;
+  if (first < 1 || first + n > rows_) throw rangeerror();
+  std::vector<bool> seen(n, false);
+  for (int k : order) {
+    if (k < 0 || k >= n || seen[k]) throw rangeerror();  // not a permutation: nothing moves
+    seen[k] = true;
+  }
+  if (cols_ < 2) return;
+  Tgridupdate bracket(*this);
+  const std::size_t width = static_cast<std::size_t>(cols_) - 1;
+  std::vector<QString> text(static_cast<std::size_t>(n) * width);
+  std::vector<Talphacolor> back(text.size());
+  for (int k = 0; k < n; ++k) {
+    const std::size_t from = static_cast<std::size_t>(first + order[k]) * cols_ + 1;
+    for (std::size_t c = 0; c < width; ++c) {
+      text[k * width + c] = std::move(text_[from + c]);
+      back[k * width + c] = back_[from + c];
+    }
+  }
+  for (int k = 0; k < n; ++k) {
+    const std::size_t to = static_cast<std::size_t>(first + k) * cols_ + 1;
+    for (std::size_t c = 0; c < width; ++c) {
+      text_[to + c] = std::move(text[k * width + c]);
+      back_[to + c] = back[k * width + c];
+    }
+  }
+  include(cells_, 1, first);
+  include(cells_, cols_ - 1, first + n - 1);
+  include(vheader_, 0, first);
+  include(vheader_, 0, first + n - 1);
+}
+
 int Tgridmodel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : std::max(rows_ - 1, 0);
 }
