@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -15,7 +16,9 @@
 
 #include "analyses/stratigraphy/stratchartUnit.h"
 #include "app/getform.h"
+#include "app/helpUnit.h"
 #include "app/menudispatch.h"
+#include "app/printing.h"
 #include "app/windoworder.h"
 #include "fileio/nexusUnit.h"
 #include "graph/basketUnit.h"
@@ -253,6 +256,13 @@ void TmainForm::MenuItemScript2Click() {
 }
 
 void TmainForm::MenuItemExprClick() { getform<TexpressionForm>(this)->execute(); }
+
+void TmainForm::printform(QWidget* layout) {
+  if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  printlayout(layout, *printer_);
+}
+
+void TmainForm::MenuItemHelp2Click() { openhelp(this, QStringLiteral("../downloads/lumo4manual.pdf")); }
 
 bool TmainForm::isnexusFile(const QString& fname) const { return lumo::isnexusFile(fname); }
 

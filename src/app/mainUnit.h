@@ -3,6 +3,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <memory>
 #include <vector>
 
 #include "numlib/trees.h"
@@ -12,6 +13,7 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QPrinter;
 class QPushButton;
 class QRadioButton;
 class QToolButton;
@@ -52,6 +54,8 @@ public:
   void FormCreate();
   void FormCloseQuery(bool& CanClose);
   void recoverButtonClick();
+  // Prints a picture of a window's content (the layout holding all of it) after the print dialog.
+  void printform(QWidget* layout);
 
   // The menu handlers that do more than get a command's window and run it (the menu table has them).
   void MenuExitClick();
@@ -59,6 +63,7 @@ public:
   void MenuItemStratchartClick();
   void MenuItemScript2Click();
   void MenuItemExprClick();
+  void MenuItemHelp2Click();  // Help > "Open Help": the manual in a new help window
 
   QString PathName;  // the current data file
   QString opendir, savedir;
@@ -92,6 +97,7 @@ protected:
 private:
   QWidget* buildtoolbar();
   Tgridmodel* grid_;
+  std::unique_ptr<QPrinter> printer_;  // made at the first print; keeps the user's choices
 };
 
 // The one main window of the program, or null before it exists.

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "app/aboutUnit.h"
 #include "app/mainUnit.h"
 
 namespace lumo {
@@ -268,8 +269,8 @@ const Tmenuitem items[] = {
     {"Script", "", "", "Open scripting", "MenuItemScript2", "", startuphandler(&TmainForm::MenuItemScript2Click)},
 
     // Help
-    {"Help", "", "", "Open Help", "MenuItemHelp2", "", handler()},
-    {"Help", "", "", "About Lumo", "MenuItemAbout1", "", window("TaboutForm")},
+    {"Help", "", "", "Open Help", "MenuItemHelp2", "", handler(&TmainForm::MenuItemHelp2Click)},
+    {"Help", "", "", "About Lumo", "MenuItemAbout1", "", window<TaboutForm>("TaboutForm")},
 };
 // clang-format on
 

@@ -9,6 +9,7 @@
 #include <QPrinter>
 
 #include "app/mixeddistUnit.h"
+#include "app/programicon.h"
 #include "numlib/eventloop.h"
 #include "numlib/numlibmessage.h"
 #include "numlib/numtext.h"
@@ -84,6 +85,8 @@ void readformatsettings() {
 
 void startup() {
   QApplication::setApplicationName(QStringLiteral("Lumo"));
+  QApplication::setOrganizationName(QStringLiteral("Lumo"));  // settings in ~/.config/Lumo/Lumo.conf
+  QApplication::setWindowIcon(programicon());
   installproductiondialogs();
   installnumlibhook();
   readformatsettings();

@@ -234,9 +234,10 @@ TEST(menubar, placeholdersoffdisablewhatisnotbuilt) {
   const char* pca = "Multivariate/Ordination/Principal components (PCA)";
   for (const char* path :
        {pca, "Plot/Graphics basket", "Stratigraphy/Stratigraphic chart", "Script/Open scripting",
-        "Transform/Evaluate expression", "File/Open ...", "Edit/Undo", "Help/About Lumo"})
+        "Transform/Evaluate expression", "File/Open ...", "Edit/Undo"})
     EXPECT_FALSE(menuaction(form, *findmenuitem(path))->isEnabled()) << path;
-  EXPECT_TRUE(menuaction(form, *findmenuitem("File/Exit"))->isEnabled());
+  for (const char* path : {"File/Exit", "Help/Open Help", "Help/About Lumo"})
+    EXPECT_TRUE(menuaction(form, *findmenuitem(path))->isEnabled()) << path;
 
   form.grid().setcell(4, 3, "1.5");
   auto result = bench.command(pca);

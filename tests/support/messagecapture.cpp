@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QPrinter>
 
 namespace lumo::test {
 
@@ -62,10 +63,15 @@ QString messagecapture::savefilename(const QString& caption, const QString&, con
   return {};
 }
 
-bool messagecapture::printdialog(QPrinter&) {
+bool messagecapture::printdialog(QPrinter& printer) {
   answer a;
   if (!next("print dialog", a)) return false;
   if (auto* b = std::get_if<bool>(&a)) return *b;
+  if (auto* s = std::get_if<QString>(&a)) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(*s);
+    return true;
+  }
   return false;
 }
 

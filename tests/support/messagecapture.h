@@ -24,6 +24,7 @@ struct cancel {};  // answers a prompt or file dialog with Cancel, a question wi
 // Answers one of the program's own modal dialogs: sets its controls and closes it as a user would.
 // Any other answer leaves the dialog as it opened.
 using dialogaction = std::function<void(QDialog&)>;
+// The print dialog takes true (print as set up), false or cancel, or a path: print to that PDF file.
 using answer = std::variant<bool, QString, cancel, dialogaction>;
 
 class messagecapture : public platform::dialoghandler {

@@ -13,6 +13,8 @@
 #include "app/mainUnit.h"
 #include "app/menudispatch.h"
 #include "app/menutable.h"
+#include "app/reportview.h"
+#include "app/resultgrid.h"
 #include "app/startupforms.h"
 #include "app/windoworder.h"
 #include "sheet/gridmodel.h"
@@ -241,6 +243,15 @@ std::vector<double> matrixcolumn(const Tmyarray& a, int j) {
   std::vector<double> out;
   for (int i = 1; i <= a.numrows; ++i)
     out.push_back(a.arr.at(i, j));
+  return out;
+}
+
+QString resultstext(QWidget* window) {
+  QString out;
+  for (auto* g : window->findChildren<Tresultgrid*>())
+    out += QStringLiteral("## grid ") + g->objectName() + u'\n' + gridtotext(*g);
+  for (auto* r : window->findChildren<Treportview*>())
+    out += QStringLiteral("## report ") + r->objectName() + u'\n' + r->plaintext() + u'\n';
   return out;
 }
 

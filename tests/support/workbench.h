@@ -95,4 +95,9 @@ std::vector<T> elements(const Tarray<T>& a) {
 }
 std::vector<double> matrixcolumn(const Tmyarray& a, int j);
 
+// What a command window shows as text, as lumo-probe prints it: "## grid NAME" and the gridtotext of
+// every result grid, then "## report NAME" and the richtexttoplain of every report, each report
+// ended by a line end.
+QString resultstext(QWidget* window);
+
 }  // namespace lumo::test

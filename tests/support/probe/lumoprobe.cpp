@@ -158,6 +158,8 @@ int main(int argc, char** argv) {
     if (!bench.click(name, &error)) return fault(error, 2);
     bench.processevents();
   }
-  // The grids, reports and graphs of the command window are printed once those exist.
+  if (QWidget* window = bench.commandwindow())
+    std::fputs(lumo::test::resultstext(window).toUtf8().constData(), stdout);
+  // The graphs of the command window are written once the graph exports exist.
   return messages->sawerror ? 1 : 0;
 }

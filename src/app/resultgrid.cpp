@@ -1,0 +1,182 @@
+#include "app/resultgrid.h"
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+
+namespace lumo {
+
+// Grid row r is model row r - 1 when the grid has fixed rows (row 0 is the horizontal header), else
+// model row r; the same for columns.
+class Tresultmodel : public QAbstractTableModel {
+public:
+  explicit Tresultmodel(Tresultgrid& grid) : QAbstractTableModel(&grid), grid_(grid) {}
+
+  int hr() const { return grid_.fixedrows_ > 0 ? 1 : 0; }
+  int hc() const { return grid_.fixedcols_ > 0 ? 1 : 0; }
+
+  int rowCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() ? 0 : std::max(0, grid_.rows_ - hr());
+  }
+  int columnCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() ? 0 : std::max(0, grid_.cols_ - hc());
+  }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid()) return {};
+    return celldata(index.column() + hc(), index.row() + hr(), role);
+  }
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    if (section < 0) return {};
+    if (orientation == Qt::Horizontal) return hr() ? celldata(section + hc(), 0, role) : QVariant();
+    return hc() ? celldata(0, section + hr(), role) : QVariant();
+  }
+  Qt::ItemFlags flags(const QModelIndex& index) const override {
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+  }
+
+  void resetbegin() { beginResetModel(); }
+  void resetend() { endResetModel(); }
+  void changed(int c, int r) {
+    int mc = c - hc(), mr = r - hr();
+    if (mr < 0 && mc < 0) return;  // the corner has no section of its own
+    if (mr < 0) {
+      emit headerDataChanged(Qt::Horizontal, mc, mc);
+    } else if (mc < 0) {
+      emit headerDataChanged(Qt::Vertical, mr, mr);
+    } else {
+      QModelIndex i = index(mr, mc);
+      emit dataChanged(i, i, {Qt::DisplayRole, Qt::BackgroundRole});
+    }
+  }
+
+private:
+  QVariant celldata(int c, int r, int role) const {
+    if (c < 0 || r < 0 || c >= grid_.cols_ || r >= grid_.rows_) return {};
+    if (role == Qt::DisplayRole) return grid_.cell(c, r);
+    if (role == Qt::BackgroundRole) {
+      if (Talphacolor b = grid_.background(c, r)) return QColor::fromRgba(b);
+      if (r < grid_.fixedrows_ || c < grid_.fixedcols_) return grid_.palette().button();
+    }
+    return {};
+  }
+
+  Tresultgrid& grid_;
+};
+
+Tgridcell& Tgridcell::operator=(const QString& text) {
+  grid_.setcell(c_, r_, text);
+  return *this;
+}
+
+Tgridcell::operator QString() const { return grid_.cell(c_, r_); }
+
+Tresultgrid::Tresultgrid(QWidget* parent) : QTableView(parent), model_(new Tresultmodel(*this)) {
+  setModel(model_);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  horizontalHeader()->setVisible(false);
+  verticalHeader()->setVisible(false);
+}
+
+Tresultgrid::~Tresultgrid() = default;
+
+std::size_t Tresultgrid::at(int c, int r) const {
+  if (c < 0 || c >= cols_ || r < 0 || r >= rows_) throw rangeerror();
+  return static_cast<std::size_t>(r) * cols_ + c;
+}
+
+void Tresultgrid::reshape(int cols, int rows, int fixedrows, int fixedcols) {
+  if (cols < 0 || rows < 0 || fixedrows < 0 || fixedcols < 0) throw rangeerror();
+  model_->resetbegin();
+  if (cols != cols_ || rows != rows_) {
+    std::vector<QString> text(static_cast<std::size_t>(rows) * cols);
+    std::vector<Talphacolor> back(text.size(), 0);
+    for (int r = 0; r < std::min(rows, rows_); ++r)
+      for (int c = 0; c < std::min(cols, cols_); ++c) {
+        std::size_t to = static_cast<std::size_t>(r) * cols + c;
+        text[to] = std::move(text_[at(c, r)]);
+        back[to] = back_[at(c, r)];
+      }
+    text_ = std::move(text);
+    back_ = std::move(back);
+    cols_ = cols;
+    rows_ = rows;
+  }
+  fixedrows_ = fixedrows;
+  fixedcols_ = fixedcols;
+  model_->resetend();
+  horizontalHeader()->setVisible(fixedrows_ > 0);
+  verticalHeader()->setVisible(fixedcols_ > 0);
+}
+
+void Tresultgrid::setsize(int cols, int rows) { reshape(cols, rows, fixedrows_, fixedcols_); }
+void Tresultgrid::setfixedrows(int n) { reshape(cols_, rows_, n, fixedcols_); }
+void Tresultgrid::setfixedcols(int n) { reshape(cols_, rows_, fixedrows_, n); }
+
+const QString& Tresultgrid::cell(int c, int r) const { return text_[at(c, r)]; }
+
+void Tresultgrid::setcell(int c, int r, const QString& text) {
+  QString& t = text_[at(c, r)];
+  if (t == text) return;
+  t = text;
+  cellchanged(c, r);
+}
+
+Talphacolor Tresultgrid::background(int c, int r) const { return back_[at(c, r)]; }
+
+void Tresultgrid::setbackground(int c, int r, Talphacolor color) {
+  Talphacolor& b = back_[at(c, r)];
+  if (b == color) return;
+  b = color;
+  cellchanged(c, r);
+}
+
+void Tresultgrid::clearcells() {
+  model_->resetbegin();
+  std::fill(text_.begin(), text_.end(), QString());
+  std::fill(back_.begin(), back_.end(), 0);
+  model_->resetend();
+}
+
+void Tresultgrid::cellchanged(int c, int r) {
+  if (depth_ > 0)
+    pending_ = true;
+  else
+    model_->changed(c, r);
+}
+
+void Tresultgrid::endupdate() {
+  if (depth_ == 0 || --depth_ > 0 || !pending_) return;
+  pending_ = false;
+  model_->resetbegin();
+  model_->resetend();
+}
+
+void Tresultgrid::setdefaultcolwidth(int width) {
+  horizontalHeader()->setMinimumSectionSize(std::min(width, horizontalHeader()->minimumSectionSize()));
+  horizontalHeader()->setDefaultSectionSize(width);
+}
+
+void Tresultgrid::setdefaultrowheight(int height) {
+  verticalHeader()->setMinimumSectionSize(std::min(height, verticalHeader()->minimumSectionSize()));
+  verticalHeader()->setDefaultSectionSize(height);
+}
+
+void Tresultgrid::setcolwidth(int c, int width) {
+  if (c < 0 || c >= cols_) throw rangeerror();
+  int mc = c - model_->hc();
+  if (mc < 0)
+    verticalHeader()->setFixedWidth(width);
+  else
+    setColumnWidth(mc, width);
+}
+
+QString gridtotext(const Tresultgrid& grid) {
+  QString out;
+  for (int r = 0; r < grid.rowcount(); ++r)
+    for (int c = 0; c < grid.colcount(); ++c) {
+      out += grid.cell(c, r);
+      out += c + 1 < grid.colcount() ? QStringLiteral("\t") : QStringLiteral("\r\n");
+    }
+  return out;
+}
+
+}  // namespace lumo

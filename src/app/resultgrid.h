@@ -1,0 +1,83 @@
+// The read-only result table of the command windows. Cells are addressed (column, row) from 0 and
+// hold texts and an optional background colour. The first fixed row and the first fixed column are
+// shown as the view's header sections, so they stay in view while the table scrolls; further fixed
+// rows and columns are shown as cells in the header colour.
+#pragma once
+
+#include <QString>
+#include <QTableView>
+#include <vector>
+
+#include "numlib/arrays.h"
+
+namespace lumo {
+
+class Tresultgrid;
+
+// Cells(c, r) = text writes a cell; reading converts to its text.
+class Tgridcell {
+public:
+  Tgridcell(Tresultgrid& grid, int c, int r) : grid_(grid), c_(c), r_(r) {}
+  Tgridcell& operator=(const QString& text);
+  operator QString() const;
+
+private:
+  Tresultgrid& grid_;
+  int c_, r_;
+};
+
+class Tresultgrid : public QTableView {
+  Q_OBJECT
+public:
+  explicit Tresultgrid(QWidget* parent = nullptr);
+  ~Tresultgrid() override;
+
+  int rowcount() const { return rows_; }
+  int colcount() const { return cols_; }
+  // Keeps the cells that fit; new cells are empty.
+  void setsize(int cols, int rows);
+  void setrowcount(int rows) { setsize(cols_, rows); }
+  void setcolcount(int cols) { setsize(cols, rows_); }
+  int fixedrows() const { return fixedrows_; }
+  int fixedcols() const { return fixedcols_; }
+  void setfixedrows(int n);
+  void setfixedcols(int n);
+
+  // Out of range throws rangeerror.
+  const QString& cell(int c, int r) const;
+  void setcell(int c, int r, const QString& text);
+  Tgridcell Cells(int c, int r) { return Tgridcell(*this, c, r); }
+  // 0 (fully transparent) is no background of its own.
+  Talphacolor background(int c, int r) const;
+  void setbackground(int c, int r, Talphacolor color);
+  // Every cell empty and without a colour; the size stays.
+  void clearcells();
+
+  // The update bracket: while open, changed cells are not signalled one by one; closing the
+  // outermost bracket shows them all at once. Brackets nest.
+  void beginupdate() { ++depth_; }
+  void endupdate();
+
+  void setdefaultcolwidth(int width);
+  void setdefaultrowheight(int height);
+  void setcolwidth(int c, int width);
+
+private:
+  friend class Tresultmodel;
+  std::size_t at(int c, int r) const;
+  void reshape(int cols, int rows, int fixedrows, int fixedcols);
+  void cellchanged(int c, int r);
+
+  int cols_ = 0, rows_ = 0, fixedrows_ = 0, fixedcols_ = 0;
+  int depth_ = 0;
+  bool pending_ = false;           // cells changed inside the bracket
+  std::vector<QString> text_;      // row-major, rows_ x cols_
+  std::vector<Talphacolor> back_;  // the same layout
+  class Tresultmodel* model_;
+};
+
+// The whole table, fixed rows and columns included: cells of a row joined by tabs, every row (the
+// last too) ended by CR LF; nothing quoted.
+QString gridtotext(const Tresultgrid& grid);
+
+}  // namespace lumo

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+
+#include "app/reporttext.h"
+#include "app/resultgrid.h"
+
+using namespace lumo;
+
+TEST(richtexttoplain, tagsbreaksandtabs) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"<b>Title</b><br>x<ind x=100>1<ind x=200>2 &LT; &gt;", "Title\r\nx\t1\t2 < &gt;"},
+      {"a<BR>b", "ab"},  // only the lower-case break tag is a line break
+      {"a<br/>b<br >c", "abc"},
+      {"<ind>a<IND x=5>b<indent>c", "\tab\tc"},  // "<ind" in lower case, like "<br>"
+      {"<font color=\"claBrown\">x</font> &lt;&Lt;&lT;", "x <<<"},
+      {"&amp;lt; &gt;", "&amp;lt; &gt;"},
+      {"<>>x", "x"},  // the character after "<" belongs to the tag
+      {"", ""},
+  };
+  for (auto [in, out] : cases)
+    EXPECT_EQ(richtexttoplain(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+}
+
+TEST(richtexttoplain, lessthanwithoutclosingiskepttext) {
+  EXPECT_EQ(richtexttoplain("a < b"), "a < b");
+  EXPECT_EQ(richtexttoplain("<b>p</b> < 0.05"), "p < 0.05");
+  EXPECT_EQ(richtexttoplain("x<br>y <b"), "x\r\ny <b");
+  EXPECT_EQ(richtexttoplain("<"), "<");
+  EXPECT_EQ(richtexttoplain("end <>"), "end <>");
+}
+
+namespace {
+
+void fill(Tresultgrid& g, const std::vector<std::vector<QString>>& rows) {
+  g.setsize(int(rows[0].size()), int(rows.size()));
+  for (int r = 0; r < int(rows.size()); ++r)
+    for (int c = 0; c < int(rows[r].size()); ++c)
+      g.Cells(c, r) = rows[r][c];
+}
+
+}  // namespace
+
+TEST(gridtotext, everycellwithheadersandcrlfafterrows) {
+  Tresultgrid g;
+  g.setfixedrows(1);
+  g.setfixedcols(1);
+  fill(g, {{"a", "b", "c"}, {"d", "e", "f"}});
+  EXPECT_EQ(gridtotext(g), "a\tb\tc\r\nd\te\tf\r\n");
+
+  // Nothing is quoted or escaped; empty cells keep their tabs.
+  fill(g, {{"x\ty", "", "\"q\""}, {"", "", ""}});
+  EXPECT_EQ(gridtotext(g), "x\ty\t\t\"q\"\r\n\t\t\r\n");
+
+  g.setsize(1, 2);
+  EXPECT_EQ(gridtotext(g), "x\ty\r\n\r\n");
+  g.setsize(0, 0);
+  EXPECT_EQ(gridtotext(g), "");
+}
+
+TEST(resultgrid, fixedrowandcolumnareheadersofview) {
+  Tresultgrid g;
+  g.setfixedrows(1);
+  g.setfixedcols(1);
+  fill(g, {{"", "N", "Mean"}, {"x", "4", "1.5"}, {"y", "5", "2"}});
+  QAbstractItemModel* m = g.model();
+  ASSERT_EQ(m->rowCount(), 2);
+  ASSERT_EQ(m->columnCount(), 2);
+  EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), "Mean");
+  EXPECT_EQ(m->headerData(1, Qt::Vertical).toString(), "y");
+  EXPECT_EQ(m->data(m->index(0, 1)).toString(), "1.5");
+  EXPECT_FALSE(g.horizontalHeader()->isHidden());
+  EXPECT_FALSE(g.verticalHeader()->isHidden());
+  EXPECT_FALSE(m->flags(m->index(0, 0)) & Qt::ItemIsEditable);
+
+  // Without fixed cells every cell is a cell of the view.
+  g.setfixedrows(0);
+  g.setfixedcols(0);
+  EXPECT_EQ(m->rowCount(), 3);
+  EXPECT_EQ(m->data(m->index(0, 2)).toString(), "Mean");
+  EXPECT_TRUE(g.horizontalHeader()->isHidden());
+
+  // A second fixed row is a cell in the header colour.
+  g.setfixedrows(2);
+  EXPECT_EQ(m->data(m->index(0, 0)).toString(), "x");
+  EXPECT_EQ(m->data(m->index(0, 0), Qt::BackgroundRole).value<QBrush>(), g.palette().button());
+}
+
+TEST(resultgrid, backgroundsresizeandrange) {
+  Tresultgrid g;
+  fill(g, {{"a", "b"}, {"c", "d"}});
+  g.setbackground(1, 1, 0xFFFAEBD7);
+  QAbstractItemModel* m = g.model();
+  EXPECT_EQ(m->data(m->index(1, 1), Qt::BackgroundRole).value<QColor>(), QColor(0xFA, 0xEB, 0xD7));
+  EXPECT_FALSE(m->data(m->index(0, 0), Qt::BackgroundRole).isValid());
+
+  g.setsize(3, 1);  // cells that fit stay, the new column is empty
+  EXPECT_EQ(gridtotext(g), "a\tb\t\r\n");
+  g.setsize(2, 2);
+  EXPECT_EQ(g.background(1, 1), 0u);
+  EXPECT_EQ(QString(g.Cells(1, 0)), "b");
+
+  EXPECT_THROW(g.cell(2, 0), rangeerror);
+  EXPECT_THROW(g.setcell(0, -1, "x"), rangeerror);
+  EXPECT_THROW(g.setbackground(0, 2, 0), rangeerror);
+  EXPECT_THROW(g.setsize(-1, 2), rangeerror);
+
+  g.clearcells();
+  EXPECT_EQ(gridtotext(g), "\t\r\n\t\r\n");
+}
+
+TEST(resultgrid, updatebracketshowschangesonce) {
+  Tresultgrid g;
+  g.setfixedrows(1);
+  fill(g, {{"a", "b"}, {"c", "d"}});
+  QAbstractItemModel* m = g.model();
+  int cells = 0, headers = 0, resets = 0;
+  QObject::connect(m, &QAbstractItemModel::dataChanged, [&] { ++cells; });
+  QObject::connect(m, &QAbstractItemModel::headerDataChanged, [&] { ++headers; });
+  QObject::connect(m, &QAbstractItemModel::modelReset, [&] { ++resets; });
+  g.setcell(1, 1, "x");
+  g.setcell(0, 0, "h");
+  EXPECT_EQ(cells, 1);
+  EXPECT_EQ(headers, 1);
+
+  g.beginupdate();
+  g.beginupdate();
+  g.setcell(0, 1, "y");
+  g.setbackground(1, 0, 0xFFFF0000);
+  g.endupdate();
+  EXPECT_EQ(resets, 0);
+  g.endupdate();
+  EXPECT_EQ(cells, 1);
+  EXPECT_EQ(headers, 1);
+  EXPECT_EQ(resets, 1);
+  EXPECT_EQ(m->data(m->index(0, 0)).toString(), "y");
+  g.endupdate();  // an unmatched close changes nothing
+  EXPECT_EQ(resets, 1);
+}
