@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <optional>
 
+#include "graph/grareas.h"
 #include "graph/graxes.h"
 #include "graph/grcolors.h"
 #include "graph/grlegend.h"
+#include "graph/grlines.h"
 #include "graph/grsymbols.h"
 #include "graph/grtext.h"
 #include "numlib/codepage.h"
@@ -302,6 +304,39 @@ void drawobject(grcontextP grc, int index, QPainter& canvas) {
   case otype::TxtRot:
     drawtxtrot(grc, index, canvas);
     break;
+  case otype::Line:
+    drawsegment(grc, index, canvas);
+    break;
+  case otype::Arrow:
+    drawarrow(grc, index, canvas);
+    break;
+  case otype::Horibarline:
+    drawhoribarline(grc, index, canvas);
+    break;
+  case otype::Vertbarline:
+    drawvertbarline(grc, index, canvas);
+    break;
+  case otype::Polyline:
+    drawopenpath(grc, index, canvas);
+    break;
+  case otype::Polygon:
+    drawpolygon(grc, index, canvas);
+    break;
+  case otype::Rec:
+    drawrec(grc, index, canvas);
+    break;
+  case otype::Bubble:
+    drawbubble(grc, index, canvas);
+    break;
+  case otype::Sector:
+    drawsector(grc, index, canvas);
+    break;
+  case otype::Arc:
+    drawarc(grc, index, canvas);
+    break;
+  case otype::Colcircle:
+    drawcolcircle(grc, index, canvas);
+    break;
   default:
     // Labels outside the frame are drawn after the axes; bitmaps, 3-D twins and the curve kinds
     // are never drawn; every other kind draws through the routine of its own unit.
@@ -338,6 +373,8 @@ QString pdfrgb(Talphacolor color) {
 }
 
 void svgwriteline(grcontextP grc, const QString& line) { writeout(grc->svgfile, svgascii(line) + crlf); }
+
+void svgwrite(grcontextP grc, const QString& text) { writeout(grc->svgfile, svgascii(text)); }
 
 void pdfaddcontent(grcontextP grc, const QString& line) {
   if (auto* w = pdffor(grc)) w->content += codepagebytes(line) + crlf;

@@ -22,22 +22,9 @@ QFontMetricsF graphmetrics() {
   return QFontMetricsF(font);
 }
 
-// The bounding box of the pixels that are not white.
-QRect inkbox(const QImage& image) {
-  QRect box;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x)
-      if (image.pixel(x, y) != 0xFFFFFFFF) box |= QRect(x, y, 1, 1);
-  return box;
-}
+QRect inkbox(const QImage& image) { return lumo::test::inkbox(image, image.rect()); }
 
-// The object lines an export wrote between the clip group's start and its end.
-QList<QByteArray> clippedlines(const QByteArray& svg) {
-  QList<QByteArray> lines = crlflines(svg);
-  const qsizetype start = lines.indexOf("<g clip-path=\"url(#cliprect)\">");
-  const qsizetype end = lines.indexOf("</g>");
-  return lines.mid(start + 1, end - start - 1);
-}
+QList<QByteArray> clippedlines(const QByteArray& svg) { return lumo::test::svgplotlines(svg); }
 
 }  // namespace
 
