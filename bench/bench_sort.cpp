@@ -32,4 +32,16 @@ void BM_sortmillionrows(benchmark::State& state) {
 }
 BENCHMARK(BM_sortmillionrows)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The order alone: reading the keys and merging.
+void BM_sortordermillionkeys(benchmark::State& state) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> value(-1e6, 1e6);
+  std::vector<QString> keys(static_cast<std::size_t>(state.range(0)));
+  for (auto& k : keys)
+    k = QString::number(value(random), 'g', 12);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(sortorder(keys, false));
+}
+BENCHMARK(BM_sortordermillionkeys)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include "sheet/gridmodel.h"
 #include "sheet/gridselection.h"
 #include "sheet/selectioncopy.h"
+#include "sheet/sortcompare.h"
 #include "sheet/typeicons.h"
 
 namespace lumo {
@@ -51,26 +52,6 @@ void completeattributes(Tgridmodel& grid, int c, int r) {
     grid.setbackground(c, typerow, antiquewhite);
     grid.setbackground(c, namerow, antiquewhite);
   }
-}
-
-// A sort key read once: whether it is a number, and which.
-struct Tsortkey {
-  bool number = false;
-  double value = 0;
-};
-
-Tsortkey readkey(const QString& text) {
-  Tsortkey key;
-  QString normal = text;
-  changecommas(normal);
-  key.number = cellnumber(normal, key.value);
-  return key;
-}
-
-int comparekeys(const QString& a, const Tsortkey& ka, const QString& b, const Tsortkey& kb) {
-  if (ka.number && kb.number) return ka.value < kb.value ? -1 : (kb.value < ka.value ? 1 : 0);
-  const int d = QString::compare(a, b, Qt::CaseSensitive);
-  return d < 0 ? -1 : (d > 0 ? 1 : 0);
 }
 
 }  // namespace
@@ -219,29 +200,29 @@ int sortkeycolumn(const Tgridmodel& grid, const Tgridselection& selection, bool 
   return left;
 }
 
-int comparecelltexts(const QString& a, const QString& b) { return comparekeys(a, readkey(a), b, readkey(b)); }
-
 // A bottom-up merge sort: stable, and safe and deterministic with a comparison that is not
-// transitive, since every step only ever reads positions inside the two runs it merges.
+// transitive, since every step only ever reads positions inside the two runs it merges. The read keys
+// travel with their positions, so a comparison of two numbers touches nothing else.
 std::vector<int> sortorder(const std::vector<QString>& keys, bool descending) {
+  struct Tentry {
+    Tsortkey key;
+    int index;
+  };
   const int n = static_cast<int>(keys.size());
-  std::vector<Tsortkey> read(n);
-  std::vector<int> order, empties;
+  std::vector<Tentry> order, empties;
   order.reserve(n);
   for (int i = 0; i < n; ++i) {
-    if (keys[i].isEmpty()) {
-      empties.push_back(i);
-      continue;
-    }
-    read[i] = readkey(keys[i]);
-    order.push_back(i);
+    if (keys[i].isEmpty())
+      empties.push_back({{}, i});
+    else
+      order.push_back({readsortkey(keys[i]), i});
   }
-  auto before = [&](int x, int y) {
-    const int d = comparekeys(keys[x], read[x], keys[y], read[y]);
+  auto before = [&](const Tentry& x, const Tentry& y) {
+    const int d = comparesortkeys(keys[x.index], x.key, keys[y.index], y.key);
     return descending ? d > 0 : d < 0;
   };
   const std::size_t m = order.size();
-  std::vector<int> buffer(m);
+  std::vector<Tentry> buffer(m);
   for (std::size_t width = 1; width < m; width *= 2) {
     for (std::size_t lo = 0; lo < m; lo += 2 * width) {
       const std::size_t mid = std::min(lo + width, m), hi = std::min(lo + 2 * width, m);
@@ -255,8 +236,13 @@ std::vector<int> sortorder(const std::vector<QString>& keys, bool descending) {
     }
     order.swap(buffer);
   }
-  order.insert(order.end(), empties.begin(), empties.end());
-  return order;
+  std::vector<int> positions;
+  positions.reserve(n);
+  for (const Tentry& e : order)
+    positions.push_back(e.index);
+  for (const Tentry& e : empties)
+    positions.push_back(e.index);
+  return positions;
 }
 
 void sortsheetrows(Tgridmodel& grid, int keycol, bool descending) {

@@ -55,11 +55,9 @@ bool removeselected(Tgridmodel& grid, const Tgridselection& selection);
 // selection takes it in, else the leftmost selected data column with a non-empty selected data cell;
 // 0 when there is none.
 int sortkeycolumn(const Tgridmodel& grid, const Tgridselection& selection, bool rowattributesshown);
-// The order of keys as the sort sees them: two texts that read as numbers by value, any other two by
-// their stored code units; -1, 0 or 1. Not transitive: 2 < 10 < "1a" < 2.
-int comparecelltexts(const QString& a, const QString& b);
 // Reorders every row from the first data row on by the texts of column keycol, ascending or
-// descending, with rows whose key is empty last either way; rows with equal keys keep their order.
+// descending by MainGridCustomCompare, with rows whose key is empty last either way; rows with
+// equal keys keep their order.
 // Whole rows move with their attributes; the header, type and name rows stay.
 void sortsheetrows(Tgridmodel& grid, int keycol, bool descending);
 // The same order on bare keys: the positions of keys in sorted order.

@@ -234,17 +234,6 @@ void Tgridmodel::insertcolumns(int c, int n) {
     for (int k = 0; k < cols_; ++k) {
       std::size_t from = static_cast<std::size_t>(r) * cols_ + k,
                   to = static_cast<std::size_t>(r) * cols + (k < c ? k : k + n);
-
-void Tgridmodel::insertcolumn(int c) {
-  if (c < 1 || c > cols_) throw rangeerror();
-  beginstructure();
-  const int oldcols = cols_;
-  std::vector<QString> text(static_cast<std::size_t>(rows_) * (oldcols + 1));
-  std::vector<Talphacolor> back(text.size(), 0);
-  for (int r = 0; r < rows_; ++r)
-    for (int k = 0; k < oldcols; ++k) {
-      std::size_t from = static_cast<std::size_t>(r) * oldcols + k,
-                  to = static_cast<std::size_t>(r) * (oldcols + 1) + (k < c ? k : k + 1);
       text[to] = std::move(text_[from]);
       back[to] = back_[from];
     }
@@ -296,23 +285,6 @@ void Tgridmodel::deletecolumns(const std::vector<bool>& marked) {
     for (int k = 0; k < cols; ++k) {
       std::size_t from = static_cast<std::size_t>(r) * cols_ + kept[k],
                   to = static_cast<std::size_t>(r) * cols + k;
-
-  icon_.insert(icon_.begin() + c, 0);
-  cols_ = oldcols + 1;
-  endstructure();
-}
-
-void Tgridmodel::deletecolumn(int c) {
-  if (c < 1 || c >= cols_) throw rangeerror();
-  beginstructure();
-  const int oldcols = cols_;
-  std::vector<QString> text(static_cast<std::size_t>(rows_) * (oldcols - 1));
-  std::vector<Talphacolor> back(text.size(), 0);
-  for (int r = 0; r < rows_; ++r)
-    for (int k = 0; k < oldcols; ++k) {
-      if (k == c) continue;
-      std::size_t from = static_cast<std::size_t>(r) * oldcols + k,
-                  to = static_cast<std::size_t>(r) * (oldcols - 1) + (k < c ? k : k - 1);
       text[to] = std::move(text_[from]);
       back[to] = back_[from];
     }
@@ -355,10 +327,15 @@ void Tgridmodel::permuterows(int first, const std::vector<int>& order) {
   include(cells_, cols_ - 1, first + n - 1);
   include(vheader_, 0, first);
   include(vheader_, 0, first + n - 1);
+}
 
-  icon_.erase(icon_.begin() + c);
-  cols_ = oldcols - 1;
-  endstructure();
+void Tgridmodel::insertcolumn(int c) { insertcolumns(c, 1); }
+
+void Tgridmodel::deletecolumn(int c) {
+  if (c < 1 || c >= cols_) throw rangeerror();
+  std::vector<bool> marked(cols_, false);
+  marked[c] = true;
+  deletecolumns(marked);
 }
 
 void Tgridmodel::moverow(int from, int to) {

@@ -142,8 +142,10 @@ void TremovenodataForm::computeButtonClick() {
                             singletonrowCheck->isChecked(), constantrowCheck->isChecked()};
   const Tuninformative columns{allzerocolumnCheck->isChecked(), allmisscolumnCheck->isChecked(),
                                singletoncolumnCheck->isChecked(), constantcolumnCheck->isChecked()};
+  main->MainGrid->finishediting();
   removeuninformative(main->grid(), rows, columns);
-  main->MainGrid->scrollToTop();
+  main->MainGrid->scrolltotopleft(1, 1);
+  main->undosave(false);
   main->dirtyflag = true;
   close();
 }

@@ -193,18 +193,6 @@ TEST_F(sheet, removedeleteswholerowsandthemarkedwholecolumnsonly) {
   EXPECT_EQ(grid.cell(5, namerow), "D");
 }
 
-TEST(sortcompare, numbersbyvalueothertextsbycodeunits) {
-  struct testcase {
-    const char *a, *b;
-    int expected;
-  };
-  for (auto [a, b, expected] :
-       {testcase{"2", "10", -1}, testcase{"10", "1a", -1}, testcase{"1a", "2", -1}, testcase{"9", "?", -1},
-        testcase{"?", "abc", -1}, testcase{"1,5", "1.5", 0}, testcase{" 5", "5", 0}, testcase{"b", "B", 1},
-        testcase{"a", "1", 0}, testcase{"-3", "-20", 1}})
-    EXPECT_EQ(comparecelltexts(a, b), expected) << a << " vs " << b;
-}
-
 TEST_F(sheet, sortascendingmovestherowswiththeirnamesandputsemptykeyslast) {
   put(5, 3, {"10", "9", "abc", "?", "", "9"});
   sortsheetrows(grid, 5, false);
