@@ -1,6 +1,7 @@
 #include "sheet/gridmodel.h"
 
 #include <QColor>
+#include <limits>
 
 #include "graph/symbolnames.h"
 #include "numlib/colornames.h"
@@ -211,12 +212,16 @@ void Tgridmodel::boundgrid(int& maxrow, int& maxcol) const {
   }
 }
 
+// The storage is taken before the views hear of a change, so a count too large for memory fails
+// with the grid and its views as they were.
 void Tgridmodel::insertrows(int r, int n) {
-  if (r < 1 || r > rows_ || n < 0) throw rangeerror();
+  if (r < 1 || r > rows_ || n < 0 || n > std::numeric_limits<int>::max() - rows_) throw rangeerror();
   if (n == 0) return;
+  const auto count = static_cast<std::size_t>(n) * cols_;
+  text_.reserve(text_.size() + count);
+  back_.reserve(back_.size() + count);
   beginstructure();
   const auto at = static_cast<std::ptrdiff_t>(r) * cols_;
-  const auto count = static_cast<std::size_t>(n) * cols_;
   text_.insert(text_.begin() + at, count, QString());
   back_.insert(back_.begin() + at, count, 0);
   rows_ += n;
@@ -224,12 +229,12 @@ void Tgridmodel::insertrows(int r, int n) {
 }
 
 void Tgridmodel::insertcolumns(int c, int n) {
-  if (c < 1 || c > cols_ || n < 0) throw rangeerror();
+  if (c < 1 || c > cols_ || n < 0 || n > std::numeric_limits<int>::max() - cols_) throw rangeerror();
   if (n == 0) return;
-  beginstructure();
   const int cols = cols_ + n;
   std::vector<QString> text(static_cast<std::size_t>(rows_) * cols);
   std::vector<Talphacolor> back(text.size(), 0);
+  beginstructure();
   for (int r = 0; r < rows_; ++r)
     for (int k = 0; k < cols_; ++k) {
       std::size_t from = static_cast<std::size_t>(r) * cols_ + k,
@@ -275,10 +280,10 @@ void Tgridmodel::deletecolumns(const std::vector<bool>& marked) {
     if (!gone(c)) kept.push_back(c);
   const int cols = static_cast<int>(kept.size());
   if (cols == cols_) return;
-  beginstructure();
   std::vector<QString> text(static_cast<std::size_t>(rows_) * cols);
   std::vector<Talphacolor> back(text.size(), 0);
   std::vector<std::uint8_t> icon(cols);
+  beginstructure();
   for (int k = 0; k < cols; ++k)
     icon[k] = icon_[kept[k]];
   for (int r = 0; r < rows_; ++r)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <random>
 
 #include "sheet/editcommands.h"
@@ -159,6 +160,13 @@ TEST_F(sheet, insertedrowstakethecolourandsymboloftherowabove) {
   EXPECT_EQ(grid.cell(namecol, 4), "1");
   EXPECT_EQ(insertsheetrows(grid, 5, 0), 5);
   EXPECT_EQ(grid.rowcount(), 105);
+  // A count the grid cannot hold fails before anything moves.
+  EXPECT_THROW(insertsheetrows(grid, 5, std::numeric_limits<int>::max()), rangeerror);
+  EXPECT_THROW(insertsheetcolumns(grid, 5, std::numeric_limits<int>::max()), rangeerror);
+  EXPECT_EQ(grid.rowcount(), 105);
+  EXPECT_EQ(grid.colcount(), 30);
+  EXPECT_FALSE(grid.updating());
+  EXPECT_EQ(grid.cell(namecol, 5), "2");
 }
 
 TEST_F(sheet, insertedcolumnsarenumericandnamedbytheirdatanumber) {
