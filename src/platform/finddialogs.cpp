@@ -49,7 +49,7 @@ Tfinddialog::Tfinddialog(QWidget* owner) : QDialog(owner) {
   wholewordCheck = named(new QCheckBox(QStringLiteral("Whole word Only")), "wholewordCheck");
   findButton = named(new QPushButton(QStringLiteral("Find")), "findButton");
   previousButton = named(new QPushButton(QStringLiteral("Previous")), "previousButton");
-  closeButton = named(new QPushButton(QStringLiteral("Close")), "closeButton");
+  closeButton = named(new QPushButton(QStringLiteral("Close")), "findcloseButton");
   findButton->setDefault(true);
 
   auto* label = new QLabel(QStringLiteral("Find what:"));
@@ -83,12 +83,12 @@ Treplacedialog::Treplacedialog(QWidget* owner) : QDialog(owner) {
   setObjectName(QStringLiteral("ReplaceDialog1"));
   setWindowTitle(QStringLiteral("Replace"));
   setModal(false);
-  findEdit = historybox("findEdit");
+  findEdit = historybox("replacefindEdit");
   replaceEdit = historybox("replaceEdit");
-  caseCheck = named(new QCheckBox(QStringLiteral("Case sensitive")), "caseCheck");
-  wholewordCheck = named(new QCheckBox(QStringLiteral("Whole word Only")), "wholewordCheck");
+  caseCheck = named(new QCheckBox(QStringLiteral("Case sensitive")), "replacecaseCheck");
+  wholewordCheck = named(new QCheckBox(QStringLiteral("Whole word Only")), "replacewholewordCheck");
   replaceButton = named(new QPushButton(QStringLiteral("Replace")), "replaceButton");
-  closeButton = named(new QPushButton(QStringLiteral("Close")), "closeButton");
+  closeButton = named(new QPushButton(QStringLiteral("Close")), "replacecloseButton");
   replaceButton->setDefault(true);
 
   auto* fields = new QGridLayout;

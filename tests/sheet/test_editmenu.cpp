@@ -251,6 +251,8 @@ TEST_F(editmenu, sortbythekeycolumn) {
 TEST_F(editmenu, findoptionsandthesharedstart) {
   platform::Tfinddialog& dialog = *form.FindDialog1;
   EXPECT_EQ(dialog.windowTitle(), "Find");
+  EXPECT_FALSE(dialog.isModal());
+  EXPECT_EQ(dialog.parent(), &form);
   EXPECT_TRUE(dialog.closeiffoundCheck->isChecked());
   EXPECT_EQ(dialog.closeiffoundCheck->text(), "Close if Found");
   EXPECT_EQ(dialog.wholewordCheck->text(), "Whole word Only");
@@ -304,6 +306,7 @@ TEST_F(editmenu, findwithoutclosingstepsthroughthematchesandback) {
 TEST_F(editmenu, replaceintheselectionisoneundostep) {
   platform::Treplacedialog& dialog = *form.ReplaceDialog1;
   EXPECT_EQ(dialog.windowTitle(), "Replace");
+  EXPECT_FALSE(dialog.isModal());
   ASSERT_EQ(dialog.findEdit->count(), 1);
   EXPECT_EQ(dialog.findEdit->itemText(0), "empty");
   bench.setcells(4, 3, {"1,5", "2"});
