@@ -5,7 +5,6 @@
 #include <QRadioButton>
 
 #include "app/mainUnit.h"
-#include "numlib/colornames.h"
 #include "platform/dialogs.h"
 #include "sheet/celldelegate.h"
 #include "sheet/celldisplay.h"
@@ -99,12 +98,7 @@ void TmainForm::redo() {
 
 void TmainForm::MainGridCellEditDone(int c, int r) {
   const QString text = grid_->cell(c, r);
-  if (r == typerow && c >= firstdatacol) grid_->setheadericon(c, typeiconname(text));
-  if (c == colorcol && r >= firstdatarow) {
-    std::optional<Talphacolor> color;
-    if (!text.isEmpty()) color = colorfromtext(text.toStdString());
-    grid_->setbackground(c, r, color.value_or(opaqueblack));
-  }
+  setcellwithrules(*grid_, c, r, text);
   undocell(c, r);
 }
 

@@ -13,11 +13,6 @@ namespace lumo {
 
 namespace {
 
-Talphacolor colorof(const QString& text) {
-  if (text.isEmpty()) return opaqueblack;
-  return colorfromtext(text.toStdString()).value_or(opaqueblack);
-}
-
 // The selected columns and the selected rows, clipped to the grid.
 std::vector<int> selectedcolumns(const Tgridmodel& grid, const Tgridselection& selection, int from) {
   std::vector<int> cols;
@@ -42,7 +37,7 @@ void completeattributes(Tgridmodel& grid, int c, int r) {
     if (grid.cell(colorcol, r).isEmpty()) grid.setcell(colorcol, r, QStringLiteral("Black"));
     if (grid.cell(symbolcol, r).isEmpty()) grid.setcell(symbolcol, r, QStringLiteral("Dot"));
     if (grid.cell(namecol, r).isEmpty()) grid.setcell(namecol, r, QString::number(r - 2));
-    grid.setbackground(colorcol, r, colorof(grid.cell(colorcol, r)));
+    grid.setbackground(colorcol, r, colorcellbackground(grid.cell(colorcol, r)));
     grid.setbackground(symbolcol, r, antiquewhite);
     grid.setbackground(namecol, r, antiquewhite);
   }
@@ -55,12 +50,6 @@ void completeattributes(Tgridmodel& grid, int c, int r) {
 }
 
 }  // namespace
-
-void setcellwithrules(Tgridmodel& grid, int c, int r, const QString& text) {
-  grid.setcell(c, r, text);
-  if (r == typerow && c >= firstdatacol) grid.setheadericon(c, typeiconname(text));
-  if (c == colorcol && r >= firstdatarow) grid.setbackground(c, r, colorof(text));
-}
 
 QString selectiontext(const Tgridmodel& grid, const Tgridselection& selection) {
   const std::vector<int> cols = selectedcolumns(grid, selection, 0);

@@ -19,10 +19,6 @@ struct Tsheetarea {
   int firstcol = 4, firstrow = 3;
 };
 
-// Writes a cell as the editors do: a type cell also sets its column's icon, a colour cell its
-// background (black when the text names no colour).
-void setcellwithrules(Tgridmodel& grid, int c, int r, const QString& text);
-
 // The selected block as text: the cells of a row joined by tabs, rows by CR LF, no line end after the
 // last row. In column mode only the marked columns. Whole rows and columns begin with their header cell.
 QString selectiontext(const Tgridmodel& grid, const Tgridselection& selection);

@@ -419,6 +419,17 @@ bool Tgridmodel::setData(const QModelIndex& index, const QVariant& value, int ro
   return true;
 }
 
+Talphacolor colorcellbackground(const QString& text) {
+  if (text.isEmpty()) return opaqueblack;
+  return colorfromtext(text.toStdString()).value_or(opaqueblack);
+}
+
+void setcellwithrules(Tgridmodel& grid, int c, int r, const QString& text) {
+  grid.setcell(c, r, text);
+  if (r == typerow && c >= firstdatacol) grid.setheadericon(c, typeiconname(text));
+  if (c == colorcol && r >= firstdatarow) grid.setbackground(c, r, colorcellbackground(text));
+}
+
 QString validsymbol(const QString& s) { return isplotsymbolname(s) ? s : QStringLiteral("Dot"); }
 
 }  // namespace lumo

@@ -124,6 +124,12 @@ private:
   Tgridmodel& grid_;
 };
 
+// Writes a cell as the editors do: a type cell also sets its column's icon, a colour cell its
+// background (black when the text names no colour).
+void setcellwithrules(Tgridmodel& grid, int c, int r, const QString& text);
+// The background of a colour cell holding text: the colour it names, black when it names none.
+Talphacolor colorcellbackground(const QString& text);
+
 // s when it is one of the 25 plot symbol names (compared exactly), else "Dot".
 QString validsymbol(const QString& s);
 
