@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QScrollBar>
 
+#include "app/commandguard.h"
 #include "app/mainUnit.h"
 #include "platform/dialogs.h"
 #include "platform/finddialogs.h"
@@ -22,18 +23,6 @@ bool askcount(const QString& caption, const QString& prompt, int& count) {
   if (!platform::inputquery(caption, prompt, answer) || answer.isEmpty()) return false;
   return platform::readinteger(answer, count);
 }
-
-// Set while a paste is under way, cleared on every way out.
-class Tpasting {
-public:
-  explicit Tpasting(bool& flag) : flag_(flag) { flag_ = true; }
-  ~Tpasting() { flag_ = false; }
-  Tpasting(const Tpasting&) = delete;
-  Tpasting& operator=(const Tpasting&) = delete;
-
-private:
-  bool& flag_;
-};
 
 }  // namespace
 
@@ -62,7 +51,7 @@ void TmainForm::MenuItemPasteClick() {
   const QString text = QGuiApplication::clipboard()->text();
   if (text.isEmpty()) return;
   MainGrid->finishediting();
-  Tpasting under(pasting);
+  Tswitchscope under(pasting, true);
   const Tgridselection& s = MainGrid->selection();
   {
     Tgridupdate bracket(*grid_);

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QRadioButton>
 
+#include "app/commandguard.h"
 #include "app/mainUnit.h"
 #include "platform/dialogs.h"
 #include "sheet/celldelegate.h"
@@ -17,18 +18,6 @@ namespace lumo {
 namespace {
 
 constexpr int shownattributewidth = 100, shownattributeheight = 20;
-
-// Recording stays off while a state is restored and is on again on every way out.
-class Tnorecording {
-public:
-  explicit Tnorecording(bool& doundo) : doundo_(doundo) { doundo_ = false; }
-  ~Tnorecording() { doundo_ = true; }
-  Tnorecording(const Tnorecording&) = delete;
-  Tnorecording& operator=(const Tnorecording&) = delete;
-
-private:
-  bool& doundo_;
-};
 
 }  // namespace
 
@@ -65,7 +54,7 @@ void TmainForm::undo() {
     platform::showerror(QStringLiteral("Cannot undo"));
     return;
   }
-  Tnorecording off(doundo);
+  Tswitchscope off(doundo, false);  // on again on every way out
   {
     Tgridupdate bracket(*grid_);
     restoresnapshot(*grid_, undostatelist[snapshot]);
@@ -81,7 +70,7 @@ void TmainForm::redo() {
     platform::showerror(QStringLiteral("Cannot redo"));
     return;
   }
-  Tnorecording off(doundo);
+  Tswitchscope off(doundo, false);  // on again on every way out
   const undostateT& entry = undostatelist[undopt + 1];
   {
     Tgridupdate bracket(*grid_);
