@@ -5,6 +5,7 @@
 #include "app/aboutUnit.h"
 #include "app/mainUnit.h"
 #include "sheet/removenodataUnit.h"
+#include "sheet/rowcolsymUnit.h"
 
 namespace lumo {
 
@@ -46,7 +47,7 @@ const Tmenuitem items[] = {
     {"Edit", "", "", "Insert more columns ...", "MenuItemInsertcols", "", handler(&TmainForm::MenuItemInsertcolsClick)},
     {"Edit", "", "", "Remove", "MenuItemRemove", "", handler(&TmainForm::MenuItemRemoveClick)},
     {"Edit", "", "", "Remove uninformative rows/columns ...", "MenuItemRemUninform", "", window<TremovenodataForm>("TremovenodataForm")},
-    {"Edit", "", "", "Row colors/symbols ...", "MenuItemColsym", "", window("TrowcolsymForm")},
+    {"Edit", "", "", "Row colors/symbols ...", "MenuItemColsym", "", window<TrowcolsymForm>("TrowcolsymForm")},
     {"Edit", "", "", "Find ...", "MenuItemFind", "", handler(&TmainForm::MenuItemFindClick)},
     {"Edit", "", "", "Replace ...", "MenuItemReplace", "", handler(&TmainForm::MenuItemReplaceClick)},
     {"Edit", "", "", "Fill ...", "MenuItemFill", "", handler(&TmainForm::MenuItemFillClick)},

@@ -236,7 +236,8 @@ TEST(menubar, placeholdersoffdisablewhatisnotbuilt) {
        {pca, "Plot/Graphics basket", "Stratigraphy/Stratigraphic chart", "Script/Open scripting",
         "Transform/Evaluate expression", "File/Open ...", "Edit/Rearrange/Transpose"})
     EXPECT_FALSE(menuaction(form, *findmenuitem(path))->isEnabled()) << path;
-  for (const char* path : {"File/Exit", "Help/Open Help", "Help/About Lumo", "Edit/Cut"})
+  for (const char* path :
+       {"File/Exit", "Help/Open Help", "Help/About Lumo", "Edit/Cut", "Edit/Row colors/symbols ..."})
     EXPECT_TRUE(menuaction(form, *findmenuitem(path))->isEnabled()) << path;
 
   form.grid().setcell(4, 3, "1.5");
