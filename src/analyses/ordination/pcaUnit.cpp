@@ -20,6 +20,13 @@
 #include "app/mainUnit.h"
 #include "app/reportview.h"
 #include "app/resultgrid.h"
+#include "graph/grbuilders.h"
+#include "graph/grcontext.h"
+#include "graph/grlines.h"
+#include "graph/groverlays.h"
+#include "graph/grrender.h"
+#include "graph/grscale.h"
+#include "graph/grtext.h"
 #include "numlib/descriptivestats.h"
 #include "numlib/distances.h"
 #include "numlib/eigen.h"
@@ -172,7 +179,8 @@ TpcaForm::TpcaForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   // Scatter plot options.
   auto* scattertab = new QWidget;
   auto* scl = new QHBoxLayout(scattertab);
-  scl->addStretch(1);
+  PaintBox1 = named(new QWidget(scattertab), "PaintBox1");
+  scl->addWidget(PaintBox1, 1);
   auto* scatteropts = new QWidget(scattertab);
   auto* sol = new QVBoxLayout(scatteropts);
   sol->addWidget(new QLabel(QStringLiteral("X axis:"), scatteropts));
@@ -201,7 +209,8 @@ TpcaForm::TpcaForm(QWidget* owner) : QWidget(owner, Qt::Window) {
 
   auto* loadplottab = new QWidget;
   auto* lpl = new QHBoxLayout(loadplottab);
-  lpl->addStretch(1);
+  PaintBox2 = named(new QWidget(loadplottab), "PaintBox2");
+  lpl->addWidget(PaintBox2, 1);
   auto* loadopts = new QWidget(loadplottab);
   auto* lol = new QVBoxLayout(loadopts);
   auto* values = named(new QGroupBox(QStringLiteral("Values"), loadopts), "valuesGroup");
@@ -226,7 +235,8 @@ TpcaForm::TpcaForm(QWidget* owner) : QWidget(owner, Qt::Window) {
 
   auto* screetab = new QWidget;
   auto* srl = new QHBoxLayout(screetab);
-  srl->addStretch(1);
+  PaintBox3 = named(new QWidget(screetab), "PaintBox3");
+  srl->addWidget(PaintBox3, 1);
   auto* screeopts = new QWidget(screetab);
   auto* srol = new QVBoxLayout(screeopts);
   brstickCheck = newcheck(screeopts, "brstickCheck", "Broken stick", srol);
@@ -252,12 +262,25 @@ TpcaForm::TpcaForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   main->addWidget(Layout1, 1);
   main->addWidget(bottomPanel);
 
+  for (QImage* b : {&bitmap1, &bitmap2, &bitmap3}) {
+    *b = QImage(471, 404, QImage::Format_ARGB32_Premultiplied);
+    b->fill(Qt::white);
+  }
   connect(recomputeButton, &QPushButton::clicked, this, &TpcaForm::recomputeButtonClick);
+  for (QComboBox* c : {pc1Combo, pc2Combo})
+    connect(c, &QComboBox::currentIndexChanged, this, [this] { columnsplot1(); });
+  for (QCheckBox* c :
+       {ellipseCheck, convexCheck, mstCheck, labelsCheck, biplotCheck, grouplabelsCheck, triplotCheck})
+    connect(c, &QCheckBox::toggled, this, [this] { columnsplot1(); });
+  connect(compoCombo, &QComboBox::currentIndexChanged, this, [this] { columnsplot2(false); });
+  connect(brstickCheck, &QCheckBox::toggled, this, [this] { columnsplot3(); });
   connect(scaleCheck, &QCheckBox::toggled, this, &TpcaForm::scaleCheckChange);
   connect(coeffRadio, &QRadioButton::toggled, this, &TpcaForm::coeffRadioChange);
 }
 
 TpcaForm::~TpcaForm() {
+  for (grcontext** g : {&grc1, &grc2, &grc3})
+    if (*g) freegraph(*g);
   if (orgarr && mainForm()) mainForm()->freearray(orgarr);
 }
 
@@ -487,17 +510,34 @@ void TpcaForm::recompute() {
     pc2Combo->setCurrentIndex(pc2Combo->count() > 1 ? 1 : 0);
     compoCombo->setCurrentIndex(0);
   }
-  filloadtable();
+  columnsplot1();
+  columnsplot2(true);
+  columnsplot3();
   fillscoretable();
   sphericitytests(determinant, KMO);
   stopped_ = false;
 }
 
-double TpcaForm::score(int i, int k) const {
+// A coefficient, or the correlation of analysed variable i with component k.
+double TpcaForm::loadingvalue(int i, int k, bool coefficients) const {
+  if (coefficients) return V[i][k];
+  double mean = 0, var = 0;
+  for (int r = 1; r <= M; ++r)
+    mean += arr[r][i];
+  mean /= M;
+  for (int r = 1; r <= M; ++r)
+    var += (arr[r][i] - mean) * (arr[r][i] - mean);
+  var /= M - 1;
+  if (var == 0) return 0;
+  const double value = std::sqrt(V[i][k] * V[i][k] * d[k] / var);
+  return V[i][k] < 0 ? -value : value;
+}
+
+double TpcaForm::score(int i, int k, bool scaled) const {
   double s = 0;
   for (int j = 1; j <= analysed(); ++j)
     if (arr[i][j] != missing) s += arr[i][j] * V[j][k];
-  if (scaleCheck->isChecked()) s *= d[k] > 0 ? 1 / std::sqrt(d[k]) : 0;
+  if (scaled) s *= d[k] > 0 ? 1 / std::sqrt(d[k]) : 0;
   return s;
 }
 
@@ -513,7 +553,7 @@ void TpcaForm::fillscoretable() {
   for (int i = 1; i <= M; ++i) {
     TMSFMXGrid1->Cells(0, i) = orgarr->rownames.value(i - 1);
     for (int k = 1; k <= numcomp; ++k)
-      TMSFMXGrid1->Cells(k, i) = num(score(i, k), 5);
+      TMSFMXGrid1->Cells(k, i) = num(score(i, k, scaleCheck->isChecked()), 5);
   }
   TMSFMXGrid1->endupdate();
 }
@@ -537,23 +577,8 @@ void TpcaForm::filloadtable() {
       TMSFMXGrid2->setbackground(k, u, antiquewhite);
     }
   for (int i = 1; i <= p; ++i) {
-    double var = 0;
-    if (!coefficients) {
-      double mean = 0;
-      for (int r = 1; r <= M; ++r)
-        mean += arr[r][i];
-      mean /= M;
-      for (int r = 1; r <= M; ++r)
-        var += (arr[r][i] - mean) * (arr[r][i] - mean);
-      var /= M - 1;
-    }
     for (int k = 1; k <= numcomp; ++k) {
-      double value = V[i][k];
-      if (!coefficients) {
-        value = var == 0 ? 0 : std::sqrt(V[i][k] * V[i][k] * d[k] / var);
-        if (V[i][k] < 0) value = -value;
-      }
-      TMSFMXGrid2->Cells(k, envn + i) = num(value, 5);
+      TMSFMXGrid2->Cells(k, envn + i) = num(loadingvalue(i, k, coefficients), 5);
       TMSFMXGrid2->setbackground(k, envn + i, white);
     }
   }
@@ -839,10 +864,146 @@ void TpcaForm::bootstrap() {
   }
 }
 
-void TpcaForm::scaleCheckChange() { fillscoretable(); }
+void TpcaForm::scaleCheckChange() {
+  columnsplot1();
+  fillscoretable();
+}
 
-void TpcaForm::coeffRadioChange() { filloadtable(); }
+void TpcaForm::coeffRadioChange() { columnsplot2(true); }
 
 void TpcaForm::copyButtonClick() { bottomPanel->copyButtonClick(); }
+
+void TpcaForm::columnsplot1() {
+  if (pc1Combo->count() == 0 || pc2Combo->count() == 0 || !orgarr) return;
+  if (!grc1) {
+    grc1 = newgraph(bitmap1, PaintBox1, this);
+    grc1->axes = true;
+    grc1->centerAx = true;
+    grc1->frame = false;
+  } else
+    cleargraph(grc1);
+  setscale(grc1);
+  const int kx = std::max(0, pc1Combo->currentIndex()) + 1, ky = std::max(0, pc2Combo->currentIndex()) + 1;
+  grc1->xlabeltext = QStringLiteral("Component ") + QString::number(kx);
+  grc1->ylabeltext = QStringLiteral("Component ") + QString::number(ky);
+  double fx = 1, fy = 1;
+  if (scaleCheck->isChecked()) {
+    fx = d[kx] > 0 ? 1 / std::sqrt(d[kx]) : 0;
+    fy = d[ky] > 0 ? 1 / std::sqrt(d[ky]) : 0;
+  }
+  TarrayD x(M + 1), y(M + 1);
+  for (int i = 1; i <= M; ++i) {
+    x[i] = score(i, kx, false) * fx;
+    y[i] = score(i, ky, false) * fy;
+  }
+  addpoints(grc1, x, y, 1, orgarr->rowsymbols, orgarr->rownames, orgarr->rowcolors, false);
+  double ylo = y[1], yhi = y[1];
+  for (int i = 2; i <= M; ++i) {
+    ylo = std::min(ylo, y[i]);
+    yhi = std::max(yhi, y[i]);
+  }
+  const double u = 0.7 * (yhi - ylo);
+  constexpr Talphacolor green = 0xFF008000, blue = 0xFF0000FF;
+  if (biplotCheck->isChecked())
+    for (int i = 1; i <= analysed(); ++i) {
+      const double ex = u * fx * V[i][kx], ey = u * fy * V[i][ky];
+      addline(grc1, 0, 0, ex, ey, 1, green, Tstrokedash::solid, -1);
+      addtext(grc1, ex, ey, 1, green, orgarr->colnames.value(i + envn - 1), true);
+    }
+  if (triplotCheck->isChecked() && envn > 0)
+    for (int j = 1; j <= envn; ++j) {
+      const double ex = u * envcorr[j][kx], ey = u * envcorr[j][ky];
+      addline(grc1, 0, 0, ex, ey, 1, blue, Tstrokedash::solid, -1);
+      addtext(grc1, ex, ey, 1, blue, orgarr->colnames.value(j - 1), true);
+    }
+  addlabels(grc1, x, y, blue, orgarr->rownames, labelsCheck->isChecked(), false);
+  if (convexCheck->isChecked())
+    addgrouphulls(grc1, x, y, orgarr->group1nums, orgarr->numgroups1, orgarr->rowcolors, false);
+  if (ellipseCheck->isChecked()) addgroupellipses(grc1, x, y, orgarr->group1nums, orgarr->rowcolors, false);
+  if (mstCheck->isChecked()) addspanningtree(grc1, x, y, M, distmat, true, false);
+  if (grouplabelsCheck->isChecked())
+    addgrouplabels(grc1, x, y, orgarr->group1nums, orgarr->group1names, false);
+  autoscale(grc1, true, true);
+  drawgraph(grc1);
+  PaintBox1->update();
+}
+
+void TpcaForm::columnsplot2(bool loadtable) {
+  if (compoCombo->count() == 0 || !orgarr) return;
+  if (!grc2) {
+    grc2 = newgraph(bitmap2, PaintBox2, this);
+    grc2->centerAx = true;
+  } else
+    cleargraph(grc2);
+  setscale(grc2);
+  const int p = analysed(), k = std::max(0, compoCombo->currentIndex()) + 1;
+  const bool coefficients = coeffRadio->isChecked();
+  TarrayD values(p + 1);
+  for (int i = 1; i <= p; ++i)
+    values[i] = loadingvalue(i, k, coefficients);
+  grc2->xlabels = true;
+  if (!grc2->xlabelstringlist) grc2->xlabelstringlist = std::make_unique<QStringList>();
+  grc2->xlabelstringlist->clear();
+  for (int i = 1; i <= p; ++i)
+    grc2->xlabelstringlist->append(orgarr->colnames.value(i + envn - 1));
+  grc2->M = p;
+  addbarseries(grc2, values, 1, 1, 1, TarrayCol(p + 1, 0xFF00FFFF), false);
+  if (bootn > 0 && coefficients && bootloadlo.length() > p)
+    for (int i = 1; i <= p; ++i)
+      addvertbarline(grc2, bootloadlo[i][k], bootloadhi[i][k], i, 1, opaqueblack, Tstrokedash::solid);
+  autoscale(grc2, true, true);
+  grc2->xscalestart = 0;
+  grc2->xscaleend = p + 1;
+  setscale(grc2);
+  grc2->ylabeltext = coefficients ? QStringLiteral("Loading") : QStringLiteral("Correlation");
+  drawgraph(grc2);
+  PaintBox2->update();
+  if (loadtable) filloadtable();
+}
+
+void TpcaForm::columnsplot3() {
+  if (!orgarr || numcomp < 1) return;
+  if (!grc3) {
+    grc3 = newgraph(bitmap3, PaintBox3, this);
+    grc3->axes = true;
+    grc3->xlabeltext = QStringLiteral("Component");
+    grc3->ylabeltext = QStringLiteral("Eigenvalue %");
+  } else
+    cleargraph(grc3);
+  setscale(grc3);
+  const int n = numcomp;
+  double s = 0;
+  for (int k = 1; k <= n; ++k)
+    s += std::fabs(d[k]);
+  TarrayD x(n + 1), y(n + 1);
+  for (int k = 1; k <= n; ++k) {
+    x[k] = k;
+    y[k] = 100 * d[k] / s;
+  }
+  constexpr Talphacolor blue = 0xFF0000FF, red = 0xFFFF0000;
+  addlineseries(grc3, y, 1, blue, Tstrokedash::solid, false);
+  adddots(grc3, x, y, blue, false);
+  if (bootn > 0 && booteiglo.length() > n)
+    for (int k = 1; k <= n; ++k)
+      addvertbarline(grc3, booteiglo[k], booteighi[k], k, 1, opaqueblack, Tstrokedash::solid);
+  if (brstickCheck->isChecked()) {
+    // The expected share of the k-th largest of n random pieces of a stick.
+    TarrayD b(n + 1);
+    for (int k = 1; k <= n; ++k) {
+      double h = 0;
+      for (int i = k; i <= n; ++i)
+        h += 1.0 / i;
+      b[k] = 100.0 / n * h;
+    }
+    addlineseries(grc3, b, 1, red, Tstrokedash::dashdot, false);
+  }
+  autoscale(grc3, true, true);
+  grc3->xscalestart = 0;
+  grc3->xscaleend = n + 1;
+  if (n <= 18) grc3->mintick = n + 2;
+  setscale(grc3);
+  drawgraph(grc3);
+  PaintBox3->update();
+}
 
 }  // namespace lumo

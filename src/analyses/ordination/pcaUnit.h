@@ -5,6 +5,7 @@
 // eigenvalue shares and coefficients.
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 #include <cstdint>
 
@@ -22,6 +23,7 @@ class QTabWidget;
 namespace lumo {
 
 class Tbottompanel;
+struct grcontext;
 class Treportview;
 class Tresultgrid;
 
@@ -38,6 +40,11 @@ public:
   void iterate_missing(TarrayDD& a);
   void sphericitytests(double determinant, double KMO);
   void bootstrap();
+  // The scores scatter plot, the loadings bars (with loadtable also the loadings table) and the
+  // scree plot with the broken stick.
+  void columnsplot1();
+  void columnsplot2(bool loadtable);
+  void columnsplot3();
 
   // Pearson correlation of column un of u with column vn of v over rows 1..M where both are known;
   // "Zero variance" and 0 when either has no spread.
@@ -64,6 +71,8 @@ public:
   TarrayD booteiglo, booteighi;
   TarrayDD bootloadlo, bootloadhi;
   bool processing = false;
+  grcontext *grc1 = nullptr, *grc2 = nullptr, *grc3 = nullptr;
+  QImage bitmap1, bitmap2, bitmap3;
 
   QTabWidget* TabControl1;
   QWidget* Layout1;
@@ -76,6 +85,7 @@ public:
   QCheckBox *ellipseCheck, *convexCheck, *mstCheck, *labelsCheck, *biplotCheck, *scaleCheck,
       *grouplabelsCheck, *triplotCheck, *brstickCheck;
   QRadioButton *coeffRadio, *corrRadio;
+  QWidget *PaintBox1, *PaintBox2, *PaintBox3;
   QProgressBar* TMSFMXProgressBar1;
   Tbottompanel* bottomPanel;
 
@@ -84,7 +94,8 @@ protected:
 
 private:
   bool correlation() const;
-  double score(int i, int k) const;
+  double score(int i, int k, bool scaled) const;
+  double loadingvalue(int i, int k, bool coefficients) const;
   int analysed() const { return N - envn; }
   bool stopped_ = false;  // the last run stopped before its results
 };
