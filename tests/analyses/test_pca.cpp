@@ -2,14 +2,18 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <cmath>
 
 #include "analyses/ordination/pcaUnit.h"
 #include "app/bottompanel.h"
 #include "app/reportview.h"
 #include "app/resultgrid.h"
+#include "graph/grcontext.h"
 #include "numlib/numtext.h"
 #include "support/workbench.h"
 
@@ -381,4 +385,114 @@ TEST(pca, corrvec) {
     v[i][1] = 3;
   EXPECT_EQ(TpcaForm::corrvec(u, v, 4, 1, 1), 0);
   EXPECT_EQ(capture->texts(), std::vector<QString>{"Error: Zero variance"});
+}
+
+namespace lumo {
+// From graph/grrender.h, whose opaqueblack clashes with the spreadsheet's that the workbench brings in.
+bool drawgraph(grcontextP grc);
+}  // namespace lumo
+
+namespace {
+
+// The graph as the SVG export writes it.
+QString exportsvg(grcontext* grc) {
+  QTemporaryDir dir;
+  grc->svgfile.setFileName(dir.filePath("graph.svg"));
+  EXPECT_TRUE(grc->svgfile.open(QIODevice::WriteOnly));
+  grc->svg = true;
+  drawgraph(grc);
+  grc->svg = false;
+  grc->svgfile.close();
+  QFile in(dir.filePath("graph.svg"));
+  EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+  return QString::fromLatin1(in.readAll());
+}
+
+}  // namespace
+
+int count(const QString& text, const QString& what) { return static_cast<int>(text.count(what)); }
+
+// R: chull() of each species' PC 1/PC 2 scores (9, 9 and 6 vertices, the path closing on its
+// start); the ellipse semi-axes sqrt(2(n - 1)/(n - 2) qf(0.95, 2, n - 2) lambda) from cov() of each
+// species' scores; vegan's bstick(4, 100) for the broken stick.
+TEST(pca, irisplots) {
+  pcabench bench;
+  bench.sheet(irissheet());
+  TpcaForm* w = bench.run();
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(w->grc1 && w->grc2 && w->grc3);
+  EXPECT_TRUE(w->grc1->centerAx);
+  EXPECT_FALSE(w->grc1->frame);
+  bench.setoption("convexCheck", "true");
+  bench.setoption("ellipseCheck", "true");
+  bench.setoption("grouplabelsCheck", "true");
+  QTemporaryDir dir;
+  const QString svg = exportsvg(w->grc1);
+  {
+    QFile f(dir.filePath("scatter.svg"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(svg.toLatin1());
+  }
+  QProcess lint;
+  lint.start("xmllint", {"--noout", dir.filePath("scatter.svg")});
+  ASSERT_TRUE(lint.waitForFinished(30000));
+  EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
+  EXPECT_EQ(count(svg, "<circle"), 150);
+  EXPECT_EQ(count(svg, "fill=\"rgb(0,0,255)\""), 0);  // no row label shown
+  QRegularExpression path("<path d=\"M ([^\"]*)\"");
+  std::vector<int> points;
+  for (auto m = path.globalMatch(svg); m.hasNext();) {
+    const QStringList numbers = m.next().captured(1).remove("L ").split(' ', Qt::SkipEmptyParts);
+    points.push_back(static_cast<int>(numbers.size()) / 2);
+  }
+  EXPECT_EQ(points, (std::vector<int>{10, 10, 7}));
+  QRegularExpression ellipse("<ellipse [^>]*rx=\"([^\"]*)\" ry=\"([^\"]*)\"");
+  std::vector<std::pair<double, double>> axes;
+  for (auto m = ellipse.globalMatch(svg); m.hasNext();) {
+    auto e = m.next();
+    axes.emplace_back(e.captured(1).toDouble(), e.captured(2).toDouble());
+  }
+  const std::pair<double, double> want[] = {{1.23629, 0.457284}, {1.78031, 0.593694}, {2.09201, 0.623971}};
+  ASSERT_EQ(axes.size(), 3u);
+  for (int g = 0; g < 3; ++g) {
+    EXPECT_NEAR(axes[g].first, want[g].first, 1e-5) << g;
+    EXPECT_NEAR(axes[g].second, want[g].second, 1e-6) << g;
+  }
+  for (const char* name : {"setosa", "versicolor", "virginica"})
+    EXPECT_TRUE(
+        svg.contains(QString("fill=\"rgb(255,0,0)\" font-family=\"Arial\" text-anchor=\"middle\">") + name))
+        << name;
+  EXPECT_TRUE(svg.contains(">Component 1</text>"));
+  EXPECT_TRUE(svg.contains(">Component 2</text>"));
+
+  // Scree plot: the eigenvalue shares as a blue line with dots, the broken stick as red dash-dot lines.
+  std::vector<std::pair<double, double>> dots, stick;
+  for (const auto& o : w->grc3->grobjects) {
+    if (o->otyp == otype::Dot && o->Color == 0xFF0000FF) dots.emplace_back(o->x1, o->y1);
+    if (o->otyp == otype::Line && o->Color == 0xFFFF0000) {
+      EXPECT_EQ(o->style, Tstrokedash::dashdot);
+      if (stick.empty()) stick.emplace_back(o->x1, o->y1);
+      stick.emplace_back(o->x2, o->y2);
+    }
+  }
+  ASSERT_EQ(dots.size(), 4u);
+  EXPECT_NEAR(dots[0].second, 92.462, 1e-3);
+  ASSERT_EQ(stick.size(), 4u);  // three segments
+  const double bstick[] = {52.083333, 27.083333, 14.583333, 6.25};
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_DOUBLE_EQ(stick[k].first, k + 1);
+    EXPECT_NEAR(stick[k].second, bstick[k], 1e-5);
+  }
+  EXPECT_EQ(w->grc3->mintick, 6);
+  EXPECT_EQ(w->grc3->xlabeltext, "Component");
+  EXPECT_EQ(w->grc3->ylabeltext, "Eigenvalue %");
+
+  // Loadings plot: four cyan bars under the variable names.
+  const QString bars = exportsvg(w->grc2);
+  EXPECT_EQ(count(bars, "fill=\"rgb(0,255,255)\""), 4);
+  for (const char* name : {"Sepal.Length", "Sepal.Width", "Petal.Length", "Petal.Width"})
+    EXPECT_TRUE(bars.contains(QString(">") + name + "</text>")) << name;
+  EXPECT_EQ(w->grc2->ylabeltext, "Loading");
+  bench.setoption("corrRadio", "true");
+  EXPECT_EQ(w->grc2->ylabeltext, "Correlation");
 }
