@@ -44,8 +44,13 @@ public:
   QString openfilename(const QString& caption, const QString& filter, const QString& initial) override {
     return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, initial, filter);
   }
-  QString savefilename(const QString& caption, const QString& filter, const QString& initial) override {
-    return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, initial, filter);
+  QString savefilename(const QString& caption, const QString& filter, const QString& initial,
+                       const QString& defaultsuffix) override {
+    QFileDialog dialog(QApplication::activeWindow(), caption, initial, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(defaultsuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().constFirst();
   }
   bool printdialog(QPrinter& printer) override {
     QPrintDialog dialog(&printer, QApplication::activeWindow());

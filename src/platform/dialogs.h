@@ -23,7 +23,10 @@ public:
   virtual bool inputquery(const QString& caption, const QString& prompt, QString& value) = 0;
   // The chosen path, or an empty string when cancelled.
   virtual QString openfilename(const QString& caption, const QString& filter, const QString& initial) = 0;
-  virtual QString savefilename(const QString& caption, const QString& filter, const QString& initial) = 0;
+  // defaultsuffix (without the dot) is added to a chosen name that has no extension; an existing
+  // file is only chosen after the user agreed to replace it.
+  virtual QString savefilename(const QString& caption, const QString& filter, const QString& initial,
+                               const QString& defaultsuffix) = 0;
   virtual bool printdialog(QPrinter& printer) = 0;
   // A modal dialog of the program's own; returns its result code.
   virtual int execdialog(QDialog& dialog) = 0;
@@ -43,7 +46,8 @@ inline void showinformation(const QString& text) { showmessage(msgkind::informat
 bool askquestion(const QString& text);
 bool inputquery(const QString& caption, const QString& prompt, QString& value);
 QString getopenfilename(const QString& caption, const QString& filter, const QString& initial = {});
-QString getsavefilename(const QString& caption, const QString& filter, const QString& initial = {});
+QString getsavefilename(const QString& caption, const QString& filter, const QString& initial = {},
+                        const QString& defaultsuffix = {});
 bool printdialog(QPrinter& printer);
 int execdialog(QDialog& dialog);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QFileInfo>
 #include <QPrinter>
 
 namespace lumo::test {
@@ -39,6 +40,7 @@ bool messagecapture::question(const QString& text) {
 }
 
 bool messagecapture::inputquery(const QString& caption, const QString& prompt, QString& value) {
+  prompts.push_back(caption + " / " + prompt);
   answer a;
   if (!next("prompt: " + caption + " / " + prompt, a)) return false;
   if (auto* s = std::get_if<QString>(&a)) {
@@ -56,10 +58,15 @@ QString messagecapture::openfilename(const QString& caption, const QString&, con
   return {};
 }
 
-QString messagecapture::savefilename(const QString& caption, const QString&, const QString&) {
+QString messagecapture::savefilename(const QString& caption, const QString&, const QString&,
+                                     const QString& defaultsuffix) {
   answer a;
   if (!next("save file: " + caption, a)) return {};
-  if (auto* s = std::get_if<QString>(&a)) return *s;
+  if (auto* s = std::get_if<QString>(&a)) {
+    if (!s->isEmpty() && !defaultsuffix.isEmpty() && QFileInfo(*s).suffix().isEmpty())
+      return *s + u'.' + defaultsuffix;
+    return *s;
+  }
   return {};
 }
 
@@ -112,7 +119,7 @@ public:
     ADD_FAILURE() << "unexpected file dialog: " << caption.toStdString();
     return {};
   }
-  QString savefilename(const QString& caption, const QString&, const QString&) override {
+  QString savefilename(const QString& caption, const QString&, const QString&, const QString&) override {
     ADD_FAILURE() << "unexpected file dialog: " << caption.toStdString();
     return {};
   }

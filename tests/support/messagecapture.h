@@ -33,6 +33,7 @@ public:
   std::deque<answer> answers;
   std::vector<QString> questions;  // the texts of the questions asked, in order
   std::vector<QString> dialogs;    // the captions of the modal dialogs shown, in order
+  std::vector<QString> prompts;    // "caption / prompt" of the input queries, in order
 
   void queue(answer a) { answers.push_back(std::move(a)); }
   // "Error: text" lines, for readable assertions.
@@ -43,7 +44,9 @@ public:
   bool question(const QString& text) override;
   bool inputquery(const QString& caption, const QString& prompt, QString& value) override;
   QString openfilename(const QString& caption, const QString& filter, const QString& initial) override;
-  QString savefilename(const QString& caption, const QString& filter, const QString& initial) override;
+  // A queued path without an extension gets the default suffix, as the dialog adds it.
+  QString savefilename(const QString& caption, const QString& filter, const QString& initial,
+                       const QString& defaultsuffix) override;
   bool printdialog(QPrinter& printer) override;
   int execdialog(QDialog& dialog) override;
 

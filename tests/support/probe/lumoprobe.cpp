@@ -56,7 +56,7 @@ public:
   QString openfilename(const QString& caption, const QString&, const QString&) override {
     return next(caption);
   }
-  QString savefilename(const QString& caption, const QString&, const QString&) override {
+  QString savefilename(const QString& caption, const QString&, const QString&, const QString&) override {
     return next(caption);
   }
   bool printdialog(QPrinter&) override { return false; }
