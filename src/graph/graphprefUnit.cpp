@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QDoubleSpinBox>
 #include <QFontComboBox>
 #include <QGridLayout>
@@ -581,7 +582,15 @@ void TgraphprefForm::expImageButtonClick() {
   if (!ok) platform::showerror(error);
 }
 
-void TgraphprefForm::expEllipsButtonClick() {}
+void TgraphprefForm::expEllipsButtonClick() {
+  if (!mygrc) return;
+  const QString path = platform::getsavefilename(QStringLiteral("Save ellipses"), {});
+  if (path.isEmpty()) return;
+  const QByteArray text = ellipsetext(mygrc);
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size() || !file.flush())
+    platform::showerror(file.errorString());
+}
 
 void TgraphprefForm::basketButtonClick() {
   if (!mygrc) return;

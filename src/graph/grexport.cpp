@@ -10,7 +10,9 @@
 #include <gif_lib.h>
 #include <vector>
 
+#include "graph/grellipse.h"
 #include "graph/grrender.h"
+#include "numlib/numtext.h"
 
 namespace lumo {
 
@@ -218,6 +220,17 @@ bool encodebitmap(const QImage& image, const QString& suffix, QByteArray& bytes,
     return false;
   }
   return true;
+}
+
+QByteArray ellipsetext(grcontextP grc) {
+  std::string out;
+  for (const auto& o : grc->grobjects) {
+    double a, b;
+    if (o->otyp != otype::Ellipse || !(o->a1 > 0) || !ellipsesemiaxes(grc, *o, a, b)) continue;
+    out += formatg(o->x1) + ' ' + formatg(o->y1) + ' ' + formatg(a, 6) + ' ' + formatg(b, 6) + ' ' + formatg(o->r) +
+           "\r\n";
+  }
+  return QByteArray::fromStdString(out);
 }
 
 bool exportgraph(grcontextP grc, const QString& path, exportformat format, QString& error) {

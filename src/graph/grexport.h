@@ -23,6 +23,12 @@ bool graphexportable(grcontextP grc);
 // created or changed, except a vector file whose writing failed part way.
 bool exportgraph(grcontextP grc, const QString& path, exportformat format, QString& error);
 
+// One line per concentration ellipse of the graph, in list order: centre x and y, the semi-axes
+// at the graph's ellipselevel (6 significant digits) and the rotation in radians, in the program's
+// number format, separated by blanks and ended by CR LF. Plain ellipses, and concentration ellipses
+// with no size (n = 2), are left out.
+QByteArray ellipsetext(grcontextP grc);
+
 // The image in the bitmap format the extension names (jpg, jpeg, tif, tiff, gif, png, bmp, ...).
 // False with the encoder's message in error.
 bool encodebitmap(const QImage& image, const QString& suffix, QByteArray& bytes, QString& error);

@@ -14,6 +14,7 @@
 
 #include "graph/graphbox.h"
 #include "graph/graphprefUnit.h"
+#include "graph/grellipse.h"
 #include "graph/grareas.h"
 #include "graph/grexport.h"
 #include "graph/grrender.h"
@@ -493,6 +494,53 @@ TEST(graphpref, exportfailures) {
   EXPECT_EQ(capture->messages[0].kind, platform::msgkind::error);
   EXPECT_TRUE(capture->messages[0].text.contains("Unsupported image format")) << capture->messages[0].text.toStdString();
   EXPECT_FALSE(QFile::exists(g.path("graph.xyz")));
+}
+
+TEST(graphpref, saveellipses) {
+  struct ellipsecase {
+    const char* name;
+    char separator;
+    double x;
+    int level;
+    const char* expected;
+  };
+  // Semi-axes sqrt(k var) with k = 2 (n - 1) / (n - 2) F(2, n - 2) at the level: for n = 20,
+  // R's 2*19/18*qf(0.95, 2, 18) = 7.50406 and 2*19/18*qf(0.5, 2, 18) = 1.52112.
+  const ellipsecase cases[] = {
+      {"95 %", '.', 1, 95, "1 2 5.47871 2.73935 0\r\n"},
+      {"50 %", '.', 1, 50, "1 2 2.46669 1.23334 0\r\n"},
+      {"comma", ',', 1.5, 95, "1,5 2 5,47871 2,73935 0\r\n"},
+  };
+  for (const ellipsecase& c : cases) {
+    const separator sep(c.separator);
+    prefgraph g;
+    addellipse(g.grc, 3, 4, 1, 1, 0, 0, opaqueblack, Tstrokedash::solid, 0, false, false);  // plain: left out
+    addellipse(g.grc, c.x, 2, 4, 1, 0, 0, opaqueblack, Tstrokedash::solid, 20, false, false);
+    if (c.level != 95) g.pref->ellipseSpin->setValue(c.level);
+    test::scopedcapture capture;
+    capture->queue(g.path("ellipses"));
+    g.pref->expEllipsButtonClick();
+    EXPECT_TRUE(capture->messages.empty());
+    // No extension is added.
+    EXPECT_EQ(filebytes(g.path("ellipses")), QByteArray(c.expected)) << c.name;
+  }
+  prefgraph g;
+  addellipse(g.grc, 3, 4, 1, 1, 0, 0, opaqueblack, Tstrokedash::solid, 0, false, false);
+  QFile old(g.path("plain.txt"));
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.write("old text");
+  old.close();
+  test::scopedcapture capture;
+  capture->queue(g.path("plain.txt"));
+  g.pref->expEllipsButtonClick();
+  EXPECT_TRUE(QFile::exists(g.path("plain.txt")));
+  EXPECT_EQ(filebytes(g.path("plain.txt")), QByteArray());
+  capture->queue(test::cancel{});
+  g.pref->expEllipsButtonClick();
+  capture->queue(QString("/proc/lumo-ellipses.txt"));
+  g.pref->expEllipsButtonClick();
+  ASSERT_EQ(capture->messages.size(), 1u);
+  EXPECT_EQ(capture->messages[0].kind, platform::msgkind::error);
 }
 
 TEST(graphpref, putinbasketnamesthegraph) {
