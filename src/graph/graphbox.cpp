@@ -19,7 +19,7 @@ QImage whitebitmap(QSize size) {
   return bitmap;
 }
 
-} // namespace
+}  // namespace
 
 Tgraphbox::Tgraphbox(QWidget* owner, QWidget* parent) : QWidget(parent) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -65,4 +65,4 @@ void Tgraphbox::resizeEvent(QResizeEvent* event) {
   replot();
 }
 
-} // namespace lumo
+}  // namespace lumo

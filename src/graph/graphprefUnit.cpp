@@ -2,8 +2,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QFontComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -68,7 +68,7 @@ void addrow(QGridLayout* grid, const char* caption, QWidget* control) {
   grid->addWidget(control, row, 1);
 }
 
-} // namespace
+}  // namespace
 
 TgraphprefForm::TgraphprefForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   setObjectName(QStringLiteral("graphprefForm"));
@@ -189,7 +189,8 @@ TgraphprefForm::TgraphprefForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   auto* gg = new QGridLayout(gradient);
   colorCombo = named(new QComboBox(gradient), "colorCombo");
   colorCombo->addItems({QStringLiteral("Cold-hot"), QStringLiteral("Grayscale"), QStringLiteral("Flame"),
-                        QStringLiteral("Autumn"), QStringLiteral("Correlation"), QStringLiteral("Blue-yellow")});
+                        QStringLiteral("Autumn"), QStringLiteral("Correlation"),
+                        QStringLiteral("Blue-yellow")});
   gg->addWidget(colorCombo, 0, 0, 1, 2);
   colorminEdit = named(new QLineEdit(gradient), "colorminEdit");
   colormaxEdit = named(new QLineEdit(gradient), "colormaxEdit");
@@ -202,16 +203,17 @@ TgraphprefForm::TgraphprefForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   auto* scheme = new QGroupBox(QStringLiteral("Color scheme"), this);
   auto* cg = new QVBoxLayout(scheme);
   schemeCombo = named(new QComboBox(scheme), "schemeCombo");
-  schemeCombo->addItems(
-      {QStringLiteral("Blue-yellow"), QStringLiteral("Pastels"), QStringLiteral("Primaries"), QStringLiteral("Grays")});
+  schemeCombo->addItems({QStringLiteral("Blue-yellow"), QStringLiteral("Pastels"),
+                         QStringLiteral("Primaries"), QStringLiteral("Grays")});
   cg->addWidget(schemeCombo);
 
   // "Export"
   auto* exportbox = new QGroupBox(QStringLiteral("Export"), this);
   auto* eg = new QVBoxLayout(exportbox);
   ComboBox1 = named(new QComboBox(exportbox), "ComboBox1");
-  ComboBox1->addItems({QStringLiteral("SVG"), QStringLiteral("PDF"), QStringLiteral("JPG"), QStringLiteral("TIF"),
-                       QStringLiteral("GIF"), QStringLiteral("PNG"), QStringLiteral("BMP")});
+  ComboBox1->addItems({QStringLiteral("SVG"), QStringLiteral("PDF"), QStringLiteral("JPG"),
+                       QStringLiteral("TIF"), QStringLiteral("GIF"), QStringLiteral("PNG"),
+                       QStringLiteral("BMP")});
   expImageButton = named(new QPushButton(QStringLiteral("Save as..."), exportbox), "expImageButton");
   expEllipsButton = named(new QPushButton(QStringLiteral("Save ellipses"), exportbox), "expEllipsButton");
   basketButton = named(new QPushButton(QStringLiteral("Put in basket"), exportbox), "basketButton");
@@ -253,13 +255,17 @@ TgraphprefForm::TgraphprefForm(QWidget* owner) : QWidget(owner, Qt::Window) {
 void TgraphprefForm::FormCreate() {
   defaultextension = QStringLiteral("svg");
   using S = TgraphprefForm;
-  const std::pair<QCheckBox*, void (S::*)()> checks[] = {
-      {gridCheck, &S::gridCheckChange},     {axesCheck, &S::axesCheckChange},
-      {centerAxCheck, &S::centerAxCheckChange}, {colorsCheck, &S::colorsCheckChange},
-      {thickCheck, &S::thickCheckChange},   {frameCheck, &S::frameCheckChange},
-      {pointCheck, &S::pointCheckChange},   {invertCheck, &S::invertCheckChange},
-      {logxCheck, &S::logxCheckChange},     {logyCheck, &S::logyCheckChange},
-      {filledregionsCheck, &S::filledregionsCheckChange}};
+  const std::pair<QCheckBox*, void (S::*)()> checks[] = {{gridCheck, &S::gridCheckChange},
+                                                         {axesCheck, &S::axesCheckChange},
+                                                         {centerAxCheck, &S::centerAxCheckChange},
+                                                         {colorsCheck, &S::colorsCheckChange},
+                                                         {thickCheck, &S::thickCheckChange},
+                                                         {frameCheck, &S::frameCheckChange},
+                                                         {pointCheck, &S::pointCheckChange},
+                                                         {invertCheck, &S::invertCheckChange},
+                                                         {logxCheck, &S::logxCheckChange},
+                                                         {logyCheck, &S::logyCheckChange},
+                                                         {filledregionsCheck, &S::filledregionsCheckChange}};
   for (const auto& [box, handler] : checks)
     connect(box, &QCheckBox::toggled, this, handler);
   connect(symbolsizeSpin, &QDoubleSpinBox::valueChanged, this, &S::symbolsizeSpinChange);
@@ -271,10 +277,10 @@ void TgraphprefForm::FormCreate() {
   for (const auto& [spin, handler] : spins)
     connect(spin, &QSpinBox::valueChanged, this, handler);
   const std::pair<QLineEdit*, void (S::*)()> edits[] = {
-      {xlabelEdit, &S::xlabelEditChange},   {ylabelEdit, &S::ylabelEditChange},
-      {titleEdit, &S::titleEditChange},     {xstartEdit, &S::xstartEditChange},
-      {xendEdit, &S::xendEditChange},       {ystartEdit, &S::ystartEditChange},
-      {yendEdit, &S::yendEditChange},       {colorminEdit, &S::colorminEditChange},
+      {xlabelEdit, &S::xlabelEditChange},    {ylabelEdit, &S::ylabelEditChange},
+      {titleEdit, &S::titleEditChange},      {xstartEdit, &S::xstartEditChange},
+      {xendEdit, &S::xendEditChange},        {ystartEdit, &S::ystartEditChange},
+      {yendEdit, &S::yendEditChange},        {colorminEdit, &S::colorminEditChange},
       {colormaxEdit, &S::colormaxEditChange}};
   for (const auto& [edit, handler] : edits)
     connect(edit, &QLineEdit::textChanged, this, handler);
@@ -289,10 +295,10 @@ void TgraphprefForm::FormCreate() {
   connect(heightNumberBox, &QSpinBox::valueChanged, this, &S::heightNumberBoxChangeTracking);
   connect(heightNumberBox, &QSpinBox::editingFinished, this, &S::heightNumberBoxChange);
   const std::pair<QAbstractButton*, void (S::*)()> buttons[] = {
-      {zoominButton, &S::zoominButtonClick},     {zoomoutButton, &S::zoomoutButtonClick},
-      {uppanButton, &S::uppanButtonClick},       {downpanButton, &S::downpanButtonClick},
-      {leftpanButton, &S::leftpanButtonClick},   {rightpanButton, &S::rightpanButtonClick},
-      {equalButton, &S::equalButtonClick},       {expImageButton, &S::expImageButtonClick},
+      {zoominButton, &S::zoominButtonClick},       {zoomoutButton, &S::zoomoutButtonClick},
+      {uppanButton, &S::uppanButtonClick},         {downpanButton, &S::downpanButtonClick},
+      {leftpanButton, &S::leftpanButtonClick},     {rightpanButton, &S::rightpanButtonClick},
+      {equalButton, &S::equalButtonClick},         {expImageButton, &S::expImageButtonClick},
       {expEllipsButton, &S::expEllipsButtonClick}, {basketButton, &S::basketButtonClick},
       {closeButton, &S::closeButtonClick}};
   for (const auto& [button, handler] : buttons)
@@ -303,12 +309,12 @@ void TgraphprefForm::init() {
   if (!mygrc) return;
   grcontextP g = mygrc;
   // Filling the window must not act on the graph: every control that has a handler keeps quiet.
-  const QList<QWidget*> quiet = {gridCheck,       axesCheck,      centerAxCheck,  logxCheck,      logyCheck,
-                                 xtickSpinBox,    ytickSpinBox,   xlabelEdit,     ylabelEdit,     titleEdit,
-                                 colorsCheck,     thickCheck,     filledregionsCheck, frameCheck, symbolsizeSpin,
-                                 repelSpin,       pointCheck,     rotationSpin,   ellipseSpin,    widthNumberBox,
-                                 heightNumberBox, invertCheck,    FontNamePicker1, FontSizePicker1, colorminEdit,
-                                 colormaxEdit,    colorCombo,     schemeCombo};
+  const QList<QWidget*> quiet = {
+      gridCheck,          axesCheck,      centerAxCheck,   logxCheck,   logyCheck,       xtickSpinBox,
+      ytickSpinBox,       xlabelEdit,     ylabelEdit,      titleEdit,   colorsCheck,     thickCheck,
+      filledregionsCheck, frameCheck,     symbolsizeSpin,  repelSpin,   pointCheck,      rotationSpin,
+      ellipseSpin,        widthNumberBox, heightNumberBox, invertCheck, FontNamePicker1, FontSizePicker1,
+      colorminEdit,       colormaxEdit,   colorCombo,      schemeCombo};
   std::vector<std::unique_ptr<QSignalBlocker>> blockers;
   for (QWidget* w : quiet)
     blockers.push_back(std::make_unique<QSignalBlocker>(w));
@@ -577,7 +583,8 @@ void TgraphprefForm::expImageButtonClick() {
   const QString path = platform::getsavefilename(QStringLiteral("Save graph"), {}, {}, defaultextension);
   if (path.isEmpty()) return;
   QString error;
-  const bool ok = exportgraph(mygrc, path, static_cast<exportformat>(std::max(0, ComboBox1->currentIndex())), error);
+  const bool ok =
+      exportgraph(mygrc, path, static_cast<exportformat>(std::max(0, ComboBox1->currentIndex())), error);
   if (mygrc->paintbox) mygrc->paintbox->update();
   if (!ok) platform::showerror(error);
 }
@@ -588,14 +595,16 @@ void TgraphprefForm::expEllipsButtonClick() {
   if (path.isEmpty()) return;
   const QByteArray text = ellipsetext(mygrc);
   QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size() || !file.flush())
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size() ||
+      !file.flush())
     platform::showerror(file.errorString());
 }
 
 void TgraphprefForm::basketButtonClick() {
   if (!mygrc) return;
   QString name = mygrc->name;
-  if (!platform::inputquery(QStringLiteral("Add to basket"), QStringLiteral("Name of graphic:"), name)) return;
+  if (!platform::inputquery(QStringLiteral("Add to basket"), QStringLiteral("Name of graphic:"), name))
+    return;
   // The graph keeps the name; the basket's copy is taken here once the program has a basket.
   mygrc->name = name;
 }

@@ -1,5 +1,6 @@
 #include "graph/grexport.h"
 
+#include <gif_lib.h>
 #include <QBuffer>
 #include <QFileInfo>
 #include <QHash>
@@ -7,7 +8,6 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <array>
-#include <gif_lib.h>
 #include <vector>
 
 #include "graph/grellipse.h"
@@ -133,7 +133,7 @@ int gifoutput(GifFileType* gif, const GifByteType* data, int length) {
   return length;
 }
 
-} // namespace
+}  // namespace
 
 QString exportsuffix(exportformat format) {
   static const std::array<const char*, 7> suffixes = {"svg", "pdf", "jpg", "tif", "gif", "png", "bmp"};
@@ -227,8 +227,8 @@ QByteArray ellipsetext(grcontextP grc) {
   for (const auto& o : grc->grobjects) {
     double a, b;
     if (o->otyp != otype::Ellipse || !(o->a1 > 0) || !ellipsesemiaxes(grc, *o, a, b)) continue;
-    out += formatg(o->x1) + ' ' + formatg(o->y1) + ' ' + formatg(a, 6) + ' ' + formatg(b, 6) + ' ' + formatg(o->r) +
-           "\r\n";
+    out += formatg(o->x1) + ' ' + formatg(o->y1) + ' ' + formatg(a, 6) + ' ' + formatg(b, 6) + ' ' +
+           formatg(o->r) + "\r\n";
   }
   return QByteArray::fromStdString(out);
 }
@@ -243,8 +243,8 @@ bool exportgraph(grcontextP grc, const QString& path, exportformat format, QStri
   QByteArray bytes;
   QString encodererror;
   if (!encodebitmap(grc->bitmap, QFileInfo(path).suffix(), bytes, encodererror)) {
-    error = QStringLiteral("The graph could not be saved as \"%1\": %2").arg(QFileInfo(path).fileName(),
-                                                                              encodererror);
+    error = QStringLiteral("The graph could not be saved as \"%1\": %2")
+                .arg(QFileInfo(path).fileName(), encodererror);
     return false;
   }
   // Written whole or not at all: a failure leaves an existing file as it was.

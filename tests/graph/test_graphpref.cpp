@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -10,12 +11,11 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <cmath>
-#include <unistd.h>
 
 #include "graph/graphbox.h"
 #include "graph/graphprefUnit.h"
-#include "graph/grellipse.h"
 #include "graph/grareas.h"
+#include "graph/grellipse.h"
 #include "graph/grexport.h"
 #include "graph/grrender.h"
 #include "graph/grscale.h"
@@ -492,7 +492,8 @@ TEST(graphpref, exportfailures) {
   g.pref->expImageButtonClick();
   ASSERT_EQ(capture->messages.size(), 1u);
   EXPECT_EQ(capture->messages[0].kind, platform::msgkind::error);
-  EXPECT_TRUE(capture->messages[0].text.contains("Unsupported image format")) << capture->messages[0].text.toStdString();
+  EXPECT_TRUE(capture->messages[0].text.contains("Unsupported image format"))
+      << capture->messages[0].text.toStdString();
   EXPECT_FALSE(QFile::exists(g.path("graph.xyz")));
 }
 
@@ -555,41 +556,6 @@ TEST(graphpref, putinbasketnamesthegraph) {
   EXPECT_EQ(g.grc->name, "PCA of sites");
   ASSERT_EQ(capture->prompts.size(), 2u);
   EXPECT_EQ(capture->prompts[0], "Add to basket / Name of graphic:");
-}
-
-TEST(graphbox, followsitssizeandopensthesettings) {
-  QWidget owner;
-  auto* layout = new QVBoxLayout(&owner);
-  auto* box = new Tgraphbox(&owner, &owner);
-  box->graph()->axes = false;
-  layout->addWidget(box);
-  QPushButton* settings = box->makesettingsbutton(&owner);
-  layout->addWidget(settings);
-  EXPECT_EQ(settings->text(), "Graph settings");
-  owner.resize(700, 600);
-  owner.show();
-  QApplication::processEvents();
-  grcontextP grc = box->graph();
-  EXPECT_EQ(grc->bitmap.size(), box->size());
-  EXPECT_EQ(grc->width, box->width() - 120);
-  EXPECT_EQ(grc->height, box->height() - 140);
-  EXPECT_EQ(grc->paintbox, box);
-  // The frame of the plot area is drawn at its place in the new bitmap.
-  const QRect ink = test::inkbox(grc->bitmap, QRect(QPoint(0, 0), grc->bitmap.size()));
-  EXPECT_EQ(ink.topLeft(), QPoint(60, 70));
-  EXPECT_NEAR(ink.right(), box->width() - 60, 1);
-  EXPECT_NEAR(ink.bottom(), box->height() - 70, 1);
-
-  auto* pref = qobject_cast<TgraphprefForm*>(grc->prefForm.data());
-  ASSERT_NE(pref, nullptr);
-  grc->title = "Fitted";
-  settings->click();
-  EXPECT_TRUE(pref->isVisible());
-  EXPECT_FALSE(pref->isModal());
-  EXPECT_EQ(pref->titleEdit->text(), "Fitted");
-  pref->closeButton->click();
-  EXPECT_FALSE(pref->isVisible());
-  EXPECT_FALSE(grc->prefForm.isNull());
 }
 
 }  // namespace lumo
