@@ -464,54 +464,33 @@ void TgraphprefForm::colormaxEditChange() {
   redraw();
 }
 
-void TgraphprefForm::zoominButtonClick() {
+void TgraphprefForm::zoom(double half) {
   if (!mygrc) return;
   const double cx = (mygrc->xscalestart + mygrc->xscaleend) / 2, rx = mygrc->xscaleend - mygrc->xscalestart;
   const double cy = (mygrc->yscalestart + mygrc->yscaleend) / 2, ry = mygrc->yscaleend - mygrc->yscalestart;
   // Each edit's handler commits its value and renders: four renders, as a user typing them would.
-  xstartEdit->setText(numbertext(cx - 0.4 * rx));
-  ystartEdit->setText(numbertext(cy - 0.4 * ry));
-  xendEdit->setText(numbertext(cx + 0.4 * rx));
-  yendEdit->setText(numbertext(cy + 0.4 * ry));
+  xstartEdit->setText(numbertext(cx - half * rx));
+  ystartEdit->setText(numbertext(cy - half * ry));
+  xendEdit->setText(numbertext(cx + half * rx));
+  yendEdit->setText(numbertext(cy + half * ry));
 }
 
-void TgraphprefForm::zoomoutButtonClick() {
+void TgraphprefForm::pan(bool xaxis, double direction) {
   if (!mygrc) return;
-  const double cx = (mygrc->xscalestart + mygrc->xscaleend) / 2, rx = mygrc->xscaleend - mygrc->xscalestart;
-  const double cy = (mygrc->yscalestart + mygrc->yscaleend) / 2, ry = mygrc->yscaleend - mygrc->yscalestart;
-  xstartEdit->setText(numbertext(cx - 0.625 * rx));
-  ystartEdit->setText(numbertext(cy - 0.625 * ry));
-  xendEdit->setText(numbertext(cx + 0.625 * rx));
-  yendEdit->setText(numbertext(cy + 0.625 * ry));
+  const double start = xaxis ? mygrc->xscalestart : mygrc->yscalestart;
+  const double end = xaxis ? mygrc->xscaleend : mygrc->yscaleend;
+  // Both values come from the viewport before the start edit moves it.
+  const double step = direction * 0.1 * (end - start);
+  (xaxis ? xstartEdit : ystartEdit)->setText(numbertext(start + step));
+  (xaxis ? xendEdit : yendEdit)->setText(numbertext(end + step));
 }
 
-void TgraphprefForm::rightpanButtonClick() {
-  if (!mygrc) return;
-  const double step = 0.1 * (mygrc->xscaleend - mygrc->xscalestart), end = mygrc->xscaleend;
-  xstartEdit->setText(numbertext(mygrc->xscalestart + step));
-  xendEdit->setText(numbertext(end + step));
-}
-
-void TgraphprefForm::leftpanButtonClick() {
-  if (!mygrc) return;
-  const double step = 0.1 * (mygrc->xscaleend - mygrc->xscalestart), end = mygrc->xscaleend;
-  xstartEdit->setText(numbertext(mygrc->xscalestart - step));
-  xendEdit->setText(numbertext(end - step));
-}
-
-void TgraphprefForm::uppanButtonClick() {
-  if (!mygrc) return;
-  const double step = 0.1 * (mygrc->yscaleend - mygrc->yscalestart), end = mygrc->yscaleend;
-  ystartEdit->setText(numbertext(mygrc->yscalestart + step));
-  yendEdit->setText(numbertext(end + step));
-}
-
-void TgraphprefForm::downpanButtonClick() {
-  if (!mygrc) return;
-  const double step = 0.1 * (mygrc->yscaleend - mygrc->yscalestart), end = mygrc->yscaleend;
-  ystartEdit->setText(numbertext(mygrc->yscalestart - step));
-  yendEdit->setText(numbertext(end - step));
-}
+void TgraphprefForm::zoominButtonClick() { zoom(0.4); }
+void TgraphprefForm::zoomoutButtonClick() { zoom(0.625); }
+void TgraphprefForm::rightpanButtonClick() { pan(true, 1); }
+void TgraphprefForm::leftpanButtonClick() { pan(true, -1); }
+void TgraphprefForm::uppanButtonClick() { pan(false, 1); }
+void TgraphprefForm::downpanButtonClick() { pan(false, -1); }
 
 void TgraphprefForm::equalButtonClick() {
   if (!mygrc) return;
@@ -538,41 +517,27 @@ QWidget* TgraphprefForm::owner() const {
   return mygrc && mygrc->paintbox ? mygrc->paintbox->window() : nullptr;
 }
 
-void TgraphprefForm::resizeowner(int entered, bool width, int shown) {
+void TgraphprefForm::resizeowner(bool width, bool tracking) {
   if (!mygrc || mygrc->scrollbox) return;
   QWidget* w = owner();
   if (!w) return;
   // The window grows or shrinks by what the graph must gain; its resize handling sizes the bitmap.
+  // While the value changes the bitmap stands for the graph's size, once it is entered the paint box.
+  const QSize shown = tracking || !mygrc->paintbox ? mygrc->bitmap.size() : mygrc->paintbox->size();
+  const double entered = width ? widthNumberBox->value() : heightNumberBox->value();
   w->setUpdatesEnabled(false);
   if (width)
-    w->resize(static_cast<int>(std::trunc(entered + w->width() - static_cast<double>(shown))), w->height());
+    w->resize(static_cast<int>(std::trunc(entered + w->width() - shown.width())), w->height());
   else
-    w->resize(w->width(), static_cast<int>(std::trunc(entered + w->height() - static_cast<double>(shown))));
+    w->resize(w->width(), static_cast<int>(std::trunc(entered + w->height() - shown.height())));
   w->setUpdatesEnabled(true);
   redraw();
 }
 
-void TgraphprefForm::widthNumberBoxChange() {
-  if (!mygrc || mygrc->scrollbox) return;
-  const int shown = mygrc->paintbox ? mygrc->paintbox->width() : mygrc->bitmap.width();
-  resizeowner(widthNumberBox->value(), true, shown);
-}
-
-void TgraphprefForm::widthNumberBoxChangeTracking() {
-  if (!mygrc || mygrc->scrollbox) return;
-  resizeowner(widthNumberBox->value(), true, mygrc->bitmap.width());
-}
-
-void TgraphprefForm::heightNumberBoxChange() {
-  if (!mygrc || mygrc->scrollbox) return;
-  const int shown = mygrc->paintbox ? mygrc->paintbox->height() : mygrc->bitmap.height();
-  resizeowner(heightNumberBox->value(), false, shown);
-}
-
-void TgraphprefForm::heightNumberBoxChangeTracking() {
-  if (!mygrc || mygrc->scrollbox) return;
-  resizeowner(heightNumberBox->value(), false, mygrc->bitmap.height());
-}
+void TgraphprefForm::widthNumberBoxChange() { resizeowner(true, false); }
+void TgraphprefForm::widthNumberBoxChangeTracking() { resizeowner(true, true); }
+void TgraphprefForm::heightNumberBoxChange() { resizeowner(false, false); }
+void TgraphprefForm::heightNumberBoxChangeTracking() { resizeowner(false, true); }
 
 void TgraphprefForm::ComboBox1Change() {
   defaultextension = exportsuffix(static_cast<exportformat>(std::max(0, ComboBox1->currentIndex())));

@@ -113,7 +113,12 @@ private:
   void setscaleandredraw();
   // The commit rule of the numeric edits: true with the value when the text is a finished number.
   bool committed(const QLineEdit* edit, double& value) const;
-  void resizeowner(int entered, bool width, int shown);
+  // The viewport about its centre to 2 x half of its range on both axes, through the four edits.
+  void zoom(double half);
+  // The viewport moved by a tenth of its range along one axis (direction +1 or -1), through its edits.
+  void pan(bool xaxis, double direction);
+  // The owner window resized so that the graph gets the size entered in a size box.
+  void resizeowner(bool width, bool tracking);
   QWidget* owner() const;
 };
 
