@@ -8,6 +8,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include "app/mainUnit.h"
 #include "app/mixeddistUnit.h"
 #include "app/programicon.h"
 #include "numlib/eventloop.h"
@@ -45,12 +46,9 @@ public:
     return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, initial, filter);
   }
   QString savefilename(const QString& caption, const QString& filter, const QString& initial,
-                       const QString& defaultsuffix) override {
-    QFileDialog dialog(QApplication::activeWindow(), caption, initial, filter);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(defaultsuffix);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return dialog.selectedFiles().constFirst();
+                       QString& selectedfilter) override {
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, initial, filter,
+                                        &selectedfilter);
   }
   bool printdialog(QPrinter& printer) override {
     QPrintDialog dialog(&printer, QApplication::activeWindow());
@@ -86,6 +84,10 @@ void installnumlibhook() {
 void readformatsettings() {
   QString sep = QLocale().decimalPoint();
   setdecimalseparator(sep.size() == 1 && sep[0].unicode() < 0x80 ? sep[0].toLatin1() : '.');
+}
+
+void openstartupfile(TmainForm& form, const QStringList& arguments) {
+  if (arguments.size() > 1) form.openfile(arguments[1]);
 }
 
 void startup() {

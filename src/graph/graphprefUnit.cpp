@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -545,8 +546,16 @@ void TgraphprefForm::ComboBox1Change() {
 
 void TgraphprefForm::expImageButtonClick() {
   if (!mygrc) return;
-  const QString path = platform::getsavefilename(QStringLiteral("Save graph"), {}, {}, defaultextension);
+  QString path = platform::getsavefilename(QStringLiteral("Save graph"), {});
   if (path.isEmpty()) return;
+  // A name without an extension gets the proposed one; the dialog asked only about the name typed.
+  if (QFileInfo(path).suffix().isEmpty()) {
+    path += u'.' + defaultextension;
+    if (QFileInfo::exists(path) &&
+        !platform::askquestion(
+            QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(path).fileName())))
+      return;
+  }
   QString error;
   const bool ok =
       exportgraph(mygrc, path, static_cast<exportformat>(std::max(0, ComboBox1->currentIndex())), error);

@@ -382,6 +382,18 @@ TEST(graphpref, saveasallsevenformats) {
   capture->queue(g.path("picture.bmp"));
   g.pref->expImageButtonClick();
   EXPECT_EQ(QImageReader(g.path("picture.bmp")).format(), "bmp");
+  // The extension added to the name typed makes a file that exists: it is replaced only when the
+  // user agrees.
+  const QByteArray png = filebytes(g.path("graph.png"));
+  g.pref->ComboBox1->setCurrentIndex(5);
+  capture->queue(g.path("graph"));
+  capture->queue(false);
+  g.grc->frame = false;
+  drawgraph(g.grc);
+  g.pref->expImageButtonClick();
+  ASSERT_EQ(capture->questions.size(), 1u);
+  EXPECT_EQ(capture->questions[0], "graph.png already exists.\nDo you want to replace it?");
+  EXPECT_EQ(filebytes(g.path("graph.png")), png);
   // Cancel does nothing.
   capture->queue(test::cancel{});
   g.pref->expImageButtonClick();

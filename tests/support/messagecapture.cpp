@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
-#include <QFileInfo>
 #include <QPrinter>
 
 namespace lumo::test {
@@ -51,21 +50,25 @@ bool messagecapture::inputquery(const QString& caption, const QString& prompt, Q
   return false;
 }
 
-QString messagecapture::openfilename(const QString& caption, const QString&, const QString&) {
+QString messagecapture::openfilename(const QString& caption, const QString& filter, const QString& initial) {
+  filters.push_back(filter);
+  initials.push_back(initial);
   answer a;
   if (!next("open file: " + caption, a)) return {};
   if (auto* s = std::get_if<QString>(&a)) return *s;
   return {};
 }
 
-QString messagecapture::savefilename(const QString& caption, const QString&, const QString&,
-                                     const QString& defaultsuffix) {
+QString messagecapture::savefilename(const QString& caption, const QString& filter, const QString& initial,
+                                     QString& selectedfilter) {
+  filters.push_back(filter);
+  initials.push_back(initial);
   answer a;
   if (!next("save file: " + caption, a)) return {};
-  if (auto* s = std::get_if<QString>(&a)) {
-    if (!s->isEmpty() && !defaultsuffix.isEmpty() && QFileInfo(*s).suffix().isEmpty())
-      return *s + u'.' + defaultsuffix;
-    return *s;
+  if (auto* s = std::get_if<QString>(&a)) return *s;
+  if (auto* f = std::get_if<savefile>(&a)) {
+    selectedfilter = f->filter;
+    return f->path;
   }
   return {};
 }
@@ -119,7 +122,7 @@ public:
     ADD_FAILURE() << "unexpected file dialog: " << caption.toStdString();
     return {};
   }
-  QString savefilename(const QString& caption, const QString&, const QString&, const QString&) override {
+  QString savefilename(const QString& caption, const QString&, const QString&, QString&) override {
     ADD_FAILURE() << "unexpected file dialog: " << caption.toStdString();
     return {};
   }
