@@ -13,6 +13,7 @@
 #include "app/bottompanel.h"
 #include "app/reportview.h"
 #include "app/resultgrid.h"
+#include "graph/graphprefUnit.h"
 #include "graph/grcontext.h"
 #include "numlib/numtext.h"
 #include "support/workbench.h"
@@ -426,13 +427,17 @@ TEST(pca, irisplots) {
   bench.setoption("convexCheck", "true");
   bench.setoption("ellipseCheck", "true");
   bench.setoption("grouplabelsCheck", "true");
+  // Saved as a user saves it: "Graph settings", then the export button of the preferences window.
   QTemporaryDir dir;
-  const QString svg = exportsvg(w->grc1);
-  {
-    QFile f(dir.filePath("scatter.svg"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(svg.toLatin1());
-  }
+  ASSERT_TRUE(bench.click("graphsetButton"));
+  auto* pref = qobject_cast<TgraphprefForm*>(w->grc1->prefForm.data());
+  ASSERT_TRUE(pref);
+  EXPECT_TRUE(pref->isVisible());
+  bench.messages().answers.emplace_back(std::in_place_type<QString>, dir.filePath("scatter.svg"));
+  pref->expImageButton->click();
+  QFile saved(dir.filePath("scatter.svg"));
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  const QString svg = QString::fromLatin1(saved.readAll());
   QProcess lint;
   lint.start("xmllint", {"--noout", dir.filePath("scatter.svg")});
   ASSERT_TRUE(lint.waitForFinished(30000));

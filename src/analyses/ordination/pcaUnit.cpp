@@ -1,10 +1,12 @@
 #include "analyses/ordination/pcaUnit.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -20,6 +22,7 @@
 #include "app/mainUnit.h"
 #include "app/reportview.h"
 #include "app/resultgrid.h"
+#include "graph/graphbox.h"
 #include "graph/grbuilders.h"
 #include "graph/grcontext.h"
 #include "graph/grlines.h"
@@ -179,7 +182,7 @@ TpcaForm::TpcaForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   // Scatter plot options.
   auto* scattertab = new QWidget;
   auto* scl = new QHBoxLayout(scattertab);
-  PaintBox1 = named(new QWidget(scattertab), "PaintBox1");
+  PaintBox1 = named(new Tgraphbox(this, scattertab), "PaintBox1");
   scl->addWidget(PaintBox1, 1);
   auto* scatteropts = new QWidget(scattertab);
   auto* sol = new QVBoxLayout(scatteropts);
@@ -198,6 +201,8 @@ TpcaForm::TpcaForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   grouplabelsCheck = newcheck(scatteropts, "grouplabelsCheck", "Group labels", sol);
   triplotCheck = newcheck(scatteropts, "triplotCheck", "Triplot", sol);
   triplotCheck->setEnabled(false);
+  graphsetButton = PaintBox1->makesettingsbutton(scatteropts);
+  sol->addWidget(graphsetButton);
   sol->addStretch();
   scl->addWidget(scatteropts);
   TabControl1->addTab(scattertab, QStringLiteral("Scatter plot"));
@@ -209,7 +214,7 @@ TpcaForm::TpcaForm(QWidget* owner) : QWidget(owner, Qt::Window) {
 
   auto* loadplottab = new QWidget;
   auto* lpl = new QHBoxLayout(loadplottab);
-  PaintBox2 = named(new QWidget(loadplottab), "PaintBox2");
+  PaintBox2 = named(new Tgraphbox(this, loadplottab), "PaintBox2");
   lpl->addWidget(PaintBox2, 1);
   auto* loadopts = new QWidget(loadplottab);
   auto* lol = new QVBoxLayout(loadopts);
@@ -224,6 +229,8 @@ TpcaForm::TpcaForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   lol->addWidget(new QLabel(QStringLiteral("Component"), loadopts));
   compoCombo = named(new QComboBox(loadopts), "compoCombo");
   lol->addWidget(compoCombo);
+  graphsetButton2 = named(PaintBox2->makesettingsbutton(loadopts), "graphsetButton2");
+  lol->addWidget(graphsetButton2);
   lol->addStretch();
   lpl->addWidget(loadopts);
   TabControl1->addTab(loadplottab, QStringLiteral("Loadings plot"));
@@ -235,12 +242,14 @@ TpcaForm::TpcaForm(QWidget* owner) : QWidget(owner, Qt::Window) {
 
   auto* screetab = new QWidget;
   auto* srl = new QHBoxLayout(screetab);
-  PaintBox3 = named(new QWidget(screetab), "PaintBox3");
+  PaintBox3 = named(new Tgraphbox(this, screetab), "PaintBox3");
   srl->addWidget(PaintBox3, 1);
   auto* screeopts = new QWidget(screetab);
   auto* srol = new QVBoxLayout(screeopts);
   brstickCheck = newcheck(screeopts, "brstickCheck", "Broken stick", srol);
   brstickCheck->setChecked(true);
+  graphsetButton3 = named(PaintBox3->makesettingsbutton(screeopts), "graphsetButton3");
+  srol->addWidget(graphsetButton3);
   srol->addStretch();
   srl->addWidget(screeopts);
   TabControl1->addTab(screetab, QStringLiteral("Scree plot"));
@@ -262,10 +271,17 @@ TpcaForm::TpcaForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   main->addWidget(Layout1, 1);
   main->addWidget(bottomPanel);
 
-  for (QImage* b : {&bitmap1, &bitmap2, &bitmap3}) {
-    *b = QImage(471, 404, QImage::Format_ARGB32_Premultiplied);
-    b->fill(Qt::white);
-  }
+  grc1 = PaintBox1->graph();
+  grc1->axes = true;
+  grc1->centerAx = true;
+  grc1->frame = false;
+  grc2 = PaintBox2->graph();
+  grc2->centerAx = true;
+  grc3 = PaintBox3->graph();
+  grc3->axes = true;
+  grc3->xlabeltext = QStringLiteral("Component");
+  grc3->ylabeltext = QStringLiteral("Eigenvalue %");
+  bottomPanel->copyhandler = [this] { copyButtonClick(); };
   connect(recomputeButton, &QPushButton::clicked, this, &TpcaForm::recomputeButtonClick);
   for (QComboBox* c : {pc1Combo, pc2Combo})
     connect(c, &QComboBox::currentIndexChanged, this, [this] { columnsplot1(); });
@@ -279,8 +295,6 @@ TpcaForm::TpcaForm(QWidget* owner) : QWidget(owner, Qt::Window) {
 }
 
 TpcaForm::~TpcaForm() {
-  for (grcontext** g : {&grc1, &grc2, &grc3})
-    if (*g) freegraph(*g);
   if (orgarr && mainForm()) mainForm()->freearray(orgarr);
 }
 
@@ -871,17 +885,32 @@ void TpcaForm::scaleCheckChange() {
 
 void TpcaForm::coeffRadioChange() { columnsplot2(true); }
 
-void TpcaForm::copyButtonClick() { bottomPanel->copyButtonClick(); }
+void TpcaForm::copyButtonClick() {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (!clipboard) return;
+  QWidget* tab = TabControl1->currentWidget();
+  for (Tgraphbox* box : {PaintBox1, PaintBox2, PaintBox3})
+    if (box->parentWidget() == tab) {
+      clipboard->setImage(box->graph()->bitmap);
+      return;
+    }
+  QString text;
+  if (tab == TMSFMXGrid1->parentWidget())
+    text = gridtotext(*TMSFMXGrid1);
+  else if (tab == TMSFMXGrid2->parentWidget())
+    text = gridtotext(*TMSFMXGrid2);
+  else if (tab == sphericityHTMLText->parentWidget())
+    text = sphericityHTMLText->plaintext();
+  else if (tab == summaryGrid->parentWidget())
+    text = gridtotext(*summaryGrid);
+  else
+    return;  // the 3-D view is not built yet
+  clipboard->setText(text);
+}
 
 void TpcaForm::columnsplot1() {
   if (pc1Combo->count() == 0 || pc2Combo->count() == 0 || !orgarr) return;
-  if (!grc1) {
-    grc1 = newgraph(bitmap1, PaintBox1, this);
-    grc1->axes = true;
-    grc1->centerAx = true;
-    grc1->frame = false;
-  } else
-    cleargraph(grc1);
+  cleargraph(grc1);
   setscale(grc1);
   const int kx = std::max(0, pc1Combo->currentIndex()) + 1, ky = std::max(0, pc2Combo->currentIndex()) + 1;
   grc1->xlabeltext = QStringLiteral("Component ") + QString::number(kx);
@@ -924,17 +953,12 @@ void TpcaForm::columnsplot1() {
   if (grouplabelsCheck->isChecked())
     addgrouplabels(grc1, x, y, orgarr->group1nums, orgarr->group1names, false);
   autoscale(grc1, true, true);
-  drawgraph(grc1);
-  PaintBox1->update();
+  PaintBox1->replot();
 }
 
 void TpcaForm::columnsplot2(bool loadtable) {
   if (compoCombo->count() == 0 || !orgarr) return;
-  if (!grc2) {
-    grc2 = newgraph(bitmap2, PaintBox2, this);
-    grc2->centerAx = true;
-  } else
-    cleargraph(grc2);
+  cleargraph(grc2);
   setscale(grc2);
   const int p = analysed(), k = std::max(0, compoCombo->currentIndex()) + 1;
   const bool coefficients = coeffRadio->isChecked();
@@ -954,22 +978,14 @@ void TpcaForm::columnsplot2(bool loadtable) {
   autoscale(grc2, true, true);
   grc2->xscalestart = 0;
   grc2->xscaleend = p + 1;
-  setscale(grc2);
   grc2->ylabeltext = coefficients ? QStringLiteral("Loading") : QStringLiteral("Correlation");
-  drawgraph(grc2);
-  PaintBox2->update();
+  PaintBox2->replot();
   if (loadtable) filloadtable();
 }
 
 void TpcaForm::columnsplot3() {
   if (!orgarr || numcomp < 1) return;
-  if (!grc3) {
-    grc3 = newgraph(bitmap3, PaintBox3, this);
-    grc3->axes = true;
-    grc3->xlabeltext = QStringLiteral("Component");
-    grc3->ylabeltext = QStringLiteral("Eigenvalue %");
-  } else
-    cleargraph(grc3);
+  cleargraph(grc3);
   setscale(grc3);
   const int n = numcomp;
   double s = 0;
@@ -1001,9 +1017,7 @@ void TpcaForm::columnsplot3() {
   grc3->xscalestart = 0;
   grc3->xscaleend = n + 1;
   if (n <= 18) grc3->mintick = n + 2;
-  setscale(grc3);
-  drawgraph(grc3);
-  PaintBox3->update();
+  PaintBox3->replot();
 }
 
 }  // namespace lumo

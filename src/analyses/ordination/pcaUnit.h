@@ -5,7 +5,6 @@
 // eigenvalue shares and coefficients.
 #pragma once
 
-#include <QImage>
 #include <QWidget>
 #include <cstdint>
 
@@ -24,6 +23,7 @@ namespace lumo {
 
 class Tbottompanel;
 struct grcontext;
+class Tgraphbox;
 class Treportview;
 class Tresultgrid;
 
@@ -71,8 +71,8 @@ public:
   TarrayD booteiglo, booteighi;
   TarrayDD bootloadlo, bootloadhi;
   bool processing = false;
+  // The graphs of the three plot tabs, owned by their paint boxes.
   grcontext *grc1 = nullptr, *grc2 = nullptr, *grc3 = nullptr;
-  QImage bitmap1, bitmap2, bitmap3;
 
   QTabWidget* TabControl1;
   QWidget* Layout1;
@@ -85,7 +85,8 @@ public:
   QCheckBox *ellipseCheck, *convexCheck, *mstCheck, *labelsCheck, *biplotCheck, *scaleCheck,
       *grouplabelsCheck, *triplotCheck, *brstickCheck;
   QRadioButton *coeffRadio, *corrRadio;
-  QWidget *PaintBox1, *PaintBox2, *PaintBox3;
+  Tgraphbox *PaintBox1, *PaintBox2, *PaintBox3;
+  QPushButton *graphsetButton, *graphsetButton2, *graphsetButton3;
   QProgressBar* TMSFMXProgressBar1;
   Tbottompanel* bottomPanel;
 
