@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <cmath>
 
@@ -500,4 +503,82 @@ TEST(pca, irisplots) {
   EXPECT_EQ(w->grc2->ylabeltext, "Loading");
   bench.setoption("corrRadio", "true");
   EXPECT_EQ(w->grc2->ylabeltext, "Correlation");
+}
+
+// R: prcomp(rbind(c(1, 2, 3, 4), c(2, 1, 0, 5), c(4, 4, 1, 1)))$sdev^2 and of rbind(c(1, 5), c(3, 2)).
+TEST(pca, fewrows) {
+  struct fewcase {
+    const char* name;
+    const char* sheet;
+    std::vector<double> eigenvalues;
+  };
+  const fewcase cases[] = {
+      {"more variables than rows",
+       "\t-\t-\t-\t-\n\tA\tB\tC\tD\n\t1\t2\t3\t4\n\t2\t1\t0\t5\n\t4\t4\t1\t1",
+       {8.3951176, 2.9382157}},
+      {"two by two", "\t-\t-\n\tA\tB\n\t1\t5\n\t3\t2", {6.5}},
+  };
+  for (const fewcase& c : cases) {
+    SCOPED_TRACE(c.name);
+    pcabench bench;
+    bench.sheet(c.sheet);
+    TpcaForm* w = bench.run();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(bench.messages().messages.empty());
+    const int n = static_cast<int>(c.eigenvalues.size());
+    ASSERT_EQ(w->summaryGrid->rowcount(), n + 1);
+    for (int k = 1; k <= n; ++k)
+      EXPECT_NEAR(value(w->summaryGrid->cell(1, k)), c.eigenvalues[k - 1], 1e-5);
+    EXPECT_EQ(w->pc1Combo->count(), n);
+    EXPECT_EQ(w->pc2Combo->currentIndex(), n > 1 ? 1 : 0);
+    EXPECT_EQ(w->grc1->ylabeltext, n > 1 ? "Component 2" : "Component 1");
+    EXPECT_EQ(w->TMSFMXGrid1->colcount(), n + 1);
+    // The zero eigenvalues beyond the shown components make the determinant 0 or next to it.
+    const QString r = w->sphericityHTMLText->text();
+    EXPECT_TRUE(r.contains("Non-positive determinant") || r.contains("E-")) << r.toStdString();
+  }
+}
+
+// A failed Recompute keeps what the window showed, also when a plot option redraws it; the same
+// failure in the run the command starts leaves the window hidden without its copy.
+TEST(pca, failedrunkeepsresults) {
+  pcabench bench;
+  bench.sheet("\t-\t-\t-\n\tA\tB\tC\n\t1\t7\t2\n\t2\t7\t9\n\t4\t7\t1\n\t3\t7\t5");
+  TpcaForm* w = bench.run();
+  ASSERT_TRUE(w);
+  const QString scores = gridtotext(*w->TMSFMXGrid1), loadings = gridtotext(*w->TMSFMXGrid2);
+  bench.setoption("matrixCombo", "Correlation");
+  bench.recompute();
+  EXPECT_EQ(bench.messages().texts(), std::vector<QString>{"Error: Zero variance in column"});
+  bench.messages().clear();
+  bench.setoption("scaleCheck", "true");
+  bench.setoption("scaleCheck", "false");
+  bench.setoption("corrRadio", "true");
+  bench.setoption("coeffRadio", "true");
+  EXPECT_EQ(gridtotext(*w->TMSFMXGrid1), scores);
+  EXPECT_EQ(gridtotext(*w->TMSFMXGrid2), loadings);
+
+  EXPECT_EQ(bench.run(), w);
+  EXPECT_EQ(bench.messages().texts(), std::vector<QString>{"Error: Zero variance in column"});
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_FALSE(w->orgarr);
+}
+
+TEST(pca, copybytab) {
+  pcabench bench;
+  bench.sheet(irissheet());
+  TpcaForm* w = bench.run();
+  ASSERT_TRUE(w);
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  w->TabControl1->setCurrentIndex(6);  // Sphericity
+  ASSERT_TRUE(bench.click("copyButton"));
+  EXPECT_EQ(clipboard->text(), w->sphericityHTMLText->plaintext());
+  EXPECT_TRUE(clipboard->text().startsWith(QString::fromUtf8("Bartletts\u00B4s sphericity test")));
+  w->TabControl1->setCurrentIndex(4);  // Loadings
+  ASSERT_TRUE(bench.click("copyButton"));
+  EXPECT_EQ(clipboard->text(), gridtotext(*w->TMSFMXGrid2));
+  w->TabControl1->setCurrentIndex(5);  // Scree plot
+  ASSERT_TRUE(bench.click("copyButton"));
+  EXPECT_EQ(clipboard->image().size(), w->grc3->bitmap.size());
 }

@@ -340,6 +340,26 @@ void TpcaForm::recomputeButtonClick() { recompute(); }
 
 void TpcaForm::recompute() {
   if (!orgarr) return;
+  // A run that stops part way puts back the results the tables and graphs were drawn from, so that
+  // redrawing them (a plot option, "Eigenvalue scale") still shows the earlier analysis.
+  struct Tresults {
+    TarrayDD arr, V, distmat, envcorr;
+    TarrayD d;
+    int numcomp, envn;
+  } kept{arr, V, distmat, envcorr, d, numcomp, envn};
+  runanalysis();
+  if (stopped_) {
+    arr = std::move(kept.arr);
+    V = std::move(kept.V);
+    distmat = std::move(kept.distmat);
+    envcorr = std::move(kept.envcorr);
+    d = std::move(kept.d);
+    numcomp = kept.numcomp;
+    envn = kept.envn;
+  }
+}
+
+void TpcaForm::runanalysis() {
   err = 0;
   stopped_ = true;
   const int e = envirNumber->value();

@@ -94,6 +94,7 @@ protected:
   void closeEvent(QCloseEvent* event) override;
 
 private:
+  void runanalysis();
   bool correlation() const;
   double score(int i, int k, bool scaled) const;
   double loadingvalue(int i, int k, bool coefficients) const;
