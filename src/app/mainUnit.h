@@ -52,6 +52,16 @@ public:
   int ReadNexusFile(const QString& fname);
   int writeNexus(const QString& filename);
 
+  // Exchange with other programs. The Excel import asks for the sheet's layout first and returns 1
+  // when that is cancelled; a file that is no workbook throws the reading error, as writeRTF throws
+  // its failure. writeText and writeExcel return 1 after showing theirs.
+  int readexcel(const QString& fname);
+  int writeExcel(const QString& filename);
+  int writeText(const QString& filename);
+  int writeRTF(const QString& filename);
+  // Opens the text import window on the file.
+  void readtextfile(const QString& fname);
+
   void FormCreate();
   void FormCloseQuery(bool& CanClose);
   void recoverButtonClick();
@@ -111,6 +121,8 @@ public:
   std::vector<QString> dictionarycode, dictionaryname;  // 0..3000
   bool dirtyflag = false;                               // the spreadsheet has unsaved changes
   bool doundo = true;
+  // Where an Excel sheet's first cell goes to and comes from: set by the last Excel import.
+  int excelstartcol = 1, excelstartrow = 1;
   bool getcolumns_silent = false;       // the column copy reads invalid cells as missing
   std::vector<QString> symbitmapnames;  // 1..8: the file each image symbol came from
   std::vector<std::vector<int>> landmarkpolygons;
