@@ -3,11 +3,9 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStringDecoder>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <vector>
 
@@ -59,13 +57,6 @@ QStringList splitlines(const QString& text) {
   return lines;
 }
 
-QRadioButton* separatorchoice(QGroupBox* group, const char* name, const char* caption) {
-  auto* radio = new QRadioButton(QString::fromLatin1(caption), group);
-  radio->setObjectName(QLatin1String(name));
-  group->layout()->addWidget(radio);
-  return radio;
-}
-
 }  // namespace
 
 QStringList cuttextline(const QString& line, QChar separator) {
@@ -100,12 +91,10 @@ TimportfileForm::TimportfileForm(QWidget* owner, Ttextimporthost host)
   setWindowTitle(QStringLiteral("Import text file"));
   setAttribute(Qt::WA_DeleteOnClose);
 
-  separatorGroup = new QGroupBox(QStringLiteral("Separator"), this);
-  separatorGroup->setObjectName(QStringLiteral("separatorGroup"));
-  new QVBoxLayout(separatorGroup);
-  tabRadio = separatorchoice(separatorGroup, "tabRadio", "Tab");
-  whitespaceRadio = separatorchoice(separatorGroup, "whitespaceRadio", "Whitespace");
-  commaRadio = separatorchoice(separatorGroup, "commaRadio", "Comma");
+  separatorGroup = choicegroup(this, "separatorGroup", "Separator");
+  tabRadio = addchoice(separatorGroup, "tabRadio", "Tab");
+  whitespaceRadio = addchoice(separatorGroup, "whitespaceRadio", "Whitespace");
+  commaRadio = addchoice(separatorGroup, "commaRadio", "Comma");
   tabRadio->setChecked(true);
 
   okButton = new QPushButton(QStringLiteral("Import"), this);
@@ -113,18 +102,7 @@ TimportfileForm::TimportfileForm(QWidget* owner, Ttextimporthost host)
   cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
   cancelButton->setObjectName(QStringLiteral("cancelButton"));
 
-  auto* groups = new QHBoxLayout;
-  groups->addWidget(layout.rowsGroup);
-  groups->addWidget(layout.columnsGroup);
-  groups->addWidget(separatorGroup);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(okButton);
-  buttons->addWidget(cancelButton);
-  auto* main = new QVBoxLayout(this);
-  main->addLayout(groups);
-  main->addStretch();
-  main->addLayout(buttons);
+  layout.arrange(this, {separatorGroup}, okButton, cancelButton);
   resize(520, 200);
 
   connect(okButton, &QPushButton::clicked, this, &TimportfileForm::okButtonClick);

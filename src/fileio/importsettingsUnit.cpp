@@ -1,9 +1,6 @@
 #include "fileio/importsettingsUnit.h"
 
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "platform/dialogs.h"
 #include "platform/residentwindow.h"
@@ -19,17 +16,7 @@ TimportsettingsForm::TimportsettingsForm(QWidget* owner) : QDialog(owner), layou
   cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
   cancelButton->setObjectName(QStringLiteral("cancelButton"));
 
-  auto* groups = new QHBoxLayout;
-  groups->addWidget(layout.rowsGroup);
-  groups->addWidget(layout.columnsGroup);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(okButton);
-  buttons->addWidget(cancelButton);
-  auto* main = new QVBoxLayout(this);
-  main->addLayout(groups);
-  main->addStretch();
-  main->addLayout(buttons);
+  layout.arrange(this, {}, okButton, cancelButton);
   resize(400, 200);
 
   connect(okButton, &QPushButton::clicked, this, &QDialog::accept);

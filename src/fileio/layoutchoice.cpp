@@ -1,42 +1,57 @@
 #include "fileio/layoutchoice.h"
 
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace lumo {
 
-namespace {
-
-QRadioButton* choice(QGroupBox* group, const char* name, const char* caption) {
+QRadioButton* addchoice(QGroupBox* group, const char* name, const char* caption) {
   auto* radio = new QRadioButton(QString::fromLatin1(caption), group);
   radio->setObjectName(QLatin1String(name));
   group->layout()->addWidget(radio);
   return radio;
 }
 
-QGroupBox* group(QWidget* parent, const char* name, const char* caption) {
+QGroupBox* choicegroup(QWidget* parent, const char* name, const char* caption) {
   auto* box = new QGroupBox(QString::fromLatin1(caption), parent);
   box->setObjectName(QLatin1String(name));
   new QVBoxLayout(box);
   return box;
 }
 
-}  // namespace
-
 Tlayoutchoice::Tlayoutchoice(QWidget* parent) {
-  rowsGroup = group(parent, "rowsGroup", "Rows contain");
-  norowRadio = choice(rowsGroup, "norowRadio", "Only data cells");
-  rownameRadio = choice(rowsGroup, "rownameRadio", "Names, data");
-  rowsymRadio = choice(rowsGroup, "rowsymRadio", "Symbols, names, data");
-  rowcolorRadio = choice(rowsGroup, "rowcolorRadio", "Colors, symbols, names, data");
+  rowsGroup = choicegroup(parent, "rowsGroup", "Rows contain");
+  norowRadio = addchoice(rowsGroup, "norowRadio", "Only data cells");
+  rownameRadio = addchoice(rowsGroup, "rownameRadio", "Names, data");
+  rowsymRadio = addchoice(rowsGroup, "rowsymRadio", "Symbols, names, data");
+  rowcolorRadio = addchoice(rowsGroup, "rowcolorRadio", "Colors, symbols, names, data");
   rownameRadio->setChecked(true);
 
-  columnsGroup = group(parent, "columnsGroup", "Columns contain");
-  nocolumnRadio = choice(columnsGroup, "nocolumnRadio", "Only data cells");
-  columnnameRadio = choice(columnsGroup, "columnnameRadio", "Names, data");
-  columntypeRadio = choice(columnsGroup, "columntypeRadio", "Types, names, data");
+  columnsGroup = choicegroup(parent, "columnsGroup", "Columns contain");
+  nocolumnRadio = addchoice(columnsGroup, "nocolumnRadio", "Only data cells");
+  columnnameRadio = addchoice(columnsGroup, "columnnameRadio", "Names, data");
+  columntypeRadio = addchoice(columnsGroup, "columntypeRadio", "Types, names, data");
   columnnameRadio->setChecked(true);
+}
+
+void Tlayoutchoice::arrange(QWidget* window, std::initializer_list<QWidget*> moregroups, QPushButton* ok,
+                            QPushButton* cancel) const {
+  auto* groups = new QHBoxLayout;
+  groups->addWidget(rowsGroup);
+  groups->addWidget(columnsGroup);
+  for (QWidget* g : moregroups)
+    groups->addWidget(g);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  auto* main = new QVBoxLayout(window);
+  main->addLayout(groups);
+  main->addStretch();
+  main->addLayout(buttons);
 }
 
 int Tlayoutchoice::firstgridcolumn() const {

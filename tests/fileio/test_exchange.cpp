@@ -1,20 +1,16 @@
 #include <freexl.h>
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <cmath>
 #include <map>
 
-#include "app/mainUnit.h"
 #include "fileio/excelUnit.h"
 #include "fileio/textexport.h"
-#include "sheet/gridmodel.h"
-#include "support/workbench.h"
+#include "sheetfiletest.h"
 
 using namespace lumo;
 using lumo::test::workbench;
@@ -51,25 +47,8 @@ bool readback(const QString& path, unsigned& rows, unsigned short& cols,
   return ok;
 }
 
-class exchange : public ::testing::Test {
+class exchange : public test::sheetfiletest {
 protected:
-  workbench wb;
-  QTemporaryDir dir;
-
-  TmainForm& mf() { return wb.mainform(); }
-  Tgridmodel& grid() { return mf().grid(); }
-  QString cell(int c, int r) { return grid().cell(c, r); }
-  QString path(const QString& name) { return dir.filePath(name); }
-  QByteArray bytes(const QString& p) {
-    QFile f(p);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    return f.readAll();
-  }
-  void write(const QString& p, const QByteArray& content) {
-    QFile f(p);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(content);
-  }
   // Answers the Excel import settings with the two choices and OK.
   void answersettings(const char* rows, const char* columns) {
     wb.messages().queue(test::dialogaction([rows, columns](QDialog& d) {
@@ -134,7 +113,7 @@ TEST_F(exchange, failedwriteskeeptheoldfile) {
   EXPECT_THROW(mf().writeRTF(missing + ".rtf"), rtferror);
 
   // Too large a sheet for Excel is refused before the file is touched.
-  write(path("old.xls"), "old");
+  file("old", "old.xls");
   grid().setcolcount(300);
   grid().setcell(290, 3, "x");
   wb.messages().clear();
@@ -146,7 +125,7 @@ TEST_F(exchange, failedwriteskeeptheoldfile) {
 
 TEST_F(exchange, excelwrittenasnumbersandtexts) {
   fillsample();
-  write(path("s.xls"), "an older file");
+  file("an older file", "s.xls");
   ASSERT_EQ(mf().writeExcel(path("s.xls")), 0);
   unsigned rows = 0;
   unsigned short cols = 0;
@@ -275,7 +254,7 @@ TEST_F(exchange, noworkbook) {
   for (const QByteArray& content :
        {QByteArray("1\t2\r\n3\t4\r\n"), QByteArray(),
         QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, '\xFF')}) {
-    write(path("x.xls"), content);
+    file(content, "x.xls");
     mf().initializeGrid();
     answersettings("rownameRadio", "columnnameRadio");
     EXPECT_THROW(mf().readexcel(path("x.xls")), excelerror);

@@ -1,43 +1,25 @@
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 
 #include "app/getform.h"
-#include "app/mainUnit.h"
 #include "fileio/importfileUnit.h"
 #include "fileio/importsettingsUnit.h"
-#include "sheet/gridmodel.h"
-#include "support/workbench.h"
+#include "sheetfiletest.h"
 
 using namespace lumo;
 using lumo::test::workbench;
 
 namespace {
 
-class textimport : public ::testing::Test {
+class textimport : public test::sheetfiletest {
 protected:
-  workbench wb;
-  QTemporaryDir dir;
-
-  TmainForm& mf() { return wb.mainform(); }
-  Tgridmodel& grid() { return mf().grid(); }
-  QString cell(int c, int r) { return grid().cell(c, r); }
-
-  QString file(const QByteArray& content, const QString& name = QStringLiteral("t.txt")) {
-    QString path = dir.filePath(name);
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(content);
-    return path;
-  }
   // Opens the window on the file as the open command does, with undo recording off.
   TimportfileForm* open(const QByteArray& content) {
     mf().doundo = false;
-    mf().readtextfile(file(content));
+    mf().readtextfile(file(content, "t.txt"));
     auto* form = mf().findChild<TimportfileForm*>();
     EXPECT_TRUE(form && form->isVisible());
     return form;
@@ -55,12 +37,6 @@ protected:
       choose(form, r);
     form->findChild<QPushButton*>("okButton")->click();
     wb.processevents();
-  }
-  std::vector<QString> row(int r, int from, int to) {
-    std::vector<QString> v;
-    for (int c = from; c <= to; ++c)
-      v.push_back(cell(c, r));
-    return v;
   }
 };
 
