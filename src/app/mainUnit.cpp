@@ -25,6 +25,7 @@
 #include "graph/symbitmaps.h"
 #include "numlib/randomgenerators.h"
 #include "platform/dialogs.h"
+#include "platform/named.h"
 #include "scripting/scriptUnit.h"
 #include "sheet/expressionUnit.h"
 #include "sheet/gridmodel.h"
@@ -38,12 +39,6 @@ namespace {
 TmainForm* theform = nullptr;
 
 constexpr int toolbarheight = 73;
-
-template <class T>
-T* named(T* widget, const char* name) {
-  widget->setObjectName(QLatin1String(name));
-  return widget;
-}
 
 // The tool bar is only 73 high: its groups keep their margins small.
 template <class L>
@@ -89,6 +84,7 @@ TmainForm::TmainForm(QWidget* parent) : QMainWindow(parent) {
   connect(squareCheck, &QCheckBox::toggled, this, &TmainForm::squareCheckChange);
   connect(decimalCombo, &QComboBox::currentIndexChanged, this, &TmainForm::decimalComboChange);
   connect(recoverButton, &QPushButton::clicked, this, &TmainForm::recoverButtonClick);
+  connect(MainGrid, &Tmaingrid::filedropped, this, &TmainForm::openfile);
   FormCreate();
 }
 

@@ -62,6 +62,22 @@ public:
   // Opens the text import window on the file.
   void readtextfile(const QString& fname);
 
+  // Native data files: the spreadsheet with the image symbols, decimals, chart, polygons, column
+  // widths and trees. The readers throw the reading error, leaving what was read before it.
+  int writeLumo(const QString& filename);
+  bool islumofile(const QString& fname) const;
+  int readlumofile(const QString& fname);
+  bool isoldlumofile(const QString& fname) const;
+  int readoldlumofile(const QString& fname);
+
+  // Opens a data file into the document by the reader its name or content picks (File > Open, a file
+  // dropped on the spreadsheet, the file named on the command line).
+  void openfile(const QString& fname);
+  void MenuNewClick();
+  void MenuOpenClick();
+  void MenuSaveClick();
+  void MenuSaveAsClick();
+
   void FormCreate();
   void FormCloseQuery(bool& CanClose);
   void recoverButtonClick();
@@ -123,6 +139,9 @@ public:
   bool doundo = true;
   // Where an Excel sheet's first cell goes to and comes from: set by the last Excel import.
   int excelstartcol = 1, excelstartrow = 1;
+  // PathName holds the native file this document was read from or last written to, so Save may
+  // write it again.
+  bool nativefile = false;
   bool getcolumns_silent = false;       // the column copy reads invalid cells as missing
   std::vector<QString> symbitmapnames;  // 1..8: the file each image symbol came from
   std::vector<std::vector<int>> landmarkpolygons;

@@ -4,6 +4,7 @@
 
 #include "app/aboutUnit.h"
 #include "app/mainUnit.h"
+#include "sheet/rowcolsymUnit.h"
 
 namespace lumo {
 
@@ -28,10 +29,10 @@ constexpr Tmenurun none() { return {}; }
 // clang-format off
 const Tmenuitem items[] = {
     // File
-    {"File", "", "", "New", "MenuNew", "", handler()},
-    {"File", "", "", "Open ...", "MenuOpen", "Ctrl+O", handler()},
-    {"File", "", "", "Save", "MenuSave", "Ctrl+S", handler()},
-    {"File", "", "", "Save as ...", "MenuSaveAs", "", handler()},
+    {"File", "", "", "New", "MenuNew", "", handler(&TmainForm::MenuNewClick)},
+    {"File", "", "", "Open ...", "MenuOpen", "Ctrl+O", handler(&TmainForm::MenuOpenClick)},
+    {"File", "", "", "Save", "MenuSave", "Ctrl+S", handler(&TmainForm::MenuSaveClick)},
+    {"File", "", "", "Save as ...", "MenuSaveAs", "", handler(&TmainForm::MenuSaveAsClick)},
     {"File", "", "", "Exit", "MenuExit", "Ctrl+Q", handler(&TmainForm::MenuExitClick)},
 
     // Edit
@@ -45,7 +46,7 @@ const Tmenuitem items[] = {
     {"Edit", "", "", "Insert more columns ...", "MenuItemInsertcols", "", handler()},
     {"Edit", "", "", "Remove", "MenuItemRemove", "", handler()},
     {"Edit", "", "", "Remove uninformative rows/columns ...", "MenuItemRemUninform", "", window("TremovenodataForm")},
-    {"Edit", "", "", "Row colors/symbols ...", "MenuItemColsym", "", window("TrowcolsymForm")},
+    {"Edit", "", "", "Row colors/symbols ...", "MenuItemColsym", "", window<TrowcolsymForm>("TrowcolsymForm")},
     {"Edit", "", "", "Find ...", "MenuItemFind", "", handler()},
     {"Edit", "", "", "Replace ...", "MenuItemReplace", "", handler()},
     {"Edit", "", "", "Fill ...", "MenuItemFill", "", handler()},

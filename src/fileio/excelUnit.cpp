@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "fileio/compoundfile.h"
-#include "fileio/savefile.h"
+#include "fileio/filetext.h"
 #include "numlib/numtext.h"
 #include "platform/dialogs.h"
 #include "sheet/gridmodel.h"

@@ -5,11 +5,10 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStringDecoder>
 #include <algorithm>
 #include <vector>
 
-#include "numlib/codepage.h"
+#include "fileio/filetext.h"
 #include "platform/dialogs.h"
 #include "sheet/gridmodel.h"
 
@@ -27,19 +26,6 @@ QString trimmedright(QString s) {
   while (n > 0 && isblankortab(s[n - 1]))
     --n;
   s.truncate(n);
-  return s;
-}
-
-QString decodetextfile(const QByteArray& bytes) {
-  if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
-  if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-    QStringDecoder decoder(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE
-                                                        : QStringConverter::Utf16BE);
-    return decoder(bytes.mid(2));
-  }
-  QString s(bytes.size(), Qt::Uninitialized);
-  for (qsizetype i = 0; i < bytes.size(); ++i)
-    s[i] = QChar(static_cast<char16_t>(cp1252tounicode(static_cast<unsigned char>(bytes[i]))));
   return s;
 }
 
@@ -114,7 +100,7 @@ TimportfileForm::~TimportfileForm() { FormDestroy(); }
 void TimportfileForm::execute(const QString& fname) {
   filename = fname;
   QFile file(fname);
-  slist = file.open(QIODevice::ReadOnly) ? splitlines(decodetextfile(file.readAll())) : QStringList();
+  slist = file.open(QIODevice::ReadOnly) ? splitlines(decodetext(file.readAll())) : QStringList();
   show();
 }
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "fileio/savefile.h"
+#include "fileio/filetext.h"
 #include "numlib/codepage.h"
 #include "platform/dialogs.h"
 #include "sheet/gridmodel.h"

@@ -10,8 +10,10 @@
 #include "graph/grareas.h"
 #include "graph/graxes.h"
 #include "graph/grcolors.h"
+#include "graph/grellipse.h"
 #include "graph/grlegend.h"
 #include "graph/grlines.h"
+#include "graph/grrepel.h"
 #include "graph/grsymbols.h"
 #include "graph/grtext.h"
 #include "numlib/codepage.h"
@@ -292,6 +294,9 @@ void drawobject(grcontextP grc, int index, QPainter& canvas) {
   case otype::Image:
     drawimage(grc, index, canvas);
     break;
+  case otype::Ellipse:
+    drawellipsefigure(grc, index, canvas);
+    break;
   case otype::Txt:
     drawtxt(grc, index, canvas);
     break;
@@ -457,7 +462,8 @@ bool drawgraph(grcontextP grc) {
     }
   }
 
-  // The label repel moves the Txt objects here, before they are drawn, unless fixedlabels is on.
+  // The labels are laid out afresh from their anchors, after the frame and before the objects.
+  if (!grc->fixedlabels) repellabels(grc, canvas);
 
   const int count = static_cast<int>(grc->grobjects.size());
   {

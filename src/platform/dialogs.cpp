@@ -18,7 +18,7 @@ public:
   bool question(const QString&) override { return false; }
   bool inputquery(const QString&, const QString&, QString&) override { return false; }
   QString openfilename(const QString&, const QString&, const QString&) override { return {}; }
-  QString savefilename(const QString&, const QString&, const QString&) override { return {}; }
+  QString savefilename(const QString&, const QString&, const QString&, QString&) override { return {}; }
   bool printdialog(QPrinter&) override { return false; }
   int execdialog(QDialog&) override { return 0; }
 };
@@ -73,7 +73,12 @@ QString getopenfilename(const QString& caption, const QString& filter, const QSt
   return handler().openfilename(caption, filter, initial);
 }
 QString getsavefilename(const QString& caption, const QString& filter, const QString& initial) {
-  return handler().savefilename(caption, filter, initial);
+  QString selected;
+  return handler().savefilename(caption, filter, initial, selected);
+}
+QString getsavefilename(const QString& caption, const QString& filter, const QString& initial,
+                        QString& selectedfilter) {
+  return handler().savefilename(caption, filter, initial, selectedfilter);
 }
 bool printdialog(QPrinter& printer) { return handler().printdialog(printer); }
 int execdialog(QDialog& dialog) { return handler().execdialog(dialog); }

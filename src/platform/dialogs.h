@@ -23,7 +23,10 @@ public:
   virtual bool inputquery(const QString& caption, const QString& prompt, QString& value) = 0;
   // The chosen path, or an empty string when cancelled.
   virtual QString openfilename(const QString& caption, const QString& filter, const QString& initial) = 0;
-  virtual QString savefilename(const QString& caption, const QString& filter, const QString& initial) = 0;
+  // The filter's types are separated by ";;"; selectedfilter holds the preselected one on entry and
+  // the one chosen on return.
+  virtual QString savefilename(const QString& caption, const QString& filter, const QString& initial,
+                               QString& selectedfilter) = 0;
   virtual bool printdialog(QPrinter& printer) = 0;
   // A modal dialog of the program's own; returns its result code.
   virtual int execdialog(QDialog& dialog) = 0;
@@ -44,6 +47,8 @@ bool askquestion(const QString& text);
 bool inputquery(const QString& caption, const QString& prompt, QString& value);
 QString getopenfilename(const QString& caption, const QString& filter, const QString& initial = {});
 QString getsavefilename(const QString& caption, const QString& filter, const QString& initial = {});
+QString getsavefilename(const QString& caption, const QString& filter, const QString& initial,
+                        QString& selectedfilter);
 bool printdialog(QPrinter& printer);
 int execdialog(QDialog& dialog);
 

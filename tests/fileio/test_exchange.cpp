@@ -10,7 +10,7 @@
 
 #include "fileio/excelUnit.h"
 #include "fileio/textexport.h"
-#include "sheetfiletest.h"
+#include "support/sheetfiletest.h"
 
 using namespace lumo;
 using lumo::test::workbench;

@@ -8,7 +8,7 @@
 #include "fileio/nexusUnit.h"
 #include "numlib/numtext.h"
 #include "sheet/gridmodel.h"
-#include "sheetfiletest.h"
+#include "support/sheetfiletest.h"
 #include "support/workbench.h"
 
 using namespace lumo;

@@ -7,7 +7,7 @@
 #include "app/getform.h"
 #include "fileio/importfileUnit.h"
 #include "fileio/importsettingsUnit.h"
-#include "sheetfiletest.h"
+#include "support/sheetfiletest.h"
 
 using namespace lumo;
 using lumo::test::workbench;

@@ -8,7 +8,9 @@
 #include <deque>
 
 #include "app/application.h"
+#include "app/mainUnit.h"
 #include "app/menutable.h"
+#include "fileio/importfileUnit.h"
 #include "platform/dialogs.h"
 #include "support/workbench.h"
 
@@ -56,7 +58,7 @@ public:
   QString openfilename(const QString& caption, const QString&, const QString&) override {
     return next(caption);
   }
-  QString savefilename(const QString& caption, const QString&, const QString&) override {
+  QString savefilename(const QString& caption, const QString&, const QString&, QString&) override {
     return next(caption);
   }
   bool printdialog(QPrinter&) override { return false; }
@@ -137,10 +139,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "lumo-probe: %s\n", qPrintable(what));
     return status;
   };
-  // Opening data files comes with the File commands; until then the command runs on the empty sheet.
   if (!QFileInfo(p.file).isReadable()) return fault(QStringLiteral("cannot read \"%1\"").arg(p.file), 2);
-  std::fprintf(stderr, "lumo-probe: this build opens no data files yet; \"%s\" is not read\n",
-               qPrintable(p.file));
+  bench.open(p.file);
+  // A file no reader takes opens in the text import window, and is imported with its first choices.
+  if (auto* importwindow = bench.mainform().findChild<lumo::TimportfileForm*>()) {
+    importwindow->okButtonClick();
+    bench.processevents();
+  }
+  if (messages->sawerror) return fault(QStringLiteral("\"%1\" could not be opened").arg(p.file), 1);
 
   QString error;
   if (!bench.select(p.select, &error)) return fault(error, 2);

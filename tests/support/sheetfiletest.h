@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QTemporaryDir>
 
 #include "app/mainUnit.h"
 #include "sheet/gridmodel.h"
+#include "support/filefixture.h"
 #include "support/workbench.h"
 
 namespace lumo::test {
@@ -23,17 +23,12 @@ protected:
   QString path(const QString& name) { return dir.filePath(name); }
   // A file of that content in the folder; its path.
   QString file(const QByteArray& content, const QString& name) {
-    QString p = path(name);
-    QFile f(p);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(content);
+    bool ok = false;
+    QString p = writefile(path(name), content, &ok);
+    EXPECT_TRUE(ok);
     return p;
   }
-  QByteArray bytes(const QString& p) {
-    QFile f(p);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    return f.readAll();
-  }
+  QByteArray bytes(const QString& p) { return readfile(p); }
   std::vector<QString> row(int r, int from, int to) {
     std::vector<QString> v;
     for (int c = from; c <= to; ++c)
