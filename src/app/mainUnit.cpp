@@ -25,6 +25,7 @@
 #include "graph/symbitmaps.h"
 #include "numlib/randomgenerators.h"
 #include "platform/dialogs.h"
+#include "platform/finddialogs.h"
 #include "platform/named.h"
 #include "scripting/scriptUnit.h"
 #include "sheet/expressionUnit.h"
@@ -85,6 +86,15 @@ TmainForm::TmainForm(QWidget* parent) : QMainWindow(parent) {
   connect(decimalCombo, &QComboBox::currentIndexChanged, this, &TmainForm::decimalComboChange);
   connect(recoverButton, &QPushButton::clicked, this, &TmainForm::recoverButtonClick);
   connect(MainGrid, &Tmaingrid::filedropped, this, &TmainForm::openfile);
+  connect(cutButton, &QToolButton::clicked, this, &TmainForm::cutButtonClick);
+  connect(copyButton, &QToolButton::clicked, this, &TmainForm::copyButtonClick);
+  connect(pasteButton, &QToolButton::clicked, this, &TmainForm::pasteButtonClick);
+  connect(selectallButton, &QToolButton::clicked, this, &TmainForm::selectallButtonClick);
+  FindDialog1 = new platform::Tfinddialog(this);
+  ReplaceDialog1 = new platform::Treplacedialog(this);
+  connect(FindDialog1, &platform::Tfinddialog::find, this, &TmainForm::TMSFMXFindDialog1Find);
+  connect(FindDialog1, &platform::Tfinddialog::findprevious, this, &TmainForm::TMSFMXFindDialog1FindPrevious);
+  connect(ReplaceDialog1, &platform::Treplacedialog::replace, this, &TmainForm::TMSFMXReplaceDialog1Replace);
   FormCreate();
 }
 
@@ -185,6 +195,7 @@ void TmainForm::FormCreate() {
   dictionaryname.assign(3001, QString());
   findstartcol = rowAttribCheck->isChecked() ? 1 : 4;
   findstartrow = colAttribCheck->isChecked() ? 1 : 3;
+  ReplaceDialog1->addsearchtext(QStringLiteral("empty"));
 }
 
 void TmainForm::initializeGrid() {

@@ -23,6 +23,11 @@ namespace lumo {
 
 class Tgridmodel;
 class Tmaingrid;
+struct Tsheetarea;
+namespace platform {
+class Tfinddialog;
+class Treplacedialog;
+}  // namespace platform
 
 class TmainForm : public QMainWindow {
   Q_OBJECT
@@ -125,6 +130,30 @@ public:
   void MenuItemExprClick();
   void MenuItemHelp2Click();  // Help > "Open Help": the manual in a new help window
 
+  // The Edit menu and the tool bar's "Edit" group (a menu item and its button do the same).
+  void MenuItemCutClick();
+  void MenuItemCopyClick();
+  void MenuItemPasteClick();
+  void MenuItemSelallClick();
+  void cutButtonClick() { MenuItemCutClick(); }
+  void copyButtonClick() { MenuItemCopyClick(); }
+  void pasteButtonClick() { MenuItemPasteClick(); }
+  void selectallButtonClick() { MenuItemSelallClick(); }
+  void MenuItemInsertrowsClick();
+  void MenuItemInsertcolsClick();
+  void MenuItemRemoveClick();
+  void MenuItemFillClick();
+  void sortascMenuItemClick();
+  void MenuItemSortdescClick();
+  // Find and replace: the dialogs' buttons run the searches, which share findstartcol and findstartrow.
+  void MenuItemFindClick();
+  void MenuItemReplaceClick();
+  void TMSFMXFindDialog1Find();
+  void TMSFMXFindDialog1FindPrevious();
+  void TMSFMXReplaceDialog1Replace();
+  platform::Tfinddialog* FindDialog1;
+  platform::Treplacedialog* ReplaceDialog1;
+
   QString PathName;  // the current data file
   QString opendir, savedir;
   bool first = true;  // the next undo snapshot is the first and leaves the document unchanged
@@ -164,6 +193,9 @@ private:
   QWidget* buildtoolbar();
   Tundoplace undoplace() const;
   void restoreplace(const undostateT& entry);
+  Tsheetarea sheetarea() const;
+  void sortrows(bool descending);
+  void findnext(bool forward);
   Tgridmodel* grid_;
   std::unique_ptr<QPrinter> printer_;  // made at the first print; keeps the user's choices
 };

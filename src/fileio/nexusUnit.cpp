@@ -37,7 +37,7 @@ bool isfileend(const Tnexusfile& f, const QString& token) { return token.isEmpty
 std::int32_t tointeger(const QString& s) {
   bool ok = false;
   int v = s.toInt(&ok);
-  if (!ok) throw nexuserror(QStringLiteral("'%1' is not a valid integer value").arg(s));
+  if (!ok) throw nexuserror(platform::notinteger(s));
   return v;
 }
 

@@ -65,6 +65,21 @@ void showmessage(msgkind kind, const QString& text) {
       QCoreApplication::instance(), [kind, text] { handler().message(kind, text); }, Qt::QueuedConnection);
 }
 
+QString notinteger(const QString& text) {
+  return QStringLiteral("'%1' is not a valid integer value").arg(text);
+}
+
+bool readinteger(const QString& text, int& value) {
+  bool ok = false;
+  const int v = text.trimmed().toInt(&ok);
+  if (!ok) {
+    showerror(notinteger(text));
+    return false;
+  }
+  value = v;
+  return true;
+}
+
 bool askquestion(const QString& text) { return handler().question(text); }
 bool inputquery(const QString& caption, const QString& prompt, QString& value) {
   return handler().inputquery(caption, prompt, value);

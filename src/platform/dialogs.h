@@ -42,6 +42,12 @@ inline void showerror(const QString& text) { showmessage(msgkind::error, text); 
 inline void showwarning(const QString& text) { showmessage(msgkind::warning, text); }
 inline void showinformation(const QString& text) { showmessage(msgkind::information, text); }
 
+// The conversion of a text into an integer, as every prompt and reader of the program does it:
+// blanks around the number are allowed. A text that is no integer gives the conversion error, whose
+// text notinteger makes: "'x' is not a valid integer value".
+QString notinteger(const QString& text);
+bool readinteger(const QString& text, int& value);
+
 // The dialogs below are UI-thread only.
 bool askquestion(const QString& text);
 bool inputquery(const QString& caption, const QString& prompt, QString& value);
