@@ -18,6 +18,7 @@
 #include "app/resultgrid.h"
 #include "graph/graphprefUnit.h"
 #include "graph/grcontext.h"
+#include "graph/grrender.h"
 #include "numlib/numtext.h"
 #include "support/workbench.h"
 
@@ -391,10 +392,7 @@ TEST(pca, corrvec) {
   EXPECT_EQ(capture->texts(), std::vector<QString>{"Error: Zero variance"});
 }
 
-namespace lumo {
-// From graph/grrender.h, whose opaqueblack clashes with the spreadsheet's that the workbench brings in.
-bool drawgraph(grcontextP grc);
-}  // namespace lumo
+
 
 namespace {
 

@@ -47,7 +47,7 @@ using platform::showerror;
 namespace {
 
 constexpr double missing = 2147483647.0;
-constexpr Talphacolor antiquewhite = 0xFFFAEBD7, white = 0xFFFFFFFF;
+constexpr Talphacolor white = 0xFFFFFFFF;
 enum groupvariant { disregard = 0, withingroup = 1, betweengroup = 2 };
 
 QString num(double x, int digits) { return QString::fromStdString(formatg(x, digits)); }
