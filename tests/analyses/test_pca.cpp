@@ -62,6 +62,10 @@ struct pcabench : workbench {
     EXPECT_TRUE(set(name, v, &error)) << error.toStdString();
   }
   void recompute() { EXPECT_TRUE(click("recomputeButton")); }
+  TpcaForm* iris() {
+    sheet(irissheet());
+    return run();
+  }
 };
 
 // The eigenvalue and percentage columns of the summary table.
@@ -96,8 +100,7 @@ void expectnear(const std::vector<double>& got, const std::vector<double>& want,
 // sum >= 0, x), cor() of the columns with the PC 1 scores.
 TEST(pca, irisvariancecovariance) {
   pcabench bench;
-  bench.sheet(irissheet());
-  TpcaForm* w = bench.run();
+  TpcaForm* w = bench.iris();
   ASSERT_TRUE(w);
   EXPECT_TRUE(w->isVisible());
   EXPECT_EQ(w->windowTitle(), "Principal components analysis");
@@ -136,8 +139,7 @@ TEST(pca, irisvariancecovariance) {
 // KMO from solve(cor()). The var-covar report: the product of the eigenvalue shares, 4.3738623e-06.
 TEST(pca, iriscorrelationandsphericity) {
   pcabench bench;
-  bench.sheet(irissheet());
-  TpcaForm* w = bench.run();
+  TpcaForm* w = bench.iris();
   ASSERT_TRUE(w);
   const QString vc = w->sphericityHTMLText->text();
   EXPECT_TRUE(
@@ -170,8 +172,7 @@ TEST(pca, iriscorrelationandsphericity) {
 TEST(pca, irisvariantsandimputation) {
   {
     pcabench bench;
-    bench.sheet(irissheet());
-    TpcaForm* w = bench.run();
+    TpcaForm* w = bench.iris();
     ASSERT_TRUE(w);
     bench.setoption("groupsCombo", "Between-group");
     bench.recompute();
@@ -198,8 +199,7 @@ TEST(pca, irisvariantsandimputation) {
 // sums).
 TEST(pca, supplementaryvariables) {
   pcabench bench;
-  bench.sheet(irissheet());
-  TpcaForm* w = bench.run();
+  TpcaForm* w = bench.iris();
   ASSERT_TRUE(w);
   EXPECT_FALSE(w->triplotCheck->isEnabled());
   const QString before =
@@ -273,8 +273,7 @@ TEST(pca, badinput) {
 
 TEST(pca, bootstrapwithgroupvariant) {
   pcabench bench;
-  bench.sheet(irissheet());
-  TpcaForm* w = bench.run();
+  TpcaForm* w = bench.iris();
   ASSERT_TRUE(w);
   bench.setoption("groupsCombo", "Within-group");
   bench.setoption("bootNumber", "100");
@@ -291,8 +290,7 @@ TEST(pca, bootstrapwithgroupvariant) {
 
 TEST(pca, bootstrap) {
   pcabench bench;
-  bench.sheet(irissheet());
-  TpcaForm* w = bench.run();
+  TpcaForm* w = bench.iris();
   ASSERT_TRUE(w);
   bench.setoption("bootNumber", "999");
   // Seen from inside the run, where the bootstrap lets events through.
@@ -392,8 +390,6 @@ TEST(pca, corrvec) {
   EXPECT_EQ(capture->texts(), std::vector<QString>{"Error: Zero variance"});
 }
 
-
-
 namespace {
 
 // The graph as the SVG export writes it.
@@ -419,8 +415,7 @@ int count(const QString& text, const QString& what) { return static_cast<int>(te
 // species' scores; vegan's bstick(4, 100) for the broken stick.
 TEST(pca, irisplots) {
   pcabench bench;
-  bench.sheet(irissheet());
-  TpcaForm* w = bench.run();
+  TpcaForm* w = bench.iris();
   ASSERT_TRUE(w);
   ASSERT_TRUE(w->grc1 && w->grc2 && w->grc3);
   EXPECT_TRUE(w->grc1->centerAx);
@@ -565,8 +560,7 @@ TEST(pca, failedrunkeepsresults) {
 
 TEST(pca, copybytab) {
   pcabench bench;
-  bench.sheet(irissheet());
-  TpcaForm* w = bench.run();
+  TpcaForm* w = bench.iris();
   ASSERT_TRUE(w);
   QClipboard* clipboard = QGuiApplication::clipboard();
   w->TabControl1->setCurrentIndex(6);  // Sphericity
