@@ -574,3 +574,32 @@ TEST(pca, copybytab) {
   ASSERT_TRUE(bench.click("copyButton"));
   EXPECT_EQ(clipboard->image().size(), w->grc3->bitmap.size());
 }
+
+// R: 0.7 (range of the PC 2 scores) times prcomp(iris[, 1:4])$rotation[, 1:2] (signs by column sums).
+TEST(pca, biplotarrows) {
+  pcabench bench;
+  TpcaForm* w = bench.iris();
+  ASSERT_TRUE(w);
+  bench.setoption("biplotCheck", "true");
+  const double want[][2] = {{0.66787690, 1.21343868},
+                            {-0.15620567, 1.34940798},
+                            {1.58320900, -0.32040922},
+                            {0.66215262, -0.13949613}};
+  std::vector<std::pair<double, double>> ends;
+  QStringList names;
+  for (const auto& o : w->grc1->grobjects) {
+    if (o->Color != 0xFF008000) continue;
+    if (o->otyp == otype::Line) {
+      EXPECT_EQ(o->x1, 0);
+      EXPECT_EQ(o->y1, 0);
+      ends.emplace_back(o->x2, o->y2);
+    } else
+      names.append(o->text);
+  }
+  ASSERT_EQ(ends.size(), 4u);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(ends[i].first, want[i][0], 1e-6) << i;
+    EXPECT_NEAR(ends[i].second, want[i][1], 1e-6) << i;
+  }
+  EXPECT_EQ(names, (QStringList{"Sepal.Length", "Sepal.Width", "Petal.Length", "Petal.Width"}));
+}
