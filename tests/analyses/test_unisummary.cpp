@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -19,6 +18,7 @@
 #include "numlib/descriptivestats.h"
 #include "numlib/numtext.h"
 #include "numlib/randomgenerators.h"
+#include "support/helpbase.h"
 #include "support/pdfpicture.h"
 #include "support/qtprint.h"
 #include "support/workbench.h"
@@ -189,84 +189,71 @@ TEST(unisummary, accelerationfromthejackknife) {
 }
 
 TEST(unisummary, layouts) {
-  {
+  struct row {
+    const char* name;
+    const char* fixture;
+    const char* range;
+    std::vector<QString> heads;
+    std::vector<std::pair<const char*, std::vector<QString>>> cells;
+  };
+  const row cases[] = {
+      {"two columns", "\t-\t-\n\tA\tB\n\t1\t2\n\t3\t5\n\t4\t9", "A1:B3", {"A", "B"}, {{"Sum", {"8", "16"}}}},
+      // The group labels in their order of appearance.
+      {"one group column",
+       "\t-\tGroup\n\tX\tG\n\t1\tb\n\t2\ta\n\t3\tb\n\t4\tc",
+       "A1:B4",
+       {"b", "a", "c"},
+       {{"N", {"2", "1", "1"}}, {"Mean", {"2", "2", "4"}}}},
+      // The values start a row below the groups: each still goes with its own row's group.
+      {"values below the first group",
+       "\t-\tGroup\n\tX\tG\n\t\tb\n\t1\ta\n\t2\tb\n\t3\tc",
+       "A1:B4",
+       {"b", "a", "c"},
+       {{"N", {"1", "1", "1"}}, {"Mean", {"2", "1", "3"}}}},
+      // A String column is no data column: the numeric one is the only one.
+      {"a String column", "\tString\t-\n\tS\tX\n\tfoo\t1\n\tbar\t3", "A1:B2", {"All"}, {{"Mean", {"2"}}}},
+      // One table column per pair of labels, the pair that no row has too.
+      {"two group columns",
+       "\t-\tGroup\tGroup\n\tX\tG\tH\n\t1\ta\tu\n\t2\ta\tv\n\t3\tb\tu",
+       "A1:C3",
+       {"a", "a", "b", "b"},
+       {{"N", {"1", "1", "1", "0"}}, {"Mean", {"1", "2", "3", ""}}, {"Mode", {"NA", "NA", "NA", ""}}}},
+  };
+  for (const row& k : cases) {
+    SCOPED_TRACE(k.name);
     summarybench bench;
-    bench.sheet("\t-\t-\n\tA\tB\n\t1\t2\n\t3\t5\n\t4\t9");
-    TunisummaryForm* w = bench.run("A1:B3");
-    ASSERT_TRUE(w);
-    EXPECT_EQ(w->univarGrid->colcount(), 3);
-    EXPECT_EQ(w->univarGrid->cell(1, 0), "A");
-    EXPECT_EQ(w->univarGrid->cell(2, 0), "B");
-    EXPECT_EQ(cell(w, 2, "Sum"), "16");
-  }
-  {
-    // The group labels in their order of appearance.
-    summarybench bench;
-    bench.sheet("\t-\tGroup\n\tX\tG\n\t1\tb\n\t2\ta\n\t3\tb\n\t4\tc");
-    TunisummaryForm* w = bench.run("A1:B4");
-    ASSERT_TRUE(w);
-    ASSERT_EQ(w->univarGrid->colcount(), 4);
-    const char* heads[] = {"b", "a", "c"};
-    const char* means[] = {"2", "2", "4"};
-    const char* ns[] = {"2", "1", "1"};
-    for (int c = 1; c <= 3; ++c) {
-      EXPECT_EQ(w->univarGrid->cell(c, 0), heads[c - 1]);
-      EXPECT_EQ(cell(w, c, "N"), ns[c - 1]);
-      EXPECT_EQ(cell(w, c, "Mean"), means[c - 1]);
-    }
-  }
-  {
-    // The values start a row below the groups: each still goes with its own row's group.
-    summarybench bench;
-    bench.sheet("\t-\tGroup\n\tX\tG\n\t\tb\n\t1\ta\n\t2\tb\n\t3\tc");
-    TunisummaryForm* w = bench.run("A1:B4");
-    ASSERT_TRUE(w);
-    ASSERT_EQ(w->univarGrid->colcount(), 4);
-    const char* heads[] = {"b", "a", "c"};
-    const char* means[] = {"2", "1", "3"};
-    for (int c = 1; c <= 3; ++c) {
-      EXPECT_EQ(w->univarGrid->cell(c, 0), heads[c - 1]);
-      EXPECT_EQ(cell(w, c, "Mean"), means[c - 1]);
-    }
-  }
-  {
-    // A String column is no data column: the numeric one is the only one.
-    summarybench bench;
-    bench.sheet("\tString\t-\n\tS\tX\n\tfoo\t1\n\tbar\t3");
-    TunisummaryForm* w = bench.run("A1:B2");
+    bench.sheet(k.fixture);
+    TunisummaryForm* w = bench.run(k.range);
     ASSERT_TRUE(w);
     EXPECT_TRUE(bench.messages().messages.empty());
-    ASSERT_EQ(w->univarGrid->colcount(), 2);
-    EXPECT_EQ(cell(w, 1, "N"), "2");
-    EXPECT_EQ(cell(w, 1, "Mean"), "2");
-  }
-  {
-    // Two group columns: one table column per pair of labels, an empty pair with N 0 and nothing else.
-    summarybench bench;
-    bench.sheet("\t-\tGroup\tGroup\n\tX\tG\tH\n\t1\ta\tu\n\t2\ta\tv\n\t3\tb\tu");
-    TunisummaryForm* w = bench.run("A1:C3");
-    ASSERT_TRUE(w);
-    ASSERT_EQ(w->univarGrid->colcount(), 5);
-    const char* heads[] = {"a", "a", "b", "b"};
-    const char* ns[] = {"1", "1", "1", "0"};
-    for (int c = 1; c <= 4; ++c) {
-      EXPECT_EQ(w->univarGrid->cell(c, 0), heads[c - 1]);
-      EXPECT_EQ(cell(w, c, "N"), ns[c - 1]);
+    ASSERT_EQ(w->univarGrid->colcount(), static_cast<int>(k.heads.size()) + 1);
+    for (int c = 1; c <= static_cast<int>(k.heads.size()); ++c) {
+      EXPECT_EQ(w->univarGrid->cell(c, 0), k.heads[c - 1]);
+      for (const auto& [r, values] : k.cells)
+        EXPECT_EQ(cell(w, c, r), values[c - 1]) << r << " " << c;
     }
-    for (int r = 2; r <= 16; ++r)
-      EXPECT_EQ(w->univarGrid->cell(4, r), "") << r;
-    // With the bootstrap the empty pair still has nothing but its N.
-    bench.setoption("bootnNumber", "50");
-    bench.setoption("bootCheck", "true");
-    ASSERT_EQ(w->univarGrid->colcount(), 13);
-    EXPECT_EQ(w->univarGrid->cell(10, 0), "b");
-    EXPECT_EQ(w->univarGrid->cell(11, 0), "Lower conf.");
-    EXPECT_EQ(w->univarGrid->cell(10, 1), "0");
-    for (int c = 10; c <= 12; ++c)
-      for (int r = 2; r <= 16; ++r)
-        EXPECT_EQ(w->univarGrid->cell(c, r), "") << c << " " << r;
-    EXPECT_TRUE(bench.messages().messages.empty());
   }
+}
+
+// A pair of group labels that no row has: N 0 and every other cell empty, with the bootstrap too.
+TEST(unisummary, emptygrouppair) {
+  summarybench bench;
+  bench.sheet("\t-\tGroup\tGroup\n\tX\tG\tH\n\t1\ta\tu\n\t2\ta\tv\n\t3\tb\tu");
+  TunisummaryForm* w = bench.run("A1:C3");
+  ASSERT_TRUE(w);
+  for (int r = 2; r <= 16; ++r)
+    EXPECT_EQ(w->univarGrid->cell(4, r), "") << r;
+  bench.setoption("bootnNumber", "50");
+  bench.setoption("bootCheck", "true");
+  ASSERT_EQ(w->univarGrid->colcount(), 13);
+  EXPECT_EQ(w->univarGrid->cell(10, 0), "b");
+  EXPECT_EQ(w->univarGrid->cell(11, 0), "Lower conf.");
+  EXPECT_EQ(w->univarGrid->cell(10, 1), "0");
+  for (int c = 10; c <= 12; ++c)
+    for (int r = c == 10 ? 2 : 1; r <= 16; ++r)
+      EXPECT_EQ(w->univarGrid->cell(c, r), "") << c << " " << r;
+  EXPECT_NE(w->univarGrid->cell(8, 5), "");  // the pair before it has its limits
+  EXPECT_TRUE(bench.messages().messages.empty());
 }
 
 TEST(unisummary, badinputleavesthewindowhidden) {
@@ -560,21 +547,7 @@ TEST(unisummary, busywhilethebootstrapruns) {
   EXPECT_TRUE(w->close());
 }
 
-namespace {
-
-class unisummarybuttons : public testing::Test {
-protected:
-  void SetUp() override {
-    static QTemporaryDir settingsdir;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsdir.path());
-    QSettings().setValue("help/base", "http://help.test/");
-  }
-  void TearDown() override { QSettings().remove("help/base"); }
-};
-
-}  // namespace
-
-TEST_F(unisummarybuttons, copyprintandhelp) {
+TEST_F(helptest, unisummarycopyprintandhelp) {
   summarybench bench;
   bench.sheet(onecolumn({"2.5", "3.1", "4.7", "5.0", "5.0", "6.2", "7.9", "8.8"}));
   TunisummaryForm* w = bench.run("A1:A8");
