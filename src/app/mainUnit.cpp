@@ -76,7 +76,19 @@ TmainForm::TmainForm(QWidget* parent) : QMainWindow(parent) {
   // The client area, below the menu bar, is 768 x 576.
   resize(768, 576 + menuBar()->sizeHint().height());
 
-  connect(grid_, &Tgridmodel::celledited, this, [this] { dirtyflag = true; });
+  connect(grid_, &Tgridmodel::celledited, this, &TmainForm::MainGridCellEditDone);
+  connect(MainGrid, &Tmaingrid::cellclicked, this, &TmainForm::MainGridCellClick);
+  connect(MainGrid, &Tmaingrid::fixedcellclicked, this, &TmainForm::MainGridFixedCellClick);
+  connect(MainGrid, &Tmaingrid::fixedcelldoubleclicked, this, &TmainForm::MainGridFixedCellDblClick);
+  connect(MainGrid, &Tmaingrid::columndropped, this, &TmainForm::MainGridBeforeColumnDrop);
+  connect(MainGrid, &Tmaingrid::rowdropped, this, &TmainForm::MainGridRowDrop);
+  connect(rowAttribCheck, &QCheckBox::toggled, this, &TmainForm::rowAttribCheckChange);
+  connect(colAttribCheck, &QCheckBox::toggled, this, &TmainForm::colAttribCheckChange);
+  connect(selectRadio, &QRadioButton::toggled, this, &TmainForm::selectRadioChange);
+  connect(dragRadio, &QRadioButton::toggled, this, &TmainForm::dragRadioChange);
+  connect(bandCheck, &QCheckBox::toggled, this, &TmainForm::bandCheckChange);
+  connect(squareCheck, &QCheckBox::toggled, this, &TmainForm::squareCheckChange);
+  connect(decimalCombo, &QComboBox::currentIndexChanged, this, &TmainForm::decimalComboChange);
   connect(recoverButton, &QPushButton::clicked, this, &TmainForm::recoverButtonClick);
   FormCreate();
 }
@@ -162,6 +174,9 @@ void TmainForm::FormCreate() {
   first = true;
   pasting = false;
   getcolumns_silent = false;
+  undostatelist = Tundolist();
+  undopt = 0;
+  undosave(false);
   // Every run draws the same stream from the shared generator.
   setrandomseed(-2);
   resetnormalcache(0);

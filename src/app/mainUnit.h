@@ -8,6 +8,7 @@
 
 #include "numlib/trees.h"
 #include "sheet/selectioncopy.h"
+#include "sheet/undohistory.h"
 
 class QCheckBox;
 class QComboBox;
@@ -57,6 +58,39 @@ public:
   // Prints a picture of a window's content (the layout holding all of it) after the print dialog.
   void printform(QWidget* layout);
 
+  // The undo history. A snapshot after a command changed the sheet (of the used block with bound);
+  // the document is marked changed even when the sheet is too large for a snapshot.
+  void undosave(bool bound);
+  // A record of cell (c, r), which the user finished editing.
+  void undocell(int c, int r);
+  void undo();
+  void redo();
+  void MenuItemUndoClick() { undo(); }
+  void MenuItemRedoClick() { redo(); }
+
+  // The spreadsheet's events.
+  void MainGridCellEditDone(int c, int r);
+  void MainGridCellsChanged();
+  void MainGridCellClick(int c, int r);
+  void MainGridFixedCellClick(int c, int r);
+  void MainGridFixedCellDblClick(int c, int r);
+  static bool MainGridCanDragColumn(int c) { return c >= 4; }
+  static bool MainGridCanDragRow(int r) { return r >= 3; }
+  static bool MainGridCanInsertRow(int r) { return r >= 3; }
+  static bool MainGridCanDeleteRow(int r) { return r >= 3; }
+  // A column dragged from source onto target: the main window moves it, the grid moves nothing.
+  void MainGridBeforeColumnDrop(int source, int target);
+  void MainGridRowDrop(int source, int target);
+
+  // The tool bar.
+  void rowAttribCheckChange();
+  void colAttribCheckChange();
+  void selectRadioChange();
+  void dragRadioChange();
+  void bandCheckChange();
+  void squareCheckChange();
+  void decimalComboChange();
+
   // The menu handlers that do more than get a command's window and run it (the menu table has them).
   void MenuExitClick();
   void MenuItemBasketClick();
@@ -69,7 +103,8 @@ public:
   QString opendir, savedir;
   bool first = true;  // the next undo snapshot is the first and leaves the document unchanged
   bool pasting = false;
-  int undopt = 0;
+  Tundolist undostatelist;
+  int undopt = 0;  // the entry that describes the present spreadsheet
   int findstartcol = 4, findstartrow = 3;
   std::vector<QString> translatenames;  // 0..9999: taxon numbers of a trees block
   int dictionarynum = 0;
@@ -96,6 +131,8 @@ protected:
 
 private:
   QWidget* buildtoolbar();
+  Tundoplace undoplace() const;
+  void restoreplace(const undostateT& entry);
   Tgridmodel* grid_;
   std::unique_ptr<QPrinter> printer_;  // made at the first print; keeps the user's choices
 };

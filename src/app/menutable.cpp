@@ -36,8 +36,8 @@ const Tmenuitem items[] = {
     {"File", "", "", "Exit", "MenuExit", "Ctrl+Q", handler(&TmainForm::MenuExitClick)},
 
     // Edit
-    {"Edit", "", "", "Undo", "MenuItemUndo", "Ctrl+Z", handler()},
-    {"Edit", "", "", "Redo", "MenuItemRedo", "", handler()},
+    {"Edit", "", "", "Undo", "MenuItemUndo", "Ctrl+Z", handler(&TmainForm::MenuItemUndoClick)},
+    {"Edit", "", "", "Redo", "MenuItemRedo", "", handler(&TmainForm::MenuItemRedoClick)},
     {"Edit", "", "", "Cut", "MenuItemCut", "Ctrl+X", handler()},
     {"Edit", "", "", "Copy", "MenuItemCopy", "Ctrl+C", handler()},
     {"Edit", "", "", "Paste", "MenuItemPaste", "Ctrl+V", handler()},

@@ -7,9 +7,13 @@
 #include <cstdint>
 #include <optional>
 
+#include "graph/grareas.h"
 #include "graph/graxes.h"
 #include "graph/grcolors.h"
+#include "graph/grellipse.h"
 #include "graph/grlegend.h"
+#include "graph/grlines.h"
+#include "graph/grrepel.h"
 #include "graph/grsymbols.h"
 #include "graph/grtext.h"
 #include "numlib/codepage.h"
@@ -290,6 +294,9 @@ void drawobject(grcontextP grc, int index, QPainter& canvas) {
   case otype::Image:
     drawimage(grc, index, canvas);
     break;
+  case otype::Ellipse:
+    drawellipsefigure(grc, index, canvas);
+    break;
   case otype::Txt:
     drawtxt(grc, index, canvas);
     break;
@@ -301,6 +308,39 @@ void drawobject(grcontextP grc, int index, QPainter& canvas) {
     break;
   case otype::TxtRot:
     drawtxtrot(grc, index, canvas);
+    break;
+  case otype::Line:
+    drawsegment(grc, index, canvas);
+    break;
+  case otype::Arrow:
+    drawarrow(grc, index, canvas);
+    break;
+  case otype::Horibarline:
+    drawhoribarline(grc, index, canvas);
+    break;
+  case otype::Vertbarline:
+    drawvertbarline(grc, index, canvas);
+    break;
+  case otype::Polyline:
+    drawopenpath(grc, index, canvas);
+    break;
+  case otype::Polygon:
+    drawpolygon(grc, index, canvas);
+    break;
+  case otype::Rec:
+    drawrec(grc, index, canvas);
+    break;
+  case otype::Bubble:
+    drawbubble(grc, index, canvas);
+    break;
+  case otype::Sector:
+    drawsector(grc, index, canvas);
+    break;
+  case otype::Arc:
+    drawarc(grc, index, canvas);
+    break;
+  case otype::Colcircle:
+    drawcolcircle(grc, index, canvas);
     break;
   default:
     // Labels outside the frame are drawn after the axes; bitmaps, 3-D twins and the curve kinds
@@ -338,6 +378,8 @@ QString pdfrgb(Talphacolor color) {
 }
 
 void svgwriteline(grcontextP grc, const QString& line) { writeout(grc->svgfile, svgascii(line) + crlf); }
+
+void svgwrite(grcontextP grc, const QString& text) { writeout(grc->svgfile, svgascii(text)); }
 
 void pdfaddcontent(grcontextP grc, const QString& line) {
   if (auto* w = pdffor(grc)) w->content += codepagebytes(line) + crlf;
@@ -420,7 +462,8 @@ bool drawgraph(grcontextP grc) {
     }
   }
 
-  // The label repel moves the Txt objects here, before they are drawn, unless fixedlabels is on.
+  // The labels are laid out afresh from their anchors, after the frame and before the objects.
+  if (!grc->fixedlabels) repellabels(grc, canvas);
 
   const int count = static_cast<int>(grc->grobjects.size());
   {

@@ -45,6 +45,9 @@ QString pdfrgb(Talphacolor color);
 // Writes one SVG line (CR LF added) to svgfile as ASCII: characters outside U+0020..U+007E as
 // "&#N;", those XML cannot carry at all as "?".
 void svgwriteline(grcontextP grc, const QString& line);
+// As svgwriteline without the line end: for elements written piece by piece, and for those the
+// next element continues on the same line.
+void svgwrite(grcontextP grc, const QString& text);
 
 // Appends line + CR LF to the page content of the PDF being written (nothing outside a PDF render).
 void pdfaddcontent(grcontextP grc, const QString& line);

@@ -4,6 +4,7 @@
 #include <QSignalBlocker>
 #include <cmath>
 
+#include "graph/grellipse.h"
 #include "numlib/numtext.h"
 
 namespace lumo {
@@ -93,8 +94,12 @@ bool outsideview(grcontextP grc, double x, double y) {
 }
 
 bool pointpixel(grcontextP grc, const grobject& o, double& px, double& py) {
-  px = grc->logx ? safelog10(o.x1) : o.x1;
-  py = grc->logy ? safelog10(o.y1) : o.y1;
+  return pointpixel(grc, o.x1, o.y1, px, py);
+}
+
+bool pointpixel(grcontextP grc, double x, double y, double& px, double& py) {
+  px = grc->logx ? safelog10(x) : x;
+  py = grc->logy ? safelog10(y) : y;
   if (!std::isfinite(px) || !std::isfinite(py) || outsideview(grc, px, py)) return false;
   topixel(grc, px, py);
   return true;
@@ -188,10 +193,10 @@ void autoscale(grcontextP grc, bool roundx, bool roundy) {
   extent ex, ey;
   for (const auto& o : grc->grobjects) {
     if (o->otyp == otype::Ellipse) {
-      // A concentration ellipse (a1 = n > 0) takes its semi-axes from the F quantile, which the
-      // engine does not have yet; it adds nothing to the extent until then.
-      if (o->a1 > 0) continue;
-      const double u = o->x2, t = o->y2;
+      // The box around the rotated ellipse at its drawn size; an ellipse that is not drawn (a
+      // concentration ellipse of 2 points) adds nothing.
+      double u, t;
+      if (!ellipsesemiaxes(grc, *o, u, t)) continue;
       const double c = std::cos(o->r), s = std::sin(o->r);
       const double dx = std::fabs(u * c) + std::fabs(t * s);
       const double dy = std::fabs(t * c) + std::fabs(u * s);

@@ -25,6 +25,8 @@ bool outsideview(grcontextP grc, double x, double y);
 // The object's first point in pixels, through safelog10 on a log axis. False, and not to be drawn,
 // when it lies outside the viewport or is not a number (which no SVG or PDF file can carry).
 bool pointpixel(grcontextP grc, const grobject& o, double& px, double& py);
+// The same for the world point (x, y).
+bool pointpixel(grcontextP grc, double x, double y, double& px, double& py);
 // True when both ends lie beyond the same edge of the viewport, so the segment cannot be visible.
 // False does not promise that it is.
 bool segmentoutside(grcontextP grc, double x1, double y1, double x2, double y2);

@@ -1,5 +1,7 @@
 #include "graph/symbolnames.h"
 
+#include <algorithm>
+
 namespace lumo {
 
 const std::array<QString, plotsymbolcount>& plotsymbolnames() {
@@ -20,20 +22,21 @@ const std::array<QString, plotsymbolcount>& plotsymbolnames() {
   return names;
 }
 
-bool isplotsymbolname(const QString& s) {
-  for (const QString& name : plotsymbolnames())
-    if (name == s) return true;
-  return false;
+int plotsymbolindex(const QString& s) {
+  for (int k = 0; k < plotsymbolcount; ++k)
+    if (plotsymbolnames()[k] == s) return k;
+  return -1;
 }
+
+bool isplotsymbolname(const QString& s) { return plotsymbolindex(s) >= 0; }
 
 void symbolname(int code, QString& name) {
   if (code >= 0 && code < symbolcodecount) name = plotsymbolnames()[code];
 }
 
 int symbolcode(const QString& name) {
-  for (int code = 0; code < symbolcodecount; ++code)
-    if (plotsymbolnames()[code] == name) return code;
-  return 0;
+  const int k = plotsymbolindex(name);
+  return k < symbolcodecount ? std::max(k, 0) : 0;
 }
 
 }  // namespace lumo

@@ -10,6 +10,8 @@ namespace lumo {
 inline constexpr int plotsymbolcount = 25;
 const std::array<QString, plotsymbolcount>& plotsymbolnames();
 bool isplotsymbolname(const QString& s);
+// The place of a name in plotsymbolnames (exact match), -1 for any other name.
+int plotsymbolindex(const QString& s);
 
 // The row plot symbols with a code of their own: 0 "Dot" to 15 "Fill diamond".
 inline constexpr int symbolcodecount = 16;

@@ -228,4 +228,11 @@ std::string colortotext(Talphacolor color) {
   return colortohex(color);
 }
 
+std::vector<std::string> namedcolorlist() {
+  std::vector<std::string> names;
+  for (const auto& c : table)
+    if ((c.value >> 24) == 0xFF && preferred(c.name)) names.emplace_back(c.name);
+  return names;
+}
+
 }  // namespace lumo

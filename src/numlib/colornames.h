@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "numlib/arrays.h"
 
@@ -19,5 +20,7 @@ std::optional<std::string> colorname(Talphacolor color);
 std::string colortohex(Talphacolor color);
 // The name when there is one, else the "#AARRGGBB" form.
 std::string colortotext(Talphacolor color);
+// Every opaque colour that has a name, each once under its canonical name, in the table's order.
+std::vector<std::string> namedcolorlist();
 
 }  // namespace lumo

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "numlib/numlibmessage.h"
-#include "numlib/specialfunctions.h"
+#include "numlib/mathfunctions.h"
 
 namespace lumo {
 

@@ -6,7 +6,7 @@
 #include "numlib/descriptivestats.h"
 #include "numlib/distributions.h"
 #include "numlib/randomgenerators.h"
-#include "numlib/specialfunctions.h"
+#include "numlib/mathfunctions.h"
 
 namespace lumo {
 

@@ -8,7 +8,7 @@
 #include "numlib/distributions.h"
 #include "numlib/matrixhelpers.h"
 #include "numlib/randomgenerators.h"
-#include "numlib/specialfunctions.h"
+#include "numlib/mathfunctions.h"
 
 namespace lumo {
 

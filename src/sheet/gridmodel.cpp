@@ -4,6 +4,7 @@
 
 #include "graph/symbolnames.h"
 #include "numlib/colornames.h"
+#include "sheet/celldisplay.h"
 #include "sheet/typeicons.h"
 
 namespace lumo {
@@ -60,6 +61,9 @@ void Tgridmodel::setcell(int c, int r, const QString& text) {
   if (t == text) return;
   t = text;
   changed(c, r);
+  // The headers show the row's name and symbol and the column's name.
+  if (r >= firstdatarow && c >= colorcol && c <= namecol) changed(0, r);
+  if (r == namerow && c >= firstdatacol) changed(c, 0);
 }
 
 Talphacolor Tgridmodel::background(int c, int r) const { return back_[at(c, r)]; }
@@ -207,6 +211,72 @@ void Tgridmodel::boundgrid(int& maxrow, int& maxcol) const {
   }
 }
 
+void Tgridmodel::insertcolumn(int c) {
+  if (c < 1 || c > cols_) throw rangeerror();
+  beginstructure();
+  const int oldcols = cols_;
+  std::vector<QString> text(static_cast<std::size_t>(rows_) * (oldcols + 1));
+  std::vector<Talphacolor> back(text.size(), 0);
+  for (int r = 0; r < rows_; ++r)
+    for (int k = 0; k < oldcols; ++k) {
+      std::size_t from = static_cast<std::size_t>(r) * oldcols + k,
+                  to = static_cast<std::size_t>(r) * (oldcols + 1) + (k < c ? k : k + 1);
+      text[to] = std::move(text_[from]);
+      back[to] = back_[from];
+    }
+  text_ = std::move(text);
+  back_ = std::move(back);
+  icon_.insert(icon_.begin() + c, 0);
+  cols_ = oldcols + 1;
+  endstructure();
+}
+
+void Tgridmodel::deletecolumn(int c) {
+  if (c < 1 || c >= cols_) throw rangeerror();
+  beginstructure();
+  const int oldcols = cols_;
+  std::vector<QString> text(static_cast<std::size_t>(rows_) * (oldcols - 1));
+  std::vector<Talphacolor> back(text.size(), 0);
+  for (int r = 0; r < rows_; ++r)
+    for (int k = 0; k < oldcols; ++k) {
+      if (k == c) continue;
+      std::size_t from = static_cast<std::size_t>(r) * oldcols + k,
+                  to = static_cast<std::size_t>(r) * (oldcols - 1) + (k < c ? k : k - 1);
+      text[to] = std::move(text_[from]);
+      back[to] = back_[from];
+    }
+  text_ = std::move(text);
+  back_ = std::move(back);
+  icon_.erase(icon_.begin() + c);
+  cols_ = oldcols - 1;
+  endstructure();
+}
+
+void Tgridmodel::moverow(int from, int to) {
+  at(0, from);
+  at(0, to);
+  if (from < 1 || to < 1 || from == to) return;
+  Tgridupdate bracket(*this);
+  const int step = to > from ? 1 : -1;
+  for (int r = from; r != to; r += step)
+    for (int c = 1; c < cols_; ++c) {
+      std::swap(text_[at(c, r)], text_[at(c, r + step)]);
+      std::swap(back_[at(c, r)], back_[at(c, r + step)]);
+    }
+  for (int c = 1; c < cols_; ++c) {
+    changed(c, std::min(from, to));
+    changed(c, std::max(from, to));
+  }
+  changed(0, std::min(from, to));
+  changed(0, std::max(from, to));
+}
+
+void Tgridmodel::setdecimals(int decimals) {
+  if (decimals == decimals_) return;
+  decimals_ = decimals;
+  if (rows_ > 1 && cols_ > 1) emit dataChanged(index(0, 0), index(rows_ - 2, cols_ - 2), {Qt::DisplayRole});
+}
+
 int Tgridmodel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : std::max(rows_ - 1, 0);
 }
@@ -221,6 +291,7 @@ QVariant Tgridmodel::data(const QModelIndex& index, int role) const {
   if (c >= cols_ || r >= rows_) return {};
   switch (role) {
   case Qt::DisplayRole:
+    return MainGridGetCellData(*this, c, r, decimals_);
   case Qt::EditRole:
     return text_[at(c, r)];
   case Qt::BackgroundRole: {
@@ -237,7 +308,7 @@ QVariant Tgridmodel::headerData(int section, Qt::Orientation orientation, int ro
   int c = orientation == Qt::Horizontal ? section + 1 : 0;
   int r = orientation == Qt::Vertical ? section + 1 : 0;
   if (section < 0 || c >= cols_ || r >= rows_) return {};
-  if (role == Qt::DisplayRole) return text_[at(c, r)];
+  if (role == Qt::DisplayRole) return MainGridGetCellData(*this, c, r, decimals_);
   if (role == Qt::DecorationRole && orientation == Qt::Horizontal && icon_[c])
     return typeicon(typeiconnames()[icon_[c] - 1]);
   return {};

@@ -59,6 +59,17 @@ public:
   // The last row and the last column holding a non-empty data cell; both 0 when there is none.
   void boundgrid(int& maxrow, int& maxcol) const;
 
+  // A new empty column at c (from 1 to the column count); the columns from c on move right.
+  void insertcolumn(int c);
+  // Column c (1 or more) goes; the columns right of it move left.
+  void deletecolumn(int c);
+  // Row from (1 or more) moves to row to, the rows between shift by one; the header column stays.
+  void moverow(int from, int to);
+
+  // How many decimals the view shows numbers with (shownasstored for the stored texts).
+  int decimals() const { return decimals_; }
+  void setdecimals(int decimals);
+
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -84,6 +95,7 @@ private:
   std::vector<std::uint8_t> icon_;  // per column: 0 none, else 1 + index of the icon name
   int depth_ = 0;
   bool resetting_ = false;
+  int decimals_ = -1;
   QRect cells_, hheader_, vheader_;  // changed while the bracket is open, in grid coordinates
 };
 

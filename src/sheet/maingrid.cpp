@@ -1,11 +1,15 @@
 #include "sheet/maingrid.h"
 
+#include <QAbstractButton>
 #include <QHeaderView>
 #include <QItemSelection>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <climits>
 
+#include "sheet/celldelegate.h"
 #include "sheet/gridmodel.h"
+#include "sheet/rowheader.h"
 
 namespace lumo {
 
@@ -13,10 +17,15 @@ namespace {
 constexpr int defaultcolwidth = 80, defaultrowheight = 20;
 }
 
-Tmaingrid::Tmaingrid(Tgridmodel* grid, QWidget* parent) : QTableView(parent), grid_(grid) {
+Tmaingrid::Tmaingrid(Tgridmodel* grid, QWidget* parent)
+    : QTableView(parent), grid_(grid), delegate_(new Tcelldelegate(this)) {
   setObjectName(QStringLiteral("MainGrid"));
+  setVerticalHeader(new Trowheader(grid, this));
+  setItemDelegate(delegate_);
   setModel(grid);
   setSelectionMode(QAbstractItemView::ContiguousSelection);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+  setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
   horizontalHeader()->setMinimumSectionSize(0);
   verticalHeader()->setMinimumSectionSize(0);
   horizontalHeader()->setDefaultSectionSize(defaultcolwidth);
@@ -29,6 +38,97 @@ Tmaingrid::Tmaingrid(Tgridmodel* grid, QWidget* parent) : QTableView(parent), gr
     if (!showing_) takeviewselection();
   });
   connect(grid, &QAbstractItemModel::modelReset, this, &Tmaingrid::gridresized);
+  connect(horizontalHeader(), &QHeaderView::sectionPressed, this,
+          [this](int s) { emit fixedcellclicked(s + 1, 0); });
+  connect(verticalHeader(), &QHeaderView::sectionPressed, this,
+          [this](int s) { emit fixedcellclicked(0, s + 1); });
+  connect(horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
+          [this](int s) { emit fixedcelldoubleclicked(s + 1, 0); });
+  connect(verticalHeader(), &QHeaderView::sectionDoubleClicked, this,
+          [this](int s) { emit fixedcelldoubleclicked(0, s + 1); });
+  connect(horizontalHeader(), &QHeaderView::sectionMoved, this,
+          [this](int logical, int from, int to) { sectiondropped(Qt::Horizontal, logical, from, to); });
+  connect(verticalHeader(), &QHeaderView::sectionMoved, this,
+          [this](int logical, int from, int to) { sectiondropped(Qt::Vertical, logical, from, to); });
+  connect(this, &QAbstractItemView::pressed, this,
+          [this](const QModelIndex& index) { emit cellclicked(index.column() + 1, index.row() + 1); });
+  // The corner button stands for the top left header cell.
+  if (auto* corner = findChild<QAbstractButton*>()) corner->installEventFilter(this);
+}
+
+namespace {
+
+// The section a per-item scroll bar at value shows first: the value-th shown one.
+int firstinview(const QHeaderView* header, int value) {
+  for (int v = 0, shown = 0; v < header->count(); ++v) {
+    int logical = header->logicalIndex(v);
+    if (header->isSectionHidden(logical)) continue;
+    if (shown++ == value) return logical;
+  }
+  return -1;
+}
+
+}  // namespace
+
+int Tmaingrid::toprow() const {
+  int row = rowAt(0);
+  if (row < 0) row = firstinview(verticalHeader(), verticalScrollBar()->value());
+  return row < 0 ? firstdatarow : row + 1;
+}
+
+int Tmaingrid::leftcol() const {
+  int col = columnAt(0);
+  if (col < 0) col = firstinview(horizontalHeader(), horizontalScrollBar()->value());
+  return col < 0 ? firstdatacol : col + 1;
+}
+
+void Tmaingrid::scrolltotopleft(int leftcol, int toprow) {
+  int lastrow = grid_->rowcount() - 1, lastcol = grid_->colcount() - 1;
+  if (lastrow < 1 || lastcol < 1) return;
+  toprow = std::clamp(toprow, 1, lastrow);
+  leftcol = std::clamp(leftcol, 1, lastcol);
+  // The view scrolls by items: a scroll bar counts the shown sections before the first one in view.
+  auto shownbefore = [](const QHeaderView* header, int logical) {
+    int n = 0;
+    for (int v = 0, end = header->visualIndex(logical); v < end; ++v)
+      if (!header->isSectionHidden(header->logicalIndex(v))) ++n;
+    return n;
+  };
+  verticalScrollBar()->setValue(shownbefore(verticalHeader(), toprow - 1));
+  horizontalScrollBar()->setValue(shownbefore(horizontalHeader(), leftcol - 1));
+}
+
+void Tmaingrid::setdragging(bool on) {
+  dragging_ = on;
+  horizontalHeader()->setSectionsMovable(on);
+  verticalHeader()->setSectionsMovable(on);
+}
+
+void Tmaingrid::finishediting() {
+  if (state() != QAbstractItemView::EditingState) return;
+  if (QWidget* editor = focusWidget(); editor && editor != this && isAncestorOf(editor)) {
+    // The editor may be a child of the editor widget (the line of an editable list).
+    while (editor->parentWidget() && editor->parentWidget() != viewport())
+      editor = editor->parentWidget();
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+  }
+}
+
+// The header moved the section on screen; the spreadsheet's order is the model's, so the move is
+// taken back and reported for the main window (columns) or the model (rows) to carry out.
+void Tmaingrid::sectiondropped(Qt::Orientation orientation, int logical, int from, int to) {
+  if (reverting_) return;
+  QHeaderView* header = orientation == Qt::Horizontal ? horizontalHeader() : verticalHeader();
+  reverting_ = true;
+  header->moveSection(to, from);
+  reverting_ = false;
+  const int source = logical + 1, target = header->logicalIndex(to) + 1;
+  if (orientation == Qt::Horizontal) {
+    if (source >= firstdatacol) emit columndropped(source, target);
+  } else if (source >= firstdatarow && target >= firstdatarow) {
+    emit rowdropped(source, target);
+  }
 }
 
 int Tmaingrid::colwidth(int c) const {
@@ -93,6 +193,10 @@ void Tmaingrid::setfocuscell(int c, int r) {
 
 // Seen before the header selects its rows or columns.
 bool Tmaingrid::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonDblClick && qobject_cast<QAbstractButton*>(watched)) {
+    emit fixedcelldoubleclicked(0, 0);
+    return true;
+  }
   if (event->type() == QEvent::MouseButtonPress) {
     if (watched == horizontalHeader()->viewport())
       pressed_ = Tselectmode::columns;
@@ -105,6 +209,11 @@ bool Tmaingrid::eventFilter(QObject* watched, QEvent* event) {
 void Tmaingrid::mousePressEvent(QMouseEvent* event) {
   pressed_ = Tselectmode::cellrange;
   QTableView::mousePressEvent(event);
+  // Drop-down editors open on the first click, not on a second one.
+  QModelIndex index = indexAt(event->position().toPoint());
+  if (event->button() == Qt::LeftButton && index.isValid() && state() != QAbstractItemView::EditingState &&
+      MainGridGetCellEditorType(index.column() + 1, index.row() + 1) != Tcelleditor::text)
+    edit(index);
 }
 
 // The view's items start at grid cell (1, 1); the header row and column have no items to select.

@@ -11,6 +11,7 @@
 namespace lumo {
 
 class Tgridmodel;
+class Tcelldelegate;
 
 class Tmaingrid : public QTableView {
   Q_OBJECT
@@ -33,8 +34,28 @@ public:
   QPoint focuscell() const;
   void setfocuscell(int c, int r);
 
+  // The first visible data row and column (the scroll position), and scrolling them into the top left.
+  int toprow() const;
+  int leftcol() const;
+  void scrolltotopleft(int leftcol, int toprow);
+
+  Tcelldelegate& delegate() const { return *delegate_; }
+  // Rows and columns can be dragged by their header cells (columns from 4 on, rows from 3 on).
+  bool dragging() const { return dragging_; }
+  void setdragging(bool on);
+  // An edit in progress is finished and its value kept.
+  void finishediting();
+
 signals:
   void selectionedited();  // the user changed the selection
+  // A header cell (c, r) was pressed or double-clicked: c is 0 on the header column, r 0 on the
+  // header row; the top left corner is (0, 0).
+  void fixedcellclicked(int c, int r);
+  void fixedcelldoubleclicked(int c, int r);
+  void cellclicked(int c, int r);
+  // A dragged column or row was dropped; the view itself moves nothing.
+  void columndropped(int source, int target);
+  void rowdropped(int source, int target);
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -44,8 +65,11 @@ private:
   void showselection();
   void takeviewselection();
   void gridresized();
+  void sectiondropped(Qt::Orientation orientation, int logical, int from, int to);
 
   Tgridmodel* grid_;
+  Tcelldelegate* delegate_;
+  bool dragging_ = false, reverting_ = false;
   Tgridselection selection_;
   Tselectmode pressed_ = Tselectmode::cellrange;  // what the last mouse press was on
   bool showing_ = false;

@@ -65,7 +65,7 @@ TEST(programstart, emptyspreadsheetandstate) {
 
   EXPECT_FALSE(form.dirtyflag);
   EXPECT_TRUE(form.doundo);
-  EXPECT_TRUE(form.first);  // until the first undo snapshot is taken at start
+  EXPECT_FALSE(form.first);  // the first undo snapshot, of the empty sheet, is taken at start
   EXPECT_FALSE(form.pasting);
   EXPECT_FALSE(form.getcolumns_silent);
   EXPECT_EQ(form.dictionarynum, 0);

@@ -238,7 +238,7 @@ TEST(menubar, placeholdersoffdisablewhatisnotbuilt) {
   const char* pca = "Multivariate/Ordination/Principal components (PCA)";
   for (const char* path :
        {pca, "Plot/Graphics basket", "Stratigraphy/Stratigraphic chart", "Script/Open scripting",
-        "Transform/Evaluate expression", "File/Open ...", "Edit/Undo"})
+        "Transform/Evaluate expression", "File/Open ...", "Edit/Cut"})
     EXPECT_FALSE(menuaction(form, *findmenuitem(path))->isEnabled()) << path;
   for (const char* path : {"File/Exit", "Help/Open Help", "Help/About Lumo"})
     EXPECT_TRUE(menuaction(form, *findmenuitem(path))->isEnabled()) << path;

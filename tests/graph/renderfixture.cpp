@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include "graph/grrender.h"
 #include "graph/grscale.h"
@@ -78,6 +79,40 @@ QByteArray pdfcontent(const QByteArray& pdf) {
   const qsizetype start = pdf.indexOf("stream\r\n", length) + 8;
   const qsizetype end = pdf.indexOf("\r\nendstream", start);
   return pdf.mid(start, end - start);
+}
+
+QList<QByteArray> svgplotlines(const QByteArray& svg) {
+  const QList<QByteArray> lines = crlflines(svg);
+  const qsizetype open = lines.indexOf("<g clip-path=\"url(#cliprect)\">");
+  const qsizetype close = lines.indexOf("</g>", open);
+  if (open < 0 || close < 0) return {};
+  return lines.mid(open + 1, close - open - 1);
+}
+
+QList<QByteArray> pdfplotlines(const QByteArray& pdf) {
+  const QList<QByteArray> lines = crlflines(pdfcontent(pdf));
+  qsizetype open = 0;
+  while (open < lines.size() && !(lines[open].startsWith("q 60 70 ") && lines[open].endsWith(" re W n ")))
+    ++open;
+  const qsizetype close = lines.indexOf("Q ", open);
+  if (open >= lines.size() || close < 0) return {};
+  return lines.mid(open + 1, close - open - 1);
+}
+
+QRect inkbox(const QImage& image, const QRect& region) {
+  QRect box;
+  for (int y = region.top(); y <= region.bottom(); ++y)
+    for (int x = region.left(); x <= region.right(); ++x)
+      if (image.pixel(x, y) != 0xFFFFFFFF) box |= QRect(x, y, 1, 1);
+  return box;
+}
+
+std::vector<double> textnumbers(const QByteArray& text) {
+  static const QRegularExpression number(QStringLiteral("-?[0-9]+(\\.[0-9]+)?(E[-+]?[0-9]+)?"));
+  std::vector<double> out;
+  for (auto it = number.globalMatch(QString::fromLatin1(text)); it.hasNext();)
+    out.push_back(it.next().captured().toDouble());
+  return out;
 }
 
 QList<std::pair<int, qint64>> pdfxref(const QByteArray& pdf) {

@@ -2,9 +2,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QList>
+#include <QRect>
 #include <QString>
 #include <QTemporaryDir>
+#include <vector>
 
 #include "graph/grcontext.h"
 
@@ -35,6 +38,15 @@ int xmllint(const QString& path);
 int qpdfcheck(const QString& path);
 // The page content stream of a PDF (between "stream" CR LF and CR LF "endstream" of the content object).
 QByteArray pdfcontent(const QByteArray& pdf);
+// The SVG lines written inside the plot area's clip group; empty when it is not closed on a line
+// of its own.
+QList<QByteArray> svgplotlines(const QByteArray& svg);
+// The PDF content lines written inside the plot area's clip.
+QList<QByteArray> pdfplotlines(const QByteArray& pdf);
+// The smallest rectangle holding every non-white pixel of the image within region.
+QRect inkbox(const QImage& image, const QRect& region);
+// The numbers of a text, in order (general format, "." as separator).
+std::vector<double> textnumbers(const QByteArray& text);
 // Every xref entry's offset paired with the object number it should point at.
 QList<std::pair<int, qint64>> pdfxref(const QByteArray& pdf);
 

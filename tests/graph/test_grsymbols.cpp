@@ -13,6 +13,9 @@
 
 using namespace lumo;
 using lumo::test::crlflines;
+using lumo::test::inkbox;
+using lumo::test::pdfplotlines;
+using lumo::test::svgplotlines;
 using lumo::test::rendergraph;
 
 namespace {
@@ -21,33 +24,6 @@ constexpr Talphacolor blue = 0xFF0000FF;
 constexpr Talphacolor red = 0xFFFF0000;
 
 using addroutine = void (*)(grcontextP, double, double, std::int32_t, Talphacolor);
-
-// The SVG lines written inside the plot area's clip group.
-QList<QByteArray> svgplotlines(const QByteArray& svg) {
-  const QList<QByteArray> lines = crlflines(svg);
-  const qsizetype open = lines.indexOf("<g clip-path=\"url(#cliprect)\">");
-  const qsizetype close = lines.indexOf("</g>", open);
-  if (open < 0 || close < 0) return {};
-  return lines.mid(open + 1, close - open - 1);
-}
-
-// The PDF content lines written inside the plot area's clip.
-QList<QByteArray> pdfplotlines(const QByteArray& pdf) {
-  const QList<QByteArray> lines = crlflines(lumo::test::pdfcontent(pdf));
-  const qsizetype open = lines.indexOf("q 60 70 280 160 re W n ");
-  const qsizetype close = lines.indexOf("Q ", open);
-  if (open < 0 || close < 0) return {};
-  return lines.mid(open + 1, close - open - 1);
-}
-
-// The smallest rectangle holding every non-white pixel of the bitmap within region.
-QRect inkbox(const QImage& image, const QRect& region) {
-  QRect box;
-  for (int y = region.top(); y <= region.bottom(); ++y)
-    for (int x = region.left(); x <= region.right(); ++x)
-      if (image.pixel(x, y) != 0xFFFFFFFF) box |= QRect(x, y, 1, 1);
-  return box;
-}
 
 // Around pixel (200, 150), well inside the 400 x 300 graph's frame.
 const QRect nearcentre(150, 100, 101, 101);

@@ -22,22 +22,9 @@ QFontMetricsF graphmetrics() {
   return QFontMetricsF(font);
 }
 
-// The bounding box of the pixels that are not white.
-QRect inkbox(const QImage& image) {
-  QRect box;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x)
-      if (image.pixel(x, y) != 0xFFFFFFFF) box |= QRect(x, y, 1, 1);
-  return box;
-}
+QRect inkbox(const QImage& image) { return lumo::test::inkbox(image, image.rect()); }
 
-// The object lines an export wrote between the clip group's start and its end.
-QList<QByteArray> clippedlines(const QByteArray& svg) {
-  QList<QByteArray> lines = crlflines(svg);
-  const qsizetype start = lines.indexOf("<g clip-path=\"url(#cliprect)\">");
-  const qsizetype end = lines.indexOf("</g>");
-  return lines.mid(start + 1, end - start - 1);
-}
+QList<QByteArray> clippedlines(const QByteArray& svg) { return lumo::test::svgplotlines(svg); }
 
 }  // namespace
 
@@ -170,6 +157,7 @@ TEST(textobjects, plainkindsplacement) {
   for (const auto& c : cases) {
     rendergraph g;
     g.viewport(0, 10, 0, 10);
+    g.grc->fixedlabels = true;  // the draw itself, at x1, y1, without the label repel
     addobject(g.grc, c.kind, 5, 5, 5, 5, 1, 0xFF0000FF)->text = text;
     g.grc->grobjects.back()->visible = true;
     EXPECT_EQ(clippedlines(g.exportsvg()), QList<QByteArray>{c.svg.toLatin1()});
@@ -199,6 +187,7 @@ TEST(textobjects, skippedplaintexts) {
       rendergraph g;
       if (c.logx) g.viewport(-1, 1, 0, 1);
       g.grc->logx = c.logx;
+      g.grc->fixedlabels = true;  // the Txt's own x1 decides, not the repel from its anchor
       addobject(g.grc, kind, c.x, 0.5, c.x, 0.5, 0, 0xFF000000)->text = QStringLiteral("hidden");
       g.grc->grobjects.back()->visible = c.visible;
       EXPECT_TRUE(clippedlines(g.exportsvg()).isEmpty()) << c.what;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "numlib/numlibmessage.h"
-#include "numlib/specialfunctions.h"
+#include "numlib/mathfunctions.h"
 #include "onebased.h"
 
 using namespace lumo;

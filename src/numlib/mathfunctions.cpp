@@ -1,4 +1,4 @@
-#include "numlib/specialfunctions.h"
+#include "numlib/mathfunctions.h"
 
 #include <cfenv>
 #include <cmath>

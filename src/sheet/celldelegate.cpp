@@ -1,0 +1,141 @@
+#include "sheet/celldelegate.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <QTimer>
+
+#include "numlib/colornames.h"
+#include "sheet/celldisplay.h"
+#include "sheet/gridmodel.h"
+#include "sheet/typeicons.h"
+
+namespace lumo {
+
+namespace {
+
+// Model index (row, column) is grid cell (column + 1, row + 1).
+int gridcol(const QModelIndex& index) { return index.column() + 1; }
+int gridrow(const QModelIndex& index) { return index.row() + 1; }
+
+QIcon swatch(Talphacolor color) {
+  QPixmap p(16, 12);
+  p.fill(QColor::fromRgba(color));
+  QPainter painter(&p);
+  painter.setPen(Qt::gray);
+  painter.drawRect(0, 0, 15, 11);
+  return QIcon(p);
+}
+
+// The colour text of the editor's choice: the name when the colour has one, else its "#" form; a
+// text that names no colour is black.
+QString chosencolor(const QString& text) {
+  std::optional<Talphacolor> color;
+  if (!text.isEmpty()) color = colorfromtext(text.trimmed().toStdString());
+  return QString::fromStdString(colortotext(color.value_or(opaqueblack)));
+}
+
+}  // namespace
+
+Tcelleditor MainGridGetCellEditorType(int c, int r) {
+  if (c == colorcol && r >= firstdatarow) return Tcelleditor::color;
+  if (c == symbolcol && r >= firstdatarow) return Tcelleditor::symbol;
+  if (r == typerow && c >= firstdatacol) return Tcelleditor::type;
+  return Tcelleditor::text;
+}
+
+QStringList MainGridGetCellEditorProperties(Tcelleditor editor) {
+  switch (editor) {
+  case Tcelleditor::color: {
+    QStringList names;
+    for (const std::string& n : namedcolorlist())
+      names << QString::fromStdString(n);
+    return names;
+  }
+  case Tcelleditor::symbol:
+    return {"Dot",         "Plus",        "Square",        "Fill square",  "X",          "O",
+            "Diamond",     "Star",        "Triangle",      "Dash",         "Bar",        "Oval",
+            "Fill triang", "Inv. triang", "Fill inv. tri", "Fill diamond", "Label text", "Image 1",
+            "Image 2",     "Image 3",     "Image 4",       "Image 5",      "Image 6",    "Image 7",
+            "Image 8"};
+  case Tcelleditor::type: {
+    QStringList types;
+    for (const QString& t : columntypes())
+      types << t;
+    return types;
+  }
+  case Tcelleditor::text:
+    break;
+  }
+  return {};
+}
+
+Tcelldelegate::Tcelldelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+
+void Tcelldelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const {
+  QStyledItemDelegate::paint(painter, option, index);
+  if (!binary_ || gridcol(index) < firstdatacol || gridrow(index) < firstdatarow) return;
+  std::optional<Talphacolor> fill = binaryfill(index.data(Qt::EditRole).toString());
+  if (!fill) return;
+  const QRect& cell = option.rect;
+  painter->fillRect(
+      QRect(cell.topLeft() + QPoint(2, 2), cell.topLeft() + QPoint(cell.width() - 3, cell.height() - 3)),
+      QColor::fromRgba(*fill));
+}
+
+QWidget* Tcelldelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                     const QModelIndex& index) const {
+  Tcelleditor kind = MainGridGetCellEditorType(gridcol(index), gridrow(index));
+  if (kind == Tcelleditor::text) return QStyledItemDelegate::createEditor(parent, option, index);
+  auto* combo = new QComboBox(parent);
+  combo->setObjectName(QStringLiteral("celleditor"));
+  // Typing into the list is allowed, so that a text can be entered as into any other cell.
+  combo->setEditable(true);
+  combo->setInsertPolicy(QComboBox::NoInsert);
+  combo->setMaxVisibleItems(16);
+  const QStringList items = MainGridGetCellEditorProperties(kind);
+  for (const QString& item : items) {
+    if (kind == Tcelleditor::color)
+      combo->addItem(swatch(*colorfromtext(item.toStdString())), item);
+    else
+      combo->addItem(item);
+  }
+  // A choice from the list finishes the edit at once.
+  connect(combo, &QComboBox::activated, this, [this, combo] {
+    auto* self = const_cast<Tcelldelegate*>(this);
+    emit self->commitData(combo);
+    emit self->closeEditor(combo);
+  });
+  // The list opens on the first click.
+  QTimer::singleShot(0, combo, [combo] {
+    if (combo->isVisible()) combo->showPopup();
+  });
+  return combo;
+}
+
+void Tcelldelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+  auto* combo = qobject_cast<QComboBox*>(editor);
+  if (!combo) return QStyledItemDelegate::setEditorData(editor, index);
+  const QString text = index.data(Qt::EditRole).toString();
+  QSignalBlocker block(combo);
+  int i = combo->findText(text, Qt::MatchExactly);
+  if (i >= 0)
+    combo->setCurrentIndex(i);
+  else
+    combo->setEditText(text);
+  // What is typed replaces the text, as in the grid's text editor.
+  if (combo->lineEdit()) combo->lineEdit()->selectAll();
+}
+
+void Tcelldelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+  auto* combo = qobject_cast<QComboBox*>(editor);
+  if (!combo) return QStyledItemDelegate::setModelData(editor, model, index);
+  QString text = combo->currentText();
+  if (MainGridGetCellEditorType(gridcol(index), gridrow(index)) == Tcelleditor::color)
+    text = chosencolor(text);
+  model->setData(index, text, Qt::EditRole);
+}
+
+}  // namespace lumo
