@@ -10,8 +10,7 @@ int main(int argc, char* argv[]) {
   lumo::startup();
   lumo::TmainForm form;
   lumo::createstartupforms(&form);
-  // A data file named on the command line belongs here: after the start-up windows, since reading a
-  // data file restores the stratigraphic chart's settings into its window.
+  lumo::openstartupfile(form, app.arguments());
   form.show();
   return app.exec();
 }

@@ -14,4 +14,18 @@ enum class fpcheck { off, on };
 bool runguarded(const std::function<void()>& compute, const std::function<void()>& commit = {},
                 fpcheck fp = fpcheck::on);
 
+// Holds a switch of the main window (recording undo states, a paste under way) at a value for the
+// life of a scope and turns it the other way on every way out.
+class Tswitchscope {
+public:
+  Tswitchscope(bool& flag, bool value) : flag_(flag), value_(value) { flag_ = value; }
+  ~Tswitchscope() { flag_ = !value_; }
+  Tswitchscope(const Tswitchscope&) = delete;
+  Tswitchscope& operator=(const Tswitchscope&) = delete;
+
+private:
+  bool& flag_;
+  bool value_;
+};
+
 }  // namespace lumo

@@ -26,6 +26,8 @@
 #include "graph/symbitmaps.h"
 #include "numlib/randomgenerators.h"
 #include "platform/dialogs.h"
+#include "platform/finddialogs.h"
+#include "platform/named.h"
 #include "scripting/scriptUnit.h"
 #include "sheet/expressionUnit.h"
 #include "sheet/gridmodel.h"
@@ -39,12 +41,6 @@ namespace {
 TmainForm* theform = nullptr;
 
 constexpr int toolbarheight = 73;
-
-template <class T>
-T* named(T* widget, const char* name) {
-  widget->setObjectName(QLatin1String(name));
-  return widget;
-}
 
 // The tool bar is only 73 high: its groups keep their margins small.
 template <class L>
@@ -90,6 +86,16 @@ TmainForm::TmainForm(QWidget* parent) : QMainWindow(parent) {
   connect(squareCheck, &QCheckBox::toggled, this, &TmainForm::squareCheckChange);
   connect(decimalCombo, &QComboBox::currentIndexChanged, this, &TmainForm::decimalComboChange);
   connect(recoverButton, &QPushButton::clicked, this, &TmainForm::recoverButtonClick);
+  connect(MainGrid, &Tmaingrid::filedropped, this, &TmainForm::openfile);
+  connect(cutButton, &QToolButton::clicked, this, &TmainForm::cutButtonClick);
+  connect(copyButton, &QToolButton::clicked, this, &TmainForm::copyButtonClick);
+  connect(pasteButton, &QToolButton::clicked, this, &TmainForm::pasteButtonClick);
+  connect(selectallButton, &QToolButton::clicked, this, &TmainForm::selectallButtonClick);
+  FindDialog1 = new platform::Tfinddialog(this);
+  ReplaceDialog1 = new platform::Treplacedialog(this);
+  connect(FindDialog1, &platform::Tfinddialog::find, this, &TmainForm::TMSFMXFindDialog1Find);
+  connect(FindDialog1, &platform::Tfinddialog::findprevious, this, &TmainForm::TMSFMXFindDialog1FindPrevious);
+  connect(ReplaceDialog1, &platform::Treplacedialog::replace, this, &TmainForm::TMSFMXReplaceDialog1Replace);
   FormCreate();
 }
 
@@ -190,6 +196,7 @@ void TmainForm::FormCreate() {
   dictionaryname.assign(3001, QString());
   findstartcol = rowAttribCheck->isChecked() ? 1 : 4;
   findstartrow = colAttribCheck->isChecked() ? 1 : 3;
+  ReplaceDialog1->addsearchtext(QStringLiteral("empty"));
 }
 
 void TmainForm::initializeGrid() {

@@ -23,6 +23,11 @@ namespace lumo {
 
 class Tgridmodel;
 class Tmaingrid;
+struct Tsheetarea;
+namespace platform {
+class Tfinddialog;
+class Treplacedialog;
+}  // namespace platform
 
 class TmainForm : public QMainWindow {
   Q_OBJECT
@@ -51,6 +56,22 @@ public:
   bool isnexusFile(const QString& fname) const;
   int ReadNexusFile(const QString& fname);
   int writeNexus(const QString& filename);
+
+  // Native data files: the spreadsheet with the image symbols, decimals, chart, polygons, column
+  // widths and trees. The readers throw the reading error, leaving what was read before it.
+  int writeLumo(const QString& filename);
+  bool islumofile(const QString& fname) const;
+  int readlumofile(const QString& fname);
+  bool isoldlumofile(const QString& fname) const;
+  int readoldlumofile(const QString& fname);
+
+  // Opens a data file into the document by the reader its name or content picks (File > Open, a file
+  // dropped on the spreadsheet, the file named on the command line).
+  void openfile(const QString& fname);
+  void MenuNewClick();
+  void MenuOpenClick();
+  void MenuSaveClick();
+  void MenuSaveAsClick();
 
   void FormCreate();
   void FormCloseQuery(bool& CanClose);
@@ -99,6 +120,30 @@ public:
   void MenuItemExprClick();
   void MenuItemHelp2Click();  // Help > "Open Help": the manual in a new help window
 
+  // The Edit menu and the tool bar's "Edit" group (a menu item and its button do the same).
+  void MenuItemCutClick();
+  void MenuItemCopyClick();
+  void MenuItemPasteClick();
+  void MenuItemSelallClick();
+  void cutButtonClick() { MenuItemCutClick(); }
+  void copyButtonClick() { MenuItemCopyClick(); }
+  void pasteButtonClick() { MenuItemPasteClick(); }
+  void selectallButtonClick() { MenuItemSelallClick(); }
+  void MenuItemInsertrowsClick();
+  void MenuItemInsertcolsClick();
+  void MenuItemRemoveClick();
+  void MenuItemFillClick();
+  void sortascMenuItemClick();
+  void MenuItemSortdescClick();
+  // Find and replace: the dialogs' buttons run the searches, which share findstartcol and findstartrow.
+  void MenuItemFindClick();
+  void MenuItemReplaceClick();
+  void TMSFMXFindDialog1Find();
+  void TMSFMXFindDialog1FindPrevious();
+  void TMSFMXReplaceDialog1Replace();
+  platform::Tfinddialog* FindDialog1;
+  platform::Treplacedialog* ReplaceDialog1;
+
   QString PathName;  // the current data file
   QString opendir, savedir;
   bool first = true;  // the next undo snapshot is the first and leaves the document unchanged
@@ -111,6 +156,9 @@ public:
   std::vector<QString> dictionarycode, dictionaryname;  // 0..3000
   bool dirtyflag = false;                               // the spreadsheet has unsaved changes
   bool doundo = true;
+  // PathName holds the native file this document was read from or last written to, so Save may
+  // write it again.
+  bool nativefile = false;
   bool getcolumns_silent = false;       // the column copy reads invalid cells as missing
   std::vector<QString> symbitmapnames;  // 1..8: the file each image symbol came from
   std::vector<std::vector<int>> landmarkpolygons;
@@ -133,6 +181,9 @@ private:
   QWidget* buildtoolbar();
   Tundoplace undoplace() const;
   void restoreplace(const undostateT& entry);
+  Tsheetarea sheetarea() const;
+  void sortrows(bool descending);
+  void findnext(bool forward);
   Tgridmodel* grid_;
   std::unique_ptr<QPrinter> printer_;  // made at the first print; keeps the user's choices
 };

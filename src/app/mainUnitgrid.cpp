@@ -4,8 +4,8 @@
 #include <QComboBox>
 #include <QRadioButton>
 
+#include "app/commandguard.h"
 #include "app/mainUnit.h"
-#include "numlib/colornames.h"
 #include "platform/dialogs.h"
 #include "sheet/celldelegate.h"
 #include "sheet/celldisplay.h"
@@ -18,18 +18,6 @@ namespace lumo {
 namespace {
 
 constexpr int shownattributewidth = 100, shownattributeheight = 20;
-
-// Recording stays off while a state is restored and is on again on every way out.
-class Tnorecording {
-public:
-  explicit Tnorecording(bool& doundo) : doundo_(doundo) { doundo_ = false; }
-  ~Tnorecording() { doundo_ = true; }
-  Tnorecording(const Tnorecording&) = delete;
-  Tnorecording& operator=(const Tnorecording&) = delete;
-
-private:
-  bool& doundo_;
-};
 
 }  // namespace
 
@@ -66,7 +54,7 @@ void TmainForm::undo() {
     platform::showerror(QStringLiteral("Cannot undo"));
     return;
   }
-  Tnorecording off(doundo);
+  Tswitchscope off(doundo, false);  // on again on every way out
   {
     Tgridupdate bracket(*grid_);
     restoresnapshot(*grid_, undostatelist[snapshot]);
@@ -82,7 +70,7 @@ void TmainForm::redo() {
     platform::showerror(QStringLiteral("Cannot redo"));
     return;
   }
-  Tnorecording off(doundo);
+  Tswitchscope off(doundo, false);  // on again on every way out
   const undostateT& entry = undostatelist[undopt + 1];
   {
     Tgridupdate bracket(*grid_);
@@ -99,12 +87,7 @@ void TmainForm::redo() {
 
 void TmainForm::MainGridCellEditDone(int c, int r) {
   const QString text = grid_->cell(c, r);
-  if (r == typerow && c >= firstdatacol) grid_->setheadericon(c, typeiconname(text));
-  if (c == colorcol && r >= firstdatarow) {
-    std::optional<Talphacolor> color;
-    if (!text.isEmpty()) color = colorfromtext(text.toStdString());
-    grid_->setbackground(c, r, color.value_or(opaqueblack));
-  }
+  setcellwithrules(*grid_, c, r, text);
   undocell(c, r);
 }
 

@@ -5,6 +5,8 @@
 #include "analyses/univariate/unisummaryUnit.h"
 #include "app/aboutUnit.h"
 #include "app/mainUnit.h"
+#include "sheet/removenodataUnit.h"
+#include "sheet/rowcolsymUnit.h"
 
 namespace lumo {
 
@@ -29,27 +31,27 @@ constexpr Tmenurun none() { return {}; }
 // clang-format off
 const Tmenuitem items[] = {
     // File
-    {"File", "", "", "New", "MenuNew", "", handler()},
-    {"File", "", "", "Open ...", "MenuOpen", "Ctrl+O", handler()},
-    {"File", "", "", "Save", "MenuSave", "Ctrl+S", handler()},
-    {"File", "", "", "Save as ...", "MenuSaveAs", "", handler()},
+    {"File", "", "", "New", "MenuNew", "", handler(&TmainForm::MenuNewClick)},
+    {"File", "", "", "Open ...", "MenuOpen", "Ctrl+O", handler(&TmainForm::MenuOpenClick)},
+    {"File", "", "", "Save", "MenuSave", "Ctrl+S", handler(&TmainForm::MenuSaveClick)},
+    {"File", "", "", "Save as ...", "MenuSaveAs", "", handler(&TmainForm::MenuSaveAsClick)},
     {"File", "", "", "Exit", "MenuExit", "Ctrl+Q", handler(&TmainForm::MenuExitClick)},
 
     // Edit
     {"Edit", "", "", "Undo", "MenuItemUndo", "Ctrl+Z", handler(&TmainForm::MenuItemUndoClick)},
     {"Edit", "", "", "Redo", "MenuItemRedo", "", handler(&TmainForm::MenuItemRedoClick)},
-    {"Edit", "", "", "Cut", "MenuItemCut", "Ctrl+X", handler()},
-    {"Edit", "", "", "Copy", "MenuItemCopy", "Ctrl+C", handler()},
-    {"Edit", "", "", "Paste", "MenuItemPaste", "Ctrl+V", handler()},
-    {"Edit", "", "", "Select all", "MenuItemSelall", "Ctrl+A", handler()},
-    {"Edit", "", "", "Insert more rows ...", "MenuItemInsertrows", "", handler()},
-    {"Edit", "", "", "Insert more columns ...", "MenuItemInsertcols", "", handler()},
-    {"Edit", "", "", "Remove", "MenuItemRemove", "", handler()},
-    {"Edit", "", "", "Remove uninformative rows/columns ...", "MenuItemRemUninform", "", window("TremovenodataForm")},
-    {"Edit", "", "", "Row colors/symbols ...", "MenuItemColsym", "", window("TrowcolsymForm")},
-    {"Edit", "", "", "Find ...", "MenuItemFind", "", handler()},
-    {"Edit", "", "", "Replace ...", "MenuItemReplace", "", handler()},
-    {"Edit", "", "", "Fill ...", "MenuItemFill", "", handler()},
+    {"Edit", "", "", "Cut", "MenuItemCut", "Ctrl+X", handler(&TmainForm::MenuItemCutClick)},
+    {"Edit", "", "", "Copy", "MenuItemCopy", "Ctrl+C", handler(&TmainForm::MenuItemCopyClick)},
+    {"Edit", "", "", "Paste", "MenuItemPaste", "Ctrl+V", handler(&TmainForm::MenuItemPasteClick)},
+    {"Edit", "", "", "Select all", "MenuItemSelall", "Ctrl+A", handler(&TmainForm::MenuItemSelallClick)},
+    {"Edit", "", "", "Insert more rows ...", "MenuItemInsertrows", "", handler(&TmainForm::MenuItemInsertrowsClick)},
+    {"Edit", "", "", "Insert more columns ...", "MenuItemInsertcols", "", handler(&TmainForm::MenuItemInsertcolsClick)},
+    {"Edit", "", "", "Remove", "MenuItemRemove", "", handler(&TmainForm::MenuItemRemoveClick)},
+    {"Edit", "", "", "Remove uninformative rows/columns ...", "MenuItemRemUninform", "", window<TremovenodataForm>("TremovenodataForm")},
+    {"Edit", "", "", "Row colors/symbols ...", "MenuItemColsym", "", window<TrowcolsymForm>("TrowcolsymForm")},
+    {"Edit", "", "", "Find ...", "MenuItemFind", "", handler(&TmainForm::MenuItemFindClick)},
+    {"Edit", "", "", "Replace ...", "MenuItemReplace", "", handler(&TmainForm::MenuItemReplaceClick)},
+    {"Edit", "", "", "Fill ...", "MenuItemFill", "", handler(&TmainForm::MenuItemFillClick)},
     {"Edit", "", "", "Counter ...", "MenuItemCounter", "", window("TcounterForm")},
     {"Edit", "Rearrange", "", "Transpose", "MenuItemTranspose", "", handler()},
     {"Edit", "Rearrange", "", "Grouped columns to multivar ...", "MenuItemGroupcolMulti", "", handler()},
@@ -57,8 +59,8 @@ const Tmenuitem items[] = {
     {"Edit", "Rearrange", "", "Observations to contingency table", "MenuItemNomtoConting", "", handler()},
     {"Edit", "Rearrange", "", "Stack grouped rows into columns", "MenuItemStackGroups", "", handler()},
     {"Edit", "Rearrange", "", "Value pairs to matrix", "MenuItemValuePairs", "", handler()},
-    {"Edit", "Rearrange", "", "Sort ascending", "sortascMenuItem", "", handler()},
-    {"Edit", "Rearrange", "", "Sort descending", "MenuItemSortdesc", "", handler()},
+    {"Edit", "Rearrange", "", "Sort ascending", "sortascMenuItem", "", handler(&TmainForm::sortascMenuItemClick)},
+    {"Edit", "Rearrange", "", "Sort descending", "MenuItemSortdesc", "", handler(&TmainForm::MenuItemSortdescClick)},
 
     // Transform
     {"Transform", "", "", "Log 10", "MenuItemLogtrans", "", handler()},

@@ -8,6 +8,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include "app/mainUnit.h"
 #include "app/mixeddistUnit.h"
 #include "app/programicon.h"
 #include "numlib/eventloop.h"
@@ -44,8 +45,10 @@ public:
   QString openfilename(const QString& caption, const QString& filter, const QString& initial) override {
     return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, initial, filter);
   }
-  QString savefilename(const QString& caption, const QString& filter, const QString& initial) override {
-    return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, initial, filter);
+  QString savefilename(const QString& caption, const QString& filter, const QString& initial,
+                       QString& selectedfilter) override {
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, initial, filter,
+                                        &selectedfilter);
   }
   bool printdialog(QPrinter& printer) override {
     QPrintDialog dialog(&printer, QApplication::activeWindow());
@@ -81,6 +84,10 @@ void installnumlibhook() {
 void readformatsettings() {
   QString sep = QLocale().decimalPoint();
   setdecimalseparator(sep.size() == 1 && sep[0].unicode() < 0x80 ? sep[0].toLatin1() : '.');
+}
+
+void openstartupfile(TmainForm& form, const QStringList& arguments) {
+  if (arguments.size() > 1) form.openfile(arguments[1]);
 }
 
 void startup() {

@@ -2,7 +2,11 @@
 // message hook and the decimal separator of the locale.
 #pragma once
 
+#include <QStringList>
+
 namespace lumo {
+
+class TmainForm;
 
 void installproductiondialogs();
 // Routes numeric-library messages to the platform layer (queued to the UI thread from workers), lets
@@ -10,5 +14,8 @@ void installproductiondialogs();
 void installnumlibhook();
 void readformatsettings();
 void startup();
+// Opens the data file the first argument after the program's name names, as File > Open does; comes
+// after the start-up windows, since a native file restores the stratigraphic chart's settings.
+void openstartupfile(TmainForm& form, const QStringList& arguments);
 
 }  // namespace lumo

@@ -1,11 +1,10 @@
 #include "fileio/nexusUnit.h"
 
-#include <QDir>
 #include <QHash>
-#include <QSaveFile>
 #include <algorithm>
 #include <memory>
 
+#include "fileio/filetext.h"
 #include "numlib/codepage.h"
 #include "numlib/numtext.h"
 #include "platform/dialogs.h"
@@ -38,7 +37,7 @@ bool isfileend(const Tnexusfile& f, const QString& token) { return token.isEmpty
 std::int32_t tointeger(const QString& s) {
   bool ok = false;
   int v = s.toInt(&ok);
-  if (!ok) throw nexuserror(QStringLiteral("'%1' is not a valid integer value").arg(s));
+  if (!ok) throw nexuserror(platform::notinteger(s));
   return v;
 }
 
@@ -606,7 +605,16 @@ void writenexusnode(QString& out, const nodeT* node, bool spaced, const Tgridmod
     out += spaced ? QStringLiteral(") ") : QStringLiteral(")");
   } else if (spaced) {
     int row = node->taxon + 2;
-    out += row >= 3 && row < grid.rowcount() ? grid.cell(3, row) : QString::fromStdString(node->leafname);
+    QString name =
+        row >= 3 && row < grid.rowcount() ? grid.cell(3, row) : QString::fromStdString(node->leafname);
+    // The native tokenizer ends a name at a blank, reads "(" and ">" as structure and has no escape
+    // for a double quote: such names are quoted, and those it cannot carry go as the taxon number.
+    if (name.isEmpty() || name.contains(u'"') || name.contains(u'\r') || name.contains(u'\n'))
+      out += QString::number(node->taxon);
+    else if (name.contains(u' ') || name.startsWith(u'(') || name.startsWith(u'>'))
+      out += u'"' + name + u'"';
+    else
+      out += name;
     out += u' ';
   } else {
     out += QString::number(node->taxon);
@@ -673,19 +681,7 @@ int writeNexus(const QString& filename, const Tgridmodel& grid, const Ttreelist*
   }
   line(QStringLiteral("end;"));
 
-  QSaveFile file(filename);
-  if (!file.open(QIODevice::WriteOnly)) {
-    platform::showerror(QStringLiteral("Cannot create file \"%1\". %2")
-                            .arg(QDir::toNativeSeparators(filename), file.errorString()));
-    return 1;
-  }
-  std::string bytes = utf8tocp1252(out.toStdString());
-  if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
-      !file.commit()) {
-    platform::showerror(file.errorString());
-    return 1;
-  }
-  return 0;
+  return savetextfile(filename, out);
 }
 
 }  // namespace lumo

@@ -18,7 +18,7 @@ public:
   bool question(const QString&) override { return false; }
   bool inputquery(const QString&, const QString&, QString&) override { return false; }
   QString openfilename(const QString&, const QString&, const QString&) override { return {}; }
-  QString savefilename(const QString&, const QString&, const QString&) override { return {}; }
+  QString savefilename(const QString&, const QString&, const QString&, QString&) override { return {}; }
   bool printdialog(QPrinter&) override { return false; }
   int execdialog(QDialog&) override { return 0; }
 };
@@ -65,6 +65,21 @@ void showmessage(msgkind kind, const QString& text) {
       QCoreApplication::instance(), [kind, text] { handler().message(kind, text); }, Qt::QueuedConnection);
 }
 
+QString notinteger(const QString& text) {
+  return QStringLiteral("'%1' is not a valid integer value").arg(text);
+}
+
+bool readinteger(const QString& text, int& value) {
+  bool ok = false;
+  const int v = text.trimmed().toInt(&ok);
+  if (!ok) {
+    showerror(notinteger(text));
+    return false;
+  }
+  value = v;
+  return true;
+}
+
 bool askquestion(const QString& text) { return handler().question(text); }
 bool inputquery(const QString& caption, const QString& prompt, QString& value) {
   return handler().inputquery(caption, prompt, value);
@@ -73,7 +88,12 @@ QString getopenfilename(const QString& caption, const QString& filter, const QSt
   return handler().openfilename(caption, filter, initial);
 }
 QString getsavefilename(const QString& caption, const QString& filter, const QString& initial) {
-  return handler().savefilename(caption, filter, initial);
+  QString selected;
+  return handler().savefilename(caption, filter, initial, selected);
+}
+QString getsavefilename(const QString& caption, const QString& filter, const QString& initial,
+                        QString& selectedfilter) {
+  return handler().savefilename(caption, filter, initial, selectedfilter);
 }
 bool printdialog(QPrinter& printer) { return handler().printdialog(printer); }
 int execdialog(QDialog& dialog) { return handler().execdialog(dialog); }

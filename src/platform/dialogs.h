@@ -23,7 +23,10 @@ public:
   virtual bool inputquery(const QString& caption, const QString& prompt, QString& value) = 0;
   // The chosen path, or an empty string when cancelled.
   virtual QString openfilename(const QString& caption, const QString& filter, const QString& initial) = 0;
-  virtual QString savefilename(const QString& caption, const QString& filter, const QString& initial) = 0;
+  // The filter's types are separated by ";;"; selectedfilter holds the preselected one on entry and
+  // the one chosen on return.
+  virtual QString savefilename(const QString& caption, const QString& filter, const QString& initial,
+                               QString& selectedfilter) = 0;
   virtual bool printdialog(QPrinter& printer) = 0;
   // A modal dialog of the program's own; returns its result code.
   virtual int execdialog(QDialog& dialog) = 0;
@@ -39,11 +42,19 @@ inline void showerror(const QString& text) { showmessage(msgkind::error, text); 
 inline void showwarning(const QString& text) { showmessage(msgkind::warning, text); }
 inline void showinformation(const QString& text) { showmessage(msgkind::information, text); }
 
+// The conversion of a text into an integer, as every prompt and reader of the program does it:
+// blanks around the number are allowed. A text that is no integer gives the conversion error, whose
+// text notinteger makes: "'x' is not a valid integer value".
+QString notinteger(const QString& text);
+bool readinteger(const QString& text, int& value);
+
 // The dialogs below are UI-thread only.
 bool askquestion(const QString& text);
 bool inputquery(const QString& caption, const QString& prompt, QString& value);
 QString getopenfilename(const QString& caption, const QString& filter, const QString& initial = {});
 QString getsavefilename(const QString& caption, const QString& filter, const QString& initial = {});
+QString getsavefilename(const QString& caption, const QString& filter, const QString& initial,
+                        QString& selectedfilter);
 bool printdialog(QPrinter& printer);
 int execdialog(QDialog& dialog);
 

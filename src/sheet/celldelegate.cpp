@@ -73,6 +73,10 @@ QStringList MainGridGetCellEditorProperties(Tcelleditor editor) {
 
 Tcelldelegate::Tcelldelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
+Tcelleditor Tcelldelegate::editortype(const QModelIndex& index) const {
+  return MainGridGetCellEditorType(gridcol(index), gridrow(index));
+}
+
 void Tcelldelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const {
   QStyledItemDelegate::paint(painter, option, index);
@@ -87,7 +91,7 @@ void Tcelldelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
 
 QWidget* Tcelldelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                      const QModelIndex& index) const {
-  Tcelleditor kind = MainGridGetCellEditorType(gridcol(index), gridrow(index));
+  Tcelleditor kind = editortype(index);
   if (kind == Tcelleditor::text) return QStyledItemDelegate::createEditor(parent, option, index);
   auto* combo = new QComboBox(parent);
   combo->setObjectName(QStringLiteral("celleditor"));
@@ -133,8 +137,7 @@ void Tcelldelegate::setModelData(QWidget* editor, QAbstractItemModel* model, con
   auto* combo = qobject_cast<QComboBox*>(editor);
   if (!combo) return QStyledItemDelegate::setModelData(editor, model, index);
   QString text = combo->currentText();
-  if (MainGridGetCellEditorType(gridcol(index), gridrow(index)) == Tcelleditor::color)
-    text = chosencolor(text);
+  if (editortype(index) == Tcelleditor::color) text = chosencolor(text);
   model->setData(index, text, Qt::EditRole);
 }
 

@@ -30,6 +30,11 @@ public:
   void setEditorData(QWidget* editor, const QModelIndex& index) const override;
   void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 
+protected:
+  // The editor of a cell of the view; the spreadsheet's by its grid position. Other tables of
+  // colours and symbols use the same editors on cells of their own.
+  virtual Tcelleditor editortype(const QModelIndex& index) const;
+
 private:
   bool binary_ = false;
 };

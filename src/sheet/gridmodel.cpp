@@ -1,6 +1,7 @@
 #include "sheet/gridmodel.h"
 
 #include <QColor>
+#include <limits>
 
 #include "graph/symbolnames.h"
 #include "numlib/colornames.h"
@@ -211,45 +212,135 @@ void Tgridmodel::boundgrid(int& maxrow, int& maxcol) const {
   }
 }
 
-void Tgridmodel::insertcolumn(int c) {
-  if (c < 1 || c > cols_) throw rangeerror();
+// The storage is taken before the views hear of a change, so a count too large for memory fails
+// with the grid and its views as they were.
+void Tgridmodel::insertrows(int r, int n) {
+  if (r < 1 || r > rows_ || n < 0 || n > std::numeric_limits<int>::max() - rows_) throw rangeerror();
+  if (n == 0) return;
+  const auto count = static_cast<std::size_t>(n) * cols_;
+  text_.reserve(text_.size() + count);
+  back_.reserve(back_.size() + count);
   beginstructure();
-  const int oldcols = cols_;
-  std::vector<QString> text(static_cast<std::size_t>(rows_) * (oldcols + 1));
-  std::vector<Talphacolor> back(text.size(), 0);
-  for (int r = 0; r < rows_; ++r)
-    for (int k = 0; k < oldcols; ++k) {
-      std::size_t from = static_cast<std::size_t>(r) * oldcols + k,
-                  to = static_cast<std::size_t>(r) * (oldcols + 1) + (k < c ? k : k + 1);
-      text[to] = std::move(text_[from]);
-      back[to] = back_[from];
-    }
-  text_ = std::move(text);
-  back_ = std::move(back);
-  icon_.insert(icon_.begin() + c, 0);
-  cols_ = oldcols + 1;
+  const auto at = static_cast<std::ptrdiff_t>(r) * cols_;
+  text_.insert(text_.begin() + at, count, QString());
+  back_.insert(back_.begin() + at, count, 0);
+  rows_ += n;
   endstructure();
 }
 
-void Tgridmodel::deletecolumn(int c) {
-  if (c < 1 || c >= cols_) throw rangeerror();
-  beginstructure();
-  const int oldcols = cols_;
-  std::vector<QString> text(static_cast<std::size_t>(rows_) * (oldcols - 1));
+void Tgridmodel::insertcolumns(int c, int n) {
+  if (c < 1 || c > cols_ || n < 0 || n > std::numeric_limits<int>::max() - cols_) throw rangeerror();
+  if (n == 0) return;
+  const int cols = cols_ + n;
+  std::vector<QString> text(static_cast<std::size_t>(rows_) * cols);
   std::vector<Talphacolor> back(text.size(), 0);
+  beginstructure();
   for (int r = 0; r < rows_; ++r)
-    for (int k = 0; k < oldcols; ++k) {
-      if (k == c) continue;
-      std::size_t from = static_cast<std::size_t>(r) * oldcols + k,
-                  to = static_cast<std::size_t>(r) * (oldcols - 1) + (k < c ? k : k - 1);
+    for (int k = 0; k < cols_; ++k) {
+      std::size_t from = static_cast<std::size_t>(r) * cols_ + k,
+                  to = static_cast<std::size_t>(r) * cols + (k < c ? k : k + n);
       text[to] = std::move(text_[from]);
       back[to] = back_[from];
     }
   text_ = std::move(text);
   back_ = std::move(back);
-  icon_.erase(icon_.begin() + c);
-  cols_ = oldcols - 1;
+  icon_.insert(icon_.begin() + c, static_cast<std::size_t>(n), 0);
+  cols_ = cols;
   endstructure();
+}
+
+void Tgridmodel::deleterows(const std::vector<bool>& marked) {
+  auto gone = [&](int r) { return r > 0 && r < static_cast<int>(marked.size()) && marked[r]; };
+  int keep = 0;
+  for (int r = 0; r < rows_; ++r)
+    if (!gone(r)) ++keep;
+  if (keep == rows_) return;
+  beginstructure();
+  std::size_t to = 0;
+  for (int r = 0; r < rows_; ++r) {
+    if (gone(r)) continue;
+    const std::size_t from = static_cast<std::size_t>(r) * cols_;
+    if (from != to)
+      for (int c = 0; c < cols_; ++c) {
+        text_[to + c] = std::move(text_[from + c]);
+        back_[to + c] = back_[from + c];
+      }
+    to += cols_;
+  }
+  text_.resize(to);
+  back_.resize(to);
+  rows_ = keep;
+  endstructure();
+}
+
+void Tgridmodel::deletecolumns(const std::vector<bool>& marked) {
+  auto gone = [&](int c) { return c > 0 && c < static_cast<int>(marked.size()) && marked[c]; };
+  std::vector<int> kept;
+  for (int c = 0; c < cols_; ++c)
+    if (!gone(c)) kept.push_back(c);
+  const int cols = static_cast<int>(kept.size());
+  if (cols == cols_) return;
+  std::vector<QString> text(static_cast<std::size_t>(rows_) * cols);
+  std::vector<Talphacolor> back(text.size(), 0);
+  std::vector<std::uint8_t> icon(cols);
+  beginstructure();
+  for (int k = 0; k < cols; ++k)
+    icon[k] = icon_[kept[k]];
+  for (int r = 0; r < rows_; ++r)
+    for (int k = 0; k < cols; ++k) {
+      std::size_t from = static_cast<std::size_t>(r) * cols_ + kept[k],
+                  to = static_cast<std::size_t>(r) * cols + k;
+      text[to] = std::move(text_[from]);
+      back[to] = back_[from];
+    }
+  text_ = std::move(text);
+  back_ = std::move(back);
+  icon_ = std::move(icon);
+  cols_ = cols;
+  endstructure();
+}
+
+void Tgridmodel::permuterows(int first, const std::vector<int>& order) {
+  const int n = static_cast<int>(order.size());
+  if (n == 0) return;
+  if (first < 1 || first + n > rows_) throw rangeerror();
+  std::vector<bool> seen(n, false);
+  for (int k : order) {
+    if (k < 0 || k >= n || seen[k]) throw rangeerror();  // not a permutation: nothing moves
+    seen[k] = true;
+  }
+  if (cols_ < 2) return;
+  Tgridupdate bracket(*this);
+  const std::size_t width = static_cast<std::size_t>(cols_) - 1;
+  std::vector<QString> text(static_cast<std::size_t>(n) * width);
+  std::vector<Talphacolor> back(text.size());
+  for (int k = 0; k < n; ++k) {
+    const std::size_t from = static_cast<std::size_t>(first + order[k]) * cols_ + 1;
+    for (std::size_t c = 0; c < width; ++c) {
+      text[k * width + c] = std::move(text_[from + c]);
+      back[k * width + c] = back_[from + c];
+    }
+  }
+  for (int k = 0; k < n; ++k) {
+    const std::size_t to = static_cast<std::size_t>(first + k) * cols_ + 1;
+    for (std::size_t c = 0; c < width; ++c) {
+      text_[to + c] = std::move(text[k * width + c]);
+      back_[to + c] = back[k * width + c];
+    }
+  }
+  include(cells_, 1, first);
+  include(cells_, cols_ - 1, first + n - 1);
+  include(vheader_, 0, first);
+  include(vheader_, 0, first + n - 1);
+}
+
+void Tgridmodel::insertcolumn(int c) { insertcolumns(c, 1); }
+
+void Tgridmodel::deletecolumn(int c) {
+  if (c < 1 || c >= cols_) throw rangeerror();
+  std::vector<bool> marked(cols_, false);
+  marked[c] = true;
+  deletecolumns(marked);
 }
 
 void Tgridmodel::moverow(int from, int to) {
@@ -326,6 +417,17 @@ bool Tgridmodel::setData(const QModelIndex& index, const QVariant& value, int ro
   setcell(c, r, value.toString());
   emit celledited(c, r);
   return true;
+}
+
+Talphacolor colorcellbackground(const QString& text) {
+  if (text.isEmpty()) return opaqueblack;
+  return colorfromtext(text.toStdString()).value_or(opaqueblack);
+}
+
+void setcellwithrules(Tgridmodel& grid, int c, int r, const QString& text) {
+  grid.setcell(c, r, text);
+  if (r == typerow && c >= firstdatacol) grid.setheadericon(c, typeiconname(text));
+  if (c == colorcol && r >= firstdatarow) grid.setbackground(c, r, colorcellbackground(text));
 }
 
 QString validsymbol(const QString& s) { return isplotsymbolname(s) ? s : QStringLiteral("Dot"); }

@@ -59,6 +59,19 @@ public:
   // The last row and the last column holding a non-empty data cell; both 0 when there is none.
   void boundgrid(int& maxrow, int& maxcol) const;
 
+  // Reshaping in one pass each, whatever the count: n new empty rows at r (1 to the row count), the
+  // rows from r on moving down; n new empty columns at c (1 to the column count), the columns from c
+  // on moving right, with their icons.
+  void insertrows(int r, int n);
+  void insertcolumns(int c, int n);
+  // The rows or columns marked true go (entry k for row or column k; missing entries are false); the
+  // others close up in their order. Row 0 and column 0 always stay.
+  void deleterows(const std::vector<bool>& marked);
+  void deletecolumns(const std::vector<bool>& marked);
+  // Rows first to first + order.size() - 1 are reordered: row first + k takes the texts and
+  // backgrounds of columns 1 to the last that row first + order[k] had. The header column stays.
+  void permuterows(int first, const std::vector<int>& order);
+
   // A new empty column at c (from 1 to the column count); the columns from c on move right.
   void insertcolumn(int c);
   // Column c (1 or more) goes; the columns right of it move left.
@@ -110,6 +123,12 @@ public:
 private:
   Tgridmodel& grid_;
 };
+
+// Writes a cell as the editors do: a type cell also sets its column's icon, a colour cell its
+// background (black when the text names no colour).
+void setcellwithrules(Tgridmodel& grid, int c, int r, const QString& text);
+// The background of a colour cell holding text: the colour it names, black when it names none.
+Talphacolor colorcellbackground(const QString& text);
 
 // s when it is one of the 25 plot symbol names (compared exactly), else "Dot".
 QString validsymbol(const QString& s);

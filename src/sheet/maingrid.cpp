@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QHeaderView>
 #include <QItemSelection>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <climits>
@@ -54,6 +55,8 @@ Tmaingrid::Tmaingrid(Tgridmodel* grid, QWidget* parent)
           [this](const QModelIndex& index) { emit cellclicked(index.column() + 1, index.row() + 1); });
   // The corner button stands for the top left header cell.
   if (auto* corner = findChild<QAbstractButton*>()) corner->installEventFilter(this);
+  setAcceptDrops(true);
+  viewport()->setAcceptDrops(true);
 }
 
 namespace {
@@ -129,6 +132,42 @@ void Tmaingrid::sectiondropped(Qt::Orientation orientation, int logical, int fro
   } else if (source >= firstdatarow && target >= firstdatarow) {
     emit rowdropped(source, target);
   }
+}
+
+namespace {
+bool carriesfiles(const QMimeData* mime) {
+  if (!mime || !mime->hasUrls()) return false;
+  for (const QUrl& url : mime->urls())
+    if (url.isLocalFile()) return true;
+  return false;
+}
+}  // namespace
+
+void Tmaingrid::dragEnterEvent(QDragEnterEvent* event) {
+  if (carriesfiles(event->mimeData()))
+    event->acceptProposedAction();
+  else
+    QTableView::dragEnterEvent(event);
+}
+
+void Tmaingrid::dragMoveEvent(QDragMoveEvent* event) {
+  if (carriesfiles(event->mimeData()))
+    event->acceptProposedAction();
+  else
+    QTableView::dragMoveEvent(event);
+}
+
+void Tmaingrid::dropEvent(QDropEvent* event) {
+  if (!carriesfiles(event->mimeData())) {
+    QTableView::dropEvent(event);
+    return;
+  }
+  event->acceptProposedAction();
+  for (const QUrl& url : event->mimeData()->urls())
+    if (url.isLocalFile()) {
+      emit filedropped(url.toLocalFile());
+      return;
+    }
 }
 
 int Tmaingrid::colwidth(int c) const {

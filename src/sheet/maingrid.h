@@ -56,10 +56,15 @@ signals:
   // A dragged column or row was dropped; the view itself moves nothing.
   void columndropped(int source, int target);
   void rowdropped(int source, int target);
+  // Files were dropped on the spreadsheet; path is the first of them.
+  void filedropped(const QString& path);
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
 private:
   void showselection();

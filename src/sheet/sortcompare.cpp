@@ -4,14 +4,16 @@
 
 namespace lumo {
 
+Tsortkey readsortkey(const QString& text) {
+  Tsortkey key;
+  QString normal = text;
+  changecommas(normal);
+  key.number = cellnumber(normal, key.value);
+  return key;
+}
+
 int MainGridCustomCompare(const QString& a, const QString& b) {
-  QString x = a, y = b;
-  changecommas(x);
-  changecommas(y);
-  double u, v;
-  if (cellnumber(x, u) && cellnumber(y, v)) return u < v ? -1 : (u > v ? 1 : 0);
-  int order = QString::compare(a, b, Qt::CaseSensitive);
-  return order < 0 ? -1 : (order > 0 ? 1 : 0);
+  return comparesortkeys(a, readsortkey(a), b, readsortkey(b));
 }
 
 }  // namespace lumo

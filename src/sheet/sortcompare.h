@@ -11,4 +11,17 @@ namespace lumo {
 // stays safe with any comparison. Empty cells are the sort's business: they go after all others.
 int MainGridCustomCompare(const QString& a, const QString& b);
 
+// The same comparison in two steps, for sorts that read each text once: what a text reads as, and
+// the comparison of two texts with what they read as.
+struct Tsortkey {
+  bool number = false;
+  double value = 0;
+};
+Tsortkey readsortkey(const QString& text);
+inline int comparesortkeys(const QString& a, const Tsortkey& ka, const QString& b, const Tsortkey& kb) {
+  if (ka.number && kb.number) return ka.value < kb.value ? -1 : (ka.value > kb.value ? 1 : 0);
+  const int order = QString::compare(a, b, Qt::CaseSensitive);
+  return order < 0 ? -1 : (order > 0 ? 1 : 0);
+}
+
 }  // namespace lumo

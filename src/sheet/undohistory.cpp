@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <limits>
-#include <optional>
 
-#include "numlib/colornames.h"
 #include "sheet/gridmodel.h"
 #include "sheet/typeicons.h"
 
@@ -18,19 +16,12 @@ QString defaultcolumnname(int c) {
   return QString::number(c);
 }
 
-void setcolorcell(Tgridmodel& grid, int r, const QString& text) {
-  grid.setcell(colorcol, r, text);
-  std::optional<Talphacolor> color;
-  if (!text.isEmpty()) color = colorfromtext(text.toStdString());
-  grid.setbackground(colorcol, r, color.value_or(opaqueblack));
-}
-
 // Grids too narrow or too short for the attribute cells have none to set.
 void defaultrow(Tgridmodel& grid, int r) {
   if (grid.colcount() <= namecol) return;
   QString number = QString::number(r - 2);
   grid.setcell(0, r, number);
-  setcolorcell(grid, r, QStringLiteral("Black"));
+  setcellwithrules(grid, colorcol, r, QStringLiteral("Black"));
   grid.setcell(symbolcol, r, QStringLiteral("Dot"));
   grid.setcell(namecol, r, number);
   grid.setbackground(symbolcol, r, antiquewhite);
@@ -144,7 +135,7 @@ void restoresnapshot(Tgridmodel& grid, const undostateT& entry) {
       QStringView text = t.text(c, r);
       if (r == typerow && c >= firstdatacol) restoretypeicon(grid, c, text);
       if (c == colorcol && r >= firstdatarow)
-        setcolorcell(grid, r, text.toString());
+        setcellwithrules(grid, colorcol, r, text.toString());
       else
         setcelltext(grid, c, r, text);
     }
@@ -173,12 +164,7 @@ void restoresnapshot(Tgridmodel& grid, const undostateT& entry) {
 void replaycellrecord(Tgridmodel& grid, const undostateT& entry) {
   const int c = entry.cellcol, r = entry.cellrow;
   if (c < 1 || r < 1 || c >= grid.colcount() || r >= grid.rowcount()) return;
-  if (c == colorcol && r >= firstdatarow) {
-    setcolorcell(grid, r, entry.cellstring);
-    return;
-  }
-  grid.setcell(c, r, entry.cellstring);
-  if (r == typerow && c >= firstdatacol) grid.setheadericon(c, typeiconname(entry.cellstring));
+  setcellwithrules(grid, c, r, entry.cellstring);
 }
 
 int Tundolist::snapshotcount() const {

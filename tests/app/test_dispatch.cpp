@@ -326,6 +326,9 @@ TEST(dispatch, startupwindowsrundirectly) {
   dispatchbench bench;
   TmainForm& form = bench.mainform();
   int windows = windowsinorder().size();
+  // The chart shows itself on the columns it takes.
+  bench.fill(block3x2);
+  ASSERT_TRUE(bench.select("A1:B3"));
   bench.run("Stratigraphy/Stratigraphic chart");
   EXPECT_TRUE(form.findChild<TstratchartForm*>()->isVisible());
   bench.run("Script/Open scripting");

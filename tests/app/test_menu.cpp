@@ -238,9 +238,11 @@ TEST(menubar, placeholdersoffdisablewhatisnotbuilt) {
   const char* pca = "Multivariate/Ordination/Principal components (PCA)";
   for (const char* path :
        {pca, "Plot/Graphics basket", "Stratigraphy/Stratigraphic chart", "Script/Open scripting",
-        "Transform/Evaluate expression", "File/Open ...", "Edit/Cut"})
+        "Transform/Evaluate expression", "Edit/Rearrange/Transpose"})
     EXPECT_FALSE(menuaction(form, *findmenuitem(path))->isEnabled()) << path;
-  for (const char* path : {"File/Exit", "Help/Open Help", "Help/About Lumo"})
+  for (const char* path : {"File/New", "File/Open ...", "File/Save", "File/Save as ...", "File/Exit",
+                           "Edit/Undo", "Help/Open Help", "Help/About Lumo", "Edit/Cut",
+                           "Edit/Row colors/symbols ..."})
     EXPECT_TRUE(menuaction(form, *findmenuitem(path))->isEnabled()) << path;
 
   form.grid().setcell(4, 3, "1.5");

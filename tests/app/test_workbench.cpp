@@ -167,8 +167,8 @@ proberun probe(const QStringList& args) {
           QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
 
-// lumo-probe reads no data file yet; any readable file stands for one.
-QString anyfile() { return QCoreApplication::applicationFilePath(); }
+// A native file of 150 data rows, more than the empty sheet has.
+QString anyfile() { return QStringLiteral(LUMO_TEST_DATA "/rows150.dat"); }
 
 }  // namespace
 
@@ -185,6 +185,14 @@ TEST(lumoprobe, exitstatusandreports) {
   r = probe({anyfile(), "--select", "A1:B3", "--command", "File/Exit"});
   EXPECT_EQ(r.status, 0) << r.err.toStdString();
   EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+
+  // The file is open: its last row can be selected.
+  r = probe({anyfile(), "--select", "B150", "--command", "File/Exit"});
+  EXPECT_EQ(r.status, 0) << r.err.toStdString();
+  // A file no reader takes ends the run as a failed command does.
+  r = probe({QCoreApplication::applicationFilePath(), "--command", "File/Exit"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.out.contains("message: Error: Could not open file")) << r.out.toStdString();
 
   const QStringList bad[] = {{anyfile()},
                              {"--command", "File/Exit"},

@@ -49,17 +49,26 @@ bool messagecapture::inputquery(const QString& caption, const QString& prompt, Q
   return false;
 }
 
-QString messagecapture::openfilename(const QString& caption, const QString&, const QString&) {
+QString messagecapture::openfilename(const QString& caption, const QString& filter, const QString& initial) {
+  filters.push_back(filter);
+  initials.push_back(initial);
   answer a;
   if (!next("open file: " + caption, a)) return {};
   if (auto* s = std::get_if<QString>(&a)) return *s;
   return {};
 }
 
-QString messagecapture::savefilename(const QString& caption, const QString&, const QString&) {
+QString messagecapture::savefilename(const QString& caption, const QString& filter, const QString& initial,
+                                     QString& selectedfilter) {
+  filters.push_back(filter);
+  initials.push_back(initial);
   answer a;
   if (!next("save file: " + caption, a)) return {};
   if (auto* s = std::get_if<QString>(&a)) return *s;
+  if (auto* f = std::get_if<savefile>(&a)) {
+    selectedfilter = f->filter;
+    return f->path;
+  }
   return {};
 }
 
@@ -112,7 +121,7 @@ public:
     ADD_FAILURE() << "unexpected file dialog: " << caption.toStdString();
     return {};
   }
-  QString savefilename(const QString& caption, const QString&, const QString&) override {
+  QString savefilename(const QString& caption, const QString&, const QString&, QString&) override {
     ADD_FAILURE() << "unexpected file dialog: " << caption.toStdString();
     return {};
   }

@@ -21,11 +21,15 @@ struct recordedmessage {
 };
 
 struct cancel {};  // answers a prompt or file dialog with Cancel, a question with No
+// Answers a save dialog with a file name and the file type chosen (one type of its filter).
+struct savefile {
+  QString path, filter;
+};
 // Answers one of the program's own modal dialogs: sets its controls and closes it as a user would.
 // Any other answer leaves the dialog as it opened.
 using dialogaction = std::function<void(QDialog&)>;
 // The print dialog takes true (print as set up), false or cancel, or a path: print to that PDF file.
-using answer = std::variant<bool, QString, cancel, dialogaction>;
+using answer = std::variant<bool, QString, cancel, dialogaction, savefile>;
 
 class messagecapture : public platform::dialoghandler {
 public:
@@ -33,6 +37,8 @@ public:
   std::deque<answer> answers;
   std::vector<QString> questions;  // the texts of the questions asked, in order
   std::vector<QString> dialogs;    // the captions of the modal dialogs shown, in order
+  std::vector<QString> filters;    // the filters of the file dialogs shown, in order
+  std::vector<QString> initials;   // their initial paths
 
   void queue(answer a) { answers.push_back(std::move(a)); }
   // "Error: text" lines, for readable assertions.
@@ -43,7 +49,8 @@ public:
   bool question(const QString& text) override;
   bool inputquery(const QString& caption, const QString& prompt, QString& value) override;
   QString openfilename(const QString& caption, const QString& filter, const QString& initial) override;
-  QString savefilename(const QString& caption, const QString& filter, const QString& initial) override;
+  QString savefilename(const QString& caption, const QString& filter, const QString& initial,
+                       QString& selectedfilter) override;
   bool printdialog(QPrinter& printer) override;
   int execdialog(QDialog& dialog) override;
 

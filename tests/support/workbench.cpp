@@ -86,6 +86,11 @@ void workbench::typeincell(int c, int r, const QString& text) {
   processevents();
 }
 
+void workbench::open(const QString& path) {
+  main_->openfile(path);
+  processevents();
+}
+
 void workbench::fill(const QString& text, int c, int r) {
   Tgridmodel& grid = main_->grid();
   Tgridupdate bracket(grid);

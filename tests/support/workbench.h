@@ -44,6 +44,8 @@ public:
   // Puts a block into the spreadsheet as a fixture, from grid cell (c, r) on: lines split at "\n",
   // cells at "\t"; the grid grows to hold it.
   void fill(const QString& text, int c = firstdatacol, int r = firstdatarow);
+  // Opens a data file as File > Open opens it.
+  void open(const QString& path);
 
   // Selects data cells in spreadsheet notation: "B2", "A1:C10" (column A is the first data column,
   // AA follows Z; row 1 the first data row), or "all", the used block (the first data cell when the

@@ -56,7 +56,7 @@ public:
   QString openfilename(const QString& caption, const QString&, const QString&) override {
     return next(caption);
   }
-  QString savefilename(const QString& caption, const QString&, const QString&) override {
+  QString savefilename(const QString& caption, const QString&, const QString&, QString&) override {
     return next(caption);
   }
   bool printdialog(QPrinter&) override { return false; }
@@ -137,10 +137,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "lumo-probe: %s\n", qPrintable(what));
     return status;
   };
-  // Opening data files comes with the File commands; until then the command runs on the empty sheet.
   if (!QFileInfo(p.file).isReadable()) return fault(QStringLiteral("cannot read \"%1\"").arg(p.file), 2);
-  std::fprintf(stderr, "lumo-probe: this build opens no data files yet; \"%s\" is not read\n",
-               qPrintable(p.file));
+  bench.open(p.file);
+  if (messages->sawerror) return fault(QStringLiteral("\"%1\" could not be opened").arg(p.file), 1);
 
   QString error;
   if (!bench.select(p.select, &error)) return fault(error, 2);

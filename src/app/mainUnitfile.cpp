@@ -1,0 +1,283 @@
+// The main window's data files: the native file with what it keeps beyond the cells, the open
+// dispatch and the File commands New, Open, Save and Save as.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <exception>
+#include <new>
+
+#include "analyses/stratigraphy/stratchartUnit.h"
+#include "app/mainUnit.h"
+#include "app/numberbox.h"
+#include "fileio/lumofileUnit.h"
+#include "fileio/nexusUnit.h"
+#include "numlib/numtext.h"
+#include "platform/dialogs.h"
+#include "sheet/gridmodel.h"
+#include "sheet/maingrid.h"
+#include "sheet/undohistory.h"
+
+namespace lumo {
+
+namespace {
+
+const QString untitled = QStringLiteral("Untitled");
+const QString deleteallquestion =
+    QStringLiteral("There are unsaved changes. Do you really want to delete all?");
+
+const QString openfilter =
+    QStringLiteral("All files (*.*);;LUMO files (*.dat);;Text files (*.txt);;Excel files (*.xls)");
+
+// The Save dialog's types, in the order offered, with the extension each appends and its writer.
+struct Tsavetype {
+  const char* filter;
+  const char* extension;
+  int (TmainForm::*writer)(const QString&);
+};
+constexpr Tsavetype savetypes[] = {
+    {"LUMO (*.dat)", ".dat", &TmainForm::writeLumo},
+    {"Nexus (*.nex)", ".nex", &TmainForm::writeNexus},
+};
+
+QString savefilter() {
+  QString filter;
+  for (const Tsavetype& t : savetypes) {
+    if (!filter.isEmpty()) filter += QStringLiteral(";;");
+    filter += QLatin1String(t.filter);
+  }
+  return filter;
+}
+
+// What the native file keeps of the main window and the chart window.
+class Tmainview : public Tlumoview {
+public:
+  explicit Tmainview(TmainForm& form) : form_(form) {}
+
+  int decimals() const override { return form_.decimalCombo->currentIndex() - 1; }
+  void setdecimals(int decimals) override { form_.decimalCombo->setCurrentIndex(decimals + 1); }
+  int colwidth(int c) const override { return form_.MainGrid->colwidth(c); }
+  void setcolwidth(int c, int width) override { form_.MainGrid->setcolwidth(c, width); }
+
+  bool chart(Tchartvalues& chart, std::vector<Tpanelvalues>& panels) const override {
+    TstratchartForm* s = stratchartForm();
+    if (!s) return false;
+    chart.height = s->chartheight;
+    chart.bottom = s->bottomlevel;
+    chart.top = s->toplevel;
+    chart.depths = s->depthCheck->isChecked();
+    chart.fontname = s->FontNamePicker1->currentText();
+    double size = 0;
+    chart.fontsize =
+        strictstrtofloat(s->FontSizePicker1->currentText().trimmed().toStdString(), decimalseparator(), size)
+            ? static_cast<float>(size)
+            : 0;
+    chart.ticks = s->leveltickSpinBox->value();
+    panels.clear();
+    for (const Tspanel* g : s->graphs)
+      panels.push_back({g->widthEdit->value(), g->titleEdit->text(), g->depthCombo->currentIndex(),
+                        g->dataCombo->currentIndex(), g->data2combo->currentIndex(),
+                        g->typecombo->currentIndex(), g->levelsCheck->isChecked(),
+                        g->levelsrCheck->isChecked(), g->xstartEdit->value()});
+    return !panels.empty();
+  }
+
+  void restorechart(const Tchartvalues& chart) override {
+    TstratchartForm* s = stratchartForm();
+    if (!s) return;
+    s->clearpanels();
+    s->heightNumber->setvalue(chart.height);
+    s->bottomlevelNumber->setvalue(chart.bottom);
+    s->toplevelNumber->setvalue(chart.top);
+    {
+      QSignalBlocker detached(s->depthCheck);
+      s->depthCheck->setChecked(chart.depths);
+    }
+    s->FontNamePicker1->setCurrentText(chart.fontname);
+    s->FontSizePicker1->setCurrentText(QString::fromStdString(formatg(chart.fontsize, 7)));
+    s->leveltickSpinBox->setValue(chart.ticks);
+    Tgridmodel& grid = form_.grid();
+    form_.MainGrid->setfocuscell(1, 1);
+    form_.MainGrid->setselection(Tgridselection::cellrange(1, 1, grid.colcount() - 1, grid.rowcount() - 1));
+    form_.MainGrid->scrolltotopleft(1, 1);
+    s->execute();
+  }
+
+  bool chartcolumns() const override {
+    TstratchartForm* s = stratchartForm();
+    return s && s->columns;
+  }
+
+  void restorepanel(const Tpanelvalues& panel) override {
+    TstratchartForm* s = stratchartForm();
+    if (!s || !s->columns) return;
+    s->addgraph();
+    Tspanel* g = s->graphs.back();
+    g->widthEdit->setvalue(panel.width);
+    g->titleEdit->setText(panel.title);
+    auto choose = [](QComboBox* combo, int k) {
+      if (k >= 0 && k < combo->count()) combo->setCurrentIndex(k);
+    };
+    choose(g->depthCombo, panel.depth);
+    choose(g->dataCombo, panel.data);
+    choose(g->data2combo, panel.data2);
+    choose(g->typecombo, panel.type);
+    {
+      QSignalBlocker left(g->levelsCheck), right(g->levelsrCheck), xstart(g->xstartEdit);
+      g->levelsCheck->setChecked(panel.levels);
+      g->levelsrCheck->setChecked(panel.levelsr);
+      g->xstartEdit->setvalue(panel.xstart);
+    }
+    s->redrawchart(false);
+  }
+
+private:
+  TmainForm& form_;
+};
+
+// Undo recording is put back as it was on every way out of a reader.
+class Trecordingoff {
+public:
+  explicit Trecordingoff(bool& doundo) : doundo_(doundo), was_(doundo) { doundo_ = false; }
+  ~Trecordingoff() { doundo_ = was_; }
+  Trecordingoff(const Trecordingoff&) = delete;
+  Trecordingoff& operator=(const Trecordingoff&) = delete;
+
+private:
+  bool& doundo_;
+  bool was_;
+};
+
+}  // namespace
+
+int TmainForm::writeLumo(const QString& filename) {
+  Tmainview view(*this);
+  Tlumodocument doc{*grid_, symbitmapnames, landmarkpolygons, mainForest, view};
+  int result = lumo::writeLumo(filename, doc);
+  if (result == 0) dirtyflag = false;
+  return result;
+}
+
+bool TmainForm::islumofile(const QString& fname) const { return lumo::islumofile(fname); }
+
+int TmainForm::readlumofile(const QString& fname) {
+  Trecordingoff off(doundo);
+  Tmainview view(*this);
+  Tlumodocument doc{*grid_, symbitmapnames, landmarkpolygons, mainForest, view};
+  return lumo::readlumofile(fname, doc);
+}
+
+bool TmainForm::isoldlumofile(const QString& fname) const { return lumo::isoldlumofile(fname); }
+
+int TmainForm::readoldlumofile(const QString& fname) {
+  Trecordingoff off(doundo);
+  return lumo::readoldlumofile(fname, *grid_);
+}
+
+void TmainForm::openfile(const QString& fname) {
+  // Only a regular file: opening a FIFO or device would block the program.
+  QFileInfo info(fname);
+  QFile probe(fname);
+  if (!info.isFile() || !probe.open(QIODevice::ReadOnly)) {
+    platform::showerror(QStringLiteral("Could not open file"));
+    return;
+  }
+  probe.close();
+  // An edit in progress counts as a change, and goes into the history before the sheet is emptied.
+  MainGrid->finishediting();
+  // A sheet too large for the undo history cannot be brought back after the open.
+  if (dirtyflag && (grid_->rowcount() > undomaxrows || grid_->colcount() > undomaxcols) &&
+      !platform::askquestion(deleteallquestion))
+    return;
+
+  bool read = false, native = false;
+  {
+    Trecordingoff off(doundo);
+    initializeGrid();
+    try {
+      int result = 1;
+      if (isnexusFile(fname)) {
+        result = ReadNexusFile(fname);
+      } else if (isoldlumofile(fname)) {
+        result = readoldlumofile(fname);
+      } else if (islumofile(fname)) {
+        result = readlumofile(fname);
+        native = true;
+      } else {
+        platform::showerror(QStringLiteral("Could not open file"));
+      }
+      read = result == 0;
+    } catch (const std::bad_alloc&) {
+      platform::showerror(QStringLiteral("Out of memory"));
+    } catch (const std::exception& e) {
+      platform::showerror(QString::fromStdString(e.what()));
+    }
+    fixgrid();
+  }
+  // The snapshot keeps the caption in force, and Undo brings back the sheet before the open.
+  if (read) {
+    PathName = fname;
+    nativefile = native;
+    setWindowTitle(info.fileName());
+    undosave(false);
+    dirtyflag = false;
+  } else {
+    // What was read is no document of its own: Save must not put it over the file.
+    PathName.clear();
+    nativefile = false;
+    setWindowTitle(untitled);
+    undosave(false);
+    dirtyflag = true;
+  }
+}
+
+void TmainForm::MenuNewClick() {
+  MainGrid->finishediting();
+  if (dirtyflag && !platform::askquestion(deleteallquestion)) return;
+  initializeGrid();
+  PathName = untitled;
+  nativefile = false;
+  setWindowTitle(untitled);
+  undosave(false);
+  dirtyflag = false;
+}
+
+void TmainForm::MenuOpenClick() {
+  QString fname = platform::getopenfilename(QStringLiteral("Open"), openfilter, opendir);
+  if (fname.isEmpty()) return;
+  opendir = QFileInfo(fname).absolutePath();
+  openfile(fname);
+}
+
+void TmainForm::MenuSaveClick() {
+  // Only a native file this document came from or went to is written over; any other path (another
+  // format, or a caption an undo brought back from another document) asks for a name.
+  if (windowTitle() == untitled || !nativefile || windowTitle() != QFileInfo(PathName).fileName()) {
+    MenuSaveAsClick();
+    return;
+  }
+  if (writeLumo(PathName) == 0) dirtyflag = false;
+}
+
+void TmainForm::MenuSaveAsClick() {
+  QString initial = PathName;
+  if (!savedir.isEmpty() && (initial.isEmpty() || QFileInfo(initial).fileName() == initial))
+    initial = savedir + u'/' + initial;
+  QString selected = QLatin1String(savetypes[0].filter);
+  QString fname = platform::getsavefilename(QStringLiteral("Save"), savefilter(), initial, selected);
+  if (fname.isEmpty()) return;
+  const Tsavetype* type = &savetypes[0];
+  for (const Tsavetype& t : savetypes)
+    if (selected == QLatin1String(t.filter)) type = &t;
+  QFileInfo chosen(fname);
+  PathName = chosen.path() + u'/' + chosen.completeBaseName() + QLatin1String(type->extension);
+  nativefile = false;
+  if ((this->*type->writer)(PathName) != 0) return;
+  nativefile = type->writer == &TmainForm::writeLumo;
+  setWindowTitle(QFileInfo(PathName).fileName());
+  dirtyflag = false;
+  savedir = QFileInfo(PathName).absolutePath();
+}
+
+}  // namespace lumo
