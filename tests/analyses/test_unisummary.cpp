@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QProgressBar>
@@ -14,6 +16,7 @@
 #include "app/bottompanel.h"
 #include "app/helpUnit.h"
 #include "app/mainUnit.h"
+#include "app/numberbox.h"
 #include "app/resultgrid.h"
 #include "numlib/descriptivestats.h"
 #include "numlib/numtext.h"
@@ -579,16 +582,17 @@ TEST_F(helptest, unisummarycopyprintandhelp) {
 
 TEST(unisummary, controlsandtheirdefaults) {
   summarybench bench;
-  bench.sheet(onecolumn({"1", "2"}));
-  TunisummaryForm* w = bench.run("A1:A2");
+  bench.sheet(onecolumn({"1", "2", "4", "8", "16"}));
+  TunisummaryForm* w = bench.run("A1:A5");
   ASSERT_TRUE(w);
   EXPECT_FALSE(w->bootCheck->isChecked());
   EXPECT_EQ(w->bootCheck->text(), "Bootstrap");
   EXPECT_EQ(w->bootComb->currentText(), "Simple");
   EXPECT_EQ(w->bootComb->count(), 3);
   EXPECT_EQ(w->bootnNumber->value(), 9999);
-  EXPECT_EQ(w->bootnNumber->minimum(), 0);
-  EXPECT_EQ(w->bootnNumber->maximum(), 99999);
+  EXPECT_EQ(w->bootnNumber->text(), "9999");
+  EXPECT_EQ(w->bootnNumber->min(), 0);
+  EXPECT_EQ(w->bootnNumber->max(), 99999);
   EXPECT_EQ(w->Button1->text(), "Recompute");
   EXPECT_FALSE(w->TMSFMXProgressBar1->isVisible());
   for (const char* name : {"bootCheck", "bootComb", "bootnNumber", "Button1", "univarGrid",
@@ -603,6 +607,22 @@ TEST(unisummary, controlsandtheirdefaults) {
   EXPECT_EQ(w->univarGrid->colcount(), 4);
   bench.setoption("bootCheck", "false");
   EXPECT_EQ(w->univarGrid->colcount(), 2);
+
+  // The count is the integer part of the box's value.
+  bench.setoption("bootCheck", "true");
+  setrandomseed(-2);
+  bench.setoption("bootnNumber", "39.9");
+  ASSERT_TRUE(bench.click("Button1"));
+  const QString shown = gridtotext(*w->univarGrid);
+  setrandomseed(-2);
+  bench.setoption("bootnNumber", "39");
+  ASSERT_TRUE(bench.click("Button1"));
+  EXPECT_EQ(gridtotext(*w->univarGrid), shown);
+  setrandomseed(-2);
+  bench.setoption("bootnNumber", "40");
+  ASSERT_TRUE(bench.click("Button1"));
+  EXPECT_NE(gridtotext(*w->univarGrid), shown);
+  bench.setoption("bootCheck", "false");
 
   // The command again on another selection works on a new copy in the same window.
   bench.sheet("\t-\t-\n\tA\tB\n\t1\t5\n\t2\t6");

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -16,6 +15,7 @@
 #include "app/busyguard.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
+#include "app/numberbox.h"
 #include "app/resultgrid.h"
 #include "app/windoworder.h"
 #include "numlib/descriptivestats.h"
@@ -127,10 +127,8 @@ TunisummaryForm::TunisummaryForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   bootComb->setObjectName(QStringLiteral("bootComb"));
   bootComb->addItems({QStringLiteral("Simple"), QStringLiteral("Percentile"), QStringLiteral("BCa")});
   bootComb->setCurrentIndex(simple);
-  bootnNumber = new QSpinBox(options);
+  bootnNumber = new Tnumberbox(0, 99999, 9999, options);
   bootnNumber->setObjectName(QStringLiteral("bootnNumber"));
-  bootnNumber->setRange(0, 99999);
-  bootnNumber->setValue(9999);
   Button1 = new QPushButton(QStringLiteral("Recompute"), options);
   Button1->setObjectName(QStringLiteral("Button1"));
   Button1->setAutoDefault(false);
@@ -244,7 +242,7 @@ void TunisummaryForm::fill() {
   // The options of this run; changes made while it runs count from the next one.
   const bool boot = bootCheck->isChecked();
   const int type = bootComb->currentIndex();
-  const int B = bootnNumber->value();
+  const int B = static_cast<int>(bootnNumber->value());
   const int numcols = static_cast<int>(columns->columnlist.size());
 
   Tresultgrid& grid = *univarGrid;

@@ -11,11 +11,11 @@ class QCheckBox;
 class QComboBox;
 class QProgressBar;
 class QPushButton;
-class QSpinBox;
 
 namespace lumo {
 
 class Tbottompanel;
+class Tnumberbox;
 class Tresultgrid;
 
 class TunisummaryForm : public QWidget {
@@ -42,7 +42,7 @@ public:
 
   QCheckBox* bootCheck;
   QComboBox* bootComb;
-  QSpinBox* bootnNumber;
+  Tnumberbox* bootnNumber;  // the number of replicates is its integer part
   QPushButton* Button1;
   Tresultgrid* univarGrid;
   QProgressBar* TMSFMXProgressBar1;
