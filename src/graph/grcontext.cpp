@@ -1,5 +1,7 @@
 #include "graph/grcontext.h"
 
+#include "graph/graphprefUnit.h"
+
 #include <QColor>
 #include <QPainter>
 
@@ -31,8 +33,6 @@ QImage makethumbnail(const QImage& source) {
 }
 
 grcontextP newgraph(const QImage& bitmap, QWidget* paintbox, QWidget* owner) {
-  // The preferences window, owned by `owner`, is made here once that window exists.
-  (void)owner;
   auto* grc = new grcontext;
   grc->bitmap = bitmap;
   grc->paintbox = paintbox;
@@ -51,6 +51,9 @@ grcontextP newgraph(const QImage& bitmap, QWidget* paintbox, QWidget* owner) {
   grc->frame = true;
   grc->font = QStringLiteral("Arial");
   grc->framecol = lightblue;
+  auto* pref = new TgraphprefForm(owner);
+  pref->mygrc = grc;
+  grc->prefForm = pref;
   return grc;
 }
 

@@ -232,7 +232,7 @@ inline constexpr int thumbnailsize = 80;
 QImage makethumbnail(const QImage& source);
 
 // A context with the start values, an empty object list and no string lists, rendering on bitmap
-// and shown by paintbox. owner is the window the preferences window will belong to.
+// and shown by paintbox, with its hidden preferences window, which belongs to owner.
 grcontextP newgraph(const QImage& bitmap, QWidget* paintbox, QWidget* owner);
 // Releases every object and empties the object list, the existing string lists, the colour arrays
 // and xlabelpos; every other field keeps its value.

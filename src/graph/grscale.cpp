@@ -21,6 +21,10 @@ void showviewport(grcontextP grc) {
   for (const auto& [name, value] : boxes) {
     auto* edit = grc->prefForm->findChild<QLineEdit*>(QString::fromLatin1(name));
     if (!edit) continue;
+    // A text that already stands for the value stays as typed: rewriting "0.0" as "0" while the
+    // user types 0.05 would take the digits from under the cursor.
+    double shown;
+    if (strictstrtofloat(edit->text().toStdString(), decimalseparator(), shown) && shown == value) continue;
     const QSignalBlocker block(edit);
     edit->setText(QString::fromStdString(formatg(value)));
   }

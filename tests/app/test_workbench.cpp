@@ -186,6 +186,7 @@ TEST(lumoprobe, exitstatusandreports) {
                              {anyfile(), "--command", "File/Exit", "--bogus"},
                              {anyfile(), "--select", "A0", "--command", "File/Exit"},
                              {anyfile(), "--command", "File/Exit", "--set", "noequals"},
+                             {anyfile(), "--command", "File/Exit", "--svg"},
                              {"/no/such/file", "--command", "File/Exit"}};
   for (const QStringList& args : bad)
     EXPECT_EQ(probe(args).status, 2) << args.join(' ').toStdString();

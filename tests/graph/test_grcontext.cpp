@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "graph/grcontext.h"
+#include "graph/graphprefUnit.h"
 
 using namespace lumo;
 
@@ -136,7 +137,11 @@ TEST(grcontext, newgraphstartvalues) {
   EXPECT_EQ(grc->paintbox, &paintbox);
   EXPECT_TRUE(grc->thumbnail.isNull());
   EXPECT_FALSE(grc->xlabelstringlist || grc->ylabelstringlist || grc->legendstringlist);
-  EXPECT_TRUE(grc->prefForm.isNull());
+  // Its preferences window, hidden, edits this context.
+  auto* pref = qobject_cast<TgraphprefForm*>(grc->prefForm.data());
+  ASSERT_NE(pref, nullptr);
+  EXPECT_EQ(pref->mygrc, grc);
+  EXPECT_FALSE(pref->isVisible());
   EXPECT_FALSE(grc->plotcallback);
   EXPECT_FALSE(grc->svgfile.isOpen() || grc->pdffile.isOpen());
   freegraph(grc);
@@ -230,16 +235,17 @@ TEST(grcontext, cleargraphreleasesobjectsandkeepssettings) {
 
 TEST(grcontext, freegraphclosesthepreferenceswindow) {
   grcontextP grc = newgraph(QImage(), nullptr, nullptr);
-  QPointer<QWidget> pref = new QWidget;
-  grc->prefForm = pref.data();
+  QPointer<QWidget> pref = grc->prefForm;
+  ASSERT_FALSE(pref.isNull());
   freegraph(grc);
   EXPECT_TRUE(pref.isNull());
 
   // A preferences window destroyed with its owner before the context is not destroyed twice.
   auto* owner = new QWidget;
   grc = newgraph(QImage(), nullptr, owner);
-  grc->prefForm = new QWidget(owner);
+  EXPECT_EQ(grc->prefForm->parentWidget(), owner);
   delete owner;
+  EXPECT_TRUE(grc->prefForm.isNull());
   freegraph(grc);
   EXPECT_EQ(grc, nullptr);
 
@@ -252,7 +258,6 @@ TEST(grcontext, copygraphtakessettingsandobjects) {
   grcontextP src = g.grc;
   QWidget paintbox;
   src->paintbox = &paintbox;
-  src->prefForm = new QWidget;
   src->name = "PCA scatter";
   src->plotcallback = [] {};
 

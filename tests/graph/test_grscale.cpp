@@ -247,6 +247,7 @@ TEST(scaling, setscaleshowstheviewportwithoutanedit) {
     e->setObjectName(name);
     QObject::connect(e, &QLineEdit::textChanged, [&edits] { ++edits; });
   }
+  delete g.grc->prefForm.data();
   g.grc->prefForm = pref;
   g.viewport(-1.5, 0.25, 1e6, 2500000);
   setscale(g.grc);

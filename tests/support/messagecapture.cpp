@@ -39,6 +39,7 @@ bool messagecapture::question(const QString& text) {
 }
 
 bool messagecapture::inputquery(const QString& caption, const QString& prompt, QString& value) {
+  prompts.push_back(caption + " / " + prompt);
   answer a;
   if (!next("prompt: " + caption + " / " + prompt, a)) return false;
   if (auto* s = std::get_if<QString>(&a)) {

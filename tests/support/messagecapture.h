@@ -37,6 +37,7 @@ public:
   std::deque<answer> answers;
   std::vector<QString> questions;  // the texts of the questions asked, in order
   std::vector<QString> dialogs;    // the captions of the modal dialogs shown, in order
+  std::vector<QString> prompts;    // "caption / prompt" of the input queries, in order
   std::vector<QString> filters;    // the filters of the file dialogs shown, in order
   std::vector<QString> initials;   // their initial paths
 

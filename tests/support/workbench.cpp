@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -17,6 +18,8 @@
 #include "app/resultgrid.h"
 #include "app/startupforms.h"
 #include "app/windoworder.h"
+#include "graph/graphbox.h"
+#include "graph/grexport.h"
 #include "sheet/gridmodel.h"
 #include "sheet/maingrid.h"
 
@@ -158,8 +161,11 @@ workbench::commandresult workbench::command(const QString& path) {
 }
 
 QWidget* workbench::control(const QString& name) const {
+  // A window of the command window's own, such as a graph's preferences window, is searched as a
+  // window of its own: its controls may bear the names of the command window's.
   if (window_)
-    if (auto* w = window_->findChild<QWidget*>(name)) return w;
+    for (QWidget* w : window_->findChildren<QWidget*>(name))
+      if (w->window() == window_) return w;
   const QList<QWidget*> windows = windowsinorder();
   for (auto it = windows.rbegin(); it != windows.rend(); ++it)
     if ((*it)->isVisible() && *it != main_.get())
@@ -258,6 +264,30 @@ QString resultstext(QWidget* window) {
   for (auto* r : window->findChildren<Treportview*>())
     out += QStringLiteral("## report ") + r->objectName() + u'\n' + r->plaintext() + u'\n';
   return out;
+}
+
+QList<std::pair<QString, grcontextP>> windowgraphs(QWidget* window) {
+  QList<std::pair<QString, grcontextP>> out;
+  int unnamed = 0;
+  for (auto* box : window->findChildren<Tgraphbox*>()) {
+    if (box->window() != window) continue;
+    QString name = box->objectName();
+    if (name.isEmpty()) name = QStringLiteral("graph%1").arg(++unnamed);
+    out.append({name, box->graph()});
+  }
+  return out;
+}
+
+bool writegraphs(QWidget* window, const QString& dir, QString* error) {
+  QStringList failures;
+  QDir().mkpath(dir);
+  for (const auto& [name, grc] : windowgraphs(window)) {
+    QString message;
+    if (!exportgraph(grc, QDir(dir).filePath(name + QStringLiteral(".svg")), exportformat::svg, message))
+      failures << name + QStringLiteral(": ") + message;
+  }
+  if (error) *error = failures.join(u'\n');
+  return failures.isEmpty();
 }
 
 }  // namespace lumo::test

@@ -3,6 +3,7 @@
 // and lumo-probe go through it.
 #pragma once
 
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -11,6 +12,7 @@
 #include <set>
 #include <vector>
 
+#include "graph/grcontext.h"
 #include "numlib/arrays.h"
 #include "sheet/gridmodel.h"
 #include "sheet/selectioncopy.h"
@@ -101,5 +103,12 @@ std::vector<double> matrixcolumn(const Tmyarray& a, int j);
 // every result grid, then "## report NAME" and the richtexttoplain of every report, each report
 // ended by a line end.
 QString resultstext(QWidget* window);
+
+// The graphs of a command window (its paint boxes, not those of other windows), each by its
+// objectName, "graph" and its number for one without a name.
+QList<std::pair<QString, grcontextP>> windowgraphs(QWidget* window);
+// Writes every graph of the window as DIR/NAME.svg, as "Save as..." writes an SVG; false with the
+// messages of those that could not be written in error.
+bool writegraphs(QWidget* window, const QString& dir, QString* error = nullptr);
 
 }  // namespace lumo::test

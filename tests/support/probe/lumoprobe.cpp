@@ -157,8 +157,13 @@ int main(int argc, char** argv) {
     if (!bench.click(name, &error)) return fault(error, 2);
     bench.processevents();
   }
-  if (QWidget* window = bench.commandwindow())
+  bool graphsfailed = false;
+  if (QWidget* window = bench.commandwindow()) {
     std::fputs(lumo::test::resultstext(window).toUtf8().constData(), stdout);
-  // The graphs of the command window are written once the graph exports exist.
-  return messages->sawerror ? 1 : 0;
+    if (!p.svgdir.isEmpty() && !lumo::test::writegraphs(window, p.svgdir, &error)) {
+      std::fprintf(stderr, "lumo-probe: %s\n", qPrintable(error));
+      graphsfailed = true;
+    }
+  }
+  return messages->sawerror || graphsfailed ? 1 : 0;
 }

@@ -1,0 +1,68 @@
+#include "graph/graphbox.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QResizeEvent>
+
+#include "graph/graphprefUnit.h"
+#include "graph/grrender.h"
+#include "graph/grscale.h"
+
+namespace lumo {
+
+namespace {
+
+QImage whitebitmap(QSize size) {
+  QImage bitmap(size, QImage::Format_ARGB32_Premultiplied);
+  bitmap.fill(Qt::white);
+  return bitmap;
+}
+
+}  // namespace
+
+Tgraphbox::Tgraphbox(QWidget* owner, QWidget* parent) : QWidget(parent) {
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  grc_ = newgraph(whitebitmap(sizeHint()), this, owner);
+}
+
+Tgraphbox::~Tgraphbox() { freegraph(grc_); }
+
+void Tgraphbox::replot() {
+  setscale(grc_);
+  drawgraph(grc_);
+  update();
+}
+
+QPushButton* Tgraphbox::makesettingsbutton(QWidget* parent) {
+  auto* b = new QPushButton(QStringLiteral("Graph settings"), parent);
+  b->setObjectName(QStringLiteral("graphsetButton"));
+  b->setAutoDefault(false);
+  connect(b, &QPushButton::clicked, this, &Tgraphbox::graphsettingsButtonClick);
+  return b;
+}
+
+void Tgraphbox::graphsettingsButtonClick() {
+  auto* pref = qobject_cast<TgraphprefForm*>(grc_->prefForm.data());
+  if (!pref) return;
+  pref->init();
+  pref->show();
+  pref->raise();
+}
+
+void Tgraphbox::paintEvent(QPaintEvent* event) {
+  QPainter p(this);
+  p.fillRect(event->rect(), Qt::white);
+  p.drawImage(0, 0, grc_->bitmap);
+}
+
+void Tgraphbox::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const QSize size = event->size();
+  if (size.width() <= 0 || size.height() <= 0) return;
+  grc_->bitmap = whitebitmap(size);
+  replot();
+}
+
+}  // namespace lumo

@@ -1,0 +1,39 @@
+// The paint box of a command window's graph: it owns the graph context, keeps the context's bitmap
+// at its own size and shows it. Every window that draws a graph places one (or more) of these and
+// builds its objects into graph().
+#pragma once
+
+#include <QWidget>
+
+#include "graph/grcontext.h"
+
+class QPushButton;
+
+namespace lumo {
+
+class Tgraphbox : public QWidget {
+  Q_OBJECT
+public:
+  // owner: the command window, which the graph's preferences window belongs to.
+  Tgraphbox(QWidget* owner, QWidget* parent = nullptr);
+  ~Tgraphbox() override;
+
+  grcontextP graph() const { return grc_; }
+  // setscale, drawgraph and a repaint: what a window calls after building or changing its objects.
+  void replot();
+  // A "Graph settings" button for the window's bottom panel, bound to this graph.
+  QPushButton* makesettingsbutton(QWidget* parent);
+  // Fills the preferences window from the graph and shows it, not modal.
+  void graphsettingsButtonClick();
+
+  QSize sizeHint() const override { return {520, 440}; }
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+private:
+  grcontextP grc_;
+};
+
+}  // namespace lumo
