@@ -3,9 +3,9 @@
 // values each).
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include "guibench.h"
 
 #include "analyses/univariate/unisummaryUnit.h"
 #include "app/numberbox.h"
@@ -51,13 +51,4 @@ BENCHMARK(BM_bcajackknife)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-// The window needs an application; the benchmarks run without a screen.
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return guibenchmain(argc, argv); }
