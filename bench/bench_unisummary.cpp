@@ -5,10 +5,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include "guibench.h"
 
 #include "analyses/univariate/unisummaryUnit.h"
 #include "app/numberbox.h"
+#include "guibench.h"
 #include "numlib/randomgenerators.h"
 
 using namespace lumo;
