@@ -57,6 +57,16 @@ public:
   int ReadNexusFile(const QString& fname);
   int writeNexus(const QString& filename);
 
+  // Exchange with other programs. The Excel import asks for the sheet's layout first and returns 1
+  // when that is cancelled; a file that is no workbook throws the reading error, as writeRTF throws
+  // its failure. writeText and writeExcel return 1 after showing theirs.
+  int readexcel(const QString& fname);
+  int writeExcel(const QString& filename);
+  int writeText(const QString& filename);
+  int writeRTF(const QString& filename);
+  // Opens the text import window on the file.
+  void readtextfile(const QString& fname);
+
   // Native data files: the spreadsheet with the image symbols, decimals, chart, polygons, column
   // widths and trees. The readers throw the reading error, leaving what was read before it.
   int writeLumo(const QString& filename);
@@ -156,6 +166,8 @@ public:
   std::vector<QString> dictionarycode, dictionaryname;  // 0..3000
   bool dirtyflag = false;                               // the spreadsheet has unsaved changes
   bool doundo = true;
+  // Where an Excel sheet's first cell goes to and comes from: set by the last Excel import.
+  int excelstartcol = 1, excelstartrow = 1;
   // PathName holds the native file this document was read from or last written to, so Save may
   // write it again.
   bool nativefile = false;

@@ -37,8 +37,9 @@ struct Tsavetype {
   int (TmainForm::*writer)(const QString&);
 };
 constexpr Tsavetype savetypes[] = {
-    {"LUMO (*.dat)", ".dat", &TmainForm::writeLumo},
-    {"Nexus (*.nex)", ".nex", &TmainForm::writeNexus},
+    {"LUMO (*.dat)", ".dat", &TmainForm::writeLumo},     {"Text (*.txt)", ".txt", &TmainForm::writeText},
+    {"Excel (*.xls)", ".xls", &TmainForm::writeExcel},   {"Nexus (*.nex)", ".nex", &TmainForm::writeNexus},
+    {"Rich text (*.rtf)", ".rtf", &TmainForm::writeRTF},
 };
 
 QString savefilter() {
@@ -191,29 +192,39 @@ void TmainForm::openfile(const QString& fname) {
       !platform::askquestion(deleteallquestion))
     return;
 
-  bool read = false, native = false;
+  bool read = false, native = false, astext = false;
   {
     Trecordingoff off(doundo);
     initializeGrid();
     try {
       int result = 1;
-      if (isnexusFile(fname)) {
+      if (fname.endsWith(QLatin1String(".xls"))) {
+        result = readexcel(fname);
+      } else if (isnexusFile(fname)) {
         result = ReadNexusFile(fname);
       } else if (isoldlumofile(fname)) {
         result = readoldlumofile(fname);
       } else if (islumofile(fname)) {
         result = readlumofile(fname);
         native = true;
-      } else {
-        platform::showerror(QStringLiteral("Could not open file"));
       }
       read = result == 0;
+      astext = !read;
     } catch (const std::bad_alloc&) {
       platform::showerror(QStringLiteral("Out of memory"));
     } catch (const std::exception& e) {
       platform::showerror(QString::fromStdString(e.what()));
     }
     fixgrid();
+  }
+  if (astext) {
+    // No reader took the file (or the Excel settings were cancelled): the text import window opens
+    // on it, and its import records the undo state and clears the changed flag.
+    PathName = fname;
+    nativefile = false;
+    setWindowTitle(info.fileName());
+    readtextfile(fname);
+    return;
   }
   // The snapshot keeps the caption in force, and Undo brings back the sheet before the open.
   if (read) {

@@ -29,20 +29,26 @@ QString decodetext(const QByteArray& bytes) {
   return cp1252text(bytes);
 }
 
-int savetextfile(const QString& filename, const QString& text) {
+QString savefilebytes(const QString& filename, const QByteArray& bytes) {
   QSaveFile file(filename);
-  if (!file.open(QIODevice::WriteOnly)) {
-    platform::showerror(QStringLiteral("Cannot create file \"%1\". %2")
-                            .arg(QDir::toNativeSeparators(filename), file.errorString()));
-    return 1;
+  if (!file.open(QIODevice::WriteOnly))
+    return QStringLiteral("Cannot create file \"%1\". %2")
+        .arg(QDir::toNativeSeparators(filename), file.errorString());
+  if (file.write(bytes) != bytes.size() || !file.commit()) {
+    QString error = file.errorString();
+    return error.isEmpty()
+               ? QStringLiteral("Cannot write file \"%1\"").arg(QDir::toNativeSeparators(filename))
+               : error;
   }
+  return QString();
+}
+
+int savetextfile(const QString& filename, const QString& text) {
   std::string bytes = utf8tocp1252(text.toStdString());
-  if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
-      !file.commit()) {
-    platform::showerror(file.errorString());
-    return 1;
-  }
-  return 0;
+  QString error = savefilebytes(filename, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  if (error.isEmpty()) return 0;
+  platform::showerror(error);
+  return 1;
 }
 
 }  // namespace lumo

@@ -20,8 +20,6 @@
 
 namespace lumo {
 
-inline constexpr Talphacolor opaqueblack = 0xFF000000;
-
 // A write to svgfile or pdffile failed; what() is the file system's message.
 class outputerror : public std::runtime_error {
 public:

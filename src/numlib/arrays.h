@@ -206,6 +206,8 @@ inline bool ismissing(double x) { return x == missingvalue; }
 
 // Alpha colour: 0xAARRGGBB.
 using Talphacolor = std::uint32_t;
+inline constexpr Talphacolor opaqueblack = 0xFF000000;
+inline constexpr Talphacolor antiquewhite = 0xFFFAEBD7;  // the attribute cells and significant table cells
 
 using TarrayD = Tarray<double>;  // the vector of doubles, element 0 unused
 using TarrayE = TarrayD;         // the same 64-bit doubles

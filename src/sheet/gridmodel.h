@@ -18,7 +18,6 @@ namespace lumo {
 
 inline constexpr int colorcol = 1, symbolcol = 2, namecol = 3, firstdatacol = 4;
 inline constexpr int typerow = 1, namerow = 2, firstdatarow = 3;
-inline constexpr Talphacolor antiquewhite = 0xFFFAEBD7, opaqueblack = 0xFF000000;
 
 class Tgridmodel : public QAbstractTableModel {
   Q_OBJECT

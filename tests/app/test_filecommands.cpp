@@ -6,6 +6,8 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -13,10 +15,12 @@
 #include "app/mainUnit.h"
 #include "app/numberbox.h"
 #include "app/startup.h"
+#include "fileio/importfileUnit.h"
 #include "sheet/gridmodel.h"
 #include "sheet/maingrid.h"
 #include "support/filefixture.h"
 #include "support/qtprint.h"
+#include "support/sheetfiletest.h"
 #include "support/workbench.h"
 
 using namespace lumo;
@@ -28,23 +32,12 @@ namespace {
 
 const QByteArray nativefixture = ":\t\t\t-\t\n\t\t\tX\t\nBlack\tDot\tr\t5\t\n";
 
-class filecommands : public ::testing::Test {
+class filecommands : public test::sheetfiletest {
 protected:
-  workbench wb;
-  QTemporaryDir dir;
-
-  TmainForm& mf() { return wb.mainform(); }
-  Tgridmodel& grid() { return mf().grid(); }
-  QString cell(int c, int r) { return grid().cell(c, r); }
   std::vector<QString> shown() { return wb.messages().texts(); }
 
-  QString file(const QString& name, const QByteArray& content) {
-    bool ok = false;
-    QString path = test::writefile(dir.filePath(name), content, &ok);
-    EXPECT_TRUE(ok);
-    return path;
-  }
-  QByteArray contents(const QString& path) { return test::readfile(path); }
+  QString file(const QString& name, const QByteArray& content) { return sheetfiletest::file(content, name); }
+  QByteArray contents(const QString& path) { return bytes(path); }
   void expectopened(const QString& path, bool native) {
     EXPECT_EQ(mf().PathName, path);
     EXPECT_EQ(mf().windowTitle(), QFileInfo(path).fileName());
@@ -68,7 +61,8 @@ TEST_F(filecommands, dispatchbycontent) {
   EXPECT_EQ(cell(5, 3), "1");
   expectopened(nexus, false);
 
-  for (QString name : {"t.txt", "DATA.XLS", "data.xls"}) {
+  // Only ".xls" as written is taken for a workbook.
+  for (QString name : {"t.txt", "DATA.XLS"}) {
     QString native = file(name, nativefixture);
     wb.open(native);
     EXPECT_EQ(cell(4, 3), "5") << name.toStdString();
@@ -83,12 +77,80 @@ TEST_F(filecommands, dispatchbycontent) {
   expectopened(old, false);
   EXPECT_TRUE(shown().empty());
 
-  // Taken by no reader: the emptied sheet and the failure.
+  // Taken by no reader: the emptied sheet, and the text import window on the file.
   QString none = file("data.xlsx", "hello\n");
   wb.open(none);
-  EXPECT_EQ(shown(), std::vector<QString>{"Error: Could not open file"});
+  EXPECT_TRUE(shown().empty());
   EXPECT_EQ(cell(4, 3), "");
+  auto* importwindow = mf().findChild<TimportfileForm*>();
+  ASSERT_TRUE(importwindow);
+  EXPECT_TRUE(importwindow->isVisible());
+  EXPECT_EQ(importwindow->filename, none);
+  EXPECT_EQ(mf().PathName, none);
+  EXPECT_EQ(mf().windowTitle(), "data.xlsx");
+  EXPECT_FALSE(mf().nativefile);
+  importwindow->okButton->click();
+  wb.processevents();
+  EXPECT_EQ(cell(3, 2), "hello");
+  expectopened(none, false);
+}
+
+TEST_F(filecommands, excelfiles) {
+  grid().setcell(4, 3, "1.5");
+  grid().setcell(5, 3, "b");
+  wb.messages().queue(savefile{dir.filePath("book"), "Excel (*.xls)"});
+  mf().MenuSaveAsClick();
+  QString book = dir.filePath("book.xls");
+  EXPECT_EQ(mf().windowTitle(), "book.xls");
+  EXPECT_FALSE(mf().nativefile);
+
+  // Opened with the settings answered: the sheet from grid cell (1, 1), as it was written.
+  mf().initializeGrid();
+  wb.messages().queue(test::dialogaction([](QDialog& d) {
+    d.findChild<QRadioButton*>("rowcolorRadio")->click();
+    d.findChild<QRadioButton*>("columntypeRadio")->click();
+    d.findChild<QPushButton*>("okButton")->click();
+  }));
+  wb.open(book);
+  EXPECT_EQ(cell(4, 3), "1.5");
+  EXPECT_EQ(cell(5, 3), "b");
+  EXPECT_EQ(cell(3, 3), "1");
+  expectopened(book, false);
+
+  // With the settings cancelled, the text import window opens on the workbook.
+  wb.messages().queue(
+      test::dialogaction([](QDialog& d) { d.findChild<QPushButton*>("cancelButton")->click(); }));
+  wb.open(book);
+  EXPECT_EQ(cell(4, 3), "");
+  auto* importwindow = mf().findChild<TimportfileForm*>();
+  ASSERT_TRUE(importwindow);
+  EXPECT_EQ(importwindow->filename, book);
+  importwindow->close();
+  wb.processevents();
+
+  // A text file by that name: the error, and nothing imported.
+  QString text = file("x.xls", "a\tb\r\n1\t2\r\n");
+  wb.messages().queue(test::dialogaction([](QDialog& d) { d.findChild<QPushButton*>("okButton")->click(); }));
+  wb.open(text);
+  ASSERT_EQ(shown().size(), 1u);
+  EXPECT_TRUE(shown()[0].startsWith("Error: ")) << shown()[0].toStdString();
+  EXPECT_EQ(cell(4, 2), "A");
+  EXPECT_EQ(cell(4, 3), "");
+  EXPECT_FALSE(mf().findChild<TimportfileForm*>());
   expectfailedopen();
+}
+
+TEST_F(filecommands, textandrtfsaved) {
+  grid().setcell(4, 3, "1");
+  wb.messages().queue(savefile{dir.filePath("t.csv"), "Text (*.txt)"});
+  mf().MenuSaveAsClick();
+  EXPECT_TRUE(contents(dir.filePath("t.txt")).startsWith("\xFF\xFE"));
+  EXPECT_EQ(mf().windowTitle(), "t.txt");
+  wb.messages().queue(savefile{dir.filePath("t"), "Rich text (*.rtf)"});
+  mf().MenuSaveAsClick();
+  EXPECT_TRUE(contents(dir.filePath("t.rtf")).startsWith("{\\rtf1"));
+  EXPECT_EQ(mf().windowTitle(), "t.rtf");
+  EXPECT_FALSE(mf().nativefile);
 }
 
 TEST_F(filecommands, openedsheetkeepsitswidthsandhiddenattributes) {
@@ -175,7 +237,9 @@ TEST_F(filecommands, saveas) {
   mf().savedir = dir.path();
   wb.messages().queue(savefile{dir.filePath("results.csv"), "LUMO (*.dat)"});
   mf().MenuSaveAsClick();
-  EXPECT_EQ(wb.messages().filters, std::vector<QString>{"LUMO (*.dat);;Nexus (*.nex)"});
+  EXPECT_EQ(
+      wb.messages().filters,
+      std::vector<QString>{"LUMO (*.dat);;Text (*.txt);;Excel (*.xls);;Nexus (*.nex);;Rich text (*.rtf)"});
   EXPECT_EQ(wb.messages().initials, std::vector<QString>{dir.filePath("Untitled")});
   QString dat = dir.filePath("results.dat");
   EXPECT_TRUE(contents(dat).startsWith(":\t"));

@@ -8,11 +8,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include "app/mainUnit.h"
 #include "sheet/gridmodel.h"
 #include "sheet/maingrid.h"
+#include "support/filefixture.h"
 #include "support/proberun.h"
 #include "support/workbench.h"
 
@@ -176,10 +178,17 @@ TEST(lumoprobe, exitstatusandreports) {
   // The file is open: its last row can be selected.
   r = probe({anyfile(), "--select", "B150", "--command", "File/Exit"});
   EXPECT_EQ(r.status, 0) << r.err.toStdString();
-  // A file no reader takes ends the run as a failed command does.
-  r = probe({QCoreApplication::applicationFilePath(), "--command", "File/Exit"});
+  // A file that cannot be opened ends the run as a failed command does.
+  r = probe({QCoreApplication::applicationDirPath(), "--command", "File/Exit"});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.out.contains("message: Error: Could not open file")) << r.out.toStdString();
+  // A file no reader takes goes through the text import: its two data rows can be selected.
+  QTemporaryDir dir;
+  QString text = lumo::test::writefile(dir.filePath("t.txt"), "x\ta\r\nr1\t1\r\nr2\t2\r\n");
+  r = probe({text, "--select", "A2", "--command", "File/Exit"});
+  EXPECT_EQ(r.status, 0) << r.err.toStdString();
+  r = probe({text, "--select", "A3", "--command", "File/Exit"});
+  EXPECT_EQ(r.status, 2);
 
   const QStringList bad[] = {{anyfile()},
                              {"--command", "File/Exit"},

@@ -8,6 +8,7 @@
 #include "fileio/nexusUnit.h"
 #include "numlib/numtext.h"
 #include "sheet/gridmodel.h"
+#include "support/sheetfiletest.h"
 #include "support/workbench.h"
 
 using namespace lumo;
@@ -15,22 +16,11 @@ using lumo::test::workbench;
 
 namespace {
 
-class nexus : public ::testing::Test {
+class nexus : public test::sheetfiletest {
 protected:
-  workbench wb;
-  QTemporaryDir dir;
-
-  TmainForm& mf() { return wb.mainform(); }
-  Tgridmodel& grid() { return mf().grid(); }
-  QString cell(int c, int r) { return grid().cell(c, r); }
   std::vector<QString> messages() { return wb.messages().texts(); }
-
   QString file(const QByteArray& content, const QString& name = QStringLiteral("t.nex")) {
-    QString path = dir.filePath(name);
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(content);
-    return path;
+    return sheetfiletest::file(content, name);
   }
   int read(const QByteArray& content) { return mf().ReadNexusFile(file(content)); }
   // Reads a malformed file as a command does: the reading error ends it and is shown.
@@ -38,17 +28,7 @@ protected:
     QString path = file(content);
     return runguarded([&] { mf().ReadNexusFile(path); }, {}, fpcheck::off);
   }
-  QByteArray written(const QString& path) {
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    return f.readAll();
-  }
-  std::vector<QString> row(int r, int from, int to) {
-    std::vector<QString> v;
-    for (int c = from; c <= to; ++c)
-      v.push_back(cell(c, r));
-    return v;
-  }
+  QByteArray written(const QString& path) { return bytes(path); }
   nodeP leaf(int taxon, double length) {
     nodeP n = newtreenode(taxon, 0);
     n->branchlength = length;

@@ -8,7 +8,9 @@
 #include <deque>
 
 #include "app/application.h"
+#include "app/mainUnit.h"
 #include "app/menutable.h"
+#include "fileio/importfileUnit.h"
 #include "platform/dialogs.h"
 #include "support/workbench.h"
 
@@ -139,6 +141,11 @@ int main(int argc, char** argv) {
   };
   if (!QFileInfo(p.file).isReadable()) return fault(QStringLiteral("cannot read \"%1\"").arg(p.file), 2);
   bench.open(p.file);
+  // A file no reader takes opens in the text import window, and is imported with its first choices.
+  if (auto* importwindow = bench.mainform().findChild<lumo::TimportfileForm*>()) {
+    importwindow->okButtonClick();
+    bench.processevents();
+  }
   if (messages->sawerror) return fault(QStringLiteral("\"%1\" could not be opened").arg(p.file), 1);
 
   QString error;
