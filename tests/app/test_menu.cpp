@@ -141,23 +141,27 @@ TEST(menutable, pathsresolvelevelbylevel) {
 }
 
 // Every window the menu runs and the placeholders of the windows not built yet agree: a row for each
-// window of the neighbouring subsystems, none left over.
+// window of the neighbouring subsystems that is not built, none left over.
 TEST(menutable, placeholdersstandforthecommandwindows) {
   const QSet<QString> ownwindows = {"TremovenodataForm", "TrowcolsymForm",     "TcounterForm",
                                     "TboxcoxForm",       "TcompositionalForm", "TremsizedistForm",
                                     "TreginterpolForm",  "TaboutForm"};
+  const QSet<QString> built = {"TunisummaryForm"};
   QSet<QString> used;
   for (const Tmenuitem& item : menutable()) {
     if (item.run.kind != Tmenuaction::window) continue;
     QString cls = item.run.windowclass;
     used.insert(cls);
-    if (!ownwindows.contains(cls)) {
+    if (built.contains(cls)) {
+      EXPECT_FALSE(findplaceholder(cls)) << cls.toStdString();
+      EXPECT_TRUE(item.run.execute) << cls.toStdString();
+    } else if (!ownwindows.contains(cls)) {
       EXPECT_TRUE(findplaceholder(cls)) << cls.toStdString();
     }
   }
   for (const Tplaceholderrow& row : placeholdertable())
     EXPECT_TRUE(used.contains(row.classname)) << row.classname;
-  EXPECT_EQ(placeholdertable().size(), 172u);
+  EXPECT_EQ(placeholdertable().size(), 171u);
   EXPECT_EQ(QString(findplaceholder("TknnForm")->caption), "K-nearest neigbors classification");
 }
 
