@@ -1,9 +1,8 @@
 // The undo history at the size limit: a snapshot of a full 1000 x 1000 grid, and undoing to one.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-
 #include "app/mainUnit.h"
+#include "guibench.h"
 #include "sheet/gridmodel.h"
 
 using namespace lumo;
@@ -44,13 +43,4 @@ BENCHMARK(BM_undotowholegrid)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-// The main window needs an application; the benchmarks run without a screen.
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return guibenchmain(argc, argv); }

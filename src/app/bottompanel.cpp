@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QProgressBar>
 #include <QPushButton>
 
 #include "app/helpUnit.h"
@@ -31,6 +32,20 @@ Tbottompanel::Tbottompanel(QWidget* window, QWidget* layout, const QString& help
   printButton = add(printbutton, "Print", "printButton", &Tbottompanel::printButtonClick);
   helpButton = add(helpbutton, "Help", "helpButton", &Tbottompanel::helpButtonClick);
   row_->addStretch(1);
+}
+
+QProgressBar* Tbottompanel::progressbar(const QString& name) {
+  if (!bar_) {
+    bar_ = new QProgressBar(this);
+    bar_->setObjectName(name);
+    bar_->setRange(0, 100);
+    bar_->setValue(0);
+    bar_->setTextVisible(false);
+    bar_->setFixedWidth(160);
+    bar_->hide();
+    row_->addWidget(bar_);
+  }
+  return bar_;
 }
 
 void Tbottompanel::closeButtonClick() { window_->close(); }

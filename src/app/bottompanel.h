@@ -1,5 +1,5 @@
-// The bottom panel of a command window: "Close", "Copy", "Print" and "Help", and room at its right end
-// for the window's own controls there.
+// The bottom panel of a command window: "Close", "Copy", "Print" and "Help", room at its right end
+// for the window's own controls there, and a slot for the progress bar of a long computation.
 #pragma once
 
 #include <QString>
@@ -7,6 +7,7 @@
 #include <functional>
 
 class QHBoxLayout;
+class QProgressBar;
 class QPushButton;
 
 namespace lumo {
@@ -22,6 +23,9 @@ public:
 
   // Further controls of the window, after the buttons.
   QHBoxLayout* row() const { return row_; }
+  // The window's progress bar, made on the first call with that objectName: after the buttons and
+  // the window's own controls, hidden, without text, 0 to 100. Later calls return the same bar.
+  QProgressBar* progressbar(const QString& name);
   // What Copy does when the window has its own rule (a graph's bitmap, say); by default Copy puts
   // the result grid or report in view (the current tab's) on the clipboard as text.
   std::function<void()> copyhandler;
@@ -37,6 +41,7 @@ private:
   QWidget *window_, *layout_;
   QString helppage_;
   QHBoxLayout* row_;
+  QProgressBar* bar_ = nullptr;
 };
 
 // The text that Copy puts on the clipboard for the first result grid or report shown in layout (its

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "analyses/stratigraphy/stratchartUnit.h"
+#include "app/busyguard.h"
 #include "app/getform.h"
 #include "app/helpUnit.h"
 #include "app/menudispatch.h"
@@ -239,6 +240,11 @@ void TmainForm::getgroups_ascolumns(const TcolumnsP& srcols, TcolumnsP& destcols
 void TmainForm::freecolumns(TcolumnsP& columns) { lumo::freecolumns(columns); }
 
 void TmainForm::FormCloseQuery(bool& CanClose) {
+  // A command window computing with the event loop running would be destroyed under its loop.
+  if (anywindowbusy()) {
+    CanClose = false;
+    return;
+  }
   if (dirtyflag &&
       !platform::askquestion(QStringLiteral("There are unsaved changes. Do you really want to quit?")))
     CanClose = false;

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "analyses/ordination/pcaUnit.h"
+#include "analyses/univariate/unisummaryUnit.h"
 #include "app/aboutUnit.h"
 #include "app/mainUnit.h"
 #include "sheet/removenodataUnit.h"
@@ -103,7 +104,7 @@ const Tmenuitem items[] = {
     {"Plot", "", "", "Graphics basket", "MenuItemBasket", "", startuphandler(&TmainForm::MenuItemBasketClick)},
 
     // Univariate
-    {"Univariate", "", "", "Summary statistics", "MenuUnisummary", "", window("TunisummaryForm")},
+    {"Univariate", "", "", "Summary statistics", "MenuUnisummary", "", window<TunisummaryForm>("TunisummaryForm")},
     {"Univariate", "", "", "One-sample tests (t, Wilcoxon, single-case)", "MenuItemOnesample", "", window("TonesampleForm")},
     {"Univariate", "Two-sample tests", "", "Two-sample tests (F, t, Mann-Wh, Kolm-Sm etc.)", "MenuTwosample", "", window("TtwosampleForm")},
     {"Univariate", "Two-sample tests", "", "Two-sample paired tests", "MenuTwosamplePaired", "", window("TtwosamplepairedForm")},

@@ -12,7 +12,6 @@ namespace {
 
 // clang-format off
 const Tplaceholderrow rows[] = {
-    {"TunisummaryForm", "Univariate statistics", Tcopy::columns, Tonfail::hides},
     {"TonesampleForm", "One-sample tests", Tcopy::columns, Tonfail::hides},
     {"TtwosampleForm", "Two-sample tests", Tcopy::columns, Tonfail::hides},
     {"TtwosamplepairedForm", "Two-sample paired tests", Tcopy::columns, Tonfail::hides},

@@ -105,6 +105,7 @@ void Tresultgrid::reshape(int cols, int rows, int fixedrows, int fixedcols) {
   model_->resetend();
   horizontalHeader()->setVisible(fixedrows_ > 0);
   verticalHeader()->setVisible(fixedcols_ > 0);
+  updateGeometries();
 }
 
 void Tresultgrid::setsize(int cols, int rows) { reshape(cols, rows, fixedrows_, fixedcols_); }
@@ -134,13 +135,17 @@ void Tresultgrid::clearcells() {
   std::fill(text_.begin(), text_.end(), QString());
   std::fill(back_.begin(), back_.end(), 0);
   model_->resetend();
+  updateGeometries();
 }
 
 void Tresultgrid::cellchanged(int c, int r) {
-  if (depth_ > 0)
+  if (depth_ > 0) {
     pending_ = true;
-  else
-    model_->changed(c, r);
+    return;
+  }
+  model_->changed(c, r);
+  // The view sizes its header sections to their texts only when it lays itself out.
+  if (r < std::min(fixedrows_, 1) || c < std::min(fixedcols_, 1)) updateGeometries();
 }
 
 void Tresultgrid::endupdate() {
@@ -148,6 +153,7 @@ void Tresultgrid::endupdate() {
   pending_ = false;
   model_->resetbegin();
   model_->resetend();
+  updateGeometries();
 }
 
 void Tresultgrid::setdefaultcolwidth(int width) {

@@ -76,6 +76,19 @@ private:
   class Tresultmodel* model_;
 };
 
+// The update bracket for a scope: the cells filled inside it are shown at once when it ends, also when
+// an exception ends it.
+class Tresultupdate {
+public:
+  explicit Tresultupdate(Tresultgrid& grid) : grid_(grid) { grid_.beginupdate(); }
+  ~Tresultupdate() { grid_.endupdate(); }
+  Tresultupdate(const Tresultupdate&) = delete;
+  Tresultupdate& operator=(const Tresultupdate&) = delete;
+
+private:
+  Tresultgrid& grid_;
+};
+
 // The whole table, fixed rows and columns included: cells of a row joined by tabs, every row (the
 // last too) ended by CR LF; nothing quoted.
 QString gridtotext(const Tresultgrid& grid);

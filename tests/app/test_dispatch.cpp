@@ -126,8 +126,8 @@ TEST(dispatch, contractsofthecommandwindows) {
       {"columns of ? only",
        questions,
        "A1:A3",
-       "Univariate/Summary statistics",
-       "TunisummaryForm",
+       "Univariate/Normality tests",
+       "TnormalityForm",
        {"Error: No valid data in column A"},
        contractcase::hidden},
       {"matrix of ? only",
@@ -241,14 +241,14 @@ TEST(dispatch, copiesheldandtheirsizes) {
   ASSERT_TRUE(bench.select("A1:C4"));
   bench.run("Plot/Graph");
   bench.run("Geometry/Landmarks (3D)/Common Allometric Component");
-  bench.run("Univariate/Summary statistics");
+  bench.run("Univariate/Normality tests");
   ASSERT_TRUE(bench.select("A1:B4"));  // the group column would be a third column
   bench.run("Timeseries/Date/time conversion");
   const std::tuple<const char*, int, int, int> expected[] = {
       // class, copies held, rows, columns
       {"TgraphForm", 2, 4, 2},
       {"Tlandmark3dCACForm", 2, 4, 2},
-      {"TunisummaryForm", 1, 4, 2},
+      {"TnormalityForm", 1, 4, 2},
       {"TtimetransForm", 0, 4, 2},
   };
   EXPECT_TRUE(bench.messages().messages.empty());
@@ -359,10 +359,10 @@ TEST(dispatch, everyplaceholderopens) {
     EXPECT_TRUE(windows[0]->isVisible());
     EXPECT_EQ(windows[0]->windowTitle(), row->caption);
   }
-  EXPECT_EQ(runs, 172);  // the landmark link editor serves two items
+  EXPECT_EQ(runs, 171);  // the landmark link editor serves two items
   EXPECT_TRUE(bench.messages().messages.empty());
   int count = 0;
   for (QWidget* w : windowsinorder())
     if (qobject_cast<Tplaceholderform*>(w)) ++count;
-  EXPECT_EQ(count, 171);
+  EXPECT_EQ(count, 170);
 }

@@ -19,23 +19,13 @@
 #include "app/reportview.h"
 #include "app/resultgrid.h"
 #include "app/windoworder.h"
+#include "support/helpbase.h"
 #include "support/workbench.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
 namespace {
-
-// The settings of the tests stay out of the user's own, and out of the other test processes' ones.
-class helptest : public testing::Test {
-protected:
-  void SetUp() override {
-    static QTemporaryDir settingsdir;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsdir.path());
-    QSettings().setValue("help/base", "http://help.test/");
-  }
-  void TearDown() override { QSettings().remove("help/base"); }
-};
 
 // A command window as the command windows are built: a content layout with a tab of a result grid
 // and a tab of a report, and the bottom panel.

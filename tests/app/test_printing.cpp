@@ -2,14 +2,13 @@
 
 #include <QFile>
 #include <QPrinter>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QWidget>
 
 #include "app/bottompanel.h"
 #include "app/printing.h"
 #include "support/messagecapture.h"
+#include "support/pdfpicture.h"
 #include "support/workbench.h"
 
 using namespace lumo;
@@ -39,32 +38,6 @@ TEST(printrect, placementonthepage) {
 }
 
 namespace {
-
-// The image drawn on the PDF's only page, in printer pixels: "a 0 0 d e f cm" then the image's own
-// "w 0 0 -h 0 h cm" in front of "Do".
-struct pdfpicture {
-  int pages = 0;
-  QRectF rect;
-};
-
-pdfpicture readpdf(const QString& path) {
-  pdfpicture out;
-  QString plain = path + ".qdf";
-  QProcess::execute("qpdf", {"--qdf", "--object-streams=disable", path, plain});
-  QFile f(plain);
-  if (!f.open(QIODevice::ReadOnly)) return out;
-  QString text = QString::fromLatin1(f.readAll());
-  out.pages = int(text.count(QRegularExpression("/Type /Page\\b")));
-  static const QRegularExpression drawex(
-      "([-\\d.]+) 0 0 ([-\\d.]+) ([-\\d.]+) ([-\\d.]+) cm\\s+([-\\d.]+) 0 0 ([-\\d.]+) 0 [-\\d.]+ "
-      "cm\\s*/Im\\d+\\s+Do");
-  QRegularExpressionMatch m = drawex.match(text);
-  if (m.hasMatch()) {
-    auto n = [&](int i) { return m.captured(i).toDouble(); };
-    out.rect = QRectF(n(3), n(4), n(1) * n(5), n(2) * -n(6));
-  }
-  return out;
-}
 
 void expectnear(const QRectF& a, const QRectF& b) {
   EXPECT_NEAR(a.left(), b.left(), 0.01);

@@ -137,3 +137,32 @@ TEST(resultgrid, updatebracketshowschangesonce) {
   g.endupdate();  // an unmatched close changes nothing
   EXPECT_EQ(resets, 1);
 }
+
+// The fixed column shown as the row header keeps the width of its texts when the table is filled
+// again while in view.
+TEST(resultgrid, rowheaderfollowsitstexts) {
+  Tresultgrid g;
+  g.setfixedrows(1);
+  g.setfixedcols(1);
+  fill(g, {{"", "A"}, {"N", "1"}, {"Std. error", "2"}});
+  g.show();
+  QCoreApplication::processEvents();
+  QHeaderView* h = g.verticalHeader();
+  EXPECT_EQ(h->width(), h->sizeHint().width());
+  const int before = h->width();
+  for (int pass = 0; pass < 2; ++pass) {
+    g.beginupdate();
+    g.clearcells();
+    g.setsize(4, 3);
+    g.setcell(0, 1, "N");
+    g.setcell(0, 2, pass ? "A much longer label" : "Std. error");
+    g.setcell(1, 0, "A");
+    g.endupdate();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(h->width(), h->sizeHint().width()) << pass;
+  }
+  EXPECT_GT(h->width(), before);
+  g.setcell(0, 2, "N");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(h->width(), h->sizeHint().width());
+}

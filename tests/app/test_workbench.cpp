@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -16,6 +15,7 @@
 #include "sheet/gridmodel.h"
 #include "sheet/maingrid.h"
 #include "support/filefixture.h"
+#include "support/proberun.h"
 #include "support/workbench.h"
 
 using namespace lumo;
@@ -155,19 +155,6 @@ TEST(workbench, setsandclickscontrolsasauser) {
 }
 
 namespace {
-
-struct proberun {
-  int status;
-  QString out, err;
-};
-
-proberun probe(const QStringList& args) {
-  QProcess p;
-  p.start(LUMO_PROBE, args);
-  p.waitForFinished(60000);
-  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-          QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-}
 
 // A native file of 150 data rows, more than the empty sheet has.
 QString anyfile() { return QStringLiteral(LUMO_TEST_DATA "/rows150.dat"); }

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QClipboard>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "app/bottompanel.h"
+#include "app/busyguard.h"
 #include "app/mainUnit.h"
 #include "app/reportview.h"
 #include "app/resultgrid.h"
@@ -113,19 +113,6 @@ bool standardisecolumns(TarrayDD& a, int n, int p) {
   }
   return true;
 }
-
-// Restores the window after the bootstrap, whichever way it ends.
-struct Tbootrestore {
-  TpcaForm* w;
-  QList<QWidget*> controls;
-  QProgressBar* bar;
-  ~Tbootrestore() {
-    for (QWidget* c : controls)
-      c->setEnabled(true);
-    bar->setVisible(false);
-    w->processing = false;
-  }
-};
 
 }  // namespace
 
@@ -261,10 +248,7 @@ TpcaForm::TpcaForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   TabControl1->addTab(new QWidget, QStringLiteral("3D scatter"));
 
   bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("pca.html"));
-  TMSFMXProgressBar1 = named(new QProgressBar(bottomPanel), "TMSFMXProgressBar1");
-  TMSFMXProgressBar1->setRange(0, 100);
-  TMSFMXProgressBar1->setVisible(false);
-  bottomPanel->row()->addWidget(TMSFMXProgressBar1);
+  TMSFMXProgressBar1 = bottomPanel->progressbar(QStringLiteral("TMSFMXProgressBar1"));
 
   auto* main = new QVBoxLayout(this);
   main->setContentsMargins(0, 0, 0, 0);
@@ -296,13 +280,6 @@ TpcaForm::TpcaForm(QWidget* owner) : QWidget(owner, Qt::Window) {
 
 TpcaForm::~TpcaForm() {
   if (orgarr && mainForm()) mainForm()->freearray(orgarr);
-}
-
-void TpcaForm::closeEvent(QCloseEvent* event) {
-  if (processing)
-    event->ignore();
-  else
-    QWidget::closeEvent(event);
 }
 
 bool TpcaForm::correlation() const { return matrixCombo->currentIndex() == 1; }
@@ -830,12 +807,7 @@ void TpcaForm::matchcomponents(TarrayD& w, TarrayDD& vb, const TarrayDD& v, int 
 
 void TpcaForm::bootstrap() {
   const int p = analysed(), B = bootn;
-  processing = true;
-  bottomPanel->closeButton->setEnabled(false);
-  recomputeButton->setEnabled(false);
-  TMSFMXProgressBar1->setValue(0);
-  TMSFMXProgressBar1->setVisible(true);
-  Tbootrestore restore{this, {bottomPanel->closeButton, recomputeButton}, TMSFMXProgressBar1};
+  Tbusyguard busy(this, processing, {bottomPanel->closeButton, recomputeButton}, TMSFMXProgressBar1);
   booteiglo.setlength(p + 1);
   booteighi.setlength(p + 1);
   bootloadlo.setlength(p + 1, p + 1);
@@ -846,10 +818,7 @@ void TpcaForm::bootstrap() {
   TarrayDD Y(M + 1, p + 1), Vb(p + 1, p + 1);
   TarrayD w(p + 1);
   for (int b = 1; b <= B; ++b) {
-    if (b % 100 == 0) {
-      TMSFMXProgressBar1->setValue(static_cast<int>(100.0 * (b - 1) / B));
-      QCoreApplication::processEvents();
-    }
+    if (b % 100 == 0) busy.progress(static_cast<int>(100.0 * (b - 1) / B));
     for (int i = 1; i <= M; ++i) {
       const int r = 1 + secondrandomint(M);
       for (int j = 1; j <= p; ++j)

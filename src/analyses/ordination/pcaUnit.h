@@ -90,9 +90,6 @@ public:
   QProgressBar* TMSFMXProgressBar1;
   Tbottompanel* bottomPanel;
 
-protected:
-  void closeEvent(QCloseEvent* event) override;
-
 private:
   void runanalysis();
   bool correlation() const;

@@ -1,0 +1,40 @@
+// A command window busy with a long computation on the UI thread, which lets events run meanwhile:
+// for the guard's life the window's processing flag is set, the controls that would start another
+// run or close the window are disabled, its progress bar is shown, and closing the window (or the
+// main window, which would take it along) is refused. Whatever way the guard goes, an exception
+// included, all of it is put back as it was.
+#pragma once
+
+#include <QPointer>
+#include <initializer_list>
+#include <vector>
+
+class QProgressBar;
+class QWidget;
+
+namespace lumo {
+
+class Tbusyguard {
+public:
+  Tbusyguard(QWidget* window, bool& processing, std::initializer_list<QWidget*> disabled,
+             QProgressBar* bar = nullptr);
+  ~Tbusyguard();
+  Tbusyguard(const Tbusyguard&) = delete;
+  Tbusyguard& operator=(const Tbusyguard&) = delete;
+
+  // Shows percent done on the bar, then lets the pending events run.
+  void progress(int percent);
+
+private:
+  bool& processing_;
+  bool wasprocessing_;
+  std::vector<std::pair<QPointer<QWidget>, bool>> disabled_;  // with the state each had
+  QPointer<QProgressBar> bar_;
+  bool barvisible_ = false;
+  QPointer<QObject> filter_;  // refuses the window's close
+};
+
+// While any guard is alive the main window refuses to close.
+bool anywindowbusy();
+
+}  // namespace lumo

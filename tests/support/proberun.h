@@ -1,0 +1,23 @@
+// Running lumo-probe from a test of the program's front (test_app, which is built with its path).
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace lumo::test {
+
+struct proberun {
+  int status;  // the exit status, -1 when it did not end normally within a minute
+  QString out, err;
+};
+
+inline proberun probe(const QStringList& args) {
+  QProcess p;
+  p.start(LUMO_PROBE, args);
+  p.waitForFinished(60000);
+  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+          QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+}  // namespace lumo::test
