@@ -20,6 +20,7 @@
 #include "graph/grcontext.h"
 #include "graph/grrender.h"
 #include "numlib/numtext.h"
+#include "support/commandbench.h"
 #include "support/workbench.h"
 
 using namespace lumo;
@@ -49,18 +50,8 @@ QString irissheet(bool blankfirst = false) {
   return s;
 }
 
-struct pcabench : workbench {
-  void sheet(const QString& fixture) { fill(fixture, 3, 1); }
-  TpcaForm* run(const QString& range = "all") {
-    EXPECT_TRUE(select(range));
-    EXPECT_EQ(command(pcacommand).status, outcome::ran);
-    processevents();
-    return qobject_cast<TpcaForm*>(commandwindow());
-  }
-  void setoption(const QString& name, const QString& v) {
-    QString error;
-    EXPECT_TRUE(set(name, v, &error)) << error.toStdString();
-  }
+struct pcabench : commandbench<TpcaForm> {
+  pcabench() : commandbench(pcacommand) {}
   void recompute() { EXPECT_TRUE(click("recomputeButton")); }
   TpcaForm* iris() {
     sheet(irissheet());

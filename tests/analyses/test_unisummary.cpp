@@ -24,6 +24,7 @@
 #include "support/helpbase.h"
 #include "support/pdfpicture.h"
 #include "support/qtprint.h"
+#include "support/commandbench.h"
 #include "support/workbench.h"
 
 using namespace lumo;
@@ -55,19 +56,8 @@ double value(const QString& cell) {
 
 // The sheet from its type row: fixture lines of tab-separated cells starting in the row-name column,
 // so that each row can have a name.
-struct summarybench : workbench {
-  void sheet(const QString& fixture) { fill(fixture, 3, 1); }
-  // Selects the data block and runs the command; the window, whether shown or not.
-  TunisummaryForm* run(const QString& range) {
-    EXPECT_TRUE(select(range));
-    EXPECT_EQ(command(summary).status, outcome::ran);
-    processevents();
-    return qobject_cast<TunisummaryForm*>(commandwindow());
-  }
-  void setoption(const QString& name, const QString& value) {
-    QString error;
-    EXPECT_TRUE(set(name, value, &error)) << error.toStdString();
-  }
+struct summarybench : commandbench<TunisummaryForm> {
+  summarybench() : commandbench(summary) {}
 };
 
 // One data column named A with the values from data row 1 down.
