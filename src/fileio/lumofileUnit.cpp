@@ -11,6 +11,7 @@
 #include "fileio/nexusUnit.h"
 #include "graph/symbitmaps.h"
 #include "numlib/numtext.h"
+#include "platform/dialogs.h"
 #include "sheet/typeicons.h"
 
 namespace lumo {
@@ -104,7 +105,7 @@ QChar firstcharacter(const QString& fname) {
 int tointeger(const QString& s) {
   bool ok = false;
   int v = s.toInt(&ok);
-  if (!ok) throw lumoerror(QStringLiteral("'%1' is not a valid integer value").arg(s));
+  if (!ok) throw lumoerror(platform::notinteger(s));
   return v;
 }
 
