@@ -62,6 +62,7 @@ public:
     bestval_.assign(width_, nolink);
     pos_.assign(width_, 0);
     isnew_.assign(width_, 0);
+    mark_.assign(width_, 0);
   }
 
   void run(nodetypeP& root, i32& errflag) {
@@ -145,7 +146,7 @@ private:
     if (c_ == constraint::stratigraphic)
       for (i32 x : alive_)
         rescan(x);
-    std::vector<i32> mark(width_, 0);
+    std::vector<i32>& mark = mark_;
     i32 joins = 0;
     for (i32 k = 1; k < n; ++k) {
       const i32 j = alive_[k];
@@ -183,9 +184,12 @@ private:
         children.emplace_back(p, q);
       }
     }
+    std::vector<i32> old = std::move(alive_);
     alive_ = std::move(next);
     updatelinks(created, children, mark);
     updatebest(created, mark);
+    for (i32 p : old)
+      mark[p] = 0;
     return true;
   }
 
@@ -247,13 +251,29 @@ private:
     }
   }
 
+  // Under single linkage a node is at least as alike to x as either child, so when x's best partner
+  // went into a node, that node is the best of the clusters that stayed, unless it only ties and a
+  // cluster before it in the list had the same value.
+  bool singlesuccessor(i32 x, i32 b, const std::vector<i32>& mark) {
+    if (rule_ != linkrule::single) return false;
+    const i32 k = isnew_[b] ? b : -mark[b];
+    if (!admissible(x, k)) return false;
+    const double v = t(x, k);
+    if (!(v > bestval_[x] || (v == bestval_[x] && k <= b))) return false;
+    best_[x] = k;
+    bestval_[x] = v;
+    return true;
+  }
+
   void updatebest(const std::vector<i32>& created, const std::vector<i32>& mark) {
     if (c_ != constraint::stratigraphic) {
       for (i32 x : alive_) {
         const i32 b = best_[x];
         if (isnew_[x] || (b != 0 && (isnew_[b] || mark[b] < 0))) {
-          rescan(x);
-          continue;
+          if (isnew_[x] || !singlesuccessor(x, b, mark)) {
+            rescan(x);
+            continue;
+          }
         }
         for (i32 k : created) {
           if (!admissible(x, k)) continue;
@@ -276,7 +296,7 @@ private:
   std::size_t width_;
   std::vector<nodetypeP> cl_;
   std::vector<double> T_;
-  std::vector<i32> alive_, best_, pos_;
+  std::vector<i32> alive_, best_, pos_, mark_;
   std::vector<double> bestval_;
   std::vector<char> isnew_;
 };

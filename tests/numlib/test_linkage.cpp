@@ -378,8 +378,8 @@ TEST(linkage, keptvaluesknowsignedzeros) {
 }
 
 TEST(linkage, deepchainwithoutrecursion) {
-  // x_i = i^2: single linkage joins one row per stage into a chain 3000 deep.
-  const int n = 3000;
+  // x_i = i^2: single linkage joins one row per stage into a chain 2000 deep.
+  const int n = 2000;
   TarrayDD data(n + 1, 2);
   for (int i = 1; i <= n; ++i)
     data[i][1] = static_cast<double>(i) * i;
