@@ -16,6 +16,17 @@ constexpr double wardmargin = 1e-30;  // and of Ward's method
 
 void release(std::vector<i32>& v) { std::vector<i32>().swap(v); }
 
+// The sum of S[r][s] over the leaves r of a, outermost, and s of b, in list order.
+double pairsum(const TarrayDD& S, const nodetype& a, const nodetype& b) {
+  double sum = 0;
+  for (i32 r : a.leaflist) {
+    const double* row = S[r];
+    for (i32 s : b.leaflist)
+      sum += row[s];
+  }
+  return sum;
+}
+
 nodetypeP joinnodes(nodetypeP left, nodetypeP right) {
   auto* node = new nodetype;
   node->left = left;
@@ -63,6 +74,7 @@ public:
     pos_.assign(width_, 0);
     isnew_.assign(width_, 0);
     mark_.assign(width_, 0);
+    sz_.assign(width_, 1.0);
   }
 
   void run(nodetypeP& root, i32& errflag) {
@@ -81,12 +93,15 @@ public:
   }
 
 private:
+  // Under paired group t holds the sums over the leaf pairs, from which a node's sums continue.
   double& t(i32 j, i32 p) { return T_[static_cast<std::size_t>(j) * width_ + p]; }
+  // L(Cp, Cj).
+  double link(i32 j, i32 p) { return rule_ == linkrule::average ? t(j, p) / (sz_[p] * sz_[j]) : t(j, p); }
 
   double leafvalue(double v) const {
     switch (rule_) {
     case linkrule::average:
-      return (0.0 + v) / 1.0;  // as the sum over one pair gives it, signed zero included
+      return 0.0 + v;  // as the sum over one pair gives it, signed zero included
     case linkrule::single:
       return v > nolink ? v : nolink;
     case linkrule::complete:
@@ -120,7 +135,7 @@ private:
     i32 b = 0;
     double f = nolink;
     eachcandidate(x, [&](i32 q) {
-      const double v = t(x, q);
+      const double v = link(x, q);
       if (v > f) {
         f = v;
         b = q;
@@ -134,7 +149,7 @@ private:
     if (best_[partner] != j) return bestval_[partner] > f + margin;
     bool found = false;
     eachcandidate(partner, [&](i32 q) {
-      if (q != j && t(partner, q) > f + margin) found = true;
+      if (q != j && link(partner, q) > f + margin) found = true;
     });
     return found;
   }
@@ -175,11 +190,12 @@ private:
         node->group = cl_[p]->group;
         node->groupn = cl_[p]->groupn;
         node->color = cl_[p]->color;
-        node->level = t(q, p);
+        node->level = link(q, p);
         if (node->nodesabove == node->groupn) node->group = 0;
         takeleaves(node);
         cl_[p] = node;
         cl_[q] = nullptr;
+        sz_[p] = node->nodesabove;
         created.push_back(p);
         children.emplace_back(p, q);
       }
@@ -212,6 +228,61 @@ private:
     return true;
   }
 
+  // The sums of the leaf pairs of the new node in slot k and cluster x, in both orders, from the
+  // sums its left child had where the order of the pairs allows: kx over (x, k), xk over (k, x).
+  void pairsums(i32 k, i32 x, double& kx, double& xk) {
+    const nodetype& K = *cl_[k];
+    const nodetype& X = *cl_[x];
+    if (isnew_[x]) {
+      kx = pairsum(S_, X, K);
+      xk = pairsum(S_, K, X);
+      return;
+    }
+    // K's leaves are its left child's followed by its right child's.
+    const auto rightbegin = K.leaflist.begin() + K.left->nodesabove;
+    double sum = t(x, k);  // over (left, x)
+    for (auto r = rightbegin; r != K.leaflist.end(); ++r) {
+      const double* row = S_[*r];
+      for (i32 s : X.leaflist)
+        sum += row[s];
+    }
+    xk = sum;
+    if (X.leaflist.size() == 1) {
+      const double* row = S_[X.leaflist.front()];
+      sum = t(k, x);  // over (x, left)
+      for (auto s = rightbegin; s != K.leaflist.end(); ++s)
+        sum += row[*s];
+      kx = sum;
+    } else
+      kx = pairsum(S_, X, K);
+  }
+
+  // Continues the sums of four single rows with the leaves of K's right child, in the order of the
+  // leaf pairs: kx over (row, K), xk over (K, row). The four chains are independent, so they run
+  // side by side.
+  void rightsums(const nodetype& K, const i32 (&rows)[4], double (&kx)[4], double (&xk)[4]) {
+    const double* x0 = S_[rows[0]];
+    const double* x1 = S_[rows[1]];
+    const double* x2 = S_[rows[2]];
+    const double* x3 = S_[rows[3]];
+    double k0 = kx[0], k1 = kx[1], k2 = kx[2], k3 = kx[3];
+    double c0 = xk[0], c1 = xk[1], c2 = xk[2], c3 = xk[3];
+    const i32* end = K.leaflist.data() + K.leaflist.size();
+    for (const i32* r = K.leaflist.data() + K.left->nodesabove; r != end; ++r) {
+      const double* row = S_[*r];
+      k0 += x0[*r];
+      k1 += x1[*r];
+      k2 += x2[*r];
+      k3 += x3[*r];
+      c0 += row[rows[0]];
+      c1 += row[rows[1]];
+      c2 += row[rows[2]];
+      c3 += row[rows[3]];
+    }
+    kx[0] = k0, kx[1] = k1, kx[2] = k2, kx[3] = k3;
+    xk[0] = c0, xk[1] = c1, xk[2] = c2, xk[3] = c3;
+  }
+
   void updatelinks(const std::vector<i32>& created, const std::vector<std::pair<i32, i32>>& children,
                    const std::vector<i32>& mark) {
     for (i32 k : created)
@@ -225,8 +296,13 @@ private:
     for (std::size_t a = 0; a < created.size(); ++a) {
       const i32 k = created[a];
       const i32 kc[2] = {children[a].first, children[a].second};
+      std::vector<i32> leaves;  // unchanged single rows, whose sums continue four at a time
       for (i32 x : alive_) {
         if (x == k || (isnew_[x] && x < k)) continue;  // a pair of new nodes is done once
+        if (rule_ == linkrule::average && !isnew_[x] && cl_[x]->nodesabove == 1) {
+          leaves.push_back(x);
+          continue;
+        }
         value v{k, x, 0, 0};
         bool exact = false;
         if (rule_ != linkrule::average) {
@@ -238,11 +314,26 @@ private:
           }
           exact = combined(xc, nx, kc, 2, v.kx) && combined(kc, 2, xc, nx, v.xk);
         }
-        if (!exact) {
+        if (rule_ == linkrule::average)
+          pairsums(k, x, v.kx, v.xk);
+        else if (!exact) {
           v.kx = linkvalue(S_, *cl_[x], *cl_[k], rule_);
           v.xk = linkvalue(S_, *cl_[k], *cl_[x], rule_);
         }
         values.push_back(v);
+      }
+      for (std::size_t b = 0; b < leaves.size(); b += 4) {
+        i32 xs[4], rows[4];
+        double kx[4], xk[4];
+        for (int i = 0; i < 4; ++i) {
+          xs[i] = leaves[std::min(b + i, leaves.size() - 1)];
+          rows[i] = cl_[xs[i]]->indx;
+          kx[i] = t(k, xs[i]);  // over (x, left)
+          xk[i] = t(xs[i], k);  // over (left, x)
+        }
+        rightsums(*cl_[k], rows, kx, xk);
+        for (std::size_t i = 0; i < 4 && b + i < leaves.size(); ++i)
+          values.push_back({k, xs[i], kx[i], xk[i]});
       }
     }
     for (const value& v : values) {
@@ -258,7 +349,7 @@ private:
     if (rule_ != linkrule::single) return false;
     const i32 k = isnew_[b] ? b : -mark[b];
     if (!admissible(x, k)) return false;
-    const double v = t(x, k);
+    const double v = link(x, k);
     if (!(v > bestval_[x] || (v == bestval_[x] && k <= b))) return false;
     best_[x] = k;
     bestval_[x] = v;
@@ -277,7 +368,7 @@ private:
         }
         for (i32 k : created) {
           if (!admissible(x, k)) continue;
-          const double v = t(x, k);
+          const double v = link(x, k);
           if (v > bestval_[x] || (best_[x] != 0 && v == bestval_[x] && k < best_[x])) {
             best_[x] = k;
             bestval_[x] = v;
@@ -297,7 +388,7 @@ private:
   std::vector<nodetypeP> cl_;
   std::vector<double> T_;
   std::vector<i32> alive_, best_, pos_, mark_;
-  std::vector<double> bestval_;
+  std::vector<double> bestval_, sz_;
   std::vector<char> isnew_;
 };
 
@@ -342,15 +433,9 @@ void freetrees(std::vector<nodetypeP>& list) {
 
 double linkvalue(const TarrayDD& S, const nodetype& a, const nodetype& b, linkrule rule) {
   switch (rule) {
-  case linkrule::average: {
-    double sum = 0;
-    for (i32 r : a.leaflist) {
-      const double* row = S[r];
-      for (i32 s : b.leaflist)
-        sum += row[s];
-    }
-    return sum / (static_cast<double>(a.leaflist.size()) * static_cast<double>(b.leaflist.size()));
-  }
+  case linkrule::average:
+    return pairsum(S, a, b) /
+           (static_cast<double>(a.leaflist.size()) * static_cast<double>(b.leaflist.size()));
   case linkrule::single: {
     double best = nolink;
     for (i32 r : a.leaflist) {
