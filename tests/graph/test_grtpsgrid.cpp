@@ -117,6 +117,7 @@ TEST(tpsgrid, withoutexpansionthecellsstayunfilledandthescaleoff) {
     EXPECT_EQ(o->fillValue, 0);
   }
   const QList<QByteArray> lines = lumo::test::svgplotlines(g.exportsvg());
+  EXPECT_EQ(lumo::test::xmllint(g.path("graph.svg")), 0);
   ASSERT_FALSE(lines.isEmpty());
   for (const QByteArray& line : lines)
     if (line.contains("fill=")) {
