@@ -62,7 +62,7 @@ TEST_F(exchangefiles, contenttestsinorder) {
            testcase{"wells.dat", "W1\n   1-999\nLAST\n", 4, 3, "2.5"},
            testcase{"fasta.dat", ">seq\nAC\n", 5, 3, "C"},
            testcase{"arlequin.dat",
-                    "[Profile]\n[Data]\n[[Samples]]\nSampleSize=1\nSampleData={\nid 1 GA\n}\n", 6, 3, "A"},
+                    "[Profile]\n[Data]\n[[Samples]]\nSampleSize=1\nSampleData={\nid 1 G A\n}\n", 6, 3, "A"},
            testcase{"tnt.dat", "xread t 2 1\ntx 0-\n", 5, 3, "?"},
        }) {
     SCOPED_TRACE(t.name);
