@@ -98,6 +98,12 @@ TEST_F(datum, filesitdoesnotread) {
   EXPECT_FALSE(isbgdatumFile(file("x DATUM", "n.dat")));
   EXPECT_TRUE(isbgdatumFile(file("  {c} Datum\n", "n.dat")));
 
+  // Levels that would make more rows than the sheet allows are refused before a row is added.
+  const QByteArray huge = "DATUM SECTION A FROM 1 TO 100000000 T1 1 2\n";
+  EXPECT_EQ(read(huge), 2);
+  EXPECT_EQ(grid().rowcount(), 102);
+  EXPECT_TRUE(openedastext(file(huge, "huge.dat")));
+
   wb.open(file("DATUM SECTION A FROM 1 TO x\n", "c.dat"));
   EXPECT_EQ(wb.messages().texts().back(), "Error: 'x' is not a valid integer value");
   EXPECT_EQ(mf().windowTitle(), "Untitled");
