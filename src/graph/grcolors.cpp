@@ -112,7 +112,11 @@ Talphacolor gradientcolor(grcontextP grc, double value) {
   // A NaN lands at the start of the gradient rather than on an undefined colour.
   e = std::isnan(e) ? 0 : std::clamp(e, 0.0, 1.0);
   if (grc->invertgradient) e = 1 - e;
-  switch (grc->colorscheme) {
+  return schemecolor(grc->colorscheme, e);
+}
+
+Talphacolor schemecolor(int scheme, double e) {
+  switch (scheme) {
   case 0:  // "Cold-hot"
     if (e < 1.0 / 3) return opaque(0, 767.7 * e, 255);
     if (e < 2.0 / 3) return opaque(767.7 * (e - 1.0 / 3), 255, 767.7 * (2.0 / 3 - e));
