@@ -4,6 +4,9 @@
 
 #include "analyses/clustering/clusterUnit.h"
 #include "analyses/ordination/pcaUnit.h"
+#include "analyses/plot/paramsurfaceUnit.h"
+#include "analyses/plot/plot3dUnit.h"
+#include "analyses/plot/surfaceUnit.h"
 #include "analyses/univariate/unisummaryUnit.h"
 #include "app/aboutUnit.h"
 #include "app/mainUnit.h"
@@ -99,9 +102,9 @@ const Tmenuitem items[] = {
     {"Plot", "", "", "Polar plot", "MenuItemPolar", "", window("TpolarplotForm")},
     {"Plot", "", "", "Vector plot", "MenuItemVector", "", window("TvectorForm")},
     {"Plot", "", "", "Network plot", "MenuItemNetwork", "", window("TnetworkForm")},
-    {"Plot", "3D plots", "", "Scatter/bubble/line", "MenuItem3dPlot", "", window("Tplot3dForm")},
-    {"Plot", "3D plots", "", "Surface plot", "MenuItemSurface", "", window("TsurfaceForm")},
-    {"Plot", "3D plots", "", "Parametric surface", "MenuItemParamsurf", "", window("TparamsurfaceForm")},
+    {"Plot", "3D plots", "", "Scatter/bubble/line", "MenuItem3dPlot", "", window<Tplot3dForm>("Tplot3dForm")},
+    {"Plot", "3D plots", "", "Surface plot", "MenuItemSurface", "", window<TsurfaceForm>("TsurfaceForm")},
+    {"Plot", "3D plots", "", "Parametric surface", "MenuItemParamsurf", "", window<TparamsurfaceForm>("TparamsurfaceForm")},
     {"Plot", "", "", "Graphics basket", "MenuItemBasket", "", handler(&TmainForm::MenuItemBasketClick)},
 
     // Univariate
