@@ -13,7 +13,6 @@ namespace {
 // clang-format off
 const Tplaceholderrow rows[] = {
     {"TonesampleForm", "One-sample tests", Tcopy::columns, Tonfail::hides},
-    {"TtwosampleForm", "Two-sample tests", Tcopy::columns, Tonfail::hides},
     {"TtwosamplepairedForm", "Two-sample paired tests", Tcopy::columns, Tonfail::hides},
     {"TFandtForm", "F and t tests from entered parameters", Tcopy::none, Tonfail::hides},
     {"TANOVAForm", "Several-sample tests", Tcopy::columns, Tonfail::hides},
