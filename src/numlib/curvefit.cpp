@@ -44,9 +44,12 @@ bool usedfinite(int eq, bool zeroconst, const Tcurveparams& p) {
   return true;
 }
 
-// Start values of the eight curves that the fitter refines. A resample differs in three rules: the
-// logistic transform's offset, the Gaussian spread (about the whole data's centre, divisor n+) and
-// the sign of Hill's exponent. False when a line fit fails or a resampled Gaussian has no weight.
+// Start values of the eight curves that the fitter refines. A resample differs in two rules: the
+// logistic transform's offset and the Gaussian spread (about the whole data's centre, divisor n+).
+// Hill's exponent starts with the slope's sign in both: started with the other sign, the fitter
+// lands on the mirror parameters (a and d exchanged, c negated) of the same curve, and intervals
+// taken about the whole data's a, c and d would be meaningless. False when a line fit fails or a
+// resampled Gaussian has no weight.
 bool startvalues(int eq, bool zeroconst, const TarrayD& x, const TarrayD& y, int n, const Twholedata& whole,
                  bool resample, Tcurveparams& p) {
   double in = 0, slope = 0;
@@ -151,7 +154,7 @@ bool startvalues(int eq, bool zeroconst, const TarrayD& x, const TarrayD& y, int
             in, slope))
       return false;
     p.b = std::exp(-in / slope);
-    p.c = resample ? -slope : slope;
+    p.c = slope;
     p.a = range + p.d;
     return true;
   }

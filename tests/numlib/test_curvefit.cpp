@@ -355,3 +355,30 @@ TEST(curvefit, svdfitbasis) {
   EXPECT_NEAR(a[2], 1, 1e-10);
   EXPECT_NEAR(a[3], 1, 1e-10);
 }
+
+TEST(curvefit, hillbootstrapstaysonthefittedparameters) {
+  // Hill's curve is unchanged when a and d are exchanged and c negated. Each replicate must land on the
+  // parametrisation of the whole data's fit, or intervals about a, c and d lose their meaning; on 40
+  // pairs close to 1 + 9 / (1 + (3/x)^2) every parameter's replicate range holds its fitted value.
+  const int n = 40;
+  TarrayD x(n + 1), y(n + 1);
+  for (int i = 1; i <= n; ++i) {
+    x[i] = 0.25 * i;
+    y[i] = 1 + 9 / (1 + std::pow(3 / x[i], 2)) + 0.3 * std::sin(7.0 * i);
+  }
+  Twholedata whole = wholeof(x, y);
+  Tcurveparams p;
+  std::int32_t err = 0;
+  ASSERT_TRUE(fitcurve(hillcurve, false, x, y, n, whole, p, err).ok);
+  EXPECT_GT(p.c, 0);
+  whole.b = p.b;
+  secondrandomseed(3);
+  Tcurvebootstrap out;
+  ASSERT_TRUE(curvebootstrap(hillcurve, false, x, y, n, whole, 0.25, 10, 200, 1999, 9999, {}, out));
+  const double fit[4] = {p.a, p.b, p.c, p.d}, lo[4] = {out.lo.a, out.lo.b, out.lo.c, out.lo.d},
+               hi[4] = {out.hi.a, out.hi.b, out.hi.c, out.hi.d};
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_LT(lo[k], fit[k]) << "parameter " << k + 1;
+    EXPECT_GT(hi[k], fit[k]) << "parameter " << k + 1;
+  }
+}
