@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "analyses/clustering/clusterUnit.h"
 #include "analyses/curvefit/nonlinearUnit.h"
 #include "analyses/ordination/pcaUnit.h"
 #include "analyses/univariate/unisummaryUnit.h"
@@ -102,7 +103,7 @@ const Tmenuitem items[] = {
     {"Plot", "3D plots", "", "Scatter/bubble/line", "MenuItem3dPlot", "", window("Tplot3dForm")},
     {"Plot", "3D plots", "", "Surface plot", "MenuItemSurface", "", window("TsurfaceForm")},
     {"Plot", "3D plots", "", "Parametric surface", "MenuItemParamsurf", "", window("TparamsurfaceForm")},
-    {"Plot", "", "", "Graphics basket", "MenuItemBasket", "", startuphandler(&TmainForm::MenuItemBasketClick)},
+    {"Plot", "", "", "Graphics basket", "MenuItemBasket", "", handler(&TmainForm::MenuItemBasketClick)},
 
     // Univariate
     {"Univariate", "", "", "Summary statistics", "MenuUnisummary", "", window<TunisummaryForm>("TunisummaryForm")},
@@ -143,7 +144,7 @@ const Tmenuitem items[] = {
     {"Multivariate", "Ordination", "", "Redundancy Analysis (RDA)", "MenuItemRDA", "", window("TrdaForm")},
     {"Multivariate", "Ordination", "", "Nonlinear ordination (UMAP)", "MenuItemUMAP", "", window("TumapForm")},
     {"Multivariate", "Ordination", "", "Nonlinear ordination (ISOMAP)", "MenuItemISOMAP", "", window("TisomapForm")},
-    {"Multivariate", "Clustering", "", "Classical clustering", "MenuItemClassicCluster", "", window("TclusterForm")},
+    {"Multivariate", "Clustering", "", "Classical clustering", "MenuItemClassicCluster", "", window<TclusterForm>("TclusterForm")},
     {"Multivariate", "Clustering", "", "Neighbour  joining", "MenuItemNeighbourJoin", "", window("TneighjoinForm")},
     {"Multivariate", "Clustering", "", "K-means", "MenuItemKmeans", "", window("TkmeansForm")},
     {"Multivariate", "Clustering", "", "K-medoids", "MenuItemKmedoids", "", window("TkmedoidsForm")},

@@ -81,7 +81,6 @@ const Tplaceholderrow rows[] = {
     {"TindvalForm", "Indicator species", Tcopy::matrix, Tonfail::hides},
     {"TsimilarityForm", "Similarity and distance indices", Tcopy::matrix, Tonfail::hides},
     {"TgenestatForm", "Genetic sequence statistics", Tcopy::matrix, Tonfail::hides},
-    {"TclusterForm", "Hierarchical clustering", Tcopy::matrix, Tonfail::hides},
     {"TneighjoinForm", "Neighbour joining clustering", Tcopy::matrix, Tonfail::hides},
     {"TkmeansForm", "K-means clustering", Tcopy::matrix, Tonfail::hides},
     {"TkmedoidsForm", "K-medoids clustering", Tcopy::matrix, Tonfail::hides},

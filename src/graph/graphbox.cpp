@@ -21,13 +21,19 @@ QImage whitebitmap(QSize size) {
 
 }  // namespace
 
-Tgraphbox::Tgraphbox(QWidget* owner, QWidget* parent) : QWidget(parent) {
+Tgraphbox::Tgraphbox(QWidget* owner, QWidget* parent) : QWidget(parent), owner_(owner) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   setAttribute(Qt::WA_OpaquePaintEvent);
   grc_ = newgraph(whitebitmap(sizeHint()), this, owner);
 }
 
 Tgraphbox::~Tgraphbox() { freegraph(grc_); }
+
+void Tgraphbox::renewgraph() {
+  const QSize size = grc_->bitmap.size();
+  freegraph(grc_);
+  grc_ = newgraph(whitebitmap(size.isEmpty() ? sizeHint() : size), this, owner_);
+}
 
 void Tgraphbox::replot() {
   setscale(grc_);

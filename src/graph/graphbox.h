@@ -19,6 +19,9 @@ public:
   ~Tgraphbox() override;
 
   grcontextP graph() const { return grc_; }
+  // Releases the graph, its preferences window with it, and starts a fresh one with newgraph's
+  // start values on a bitmap of the box's size.
+  void renewgraph();
   // setscale, drawgraph and a repaint: what a window calls after building or changing its objects.
   void replot();
   // A "Graph settings" button for the window's bottom panel, bound to this graph.
@@ -33,6 +36,7 @@ protected:
   void resizeEvent(QResizeEvent* event) override;
 
 private:
+  QWidget* owner_;
   grcontextP grc_;
 };
 

@@ -1,0 +1,74 @@
+// Hierarchical clustering at the sizes that matter: paired group on 5,000 rows of 20 normal deviates
+// with its similarity matrix, single linkage on a chain that joins one row per stage, and Ward's
+// method on 2,000 rows of 10 variables.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "numlib/distances.h"
+#include "numlib/linkage.h"
+
+using namespace lumo;
+using namespace lumo::linkage;
+
+namespace {
+
+TarrayDD normaldata(int n, int m, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::normal_distribution<double> normal;
+  TarrayDD a(n + 1, m + 1);
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= m; ++j)
+      a[i][j] = normal(gen);
+  return a;
+}
+
+std::vector<nodetypeP> leaves(int n) {
+  std::vector<nodetypeP> list;
+  for (int i = 1; i <= n; ++i)
+    list.push_back(newleaf(i, 0));
+  return list;
+}
+
+void linked(benchmark::State& state, const TarrayDD& data, linkrule rule) {
+  const int n = static_cast<int>(data.length() - 1), m = static_cast<int>(data.width() - 1);
+  for (auto _ : state) {
+    TarrayDD S;
+    std::int32_t err = 0;
+    euclideansim(data, S, n, m, err);
+    auto list = leaves(n);
+    nodetypeP root = nullptr;
+    linkcluster(S, list, rule, constraint::none, root, err);
+    benchmark::DoNotOptimize(root);
+    freetree(root);
+  }
+}
+
+void BM_upgma5000x20(benchmark::State& state) { linked(state, normaldata(5000, 20, 1), linkrule::average); }
+
+void BM_singlechain2000(benchmark::State& state) {
+  TarrayDD data(2001, 2);
+  for (int i = 1; i <= 2000; ++i)
+    data[i][1] = static_cast<double>(i) * i;
+  linked(state, data, linkrule::single);
+}
+
+void BM_ward2000x10(benchmark::State& state) {
+  const TarrayDD data = normaldata(2000, 10, 2);
+  for (auto _ : state) {
+    auto list = leaves(2000);
+    nodetypeP root = nullptr;
+    std::int32_t err = 0;
+    ward(data, 10, list, root, err);
+    benchmark::DoNotOptimize(root);
+    freetree(root);
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_upgma5000x20)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_singlechain2000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ward2000x10)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,0 +1,99 @@
+// Multivariate > Clustering > "Classical clustering": agglomerative clustering of the selected rows
+// (and in two-way mode of the columns too) by paired group, single or complete linkage on one of the
+// similarity indices, or by Ward's method, with stratigraphic or group constraints.
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+#include <vector>
+
+#include "numlib/arrays.h"
+#include "numlib/linkage.h"
+#include "sheet/selectioncopy.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QScrollArea;
+
+namespace lumo {
+
+class Tbottompanel;
+class Tgraphbox;
+class Tnumberbox;
+struct grcontext;
+
+class TclusterForm : public QWidget {
+  Q_OBJECT
+public:
+  using nodetype = linkage::nodetype;
+  using nodetypeP = linkage::nodetypeP;
+
+  explicit TclusterForm(QWidget* owner);
+  ~TclusterForm() override;
+
+  // Takes a new copy of the selection; a refused one leaves the window and its results as they were.
+  void execute();
+  // The mean of the known values of each column; 0 for a column without any.
+  void varmeans(const Tmyarray& a);
+  // The whole computation from the window's copy and options.
+  void dendroplot();
+
+  void recomputeButtonClick();
+  void algoComboChange();
+  void groupRadioChange();
+  void plusButtonClick();
+  void minusButtonClick();
+  void copyButtonClick();
+
+  TmyarrayP data;
+  int M = 0, N = 0;
+  std::vector<double> colmeans;  // element j for column j
+  nodetypeP root = nullptr, root2 = nullptr;
+  double leaflevel = 0;
+  std::int32_t errflag = 0;
+  int bootn = 0;
+  double mincolscale = 0, maxcolscale = 0;
+  double zoom = 1;
+  bool bigdata = false;
+  bool processing = false;
+  grcontext* grc = nullptr;  // PaintBox1's graph
+
+  QComboBox *algoCombo, *corrCombo;
+  QCheckBox* twowayCheck;
+  QGroupBox* constraintBox;
+  QRadioButton *noneRadio, *stratRadio, *groupRadio;
+  QCheckBox* collapseCheck;
+  Tnumberbox* bootNumber;
+  QPushButton* recomputeButton;
+  QCheckBox* flipCheck;
+  QPushButton *plusButton, *minusButton;
+  QLabel *cophLabel1, *cophLabel2;
+  QPushButton *saveButton, *savematButton, *graphsetButton;
+  QScrollArea* ScrollBox1;
+  Tgraphbox* PaintBox1;
+  QProgressBar* ProgressBar1;
+  Tbottompanel* bottomPanel;
+
+protected:
+  void closeEvent(QCloseEvent* event) override;
+
+private:
+  void compute();
+  bool optionsrefused();
+  // Leaves of the row pass (qr 0) or of the column pass (qr 1).
+  std::vector<nodetypeP> makeleaves(int qr) const;
+  // Fills S with the chosen index on items[1..n][1..m]; false when the index could not compute.
+  bool similarity(const TarrayDD& items, int n, int m, TarrayDD& S);
+  // The tree of the chosen method; null with errflag 1 when it failed.
+  nodetypeP cluster(const TarrayDD& S, const TarrayDD& items, const std::vector<double>& means, int n, int m,
+                    std::vector<nodetypeP>& leaves);
+  void applyzoom();
+  bool graphmade_ = false;
+};
+
+}  // namespace lumo

@@ -1,0 +1,87 @@
+// Agglomerative clustering into a binary dendrogram: paired group (average), single and complete
+// linkage on a similarity matrix (larger is more alike; distances enter negated), Ward's method on
+// the data, the stratigraphic and group constraints, and the reordering of a stratigraphic tree.
+//
+// The clustering routines work in stages: in each stage every pair of clusters that prefer each
+// other joins, so one stage may join many pairs. The node record is shared with the bootstrap, the
+// cophenetic correlation, the drawings and the tree export of the clustering window.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "numlib/arrays.h"
+
+namespace lumo::linkage {
+
+struct nodetype;
+using nodetypeP = nodetype*;
+
+struct nodetype {
+  std::string name;                 // leaf: row (column) name; inner node: empty
+  Talphacolor color = opaqueblack;  // leaf: row colour; inner node: its left child's (none under Ward)
+  double level = 0;                 // leaf: the leaf level; inner node: the similarity its children join at
+  double leftx = 0, rightx = 0;     // drawing positions of the two stems
+  double ordpos = 0;                // stratigraphic position (row number of a leaf)
+  nodetypeP left = nullptr, right = nullptr, parent = nullptr;
+  std::int32_t indx = 0;               // leaf: its row (column) number, from 1
+  std::int32_t numrep = 0;             // bootstrap count of the node's group
+  std::int32_t nodesabove = 1;         // leaves in the subtree
+  std::int32_t group = 0;              // row's group number, 0 when alone in it or once the group is complete
+  std::int32_t groupn = 0;             // number of rows sharing the group number
+  std::vector<std::int32_t> leaflist;  // leaf numbers under the node while it is a current cluster
+};
+
+enum class constraint { none, stratigraphic, groups };
+enum class linkrule { average, single, complete };
+
+// A leaf for item i: indx and ordpos i, leaflist {i}, nodesabove 1.
+nodetypeP newleaf(std::int32_t i, double level);
+// Frees every node of a tree, children before parents, without recursion; root becomes null.
+void freetree(nodetypeP& root);
+// Frees the trees of a working list and empties it.
+void freetrees(std::vector<nodetypeP>& list);
+// Nodes of a tree, children before their parent, left subtree first (no recursion).
+std::vector<nodetypeP> postorder(nodetypeP root);
+
+// The linkage value of clusters a and b over every pair (r of a, s of b) of their leaves, r in a's
+// list order outermost: the mean of S[r][s], the largest (from -1e20) or the smallest (from 1e20).
+// A NaN never wins a comparison, so single and complete linkage skip it.
+double linkvalue(const TarrayDD& S, const nodetype& a, const nodetype& b, linkrule rule);
+
+// The staged procedure of the three linkage methods. list holds the n leaves in item order; on
+// return it is empty and root holds the tree, or is null with errflag 1 when a stage joined nothing.
+// Linkage values of clusters that did not change are kept between stages; each equals linkvalue
+// of the two clusters bit for bit.
+void linkcluster(const TarrayDD& S, std::vector<nodetypeP>& list, linkrule rule, constraint c,
+                 nodetypeP& root, std::int32_t& errflag);
+inline void pairgroup3(const TarrayDD& S, std::vector<nodetypeP>& list, constraint c, nodetypeP& root,
+                       std::int32_t& errflag) {
+  linkcluster(S, list, linkrule::average, c, root, errflag);
+}
+inline void singlelink(const TarrayDD& S, std::vector<nodetypeP>& list, constraint c, nodetypeP& root,
+                       std::int32_t& errflag) {
+  linkcluster(S, list, linkrule::single, c, root, errflag);
+}
+inline void completelink(const TarrayDD& S, std::vector<nodetypeP>& list, constraint c, nodetypeP& root,
+                         std::int32_t& errflag) {
+  linkcluster(S, list, linkrule::complete, c, root, errflag);
+}
+
+// Within-group sum of squares of the items in a (and b when given) over variables 1..N of data,
+// whose missing values the caller has filled. The two clusters are taken in the order of their
+// first leaves, so W(a + b) and W(b + a) are the same number.
+double wgss(const TarrayDD& data, std::int32_t N, const nodetype& a, const nodetype* b = nullptr);
+
+// Ward's method on data[1..n][1..N] (list holds the n leaves in item order), missing values already
+// filled. Same contract as linkcluster; the constraints do not apply while joining.
+void ward(const TarrayDD& data, std::int32_t N, std::vector<nodetypeP>& list, nodetypeP& root,
+          std::int32_t& errflag);
+
+// The stratigraphic reordering: inner ordpos the mean of the children's; then no parent more alike
+// than a child, and the child of the smaller ordpos on the left.
+void set_tree_ordpos(nodetypeP root);
+void fixconstraintree(nodetypeP root);
+
+}  // namespace lumo::linkage

@@ -1,0 +1,456 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "analyses/clustering/clusterUnit.h"
+#include "app/numberbox.h"
+#include "graph/graphbox.h"
+#include "numlib/randomgenerators.h"
+#include "support/commandbench.h"
+
+using namespace lumo;
+using namespace lumo::test;
+using lumo::linkage::nodetypeP;
+using lumo::linkage::postorder;
+
+namespace {
+
+const QString clustercommand = "Multivariate/Clustering/Classical clustering";
+const QString illconditioned = "Error: Ill conditioned data, cannot cluster";
+
+QString fixture(const char* name) {
+  QFile f(QStringLiteral(LUMO_TEST_DATA) + "/" + name);
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+  return QString::fromUtf8(f.readAll()).trimmed();
+}
+const QString fxa() { return fixture("cluster_fxa.txt"); }
+const QString fxb() { return fixture("cluster_fxb.txt"); }
+
+// One numeric column of n rows with the values value(i), i from 1.
+QString column(int n, const std::function<double(int)>& value) {
+  QString s = "\t-\n\tx";
+  for (int i = 1; i <= n; ++i)
+    s += "\nr" + QString::number(i) + "\t" + QString::number(value(i), 'g', 17);
+  return s;
+}
+
+std::vector<double> innerlevels(nodetypeP root) {
+  std::vector<double> v;
+  for (nodetypeP n : postorder(root))
+    if (n->left) v.push_back(n->level);
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+std::vector<double> leaflevels(nodetypeP root) {
+  std::vector<double> v;
+  for (nodetypeP n : postorder(root))
+    if (!n->left) v.push_back(n->level);
+  return v;
+}
+
+void expectlevels(nodetypeP root, std::vector<double> want, double tol = 5e-5) {
+  std::vector<double> got = innerlevels(root);
+  std::sort(want.begin(), want.end());
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t k = 0; k < got.size(); ++k)
+    EXPECT_NEAR(got[k], want[k], tol) << k;
+}
+
+struct clusterbench : commandbench<TclusterForm> {
+  clusterbench() : commandbench(clustercommand) {}
+  TclusterForm* open(const QString& text, const QString& range = "all") {
+    sheet(text);
+    return run(range);
+  }
+  void compute() { EXPECT_TRUE(click("recomputeButton")); }
+  std::vector<QString> texts() { return messages().texts(); }
+};
+
+// R: X <- cbind(c(0,1,0,5,6,5), c(0,0,2,5,5,7)); hclust(dist(X), m)$height, negated. Ward: the merge
+// sets of hclust(dist(X), "ward.D2"), each level minus the square root of the merged rows' sum of
+// squares about their mean (0.5, 0.5, 10/3, 10/3, 245/3).
+const struct {
+  const char* algorithm;
+  std::vector<double> levels;
+} fxblevels[] = {
+    {"Paired group (UPGMA)", {-1, -1, -2.118034, -2.118034, -7.181146}},
+    {"Single linkage", {-1, -1, -2, -2, -5.830952}},
+    {"Complete linkage", {-1, -1, -2.236068, -2.236068, -8.602325}},
+    {"Ward's method", {-0.707107, -0.707107, -1.825742, -1.825742, -9.036961}},
+};
+
+}  // namespace
+
+TEST(cluster, rowlimits) {
+  {
+    clusterbench bench;
+    TclusterForm* w = bench.open(fxb(), "A1:B1");
+    EXPECT_EQ(bench.texts(), std::vector<QString>{"Error: At least 2 rows required"});
+    EXPECT_TRUE(!w || !w->isVisible());
+  }
+  {
+    clusterbench bench;
+    TclusterForm* w = bench.open(column(8001, [](int i) { return i; }));
+    EXPECT_EQ(bench.texts(), std::vector<QString>{"Error: Can not cluster more than 8000 rows"});
+    EXPECT_TRUE(!w || !w->isVisible());
+  }
+  {
+    clusterbench bench;
+    TclusterForm* w = bench.open(column(801, [](int i) { return i % 97; }));
+    EXPECT_EQ(
+        bench.texts(),
+        std::vector<QString>{
+            "Warning: Showing compressed dendrogram (N>800), export as SVG or PDF for full resolution"});
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->bigdata);
+    ASSERT_NE(w->root, nullptr);
+    EXPECT_EQ(w->root->nodesabove, 801);
+  }
+}
+
+TEST(cluster, window) {
+  clusterbench bench;
+  TclusterForm* w = bench.open(fxa());
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(w->windowTitle(), "Hierarchical clustering");
+  EXPECT_EQ(w->corrCombo->count(), 25);
+  EXPECT_EQ(w->corrCombo->currentText(), "Euclidean");
+  EXPECT_EQ(w->corrCombo->itemText(24), "User-supplied distance");
+  EXPECT_EQ(w->algoCombo->currentText(), "Paired group (UPGMA)");
+  EXPECT_EQ(w->bootNumber->text(), "0");
+  EXPECT_TRUE(w->noneRadio->isChecked());
+  EXPECT_FALSE(w->collapseCheck->isEnabled());
+  EXPECT_EQ(w->PaintBox1->width(), 391);
+  // With one column there is no index to choose.
+  EXPECT_FALSE(w->corrCombo->isEnabled());
+  EXPECT_EQ(w->errflag, 0);
+  EXPECT_TRUE(bench.texts().empty());
+  bench.setoption("groupRadio", "true");
+  EXPECT_TRUE(w->collapseCheck->isEnabled());
+  bench.setoption("noneRadio", "true");
+  EXPECT_FALSE(w->collapseCheck->isEnabled());
+}
+
+TEST(cluster, threerows) {
+  clusterbench bench;
+  TclusterForm* w = bench.open(fxa());
+  ASSERT_NE(w, nullptr);
+  // UPGMA: B joins A at -1 (C's best partner, B, prefers A); C then seeks the pair, so it is the left child.
+  ASSERT_NE(w->root, nullptr);
+  EXPECT_EQ(w->root->level, -2.5);
+  EXPECT_EQ(w->root->left->name, "C");
+  EXPECT_EQ(w->root->right->level, -1);
+  EXPECT_EQ(w->root->right->left->name, "B");
+  EXPECT_EQ(w->root->right->right->name, "A");
+  EXPECT_EQ(w->leaflevel, 0);
+  EXPECT_EQ(leaflevels(w->root), std::vector<double>(3, 0.0));
+  // R: hclust(dist(c(0, 1, 3)), m)$height; Ward: sums of squares 0.5 and 42/9.
+  const struct {
+    const char* algorithm;
+    std::vector<double> levels;
+  } cases[] = {{"Single linkage", {-1, -2}},
+               {"Complete linkage", {-1, -3}},
+               {"Ward's method", {-0.707107, -2.160247}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.algorithm);
+    bench.setoption("algoCombo", c.algorithm);
+    bench.compute();
+    expectlevels(w->root, c.levels);
+    EXPECT_EQ(leaflevels(w->root), std::vector<double>(3, 0.0));
+  }
+  EXPECT_EQ(w->root->right->left->name, "A");
+  EXPECT_EQ(w->root->right->right->name, "B");
+  EXPECT_TRUE(bench.texts().empty());
+}
+
+TEST(cluster, sixrowsbyeachmethod) {
+  {
+    clusterbench bench;
+    TclusterForm* w = bench.open(fxb());
+    ASSERT_NE(w, nullptr);
+    for (const auto& c : fxblevels) {
+      SCOPED_TRACE(c.algorithm);
+      bench.setoption("algoCombo", c.algorithm);
+      bench.compute();
+      expectlevels(w->root, c.levels);
+    }
+  }
+  // A similarity index puts the leaves at 1 (FX-B + 1 has no empty row).
+  clusterbench plusone;
+  TclusterForm* p =
+      plusone.open("\t-\t-\n\tx\ty\nr1\t1\t1\nr2\t2\t1\nr3\t1\t3\nr4\t6\t6\nr5\t7\t6\nr6\t6\t8");
+  ASSERT_NE(p, nullptr);
+  plusone.setoption("corrCombo", "Bray-Curtis");
+  plusone.compute();
+  ASSERT_NE(p->root, nullptr);
+  EXPECT_EQ(p->leaflevel, 1.0);
+  EXPECT_EQ(leaflevels(p->root), std::vector<double>(6, 1.0));
+  for (double level : innerlevels(p->root))
+    EXPECT_LT(level, 1.0);
+}
+
+TEST(cluster, constraints) {
+  {
+    // Rows 2 and 3 are neighbours and join at -9; reordered, row 1 comes first and the root is
+    // flattened to -9.
+    clusterbench bench;
+    TclusterForm* w = bench.open(column(3, [](int i) { return i == 1 ? 0 : i == 2 ? 10 : 1; }));
+    ASSERT_NE(w, nullptr);
+    bench.setoption("stratRadio", "true");
+    bench.compute();
+    ASSERT_NE(w->root, nullptr);
+    EXPECT_EQ(w->root->level, -9);
+    EXPECT_EQ(w->root->left->indx, 1);
+    EXPECT_EQ(w->root->right->level, -9);
+    EXPECT_EQ(w->root->right->left->indx, 2);
+    EXPECT_EQ(w->root->right->right->indx, 3);
+  }
+  {
+    // Groups a, a, b: A and B join in the first stage, C in the second.
+    clusterbench bench;
+    TclusterForm* w = bench.open("\t-\tGroup\n\tx\tg\nA\t0\ta\nB\t1\ta\nC\t3\tb");
+    ASSERT_NE(w, nullptr);
+    bench.setoption("groupRadio", "true");
+    bench.compute();
+    ASSERT_NE(w->root, nullptr);
+    EXPECT_EQ(w->root->left->name, "C");
+    EXPECT_EQ(w->root->right->left->name, "B");
+    EXPECT_EQ(w->root->right->right->name, "A");
+    EXPECT_EQ(w->root->right->group, 0);
+  }
+  {
+    // Without a group column every row is in one group.
+    clusterbench plain;
+    TclusterForm* p = plain.open(fxb());
+    ASSERT_NE(p, nullptr);
+    const std::vector<double> free = innerlevels(p->root);
+    plain.setoption("groupRadio", "true");
+    plain.compute();
+    EXPECT_EQ(innerlevels(p->root), free);
+  }
+}
+
+TEST(cluster, optionchecks) {
+  const struct {
+    const char* name;
+    int sheet;  // FX-A, FX-B, or 4096 rows
+    std::vector<std::pair<const char*, const char*>> options;
+    const char* message;
+    bool boxreset, twowayunchecked;
+  } cases[] = {
+      {"two-way, one column",
+       0,
+       {{"twowayCheck", "true"}},
+       "At least 2 columns required in two-way mode",
+       false,
+       false},
+      {"bootstrap, 4096 rows", 2, {{"bootNumber", "5"}}, "Maximum 4095 rows in bootstrap mode", true, false},
+      {"bootstrap, user distance",
+       1,
+       {{"bootNumber", "5"}, {"corrCombo", "User-supplied distance"}},
+       "Can not bootstrap a user-defined distance matrix",
+       true,
+       false},
+      {"two-way, bootstrap and groups",
+       1,
+       {{"twowayCheck", "true"}, {"bootNumber", "5"}, {"groupRadio", "true"}},
+       "Bootstrapping not supported in two-way mode",
+       true,
+       false},
+      {"two-way and groups",
+       1,
+       {{"twowayCheck", "true"}, {"groupRadio", "true"}},
+       "Group-constrained clustering not supported in two-way mode",
+       false,
+       false},
+      {"bootstrap, mixed",
+       1,
+       {{"bootNumber", "5"}, {"corrCombo", "Mixed"}},
+       "Bootstrapping not supported for mixed data",
+       true,
+       false},
+      {"two-way, mixed",
+       1,
+       {{"twowayCheck", "true"}, {"corrCombo", "Mixed"}},
+       "Mixed data not supported in two-way mode",
+       false,
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    clusterbench bench;
+    TclusterForm* w = bench.open(c.sheet == 2   ? column(4096, [](int i) { return i; })
+                                 : c.sheet == 0 ? fxa()
+                                                : fxb());
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->root, nullptr);
+    bench.messages().clear();  // the warning of more than 800 rows
+    const nodetypeP before = w->root;
+    const std::vector<double> levels = innerlevels(w->root);
+    for (const auto& [name, value] : c.options)
+      bench.setoption(name, value);
+    bench.compute();
+    EXPECT_EQ(bench.texts(), std::vector<QString>{QString("Error: ") + c.message});
+    EXPECT_EQ(w->root, before);
+    EXPECT_EQ(innerlevels(w->root), levels);
+    EXPECT_EQ(w->errflag, 1);
+    if (c.boxreset) {
+      EXPECT_EQ(w->bootNumber->text(), "0");
+      EXPECT_EQ(w->bootn, 0);
+    }
+    EXPECT_EQ(w->twowayCheck->isChecked(),
+              !c.twowayunchecked && c.options.front().first == QString("twowayCheck"));
+  }
+}
+
+TEST(cluster, optionswaitforcompute) {
+  clusterbench bench;
+  TclusterForm* w = bench.open(fxb());
+  ASSERT_NE(w, nullptr);
+  const nodetypeP before = w->root;
+  bench.setoption("corrCombo", "Gower");
+  bench.setoption("algoCombo", "Ward's method");
+  EXPECT_FALSE(w->corrCombo->isEnabled());
+  EXPECT_EQ(w->corrCombo->currentText(), "Gower");
+  EXPECT_EQ(w->root, before);
+  expectlevels(w->root, fxblevels[0].levels);
+  bench.compute();
+  EXPECT_EQ(w->corrCombo->currentText(), "Euclidean");
+  expectlevels(w->root, fxblevels[3].levels);
+  bench.setoption("algoCombo", "Single linkage");
+  EXPECT_TRUE(w->corrCombo->isEnabled());
+
+  // Zoom: "+" never goes beyond 1; "Compute" brings it back to 1.
+  EXPECT_TRUE(bench.click("plusButton"));
+  EXPECT_EQ(w->zoom, 1);
+  for (const char* b : {"minusButton", "minusButton", "plusButton"})
+    EXPECT_TRUE(bench.click(b));
+  EXPECT_EQ(w->zoom, 0.5);
+  EXPECT_EQ(w->PaintBox1->width(), 195);
+  bench.compute();
+  EXPECT_EQ(w->zoom, 1);
+  EXPECT_EQ(w->PaintBox1->width(), 391);
+
+  // Each computation seeds the second generator with 5 and draws nothing from it.
+  secondrandomseed(123);
+  bench.compute();
+  const double next = secondrandom();
+  secondrandomseed(5);
+  EXPECT_EQ(next, secondrandom());
+  EXPECT_TRUE(bench.texts().empty());
+}
+
+TEST(cluster, twoway) {
+  clusterbench bench;
+  TclusterForm* w = bench.open(fxb());
+  ASSERT_NE(w, nullptr);
+  bench.setoption("twowayCheck", "true");
+  bench.compute();
+  ASSERT_NE(w->root2, nullptr);
+  // The columns (0,1,0,5,6,5) and (0,0,2,5,5,7) are sqrt(10) apart.
+  EXPECT_DOUBLE_EQ(w->root2->level, -std::sqrt(10.0));
+  EXPECT_EQ(w->root2->left->name, "y");
+  EXPECT_EQ(w->root2->right->name, "x");
+  expectlevels(w->root, fxblevels[0].levels);
+  EXPECT_EQ(w->mincolscale, 0);
+  EXPECT_EQ(w->maxcolscale, 7);
+  EXPECT_TRUE(w->savematButton->isEnabled());
+  EXPECT_FALSE(w->flipCheck->isEnabled());
+  EXPECT_TRUE(w->cophLabel1->isHidden());
+  bench.setoption("twowayCheck", "false");
+  bench.compute();
+  EXPECT_FALSE(w->savematButton->isEnabled());
+  EXPECT_TRUE(w->flipCheck->isEnabled());
+  EXPECT_FALSE(w->cophLabel1->isHidden());
+  EXPECT_TRUE(bench.texts().empty());
+}
+
+TEST(cluster, indexfailures) {
+  {
+    // A user's matrix needs as many columns as rows: the index says so, then the window.
+    clusterbench bench;
+    TclusterForm* w = bench.open(fxb());
+    ASSERT_NE(w, nullptr);
+    bench.setoption("corrCombo", "User-supplied distance");
+    bench.compute();
+    EXPECT_EQ(bench.texts(), (std::vector<QString>{"Error: The matrix needs at least as many columns as rows",
+                                                   illconditioned}));
+    EXPECT_EQ(w->root, nullptr);
+    EXPECT_EQ(w->errflag, 1);
+  }
+  {
+    // The mixed-type dialog comes at every computation.
+    clusterbench bench;
+    TclusterForm* w = bench.open(fxb());
+    ASSERT_NE(w, nullptr);
+    bench.setoption("corrCombo", "Mixed");
+    for (int k = 0; k < 2; ++k) {
+      bench.messages().queue(
+          dialogaction([](QDialog& d) { d.findChild<QPushButton*>("closeButton")->click(); }));
+      bench.compute();
+    }
+    EXPECT_EQ(bench.messages().dialogs.size(), 2u);
+    ASSERT_NE(w->root, nullptr);
+    EXPECT_EQ(w->leaflevel, 1.0);
+  }
+}
+
+TEST(cluster, refusedselectionkeepsthewindow) {
+  clusterbench bench;
+  TclusterForm* w = bench.open(fxb());
+  ASSERT_NE(w, nullptr);
+  const nodetypeP before = w->root;
+  ASSERT_TRUE(bench.select("A1:B1"));
+  ASSERT_EQ(bench.command(clustercommand).status, workbench::outcome::ran);
+  EXPECT_EQ(bench.texts(), std::vector<QString>{"Error: At least 2 rows required"});
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(w->root, before);
+  ASSERT_NE(w->data, nullptr);
+  EXPECT_EQ(w->M, 6);
+  EXPECT_EQ(w->data->numrows, 6);
+  bench.compute();
+  expectlevels(w->root, fxblevels[0].levels);
+}
+
+TEST(cluster, wardmissingandoverflow) {
+  {
+    // Squares beyond the range of doubles: no pair can join.
+    clusterbench bench;
+    bench.sheet(column(3, [](int i) { return i == 3 ? 4e200 : i * 1e200; }));
+    ASSERT_TRUE(bench.select("all"));
+    ASSERT_EQ(bench.command(clustercommand).status, workbench::outcome::ran);
+    auto* w = qobject_cast<TclusterForm*>(bench.commandwindow());
+    ASSERT_NE(w, nullptr);
+    bench.messages().clear();
+    bench.setoption("algoCombo", "Ward's method");
+    bench.compute();
+    EXPECT_EQ(bench.texts(), std::vector<QString>{illconditioned});
+    EXPECT_EQ(w->root, nullptr);
+    EXPECT_EQ(w->errflag, 1);
+  }
+  {
+    // A column without values has mean 0 and adds nothing under Ward's method.
+    clusterbench bench;
+    QStringList lines = fxb().split('\n');
+    for (int k = 0; k < lines.size(); ++k)
+      lines[k] += k == 0 ? "\t-" : k == 1 ? "\tz" : "\t?";
+    TclusterForm* w = bench.open(lines.join('\n'), "A1:C6");
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->N, 3);
+    EXPECT_EQ(w->colmeans[3], 0);
+    bench.setoption("algoCombo", "Ward's method");
+    bench.compute();
+    expectlevels(w->root, fxblevels[3].levels);
+  }
+}

@@ -1,0 +1,393 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "numlib/distances.h"
+#include "numlib/linkage.h"
+
+using namespace lumo;
+using namespace lumo::linkage;
+
+namespace {
+
+TarrayDD matrix(const std::vector<std::vector<double>>& rows) {
+  const int n = static_cast<int>(rows.size()), m = static_cast<int>(rows.front().size());
+  TarrayDD a(n + 1, m + 1);
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= m; ++j)
+      a[i][j] = rows[i - 1][j - 1];
+  return a;
+}
+
+TarrayDD euclideanS(const TarrayDD& data) {
+  TarrayDD S;
+  std::int32_t err = 0;
+  euclideansim(data, S, static_cast<std::int32_t>(data.length() - 1),
+               static_cast<std::int32_t>(data.width() - 1), err);
+  EXPECT_EQ(err, 0);
+  return S;
+}
+
+// Leaves for n items; groups[i - 1] the group number of item i (empty: all in group 1).
+std::vector<nodetypeP> leaves(int n, const std::vector<int>& groups = {}) {
+  std::vector<nodetypeP> list;
+  for (int i = 1; i <= n; ++i) {
+    nodetypeP leaf = newleaf(i, 0);
+    leaf->group = groups.empty() ? 1 : groups[i - 1];
+    leaf->groupn =
+        groups.empty() ? n : static_cast<int>(std::count(groups.begin(), groups.end(), leaf->group));
+    if (leaf->groupn == 1) leaf->group = 0;
+    list.push_back(leaf);
+  }
+  return list;
+}
+
+struct tree {
+  nodetypeP root = nullptr;
+  std::int32_t err = 0;
+  tree() = default;
+  tree(const tree&) = delete;
+  ~tree() { freetree(root); }
+  std::vector<double> levels() const {  // of the inner nodes, post-order
+    std::vector<double> v;
+    for (nodetypeP n : postorder(root))
+      if (n->left) v.push_back(n->level);
+    return v;
+  }
+};
+
+void linked(tree& t, const TarrayDD& S, linkrule rule, constraint c = constraint::none,
+            const std::vector<int>& groups = {}) {
+  auto list = leaves(static_cast<int>(S.length() - 1), groups);
+  linkcluster(S, list, rule, c, t.root, t.err);
+  EXPECT_TRUE(list.empty());
+}
+
+void warded(tree& t, const TarrayDD& data) {
+  auto list = leaves(static_cast<int>(data.length() - 1));
+  ward(data, static_cast<std::int32_t>(data.width() - 1), list, t.root, t.err);
+}
+
+std::vector<double> sortedabs(std::vector<double> v) {
+  for (double& x : v)
+    x = std::fabs(x);
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+// The joining procedure written out as stated, every linkage value recomputed from the leaf lists:
+// the reference the kept values are checked against.
+void literal(tree& t, const TarrayDD& S, linkrule rule, constraint c, const std::vector<int>& groups) {
+  std::vector<nodetypeP> list = leaves(static_cast<int>(S.length() - 1), groups);
+  auto L = [&](int a, int b) { return linkvalue(S, *list[a - 1], *list[b - 1], rule); };
+  auto adm = [&](int p, int j) {
+    if (c == constraint::stratigraphic) return std::abs(p - j) == 1;
+    if (c == constraint::groups) return list[p - 1]->group == list[j - 1]->group;
+    return true;
+  };
+  while (list.size() >= 2) {
+    const int n = static_cast<int>(list.size());
+    std::vector<int> mark(n + 1, 0);
+    int joins = 0;
+    for (int j = 2; j <= n; ++j) {
+      if (mark[j] != 0) continue;
+      double f = -1e20;
+      int partner = 0;
+      for (int p = 1; p <= n; ++p)
+        if (p != j && adm(p, j) && L(p, j) > f) {
+          f = L(p, j);
+          partner = p;
+        }
+      if (partner == 0) continue;
+      bool refused = false;
+      for (int q = 1; q <= n; ++q)
+        if (q != partner && q != j && adm(q, partner) && L(q, partner) > f + 1e-10) refused = true;
+      if (!refused && mark[partner] == 0) {
+        mark[j] = partner;
+        mark[partner] = -j;
+        ++joins;
+      }
+    }
+    if (joins == 0) {
+      t.err = 1;
+      freetrees(list);
+      return;
+    }
+    std::vector<nodetypeP> next;
+    for (int p = 1; p <= n; ++p) {
+      if (mark[p] < 0) continue;
+      if (mark[p] == 0) {
+        next.push_back(list[p - 1]);
+        continue;
+      }
+      auto* node = new nodetype;
+      node->left = list[p - 1];
+      node->right = list[mark[p] - 1];
+      node->left->parent = node->right->parent = node;
+      node->group = node->left->group;
+      node->groupn = node->left->groupn;
+      node->nodesabove = node->left->nodesabove + node->right->nodesabove;
+      node->level = L(p, mark[p]);
+      if (node->nodesabove == node->groupn) node->group = 0;
+      node->leaflist = node->left->leaflist;
+      node->leaflist.insert(node->leaflist.end(), node->right->leaflist.begin(), node->right->leaflist.end());
+      next.push_back(node);
+    }
+    list = std::move(next);
+  }
+  t.root = list.front();
+}
+
+// Same shape, same leaves, same levels to the bit.
+void expectsametree(nodetypeP a, nodetypeP b) {
+  const auto pa = postorder(a), pb = postorder(b);
+  ASSERT_EQ(pa.size(), pb.size());
+  for (std::size_t k = 0; k < pa.size(); ++k) {
+    ASSERT_EQ(pa[k]->left == nullptr, pb[k]->left == nullptr) << k;
+    EXPECT_EQ(pa[k]->indx, pb[k]->indx) << k;
+    EXPECT_EQ(pa[k]->nodesabove, pb[k]->nodesabove) << k;
+    EXPECT_EQ(pa[k]->group, pb[k]->group) << k;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(pa[k]->level), std::bit_cast<std::uint64_t>(pb[k]->level)) << k;
+  }
+}
+
+const TarrayDD fxa = matrix({{0}, {1}, {3}});
+const TarrayDD fxb = matrix({{0, 0}, {1, 0}, {0, 2}, {5, 5}, {6, 5}, {5, 7}});
+
+}  // namespace
+
+TEST(linkage, threerowsbyeachlinkage) {
+  const TarrayDD S = euclideanS(fxa);
+  {
+    // Row 3's best partner, row 2, is paired with row 1 in the first stage; row 3 then joins as
+    // the seeker, so it is the left child.
+    tree t;
+    linked(t, S, linkrule::average);
+    ASSERT_NE(t.root, nullptr);
+    EXPECT_EQ(t.root->level, -2.5);
+    EXPECT_EQ(t.root->left->indx, 3);
+    EXPECT_EQ(t.root->right->level, -1);
+    EXPECT_EQ(t.root->right->left->indx, 2);
+    EXPECT_EQ(t.root->right->right->indx, 1);
+    EXPECT_EQ(t.root->nodesabove, 3);
+    EXPECT_EQ(t.root->right->parent, t.root);
+  }
+  // R: hclust(dist(c(0, 1, 3)), m)$height
+  const struct {
+    linkrule rule;
+    double first, second;
+  } cases[] = {{linkrule::single, -1, -2}, {linkrule::complete, -1, -3}};
+  for (const auto& c : cases) {
+    tree t;
+    linked(t, S, c.rule);
+    EXPECT_EQ(t.levels(), (std::vector<double>{c.first, c.second}));
+  }
+}
+
+TEST(linkage, equaldistancesjoinsecondrowwithfirst) {
+  // Three rows at equal distances: the tie goes to the lower list position and the reciprocity
+  // margin lets the tie through.
+  const TarrayDD S = euclideanS(matrix({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}));
+  tree t;
+  linked(t, S, linkrule::average);
+  ASSERT_NE(t.root, nullptr);
+  nodetypeP first = t.root->left->left ? t.root->left : t.root->right;
+  EXPECT_EQ(first->left->indx, 2);
+  EXPECT_EQ(first->right->indx, 1);
+}
+
+TEST(linkage, sixrowsmatchhclustheights) {
+  // R: X <- cbind(c(0,1,0,5,6,5), c(0,0,2,5,5,7)); hclust(dist(X), m)$height
+  const TarrayDD S = euclideanS(fxb);
+  const struct {
+    linkrule rule;
+    std::vector<double> heights;
+  } cases[] = {
+      {linkrule::average, {1, 1, 2.118034, 2.118034, 7.181146}},
+      {linkrule::single, {1, 1, 2, 2, 5.830952}},
+      {linkrule::complete, {1, 1, 2.236068, 2.236068, 8.602325}},
+  };
+  for (const auto& c : cases) {
+    tree t;
+    linked(t, S, c.rule);
+    const auto got = sortedabs(t.levels());
+    ASSERT_EQ(got.size(), c.heights.size());
+    for (std::size_t k = 0; k < got.size(); ++k)
+      EXPECT_NEAR(got[k], c.heights[k], 1e-6) << static_cast<int>(c.rule) << " " << k;
+    for (double level : t.levels())
+      EXPECT_LE(level, 0);
+  }
+}
+
+TEST(linkage, ward) {
+  {
+    // Rows 1 and 2: sum of squares 0.5; all three: 42/9 about the mean 4/3.
+    tree t;
+    warded(t, fxa);
+    ASSERT_NE(t.root, nullptr);
+    EXPECT_DOUBLE_EQ(t.root->right->level, -std::sqrt(0.5));
+    EXPECT_EQ(t.root->right->left->indx, 1);
+    EXPECT_EQ(t.root->right->right->indx, 2);
+    EXPECT_EQ(t.root->left->indx, 3);
+    EXPECT_NEAR(t.root->level, -2.1602469, 1e-6);
+  }
+  {
+    // The merge sets of R hclust(dist(X), "ward.D2") on FX-B; each level is minus the square root of
+    // the merged rows' sum of squares about their mean: 0.5, 0.5, 10/3, 10/3, 245/3.
+    tree t;
+    warded(t, fxb);
+    const auto got = sortedabs(t.levels());
+    const double want[] = {std::sqrt(0.5), std::sqrt(0.5), std::sqrt(10.0 / 3), std::sqrt(10.0 / 3),
+                           std::sqrt(245.0 / 3)};
+    ASSERT_EQ(got.size(), 5u);
+    for (int k = 0; k < 5; ++k)
+      EXPECT_NEAR(got[k], want[k], 1e-9) << k;
+    EXPECT_NEAR(t.root->level, -9.0369611, 1e-6);
+  }
+  {
+    // Squares that overflow make every increase infinite: a stage that joins nothing ends the method.
+    tree t;
+    warded(t, matrix({{1e200}, {2e200}, {4e200}}));
+    EXPECT_EQ(t.err, 1);
+    EXPECT_EQ(t.root, nullptr);
+  }
+}
+
+TEST(linkage, wgssissymmetric) {
+  auto list = leaves(3);
+  const TarrayDD data = matrix({{0.1, 7}, {0.7, -3}, {1e-3, 2.5}});
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(wgss(data, 2, *list[0], list[2])),
+            std::bit_cast<std::uint64_t>(wgss(data, 2, *list[2], list[0])));
+  EXPECT_EQ(wgss(data, 2, *list[1]), 0);
+  freetrees(list);
+}
+
+TEST(linkage, constraints) {
+  {
+    // Groups a, a, b: the rows of a join first; b's row, alone in its group, joins the completed group.
+    tree t;
+    linked(t, euclideanS(fxa), linkrule::average, constraint::groups, {1, 1, 2});
+    ASSERT_NE(t.root, nullptr);
+    EXPECT_EQ(t.root->left->indx, 3);
+    EXPECT_EQ(t.root->right->nodesabove, 2);
+    EXPECT_EQ(t.root->right->group, 0);
+    EXPECT_EQ(t.root->level, -2.5);
+  }
+  {
+    // Group b is nearer to one row of a than the two rows of a are to each other.
+    tree t;
+    linked(t, euclideanS(matrix({{0}, {10}, {11}})), linkrule::single, constraint::groups, {1, 1, 2});
+    ASSERT_NE(t.root, nullptr);
+    EXPECT_EQ(t.root->left->indx, 3);
+    EXPECT_EQ(t.root->right->level, -10);
+    EXPECT_EQ(t.root->level, -1);  // a reversal stays under groups
+  }
+  {
+    // Neighbours only: rows 2 and 3 join at -9, then row 1; reordered, row 1 comes first and the root
+    // is flattened to its child's level.
+    tree t;
+    linked(t, euclideanS(matrix({{0}, {10}, {1}})), linkrule::average, constraint::stratigraphic);
+    ASSERT_NE(t.root, nullptr);
+    EXPECT_EQ(t.root->left->level, -9);
+    EXPECT_EQ(t.root->right->indx, 1);
+    EXPECT_EQ(t.root->level, -5.5);
+    set_tree_ordpos(t.root);
+    fixconstraintree(t.root);
+    EXPECT_EQ(t.root->left->indx, 1);
+    EXPECT_EQ(t.root->right->left->indx, 2);
+    EXPECT_EQ(t.root->right->right->indx, 3);
+    EXPECT_EQ(t.root->level, -9);
+    EXPECT_EQ(t.root->ordpos, 1.75);
+  }
+  {
+    // Rows 1 and 3 are the nearest pair but never neighbours.
+    tree t;
+    linked(t, euclideanS(matrix({{0}, {5}, {0.5}, {9}})), linkrule::single, constraint::stratigraphic);
+    for (nodetypeP n : postorder(t.root)) {
+      if (n->left && !n->left->left && !n->right->left) {
+        EXPECT_EQ(std::abs(n->left->indx - n->right->indx), 1);
+      }
+    }
+  }
+}
+
+TEST(linkage, failingstageleavesnotree) {
+  // Single linkage starts from -1e20, so similarities below it (or NaN) never make a partner.
+  TarrayDD S(4, 4, -1e30);
+  S[2][3] = S[3][2] = std::nan("");
+  tree t;
+  linked(t, S, linkrule::single);
+  EXPECT_EQ(t.err, 1);
+  EXPECT_EQ(t.root, nullptr);
+}
+
+TEST(linkage, keptvaluesequalliteralrecomputation) {
+  std::mt19937 gen(12345);
+  std::normal_distribution<double> normal;
+  std::uniform_int_distribution<int> small(0, 3), group(1, 4);
+  for (int round = 0; round < 6; ++round) {
+    const int n = 40 + 7 * round;
+    // Continuous values, and small integers that make many ties (and zero distances).
+    TarrayDD data(n + 1, 4);
+    std::vector<int> groups(n);
+    for (int i = 1; i <= n; ++i) {
+      for (int j = 1; j <= 3; ++j)
+        data[i][j] = round % 2 ? small(gen) : normal(gen);
+      groups[i - 1] = group(gen);
+    }
+    const TarrayDD S = euclideanS(data);
+    for (linkrule rule : {linkrule::average, linkrule::single, linkrule::complete})
+      for (constraint c : {constraint::none, constraint::groups, constraint::stratigraphic}) {
+        SCOPED_TRACE(testing::Message() << "round " << round << " rule " << static_cast<int>(rule)
+                                        << " constraint " << static_cast<int>(c));
+        tree kept, reference;
+        linked(kept, S, rule, c, groups);
+        literal(reference, S, rule, c, groups);
+        ASSERT_EQ(kept.err, reference.err);
+        expectsametree(kept.root, reference.root);
+      }
+  }
+}
+
+TEST(linkage, keptvaluesknowsignedzeros) {
+  // A user's matrix may hold both zeros, not symmetric: equal values of different sign, where the
+  // order of the leaf pairs decides which one a linkage value is.
+  std::mt19937 gen(7);
+  std::uniform_int_distribution<int> pick(0, 9);
+  const int n = 60;
+  TarrayDD S(n + 1, n + 1);
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) {
+      const int k = pick(gen);
+      S[i][j] = k == 0 ? 0.0 : k == 1 ? -0.0 : -k;
+    }
+  for (linkrule rule : {linkrule::average, linkrule::single, linkrule::complete})
+    for (constraint c : {constraint::none, constraint::stratigraphic}) {
+      SCOPED_TRACE(testing::Message()
+                   << "rule " << static_cast<int>(rule) << " constraint " << static_cast<int>(c));
+      tree kept, reference;
+      linked(kept, S, rule, c);
+      literal(reference, S, rule, c, {});
+      ASSERT_EQ(kept.err, reference.err);
+      expectsametree(kept.root, reference.root);
+    }
+}
+
+TEST(linkage, deepchainwithoutrecursion) {
+  // x_i = i^2: single linkage joins one row per stage into a chain 2000 deep.
+  const int n = 2000;
+  TarrayDD data(n + 1, 2);
+  for (int i = 1; i <= n; ++i)
+    data[i][1] = static_cast<double>(i) * i;
+  tree t;
+  linked(t, euclideanS(data), linkrule::single, constraint::stratigraphic);
+  ASSERT_NE(t.root, nullptr);
+  EXPECT_EQ(t.root->nodesabove, n);
+  EXPECT_EQ(t.root->level, -(static_cast<double>(n) * n - static_cast<double>(n - 1) * (n - 1)));
+  set_tree_ordpos(t.root);
+  fixconstraintree(t.root);
+}
