@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "analyses/clustering/clusterUnit.h"
+#include "analyses/curvefit/nonlinearUnit.h"
 #include "analyses/ordination/pcaUnit.h"
 #include "analyses/plot/paramsurfaceUnit.h"
 #include "analyses/plot/plot3dUnit.h"
@@ -185,7 +186,7 @@ const Tmenuitem items[] = {
     {"Model", "Linear", "", "Multivariate multiple (m indep., n dep.)", "MenuItemMultimulti", "", window("TlinmultimultiForm")},
     {"Model", "", "", "Generalized Linear Model", "MenuItemGLM", "", window("TglimForm")},
     {"Model", "", "", "Polynomial", "MenuItemPolynomial", "", window("TpolynomialForm")},
-    {"Model", "", "", "Nonlinear fit", "MenuItemNonlinear", "", window("TnonlinearForm")},
+    {"Model", "", "", "Nonlinear fit", "MenuItemNonlinear", "", window<TnonlinearForm>("TnonlinearForm")},
     {"Model", "", "", "Sum-of-sinusoids", "MenuItemSinusoidal", "", window("TsinusoidalForm")},
     {"Model", "", "", "Smoothing spline", "MenuItemdeBoor", "", window("TdeboorForm")},
     {"Model", "", "", "LOESS smoothing", "MenuItemLOESS", "", window("TloessForm")},

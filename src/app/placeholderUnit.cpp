@@ -93,7 +93,6 @@ const Tplaceholderrow rows[] = {
     {"TlinmultimultiForm", "Multivariate multiple linear regression", Tcopy::matrix, Tonfail::hides},
     {"TglimForm", "Generalized linear model", Tcopy::columns, Tonfail::hides},
     {"TpolynomialForm", "Polynomial fit", Tcopy::columns, Tonfail::hides},
-    {"TnonlinearForm", "Nonlinear fit", Tcopy::columns, Tonfail::hides},
     {"TsinusoidalForm", "Sum-of-sinusoids fit", Tcopy::columns, Tonfail::hides},
     {"TdeboorForm", "Smoothing spline", Tcopy::columns, Tonfail::hides},
     {"TloessForm", "LOESS smoothing", Tcopy::matrix, Tonfail::hides},
