@@ -3,6 +3,8 @@
 #include <QStringList>
 
 #include "analyses/ordination/pcaUnit.h"
+#include "analyses/univariate/ancovaUnit.h"
+#include "analyses/univariate/survivalUnit.h"
 #include "analyses/univariate/unisummaryUnit.h"
 #include "app/aboutUnit.h"
 #include "app/mainUnit.h"
@@ -114,7 +116,7 @@ const Tmenuitem items[] = {
     {"Univariate", "ANOVA etc. (several samples)", "", "Two-way ANOVA", "MenuItemTwoway", "", window("TtwowayANOVAForm")},
     {"Univariate", "ANOVA etc. (several samples)", "", "Two-way ANOVA without replication", "MenuItemTwowayNorep", "", window("TtwowaynorepForm")},
     {"Univariate", "ANOVA etc. (several samples)", "", "Two-way repeated measures ANOVA", "twowayrepmeasMenuItem", "", window("TtwowayrepmeasForm")},
-    {"Univariate", "ANOVA etc. (several samples)", "", "One-way ANCOVA", "MenuItemANCOVA", "", window("TancovaForm")},
+    {"Univariate", "ANOVA etc. (several samples)", "", "One-way ANCOVA", "MenuItemANCOVA", "", window<TancovaForm>("TancovaForm")},
     {"Univariate", "", "", "Correlation", "MenuItemCorr", "", window("TcorrelationForm")},
     {"Univariate", "", "", "Intraclass correlation", "MenuItemIntraclass", "", window("TintraclassForm")},
     {"Univariate", "", "", "Normality tests", "MenuItemNormality", "", window("TnormalityForm")},
@@ -125,7 +127,7 @@ const Tmenuitem items[] = {
     {"Univariate", "", "", "Single proportion test", "MenuItemProportion", "", window("TproportionForm")},
     {"Univariate", "", "", "Multiple proportion CIs", "MenuItemMultipleProps", "", window("TmultiplepropForm")},
     {"Univariate", "", "", "Ratios of counts CI", "MenuItemCountRatios", "", window("TcountratioForm")},
-    {"Univariate", "", "", "Survival analysis", "MenuItemSurvival", "", window("TsurvivalForm")},
+    {"Univariate", "", "", "Survival analysis", "MenuItemSurvival", "", window<TsurvivalForm>("TsurvivalForm")},
     {"Univariate", "", "", "Combine errors", "MenuItemErrors", "", window("TcombineErrorsForm")},
 
     // Multivariate

@@ -1,5 +1,7 @@
 #include "graph/graphbox.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -21,13 +23,25 @@ QImage whitebitmap(QSize size) {
 
 }  // namespace
 
-Tgraphbox::Tgraphbox(QWidget* owner, QWidget* parent) : QWidget(parent) {
+Tgraphbox::Tgraphbox(QWidget* owner, QWidget* parent) : QWidget(parent), owner_(owner) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   setAttribute(Qt::WA_OpaquePaintEvent);
   grc_ = newgraph(whitebitmap(sizeHint()), this, owner);
 }
 
 Tgraphbox::~Tgraphbox() { freegraph(grc_); }
+
+grcontextP Tgraphbox::renewgraph() {
+  const QSize size = grc_->bitmap.isNull() ? sizeHint() : grc_->bitmap.size();
+  freegraph(grc_);
+  grc_ = newgraph(whitebitmap(size), this, owner_);
+  update();
+  return grc_;
+}
+
+void Tgraphbox::copybitmap() const {
+  if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setImage(grc_->bitmap);
+}
 
 void Tgraphbox::replot() {
   setscale(grc_);
