@@ -103,7 +103,7 @@ const Tmenuitem items[] = {
     {"Plot", "3D plots", "", "Scatter/bubble/line", "MenuItem3dPlot", "", window("Tplot3dForm")},
     {"Plot", "3D plots", "", "Surface plot", "MenuItemSurface", "", window("TsurfaceForm")},
     {"Plot", "3D plots", "", "Parametric surface", "MenuItemParamsurf", "", window("TparamsurfaceForm")},
-    {"Plot", "", "", "Graphics basket", "MenuItemBasket", "", startuphandler(&TmainForm::MenuItemBasketClick)},
+    {"Plot", "", "", "Graphics basket", "MenuItemBasket", "", handler(&TmainForm::MenuItemBasketClick)},
 
     // Univariate
     {"Univariate", "", "", "Summary statistics", "MenuUnisummary", "", window<TunisummaryForm>("TunisummaryForm")},

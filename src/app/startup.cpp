@@ -11,6 +11,7 @@
 #include "app/mainUnit.h"
 #include "app/mixeddistUnit.h"
 #include "app/programicon.h"
+#include "graph/basketmergeUnit.h"
 #include "numlib/eventloop.h"
 #include "numlib/numlibmessage.h"
 #include "numlib/numtext.h"
@@ -81,6 +82,12 @@ void installnumlibhook() {
   installmixeddistchooser();
 }
 
+void installgraphhooks() {
+  setbasketprinthook([](QWidget* layout) {
+    if (TmainForm* form = mainForm()) form->printform(layout);
+  });
+}
+
 void readformatsettings() {
   QString sep = QLocale().decimalPoint();
   setdecimalseparator(sep.size() == 1 && sep[0].unicode() < 0x80 ? sep[0].toLatin1() : '.');
@@ -96,6 +103,7 @@ void startup() {
   QApplication::setWindowIcon(programicon());
   installproductiondialogs();
   installnumlibhook();
+  installgraphhooks();
   readformatsettings();
 }
 

@@ -12,6 +12,8 @@ void installproductiondialogs();
 // Routes numeric-library messages to the platform layer (queued to the UI thread from workers), lets
 // the library's long loops run pending events and lets the mixed-type distance ask for its indices.
 void installnumlibhook();
+// Points the graph engine's windows that print (the basket's view) at the main window's printing.
+void installgraphhooks();
 void readformatsettings();
 void startup();
 // Opens the data file the first argument after the program's name names, as File > Open does; comes

@@ -1,5 +1,7 @@
 #include "graph/graphprefUnit.h"
 
+#include "graph/basketUnit.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -218,8 +220,6 @@ TgraphprefForm::TgraphprefForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   expImageButton = named(new QPushButton(QStringLiteral("Save as..."), exportbox), "expImageButton");
   expEllipsButton = named(new QPushButton(QStringLiteral("Save ellipses"), exportbox), "expEllipsButton");
   basketButton = named(new QPushButton(QStringLiteral("Put in basket"), exportbox), "basketButton");
-  // The graphics basket is not part of the program yet.
-  basketButton->setEnabled(false);
   eg->addWidget(ComboBox1);
   eg->addWidget(expImageButton);
   eg->addWidget(expEllipsButton);
@@ -579,8 +579,9 @@ void TgraphprefForm::basketButtonClick() {
   QString name = mygrc->name;
   if (!platform::inputquery(QStringLiteral("Add to basket"), QStringLiteral("Name of graphic:"), name))
     return;
-  // The graph keeps the name; the basket's copy is taken here once the program has a basket.
+  // The graph keeps the name; the basket keeps a copy with the current thumbnail.
   mygrc->name = name;
+  if (TbasketForm* basket = TbasketForm::instance()) basket->add(mygrc);
 }
 
 void TgraphprefForm::closeButtonClick() { hide(); }

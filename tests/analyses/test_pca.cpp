@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QListWidget>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -16,6 +17,7 @@
 #include "app/bottompanel.h"
 #include "app/reportview.h"
 #include "app/resultgrid.h"
+#include "graph/basketUnit.h"
 #include "graph/graphprefUnit.h"
 #include "graph/grcontext.h"
 #include "graph/grrender.h"
@@ -593,4 +595,33 @@ TEST(pca, biplotarrows) {
     EXPECT_NEAR(ends[i].second, want[i][1], 1e-6) << i;
   }
   EXPECT_EQ(names, (QStringList{"Sepal.Length", "Sepal.Width", "Petal.Length", "Petal.Width"}));
+}
+
+// The scatter plot put in the graphics basket from its preferences window, then the basket shown from
+// the Plot menu.
+TEST(pca, scatterintobasket) {
+  pcabench bench;
+  TpcaForm* w = bench.iris();
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(bench.click("graphsetButton"));
+  auto* pref = qobject_cast<TgraphprefForm*>(w->grc1->prefForm.data());
+  ASSERT_TRUE(pref);
+  TbasketForm* basket = TbasketForm::instance();
+  ASSERT_TRUE(basket);
+  const std::size_t before = basket->entries().size();
+  bench.messages().queue(test::cancel{});
+  pref->basketButton->click();
+  EXPECT_EQ(basket->entries().size(), before);
+  bench.messages().queue(QString("iris scatter"));
+  pref->basketButton->click();
+  ASSERT_EQ(basket->entries().size(), before + 1);
+  EXPECT_EQ(basket->entries().back()->name, "iris scatter");
+  EXPECT_EQ(w->grc1->name, "iris scatter");
+  EXPECT_EQ(basket->entries().back()->thumbnail, makethumbnail(w->grc1->thumbnail));
+  EXPECT_EQ(basket->entries().back()->grobjects.size(), w->grc1->grobjects.size());
+
+  EXPECT_EQ(bench.command("Plot/Graphics basket").status, test::workbench::outcome::ran);
+  EXPECT_TRUE(basket->isVisible());
+  EXPECT_EQ(basket->TMSFMXBitmapSelector1->item(basket->TMSFMXBitmapSelector1->count() - 1)->text(),
+            "iris scatter");
 }

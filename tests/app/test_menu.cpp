@@ -237,12 +237,12 @@ TEST(menubar, placeholdersoffdisablewhatisnotbuilt) {
   TmainForm& form = bench.mainform();
   const char* pca = "Multivariate/Ordination/Principal coordinates (PCoA)";
   for (const char* path :
-       {pca, "Plot/Graphics basket", "Stratigraphy/Stratigraphic chart", "Script/Open scripting",
+       {pca, "Stratigraphy/Stratigraphic chart", "Script/Open scripting",
         "Transform/Evaluate expression", "Edit/Rearrange/Transpose"})
     EXPECT_FALSE(menuaction(form, *findmenuitem(path))->isEnabled()) << path;
   for (const char* path : {"File/New", "File/Open ...", "File/Save", "File/Save as ...", "File/Exit",
                            "Edit/Undo", "Help/Open Help", "Help/About Lumo", "Edit/Cut",
-                           "Edit/Row colors/symbols ..."})
+                           "Edit/Row colors/symbols ...", "Plot/Graphics basket"})
     EXPECT_TRUE(menuaction(form, *findmenuitem(path))->isEnabled()) << path;
 
   form.grid().setcell(4, 3, "1.5");
@@ -268,7 +268,6 @@ TEST(menubar, placeholdersoffdisablewhatisnotbuilt) {
 
 TEST(dispatch, basketshowsthestartupwindow) {
   workbench bench;
-  bench.useplaceholders();
   auto* basket = bench.mainform().findChild<TbasketForm*>();
   ASSERT_TRUE(basket);
   int windows = windowsinorder().size();

@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
   lumo::Tapplication app(argc, argv);
   testing::InitGoogleTest(&argc, argv);
   lumo::installnumlibhook();
+  lumo::installgraphhooks();
   lumo::platform::sethandler(lumo::test::makestricthandler());
   return RUN_ALL_TESTS();
 }
