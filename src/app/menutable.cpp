@@ -4,6 +4,7 @@
 
 #include "analyses/ordination/pcaUnit.h"
 #include "analyses/univariate/ancovaUnit.h"
+#include "analyses/univariate/combineErrorsUnit.h"
 #include "analyses/univariate/survivalUnit.h"
 #include "analyses/univariate/unisummaryUnit.h"
 #include "app/aboutUnit.h"
@@ -128,7 +129,7 @@ const Tmenuitem items[] = {
     {"Univariate", "", "", "Multiple proportion CIs", "MenuItemMultipleProps", "", window("TmultiplepropForm")},
     {"Univariate", "", "", "Ratios of counts CI", "MenuItemCountRatios", "", window("TcountratioForm")},
     {"Univariate", "", "", "Survival analysis", "MenuItemSurvival", "", window<TsurvivalForm>("TsurvivalForm")},
-    {"Univariate", "", "", "Combine errors", "MenuItemErrors", "", window("TcombineErrorsForm")},
+    {"Univariate", "", "", "Combine errors", "MenuItemErrors", "", window<TcombineErrorsForm>("TcombineErrorsForm")},
 
     // Multivariate
     {"Multivariate", "Ordination", "", "Principal components (PCA)", "MenuItemPCA", "", window<TpcaForm>("TpcaForm")},

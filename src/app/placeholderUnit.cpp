@@ -31,7 +31,6 @@ const Tplaceholderrow rows[] = {
     {"TproportionForm", "Single proportion", Tcopy::none, Tonfail::hides},
     {"TmultiplepropForm", "Multiple proportion CIs", Tcopy::matrix, Tonfail::hides},
     {"TcountratioForm", "Confidence interval on count ratio", Tcopy::none, Tonfail::hides},
-    {"TcombineErrorsForm", "Combine errors", Tcopy::matrix, Tonfail::hides},
     {"TgraphForm", "Graph", Tcopy::columnsandmatrix, Tonfail::hides},
     {"TgraphxyForm", "XY graph", Tcopy::columns, Tonfail::hides},
     {"TgraphXYerrorForm", "XY graph with error bars", Tcopy::columns, Tonfail::closes},
