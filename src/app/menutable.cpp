@@ -8,6 +8,9 @@
 #include "analyses/plot/paramsurfaceUnit.h"
 #include "analyses/plot/plot3dUnit.h"
 #include "analyses/plot/surfaceUnit.h"
+#include "analyses/univariate/ancovaUnit.h"
+#include "analyses/univariate/combineErrorsUnit.h"
+#include "analyses/univariate/survivalUnit.h"
 #include "analyses/univariate/twosampleUnit.h"
 #include "analyses/univariate/unisummaryUnit.h"
 #include "app/aboutUnit.h"
@@ -120,7 +123,7 @@ const Tmenuitem items[] = {
     {"Univariate", "ANOVA etc. (several samples)", "", "Two-way ANOVA", "MenuItemTwoway", "", window("TtwowayANOVAForm")},
     {"Univariate", "ANOVA etc. (several samples)", "", "Two-way ANOVA without replication", "MenuItemTwowayNorep", "", window("TtwowaynorepForm")},
     {"Univariate", "ANOVA etc. (several samples)", "", "Two-way repeated measures ANOVA", "twowayrepmeasMenuItem", "", window("TtwowayrepmeasForm")},
-    {"Univariate", "ANOVA etc. (several samples)", "", "One-way ANCOVA", "MenuItemANCOVA", "", window("TancovaForm")},
+    {"Univariate", "ANOVA etc. (several samples)", "", "One-way ANCOVA", "MenuItemANCOVA", "", window<TancovaForm>("TancovaForm")},
     {"Univariate", "", "", "Correlation", "MenuItemCorr", "", window("TcorrelationForm")},
     {"Univariate", "", "", "Intraclass correlation", "MenuItemIntraclass", "", window("TintraclassForm")},
     {"Univariate", "", "", "Normality tests", "MenuItemNormality", "", window("TnormalityForm")},
@@ -131,8 +134,8 @@ const Tmenuitem items[] = {
     {"Univariate", "", "", "Single proportion test", "MenuItemProportion", "", window("TproportionForm")},
     {"Univariate", "", "", "Multiple proportion CIs", "MenuItemMultipleProps", "", window("TmultiplepropForm")},
     {"Univariate", "", "", "Ratios of counts CI", "MenuItemCountRatios", "", window("TcountratioForm")},
-    {"Univariate", "", "", "Survival analysis", "MenuItemSurvival", "", window("TsurvivalForm")},
-    {"Univariate", "", "", "Combine errors", "MenuItemErrors", "", window("TcombineErrorsForm")},
+    {"Univariate", "", "", "Survival analysis", "MenuItemSurvival", "", window<TsurvivalForm>("TsurvivalForm")},
+    {"Univariate", "", "", "Combine errors", "MenuItemErrors", "", window<TcombineErrorsForm>("TcombineErrorsForm")},
 
     // Multivariate
     {"Multivariate", "Ordination", "", "Principal components (PCA)", "MenuItemPCA", "", window<TpcaForm>("TpcaForm")},
