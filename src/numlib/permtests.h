@@ -27,8 +27,8 @@ double permutationp(std::int64_t c, std::int64_t P);
 
 // Over the pairs of rows below the diagonal of c: nw pairs in the same group of g, nb pairs in
 // different groups, T the sum of all their values.
-void anosimcounts(const TarrayDD& c, const TarrayI& g, std::int32_t n, std::int32_t& nw,
-                  std::int32_t& nb, double& T);
+void anosimcounts(const TarrayDD& c, const TarrayI& g, std::int32_t n, std::int32_t& nw, std::int32_t& nb,
+                  double& T);
 // R = (rb - rw)/(n(n - 1)/4).
 double anosimr(double rb, double rw, std::int32_t n);
 
@@ -46,7 +46,30 @@ struct anosimresult {
   double p = 1;
 };
 anosimresult anosimtest(const TarrayDD& c, TarrayI& g, std::int32_t n, std::int64_t P,
-                        permutationscheme scheme,
-                        const std::function<void(std::int64_t)>& progress = {});
+                        permutationscheme scheme, const std::function<void(std::int64_t)>& progress = {});
+
+// Sums of squares of one arrangement of group labels over squared distances D (rows 1..M, groups
+// 1.. with sizes groupn): SST = (sum of D over pairs)/M, SSW = sum over pairs within a group g of
+// D/n_g. With a > 0 rows are subjects by position, (r - 1) mod a, in a design of k groups, and
+// ssbsub = SST - (sum of D over pairs of the same subject)/k; with a = 0 ssbsub is 0.
+void dostat(const TarrayDD& D, const TarrayI& group, const TarrayI& groupn, std::int32_t M, std::int32_t a,
+            std::int32_t k, double& sst, double& ssw, double& ssbsub);
+
+// The overall PERMANOVA test on squared distances D with labels g[1..M] in pg groups of sizes
+// groupn. Without repeated measures F = ((SST - SSW)/(pg - 1))/(SSW/(M - pg)) and the labels are
+// shuffled over all rows; with them (a = groupn[1] rows per group, equal sizes, groups as blocks)
+// SSE = SSW - ssbsub replaces SSW over (a - 1)(pg - 1) degrees of freedom and the labels are
+// shuffled among the blocks within each subject. A permutation whose error term is 0 counts as
+// reaching F. When the observed error term is 0, zeroerror is set and nothing is permuted.
+// progress(k) as for anosimtest.
+struct permanovaresult {
+  double sst = 0, ssw = 0, sse = 0, F = 0;
+  bool zeroerror = false;
+  std::int64_t count = 0;
+  double p = 1;
+};
+permanovaresult permanovatest(const TarrayDD& D, TarrayI& g, const TarrayI& groupn, std::int32_t M,
+                              std::int32_t pg, bool repeated, std::int64_t P,
+                              const std::function<void(std::int64_t)>& progress = {});
 
 }  // namespace lumo

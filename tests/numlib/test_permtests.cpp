@@ -18,13 +18,14 @@ namespace {
 
 // Three groups of three rows that separate cleanly.
 TarrayDD fixturef2() {
-  return matrix({{1, 0, 3}, {2, 1, 4}, {1, 2, 2}, {5, 4, 1}, {6, 5, 0}, {4, 6, 2}, {2, 7, 7},
-                 {3, 8, 9}, {1, 9, 8}});
+  return matrix(
+      {{1, 0, 3}, {2, 1, 4}, {1, 2, 2}, {5, 4, 1}, {6, 5, 0}, {4, 6, 2}, {2, 7, 7}, {3, 8, 9}, {1, 9, 8}});
 }
 TarrayI groupsof(std::initializer_list<std::int32_t> g) {
   TarrayI a(static_cast<std::ptrdiff_t>(g.size()) + 1);
   std::ptrdiff_t i = 1;
-  for (std::int32_t x : g) a[i++] = x;
+  for (std::int32_t x : g)
+    a[i++] = x;
   return a;
 }
 TarrayI f2groups() { return groupsof({1, 1, 1, 2, 2, 2, 3, 3, 3}); }
@@ -87,8 +88,9 @@ TEST(anosim, permutationpisseededandrepeats) {
   for (int run = 0; run < 2; ++run) {
     setrandomseed(-2);
     TarrayI g = f2groups();
-    const anosimresult r = anosimtest(c, g, 9, 9999, permutationscheme::shuffle,
-                                      [&](std::int64_t k) { if (run == 0) progress.push_back(k); });
+    const anosimresult r = anosimtest(c, g, 9, 9999, permutationscheme::shuffle, [&](std::int64_t k) {
+      if (run == 0) progress.push_back(k);
+    });
     // 9!/(3!)^3 = 1680 arrangements, 6 of which give R = 1: p is near 1/280.
     EXPECT_LT(r.p, 0.01);
     EXPECT_GT(r.count, 0);
@@ -115,7 +117,8 @@ TEST(anosim, pairsbytranspositions) {
       const int grp = (r - 1) / 3 + 1;
       if (grp != pr[0] && grp != pr[1]) continue;
       ++n;
-      for (int k = 1; k <= 3; ++k) sub[n][k] = data[r][k];
+      for (int k = 1; k <= 3; ++k)
+        sub[n][k] = data[r][k];
       h[n] = grp;
     }
     TarrayDD c;
@@ -189,7 +192,8 @@ TEST(permutationschemes, shuffleisuniformandcontinues) {
     ++seen[std::vector<std::int32_t>(g.begin() + 1, g.end())];
   }
   ASSERT_EQ(seen.size(), 6u);
-  for (const auto& [order, count] : seen) EXPECT_NEAR(count / double(trials), 1.0 / 6.0, 0.01);
+  for (const auto& [order, count] : seen)
+    EXPECT_NEAR(count / double(trials), 1.0 / 6.0, 0.01);
 
   setrandomseed(-2);
   TarrayI a = groupsof({1, 1, 2, 2, 3});
@@ -209,7 +213,87 @@ TEST(permutationschemes, transpositionsdrawtwopositionseach) {
   randomtranspositions(h, 7);
   const double next = uniformrandom();
   setrandomseed(-2);
-  for (int k = 0; k < 14; ++k) uniformrandom();
+  for (int k = 0; k < 14; ++k)
+    uniformrandom();
   EXPECT_EQ(uniformrandom(), next);
   EXPECT_EQ(sortedlabels(h), sortedlabels(groupsof({1, 1, 1, 2, 2, 2, 3})));
+}
+
+namespace {
+
+TarrayDD squared(TarrayDD d) {
+  for (std::ptrdiff_t i = 0; i < d.length(); ++i)
+    for (std::ptrdiff_t j = 0; j < d.width(); ++j)
+      d[i][j] *= d[i][j];
+  return d;
+}
+TarrayDD squaredeuclidean(const TarrayDD& data) {
+  TarrayDD d;
+  std::int32_t err = 0;
+  euclideandist(data, d, std::int32_t(data.length() - 1), std::int32_t(data.width() - 1), err);
+  EXPECT_EQ(err, 0);
+  return squared(d);
+}
+
+}  // namespace
+
+// R: adonis2(dist(F2) ~ g): SS 174.888889 + 16.666667 = 191.555556, F 31.48; and
+// adonis2(dist(F2) ~ subject + g, by = "terms") with subject = rep(1:3, 3): residual SS 5.777778,
+// F of g 60.538462.
+TEST(permanova, sumsofsquaresandfoff2) {
+  const TarrayDD D = squaredeuclidean(fixturef2());
+  const TarrayI groupn{0, 3, 3, 3};
+  for (bool repeated : {false, true}) {
+    SCOPED_TRACE(repeated);
+    TarrayI g = f2groups();
+    setrandomseed(-2);
+    const permanovaresult r = permanovatest(D, g, groupn, 9, 3, repeated, 999);
+    ASSERT_FALSE(r.zeroerror);
+    EXPECT_NEAR(r.sst, 191.555555556, 1e-8);
+    EXPECT_NEAR(r.ssw, 16.666666667, 1e-8);
+    EXPECT_NEAR(r.F, repeated ? 60.538461538 : 31.48, 1e-8);
+    if (repeated) {
+      EXPECT_NEAR(r.sse, 5.777777778, 1e-8);
+    }
+    // Every arrangement is a permutation of the labels, so the observed one is reached.
+    EXPECT_GT(r.count, 0);
+    EXPECT_LT(r.p, 0.05);
+    EXPECT_DOUBLE_EQ(r.p * 1000, double(r.count + 1));
+    if (repeated) {
+      // Labels only move between the blocks of one subject: each subject keeps one of each group.
+      for (int s = 1; s <= 3; ++s) {
+        std::vector<std::int32_t> v{g[s], g[3 + s], g[6 + s]};
+        std::sort(v.begin(), v.end());
+        EXPECT_EQ(v, (std::vector<std::int32_t>{1, 2, 3})) << s;
+      }
+    } else {
+      EXPECT_EQ(sortedlabels(g), sortedlabels(f2groups()));
+    }
+  }
+}
+
+// By hand on points 0, 1, 3, 6 on a line with groups {1} and {2, 3, 4}: the single row adds no
+// pair, SSW = (4 + 25 + 9)/3 = 38/3, SST = (1 + 9 + 36 + 4 + 25 + 9)/4 = 21,
+// F = (21 - 38/3)/((38/3)/2) = 25/19.
+TEST(permanova, singlerowgroupandzerowithin) {
+  TarrayDD D = squaredeuclidean(matrix({{0}, {1}, {3}, {6}}));
+  TarrayI g{0, 1, 2, 2, 2};
+  const TarrayI groupn{0, 1, 3};
+  setrandomseed(-2);
+  permanovaresult r = permanovatest(D, g, groupn, 4, 2, false, 99);
+  EXPECT_NEAR(r.sst, 21, 1e-12);
+  EXPECT_NEAR(r.ssw, 38.0 / 3.0, 1e-12);
+  EXPECT_NEAR(r.F, 25.0 / 19.0, 1e-12);
+  EXPECT_GE(r.p, 0.01);
+
+  // Identical rows within each group: nothing is permuted.
+  D = squaredeuclidean(matrix({{1, 2}, {1, 2}, {5, 0}, {5, 0}}));
+  TarrayI h{0, 1, 1, 2, 2};
+  setrandomseed(-2);
+  r = permanovatest(D, h, TarrayI{0, 2, 2}, 4, 2, false, 99);
+  EXPECT_TRUE(r.zeroerror);
+  EXPECT_EQ(r.count, 0);
+  const double next = uniformrandom();
+  setrandomseed(-2);
+  EXPECT_EQ(next, uniformrandom());
 }
