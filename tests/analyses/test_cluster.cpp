@@ -454,3 +454,31 @@ TEST(cluster, wardmissingandoverflow) {
     expectlevels(w->root, fxblevels[3].levels);
   }
 }
+
+TEST(cluster, copheneticcorrelation) {
+  // R: cor(cophenetic(hclust(d, m)), d) with d the Euclidean distances of FX-A (0.86603) and FX-B
+  // (0.97361, 0.97341, 0.97352). Ward on FX-A by hand: S = (-1, -3, -2) against the levels
+  // (a, b, b) correlates as (1, 3, 2) with (0, 1, 1), 1 / sqrt(2 x 2/3) = 0.866.
+  const struct {
+    bool sixrows;
+    const char* algorithm;
+    const char* shown;
+  } cases[] = {
+      {false, "Paired group (UPGMA)", "0.866"}, {false, "Ward's method", "0.866"},
+      {true, "Paired group (UPGMA)", "0.9736"}, {true, "Single linkage", "0.9734"},
+      {true, "Complete linkage", "0.9735"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.algorithm);
+    clusterbench bench;
+    TclusterForm* w = bench.open(c.sixrows ? fxb() : fxa());
+    ASSERT_NE(w, nullptr);
+    bench.setoption("algoCombo", c.algorithm);
+    bench.compute();
+    EXPECT_EQ(w->cophLabel2->text(), QString(c.shown));
+  }
+  clusterbench two;
+  TclusterForm* w = two.open("\t-\n\tx\nA\t0\nB\t2");
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->cophLabel2->text(), QStringLiteral("Undef"));
+}

@@ -26,6 +26,7 @@
 #include "graph/grcontext.h"
 #include "graph/grscale.h"
 #include "numlib/distances.h"
+#include "numlib/numtext.h"
 #include "numlib/randomgenerators.h"
 #include "platform/dialogs.h"
 
@@ -431,6 +432,10 @@ void TclusterForm::compute() {
     freetree(root);
     showerror(QStringLiteral("Ill conditioned data, cannot cluster"));
   } else if (!twoway) {
+    double r = 0;
+    cophLabel2->setText(cophenetic(S, root, M, r)
+                            ? QString::fromStdString(formatgeneral(r, 4, 2, decimalseparator()))
+                            : QStringLiteral("Undef"));
     S = TarrayDD();
     cophLabel1->setVisible(true);
     cophLabel2->setVisible(true);
