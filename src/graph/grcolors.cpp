@@ -102,17 +102,14 @@ Talphacolor opaque(double r, double g, double b) {
   return 0xFF000000u | channel(r) << 16 | channel(g) << 8 | channel(b);
 }
 
-}  // namespace
-
-Talphacolor gradientcolor(grcontextP grc, double value) {
-  if (ismissing(value)) return 0xFFFFFFFF;
-  double e = 0.5;
-  if (grc->colorscalemax != grc->colorscalemin)
-    e = (value - grc->colorscalemin) / (grc->colorscalemax - grc->colorscalemin);
-  // A NaN lands at the start of the gradient rather than on an undefined colour.
-  e = std::isnan(e) ? 0 : std::clamp(e, 0.0, 1.0);
+// The colour at position e (0 to 1) along the context's gradient, before any inversion.
+Talphacolor gradientat(grcontextP grc, double e) {
   if (grc->invertgradient) e = 1 - e;
-  switch (grc->colorscheme) {
+  return schemecolor(grc->colorscheme, e);
+}
+
+Talphacolor schemecolor(int scheme, double e) {
+  switch (scheme) {
   case 0:  // "Cold-hot"
     if (e < 1.0 / 3) return opaque(0, 767.7 * e, 255);
     if (e < 2.0 / 3) return opaque(767.7 * (e - 1.0 / 3), 255, 767.7 * (2.0 / 3 - e));
@@ -146,6 +143,21 @@ Talphacolor gradientcolor(grcontextP grc, double value) {
   default:
     return 0xFF000000;
   }
+}
+
+}  // namespace
+
+Talphacolor gradientcolor(grcontextP grc, double value) {
+  if (ismissing(value)) return 0xFFFFFFFF;
+  double e = 0.5;
+  if (grc->colorscalemax != grc->colorscalemin)
+    e = (value - grc->colorscalemin) / (grc->colorscalemax - grc->colorscalemin);
+  // A NaN lands at the start of the gradient rather than on an undefined colour.
+  return gradientat(grc, std::isnan(e) ? 0 : std::clamp(e, 0.0, 1.0));
+}
+
+Talphacolor rastercolor(grcontextP grc, double value) {
+  return ismissing(value) ? gradientat(grc, 1) : gradientcolor(grc, value);
 }
 
 }  // namespace lumo

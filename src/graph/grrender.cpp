@@ -13,6 +13,7 @@
 #include "graph/grellipse.h"
 #include "graph/grlegend.h"
 #include "graph/grlines.h"
+#include "graph/grraster.h"
 #include "graph/grrepel.h"
 #include "graph/grsymbols.h"
 #include "graph/grtext.h"
@@ -143,7 +144,8 @@ void writepdfimage(grcontextP grc, const grobject& o) {
   const double bottom = m * (1 - (grc->yscalestart - o.y1) / (o.y2 - o.y1));
   double w = std::trunc(right - left), h = std::trunc(bottom - top);
   constexpr double maxside = 2147483647.0;
-  const bool blank = !(m >= 1 && n >= 1 && w >= 1 && h >= 1 && w <= maxside && h <= maxside);
+  const bool blank =
+      !(m >= 1 && n >= 1 && w >= 1 && h >= 1 && w <= maxside && h <= maxside && matrixmeetsviewport(grc, o));
   if (blank) w = h = 1;
   const double col0 = std::trunc(left), row0 = std::trunc(top);
 
@@ -166,7 +168,7 @@ void writepdfimage(grcontextP grc, const grobject& o) {
         const double sr = row0 + r, sc = col0 + c;
         color =
             sr < m && sc < n
-                ? gradientcolor(
+                ? rastercolor(
                       grc, o.matrix[static_cast<std::ptrdiff_t>(sr) + 1][static_cast<std::ptrdiff_t>(sc) + 1])
                 : 0;
       }
@@ -341,6 +343,9 @@ void drawobject(grcontextP grc, int index, QPainter& canvas) {
     break;
   case otype::Colcircle:
     drawcolcircle(grc, index, canvas);
+    break;
+  case otype::Matrix:
+    drawraster(grc, index, canvas);
     break;
   default:
     // Labels outside the frame are drawn after the axes; bitmaps, 3-D twins and the curve kinds

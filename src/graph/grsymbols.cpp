@@ -257,7 +257,8 @@ void drawsymbol(grcontextP grc, int index, QPainter& canvas, otype kind) {
   if (grc->pdf) pdfaddcontent(grc, pdfelement(kind, f, pdfrgb(color)));
 }
 
-// The picture's PNG as base64, in lines of 76 characters.
+}  // namespace
+
 QStringList base64lines(const QImage& picture) {
   QByteArray png;
   QBuffer buffer(&png);
@@ -269,8 +270,6 @@ QStringList base64lines(const QImage& picture) {
     lines.append(QString::fromLatin1(text.mid(k, 76)));
   return lines;
 }
-
-}  // namespace
 
 void addcross(grcontextP grc, double x, double y, std::int32_t tag, Talphacolor color) {
   addobject(grc, otype::Cross, x, y, x, y, tag, color);

@@ -55,4 +55,7 @@ void drawfilldiamond(grcontextP grc, int index, QPainter& canvas);
 // 0) even with a symbol size of 0. An empty slot draws and writes nothing.
 void drawimage(grcontextP grc, int index, QPainter& canvas);
 
+// The picture's PNG as base64, in lines of 76 characters: how SVG output carries a bitmap inline.
+QStringList base64lines(const QImage& picture);
+
 }  // namespace lumo
