@@ -3,6 +3,8 @@
 #include <QStringList>
 
 #include "analyses/clustering/clusterUnit.h"
+#include "analyses/clustering/kmeansUnit.h"
+#include "analyses/clustering/kmedoidsUnit.h"
 #include "analyses/curvefit/nonlinearUnit.h"
 #include "analyses/ordination/pcaUnit.h"
 #include "analyses/plot/paramsurfaceUnit.h"
@@ -153,8 +155,8 @@ const Tmenuitem items[] = {
     {"Multivariate", "Ordination", "", "Nonlinear ordination (ISOMAP)", "MenuItemISOMAP", "", window("TisomapForm")},
     {"Multivariate", "Clustering", "", "Classical clustering", "MenuItemClassicCluster", "", window<TclusterForm>("TclusterForm")},
     {"Multivariate", "Clustering", "", "Neighbour  joining", "MenuItemNeighbourJoin", "", window("TneighjoinForm")},
-    {"Multivariate", "Clustering", "", "K-means", "MenuItemKmeans", "", window("TkmeansForm")},
-    {"Multivariate", "Clustering", "", "K-medoids", "MenuItemKmedoids", "", window("TkmedoidsForm")},
+    {"Multivariate", "Clustering", "", "K-means", "MenuItemKmeans", "", window<TkmeansForm>("TkmeansForm")},
+    {"Multivariate", "Clustering", "", "K-medoids", "MenuItemKmedoids", "", window<TkmedoidsForm>("TkmedoidsForm")},
     {"Multivariate", "Clustering", "", "DBSCAN", "MenuItemDBSCAN", "", window("TdbscanForm")},
     {"Multivariate", "Classifiers", "", "K-nearest neighbors", "MenuItemKnn", "", window("TknnForm")},
     {"Multivariate", "Classifiers", "", "Naive Bayes", "MenuItemNaivebayes", "", window("TnaivebayesForm")},

@@ -75,8 +75,6 @@ const Tplaceholderrow rows[] = {
     {"TsimilarityForm", "Similarity and distance indices", Tcopy::matrix, Tonfail::hides},
     {"TgenestatForm", "Genetic sequence statistics", Tcopy::matrix, Tonfail::hides},
     {"TneighjoinForm", "Neighbour joining clustering", Tcopy::matrix, Tonfail::hides},
-    {"TkmeansForm", "K-means clustering", Tcopy::matrix, Tonfail::hides},
-    {"TkmedoidsForm", "K-medoids clustering", Tcopy::matrix, Tonfail::hides},
     {"TdbscanForm", "DBSCAN clustering", Tcopy::matrix, Tonfail::hides},
     {"TknnForm", "K-nearest neigbors classification", Tcopy::matrix, Tonfail::hides},
     {"TnaivebayesForm", "Naive Bayes classification", Tcopy::matrix, Tonfail::hides},
