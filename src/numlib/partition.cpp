@@ -1,5 +1,6 @@
 #include "numlib/partition.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "numlib/randomgenerators.h"
@@ -62,13 +63,18 @@ void sqrDist(const TarrayDD& xx, const TarrayD& z, TarrayD& dd) {
   if (dd.length() != n + 1) dd = TarrayD(n + 1);
   double* out = dd.data();
   std::fill(out + 1, out + n + 1, 0.0);
-  // Variable by variable, so that each row's sum still runs over the variables in order.
-  for (std::ptrdiff_t k = 1; k <= d; ++k) {
-    const double* x = xx[k];
-    const double zk = z[k];
-    for (std::ptrdiff_t i = 1; i <= n; ++i) {
-      const double t = x[i] - zk;
-      out[i] += t * t;
+  // Variable by variable over blocks of rows that stay in the cache; each row's sum still runs over
+  // the variables in order.
+  constexpr std::ptrdiff_t block = 2048;
+  for (std::ptrdiff_t first = 1; first <= n; first += block) {
+    const std::ptrdiff_t last = std::min(n, first + block - 1);
+    for (std::ptrdiff_t k = 1; k <= d; ++k) {
+      const double* x = xx[k];
+      const double zk = z[k];
+      for (std::ptrdiff_t i = first; i <= last; ++i) {
+        const double t = x[i] - zk;
+        out[i] += t * t;
+      }
     }
   }
 }
