@@ -160,6 +160,10 @@ TEST(graphform, valuetransforms) {
     std::vector<Tpoint> expected;
     for (std::size_t i = 0; i < c.out.size(); ++i)
       if (c.out[i] != M) expected.push_back({otype::Dot, double(i + 1), c.out[i]});
+    // The line joins the known values, across a gap.
+    const auto lines = objects(*w->grc, otype::Line);
+    ASSERT_EQ(lines.size(), expected.size() - 1);
+    EXPECT_EQ(lines.back()->x2, expected.back().x);
     const auto got = points(*w->grc);
     ASSERT_EQ(got.size(), expected.size());
     for (std::size_t i = 0; i < got.size(); ++i) {
