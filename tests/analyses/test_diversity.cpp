@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 
 #include "analyses/diversity/diversityUnit.h"
@@ -55,11 +56,12 @@ int objectsof(TdiversityForm* w, otype kind) {
   return n;
 }
 
-QStringList errors(workbench& bench) {
+// The messages shown, one a line.
+std::string errors(workbench& bench) {
   QStringList list;
   for (const QString& t : bench.messages().texts())
     list << t;
-  return list;
+  return list.join('\n').toStdString();
 }
 
 }  // namespace
@@ -225,7 +227,7 @@ TEST(diversity, bootstrapcornercases) {
   const QString table = gridtotext(*w->divGrid);
   const auto objects = w->grc->grobjects.size();
   bench.click("computeButton");
-  EXPECT_EQ(errors(bench), QStringList({"Error: Illegal value for bootstrap N"}));
+  EXPECT_EQ(errors(bench), "Error: Illegal value for bootstrap N");
   EXPECT_EQ(gridtotext(*w->divGrid), table);
   EXPECT_EQ(w->grc->grobjects.size(), objects);
 }
@@ -269,14 +271,17 @@ TEST(diversity, refusedcolumnkeepsthelastresults) {
   bench.typeincell(firstdatacol + 1, firstdatarow + 1, "2.5");
   TdiversityForm* w = bench.run();
   ASSERT_TRUE(w);
-  EXPECT_EQ(errors(bench), QStringList({"Error: Noninteger species counts - bootstrapping invalidated"}));
+  EXPECT_EQ(errors(bench), "Error: Noninteger species counts - bootstrapping invalidated");
   EXPECT_EQ(w->divGrid->cell(2, 2), "30");  // 2.5 adds 2 to the integer total
   EXPECT_EQ(w->divGrid->cell(1, 1), "10");
   bench.messages().clear();
 
   bench.setcells(firstdatacol + 3, typerow, {"-", "zeros", "0", "0", "-1"});
   bench.run("A1:D10");
-  EXPECT_EQ(errors(bench), QStringList({"Error: A column contains all zero or negative values"}));
+  // The 2.5 is still selected, so the warning comes first.
+  EXPECT_EQ(errors(bench),
+            "Error: Noninteger species counts - bootstrapping invalidated\n"
+            "Error: A column contains all zero or negative values");
   EXPECT_EQ(w->divGrid->colcount(), 4);
   EXPECT_EQ(w->divGrid->cell(3, 0), "S3");
   bench.setoption("indexCombo", "Shannon H");
@@ -359,8 +364,9 @@ TEST(diversity, ttests) {
     // Identical samples: t 0, p 1.
     ttestbench bench;
     const QString r = bench.report({{"a", {"4", "2", "1"}}, {"b", {"4", "2", "1"}}});
-    EXPECT_TRUE(r.contains("t:\t0\n")) << r.toStdString();
-    EXPECT_TRUE(r.contains("p(same):\t1\n")) << r.toStdString();
+    const QStringList lines = r.split(QRegularExpression("\r?\n"));
+    EXPECT_EQ(lines.count("t:\t0"), 2) << r.toStdString();
+    EXPECT_EQ(lines.count("p(same):\t1"), 2) << r.toStdString();
   }
 }
 
@@ -378,6 +384,6 @@ TEST(diversity, ttestrefusals) {
   for (const refusal& c : cases) {
     ttestbench bench;
     EXPECT_EQ(bench.report(c.columns), "") << c.message;
-    EXPECT_EQ(errors(bench), QStringList({QStringLiteral("Error: ") + c.message}));
+    EXPECT_EQ(errors(bench), std::string("Error: ") + c.message);
   }
 }
