@@ -6,6 +6,8 @@
 #include "analyses/clustering/kmeansUnit.h"
 #include "analyses/clustering/kmedoidsUnit.h"
 #include "analyses/curvefit/nonlinearUnit.h"
+#include "analyses/diversity/diversityUnit.h"
+#include "analyses/diversity/divttestUnit.h"
 #include "analyses/ordination/pcaUnit.h"
 #include "analyses/plot/graphformUnit.h"
 #include "analyses/plot/graphxyUnit.h"
@@ -204,7 +206,7 @@ const Tmenuitem items[] = {
     {"Model", "", "", "Change-point", "MenuItemChangepoint", "", window("TchangepointForm")},
 
     // Diversity
-    {"Diversity", "", "", "Diversity indices", "MenuItemDivind", "", window("TdiversityForm")},
+    {"Diversity", "", "", "Diversity indices", "MenuItemDivind", "", window<TdiversityForm>("TdiversityForm")},
     {"Diversity", "", "", "Quadrat richness", "MenuItemQuadrat", "", window("TquadratForm")},
     {"Diversity", "", "", "Beta diversity", "MenuItemBeta", "", window("TbetadivForm")},
     {"Diversity", "", "", "Taxonomic distinctness", "MenuItemDistinct", "", window("TdistinctForm")},
@@ -213,7 +215,7 @@ const Tmenuitem items[] = {
     {"Diversity", "", "", "Sample rarefaction (Mao's tau)", "MenuItemMaotau", "", window("TsamprarefactForm")},
     {"Diversity", "", "", "SHE analysis", "MenuItemSHE", "", window("TsheForm")},
     {"Diversity", "", "", "Diversity permutation test", "MenuItemComparediv", "", window("TdivcompareForm")},
-    {"Diversity", "", "", "Diversity t test", "MenuItemDiversityT", "", window("TdivttestForm")},
+    {"Diversity", "", "", "Diversity t test", "MenuItemDiversityT", "", window<TdivttestForm>("TdivttestForm")},
     {"Diversity", "", "", "Diversity profiles", "MenuItemDivprofiles", "", window("TdivfamilyForm")},
 
     // Timeseries

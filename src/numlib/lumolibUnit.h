@@ -8,6 +8,7 @@
 #include "numlib/descriptivestats.h"
 #include "numlib/distances.h"
 #include "numlib/distributions.h"
+#include "numlib/diversity.h"
 #include "numlib/eigen.h"
 #include "numlib/eventloop.h"
 #include "numlib/fft.h"
