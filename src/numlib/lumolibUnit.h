@@ -10,6 +10,7 @@
 #include "numlib/distributions.h"
 #include "numlib/eigen.h"
 #include "numlib/eventloop.h"
+#include "numlib/fastlts.h"
 #include "numlib/fft.h"
 #include "numlib/ksubsets.h"
 #include "numlib/linearsystems.h"
