@@ -146,9 +146,9 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   const QSet<QString> ownwindows = {"TremovenodataForm", "TrowcolsymForm",     "TcounterForm",
                                     "TboxcoxForm",       "TcompositionalForm", "TremsizedistForm",
                                     "TreginterpolForm",  "TaboutForm"};
-  const QSet<QString> built = {"TpcaForm", "TunisummaryForm", "TclusterForm", "Tplot3dForm",
-                               "TsurfaceForm", "TparamsurfaceForm", "TtwosampleForm",
-                               "TnonlinearForm", "TancovaForm", "TsurvivalForm", "TcombineErrorsForm"};
+  const QSet<QString> built = {"TpcaForm",     "TunisummaryForm",   "TclusterForm",       "Tplot3dForm",
+                               "TsurfaceForm", "TparamsurfaceForm", "TtwosampleForm",     "TnonlinearForm",
+                               "TancovaForm",  "TsurvivalForm",     "TcombineErrorsForm", "TlinmodForm"};
   QSet<QString> used;
   for (const Tmenuitem& item : menutable()) {
     if (item.run.kind != Tmenuaction::window) continue;
@@ -163,7 +163,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   }
   for (const Tplaceholderrow& row : placeholdertable())
     EXPECT_TRUE(used.contains(row.classname)) << row.classname;
-  EXPECT_EQ(placeholdertable().size(), 161u);
+  EXPECT_EQ(placeholdertable().size(), 160u);
   EXPECT_EQ(QString(findplaceholder("TknnForm")->caption), "K-nearest neigbors classification");
 }
 
@@ -238,9 +238,8 @@ TEST(menubar, placeholdersoffdisablewhatisnotbuilt) {
   workbench bench;
   TmainForm& form = bench.mainform();
   const char* pca = "Multivariate/Ordination/Principal coordinates (PCoA)";
-  for (const char* path :
-       {pca, "Stratigraphy/Stratigraphic chart", "Script/Open scripting",
-        "Transform/Evaluate expression", "Edit/Rearrange/Transpose"})
+  for (const char* path : {pca, "Stratigraphy/Stratigraphic chart", "Script/Open scripting",
+                           "Transform/Evaluate expression", "Edit/Rearrange/Transpose"})
     EXPECT_FALSE(menuaction(form, *findmenuitem(path))->isEnabled()) << path;
   for (const char* path : {"File/New", "File/Open ...", "File/Save", "File/Save as ...", "File/Exit",
                            "Edit/Undo", "Help/Open Help", "Help/About Lumo", "Edit/Cut",
