@@ -8,6 +8,7 @@
 #include "analyses/curvefit/nonlinearUnit.h"
 #include "analyses/diversity/diversityUnit.h"
 #include "analyses/diversity/divttestUnit.h"
+#include "analyses/linear/linmodUnit.h"
 #include "analyses/ordination/pcaUnit.h"
 #include "analyses/plot/graphformUnit.h"
 #include "analyses/plot/graphxyUnit.h"
@@ -189,7 +190,7 @@ const Tmenuitem items[] = {
     {"Multivariate", "", "", "Genetic sequence stats", "MenuItemGenetic", "", window("TgenestatForm")},
 
     // Model
-    {"Model", "Linear", "", "Bivariate regression", "MenuItemBivar", "", window("TlinmodForm")},
+    {"Model", "Linear", "", "Bivariate regression", "MenuItemBivar", "", window<TlinmodForm>("TlinmodForm")},
     {"Model", "Linear", "", "Multivariate regression (1 independent, n dependent)", "MenuItemMultivarReg", "", window("TlinmultivarForm")},
     {"Model", "Linear", "", "Multiple regression (1 dependent, n independent)", "MenuItemMultiple", "", window("TlinmultipleForm")},
     {"Model", "Linear", "", "Multivariate multiple (m indep., n dep.)", "MenuItemMultimulti", "", window("TlinmultimultiForm")},

@@ -80,7 +80,6 @@ const Tplaceholderrow rows[] = {
     {"TtreecollForm", "Tree collection", Tcopy::none, Tonfail::hides, Tspecial::alwaysshows},
     {"TcontrastsForm", "Phylogenetically Independent Contrasts", Tcopy::matrix, Tonfail::hides},
     {"TPGLSForm", "Phylogenetic GLS", Tcopy::matrix, Tonfail::hides},
-    {"TlinmodForm", "Linear fit", Tcopy::columns, Tonfail::hides},
     {"TlinmultivarForm", "Multivariate linear regression (1 independent, n dependent)", Tcopy::matrix, Tonfail::hides},
     {"TlinmultipleForm", "Multiple linear regression (1 dependent, n independent)", Tcopy::matrix, Tonfail::hides},
     {"TlinmultimultiForm", "Multivariate multiple linear regression", Tcopy::matrix, Tonfail::hides},

@@ -11,6 +11,7 @@
 #include "numlib/diversity.h"
 #include "numlib/eigen.h"
 #include "numlib/eventloop.h"
+#include "numlib/fastlts.h"
 #include "numlib/fft.h"
 #include "numlib/ksubsets.h"
 #include "numlib/linearsystems.h"

@@ -150,7 +150,8 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
                                "TsurfaceForm", "TparamsurfaceForm", "TtwosampleForm",
                                "TnonlinearForm", "TancovaForm", "TsurvivalForm", "TcombineErrorsForm",
                                "TgraphForm", "TgraphxyForm", "TkmeansForm", "TkmedoidsForm",
-                               "TdiversityForm", "TdivttestForm"};
+                               "TdiversityForm", "TdivttestForm",
+                               "TlinmodForm"};
   QSet<QString> used;
   for (const Tmenuitem& item : menutable()) {
     if (item.run.kind != Tmenuaction::window) continue;
@@ -165,7 +166,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   }
   for (const Tplaceholderrow& row : placeholdertable())
     EXPECT_TRUE(used.contains(row.classname)) << row.classname;
-  EXPECT_EQ(placeholdertable().size(), 155u);
+  EXPECT_EQ(placeholdertable().size(), 154u);
   EXPECT_EQ(QString(findplaceholder("TknnForm")->caption), "K-nearest neigbors classification");
 }
 
@@ -240,9 +241,8 @@ TEST(menubar, placeholdersoffdisablewhatisnotbuilt) {
   workbench bench;
   TmainForm& form = bench.mainform();
   const char* pca = "Multivariate/Ordination/Principal coordinates (PCoA)";
-  for (const char* path :
-       {pca, "Stratigraphy/Stratigraphic chart", "Script/Open scripting",
-        "Transform/Evaluate expression", "Edit/Rearrange/Transpose"})
+  for (const char* path : {pca, "Stratigraphy/Stratigraphic chart", "Script/Open scripting",
+                           "Transform/Evaluate expression", "Edit/Rearrange/Transpose"})
     EXPECT_FALSE(menuaction(form, *findmenuitem(path))->isEnabled()) << path;
   for (const char* path : {"File/New", "File/Open ...", "File/Save", "File/Save as ...", "File/Exit",
                            "Edit/Undo", "Help/Open Help", "Help/About Lumo", "Edit/Cut",
