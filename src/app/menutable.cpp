@@ -4,6 +4,7 @@
 
 #include "analyses/clustering/clusterUnit.h"
 #include "analyses/ordination/pcaUnit.h"
+#include "analyses/timeseries/stftUnit.h"
 #include "analyses/univariate/unisummaryUnit.h"
 #include "app/aboutUnit.h"
 #include "app/mainUnit.h"
@@ -209,7 +210,7 @@ const Tmenuitem items[] = {
     {"Timeseries", "Spectral analysis", "", "REDFIT", "MenuItemRedfit", "", window("TredfitForm")},
     {"Timeseries", "Spectral analysis", "", "Multitaper", "MenuItemMultitaper", "", window("Tmultitaper2Form")},
     {"Timeseries", "Spectral analysis", "", "Walsh transform", "MenuItemWalsh", "", window("TwalshForm")},
-    {"Timeseries", "Spectral analysis", "", "Evolutive Fourier", "MenuItemSTFT", "", window("TstftForm")},
+    {"Timeseries", "Spectral analysis", "", "Evolutive Fourier", "MenuItemSTFT", "", window<TstftForm>("TstftForm")},
     {"Timeseries", "Spectral analysis", "", "Wavelet transform", "MenuItemWavelets", "", window("TwaveletForm")},
     {"Timeseries", "Spectral analysis", "", "Wavelets for unequal spacing", "MenuItemWaveletUnequal", "", window("TwaveletUnequalForm")},
     {"Timeseries", "Spectral analysis", "", "Point events spectrum", "MenuItemPointSpectrum", "", window("TpointspectrumForm")},

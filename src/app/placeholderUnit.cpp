@@ -121,7 +121,6 @@ const Tplaceholderrow rows[] = {
     {"TredfitForm", "REDFIT spectral analysis", Tcopy::columns, Tonfail::hides},
     {"Tmultitaper2Form", "Multitaper spectral analysis", Tcopy::columns, Tonfail::hides},
     {"TwalshForm", "Walsh-Hadamard transform", Tcopy::columns, Tonfail::hides},
-    {"TstftForm", "Short-time Fourier transform", Tcopy::columns, Tonfail::hides},
     {"TwaveletForm", "Continuous wavelet transform", Tcopy::columns, Tonfail::hides},
     {"TwaveletUnequalForm", "Wavelets for unequally spaced data", Tcopy::columns, Tonfail::hides},
     {"TpointspectrumForm", "Point events spectrum", Tcopy::columns, Tonfail::hides},
