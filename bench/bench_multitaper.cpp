@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "analyses/timeseries/stftUnit.h"
 #include "numlib/fft.h"
 #include "numlib/multitaper.h"
 
@@ -53,5 +54,20 @@ void BM_fft65536(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_fft65536)->Unit(benchmark::kMicrosecond);
+
+// The spectrogram of 20,000 values with window 1024 and the "Hanning" taper: one padded transform of
+// 4096 points per sample position. Side by side with
+// scipy.signal.spectrogram(x, window=hann(1024, sym=True), nperseg=1024, noverlap=1023, nfft=4096,
+// detrend=False) on the same series.
+void BM_stfthanning(benchmark::State& state) {
+  const int n = 20000;
+  const TarrayD x = testseries(n + 1);
+  TarrayDD powers;
+  for (auto _ : state) {
+    TstftForm::spectrogram(x, n, 1024, 2, powers, [](int) {});
+    benchmark::DoNotOptimize(powers[n][0]);
+  }
+}
+BENCHMARK(BM_stfthanning)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

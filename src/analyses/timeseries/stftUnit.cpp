@@ -174,6 +174,50 @@ TarrayD TstftForm::classicaltaper(int item, int w) {
   return g;
 }
 
+void TstftForm::spectrogram(const TarrayD& vec, int N, int w, int item, TarrayDD& powmatrix,
+                            const std::function<void(int)>& progress) {
+  const int h = w / 2, nfft = 4 * w, nbins = 2 * w;
+  powmatrix = TarrayDD(N + 1, nbins + 1);
+  TarrayD s(w + 1);
+  auto segment = [&](int i) {
+    for (int j = 1; j <= w; ++j) {
+      const int k = i + j - h;
+      s[j] = k >= 1 && k <= N ? vec[k] : 0;
+    }
+  };
+  if (item < multitaperfirst) {
+    const TarrayD g = classicaltaper(item, w);
+    TarrayD buffer(2 * nfft);
+    for (int i = 1; i <= N; ++i) {
+      if (i % 200 == 0) progress(static_cast<int>(static_cast<std::int64_t>(i) * 100 / N));
+      segment(i);
+      zerofill(buffer, 0, 2 * nfft);
+      for (int j = 1; j <= w; ++j)
+        buffer[2 * (j - 1)] = s[j] * g[j];
+      fft(buffer, nfft, true);
+      for (int b = 0; b < nbins; ++b)
+        powmatrix[i][b] = buffer[2 * b] * buffer[2 * b] + buffer[2 * b + 1] * buffer[2 * b + 1];
+    }
+  } else {
+    const int K = item - multitaperfirst + 3;
+    TarrayD lambda, tapers, sums, spectrum(nfft / 2 + 2), dof(nfft / 2 + 2), F(nfft / 2 + 2);
+    dpsstapers(w, K, lambda, 3.0, tapers, sums);
+    TarrayD x(w);
+    bool sqrtproblem = false;
+    for (int i = 1; i <= N; ++i) {
+      if (i % 200 == 0) progress(static_cast<int>(static_cast<std::int64_t>(i) * 100 / N));
+      segment(i);
+      for (int j = 1; j <= w; ++j)
+        x[j - 1] = s[j];
+      multitaperspectrum(x, w, 2, K, 3.0, 1, 1.0, spectrum, dof, F, lambda, tapers, sums, nfft, 0,
+                         &sqrtproblem);
+      for (int b = 0; b <= nbins - 2; ++b)
+        powmatrix[i][b] = spectrum[b + 1];
+      powmatrix[i][nbins - 1] = 0;
+    }
+  }
+}
+
 void TstftForm::compute() {
   if (processing || npoints < 1) return;
   const int requested = winsizeCombo->currentText().toInt();
@@ -181,52 +225,14 @@ void TstftForm::compute() {
     platform::showerror(QStringLiteral("Window size must be <= N"));
   else
     winsize = requested;
-  const int w = winsize, h = w / 2, N = npoints, nfft = 4 * w;
+  const int w = winsize, N = npoints;
   nbins = 2 * w;
   const int item = winCombo->currentIndex();
   runguarded(
       [&] {
         Tbusyguard busy(this, processing, {bottomPanel->closeButton, computeButton, winCombo, winsizeCombo},
                         TMSFMXProgressBar1);
-        powmatrix = TarrayDD(N + 1, nbins + 1);
-        TarrayD s(w + 1);
-        auto segment = [&](int i) {
-          for (int j = 1; j <= w; ++j) {
-            const int k = i + j - h;
-            s[j] = k >= 1 && k <= N ? vec[k] : 0;
-          }
-        };
-        if (item < multitaperfirst) {
-          const TarrayD g = classicaltaper(item, w);
-          TarrayD buffer(2 * nfft);
-          for (int i = 1; i <= N; ++i) {
-            if (i % 200 == 0) busy.progress(static_cast<int>(static_cast<std::int64_t>(i) * 100 / N));
-            segment(i);
-            zerofill(buffer, 0, 2 * nfft);
-            for (int j = 1; j <= w; ++j)
-              buffer[2 * (j - 1)] = s[j] * g[j];
-            fft(buffer, nfft, true);
-            for (int b = 0; b < nbins; ++b)
-              powmatrix[i][b] = buffer[2 * b] * buffer[2 * b] + buffer[2 * b + 1] * buffer[2 * b + 1];
-          }
-        } else {
-          const int K = item - multitaperfirst + 3;
-          TarrayD lambda, tapers, sums, spectrum(nfft / 2 + 2), dof(nfft / 2 + 2), F(nfft / 2 + 2);
-          dpsstapers(w, K, lambda, 3.0, tapers, sums);
-          TarrayD x(w);
-          bool sqrtproblem = false;
-          for (int i = 1; i <= N; ++i) {
-            if (i % 200 == 0) busy.progress(static_cast<int>(static_cast<std::int64_t>(i) * 100 / N));
-            segment(i);
-            for (int j = 1; j <= w; ++j)
-              x[j - 1] = s[j];
-            multitaperspectrum(x, w, 2, K, 3.0, 1, 1.0, spectrum, dof, F, lambda, tapers, sums, nfft, 0,
-                               &sqrtproblem);
-            for (int b = 0; b <= nbins - 2; ++b)
-              powmatrix[i][b] = spectrum[b + 1];
-            powmatrix[i][nbins - 1] = 0;
-          }
-        }
+        spectrogram(vec, N, w, item, powmatrix, [&busy](int percent) { busy.progress(percent); });
       },
       {}, fpcheck::off);
   columnsplot();

@@ -6,6 +6,7 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 
 #include "numlib/arrays.h"
 #include "sheet/selectioncopy.h"
@@ -34,6 +35,11 @@ public:
 
   // The taper of a classical window (winCombo items 0..4) of length w, g[1..w].
   static TarrayD classicaltaper(int item, int w);
+  // powmatrix[1..N][0..2w-1]: the power at each sample position of vec[1..N] and each frequency bin
+  // b (b / (4w) cycles per sample) with the taper of winCombo item `item`. progress(percent) is
+  // called before every 200th position.
+  static void spectrogram(const TarrayD& vec, int N, int w, int item, TarrayDD& powmatrix,
+                          const std::function<void(int)>& progress);
 
   void computeButtonClick() { compute(); }
   void copyButtonClick();
