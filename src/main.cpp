@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "app/mainUnit.h"
+#include "app/pooltask.h"
 #include "app/startup.h"
 #include "app/startupforms.h"
 
@@ -12,5 +13,8 @@ int main(int argc, char* argv[]) {
   lumo::createstartupforms(&form);
   lumo::openstartupfile(form, app.arguments());
   form.show();
-  return app.exec();
+  const int status = app.exec();
+  // Work still running reads its own copies only; the windows may go, the pool threads must end first.
+  lumo::finishpooltasks();
+  return status;
 }

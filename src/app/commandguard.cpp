@@ -21,6 +21,20 @@ const char* fperror() {
 
 }  // namespace
 
+QString faulttext(std::exception_ptr fault) {
+  try {
+    std::rethrow_exception(fault);
+  } catch (const rangeerror& e) {
+    return QString::fromLatin1(e.what());
+  } catch (const std::bad_alloc&) {
+    return QStringLiteral("Out of memory");
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  } catch (...) {
+  }
+  return QStringLiteral("Unknown error");
+}
+
 bool runguarded(const std::function<void()>& compute, const std::function<void()>& commit, fpcheck fp) {
   QString error;
   try {
@@ -28,12 +42,8 @@ bool runguarded(const std::function<void()>& compute, const std::function<void()
     compute();
     if (fp == fpcheck::on)
       if (const char* e = fperror()) error = QString::fromLatin1(e);
-  } catch (const rangeerror& e) {
-    error = QString::fromLatin1(e.what());
-  } catch (const std::bad_alloc&) {
-    error = QStringLiteral("Out of memory");
-  } catch (const std::exception& e) {
-    error = QString::fromUtf8(e.what());
+  } catch (const std::exception&) {
+    error = faulttext(std::current_exception());
   }
   if (fp == fpcheck::on) std::feclearexcept(FE_ALL_EXCEPT);
   if (!error.isEmpty()) {

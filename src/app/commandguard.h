@@ -3,11 +3,17 @@
 // invalid floating-point operation, a division by zero or an overflow.
 #pragma once
 
+#include <QString>
+#include <exception>
 #include <functional>
 
 namespace lumo {
 
 enum class fpcheck { off, on };
+
+// The text the guard shows for a fault: "Range check error" for an index out of range, "Out of
+// memory", the exception's own text otherwise, "Unknown error" for one that is no standard exception.
+QString faulttext(std::exception_ptr fault);
 
 // compute runs first; commit (which writes results back) runs only when compute ended cleanly,
 // so a failed command changes nothing. Returns true when both ran.

@@ -75,6 +75,34 @@ public:
   bool isoldlumofile(const QString& fname) const;
   int readoldlumofile(const QString& fname);
 
+  // Exchange formats of other programs. The readers return 0 when they have read the file, else the
+  // format's code for a file they do not read (the text import then opens on it); a count or number
+  // that does not convert throws the conversion error, leaving what was read before it. The writers
+  // return 0 on success and 1 after showing the failure; NTSYS and TPS write only the selection and
+  // so leave the changed flag as it was.
+  int writeNTSYS(const QString& filename);
+  int readntsysfile(const QString& fname);
+  int readphylipfile(const QString& fname);
+  bool isTpsFile(const QString& fname) const;
+  int ReadTpsFile(const QString& fname);
+  int writeTPS(const QString& filename);
+  bool isfastafile(const QString& fname) const;
+  int readfastafile(const QString& fname);
+  int writeFASTA(const QString& filename);
+  // RASC files: the well file read with its dictionary and depth files beside it; the writer makes
+  // the three files filename + ".dic", ".dat" and ".dep".
+  bool israscFile(const QString& fname) const;
+  int readrascfile(const QString& fname);
+  int writeRASC(const QString& filename);
+  // Stratigraphic datum files, with the dictionary beside them read into the dictionary fields.
+  bool isbgdatumFile(const QString& fname) const;
+  int ReadBgDatumFile(const QString& fname);
+  void readbgdictionary();
+  bool isarlequinFile(const QString& fname) const;
+  int readarlequinFile(const QString& fname);
+  bool istntfile(const QString& fname) const;
+  int readtntfile(const QString& fname);
+
   // Opens a data file into the document by the reader its name or content picks (File > Open, a file
   // dropped on the spreadsheet, the file named on the command line).
   void openfile(const QString& fname);
@@ -162,6 +190,7 @@ public:
   int undopt = 0;  // the entry that describes the present spreadsheet
   int findstartcol = 4, findstartrow = 3;
   std::vector<QString> translatenames;  // 0..9999: taxon numbers of a trees block
+  // The taxon dictionary read with the last datum file: entry k in element k - 1.
   int dictionarynum = 0;
   std::vector<QString> dictionarycode, dictionaryname;  // 0..3000
   bool dirtyflag = false;                               // the spreadsheet has unsaved changes
@@ -197,7 +226,8 @@ private:
   void sortrows(bool descending);
   void findnext(bool forward);
   Tgridmodel* grid_;
-  std::unique_ptr<QPrinter> printer_;  // made at the first print; keeps the user's choices
+  std::unique_ptr<QPrinter> printer_;
+  QString datumfile_;  // the datum file being read, whose dictionary readbgdictionary reads  // made at the first print; keeps the user's choices
 };
 
 // The one main window of the program, or null before it exists.

@@ -11,8 +11,15 @@
 #include "analyses/stratigraphy/stratchartUnit.h"
 #include "app/mainUnit.h"
 #include "app/numberbox.h"
+#include "fileio/arlequinUnit.h"
+#include "fileio/datumUnit.h"
+#include "fileio/fastaUnit.h"
 #include "fileio/lumofileUnit.h"
 #include "fileio/nexusUnit.h"
+#include "fileio/ntsysUnit.h"
+#include "fileio/rascUnit.h"
+#include "fileio/tntUnit.h"
+#include "fileio/tpsUnit.h"
 #include "numlib/numtext.h"
 #include "platform/dialogs.h"
 #include "sheet/gridmodel.h"
@@ -30,16 +37,25 @@ const QString deleteallquestion =
 const QString openfilter =
     QStringLiteral("All files (*.*);;LUMO files (*.dat);;Text files (*.txt);;Excel files (*.xls)");
 
-// The Save dialog's types, in the order offered, with the extension each appends and its writer.
+// The Save dialog's types, in the order offered, with the extension each appends and its writer. A
+// writer of the selection only leaves the changed flag as it was: the rest of the sheet is not saved.
 struct Tsavetype {
   const char* filter;
   const char* extension;
   int (TmainForm::*writer)(const QString&);
+  bool selectiononly = false;
 };
 constexpr Tsavetype savetypes[] = {
-    {"LUMO (*.dat)", ".dat", &TmainForm::writeLumo},     {"Text (*.txt)", ".txt", &TmainForm::writeText},
-    {"Excel (*.xls)", ".xls", &TmainForm::writeExcel},   {"Nexus (*.nex)", ".nex", &TmainForm::writeNexus},
+    {"LUMO (*.dat)", ".dat", &TmainForm::writeLumo},
+    {"Text (*.txt)", ".txt", &TmainForm::writeText},
+    {"Excel (*.xls)", ".xls", &TmainForm::writeExcel},
+    {"Nexus (*.nex)", ".nex", &TmainForm::writeNexus},
+    {"TPS (*.tps)", ".tps", &TmainForm::writeTPS, true},
+    {"NTSYS (*.nts)", ".nts", &TmainForm::writeNTSYS, true},
+    {"FASTA (*.fas)", ".fas", &TmainForm::writeFASTA},
     {"Rich text (*.rtf)", ".rtf", &TmainForm::writeRTF},
+    // The writer names its three files itself.
+    {"RASC (*.dic)", "", &TmainForm::writeRASC},
 };
 
 QString savefilter() {
@@ -176,6 +192,94 @@ int TmainForm::readoldlumofile(const QString& fname) {
   return lumo::readoldlumofile(fname, *grid_);
 }
 
+int TmainForm::writeNTSYS(const QString& filename) {
+  TmyarrayP arr;
+  if (!getarray(arr, false)) return 1;
+  int result = lumo::writeNTSYS(filename, *arr);
+  freearray(arr);
+  return result;
+}
+
+int TmainForm::readntsysfile(const QString& fname) {
+  Trecordingoff off(doundo);
+  return lumo::readntsysfile(fname, *grid_);
+}
+
+int TmainForm::readphylipfile(const QString& fname) {
+  Trecordingoff off(doundo);
+  return lumo::readphylipfile(fname, *grid_);
+}
+
+bool TmainForm::isTpsFile(const QString& fname) const { return lumo::isTpsFile(fname); }
+
+int TmainForm::ReadTpsFile(const QString& fname) {
+  Trecordingoff off(doundo);
+  return lumo::ReadTpsFile(fname, *grid_);
+}
+
+int TmainForm::writeTPS(const QString& filename) {
+  TmyarrayP arr;
+  if (!getarray(arr, false)) return 1;
+  int result = lumo::writeTPS(filename, *arr);
+  freearray(arr);
+  return result;
+}
+
+bool TmainForm::isfastafile(const QString& fname) const { return lumo::isfastafile(fname); }
+
+int TmainForm::readfastafile(const QString& fname) {
+  Trecordingoff off(doundo);
+  return lumo::readfastafile(fname, *grid_);
+}
+
+int TmainForm::writeFASTA(const QString& filename) {
+  int result = lumo::writeFASTA(filename, *grid_);
+  if (result == 0) dirtyflag = false;
+  return result;
+}
+
+bool TmainForm::israscFile(const QString& fname) const { return lumo::israscFile(fname); }
+
+int TmainForm::readrascfile(const QString& fname) {
+  Trecordingoff off(doundo);
+  return lumo::readrascfile(fname, *grid_);
+}
+
+int TmainForm::writeRASC(const QString& filename) {
+  int result = lumo::writeRASC(filename, *grid_);
+  if (result == 0) dirtyflag = false;
+  return result;
+}
+
+bool TmainForm::isbgdatumFile(const QString& fname) const { return lumo::isbgdatumFile(fname); }
+
+int TmainForm::ReadBgDatumFile(const QString& fname) {
+  Trecordingoff off(doundo);
+  int result = lumo::ReadBgDatumFile(fname, *grid_);
+  if (result != 0) return result;
+  datumfile_ = fname;
+  readbgdictionary();
+  return 0;
+}
+
+void TmainForm::readbgdictionary() {
+  dictionarynum = lumo::readbgdictionary(datumfile_, dictionarycode, dictionaryname);
+}
+
+bool TmainForm::isarlequinFile(const QString& fname) const { return lumo::isarlequinFile(fname); }
+
+int TmainForm::readarlequinFile(const QString& fname) {
+  Trecordingoff off(doundo);
+  return lumo::readarlequinFile(fname, *grid_);
+}
+
+bool TmainForm::istntfile(const QString& fname) const { return lumo::istntfile(fname); }
+
+int TmainForm::readtntfile(const QString& fname) {
+  Trecordingoff off(doundo);
+  return lumo::readtntfile(fname, *grid_);
+}
+
 void TmainForm::openfile(const QString& fname) {
   // Only a regular file: opening a FIFO or device would block the program.
   QFileInfo info(fname);
@@ -198,10 +302,27 @@ void TmainForm::openfile(const QString& fname) {
     initializeGrid();
     try {
       int result = 1;
+      const QString upper = fname.toUpper();
       if (fname.endsWith(QLatin1String(".xls"))) {
         result = readexcel(fname);
+      } else if (upper.endsWith(QLatin1String(".NTS"))) {
+        result = readntsysfile(fname);
+      } else if (upper.endsWith(QLatin1String(".PHY"))) {
+        result = readphylipfile(fname);
       } else if (isnexusFile(fname)) {
         result = ReadNexusFile(fname);
+      } else if (isTpsFile(fname)) {
+        result = ReadTpsFile(fname);
+      } else if (isbgdatumFile(fname)) {
+        result = ReadBgDatumFile(fname);
+      } else if (israscFile(fname)) {
+        result = readrascfile(fname);
+      } else if (isfastafile(fname)) {
+        result = readfastafile(fname);
+      } else if (isarlequinFile(fname)) {
+        result = readarlequinFile(fname);
+      } else if (istntfile(fname)) {
+        result = readtntfile(fname);
       } else if (isoldlumofile(fname)) {
         result = readoldlumofile(fname);
       } else if (islumofile(fname)) {
@@ -287,7 +408,7 @@ void TmainForm::MenuSaveAsClick() {
   if ((this->*type->writer)(PathName) != 0) return;
   nativefile = type->writer == &TmainForm::writeLumo;
   setWindowTitle(QFileInfo(PathName).fileName());
-  dirtyflag = false;
+  if (!type->selectiononly) dirtyflag = false;
   savedir = QFileInfo(PathName).absolutePath();
 }
 

@@ -4,7 +4,11 @@
 
 #include "analyses/clustering/clusterUnit.h"
 #include "analyses/ordination/pcaUnit.h"
+#include "analyses/plot/paramsurfaceUnit.h"
+#include "analyses/plot/plot3dUnit.h"
+#include "analyses/plot/surfaceUnit.h"
 #include "analyses/timeseries/stftUnit.h"
+#include "analyses/univariate/twosampleUnit.h"
 #include "analyses/univariate/unisummaryUnit.h"
 #include "app/aboutUnit.h"
 #include "app/mainUnit.h"
@@ -100,15 +104,15 @@ const Tmenuitem items[] = {
     {"Plot", "", "", "Polar plot", "MenuItemPolar", "", window("TpolarplotForm")},
     {"Plot", "", "", "Vector plot", "MenuItemVector", "", window("TvectorForm")},
     {"Plot", "", "", "Network plot", "MenuItemNetwork", "", window("TnetworkForm")},
-    {"Plot", "3D plots", "", "Scatter/bubble/line", "MenuItem3dPlot", "", window("Tplot3dForm")},
-    {"Plot", "3D plots", "", "Surface plot", "MenuItemSurface", "", window("TsurfaceForm")},
-    {"Plot", "3D plots", "", "Parametric surface", "MenuItemParamsurf", "", window("TparamsurfaceForm")},
+    {"Plot", "3D plots", "", "Scatter/bubble/line", "MenuItem3dPlot", "", window<Tplot3dForm>("Tplot3dForm")},
+    {"Plot", "3D plots", "", "Surface plot", "MenuItemSurface", "", window<TsurfaceForm>("TsurfaceForm")},
+    {"Plot", "3D plots", "", "Parametric surface", "MenuItemParamsurf", "", window<TparamsurfaceForm>("TparamsurfaceForm")},
     {"Plot", "", "", "Graphics basket", "MenuItemBasket", "", handler(&TmainForm::MenuItemBasketClick)},
 
     // Univariate
     {"Univariate", "", "", "Summary statistics", "MenuUnisummary", "", window<TunisummaryForm>("TunisummaryForm")},
     {"Univariate", "", "", "One-sample tests (t, Wilcoxon, single-case)", "MenuItemOnesample", "", window("TonesampleForm")},
-    {"Univariate", "Two-sample tests", "", "Two-sample tests (F, t, Mann-Wh, Kolm-Sm etc.)", "MenuTwosample", "", window("TtwosampleForm")},
+    {"Univariate", "Two-sample tests", "", "Two-sample tests (F, t, Mann-Wh, Kolm-Sm etc.)", "MenuTwosample", "", window<TtwosampleForm>("TtwosampleForm")},
     {"Univariate", "Two-sample tests", "", "Two-sample paired tests", "MenuTwosamplePaired", "", window("TtwosamplepairedForm")},
     {"Univariate", "Two-sample tests", "", "F and t tests from parameters", "MenuItemFandt", "", window("TFandtForm")},
     {"Univariate", "ANOVA etc. (several samples)", "", "Several-sample tests (ANOVA, Kruskal-Wallis)", "MenuItemANOVAs", "", window("TANOVAForm")},

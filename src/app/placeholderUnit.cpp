@@ -13,7 +13,6 @@ namespace {
 // clang-format off
 const Tplaceholderrow rows[] = {
     {"TonesampleForm", "One-sample tests", Tcopy::columns, Tonfail::hides},
-    {"TtwosampleForm", "Two-sample tests", Tcopy::columns, Tonfail::hides},
     {"TtwosamplepairedForm", "Two-sample paired tests", Tcopy::columns, Tonfail::hides},
     {"TFandtForm", "F and t tests from entered parameters", Tcopy::none, Tonfail::hides},
     {"TANOVAForm", "Several-sample tests", Tcopy::columns, Tonfail::hides},
@@ -52,9 +51,6 @@ const Tplaceholderrow rows[] = {
     {"TpolarplotForm", "Polar plot", Tcopy::columns, Tonfail::hides},
     {"TvectorForm", "Vector plot", Tcopy::matrix, Tonfail::hides},
     {"TnetworkForm", "Network plot", Tcopy::matrix, Tonfail::hides},
-    {"Tplot3dForm", "3D plot", Tcopy::matrix, Tonfail::hides},
-    {"TsurfaceForm", "Surface plot", Tcopy::matrix, Tonfail::hides},
-    {"TparamsurfaceForm", "Parametric surface", Tcopy::matrix, Tonfail::hides},
     {"TpcoForm", "Principal coordinates analysis", Tcopy::matrix, Tonfail::hides},
     {"TnmdsForm", "Non-metric Multidimensional Scaling", Tcopy::matrix, Tonfail::hides},
     {"TcorrespondForm", "Correspondence analysis", Tcopy::matrix, Tonfail::hides},

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "fileio/exchangeread.h"
 #include "fileio/filetext.h"
 #include "fileio/nexusUnit.h"
 #include "graph/symbitmaps.h"
@@ -72,20 +73,6 @@ QString unquotecell(const QString& cell) {
     out += cell[i];
   }
   return cell;  // no closing quote
-}
-
-std::vector<QString> splitlines(const QString& text) {
-  std::vector<QString> lines;
-  qsizetype start = 0;
-  while (start < text.size()) {
-    qsizetype end = text.indexOf(u'\n', start);
-    if (end < 0) end = text.size();
-    qsizetype stop = end;
-    if (stop > start && text[stop - 1] == u'\r') --stop;
-    lines.push_back(text.mid(start, stop - start));
-    start = end + 1;
-  }
-  return lines;
 }
 
 QByteArray loadfile(const QString& fname) {
@@ -551,7 +538,7 @@ int writeLumo(const QString& filename, const Tlumodocument& doc) {
 bool islumofile(const QString& fname) { return firstcharacter(fname) == u':'; }
 
 int readlumofile(const QString& fname, Tlumodocument& doc) {
-  std::vector<QString> lines = splitlines(cp1252text(loadfile(fname)));
+  std::vector<QString> lines = textlines(cp1252text(loadfile(fname)));
   Tgridupdate bracket(doc.grid);
   Tlumoreader reader(doc);
   reader.read(lines);
@@ -561,7 +548,7 @@ int readlumofile(const QString& fname, Tlumodocument& doc) {
 bool isoldlumofile(const QString& fname) { return firstcharacter(fname) == u'.'; }
 
 int readoldlumofile(const QString& fname, Tgridmodel& grid) {
-  std::vector<QString> lines = splitlines(decodetext(loadfile(fname)));
+  std::vector<QString> lines = textlines(decodetext(loadfile(fname)));
   std::vector<QStringList> cells;
   cells.reserve(lines.size());
   qint64 widest = 0;

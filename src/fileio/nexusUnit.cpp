@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "fileio/exchangeread.h"
 #include "fileio/filetext.h"
 #include "numlib/codepage.h"
 #include "numlib/numtext.h"
@@ -292,16 +293,8 @@ void Tnexusreader::addrows(int row) {
   if (row < first) return;
   checksize(row + 1, cols_ > 0 ? cols_ : g.colcount());
   g.setrowcount(row + 1);
-  for (int r = first; r <= row; ++r) {
-    QString number = QString::number(r - 2);
-    g.setcell(0, r, number);
-    g.setcell(colorcol, r, QStringLiteral("Black"));
-    g.setbackground(colorcol, r, opaqueblack);
-    g.setcell(symbolcol, r, QStringLiteral("Dot"));
-    g.setbackground(symbolcol, r, antiquewhite);
-    g.setcell(namecol, r, number);
-    g.setbackground(namecol, r, antiquewhite);
-  }
+  for (int r = first; r <= row; ++r)
+    setdatarow(g, r, QString::number(r - 2));
 }
 
 // The grid's storage grows by doubling and is cut back to the columns the file added when the

@@ -105,7 +105,11 @@ Talphacolor opaque(double r, double g, double b) {
 // The colour at position e (0 to 1) along the context's gradient, before any inversion.
 Talphacolor gradientat(grcontextP grc, double e) {
   if (grc->invertgradient) e = 1 - e;
-  switch (grc->colorscheme) {
+  return schemecolor(grc->colorscheme, e);
+}
+
+Talphacolor schemecolor(int scheme, double e) {
+  switch (scheme) {
   case 0:  // "Cold-hot"
     if (e < 1.0 / 3) return opaque(0, 767.7 * e, 255);
     if (e < 2.0 / 3) return opaque(767.7 * (e - 1.0 / 3), 255, 767.7 * (2.0 / 3 - e));

@@ -14,5 +14,8 @@ Talphacolor gradientcolor(grcontextP grc, double value);
 // As gradientcolor, but the missing value takes the colour of the gradient's end (where the largest
 // values lie), so that a hole in a raster shows as a colour of the map rather than as paper.
 Talphacolor rastercolor(grcontextP grc, double value);
+// The opaque colour at e (0 to 1) of gradient scheme (0 "Cold-hot" .. 5 "Blue-yellow"); an unknown
+// scheme is black.
+Talphacolor schemecolor(int scheme, double e);
 
 }  // namespace lumo

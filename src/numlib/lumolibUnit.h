@@ -2,6 +2,7 @@
 #pragma once
 
 #include "numlib/arrays.h"
+#include "numlib/bayesfactor.h"
 #include "numlib/codepage.h"
 #include "numlib/colornames.h"
 #include "numlib/descriptivestats.h"
@@ -10,6 +11,7 @@
 #include "numlib/eigen.h"
 #include "numlib/eventloop.h"
 #include "numlib/fft.h"
+#include "numlib/ksubsets.h"
 #include "numlib/linearsystems.h"
 #include "numlib/mathfunctions.h"
 #include "numlib/matrixhelpers.h"

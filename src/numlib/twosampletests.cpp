@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "numlib/descriptivestats.h"
 #include "numlib/distributions.h"
+#include "numlib/ksubsets.h"
+#include "numlib/mathfunctions.h"
 #include "numlib/matrixhelpers.h"
 #include "numlib/randomgenerators.h"
-#include "numlib/mathfunctions.h"
 
 namespace lumo {
 
@@ -165,6 +167,30 @@ void permtestmeans(const TarrayD& x, const TarrayD& y, double observed, double& 
     if (reaches(std::fabs(groupmean(w, 1, na) - groupmean(w, na + 1, n)), observed)) ++count;
   }
   p = (count + 1.0) / (std::max(R, 0) + 1.0);
+}
+
+void exactpermtestmeans(const TarrayD& x, const TarrayD& y, double observed, double& p) {
+  const std::int32_t na = samplesize(x), nb = samplesize(y), n = na + nb;
+  p = 1;
+  if (na < 1 || nb < 1) return;
+  const std::int32_t k = na < nb ? na : nb;
+  const TarrayD z = pooled(x, na, y, nb);
+  double S = 0;
+  for (std::int32_t i = 1; i <= n; ++i)
+    S += z[i];
+  // partial[j]: the sum of the first j values of the subset, kept for the entries that stay.
+  std::vector<double> partial(static_cast<std::size_t>(k) + 1, 0.0);
+  Tksubsets subsets(n, k);
+  const std::vector<std::int32_t>& index = subsets.index();
+  std::int64_t K = 0, M = 0;
+  for (std::int32_t from = 1; from != 0; from = subsets.next()) {
+    for (std::int32_t j = from; j <= k; ++j)
+      partial[j] = partial[j - 1] + z[index[j]];
+    const double T = partial[k];
+    ++K;
+    if (reaches(std::fabs(T / k - (S - T) / (n - k)), observed)) ++M;
+  }
+  p = (M + 1.0) / (K + 1.0);
 }
 
 void permtestvariances(const TarrayD& x, const TarrayD& y, double observed, double& p, std::int32_t R) {

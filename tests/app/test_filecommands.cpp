@@ -239,7 +239,8 @@ TEST_F(filecommands, saveas) {
   mf().MenuSaveAsClick();
   EXPECT_EQ(
       wb.messages().filters,
-      std::vector<QString>{"LUMO (*.dat);;Text (*.txt);;Excel (*.xls);;Nexus (*.nex);;Rich text (*.rtf)"});
+      std::vector<QString>{"LUMO (*.dat);;Text (*.txt);;Excel (*.xls);;Nexus (*.nex);;TPS (*.tps);;NTSYS (*.nts);;"
+                           "FASTA (*.fas);;Rich text (*.rtf);;RASC (*.dic)"});
   EXPECT_EQ(wb.messages().initials, std::vector<QString>{dir.filePath("Untitled")});
   QString dat = dir.filePath("results.dat");
   EXPECT_TRUE(contents(dat).startsWith(":\t"));

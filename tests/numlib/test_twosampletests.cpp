@@ -246,3 +246,35 @@ TEST(kstwosample, distanceandp) {
   EXPECT_EQ(D, 0);
   EXPECT_EQ(p, 1);
 }
+
+// Expected: itertools.combinations over the pooled values, M + 1 over K + 1.
+TEST(twosampletests, exactpermutationtestofthemeans) {
+  struct row {
+    TarrayD x, y;
+    double p;
+  };
+  const row rows[] = {
+      {vec({1, 2, 3, 4, 5}), vec({3, 4, 5, 6, 7}), 33.0 / 253},  // 32 of 252 splits reach 2
+      {vec({2.1, 3.4, 1.9, 5.6}), vec({4.4, 6.1, 5.0, 7.2, 3.3}), 16.0 / 127},
+      {vec({4.4, 6.1, 5.0, 7.2, 3.3, 8.0}), vec({2.1, 3.4, 1.9, 5.6}), 18.0 / 211},
+  };
+  for (const row& r : rows) {
+    const double d = std::fabs(mean(r.x) - mean(r.y));
+    double p = -1;
+    exactpermtestmeans(r.x, r.y, d, p);
+    EXPECT_NEAR(p, r.p, 1e-15);
+  }
+}
+
+// The splits come in lexicographic order of their positions, and next() says from where they changed.
+TEST(twosampletests, ksubsetsinodometerorder) {
+  Tksubsets s(4, 2);
+  std::vector<std::vector<std::int32_t>> seen;
+  std::vector<std::int32_t> changed;
+  for (std::int32_t from = 1; from != 0; from = s.next()) {
+    seen.push_back({s.index()[1], s.index()[2]});
+    changed.push_back(from);
+  }
+  EXPECT_EQ(seen, (std::vector<std::vector<std::int32_t>>{{1, 2}, {1, 3}, {1, 4}, {2, 3}, {2, 4}, {3, 4}}));
+  EXPECT_EQ(changed, (std::vector<std::int32_t>{1, 2, 2, 1, 2, 1}));
+}

@@ -14,6 +14,7 @@
 #include "app/mainUnit.h"
 #include "app/menudispatch.h"
 #include "app/menutable.h"
+#include "app/pooltask.h"
 #include "app/reportview.h"
 #include "app/resultgrid.h"
 #include "app/startupforms.h"
@@ -34,12 +35,19 @@ workbench::workbench(std::unique_ptr<messagecapture> capture)
 
 workbench::~workbench() {
   if (placeholders_) setplaceholdersenabled(false);
+  // As the program does before it ends: work left running would draw from the shared generator
+  // under the next test.
+  main_.reset();
+  finishpooltasks();
+  processevents();
 }
 
 void workbench::processevents() {
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+bool workbench::waitidle(int timeoutms) { return waitpooltasks(timeoutms); }
 
 namespace {
 

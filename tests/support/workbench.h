@@ -37,6 +37,9 @@ public:
   // Lets queued work (worker messages, deferred repaints, windows that closed themselves) reach the
   // UI thread.
   void processevents();
+  // Runs the events until the background work of every window has been handed over, for at most
+  // timeoutms; false on the time-out.
+  bool waitidle(int timeoutms = 120000);
 
   // Types text into grid cell (c, r) of the spreadsheet as a user does: the cell gets the focus, the
   // keys go to the view, which opens its editor, and Return finishes the edit.

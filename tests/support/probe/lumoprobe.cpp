@@ -154,15 +154,20 @@ int main(int argc, char** argv) {
   if (!lumo::findmenuitem(p.command, &error)) return fault(error, 2);
   auto result = bench.command(p.command);
   if (result.status != lumo::test::workbench::outcome::ran) return fault(result.error, 1);
-  bench.processevents();
+  // Background work ends before anything is changed or printed.
+  auto settle = [&] {
+    if (!bench.waitidle()) std::fputs("lumo-probe: background work did not end in time\n", stderr);
+    bench.processevents();
+  };
+  settle();
   for (const QString& s : p.sets) {
     int eq = s.indexOf(u'=');
     if (!bench.set(s.left(eq), s.mid(eq + 1), &error)) return fault(error, 2);
-    bench.processevents();
+    settle();
   }
   for (const QString& name : p.clicks) {
     if (!bench.click(name, &error)) return fault(error, 2);
-    bench.processevents();
+    settle();
   }
   bool graphsfailed = false;
   if (QWidget* window = bench.commandwindow()) {

@@ -1,0 +1,84 @@
+#include "analyses/plot/view3dpanel.h"
+
+#include <QDial>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include "app/bottompanel.h"
+#include "graph/view3d.h"
+
+namespace lumo {
+
+Tview3dlayout makeview3dlayout(QWidget* window, const char* name, const QString& caption) {
+  window->setObjectName(QLatin1String(name));
+  window->setWindowTitle(caption);
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->setAttribute(Qt::WA_QuitOnClose, false);
+  window->resize(760, 560);
+  Tview3dlayout l;
+  l.Layout1 = new QWidget(window);
+  l.Layout1->setObjectName(QStringLiteral("Layout1"));
+  auto* row = new QHBoxLayout(l.Layout1);
+  row->setContentsMargins(0, 0, 0, 0);
+  l.Viewport3D1 = new Tview3d(l.Layout1);
+  l.Viewport3D1->setObjectName(QStringLiteral("Viewport3D1"));
+  row->addWidget(l.Viewport3D1, 1);
+  auto* options = new QWidget(l.Layout1);
+  options->setObjectName(QStringLiteral("optionPanel"));
+  options->setFixedWidth(152);
+  l.panel = new QVBoxLayout(options);
+  row->addWidget(options);
+
+  l.bottomPanel =
+      new Tbottompanel(window, l.Layout1, QString(),
+                       Tbottompanel::closebutton | Tbottompanel::copybutton | Tbottompanel::printbutton);
+  Tview3d* view = l.Viewport3D1;
+  l.bottomPanel->copyhandler = [view] { view->copytoclipboard(); };
+  l.savejpgButton = new QPushButton(QStringLiteral("Save JPG image"), l.bottomPanel);
+  l.savejpgButton->setObjectName(QStringLiteral("savejpgButton"));
+  l.savejpgButton->setAutoDefault(false);
+  l.bottomPanel->row()->addWidget(l.savejpgButton);
+  QObject::connect(l.savejpgButton, &QPushButton::clicked, view, [view] { view->savejpg(); });
+
+  auto* main = new QVBoxLayout(window);
+  main->setContentsMargins(0, 0, 0, 0);
+  main->addWidget(l.Layout1, 1);
+  main->addWidget(l.bottomPanel);
+  return l;
+}
+
+QSlider* addtrack(QVBoxLayout* panel, const char* name, const QString& caption, int lo, int hi, int start,
+                  const char* labelname, QLabel*& label) {
+  QWidget* parent = panel->parentWidget();
+  panel->addWidget(new QLabel(caption, parent));
+  auto* row = new QHBoxLayout;
+  auto* track = new QSlider(Qt::Horizontal, parent);
+  track->setObjectName(QLatin1String(name));
+  track->setRange(lo, hi);
+  track->setValue(start);
+  row->addWidget(track, 1);
+  label = new QLabel(parent);
+  label->setObjectName(QLatin1String(labelname));
+  label->setMinimumWidth(30);
+  row->addWidget(label);
+  panel->addLayout(row);
+  return track;
+}
+
+QDial* addazimuthdial(QVBoxLayout* panel, int start) {
+  QWidget* parent = panel->parentWidget();
+  panel->addWidget(new QLabel(QStringLiteral("Azimuth:"), parent));
+  auto* dial = new QDial(parent);
+  dial->setObjectName(QStringLiteral("AziDial"));
+  dial->setRange(-180, 180);
+  dial->setWrapping(true);
+  dial->setValue(start);
+  dial->setFixedSize(80, 80);
+  panel->addWidget(dial, 0, Qt::AlignHCenter);
+  return dial;
+}
+
+}  // namespace lumo

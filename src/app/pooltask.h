@@ -1,0 +1,81 @@
+// Background work of a command window. The handler reads the option values on the UI thread and
+// starts the work on the application's thread pool; for the task's life the window is busy as
+// Tbusyguard makes it (its processing flag set, the named controls disabled, closing it or the main
+// window refused) and its bar runs as a busy indicator, unless the work reports how far it has come.
+// The work touches no widget: it reads and writes a state object it shares with the window, so that
+// nothing it reads is freed under it. When it ends, one queued call on the UI thread fills the
+// controls, ends the busy state and shows the faults of the work, each once. The pool thread never
+// waits for the UI thread, and the UI thread never waits for a task.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <mutex>
+
+class QProgressBar;
+class QWidget;
+
+namespace lumo {
+
+class Tbusyguard;
+struct Ttasklink;
+
+// What the work may call from its pool thread.
+class Ttaskcontrol {
+public:
+  // Percent done, 0 to 100: the bar shows it in place of the busy animation.
+  void progress(int percent);
+  // Runs one routine of the work. A fault in it becomes its error text, worded as the command guard
+  // words it, which the hand-over shows; the text is returned, empty when the routine ended cleanly.
+  QString guarded(const std::function<void()>& routine);
+
+private:
+  friend class Tpooltask;
+  std::weak_ptr<Ttasklink> link_;
+  std::atomic<int> percent_{-1};
+  std::mutex faultlock_;
+  QStringList faults_;
+};
+
+// One per window, a member declared after the processing flag it sets, so that a window destroyed
+// while its work runs ends the busy state while its fields still exist; the hand-over of that work
+// then does nothing.
+class Tpooltask {
+public:
+  Tpooltask(QWidget* window, bool& processing, QProgressBar* bar);
+  ~Tpooltask();
+  Tpooltask(const Tpooltask&) = delete;
+  Tpooltask& operator=(const Tpooltask&) = delete;
+
+  // Turns the busy state on with the controls in disabled switched off and starts work on a pool
+  // thread. done runs on the UI thread at the hand-over, before the busy state ends; completed is
+  // false when the work itself ended with a fault. False, and nothing started, while a task runs.
+  bool start(std::initializer_list<QWidget*> disabled, std::function<void(Ttaskcontrol&)> work,
+             std::function<void(bool completed)> done);
+  bool running() const { return static_cast<bool>(guard_); }
+
+private:
+  friend class Ttaskcontrol;
+  static void handover(const std::shared_ptr<Ttasklink>& link);
+  void finish(Ttasklink& link);
+
+  QWidget* window_;
+  bool& processing_;
+  QProgressBar* bar_;
+  std::unique_ptr<Tbusyguard> guard_;
+  std::shared_ptr<Ttasklink> link_;
+  int barmin_ = 0, barmax_ = 100;
+};
+
+// Tasks started whose hand-over has not yet run.
+int pendingpooltasks();
+// Runs the events until no task is pending or timeoutms have passed; false on the time-out.
+bool waitpooltasks(int timeoutms);
+// Before the program ends: waits until no pool thread runs work.
+void finishpooltasks();
+
+}  // namespace lumo

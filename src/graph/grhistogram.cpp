@@ -1,0 +1,183 @@
+#include "graph/grhistogram.h"
+
+#include <QString>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "graph/grareas.h"
+#include "graph/grfquantile.h"
+#include "graph/grlines.h"
+#include "graph/grpalette.h"
+#include "numlib/descriptivestats.h"
+#include "platform/dialogs.h"
+
+namespace lumo {
+
+namespace {
+
+// The known values of values[1..] in their order, as a one-based vector.
+TarrayD knownvalues(const TarrayD& values) {
+  std::ptrdiff_t m = 0;
+  for (std::ptrdiff_t i = 1; i < values.length(); ++i)
+    m += ismissing(values[i]) ? 0 : 1;
+  TarrayD w(m + 1);
+  m = 0;
+  for (std::ptrdiff_t i = 1; i < values.length(); ++i)
+    if (!ismissing(values[i])) w[++m] = values[i];
+  return w;
+}
+
+// The quartile ranks these estimates use, simpler than any interpolating rule.
+double lowerquartile(const TarrayD& w, std::ptrdiff_t m) {
+  return w[static_cast<std::ptrdiff_t>(0.25 * static_cast<double>(m) + 1)];
+}
+double upperquartile(const TarrayD& w, std::ptrdiff_t m) {
+  return w[static_cast<std::ptrdiff_t>(0.75 * static_cast<double>(m) + 1)];
+}
+
+// A curve closed along the count axis: 201 vertices from its value coordinates.
+void addcurve(grcontextP grc, const std::vector<double>& X, const std::vector<double>& Y, double sign,
+              bool flip, Talphacolor color) {
+  grobject* o = addobject(grc, otype::Polygon, 0, 0, 0, 0, 2, color);
+  o->style = Tstrokedash::solid;
+  o->pointlistx.reserve(X.size());
+  o->pointlisty.reserve(X.size());
+  for (std::size_t k = 0; k < X.size(); ++k) {
+    const double count = (k == 0 || k + 1 == X.size()) ? 0.0 : sign * Y[k];
+    o->pointlistx.push_back(flip ? count : X[k]);
+    o->pointlisty.push_back(flip ? X[k] : count);
+  }
+}
+
+constexpr int curvepoints = 201;
+
+}  // namespace
+
+std::int32_t histogrambins(const TarrayD& values) {
+  TarrayD w = knownvalues(values);
+  const std::ptrdiff_t m = w.length() - 1;
+  if (m == 0) return 2;
+  sortvector(static_cast<std::int32_t>(m), w);
+  const double s = std::min(stdev(w), (upperquartile(w, m) - lowerquartile(w, m)) / 1.349);
+  const double h = 3.49 * s * std::pow(static_cast<double>(m), -1.0 / 3);
+  if (h == 0) return 2;
+  // One far value among tightly packed ones would ask for more bins than anyone can draw.
+  constexpr double most = 1000000;
+  const double bins = std::nearbyint((w[m] - w[1]) / h);  // halves to even in the default mode
+  if (!(bins < most)) return static_cast<std::int32_t>(most);
+  return std::max(2, static_cast<std::int32_t>(bins));
+}
+
+double kernelbandwidth(const TarrayD& values) {
+  const std::ptrdiff_t n = std::max<std::ptrdiff_t>(values.length() - 1, 0);
+  if (n == 0) return 0;
+  TarrayD w = values;
+  sortvector(static_cast<std::int32_t>(n), w);
+  double s = (upperquartile(w, n) - lowerquartile(w, n)) / 1.34;
+  const double sd = stdev(values);
+  if (sd < s || s == 0) s = sd;
+  return 0.9 * s * std::pow(static_cast<double>(n), -0.2);
+}
+
+void addhistogram(grcontextP grc, const TarrayD& values, std::int32_t series, std::int32_t seriescount,
+                  Talphacolor color, std::int32_t bins, double& start, double& end, bool normalcurve,
+                  bool kernelcurve, bool flip, bool confidencebars, bool mirrored) {
+  TarrayCol palette;
+  makepalette(palette, seriescount, grc->discretecolorscheme);
+  const Talphacolor seriescolor = palette.at(series);
+  const Talphacolor barcolor = color == 0 ? seriescolor : color;
+
+  const TarrayD known = knownvalues(values);
+  const std::ptrdiff_t m = known.length() - 1;
+  if (m == 0) {
+    platform::showerror(QStringLiteral("No spread in data"));
+    return;
+  }
+  if (start >= missingvalue) start = *std::min_element(known.begin() + 1, known.end());
+  if (end >= missingvalue) end = *std::max_element(known.begin() + 1, known.end());
+  if (start == end) {
+    platform::showerror(QStringLiteral("No spread in data"));
+    return;
+  }
+  if (start > end) return;
+
+  const double sign = mirrored ? -1 : 1;
+  const double w = (end - start) / bins;
+  const double shift = mirrored ? 0 : series * 0.2 * w / seriescount;
+  const auto edge = [&](std::int32_t i) { return start + (i - 1) * w; };
+
+  std::vector<std::int64_t> c(static_cast<std::size_t>(std::max(bins, 0)) + 1, 0);
+  std::int64_t total = 0;
+  for (std::ptrdiff_t i = 1; i <= m; ++i) {
+    // Truncation toward zero puts a value less than one bin below start into the first bin.
+    double k = std::trunc(bins * (known[i] - start) / (end - start));
+    if (k == bins) k = bins - 1;
+    if (k >= 0 && k < bins) {
+      ++c[static_cast<std::size_t>(k) + 1];
+      ++total;
+    }
+  }
+
+  for (std::int32_t i = 1; i <= bins; ++i) {
+    if (c[i] == 0) continue;
+    const double height = sign * static_cast<double>(c[i]);
+    if (flip)
+      addrect(grc, 0, edge(i) + shift, height, edge(i + 1) + shift, 1, barcolor, true, false);
+    else
+      addrect(grc, edge(i) + shift, height, edge(i + 1) + shift, 0, 1, barcolor, true, false);
+  }
+
+  const double lo = 1.2 * start - 0.2 * end, hi = 1.2 * end - 0.2 * start;
+  const auto md = static_cast<double>(m);
+
+  if (confidencebars) {
+    // Clopper-Pearson limits of c successes in the m known values, through the F distribution.
+    for (std::int32_t i = 1; i <= bins; ++i) {
+      const auto ci = static_cast<double>(c[i]);
+      double lower = 0, upper = md;
+      if (c[i] > 0) lower = md / ((md - ci + 1) / (ci * fcritical(2 * ci, 2 * (md - ci + 1), 0.975)) + 1);
+      if (c[i] < m) upper = md / ((md - ci) / ((ci + 1) * fcritical(2 * (ci + 1), 2 * (md - ci), 0.025)) + 1);
+      const double mid = (edge(i) + edge(i + 1)) / 2 + shift;
+      if (flip)
+        addhoribarline(grc, sign * lower, sign * upper, mid, 1, opaqueblack, Tstrokedash::solid);
+      else
+        addvertbarline(grc, sign * lower, sign * upper, mid, 1, opaqueblack, Tstrokedash::solid);
+    }
+  }
+
+  std::vector<double> X(curvepoints), Y(curvepoints);
+  if (normalcurve) {
+    const double mu = mean(values), v = variance(values);
+    if (v != 0) {
+      const double scale = std::sqrt(1 / (2 * std::numbers::pi * v)) * w * md;
+      for (int k = 0; k < curvepoints; ++k) {
+        X[k] = lo + k * (hi - lo) / (curvepoints - 1);
+        Y[k] = scale * std::exp(-(X[k] - mu) * (X[k] - mu) / (2 * v));
+      }
+      addcurve(grc, X, Y, sign, flip, seriescolor);
+    }
+  }
+
+  if (kernelcurve) {
+    const double h = kernelbandwidth(known);
+    if (h != 0) {
+      const double T = w * static_cast<double>(total);
+      const double scale = T / (h * md * std::sqrt(2 * std::numbers::pi));
+      const double first = lo - 3 * h, step = ((hi + 6 * h) - lo) / (curvepoints - 1);
+      for (int k = 0; k < curvepoints; ++k) {
+        X[k] = first + k * step;
+        double sum = 0;
+        for (std::ptrdiff_t i = 1; i <= m; ++i) {
+          const double z = (X[k] - known[i]) / h;
+          sum += std::exp(-0.5 * z * z);
+        }
+        Y[k] = scale * sum;
+      }
+      addcurve(grc, X, Y, sign, flip, seriescolor);
+    }
+  }
+}
+
+}  // namespace lumo

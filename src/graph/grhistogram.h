@@ -1,0 +1,27 @@
+// Histograms of one data vector, with exact confidence bars on the counts and fitted normal and
+// kernel density curves scaled to counts; the default number of bins and the kernel bandwidth,
+// which the rose diagram and the box-plot window use as well.
+#pragma once
+
+#include "graph/grcontext.h"
+
+namespace lumo {
+
+// Series series (from 0) of seriescount sharing the graph: its bars move series fifths of a bin
+// width, divided among the series, to the right, unless mirrored (drawn downwards, not moved).
+// color 0 takes the series colour from the graph's discrete scheme; the curves always do. A start
+// or end of 2147483647 or more is taken from the known values and written back. start = end, or
+// no known value, shows "No spread in data"; start > end adds nothing. Missing values are skipped:
+// the bars, limits and curves all count the known values. flip lays the histogram on its side.
+void addhistogram(grcontextP grc, const TarrayD& values, std::int32_t series, std::int32_t seriescount,
+                  Talphacolor color, std::int32_t bins, double& start, double& end, bool normalcurve,
+                  bool kernelcurve, bool flip, bool confidencebars, bool mirrored);
+
+// The default number of bins for the known values: their range over the normal-reference bin
+// width, at least 2 and at most 1000000.
+std::int32_t histogrambins(const TarrayD& values);
+
+// The Gaussian kernel bandwidth of values[1..N] (all taken as numbers); 0 for an empty vector.
+double kernelbandwidth(const TarrayD& values);
+
+}  // namespace lumo

@@ -1,0 +1,347 @@
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "analyses/univariate/twosampleUnit.h"
+#include "app/bottompanel.h"
+#include "app/mainUnit.h"
+#include "app/numberbox.h"
+#include "app/reportview.h"
+#include "numlib/numtext.h"
+#include "numlib/randomgenerators.h"
+#include "support/commandbench.h"
+#include "support/workbench.h"
+
+using namespace lumo;
+using namespace lumo::test;
+
+namespace {
+
+const QString twosample = "Univariate/Two-sample tests/Two-sample tests (F, t, Mann-Wh, Kolm-Sm etc.)";
+
+QString num(double x) { return QString::fromStdString(formatg(x, 5, 2)); }
+
+// The report's lines, without the empty one after its last line break.
+QStringList lines(const Treportview* r) {
+  QStringList l = r->plaintext().split("\r\n");
+  if (!l.isEmpty() && l.last().isEmpty()) l.removeLast();
+  return l;
+}
+
+// The line of the report that starts with prefix; empty when there is none.
+QString line(const Treportview* r, const QString& prefix) {
+  for (const QString& l : lines(r))
+    if (l.startsWith(prefix)) return l;
+  return {};
+}
+
+struct twosamplebench : commandbench<TtwosampleForm> {
+  twosamplebench() : commandbench(twosample) {}
+  // Two numeric columns A and B, of their own lengths.
+  void samples(const std::vector<double>& a, const std::vector<double>& b) {
+    QString s = "\t-\t-\n\tA\tB";
+    for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+      s += QString("\nr%1\t").arg(i + 1);
+      if (i < a.size()) s += QString::fromStdString(formatg(a[i]));
+      s += "\t";
+      if (i < b.size()) s += QString::fromStdString(formatg(b[i]));
+    }
+    sheet(s);
+  }
+  // Runs the command on the whole sheet and waits for the tests.
+  TtwosampleForm* ran() {
+    TtwosampleForm* w = run();
+    EXPECT_TRUE(waitidle());
+    return w;
+  }
+  void recompute() {
+    QString error;
+    EXPECT_TRUE(click("computeButton", &error)) << error.toStdString();
+    EXPECT_TRUE(waitidle());
+  }
+};
+
+std::vector<double> range(double from, int n, double step = 1) {
+  std::vector<double> v;
+  for (int i = 0; i < n; ++i)
+    v.push_back(from + i * step);
+  return v;
+}
+
+}  // namespace
+
+TEST(twosample, windowandcontrols) {
+  twosamplebench bench;
+  bench.samples({1, 2, 3, 4, 5}, {3, 4, 5, 6, 7});
+  TtwosampleForm* w = bench.ran();
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(w->windowTitle(), "Two-sample tests");
+  EXPECT_EQ(w->size(), QSize(753, 468));
+  QStringList tabs;
+  for (int i = 0; i < w->TabControl1->count(); ++i)
+    tabs << w->TabControl1->widget(i)->objectName() + "=" + w->TabControl1->tabText(i);
+  EXPECT_EQ(tabs,
+            QStringList({"tTabItem=t test", "FTabItem=F test", "MWTabItem=Mann-Whitney",
+                         "moodTabItem=Mood median", "KSTabItem=Kolm-Smirnov", "andersonTabItem=Anderson",
+                         "eppsTabItem=Epps-Singleton", "cvarTabItem=Coeff of variation"}));
+  EXPECT_EQ(w->TabControl1->currentIndex(), 0);
+  for (Tnumberbox* b : {w->ttest_permN_Number, w->ttest_bootN_Number, w->ftest_permN_Number,
+                        w->mwtest_permN_Number, w->kstest_permN_Number, w->cv_bootN_Number}) {
+    EXPECT_EQ(b->min(), 0);
+    EXPECT_EQ(b->max(), 999999);
+    EXPECT_EQ(b->value(), 9999) << b->objectName().toStdString();
+  }
+  EXPECT_FALSE(w->AniIndicator1->isVisible());
+  EXPECT_TRUE(w->computeButton->isEnabled());
+  EXPECT_TRUE(bench.messages().messages.empty());
+
+  // Copy takes the report of the tab in view.
+  bench.click("copyButton");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), w->t_HTMLText->plaintext());
+  EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith("t tests for equal means\r\n"));
+}
+
+// The random parts in the order the tests draw: B bootstrap replicates (all of sample 1, then all of
+// sample 2), then the permutations of the pooled values, reshuffled without being put back.
+TEST(twosample, montecarloandbootstrapfromthesharedgenerator) {
+  const std::vector<double> a = {1, 2, 3, 4, 5}, b = {3, 4, 5, 6, 7};
+  twosamplebench bench;
+  bench.samples(a, b);
+  setrandomseed(-2);
+  TtwosampleForm* w = bench.ran();
+  ASSERT_TRUE(w);
+
+  setrandomseed(-2);
+  const int B = 9999, P = 9999;
+  const double d = 2;
+  std::vector<double> reps;
+  for (int r = 0; r < B; ++r) {
+    double s1 = 0, s2 = 0;
+    for (int i = 0; i < 5; ++i)
+      s1 += a[static_cast<int>(uniformrandom() * 5)];
+    for (int i = 0; i < 5; ++i)
+      s2 += b[static_cast<int>(uniformrandom() * 5)];
+    reps.push_back(s2 / 5 - s1 / 5);  // sample 2 has the larger mean
+  }
+  std::sort(reps.begin(), reps.end());
+  const int lo = static_cast<int>((B + 1) * 0.025), hi = static_cast<int>((B + 1) * 0.975);
+  const double lower = 2 * d - reps[hi - 1], upper = 2 * d - reps[lo - 1];
+  std::vector<double> pool = a;
+  pool.insert(pool.end(), b.begin(), b.end());
+  int count = 0;
+  for (int r = 0; r < P; ++r) {
+    for (int m = 10; m >= 2; --m)
+      std::swap(pool[static_cast<int>(uniformrandom() * m)], pool[m - 1]);
+    double first = 0, rest = 0;
+    for (int i = 0; i < 5; ++i) {
+      first += pool[i];
+      rest += pool[i + 5];
+    }
+    if (std::fabs(first / 5 - rest / 5) >= d - 1e-12) ++count;
+  }
+  const double pmc = (count + 1.0) / (P + 1);
+
+  EXPECT_NEAR(pmc, 0.13043, 0.02);
+  EXPECT_LT(lower, 2);
+  EXPECT_GT(upper, 2);
+  EXPECT_GT(lower, -0.5);
+  EXPECT_LT(upper, 4.5);
+  EXPECT_EQ(line(w->t_HTMLText, "95% conf. interval (bootstrap):"),
+            "95% conf. interval (bootstrap):\t(" + num(lower) + " " + num(upper) + ")");
+  EXPECT_EQ(line(w->t_HTMLText, "Monte Carlo permutation:"),
+            "Monte Carlo permutation:\tp (same mean):\t" + num(pmc));
+}
+
+// Few replicates: the ranks of the limits stay within the replicates; none gives no interval. The
+// window goes on working after both.
+TEST(twosample, smallbootstrapcounts) {
+  twosamplebench bench;
+  bench.samples({1, 2, 3, 4, 5}, {3, 4, 5, 6, 7});
+  TtwosampleForm* w = bench.ran();
+  ASSERT_TRUE(w);
+  bench.setoption("ttest_bootN_Number", "10");
+  bench.recompute();
+  static const QRegularExpression interval(R"(^95% conf. interval \(bootstrap\):\t\((\S+) (\S+)\)$)");
+  auto m = interval.match(line(w->t_HTMLText, "95% conf. interval (bootstrap):"));
+  ASSERT_TRUE(m.hasMatch()) << w->t_HTMLText->plaintext().toStdString();
+  EXPECT_LE(m.captured(1).toDouble(), m.captured(2).toDouble());
+
+  bench.setoption("ttest_bootN_Number", "0");
+  bench.recompute();
+  EXPECT_EQ(line(w->t_HTMLText, "95% conf. interval (bootstrap):"),
+            "95% conf. interval (bootstrap):\t(N/A N/A)");
+  EXPECT_EQ(line(w->t_HTMLText, "Bayes factor:"), "Bayes factor:\t1.407\tCohen\u00B4s D:\t1.265");
+  EXPECT_TRUE(bench.messages().messages.empty());
+  EXPECT_FALSE(w->processing);
+  EXPECT_TRUE(w->close());
+}
+
+// A failed check leaves the window hidden; the next good run shows it. A group column of two groups
+// gives the samples by group name.
+TEST(twosample, inputchecksleavethewindowhidden) {
+  twosamplebench bench;
+  bench.sheet(
+      "\t-\t-\tGroup\t-\nr\tshort\tx\tg\ty\nr1\t7\t1.5\ta\t2\nr2\t8\t2.5\tb\t4\nr3\t\t3.1\ta\t5\n"
+      "r4\t\t4.2\tb\t7\nr5\t\t5.9\ta\t8\nr6\t\t6.3\tb\t9");
+  TtwosampleForm* w = bench.run("A1:B6");
+  ASSERT_TRUE(w);
+  EXPECT_EQ(bench.messages().texts(),
+            std::vector<QString>{"Error: At least 3 values required for each sample"});
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_FALSE(w->columns);
+  EXPECT_FALSE(w->processing);
+  bench.messages().clear();
+
+  EXPECT_EQ(bench.run("A1:D6"), w) << "the hidden window is found again";
+  EXPECT_EQ(bench.messages().texts(), std::vector<QString>{"Error: Two columns or groups must be selected"});
+  EXPECT_FALSE(w->isVisible());
+  bench.messages().clear();
+
+  EXPECT_EQ(bench.run("B1:C6"), w);  // x split by g
+  ASSERT_TRUE(bench.waitidle());
+  EXPECT_TRUE(bench.messages().messages.empty());
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(lines(w->t_HTMLText).mid(2, 2), QStringList({"a\tb", "N:\t3\tN:\t3"}));
+}
+
+TEST(twosample, reportboundaries) {
+  // A constant sample: the report stops after the variances.
+  {
+    twosamplebench bench;
+    bench.samples({4, 4, 4}, {1, 2, 3, 5});
+    TtwosampleForm* w = bench.ran();
+    ASSERT_TRUE(w);
+    const QStringList l = lines(w->t_HTMLText);
+    ASSERT_GE(l.size(), 3);
+    EXPECT_EQ(l[l.size() - 3], "Variance:\t0\tVariance:\t2.9167");
+    EXPECT_EQ(l[l.size() - 2], "");
+    EXPECT_EQ(l.last(), "Zero variance, can not perform tests");
+  }
+  // The exact test up to 26 values in all.
+  for (int n2 : {13, 14}) {
+    twosamplebench bench;
+    bench.samples(range(1, 13), range(2.5, n2));
+    TtwosampleForm* w = bench.ran();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(line(w->t_HTMLText, "Exact permutation:").isEmpty(), n2 == 14) << n2;
+  }
+  // Equal means: a factor below 1.
+  {
+    twosamplebench bench;
+    bench.samples({1, 2, 3, 4, 5}, {5, 1, 4, 2, 3});
+    TtwosampleForm* w = bench.ran();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(line(w->t_HTMLText, "t :").startsWith("t :\t0\t"))
+        << w->t_HTMLText->plaintext().toStdString();
+    // The numpy port of the 13-stage rule gives 0.49253 for t = 0, N = 2.5, nu = 8.
+    EXPECT_EQ(line(w->t_HTMLText, "Bayes factor:"), "Bayes factor:\t0.4925\tCohen\u00B4s D:\t0");
+    EXPECT_TRUE(
+        line(w->t_HTMLText, "No evidence").startsWith("No evidence for either equal or unequal means\tTiny"));
+  }
+  // A tight spread in large samples: the likelihood terms underflow, the factor exceeds the range of
+  // a double and is infinite, not NaN, and the verdict follows it.
+  {
+    twosamplebench bench;
+    bench.samples(range(1 + 1e-9, 500, 1e-9), range(2 + 1e-9, 500, 1e-9));
+    TtwosampleForm* w = bench.ran();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(line(w->t_HTMLText, "t :").startsWith("t :\t1.0944E08\t"))
+        << w->t_HTMLText->plaintext().toStdString();
+    EXPECT_TRUE(line(w->t_HTMLText, "Bayes factor:").startsWith("Bayes factor:\tINF\t"));
+    EXPECT_TRUE(lines(w->t_HTMLText).contains("Decisive evidence for unequal means\tHuge effect size"));
+  }
+}
+
+// The conditions are strict: a bound itself belongs to the row below it.
+TEST(twosample, verdictandsizewords) {
+  const std::pair<double, const char*> verdicts[] = {
+      {1e300, "Decisive evidence for unequal means"},
+      {100.0001, "Decisive evidence for unequal means"},
+      {100, "Very strong evidence for unequal means"},
+      {30, "Strong evidence for unequal means"},
+      {10, "Substantial evidence for unequal means"},
+      {3, "No evidence for either equal or unequal means"},
+      {1.0 / 3, "Substantial evidence for equal means"},
+      {0.1, "Strong evidence for equal means"},
+      {1.0 / 30, "Very strong evidence for equal means"},
+      {0.01, "Decisive evidence for equal means"},
+      {0, "Decisive evidence for equal means"},
+  };
+  for (auto [bf, text] : verdicts)
+    EXPECT_EQ(bayesverdict(bf), text) << bf;
+  const std::pair<double, const char*> sizes[] = {
+      {0, "Tiny"},    {0.00999, "Tiny"},   {0.01, "Very small"}, {0.2, "Small"}, {0.5, "Medium"},
+      {0.8, "Large"}, {1.2, "Very large"}, {1.99, "Very large"}, {2, "Huge"},
+  };
+  for (auto [d, text] : sizes)
+    EXPECT_EQ(effectsizeword(d), text) << d;
+}
+
+// While the tests run the window is busy: the command does nothing, Close and the compute buttons
+// are off, neither the window nor the main window closes; Copy, the tabs and the counts still work.
+TEST(twosample, busywhilethetestsrun) {
+  twosamplebench bench;
+  bench.samples(range(1, 2000, 0.5), range(3, 2000, 0.5));
+  TtwosampleForm* w = bench.ran();
+  ASSERT_TRUE(w);
+  const QString first = w->t_HTMLText->text();
+  for (const char* box : {"ttest_permN_Number", "ttest_bootN_Number", "ftest_permN_Number",
+                          "mwtest_permN_Number", "kstest_permN_Number", "cv_bootN_Number"})
+    bench.setoption(box, "99999");
+  w->mood_HTMLText->settext("<b>earlier</b>");
+
+  ASSERT_TRUE(bench.select("all"));
+  EXPECT_EQ(bench.command(twosample).status, workbench::outcome::ran);
+  EXPECT_TRUE(w->processing);
+  EXPECT_FALSE(w->bottomPanel->closeButton->isEnabled());
+  for (QPushButton* b : {w->computeButton, w->F_computeButton, w->mann_computeButton, w->ks_computeButton,
+                         w->cvar_computeButton})
+    EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+  EXPECT_TRUE(w->AniIndicator1->isVisible());
+  EXPECT_EQ(w->AniIndicator1->maximum(), 0);
+  EXPECT_EQ(w->t_HTMLText->text(), first) << "the earlier report stays until the hand-over";
+  auto* task = w->state.get();
+  EXPECT_EQ(bench.command(twosample).status, workbench::outcome::ran);
+  EXPECT_EQ(w->state.get(), task) << "a second run does not start";
+  EXPECT_FALSE(w->close());
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_FALSE(bench.mainform().close());
+  bench.setoption("ttest_bootN_Number", "20");
+  EXPECT_EQ(w->ttest_bootN_Number->value(), 20);
+  w->TabControl1->setCurrentIndex(3);
+  EXPECT_TRUE(bench.click("copyButton"));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "earlier");
+
+  ASSERT_TRUE(bench.waitidle());
+  EXPECT_FALSE(w->processing);
+  EXPECT_TRUE(w->bottomPanel->closeButton->isEnabled());
+  EXPECT_TRUE(w->computeButton->isEnabled());
+  EXPECT_FALSE(w->AniIndicator1->isVisible());
+  EXPECT_TRUE(w->t_HTMLText->text().startsWith("<b>t tests for equal means</b>"));
+  EXPECT_EQ(line(w->t_HTMLText, "N:"), "N:\t2000\tN:\t2000");
+  EXPECT_EQ(w->mood_HTMLText->text(), "<b>earlier</b>");
+
+  // Recompute on the t tab refills that tab alone, with the count changed meanwhile.
+  w->t_HTMLText->settext("stale");
+  w->TabControl1->setCurrentIndex(0);
+  bench.setoption("ttest_permN_Number", "99");
+  bench.recompute();
+  EXPECT_EQ(line(w->t_HTMLText, "N:"), "N:\t2000\tN:\t2000");
+  EXPECT_EQ(w->mood_HTMLText->text(), "<b>earlier</b>");
+  EXPECT_TRUE(bench.messages().messages.empty());
+  QPointer<TtwosampleForm> alive(w);
+  EXPECT_TRUE(w->close());
+  bench.processevents();
+  EXPECT_FALSE(alive);
+}

@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+#include <QVBoxLayout>
+#include <atomic>
+#include <future>
+#include <memory>
+#include <thread>
+
+#include "app/bottompanel.h"
+#include "app/busyguard.h"
+#include "app/pooltask.h"
+#include "numlib/arrays.h"
+#include "numlib/distributions.h"
+#include "support/messagecapture.h"
+
+using namespace lumo;
+using namespace lumo::test;
+
+namespace {
+
+// A command window with one compute button, its bar and its background task.
+class taskwindow : public QWidget {
+public:
+  explicit taskwindow(QWidget* owner = nullptr) : QWidget(owner, Qt::Window) {
+    auto* content = new QWidget(this);
+    computeButton = new QPushButton("Recompute", content);
+    panel = new Tbottompanel(this, content, "x.html");
+    bar = panel->progressbar("AniIndicator1");
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(content);
+    layout->addWidget(panel);
+    task = std::make_unique<Tpooltask>(this, processing, bar);
+  }
+  bool start(std::function<void(Ttaskcontrol&)> work, std::function<void(bool)> done) {
+    return task->start({panel->closeButton, computeButton}, std::move(work), std::move(done));
+  }
+  bool processing = false;
+  QPushButton* computeButton;
+  Tbottompanel* panel;
+  QProgressBar* bar;
+  std::unique_ptr<Tpooltask> task;  // after processing, as the windows hold it
+};
+
+// Work that waits until the test lets it go.
+struct gate {
+  std::promise<void> opened;
+  std::shared_future<void> wait = opened.get_future().share();
+  void open() { opened.set_value(); }
+};
+
+bool busy(taskwindow& w) {
+  return w.processing && anywindowbusy() && w.bar->isVisible() && !w.computeButton->isEnabled() &&
+         !w.panel->closeButton->isEnabled();
+}
+
+}  // namespace
+
+// The busy state lasts until the hand-over, which runs once, on the UI thread, after the work, and
+// fills the window before the busy state ends.
+TEST(pooltask, busyuntilthehandover) {
+  scopedcapture capture;
+  taskwindow w;
+  w.show();
+  gate g;
+  std::atomic<bool> workran{false};
+  QThread* workthread = nullptr;
+  int handovers = 0;
+  bool busyathandover = false;
+  QThread* handoverthread = nullptr;
+  ASSERT_TRUE(w.start(
+      [&, wait = g.wait](Ttaskcontrol&) {
+        wait.wait();
+        workthread = QThread::currentThread();
+        workran = true;
+      },
+      [&](bool completed) {
+        ++handovers;
+        EXPECT_TRUE(completed);
+        busyathandover = w.processing;
+        handoverthread = QThread::currentThread();
+      }));
+  EXPECT_TRUE(busy(w));
+  EXPECT_EQ(w.bar->maximum(), 0);  // busy mode: no percentage reported
+  EXPECT_FALSE(w.start([](Ttaskcontrol&) {}, [](bool) {})) << "one task per window";
+  EXPECT_FALSE(w.close());
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_EQ(pendingpooltasks(), 1);
+  // Events run while the work is held: nothing ends the busy state.
+  EXPECT_FALSE(waitpooltasks(100));
+  EXPECT_TRUE(busy(w));
+  EXPECT_EQ(handovers, 0);
+
+  g.open();
+  ASSERT_TRUE(waitpooltasks(10000));
+  EXPECT_TRUE(workran);
+  EXPECT_EQ(handovers, 1);
+  EXPECT_TRUE(busyathandover);
+  EXPECT_EQ(handoverthread, QCoreApplication::instance()->thread());
+  EXPECT_NE(workthread, handoverthread);
+  EXPECT_FALSE(w.processing);
+  EXPECT_FALSE(anywindowbusy());
+  EXPECT_FALSE(w.bar->isVisible());
+  EXPECT_EQ(w.bar->maximum(), 100);
+  EXPECT_TRUE(w.computeButton->isEnabled());
+  EXPECT_TRUE(w.panel->closeButton->isEnabled());
+  EXPECT_TRUE(capture->messages.empty());
+  // Nothing more comes later.
+  QCoreApplication::processEvents();
+  EXPECT_EQ(handovers, 1);
+  EXPECT_TRUE(w.close());
+}
+
+// A percentage reported from the pool thread replaces the busy animation.
+TEST(pooltask, progressfromthepoolthread) {
+  scopedcapture capture;
+  taskwindow w;
+  w.show();
+  gate g;
+  int value = -1, maximum = -1;
+  ASSERT_TRUE(w.start(
+      [wait = g.wait](Ttaskcontrol& control) {
+        control.progress(40);
+        wait.wait();
+      },
+      [&](bool) {
+        value = w.bar->value();
+        maximum = w.bar->maximum();
+      }));
+  g.open();
+  ASSERT_TRUE(waitpooltasks(10000));
+  EXPECT_EQ(maximum, 100);
+  EXPECT_EQ(value, 40);
+}
+
+// A fault in the work is shown once at the hand-over, and the window is usable again; a fault in one
+// guarded routine leaves the others' results.
+TEST(pooltask, faultsareshownonceatthehandover) {
+  scopedcapture capture;
+  taskwindow w;
+  w.show();
+  bool completed = true;
+  bool shownbeforehandover = false;
+  ASSERT_TRUE(w.start(
+      [](Ttaskcontrol&) {
+        TarrayD a(3);
+        a.at(3) = 1;
+      },
+      [&](bool c) {
+        completed = c;
+        shownbeforehandover = !capture->messages.empty();
+      }));
+  ASSERT_TRUE(waitpooltasks(10000));
+  EXPECT_FALSE(completed);
+  EXPECT_FALSE(shownbeforehandover);
+  EXPECT_EQ(capture->texts(), std::vector<QString>{"Error: Range check error"});
+  EXPECT_EQ(capture->messages[0].thread, QCoreApplication::instance()->thread());
+  EXPECT_FALSE(w.processing);
+  EXPECT_TRUE(w.computeButton->isEnabled());
+
+  capture->clear();
+  QString first, second, third;
+  ASSERT_TRUE(w.start(
+      [&](Ttaskcontrol& control) {
+        first = control.guarded([] { throw rangeerror(); });
+        second = control.guarded([] { throw std::bad_alloc(); });
+        third = control.guarded([] {});
+      },
+      [&](bool c) { completed = c; }));
+  ASSERT_TRUE(waitpooltasks(10000));
+  EXPECT_TRUE(completed);
+  EXPECT_EQ(first, "Range check error");
+  EXPECT_EQ(second, "Out of memory");
+  EXPECT_EQ(third, "");
+  EXPECT_EQ(capture->texts(), (std::vector<QString>{"Error: Range check error", "Error: Out of memory"}));
+}
+
+// A numeric routine that gives up says so through the platform layer's queue: the message is
+// recorded once, on the UI thread, never from the pool thread.
+TEST(pooltask, numericmessageshownfromtheuithread) {
+  scopedcapture capture;
+  taskwindow w;
+  double result = 0;
+  ASSERT_TRUE(w.start(
+      // The continued fraction needs far more than its 100 steps for parameters this large.
+      [&](Ttaskcontrol&) { result = incompletebeta(1e5, 1e5, 0.5); }, [](bool) {}));
+  ASSERT_TRUE(waitpooltasks(10000));
+  ASSERT_EQ(capture->texts(), std::vector<QString>{"Error: Error in betacf"});
+  EXPECT_EQ(capture->messages[0].thread, QCoreApplication::instance()->thread());
+  EXPECT_FALSE(w.processing);
+}
+
+// The window, or the main window that owns it, destroyed while the work runs: the work goes on with
+// its own state, the hand-over does nothing, and the count of busy windows is put back.
+TEST(pooltask, destroyedwindowsarenottouched) {
+  scopedcapture capture;
+  for (bool owned : {false, true}) {
+    auto owner = std::make_unique<QWidget>();
+    auto* w = new taskwindow(owned ? owner.get() : nullptr);
+    w->show();
+    gate g;
+    auto state = std::make_shared<std::vector<double>>(1000, 1.0);
+    std::atomic<double> sum{0};
+    int handovers = 0;
+    ASSERT_TRUE(w->start(
+        [state, &sum, wait = g.wait](Ttaskcontrol& control) {
+          wait.wait();
+          double s = 0;
+          for (double v : *state)
+            s += v;
+          sum = s;
+          control.progress(50);
+        },
+        [&](bool) { ++handovers; }));
+    EXPECT_TRUE(anywindowbusy());
+    if (owned)
+      owner.reset();
+    else
+      delete w;
+    EXPECT_FALSE(anywindowbusy());
+    g.open();
+    ASSERT_TRUE(waitpooltasks(10000));
+    EXPECT_EQ(sum, 1000.0);
+    EXPECT_EQ(handovers, 0);
+    EXPECT_EQ(pendingpooltasks(), 0);
+  }
+  EXPECT_TRUE(capture->messages.empty());
+}

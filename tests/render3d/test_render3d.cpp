@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include "analyses/plot/plot3dUnit.h"
+#include "analyses/plot/surfaceUnit.h"
+#include "graph/view3d.h"
+#include "support/commandbench.h"
+
+using namespace lumo;
+using namespace lumo::test;
+
+namespace {
+
+// More than one colour: a picture of the scene, not an empty viewport.
+bool severalcolours(const QImage& image) {
+  const QRgb first = image.pixel(0, 0);
+  for (int y = 0; y < image.height(); y += 2)
+    for (int x = 0; x < image.width(); x += 2)
+      if (image.pixel(x, y) != first) return true;
+  return false;
+}
+
+template <class Form>
+Form* shown(commandbench<Form>& bench, const QString& fixture) {
+  bench.sheet(fixture);
+  Form* w = bench.run();
+  EXPECT_TRUE(w && w->isVisible());
+  EXPECT_TRUE(bench.messages().messages.empty());
+  return w;
+}
+
+}  // namespace
+
+// "Save JPG image" writes what the viewport shows as a JPEG of its size; Copy puts the same picture
+// on the clipboard.
+TEST(render3d, savejpgandcopy) {
+  commandbench<Tplot3dForm> bench("Plot/3D plots/Scatter/bubble/line");
+  Tplot3dForm* w =
+      shown(bench, "\t-\t-\t-\nname\tx\ty\tz\nr1\t0\t0\t0\nr2\t1\t2\t3\nr3\t2\t1\t1\nr4\t3\t3\t0");
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(w->Viewport3D1->rendering())
+      << "no OpenGL on platform " << qPrintable(QGuiApplication::platformName());
+  bench.setoption("typeComboBox", "Bubbles+sticks");
+  QTemporaryDir dir;
+  const QString path = dir.filePath("view.jpg");
+  bench.messages().queue(savefile{path, "*.jpg"});
+  ASSERT_TRUE(bench.click("savejpgButton"));
+  EXPECT_TRUE(bench.messages().messages.empty());
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.read(3), QByteArray("\xFF\xD8\xFF", 3));
+  f.close();
+  const QImage saved(path);
+  EXPECT_EQ(saved.size(), w->Viewport3D1->size());
+  EXPECT_TRUE(severalcolours(saved));
+  EXPECT_EQ(bench.messages().filters, std::vector<QString>{"*.jpg"});
+
+  QGuiApplication::clipboard()->clear();
+  ASSERT_TRUE(bench.click("copyButton"));
+  const QImage copied = QGuiApplication::clipboard()->image();
+  EXPECT_EQ(copied.size(), w->Viewport3D1->size());
+  EXPECT_TRUE(severalcolours(copied));
+}
+
+// A name given without an extension gets ".jpg"; the surface's mesh renders.
+TEST(render3d, surfacesaveswithouttypedextension) {
+  commandbench<TsurfaceForm> bench("Plot/3D plots/Surface plot");
+  TsurfaceForm* w = shown(bench, "\t-\t-\t-\nname\ta\tb\tc\nr1\t1\t2\t3\nr2\t2\t4\t1\nr3\t0\t1\t5");
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(w->Viewport3D1->rendering());
+  QTemporaryDir dir;
+  bench.messages().queue(savefile{dir.filePath("surface"), "*.jpg"});
+  ASSERT_TRUE(bench.click("savejpgButton"));
+  const QImage saved(dir.filePath("surface.jpg"));
+  EXPECT_EQ(saved.size(), w->Viewport3D1->size());
+  EXPECT_TRUE(severalcolours(saved));
+}
