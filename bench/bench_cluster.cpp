@@ -67,8 +67,28 @@ void BM_ward2000x10(benchmark::State& state) {
   }
 }
 
+// The cophenetic correlation alone, on a tree 2000 deep.
+void BM_copheneticchain2000(benchmark::State& state) {
+  TarrayDD data(2001, 2);
+  for (int i = 1; i <= 2000; ++i)
+    data[i][1] = static_cast<double>(i) * i;
+  TarrayDD S;
+  std::int32_t err = 0;
+  euclideansim(data, S, 2000, 1, err);
+  auto list = leaves(2000);
+  nodetypeP root = nullptr;
+  linkcluster(S, list, linkrule::single, constraint::none, root, err);
+  for (auto _ : state) {
+    double r = 0;
+    benchmark::DoNotOptimize(cophenetic(S, root, 2000, r));
+    benchmark::DoNotOptimize(r);
+  }
+  freetree(root);
+}
+
 }  // namespace
 
 BENCHMARK(BM_upgma5000x20)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_singlechain2000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ward2000x10)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_copheneticchain2000)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -3,11 +3,15 @@
 #include <QStringList>
 
 #include "analyses/clustering/clusterUnit.h"
+#include "analyses/curvefit/nonlinearUnit.h"
 #include "analyses/ordination/pcaUnit.h"
 #include "analyses/plot/paramsurfaceUnit.h"
 #include "analyses/plot/plot3dUnit.h"
 #include "analyses/plot/surfaceUnit.h"
 #include "analyses/timeseries/stftUnit.h"
+#include "analyses/univariate/ancovaUnit.h"
+#include "analyses/univariate/combineErrorsUnit.h"
+#include "analyses/univariate/survivalUnit.h"
 #include "analyses/univariate/twosampleUnit.h"
 #include "analyses/univariate/unisummaryUnit.h"
 #include "app/aboutUnit.h"
@@ -120,7 +124,7 @@ const Tmenuitem items[] = {
     {"Univariate", "ANOVA etc. (several samples)", "", "Two-way ANOVA", "MenuItemTwoway", "", window("TtwowayANOVAForm")},
     {"Univariate", "ANOVA etc. (several samples)", "", "Two-way ANOVA without replication", "MenuItemTwowayNorep", "", window("TtwowaynorepForm")},
     {"Univariate", "ANOVA etc. (several samples)", "", "Two-way repeated measures ANOVA", "twowayrepmeasMenuItem", "", window("TtwowayrepmeasForm")},
-    {"Univariate", "ANOVA etc. (several samples)", "", "One-way ANCOVA", "MenuItemANCOVA", "", window("TancovaForm")},
+    {"Univariate", "ANOVA etc. (several samples)", "", "One-way ANCOVA", "MenuItemANCOVA", "", window<TancovaForm>("TancovaForm")},
     {"Univariate", "", "", "Correlation", "MenuItemCorr", "", window("TcorrelationForm")},
     {"Univariate", "", "", "Intraclass correlation", "MenuItemIntraclass", "", window("TintraclassForm")},
     {"Univariate", "", "", "Normality tests", "MenuItemNormality", "", window("TnormalityForm")},
@@ -131,8 +135,8 @@ const Tmenuitem items[] = {
     {"Univariate", "", "", "Single proportion test", "MenuItemProportion", "", window("TproportionForm")},
     {"Univariate", "", "", "Multiple proportion CIs", "MenuItemMultipleProps", "", window("TmultiplepropForm")},
     {"Univariate", "", "", "Ratios of counts CI", "MenuItemCountRatios", "", window("TcountratioForm")},
-    {"Univariate", "", "", "Survival analysis", "MenuItemSurvival", "", window("TsurvivalForm")},
-    {"Univariate", "", "", "Combine errors", "MenuItemErrors", "", window("TcombineErrorsForm")},
+    {"Univariate", "", "", "Survival analysis", "MenuItemSurvival", "", window<TsurvivalForm>("TsurvivalForm")},
+    {"Univariate", "", "", "Combine errors", "MenuItemErrors", "", window<TcombineErrorsForm>("TcombineErrorsForm")},
 
     // Multivariate
     {"Multivariate", "Ordination", "", "Principal components (PCA)", "MenuItemPCA", "", window<TpcaForm>("TpcaForm")},
@@ -186,7 +190,7 @@ const Tmenuitem items[] = {
     {"Model", "Linear", "", "Multivariate multiple (m indep., n dep.)", "MenuItemMultimulti", "", window("TlinmultimultiForm")},
     {"Model", "", "", "Generalized Linear Model", "MenuItemGLM", "", window("TglimForm")},
     {"Model", "", "", "Polynomial", "MenuItemPolynomial", "", window("TpolynomialForm")},
-    {"Model", "", "", "Nonlinear fit", "MenuItemNonlinear", "", window("TnonlinearForm")},
+    {"Model", "", "", "Nonlinear fit", "MenuItemNonlinear", "", window<TnonlinearForm>("TnonlinearForm")},
     {"Model", "", "", "Sum-of-sinusoids", "MenuItemSinusoidal", "", window("TsinusoidalForm")},
     {"Model", "", "", "Smoothing spline", "MenuItemdeBoor", "", window("TdeboorForm")},
     {"Model", "", "", "LOESS smoothing", "MenuItemLOESS", "", window("TloessForm")},

@@ -1,6 +1,10 @@
 #include "app/reporttext.h"
 
+#include "numlib/numtext.h"
+
 namespace lumo {
+
+QString formatnumber(double x, int precision) { return QString::fromStdString(formatg(x, precision)); }
 
 qsizetype tagend(const QString& text, qsizetype i) {
   return i + 1 < text.size() ? text.indexOf(u'>', i + 2) : -1;

@@ -15,4 +15,8 @@ QString richtexttoplain(const QString& text);
 // character right after the "<" belongs to the tag even when it is a ">".
 qsizetype tagend(const QString& text, qsizetype i);
 
+// A number of a report or result table in the general format with that many significant digits and
+// the program's decimal separator.
+QString formatnumber(double x, int precision);
+
 }  // namespace lumo

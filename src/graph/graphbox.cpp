@@ -1,5 +1,7 @@
 #include "graph/graphbox.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -29,10 +31,16 @@ Tgraphbox::Tgraphbox(QWidget* owner, QWidget* parent) : QWidget(parent), owner_(
 
 Tgraphbox::~Tgraphbox() { freegraph(grc_); }
 
-void Tgraphbox::renewgraph() {
-  const QSize size = grc_->bitmap.size();
+grcontextP Tgraphbox::renewgraph() {
+  const QSize size = grc_->bitmap.isNull() ? sizeHint() : grc_->bitmap.size();
   freegraph(grc_);
-  grc_ = newgraph(whitebitmap(size.isEmpty() ? sizeHint() : size), this, owner_);
+  grc_ = newgraph(whitebitmap(size), this, owner_);
+  update();
+  return grc_;
+}
+
+void Tgraphbox::copybitmap() const {
+  if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setImage(grc_->bitmap);
 }
 
 void Tgraphbox::replot() {

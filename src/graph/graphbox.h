@@ -19,15 +19,18 @@ public:
   ~Tgraphbox() override;
 
   grcontextP graph() const { return grc_; }
-  // Releases the graph, its preferences window with it, and starts a fresh one with newgraph's
-  // start values on a bitmap of the box's size.
-  void renewgraph();
+  // Throws the graph away, with its objects, settings and preferences window, and puts a new one
+  // from newgraph in its place, drawing at the box's size: for a window whose every run starts from
+  // the default settings. The old context pointer is dead afterwards; the new one is returned.
+  grcontextP renewgraph();
   // setscale, drawgraph and a repaint: what a window calls after building or changing its objects.
   void replot();
   // A "Graph settings" button for the window's bottom panel, bound to this graph.
   QPushButton* makesettingsbutton(QWidget* parent);
   // Fills the preferences window from the graph and shows it, not modal.
   void graphsettingsButtonClick();
+  // Puts the graph's bitmap on the clipboard as a picture.
+  void copybitmap() const;
 
   QSize sizeHint() const override { return {520, 440}; }
 

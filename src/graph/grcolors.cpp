@@ -102,11 +102,7 @@ Talphacolor opaque(double r, double g, double b) {
   return 0xFF000000u | channel(r) << 16 | channel(g) << 8 | channel(b);
 }
 
-// The colour at position e (0 to 1) along the context's gradient, before any inversion.
-Talphacolor gradientat(grcontextP grc, double e) {
-  if (grc->invertgradient) e = 1 - e;
-  return schemecolor(grc->colorscheme, e);
-}
+}  // namespace
 
 Talphacolor schemecolor(int scheme, double e) {
   switch (scheme) {
@@ -143,6 +139,14 @@ Talphacolor schemecolor(int scheme, double e) {
   default:
     return 0xFF000000;
   }
+}
+
+namespace {
+
+// The colour at position e (0 to 1) along the context's gradient, turned round when it is inverted.
+Talphacolor gradientat(grcontextP grc, double e) {
+  if (grc->invertgradient) e = 1 - e;
+  return schemecolor(grc->colorscheme, e);
 }
 
 }  // namespace

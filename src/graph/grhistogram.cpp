@@ -81,6 +81,20 @@ double kernelbandwidth(const TarrayD& values) {
   return 0.9 * s * std::pow(static_cast<double>(n), -0.2);
 }
 
+std::int32_t histogrambin(double v, std::int32_t bins, double start, double end) {
+  // Truncation toward zero puts a value less than one bin below start into the first bin.
+  double k = std::trunc(bins * (v - start) / (end - start));
+  if (k == bins) k = bins - 1;
+  return k >= 0 && k < bins ? static_cast<std::int32_t>(k) + 1 : 0;
+}
+
+std::int64_t histogramcount(const TarrayD& values, std::int32_t bins, double start, double end) {
+  std::int64_t n = 0;
+  for (std::ptrdiff_t i = 1; i < values.length(); ++i)
+    if (!ismissing(values[i]) && histogrambin(values[i], bins, start, end) != 0) ++n;
+  return n;
+}
+
 void addhistogram(grcontextP grc, const TarrayD& values, std::int32_t series, std::int32_t seriescount,
                   Talphacolor color, std::int32_t bins, double& start, double& end, bool normalcurve,
                   bool kernelcurve, bool flip, bool confidencebars, bool mirrored) {
@@ -110,15 +124,11 @@ void addhistogram(grcontextP grc, const TarrayD& values, std::int32_t series, st
 
   std::vector<std::int64_t> c(static_cast<std::size_t>(std::max(bins, 0)) + 1, 0);
   std::int64_t total = 0;
-  for (std::ptrdiff_t i = 1; i <= m; ++i) {
-    // Truncation toward zero puts a value less than one bin below start into the first bin.
-    double k = std::trunc(bins * (known[i] - start) / (end - start));
-    if (k == bins) k = bins - 1;
-    if (k >= 0 && k < bins) {
-      ++c[static_cast<std::size_t>(k) + 1];
+  for (std::ptrdiff_t i = 1; i <= m; ++i)
+    if (const std::int32_t k = histogrambin(known[i], bins, start, end)) {
+      ++c[static_cast<std::size_t>(k)];
       ++total;
     }
-  }
 
   for (std::int32_t i = 1; i <= bins; ++i) {
     if (c[i] == 0) continue;

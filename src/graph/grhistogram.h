@@ -17,6 +17,11 @@ void addhistogram(grcontextP grc, const TarrayD& values, std::int32_t series, st
                   Talphacolor color, std::int32_t bins, double& start, double& end, bool normalcurve,
                   bool kernelcurve, bool flip, bool confidencebars, bool mirrored);
 
+// The bin, 1 to bins, that addhistogram counts the value v in over start < end; 0 for none.
+std::int32_t histogrambin(double v, std::int32_t bins, double start, double end);
+// How many of the known values addhistogram counts in its bars over start < end.
+std::int64_t histogramcount(const TarrayD& values, std::int32_t bins, double start, double end);
+
 // The default number of bins for the known values: their range over the normal-reference bin
 // width, at least 2 and at most 1000000.
 std::int32_t histogrambins(const TarrayD& values);

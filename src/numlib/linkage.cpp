@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <unordered_map>
+#include <utility>
 
 namespace lumo::linkage {
 
@@ -557,6 +559,66 @@ void fixconstraintree(nodetypeP root) {
     n->level = std::min({n->level, n->left->level, n->right->level});
     if (n->left->ordpos > n->right->ordpos) std::swap(n->left, n->right);
   }
+}
+
+std::vector<nodetypeP> make_toplist(nodetypeP root) {
+  std::vector<nodetypeP> leaves;
+  for (nodetypeP node : postorder(root))
+    if (!node->left) leaves.push_back(node);
+  return leaves;
+}
+
+bool cophenetic(const TarrayDD& S, nodetypeP root, std::int32_t M, double& r) {
+  r = 0;
+  if (!root || M < 2) return false;
+  // Post-order visits the leaves left to right, so each subtree covers one run of the leaf list:
+  // an inner node's left leaves are [first, middle), its right leaves [middle, end).
+  const std::vector<nodetypeP> order = postorder(root);
+  std::unordered_map<const nodetype*, std::pair<std::int32_t, std::int32_t>> span;
+  std::vector<const nodetype*> leaves;
+  struct joint {
+    double level;
+    std::int32_t first, middle, end;
+  };
+  std::vector<joint> joints;
+  for (nodetypeP node : order) {
+    if (!node->left) {
+      const auto k = static_cast<std::int32_t>(leaves.size());
+      leaves.push_back(node);
+      span[node] = {k, k + 1};
+      continue;
+    }
+    const auto l = span.at(node->left), rt = span.at(node->right);
+    span[node] = {l.first, rt.second};
+    joints.push_back({node->level, l.first, rt.first, rt.second});
+  }
+  auto s = [&](std::int32_t x, std::int32_t y) {
+    const std::int32_t i = leaves[static_cast<std::size_t>(x)]->indx,
+                       j = leaves[static_cast<std::size_t>(y)]->indx;
+    return i > j ? S.at(i, j) : S.at(j, i);
+  };
+  const double pairs = 0.5 * M * (M - 1.0);
+  double sums = 0, sumc = 0;
+  for (std::int32_t i = 2; i <= M; ++i)
+    for (std::int32_t j = 1; j < i; ++j)
+      sums += S.at(i, j);
+  for (const joint& jt : joints)
+    sumc += jt.level * (static_cast<double>(jt.middle - jt.first) * (jt.end - jt.middle));
+  const double ms = sums / pairs, mc = sumc / pairs;
+  double A = 0, B = 0, P = 0;
+  for (const joint& jt : joints) {
+    const double dc = jt.level - mc;
+    for (std::int32_t x = jt.first; x < jt.middle; ++x)
+      for (std::int32_t y = jt.middle; y < jt.end; ++y) {
+        const double ds = s(x, y) - ms;
+        A += ds * ds;
+        B += dc * dc;
+        P += ds * dc;
+      }
+  }
+  if (A * B == 0) return false;
+  r = P / std::sqrt(A * B);
+  return true;
 }
 
 }  // namespace lumo::linkage

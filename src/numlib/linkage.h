@@ -84,4 +84,13 @@ void ward(const TarrayDD& data, std::int32_t N, std::vector<nodetypeP>& list, no
 void set_tree_ordpos(nodetypeP root);
 void fixconstraintree(nodetypeP root);
 
+// The leaves of a tree from left to right (no recursion).
+std::vector<nodetypeP> make_toplist(nodetypeP root);
+
+// The cophenetic correlation: the Pearson correlation, over the pairs of rows i > j, of S[i][j]
+// with the level of the lowest common ancestor of their leaves (leaf indx 1..M). False when either
+// side is constant (including a single pair). Each inner node hands its level to every pair of
+// (left leaf, right leaf) in one pass, so the cost is one visit per pair whatever the tree's depth.
+bool cophenetic(const TarrayDD& S, nodetypeP root, std::int32_t M, double& r);
+
 }  // namespace lumo::linkage

@@ -20,6 +20,7 @@
 #include "numlib/numlibmessage.h"
 #include "numlib/numtext.h"
 #include "numlib/outline.h"
+#include "numlib/permtests.h"
 #include "numlib/randomgenerators.h"
 #include "numlib/svd.h"
 #include "numlib/trees.h"

@@ -53,6 +53,12 @@ struct Tcolumn {
 };
 using TcolumnP = std::unique_ptr<Tcolumn>;
 
+// True when value k of a and value k of b stand on one spreadsheet row for every k: the same first
+// row and the same number of values. Commands that read a pair of columns as (x, y) rows need it.
+inline bool samerows(const Tcolumn& a, const Tcolumn& b) {
+  return a.firstrow == b.firstrow && a.nall == b.nall;
+}
+
 // The selection as columns. Row attributes and group numbers are indexed by block row; value k of a
 // column belongs to block row (its firstrow - the set's firstrow + k).
 struct Tcolumns {

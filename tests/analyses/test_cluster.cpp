@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 
@@ -453,4 +454,160 @@ TEST(cluster, wardmissingandoverflow) {
     bench.compute();
     expectlevels(w->root, fxblevels[3].levels);
   }
+}
+
+TEST(cluster, copheneticcorrelation) {
+  // R: cor(cophenetic(hclust(d, m)), d) with d the Euclidean distances of FX-A (0.86603) and FX-B
+  // (0.97361, 0.97341, 0.97352). Ward on FX-A by hand: S = (-1, -3, -2) against the levels
+  // (a, b, b) correlates as (1, 3, 2) with (0, 1, 1), 1 / sqrt(2 x 2/3) = 0.866.
+  const struct {
+    bool sixrows;
+    const char* algorithm;
+    const char* shown;
+  } cases[] = {
+      {false, "Paired group (UPGMA)", "0.866"}, {false, "Ward's method", "0.866"},
+      {true, "Paired group (UPGMA)", "0.9736"}, {true, "Single linkage", "0.9734"},
+      {true, "Complete linkage", "0.9735"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.algorithm);
+    clusterbench bench;
+    TclusterForm* w = bench.open(c.sixrows ? fxb() : fxa());
+    ASSERT_NE(w, nullptr);
+    bench.setoption("algoCombo", c.algorithm);
+    bench.compute();
+    EXPECT_EQ(w->cophLabel2->text(), QString(c.shown));
+  }
+  clusterbench two;
+  TclusterForm* w = two.open("\t-\n\tx\nA\t0\nB\t2");
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->cophLabel2->text(), QStringLiteral("Undef"));
+}
+
+namespace {
+
+std::vector<const grobject*> objects(TclusterForm* w, otype kind) {
+  std::vector<const grobject*> v;
+  for (const auto& o : w->grc->grobjects)
+    if (o->otyp == kind) v.push_back(o.get());
+  return v;
+}
+
+// Where the stems reach the leaf level: x upright, y turned.
+std::vector<double> leafends(TclusterForm* w, bool rotated) {
+  std::vector<double> v;
+  for (const grobject* o : objects(w, otype::Line)) {
+    if (rotated ? o->x2 == w->leaflevel && o->x1 != o->x2 : o->y2 == w->leaflevel && o->y1 != o->y2)
+      v.push_back(rotated ? o->y2 : o->x2);
+  }
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+}  // namespace
+
+TEST(cluster, dendrogram) {
+  clusterbench bench;
+  TclusterForm* w = bench.open(fxb());
+  ASSERT_NE(w, nullptr);
+  grcontext* g = w->grc;
+  const std::vector<double> positions{1, 2, 3, 4, 5, 6};
+  // Upright: 5 inner nodes of 3 lines each, the leaves along the top at 1..6.
+  EXPECT_EQ(objects(w, otype::Line).size(), 15u);
+  EXPECT_EQ(leafends(w, false), positions);
+  EXPECT_EQ(g->xscalestart, 0);
+  EXPECT_EQ(g->xscaleend, 7);
+  EXPECT_EQ(g->yscaleend, 0);
+  EXPECT_LT(g->yscalestart, w->root->level);
+  const auto labels = objects(w, otype::Toplabel);
+  ASSERT_EQ(labels.size(), 6u);
+  for (const grobject* o : labels)
+    EXPECT_EQ(o->tag, 10);
+  for (const grobject* o : objects(w, otype::Line)) {
+    EXPECT_EQ(o->Color, 0xFF0000FFu);
+    EXPECT_EQ(o->tag, 1);
+  }
+  // The distance's level axis prints positive numbers.
+  EXPECT_EQ(g->ylabeltext, QStringLiteral("Distance"));
+  EXPECT_TRUE(g->negativey);
+  EXPECT_TRUE(g->nohorizaxis);
+  // Drawing order follows the tree: the names read as the leaves stand.
+  for (int k = 1; k <= 6; ++k)
+    EXPECT_EQ(labels[k - 1]->text.toStdString(), "r" + std::to_string(w->qpermut[k]));
+
+  // Turned: the first leaf at y = 6, the levels across.
+  bench.setoption("flipCheck", "true");
+  EXPECT_EQ(g->vertfontrotation, 0);
+  EXPECT_EQ(leafends(w, true), positions);
+  EXPECT_EQ(objects(w, otype::Rightlabel).size(), 6u);
+  EXPECT_TRUE(objects(w, otype::Toplabel).empty());
+  EXPECT_EQ(g->yscalestart, 0);
+  EXPECT_EQ(g->yscaleend, 7);
+  EXPECT_EQ(g->xscaleend, 0);
+  EXPECT_EQ(g->xlabeltext, QStringLiteral("Distance"));
+  EXPECT_TRUE(g->negativex);
+  EXPECT_FALSE(g->negativey);
+  bench.setoption("flipCheck", "false");
+  EXPECT_EQ(g->vertfontrotation, 90);
+  EXPECT_EQ(objects(w, otype::Toplabel).size(), 6u);
+
+  {
+    // FX-A turned: C, the first leaf, hangs from the root (-2.5) at y = 3; B and A from -1 at 2 and 1.
+    clusterbench three;
+    TclusterForm* t = three.open(fxa());
+    ASSERT_NE(t, nullptr);
+    three.setoption("flipCheck", "true");
+    std::vector<std::array<double, 2>> stems;
+    for (const grobject* o : objects(t, otype::Line))
+      if (o->y1 == o->y2 && o->x2 == 0) stems.push_back({o->y1, o->x1});
+    std::sort(stems.begin(), stems.end());
+    EXPECT_EQ(stems, (std::vector<std::array<double, 2>>{{1, -1}, {2, -1}, {3, -2.5}}));
+    ASSERT_EQ(t->qpermut.size(), 4u);
+    EXPECT_EQ(t->qpermut[1], 3);
+  }
+
+  // A similarity index: no negation, titled as such.
+  clusterbench plusone;
+  TclusterForm* p =
+      plusone.open("\t-\t-\n\tx\ty\nr1\t1\t1\nr2\t2\t1\nr3\t1\t3\nr4\t6\t6\nr5\t7\t6\nr6\t6\t8");
+  ASSERT_NE(p, nullptr);
+  plusone.setoption("flipCheck", "false");
+  plusone.setoption("corrCombo", "Bray-Curtis");
+  plusone.compute();
+  EXPECT_EQ(p->grc->ylabeltext, QStringLiteral("Similarity"));
+  EXPECT_FALSE(p->grc->negativey);
+  EXPECT_EQ(p->grc->yscaleend, 1);
+}
+
+TEST(cluster, collapsedgroups) {
+  clusterbench bench;
+  TclusterForm* w = bench.open(
+      "\t-\t-\tGroup\n\tx\ty\tg\nr1\t0\t0\ta\nr2\t1\t0\ta\nr3\t0\t2\ta\n"
+      "r4\t5\t5\tb\nr5\t6\t5\tb\nr6\t5\t7\tb");
+  ASSERT_NE(w, nullptr);
+  bench.setoption("groupRadio", "true");
+  bench.setoption("collapseCheck", "true");
+  bench.compute();
+  ASSERT_NE(w->root, nullptr);
+  // Two triangles under the root's bar and stems, nothing drawn inside them.
+  const auto polys = objects(w, otype::Polygon);
+  ASSERT_EQ(polys.size(), 2u);
+  EXPECT_EQ(objects(w, otype::Line).size(), 3u);
+  for (const grobject* o : polys) {
+    ASSERT_EQ(o->pointlistx.size(), 3u);
+    EXPECT_EQ(o->pointlisty[1], w->leaflevel);
+    EXPECT_EQ(o->pointlisty[2], w->leaflevel);
+  }
+  // Each triangle spans its group's three leaves and takes the colour of its left-most one.
+  const struct { nodetypeP node; } sides[] = {{w->root->left}, {w->root->right}};
+  for (std::size_t k = 0; k < 2; ++k) {
+    nodetypeP n = sides[k].node;
+    nodetypeP leftmost = n;
+    while (leftmost->left)
+      leftmost = leftmost->left;
+    EXPECT_EQ(polys[k]->Color, leftmost->color);
+    EXPECT_EQ(polys[k]->pointlisty[0], n->level);
+    EXPECT_EQ(std::abs(polys[k]->pointlistx[2] - polys[k]->pointlistx[1]), 2.0);
+  }
+  EXPECT_TRUE(w->grc->filledpoly);
 }

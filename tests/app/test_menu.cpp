@@ -147,7 +147,8 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
                                     "TboxcoxForm",       "TcompositionalForm", "TremsizedistForm",
                                     "TreginterpolForm",  "TaboutForm"};
   const QSet<QString> built = {"TpcaForm", "TunisummaryForm", "TclusterForm", "Tplot3dForm",
-                               "TsurfaceForm", "TparamsurfaceForm", "TtwosampleForm", "TstftForm"};
+                               "TsurfaceForm", "TparamsurfaceForm", "TtwosampleForm",
+                               "TnonlinearForm", "TancovaForm", "TsurvivalForm", "TcombineErrorsForm", "TstftForm"};
   QSet<QString> used;
   for (const Tmenuitem& item : menutable()) {
     if (item.run.kind != Tmenuaction::window) continue;
@@ -162,7 +163,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   }
   for (const Tplaceholderrow& row : placeholdertable())
     EXPECT_TRUE(used.contains(row.classname)) << row.classname;
-  EXPECT_EQ(placeholdertable().size(), 164u);
+  EXPECT_EQ(placeholdertable().size(), 160u);
   EXPECT_EQ(QString(findplaceholder("TknnForm")->caption), "K-nearest neigbors classification");
 }
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -47,6 +48,39 @@ TEST(graphbox, followsitssizeandopensthesettings) {
   pref->closeButton->click();
   EXPECT_FALSE(pref->isVisible());
   EXPECT_FALSE(grc->prefForm.isNull());
+}
+
+// A renewed graph starts from newgraph's settings at the box's size; the old one and its preferences
+// window are gone, and the settings button opens the new graph's.
+TEST(graphbox, renewgraphstartsfromthedefaults) {
+  QWidget owner;
+  auto* layout = new QVBoxLayout(&owner);
+  auto* box = new Tgraphbox(&owner, &owner);
+  layout->addWidget(box);
+  QPushButton* settings = box->makesettingsbutton(&owner);
+  layout->addWidget(settings);
+  owner.resize(640, 500);
+  owner.show();
+  QApplication::processEvents();
+  grcontextP old = box->graph();
+  old->grid = true;
+  old->fontsize = 20;
+  old->title = "Old";
+  adddot(old, 1, 1, 1, 0xFF000000);
+  QPointer<QWidget> oldpref = old->prefForm;
+  grcontextP grc = box->renewgraph();
+  EXPECT_EQ(grc, box->graph());
+  EXPECT_TRUE(oldpref.isNull());
+  EXPECT_FALSE(grc->grid);
+  EXPECT_EQ(grc->fontsize, 11);
+  EXPECT_TRUE(grc->title.isEmpty());
+  EXPECT_TRUE(grc->grobjects.empty());
+  EXPECT_EQ(grc->bitmap.size(), box->size());
+  EXPECT_EQ(grc->paintbox, box);
+  settings->click();
+  auto* pref = qobject_cast<TgraphprefForm*>(grc->prefForm.data());
+  ASSERT_NE(pref, nullptr);
+  EXPECT_TRUE(pref->isVisible());
 }
 
 TEST(graphbox, thewindowsgraphsassvgfiles) {

@@ -391,3 +391,51 @@ TEST(linkage, deepchainwithoutrecursion) {
   set_tree_ordpos(t.root);
   fixconstraintree(t.root);
 }
+
+TEST(linkage, copheneticcorrelation) {
+  // R: X <- cbind(c(0,1,0,5,6,5), c(0,0,2,5,5,7)); d <- dist(X); cor(cophenetic(hclust(d, m)), d)
+  const TarrayDD S = euclideanS(fxb);
+  const struct {
+    linkrule rule;
+    double r;
+  } cases[] = {{linkrule::average, 0.9736110696},
+               {linkrule::single, 0.9734046902},
+               {linkrule::complete, 0.9735156776}};
+  for (const auto& c : cases) {
+    tree t;
+    linked(t, S, c.rule);
+    double r = 0;
+    ASSERT_TRUE(cophenetic(S, t.root, 6, r));
+    EXPECT_NEAR(r, c.r, 1e-9) << static_cast<int>(c.rule);
+  }
+  {
+    // R: d <- dist(c(0, 1, 3)); cor(cophenetic(hclust(d, "average")), d)
+    const TarrayDD S3 = euclideanS(fxa);
+    tree t;
+    linked(t, S3, linkrule::average);
+    double r = 0;
+    ASSERT_TRUE(cophenetic(S3, t.root, 3, r));
+    EXPECT_NEAR(r, 0.8660254038, 1e-9);
+  }
+  {
+    // A chain 300 deep. R: x <- (1:300)^2; d <- dist(x); cor(cophenetic(hclust(d, "single")), d)
+    const int n = 300;
+    TarrayDD data(n + 1, 2);
+    for (int i = 1; i <= n; ++i)
+      data[i][1] = static_cast<double>(i) * i;
+    const TarrayDD Sc = euclideanS(data);
+    tree t;
+    linked(t, Sc, linkrule::single);
+    double r = 0;
+    ASSERT_TRUE(cophenetic(Sc, t.root, n, r));
+    EXPECT_NEAR(r, 0.731207254, 1e-8);
+  }
+  {
+    // One pair: both sides constant.
+    const TarrayDD S2 = euclideanS(matrix({{0}, {2}}));
+    tree t;
+    linked(t, S2, linkrule::average);
+    double r = 1;
+    EXPECT_FALSE(cophenetic(S2, t.root, 2, r));
+  }
+}

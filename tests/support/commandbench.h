@@ -4,9 +4,32 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
+#include <utility>
+#include <vector>
+
 #include "support/workbench.h"
 
 namespace lumo::test {
+
+// A fixture for commandbench::sheet from named numeric columns, each a list of cell texts from the
+// first data row down ("" an empty cell); shorter columns end in empty cells.
+inline QString columnsheet(const std::vector<std::pair<QString, QStringList>>& columns) {
+  qsizetype rows = 0;
+  QString types, names;
+  for (const auto& [name, cells] : columns) {
+    rows = std::max(rows, cells.size());
+    types += QStringLiteral("\t-");
+    names += QStringLiteral("\t") + name;
+  }
+  QString s = types + QStringLiteral("\n") + names;
+  for (qsizetype r = 0; r < rows; ++r) {
+    s += QStringLiteral("\n");
+    for (const auto& column : columns)
+      s += QStringLiteral("\t") + column.second.value(r);
+  }
+  return s;
+}
 
 template <class Form>
 class commandbench : public workbench {

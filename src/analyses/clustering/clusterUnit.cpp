@@ -24,8 +24,11 @@
 #include "app/windoworder.h"
 #include "graph/graphbox.h"
 #include "graph/grcontext.h"
+#include "graph/grlines.h"
 #include "graph/grscale.h"
+#include "graph/grtext.h"
 #include "numlib/distances.h"
+#include "numlib/numtext.h"
 #include "numlib/randomgenerators.h"
 #include "platform/dialogs.h"
 
@@ -156,6 +159,7 @@ TclusterForm::TclusterForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   connect(algoCombo, &QComboBox::currentIndexChanged, this, &TclusterForm::algoComboChange);
   connect(groupRadio, &QRadioButton::toggled, this, &TclusterForm::groupRadioChange);
   connect(recomputeButton, &QPushButton::clicked, this, &TclusterForm::recomputeButtonClick);
+  connect(flipCheck, &QCheckBox::toggled, this, &TclusterForm::flipCheckChange);
   connect(plusButton, &QPushButton::clicked, this, &TclusterForm::plusButtonClick);
   connect(minusButton, &QPushButton::clicked, this, &TclusterForm::minusButtonClick);
 }
@@ -431,7 +435,12 @@ void TclusterForm::compute() {
     freetree(root);
     showerror(QStringLiteral("Ill conditioned data, cannot cluster"));
   } else if (!twoway) {
+    double r = 0;
+    cophLabel2->setText(cophenetic(S, root, M, r)
+                            ? QString::fromStdString(formatgeneral(r, 4, 2, decimalseparator()))
+                            : QStringLiteral("Undef"));
     S = TarrayDD();
+    plotpage();
     cophLabel1->setVisible(true);
     cophLabel2->setVisible(true);
     flipCheck->setEnabled(true);
@@ -480,6 +489,131 @@ void TclusterForm::compute() {
     }
   }
   PaintBox1->replot();
+}
+
+void TclusterForm::flipCheckChange() {
+  if (!root || twowayCheck->isChecked()) return;
+  grc->vertfontrotation = flipCheck->isChecked() ? 0 : 90;
+  plotpage();
+  PaintBox1->replot();
+}
+
+void TclusterForm::set_tree_xpos(nodetypeP node) {
+  // Post-order meets the leaves from left to right and every child before its parent.
+  double clevel = 1;
+  for (nodetypeP n : postorder(node)) {
+    if (!n->left) {
+      n->leftx = n->rightx = clevel;
+      clevel += 1;
+    } else {
+      n->leftx = (n->left->leftx + n->left->rightx) / 2;
+      n->rightx = (n->right->leftx + n->right->rightx) / 2;
+    }
+  }
+}
+
+double TclusterForm::find_leftmost(nodetypeP node) {
+  while (node->left)
+    node = node->left;
+  return node->leftx;
+}
+
+double TclusterForm::find_rightmost(nodetypeP node) {
+  while (node->right)
+    node = node->right;
+  return node->rightx;
+}
+
+void TclusterForm::plotpage() {
+  if (!root) return;
+  const bool rotated = flipCheck->isChecked();
+  grc->axes = true;
+  grc->colorscale = false;
+  const bool distance = distancetype(corrCombo->currentIndex());
+  const QString title = distance ? QStringLiteral("Distance") : QStringLiteral("Similarity");
+  grc->negativex = rotated && distance;
+  grc->negativey = !rotated && distance;
+  grc->xlabeltext = rotated ? title : QString();
+  grc->ylabeltext = rotated ? QString() : title;
+  grc->nohorizaxis = !rotated;
+  grc->novertaxis = rotated;
+  qpermut.assign(static_cast<std::size_t>(M) + 1, 0);
+  set_tree_xpos(root);
+  cleargraph(grc);
+  plotree(root);
+  autoscale(grc, true, true);
+  if (rotated) {
+    grc->yscalestart = 0;
+    grc->yscaleend = M + 1;
+    grc->xscaleend = leaflevel;
+  } else {
+    grc->xscalestart = 0;
+    grc->xscaleend = M + 1;
+    grc->yscaleend = leaflevel;
+  }
+  setscale(grc);
+  plotnames(root);
+}
+
+void TclusterForm::plotree(nodetypeP node) {
+  const bool rotated = flipCheck->isChecked();
+  const bool collapse = groupRadio->isChecked() && collapseCheck->isChecked();
+  const double width = bigdata ? (grc->penwidth == 2 ? 1.0 : 0.5) : -1.0;
+  const double top = M + 1;
+  // Upright (x, y) becomes (y, M + 1 - x) when turned.
+  auto line = [&](double x1, double y1, double x2, double y2) {
+    if (rotated)
+      addline(grc, y1, top - x1, y2, top - x2, 1, 0xFF0000FF, Tstrokedash::solid, width);
+    else
+      addline(grc, x1, y1, x2, y2, 1, 0xFF0000FF, Tstrokedash::solid, width);
+  };
+  // Pre-order without recursion: the right child waits below the left one.
+  std::vector<nodetypeP> stack{node};
+  while (!stack.empty()) {
+    nodetypeP n = stack.back();
+    stack.pop_back();
+    if (!n->left) continue;
+    const double mid = (n->leftx + n->rightx) / 2;
+    if (collapse && n->group == 0 && n->left->group != 0) {
+      // Where a group became complete, its subtree is drawn as one triangle.
+      const double a = find_leftmost(n->left), b = find_rightmost(n->right);
+      grobject* o = addobject(grc, otype::Polygon, 0, 0, 0, 0, 0, n->color);
+      o->fillColor = 0;
+      o->style = Tstrokedash::solid;
+      o->colormapped = false;
+      o->transparent = false;
+      o->nostroke = false;
+      o->force_nofill = false;
+      if (rotated) {
+        o->pointlistx = {n->level, leaflevel, leaflevel};
+        o->pointlisty = {top - mid, top - a, top - b};
+      } else {
+        o->pointlistx = {mid, a, b};
+        o->pointlisty = {n->level, leaflevel, leaflevel};
+      }
+      continue;
+    }
+    line(n->leftx, n->level, n->rightx, n->level);
+    line(n->leftx, n->level, n->leftx, n->left->level);
+    line(n->rightx, n->level, n->rightx, n->right->level);
+    stack.push_back(n->right);
+    stack.push_back(n->left);
+  }
+}
+
+void TclusterForm::plotnames(nodetypeP node) {
+  const bool rotated = flipCheck->isChecked();
+  int clevel = 1;
+  for (nodetypeP n : postorder(node)) {
+    if (n->left) continue;
+    const QString name = QString::fromStdString(n->name);
+    if (rotated)
+      addrightlabel(grc, clevel, M, 10, n->color, name);
+    else
+      addtoplabel(grc, clevel, M, 10, n->color, name);
+    qpermut[static_cast<std::size_t>(clevel)] = n->indx;
+    ++clevel;
+  }
 }
 
 }  // namespace lumo

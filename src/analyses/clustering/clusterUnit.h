@@ -49,6 +49,15 @@ public:
   void plusButtonClick();
   void minusButtonClick();
   void copyButtonClick();
+  // Redraws the one-way dendrogram turned or upright; nothing is recomputed.
+  void flipCheckChange();
+
+  // The one-way dendrogram of root, read from the options as they stand when it runs.
+  void plotpage();
+  // Leaves at 1..M from left to right; an inner node's leftx / rightx: its two stems.
+  static void set_tree_xpos(nodetypeP node);
+  static double find_leftmost(nodetypeP node);
+  static double find_rightmost(nodetypeP node);
 
   TmyarrayP data;
   int M = 0, N = 0;
@@ -59,6 +68,7 @@ public:
   int bootn = 0;
   double mincolscale = 0, maxcolscale = 0;
   double zoom = 1;
+  std::vector<std::int32_t> qpermut;  // row numbers in drawing order, element 0 unused
   bool bigdata = false;
   bool processing = false;
   grcontext* grc = nullptr;  // PaintBox1's graph
@@ -93,6 +103,8 @@ private:
   nodetypeP cluster(const TarrayDD& S, const TarrayDD& items, const std::vector<double>& means, int n, int m,
                     std::vector<nodetypeP>& leaves);
   void applyzoom();
+  void plotree(nodetypeP node);
+  void plotnames(nodetypeP node);
   bool graphmade_ = false;
 };
 

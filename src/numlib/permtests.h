@@ -1,0 +1,75 @@
+// Building blocks of the distance-based permutation tests (ANOSIM, PERMANOVA and the tests that
+// reuse them): the pair counts and statistic of the analysis of similarities over a matrix ranked
+// by rankdistances, and the two ways the group labels are permuted. Every random
+// draw comes from the shared generator so that results repeat for the same sequence of commands.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "numlib/arrays.h"
+#include "numlib/matrixhelpers.h"
+
+namespace lumo {
+
+// 1 + trunc(u x n): a position in 1..n drawn from a uniform deviate u in (0, 1).
+std::int32_t randomposition(double u, std::int32_t n);
+
+// Fisher-Yates shuffle of g[1..n]: for j = n down to 2, swap g[j] with g[1 + trunc(u j)].
+// The shuffle starts from whatever order g holds, so successive calls continue from the last one.
+void fisheryatesshuffle(TarrayI& g, std::int32_t n);
+// n transpositions of two independently drawn positions of h[1..n] (equal positions leave h as is).
+void randomtranspositions(TarrayI& h, std::int32_t n);
+
+// The permutation p value (c + 1)/(P + 1), where c counts the permuted statistics >= the observed.
+// A negative count of permutations counts as none.
+double permutationp(std::int64_t c, std::int64_t P);
+
+// Over the pairs of rows below the diagonal of c: nw pairs in the same group of g, nb pairs in
+// different groups, T the sum of all their values.
+void anosimcounts(const TarrayDD& c, const TarrayI& g, std::int32_t n, std::int32_t& nw, std::int32_t& nb,
+                  double& T);
+// R = (rb - rw)/(n(n - 1)/4).
+double anosimr(double rb, double rw, std::int32_t n);
+
+// How the labels are rearranged between permutations: the overall tests shuffle, the pairwise
+// tests make n transpositions.
+enum class permutationscheme { shuffle, transpositions };
+
+// The ANOSIM test on a ranked matrix c (rows 1..n, groups in g[1..n]): rb, rw and R of the
+// observed groups, and the number of P arrangements of g whose R is >= R. g is left in the last
+// arrangement. progress(k), when given, is called with k = 1..P before the k-th permutation
+// whenever k is a multiple of 1000.
+struct anosimresult {
+  double rb = 0, rw = 0, R = 0;
+  std::int64_t count = 0;
+  double p = 1;
+};
+anosimresult anosimtest(const TarrayDD& c, TarrayI& g, std::int32_t n, std::int64_t P,
+                        permutationscheme scheme, const std::function<void(std::int64_t)>& progress = {});
+
+// Sums of squares of one arrangement of group labels over squared distances D (rows 1..M, groups
+// 1.. with sizes groupn): SST = (sum of D over pairs)/M, SSW = sum over pairs within a group g of
+// D/n_g. With a > 0 rows are subjects by position, (r - 1) mod a, in a design of k groups, and
+// ssbsub = SST - (sum of D over pairs of the same subject)/k; with a = 0 ssbsub is 0.
+void dostat(const TarrayDD& D, const TarrayI& group, const TarrayI& groupn, std::int32_t M, std::int32_t a,
+            std::int32_t k, double& sst, double& ssw, double& ssbsub);
+
+// The overall PERMANOVA test on squared distances D with labels g[1..M] in pg groups of sizes
+// groupn. Without repeated measures F = ((SST - SSW)/(pg - 1))/(SSW/(M - pg)) and the labels are
+// shuffled over all rows; with them (a = groupn[1] rows per group, equal sizes, groups as blocks)
+// SSE = SSW - ssbsub replaces SSW over (a - 1)(pg - 1) degrees of freedom and the labels are
+// shuffled among the blocks within each subject. A permutation whose error term is 0 counts as
+// reaching F. When the observed error term is 0, zeroerror is set and nothing is permuted.
+// progress(k) as for anosimtest.
+struct permanovaresult {
+  double sst = 0, ssw = 0, sse = 0, F = 0;
+  bool zeroerror = false;
+  std::int64_t count = 0;
+  double p = 1;
+};
+permanovaresult permanovatest(const TarrayDD& D, TarrayI& g, const TarrayI& groupn, std::int32_t M,
+                              std::int32_t pg, bool repeated, std::int64_t P,
+                              const std::function<void(std::int64_t)>& progress = {});
+
+}  // namespace lumo
