@@ -1,9 +1,11 @@
 // The spectral routines as the short-time Fourier transform uses them: tapers once per window
-// length, then one adaptive spectrum per window; and the plain complex transform.
+// length, then one adaptive spectrum per window; the plain complex transform; and the multitaper
+// window's whole estimate.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 
+#include "analyses/timeseries/multitaper2Unit.h"
 #include "analyses/timeseries/stftUnit.h"
 #include "numlib/fft.h"
 #include "numlib/multitaper.h"
@@ -70,4 +72,21 @@ void BM_stfthanning(benchmark::State& state) {
 }
 BENCHMARK(BM_stfthanning)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-} // namespace
+// The multitaper window's estimate at its largest series for 3 tapers: 16,384 values, 8,192
+// frequencies, a running median over 1,639 of them at each, the AR(1) fit on 999 coefficients.
+void BM_multitaperspec(benchmark::State& state) {
+  const int n = 16384;
+  const TarrayD x = testseries(n + 1);
+  TarrayD a(50001);
+  for (int i = 1; i <= n; ++i)
+    a[i] = x[i];
+  Tmultitaperestimate estimate;
+  for (auto _ : state) {
+    estimate.sizearrays();
+    estimate.spec(a, 3, 2.0, 1.0, n, 0.0, 0.5, 0.1, 1, 3);
+    benchmark::DoNotOptimize(estimate.specback0[1]);
+  }
+}
+BENCHMARK(BM_multitaperspec)->Unit(benchmark::kMillisecond);
+
+}  // namespace

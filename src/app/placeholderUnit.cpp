@@ -111,7 +111,6 @@ const Tplaceholderrow rows[] = {
     {"TdivfamilyForm", "Diversity profiles", Tcopy::matrix, Tonfail::hides},
     {"TspectralForm", "Lomb periodogram", Tcopy::columns, Tonfail::hides},
     {"TredfitForm", "REDFIT spectral analysis", Tcopy::columns, Tonfail::hides},
-    {"Tmultitaper2Form", "Multitaper spectral analysis", Tcopy::columns, Tonfail::hides},
     {"TwalshForm", "Walsh-Hadamard transform", Tcopy::columns, Tonfail::hides},
     {"TwaveletForm", "Continuous wavelet transform", Tcopy::columns, Tonfail::hides},
     {"TwaveletUnequalForm", "Wavelets for unequally spaced data", Tcopy::columns, Tonfail::hides},
