@@ -226,15 +226,20 @@ void TstftForm::compute() {
   else
     winsize = requested;
   const int w = winsize, N = npoints;
-  nbins = 2 * w;
   const int item = winCombo->currentIndex();
-  runguarded(
+  // The powers of the last run stay in place, with the table made from them, until the new run is
+  // complete: the table may be redrawn while the run lets events through.
+  TarrayDD fresh;
+  const bool ok = runguarded(
       [&] {
         Tbusyguard busy(this, processing, {bottomPanel->closeButton, computeButton, winCombo, winsizeCombo},
                         TMSFMXProgressBar1);
-        spectrogram(vec, N, w, item, powmatrix, [&busy](int percent) { busy.progress(percent); });
+        spectrogram(vec, N, w, item, fresh, [&busy](int percent) { busy.progress(percent); });
       },
       {}, fpcheck::off);
+  if (!ok) return;
+  powmatrix = std::move(fresh);
+  nbins = 2 * w;
   columnsplot();
   fillgrid();
 }
@@ -274,17 +279,15 @@ void TstftForm::columnsplot() {
 }
 
 void TstftForm::fillgrid() {
-  const int N = npoints;
-  Tresultupdate update(*TMSFMXGrid1);
-  TMSFMXGrid1->setsize(nbins + 1, N + 1);
-  TMSFMXGrid1->Cells(0, 0) = QStringLiteral("Frequency");
-  for (int c = 1; c <= nbins; ++c)
-    TMSFMXGrid1->Cells(c, 0) = QString::number(c);
-  for (int r = 1; r <= N; ++r) {
-    TMSFMXGrid1->Cells(0, r) = QString::number(r);
-    for (int c = 1; c <= nbins; ++c)
-      TMSFMXGrid1->Cells(c, r) = QString::fromStdString(formatg(powmatrix[r][c - 1], 5));
-  }
+  // Positions x bins reach tens of millions of cells: each text is made only when it is read or
+  // comes into view.
+  const int N = static_cast<int>(powmatrix.length()) - 1;
+  if (N < 0) return;
+  TMSFMXGrid1->setcellsource(nbins + 1, N + 1, [this](int c, int r) {
+    if (r == 0) return c == 0 ? QStringLiteral("Frequency") : QString::number(c);
+    if (c == 0) return QString::number(r);
+    return QString::fromStdString(formatg(powmatrix[r][c - 1], 5));
+  });
 }
 
 void TstftForm::copyButtonClick() {
