@@ -15,6 +15,8 @@
 #include "analyses/plot/paramsurfaceUnit.h"
 #include "analyses/plot/plot3dUnit.h"
 #include "analyses/plot/surfaceUnit.h"
+#include "analyses/timeseries/multitaper2Unit.h"
+#include "analyses/timeseries/stftUnit.h"
 #include "analyses/univariate/ancovaUnit.h"
 #include "analyses/univariate/combineErrorsUnit.h"
 #include "analyses/univariate/survivalUnit.h"
@@ -222,9 +224,9 @@ const Tmenuitem items[] = {
     // Timeseries
     {"Timeseries", "Spectral analysis", "", "Simple periodogram", "MenuItemSimple", "", window("TspectralForm")},
     {"Timeseries", "Spectral analysis", "", "REDFIT", "MenuItemRedfit", "", window("TredfitForm")},
-    {"Timeseries", "Spectral analysis", "", "Multitaper", "MenuItemMultitaper", "", window("Tmultitaper2Form")},
+    {"Timeseries", "Spectral analysis", "", "Multitaper", "MenuItemMultitaper", "", window<Tmultitaper2Form>("Tmultitaper2Form")},
     {"Timeseries", "Spectral analysis", "", "Walsh transform", "MenuItemWalsh", "", window("TwalshForm")},
-    {"Timeseries", "Spectral analysis", "", "Evolutive Fourier", "MenuItemSTFT", "", window("TstftForm")},
+    {"Timeseries", "Spectral analysis", "", "Evolutive Fourier", "MenuItemSTFT", "", window<TstftForm>("TstftForm")},
     {"Timeseries", "Spectral analysis", "", "Wavelet transform", "MenuItemWavelets", "", window("TwaveletForm")},
     {"Timeseries", "Spectral analysis", "", "Wavelets for unequal spacing", "MenuItemWaveletUnequal", "", window("TwaveletUnequalForm")},
     {"Timeseries", "Spectral analysis", "", "Point events spectrum", "MenuItemPointSpectrum", "", window("TpointspectrumForm")},

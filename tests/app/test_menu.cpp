@@ -151,7 +151,8 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
                                "TnonlinearForm", "TancovaForm", "TsurvivalForm", "TcombineErrorsForm",
                                "TgraphForm", "TgraphxyForm", "TkmeansForm", "TkmedoidsForm",
                                "TdiversityForm", "TdivttestForm",
-                               "TlinmodForm"};
+                               "TlinmodForm",
+                               "TstftForm", "Tmultitaper2Form"};
   QSet<QString> used;
   for (const Tmenuitem& item : menutable()) {
     if (item.run.kind != Tmenuaction::window) continue;
@@ -166,7 +167,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   }
   for (const Tplaceholderrow& row : placeholdertable())
     EXPECT_TRUE(used.contains(row.classname)) << row.classname;
-  EXPECT_EQ(placeholdertable().size(), 154u);
+  EXPECT_EQ(placeholdertable().size(), 152u);
   EXPECT_EQ(QString(findplaceholder("TknnForm")->caption), "K-nearest neigbors classification");
 }
 
