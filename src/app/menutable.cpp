@@ -4,7 +4,9 @@
 
 #include "analyses/clustering/clusterUnit.h"
 #include "analyses/curvefit/nonlinearUnit.h"
+#include "analyses/ordination/nmdsUnit.h"
 #include "analyses/ordination/pcaUnit.h"
+#include "analyses/ordination/pcoUnit.h"
 #include "analyses/plot/paramsurfaceUnit.h"
 #include "analyses/plot/plot3dUnit.h"
 #include "analyses/plot/surfaceUnit.h"
@@ -139,8 +141,8 @@ const Tmenuitem items[] = {
 
     // Multivariate
     {"Multivariate", "Ordination", "", "Principal components (PCA)", "MenuItemPCA", "", window<TpcaForm>("TpcaForm")},
-    {"Multivariate", "Ordination", "", "Principal coordinates (PCoA)", "MenuItemPCoA", "", window("TpcoForm")},
-    {"Multivariate", "Ordination", "", "Non-metric MDS", "MenuItemNMDS", "", window("TnmdsForm")},
+    {"Multivariate", "Ordination", "", "Principal coordinates (PCoA)", "MenuItemPCoA", "", window<TpcoForm>("TpcoForm")},
+    {"Multivariate", "Ordination", "", "Non-metric MDS", "MenuItemNMDS", "", window<TnmdsForm>("TnmdsForm")},
     {"Multivariate", "Ordination", "", "Correspondence (CA)", "MenuItemCA", "", window("TcorrespondForm")},
     {"Multivariate", "Ordination", "", "Detrended correspondence (DCA)", "MenuItemDetrend", "", window("TdetrendForm")},
     {"Multivariate", "Ordination", "", "Canonical correspondence (CCA)", "MenuItemCCA", "", window("TccaForm")},
