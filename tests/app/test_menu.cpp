@@ -146,10 +146,10 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   const QSet<QString> ownwindows = {"TremovenodataForm", "TrowcolsymForm",     "TcounterForm",
                                     "TboxcoxForm",       "TcompositionalForm", "TremsizedistForm",
                                     "TreginterpolForm",  "TaboutForm"};
-  const QSet<QString> built = {"TpcaForm", "TunisummaryForm", "TclusterForm", "Tplot3dForm",
-                               "TsurfaceForm", "TparamsurfaceForm", "TtwosampleForm",
-                               "TnonlinearForm", "TancovaForm", "TsurvivalForm", "TcombineErrorsForm",
-                               "TpcoForm", "TnmdsForm"};
+  const QSet<QString> built = {"TpcaForm",     "TunisummaryForm",   "TclusterForm",       "Tplot3dForm",
+                               "TsurfaceForm", "TparamsurfaceForm", "TtwosampleForm",     "TnonlinearForm",
+                               "TancovaForm",  "TsurvivalForm",     "TcombineErrorsForm", "TpcoForm",
+                               "TnmdsForm"};
   QSet<QString> used;
   for (const Tmenuitem& item : menutable()) {
     if (item.run.kind != Tmenuaction::window) continue;
@@ -238,10 +238,9 @@ TEST(menubar, disableditemdoesnothing) {
 TEST(menubar, placeholdersoffdisablewhatisnotbuilt) {
   workbench bench;
   TmainForm& form = bench.mainform();
-  const char* pca = "Multivariate/Ordination/Principal coordinates (PCoA)";
-  for (const char* path :
-       {pca, "Stratigraphy/Stratigraphic chart", "Script/Open scripting",
-        "Transform/Evaluate expression", "Edit/Rearrange/Transpose"})
+  const char* pca = "Multivariate/Ordination/Correspondence (CA)";
+  for (const char* path : {pca, "Stratigraphy/Stratigraphic chart", "Script/Open scripting",
+                           "Transform/Evaluate expression", "Edit/Rearrange/Transpose"})
     EXPECT_FALSE(menuaction(form, *findmenuitem(path))->isEnabled()) << path;
   for (const char* path : {"File/New", "File/Open ...", "File/Save", "File/Save as ...", "File/Exit",
                            "Edit/Undo", "Help/Open Help", "Help/About Lumo", "Edit/Cut",
