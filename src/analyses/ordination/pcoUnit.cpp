@@ -160,13 +160,14 @@ void TpcoForm::recompute() {
   const int c = exponents[std::max(0, exponentCombo->currentIndex())];
   // The new results are built apart and take the place of the old ones only when complete, so that
   // a redraw while events run, or a run that ends early, shows the previous analysis.
-  TarrayDD newcarr(M + 1, M + 1), newv;
+  TarrayDD newcarr, newv;
   TarrayD newd;
   bool complete = false;
   runguarded(
       [&] {
         Tbusyguard busy(this, processing, {recomputeButton, bottomPanel->closeButton}, AniIndicator1);
         busy.progress(0);
+        newcarr.setlength(M + 1, M + 1);
         if (!distancebyindex(corrCombo->currentIndex(), arr->arr, M, N, arr->datatypes, this, newcarr))
           return;
         TarrayDD A = centreddistances(newcarr, M, c);
