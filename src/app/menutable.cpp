@@ -9,7 +9,9 @@
 #include "analyses/diversity/diversityUnit.h"
 #include "analyses/diversity/divttestUnit.h"
 #include "analyses/linear/linmodUnit.h"
+#include "analyses/ordination/nmdsUnit.h"
 #include "analyses/ordination/pcaUnit.h"
+#include "analyses/ordination/pcoUnit.h"
 #include "analyses/plot/graphformUnit.h"
 #include "analyses/plot/graphxyUnit.h"
 #include "analyses/plot/paramsurfaceUnit.h"
@@ -148,8 +150,8 @@ const Tmenuitem items[] = {
 
     // Multivariate
     {"Multivariate", "Ordination", "", "Principal components (PCA)", "MenuItemPCA", "", window<TpcaForm>("TpcaForm")},
-    {"Multivariate", "Ordination", "", "Principal coordinates (PCoA)", "MenuItemPCoA", "", window("TpcoForm")},
-    {"Multivariate", "Ordination", "", "Non-metric MDS", "MenuItemNMDS", "", window("TnmdsForm")},
+    {"Multivariate", "Ordination", "", "Principal coordinates (PCoA)", "MenuItemPCoA", "", window<TpcoForm>("TpcoForm")},
+    {"Multivariate", "Ordination", "", "Non-metric MDS", "MenuItemNMDS", "", window<TnmdsForm>("TnmdsForm")},
     {"Multivariate", "Ordination", "", "Correspondence (CA)", "MenuItemCA", "", window("TcorrespondForm")},
     {"Multivariate", "Ordination", "", "Detrended correspondence (DCA)", "MenuItemDetrend", "", window("TdetrendForm")},
     {"Multivariate", "Ordination", "", "Canonical correspondence (CCA)", "MenuItemCCA", "", window("TccaForm")},

@@ -46,8 +46,6 @@ const Tplaceholderrow rows[] = {
     {"TpolarplotForm", "Polar plot", Tcopy::columns, Tonfail::hides},
     {"TvectorForm", "Vector plot", Tcopy::matrix, Tonfail::hides},
     {"TnetworkForm", "Network plot", Tcopy::matrix, Tonfail::hides},
-    {"TpcoForm", "Principal coordinates analysis", Tcopy::matrix, Tonfail::hides},
-    {"TnmdsForm", "Non-metric Multidimensional Scaling", Tcopy::matrix, Tonfail::hides},
     {"TcorrespondForm", "Correspondence analysis", Tcopy::matrix, Tonfail::hides},
     {"TdetrendForm", "Detrended correspondence analysis", Tcopy::matrix, Tonfail::hides},
     {"TccaForm", "Canonical Correspondence", Tcopy::matrix, Tonfail::hides},

@@ -152,7 +152,8 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
                                "TgraphForm", "TgraphxyForm", "TkmeansForm", "TkmedoidsForm",
                                "TdiversityForm", "TdivttestForm",
                                "TlinmodForm",
-                               "TstftForm", "Tmultitaper2Form"};
+                               "TstftForm", "Tmultitaper2Form",
+                               "TpcoForm", "TnmdsForm"};
   QSet<QString> used;
   for (const Tmenuitem& item : menutable()) {
     if (item.run.kind != Tmenuaction::window) continue;
@@ -167,7 +168,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   }
   for (const Tplaceholderrow& row : placeholdertable())
     EXPECT_TRUE(used.contains(row.classname)) << row.classname;
-  EXPECT_EQ(placeholdertable().size(), 152u);
+  EXPECT_EQ(placeholdertable().size(), 150u);
   EXPECT_EQ(QString(findplaceholder("TknnForm")->caption), "K-nearest neigbors classification");
 }
 
@@ -241,7 +242,7 @@ TEST(menubar, disableditemdoesnothing) {
 TEST(menubar, placeholdersoffdisablewhatisnotbuilt) {
   workbench bench;
   TmainForm& form = bench.mainform();
-  const char* pca = "Multivariate/Ordination/Principal coordinates (PCoA)";
+  const char* pca = "Multivariate/Ordination/Correspondence (CA)";
   for (const char* path : {pca, "Stratigraphy/Stratigraphic chart", "Script/Open scripting",
                            "Transform/Evaluate expression", "Edit/Rearrange/Transpose"})
     EXPECT_FALSE(menuaction(form, *findmenuitem(path))->isEnabled()) << path;
