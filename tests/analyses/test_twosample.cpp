@@ -296,10 +296,13 @@ TEST(twosample, busywhilethetestsrun) {
   TtwosampleForm* w = bench.ran();
   ASSERT_TRUE(w);
   const QString first = w->t_HTMLText->text();
-  for (const char* box : {"ttest_permN_Number", "ttest_bootN_Number", "ftest_permN_Number",
-                          "mwtest_permN_Number", "kstest_permN_Number", "cv_bootN_Number"})
+  // The t test's counts keep the task long enough to watch; the other tabs' take their boxes too.
+  for (const char* box : {"ttest_permN_Number", "ttest_bootN_Number"})
     bench.setoption(box, "99999");
-  w->mood_HTMLText->settext("<b>earlier</b>");
+  for (const char* box :
+       {"ftest_permN_Number", "mwtest_permN_Number", "kstest_permN_Number", "cv_bootN_Number"})
+    bench.setoption(box, "999");
+  w->cvar_HTMLText->settext("<b>earlier</b>");
 
   ASSERT_TRUE(bench.select("all"));
   EXPECT_EQ(bench.command(twosample).status, workbench::outcome::ran);
@@ -319,7 +322,7 @@ TEST(twosample, busywhilethetestsrun) {
   EXPECT_FALSE(bench.mainform().close());
   bench.setoption("ttest_bootN_Number", "20");
   EXPECT_EQ(w->ttest_bootN_Number->value(), 20);
-  w->TabControl1->setCurrentIndex(3);
+  w->TabControl1->setCurrentIndex(7);
   EXPECT_TRUE(bench.click("copyButton"));
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "earlier");
 
@@ -330,15 +333,16 @@ TEST(twosample, busywhilethetestsrun) {
   EXPECT_FALSE(w->AniIndicator1->isVisible());
   EXPECT_TRUE(w->t_HTMLText->text().startsWith("<b>t tests for equal means</b>"));
   EXPECT_EQ(line(w->t_HTMLText, "N:"), "N:\t2000\tN:\t2000");
-  EXPECT_EQ(w->mood_HTMLText->text(), "<b>earlier</b>");
+  EXPECT_EQ(line(w->cvar_HTMLText, "N:"), "N:\t2000\tN:\t2000");
 
   // Recompute on the t tab refills that tab alone, with the count changed meanwhile.
+  w->cvar_HTMLText->settext("<b>earlier</b>");
   w->t_HTMLText->settext("stale");
   w->TabControl1->setCurrentIndex(0);
   bench.setoption("ttest_permN_Number", "99");
   bench.recompute();
   EXPECT_EQ(line(w->t_HTMLText, "N:"), "N:\t2000\tN:\t2000");
-  EXPECT_EQ(w->mood_HTMLText->text(), "<b>earlier</b>");
+  EXPECT_EQ(w->cvar_HTMLText->text(), "<b>earlier</b>");
   EXPECT_TRUE(bench.messages().messages.empty());
   QPointer<TtwosampleForm> alive(w);
   EXPECT_TRUE(w->close());
