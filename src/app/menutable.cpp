@@ -5,6 +5,8 @@
 #include "analyses/clustering/clusterUnit.h"
 #include "analyses/curvefit/nonlinearUnit.h"
 #include "analyses/ordination/pcaUnit.h"
+#include "analyses/plot/graphformUnit.h"
+#include "analyses/plot/graphxyUnit.h"
 #include "analyses/plot/paramsurfaceUnit.h"
 #include "analyses/plot/plot3dUnit.h"
 #include "analyses/plot/surfaceUnit.h"
@@ -89,8 +91,8 @@ const Tmenuitem items[] = {
     {"Transform", "", "", "Evaluate expression", "MenuItemExpr", "", startuphandler(&TmainForm::MenuItemExprClick)},
 
     // Plot
-    {"Plot", "", "", "Graph", "Graph", "", window("TgraphForm")},
-    {"Plot", "", "", "XY graph", "XYGraph", "", window("TgraphxyForm")},
+    {"Plot", "", "", "Graph", "Graph", "", window<TgraphForm>("TgraphForm")},
+    {"Plot", "", "", "XY graph", "XYGraph", "", window<TgraphxyForm>("TgraphxyForm")},
     {"Plot", "", "", "XY with error bars", "XYGraphError", "", window("TgraphXYerrorForm")},
     {"Plot", "", "", "Histogram", "Histogram", "", window("ThistogramForm")},
     {"Plot", "", "", "Barchart/Boxplot", "Boxplot", "", window("TboxplotForm")},

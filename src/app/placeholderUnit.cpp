@@ -30,8 +30,6 @@ const Tplaceholderrow rows[] = {
     {"TproportionForm", "Single proportion", Tcopy::none, Tonfail::hides},
     {"TmultiplepropForm", "Multiple proportion CIs", Tcopy::matrix, Tonfail::hides},
     {"TcountratioForm", "Confidence interval on count ratio", Tcopy::none, Tonfail::hides},
-    {"TgraphForm", "Graph", Tcopy::columnsandmatrix, Tonfail::hides},
-    {"TgraphxyForm", "XY graph", Tcopy::columns, Tonfail::hides},
     {"TgraphXYerrorForm", "XY graph with error bars", Tcopy::columns, Tonfail::closes},
     {"ThistogramForm", "Histogram", Tcopy::columns, Tonfail::hides},
     {"TboxplotForm", "Box plot", Tcopy::columns, Tonfail::hides},

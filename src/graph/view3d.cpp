@@ -16,6 +16,7 @@
 #include <Qt3DExtras/QConeMesh>
 #include <Qt3DExtras/QCuboidMesh>
 #include <Qt3DExtras/QCylinderMesh>
+#include <Qt3DExtras/QDiffuseMapMaterial>
 #include <Qt3DExtras/QDiffuseSpecularMaterial>
 #include <Qt3DExtras/QSphereMesh>
 #include <Qt3DExtras/QTextureMaterial>
@@ -302,9 +303,15 @@ Qt3DRender::QMaterial* Tview3d::Trenderer::newmaterial(const Tmaterial3d& m,
                                                        Qt3DRender::QAbstractTexture*& texture) {
   texture = nullptr;
   if (m.kind == Tmaterialkind::lit) {
-    auto* lit = new Qt3DExtras::QDiffuseSpecularMaterial(root);
-    if (!m.texture.isNull()) texture = newtexture(m.texture, lit);
-    return lit;
+    // A lit material whose diffuse colour is a picture takes the diffuse-map material: the general
+    // lit material given a texture for its diffuse colour renders black here.
+    if (!m.texture.isNull()) {
+      auto* mapped = new Qt3DExtras::QDiffuseMapMaterial(root);
+      texture = newtexture(m.texture, mapped);
+      mapped->setDiffuse(texture);
+      return mapped;
+    }
+    return new Qt3DExtras::QDiffuseSpecularMaterial(root);
   }
   auto* t = new Qt3DExtras::QTextureMaterial(root);
   QImage image = m.texture;
@@ -332,12 +339,12 @@ void Tview3d::Trenderer::updatematerial(Tmaterialcopy& copy, const Tmaterial3d& 
     lit->setAmbient(colour(m.ambient));
     lit->setSpecular(colour(m.specular));
     lit->setShininess(float(m.shininess));
-    if (copy.texture) {
-      if (sameshape) settextureimage(copy.texture, m.texture);
-      lit->setDiffuse(QVariant::fromValue(copy.texture));
-    } else {
-      lit->setDiffuse(colour(m.diffuse));
-    }
+    lit->setDiffuse(colour(m.diffuse));
+  } else if (auto* mapped = qobject_cast<Qt3DExtras::QDiffuseMapMaterial*>(copy.material)) {
+    mapped->setAmbient(colour(m.ambient));
+    mapped->setSpecular(colour(m.specular));
+    mapped->setShininess(float(m.shininess));
+    if (sameshape) settextureimage(copy.texture, m.texture);
   } else if (auto* t = qobject_cast<Qt3DExtras::QTextureMaterial*>(copy.material)) {
     QImage image = m.texture;
     if (m.kind == Tmaterialkind::colour || image.isNull()) {

@@ -208,7 +208,6 @@ TEST(dispatch, contractsofthecommandwindows) {
        "TfncmapsForm",
        {"Error: No data selected"},
        contractcase::shown},
-      {"graph takes both copies", groups, "A1:A3", "Plot/Graph", "TgraphForm", {}, contractcase::shown},
       {"two matrices",
        numbers,
        "A1:B3",
@@ -239,14 +238,12 @@ TEST(dispatch, copiesheldandtheirsizes) {
   dispatchbench bench;
   bench.fill("-\t-\tGroup\nA\tB\tG\n1\t2\ta\n3\t4\tb\n5\t6\ta\n7\t\tb", 4, 1);
   ASSERT_TRUE(bench.select("A1:C4"));
-  bench.run("Plot/Graph");
   bench.run("Geometry/Landmarks (3D)/Common Allometric Component");
   bench.run("Univariate/Normality tests");
   ASSERT_TRUE(bench.select("A1:B4"));  // the group column would be a third column
   bench.run("Timeseries/Date/time conversion");
   const std::tuple<const char*, int, int, int> expected[] = {
       // class, copies held, rows, columns
-      {"TgraphForm", 2, 4, 2},
       {"Tlandmark3dCACForm", 2, 4, 2},
       {"TnormalityForm", 1, 4, 2},
       {"TtimetransForm", 0, 4, 2},
@@ -359,10 +356,10 @@ TEST(dispatch, everyplaceholderopens) {
     EXPECT_TRUE(windows[0]->isVisible());
     EXPECT_EQ(windows[0]->windowTitle(), row->caption);
   }
-  EXPECT_EQ(runs, 162);  // the landmark link editor serves two items
+  EXPECT_EQ(runs, 160);  // the landmark link editor serves two items
   EXPECT_TRUE(bench.messages().messages.empty());
   int count = 0;
   for (QWidget* w : windowsinorder())
     if (qobject_cast<Tplaceholderform*>(w)) ++count;
-  EXPECT_EQ(count, 161);
+  EXPECT_EQ(count, 159);
 }

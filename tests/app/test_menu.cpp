@@ -148,7 +148,8 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
                                     "TreginterpolForm",  "TaboutForm"};
   const QSet<QString> built = {"TpcaForm", "TunisummaryForm", "TclusterForm", "Tplot3dForm",
                                "TsurfaceForm", "TparamsurfaceForm", "TtwosampleForm",
-                               "TnonlinearForm", "TancovaForm", "TsurvivalForm", "TcombineErrorsForm"};
+                               "TnonlinearForm", "TancovaForm", "TsurvivalForm", "TcombineErrorsForm",
+                               "TgraphForm", "TgraphxyForm"};
   QSet<QString> used;
   for (const Tmenuitem& item : menutable()) {
     if (item.run.kind != Tmenuaction::window) continue;
@@ -163,7 +164,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   }
   for (const Tplaceholderrow& row : placeholdertable())
     EXPECT_TRUE(used.contains(row.classname)) << row.classname;
-  EXPECT_EQ(placeholdertable().size(), 161u);
+  EXPECT_EQ(placeholdertable().size(), 159u);
   EXPECT_EQ(QString(findplaceholder("TknnForm")->caption), "K-nearest neigbors classification");
 }
 

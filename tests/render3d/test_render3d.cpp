@@ -34,6 +34,17 @@ Form* shown(commandbench<Form>& bench, const QString& fixture) {
   return w;
 }
 
+// The share of sampled pixels that are clearly coloured (not grey, white or black).
+double colouredshare(const QImage& image) {
+  int coloured = 0, all = 0;
+  for (int y = 0; y < image.height(); y += 2)
+    for (int x = 0; x < image.width(); x += 2, ++all) {
+      const QColor c = image.pixelColor(x, y);
+      if (c.hsvSaturation() > 100 && c.value() > 60) ++coloured;
+    }
+  return all ? double(coloured) / all : 0;
+}
+
 }  // namespace
 
 // "Save JPG image" writes what the viewport shows as a JPEG of its size; Copy puts the same picture
@@ -79,4 +90,29 @@ TEST(render3d, surfacesaveswithouttypedextension) {
   const QImage saved(dir.filePath("surface.jpg"));
   EXPECT_EQ(saved.size(), w->Viewport3D1->size());
   EXPECT_TRUE(severalcolours(saved));
+}
+
+// Every surface style shows the surface: "Colored" and "Colored+lighted" in the colour scale,
+// "Lighted" in grey. The lit style with the colour strip once rendered the whole mesh black.
+TEST(render3d, surfacestylesshowtheircolours) {
+  commandbench<TsurfaceForm> bench("Plot/3D plots/Surface plot");
+  TsurfaceForm* w = shown(bench, "\t-\t-\t-\nname\ta\tb\tc\nr1\t1\t2\t3\nr2\t2\t4\t1\nr3\t0\t1\t5");
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(w->Viewport3D1->rendering());
+  QTemporaryDir dir;
+  const double expectcoloured[] = {0.1, 0.0, 0.1};  // at least this share for the coloured styles
+  for (int style = 0; style < 3; ++style) {
+    SCOPED_TRACE(style);
+    w->ComboBox1->setCurrentIndex(style);
+    const QString path = dir.filePath(QStringLiteral("style%1.jpg").arg(style));
+    bench.messages().queue(savefile{path, "*.jpg"});
+    ASSERT_TRUE(bench.click("savejpgButton"));
+    const QImage saved(path);
+    ASSERT_FALSE(saved.isNull());
+    const double share = colouredshare(saved);
+    if (expectcoloured[style] > 0)
+      EXPECT_GT(share, expectcoloured[style]);
+    else
+      EXPECT_LT(share, 0.01);
+  }
 }

@@ -1,0 +1,168 @@
+#include "analyses/plot/plotframe.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "app/bottompanel.h"
+#include "app/commandguard.h"
+#include "app/windowparts.h"
+#include "graph/graphbox.h"
+#include "graph/symbolnames.h"
+
+namespace lumo {
+
+Tplotframe makeplotframe(QWidget* window, const QString& name, const QString& caption, int width,
+                         int height) {
+  setupcommandwindow(window, name, caption, width, height);
+  Tplotframe f;
+  auto* content = new QWidget(window);
+  content->setObjectName(QStringLiteral("Layout1"));
+  f.PaintBox1 = new Tgraphbox(window, content);
+  f.PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
+  f.optionPanel = new QWidget(content);
+  f.optionPanel->setObjectName(QStringLiteral("optionPanel"));
+  f.optionPanel->setFixedWidth(148);
+  f.options = new QVBoxLayout(f.optionPanel);
+  auto* row = new QHBoxLayout(content);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->addWidget(f.PaintBox1, 1);
+  row->addWidget(f.optionPanel);
+
+  // The plot windows have no page in the manual of their own: no Help button.
+  f.bottomPanel =
+      new Tbottompanel(window, content, QString(),
+                       Tbottompanel::closebutton | Tbottompanel::copybutton | Tbottompanel::printbutton);
+  f.bottomPanel->setFixedHeight(40);
+  Tgraphbox* box = f.PaintBox1;
+  f.bottomPanel->copyhandler = [box] { box->copybitmap(); };
+  f.graphsetButton = box->makesettingsbutton(f.bottomPanel);
+  f.bottomPanel->row()->addWidget(f.graphsetButton);
+  placecontent(window, content, f.bottomPanel);
+  return f;
+}
+
+QCheckBox* addoptioncheck(QWidget* parent, QVBoxLayout* layout, const char* name, const char* caption,
+                          bool on) {
+  auto* box = new QCheckBox(QLatin1String(caption), parent);
+  box->setObjectName(QLatin1String(name));
+  box->setChecked(on);
+  layout->addWidget(box);
+  return box;
+}
+
+void finishoptions(const Tplotframe& frame) { frame.options->addStretch(); }
+
+grcontextP freshplotgraph(Tgraphbox* box, std::function<void()> replot) {
+  grcontextP grc = box->renewgraph();
+  grc->plotcallback = std::move(replot);
+  return grc;
+}
+
+bool runplot(const std::function<void()>& plot) { return runguarded(plot, {}, fpcheck::on); }
+
+void setserieslegend(grcontextP grc, const QStringList& names, const TarrayCol& palette) {
+  if (!grc->legendstringlist) grc->legendstringlist = std::make_unique<QStringList>();
+  *grc->legendstringlist = names;
+  const auto n = names.size();
+  grc->legendcolors = TarrayCol(n + 1, 0);
+  for (qsizetype k = 1; k <= n; ++k)
+    grc->legendcolors[k] = palette.at(k - 1);
+}
+
+void setpositionlabels(grcontextP grc, bool on, const QStringList& labels) {
+  grc->xlabels = on;
+  if (!on) return;
+  grc->M = static_cast<std::int32_t>(labels.size());
+  if (!grc->xlabelstringlist) grc->xlabelstringlist = std::make_unique<QStringList>();
+  *grc->xlabelstringlist = labels;
+}
+
+void logvalues(TarrayD& values) {
+  for (std::ptrdiff_t i = 1; i < values.length(); ++i) {
+    double& v = values[i];
+    if (ismissing(v)) continue;
+    v = v <= 0 ? 0 : std::log10(v);
+  }
+}
+
+void averagevalues(TarrayD& values) {
+  const TarrayD a = values;
+  const std::ptrdiff_t n = a.length() - 1;
+  for (std::ptrdiff_t i = 1; i <= n; ++i) {
+    if (ismissing(a[i])) continue;
+    const double left = i > 1 && !ismissing(a[i - 1]) ? a[i - 1] : a[i];
+    const double right = i < n && !ismissing(a[i + 1]) ? a[i + 1] : a[i];
+    values[i] = (left + a[i] + right) / 3;
+  }
+}
+
+void transformvalues(TarrayD& values, bool log, bool average) {
+  if (log) logvalues(values);
+  if (average) averagevalues(values);
+}
+
+QString seriessymbol(int k) {
+  QString name;
+  symbolname(((k - 1) % symbolcodecount + symbolcodecount) % symbolcodecount, name);
+  return name;
+}
+
+TarrayD columnvalues(const Tcolumn& column) {
+  TarrayD v(column.nall + 1, 0.0);
+  for (int i = 1; i <= column.nall; ++i)
+    v[i] = column.vec.at(i);
+  return v;
+}
+
+TarrayI valuerows(const Tcolumns& set, const Tcolumn& column) {
+  TarrayI rows(column.nall + 1, 0);
+  const int offset = column.firstrow - set.firstrow;
+  for (int i = 1; i <= column.nall; ++i)
+    rows[i] = offset + i;
+  return rows;
+}
+
+TarrayI splitrows(const Tcolumns& source, const Tcolumn& split) {
+  TarrayI rows(split.nall + 1, 0);
+  if (source.columnlist.empty()) return rows;
+  const Tcolumn& data = *source.columnlist[0];
+  const int offset = data.firstrow - source.firstrow;
+  int k = 0;
+  for (int i = 1; i <= data.nall && k < split.nall; ++i) {
+    const int row = offset + i;
+    if (row >= source.group1nums.length() || row >= source.group2nums.length()) break;
+    if (source.group1nums[row] == split.groupnum1 && source.group2nums[row] == split.groupnum2)
+      rows[++k] = row;
+  }
+  return rows;
+}
+
+Tvaluerows rowattributes(const Tcolumns& set, const TarrayI& rows) {
+  Tvaluerows a;
+  const std::ptrdiff_t n = rows.length() - 1;
+  a.colors = TarrayCol(n + 1, opaqueblack);
+  a.groups = TarrayI(n + 1, missinggroup);
+  for (std::ptrdiff_t i = 1; i <= n; ++i) {
+    const int row = rows[i];
+    // A row beyond the block is a fault of the caller's: let the guard report it.
+    if (row < 1 || row > set.numrows) throw rangeerror();
+    a.symbols << set.rowsymbols.value(row - 1);
+    a.names << set.rownames.value(row - 1);
+    a.colors[i] = set.rowcolors.at(row);
+    if (row < set.group1nums.length()) a.groups[i] = set.group1nums[row];
+  }
+  return a;
+}
+
+bool runsonsamerows(const Tcolumns& set, int width) {
+  const int n = static_cast<int>(set.columnlist.size());
+  for (int first = 0; first + width <= n; first += width)
+    for (int j = first + 1; j < first + width; ++j)
+      if (!samerows(*set.columnlist[first], *set.columnlist[j])) return false;
+  return true;
+}
+
+}  // namespace lumo
