@@ -251,6 +251,8 @@ void TmainForm::FormCloseQuery(bool& CanClose) {
 }
 
 void TmainForm::closeEvent(QCloseEvent* event) {
+  // A running script ends first: it runs inside the event loop that closing ends.
+  if (auto* script = findChild<TscriptForm*>(QString(), Qt::FindDirectChildrenOnly)) script->stoprun();
   bool canclose = true;
   FormCloseQuery(canclose);
   if (canclose)

@@ -290,7 +290,7 @@ const Tmenuitem items[] = {
     {"Stratigraphy", "", "", "Radiocarbon calibration", "MenuItem1", "", window("TradiocarbonForm")},
 
     // Script
-    {"Script", "", "", "Open scripting", "MenuItemScript2", "", startuphandler(&TmainForm::MenuItemScript2Click)},
+    {"Script", "", "", "Open scripting", "MenuItemScript2", "", handler(&TmainForm::MenuItemScript2Click)},
 
     // Help
     {"Help", "", "", "Open Help", "MenuItemHelp2", "", handler(&TmainForm::MenuItemHelp2Click)},

@@ -1,12 +1,195 @@
 #include "scripting/scriptUnit.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "fileio/filetext.h"
+#include "platform/dialogs.h"
 #include "platform/residentwindow.h"
+#include "scripting/scriptclasses.h"
+#include "scripting/scripteditor.h"
+#include "scripting/scriptoutputUnit.h"
 
 namespace lumo {
 
+using script::resultkind;
+
+namespace {
+
+// The program's routines for scripts, in their order of registration. A row is registered once its
+// handler is set; until then a script naming it gets the compile error of an unknown routine.
+struct scriptprocrow {
+  const char* name;
+  int argcount;
+  resultkind kind;
+  void (TscriptForm::*handler)(script::machine&);
+};
+
+const scriptprocrow scriptprocs[] = {
+    {"textout", 1, resultkind::string, nullptr},
+    {"cleartext", 0, resultkind::none, nullptr},
+    {"sleep", 1, resultkind::none, nullptr},
+    {"cleargraphic", 0, resultkind::none, nullptr},
+    {"redraw", 0, resultkind::none, nullptr},
+    {"savegraphic", 1, resultkind::none, nullptr},
+    {"setaxes", 4, resultkind::none, nullptr},
+    {"drawline", 5, resultkind::none, nullptr},
+    {"drawpolyline", 3, resultkind::none, nullptr},
+    {"drawtext", 4, resultkind::none, nullptr},
+    {"drawpoints", 3, resultkind::none, nullptr},
+    {"drawconvexhull", 3, resultkind::none, nullptr},
+    {"drawsymbols", 4, resultkind::none, nullptr},
+    {"drawmatrix", 2, resultkind::none, nullptr},
+    {"drawhistogram", 4, resultkind::none, nullptr},
+    {"drawbars", 2, resultkind::none, nullptr},
+    {"drawboxplot", 3, resultkind::none, nullptr},
+    {"drawrose", 4, resultkind::none, nullptr},
+    {"drawellipse", 6, resultkind::none, nullptr},
+    {"drawrectangle", 5, resultkind::none, nullptr},
+    {"tablesize", 2, resultkind::none, nullptr},
+    {"tableout", 3, resultkind::none, nullptr},
+    {"vector", 1, resultkind::variant, nullptr},
+    {"array", 2, resultkind::variant, nullptr},
+    {"nrows", 1, resultkind::integer, nullptr},
+    {"ncols", 1, resultkind::integer, nullptr},
+    {"row", 2, resultkind::variant, nullptr},
+    {"column", 2, resultkind::variant, nullptr},
+    {"mean", 1, resultkind::real, nullptr},
+    {"skew", 1, resultkind::real, nullptr},
+    {"kurtosis", 1, resultkind::real, nullptr},
+    {"median", 1, resultkind::real, nullptr},
+    {"spreadsheet_array", 0, resultkind::variant, nullptr},
+    {"spreadsheet_groups", 1, resultkind::variant, nullptr},
+    {"spreadsheet_symbols", 0, resultkind::variant, nullptr},
+    {"spreadsheet_rowlabels", 0, resultkind::variant, nullptr},
+    {"spreadsheet_columnlabels", 0, resultkind::variant, nullptr},
+    {"spreadsheet_column", 1, resultkind::variant, nullptr},
+    {"spreadsheet_set", 3, resultkind::none, nullptr},
+    {"arrabs", 1, resultkind::variant, nullptr},
+    {"arrcos", 1, resultkind::variant, nullptr},
+    {"arrsin", 1, resultkind::variant, nullptr},
+    {"arrtan", 1, resultkind::variant, nullptr},
+    {"arrsqrt", 1, resultkind::variant, nullptr},
+    {"arrln", 1, resultkind::variant, nullptr},
+    {"arrexp", 1, resultkind::variant, nullptr},
+    {"inv", 1, resultkind::variant, nullptr},
+    {"arrmult", 2, resultkind::variant, nullptr},
+    {"svd", 1, resultkind::variant, nullptr},
+    {"eig", 1, resultkind::variant, nullptr},
+    {"cov", 1, resultkind::variant, nullptr},
+    {"tan", 1, resultkind::real, nullptr},
+    {"arctan2", 2, resultkind::real, nullptr},
+    {"fresnel", 1, resultkind::variant, nullptr},
+    {"normal", 2, resultkind::real, nullptr},
+    {"gamma", 1, resultkind::real, nullptr},
+    {"invnorm", 1, resultkind::real, nullptr},
+    {"cumulnorm", 2, resultkind::real, nullptr},
+    {"invchi2", 2, resultkind::real, nullptr},
+    {"linfit", 2, resultkind::variant, nullptr},
+    {"studentp", 2, resultkind::real, nullptr},
+    {"pearsonr", 2, resultkind::real, nullptr},
+    {"spearmanrs", 2, resultkind::real, nullptr},
+    {"clickmenu", 1, resultkind::string, nullptr},
+};
+static_assert(std::size(scriptprocs) == 64);
+
+QToolButton* speedbutton(const char* caption, const char* name, QWidget* parent) {
+  auto* b = new QToolButton(parent);
+  b->setText(QLatin1String(caption));
+  b->setObjectName(QLatin1String(name));
+  b->setAutoRaise(true);
+  b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+  b->setMinimumWidth(64);
+  return b;
+}
+
+QVBoxLayout* pair(QToolButton* a, QToolButton* b) {
+  auto* l = new QVBoxLayout;
+  l->setSpacing(2);
+  l->addWidget(a);
+  l->addWidget(b);
+  return l;
+}
+
+}  // namespace
+
 TscriptForm::TscriptForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   platform::makeresidentwindow(this, QStringLiteral("Scripting"), QStringLiteral("scriptForm"));
-  resize(400, 300);
+  TMSFMXMemo1 = new TscriptEditor(this);
+  TMSFMXMemo1->setObjectName(QStringLiteral("TMSFMXMemo1"));
+  Panel1 = new QWidget(this);
+  Panel1->setObjectName(QStringLiteral("Panel1"));
+  Panel1->setFixedHeight(72);
+  runSpeedButton = speedbutton("Run", "runSpeedButton", Panel1);
+  openSpeedButton = speedbutton("Open", "openSpeedButton", Panel1);
+  saveSpeedButton = speedbutton("Save", "saveSpeedButton", Panel1);
+  copySpeedButton = speedbutton("Copy", "copySpeedButton", Panel1);
+  pasteSpeedButton = speedbutton("Paste", "pasteSpeedButton", Panel1);
+  undoSpeedButton = speedbutton("Undo", "undoSpeedButton", Panel1);
+  redoSpeedButton = speedbutton("Redo", "redoSpeedButton", Panel1);
+  stopSpeedButton = speedbutton("Stop", "stopSpeedButton", Panel1);
+  closeSpeedButton = speedbutton("Close", "closeSpeedButton", Panel1);
+  stopSpeedButton->setEnabled(false);
+  auto* row = new QHBoxLayout(Panel1);
+  row->setContentsMargins(4, 4, 4, 4);
+  row->addWidget(runSpeedButton);
+  row->addLayout(pair(openSpeedButton, saveSpeedButton));
+  row->addLayout(pair(copySpeedButton, pasteSpeedButton));
+  row->addLayout(pair(undoSpeedButton, redoSpeedButton));
+  row->addWidget(stopSpeedButton);
+  row->addStretch();
+  row->addWidget(closeSpeedButton);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(TMSFMXMemo1, 1);
+  layout->addWidget(Panel1);
+  resize(586, 440);
+
+  connect(runSpeedButton, &QToolButton::clicked, this, &TscriptForm::runSpeedButtonClick);
+  connect(openSpeedButton, &QToolButton::clicked, this, &TscriptForm::openSpeedButtonClick);
+  connect(saveSpeedButton, &QToolButton::clicked, this, &TscriptForm::saveSpeedButtonClick);
+  connect(copySpeedButton, &QToolButton::clicked, this, &TscriptForm::copySpeedButtonClick);
+  connect(pasteSpeedButton, &QToolButton::clicked, this, &TscriptForm::pasteSpeedButtonClick);
+  connect(undoSpeedButton, &QToolButton::clicked, this, &TscriptForm::undoSpeedButtonClick);
+  connect(redoSpeedButton, &QToolButton::clicked, this, &TscriptForm::redoSpeedButtonClick);
+  connect(stopSpeedButton, &QToolButton::clicked, this, &TscriptForm::stopSpeedButtonClick);
+  connect(closeSpeedButton, &QToolButton::clicked, this, &TscriptForm::closeSpeedButtonClick);
+  FormCreate();
+}
+
+TscriptForm::~TscriptForm() = default;
+
+void TscriptForm::FormCreate() {
+  Scripter = std::make_unique<script::engine>();
+  addscriptclasses(*Scripter, this);
+  addscriptdialogs(*Scripter);
+  Scripter->addconstant("mrOk", script::value(1));
+  Scripter->addconstant("mrCancel", script::value(2));
+  Scripter->oncompileerror = [this](const script::scripterror& e) { compileError(e); };
+  Scripter->onruntimeerror = [this](const script::scripterror& e) { runtimeError(e); };
+  static const char* colours[] = {"black", "red", "blue", "green", "purple", "yellow", "gray", "brown"};
+  for (int k = 0; k < 8; ++k)
+    Scripter->addconstant(colours[k], script::value(k));
+  Scripter->addconstant("pi", script::value(3.141592653589793));
+  for (const auto& row : scriptprocs) {
+    if (!row.handler) continue;
+    auto h = row.handler;
+    Scripter->defineroutine(row.name, row.argcount, row.kind,
+                            [this, h](script::machine& m) { (this->*h)(m); });
+  }
+  // Stop and the window's own repaints are handled while a script runs.
+  Scripter->onidle = [] { QCoreApplication::processEvents(QEventLoop::AllEvents); };
+  lasterrorline = -1;
+}
+
+QRgb TscriptForm::inttocolor(int64_t col) {
+  static const QRgb colours[] = {0xFF000000, 0xFFFF0000, 0xFF0000FF, 0xFF008000,
+                                 0xFF800080, 0xFFFFFF00, 0xFF808080, 0xFFA52A2A};
+  return col >= 0 && col < 8 ? colours[col] : colours[0];
 }
 
 void TscriptForm::execute() {
@@ -14,5 +197,74 @@ void TscriptForm::execute() {
   raise();
   activateWindow();
 }
+
+void TscriptForm::showoutput() {
+  if (!parentWidget()) return;
+  if (auto* out = parentWidget()->findChild<TscriptoutputForm*>(QString(), Qt::FindDirectChildrenOnly)) {
+    out->show();
+    out->raise();
+  }
+}
+
+void TscriptForm::runSpeedButtonClick() {
+  if (Scripter->running()) return;
+  if (lasterrorline >= 0) TMSFMXMemo1->SetBreakPoint(lasterrorline, false);
+  Scripter->setsource(TMSFMXMemo1->toPlainText().toStdString());
+  showoutput();
+  selectedarr.reset();
+  runSpeedButton->setEnabled(false);
+  stopSpeedButton->setEnabled(true);
+  // Every way out of the run frees the selection copy and gives the buttons back.
+  struct afterrun {
+    TscriptForm* f;
+    ~afterrun() {
+      f->selectedarr.reset();
+      f->runSpeedButton->setEnabled(true);
+      f->stopSpeedButton->setEnabled(false);
+    }
+  } guard{this};
+  if (Scripter->execute() == script::engine::outcome::finished) emit runfinished();
+}
+
+void TscriptForm::stopSpeedButtonClick() { stoprun(); }
+
+void TscriptForm::stoprun() {
+  if (Scripter->running()) Scripter->requeststop();
+}
+
+void TscriptForm::compileError(const script::scripterror& e) { reporterror(e); }
+void TscriptForm::runtimeError(const script::scripterror& e) { reporterror(e); }
+
+void TscriptForm::reporterror(const script::scripterror& e) {
+  lasterrorline = e.line - 1;
+  TMSFMXMemo1->SetBreakPoint(lasterrorline, true);
+  platform::showerror(QString::fromStdString(e.message) + QStringLiteral("; Line ") +
+                      QString::number(e.line));
+}
+
+void TscriptForm::openSpeedButtonClick() {
+  const QString name = platform::getopenfilename(QStringLiteral("Open"), QString());
+  if (name.isEmpty()) return;
+  QFile f(name);
+  if (!f.open(QIODevice::ReadOnly)) {
+    platform::showerror(QStringLiteral("Cannot open file ") + name);
+    return;
+  }
+  QString text = decodetext(f.readAll());
+  text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  TMSFMXMemo1->setPlainText(text);
+}
+
+void TscriptForm::saveSpeedButtonClick() {
+  const QString name = platform::getsavefilename(QStringLiteral("Save"), QString());
+  if (name.isEmpty()) return;
+  savetextfile(name, TMSFMXMemo1->toPlainText().split(QLatin1Char('\n')).join(QLatin1String("\r\n")));
+}
+
+void TscriptForm::copySpeedButtonClick() { TMSFMXMemo1->copy(); }
+void TscriptForm::pasteSpeedButtonClick() { TMSFMXMemo1->paste(); }
+void TscriptForm::undoSpeedButtonClick() { TMSFMXMemo1->undo(); }
+void TscriptForm::redoSpeedButtonClick() { TMSFMXMemo1->redo(); }
+void TscriptForm::closeSpeedButtonClick() { close(); }
 
 }  // namespace lumo

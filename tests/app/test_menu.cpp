@@ -243,12 +243,12 @@ TEST(menubar, placeholdersoffdisablewhatisnotbuilt) {
   workbench bench;
   TmainForm& form = bench.mainform();
   const char* pca = "Multivariate/Ordination/Correspondence (CA)";
-  for (const char* path : {pca, "Stratigraphy/Stratigraphic chart", "Script/Open scripting",
-                           "Transform/Evaluate expression", "Edit/Rearrange/Transpose"})
+  for (const char* path :
+       {pca, "Stratigraphy/Stratigraphic chart", "Transform/Evaluate expression", "Edit/Rearrange/Transpose"})
     EXPECT_FALSE(menuaction(form, *findmenuitem(path))->isEnabled()) << path;
   for (const char* path : {"File/New", "File/Open ...", "File/Save", "File/Save as ...", "File/Exit",
                            "Edit/Undo", "Help/Open Help", "Help/About Lumo", "Edit/Cut",
-                           "Edit/Row colors/symbols ...", "Plot/Graphics basket"})
+                           "Edit/Row colors/symbols ...", "Plot/Graphics basket", "Script/Open scripting"})
     EXPECT_TRUE(menuaction(form, *findmenuitem(path))->isEnabled()) << path;
 
   form.grid().setcell(4, 3, "1.5");

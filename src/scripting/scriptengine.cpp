@@ -1,0 +1,635 @@
+#include "scripting/scriptengine.h"
+
+#include <cmath>
+
+#include "scripting/scriptnodes.h"
+
+namespace lumo::script {
+
+// Operators
+
+namespace {
+
+[[noreturn]] void invalidop() { throw scriptfault("Invalid variant operation"); }
+
+bool isintegral(const value& v) {
+  return v.kind() == vkind::integer || v.kind() == vkind::boolean || v.kind() == vkind::unassigned;
+}
+
+// The floating-point errors of the application: NaN, or an infinity from finite operands.
+double checked(double r, double a, double b, bool division) {
+  if (std::isnan(r)) {
+    if (!std::isnan(a) && !std::isnan(b)) throw scriptfault("Invalid floating point operation");
+  } else if (std::isinf(r) && std::isfinite(a) && std::isfinite(b)) {
+    throw scriptfault(division ? "Floating point division by zero" : "Floating point overflow");
+  }
+  return r;
+}
+
+int compare(const value& a, const value& b) {
+  if (a.isarray() || b.isarray() || a.isobject() || b.isobject()) {
+    if (a.isobject() && b.isobject()) return a.object() == b.object() ? 0 : 1;
+    if ((a.isobject() && b.isunassigned()) || (b.isobject() && a.isunassigned())) return 1;
+    invalidop();
+  }
+  if (a.isstring() && (b.isstring() || b.isunassigned())) {
+    const int c = a.str().compare(b.isstring() ? b.str() : std::string());
+    return c < 0 ? -1 : c > 0;
+  }
+  if (b.isstring() && a.isunassigned()) return b.str().empty() ? 0 : -1;
+  if (isintegral(a) && isintegral(b)) {
+    const int64_t x = tointeger(a), y = tointeger(b);
+    return x < y ? -1 : x > y;
+  }
+  const double x = tofloat(a), y = tofloat(b);
+  return x < y ? -1 : x > y ? 1 : 0;
+}
+
+int64_t wrap(uint64_t v) { return static_cast<int64_t>(v); }
+
+}  // namespace
+
+bool valuesequal(const value& a, const value& b) { return compare(a, b) == 0; }
+
+value binaryop(op o, const value& a, const value& b) {
+  switch (o) {
+  case op::add:
+    if (a.isstring() || b.isstring()) return value(textform(a) + textform(b));
+    [[fallthrough]];
+  case op::sub:
+  case op::mul: {
+    if (a.isarray() || b.isarray() || a.isobject() || b.isobject()) invalidop();
+    if (isintegral(a) && isintegral(b)) {
+      const uint64_t x = uint64_t(tointeger(a)), y = uint64_t(tointeger(b));
+      return value(wrap(o == op::add ? x + y : o == op::sub ? x - y : x * y));
+    }
+    const double x = tofloat(a), y = tofloat(b);
+    return value(checked(o == op::add ? x + y : o == op::sub ? x - y : x * y, x, y, false));
+  }
+  case op::fdiv: {
+    if (a.isarray() || b.isarray() || a.isobject() || b.isobject()) invalidop();
+    const double x = tofloat(a), y = tofloat(b);
+    return value(checked(x / y, x, y, true));
+  }
+  case op::idiv:
+  case op::mod: {
+    const int64_t x = tointeger(a), y = tointeger(b);
+    if (y == 0) throw scriptfault("Division by zero");
+    if (y == -1) return value(o == op::idiv ? wrap(0 - uint64_t(x)) : int64_t(0));
+    return value(o == op::idiv ? x / y : x % y);
+  }
+  case op::shl:
+    return value(wrap(uint64_t(tointeger(a)) << (tointeger(b) & 63)));
+  case op::shr:
+    return value(wrap(uint64_t(tointeger(a)) >> (tointeger(b) & 63)));
+  case op::bxor:
+    if (a.kind() == vkind::boolean && b.kind() == vkind::boolean) return value(a.boolean() != b.boolean());
+    return value(tointeger(a) ^ tointeger(b));
+  case op::eq:
+    return value(compare(a, b) == 0);
+  case op::ne:
+    return value(compare(a, b) != 0);
+  case op::lt:
+    return value(compare(a, b) < 0);
+  case op::gt:
+    return value(compare(a, b) > 0);
+  case op::le:
+    return value(compare(a, b) <= 0);
+  case op::ge:
+    return value(compare(a, b) >= 0);
+  default:
+    invalidop();
+  }
+}
+
+value unaryop(op o, const value& a) {
+  switch (o) {
+  case op::neg:
+    if (a.kind() == vkind::real) return value(-a.real());
+    if (isintegral(a)) return value(wrap(0 - uint64_t(tointeger(a))));
+    if (a.isstring()) return value(-tofloat(a));
+    invalidop();
+  case op::pos:
+    if (a.isarray() || a.isobject()) invalidop();
+    return a.isstring() ? value(tofloat(a)) : a;
+  case op::lnot:
+    if (a.kind() == vkind::boolean || a.isunassigned()) return value(!toboolean(a));
+    if (a.isstring()) return value(!toboolean(a));
+    return value(~tointeger(a));
+  default:
+    invalidop();
+  }
+}
+
+// Running
+
+void runstate::idlecheck() {
+  if (!onidle || !*onidle) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastidle >= std::chrono::milliseconds(idleintervalms)) {
+    (*onidle)();
+    lastidle = std::chrono::steady_clock::now();
+  }
+}
+
+namespace {
+
+[[noreturn]] void faultat(const node& n, const std::string& msg) { throw runfault{msg, n.line, n.col}; }
+
+template <class F>
+auto positioned(const node& n, F&& f) -> decltype(f()) {
+  try {
+    return f();
+  } catch (const scriptfault& e) {
+    faultat(n, e.what());
+  } catch (const std::bad_alloc&) {
+    faultat(n, "Out of memory");
+  } catch (const std::exception& e) {
+    faultat(n, e.what());
+  }
+}
+
+flow runone(const stmt& s, runstate& rs) {
+  rs.tick();
+  return positioned(s, [&] { return s.exec(rs); });
+}
+
+value converted(const registeredroutine& r, value v) {
+  if (v.isunassigned()) return v;
+  switch (r.kind) {
+  case resultkind::integer:
+    return value(tointeger(v));
+  case resultkind::real:
+    return value(tofloat(v));
+  case resultkind::string:
+    return value(textform(v));
+  default:
+    return v;
+  }
+}
+
+value callregistered(const node& at, const registeredroutine& r, const std::vector<exprp>* argnodes,
+                     runstate& rs) {
+  std::vector<value> args;
+  if (argnodes) {
+    args.reserve(argnodes->size());
+    for (auto& a : *argnodes)
+      args.push_back(a->eval(rs));
+  }
+  return positioned(at, [&] {
+    machine m(args);
+    r.fn(m);
+    if (r.fpchecked && m.result().kind() == vkind::real) {
+      bool finite = true;
+      for (auto& a : args)
+        if (a.kind() == vkind::real && !std::isfinite(a.real())) finite = false;
+      const double x = m.result().real();
+      if (std::isnan(x) && finite) throw scriptfault("Invalid floating point operation");
+      if (std::isinf(x) && finite) throw scriptfault("Floating point overflow");
+    }
+    return converted(r, std::move(m.result()));
+  });
+}
+
+constexpr int maxdepth = 1000;
+
+value callscript(const node& at, const scriptroutine& r, const std::vector<exprp>* argnodes, runstate& rs) {
+  if (rs.depth >= maxdepth) faultat(at, "Stack overflow");
+  frame f;
+  f.vals.resize(size_t(r.nlocals));
+  f.refs.resize(r.params.size(), nullptr);
+  for (size_t k = 0; k < r.params.size(); ++k) {
+    const expr& a = *(*argnodes)[k];
+    if (r.params[k].byref) {
+      f.refs[k] = positioned(a, [&] { return a.ref(rs); });
+      if (!f.refs[k]) faultat(a, "Variable required");
+    } else {
+      f.vals[k] = a.eval(rs);
+    }
+  }
+  frame* caller = rs.fr;
+  rs.fr = &f;
+  ++rs.depth;
+  struct restore {
+    runstate& rs;
+    frame* caller;
+    ~restore() {
+      rs.fr = caller;
+      --rs.depth;
+    }
+  } guard{rs, caller};
+  runlist(r.body, rs);
+  return r.resultslot >= 0 ? std::move(f.vals[size_t(r.resultslot)]) : value();
+}
+
+[[noreturn]] void classnotvalue(const node& n) { faultat(n, "A class is not a value"); }
+
+}  // namespace
+
+flow runlist(const std::vector<stmtp>& list, runstate& rs) {
+  for (auto& s : list) {
+    const flow f = runone(*s, rs);
+    if (f != flow::normal) return f;
+  }
+  return flow::normal;
+}
+
+value namenode::eval(runstate& rs) const {
+  switch (kind) {
+  case namekind::global:
+    return rs.globals[size_t(slot)];
+  case namekind::local:
+    return rs.fr->vals[size_t(slot)];
+  case namekind::localref:
+    return *rs.fr->refs[size_t(slot)];
+  case namekind::constant:
+    return constant;
+  case namekind::routine:
+    return callregistered(*this, *routine, nullptr, rs);
+  case namekind::scriptcall:
+    return callscript(*this, *script, nullptr, rs);
+  default:
+    classnotvalue(*this);
+  }
+}
+
+value* namenode::ref(runstate& rs) const {
+  switch (kind) {
+  case namekind::global:
+    return &rs.globals[size_t(slot)];
+  case namekind::local:
+    return &rs.fr->vals[size_t(slot)];
+  case namekind::localref:
+    return rs.fr->refs[size_t(slot)];
+  default:
+    return nullptr;
+  }
+}
+
+const value* namenode::peek(runstate& rs, value& tmp) const {
+  if (value* v = ref(rs)) return v;
+  tmp = eval(rs);
+  return &tmp;
+}
+
+value callnode::eval(runstate& rs) const {
+  if (script) return callscript(*this, *script, &args, rs);
+  return callregistered(*this, *routine, &args, rs);
+}
+
+value setnode::eval(runstate& rs) const {
+  auto a = std::make_shared<scriptarray>(0, int64_t(items.size()) - 1);
+  for (size_t k = 0; k < items.size(); ++k)
+    a->items()[k] = items[k]->eval(rs);
+  return value(std::move(a));
+}
+
+value unarynode::eval(runstate& rs) const {
+  value v = a->eval(rs);
+  return positioned(*this, [&] { return unaryop(o, v); });
+}
+
+value binarynode::eval(runstate& rs) const {
+  value tx, ty;
+  const value* x = a->peek(rs, tx);
+  const value* y = b->peek(rs, ty);
+  // The common case of numbers is kept free of the general dispatch.
+  if (x->kind() == vkind::integer && y->kind() == vkind::integer) {
+    const int64_t i = x->integer(), j = y->integer();
+    switch (o) {
+    case op::add:
+      return value(wrap(uint64_t(i) + uint64_t(j)));
+    case op::sub:
+      return value(wrap(uint64_t(i) - uint64_t(j)));
+    case op::mul:
+      return value(wrap(uint64_t(i) * uint64_t(j)));
+    case op::idiv:
+    case op::mod:
+      if (j > 0) return value(o == op::idiv ? i / j : i % j);
+      break;
+    case op::lt:
+      return value(i < j);
+    case op::gt:
+      return value(i > j);
+    case op::eq:
+      return value(i == j);
+    default:
+      break;
+    }
+  }
+  return positioned(*this, [&] { return binaryop(o, *x, *y); });
+}
+
+value andornode::eval(runstate& rs) const {
+  value x = a->eval(rs);
+  if (x.kind() == vkind::boolean) {
+    if (isand ? !x.boolean() : x.boolean()) return x;
+    value y = b->eval(rs);
+    return positioned(*this, [&] { return value(toboolean(y)); });
+  }
+  value y = b->eval(rs);
+  return positioned(*this, [&] {
+    const int64_t i = tointeger(x), j = tointeger(y);
+    return value(isand ? (i & j) : (i | j));
+  });
+}
+
+namespace {
+
+// Index values of a[i] or a[i, j], converted to integers.
+int readindex(const indexnode& n, runstate& rs, int64_t* out) {
+  if (n.index.size() > 2) faultat(n, "Wrong number of array indices");
+  int k = 0;
+  for (auto& e : n.index) {
+    value t;
+    const value* v = e->peek(rs, t);
+    out[k++] = v->kind() == vkind::integer ? v->integer() : positioned(*e, [&] { return tointeger(*v); });
+  }
+  return k;
+}
+
+}  // namespace
+
+const value* indexnode::peek(runstate& rs, value& tmp) const {
+  value t;
+  const value* b = base->peek(rs, t);
+  int64_t ix[2];
+  const int k = readindex(*this, rs, ix);
+  if (!b->isarray()) faultat(*this, "Variable is not an array");
+  const value& v = positioned(*this, [&]() -> value& { return b->array()->at(ix, k); });
+  if (b == &t) {
+    tmp = v;
+    return &tmp;
+  }
+  return &v;
+}
+
+value indexnode::eval(runstate& rs) const {
+  value tmp;
+  const value* v = peek(rs, tmp);
+  return v == &tmp ? std::move(tmp) : *v;
+}
+
+value* indexnode::ref(runstate& rs) const {
+  int64_t ix[2];
+  const int k = readindex(*this, rs, ix);
+  value* b = base->ref(rs);
+  if (!b) return nullptr;
+  if (!b->isarray()) faultat(*this, "Variable is not an array");
+  return positioned(*this, [&] { return &b->mutablearray().at(ix, k); });
+}
+
+namespace {
+
+scriptobject& liveobject(const node& n, const value& v) {
+  if (!v.isobject()) faultat(n, v.isunassigned() ? "Object reference is nil" : "Value is not an object");
+  scriptobject& o = *v.object();
+  if (!o.alive()) faultat(n, "Object has been freed");
+  return o;
+}
+
+}  // namespace
+
+value membernode::eval(runstate& rs) const {
+  if (auto* n = dynamic_cast<const namenode*>(base.get()); n && n->kind == namekind::classref) {
+    if (member != "create") faultat(*this, "Unknown member '" + spelling + "' of " + n->cls->name);
+    if (int(args.size()) != n->cls->createargs) faultat(*this, "Wrong number of arguments for 'Create'");
+    std::vector<value> argv;
+    for (auto& a : args)
+      argv.push_back(a->eval(rs));
+    return positioned(*this, [&] {
+      machine m(argv);
+      return value(n->cls->create(m));
+    });
+  }
+  value obj = base->eval(rs);
+  scriptobject& o = liveobject(*this, obj);
+  std::vector<value> argv;
+  for (auto& a : args)
+    argv.push_back(a->eval(rs));
+  return positioned(*this, [&] {
+    if (member == "free") {
+      o.release();
+      o.freed = true;
+      return value();
+    }
+    return o.invoke(member, argv);
+  });
+}
+
+void membernode::assign(runstate& rs, const value& v) const {
+  value obj = base->eval(rs);
+  scriptobject& o = liveobject(*this, obj);
+  positioned(*this, [&] { o.assign(member, v); });
+}
+
+flow assignstmt::exec(runstate& rs) const {
+  value v = source->eval(rs);
+  if (auto* m = dynamic_cast<const membernode*>(target.get())) {
+    m->assign(rs, v);
+    return flow::normal;
+  }
+  value* t = target->ref(rs);
+  if (!t) faultat(*this, "Left side cannot be assigned to");
+  *t = std::move(v);
+  return flow::normal;
+}
+
+flow ifstmt::exec(runstate& rs) const {
+  value c = cond->eval(rs);
+  if (toboolean(c)) return runone(*then, rs);
+  if (otherwise) return runone(*otherwise, rs);
+  return flow::normal;
+}
+
+flow casestmt::exec(runstate& rs) const {
+  value s = selector->eval(rs);
+  for (auto& b : branches)
+    for (auto& l : b.labels) {
+      value lo = l.lo->eval(rs);
+      bool match;
+      if (l.hi) {
+        value hi = l.hi->eval(rs);
+        match = !toboolean(binaryop(op::lt, s, lo)) && !toboolean(binaryop(op::gt, s, hi));
+      } else {
+        match = valuesequal(s, lo);
+      }
+      if (match) return runone(*b.body, rs);
+    }
+  if (hasotherwise) return runlist(otherwise, rs);
+  return flow::normal;
+}
+
+flow forstmt::exec(runstate& rs) const {
+  const int64_t a = tointeger(from->eval(rs));
+  const int64_t b = tointeger(to->eval(rs));
+  value* v = var->ref(rs);
+  if (!v) faultat(*var, "Variable required");
+  if (down ? a < b : a > b) return flow::normal;
+  for (int64_t i = a;; down ? --i : ++i) {
+    *v = value(i);
+    rs.tick();
+    const flow f = runone(*body, rs);
+    if (f == flow::brk) break;
+    if (f == flow::exit) return f;
+    if (i == b) break;
+  }
+  return flow::normal;
+}
+
+flow whilestmt::exec(runstate& rs) const {
+  for (;;) {
+    rs.tick();
+    if (!toboolean(cond->eval(rs))) return flow::normal;
+    const flow f = runone(*body, rs);
+    if (f == flow::brk) return flow::normal;
+    if (f == flow::exit) return f;
+  }
+}
+
+flow repeatstmt::exec(runstate& rs) const {
+  for (;;) {
+    rs.tick();
+    const flow f = runlist(body, rs);
+    if (f == flow::brk) return flow::normal;
+    if (f == flow::exit) return f;
+    if (toboolean(cond->eval(rs))) return flow::normal;
+  }
+}
+
+flow incdecstmt::exec(runstate& rs) const {
+  value n = amount ? amount->eval(rs) : value(int64_t(1));
+  value* t = target->ref(rs);
+  if (!t) faultat(*this, "Variable required");
+  *t = binaryop(dec ? op::sub : op::add, *t, value(tointeger(n)));
+  return flow::normal;
+}
+
+namespace {
+
+value fillvalue(const std::string& type) {
+  static const char* integers[] = {"integer", "int64",    "longint",  "cardinal", "byte",
+                                   "word",    "smallint", "shortint", "longword", "uint64"};
+  static const char* reals[] = {"double", "real", "single", "extended", "currency"};
+  static const char* strings[] = {"string", "ansistring", "widestring", "unicodestring", "char", "widechar"};
+  for (const char* t : integers)
+    if (type == t) return value(int64_t(0));
+  for (const char* t : reals)
+    if (type == t) return value(0.0);
+  for (const char* t : strings)
+    if (type == t) return value(std::string());
+  if (type == "boolean") return value(false);
+  return value();
+}
+
+value newvalue(const typedesc& t, runstate& rs) {
+  if (t.name != "array" || t.bounds.empty()) return value();
+  const value fill =
+      t.element ? (t.element->name == "array" ? newvalue(*t.element, rs) : fillvalue(t.element->name))
+                : value();
+  auto bound = [&](const exprp& e) { return tointeger(e->eval(rs)); };
+  if (t.bounds.size() == 1)
+    return value(std::make_shared<scriptarray>(bound(t.bounds[0].first), bound(t.bounds[0].second), fill));
+  return value(std::make_shared<scriptarray>(bound(t.bounds[0].first), bound(t.bounds[0].second),
+                                             bound(t.bounds[1].first), bound(t.bounds[1].second), fill));
+}
+
+}  // namespace
+
+flow declstmt::exec(runstate& rs) const {
+  value v = init ? init->eval(rs) : type ? newvalue(*type, rs) : value();
+  *target->ref(rs) = std::move(v);
+  return flow::normal;
+}
+
+// The engine
+
+engine::engine() { addenginelibrary(*this); }
+engine::~engine() = default;
+
+namespace {
+
+std::string lower(const std::string& s) {
+  std::string out = s;
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return out;
+}
+
+}  // namespace
+
+void engine::defineroutine(const std::string& name, int argcount, resultkind kind, handler fn,
+                           bool fpchecked) {
+  routines_[lower(name)] = registeredroutine{name, argcount, kind, std::move(fn), fpchecked};
+  program_.reset();
+}
+
+void engine::addconstant(const std::string& name, value v) {
+  constants_[lower(name)] = std::move(v);
+  program_.reset();
+}
+
+void engine::defineclass(const std::string& name, int createargs, classfactory create) {
+  classes_[lower(name)] = registeredclass{name, createargs, std::move(create)};
+  program_.reset();
+}
+
+const registeredroutine* engine::findroutine(const std::string& n) const {
+  auto it = routines_.find(n);
+  return it == routines_.end() ? nullptr : &it->second;
+}
+
+const value* engine::findconstant(const std::string& n) const {
+  auto it = constants_.find(n);
+  return it == constants_.end() ? nullptr : &it->second;
+}
+
+const registeredclass* engine::findclass(const std::string& n) const {
+  auto it = classes_.find(n);
+  return it == classes_.end() ? nullptr : &it->second;
+}
+
+void engine::setsource(const std::string& text) {
+  if (running_) return;
+  source_ = text;
+  program_.reset();
+}
+
+bool engine::compile() {
+  if (program_) return true;
+  try {
+    program_ = compileprogram(source_, *this);
+    return true;
+  } catch (const compilefault& f) {
+    if (oncompileerror) oncompileerror(scripterror{f.message, f.line, f.col});
+    return false;
+  }
+}
+
+engine::outcome engine::execute() {
+  if (running_) return outcome::busy;
+  stop_ = false;
+  if (!compile()) return outcome::compileerror;
+  running_ = true;
+  struct done {
+    bool& r;
+    ~done() { r = false; }
+  } guard{running_};
+  runstate rs;
+  rs.globals.resize(size_t(program_->nglobals));
+  rs.stop = &stop_;
+  rs.onidle = &onidle;
+  rs.idleintervalms = idleintervalms;
+  rs.lastidle = std::chrono::steady_clock::now();
+  try {
+    runlist(program_->main, rs);
+  } catch (const runfault& f) {
+    if (onruntimeerror) onruntimeerror(scripterror{f.message, f.line, f.col});
+    return outcome::runtimeerror;
+  } catch (const stoprun&) {
+    return outcome::stopped;
+  }
+  return outcome::finished;
+}
+
+}  // namespace lumo::script

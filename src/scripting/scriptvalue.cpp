@@ -1,0 +1,192 @@
+#include "scripting/scriptvalue.h"
+
+#include <cmath>
+
+#include "numlib/numtext.h"
+
+namespace lumo::script {
+
+scriptarray& value::mutablearray() {
+  auto& a = std::get<arrayptr>(v_);
+  if (a.use_count() > 1) a = std::make_shared<scriptarray>(*a);
+  return *a;
+}
+
+namespace {
+
+[[noreturn]] void badconversion(const value& v, const char* to) {
+  const char* from = v.isarray() ? "Array" : v.isobject() ? "Object" : "Unknown";
+  throw scriptfault(std::string("Could not convert variant of type (") + from + ") into type (" + to + ")");
+}
+
+}  // namespace
+
+int64_t roundtoeven(double x) {
+  // Outside the 64-bit range (and NaN) the conversion has no integer to give.
+  if (!(x > -9.2233720368547748e18 && x < 9.2233720368547748e18))
+    throw scriptfault("Invalid floating point operation");
+  return static_cast<int64_t>(std::nearbyint(x));
+}
+
+std::string textform(const value& v) {
+  switch (v.kind()) {
+  case vkind::unassigned:
+    return {};
+  case vkind::boolean:
+    return v.boolean() ? "True" : "False";
+  case vkind::integer:
+    return std::to_string(v.integer());
+  case vkind::real:
+    return formatg(v.real());
+  case vkind::string:
+    return v.str();
+  default:
+    badconversion(v, "String");
+  }
+}
+
+double tofloat(const value& v) {
+  switch (v.kind()) {
+  case vkind::unassigned:
+    return 0;
+  case vkind::boolean:
+    return v.boolean() ? 1 : 0;
+  case vkind::integer:
+    return double(v.integer());
+  case vkind::real:
+    return v.real();
+  case vkind::string: {
+    double d;
+    if (!strictstrtofloat(v.str(), decimalseparator(), d))
+      throw scriptfault("'" + v.str() + "' is not a valid floating point value");
+    return d;
+  }
+  default:
+    badconversion(v, "Double");
+  }
+}
+
+int64_t tointeger(const value& v) {
+  switch (v.kind()) {
+  case vkind::integer:
+    return v.integer();
+  case vkind::real:
+    return roundtoeven(v.real());
+  case vkind::string: {
+    double d;
+    if (!strictstrtofloat(v.str(), decimalseparator(), d))
+      throw scriptfault("'" + v.str() + "' is not a valid integer value");
+    return roundtoeven(d);
+  }
+  case vkind::unassigned:
+  case vkind::boolean:
+    return int64_t(tofloat(v));
+  default:
+    badconversion(v, "Integer");
+  }
+}
+
+bool toboolean(const value& v) {
+  switch (v.kind()) {
+  case vkind::boolean:
+    return v.boolean();
+  case vkind::unassigned:
+    return false;
+  case vkind::integer:
+    return v.integer() != 0;
+  case vkind::real:
+    return v.real() != 0;
+  case vkind::string: {
+    std::string s;
+    for (char c : v.str())
+      s += char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (s == "true") return true;
+    if (s == "false") return false;
+    double d;
+    if (strictstrtofloat(v.str(), decimalseparator(), d)) return d != 0;
+    throw scriptfault("Could not convert variant of type (String) into type (Boolean)");
+  }
+  default:
+    badconversion(v, "Boolean");
+  }
+}
+
+scriptarray::scriptarray(int64_t lo, int64_t hi, const value& fill) : dims_(1) {
+  lo_[0] = lo;
+  hi_[0] = std::max(hi, lo - 1);
+  const int64_t n = hi_[0] - lo + 1;
+  if (n > maxelements || n < 0) throw scriptfault("Array too large");
+  items_.assign(size_t(n), fill);
+}
+
+scriptarray::scriptarray(int64_t lo1, int64_t hi1, int64_t lo2, int64_t hi2, const value& fill) : dims_(2) {
+  lo_[0] = lo1;
+  hi_[0] = std::max(hi1, lo1 - 1);
+  lo_[1] = lo2;
+  hi_[1] = std::max(hi2, lo2 - 1);
+  const int64_t m = hi_[0] - lo1 + 1, n = hi_[1] - lo2 + 1;
+  if (m < 0 || n < 0 || m > maxelements || n > maxelements || (n > 0 && m > maxelements / n))
+    throw scriptfault("Array too large");
+  items_.assign(size_t(m * n), fill);
+}
+
+arrayptr scriptarray::vector(int64_t n) { return std::make_shared<scriptarray>(1, n, value(0.0)); }
+arrayptr scriptarray::matrix(int64_t m, int64_t n) {
+  return std::make_shared<scriptarray>(1, m, 1, n, value(0.0));
+}
+
+value& scriptarray::at(const int64_t* index, int count) {
+  if (count != dims_) throw scriptfault("Wrong number of array indices");
+  if (index[0] < lo_[0] || index[0] > hi_[0]) throw scriptfault("Array index out of bounds");
+  if (dims_ == 1) return items_[size_t(index[0] - lo_[0])];
+  if (index[1] < lo_[1] || index[1] > hi_[1]) throw scriptfault("Array index out of bounds");
+  return items_[size_t((index[0] - lo_[0]) * (hi_[1] - lo_[1] + 1) + (index[1] - lo_[1]))];
+}
+
+void scriptobject::unknownmember(const std::string& member) const {
+  throw scriptfault("Unknown member '" + member + "' of " + classname());
+}
+
+std::u32string toutf32(const std::string& s) {
+  std::u32string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char c = s[i];
+    int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+    char32_t cp = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
+    ++i;
+    for (; extra > 0 && i < s.size(); --extra, ++i)
+      cp = (cp << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
+    out += cp;
+  }
+  return out;
+}
+
+std::string utf8char(char32_t c) {
+  std::string out;
+  if (c < 0x80) {
+    out += char(c);
+  } else if (c < 0x800) {
+    out += char(0xC0 | (c >> 6));
+    out += char(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += char(0xE0 | (c >> 12));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  } else {
+    out += char(0xF0 | (c >> 18));
+    out += char(0x80 | ((c >> 12) & 0x3F));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+std::string fromutf32(const std::u32string& s) {
+  std::string out;
+  for (char32_t c : s)
+    out += utf8char(c);
+  return out;
+}
+
+}  // namespace lumo::script

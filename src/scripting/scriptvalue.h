@@ -1,0 +1,129 @@
+// The values scripts compute with and hand to the program's routines: unassigned, Boolean, 64-bit
+// integer, double, text (UTF-8), arrays of one or two dimensions with their own bounds, and
+// references to objects of the registered classes. No Qt here: the interpreter runs without windows.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace lumo::script {
+
+class scriptarray;
+class scriptobject;
+using arrayptr = std::shared_ptr<scriptarray>;
+using objectptr = std::shared_ptr<scriptobject>;
+
+enum class vkind { unassigned, boolean, integer, real, string, array, object };
+
+// A run-time error raised while converting or computing; the engine adds the line and column of
+// the statement or call where it arose. Routine handlers may throw it (or any std::exception).
+class scriptfault : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+class value {
+public:
+  value() = default;
+  value(bool b) : v_(b) {}
+  value(int i) : v_(int64_t(i)) {}
+  value(int64_t i) : v_(i) {}
+  value(double d) : v_(d) {}
+  value(std::string s) : v_(std::move(s)) {}
+  value(const char* s) : v_(std::string(s)) {}
+  value(arrayptr a) : v_(std::move(a)) {}
+  value(objectptr o) : v_(std::move(o)) {}
+
+  vkind kind() const { return static_cast<vkind>(v_.index()); }
+  bool isunassigned() const { return kind() == vkind::unassigned; }
+  bool isarray() const { return kind() == vkind::array; }
+  bool isobject() const { return kind() == vkind::object; }
+  bool isstring() const { return kind() == vkind::string; }
+  bool isnumber() const { return kind() == vkind::integer || kind() == vkind::real; }
+
+  // Direct access; the caller has checked the kind.
+  bool boolean() const { return std::get<bool>(v_); }
+  int64_t integer() const { return std::get<int64_t>(v_); }
+  double real() const { return std::get<double>(v_); }
+  const std::string& str() const { return std::get<std::string>(v_); }
+  const arrayptr& array() const { return std::get<arrayptr>(v_); }
+  const objectptr& object() const { return std::get<objectptr>(v_); }
+  // The array for writing: shared storage is copied first, so arrays keep value semantics.
+  scriptarray& mutablearray();
+
+private:
+  std::variant<std::monostate, bool, int64_t, double, std::string, arrayptr, objectptr> v_;
+};
+
+// Conversions as every routine argument, index and operator uses them. Text becomes a number by the
+// strict number test with the program's decimal separator; a conversion to an integer rounds to
+// nearest, halves to even. A value that does not convert raises scriptfault.
+std::string textform(const value& v);
+double tofloat(const value& v);
+int64_t tointeger(const value& v);
+bool toboolean(const value& v);
+int64_t roundtoeven(double x);
+
+// An array of one or two dimensions; elements are stored row by row (the second index fastest).
+class scriptarray {
+public:
+  static constexpr int64_t maxelements = 10000000;
+
+  // Raises "Array too large" beyond maxelements; an upper bound below lo - 1 counts as empty.
+  scriptarray(int64_t lo, int64_t hi, const value& fill = value());
+  scriptarray(int64_t lo1, int64_t hi1, int64_t lo2, int64_t hi2, const value& fill = value());
+  // The arrays the program's routines make: [1..n] and [1..m, 1..n], filled with the double 0.
+  static arrayptr vector(int64_t n);
+  static arrayptr matrix(int64_t m, int64_t n);
+
+  int dimcount() const { return dims_; }
+  int64_t low(int dim) const { return lo_[dim - 1]; }
+  int64_t high(int dim) const { return hi_[dim - 1]; }
+  int64_t length(int dim) const { return hi_[dim - 1] - lo_[dim - 1] + 1; }
+  size_t size() const { return items_.size(); }
+
+  // Checked access: the number of indices must match, each inside its bounds.
+  value& at(const int64_t* index, int count);
+  value& at(int64_t i) { return at(&i, 1); }
+  value& at(int64_t i, int64_t j) {
+    const int64_t ij[2] = {i, j};
+    return at(ij, 2);
+  }
+  const value& get(int64_t i) const { return const_cast<scriptarray*>(this)->at(i); }
+  const value& get(int64_t i, int64_t j) const { return const_cast<scriptarray*>(this)->at(i, j); }
+  std::vector<value>& items() { return items_; }
+
+private:
+  int dims_;
+  int64_t lo_[2] = {0, 0}, hi_[2] = {-1, -1};
+  std::vector<value> items_;
+};
+
+// An object of a registered class, as a script holds it. Member names arrive in lower case.
+class scriptobject {
+public:
+  virtual ~scriptobject() = default;
+  virtual std::string classname() const = 0;
+  // Reads a property or calls a method, with the arguments given (none without parentheses).
+  virtual value invoke(const std::string& member, std::vector<value>& args) = 0;
+  virtual void assign(const std::string& member, const value& v) = 0;
+  // What "Free" does; the engine marks the object freed afterwards.
+  virtual void release() = 0;
+  // False once what the object stands for is gone (freed, or destroyed with its owner).
+  virtual bool alive() const { return !freed; }
+  bool freed = false;
+
+protected:
+  [[noreturn]] void unknownmember(const std::string& member) const;
+};
+
+// Text helpers on UTF-8, counting characters as scripts see them.
+std::u32string toutf32(const std::string& s);
+std::string fromutf32(const std::u32string& s);
+std::string utf8char(char32_t c);
+
+}  // namespace lumo::script

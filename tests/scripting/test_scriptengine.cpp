@@ -1,0 +1,221 @@
+// The language as scripts use it, without any window: programs and the lines they print through a
+// routine the test registers.
+#include <gtest/gtest.h>
+
+#include "numlib/numtext.h"
+#include "scripting/scriptengine.h"
+
+namespace lumo::script {
+namespace {
+
+struct event {
+  std::string kind;  // "compile" or "runtime"
+  std::string message;
+  int line, col;
+};
+
+struct runner {
+  engine eng;
+  std::vector<std::string> printed;
+  std::vector<event> errors;
+
+  runner() {
+    eng.defineroutine("print", 1, resultkind::none,
+                      [this](machine& m) { printed.push_back(m.argstring(0)); });
+    eng.addconstant("pi", value(3.141592653589793));
+    eng.oncompileerror = [this](const scripterror& e) {
+      errors.push_back({"compile", e.message, e.line, e.col});
+    };
+    eng.onruntimeerror = [this](const scripterror& e) {
+      errors.push_back({"runtime", e.message, e.line, e.col});
+    };
+  }
+  engine::outcome run(const std::string& text) {
+    eng.setsource(text);
+    return eng.execute();
+  }
+};
+
+std::string joined(const std::vector<std::string>& v) {
+  std::string s;
+  for (auto& x : v)
+    s += x + "|";
+  return s;
+}
+
+TEST(ScriptLanguage, ProgramsPrintWhatPascalGives) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"x := 7; print(x div 2); print(x / 2); print(-7 mod 3)", "3|3.5|-1|"},
+      {"s := 0; for i := 1 to 10 do s := s + i; print(s)", "55|"},
+      {"for i := 3 downto 1 do print(i)", "3|2|1|"},
+      {"i := 10; repeat i := i - 3 until i < 0; print(i)", "-2|"},
+      {"function f(n: Integer): Integer;\nbegin\n  if n <= 1 then Result := 1 else Result := n * f(n - "
+       "1)\nend;\n"
+       "print(f(10))",
+       "3628800|"},
+      {"function g(n: Integer): Integer; begin if n = 0 then g := 1 else g := 2 * g(n - 1) end; print(g(5))",
+       "32|"},
+      {"procedure p(var a: Integer; b: Integer); begin a := a + b; b := 0 end;\nk := 1; m := 2; p(k, m); "
+       "print(k); print(m)",
+       "3|2|"},
+      {"print('it''s' + \"a\" + #66 + 1.5)", "it'saB1.5|"},
+      {"print((1 < 2) and not (3 = 4)); print(0.1 + 0.2)", "True|0.3|"},
+      {"var a: array[0..2] of Double; a[2] := 1.5; print(a[0] + a[2]); print(VarArrayLowBound(a, 1))",
+       "1.5|0|"},
+      {"case 3 of 1: print('one'); 2, 3: print('two or three') else print('other') end", "two or three|"},
+      {"i := 0; while True do begin i := i + 1; if i = 5 then break end; print(i)", "5|"},
+      {"print(u); print(Round(2.5)); print(Round(3.5)); PRINT(PI)", "|2|4|3.14159265358979|"},
+      // Precedence, integer division toward zero, shifts and bitwise operators on integers.
+      {"print(2 + 3 * 4); print(-2 * 3); print(-7 div 2); print(7 mod -3); print(1 shl 4 + 1); print(6 and "
+       "3); "
+       "print(6 or 3); print(6 xor 3); print(not 0)",
+       "14|-6|-3|1|17|2|7|5|-1|"},
+      {"print($FF); print(1/3); print(2.5e3); print(Trunc(-2.7)); print(Int(-2.7)); print(Frac(2.25))",
+       "255|0.333333333333333|2500|-2|-2|0.25|"},
+      // Comments of the three kinds, a program line and the closing "end.".
+      {"program demo;\n{ a comment }\n(* another\n one *)\nbegin // the end\n  print(1)\nend.\nprint(2)",
+       "1|"},
+      {"for i := 1 to 5 do begin if i = 2 then continue; if i = 4 then break; print(i) end", "1|3|"},
+      {"procedure q; begin print('a'); exit; print('b') end; q; print('c')", "a|c|"},
+      {"const n = 3; var m: array[1..n, 1..2] of Integer; m[n, 2] := 7; print(m[3, 2] + m[1, 1]); "
+       "print(VarArrayHighBound(m, 2)); print(VarArrayDimCount(m))",
+       "7|2|2|"},
+      {"var t: array[1..2] of string; print(Length(t[1])); t[1] := 'abc'; print(Copy(t[1], 2, 5)); "
+       "print(Pos('c', t[1])); print(UpperCase(t[1]) + LowerCase('XY') + Trim('  z '))",
+       "0|bc|3|ABCxyz|"},
+      {"print(IntToStr(12) + FloatToStr(0.5)); print(StrToInt('-42') + 1); print(StrToFloat('2.5') * 2); "
+       "print(Chr(65) + IntToStr(Ord('a'))); print(Odd(3)); print(Abs(-4)); print(Sqr(1.5))",
+       "120.5|-41|5|A97|True|4|2.25|"},
+      // A text compares with a text; case labels may be ranges.
+      {"if 'abc' < 'abd' then print('less'); case 7 of 1..5: print('low'); 6..9: print('high') end",
+       "less|high|"},
+      // Arrays are values: a copy does not change with the original.
+      {"var a: array[1..2] of Integer; b := a; a[1] := 5; print(b[1]); print(a[1]); print(VarIsArray(b)); "
+       "print(VarIsEmpty(zz))",
+       "0|5|True|True|"},
+      // An undeclared name first assigned in a routine is that call's own; one the main block uses is shared.
+      {"procedure r; begin t := 5; shared := 9 end; shared := 1; r; print(t); print(shared)", "|9|"},
+      {"x := 1; Inc(x); Inc(x, 10); Dec(x, 2); print(x); var v: array[1..2] of Integer; Inc(v[2], 3); "
+       "print(v[2])",
+       "10|3|"},
+  };
+  for (auto& [text, expected] : cases) {
+    runner r;
+    EXPECT_EQ(r.run(text), engine::outcome::finished)
+        << text << (r.errors.empty() ? "" : " " + r.errors[0].message);
+    EXPECT_EQ(joined(r.printed), expected) << text;
+  }
+}
+
+TEST(ScriptLanguage, NumbersBecomeTextWithTheProgramsSeparator) {
+  const char before = decimalseparator();
+  setdecimalseparator(',');
+  runner r;
+  r.run("print(2.5); print(StrToFloat('1,25') + 1)");
+  setdecimalseparator(before);
+  EXPECT_EQ(joined(r.printed), "2,5|2,25|");
+}
+
+TEST(ScriptLanguage, RoutinesMayBearKeywordNamesAndShadowTheEnginesOwn) {
+  runner r;
+  r.eng.defineroutine("array", 2, resultkind::variant, [](machine& m) {
+    m.setresult(value(scriptarray::matrix(m.arginteger(0), m.arginteger(1))));
+  });
+  r.eng.defineroutine("Sqrt", 1, resultkind::real,
+                      [](machine& m) { m.setresult(value(m.argfloat(0) + 100)); });
+  r.eng.defineroutine("nothing", 0, resultkind::string, [](machine&) {});
+  r.run(
+      "a := array(2, 3); a[2, 3] := 4; print(VarArrayHighBound(a, 2)); print(a[2, 3] + a[1, 1]); "
+      "print(Sqrt(4)); print(VarIsEmpty(nothing)); print(Round(2.6))");
+  EXPECT_EQ(joined(r.printed), "3|4|104|True|3|");
+}
+
+TEST(ScriptLanguage, ErrorsArriveWithTheirPlaceAndNothingAfterThemRuns) {
+  struct errcase {
+    std::string text;
+    std::string kind;
+    std::string message;  // empty: any
+    int line, col;        // col 0: any
+  };
+  const std::vector<errcase> cases = {
+      {"x := 1;\ny := ;", "compile", "", 2, 6},
+      {"print(1);\nvar a: array[1..3] of Double;\na[4] := 1;\nprint(2)", "runtime", "", 3, 0},
+      {"print(1);\nfoo(1)", "compile", "", 2, 1},
+      {"print(1, 2)", "compile", "", 1, 1},
+      {"print(1);\npi := 3", "compile", "", 2, 1},
+      {"function Beep(f: Integer): Boolean; stdcall; external 'kernel32.dll';\nprint(1)", "compile",
+       "External library calls are not supported", 1, 0},
+      {"procedure Beep; external 'user32.dll';", "compile", "External library calls are not supported", 1, 0},
+      {"print(1); x := 1 div 0; print(2)", "runtime", "Division by zero", 1, 0},
+      {"x := 5 mod 0", "runtime", "Division by zero", 1, 0},
+      {"print(1); x := Sqrt(-1); print(2)", "runtime", "Invalid floating point operation", 1, 0},
+      {"x := 0.0; y := x / x", "runtime", "Invalid floating point operation", 1, 0},
+      {"x := 1 / 0", "runtime", "Floating point division by zero", 1, 0},
+      {"x := 1e300 * 1e300", "runtime", "Floating point overflow", 1, 0},
+      {"x := Exp(1000)", "runtime", "Floating point overflow", 1, 0},
+      {"procedure p; begin p end;\np;\nprint(2)", "runtime", "Stack overflow", 1, 0},
+      {"x := StrToInt('12a')", "runtime", "'12a' is not a valid integer value", 1, 0},
+      {"x := 'abc' * 2", "runtime", "'abc' is not a valid floating point value", 1, 0},
+      {"var m: array[1..2, 1..2] of Integer;\nx := m[1]", "runtime", "", 2, 0},
+      {"var big: array[1..20000000] of Integer;", "runtime", "Array too large", 1, 0},
+      {"x := cleartext + 1", "compile", "", 1, 6},
+      {"x := 'abc", "compile", "", 1, 6},
+      {"{ open comment", "compile", "", 1, 1},
+      {"begin\n  x := 1\n  y := 2\nend.", "compile", "", 3, 3},
+  };
+  for (auto& c : cases) {
+    runner r;
+    r.eng.defineroutine("cleartext", 0, resultkind::none, [](machine&) {});
+    r.run(c.text);
+    ASSERT_EQ(r.errors.size(), 1u) << c.text;
+    EXPECT_EQ(r.errors[0].kind, c.kind) << c.text;
+    if (!c.message.empty()) {
+      EXPECT_EQ(r.errors[0].message, c.message) << c.text;
+    }
+    EXPECT_EQ(r.errors[0].line, c.line) << c.text << ": " << r.errors[0].message;
+    if (c.col) {
+      EXPECT_EQ(r.errors[0].col, c.col) << c.text << ": " << r.errors[0].message;
+    }
+    // Compile errors stop everything; run-time errors stop the statements after them.
+    EXPECT_LE(r.printed.size(), 1u) << c.text;
+    if (c.kind == "compile") {
+      EXPECT_TRUE(r.printed.empty()) << c.text;
+    }
+  }
+}
+
+TEST(ScriptLanguage, AHandlersExceptionIsARunTimeErrorAtTheCall) {
+  runner r;
+  r.eng.defineroutine("fails", 1, resultkind::none,
+                      [](machine& m) { throw std::runtime_error("bad " + m.argstring(0)); });
+  r.run("print(1);\n  fails(7);\nprint(2)");
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_EQ(r.errors[0].message, "bad 7");
+  EXPECT_EQ(r.errors[0].line, 2);
+  EXPECT_EQ(r.errors[0].col, 3);
+  EXPECT_EQ(joined(r.printed), "1|");
+  // The engine lives on after a stack overflow and runs the next script.
+  r.errors.clear();
+  r.run("procedure p; begin p end; p;");
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_EQ(r.errors[0].message, "Stack overflow");
+  EXPECT_EQ(r.run("print(3)"), engine::outcome::finished);
+}
+
+TEST(ScriptLanguage, AStopRequestEndsARunningLoopSilently) {
+  runner r;
+  int idles = 0;
+  r.eng.idleintervalms = 1;
+  r.eng.onidle = [&] {
+    if (++idles == 3) r.eng.requeststop();
+  };
+  EXPECT_EQ(r.run("while True do ;"), engine::outcome::stopped);
+  EXPECT_TRUE(r.errors.empty());
+  EXPECT_EQ(idles, 3);
+  EXPECT_FALSE(r.eng.running());
+  // The next run starts afresh.
+  EXPECT_EQ(r.run("print(1)"), engine::outcome::finished);
+}
+
+}  // namespace
+}  // namespace lumo::script
