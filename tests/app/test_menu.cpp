@@ -149,7 +149,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   const QSet<QString> built = {"TpcaForm", "TunisummaryForm", "TclusterForm", "Tplot3dForm",
                                "TsurfaceForm", "TparamsurfaceForm", "TtwosampleForm",
                                "TnonlinearForm", "TancovaForm", "TsurvivalForm", "TcombineErrorsForm",
-                               "TgraphForm", "TgraphxyForm"};
+                               "TgraphForm", "TgraphxyForm", "TpercentilesForm", "TnormprobForm", "ThistogramForm"};
   QSet<QString> used;
   for (const Tmenuitem& item : menutable()) {
     if (item.run.kind != Tmenuaction::window) continue;
@@ -164,7 +164,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   }
   for (const Tplaceholderrow& row : placeholdertable())
     EXPECT_TRUE(used.contains(row.classname)) << row.classname;
-  EXPECT_EQ(placeholdertable().size(), 159u);
+  EXPECT_EQ(placeholdertable().size(), 156u);
   EXPECT_EQ(QString(findplaceholder("TknnForm")->caption), "K-nearest neigbors classification");
 }
 
