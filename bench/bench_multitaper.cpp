@@ -1,9 +1,12 @@
 // The spectral routines as the short-time Fourier transform uses them: tapers once per window
-// length, then one adaptive spectrum per window; and the plain complex transform.
+// length, then one adaptive spectrum per window; the plain complex transform; and the multitaper
+// window's whole estimate.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 
+#include "analyses/timeseries/multitaper2Unit.h"
+#include "analyses/timeseries/stftUnit.h"
 #include "numlib/fft.h"
 #include "numlib/multitaper.h"
 
@@ -54,4 +57,36 @@ void BM_fft65536(benchmark::State& state) {
 }
 BENCHMARK(BM_fft65536)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+// The spectrogram of 20,000 values with window 1024 and the "Hanning" taper: one padded transform of
+// 4096 points per sample position. Side by side with
+// scipy.signal.spectrogram(x, window=hann(1024, sym=True), nperseg=1024, noverlap=1023, nfft=4096,
+// detrend=False) on the same series.
+void BM_stfthanning(benchmark::State& state) {
+  const int n = 20000;
+  const TarrayD x = testseries(n + 1);
+  TarrayDD powers;
+  for (auto _ : state) {
+    TstftForm::spectrogram(x, n, 1024, 2, powers, [](int) {});
+    benchmark::DoNotOptimize(powers[n][0]);
+  }
+}
+BENCHMARK(BM_stfthanning)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The multitaper window's estimate at its largest series for 3 tapers: 16,384 values, 8,192
+// frequencies, a running median over 1,639 of them at each, the AR(1) fit on 999 coefficients.
+void BM_multitaperspec(benchmark::State& state) {
+  const int n = 16384;
+  const TarrayD x = testseries(n + 1);
+  TarrayD a(50001);
+  for (int i = 1; i <= n; ++i)
+    a[i] = x[i];
+  Tmultitaperestimate estimate;
+  for (auto _ : state) {
+    estimate.sizearrays();
+    estimate.spec(a, 3, 2.0, 1.0, n, 0.0, 0.5, 0.1, 1, 3);
+    benchmark::DoNotOptimize(estimate.specback0[1]);
+  }
+}
+BENCHMARK(BM_multitaperspec)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -3,8 +3,15 @@
 #include <QStringList>
 
 #include "analyses/clustering/clusterUnit.h"
+#include "analyses/clustering/kmeansUnit.h"
+#include "analyses/clustering/kmedoidsUnit.h"
 #include "analyses/curvefit/nonlinearUnit.h"
+#include "analyses/diversity/diversityUnit.h"
+#include "analyses/diversity/divttestUnit.h"
+#include "analyses/linear/linmodUnit.h"
+#include "analyses/ordination/nmdsUnit.h"
 #include "analyses/ordination/pcaUnit.h"
+#include "analyses/ordination/pcoUnit.h"
 #include "analyses/plot/graphformUnit.h"
 #include "analyses/plot/graphxyUnit.h"
 #include "analyses/plot/histogramUnit.h"
@@ -13,6 +20,8 @@
 #include "analyses/plot/paramsurfaceUnit.h"
 #include "analyses/plot/plot3dUnit.h"
 #include "analyses/plot/surfaceUnit.h"
+#include "analyses/timeseries/multitaper2Unit.h"
+#include "analyses/timeseries/stftUnit.h"
 #include "analyses/univariate/ancovaUnit.h"
 #include "analyses/univariate/combineErrorsUnit.h"
 #include "analyses/univariate/survivalUnit.h"
@@ -144,8 +153,8 @@ const Tmenuitem items[] = {
 
     // Multivariate
     {"Multivariate", "Ordination", "", "Principal components (PCA)", "MenuItemPCA", "", window<TpcaForm>("TpcaForm")},
-    {"Multivariate", "Ordination", "", "Principal coordinates (PCoA)", "MenuItemPCoA", "", window("TpcoForm")},
-    {"Multivariate", "Ordination", "", "Non-metric MDS", "MenuItemNMDS", "", window("TnmdsForm")},
+    {"Multivariate", "Ordination", "", "Principal coordinates (PCoA)", "MenuItemPCoA", "", window<TpcoForm>("TpcoForm")},
+    {"Multivariate", "Ordination", "", "Non-metric MDS", "MenuItemNMDS", "", window<TnmdsForm>("TnmdsForm")},
     {"Multivariate", "Ordination", "", "Correspondence (CA)", "MenuItemCA", "", window("TcorrespondForm")},
     {"Multivariate", "Ordination", "", "Detrended correspondence (DCA)", "MenuItemDetrend", "", window("TdetrendForm")},
     {"Multivariate", "Ordination", "", "Canonical correspondence (CCA)", "MenuItemCCA", "", window("TccaForm")},
@@ -158,8 +167,8 @@ const Tmenuitem items[] = {
     {"Multivariate", "Ordination", "", "Nonlinear ordination (ISOMAP)", "MenuItemISOMAP", "", window("TisomapForm")},
     {"Multivariate", "Clustering", "", "Classical clustering", "MenuItemClassicCluster", "", window<TclusterForm>("TclusterForm")},
     {"Multivariate", "Clustering", "", "Neighbour  joining", "MenuItemNeighbourJoin", "", window("TneighjoinForm")},
-    {"Multivariate", "Clustering", "", "K-means", "MenuItemKmeans", "", window("TkmeansForm")},
-    {"Multivariate", "Clustering", "", "K-medoids", "MenuItemKmedoids", "", window("TkmedoidsForm")},
+    {"Multivariate", "Clustering", "", "K-means", "MenuItemKmeans", "", window<TkmeansForm>("TkmeansForm")},
+    {"Multivariate", "Clustering", "", "K-medoids", "MenuItemKmedoids", "", window<TkmedoidsForm>("TkmedoidsForm")},
     {"Multivariate", "Clustering", "", "DBSCAN", "MenuItemDBSCAN", "", window("TdbscanForm")},
     {"Multivariate", "Classifiers", "", "K-nearest neighbors", "MenuItemKnn", "", window("TknnForm")},
     {"Multivariate", "Classifiers", "", "Naive Bayes", "MenuItemNaivebayes", "", window("TnaivebayesForm")},
@@ -188,7 +197,7 @@ const Tmenuitem items[] = {
     {"Multivariate", "", "", "Genetic sequence stats", "MenuItemGenetic", "", window("TgenestatForm")},
 
     // Model
-    {"Model", "Linear", "", "Bivariate regression", "MenuItemBivar", "", window("TlinmodForm")},
+    {"Model", "Linear", "", "Bivariate regression", "MenuItemBivar", "", window<TlinmodForm>("TlinmodForm")},
     {"Model", "Linear", "", "Multivariate regression (1 independent, n dependent)", "MenuItemMultivarReg", "", window("TlinmultivarForm")},
     {"Model", "Linear", "", "Multiple regression (1 dependent, n independent)", "MenuItemMultiple", "", window("TlinmultipleForm")},
     {"Model", "Linear", "", "Multivariate multiple (m indep., n dep.)", "MenuItemMultimulti", "", window("TlinmultimultiForm")},
@@ -205,7 +214,7 @@ const Tmenuitem items[] = {
     {"Model", "", "", "Change-point", "MenuItemChangepoint", "", window("TchangepointForm")},
 
     // Diversity
-    {"Diversity", "", "", "Diversity indices", "MenuItemDivind", "", window("TdiversityForm")},
+    {"Diversity", "", "", "Diversity indices", "MenuItemDivind", "", window<TdiversityForm>("TdiversityForm")},
     {"Diversity", "", "", "Quadrat richness", "MenuItemQuadrat", "", window("TquadratForm")},
     {"Diversity", "", "", "Beta diversity", "MenuItemBeta", "", window("TbetadivForm")},
     {"Diversity", "", "", "Taxonomic distinctness", "MenuItemDistinct", "", window("TdistinctForm")},
@@ -214,15 +223,15 @@ const Tmenuitem items[] = {
     {"Diversity", "", "", "Sample rarefaction (Mao's tau)", "MenuItemMaotau", "", window("TsamprarefactForm")},
     {"Diversity", "", "", "SHE analysis", "MenuItemSHE", "", window("TsheForm")},
     {"Diversity", "", "", "Diversity permutation test", "MenuItemComparediv", "", window("TdivcompareForm")},
-    {"Diversity", "", "", "Diversity t test", "MenuItemDiversityT", "", window("TdivttestForm")},
+    {"Diversity", "", "", "Diversity t test", "MenuItemDiversityT", "", window<TdivttestForm>("TdivttestForm")},
     {"Diversity", "", "", "Diversity profiles", "MenuItemDivprofiles", "", window("TdivfamilyForm")},
 
     // Timeseries
     {"Timeseries", "Spectral analysis", "", "Simple periodogram", "MenuItemSimple", "", window("TspectralForm")},
     {"Timeseries", "Spectral analysis", "", "REDFIT", "MenuItemRedfit", "", window("TredfitForm")},
-    {"Timeseries", "Spectral analysis", "", "Multitaper", "MenuItemMultitaper", "", window("Tmultitaper2Form")},
+    {"Timeseries", "Spectral analysis", "", "Multitaper", "MenuItemMultitaper", "", window<Tmultitaper2Form>("Tmultitaper2Form")},
     {"Timeseries", "Spectral analysis", "", "Walsh transform", "MenuItemWalsh", "", window("TwalshForm")},
-    {"Timeseries", "Spectral analysis", "", "Evolutive Fourier", "MenuItemSTFT", "", window("TstftForm")},
+    {"Timeseries", "Spectral analysis", "", "Evolutive Fourier", "MenuItemSTFT", "", window<TstftForm>("TstftForm")},
     {"Timeseries", "Spectral analysis", "", "Wavelet transform", "MenuItemWavelets", "", window("TwaveletForm")},
     {"Timeseries", "Spectral analysis", "", "Wavelets for unequal spacing", "MenuItemWaveletUnequal", "", window("TwaveletUnequalForm")},
     {"Timeseries", "Spectral analysis", "", "Point events spectrum", "MenuItemPointSpectrum", "", window("TpointspectrumForm")},

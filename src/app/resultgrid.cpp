@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
+#include <stdexcept>
 
 namespace lumo {
 
@@ -103,27 +104,67 @@ void Tresultgrid::reshape(int cols, int rows, int fixedrows, int fixedcols) {
   fixedrows_ = fixedrows;
   fixedcols_ = fixedcols;
   model_->resetend();
+  showheaders();
+}
+
+void Tresultgrid::showheaders() {
   horizontalHeader()->setVisible(fixedrows_ > 0);
   verticalHeader()->setVisible(fixedcols_ > 0);
   updateGeometries();
 }
 
-void Tresultgrid::setsize(int cols, int rows) { reshape(cols, rows, fixedrows_, fixedcols_); }
+// The computed texts are not kept: the cells of the stored table start empty.
+void Tresultgrid::dropsource() {
+  if (!source_) return;
+  source_ = nullptr;
+  text_.assign(static_cast<std::size_t>(rows_) * cols_, QString());
+  back_.assign(text_.size(), 0);
+}
+
+void Tresultgrid::setsize(int cols, int rows) {
+  if (source_) {
+    if (cols < 0 || rows < 0) throw rangeerror();
+    source_ = nullptr;
+    cols_ = rows_ = 0;
+  }
+  reshape(cols, rows, fixedrows_, fixedcols_);
+}
+
+void Tresultgrid::setcellsource(int cols, int rows, std::function<QString(int c, int r)> text) {
+  if (cols < 0 || rows < 0 || !text) throw rangeerror();
+  model_->resetbegin();
+  std::vector<QString>().swap(text_);
+  std::vector<Talphacolor>().swap(back_);
+  source_ = std::move(text);
+  cols_ = cols;
+  rows_ = rows;
+  pending_ = false;
+  model_->resetend();
+  showheaders();
+}
 void Tresultgrid::setfixedrows(int n) { reshape(cols_, rows_, n, fixedcols_); }
 void Tresultgrid::setfixedcols(int n) { reshape(cols_, rows_, fixedrows_, n); }
 
-const QString& Tresultgrid::cell(int c, int r) const { return text_[at(c, r)]; }
+QString Tresultgrid::cell(int c, int r) const {
+  const std::size_t i = at(c, r);
+  return source_ ? source_(c, r) : text_[i];
+}
 
 void Tresultgrid::setcell(int c, int r, const QString& text) {
+  if (source_) throw std::logic_error("cell of a computed table written");
   QString& t = text_[at(c, r)];
   if (t == text) return;
   t = text;
   cellchanged(c, r);
 }
 
-Talphacolor Tresultgrid::background(int c, int r) const { return back_[at(c, r)]; }
+Talphacolor Tresultgrid::background(int c, int r) const {
+  const std::size_t i = at(c, r);
+  return source_ ? 0 : back_[i];
+}
 
 void Tresultgrid::setbackground(int c, int r, Talphacolor color) {
+  if (source_) throw std::logic_error("colour of a computed table written");
   Talphacolor& b = back_[at(c, r)];
   if (b == color) return;
   b = color;
@@ -132,6 +173,7 @@ void Tresultgrid::setbackground(int c, int r, Talphacolor color) {
 
 void Tresultgrid::clearcells() {
   model_->resetbegin();
+  dropsource();
   std::fill(text_.begin(), text_.end(), QString());
   std::fill(back_.begin(), back_.end(), 0);
   model_->resetend();

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QTableView>
+#include <functional>
 #include <vector>
 
 #include "numlib/arrays.h"
@@ -44,8 +45,14 @@ public:
   void setfixedcols(int n);
 
   // Out of range throws rangeerror.
-  const QString& cell(int c, int r) const;
+  QString cell(int c, int r) const;
   void setcell(int c, int r, const QString& text);
+  // A table too large to hold as texts: cols x rows cells whose texts text(c, r) makes whenever they
+  // are read or come into view; nothing is stored per cell and no cell has a colour of its own. The
+  // fixed rows and columns stay. Writing a cell or its colour then throws std::logic_error; setsize
+  // and clearcells end the mode, leaving empty cells.
+  void setcellsource(int cols, int rows, std::function<QString(int c, int r)> text);
+  bool hascellsource() const { return bool(source_); }
   Tgridcell Cells(int c, int r) { return Tgridcell(*this, c, r); }
   // 0 (fully transparent) is no background of its own.
   Talphacolor background(int c, int r) const;
@@ -67,12 +74,15 @@ private:
   std::size_t at(int c, int r) const;
   void reshape(int cols, int rows, int fixedrows, int fixedcols);
   void cellchanged(int c, int r);
+  void dropsource();
+  void showheaders();
 
   int cols_ = 0, rows_ = 0, fixedrows_ = 0, fixedcols_ = 0;
   int depth_ = 0;
   bool pending_ = false;           // cells changed inside the bracket
   std::vector<QString> text_;      // row-major, rows_ x cols_
   std::vector<Talphacolor> back_;  // the same layout
+  std::function<QString(int, int)> source_;
   class Tresultmodel* model_;
 };
 

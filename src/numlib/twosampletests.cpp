@@ -21,14 +21,25 @@ double tprobability(double t, double df) { return incompletebeta(df / 2, 0.5, df
 
 std::int32_t samplesize(const TarrayD& v) { return v.length() > 1 ? std::int32_t(v.length() - 1) : 0; }
 
-// x[1..na] followed by y[1..nb].
-TarrayD pooled(const TarrayD& x, std::int32_t na, const TarrayD& y, std::int32_t nb) {
-  TarrayD w(na + nb + 1);
-  for (std::int32_t i = 1; i <= na; ++i)
-    w[i] = x[i];
-  for (std::int32_t i = 1; i <= nb; ++i)
-    w[na + i] = y[i];
-  return w;
+// Every split of the pooled x[1..na], y[1..nb] into k values (k = na when x is the smaller sample,
+// else nb) and the rest, by Tksubsets: visit(z, index, T, S) with the pool z, the split's positions
+// index[1..k], the sum T of their values and the sum S of all.
+template <class Visit>
+void foreachsplit(const TarrayD& x, std::int32_t na, const TarrayD& y, std::int32_t nb, Visit visit) {
+  const std::int32_t n = na + nb, k = na < nb ? na : nb;
+  const TarrayD z = pooledsamples(x, na, y, nb);
+  double S = 0;
+  for (std::int32_t i = 1; i <= n; ++i)
+    S += z[i];
+  // partial[j]: the sum of the first j values of the subset, kept for the entries that stay.
+  std::vector<double> partial(static_cast<std::size_t>(k) + 1, 0.0);
+  Tksubsets subsets(n, k);
+  const std::vector<std::int32_t>& index = subsets.index();
+  for (std::int32_t from = 1; from != 0; from = subsets.next()) {
+    for (std::int32_t j = from; j <= k; ++j)
+      partial[j] = partial[j - 1] + z[index[j]];
+    visit(z, index, partial[k], S);
+  }
 }
 
 // Fisher-Yates on w[1..n], continuing from whatever order w has now.
@@ -123,6 +134,15 @@ int sign(double v) { return (v > 0) - (v < 0); }
 
 }  // namespace
 
+TarrayD pooledsamples(const TarrayD& x, std::int32_t na, const TarrayD& y, std::int32_t nb) {
+  TarrayD w(na + nb + 1);
+  for (std::int32_t i = 1; i <= na; ++i)
+    w[i] = x[i];
+  for (std::int32_t i = 1; i <= nb; ++i)
+    w[na + i] = y[i];
+  return w;
+}
+
 double pooledttest(double va, double vb, double ma, double mb, std::int32_t na, std::int32_t nb, double& t,
                    double& p) {
   const double df = na + nb - 2.0;
@@ -160,7 +180,7 @@ void permtestmeans(const TarrayD& x, const TarrayD& y, double observed, double& 
   const std::int32_t na = samplesize(x), nb = samplesize(y), n = na + nb;
   p = 1;
   if (na < 1 || nb < 1) return;
-  TarrayD w = pooled(x, na, y, nb);
+  TarrayD w = pooledsamples(x, na, y, nb);
   std::int32_t count = 0;
   for (std::int32_t r = 0; r < R; ++r) {
     reshuffle(w, n);
@@ -174,22 +194,11 @@ void exactpermtestmeans(const TarrayD& x, const TarrayD& y, double observed, dou
   p = 1;
   if (na < 1 || nb < 1) return;
   const std::int32_t k = na < nb ? na : nb;
-  const TarrayD z = pooled(x, na, y, nb);
-  double S = 0;
-  for (std::int32_t i = 1; i <= n; ++i)
-    S += z[i];
-  // partial[j]: the sum of the first j values of the subset, kept for the entries that stay.
-  std::vector<double> partial(static_cast<std::size_t>(k) + 1, 0.0);
-  Tksubsets subsets(n, k);
-  const std::vector<std::int32_t>& index = subsets.index();
   std::int64_t K = 0, M = 0;
-  for (std::int32_t from = 1; from != 0; from = subsets.next()) {
-    for (std::int32_t j = from; j <= k; ++j)
-      partial[j] = partial[j - 1] + z[index[j]];
-    const double T = partial[k];
+  foreachsplit(x, na, y, nb, [&](const TarrayD&, const std::vector<std::int32_t>&, double T, double S) {
     ++K;
     if (reaches(std::fabs(T / k - (S - T) / (n - k)), observed)) ++M;
-  }
+  });
   p = (M + 1.0) / (K + 1.0);
 }
 
@@ -197,7 +206,7 @@ void permtestvariances(const TarrayD& x, const TarrayD& y, double observed, doub
   const std::int32_t na = samplesize(x), nb = samplesize(y), n = na + nb;
   p = 1;
   if (na < 2 || nb < 2) return;
-  TarrayD w = pooled(x, na, y, nb);
+  TarrayD w = pooledsamples(x, na, y, nb);
   std::int32_t hits = 0, counted = 0;
   for (std::int32_t r = 0; r < R; ++r) {
     reshuffle(w, n);
@@ -209,13 +218,40 @@ void permtestvariances(const TarrayD& x, const TarrayD& y, double observed, doub
   p = (hits + 1.0) / (counted + 1.0);
 }
 
+void exactpermtestvariances(const TarrayD& x, const TarrayD& y, double observed, double& p) {
+  const std::int32_t na = samplesize(x), nb = samplesize(y), n = na + nb;
+  p = 1;
+  if (na < 2 || nb < 2) return;
+  const std::int32_t k = na < nb ? na : nb;
+  std::int64_t C = 0, V = 0;
+  foreachsplit(x, na, y, nb,
+               [&](const TarrayD& z, const std::vector<std::int32_t>& index, double T, double S) {
+                 const double mi = T / k, mo = (S - T) / (n - k);
+                 double ssin = 0, ssout = 0;
+                 // The subset's positions ascend, so one pass over the pool tells them from the others.
+                 std::int32_t next = 1;
+                 for (std::int32_t i = 1; i <= n; ++i)
+                   if (next <= k && index[next] == i) {
+                     ssin += (z[i] - mi) * (z[i] - mi);
+                     ++next;
+                   } else {
+                     ssout += (z[i] - mo) * (z[i] - mo);
+                   }
+                 const double vin = ssin / (k - 1), vout = ssout / (n - k - 1);
+                 if (vin == 0 || vout == 0) return;
+                 ++C;
+                 if (reaches(vin > vout ? vin / vout : vout / vin, observed)) ++V;
+               });
+  if (C > 0) p = double(V) / double(C);
+}
+
 void eppssingleton(std::int32_t na, std::int32_t nb, const TarrayD& x, const TarrayD& y, double& W2,
                    double& p) {
   W2 = missingvalue;
   p = 1;
   if (na < 2 || nb < 2) return;
   const std::int32_t N = na + nb;
-  TarrayD w = pooled(x, na, y, nb);
+  TarrayD w = pooledsamples(x, na, y, nb);
   sortvector(N, w);
   const std::int32_t i1 = N / 4, i3 = 3 * N / 4;
   const double q1 = (w[i1] + w[i1 + 1]) / 2, q3 = (w[i3] + w[i3 - 1]) / 2;

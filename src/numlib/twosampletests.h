@@ -10,6 +10,9 @@
 
 namespace lumo {
 
+// x[1..na] followed by y[1..nb].
+TarrayD pooledsamples(const TarrayD& x, std::int32_t na, const TarrayD& y, std::int32_t nb);
+
 // t test with pooled variance from sample variances, means and sizes; writes t and the two-sided
 // p and returns p.
 double pooledttest(double va, double vb, double ma, double mb, std::int32_t na, std::int32_t nb, double& t,
@@ -33,6 +36,10 @@ void permtestmeans(const TarrayD& x, const TarrayD& y, double observed, double& 
 void exactpermtestmeans(const TarrayD& x, const TarrayD& y, double observed, double& p);
 // Permutations in which either variance is 0 are not counted.
 void permtestvariances(const TarrayD& x, const TarrayD& y, double observed, double& p, std::int32_t R);
+// Exact permutation p of the variance ratio over the same splits as exactpermtestmeans: of the C
+// splits in which neither part has a zero variance, V have a larger over smaller variance reaching
+// observed; p = V/C. The caller bounds the pooled size.
+void exactpermtestvariances(const TarrayD& x, const TarrayD& y, double observed, double& p);
 
 // Epps-Singleton test on the empirical characteristic function at 0.4 and 0.8 over the pooled
 // semi-interquartile range. W2 is 2147483647 and p 1 when that range is 0, when both samples are

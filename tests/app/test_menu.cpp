@@ -149,7 +149,12 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   const QSet<QString> built = {"TpcaForm", "TunisummaryForm", "TclusterForm", "Tplot3dForm",
                                "TsurfaceForm", "TparamsurfaceForm", "TtwosampleForm",
                                "TnonlinearForm", "TancovaForm", "TsurvivalForm", "TcombineErrorsForm",
-                               "TgraphForm", "TgraphxyForm", "TpercentilesForm", "TnormprobForm", "ThistogramForm"};
+                               "TgraphForm", "TgraphxyForm", "TkmeansForm", "TkmedoidsForm",
+                               "TdiversityForm", "TdivttestForm",
+                               "TlinmodForm",
+                               "TstftForm", "Tmultitaper2Form",
+                               "TpcoForm", "TnmdsForm", "TpercentilesForm", "TnormprobForm",
+                               "ThistogramForm"};
   QSet<QString> used;
   for (const Tmenuitem& item : menutable()) {
     if (item.run.kind != Tmenuaction::window) continue;
@@ -164,7 +169,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   }
   for (const Tplaceholderrow& row : placeholdertable())
     EXPECT_TRUE(used.contains(row.classname)) << row.classname;
-  EXPECT_EQ(placeholdertable().size(), 156u);
+  EXPECT_EQ(placeholdertable().size(), 147u);
   EXPECT_EQ(QString(findplaceholder("TknnForm")->caption), "K-nearest neigbors classification");
 }
 
@@ -238,10 +243,9 @@ TEST(menubar, disableditemdoesnothing) {
 TEST(menubar, placeholdersoffdisablewhatisnotbuilt) {
   workbench bench;
   TmainForm& form = bench.mainform();
-  const char* pca = "Multivariate/Ordination/Principal coordinates (PCoA)";
-  for (const char* path :
-       {pca, "Stratigraphy/Stratigraphic chart", "Script/Open scripting",
-        "Transform/Evaluate expression", "Edit/Rearrange/Transpose"})
+  const char* pca = "Multivariate/Ordination/Correspondence (CA)";
+  for (const char* path : {pca, "Stratigraphy/Stratigraphic chart", "Script/Open scripting",
+                           "Transform/Evaluate expression", "Edit/Rearrange/Transpose"})
     EXPECT_FALSE(menuaction(form, *findmenuitem(path))->isEnabled()) << path;
   for (const char* path : {"File/New", "File/Open ...", "File/Save", "File/Save as ...", "File/Exit",
                            "Edit/Undo", "Help/Open Help", "Help/About Lumo", "Edit/Cut",

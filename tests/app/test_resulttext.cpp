@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QHeaderView>
+#include <stdexcept>
 
 #include "app/reporttext.h"
 #include "app/resultgrid.h"
@@ -165,4 +167,42 @@ TEST(resultgrid, rowheaderfollowsitstexts) {
   g.setcell(0, 2, "N");
   QCoreApplication::processEvents();
   EXPECT_EQ(h->width(), h->sizeHint().width());
+}
+
+// A table of 20,001 x 2,049 cells (41 million) shown in a view: only the texts that are read or come
+// into view are made, and none is stored.
+TEST(resultgrid, computedcellsaremadeonlywhenread) {
+  Tresultgrid g;
+  g.setfixedrows(1);
+  g.setfixedcols(1);
+  long made = 0;
+  g.setcellsource(2049, 20001, [&made](int c, int r) {
+    ++made;
+    return QString("%1,%2").arg(c).arg(r);
+  });
+  EXPECT_TRUE(g.hascellsource());
+  g.resize(400, 300);
+  g.show();
+  QApplication::processEvents();
+  g.scrollTo(g.model()->index(15000, 1500));
+  QApplication::processEvents();
+  EXPECT_GT(made, 0);
+  EXPECT_LT(made, 100000);
+  EXPECT_EQ(g.rowcount(), 20001);
+  EXPECT_EQ(g.colcount(), 2049);
+  EXPECT_EQ(g.cell(2048, 20000), "2048,20000");
+  QAbstractItemModel* m = g.model();
+  EXPECT_EQ(m->data(m->index(4, 6)).toString(), "7,5");  // the header row and column come first
+  EXPECT_EQ(m->headerData(6, Qt::Horizontal).toString(), "7,0");
+  EXPECT_EQ(g.background(3, 3), 0u);
+  EXPECT_THROW(g.cell(2049, 0), rangeerror);
+  EXPECT_THROW(g.setcell(1, 1, "x"), std::logic_error);
+  EXPECT_THROW(g.setbackground(1, 1, 0xFF000000), std::logic_error);
+
+  // A stored table again: empty cells that take texts.
+  g.setsize(2, 2);
+  EXPECT_FALSE(g.hascellsource());
+  EXPECT_EQ(g.cell(1, 1), "");
+  g.setcell(1, 1, "x");
+  EXPECT_EQ(gridtotext(g), "\t\r\n\tx\r\n");
 }

@@ -278,3 +278,23 @@ TEST(twosampletests, ksubsetsinodometerorder) {
   EXPECT_EQ(seen, (std::vector<std::vector<std::int32_t>>{{1, 2}, {1, 3}, {1, 4}, {2, 3}, {2, 4}, {3, 4}}));
   EXPECT_EQ(changed, (std::vector<std::int32_t>{1, 2, 2, 1, 2, 1}));
 }
+
+// Expected: every split enumerated with itertools.combinations; splits where either part has a zero
+// variance are left out of both counts.
+TEST(twosampletests, exactpermutationtestofthevariances) {
+  struct row {
+    TarrayD x, y;
+    double p;
+  };
+  const row rows[] = {
+      {vec({1, 2, 3, 4, 5}), vec({2, 4, 6, 8, 10}), 68.0 / 252},
+      {vec({1, 1, 2}), vec({1, 5, 9}), 6.0 / 18},  // {1, 1, 1} and its complement are skipped
+      {vec({2.5, 1, 4, 4, 7, 3.5}), vec({1, 9, 2, 6}), 60.0 / 210},
+  };
+  for (const row& r : rows) {
+    const double vx = variance(r.x), vy = variance(r.y);
+    double p = -1;
+    exactpermtestvariances(r.x, r.y, std::max(vx, vy) / std::min(vx, vy), p);
+    EXPECT_NEAR(p, r.p, 1e-15);
+  }
+}

@@ -15,9 +15,13 @@
 #include "app/pooltask.h"
 #include "app/reportview.h"
 #include "app/windoworder.h"
+#include "graph/grfquantile.h"
 #include "numlib/bayesfactor.h"
 #include "numlib/descriptivestats.h"
 #include "numlib/distributions.h"
+#include "numlib/distributiontests.h"
+#include "numlib/mannwhitney.h"
+#include "numlib/mathfunctions.h"
 #include "numlib/numtext.h"
 #include "numlib/randomgenerators.h"
 #include "numlib/twosampletests.h"
@@ -41,6 +45,27 @@ TarrayD validvalues(const Tcolumn& c) {
   for (int i = 1; i <= c.nall; ++i)
     if (c.vec.at(i) != missingvalue) v.at(++k) = c.vec.at(i);
   return v;
+}
+
+// A report's first two rows: its title over the two sample names, and their sizes, the second
+// sample's at the tab stop x of its name, its size at nx; ending closes the second row.
+QString heading(const QString& title, const Ttwosamplestate& s, int x, int nx, const QString& ending) {
+  const QString stop = QStringLiteral("<ind x=\"%1\">").arg(x);
+  return QStringLiteral("<b>") + title + QStringLiteral("</b><br><br><i><b>") + s.name1 +
+         QStringLiteral("</b></i>") + stop + QStringLiteral("<i><b>") + s.name2 +
+         QStringLiteral("</b></i><br>") + QStringLiteral("<b>N:</b><ind x=\"100\">") + count(s.N1) + stop +
+         QStringLiteral("<b>N:</b><ind x=\"%1\">").arg(nx) + count(s.N2) + ending;
+}
+
+// The basic bootstrap interval (2 estimate - upper, 2 estimate - lower) from B replicates reps[1..B],
+// sorted here. Below 39 replicates the ranks of the limits would fall outside 1..B, so they are held
+// to it; with no replicate there is no interval.
+std::pair<QString, QString> basicinterval(TarrayD& reps, int B, double estimate) {
+  if (B <= 0) return {QStringLiteral("N/A"), QStringLiteral("N/A")};
+  sortvector(B, reps);
+  const int lo = std::clamp(static_cast<int>((B + 1) * 0.025), 1, B);
+  const int hi = std::clamp(static_cast<int>((B + 1) * 0.975), 1, B);
+  return {num(2 * estimate - reps.at(hi)), num(2 * estimate - reps.at(lo))};
 }
 
 // The mean of n values drawn with replacement from v[1..n].
@@ -86,10 +111,7 @@ QString ttests(Ttwosamplestate& s, int permN, int bootN) {
   const double h1 = t1 * std::sqrt(v1) / std::sqrt(double(N1)),
                h2 = t2 * std::sqrt(v2) / std::sqrt(double(N2));
 
-  QString r = QStringLiteral("<b>t tests for equal means</b><br><br><i><b>") + s.name1 +
-              QStringLiteral("</b></i><ind x=\"220\"><i><b>") + s.name2 + QStringLiteral("</b></i><br>");
-  r += QStringLiteral("<b>N:</b><ind x=\"100\">") + count(N1) +
-       QStringLiteral("<ind x=\"220\"><b>N:</b><ind x=\"320\">") + count(N2) + QStringLiteral("<br>");
+  QString r = heading(QStringLiteral("t tests for equal means"), s, 220, 320, QStringLiteral("<br>"));
   r += QStringLiteral("<b>Mean:</b><ind x=\"100\">") + num(m1) +
        QStringLiteral("<ind x=\"220\"><b>Mean:</b><ind x=\"320\">") + num(m2) + QStringLiteral("<br>");
   r += QStringLiteral("<b>95% conf.:</b><ind x=\"100\">(") + num(m1 - h1) + u' ' + num(m1 + h1) +
@@ -111,22 +133,14 @@ QString ttests(Ttwosamplestate& s, int permN, int bootN) {
   tquantile(0.975, N - 2, tc);
   const double w = tc * std::sqrt(2 * sp2 / hm);
 
-  // The bootstrap interval: every replicate draws all of sample 1, then all of sample 2. Below 39
-  // replicates the ranks of the limits would fall outside 1..B; with none there is no interval.
-  QString bootlower = QStringLiteral("N/A"), bootupper = bootlower;
-  if (bootN > 0) {
-    TarrayD reps(bootN + 1);
-    for (int b = 1; b <= bootN; ++b) {
-      const double b1 = resampledmean(s.vec1, N1);
-      const double b2 = resampledmean(s.vec2, N2);
-      reps.at(b) = m1 > m2 ? b1 - b2 : b2 - b1;
-    }
-    sortvector(bootN, reps);
-    const int lo = std::clamp(static_cast<int>((bootN + 1) * 0.025), 1, bootN);
-    const int hi = std::clamp(static_cast<int>((bootN + 1) * 0.975), 1, bootN);
-    bootlower = num(2 * d - reps.at(hi));
-    bootupper = num(2 * d - reps.at(lo));
+  // The bootstrap interval: every replicate draws all of sample 1, then all of sample 2.
+  TarrayD reps(std::max(bootN, 0) + 1);
+  for (int b = 1; b <= bootN; ++b) {
+    const double b1 = resampledmean(s.vec1, N1);
+    const double b2 = resampledmean(s.vec2, N2);
+    reps.at(b) = m1 > m2 ? b1 - b2 : b2 - b1;
   }
+  const auto [bootlower, bootupper] = basicinterval(reps, bootN, d);
 
   double t = 0, p = 0, tw = 0, pw = 0, pmc = 0;
   pooledttest(v1, v2, m1, m2, N1, N2, t, p);
@@ -164,6 +178,244 @@ QString ttests(Ttwosamplestate& s, int permN, int bootN) {
        QStringLiteral("<br>");
   r += bayesverdict(BF) + QStringLiteral("<ind x=\"540\">") + effectsizeword(D) +
        QStringLiteral(" effect size<br>");
+  return r;
+}
+
+namespace {
+
+// The Monte Carlo and exact permutation tests of the Mann-Whitney U on the mid-ranks of the pooled
+// values: every n1-subset of the ranks once, each adding one leaf. up carries the subset's partial
+// rank sum down the levels.
+void placezeros(const TarrayD& ix, int pos, int level, int n1, int n, double u, double c1, double c2,
+                double& up, std::int64_t& numexact, double& exactsig) {
+  // Positions that would leave too few behind for the remaining levels add no leaf.
+  const int last = n - (n1 - level);
+  for (int off = pos + 1; off <= last; ++off) {
+    if (level == n1) {
+      const double Us = up + ix.at(off) - c1;
+      ++numexact;
+      if (u >= std::min(Us, c2 - Us)) exactsig += 1;
+    } else {
+      up += ix.at(off);
+      placezeros(ix, off, level + 1, n1, n, u, c1, c2, up, numexact, exactsig);
+      up -= ix.at(off);
+    }
+  }
+}
+
+struct Tmannresult {
+  double zz = 0, sig = 1, u = 0, permsig = 1, exactsig = 1;
+};
+
+Tmannresult mannwhit(Ttwosamplestate& s, int permn) {
+  const int n1 = s.N1, n2 = s.N2, N = n1 + n2;
+  const Tmannwhitney mw = mannwhitney(s.vec1, n1, s.vec2, n2);
+  s.sum1 = mw.sum1;
+  s.sum2 = mw.sum2;
+  s.c1 = n1 * (n1 + 1.0) / 2;
+  s.c2 = double(n1) * n2;
+  Tmannresult r;
+  r.zz = mw.z;
+  r.sig = mw.p;
+  r.u = mw.u;
+  // Every arrangement of one tied value ties the observed U.
+  if (mw.allequal) return r;
+
+  // The permutations exchange a random position of each sample at a time, N exchanges each, and go
+  // on from the last arrangement; the first sample's rank sum follows every exchange.
+  TarrayI A(n1 + 1), B(n2 + 1);
+  int na = 0, nb = 0;
+  for (int i = 1; i <= N; ++i)
+    (mw.labels.at(i) == 0 ? A.at(++na) : B.at(++nb)) = i;
+  double R = mw.sum1;
+  std::int64_t hits = 0;
+  for (int perm = 0; perm < permn; ++perm) {
+    for (int k = 0; k < N; ++k) {
+      const int a = secondrandomint(n1) + 1, b = secondrandomint(n2) + 1;
+      R += mw.ranks.at(B.at(b)) - mw.ranks.at(A.at(a));
+      std::swap(A.at(a), B.at(b));
+    }
+    const double U = R - s.c1;
+    if (r.u >= std::min(U, s.c2 - U)) ++hits;
+  }
+  r.permsig = (hits + 1.0) / (std::max(permn, 0) + 1.0);
+
+  if (N <= exactlimit) {
+    double up = 0, exactsig = 0;
+    std::int64_t numexact = 0;
+    placezeros(mw.ranks, 0, 1, n1, N, r.u, s.c1, s.c2, up, numexact, exactsig);
+    r.exactsig = exactsig / double(numexact);
+  }
+  return r;
+}
+
+// A replicate's coefficient of variation: n values drawn with replacement from v[1..n].
+double resampledcv(const TarrayD& v, int n, TarrayD& sample) {
+  for (int i = 1; i <= n; ++i)
+    sample.at(i) = v.at(static_cast<int>(uniformrandom() * n) + 1);
+  return 100 * stdev(sample) / mean(sample);
+}
+
+}  // namespace
+
+QString Ftests(Ttwosamplestate& s, int permN) {
+  const double v1 = variance(s.vec1), v2 = variance(s.vec2);
+  QString r = heading(QStringLiteral("F test for equal variances"), s, 200, 310, QStringLiteral("<br>"));
+  r += QStringLiteral("<b>Variance:</b><ind x=\"100\">") + num(v1) +
+       QStringLiteral("<ind x=\"200\"><b>Variance:</b><ind x=\"310\">") + num(v2) +
+       QStringLiteral("<br><br>");
+  if (v1 * v2 == 0) return r + QStringLiteral("<b>Zero variance, can not perform tests</b><br>");
+  double F = 0, p = 0, df1 = 0, df2 = 0, pmc = 0;
+  ftestvariances(v1, v2, s.N1, s.N2, F, p, df1, df2);
+  const double Fc = fcritical(df1, df2, 0.025);
+  permtestvariances(s.vec1, s.vec2, F, pmc, permN);
+  r += QStringLiteral("<b><i>F</i> :</b><ind x=\"100\">") + num(F) +
+       QStringLiteral("<ind x=\"200\"><b><i>p</i> (same var.)</b>:<ind x=\"310\">") + num(p) +
+       QStringLiteral("<br>");
+  r += QStringLiteral("<b>Critical <i>F</i> value (p=0.05):</b><ind x=\"200\">") + num(Fc) +
+       QStringLiteral("<br>");
+  r += QStringLiteral(
+           "<b>Monte Carlo permutation:</b><ind x=\"200\"><b><i>p</i> (same var.)</b>:<ind x=\"310\">") +
+       num(pmc) + QStringLiteral("<br>");
+  if (s.N1 + s.N2 <= exactlimit) {
+    double pexact = 1;
+    exactpermtestvariances(s.vec1, s.vec2, F, pexact);
+    r += QStringLiteral(
+             "<b>Exact permutation:</b><ind x=\"200\"><b><i>p</i> (same var.)</b>:<ind x=\"310\">") +
+         num(pexact);
+  }
+  return r;
+}
+
+QString manntests(Ttwosamplestate& s, int permN) {
+  const Tmannresult m = mannwhit(s, permN);
+  QString r =
+      heading(QStringLiteral("Mann-Whitney test for \"equal medians\""), s, 200, 310, QStringLiteral("<br>"));
+  r += QStringLiteral("<b>Mean rank:</b><ind x=\"100\">") + num(s.sum1 / s.N1) +
+       QStringLiteral("<ind x=\"200\"><b>Mean rank:</b><ind x=\"310\">") + num(s.sum2 / s.N2) +
+       QStringLiteral("<br><br>");
+  r += QStringLiteral("<b>Mann-Whitn <i>U </i>:</b><ind x=\"100\">") + num(m.u) + QStringLiteral("<br>");
+  r += QStringLiteral("<b><i>z</i> :</b><ind x=\"100\">") + num(m.zz) +
+       QStringLiteral("<ind x=\"200\"><b><i>p</i> (same med.)</b>:<ind x=\"310\">") + num(m.sig) +
+       QStringLiteral("<br>");
+  r += QStringLiteral(
+           "<b>Monte Carlo permutation:</b><ind x=\"200\"><b><i>p</i> (same med.)</b>:<ind x=\"310\">") +
+       num(m.permsig) + QStringLiteral("<br>");
+  if (s.N1 + s.N2 <= exactlimit)
+    r += QStringLiteral(
+             "<b>Exact permutation:</b><ind x=\"200\"><b><i>p</i> (same med.)</b>:<ind x=\"310\">") +
+         num(m.exactsig);
+  return r;
+}
+
+QString moodtests(const Ttwosamplestate& s) {
+  const int N1 = s.N1, N2 = s.N2, N = N1 + N2;
+  const double M = median(pooledsamples(s.vec1, N1, s.vec2, N2));
+  int a1 = 0, a2 = 0;
+  for (int i = 1; i <= N1; ++i)
+    a1 += s.vec1.at(i) > M;
+  for (int j = 1; j <= N2; ++j)
+    a2 += s.vec2.at(j) > M;
+  const double O[2][2] = {{double(a1), double(a2)}, {double(N1 - a1), double(N2 - a2)}};
+  const double rows[2] = {double(a1 + a2), double(N - a1 - a2)}, cols[2] = {double(N1), double(N2)};
+  const int r = (rows[0] > 0) + (rows[1] > 0), c = (cols[0] > 0) + (cols[1] > 0);
+  const int df = r * c - r - c + 1;
+  double chi2 = 0;
+  for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < 2; ++j) {
+      const double E = rows[i] * cols[j] / N;
+      chi2 += (O[i][j] - E) * (O[i][j] - E) / (E + 1e-10);
+    }
+  const double p = df != 0 ? GAMMQ(df / 2.0, chi2 / 2) : 1;
+  return heading(QStringLiteral("Mood test for equal medians"), s, 200, 310, QStringLiteral("<br><br>")) +
+         QStringLiteral("<b>Chi<sup>2</sup>:</b><ind x=\"100\">") + num(chi2) +
+         QStringLiteral("<ind x=\"200\"><b><i>p</i> (same med.):</b><ind x=\"310\">") + num(p) +
+         QStringLiteral("<br>");
+}
+
+QString kstests(Ttwosamplestate& s, int permN) {
+  double D = 0, p = 1, pmc = 1;
+  kstwosample(s.N1, s.N2, s.vec1, s.vec2, D, p);
+  kstwoperm(s.N1, s.N2, permN, s.vec1, s.vec2, D, pmc);
+  return heading(QStringLiteral("Kolmogorov-Smirnov test for equal distributions"), s, 200, 310,
+                 QStringLiteral("<br><br>")) +
+         QStringLiteral("<b><i>D</i> :</b><ind x=\"100\">") + num(D) +
+         QStringLiteral("<ind x=\"200\"><b><i>p</i> (same dist.)</b>:<ind x=\"310\">") + num(p) +
+         QStringLiteral("<br>") +
+         QStringLiteral(
+             "<b>Monte Carlo permutation:</b><ind x=\"200\"><b><i>p</i> (same dist.)</b>:<ind x=\"310\">") +
+         num(pmc) + QStringLiteral("<br>");
+}
+
+QString adtest(const Ttwosamplestate& s) {
+  const int N = s.N1 + s.N2;
+  // The permutations cost O(N) each; the limit keeps the report's promise of a large sample.
+  const bool permute = N < 4000;
+  const Tandersondarling ad = andersondarling(s.vec1, s.N1, s.vec2, s.N2, permute ? 999 : 0);
+  QString r = heading(QStringLiteral("Anderson-Darling test for equal distributions"), s, 230, 330,
+                      QStringLiteral("<br><br>"));
+  r += QStringLiteral("<b><i>A<sup>2</sup><sub>mn</sub></i> :</b><ind x=\"100\">") + num(ad.A2) +
+       QStringLiteral("<br>");
+  r += QStringLiteral("<b><i>Z</i> :</b><ind x=\"100\">") + num(ad.Z) +
+       QStringLiteral("<ind x=\"230\"><b><i>p</i> (same dist.)</b>:<ind x=\"330\">") + num(ad.p, 4) +
+       QStringLiteral("<br>");
+  if (permute)
+    r += QStringLiteral(
+             "<b>Monte Carlo permutation, N=999:</b><ind x=\"230\"><b><i>p</i> (same dist.)</b>:<ind "
+             "x=\"330\">") +
+         num(ad.permp) + QStringLiteral("<br>");
+  else
+    r += QStringLiteral("<br>Monte Carlo permutation test not executed because of large sample size<br>");
+  return r;
+}
+
+QString eppstest(const Ttwosamplestate& s) {
+  double W2 = 0, p = 1;
+  eppssingleton(s.N1, s.N2, s.vec1, s.vec2, W2, p);
+  QString r = heading(QStringLiteral("Epps-Singleton test for equal distributions"), s, 200, 310,
+                      QStringLiteral("<br><br>"));
+  if (W2 == missingvalue) return r + QStringLiteral("<i>Singular matrix, could not compute the test</i><br>");
+  r += QStringLiteral("<b><i>W<sub>2</sub></i> :</b><ind x=\"100\">") + num(W2) +
+       QStringLiteral("<ind x=\"200\"><b><i>p</i> (same dist.)</b>:<ind x=\"310\">") + num(p) +
+       QStringLiteral("<br><br>");
+  if (s.N1 < 25 && s.N2 < 25) r += QStringLiteral("Small sample correction was applied<br><br>");
+  r += p < 0.05 ? QStringLiteral("Distributions are significantly different<br>")
+                : QStringLiteral("Distributions are not significantly different<br>");
+  return r;
+}
+
+QString cvartests(Ttwosamplestate& s, int bootN) {
+  QString r = heading(QStringLiteral("Fligner-Kileen test for equal coefficients of variation"), s, 220, 330,
+                      QStringLiteral("<br>"));
+  const TarrayD* samples[2] = {&s.vec1, &s.vec2};
+  const int sizes[2] = {s.N1, s.N2};
+  for (int k = 0; k < 2; ++k)
+    for (int i = 1; i <= sizes[k]; ++i)
+      if (samples[k]->at(i) <= 0)
+        return r + QStringLiteral("<b>Zero or negative value in column %1</b><br>").arg(k + 1);
+
+  // The intervals: all replicates of sample 1 before those of sample 2.
+  QString limits[2][2];
+  double cv[2];
+  for (int k = 0; k < 2; ++k) {
+    cv[k] = 100 * stdev(*samples[k]) / mean(*samples[k]);
+    TarrayD reps(std::max(bootN, 0) + 1), sample(sizes[k] + 1);
+    for (int b = 1; b <= bootN; ++b)
+      reps.at(b) = resampledcv(*samples[k], sizes[k], sample);
+    std::tie(limits[k][0], limits[k][1]) = basicinterval(reps, bootN, cv[k]);
+  }
+  const Tcvranktest t = cvranktest(s.vec1, s.N1, s.vec2, s.N2);
+  r += QStringLiteral("<b>CV:</b><ind x=\"100\">") + num(cv[0]) +
+       QStringLiteral("<ind x=\"220\"><b>CV:</b><ind x=\"330\">") + num(cv[1]) + QStringLiteral("<br>");
+  r += QStringLiteral("<b>95% conf.:</b><ind x=\"100\">(") + limits[0][0] + u' ' + limits[0][1] +
+       QStringLiteral(")<ind x=\"220\"><b>95% conf.:</b><ind x=\"330\">(") + limits[1][0] + u' ' +
+       limits[1][1] + QStringLiteral(")<br><br>");
+  r += QStringLiteral("<b><i>T </i>:</b><ind x=\"100\">") + num(t.T) + QStringLiteral("<br>");
+  r += QStringLiteral("<b>Expected <i>T </i>:</b><ind x=\"100\">") + num(t.E) + QStringLiteral("<br>");
+  if (t.var <= 0) return r + QStringLiteral("<br>Zero standard error on <i>T</i>, <i>z</i> test failed<br>");
+  r += QStringLiteral("<b><i>z </i>:</b><ind x=\"100\">") + num(t.z) + QStringLiteral("<br>");
+  r += QStringLiteral("<b><i>p</i> (one-tailed):</b><ind x=\"100\">") + num(t.p1) + QStringLiteral("<br>");
+  r += QStringLiteral("<b><i>p</i> (two-tailed):</b><ind x=\"100\">") + num(t.p2) + QStringLiteral("<br>");
   return r;
 }
 
@@ -245,10 +497,10 @@ TtwosampleForm::TtwosampleForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   task_ = std::make_unique<Tpooltask>(this, processing, AniIndicator1);
 
   connect(computeButton, &QPushButton::clicked, this, &TtwosampleForm::computeButtonClick);
-  // The F, Mann-Whitney, Kolmogorov-Smirnov and coefficient-of-variation tests are not in the
-  // program yet: their tabs and counts are in place, their Recompute stays off until they are.
-  for (QPushButton* b : {F_computeButton, mann_computeButton, ks_computeButton, cvar_computeButton})
-    b->setEnabled(false);
+  connect(F_computeButton, &QPushButton::clicked, this, &TtwosampleForm::F_computeButtonClick);
+  connect(mann_computeButton, &QPushButton::clicked, this, &TtwosampleForm::mann_computeButtonClick);
+  connect(ks_computeButton, &QPushButton::clicked, this, &TtwosampleForm::ks_computeButtonClick);
+  connect(cvar_computeButton, &QPushButton::clicked, this, &TtwosampleForm::cvar_computeButtonClick);
 }
 
 // A task still running keeps its own state; its hand-over will find no window.
@@ -296,7 +548,16 @@ void TtwosampleForm::execute() {
 
   show();
   bringtofront(this);
-  starttask({ttab()});
+  // The median test is quick and needs no count; the others run in the task, in this order, since
+  // the Kolmogorov-Smirnov test leaves the samples sorted for the tests after it.
+  mood_HTMLText->settext(moodtests(*state));
+  starttask({ttab(),
+             Ftab(),
+             manntab(),
+             kstab(),
+             {ad_HTMLText, [](Ttwosamplestate& s) { return adtest(s); }},
+             {es_HTMLText, [](Ttwosamplestate& s) { return eppstest(s); }},
+             cvartab()});
 }
 
 TtwosampleForm::Ttabrun TtwosampleForm::ttab() const {
@@ -304,6 +565,26 @@ TtwosampleForm::Ttabrun TtwosampleForm::ttab() const {
   const int permN = static_cast<int>(ttest_permN_Number->value());
   const int bootN = static_cast<int>(ttest_bootN_Number->value());
   return {t_HTMLText, [permN, bootN](Ttwosamplestate& s) { return ttests(s, permN, bootN); }};
+}
+
+TtwosampleForm::Ttabrun TtwosampleForm::Ftab() const {
+  const int permN = static_cast<int>(ftest_permN_Number->value());
+  return {F_HTMLText, [permN](Ttwosamplestate& s) { return Ftests(s, permN); }};
+}
+
+TtwosampleForm::Ttabrun TtwosampleForm::manntab() const {
+  const int permN = static_cast<int>(mwtest_permN_Number->value());
+  return {mann_HTMLText, [permN](Ttwosamplestate& s) { return manntests(s, permN); }};
+}
+
+TtwosampleForm::Ttabrun TtwosampleForm::kstab() const {
+  const int permN = static_cast<int>(kstest_permN_Number->value());
+  return {ks_HTMLText, [permN](Ttwosamplestate& s) { return kstests(s, permN); }};
+}
+
+TtwosampleForm::Ttabrun TtwosampleForm::cvartab() const {
+  const int bootN = static_cast<int>(cv_bootN_Number->value());
+  return {cvar_HTMLText, [bootN](Ttwosamplestate& s) { return cvartests(s, bootN); }};
 }
 
 void TtwosampleForm::starttask(std::vector<Ttabrun> runs) {
@@ -332,5 +613,9 @@ void TtwosampleForm::starttask(std::vector<Ttabrun> runs) {
 }
 
 void TtwosampleForm::computeButtonClick() { starttask({ttab()}); }
+void TtwosampleForm::F_computeButtonClick() { starttask({Ftab()}); }
+void TtwosampleForm::mann_computeButtonClick() { starttask({manntab()}); }
+void TtwosampleForm::ks_computeButtonClick() { starttask({kstab()}); }
+void TtwosampleForm::cvar_computeButtonClick() { starttask({cvartab()}); }
 
 }  // namespace lumo

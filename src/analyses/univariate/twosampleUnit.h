@@ -37,6 +37,16 @@ struct Ttwosamplestate {
 // The report of the "t test" tab: permN Monte Carlo permutations, bootN bootstrap replicates of the
 // difference. Draws from the shared generator.
 QString ttests(Ttwosamplestate& s, int permN, int bootN);
+// The other tabs' reports. kstests sorts vec1 and vec2 in place, so the tests after it see sorted
+// samples; the counts are the tabs' permutation or bootstrap counts. manntests draws from the second
+// generator and sets the rank sums and constants of the state; the others draw from the shared one.
+QString Ftests(Ttwosamplestate& s, int permN);
+QString manntests(Ttwosamplestate& s, int permN);
+QString moodtests(const Ttwosamplestate& s);
+QString kstests(Ttwosamplestate& s, int permN);
+QString adtest(const Ttwosamplestate& s);
+QString eppstest(const Ttwosamplestate& s);
+QString cvartests(Ttwosamplestate& s, int bootN);
 // The verdict on a Bayes factor for unequal against equal means, and the word for an effect size.
 QString bayesverdict(double BF);
 QString effectsizeword(double D);
@@ -50,8 +60,12 @@ public:
   // Takes the two samples from the selection and starts the tests; does nothing while they run.
   void execute();
 
-  // Reruns the t test alone on the kept samples, with the counts of its tab.
+  // Each reruns its tab's test alone on the kept samples, with the counts of that tab.
   void computeButtonClick();
+  void F_computeButtonClick();
+  void mann_computeButtonClick();
+  void ks_computeButtonClick();
+  void cvar_computeButtonClick();
 
   bool processing = false;  // a background task runs
   TcolumnsP columns;        // the two samples as columns
@@ -74,8 +88,12 @@ private:
     Treportview* view;
     Troutine routine;
   };
-  // The routine of the t test tab with the counts in its boxes now.
+  // The routine of a tab with the counts in its boxes now.
   Ttabrun ttab() const;
+  Ttabrun Ftab() const;
+  Ttabrun manntab() const;
+  Ttabrun kstab() const;
+  Ttabrun cvartab() const;
   // Runs the routines in turn as one background task; each report goes to its tab at the hand-over.
   void starttask(std::vector<Ttabrun> runs);
 

@@ -1,0 +1,167 @@
+#include "analyses/clustering/kmeansUnit.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "analyses/clustering/silhouette.h"
+#include "app/commandguard.h"
+#include "app/mainUnit.h"
+#include "app/windoworder.h"
+#include "numlib/descriptivestats.h"
+#include "numlib/numtext.h"
+#include "numlib/partition.h"
+#include "numlib/randomgenerators.h"
+
+namespace lumo {
+
+namespace {
+
+template <class W>
+W* named(W* w, const char* name) {
+  w->setObjectName(QLatin1String(name));
+  return w;
+}
+
+QString num(double x) { return QString::fromStdString(formatg(x, 5)); }
+
+// A caption and its value label, one above the other.
+QLabel* valuelabel(QWidget* parent, QVBoxLayout* layout, const char* caption, const char* name) {
+  layout->addWidget(new QLabel(QLatin1String(caption), parent));
+  auto* value = named(new QLabel(parent), name);
+  layout->addWidget(value);
+  return value;
+}
+
+}  // namespace
+
+TkmeansForm::TkmeansForm(QWidget* owner)
+    : QWidget(owner, Qt::Window),
+      frame(this, QStringLiteral("K-means clustering"), QStringLiteral("k-means"), "kmeansGrid",
+            QStringLiteral("kmeans.html")) {
+  setObjectName(QStringLiteral("kmeansForm"));
+  TabControl1 = frame.TabControl1;
+  Layout1 = frame.Layout1;
+  kmeansGrid = frame.grid;
+  groupSpin = frame.groupSpin;
+  silhouette = frame.silhouette.get();
+  bottomPanel = frame.bottomPanel;
+  QWidget* panel = frame.panel;
+  QVBoxLayout* pl = frame.panellayout;
+  pl->addWidget(new QLabel(QStringLiteral("Random seed:"), panel));
+  seedCombo = named(new QComboBox(panel), "seedCombo");
+  seedCombo->addItem(QStringLiteral("None"));
+  for (int k = 1; k <= 20; ++k)
+    seedCombo->addItem(QString::number(k));
+  pl->addWidget(seedCombo);
+  computeButton = named(new QPushButton(QStringLiteral("Recompute"), panel), "computeButton");
+  computeButton->setAutoDefault(false);
+  pl->addWidget(computeButton);
+  wgssLabel = valuelabel(panel, pl, "WGSS:", "wgssLabel");
+  fLabel = valuelabel(panel, pl, "F:", "fLabel");
+  varLabel = valuelabel(panel, pl, "Var %:", "varLabel");
+  silLabel = valuelabel(panel, pl, "Av. silh.:", "silLabel");
+  pl->addStretch(1);
+
+  connect(groupSpin, &QSpinBox::valueChanged, this, &TkmeansForm::groupSpinChange);
+  connect(seedCombo, &QComboBox::currentIndexChanged, this, &TkmeansForm::seedComboChange);
+  connect(computeButton, &QPushButton::clicked, this, &TkmeansForm::computeButtonClick);
+}
+
+TkmeansForm::~TkmeansForm() {
+  if (arr && mainForm()) mainForm()->freearray(arr);
+}
+
+void TkmeansForm::execute() {
+  TmainForm* m = mainForm();
+  if (!m) return;
+  // The new selection replaces the window's copy only once it passes, so that a refused one leaves
+  // an open window computing from the data it shows.
+  TmyarrayP temp;
+  if (!m->getarray(temp, false)) return;
+  m->freearray(arr);
+  arr = std::move(temp);
+  meansubstitute(arr->arr);
+  computeButton->setEnabled(seedCombo->currentIndex() == 0);
+  n = arr->numrows;
+  d = arr->numcolumns;
+  {
+    const QSignalBlocker blocker(groupSpin);
+    groupSpin->setMaximum(n);
+  }
+  nc = groupSpin->value();
+  recompute();
+  show();
+  bringtofront(this);
+}
+
+void TkmeansForm::groupSpinChange() {
+  nc = groupSpin->value();
+  recompute();
+}
+
+void TkmeansForm::seedComboChange() {
+  const int entry = seedCombo->currentIndex();
+  if (entry > 0) {
+    // A numbered seed gives the same sequence of centres every time it is chosen.
+    secondrandomseed(static_cast<std::uint32_t>(entry));
+    secondrandomint(1000);
+  }
+  computeButton->setEnabled(entry == 0);
+  recompute();
+}
+
+void TkmeansForm::computeButtonClick() { recompute(); }
+
+void TkmeansForm::recompute() {
+  if (!arr) return;
+  // Emptied clusters have NaN centres, which never win a comparison: no floating-point check.
+  runguarded([this] { run(); }, {}, fpcheck::off);
+}
+
+void TkmeansForm::run() {
+  compute();
+  if (n <= maxsilhouetterows)
+    silhouette->computesilhouette(
+        *arr, n, nc, c,
+        [a = &arr->arr, dims = d](std::int32_t i, std::int32_t j) {
+          return normdiff((*a)[i], (*a)[j], dims);
+        },
+        silLabel);
+  else
+    silhouette->clearsilhouette(silLabel);
+  fillgrid();
+  if (n <= maxsilhouetterows) silhouette->plotsilhouette();
+}
+
+void TkmeansForm::compute() {
+  TarrayDD xx(d + 1, n + 1);
+  for (std::int32_t r = 1; r <= n; ++r)
+    for (std::int32_t i = 1; i <= d; ++i)
+      xx.at(i, r) = arr->arr.at(r, i);
+  TarrayDD z;
+  kmeanscentres(xx, nc, z, &startrows);
+  kmeanspasses(xx, nc, z, c);
+  wgss = withinss(xx, c, z);
+  totss = totalss(xx);
+}
+
+void TkmeansForm::fillgrid() {
+  frame.fillgrid(arr->rownames, c, n);
+  wgssLabel->setText(num(wgss));
+  if (nc == 1) {
+    fLabel->setText(QStringLiteral("0"));
+    varLabel->setText(QStringLiteral("0"));
+  } else if (wgss != 0) {
+    fLabel->setText(num((totss - wgss) / wgss));
+    varLabel->setText(num(100 * (totss - wgss) / totss));
+  } else {
+    fLabel->setText(QStringLiteral("inf"));
+    varLabel->setText(QStringLiteral("100"));
+  }
+}
+
+}  // namespace lumo

@@ -1,0 +1,73 @@
+// The computations of the bivariate regression window, without widgets: the five line fits, the
+// bootstrap of a fit, the permutation test of r, the ANOVA sums and the residual diagnostics. The
+// plots and the slope comparison read what these leave in the window's fields.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "numlib/arrays.h"
+
+namespace lumo {
+
+enum class linmethod { ols, rma, ma, robust, prais };
+
+// A fitted line y = slope·x + intercept with the standard errors the method gives (0 where none).
+struct Tlinefit {
+  double slope = 0, intercept = 0;
+  double sigslope = 0, sigintercept = 0;
+  double rho = 0;  // lag-1 autocorrelation of the Prais-Winsten errors
+  bool ok = false;
+  std::string message;  // what the fit has to tell the user when it fails, "" for nothing
+};
+
+// Fits x[1..n], y[1..n] by the method, through the origin with zero. The robust fit reports too few
+// rows through the numlib message hook itself.
+Tlinefit fitline(linmethod method, const TarrayD& x, const TarrayD& y, int n, bool zero);
+
+// The generalized least-squares step of Prais-Winsten on the transformed data for the given rho.
+Tlinefit praislinreg(const TarrayD& xvec, const TarrayD& yvec, int n, double rho, bool zero);
+
+// The refit of one bootstrap resample; false when the resample admits no line.
+bool bootrefit(linmethod method, const TarrayD& x, const TarrayD& y, int n, bool zero, double& intercept,
+               double& slope);
+
+constexpr int bootreplicates = 1999;
+constexpr int bootbandpoints = 21;
+
+struct Tbootresult {
+  bool ok = false;  // all replicates were drawn
+  double alo = 0, ahi = 0, blo = 0, bhi = 0;
+  TarrayD bandlo, bandhi;  // 1..21 at evenly spaced x from minx to maxx
+};
+
+// Basic bootstrap limits of intercept and slope and the percentile band of the line from 1999
+// resamples drawn on the shared generator; progress(i) is called at every 200th stored replicate.
+Tbootresult linbootstrap(linmethod method, const TarrayD& x, const TarrayD& y, int n, bool zero, double obsa,
+                         double obsb, double minx, double maxx, const std::function<void(int)>& progress);
+
+// The limits and band from the replicates a[1..1999], b[1..1999] (sorted here).
+void bootlimits(TarrayD& a, TarrayD& b, double obsa, double obsb, double minx, double maxx, Tbootresult& r);
+
+// Permutation p of r: 9999 successive Fisher-Yates shuffles of y on the shared generator.
+double permutationp(const TarrayD& x, TarrayD y, int n);
+
+struct Tresidualstats {
+  double SEE = 0;
+  double durbin = 0, durbinp = missingvalue;
+  double breusch = missingvalue, breuschp = missingvalue;
+};
+
+// Residual diagnostics of the line y = a·x + b over the points in row order; the exact p of the
+// Durbin-Watson statistic only up to 400 points.
+Tresidualstats residualstats(const TarrayD& x, const TarrayD& y, int n, double a, double b);
+
+// Pan's procedure: the probability that the weighted sum of squares with weights A[1..M] (sorted) is
+// at most A[0], with the constant C and N integration points per interval.
+double GRADSOL(TarrayD& A, int M, double C, int N);
+
+// Regression and residual sums of squares of the line about the mean meany.
+void anovastats(const TarrayD& x, const TarrayD& y, int n, double slope, double intercept, double meany,
+                double& regSS, double& resSS);
+
+}  // namespace lumo

@@ -1,0 +1,111 @@
+// Model > Linear > "Bivariate regression": straight lines fitted to one or more x-y column pairs
+// (or one column on its positions) by ordinary least squares, reduced or major axis, least trimmed
+// squares or Prais-Winsten, optionally through the origin and on log10 values, with bootstrap
+// limits, a permutation test of r, the ANOVA table, residual diagnostics and predictions for rows
+// whose y is missing.
+#pragma once
+
+#include <QWidget>
+#include <vector>
+
+#include "analyses/linear/linfits.h"
+#include "numlib/arrays.h"
+#include "sheet/selectioncopy.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+
+namespace lumo {
+
+class Tbottompanel;
+class Tgraphbox;
+class Treportview;
+class Tresultgrid;
+
+class TlinmodForm : public QWidget {
+  Q_OBJECT
+public:
+  explicit TlinmodForm(QWidget* owner);
+  ~TlinmodForm() override;
+
+  void execute();
+  void compute();
+  // Fits pair regnum and stores its fields; vec1bb, vec2bb get the transformed data.
+  void oneregress(const TarrayD& vec1, const TarrayD& vec2, TarrayD& vec1bb, TarrayD& vec2bb, int n,
+                  int regnum);
+  void fillstats();
+  void fillanova();
+  void fillresidualstats();
+
+  linmethod method() const;
+  void methodChange(bool checked);
+  void zeroCheckChange();
+  void loglogCheckChange();
+  void copyButtonClick();
+
+  TcolumnsP columns;
+  int numreg = 0;
+  int error = 0;
+  int numforecast = 0;
+  TarrayI n1vec;
+  TarrayD bvec, avec, sigbvec, sigavec, atvec, apvec, blovec, bhivec, alovec, ahivec;
+  TarrayD rvec, tvec, pvec, ppermutvec, rhovec, minxvec, maxxvec, meanxvec, meanyvec, sxvec, sxxvec, s2vec;
+  TarrayD sumxyvec, regSSvec, resSSvec, SEEvec, durbinvec, durbinpvec, breuschvec, breuschpvec;
+  TarrayBool fitokvec;   // the pair's fit succeeded
+  TarrayBool bootokvec;  // its bootstrap drew all replicates
+  TarrayD forecastx, forecasty, forecastlo, forecasthi;
+  TarrayI forecastrow;
+  TarrayDD bootconflo, bootconfhi;
+  // compute's working sums per pair (variances and covariance, or their through-origin forms, and
+  // the plain sums) and pooled over the pairs, for the comparison of slopes.
+  TarrayD s2xi, s2yi, sxyi, sumx, sumy, sumxx, sumyy;
+  double pooledxx = 0, pooledyy = 0, pooledxy = 0;
+  // The transformed data of each pair as fitted, 1-based; index 0 unused.
+  std::vector<TarrayD> pairx, pairy;
+  bool processing = false;
+
+  QWidget* Layout1;
+  QTabWidget* TabControl1;
+  QGroupBox* GroupBox1;
+  QRadioButton *OLSButton, *RMAButton, *MAButton, *RobustButton, *praisButton;
+  QCheckBox *zeroCheck, *loglogCheck, *confidenceCheck, *bootconfCheck, *forecastCheck, *predictionsCheck,
+      *labelsCheck;
+  QLabel *Label3, *slopeLabel, *Label5, *intLabel;
+  QPushButton* graphsetButton;
+  Tgraphbox* PaintBox1;
+  Treportview* stat_HTMLText;
+  QLabel* Label1;
+  QComboBox* pairCombo;
+  Treportview* anova_HTMLText;
+  QLabel* Label6;
+  QComboBox* pairComboANOVA;
+  Tresultgrid* TMSFMXGrid1;
+  Treportview* res_HTMLText;
+  QLabel* Label2;
+  QComboBox* pairCombo2;
+  QLabel* Label4;
+  QComboBox* pairCombo3;
+  QGroupBox* GroupBox2;
+  QRadioButton *res_scatRadio, *res_histRadio;
+  QCheckBox *normalCheck, *kernelCheck, *labelsCheck2;
+  QPushButton* graphsetButton2;
+  Tgraphbox* PaintBox2;
+  Treportview* compare_HTMLText;
+  Tresultgrid* TMSFMXGrid2;
+  QProgressBar* TMSFMXProgressBar1;
+  Tbottompanel* bottomPanel;
+
+private:
+  QString title(int pair, const char* end) const;
+  void resetpair(int i);
+  void predictions(const TarrayD& x1);
+  void runcompute();
+};
+
+}  // namespace lumo

@@ -1,0 +1,795 @@
+#include "analyses/ordination/nmdsUnit.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "analyses/ordination/pcoUnit.h"
+#include "app/bottompanel.h"
+#include "app/busyguard.h"
+#include "app/commandguard.h"
+#include "app/mainUnit.h"
+#include "app/numberbox.h"
+#include "app/resultgrid.h"
+#include "app/windowparts.h"
+#include "graph/graphbox.h"
+#include "graph/grbuilders.h"
+#include "graph/grcontext.h"
+#include "graph/grlines.h"
+#include "graph/groverlays.h"
+#include "graph/grscale.h"
+#include "graph/grtext.h"
+#include "numlib/descriptivestats.h"
+#include "numlib/distances.h"
+#include "numlib/eigen.h"
+#include "numlib/numtext.h"
+#include "numlib/pcoord.h"
+#include "numlib/randomgenerators.h"
+#include "platform/dialogs.h"
+
+namespace lumo {
+
+namespace {
+
+constexpr double missing = 2147483647.0;
+constexpr int runs = 11;
+
+QString num(double x, int digits) { return QString::fromStdString(formatg(x, digits)); }
+
+template <class W>
+W* named(W* w, const char* name) {
+  w->setObjectName(QLatin1String(name));
+  return w;
+}
+
+QCheckBox* newcheck(const char* name, const char* caption) {
+  return named(new QCheckBox(QLatin1String(caption)), name);
+}
+
+// Pearson's r from the sample covariance and standard deviations; 0 where a deviation is 0, so that
+// a constant variable or an axis without spread shows no correlation.
+double correlation(const TarrayD& a, const TarrayD& b, std::int32_t n) {
+  const double s = stdev(a) * stdev(b);
+  if (!(s > 0)) return 0;
+  return covariance(a, b, n) / s;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The rank algorithm of one run.
+
+void TnmdsForm::SPSORT(TarrayD& X, std::int32_t N, TarrayI& IPERM, std::int32_t KFLAG, std::int32_t& IER,
+                       std::int32_t startindex) {
+  // The sort's own one-based element k.
+  auto DX = [&](std::int32_t k) -> double& { return X[k - 1 + startindex]; };
+  IER = 0;
+  const std::int32_t NN = N;
+  if (NN < 1) {
+    IER = 1;
+    return;
+  }
+  const std::int32_t KK = std::abs(KFLAG);
+  if (KK != 1 && KK != 2) {
+    IER = 2;
+    return;
+  }
+  for (std::int32_t i = 1; i <= NN; ++i)
+    IPERM[i] = i;
+  if (NN == 1) return;
+  if (KFLAG <= -1)
+    for (std::int32_t i = 1; i <= NN; ++i)
+      DX(i) = -DX(i);
+
+  // Segments still to sort; the larger part is kept and the smaller sorted first, so the depth
+  // stays below log2(N) + 1.
+  std::int32_t IL[64], IU[64];
+  std::int32_t M = 1, I = 1, J = NN, K, L, IJ, LM, LMT;
+  double R = 0.375;
+
+L30:
+  if (I == J) goto L80;
+  if (R <= 0.5898437)
+    R += 3.90625e-2;
+  else
+    R -= 0.21875;
+L40:
+  K = I;
+  // A central element by the moving fraction R, with the ends ordered about it.
+  IJ = I + static_cast<std::int32_t>((J - I) * R);
+  LM = IPERM[IJ];
+  if (DX(IPERM[I]) > DX(LM)) {
+    IPERM[IJ] = IPERM[I];
+    IPERM[I] = LM;
+    LM = IPERM[IJ];
+  }
+  L = J;
+  if (DX(IPERM[J]) < DX(LM)) {
+    IPERM[IJ] = IPERM[J];
+    IPERM[J] = LM;
+    LM = IPERM[IJ];
+    if (DX(IPERM[I]) > DX(LM)) {
+      IPERM[IJ] = IPERM[I];
+      IPERM[I] = LM;
+      LM = IPERM[IJ];
+    }
+  }
+  goto L60;
+L50:
+  LMT = IPERM[L];
+  IPERM[L] = IPERM[K];
+  IPERM[K] = LMT;
+L60:
+  --L;
+  if (DX(IPERM[L]) > DX(LM)) goto L60;
+L70:
+  ++K;
+  if (DX(IPERM[K]) < DX(LM)) goto L70;
+  if (K <= L) goto L50;
+  if (L - I > J - K) {
+    IL[M - 1] = I;
+    IU[M - 1] = L;
+    I = K;
+  } else {
+    IL[M - 1] = K;
+    IU[M - 1] = J;
+    J = L;
+  }
+  ++M;
+  goto L90;
+L80:
+  --M;
+  if (M == 0) goto L120;
+  I = IL[M - 1];
+  J = IU[M - 1];
+L90:
+  if (J - I >= 1) goto L40;
+  if (I == 1) goto L30;
+  --I;
+L100:
+  // Short segments by straight insertion.
+  ++I;
+  if (I == J) goto L80;
+  LM = IPERM[I + 1];
+  if (DX(IPERM[I]) <= DX(LM)) goto L100;
+  K = I;
+L110:
+  IPERM[K + 1] = IPERM[K];
+  --K;
+  if (DX(LM) < DX(IPERM[K])) goto L110;
+  IPERM[K + 1] = LM;
+  goto L100;
+
+L120:
+  if (KFLAG <= -1)
+    for (std::int32_t i = 1; i <= NN; ++i)
+      DX(i) = -DX(i);
+  if (KK == 2) {
+    // Follows each cycle of the permutation, marking the places already filled by negating them.
+    for (std::int32_t ISTRT = 1; ISTRT <= NN; ++ISTRT) {
+      if (IPERM[ISTRT] < 0) continue;
+      std::int32_t INDX = ISTRT, INDX0 = INDX;
+      const double TEMP = DX(ISTRT);
+      while (IPERM[INDX] > 0) {
+        DX(INDX) = DX(IPERM[INDX]);
+        INDX0 = INDX;
+        IPERM[INDX] = -IPERM[INDX];
+        INDX = std::abs(IPERM[INDX]);
+      }
+      DX(INDX0) = TEMP;
+    }
+    for (std::int32_t i = 1; i <= NN; ++i)
+      IPERM[i] = -IPERM[i];
+  }
+}
+
+void TnmdsForm::renorm(TarrayDD& rval, std::int32_t notus1, std::int32_t nd1) {
+  const std::int32_t n = notus1 + 1;
+  for (std::int32_t k = 0; k <= nd1; ++k) {
+    double m = 0;
+    for (std::int32_t p = 0; p < n; ++p)
+      m += rval[k][p];
+    m /= n;
+    for (std::int32_t p = 0; p < n; ++p)
+      rval[k][p] -= m;
+  }
+  double S = 0;
+  for (std::int32_t k = 0; k <= nd1; ++k)
+    for (std::int32_t p = 0; p < n; ++p)
+      S += rval[k][p] * rval[k][p];
+  S = std::sqrt(S);
+  if (S == 0) {
+    platform::showerror(QStringLiteral("All points coincide"));
+    S = 1;
+  }
+  for (std::int32_t k = 0; k <= nd1; ++k)
+    for (std::int32_t p = 0; p < n; ++p)
+      rval[k][p] /= S;
+}
+
+void TnmdsForm::init(std::int32_t idxrval, double, TarrayDD& rval1, std::int32_t notus1, std::int32_t nd1) {
+  const std::int32_t n = notus1 + 1, dims = nd1 + 1;
+  if (idxrval != 0) {
+    // Classical scaling of the dissimilarities. With fewer objects than dimensions the axes beyond
+    // n have no eigenvalue and stay at 0.
+    TarrayDD A = centreddistances(carr, n, 2);
+    const std::int32_t size = std::max(n, dims) + 1;
+    TarrayD d(size);
+    TarrayDD v(size, size);
+    std::int32_t nrot = 0;
+    jacobieigen(A, n, d, v, nrot, false);
+    sorteigen(d, v, n);
+    for (std::int32_t k = 1; k <= dims; ++k) {
+      if (d[k] < 0) d[k] = 0;
+      for (std::int32_t p = 0; p < n; ++p)
+        rval1[k - 1][p] = v[p + 1][k] * std::sqrt(d[k]);
+    }
+  } else {
+    for (std::int32_t k = 0; k < dims; ++k)
+      for (std::int32_t p = 0; p < n; ++p)
+        rval1[k][p] = secondrandom();
+  }
+}
+
+void TnmdsForm::distcal1(std::int32_t notus1, TarrayDD& dist0, TarrayDD& dist1, std::int32_t distindx) {
+  TarrayDD& out = distindx == 0 ? dist0 : dist1;
+  for (std::int32_t j = 0; j <= notus1; ++j)
+    for (std::int32_t l = 0; l <= notus1; ++l)
+      out[j][l] = carr[j + 1][l + 1];
+}
+
+void TnmdsForm::distcal(const TarrayDD& rval, TarrayDD& dist0, TarrayDD& dist1, std::int32_t distindx,
+                        std::int32_t notus1, std::int32_t nd1) {
+  TarrayDD& out = distindx == 0 ? dist0 : dist1;
+  for (std::int32_t j = 0; j <= notus1; ++j) {
+    out[j][j] = 0;
+    for (std::int32_t l = j + 1; l <= notus1; ++l) {
+      double s = 0;
+      for (std::int32_t k = 0; k <= nd1; ++k) {
+        const double e = rval[k][j] - rval[k][l];
+        s += e * e;
+      }
+      out[j][l] = out[l][j] = std::sqrt(s);
+    }
+  }
+}
+
+void TnmdsForm::prep(TarrayDD& dist0, TarrayDD& dist1, std::int32_t, TarrayD& rbdwk, TarrayII& nbdwk,
+                     TarrayII& nbdsrt, TarrayIII& nbdrnk, TarrayI& iperm, TarrayDD&, std::int32_t notus1,
+                     std::int32_t ntbnd, std::int32_t) {
+  distcal1(notus1, dist0, dist1, 0);
+  std::int32_t k = 0;
+  for (std::int32_t j = 0; j < notus1; ++j)
+    for (std::int32_t l = j + 1; l <= notus1; ++l) {
+      ++k;
+      rbdwk[k] = dist0[j][l];
+      nbdwk[0][k] = j;
+      nbdwk[1][k] = l;
+    }
+  std::int32_t ier = 0;
+  SPSORT(rbdwk, ntbnd, iperm, 2, ier, 1);
+  for (k = 1; k <= ntbnd; ++k) {
+    nbdsrt[0][k] = nbdwk[0][iperm[k]];
+    nbdsrt[1][k] = nbdwk[1][iperm[k]];
+  }
+  // Each run of equal dissimilarities, positions a..b, is the target interval of all its pairs.
+  for (std::int32_t a = 1; a <= ntbnd;) {
+    std::int32_t b = a;
+    while (b < ntbnd && rbdwk[b + 1] == rbdwk[a])
+      ++b;
+    for (std::int32_t e = a; e <= b; ++e) {
+      const std::int32_t j = nbdsrt[0][e], l = nbdsrt[1][e];
+      nbdrnk[0][j][l] = a;
+      nbdrnk[1][j][l] = b;
+    }
+    a = b + 1;
+  }
+}
+
+void TnmdsForm::fcal(TarrayDD& rf, const TarrayIII& nbdrnk, const TarrayII& nbdwk, const TarrayI& iperm,
+                     std::int32_t ntbnd, std::int32_t) {
+  for (std::int32_t i = 1; i <= ntbnd; ++i) {
+    const std::int32_t pos = iperm[i], j = nbdwk[0][pos], l = nbdwk[1][pos];
+    const std::int32_t lo = nbdrnk[0][j][l], hi = nbdrnk[1][j][l];
+    const double r = i < lo ? lo - i : i > hi ? hi - i : 0;
+    rf[j][l] = rf[l][j] = r;
+  }
+}
+
+void TnmdsForm::mds(TarrayD& vecx, TarrayD& vecy, TarrayD& vecz, std::int32_t Mobjects, bool pcoinit) {
+  const std::int32_t n = Mobjects, notus1 = n - 1, nd1 = rundims_ - 1, dims = rundims_;
+  ntbnd = n * (n - 1) / 2;
+  const double f = 1.0 / (static_cast<double>(n) * n * n);
+  constexpr double tolerance = 5e-5;
+  constexpr int maxiterations = 500;
+
+  TarrayDD rval1(dims, n), rval(dims, n), dist0(n, n), dist1(n, n), rf(n, n);
+  TarrayD rbdwk(ntbnd + 1);
+  TarrayII nbdsrt(2, ntbnd + 1);
+  nbdwk.setlength(2, ntbnd + 1);
+  nbdrnk.setlength(2, n, n);
+  iperm.setlength(ntbnd + 1);
+
+  init(pcoinit ? 1 : 0, 0, rval1, notus1, nd1);
+  prep(dist0, dist1, 0, rbdwk, nbdwk, nbdsrt, nbdrnk, iperm, rval, notus1, ntbnd, nd1);
+
+  std::vector<double> D(dims);
+  for (int iteration = 1; iteration <= maxiterations; ++iteration) {
+    renorm(rval1, notus1, nd1);
+    rval = rval1;
+    distcal(rval1, dist0, dist1, 1, notus1, nd1);
+    std::int32_t k = 0;
+    for (std::int32_t j = 0; j < notus1; ++j)
+      for (std::int32_t l = j + 1; l <= notus1; ++l) {
+        ++k;
+        rbdwk[k] = dist1[j][l];
+        nbdwk[0][k] = j;
+        nbdwk[1][k] = l;
+      }
+    std::int32_t ier = 0;
+    SPSORT(rbdwk, ntbnd, iperm, 1, ier, 1);
+    fcal(rf, nbdrnk, nbdwk, iperm, ntbnd, notus1);
+    // Every object moves from where the previous configuration had it.
+    double T = 0;
+    for (std::int32_t p = 0; p < n; ++p) {
+      std::fill(D.begin(), D.end(), 0.0);
+      for (std::int32_t q = 0; q < n; ++q) {
+        if (q == p || dist1[p][q] == 0) continue;
+        const double w = rf[p][q] * f / dist1[p][q];
+        for (std::int32_t dim = 0; dim < dims; ++dim)
+          D[dim] -= w * (rval[dim][q] - rval[dim][p]);
+      }
+      for (std::int32_t dim = 0; dim < dims; ++dim) {
+        rval1[dim][p] = rval[dim][p] + D[dim];
+        T += D[dim] * D[dim];
+      }
+    }
+    if (std::sqrt(T) / n < tolerance) break;
+  }
+  for (std::int32_t p = 0; p < n; ++p) {
+    vecx[p + 1] = rval1[0][p];
+    vecy[p + 1] = rval1[1][p];
+    if (dims == 3) vecz[p + 1] = rval1[2][p];
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The window.
+
+TnmdsForm::TnmdsForm(QWidget* owner) : QWidget(owner, Qt::Window) {
+  setupcommandwindow(this, QStringLiteral("nmdsForm"), QStringLiteral("Non-metric Multidimensional Scaling"),
+                     700, 500);
+  Layout1 = named(new QWidget(this), "Layout1");
+  TabControl1 = addtabcontrol(Layout1);
+
+  auto* corrLabel = new QLabel(QStringLiteral("Similarity index"));
+  corrCombo = named(new QComboBox, "corrCombo");
+  for (const std::string& label : distancelabels())
+    corrCombo->addItem(QString::fromStdString(label));
+  auto* dimGroup = named(new QGroupBox(QStringLiteral("Dimensionality")), "GroupBox1");
+  auto* dl = new QHBoxLayout(dimGroup);
+  dim2DRadio = named(new QRadioButton(QStringLiteral("2D"), dimGroup), "dim2DRadio");
+  dim3DRadio = named(new QRadioButton(QStringLiteral("3D"), dimGroup), "dim3DRadio");
+  dim2DRadio->setChecked(true);
+  dl->addWidget(dim2DRadio);
+  dl->addWidget(dim3DRadio);
+  auto* envRow = new QWidget;
+  auto* el = new QHBoxLayout(envRow);
+  el->setContentsMargins(0, 0, 0, 0);
+  el->addWidget(new QLabel(QStringLiteral("Environm. variabs:"), envRow));
+  envirNumber = named(new Tnumberbox(0, 1e9, 0, envRow), "envirNumber");
+  el->addWidget(envirNumber);
+  recomputeButton = named(new QPushButton(QStringLiteral("Compute")), "recomputeButton");
+  recomputeButton->setAutoDefault(false);
+  GroupBox2 = named(new QGroupBox(QStringLiteral("Plot axes")), "GroupBox2");
+  auto* al = new QHBoxLayout(GroupBox2);
+  ax12Radio = named(new QRadioButton(QStringLiteral("1+2"), GroupBox2), "ax12Radio");
+  ax23Radio = named(new QRadioButton(QStringLiteral("2+3"), GroupBox2), "ax23Radio");
+  ax12Radio->setChecked(true);
+  al->addWidget(ax12Radio);
+  al->addWidget(ax23Radio);
+  GroupBox2->setEnabled(false);
+  ellipseCheck = newcheck("ellipseCheck", "95% ellipses");
+  convexCheck = newcheck("convexCheck", "Convex hulls");
+  mstCheck = newcheck("mstCheck", "Min. spanning tree");
+  labelsCheck = newcheck("labelsCheck", "Row labels");
+  grouplabelsCheck = newcheck("grouplabelsCheck", "Group labels");
+  speciesCheck = newcheck("speciesCheck", "Column scores (WA)");
+  PaintBox1 = addgraphtab(TabControl1, this, QStringLiteral("PaintBox1"), QStringLiteral("Scatter plot"),
+                          {corrLabel, corrCombo, dimGroup, envRow, recomputeButton, GroupBox2, ellipseCheck,
+                           convexCheck, mstCheck, labelsCheck, grouplabelsCheck, speciesCheck},
+                          graphsetButton);
+
+  auto* scorestab = new QWidget;
+  auto* scl = new QVBoxLayout(scorestab);
+  dataCombo = named(new QComboBox(scorestab), "dataCombo");
+  dataCombo->addItems({QStringLiteral("Scores"), QStringLiteral("Column scores (WA)"),
+                       QStringLiteral("Environmental variables")});
+  dataCombo->setEnabled(false);
+  TMSFMXGrid1 = named(new Tresultgrid(scorestab), "TMSFMXGrid1");
+  scl->addWidget(dataCombo);
+  scl->addWidget(TMSFMXGrid1, 1);
+  TabControl1->addTab(scorestab, QStringLiteral("Scores"));
+
+  auto* stresspanel = new QWidget;
+  auto* gl = new QGridLayout(stresspanel);
+  gl->addWidget(new QLabel(QStringLiteral("Stress:")), 0, 0);
+  stressLabel = named(new QLabel, "stressLabel");
+  gl->addWidget(stressLabel, 0, 1);
+  gl->addWidget(new QLabel(QStringLiteral("R^2:")), 1, 0);
+  gl->addWidget(new QLabel(QStringLiteral("Axis 1:")), 2, 0);
+  R2Label1 = named(new QLabel, "R2Label1");
+  gl->addWidget(R2Label1, 2, 1);
+  gl->addWidget(new QLabel(QStringLiteral("Axis 2:")), 3, 0);
+  R2Label2 = named(new QLabel, "R2Label2");
+  gl->addWidget(R2Label2, 3, 1);
+  axis3Label = named(new QLabel(QStringLiteral("Axis 3:")), "axis3Label");
+  gl->addWidget(axis3Label, 4, 0);
+  R2Label3 = named(new QLabel, "R2Label3");
+  gl->addWidget(R2Label3, 4, 1);
+  PaintBox2 = addgraphtab(TabControl1, this, QStringLiteral("PaintBox2"), QStringLiteral("Shepard plot"),
+                          {stresspanel}, graphsetButton2);
+  graphsetButton2->setObjectName(QStringLiteral("graphsetButton2"));
+  TMSFMXGrid2 = addgridtab(TabControl1, QStringLiteral("TMSFMXGrid2"), QStringLiteral("Variance"));
+
+  bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("nmds.html"));
+  TMSFMXProgressBar1 = bottomPanel->progressbar(QStringLiteral("TMSFMXProgressBar1"));
+  placecontent(this, Layout1, bottomPanel);
+
+  grc = PaintBox1->graph();
+  grc->axes = true;
+  grc2 = PaintBox2->graph();
+  grc2->axes = true;
+  grc2->xlabeltext = QStringLiteral("Target rank");
+  grc2->ylabeltext = QStringLiteral("Obtained rank");
+
+  bottomPanel->copyhandler = [this] { copyButtonClick(); };
+  connect(recomputeButton, &QPushButton::clicked, this, &TnmdsForm::recomputeButtonClick);
+  for (QCheckBox* c : {ellipseCheck, convexCheck, mstCheck, labelsCheck, grouplabelsCheck, speciesCheck})
+    connect(c, &QCheckBox::toggled, this, [this] { plotplot(); });
+  for (QRadioButton* r : {ax12Radio, ax23Radio})
+    connect(r, &QRadioButton::toggled, this, [this](bool checked) {
+      if (checked) plotplot();
+    });
+  connect(dataCombo, &QComboBox::currentIndexChanged, this, [this] { fillscores(); });
+}
+
+TnmdsForm::~TnmdsForm() {
+  if (arr && mainForm()) mainForm()->freearray(arr);
+}
+
+void TnmdsForm::execute() {
+  if (processing) return;
+  TmyarrayP copy;
+  if (!mainForm()->getarray(copy, false)) return;
+  if (arr) mainForm()->freearray(arr);
+  arr = std::move(copy);
+  processing = false;
+  if (arr->numrows < 2 || arr->numcolumns < 2) {
+    platform::showerror(QStringLiteral("At least 2 rows and 2 columns required"));
+    mainForm()->freearray(arr);
+    hide();
+    return;
+  }
+  M = arr->numrows;
+  // A window used before shows nothing of the earlier selection.
+  computed = false;
+  beststress = ax1r2 = ax2r2 = ax3r2 = 0;
+  shepvec1 = shepvec2 = TarrayD();
+  dataCombo->setEnabled(false);
+  TMSFMXGrid1->setsize(0, 0);
+  TMSFMXGrid2->setsize(0, 0);
+  plotplot();
+  plotshepard();
+  show();
+}
+
+void TnmdsForm::recompute() {
+  if (!arr || processing) return;
+  err = 0;
+  const std::int32_t e = static_cast<std::int32_t>(std::trunc(envirNumber->value()));
+  const std::int32_t K = arr->numcolumns - e;
+  if (M < 2 || K < 2) {
+    platform::showerror(QStringLiteral("At least 2 rows and ") + QString::number(e + 2) +
+                        QStringLiteral(" columns required"));
+    return;
+  }
+  if (dim2DRadio->isChecked()) {
+    ax12Radio->setChecked(true);
+    GroupBox2->setEnabled(false);
+  } else
+    GroupBox2->setEnabled(true);
+  rundims_ = dim2DRadio->isChecked() ? 2 : 3;
+  const std::int32_t dims = rundims_;
+
+  // Everything is built apart and replaces the shown results only when the computation is complete;
+  // the option controls meanwhile redraw the previous one.
+  struct Tresult {
+    TarrayDD carr, colscores;
+    TarrayD vec1, vec2, vec3, shep1, shep2, env1, env2, env3;
+    double stress = missing, r2[3] = {0, 0, 0};
+  } out;
+  bool complete = false;
+  runguarded(
+      [&] {
+        Tbusyguard busy(this, processing, {bottomPanel->closeButton, recomputeButton}, TMSFMXProgressBar1);
+        TarrayDD X(M + 1, K + 1);
+        for (std::int32_t i = 1; i <= M; ++i)
+          for (std::int32_t j = 1; j <= K; ++j)
+            X[i][j] = arr->arr[i][e + j];
+        const QStringList types = arr->datatypes.mid(e);
+        out.carr.setlength(M + 1, M + 1);
+        if (!distancebyindex(corrCombo->currentIndex(), X, M, K, types, this, out.carr)) {
+          err = 1;
+          return;
+        }
+        // The runs read the distances through the window's carr.
+        TarrayDD previous = std::move(carr);
+        carr = out.carr;
+        const std::int32_t pairs = M * (M - 1) / 2;
+        for (TarrayD* vec : {&out.vec1, &out.vec2})
+          vec->setlength(M + 1);
+        if (dims == 3) out.vec3.setlength(M + 1);
+        out.shep1.setlength(pairs + 1);
+        out.shep2.setlength(pairs + 1);
+        TarrayD x(M + 1), y(M + 1), z(M + 1);
+        for (int r = 1; r <= runs; ++r) {
+          busy.progress(static_cast<int>((r - 1) * 100 / runs));
+          mds(x, y, z, M, r == 1);
+          // Rank stress, each pair's target the first position of its tie block.
+          double num = 0, den = 0;
+          for (std::int32_t i = 1; i <= ntbnd; ++i) {
+            const std::int32_t pos = iperm[i];
+            const double lo = nbdrnk[0][nbdwk[0][pos]][nbdwk[1][pos]];
+            num += (lo - i) * (lo - i);
+            den += static_cast<double>(i) * i;
+          }
+          const double stress = den > 0 ? std::sqrt(num / den) : 0;
+          if (stress < out.stress) {
+            out.vec1 = x;
+            out.vec2 = y;
+            if (dims == 3) out.vec3 = z;
+            for (std::int32_t i = 1; i <= ntbnd; ++i) {
+              const std::int32_t pos = iperm[i];
+              out.shep1[i] = nbdrnk[0][nbdwk[0][pos]][nbdwk[1][pos]];
+              out.shep2[i] = i;
+            }
+            out.stress = stress;
+          }
+        }
+        carr = std::move(previous);
+
+        if (dims == 2)
+          principalrotate2d(out.vec1, out.vec2, M);
+        else
+          principalrotate3d(out.vec1, out.vec2, out.vec3, M);
+        TarrayD* axes[3] = {&out.vec1, &out.vec2, &out.vec3};
+        for (int a = 0; a < dims; ++a) {
+          TarrayD& v = *axes[a];
+          if (v[1] > v[M])
+            for (std::int32_t i = 1; i <= M; ++i)
+              v[i] = -v[i];
+        }
+
+        TarrayD dist(pairs + 1), diff(pairs + 1);
+        for (int a = 0; a < dims; ++a) {
+          const TarrayD& v = *axes[a];
+          std::int32_t k = 0;
+          for (std::int32_t i = 1; i <= M; ++i)
+            for (std::int32_t j = 1; j < i; ++j) {
+              ++k;
+              dist[k] = out.carr[i][j];
+              diff[k] = std::fabs(v[i] - v[j]);
+            }
+          const double r = std::clamp(correlation(dist, diff, pairs), 0.0, 1.0);
+          out.r2[a] = r * r;
+        }
+
+        TarrayD* env[3] = {&out.env1, &out.env2, &out.env3};
+        for (int a = 0; a < dims; ++a)
+          env[a]->setlength(e + 1);
+        TarrayD column(M + 1);
+        for (std::int32_t u = 1; u <= e; ++u) {
+          for (std::int32_t i = 1; i <= M; ++i)
+            column[i] = arr->arr[i][u];
+          for (int a = 0; a < dims; ++a)
+            (*env[a])[u] = std::clamp(correlation(*axes[a], column, M), -1.0, 1.0);
+        }
+
+        out.colscores.setlength(K + 1, dims + 1);
+        for (std::int32_t j = 1; j <= K; ++j) {
+          double W = 0, s[3] = {0, 0, 0};
+          for (std::int32_t i = 1; i <= M; ++i)
+            if (X[i][j] != missing) {
+              W += X[i][j];
+              for (int a = 0; a < dims; ++a)
+                s[a] += (*axes[a])[i] * X[i][j];
+            }
+          for (int a = 0; a < dims; ++a)
+            out.colscores[j][a + 1] = W != 0 ? s[a] / W : 0;
+        }
+        complete = true;
+      },
+      {}, fpcheck::off);
+  if (!complete) return;
+
+  envN = e;
+  Nglobal = K;
+  nd = dims;
+  carr = std::move(out.carr);
+  colscores = std::move(out.colscores);
+  vec1 = std::move(out.vec1);
+  vec2 = std::move(out.vec2);
+  vec3 = std::move(out.vec3);
+  shepvec1 = std::move(out.shep1);
+  shepvec2 = std::move(out.shep2);
+  envcorr1 = std::move(out.env1);
+  envcorr2 = std::move(out.env2);
+  envcorr3 = std::move(out.env3);
+  beststress = out.stress;
+  ax1r2 = out.r2[0];
+  ax2r2 = out.r2[1];
+  ax3r2 = out.r2[2];
+  computed = true;
+  dataCombo->setEnabled(true);
+  plotplot();
+  plotshepard();
+  fillscores();
+  fillvariance();
+}
+
+void TnmdsForm::plotplot() {
+  cleargraph(grc);
+  const bool axes23 = ax23Radio->isChecked() && nd == 3;
+  grc->xlabeltext = axes23 ? QStringLiteral("Coordinate 2") : QStringLiteral("Coordinate 1");
+  grc->ylabeltext = axes23 ? QStringLiteral("Coordinate 3") : QStringLiteral("Coordinate 2");
+  setscale(grc);
+  if (!computed || !arr) return;
+  const TarrayD& a = axes23 ? vec2 : vec1;
+  const TarrayD& b = axes23 ? vec3 : vec2;
+  constexpr Talphacolor blue = 0xFF0000FF, green = 0xFF008000, purple = 0xFF800080;
+  addpoints(grc, a, b, 1, arr->rowsymbols, arr->rownames, arr->rowcolors, false);
+  addlabels(grc, a, b, blue, arr->rownames, labelsCheck->isChecked(), false);
+  if (ellipseCheck->isChecked()) addgroupellipses(grc, a, b, arr->group1nums, arr->rowcolors, false);
+  if (convexCheck->isChecked())
+    addgrouphulls(grc, a, b, arr->group1nums, arr->numgroups1, arr->rowcolors, false);
+  if (grouplabelsCheck->isChecked()) addgrouplabels(grc, a, b, arr->group1nums, arr->group1names, false);
+  if (mstCheck->isChecked()) addspanningtree(grc, a, b, M, carr, true, false);
+  if (envN > 0) {
+    double lo = 2147483647.0, hi = -2147483647.0;
+    for (std::int32_t i = 1; i <= M; ++i) {
+      lo = std::min(lo, b[i]);
+      hi = std::max(hi, b[i]);
+    }
+    const double L = 0.7 * (hi - lo);
+    for (std::int32_t u = 1; u <= envN; ++u) {
+      const double x = (axes23 ? envcorr2[u] : envcorr1[u]) * L, y = (axes23 ? envcorr3[u] : envcorr2[u]) * L;
+      addline(grc, 0, 0, x, y, 1, green, Tstrokedash::solid, -1);
+      addtext(grc, x, y, 1, green, arr->colnames.value(u - 1), true);
+    }
+  }
+  if (speciesCheck->isChecked()) {
+    TarrayD xs(Nglobal + 1), ys(Nglobal + 1);
+    for (std::int32_t j = 1; j <= Nglobal; ++j) {
+      xs[j] = colscores[j][axes23 ? 2 : 1];
+      ys[j] = colscores[j][axes23 ? 3 : 2];
+    }
+    adddots(grc, xs, ys, purple, false);
+    for (std::int32_t j = 1; j <= Nglobal; ++j)
+      addtext(grc, xs[j], ys[j], 1, purple, arr->colnames.value(envN + j - 1), true);
+  }
+  autoscale(grc, true, true);
+  PaintBox1->replot();
+}
+
+void TnmdsForm::plotshepard() {
+  cleargraph(grc2);
+  grc2->xlabeltext = QStringLiteral("Target rank");
+  grc2->ylabeltext = QStringLiteral("Obtained rank");
+  stressLabel->setText(num(beststress, 4));
+  R2Label1->setText(num(ax1r2, 4));
+  R2Label2->setText(num(ax2r2, 4));
+  R2Label3->setText(num(ax3r2, 4));
+  const bool three = computed && nd == 3;
+  axis3Label->setVisible(three);
+  R2Label3->setVisible(three);
+  setscale(grc2);
+  if (shepvec1.length() > 1) adddots(grc2, shepvec1, shepvec2, opaqueblack, false);
+  autoscale(grc2, true, true);
+  PaintBox2->replot();
+}
+
+void TnmdsForm::fillscores() {
+  if (!computed || !arr) return;
+  const int choice = dataCombo->currentIndex();
+  const TarrayD* axes[3] = {&vec1, &vec2, &vec3};
+  const TarrayD* env[3] = {&envcorr1, &envcorr2, &envcorr3};
+  const std::int32_t rows = choice == 0 ? M : choice == 1 ? Nglobal : envN;
+  TMSFMXGrid1->beginupdate();
+  TMSFMXGrid1->clearcells();
+  TMSFMXGrid1->setsize(nd + 1, rows + 1);
+  TMSFMXGrid1->setfixedrows(1);
+  TMSFMXGrid1->setfixedcols(1);
+  TMSFMXGrid1->Cells(0, 0) = QStringLiteral("Name");
+  for (int a = 1; a <= nd; ++a)
+    TMSFMXGrid1->Cells(a, 0) = QStringLiteral("Axis ") + QString::number(a);
+  for (std::int32_t r = 1; r <= rows; ++r) {
+    QString name;
+    if (choice == 0)
+      name = arr->rownames.value(r - 1);
+    else if (choice == 1)
+      name = arr->colnames.value(envN + r - 1);
+    else
+      name = arr->colnames.value(r - 1);
+    TMSFMXGrid1->Cells(0, r) = name;
+    for (int a = 1; a <= nd; ++a) {
+      const double x = choice == 0 ? (*axes[a - 1])[r] : choice == 1 ? colscores[r][a] : (*env[a - 1])[r];
+      TMSFMXGrid1->Cells(a, r) = num(x, 5);
+    }
+  }
+  TMSFMXGrid1->endupdate();
+}
+
+void TnmdsForm::fillvariance() {
+  if (!computed || !arr) return;
+  const std::int32_t ng = arr->numgroups1;
+  const TarrayI& g = arr->group1nums;
+  const TarrayD* axes[3] = {&vec1, &vec2, &vec3};
+  std::vector<std::int32_t> count(ng + 1, 0);
+  for (std::int32_t i = 1; i <= M; ++i)
+    if (g[i] >= 1 && g[i] <= ng) ++count[g[i]];
+  const std::int32_t c = *std::max_element(count.begin(), count.end());
+  TMSFMXGrid2->beginupdate();
+  TMSFMXGrid2->clearcells();
+  TMSFMXGrid2->setsize(ng, c + 1);
+  TMSFMXGrid2->setfixedrows(1);
+  for (std::int32_t k = 1; k <= ng; ++k) {
+    TMSFMXGrid2->Cells(k - 1, 0) = arr->group1names.value(k - 1);
+    double centroid[3] = {0, 0, 0};
+    for (std::int32_t i = 1; i <= M; ++i)
+      if (g[i] == k)
+        for (int a = 0; a < nd; ++a)
+          centroid[a] += (*axes[a])[i];
+    for (int a = 0; a < nd; ++a)
+      centroid[a] /= count[k] > 0 ? count[k] : 1;
+    std::int32_t row = 0;
+    for (std::int32_t i = 1; i <= M; ++i)
+      if (g[i] == k) {
+        double s = 0;
+        for (int a = 0; a < nd; ++a)
+          s += ((*axes[a])[i] - centroid[a]) * ((*axes[a])[i] - centroid[a]);
+        TMSFMXGrid2->Cells(k - 1, ++row) = num(std::sqrt(s), 5);
+      }
+  }
+  TMSFMXGrid2->endupdate();
+}
+
+void TnmdsForm::copyButtonClick() {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (!clipboard) return;
+  QWidget* tab = TabControl1->currentWidget();
+  if (tab == PaintBox1->parentWidget())
+    PaintBox1->copybitmap();
+  else if (tab == PaintBox2->parentWidget())
+    PaintBox2->copybitmap();
+  else if (tab == TMSFMXGrid1->parentWidget())
+    clipboard->setText(gridtotext(*TMSFMXGrid1));
+  else if (tab == TMSFMXGrid2->parentWidget())
+    clipboard->setText(gridtotext(*TMSFMXGrid2));
+}
+
+}  // namespace lumo

@@ -1,0 +1,102 @@
+// Multivariate > Ordination > "Non-metric MDS": the rows placed in two or three dimensions so that
+// the rank order of their distances follows that of the distances under a chosen index. Eleven
+// runs of a rank-interval algorithm (the first from principal coordinates, the others from random
+// starts) keep the lowest rank stress; leading columns may be environmental variables, shown as
+// correlation arrows.
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+
+#include "numlib/arrays.h"
+#include "sheet/selectioncopy.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+
+namespace lumo {
+
+class Tbottompanel;
+class Tnumberbox;
+struct grcontext;
+class Tgraphbox;
+class Tresultgrid;
+
+class TnmdsForm : public QWidget {
+  Q_OBJECT
+public:
+  explicit TnmdsForm(QWidget* owner);
+  ~TnmdsForm() override;
+
+  void execute();
+  void recompute();
+  void plotplot();
+  void plotshepard();
+  void fillscores();
+  void fillvariance();
+
+  // One run for M objects: their coordinates in elements 1..M of the vectors (vecz in 3-D only),
+  // which the caller sizes M + 1. Leaves ntbnd, nbdwk, nbdrnk and iperm for the stress.
+  void mds(TarrayD& vecx, TarrayD& vecy, TarrayD& vecz, std::int32_t M, bool pcoinit);
+
+  // The steps of a run. Objects and dimensions count from 0, pair positions and ranks from 1.
+  void init(std::int32_t idxrval, double rnseed, TarrayDD& rval1, std::int32_t notus1, std::int32_t nd1);
+  void prep(TarrayDD& dist0, TarrayDD& dist1, std::int32_t distindx, TarrayD& rbdwk, TarrayII& nbdwk,
+            TarrayII& nbdsrt, TarrayIII& nbdrnk, TarrayI& iperm, TarrayDD& rval, std::int32_t notus1,
+            std::int32_t ntbnd, std::int32_t nd1);
+  void distcal1(std::int32_t notus1, TarrayDD& dist0, TarrayDD& dist1, std::int32_t distindx);
+  static void distcal(const TarrayDD& rval, TarrayDD& dist0, TarrayDD& dist1, std::int32_t distindx,
+                      std::int32_t notus1, std::int32_t nd1);
+  // rf[j][l] = rf[l][j]: how far the obtained rank of pair (j, l) lies outside its target interval.
+  static void fcal(TarrayDD& rf, const TarrayIII& nbdrnk, const TarrayII& nbdwk, const TarrayI& iperm,
+                   std::int32_t ntbnd, std::int32_t notus1);
+  // Centres every dimension and scales the whole configuration to a sum of squares of 1.
+  static void renorm(TarrayDD& rval, std::int32_t notus1, std::int32_t nd1);
+  // Singleton's quicksort: IPERM[1..N] gets element numbers in sorted order, element k standing at
+  // X[k - 1 + startindex]. KFLAG 1 ascending, 2 ascending and X rearranged, -1 and -2 descending.
+  // IER 1 when N < 1, 2 for any other KFLAG. Not stable.
+  static void SPSORT(TarrayD& X, std::int32_t N, TarrayI& IPERM, std::int32_t KFLAG, std::int32_t& IER,
+                     std::int32_t startindex);
+
+  void recomputeButtonClick() { recompute(); }
+  void copyButtonClick();
+
+  TmyarrayP arr;
+  std::int32_t M = 0, envN = 0, Nglobal = 0, nd = 2;
+  TarrayDD carr, colscores;
+  TarrayD vec1, vec2, vec3, shepvec1, shepvec2, envcorr1, envcorr2, envcorr3;
+  double beststress = 0, ax1r2 = 0, ax2r2 = 0, ax3r2 = 0;
+  std::int32_t ntbnd = 0;
+  TarrayII nbdwk;
+  TarrayIII nbdrnk;
+  TarrayI iperm;
+  std::int32_t err = 0;
+  bool computed = false, processing = false;
+  grcontext *grc = nullptr, *grc2 = nullptr;
+
+  QTabWidget* TabControl1;
+  QWidget* Layout1;
+  QComboBox *corrCombo, *dataCombo;
+  QRadioButton *dim2DRadio, *dim3DRadio, *ax12Radio, *ax23Radio;
+  QGroupBox* GroupBox2;
+  Tnumberbox* envirNumber;
+  QPushButton* recomputeButton;
+  QCheckBox *ellipseCheck, *convexCheck, *mstCheck, *labelsCheck, *grouplabelsCheck, *speciesCheck;
+  Tgraphbox *PaintBox1, *PaintBox2;
+  QPushButton *graphsetButton, *graphsetButton2;
+  QLabel *stressLabel, *R2Label1, *R2Label2, *R2Label3, *axis3Label;
+  Tresultgrid *TMSFMXGrid1, *TMSFMXGrid2;
+  QProgressBar* TMSFMXProgressBar1;
+  Tbottompanel* bottomPanel;
+
+private:
+  std::int32_t rundims_ = 2;  // the dimensionality of the computation under way
+};
+
+}  // namespace lumo

@@ -1,0 +1,289 @@
+#include "analyses/ordination/pcoUnit.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/bottompanel.h"
+#include "app/busyguard.h"
+#include "app/commandguard.h"
+#include "app/mainUnit.h"
+#include "app/resultgrid.h"
+#include "app/windowparts.h"
+#include "graph/graphbox.h"
+#include "graph/grbuilders.h"
+#include "graph/grcontext.h"
+#include "graph/groverlays.h"
+#include "graph/grscale.h"
+#include "numlib/distances.h"
+#include "numlib/numtext.h"
+#include "numlib/pcoord.h"
+#include "platform/dialogs.h"
+
+namespace lumo {
+
+namespace {
+
+QString num(double x) { return QString::fromStdString(formatg(x, 5)); }
+
+template <class W>
+W* named(W* w, const char* name) {
+  w->setObjectName(QLatin1String(name));
+  return w;
+}
+
+QCheckBox* newcheck(const char* name, const char* caption) {
+  return named(new QCheckBox(QLatin1String(caption)), name);
+}
+
+}  // namespace
+
+bool distancebyindex(int index, const TarrayDD& X, std::int32_t n, std::int32_t m, const QStringList& types,
+                     QWidget* owner, TarrayDD& carr) {
+  const distanceindex& entry = distanceindices().at(static_cast<std::size_t>(index));
+  std::vector<std::string> datatypes;
+  for (const QString& t : types)
+    datatypes.push_back(t.toStdString());
+  distanceoptions options;
+  options.quiet = false;
+  options.datatypes = &datatypes;
+  options.reuse = false;
+  options.owner = owner;
+  std::int32_t err = 0;
+  entry.distance(X, carr, n, m, err, options);
+  return err == 0;
+}
+
+TpcoForm::TpcoForm(QWidget* owner) : QWidget(owner, Qt::Window) {
+  setupcommandwindow(this, QStringLiteral("pcoForm"), QStringLiteral("Principal coordinates analysis"), 541,
+                     409);
+  Layout1 = named(new QWidget(this), "Layout1");
+  TabControl1 = addtabcontrol(Layout1);
+
+  // Summary: the eigenvalues beside the choice of index and exponent.
+  auto* summarytab = new QWidget;
+  summaryGrid = named(new Tresultgrid(summarytab), "summaryGrid");
+  auto* options = new QWidget(summarytab);
+  auto* ol = new QVBoxLayout(options);
+  ol->addWidget(new QLabel(QStringLiteral("Similarity index"), options));
+  corrCombo = named(new QComboBox(options), "corrCombo");
+  for (const std::string& label : distancelabels())
+    corrCombo->addItem(QString::fromStdString(label));
+  corrCombo->setMaxVisibleItems(24);
+  ol->addWidget(corrCombo);
+  ol->addWidget(new QLabel(QStringLiteral("Transformation exponent"), options));
+  exponentCombo = named(new QComboBox(options), "exponentCombo");
+  exponentCombo->addItems(
+      {QStringLiteral("c=1"), QStringLiteral("c=2"), QStringLiteral("c=4"), QStringLiteral("c=6")});
+  exponentCombo->setCurrentIndex(1);
+  ol->addWidget(exponentCombo);
+  recomputeButton = named(new QPushButton(QStringLiteral("Recompute"), options), "recomputeButton");
+  recomputeButton->setAutoDefault(false);
+  ol->addWidget(recomputeButton);
+  ol->addStretch();
+  auto* sl = new QHBoxLayout(summarytab);
+  sl->addWidget(summaryGrid, 1);
+  sl->addWidget(options);
+  TabControl1->addTab(summarytab, QStringLiteral("Summary"));
+
+  pc1Combo = named(new QComboBox, "pc1Combo");
+  pc2Combo = named(new QComboBox, "pc2Combo");
+  ellipseCheck = newcheck("ellipseCheck", "95% ellipses");
+  convexCheck = newcheck("convexCheck", "Convex hulls");
+  mstCheck = newcheck("mstCheck", "Min. spanning tree");
+  labelsCheck = newcheck("labelsCheck", "Row labels");
+  grouplabelsCheck = newcheck("grouplabelsCheck", "Group labels");
+  scaleCheck = newcheck("scaleCheck", "Eigenvalue scale");
+  PaintBox1 =
+      addgraphtab(TabControl1, this, QStringLiteral("PaintBox1"), QStringLiteral("Scatter plot"),
+                  {new QLabel(QStringLiteral("X axis:")), pc1Combo, new QLabel(QStringLiteral("Y axis:")),
+                   pc2Combo, ellipseCheck, convexCheck, mstCheck, labelsCheck, grouplabelsCheck, scaleCheck},
+                  graphsetButton);
+  TMSFMXGrid1 = addgridtab(TabControl1, QStringLiteral("TMSFMXGrid1"), QStringLiteral("Scores"));
+
+  bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("pco.html"));
+  // A busy indicator: a bar that only says the computation is running.
+  AniIndicator1 = bottomPanel->progressbar(QStringLiteral("AniIndicator1"));
+  AniIndicator1->setRange(0, 0);
+  placecontent(this, Layout1, bottomPanel);
+
+  grc = PaintBox1->graph();
+  grc->axes = true;
+  grc->centerAx = true;
+  grc->frame = false;
+  bottomPanel->copyhandler = [this] { copyButtonClick(); };
+  connect(recomputeButton, &QPushButton::clicked, this, &TpcoForm::recomputeButtonClick);
+  for (QComboBox* c : {pc1Combo, pc2Combo})
+    connect(c, &QComboBox::currentIndexChanged, this, [this] { columnsplot(); });
+  for (QCheckBox* c : {ellipseCheck, convexCheck, mstCheck, labelsCheck, grouplabelsCheck})
+    connect(c, &QCheckBox::toggled, this, [this] { columnsplot(); });
+  connect(scaleCheck, &QCheckBox::toggled, this, &TpcoForm::scaleCheckChange);
+}
+
+TpcoForm::~TpcoForm() {
+  if (arr && mainForm()) mainForm()->freearray(arr);
+}
+
+void TpcoForm::execute() {
+  if (processing) return;
+  TmyarrayP copy;
+  if (!mainForm()->getarray(copy, false)) return;
+  if (arr) mainForm()->freearray(arr);
+  arr = std::move(copy);
+  M = arr->numrows;
+  N = arr->numcolumns;
+  if (M < 2 || N < 2) {
+    platform::showerror(QStringLiteral("At least 2 rows and 2 columns required"));
+    mainForm()->freearray(arr);
+    hide();
+    return;
+  }
+  processing = false;
+  show();
+  recompute();
+}
+
+void TpcoForm::recompute() {
+  if (!arr || processing) return;
+  static const int exponents[] = {1, 2, 4, 6};
+  const int c = exponents[std::max(0, exponentCombo->currentIndex())];
+  // The new results are built apart and take the place of the old ones only when complete, so that
+  // a redraw while events run, or a run that ends early, shows the previous analysis.
+  TarrayDD newcarr, newv;
+  TarrayD newd;
+  bool complete = false;
+  runguarded(
+      [&] {
+        Tbusyguard busy(this, processing, {recomputeButton, bottomPanel->closeButton}, AniIndicator1);
+        busy.progress(0);
+        newcarr.setlength(M + 1, M + 1);
+        if (!distancebyindex(corrCombo->currentIndex(), arr->arr, M, N, arr->datatypes, this, newcarr))
+          return;
+        TarrayDD A = centreddistances(newcarr, M, c);
+        pcoeigen(A, M, newd, newv);
+        double S = 0;
+        for (int i = 1; i <= M; ++i)
+          S += std::fabs(newd[i]);
+        complete = S != 0;
+      },
+      {}, fpcheck::off);
+  if (!complete) return;
+  carr = std::move(newcarr);
+  d = std::move(newd);
+  v = std::move(newv);
+
+  double S = 0;
+  for (int i = 1; i <= M; ++i)
+    S += std::fabs(d[i]);
+  const int K = std::min(M, N);
+  summaryGrid->beginupdate();
+  summaryGrid->clearcells();
+  summaryGrid->setsize(3, K + 1);
+  summaryGrid->setfixedrows(1);
+  summaryGrid->Cells(0, 0) = QStringLiteral("Axis");
+  summaryGrid->Cells(1, 0) = QStringLiteral("Eigenvalue");
+  summaryGrid->Cells(2, 0) = QStringLiteral("Percent");
+  for (int i = 1; i <= K; ++i) {
+    summaryGrid->Cells(0, i) = QString::number(i);
+    summaryGrid->Cells(1, i) = num(d[i]);
+    summaryGrid->Cells(2, i) = num(100 * d[i] / S);
+  }
+  summaryGrid->endupdate();
+
+  {
+    const QSignalBlocker b1(pc1Combo), b2(pc2Combo);
+    pc1Combo->clear();
+    pc2Combo->clear();
+    for (int i = 1; i <= K && d[i] >= 1e-30; ++i)
+      for (QComboBox* combo : {pc1Combo, pc2Combo})
+        combo->addItem(QStringLiteral("Coord ") + QString::number(i));
+    pc1Combo->setCurrentIndex(0);
+    pc2Combo->setCurrentIndex(pc2Combo->count() > 1 ? 1 : 0);
+  }
+  columnsplot();
+  fillscores();
+}
+
+void TpcoForm::fillscores() {
+  if (!arr || d.length() <= M) return;
+  const int K = pc2Combo->count();
+  const bool scaled = scaleCheck->isChecked();
+  TMSFMXGrid1->beginupdate();
+  TMSFMXGrid1->clearcells();
+  TMSFMXGrid1->setsize(K + 1, M + 1);
+  TMSFMXGrid1->setfixedrows(1);
+  TMSFMXGrid1->setfixedcols(1);
+  for (int k = 1; k <= K; ++k)
+    TMSFMXGrid1->Cells(k, 0) = QStringLiteral("Coord ") + QString::number(k);
+  for (int i = 1; i <= M; ++i) {
+    TMSFMXGrid1->Cells(0, i) = arr->rownames.value(i - 1);
+    for (int k = 1; k <= K; ++k) {
+      double x = v[i][k];
+      if (scaled) x = d[k] >= 1e-6 ? x * std::sqrt(d[k]) : 0;
+      TMSFMXGrid1->Cells(k, i) = num(x);
+    }
+  }
+  TMSFMXGrid1->endupdate();
+}
+
+void TpcoForm::columnsplot() {
+  if (!arr || d.length() <= M) return;
+  cleargraph(grc);
+  setscale(grc);
+  if (pc1Combo->count() == 0) {
+    PaintBox1->replot();
+    return;
+  }
+  const int px = std::max(0, pc1Combo->currentIndex()) + 1, py = std::max(0, pc2Combo->currentIndex()) + 1;
+  grc->xlabeltext = QStringLiteral("Coordinate ") + QString::number(px);
+  grc->ylabeltext = QStringLiteral("Coordinate ") + QString::number(py);
+  // The plot scales by the square root of any eigenvalue the axis lists offer.
+  const bool scaled = scaleCheck->isChecked();
+  const double fx = scaled ? std::sqrt(d[px]) : 1, fy = scaled ? std::sqrt(d[py]) : 1;
+  TarrayD x(M + 1), y(M + 1);
+  for (int i = 1; i <= M; ++i) {
+    x[i] = v[i][px] * fx;
+    y[i] = v[i][py] * fy;
+  }
+  constexpr Talphacolor blue = 0xFF0000FF;
+  addpoints(grc, x, y, 1, arr->rowsymbols, arr->rownames, arr->rowcolors, false);
+  addlabels(grc, x, y, blue, arr->rownames, labelsCheck->isChecked(), false);
+  if (ellipseCheck->isChecked()) addgroupellipses(grc, x, y, arr->group1nums, arr->rowcolors, false);
+  if (convexCheck->isChecked())
+    addgrouphulls(grc, x, y, arr->group1nums, arr->numgroups1, arr->rowcolors, false);
+  if (grouplabelsCheck->isChecked()) addgrouplabels(grc, x, y, arr->group1nums, arr->group1names, false);
+  // The tree of the distances themselves, not of the plotted positions.
+  if (mstCheck->isChecked()) addspanningtree(grc, x, y, M, carr, true, false);
+  autoscale(grc, true, true);
+  PaintBox1->replot();
+}
+
+void TpcoForm::scaleCheckChange() {
+  columnsplot();
+  fillscores();
+}
+
+void TpcoForm::copyButtonClick() {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (!clipboard) return;
+  QWidget* tab = TabControl1->currentWidget();
+  if (tab == PaintBox1->parentWidget())
+    PaintBox1->copybitmap();
+  else if (tab == TMSFMXGrid1->parentWidget())
+    clipboard->setText(gridtotext(*TMSFMXGrid1));
+  else
+    clipboard->setText(gridtotext(*summaryGrid));
+}
+
+}  // namespace lumo

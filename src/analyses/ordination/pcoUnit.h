@@ -1,0 +1,66 @@
+// Multivariate > Ordination > "Principal coordinates (PCoA)": classical metric scaling of the
+// distances between the rows under a chosen index, raised to a transformation exponent, with the
+// eigenvalue summary, a scatter plot of any two coordinates and the table of coordinates.
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+
+#include "numlib/arrays.h"
+#include "sheet/selectioncopy.h"
+
+class QCheckBox;
+class QComboBox;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+
+namespace lumo {
+
+class Tbottompanel;
+struct grcontext;
+class Tgraphbox;
+class Tresultgrid;
+
+// The distances between the rows of X (n rows, m columns) by the index at box position index of the
+// standard list, every similarity entering as its distance form. types are the columns' data types,
+// read by "Mixed", whose dialog belongs to owner and asks at every call. False when the index
+// failed (its message shown).
+bool distancebyindex(int index, const TarrayDD& X, std::int32_t n, std::int32_t m, const QStringList& types,
+                     QWidget* owner, TarrayDD& carr);
+
+class TpcoForm : public QWidget {
+  Q_OBJECT
+public:
+  explicit TpcoForm(QWidget* owner);
+  ~TpcoForm() override;
+
+  void execute();
+  void recompute();
+  void columnsplot();
+  void fillscores();
+
+  void recomputeButtonClick() { recompute(); }
+  void scaleCheckChange();
+  void copyButtonClick();
+
+  TmyarrayP arr;
+  int M = 0, N = 0;
+  TarrayDD carr, v;  // the distances, the eigenvectors as columns
+  TarrayD d;         // the eigenvalues, descending
+  bool processing = false;
+  grcontext* grc = nullptr;
+
+  QTabWidget* TabControl1;
+  QWidget* Layout1;
+  Tresultgrid *summaryGrid, *TMSFMXGrid1;
+  QComboBox *corrCombo, *exponentCombo, *pc1Combo, *pc2Combo;
+  QPushButton* recomputeButton;
+  QCheckBox *ellipseCheck, *convexCheck, *mstCheck, *labelsCheck, *grouplabelsCheck, *scaleCheck;
+  Tgraphbox* PaintBox1;
+  QPushButton* graphsetButton;
+  QProgressBar* AniIndicator1;
+  Tbottompanel* bottomPanel;
+};
+
+}  // namespace lumo

@@ -1,0 +1,65 @@
+// Timeseries > Spectral analysis > "Evolutive Fourier": the spectrogram of one evenly spaced
+// series. At every sample position a window of the series centred there is tapered, padded to four
+// times its length and transformed; the power over position and frequency is shown as a raster of
+// its logarithm and as a table.
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+
+#include "numlib/arrays.h"
+#include "sheet/selectioncopy.h"
+
+class QComboBox;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+
+namespace lumo {
+
+class Tbottompanel;
+class Tgraphbox;
+class Tresultgrid;
+
+class TstftForm : public QWidget {
+  Q_OBJECT
+public:
+  explicit TstftForm(QWidget* owner);
+  ~TstftForm() override;
+
+  void execute();
+  void compute();
+  void columnsplot();
+  void fillgrid();
+
+  // The taper of a classical window (winCombo items 0..4) of length w, g[1..w].
+  static TarrayD classicaltaper(int item, int w);
+  // powmatrix[1..N][0..2w-1]: the power at each sample position of vec[1..N] and each frequency bin
+  // b (b / (4w) cycles per sample) with the taper of winCombo item `item`. progress(percent) is
+  // called before every 200th position.
+  static void spectrogram(const TarrayD& vec, int N, int w, int item, TarrayDD& powmatrix,
+                          const std::function<void(int)>& progress);
+
+  void computeButtonClick() { compute(); }
+  void copyButtonClick();
+
+  bool processing = false;
+  TcolumnsP columns;
+  std::int32_t npoints = 0;
+  TarrayD vec;  // vec[1..npoints], gaps filled and the trend removed
+  std::int32_t winsize = 32;
+  std::int32_t nbins = 0;
+  TarrayDD powmatrix;  // [1..npoints][0..nbins-1]
+
+  QTabWidget* TabControl1;
+  QWidget* Layout1;
+  QComboBox *winCombo, *winsizeCombo;
+  QPushButton *computeButton, *graphsetButton;
+  Tgraphbox* PaintBox1;
+  Tresultgrid* TMSFMXGrid1;
+  QProgressBar* TMSFMXProgressBar1;
+  Tbottompanel* bottomPanel;
+};
+
+}  // namespace lumo

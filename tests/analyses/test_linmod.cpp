@@ -1,0 +1,416 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <cmath>
+
+#include "analyses/linear/linfits.h"
+#include "analyses/linear/linmodUnit.h"
+#include "app/bottompanel.h"
+#include "app/reportview.h"
+#include "app/resultgrid.h"
+#include "numlib/randomgenerators.h"
+#include "support/commandbench.h"
+
+using namespace lumo;
+using namespace lumo::test;
+
+namespace {
+
+struct linmodbench : commandbench<TlinmodForm> {
+  linmodbench() : commandbench("Model/Linear/Bivariate regression") {}
+  TlinmodForm* open(const QString& fixture, const QString& range = "all") {
+    sheet(fixture);
+    return run(range);
+  }
+  std::vector<QString> texts() { return messages().texts(); }
+};
+
+// A file of tests/data (a header of names, then tab-separated rows) as a sheet fixture, with further
+// rows after it.
+QString datafile(const char* file, const QStringList& extra = {}) {
+  QFile f(QStringLiteral(LUMO_TEST_DATA) + "/" + file);
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+  QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+  lines += extra;
+  const qsizetype columns = lines.value(0).count('\t') + 1;
+  QString s;
+  for (qsizetype c = 0; c < columns; ++c)
+    s += "\t-";
+  for (const QString& line : lines)
+    s += "\n\t" + line;
+  return s;
+}
+
+QString columnof(const QString& name, const std::vector<double>& values) {
+  QStringList cells;
+  for (double v : values)
+    cells << QString::number(v, 'g', 17);
+  return columnsheet({{name, cells}});
+}
+
+std::vector<QString> gridrow(const Tresultgrid& g, int r) {
+  std::vector<QString> v;
+  for (int c = 0; c < g.colcount(); ++c)
+    v.push_back(g.cell(c, r));
+  return v;
+}
+
+// The value written after a label of a report (up to the next tag).
+double after(const QString& report, const QString& label) {
+  const qsizetype at = report.indexOf(label);
+  EXPECT_GE(at, 0) << label.toStdString() << " in " << report.toStdString();
+  if (at < 0) return NAN;
+  qsizetype start = at + label.size();
+  while (start < report.size() && report[start] == '<')
+    start = report.indexOf('>', start) + 1;
+  const qsizetype end = report.indexOf('<', start);
+  return report.mid(start, end - start).toDouble();
+}
+
+const QString slopeline = "<b>Slope <i>a</i>:</b><ind x=\"100\">";
+const QString interceptline = "<b>Intercept <i>b</i>:</b><ind x=\"100\">";
+
+}  // namespace
+
+// R: lm(y ~ x), summary, anova and cor.test on the six points; the bootstrap limits and the
+// permutation p from a Python transcription of the shared generator from seed -2 and of the
+// resampling and shuffles.
+TEST(linmod, ordinaryleastsquares) {
+  linmodbench bench;
+  TlinmodForm* w = bench.open(datafile("linfit6.txt"));
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_TRUE(bench.texts().empty());
+  EXPECT_EQ(w->windowTitle(), "Linear fit");
+  const QStringList tabs = {"Plot",           "Statistics",          "ANOVA",     "Residuals",
+                            "Plot residuals", "Compare regressions", "Prediction"};
+  ASSERT_EQ(w->TabControl1->count(), tabs.size());
+  for (int i = 0; i < tabs.size(); ++i)
+    EXPECT_EQ(w->TabControl1->tabText(i), tabs[i]);
+  EXPECT_EQ(w->slopeLabel->text(), "2.02");
+  EXPECT_EQ(w->intLabel->text(), "-0.02");
+  EXPECT_TRUE(w->pairCombo->isHidden());
+  EXPECT_TRUE(w->Label1->isHidden());
+  EXPECT_FALSE(w->slopeLabel->isHidden());
+
+  const QString s = w->stat_HTMLText->text();
+  EXPECT_TRUE(s.startsWith(
+      "<b>Ordinary Least Squares Regression: x-y</b><br><br><b>Slope <i>a</i>:</b><ind x=\"100\">2.02<ind "
+      "x=\"200\"><b>Std. error <i>a</i>:</b><ind x=\"300\">0.042762<br>"))
+      << s.toStdString();
+  EXPECT_DOUBLE_EQ(after(s, "<b><i>t</i>:</b>"), 47.238);
+  EXPECT_DOUBLE_EQ(after(s, "<b><i>p</i> (slope):</b>"), 1.2014e-6);
+  EXPECT_DOUBLE_EQ(after(s, "<b>Std. error <i>b</i>:</b>"), 0.16653);
+  EXPECT_DOUBLE_EQ(after(s, "<b><i>r</i>:</b>"), 0.9991);  // R: cor 0.9991049
+  EXPECT_DOUBLE_EQ(after(s, "<b><i>r</i><sup>2</sup>:</b>"), 0.99821);
+  EXPECT_TRUE(s.contains(slopeline + "(1.9459, 2.1275)<br>"));
+  EXPECT_TRUE(s.contains(interceptline + "(-0.24732, 0.3883)"));
+  EXPECT_TRUE(s.contains("<b>Permutation <i>p</i>:</b><ind x=\"100\">0.0035<br>"));
+
+  const QString a = w->anova_HTMLText->plaintext();
+  EXPECT_TRUE(a.contains("Regression\t71.407\t1\t71.407\t2231.5\t1.2014E-6\r\n")) << a.toStdString();
+  EXPECT_TRUE(a.contains("Residual\t0.128\t4\t0.032\r\n"));
+  EXPECT_TRUE(a.contains("Total SS\t71.535\r\n"));
+  EXPECT_FALSE(a.contains("uncertain"));
+}
+
+// RMA and MA: sign(r)·sd(y)/sd(x) and the leading eigenvector of cov(x, y) in R, with the errors by
+// the formulas of the axis fits. Robust: robustbase ltsReg(nsamp = "exact") on starsCYG.
+// Prais-Winsten: an R transcription of its loop on Nile. Zero intercept: R lm(y ~ 0 + x) and anova.
+TEST(linmod, methods) {
+  struct Tcase {
+    const char* button;
+    double slope, intercept, seslope, seintercept;
+  };
+  for (const Tcase& c : {Tcase{"RMAButton", 2.0218, -0.026334, 0.042762, 0.16331},
+                         Tcase{"MAButton", 2.0229, -0.030182, 0.042817, 0.16349}}) {
+    linmodbench bench;
+    TlinmodForm* w = bench.open(datafile("linfit6.txt"));
+    ASSERT_TRUE(w);
+    bench.setoption(c.button, "true");
+    const QString s = w->stat_HTMLText->text();
+    SCOPED_TRACE(c.button);
+    EXPECT_DOUBLE_EQ(after(s, slopeline), c.slope);
+    EXPECT_DOUBLE_EQ(after(s, interceptline), c.intercept);
+    EXPECT_DOUBLE_EQ(after(s, "<b>Std. error <i>a</i>:</b>"), c.seslope);
+    EXPECT_DOUBLE_EQ(after(s, "<b>Std. error <i>b</i>:</b>"), c.seintercept);
+    EXPECT_TRUE(w->anova_HTMLText->text().contains("Meaning of ANOVA table uncertain for other than OLS"));
+    EXPECT_TRUE(bench.texts().empty());
+  }
+  {
+    linmodbench bench;
+    TlinmodForm* w = bench.open(datafile("starsCYG.txt"));
+    ASSERT_TRUE(w);
+    bench.setoption("RobustButton", "true");
+    const QString s = w->stat_HTMLText->text();
+    EXPECT_TRUE(s.startsWith("<b>Robust Regression: log.Te-log.light</b><br><br>" + slopeline + "4.2192<br>" +
+                             "<b>Intercept <i>b</i>:</b><ind x=\"100\">-13.624<br><br><b>95% bootstrapped"))
+        << s.toStdString();
+    EXPECT_FALSE(s.contains("Std. error"));
+    EXPECT_TRUE(bench.texts().empty());
+  }
+  {
+    linmodbench bench;
+    TlinmodForm* w = bench.open(datafile("nile.txt"));
+    ASSERT_TRUE(w);
+    bench.setoption("praisButton", "true");
+    const QString s = w->stat_HTMLText->text();
+    EXPECT_DOUBLE_EQ(after(s, slopeline), -2.7539);
+    EXPECT_DOUBLE_EQ(after(s, interceptline), 1058.5);
+    EXPECT_DOUBLE_EQ(after(s, "<b>Std. error <i>a</i>:</b>"), 0.76016);
+    EXPECT_DOUBLE_EQ(after(s, "<b>Std. error <i>b</i>:</b>"), 44.348);
+    EXPECT_DOUBLE_EQ(after(s, "<b><i>p</i> (slope):</b>"), 0.00046607);
+    EXPECT_DOUBLE_EQ(after(s, "<b><i>rho</i>:</b>"), 0.37539);
+    EXPECT_FALSE(s.contains("bootstrapped"));
+    EXPECT_FALSE(w->bootconfCheck->isEnabled());
+    EXPECT_TRUE(bench.texts().empty());
+  }
+  {
+    // The slope's error is R's, not |b|·sqrt((1 - K)/(n - 1)) (0.2437).
+    linmodbench bench;
+    TlinmodForm* w = bench.open(columnsheet({{"x", {"1", "2", "3"}}, {"y", {"1", "3", "2"}}}));
+    ASSERT_TRUE(w);
+    bench.setoption("zeroCheck", "true");
+    const QString s = w->stat_HTMLText->text();
+    EXPECT_DOUBLE_EQ(after(s, slopeline), 0.92857);
+    EXPECT_DOUBLE_EQ(after(s, "<b>Std. error <i>a</i>:</b>"), 0.26245);
+    EXPECT_DOUBLE_EQ(after(s, "<b><i>p</i> (slope):</b>"), 0.071429);
+    EXPECT_TRUE(s.contains(interceptline + "(0, 0)<br>"));
+    const QString a = w->anova_HTMLText->text();
+    EXPECT_TRUE(a.contains("ANOVA table controversial for zero intercepts<br>"));
+    const QString plain = w->anova_HTMLText->plaintext();
+    EXPECT_TRUE(plain.contains("Regression\t12.071\t1\t12.071\t12.519\t")) << plain.toStdString();
+    EXPECT_TRUE(plain.contains("Residual\t1.9286\t2\t0.96429\r\n"));
+  }
+}
+
+// R: lmtest dwtest(lm(y ~ x), exact = TRUE) 0.62722 (the eigenvalues of the lower triangle of M·A
+// give 0.60222) and bptest 1.1271, 0.28838; summary(lm)$sigma 0.50888.
+TEST(linmod, residualdiagnostics) {
+  linmodbench bench;
+  TlinmodForm* w = bench.open(datafile("linfit12.txt"));
+  ASSERT_TRUE(w);
+  EXPECT_EQ(
+      w->res_HTMLText->text(),
+      "<b>Std. error of estimate:</b><br>0.50888<br><br><b>Durbin-Watson statistic:</b><br>2.1756<br>"
+      "<b><i>p</i> (no pos. autocorr.):</b><br>0.62722<br><br><b>Breusch-Pagan statistic:</b><br>1.1271<br>"
+      "<b><i>p</i> (homoskedastic):</b><br>0.28838<br>");
+
+  // Residuals of ±1 only: the squared residuals have no spread.
+  linmodbench even;
+  w = even.open(columnsheet({{"x", {"1", "1", "2", "2"}}, {"y", {"1", "3", "2", "4"}}}));
+  ASSERT_TRUE(w);
+  const QString r = w->res_HTMLText->text();
+  EXPECT_TRUE(
+      r.contains("<b>Breusch-Pagan statistic:</b><br>Not available<br>"
+                 "<b><i>p</i> (homoskedastic):</b><br>Not available<br>"))
+      << r.toStdString();
+
+  // The exact p up to 400 points.
+  for (int n : {400, 401}) {
+    std::vector<double> v;
+    for (int i = 1; i <= n; ++i)
+      v.push_back(std::sin(i * 0.7) + i * 0.01);
+    linmodbench one;
+    w = one.open(columnof("v", v));
+    ASSERT_TRUE(w);
+    const QString t = w->res_HTMLText->text();
+    SCOPED_TRACE(n);
+    EXPECT_EQ(t.contains("<b><i>p</i> (no pos. autocorr.):</b><br>Not available<br><br>"), n == 401);
+    EXPECT_FALSE(t.contains("<b>Durbin-Watson statistic:</b><br>Not available"));
+  }
+}
+
+// Pan's integral at its ends, and P(2 z1² + z2² <= 1.5 (z1² + z2²)) = P(z1² <= z2²) = 1/2, which the
+// fixed quadrature reaches as the number of points grows.
+TEST(linmod, gradsol) {
+  TarrayD a = {0.5, 1, 2, 3};
+  EXPECT_EQ(GRADSOL(a, 3, 0, 12), 0);
+  a[0] = 4;
+  EXPECT_EQ(GRADSOL(a, 3, 0, 12), 1);
+  a = {1.5, 2, 1};
+  EXPECT_NEAR(GRADSOL(a, 2, 0, 12), 0.5, 1e-3);
+  EXPECT_NEAR(GRADSOL(a, 2, 0, 1000), 0.5, 1e-6);
+}
+
+// R: predict(lm(y ~ x), data.frame(x = 7), interval = "prediction") and the same for lm(y ~ 0 + x).
+TEST(linmod, predictions) {
+  linmodbench bench;
+  TlinmodForm* w = bench.open(datafile("linfit6.txt", {"7\t?"}));
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(w->predictionsCheck->isEnabled());
+  const Tresultgrid& g = *w->TMSFMXGrid2;
+  ASSERT_EQ(g.rowcount(), 2);
+  EXPECT_EQ(gridrow(g, 0), (std::vector<QString>{"", "x", "Pred. y", "Low conf.", "High conf."}));
+  EXPECT_EQ(g.cell(1, 1), "7");
+  EXPECT_NEAR(g.cell(2, 1).toDouble(), 14.12, 5e-5);
+  EXPECT_NEAR(g.cell(3, 1).toDouble(), 13.4414, 5e-5);
+  EXPECT_NEAR(g.cell(4, 1).toDouble(), 14.7986, 5e-5);
+  const Tresultgrid& res = *w->TMSFMXGrid1;
+  EXPECT_EQ(gridrow(res, 0), (std::vector<QString>{"x", "y", "Regress.", "Residual"}));
+  EXPECT_EQ(gridrow(res, 1), (std::vector<QString>{"1", "2.1", "2", "0.1"}));
+  EXPECT_EQ(res.cell(0, 7), "");
+
+  linmodbench zero;
+  w = zero.open(columnsheet({{"x", {"1", "2", "3", "4"}}, {"y", {"1", "3", "2", "?"}}}));
+  ASSERT_TRUE(w);
+  zero.setoption("zeroCheck", "true");
+  const Tresultgrid& z = *w->TMSFMXGrid2;
+  ASSERT_EQ(z.rowcount(), 2);
+  EXPECT_NEAR(z.cell(2, 1).toDouble(), 3.71429, 5e-6);
+  EXPECT_NEAR(z.cell(3, 1).toDouble(), -2.47066, 5e-6);
+  EXPECT_NEAR(z.cell(4, 1).toDouble(), 9.89923, 5e-6);
+
+  // One column: the values on their positions, the empty cell a prediction row.
+  linmodbench one;
+  w = one.open(columnsheet({{"v", {"2", "4", "5", "", "9", "12"}}}));
+  ASSERT_TRUE(w);
+  EXPECT_EQ(gridrow(*w->TMSFMXGrid1, 0), (std::vector<QString>{"x", "y", "Regr. y", "Residual"}));
+  EXPECT_EQ(w->TMSFMXGrid1->cell(0, 4), "5");
+  ASSERT_EQ(w->TMSFMXGrid2->rowcount(), 2);
+  EXPECT_EQ(w->TMSFMXGrid2->cell(1, 1), "4");
+  EXPECT_EQ(w->pairCombo->itemText(0), "v");
+}
+
+TEST(linmod, badinput) {
+  struct Tcase {
+    QString sheet;
+    const char* option;
+    std::vector<QString> messages;
+    bool shown;
+  };
+  const QString four = columnsheet({{"a", {"1", "2", "3", "4"}},
+                                    {"b", {"2", "3", "5", "4"}},
+                                    {"c", {"1", "2", "3", "4"}},
+                                    {"d", {"2", "3", "5", "4"}}});
+  const std::vector<Tcase> cases = {
+      {columnsheet({{"a", {"1", "2"}}, {"b", {"1", "2"}}, {"c", {"1", "2"}}}),
+       nullptr,
+       {"Error: Need either one or an even number of columns"},
+       false},
+      {columnsheet(
+           {{"a", {"1", "2", "3"}}, {"b", {"2", "3", "5"}}, {"c", {"1", "2", "3"}}, {"d", {"2", "3"}}}),
+       nullptr,
+       {"Error: x-y columns must have equal numbers of values"},
+       false},
+      {columnsheet({{"x", {"0", "2", "3"}}, {"y", {"1", "2", "4"}}}),
+       "loglogCheck",
+       {"Error: Cannot logplot zero or negative values"},
+       true},
+      {columnsheet({{"x", {"2", "2", "2"}}, {"y", {"1", "2", "4"}}}),
+       nullptr,
+       {"Error: Zero variance on X"},
+       true},
+      {columnsheet({{"x", {"1", "2", "3"}}, {"y", {"4", "4", "4"}}}),
+       nullptr,
+       {"Error: Zero variance on Y"},
+       true},
+      {four,
+       "RobustButton",
+       {"Error: The number of rows must be at least 5", "Error: Bootstrapping failed",
+        "Error: Error in regression", "Error: The number of rows must be at least 5",
+        "Error: Bootstrapping failed", "Error: Error in regression"},
+       true},
+      {columnsheet({{"x", {"1", "2"}}, {"y", {"1", "3"}}}), nullptr, {"Error: Error in regression"}, true},
+  };
+  for (const Tcase& c : cases) {
+    linmodbench bench;
+    TlinmodForm* w = bench.open(c.sheet);
+    if (c.option) {
+      ASSERT_TRUE(w);
+      bench.messages().clear();
+      bench.setoption(c.option, "true");
+    }
+    SCOPED_TRACE(c.sheet.toStdString());
+    EXPECT_EQ(bench.texts(), c.messages);
+    EXPECT_EQ(w && w->isVisible(), c.shown);
+    if (w && c.shown && c.option) {
+      // A failed pair keeps its title line alone and no residual statistics.
+      EXPECT_TRUE(w->stat_HTMLText->text().endsWith("</b><br><br>"));
+      EXPECT_TRUE(
+          w->res_HTMLText->text().contains("<b>Std. error of estimate:</b><br>Not available<br><br>"));
+      EXPECT_EQ(w->TMSFMXGrid1->cell(0, 1), "");
+    }
+  }
+
+  // A refused re-run keeps what the window shows and the data it was computed from.
+  linmodbench bench;
+  TlinmodForm* w = bench.open(datafile("linfit6.txt"));
+  ASSERT_TRUE(w);
+  const QString before = w->stat_HTMLText->text();
+  bench.fill("\t-\t-\t-\n\ta\tb\tc\n\t1\t2\t3\n\t2\t3\t4", 6, 1);
+  ASSERT_TRUE(bench.select("D1:F3"));
+  bench.command("Model/Linear/Bivariate regression");
+  EXPECT_EQ(bench.texts(), std::vector<QString>{"Error: Need either one or an even number of columns"});
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(w->stat_HTMLText->text(), before);
+  bench.setoption("zeroCheck", "true");
+  EXPECT_TRUE(w->stat_HTMLText->text().startsWith("<b>Ordinary Least Squares Regression: x-y</b>"));
+  EXPECT_NE(w->stat_HTMLText->text(), before);
+}
+
+// Two pairs: the lists choose their own tab's pair; the bootstrap holds the method and the window.
+TEST(linmod, pairsandbootstrap) {
+  linmodbench bench;
+  const QString sheet = columnsheet({{"x1", {"1", "2", "3", "4", "5"}},
+                                     {"y1", {"2", "4", "5", "4", "6"}},
+                                     {"x2", {"1", "2", "3", "4", "5"}},
+                                     {"y2", {"9", "7", "6", "4", "1"}}});
+  bench.sheet(sheet);
+  bool sawbusy = false, closerefused = false, clicked = false;
+  TlinmodForm* seen = nullptr;
+  QMetaObject::Connection hook;
+  auto watch = [&](TlinmodForm* w) {
+    hook = QObject::connect(w->TMSFMXProgressBar1, &QProgressBar::valueChanged, w, [&, w](int percent) {
+      if (percent == 0 || sawbusy) return;
+      sawbusy = w->processing && !w->GroupBox1->isEnabled() && !w->zeroCheck->isEnabled() &&
+                !w->loglogCheck->isEnabled() && w->TMSFMXProgressBar1->isVisible();
+      closerefused = !w->close();
+      w->MAButton->click();
+      clicked = true;
+    });
+    seen = w;
+  };
+  TlinmodForm* w = bench.run();
+  ASSERT_TRUE(w);
+  EXPECT_FALSE(w->pairCombo->isHidden());
+  EXPECT_TRUE(w->slopeLabel->isHidden());
+  ASSERT_EQ(w->pairCombo->count(), 2);
+  EXPECT_EQ(w->pairCombo->itemText(1), "x2-y2");
+  watch(w);
+  bench.setoption("RMAButton", "true");
+  EXPECT_TRUE(sawbusy);
+  EXPECT_TRUE(closerefused);
+  EXPECT_TRUE(clicked);
+  QObject::disconnect(hook);
+  EXPECT_EQ(seen, w);
+  EXPECT_FALSE(w->processing);
+  for (QWidget* c : {(QWidget*)w->GroupBox1, (QWidget*)w->zeroCheck, (QWidget*)w->loglogCheck})
+    EXPECT_TRUE(c->isEnabled());
+  EXPECT_FALSE(w->TMSFMXProgressBar1->isVisible());
+  EXPECT_TRUE(w->isVisible());
+  // Both pairs were fitted by the method chosen when the run started.
+  EXPECT_TRUE(w->stat_HTMLText->text().startsWith("<b>RMA Regression: x1-y1</b>"));
+  bench.setoption("pairCombo", "x2-y2");
+  EXPECT_TRUE(w->stat_HTMLText->text().startsWith("<b>RMA Regression: x2-y2</b>"));
+  EXPECT_TRUE(w->anova_HTMLText->text().startsWith("<b>RMA Regression: x1-y1</b>"));
+  EXPECT_FALSE(w->confidenceCheck->isEnabled());
+  EXPECT_FALSE(w->forecastCheck->isEnabled());
+  EXPECT_LT(w->bvec[2], 0);
+
+  // The same run after a fresh start draws the same limits.
+  linmodbench again;
+  again.sheet(sheet);
+  TlinmodForm* v = again.run();
+  ASSERT_TRUE(v);
+  linmodbench first;
+  first.sheet(sheet);
+  TlinmodForm* u = first.run();
+  ASSERT_TRUE(u);
+  EXPECT_EQ(u->stat_HTMLText->text(), v->stat_HTMLText->text());
+}
