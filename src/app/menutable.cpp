@@ -14,6 +14,9 @@
 #include "analyses/ordination/pcoUnit.h"
 #include "analyses/plot/graphformUnit.h"
 #include "analyses/plot/graphxyUnit.h"
+#include "analyses/plot/histogramUnit.h"
+#include "analyses/plot/normprobUnit.h"
+#include "analyses/plot/percentilesUnit.h"
 #include "analyses/plot/paramsurfaceUnit.h"
 #include "analyses/plot/plot3dUnit.h"
 #include "analyses/plot/surfaceUnit.h"
@@ -103,12 +106,12 @@ const Tmenuitem items[] = {
     {"Plot", "", "", "Graph", "Graph", "", window<TgraphForm>("TgraphForm")},
     {"Plot", "", "", "XY graph", "XYGraph", "", window<TgraphxyForm>("TgraphxyForm")},
     {"Plot", "", "", "XY with error bars", "XYGraphError", "", window("TgraphXYerrorForm")},
-    {"Plot", "", "", "Histogram", "Histogram", "", window("ThistogramForm")},
+    {"Plot", "", "", "Histogram", "Histogram", "", window<ThistogramForm>("ThistogramForm")},
     {"Plot", "", "", "Barchart/Boxplot", "Boxplot", "", window("TboxplotForm")},
     {"Plot", "", "", "Pie chart", "MenuItemPiechart", "", window("TpiechartForm")},
     {"Plot", "", "", "Stacked chart", "Stackedchart", "", window("TstackedchartForm")},
-    {"Plot", "", "", "Percentiles", "Percentiles", "", window("TpercentilesForm")},
-    {"Plot", "", "", "Normal probability plot", "Normalprob", "", window("TnormprobForm")},
+    {"Plot", "", "", "Percentiles", "Percentiles", "", window<TpercentilesForm>("TpercentilesForm")},
+    {"Plot", "", "", "Normal probability plot", "Normalprob", "", window<TnormprobForm>("TnormprobForm")},
     {"Plot", "", "", "Ternary plot", "Ternary", "", window("TternaryForm")},
     {"Plot", "", "", "Bubble plot", "Bubble", "", window("TbubbleplotForm")},
     {"Plot", "", "", "Matrix plot", "Matrixplot", "", window("TmatrixplotForm")},

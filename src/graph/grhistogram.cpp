@@ -88,6 +88,16 @@ std::int32_t histogrambin(double v, std::int32_t bins, double start, double end)
   return k >= 0 && k < bins ? static_cast<std::int32_t>(k) + 1 : 0;
 }
 
+void countlimits(std::int64_t c, std::int64_t m, double& lower, double& upper) {
+  // Through the F distribution's quantiles.
+  const auto ci = static_cast<double>(c);
+  const auto md = static_cast<double>(m);
+  lower = 0;
+  upper = md;
+  if (c > 0) lower = md / ((md - ci + 1) / (ci * fcritical(2 * ci, 2 * (md - ci + 1), 0.975)) + 1);
+  if (c < m) upper = md / ((md - ci) / ((ci + 1) * fcritical(2 * (ci + 1), 2 * (md - ci), 0.025)) + 1);
+}
+
 std::int64_t histogramcount(const TarrayD& values, std::int32_t bins, double start, double end) {
   std::int64_t n = 0;
   for (std::ptrdiff_t i = 1; i < values.length(); ++i)
@@ -145,10 +155,8 @@ void addhistogram(grcontextP grc, const TarrayD& values, std::int32_t series, st
   if (confidencebars) {
     // Clopper-Pearson limits of c successes in the m known values, through the F distribution.
     for (std::int32_t i = 1; i <= bins; ++i) {
-      const auto ci = static_cast<double>(c[i]);
-      double lower = 0, upper = md;
-      if (c[i] > 0) lower = md / ((md - ci + 1) / (ci * fcritical(2 * ci, 2 * (md - ci + 1), 0.975)) + 1);
-      if (c[i] < m) upper = md / ((md - ci) / ((ci + 1) * fcritical(2 * (ci + 1), 2 * (md - ci), 0.025)) + 1);
+      double lower, upper;
+      countlimits(c[i], m, lower, upper);
       const double mid = (edge(i) + edge(i + 1)) / 2 + shift;
       if (flip)
         addhoribarline(grc, sign * lower, sign * upper, mid, 1, opaqueblack, Tstrokedash::solid);

@@ -22,6 +22,10 @@ std::int32_t histogrambin(double v, std::int32_t bins, double start, double end)
 // How many of the known values addhistogram counts in its bars over start < end.
 std::int64_t histogramcount(const TarrayD& values, std::int32_t bins, double start, double end);
 
+// The exact (Clopper-Pearson) 95 % limits of a count of c among m values, in counts: 0 for c = 0
+// and m for c = m at the open ends.
+void countlimits(std::int64_t c, std::int64_t m, double& lower, double& upper);
+
 // The default number of bins for the known values: their range over the normal-reference bin
 // width, at least 2 and at most 1000000.
 std::int32_t histogrambins(const TarrayD& values);

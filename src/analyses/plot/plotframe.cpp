@@ -1,18 +1,62 @@
 #include "analyses/plot/plotframe.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QVBoxLayout>
 #include <cmath>
 
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
+#include "app/mainUnit.h"
 #include "app/windowparts.h"
 #include "graph/graphbox.h"
+#include "graph/grpalette.h"
 #include "graph/symbolnames.h"
+#include "platform/dialogs.h"
 
 namespace lumo {
+
+namespace {
+
+// The graph beside its option column, filling parent.
+void addgraphcolumns(QWidget* window, QWidget* parent, Tplotframe& f) {
+  f.PaintBox1 = new Tgraphbox(window, parent);
+  f.PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
+  f.optionPanel = new QWidget(parent);
+  f.optionPanel->setObjectName(QStringLiteral("optionPanel"));
+  f.optionPanel->setFixedWidth(148);
+  f.options = new QVBoxLayout(f.optionPanel);
+  auto* row = new QHBoxLayout(parent);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->addWidget(f.PaintBox1, 1);
+  row->addWidget(f.optionPanel);
+}
+
+void addplotpanel(QWidget* window, QWidget* content, Tplotframe& f, const QString& helppage) {
+  int buttons = Tbottompanel::closebutton | Tbottompanel::copybutton | Tbottompanel::printbutton;
+  if (!helppage.isEmpty()) buttons |= Tbottompanel::helpbutton;
+  f.bottomPanel = new Tbottompanel(window, content, helppage, buttons);
+  f.bottomPanel->setFixedHeight(40);
+  Tgraphbox* box = f.PaintBox1;
+  QTabWidget* tabs = f.tabs;
+  f.bottomPanel->copyhandler = [box, tabs, content] {
+    if (!tabs || tabs->currentIndex() == 0) {
+      box->copybitmap();
+      return;
+    }
+    QString text;
+    if (shownresulttext(content, text)) QGuiApplication::clipboard()->setText(text);
+  };
+  f.graphsetButton = box->makesettingsbutton(f.bottomPanel);
+  f.bottomPanel->row()->addWidget(f.graphsetButton);
+  placecontent(window, content, f.bottomPanel);
+}
+
+}  // namespace
 
 Tplotframe makeplotframe(QWidget* window, const QString& name, const QString& caption, int width,
                          int height) {
@@ -20,27 +64,23 @@ Tplotframe makeplotframe(QWidget* window, const QString& name, const QString& ca
   Tplotframe f;
   auto* content = new QWidget(window);
   content->setObjectName(QStringLiteral("Layout1"));
-  f.PaintBox1 = new Tgraphbox(window, content);
-  f.PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
-  f.optionPanel = new QWidget(content);
-  f.optionPanel->setObjectName(QStringLiteral("optionPanel"));
-  f.optionPanel->setFixedWidth(148);
-  f.options = new QVBoxLayout(f.optionPanel);
-  auto* row = new QHBoxLayout(content);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->addWidget(f.PaintBox1, 1);
-  row->addWidget(f.optionPanel);
-
+  addgraphcolumns(window, content, f);
   // The plot windows have no page in the manual of their own: no Help button.
-  f.bottomPanel =
-      new Tbottompanel(window, content, QString(),
-                       Tbottompanel::closebutton | Tbottompanel::copybutton | Tbottompanel::printbutton);
-  f.bottomPanel->setFixedHeight(40);
-  Tgraphbox* box = f.PaintBox1;
-  f.bottomPanel->copyhandler = [box] { box->copybitmap(); };
-  f.graphsetButton = box->makesettingsbutton(f.bottomPanel);
-  f.bottomPanel->row()->addWidget(f.graphsetButton);
-  placecontent(window, content, f.bottomPanel);
+  addplotpanel(window, content, f, QString());
+  return f;
+}
+
+Tplotframe maketabbedplotframe(QWidget* window, const QString& name, const QString& caption, int width,
+                               int height, const QString& graphtab, const QString& helppage) {
+  setupcommandwindow(window, name, caption, width, height);
+  Tplotframe f;
+  auto* content = new QWidget(window);
+  content->setObjectName(QStringLiteral("Layout1"));
+  f.tabs = addtabcontrol(content);
+  auto* page = new QWidget;
+  addgraphcolumns(window, page, f);
+  f.tabs->addTab(page, graphtab);
+  addplotpanel(window, content, f, helppage);
   return f;
 }
 
@@ -70,6 +110,28 @@ void setserieslegend(grcontextP grc, const QStringList& names, const TarrayCol& 
   grc->legendcolors = TarrayCol(n + 1, 0);
   for (qsizetype k = 1; k <= n; ++k)
     grc->legendcolors[k] = palette.at(k - 1);
+}
+
+TarrayCol seriespalette(grcontextP grc, const Tcolumns& columns) {
+  const int count = static_cast<int>(columns.columnlist.size());
+  TarrayCol palette;
+  makepalette(palette, count, grc->discretecolorscheme);
+  grc->legend = count > 1;
+  QStringList names;
+  for (const TcolumnP& column : columns.columnlist)
+    names << column->name;
+  setserieslegend(grc, names, palette);
+  return palette;
+}
+
+bool takedatacolumns(TcolumnsP& copy) {
+  TmainForm* m = mainForm();
+  if (!m || !m->getcolumns(copy)) return false;
+  if (!copy->columnlist.empty()) return true;
+  // Only Group or empty columns: nothing to plot.
+  platform::showerror(QStringLiteral("No data selected"));
+  m->freecolumns(copy);
+  return false;
 }
 
 void setpositionlabels(grcontextP grc, bool on, const QStringList& labels) {
@@ -114,6 +176,21 @@ TarrayD columnvalues(const Tcolumn& column) {
   TarrayD v(column.nall + 1, 0.0);
   for (int i = 1; i <= column.nall; ++i)
     v[i] = column.vec.at(i);
+  return v;
+}
+
+TarrayD knownvalues(const Tcolumn& column, TarrayI* index) {
+  int n = 0;
+  for (int i = 1; i <= column.nall; ++i)
+    if (!ismissing(column.vec.at(i))) ++n;
+  TarrayD v(n + 1, 0.0);
+  if (index) *index = TarrayI(n + 1, 0);
+  int k = 0;
+  for (int i = 1; i <= column.nall; ++i) {
+    if (ismissing(column.vec.at(i))) continue;
+    v[++k] = column.vec.at(i);
+    if (index) (*index)[k] = i;
+  }
   return v;
 }
 

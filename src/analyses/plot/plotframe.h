@@ -14,6 +14,7 @@
 
 class QCheckBox;
 class QPushButton;
+class QTabWidget;
 class QVBoxLayout;
 class QWidget;
 
@@ -29,6 +30,7 @@ struct Tplotframe {
   QVBoxLayout* options = nullptr;  // the window adds its controls here, in order
   Tbottompanel* bottomPanel = nullptr;
   QPushButton* graphsetButton = nullptr;
+  QTabWidget* tabs = nullptr;  // the tabbed frame's tab control, the graph page first
 };
 
 // Sets window up as a plot window of that objectName, caption and first size: the graph PaintBox1
@@ -36,6 +38,11 @@ struct Tplotframe {
 // settings"); Copy puts the graph's bitmap as last rendered on the clipboard. End the options with
 // finishoptions.
 Tplotframe makeplotframe(QWidget* window, const QString& name, const QString& caption, int width, int height);
+// The same with the graph and its option column as the first page, graphtab, of a tab control
+// (TabControl1) that the window adds its other pages to. Copy copies the page in view: the graph's
+// bitmap, or the table or report of another page as text. A Help button only with a helppage.
+Tplotframe maketabbedplotframe(QWidget* window, const QString& name, const QString& caption, int width,
+                               int height, const QString& graphtab, const QString& helppage = {});
 // A check box of that objectName, caption and first state, added to layout.
 QCheckBox* addoptioncheck(QWidget* parent, QVBoxLayout* layout, const char* name, const char* caption,
                           bool on);
@@ -52,6 +59,12 @@ bool runplot(const std::function<void()>& plot);
 // The legend lists names, entry k in colour palette[k - 1] (0-based palette); on or off is the
 // caller's.
 void setserieslegend(grcontextP grc, const QStringList& names, const TarrayCol& palette);
+// The colours of the series of columns from the graph's discrete scheme (0-based), with the legend
+// of their names on when there are several.
+TarrayCol seriespalette(grcontextP grc, const Tcolumns& columns);
+// The selection as columns into copy; false, with "No data selected" shown and nothing kept, when
+// it holds no data column (or the copy failed, its error shown).
+bool takedatacolumns(TcolumnsP& copy);
 // Text labels on the position axis (label i at position i) when on, else numbers.
 void setpositionlabels(grcontextP grc, bool on, const QStringList& labels);
 
@@ -69,6 +82,9 @@ QString seriessymbol(int k);
 
 // Values 1..nall of a column (the missing ones included).
 TarrayD columnvalues(const Tcolumn& column);
+// The known values of column in row order (one-based); in index, when given, the number (1..nall) of
+// the value each one is.
+TarrayD knownvalues(const Tcolumn& column, TarrayI* index = nullptr);
 // The block row (1-based) each value of column came from; element 0 unused.
 TarrayI valuerows(const Tcolumns& set, const Tcolumn& column);
 // The same for a column of a group split of source (getgroups_ascolumns): the rows of source's
