@@ -74,7 +74,7 @@ BENCHMARK(BM_stfthanning)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The multitaper window's estimate at its largest series for 3 tapers: 16,384 values, 8,192
 // frequencies, a running median over 1,639 of them at each, the AR(1) fit on 999 coefficients.
-void BM_multitaperspec(benchmark::State& state) {
+void BM_multitaperestimate(benchmark::State& state) {
   const int n = 16384;
   const TarrayD x = testseries(n + 1);
   TarrayD a(50001);
@@ -83,10 +83,10 @@ void BM_multitaperspec(benchmark::State& state) {
   Tmultitaperestimate estimate;
   for (auto _ : state) {
     estimate.sizearrays();
-    estimate.spec(a, 3, 2.0, 1.0, n, 0.0, 0.5, 0.1, 1, 3);
+    estimate.estimatespectrum(a, 3, 2.0, 1.0, n, 0.0, 0.5, 0.1, 1, 3);
     benchmark::DoNotOptimize(estimate.specback0[1]);
   }
 }
-BENCHMARK(BM_multitaperspec)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_multitaperestimate)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -161,8 +161,8 @@ TEST(graphxy, groupedbycolumns) {
   EXPECT_EQ(g.legendcolors[18], palette[17]);
 }
 
-// The Part's formulas by hand: III at (20 + 140*30/50 + 50, 75*(1 - 0.04)); II and I at x(40) + 5
-// of their quintic curves, heights 1.3*536 - 70 and 900*41/40.
+// The van Krevelen curves' formulas worked by hand: III at (20 + 140*30/50 + 50, 75*(1 - 0.04)); II and I at
+// x(40) + 5 of their quintic curves, heights 1.3*536 - 70 and 900*41/40.
 TEST(graphxy, vankrevelen) {
   xybench bench(xycommand);
   bench.sheet(columnsheet({{"OI", {"20", "60", "120"}}, {"HI", {"700", "300", "50"}}}));

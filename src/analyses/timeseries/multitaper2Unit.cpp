@@ -195,8 +195,9 @@ bool Tmultitaper2Form::compute() {
   const int iper = threshCombo->currentIndex() + 1;
 
   sizearrays();
-  const bool ok = runguarded([&] { spec(vec, K, anpi, dt, num_points, 0, fhigh, fsmooth, ispec, iper); }, {},
-                             fpcheck::off);
+  const bool ok =
+      runguarded([&] { estimatespectrum(vec, K, anpi, dt, num_points, 0, fhigh, fsmooth, ispec, iper); }, {},
+                 fpcheck::off);
   if (!ok) dropresults();
   filltable();
   return ok;
@@ -221,8 +222,8 @@ void Tmultitaperestimate::sizearrays() {
   tapsum = TarrayD(11);
 }
 
-void Tmultitaperestimate::spec(const TarrayD& a0, int nwin0, double p, double dt0, int nscan0, double flow,
-                               double fhigh, double fsmooth, int ispec, int iper) {
+void Tmultitaperestimate::estimatespectrum(const TarrayD& a0, int nwin0, double p, double dt0, int nscan0,
+                                           double flow, double fhigh, double fsmooth, int ispec, int iper) {
   const int N = nscan0, K = nwin0;
   TarrayD a(N + 1);
   for (int i = 1; i <= N; ++i)

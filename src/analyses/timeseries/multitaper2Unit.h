@@ -29,8 +29,8 @@ struct Tmultitaperestimate {
   // dt0 over the frequencies flow .. fhigh; ispec 0 the high-resolution, 1 the adaptive spectrum;
   // iper 1..6 the level (50 .. 99.9 %) at which lines are reshaped. The fixed work arrays bound the
   // series: one too long for them throws rangeerror.
-  void spec(const TarrayD& a0, int nwin0, double p, double dt0, int nscan0, double flow, double fhigh,
-            double fsmooth, int ispec, int iper);
+  void estimatespectrum(const TarrayD& a0, int nwin0, double p, double dt0, int nscan0, double flow,
+                        double fhigh, double fsmooth, int ispec, int iper);
   // The nwin Slepian tapers of length n for `anpi` into ta[1..n][k], mean square 1 each, their sums
   // into tapsum and their concentrations into el[1..nwin].
   void taper2(int n, int nwin, TarrayD& el);
