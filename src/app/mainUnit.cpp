@@ -239,6 +239,20 @@ void TmainForm::getgroups_ascolumns(const TcolumnsP& srcols, TcolumnsP& destcols
 
 void TmainForm::freecolumns(TcolumnsP& columns) { lumo::freecolumns(columns); }
 
+bool TmainForm::replacearray(TmyarrayP& held, bool acceptempty) {
+  TmyarrayP copy;
+  if (!getarray(copy, acceptempty)) return false;
+  held = std::move(copy);
+  return true;
+}
+
+bool TmainForm::replacecolumns(TcolumnsP& held) {
+  TcolumnsP copy;
+  if (!getcolumns(copy)) return false;
+  held = std::move(copy);
+  return true;
+}
+
 void TmainForm::FormCloseQuery(bool& CanClose) {
   // A command window computing with the event loop running would be destroyed under its loop.
   if (anywindowbusy()) {

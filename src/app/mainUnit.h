@@ -51,6 +51,10 @@ public:
   bool getcolumns(TcolumnsP& columns);
   void getgroups_ascolumns(const TcolumnsP& srcols, TcolumnsP& destcols);
   void freecolumns(TcolumnsP& columns);
+  // A new copy of the selection in place of the one a window holds; what it held goes only when the
+  // new copy was taken, so a refused selection leaves the window's data as it was.
+  bool replacearray(TmyarrayP& held, bool acceptempty);
+  bool replacecolumns(TcolumnsP& held);
 
   // NEXUS files: a malformed file throws the reading error, leaving what was read before it.
   bool isnexusFile(const QString& fname) const;
@@ -227,7 +231,8 @@ private:
   void findnext(bool forward);
   Tgridmodel* grid_;
   std::unique_ptr<QPrinter> printer_;
-  QString datumfile_;  // the datum file being read, whose dictionary readbgdictionary reads  // made at the first print; keeps the user's choices
+  QString datumfile_;  // the datum file being read, whose dictionary readbgdictionary reads  // made at the
+                       // first print; keeps the user's choices
 };
 
 // The one main window of the program, or null before it exists.

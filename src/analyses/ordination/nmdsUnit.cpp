@@ -474,10 +474,7 @@ TnmdsForm::~TnmdsForm() {
 
 void TnmdsForm::execute() {
   if (processing) return;
-  TmyarrayP copy;
-  if (!mainForm()->getarray(copy, false)) return;
-  if (arr) mainForm()->freearray(arr);
-  arr = std::move(copy);
+  if (!mainForm()->replacearray(arr, false)) return;
   processing = false;
   if (arr->numrows < 2 || arr->numcolumns < 2) {
     platform::showerror(QStringLiteral("At least 2 rows and 2 columns required"));

@@ -286,10 +286,7 @@ bool TpcaForm::correlation() const { return matrixCombo->currentIndex() == 1; }
 void TpcaForm::execute() {
   if (processing) return;
   err = 0;
-  TmyarrayP copy;
-  if (!mainForm()->getarray(copy, false)) return;
-  if (orgarr) mainForm()->freearray(orgarr);
-  orgarr = std::move(copy);
+  if (!mainForm()->replacearray(orgarr, false)) return;
   M = orgarr->numrows;
   N = orgarr->numcolumns;
   auto fail = [this](const char* message) {

@@ -137,10 +137,7 @@ TpcoForm::~TpcoForm() {
 
 void TpcoForm::execute() {
   if (processing) return;
-  TmyarrayP copy;
-  if (!mainForm()->getarray(copy, false)) return;
-  if (arr) mainForm()->freearray(arr);
-  arr = std::move(copy);
+  if (!mainForm()->replacearray(arr, false)) return;
   M = arr->numrows;
   N = arr->numcolumns;
   if (M < 2 || N < 2) {

@@ -153,10 +153,7 @@ void Tplot3dForm::design() {
 double Tplot3dForm::zoom() const { return zoomTrack->value() / 10.0; }
 
 void Tplot3dForm::execute() {
-  TmyarrayP copy;
-  if (!mainForm()->getarray(copy, false)) return;
-  if (arr) mainForm()->freearray(arr);
-  arr = std::move(copy);
+  if (!mainForm()->replacearray(arr, false)) return;
   const int M = arr->numrows, N = arr->numcolumns;
   if ((M == 1 && N < 6) || (N % 3 != 0 && N != 4)) {
     platform::showerror(

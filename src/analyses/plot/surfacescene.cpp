@@ -94,10 +94,7 @@ void setsurfacecamera(Tscene3d& scene, const Tsurfacedesign& d, double distance,
 }
 
 bool takesurfaceblock(TmyarrayP& arr) {
-  TmyarrayP copy;
-  if (!mainForm()->getarray(copy, false)) return false;
-  if (arr) mainForm()->freearray(arr);
-  arr = std::move(copy);
+  if (!mainForm()->replacearray(arr, false)) return false;
   const Tmyarray& a = *arr;
   auto refuse = [&arr](const QString& message) {
     platform::showerror(message);

@@ -144,10 +144,7 @@ Tmultitaper2Form::~Tmultitaper2Form() {
 void Tmultitaper2Form::execute() {
   TmainForm* m = mainForm();
   if (!m) return;
-  TcolumnsP copy;
-  if (!m->getcolumns(copy)) return;
-  m->freecolumns(columns);
-  columns = std::move(copy);
+  if (!m->replacecolumns(columns)) return;
   auto fail = [this, m](const char* message) {
     platform::showerror(QLatin1String(message));
     m->freecolumns(columns);

@@ -70,10 +70,7 @@ TancovaForm::~TancovaForm() {
 void TancovaForm::execute() {
   TmainForm* m = mainForm();
   if (!m) return;
-  TcolumnsP copy;
-  if (!m->getcolumns(copy)) return;
-  m->freecolumns(columns);
-  columns = std::move(copy);
+  if (!m->replacecolumns(columns)) return;
   auto fail = [this, m](const char* message) {
     platform::showerror(QLatin1String(message));
     m->freecolumns(columns);

@@ -115,10 +115,7 @@ void TcombineErrorsForm::execute() {
   if (!m) return;
   // Settings changed in an earlier run's graph preferences do not carry over.
   freshgraph();
-  TmyarrayP copy;
-  if (!m->getarray(copy, false)) return;
-  m->freearray(arr);
-  arr = std::move(copy);
+  if (!m->replacearray(arr, false)) return;
   auto fail = [this, m](const char* message) {
     platform::showerror(QLatin1String(message));
     m->freearray(arr);

@@ -152,10 +152,7 @@ TsurvivalForm::~TsurvivalForm() {
 void TsurvivalForm::execute() {
   TmainForm* m = mainForm();
   if (!m) return;
-  TcolumnsP copy;
-  if (!m->getcolumns(copy)) return;
-  m->freecolumns(columns);
-  columns = std::move(copy);
+  if (!m->replacecolumns(columns)) return;
   tables.clear();
   auto fail = [this, m](const QString& message) {
     if (!message.isEmpty()) platform::showerror(message);
