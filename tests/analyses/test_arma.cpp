@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "analyses/timeseries/armaUnit.h"
@@ -411,4 +412,51 @@ TEST(armawindow, onecolumnisrequired) {
   TarmaForm* refused = bench.run("A1:B48");
   EXPECT_TRUE(!refused || !refused->isVisible());
   EXPECT_EQ(bench.last(), "One column must be selected");
+}
+// A constant series has no variance to explain: the likelihood is unbounded and the search runs to
+// its evaluation limit. Two values leave the AR(2) no prediction variance.
+TEST(armawindow, failedsearchesarereported) {
+  armabench bench;
+  TarmaForm* w = bench.open(QStringList(48, "2.5"));
+  ASSERT_TRUE(w);
+  ASSERT_EQ(bench.shown(), 1u);
+  EXPECT_EQ(bench.last(), "Optimization did not converge");
+  EXPECT_EQ(w->lhoodLabel->text(), "-");
+  EXPECT_EQ(w->akaLabel->text(), "-");
+  EXPECT_EQ(w->residGrid->rowcount(), 0);
+  EXPECT_EQ(bench.open({"1", "2"}), w);
+  ASSERT_EQ(bench.shown(), 2u);
+  EXPECT_EQ(bench.last(), "Error in optimization");
+  EXPECT_EQ(w->lhoodLabel->text(), "-");
+}
+
+// x(t) = 0.5 x(t - 1) - 0.3 x(t - 2) + e(t) + 0.4 e(t - 1), e(t) the sum of 12 uniforms of
+// s' = (1103515245 s + 12345) mod 2^31 (s0 = 12345) less 6, plus 1 from t = 1001; t = 1..2000.
+// R: arima(x - mean(x), c(2, 0, 1), include.mean = FALSE, method = "ML") gives ar 0.5198137,
+// -0.2485144, ma 0.4249218, loglik -2865.732.
+TEST(armacore, fitofalongarma21agreeswithR) {
+  std::int64_t s = 12345;
+  const int n = 2000;
+  TarrayD x(n + 1);
+  double x1 = 0, x2 = 0, e1 = 0;
+  for (int t = 1; t <= n; ++t) {
+    double e = -6;
+    for (int k = 0; k < 12; ++k) {
+      s = (1103515245 * s + 12345) % 2147483648LL;
+      e += s / 2147483648.0;
+    }
+    const double v = 0.5 * x1 - 0.3 * x2 + e + 0.4 * e1;
+    x2 = x1;
+    x1 = v;
+    e1 = e;
+    x[t] = v + (t > n / 2 ? 1 : 0);
+  }
+  Tarmaestimate fit;
+  EXPECT_LE(fit.fitmodel(x, n, 1, n, 2, 1, false), 0);
+  EXPECT_LE(fit.searchcode, 0);
+  EXPECT_NEAR(-fit.am2ll / 2, -2865.732, 0.01);
+  EXPECT_NEAR(fit.alpha[1], -0.5198137, 0.002);
+  EXPECT_NEAR(fit.alpha[2], 0.2485144, 0.002);
+  EXPECT_NEAR(fit.beta[1], 0.4249218, 0.002);
+  EXPECT_FALSE(fit.estimated);  // no value follows the range
 }
