@@ -103,6 +103,8 @@ TscriptoutputForm::TscriptoutputForm(QWidget* owner) : QWidget(owner, Qt::Window
   bitmap.fill(Qt::white);
   grc->bitmap = bitmap;
   setscale(grc);
+  // The preferences that the objects take when they are made (filled regions) show at once.
+  grc->plotcallback = [box = PaintBox1] { box->replot(); };
 }
 
 void TscriptoutputForm::appendtext(const QString& text) { Memo1->appendPlainText(text); }
@@ -226,7 +228,10 @@ void TscriptoutputForm::savegraphic(const QString& name) {
     // behind; the script goes on after the message.
     QString error;
     QTemporaryFile rendered;
-    if (!rendered.open()) {
+    // A render that would draw nothing writes nothing either: no empty file under the name.
+    if (!graphexportable(grc)) {
+      error = QStringLiteral("Nothing to save: the graph is too small or its axis range is empty");
+    } else if (!rendered.open()) {
       error = rendered.errorString();
     } else {
       rendered.close();

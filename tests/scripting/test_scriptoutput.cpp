@@ -392,11 +392,22 @@ TEST(ScriptOutput, SavegraphicWritesByTheExtension) {
   EXPECT_TRUE(s.messages()[0].endsWith("; Line 1"));
   EXPECT_FALSE(QFile::exists(capital));
 
+  // One point gives an empty axis range: nothing to draw, so no file.
+  const QString point = dir.filePath("point.svg");
+  s.run(QString("cleargraphic; drawpoints(5, 5, red); redraw; savegraphic('%1');\ntextout('after')")
+            .arg(point));
+  ASSERT_EQ(s.messages().size(), 1u);
+  EXPECT_TRUE(s.messages()[0].startsWith("Information: Nothing to save")) << s.messages()[0].toStdString();
+  EXPECT_FALSE(QFile::exists(point));
+  EXPECT_TRUE(s.lines().endsWith("after"));
+
   // A vector file that cannot be written: one plain message, nothing written, and the script goes on.
   for (const char* name : {"missing/out.svg", "missing/out.pdf"}) {
     SCOPED_TRACE(name);
     const QString path = dir.filePath(name);
-    s.run(QString("cleartext; savegraphic('%1');\ntextout('after')").arg(path));
+    s.run(QString("cleartext; cleargraphic; drawline(0, 0, 1, 1, red); redraw; savegraphic('%1');\n"
+                  "textout('after')")
+              .arg(path));
     ASSERT_EQ(s.messages().size(), 1u);
     EXPECT_TRUE(s.messages()[0].startsWith("Information: Cannot create file"))
         << s.messages()[0].toStdString();
