@@ -1,5 +1,6 @@
 #include "numlib/severalsampletests.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -184,19 +185,23 @@ bool dunnz(const Tkruskalwallis& kw, const std::vector<TarrayD>& samples, std::i
 
 Tarray2<bool> holmmarks(const TarrayDD& p, std::int32_t k) {
   Tarray2<bool> marks(k + 1, k + 1, false);
-  const std::int32_t m = k * (k - 1) / 2;
-  for (std::int32_t s = 0; s < m; ++s) {
-    std::int32_t bi = 0, bj = 0;
-    double best = std::numeric_limits<double>::infinity();
-    for (std::int32_t i = 1; i <= k; ++i)
-      for (std::int32_t j = 1; j < i; ++j)
-        if (!marks[i][j] && (bi == 0 || p[i][j] < best)) {
-          best = p[i][j];
-          bi = i;
-          bj = j;
-        }
-    if (!(best < 0.05 / (m - s))) break;
-    marks[bi][bj] = marks[bj][bi] = true;
+  // The pairs taken one by one as the smallest unmarked are the pairs in ascending order of p, equal
+  // p in scan order: one sort instead of a scan of all pairs at every step.
+  struct Tpair {
+    double p;
+    std::int32_t i, j;
+  };
+  std::vector<Tpair> pairs;
+  pairs.reserve(static_cast<std::size_t>(k) * (k - 1) / 2);
+  for (std::int32_t i = 1; i <= k; ++i)
+    for (std::int32_t j = 1; j < i; ++j)
+      pairs.push_back({std::isnan(p[i][j]) ? std::numeric_limits<double>::infinity() : p[i][j], i, j});
+  std::stable_sort(pairs.begin(), pairs.end(), [](const Tpair& a, const Tpair& b) { return a.p < b.p; });
+  const auto m = static_cast<std::int64_t>(pairs.size());
+  for (std::int64_t s = 0; s < m; ++s) {
+    const Tpair& q = pairs[static_cast<std::size_t>(s)];
+    if (!(q.p < 0.05 / static_cast<double>(m - s))) break;
+    marks[q.i][q.j] = marks[q.j][q.i] = true;
   }
   return marks;
 }
