@@ -154,7 +154,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
                                "TlinmodForm",
                                "TstftForm", "Tmultitaper2Form", "TarmaForm",
                                "TpcoForm", "TnmdsForm", "TpercentilesForm", "TnormprobForm",
-                               "ThistogramForm"};
+                               "ThistogramForm", "TANOVAForm"};
   QSet<QString> used;
   for (const Tmenuitem& item : menutable()) {
     if (item.run.kind != Tmenuaction::window) continue;
