@@ -20,6 +20,7 @@
 #include "analyses/plot/paramsurfaceUnit.h"
 #include "analyses/plot/plot3dUnit.h"
 #include "analyses/plot/surfaceUnit.h"
+#include "analyses/sheet/counterUnit.h"
 #include "analyses/timeseries/armaUnit.h"
 #include "analyses/timeseries/multitaper2Unit.h"
 #include "analyses/timeseries/stftUnit.h"
@@ -78,7 +79,7 @@ const Tmenuitem items[] = {
     {"Edit", "", "", "Find ...", "MenuItemFind", "", handler(&TmainForm::MenuItemFindClick)},
     {"Edit", "", "", "Replace ...", "MenuItemReplace", "", handler(&TmainForm::MenuItemReplaceClick)},
     {"Edit", "", "", "Fill ...", "MenuItemFill", "", handler(&TmainForm::MenuItemFillClick)},
-    {"Edit", "", "", "Counter ...", "MenuItemCounter", "", window("TcounterForm")},
+    {"Edit", "", "", "Counter ...", "MenuItemCounter", "", window<TcounterForm>("TcounterForm")},
     {"Edit", "Rearrange", "", "Transpose", "MenuItemTranspose", "", handler()},
     {"Edit", "Rearrange", "", "Grouped columns to multivar ...", "MenuItemGroupcolMulti", "", handler()},
     {"Edit", "Rearrange", "", "Grouped rows to multivar ...", "MenuItemGrouprowMultivar", "", handler()},
