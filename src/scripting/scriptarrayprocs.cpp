@@ -96,7 +96,9 @@ int order(std::int64_t n) {
 
 }  // namespace
 
-void TscriptForm::vectorProc(script::machine& m) { m.setresult(script::value(scriptarray::vector(scriptint32(m.arg(0))))); }
+void TscriptForm::vectorProc(script::machine& m) {
+  m.setresult(script::value(scriptarray::vector(scriptint32(m.arg(0)))));
+}
 
 void TscriptForm::arrayProc(script::machine& m) {
   m.setresult(script::value(scriptarray::matrix(scriptint32(m.arg(0)), scriptint32(m.arg(1)))));
@@ -133,13 +135,27 @@ void TscriptForm::columnProc(script::machine& m) {
   m.setresult(script::value(std::move(r)));
 }
 
-void TscriptForm::arrabsProc(script::machine& m) { elementwise(m, [](double x) { return std::fabs(x); }); }
-void TscriptForm::arrcosProc(script::machine& m) { elementwise(m, [](double x) { return std::cos(x); }); }
-void TscriptForm::arrsinProc(script::machine& m) { elementwise(m, [](double x) { return std::sin(x); }); }
-void TscriptForm::arrtanProc(script::machine& m) { elementwise(m, [](double x) { return std::tan(x); }); }
-void TscriptForm::arrsqrtProc(script::machine& m) { elementwise(m, [](double x) { return std::sqrt(x); }); }
-void TscriptForm::arrlnProc(script::machine& m) { elementwise(m, [](double x) { return std::log(x); }); }
-void TscriptForm::arrexpProc(script::machine& m) { elementwise(m, [](double x) { return std::exp(x); }); }
+void TscriptForm::arrabsProc(script::machine& m) {
+  elementwise(m, [](double x) { return std::fabs(x); });
+}
+void TscriptForm::arrcosProc(script::machine& m) {
+  elementwise(m, [](double x) { return std::cos(x); });
+}
+void TscriptForm::arrsinProc(script::machine& m) {
+  elementwise(m, [](double x) { return std::sin(x); });
+}
+void TscriptForm::arrtanProc(script::machine& m) {
+  elementwise(m, [](double x) { return std::tan(x); });
+}
+void TscriptForm::arrsqrtProc(script::machine& m) {
+  elementwise(m, [](double x) { return std::sqrt(x); });
+}
+void TscriptForm::arrlnProc(script::machine& m) {
+  elementwise(m, [](double x) { return std::log(x); });
+}
+void TscriptForm::arrexpProc(script::machine& m) {
+  elementwise(m, [](double x) { return std::exp(x); });
+}
 
 void TscriptForm::invProc(script::machine& m) {
   const script::value& x = m.arg(0);

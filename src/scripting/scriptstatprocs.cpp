@@ -87,8 +87,12 @@ void TscriptForm::medianProc(script::machine& m) {
 }
 
 // Every element counts here, missing values too: the library routine takes them as numbers.
-void TscriptForm::skewProc(script::machine& m) { m.setresult(script::value(skewness(scriptvector(m.arg(0))))); }
-void TscriptForm::kurtosisProc(script::machine& m) { m.setresult(script::value(kurtosis(scriptvector(m.arg(0))))); }
+void TscriptForm::skewProc(script::machine& m) {
+  m.setresult(script::value(skewness(scriptvector(m.arg(0)))));
+}
+void TscriptForm::kurtosisProc(script::machine& m) {
+  m.setresult(script::value(kurtosis(scriptvector(m.arg(0)))));
+}
 
 void TscriptForm::covProc(script::machine& m) {
   if (!m.arg(0).isarray()) return;
@@ -185,7 +189,9 @@ void TscriptForm::gaussProc(script::machine& m) {
   m.setresult(script::value(normalrandom() * sd + mean));
 }
 
-void TscriptForm::gammaProc(script::machine& m) { m.setresult(script::value(gammarandom(scriptint32(m.arg(0))))); }
+void TscriptForm::gammaProc(script::machine& m) {
+  m.setresult(script::value(gammarandom(scriptint32(m.arg(0)))));
+}
 
 void TscriptForm::invnormProc(script::machine& m) {
   const double p = m.argfloat(0);
