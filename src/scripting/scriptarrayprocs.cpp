@@ -16,11 +16,6 @@ using script::scriptfault;
 
 namespace {
 
-const scriptarray& arrayof(const script::value& v) {
-  if (!v.isarray()) throw scriptfault("Variant is not an array");
-  return *v.array();
-}
-
 // The upper bound of a dimension the array must have.
 std::int64_t upper(const scriptarray& a, int dim) {
   if (dim > a.dimcount()) throw scriptfault("Array dimension out of range");
@@ -104,16 +99,18 @@ void TscriptForm::arrayProc(script::machine& m) {
   m.setresult(script::value(scriptarray::matrix(scriptint32(m.arg(0)), scriptint32(m.arg(1)))));
 }
 
-void TscriptForm::nrowsProc(script::machine& m) { m.setresult(script::value(arrayof(m.arg(0)).high(1))); }
+void TscriptForm::nrowsProc(script::machine& m) {
+  m.setresult(script::value(scriptarrayof(m.arg(0)).high(1)));
+}
 
 void TscriptForm::ncolsProc(script::machine& m) {
-  const scriptarray& a = arrayof(m.arg(0));
+  const scriptarray& a = scriptarrayof(m.arg(0));
   upper(a, 2);
   m.setresult(script::value(a.high(2)));
 }
 
 void TscriptForm::rowProc(script::machine& m) {
-  const scriptarray& a = arrayof(m.arg(0));
+  const scriptarray& a = scriptarrayof(m.arg(0));
   const std::int64_t i = scriptint32(m.arg(1));
   const std::int64_t rows = upper(a, 1), cols = upper(a, 2);
   auto r = scriptarray::vector(cols);
@@ -125,7 +122,7 @@ void TscriptForm::rowProc(script::machine& m) {
 }
 
 void TscriptForm::columnProc(script::machine& m) {
-  const scriptarray& a = arrayof(m.arg(0));
+  const scriptarray& a = scriptarrayof(m.arg(0));
   const std::int64_t j = scriptint32(m.arg(1));
   const std::int64_t rows = upper(a, 1), cols = upper(a, 2);
   auto r = scriptarray::vector(rows);
