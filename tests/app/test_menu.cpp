@@ -152,7 +152,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
                                "TgraphForm", "TgraphxyForm", "TkmeansForm", "TkmedoidsForm",
                                "TdiversityForm", "TdivttestForm",
                                "TlinmodForm",
-                               "TstftForm", "Tmultitaper2Form",
+                               "TstftForm", "Tmultitaper2Form", "TarmaForm",
                                "TpcoForm", "TnmdsForm", "TpercentilesForm", "TnormprobForm",
                                "ThistogramForm", "TANOVAForm"};
   QSet<QString> used;
@@ -169,7 +169,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   }
   for (const Tplaceholderrow& row : placeholdertable())
     EXPECT_TRUE(used.contains(row.classname)) << row.classname;
-  EXPECT_EQ(placeholdertable().size(), 146u);
+  EXPECT_EQ(placeholdertable().size(), 145u);
   EXPECT_EQ(QString(findplaceholder("TknnForm")->caption), "K-nearest neigbors classification");
 }
 
