@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QRegularExpression>
+#include <QTabWidget>
 
 #include "analyses/diversity/quadratUnit.h"
 #include "analyses/diversity/rarefactUnit.h"
@@ -85,6 +88,11 @@ TEST(rarefaction, individualcommunity) {
   bench.setoption("gridCombo", "Two-sigma");
   EXPECT_EQ(g.cell(2, 0), "Std.err 2s");
   EXPECT_EQ(g.cell(2, 10), "2.14828");
+  // Copy takes the page in view: here the table.
+  w->TabControl1->setCurrentIndex(1);
+  bench.click("copyButton");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), gridtotext(g));
+  w->TabControl1->setCurrentIndex(0);
   bench.setoption("gridCombo", "One-sigma");
   bench.setoption("confCombo", "Unconditional");
   EXPECT_EQ(g.cell(2, 10), "1.09333");
@@ -291,6 +299,8 @@ TEST(rarefaction, quadratrichness) {
   TquadratForm* w = again.run();
   ASSERT_TRUE(w);
   EXPECT_EQ(w->TMSFMXHTMLText1->plaintext(), first);
+  again.click("copyButton");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), first);
 
   commandbench<TquadratForm> one("Diversity/Quadrat richness");
   one.open(sipoo);
