@@ -1,6 +1,5 @@
 #include "analyses/diversity/quadratUnit.h"
 
-#include <QVBoxLayout>
 #include <cmath>
 #include <vector>
 
@@ -75,11 +74,7 @@ TquadratForm::TquadratForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   setupcommandwindow(this, QStringLiteral("quadratForm"), QStringLiteral("Quadrat richness"), 420, 360);
   auto* content = new QWidget(this);
   content->setObjectName(QStringLiteral("Layout1"));
-  TMSFMXHTMLText1 = new Treportview(content);
-  TMSFMXHTMLText1->setObjectName(QStringLiteral("TMSFMXHTMLText1"));
-  auto* layout = new QVBoxLayout(content);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(TMSFMXHTMLText1);
+  TMSFMXHTMLText1 = addreportcontent(content, QStringLiteral("TMSFMXHTMLText1"));
   bottomPanel = new Tbottompanel(this, content, QStringLiteral("quadratrichness.html"));
   placecontent(this, content, bottomPanel);
 }
