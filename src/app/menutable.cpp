@@ -24,6 +24,7 @@
 #include "analyses/plot/paramsurfaceUnit.h"
 #include "analyses/plot/plot3dUnit.h"
 #include "analyses/plot/surfaceUnit.h"
+#include "analyses/timeseries/armaUnit.h"
 #include "analyses/timeseries/multitaper2Unit.h"
 #include "analyses/timeseries/stftUnit.h"
 #include "analyses/univariate/ANOVAUnit.h"
@@ -248,7 +249,7 @@ const Tmenuitem items[] = {
     {"Timeseries", "", "", "Mann-Kendall trend test", "MenuItemMannKendall", "", window("TmannkendallForm")},
     {"Timeseries", "", "", "Point events", "MenuItemPointevents", "", window("TpointeventsForm")},
     {"Timeseries", "", "", "Markov chain", "MenuItemMarkov", "", window("TmarkovForm")},
-    {"Timeseries", "", "", "ARMA", "MenuItemARMA", "", window("TarmaForm")},
+    {"Timeseries", "", "", "ARMA", "MenuItemARMA", "", window<TarmaForm>("TarmaForm")},
     {"Timeseries", "", "", "Simple smoothers", "MenuItemSmooth", "", window("TsmoothForm")},
     {"Timeseries", "", "", "FIR filter", "MenuItemFilter", "", window("TfilterForm")},
     {"Timeseries", "", "", "Insolation", "MenuItemInsolation", "", window("TinsolationForm")},

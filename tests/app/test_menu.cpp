@@ -153,7 +153,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
                                "TdiversityForm", "TdivttestForm",
                                "TrarefactForm", "TsamprarefactForm", "TquadratForm", "TsqsForm",
                                "TlinmodForm",
-                               "TstftForm", "Tmultitaper2Form",
+                               "TstftForm", "Tmultitaper2Form", "TarmaForm",
                                "TpcoForm", "TnmdsForm", "TpercentilesForm", "TnormprobForm",
                                "ThistogramForm", "TANOVAForm"};
   QSet<QString> used;
@@ -170,7 +170,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   }
   for (const Tplaceholderrow& row : placeholdertable())
     EXPECT_TRUE(used.contains(row.classname)) << row.classname;
-  EXPECT_EQ(placeholdertable().size(), 142u);
+  EXPECT_EQ(placeholdertable().size(), 141u);
   EXPECT_EQ(QString(findplaceholder("TknnForm")->caption), "K-nearest neigbors classification");
 }
 
