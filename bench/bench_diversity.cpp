@@ -6,25 +6,11 @@
 
 #include "numlib/diversity.h"
 #include "numlib/randomgenerators.h"
+#include "zipfsample.h"
 
 using namespace lumo;
 
 namespace {
-
-// 10^5 individuals over 500 taxa with Zipf abundances, shifted by the sample's number.
-TarrayD zipfsample(int taxa, int total, int shift) {
-  TarrayD n(taxa + 1);
-  double h = 0;
-  for (int i = 1; i <= taxa; ++i)
-    h += 1.0 / (i + shift);
-  int sum = 0;
-  for (int i = 1; i <= taxa; ++i) {
-    n[i] = static_cast<int>(total / ((i + shift) * h));
-    sum += static_cast<int>(n[i]);
-  }
-  n[1] += total - sum;
-  return n;
-}
 
 void BM_diversityindices500(benchmark::State& state) {
   const TarrayD n = zipfsample(500, 100000, 0);

@@ -8,6 +8,10 @@
 #include "analyses/curvefit/nonlinearUnit.h"
 #include "analyses/diversity/diversityUnit.h"
 #include "analyses/diversity/divttestUnit.h"
+#include "analyses/diversity/quadratUnit.h"
+#include "analyses/diversity/rarefactUnit.h"
+#include "analyses/diversity/samprarefactUnit.h"
+#include "analyses/diversity/sqsUnit.h"
 #include "analyses/linear/linmodUnit.h"
 #include "analyses/ordination/nmdsUnit.h"
 #include "analyses/ordination/pcaUnit.h"
@@ -218,12 +222,12 @@ const Tmenuitem items[] = {
 
     // Diversity
     {"Diversity", "", "", "Diversity indices", "MenuItemDivind", "", window<TdiversityForm>("TdiversityForm")},
-    {"Diversity", "", "", "Quadrat richness", "MenuItemQuadrat", "", window("TquadratForm")},
+    {"Diversity", "", "", "Quadrat richness", "MenuItemQuadrat", "", window<TquadratForm>("TquadratForm")},
     {"Diversity", "", "", "Beta diversity", "MenuItemBeta", "", window("TbetadivForm")},
     {"Diversity", "", "", "Taxonomic distinctness", "MenuItemDistinct", "", window("TdistinctForm")},
-    {"Diversity", "", "", "Individual rarefaction", "MenuItemRarefactInd", "", window("TrarefactForm")},
-    {"Diversity", "", "", "Shareholder quorum subsampling", "MenuItemSQS", "", window("TsqsForm")},
-    {"Diversity", "", "", "Sample rarefaction (Mao's tau)", "MenuItemMaotau", "", window("TsamprarefactForm")},
+    {"Diversity", "", "", "Individual rarefaction", "MenuItemRarefactInd", "", window<TrarefactForm>("TrarefactForm")},
+    {"Diversity", "", "", "Shareholder quorum subsampling", "MenuItemSQS", "", window<TsqsForm>("TsqsForm")},
+    {"Diversity", "", "", "Sample rarefaction (Mao's tau)", "MenuItemMaotau", "", window<TsamprarefactForm>("TsamprarefactForm")},
     {"Diversity", "", "", "SHE analysis", "MenuItemSHE", "", window("TsheForm")},
     {"Diversity", "", "", "Diversity permutation test", "MenuItemComparediv", "", window("TdivcompareForm")},
     {"Diversity", "", "", "Diversity t test", "MenuItemDiversityT", "", window<TdivttestForm>("TdivttestForm")},

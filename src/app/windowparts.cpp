@@ -29,6 +29,15 @@ QTabWidget* addtabcontrol(QWidget* content) {
   return tabs;
 }
 
+Treportview* addreportcontent(QWidget* content, const QString& name) {
+  auto* report = new Treportview(content);
+  report->setObjectName(name);
+  auto* layout = new QVBoxLayout(content);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(report);
+  return report;
+}
+
 Treportview* addreporttab(QTabWidget* tabs, const QString& name, const QString& caption) {
   auto* page = new QWidget;
   auto* report = new Treportview(page);

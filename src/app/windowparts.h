@@ -23,6 +23,8 @@ void setupcommandwindow(QWidget* window, const QString& name, const QString& tit
 
 // The tab control filling content (what the bottom panel prints and copies from).
 QTabWidget* addtabcontrol(QWidget* content);
+// The report filling content, for a window that shows nothing else.
+Treportview* addreportcontent(QWidget* content, const QString& name);
 // Pages of tabs, each filled by one control of that objectName.
 Treportview* addreporttab(QTabWidget* tabs, const QString& name, const QString& caption);
 Tresultgrid* addgridtab(QTabWidget* tabs, const QString& name, const QString& caption);

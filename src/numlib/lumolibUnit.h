@@ -26,6 +26,7 @@
 #include "numlib/outline.h"
 #include "numlib/permtests.h"
 #include "numlib/randomgenerators.h"
+#include "numlib/rarefaction.h"
 #include "numlib/svd.h"
 #include "numlib/trees.h"
 #include "numlib/twosampletests.h"

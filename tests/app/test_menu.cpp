@@ -151,6 +151,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
                                "TnonlinearForm", "TancovaForm", "TsurvivalForm", "TcombineErrorsForm",
                                "TgraphForm", "TgraphxyForm", "TkmeansForm", "TkmedoidsForm",
                                "TdiversityForm", "TdivttestForm",
+                               "TrarefactForm", "TsamprarefactForm", "TquadratForm", "TsqsForm",
                                "TlinmodForm",
                                "TstftForm", "Tmultitaper2Form", "TarmaForm",
                                "TpcoForm", "TnmdsForm", "TpercentilesForm", "TnormprobForm",
@@ -169,7 +170,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   }
   for (const Tplaceholderrow& row : placeholdertable())
     EXPECT_TRUE(used.contains(row.classname)) << row.classname;
-  EXPECT_EQ(placeholdertable().size(), 145u);
+  EXPECT_EQ(placeholdertable().size(), 141u);
   EXPECT_EQ(QString(findplaceholder("TknnForm")->caption), "K-nearest neigbors classification");
 }
 

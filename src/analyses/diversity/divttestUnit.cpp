@@ -1,6 +1,5 @@
 #include "analyses/diversity/divttestUnit.h"
 
-#include <QVBoxLayout>
 #include <cmath>
 
 #include "app/bottompanel.h"
@@ -84,11 +83,7 @@ TdivttestForm::TdivttestForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   setupcommandwindow(this, QStringLiteral("divttestForm"), QStringLiteral("Diversity t tests"), 460, 400);
   auto* content = new QWidget(this);
   content->setObjectName(QStringLiteral("Layout1"));
-  TMSFMXHTMLText1 = new Treportview(content);
-  TMSFMXHTMLText1->setObjectName(QStringLiteral("TMSFMXHTMLText1"));
-  auto* layout = new QVBoxLayout(content);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(TMSFMXHTMLText1);
+  TMSFMXHTMLText1 = addreportcontent(content, QStringLiteral("TMSFMXHTMLText1"));
   bottomPanel = new Tbottompanel(this, content, QStringLiteral("diversityttest.html"));
   placecontent(this, content, bottomPanel);
 }

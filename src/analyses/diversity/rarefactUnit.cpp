@@ -1,0 +1,298 @@
+#include "analyses/diversity/rarefactUnit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <memory>
+
+#include "analyses/diversity/curvetabs.h"
+#include "app/bottompanel.h"
+#include "app/commandguard.h"
+#include "app/mainUnit.h"
+#include "app/reporttext.h"
+#include "app/resultgrid.h"
+#include "app/windoworder.h"
+#include "app/windowparts.h"
+#include "graph/graphbox.h"
+#include "graph/grbuilders.h"
+#include "graph/grcontext.h"
+#include "graph/grlines.h"
+#include "graph/grpalette.h"
+#include "graph/grscale.h"
+#include "graph/grtext.h"
+#include "numlib/rarefaction.h"
+#include "platform/dialogs.h"
+
+namespace lumo {
+
+namespace {
+
+enum { richness, shannonexp, simpsoninv, shannonH };
+enum { confnone, confconditional, confunconditional };
+enum { onesigma, twosigma, nosigma };
+
+}  // namespace
+
+TrarefactForm::TrarefactForm(QWidget* owner) : QWidget(owner, Qt::Window) {
+  setupcommandwindow(this, QStringLiteral("rarefactForm"), QStringLiteral("Individual rarefaction"), 560,
+                     420);
+  auto* content = new QWidget(this);
+  content->setObjectName(QStringLiteral("Layout1"));
+  TabControl1 = addtabcontrol(content);
+
+  sampleCombo = new QComboBox;
+  sampleCombo->setObjectName(QStringLiteral("sampleCombo"));
+  sampleCombo->addItem(QStringLiteral("All"));
+  indexCombo = new QComboBox;
+  indexCombo->setObjectName(QStringLiteral("indexCombo"));
+  indexCombo->addItems({QStringLiteral("Richness S"), QStringLiteral("Shannon exp(H)"),
+                        QStringLiteral("Simpson 1/D"), QStringLiteral("Shannon H")});
+  confCombo = new QComboBox;
+  confCombo->setObjectName(QStringLiteral("confCombo"));
+  confCombo->addItems(
+      {QStringLiteral("None"), QStringLiteral("Conditional"), QStringLiteral("Unconditional")});
+  confCombo->setCurrentIndex(confconditional);
+  oneNCheck = new QCheckBox(QStringLiteral("Plot for smallest N"));
+  oneNCheck->setObjectName(QStringLiteral("oneNCheck"));
+  CheckBox1 = new QCheckBox(QStringLiteral("Step by one"));
+  CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+  PaintBox1 =
+      addgraphtab(TabControl1, this, QStringLiteral("PaintBox1"), QStringLiteral("Plot"),
+                  {new QLabel(QStringLiteral("Sample")), sampleCombo, new QLabel(QStringLiteral("Index")),
+                   indexCombo, new QLabel(QStringLiteral("95% confidence")), confCombo, oneNCheck, CheckBox1},
+                  graphsetButton);
+
+  TMSFMXGrid1 = addsigmatab(TabControl1, gridCombo);
+
+  bottomPanel = new Tbottompanel(this, content, QStringLiteral("rarefaction.html"));
+  bottomPanel->copyhandler = [this] { copyButtonClick(); };
+  placecontent(this, content, bottomPanel);
+
+  grc = setupcurvegraph(PaintBox1);
+  grc->plotcallback = [this] { runguarded([this] { columnsplot(); }, {}, fpcheck::off); };
+
+  connect(sampleCombo, &QComboBox::currentIndexChanged, this, [this] {
+    if (computed) runguarded([this] { columnsplot(); }, {}, fpcheck::off);
+  });
+  connect(indexCombo, &QComboBox::currentIndexChanged, this, &TrarefactForm::indexComboChange);
+  connect(confCombo, &QComboBox::currentIndexChanged, this, [this] {
+    if (computed) runguarded([this] { columnsplot(), fillgrid(); }, {}, fpcheck::off);
+  });
+  connect(oneNCheck, &QCheckBox::toggled, this, &TrarefactForm::oneNCheckChange);
+  connect(CheckBox1, &QCheckBox::toggled, this, [this] {
+    if (arr) compute();
+  });
+  connect(gridCombo, &QComboBox::currentIndexChanged, this, [this] {
+    if (computed) runguarded([this] { fillgrid(); }, {}, fpcheck::off);
+  });
+}
+
+TrarefactForm::~TrarefactForm() {
+  grc->plotcallback = nullptr;
+  if (arr && mainForm()) mainForm()->freearray(arr);
+}
+
+void TrarefactForm::execute() {
+  TmainForm* m = mainForm();
+  if (!m || !m->replacearray(arr, false)) return;
+  M = arr->numcolumns;
+  countsn = arr->numrows;
+  if (countsn < 3) {
+    platform::showerror(QStringLiteral("More than two rows must be given"));
+    m->freearray(arr);
+    computed = false;
+    hide();
+    return;
+  }
+  computed = false;
+  {
+    const QSignalBlocker blocksample(sampleCombo), blockone(oneNCheck);
+    sampleCombo->clear();
+    sampleCombo->addItem(QStringLiteral("All"));
+    sampleCombo->addItems(arr->colnames.mid(0, M));
+    sampleCombo->setCurrentIndex(0);
+    if (M == 1) oneNCheck->setChecked(false);
+    oneNCheck->setEnabled(M != 1);
+    sampleCombo->setEnabled(!oneNCheck->isChecked());
+  }
+  compute();
+  show();
+  bringtofront(this);
+}
+
+void TrarefactForm::compute() {
+  if (!arr) return;
+  // The sums rely on IEEE arithmetic (an underflowing term is 0), not on the floating-point check.
+  runguarded(
+      [this] {
+        const TarrayDD& a = arr->arr;
+        std::vector<TarrayD> samples(M + 1);
+        std::int64_t Nmax = 0;
+        for (int i = 1; i <= M; ++i) {
+          TarrayD& c = samples[i];
+          c = TarrayD(countsn + 1);
+          std::int64_t N = 0;
+          for (int j = 1; j <= countsn; ++j) {
+            const double v = a.at(j, i);
+            // A missing or negative cell is no individual.
+            c[j] = ismissing(v) || !(v > 0) ? 0 : std::trunc(v);
+            N += static_cast<std::int64_t>(c[j]);
+          }
+          Nmax = std::max(Nmax, N);
+        }
+        const std::int32_t step = CheckBox1->isChecked() ? 1 : rarefactionstep(Nmax);
+        const auto rows = static_cast<std::ptrdiff_t>(Nmax / step + 1);
+        for (TarrayDD* t : {&rfv, &sdv, &sdvopen, &hrfv, &drfv})
+          *t = TarrayDD(rows, M + 1);
+        nv = TarrayI(rows);
+        veclens = TarrayI(M + 1);
+        smallestindx = INT_MAX;
+        for (int i = 1; i <= M; ++i) {
+          const Trarefied r = rarefysample(samples[i], step);
+          veclens[i] = r.L;
+          for (std::int32_t l = 1; l <= r.L; ++l) {
+            nv.at(l) = (l - 1) * step + 1;
+            rfv.at(l, i) = r.richness[l];
+            sdv.at(l, i) = r.sd[l];
+            sdvopen.at(l, i) = r.sdopen[l];
+            hrfv.at(l, i) = r.expH[l];
+            drfv.at(l, i) = r.invD[l];
+          }
+          smallestindx = std::min(smallestindx, r.L);
+        }
+        computed = true;
+        columnsplot();
+        fillgrid();
+      },
+      {}, fpcheck::off);
+}
+
+double TrarefactForm::value(int r, int i) const {
+  switch (indexCombo->currentIndex()) {
+  case shannonexp:
+    return hrfv.at(r, i);
+  case simpsoninv:
+    return drfv.at(r, i);
+  case shannonH:
+    return std::log(hrfv.at(r, i));
+  default:
+    return rfv.at(r, i);
+  }
+}
+
+double TrarefactForm::deviation(int r, int i) const {
+  return confCombo->currentIndex() == confconditional ? sdv.at(r, i) : sdvopen.at(r, i);
+}
+
+void TrarefactForm::columnsplot() {
+  if (!computed) return;
+  cleargraph(grc);
+  const int index = indexCombo->currentIndex();
+  const bool limits = index == richness && confCombo->currentIndex() != confnone;
+  static const char* const indextitles[] = {"", "Shannon exp(H)", "Simpson 1/D", "Shannon H"};
+  grc->ylabeltext = index != richness                       ? QString::fromLatin1(indextitles[index])
+                    : confCombo->currentIndex() == confnone ? QStringLiteral("Taxa S")
+                                                            : QStringLiteral("Taxa S (95% confidence)");
+  setscale(grc);
+
+  if (oneNCheck->isChecked()) {
+    grc->title = QStringLiteral("Rarefaction to N=") + QString::number(nv.at(smallestindx));
+    grc->xlabels = true;
+    grc->xlabeltext = QString();
+    if (!grc->xlabelstringlist) grc->xlabelstringlist = std::make_unique<QStringList>();
+    *grc->xlabelstringlist = arr->colnames.mid(0, M);
+    grc->M = M;
+    TarrayD values(M + 1);
+    for (int i = 1; i <= M; ++i) {
+      values[i] = value(smallestindx, i);
+      if (!limits) continue;
+      const double sd = 1.96 * deviation(smallestindx, i);
+      if (sd != 0) addvertbarline(grc, values[i] - sd, values[i] + sd, i, 0, opaqueblack, Tstrokedash::solid);
+    }
+    adddotseries(grc, values, 1, opaqueblack, false);
+    addlineseries(grc, values, 1, opaqueblack, Tstrokedash::solid, false);
+    autoscale(grc, true, true);
+    grc->xscalestart = 0;
+    grc->xscaleend = M + 1;
+  } else {
+    grc->xlabels = false;
+    grc->M = 0;
+    grc->xlabeltext = QStringLiteral("Specimens");
+    const int chosen = sampleCombo->currentIndex();
+    const int first = chosen > 0 ? chosen : 1, last = chosen > 0 ? chosen : M;
+    grc->title = chosen > 0 ? sampleCombo->currentText() : QString();
+    TarrayCol colours;
+    makepalette(colours, M, grc->discretecolorscheme);
+    const bool single = first == last;
+    for (int i = first; i <= last; ++i) {
+      const Talphacolor curve = single ? curvered : colours[i - 1], band = single ? limitblue : curve;
+      const int L = veclens[i];
+      TarrayD x(L + 1), y(L + 1), lo(L + 1), hi(L + 1);
+      for (int r = 1; r <= L; ++r) {
+        x[r] = nv.at(r);
+        y[r] = value(r, i);
+        if (!limits) continue;
+        const double sd = 1.96 * deviation(r, i);
+        lo[r] = y[r] - sd;
+        hi[r] = y[r] + sd;
+      }
+      addpolyline(grc, x, y, 2, curve, Tstrokedash::solid, false, -1);
+      if (limits) {
+        addpolyline(grc, x, lo, 2, band, Tstrokedash::solid, false, -1);
+        addpolyline(grc, x, hi, 2, band, Tstrokedash::solid, false, -1);
+      }
+      if (!single && L > 0) addtext(grc, x[L] - 1, y[L], 1, limitblue, arr->colnames.value(i - 1), true);
+    }
+    autoscale(grc, false, true);
+  }
+  PaintBox1->replot();
+}
+
+void TrarefactForm::fillgrid() {
+  if (!computed) return;
+  Tresultgrid& grid = *TMSFMXGrid1;
+  Tresultupdate bracket(grid);
+  const int rows = static_cast<int>(nv.length());
+  const bool errors = gridCombo->currentIndex() != nosigma && confCombo->currentIndex() != confnone;
+  const double factor = gridCombo->currentIndex() == twosigma ? 2 : 1;
+  grid.clearcells();
+  grid.setsize(errors ? 2 * M + 1 : M + 1, rows);
+  grid.Cells(0, 0) = QStringLiteral("Samp size");
+  for (int r = 1; r < rows; ++r)
+    grid.Cells(0, r) = QString::number(nv.at(r));
+  for (int i = 1; i <= M; ++i) {
+    const int c = errors ? 2 * i - 1 : i;
+    grid.Cells(c, 0) = arr->colnames.value(i - 1);
+    if (errors)
+      grid.Cells(c + 1, 0) = factor == 2 ? QStringLiteral("Std.err 2s") : QStringLiteral("Std.err 1s");
+    for (int r = 1; r <= veclens[i]; ++r) {
+      grid.Cells(c, r) = formatnumber(value(r, i), 6);
+      if (errors) grid.Cells(c + 1, r) = formatnumber(factor * deviation(r, i), 6);
+    }
+  }
+}
+
+void TrarefactForm::indexComboChange() {
+  if (computed) runguarded([this] { columnsplot(), fillgrid(); }, {}, fpcheck::off);
+  const bool richnessshown = indexCombo->currentIndex() == richness;
+  if (!richnessshown) {
+    confCombo->setCurrentIndex(confnone);
+    gridCombo->setCurrentIndex(nosigma);
+  }
+  confCombo->setEnabled(richnessshown);
+  gridCombo->setEnabled(richnessshown);
+}
+
+void TrarefactForm::oneNCheckChange() {
+  sampleCombo->setEnabled(!oneNCheck->isChecked());
+  if (computed) runguarded([this] { columnsplot(); }, {}, fpcheck::off);
+}
+
+void TrarefactForm::copyButtonClick() { copyplotortable(TabControl1, PaintBox1, TMSFMXGrid1); }
+
+}  // namespace lumo
