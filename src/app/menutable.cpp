@@ -24,8 +24,10 @@
 #include "analyses/plot/polarplotUnit.h"
 #include "analyses/plot/surfaceUnit.h"
 #include "analyses/plot/vectorUnit.h"
+#include "analyses/timeseries/armaUnit.h"
 #include "analyses/timeseries/multitaper2Unit.h"
 #include "analyses/timeseries/stftUnit.h"
+#include "analyses/univariate/ANOVAUnit.h"
 #include "analyses/univariate/ancovaUnit.h"
 #include "analyses/univariate/combineErrorsUnit.h"
 #include "analyses/univariate/survivalUnit.h"
@@ -136,7 +138,7 @@ const Tmenuitem items[] = {
     {"Univariate", "Two-sample tests", "", "Two-sample tests (F, t, Mann-Wh, Kolm-Sm etc.)", "MenuTwosample", "", window<TtwosampleForm>("TtwosampleForm")},
     {"Univariate", "Two-sample tests", "", "Two-sample paired tests", "MenuTwosamplePaired", "", window("TtwosamplepairedForm")},
     {"Univariate", "Two-sample tests", "", "F and t tests from parameters", "MenuItemFandt", "", window("TFandtForm")},
-    {"Univariate", "ANOVA etc. (several samples)", "", "Several-sample tests (ANOVA, Kruskal-Wallis)", "MenuItemANOVAs", "", window("TANOVAForm")},
+    {"Univariate", "ANOVA etc. (several samples)", "", "Several-sample tests (ANOVA, Kruskal-Wallis)", "MenuItemANOVAs", "", window<TANOVAForm>("TANOVAForm")},
     {"Univariate", "ANOVA etc. (several samples)", "", "Several-sample repeated measures tests", "MenuItemRepmeas", "", window("TonewayrepmeasForm")},
     {"Univariate", "ANOVA etc. (several samples)", "", "Two-way ANOVA", "MenuItemTwoway", "", window("TtwowayANOVAForm")},
     {"Univariate", "ANOVA etc. (several samples)", "", "Two-way ANOVA without replication", "MenuItemTwowayNorep", "", window("TtwowaynorepForm")},
@@ -247,7 +249,7 @@ const Tmenuitem items[] = {
     {"Timeseries", "", "", "Mann-Kendall trend test", "MenuItemMannKendall", "", window("TmannkendallForm")},
     {"Timeseries", "", "", "Point events", "MenuItemPointevents", "", window("TpointeventsForm")},
     {"Timeseries", "", "", "Markov chain", "MenuItemMarkov", "", window("TmarkovForm")},
-    {"Timeseries", "", "", "ARMA", "MenuItemARMA", "", window("TarmaForm")},
+    {"Timeseries", "", "", "ARMA", "MenuItemARMA", "", window<TarmaForm>("TarmaForm")},
     {"Timeseries", "", "", "Simple smoothers", "MenuItemSmooth", "", window("TsmoothForm")},
     {"Timeseries", "", "", "FIR filter", "MenuItemFilter", "", window("TfilterForm")},
     {"Timeseries", "", "", "Insolation", "MenuItemInsolation", "", window("TinsolationForm")},

@@ -152,10 +152,10 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
                                "TgraphForm", "TgraphxyForm", "TkmeansForm", "TkmedoidsForm",
                                "TdiversityForm", "TdivttestForm",
                                "TlinmodForm",
-                               "TstftForm", "Tmultitaper2Form",
+                               "TstftForm", "Tmultitaper2Form", "TarmaForm",
                                "TpcoForm", "TnmdsForm", "TpercentilesForm", "TnormprobForm",
                                "ThistogramForm", "TgraphXYerrorForm", "TbubbleplotForm", "TpolarplotForm",
-                               "TvectorForm"};
+                               "TvectorForm", "TANOVAForm"};
   QSet<QString> used;
   for (const Tmenuitem& item : menutable()) {
     if (item.run.kind != Tmenuaction::window) continue;
@@ -170,7 +170,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   }
   for (const Tplaceholderrow& row : placeholdertable())
     EXPECT_TRUE(used.contains(row.classname)) << row.classname;
-  EXPECT_EQ(placeholdertable().size(), 143u);
+  EXPECT_EQ(placeholdertable().size(), 141u);
   EXPECT_EQ(QString(findplaceholder("TknnForm")->caption), "K-nearest neigbors classification");
 }
 
