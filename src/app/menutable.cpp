@@ -16,6 +16,8 @@
 #include "analyses/ordination/nmdsUnit.h"
 #include "analyses/ordination/pcaUnit.h"
 #include "analyses/ordination/pcoUnit.h"
+#include "analyses/plot/bubbleplotUnit.h"
+#include "analyses/plot/graphXYerrorUnit.h"
 #include "analyses/plot/graphformUnit.h"
 #include "analyses/plot/graphxyUnit.h"
 #include "analyses/plot/histogramUnit.h"
@@ -23,7 +25,9 @@
 #include "analyses/plot/percentilesUnit.h"
 #include "analyses/plot/paramsurfaceUnit.h"
 #include "analyses/plot/plot3dUnit.h"
+#include "analyses/plot/polarplotUnit.h"
 #include "analyses/plot/surfaceUnit.h"
+#include "analyses/plot/vectorUnit.h"
 #include "analyses/sheet/counterUnit.h"
 #include "analyses/timeseries/armaUnit.h"
 #include "analyses/timeseries/multitaper2Unit.h"
@@ -112,7 +116,7 @@ const Tmenuitem items[] = {
     // Plot
     {"Plot", "", "", "Graph", "Graph", "", window<TgraphForm>("TgraphForm")},
     {"Plot", "", "", "XY graph", "XYGraph", "", window<TgraphxyForm>("TgraphxyForm")},
-    {"Plot", "", "", "XY with error bars", "XYGraphError", "", window("TgraphXYerrorForm")},
+    {"Plot", "", "", "XY with error bars", "XYGraphError", "", window<TgraphXYerrorForm>("TgraphXYerrorForm")},
     {"Plot", "", "", "Histogram", "Histogram", "", window<ThistogramForm>("ThistogramForm")},
     {"Plot", "", "", "Barchart/Boxplot", "Boxplot", "", window("TboxplotForm")},
     {"Plot", "", "", "Pie chart", "MenuItemPiechart", "", window("TpiechartForm")},
@@ -120,13 +124,13 @@ const Tmenuitem items[] = {
     {"Plot", "", "", "Percentiles", "Percentiles", "", window<TpercentilesForm>("TpercentilesForm")},
     {"Plot", "", "", "Normal probability plot", "Normalprob", "", window<TnormprobForm>("TnormprobForm")},
     {"Plot", "", "", "Ternary plot", "Ternary", "", window("TternaryForm")},
-    {"Plot", "", "", "Bubble plot", "Bubble", "", window("TbubbleplotForm")},
+    {"Plot", "", "", "Bubble plot", "Bubble", "", window<TbubbleplotForm>("TbubbleplotForm")},
     {"Plot", "", "", "Matrix plot", "Matrixplot", "", window("TmatrixplotForm")},
     {"Plot", "", "", "Mosaic plot", "MenuItemMosaic", "", window("TmosaicForm")},
     {"Plot", "", "", "Venn diagram", "MenuItemVenn", "", window("TvennForm")},
     {"Plot", "", "", "Radar chart", "MenuItemRadar", "", window("TradarForm")},
-    {"Plot", "", "", "Polar plot", "MenuItemPolar", "", window("TpolarplotForm")},
-    {"Plot", "", "", "Vector plot", "MenuItemVector", "", window("TvectorForm")},
+    {"Plot", "", "", "Polar plot", "MenuItemPolar", "", window<TpolarplotForm>("TpolarplotForm")},
+    {"Plot", "", "", "Vector plot", "MenuItemVector", "", window<TvectorForm>("TvectorForm")},
     {"Plot", "", "", "Network plot", "MenuItemNetwork", "", window("TnetworkForm")},
     {"Plot", "3D plots", "", "Scatter/bubble/line", "MenuItem3dPlot", "", window<Tplot3dForm>("Tplot3dForm")},
     {"Plot", "3D plots", "", "Surface plot", "MenuItemSurface", "", window<TsurfaceForm>("TsurfaceForm")},

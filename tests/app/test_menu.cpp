@@ -155,7 +155,8 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
                                "TlinmodForm",
                                "TstftForm", "Tmultitaper2Form", "TarmaForm",
                                "TpcoForm", "TnmdsForm", "TpercentilesForm", "TnormprobForm",
-                               "ThistogramForm", "TANOVAForm"};
+                               "ThistogramForm", "TgraphXYerrorForm", "TbubbleplotForm", "TpolarplotForm",
+                               "TvectorForm", "TANOVAForm"};
   QSet<QString> used;
   for (const Tmenuitem& item : menutable()) {
     if (item.run.kind != Tmenuaction::window) continue;
@@ -170,7 +171,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   }
   for (const Tplaceholderrow& row : placeholdertable())
     EXPECT_TRUE(used.contains(row.classname)) << row.classname;
-  EXPECT_EQ(placeholdertable().size(), 141u);
+  EXPECT_EQ(placeholdertable().size(), 137u);
   EXPECT_EQ(QString(findplaceholder("TknnForm")->caption), "K-nearest neigbors classification");
 }
 

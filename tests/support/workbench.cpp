@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMetaProperty>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 
@@ -229,6 +230,10 @@ bool workbench::set(const QString& name, const QString& value, QString* error) {
     text->setPlainText(value);
     return true;
   }
+  // A composite control (a number beside a slider, say) takes the text a user would type into it.
+  if (const QMetaProperty p = w->metaObject()->userProperty();
+      p.isValid() && p.isWritable() && p.metaType().id() == QMetaType::QString)
+    return p.write(w, value);
   seterror(error, QStringLiteral("\"%1\" is no control whose value can be set").arg(name));
   return false;
 }

@@ -137,22 +137,10 @@ void TgraphxyForm::addvankrevelen(bool flip) {
 
 void TgraphxyForm::columnsplot() {
   cleargraph(grc);
-  TarrayCol palette;
-  makepalette(palette, N2, grc->discretecolorscheme);
   const bool flip = flipCheck->isChecked();
   grc->flipaxes = flip;
   const bool bycolumns = N2 != 1 && columnCheck->isChecked();
-  if (bycolumns) {
-    grc->legend = true;
-  } else {
-    grc->xlabeltext = columns->columnlist[0]->name;
-    grc->ylabeltext = columns->columnlist[1]->name;
-    grc->legend = false;
-  }
-  QStringList names;
-  for (int k = 1; k <= N2; ++k)
-    names << columns->columnlist[2 * k - 2]->name;
-  setserieslegend(grc, names, palette);
+  const TarrayCol palette = pairpalette(grc, *columns, N2, bycolumns);
   if (vankrevelenCheck->isChecked()) addvankrevelen(flip);
 
   for (int k = 1; k <= N2; ++k) {
@@ -168,27 +156,11 @@ void TgraphxyForm::columnsplot() {
     const Tvaluerows rows = rowattributes(*columns, valuerows(*columns, xc));
 
     if (lineCheck->isChecked()) addpolyline(grc, x, y, 1, colour, Tstrokedash::solid, flip, -1);
-    if (pointsCheck->isChecked()) {
-      if (bycolumns) {
-        QStringList symbols, labels;
-        for (int i = 0; i < n; ++i) {
-          symbols << seriessymbol(k);
-          labels << QString();
-        }
-        addpoints(grc, x, y, 1, symbols, labels, colours, flip);
-      } else {
-        addpoints(grc, x, y, 1, rows.symbols, rows.names, rows.colors, flip);
-      }
-    }
+    if (pointsCheck->isChecked()) addpairpoints(grc, x, y, k, colour, rows, bycolumns, flip);
     if (silhouetteCheck->isChecked()) addfilledcurve(grc, x, y, 0, colour, flip);
     // Always there, so that "Labels" shows or hides them without moving anything else.
     addlabels(grc, x, y, blue, rows.names, labelsCheck->isChecked(), flip);
-    if (convexCheck->isChecked()) {
-      if (bycolumns)
-        addgrouphulls(grc, x, y, onegroup, 1, colours, flip);
-      else
-        addgrouphulls(grc, x, y, rows.groups, columns->numgroups1, rows.colors, flip);
-    }
+    if (convexCheck->isChecked()) addpairhulls(grc, x, y, colour, rows, columns->numgroups1, bycolumns, flip);
     if (ellipseCheck->isChecked()) {
       if (bycolumns)
         addgroupellipses(grc, x, y, onegroup, colours, flip);

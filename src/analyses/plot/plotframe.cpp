@@ -12,8 +12,11 @@
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
+#include "app/windoworder.h"
 #include "app/windowparts.h"
 #include "graph/graphbox.h"
+#include "graph/grbuilders.h"
+#include "graph/groverlays.h"
 #include "graph/grpalette.h"
 #include "graph/symbolnames.h"
 #include "platform/dialogs.h"
@@ -56,17 +59,29 @@ void addplotpanel(QWidget* window, QWidget* content, Tplotframe& f, const QStrin
   placecontent(window, content, f.bottomPanel);
 }
 
+// For n points of series k drawn as a group of their own: the series' symbol n times, and n empty
+// labels.
+void seriesmarks(int k, int n, QStringList& symbols, QStringList& labels) {
+  const QString symbol = seriessymbol(k);
+  symbols.clear();
+  labels.clear();
+  for (int i = 0; i < n; ++i) {
+    symbols << symbol;
+    labels << QString();
+  }
+}
+
 }  // namespace
 
-Tplotframe makeplotframe(QWidget* window, const QString& name, const QString& caption, int width,
-                         int height) {
+Tplotframe makeplotframe(QWidget* window, const QString& name, const QString& caption, int width, int height,
+                         const QString& helppage) {
   setupcommandwindow(window, name, caption, width, height);
   Tplotframe f;
   auto* content = new QWidget(window);
   content->setObjectName(QStringLiteral("Layout1"));
   addgraphcolumns(window, content, f);
-  // The plot windows have no page in the manual of their own: no Help button.
-  addplotpanel(window, content, f, QString());
+  // Most plot windows have no page in the manual of their own, and so no Help button.
+  addplotpanel(window, content, f, helppage);
   return f;
 }
 
@@ -102,6 +117,27 @@ grcontextP freshplotgraph(Tgraphbox* box, std::function<void()> replot) {
 }
 
 bool runplot(const std::function<void()>& plot) { return runguarded(plot, {}, fpcheck::on); }
+
+bool showplotted(QWidget* window, const std::function<void()>& plot) {
+  if (!runplot(plot)) {
+    window->hide();
+    return false;
+  }
+  window->show();
+  bringtofront(window);
+  return true;
+}
+
+bool takedatamatrix(TmyarrayP& copy, const std::function<bool(int)>& columnsok, const QString& message) {
+  TmainForm* m = mainForm();
+  if (!m) return false;
+  m->freearray(copy);
+  if (!m->getarray(copy, false)) return false;
+  if (columnsok(copy->numcolumns)) return true;
+  platform::showerror(message);
+  m->freearray(copy);
+  return false;
+}
 
 void setserieslegend(grcontextP grc, const QStringList& names, const TarrayCol& palette) {
   if (!grc->legendstringlist) grc->legendstringlist = std::make_unique<QStringList>();
@@ -232,6 +268,44 @@ Tvaluerows rowattributes(const Tcolumns& set, const TarrayI& rows) {
     if (row < set.group1nums.length()) a.groups[i] = set.group1nums[row];
   }
   return a;
+}
+
+TarrayCol pairpalette(grcontextP grc, const Tcolumns& columns, int N2, bool bycolumns) {
+  TarrayCol palette;
+  makepalette(palette, N2, grc->discretecolorscheme);
+  if (bycolumns) {
+    grc->legend = true;
+  } else {
+    grc->xlabeltext = columns.columnlist.at(0)->name;
+    grc->ylabeltext = columns.columnlist.at(1)->name;
+    grc->legend = false;
+  }
+  QStringList names;
+  for (int k = 1; k <= N2; ++k)
+    names << columns.columnlist.at(2 * k - 2)->name;
+  setserieslegend(grc, names, palette);
+  return palette;
+}
+
+void addpairpoints(grcontextP grc, const TarrayD& x, const TarrayD& y, int k, Talphacolor colour,
+                   const Tvaluerows& rows, bool bycolumns, bool flip) {
+  if (!bycolumns) {
+    addpoints(grc, x, y, 1, rows.symbols, rows.names, rows.colors, flip);
+    return;
+  }
+  const int n = static_cast<int>(x.length() - 1);
+  QStringList symbols, labels;
+  seriesmarks(k, n, symbols, labels);
+  addpoints(grc, x, y, 1, symbols, labels, TarrayCol(n + 1, colour), flip);
+}
+
+void addpairhulls(grcontextP grc, const TarrayD& x, const TarrayD& y, Talphacolor colour,
+                  const Tvaluerows& rows, int groupcount, bool bycolumns, bool flip) {
+  const auto n = x.length() - 1;
+  if (bycolumns)
+    addgrouphulls(grc, x, y, TarrayI(n + 1, 1), 1, TarrayCol(n + 1, colour), flip);
+  else
+    addgrouphulls(grc, x, y, rows.groups, groupcount, rows.colors, flip);
 }
 
 bool runsonsamerows(const Tcolumns& set, int width) {

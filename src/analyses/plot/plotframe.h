@@ -35,9 +35,10 @@ struct Tplotframe {
 
 // Sets window up as a plot window of that objectName, caption and first size: the graph PaintBox1
 // filling it left of the option column and above the bottom panel (Close, Copy, Print and "Graph
-// settings"); Copy puts the graph's bitmap as last rendered on the clipboard. End the options with
-// finishoptions.
-Tplotframe makeplotframe(QWidget* window, const QString& name, const QString& caption, int width, int height);
+// settings"); Copy puts the graph's bitmap as last rendered on the clipboard. A Help button only with
+// a helppage. End the options with finishoptions.
+Tplotframe makeplotframe(QWidget* window, const QString& name, const QString& caption, int width, int height,
+                         const QString& helppage = {});
 // The same with the graph and its option column as the first page, graphtab, of a tab control
 // (TabControl1) that the window adds its other pages to. Copy copies the page in view: the graph's
 // bitmap, or the table or report of another page as text. A Help button only with a helppage.
@@ -55,6 +56,13 @@ grcontextP freshplotgraph(Tgraphbox* box, std::function<void()> replot);
 // Runs a window's checks or plot with the floating-point check on: a fault ends it with the
 // application's message. True when it ran through.
 bool runplot(const std::function<void()>& plot);
+
+// The window shown in front with its plot drawn; left hidden, false, when the plot stops on a fault.
+bool showplotted(QWidget* window, const std::function<void()>& plot);
+// The selection as a matrix into copy (what it held released first) for a window that takes only
+// some numbers of data columns: false, with message shown and nothing kept, when columnsok refuses
+// the copy's count, or when the copy failed (its error shown).
+bool takedatamatrix(TmyarrayP& copy, const std::function<bool(int)>& columnsok, const QString& message);
 
 // The legend lists names, entry k in colour palette[k - 1] (0-based palette); on or off is the
 // caller's.
@@ -99,6 +107,19 @@ struct Tvaluerows {
   TarrayI groups;              // group-1 numbers, one-based; missinggroup for a "?" group cell
 };
 Tvaluerows rowattributes(const Tcolumns& set, const TarrayI& rows);
+
+// Pair plots (x and y, or angle and radius, from columns 2k - 1 and 2k): the colours of the N2 pairs
+// from the graph's discrete scheme, with the legend of each pair's first column. Grouped by columns
+// the legend is on; otherwise it is off and the first two columns name the axes.
+TarrayCol pairpalette(grcontextP grc, const Tcolumns& columns, int N2, bool bycolumns);
+// The points of pair k on layer 1: grouped by columns, in the pair's symbol and colour without
+// names; otherwise each in its own row's symbol, colour and name.
+void addpairpoints(grcontextP grc, const TarrayD& x, const TarrayD& y, int k, Talphacolor colour,
+                   const Tvaluerows& rows, bool bycolumns, bool flip);
+// Convex hulls of a pair's points: one around the pair in its colour when grouped by columns,
+// otherwise one per group of group column 1 (groupcount groups) in the rows' colours.
+void addpairhulls(grcontextP grc, const TarrayD& x, const TarrayD& y, Talphacolor colour,
+                  const Tvaluerows& rows, int groupcount, bool bycolumns, bool flip);
 
 // True when the columns, taken in runs of width, hold values of the same spreadsheet rows within
 // each run (same first row, same length); a run the columns do not fill is not checked.
