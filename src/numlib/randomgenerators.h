@@ -6,6 +6,7 @@
 // linear congruential generator seeded from the clock at process start.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace lumo {
@@ -19,6 +20,9 @@ void setrandomseed(std::int32_t s);
 void resetnormalcache(std::int32_t v);
 // Uniform deviate in [1/2147483647, 0.9999999]; never 0.
 double uniformrandom();
+// count uniform deviates into out[0..count - 1], as count calls of uniformrandom give them, under
+// one lock: for loops of millions of draws.
+void uniformrandoms(double* out, std::size_t count);
 // Standard normal deviate (polar method; every second call returns the cached partner).
 double normalrandom();
 // Gamma deviate of integer shape a and scale 1; 0 when a < 1.
@@ -29,6 +33,8 @@ std::int64_t binomialrandom(std::int64_t n, double p);
 void secondrandomseed(std::uint32_t s);
 // Uniform deviate in [0, 1).
 double secondrandom();
+// count deviates of the second generator, as count calls of secondrandom give them.
+void secondrandoms(double* out, std::size_t count);
 // Integer in [0, b) for b > 0.
 std::int32_t secondrandomint(std::int32_t b);
 
