@@ -153,6 +153,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
                                "TdiversityForm", "TdivttestForm",
                                "TlinmodForm",
                                "TstftForm", "Tmultitaper2Form",
+                               "TcirconeForm", "TcirctwoForm", "TcirccorrForm",
                                "TpcoForm", "TnmdsForm", "TpercentilesForm", "TnormprobForm",
                                "ThistogramForm"};
   QSet<QString> used;
@@ -169,7 +170,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   }
   for (const Tplaceholderrow& row : placeholdertable())
     EXPECT_TRUE(used.contains(row.classname)) << row.classname;
-  EXPECT_EQ(placeholdertable().size(), 147u);
+  EXPECT_EQ(placeholdertable().size(), 144u);
   EXPECT_EQ(QString(findplaceholder("TknnForm")->caption), "K-nearest neigbors classification");
 }
 
