@@ -123,7 +123,9 @@ TEST(circone, reportofthefixture) {
   EXPECT_NEAR(w->bconfhigh, bounds[1].toDouble(), 0.01);
   const double mc = line(r, "\tMonte Carlo p:").section('\t', 2).toDouble();
   EXPECT_GE(mc, 0.001);
-  EXPECT_LE(mc, 1);
+  // Uniform samples of 6 reach U = 220 about 5 times in 1000 (the tabled 0.005); 0.02 or more would
+  // take at least 19 of 999, which a working simulation all but never gives.
+  EXPECT_LT(mc, 0.02);
 
   // The same generator state gives the same bootstrap.
   setrandomseed(-2);

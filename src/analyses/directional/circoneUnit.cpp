@@ -81,6 +81,31 @@ QGroupBox* group(const char* title, std::initializer_list<QWidget*> members) {
 
 void letevents() { QCoreApplication::processEvents(); }
 
+// Sorts the n values v[1..n] in [0, 360) ascending through n buckets of equal width, in linear time
+// for the uniform angles of the Monte Carlo test; the result is the one any sort gives.
+void bucketsort(TarrayD& v, int n, std::vector<int>& start, std::vector<double>& work) {
+  start.assign(static_cast<std::size_t>(n) + 1, 0);
+  const auto bucket = [n](double x) { return std::min(n - 1, static_cast<int>(x / 360 * n)); };
+  for (int i = 1; i <= n; ++i)
+    ++start[static_cast<std::size_t>(bucket(v[i])) + 1];
+  for (int b = 1; b <= n; ++b)
+    start[b] += start[b - 1];
+  work.resize(static_cast<std::size_t>(n));
+  for (int i = 1; i <= n; ++i)
+    work[static_cast<std::size_t>(start[bucket(v[i])]++)] = v[i];
+  // Each value is now in its bucket's run; buckets hold one value on average.
+  for (std::size_t i = 1; i < work.size(); ++i) {
+    const double x = work[i];
+    std::size_t j = i;
+    while (j > 0 && work[j - 1] > x) {
+      work[j] = work[j - 1];
+      --j;
+    }
+    work[j] = x;
+  }
+  std::copy(work.begin(), work.end(), v.data() + 1);
+}
+
 }  // namespace
 
 TcirconeForm::TcirconeForm(QWidget* owner) : QWidget(owner, Qt::Window) {
@@ -280,12 +305,14 @@ void TcirconeForm::statistics() {
   if (n > 1) {
     int count = 0;
     TarrayD sim(n + 1);
+    std::vector<int> start;
+    std::vector<double> work;
     for (int r = 1; r <= montecarloreplicates; ++r) {
       if (r % 100 == 0) letevents();
       secondrandoms(sim.data() + 1, static_cast<std::size_t>(n));
       for (int i = 1; i <= n; ++i)
         sim[i] *= 360;
-      std::sort(sim.data() + 1, sim.data() + n + 1);
+      bucketsort(sim, n, start, work);
       if (U <= raospacing(sim, n)) ++count;
     }
     pmontecarlo = (count + 1) / 1000.0;
