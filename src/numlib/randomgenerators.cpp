@@ -200,10 +200,10 @@ double uniformrandom() {
   return uniformlocked(g);
 }
 
-void uniformrandoms(double* out, std::size_t count) {
+void uniformrandoms(double* out, std::int64_t n) {
   sharedgenerator& g = shared();
   std::lock_guard guard(g.lock);
-  for (std::size_t i = 0; i < count; ++i)
+  for (std::int64_t i = 0; i < n; ++i)
     out[i] = uniformlocked(g);
 }
 

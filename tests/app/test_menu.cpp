@@ -155,7 +155,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
                                "TstftForm", "Tmultitaper2Form",
                                "TcirconeForm", "TcirctwoForm", "TcirccorrForm",
                                "TpcoForm", "TnmdsForm", "TpercentilesForm", "TnormprobForm",
-                               "ThistogramForm"};
+                               "ThistogramForm", "TANOVAForm"};
   QSet<QString> used;
   for (const Tmenuitem& item : menutable()) {
     if (item.run.kind != Tmenuaction::window) continue;
@@ -170,7 +170,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   }
   for (const Tplaceholderrow& row : placeholdertable())
     EXPECT_TRUE(used.contains(row.classname)) << row.classname;
-  EXPECT_EQ(placeholdertable().size(), 144u);
+  EXPECT_EQ(placeholdertable().size(), 143u);
   EXPECT_EQ(QString(findplaceholder("TknnForm")->caption), "K-nearest neigbors classification");
 }
 

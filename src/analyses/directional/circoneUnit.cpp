@@ -373,7 +373,7 @@ void TcirconeForm::meanbootstrap(const TarrayD& vec, TarrayD& boot, int n, doubl
   std::vector<double> u(static_cast<std::size_t>(n));
   for (int b = 1; b <= bootreplicates; ++b) {
     if (b % 1000 == 0) letevents();
-    uniformrandoms(u.data(), u.size());
+    uniformrandoms(u.data(), static_cast<std::int64_t>(u.size()));
     double S = 0, C = 0;
     for (int i = 0; i < n; ++i) {
       const auto j = static_cast<std::size_t>(u[i] * n) + 1;
