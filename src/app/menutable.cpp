@@ -6,6 +6,9 @@
 #include "analyses/clustering/kmeansUnit.h"
 #include "analyses/clustering/kmedoidsUnit.h"
 #include "analyses/curvefit/nonlinearUnit.h"
+#include "analyses/directional/circcorrUnit.h"
+#include "analyses/directional/circoneUnit.h"
+#include "analyses/directional/circtwoUnit.h"
 #include "analyses/diversity/diversityUnit.h"
 #include "analyses/diversity/divttestUnit.h"
 #include "analyses/diversity/quadratUnit.h"
@@ -261,9 +264,9 @@ const Tmenuitem items[] = {
     {"Timeseries", "", "", "Date/time conversion", "MenuItemTimetrans", "", window("TtimetransForm")},
 
     // Geometry
-    {"Geometry", "Directional analysis", "", "Circular, one sample", "MenuItemCircOne", "", window("TcirconeForm")},
-    {"Geometry", "Directional analysis", "", "Circular, two samples", "MenuItemCircTwo", "", window("TcirctwoForm")},
-    {"Geometry", "Directional analysis", "", "Circular correlation", "MenuItemCircCorr", "", window("TcirccorrForm")},
+    {"Geometry", "Directional analysis", "", "Circular, one sample", "MenuItemCircOne", "", window<TcirconeForm>("TcirconeForm")},
+    {"Geometry", "Directional analysis", "", "Circular, two samples", "MenuItemCircTwo", "", window<TcirctwoForm>("TcirctwoForm")},
+    {"Geometry", "Directional analysis", "", "Circular correlation", "MenuItemCircCorr", "", window<TcirccorrForm>("TcirccorrForm")},
     {"Geometry", "Directional analysis", "", "Spherical, one sample", "MenuItemSpherical", "", window("TsphericalForm")},
     {"Geometry", "Point pattern analysis (2D)", "", "Nearest neighbours", "MenuItemNeighbour", "", window("TneighbourForm")},
     {"Geometry", "Point pattern analysis (2D)", "", "Ripley's K", "MenuItemRipley", "", window("TripleyForm")},

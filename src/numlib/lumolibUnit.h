@@ -3,6 +3,7 @@
 
 #include "numlib/arrays.h"
 #include "numlib/bayesfactor.h"
+#include "numlib/circularstats.h"
 #include "numlib/codepage.h"
 #include "numlib/colornames.h"
 #include "numlib/descriptivestats.h"

@@ -99,6 +99,26 @@ double GAMMQ(double a, double x) {
   return g;
 }
 
+void chsone(const TarrayD& bins, const TarrayD& ebins, std::int32_t nbins, std::int32_t knstrn, double& df,
+            double& chsq, double& prob) {
+  const std::int32_t freedom = nbins - knstrn;
+  if (freedom <= 0) {
+    numlibmessage("Error in chi-square - too few bins", messagekind::error);
+    return;
+  }
+  df = freedom;
+  chsq = 0;
+  for (std::int32_t i = 1; i <= nbins; ++i) {
+    if (ebins[i] <= 0) {
+      numlibmessage("Error in CHSONE - bad expected number", messagekind::error);
+      return;
+    }
+    const double d = bins[i] - ebins[i];
+    chsq += d * d / ebins[i];
+  }
+  prob = GAMMQ(0.5 * df, 0.5 * chsq);
+}
+
 void fresnelintegrals(double x, double& s, double& c) {
   const double eps = 6e-8, fpmin = 1e-30, xmin = 1.5;
   const int maxit = 100;

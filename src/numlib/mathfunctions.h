@@ -23,6 +23,12 @@ double GAMMQ(double a, double x);
 // not converge.
 void fresnelintegrals(double x, double& s, double& c);
 
+// The chi-square test of the observed counts bins[1..nbins] against the expected ebins[1..nbins]
+// with knstrn constraints: df = nbins - knstrn, chsq and its upper-tail probability. With df <= 0
+// or an expected count <= 0 it reports the fault and returns, leaving what it has not reached.
+void chsone(const TarrayD& bins, const TarrayD& ebins, std::int32_t nbins, std::int32_t knstrn, double& df,
+            double& chsq, double& prob);
+
 // Fit of y = a + b x over the pairs 1..n where neither value is missing; with weighted non-zero
 // the weights are 1 / sig^2. err is set when the weights sum to 0 or x has no spread; then b is 0
 // and the other outputs keep the caller's values. Error estimates that need more pairs than there

@@ -268,6 +268,15 @@ void secondrandomseed(std::uint32_t s) {
 
 double secondrandom() { return secondnext() / 4294967296.0; }
 
+void secondrandoms(double* out, std::size_t count) {
+  secondgenerator& g = second();
+  std::lock_guard guard(g.lock);
+  for (std::size_t i = 0; i < count; ++i) {
+    g.seed = g.seed * 134775813u + 1u;
+    out[i] = g.seed / 4294967296.0;
+  }
+}
+
 std::int32_t secondrandomint(std::int32_t b) {
   return static_cast<std::int32_t>((static_cast<std::int64_t>(b) * secondnext()) >> 32);
 }

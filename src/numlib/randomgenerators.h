@@ -6,6 +6,7 @@
 // linear congruential generator seeded from the clock at process start.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace lumo {
@@ -32,6 +33,8 @@ std::int64_t binomialrandom(std::int64_t n, double p);
 void secondrandomseed(std::uint32_t s);
 // Uniform deviate in [0, 1).
 double secondrandom();
+// count deviates of the second generator, as count calls of secondrandom give them.
+void secondrandoms(double* out, std::size_t count);
 // Integer in [0, b) for b > 0.
 std::int32_t secondrandomint(std::int32_t b);
 

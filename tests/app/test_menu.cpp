@@ -154,6 +154,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
                                "TrarefactForm", "TsamprarefactForm", "TquadratForm", "TsqsForm",
                                "TlinmodForm",
                                "TstftForm", "Tmultitaper2Form", "TarmaForm",
+                               "TcirconeForm", "TcirctwoForm", "TcirccorrForm",
                                "TpcoForm", "TnmdsForm", "TpercentilesForm", "TnormprobForm",
                                "ThistogramForm", "TgraphXYerrorForm", "TbubbleplotForm", "TpolarplotForm",
                                "TvectorForm", "TANOVAForm"};
@@ -171,7 +172,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   }
   for (const Tplaceholderrow& row : placeholdertable())
     EXPECT_TRUE(used.contains(row.classname)) << row.classname;
-  EXPECT_EQ(placeholdertable().size(), 137u);
+  EXPECT_EQ(placeholdertable().size(), 134u);
   EXPECT_EQ(QString(findplaceholder("TknnForm")->caption), "K-nearest neigbors classification");
 }
 

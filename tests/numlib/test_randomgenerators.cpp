@@ -256,3 +256,24 @@ TEST(secondrandom, streamfromseed) {
   EXPECT_EQ(secondrandomint(10), 9);
   EXPECT_EQ(secondrandomint(10), 0);
 }
+
+// A batch of draws is the same stream as one draw after another, for both generators, and goes on
+// from where single draws left it.
+TEST(randomgenerators, batchdrawscontinuethesamestream) {
+  setrandomseed(-7);
+  secondrandomseed(99);
+  std::vector<double> single;
+  for (int i = 0; i < 40; ++i)
+    single.push_back(i % 2 ? secondrandom() : uniformrandom());
+  setrandomseed(-7);
+  secondrandomseed(99);
+  std::vector<double> first(20), second(20);
+  uniformrandoms(first.data(), 1);
+  secondrandoms(second.data(), 1);
+  uniformrandoms(first.data() + 1, 19);
+  secondrandoms(second.data() + 1, 19);
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(first[i], single[2 * i]) << i;
+    EXPECT_EQ(second[i], single[2 * i + 1]) << i;
+  }
+}
