@@ -43,8 +43,6 @@ const Tplaceholderrow rows[] = {
     {"TpolarplotForm", "Polar plot", Tcopy::columns, Tonfail::hides},
     {"TvectorForm", "Vector plot", Tcopy::matrix, Tonfail::hides},
     {"TnetworkForm", "Network plot", Tcopy::matrix, Tonfail::hides},
-    {"TcorrespondForm", "Correspondence analysis", Tcopy::matrix, Tonfail::hides},
-    {"TdetrendForm", "Detrended correspondence analysis", Tcopy::matrix, Tonfail::hides},
     {"TccaForm", "Canonical Correspondence", Tcopy::matrix, Tonfail::hides},
     {"TseriationForm", "Seriation", Tcopy::matrix, Tonfail::hides},
     {"TdiscrimForm", "Discriminant analysis", Tcopy::matrix, Tonfail::hides},

@@ -119,8 +119,7 @@ void Tdetrendcomputation::CUTUP(const TarrayD& X, TarrayI& IX, std::int32_t mk) 
   const double width = (AXMAX - AXMIN) / (mk - 4);
   for (std::int32_t i = 1; i <= MI; ++i) {
     // Equal scores all fall in the first detrending segment.
-    const std::int32_t k =
-        width > 0 ? static_cast<std::int32_t>(std::trunc((X[i] - AXMIN) / width)) + 3 : 3;
+    const std::int32_t k = width > 0 ? static_cast<std::int32_t>(std::trunc((X[i] - AXMIN) / width)) + 3 : 3;
     IX[i] = std::min(mk - 2, k);
   }
 }
@@ -263,7 +262,8 @@ std::int32_t Tdetrendcomputation::EIGY(TarrayD& X, TarrayD& Y, double& EIG, std:
   TRANS(Y, Y, X, NEIG);
 
   // One Lanczos step: v := its operator image divided by the totals, less its projections.
-  auto apply = [&](const TarrayD& in, TarrayD& out, double& A, std::initializer_list<std::pair<double*, const TarrayD*>> dots) {
+  auto apply = [&](const TarrayD& in, TarrayD& out, double& A,
+                   std::initializer_list<std::pair<double*, const TarrayD*>> dots) {
     TRANS(in, out, X, NEIG);
     A = 0;
     for (auto& d : dots)

@@ -59,7 +59,7 @@ public:
 private:
   const TarrayDD& dcarr_;
   std::int32_t dcaM_, dcaN_, IRA, MK, IRESC, SHORT = 0;
-  std::array<TarrayD, 4> XEIG;  // sample scores of axes 1..3
+  std::array<TarrayD, 4> XEIG;   // sample scores of axes 1..3
   std::array<TarrayI, 4> IXSEG;  // their segment numbers
 };
 

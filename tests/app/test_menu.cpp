@@ -153,7 +153,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
                                "TdiversityForm", "TdivttestForm",
                                "TlinmodForm",
                                "TstftForm", "Tmultitaper2Form",
-                               "TpcoForm", "TnmdsForm", "TpercentilesForm", "TnormprobForm",
+                               "TpcoForm", "TnmdsForm", "TcorrespondForm", "TdetrendForm", "TpercentilesForm", "TnormprobForm",
                                "ThistogramForm"};
   QSet<QString> used;
   for (const Tmenuitem& item : menutable()) {
@@ -169,7 +169,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   }
   for (const Tplaceholderrow& row : placeholdertable())
     EXPECT_TRUE(used.contains(row.classname)) << row.classname;
-  EXPECT_EQ(placeholdertable().size(), 147u);
+  EXPECT_EQ(placeholdertable().size(), 145u);
   EXPECT_EQ(QString(findplaceholder("TknnForm")->caption), "K-nearest neigbors classification");
 }
 
