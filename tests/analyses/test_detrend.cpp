@@ -11,10 +11,12 @@
 
 #include "analyses/ordination/detrendUnit.h"
 #include "app/bottompanel.h"
+#include "app/helpUnit.h"
 #include "app/resultgrid.h"
 #include "graph/grcontext.h"
 #include "ordinationtesting.h"
 #include "support/commandbench.h"
+#include "support/helpbase.h"
 
 using namespace lumo;
 using namespace lumo::test;
@@ -279,4 +281,47 @@ TEST(detrend, condensedtablelimit) {
   EXPECT_EQ(w->dcaM, 1000);
   EXPECT_FALSE(w->e1Label->text().isEmpty());
   EXPECT_EQ(w->TMSFMXGrid1->rowcount(), 1001);
+}
+
+// A table without one positive value: the first axis cannot be extracted, nor any after it. The
+// window shows, with empty eigenvalues and score cells and nothing plotted.
+TEST(detrend, noaxiswithoutpositivevalues) {
+  dcabench bench;
+  bench.sheet(columnsheet({{"a", {"0", "0", "-2", "0"}}, {"b", {"0", "0", "0", "0"}}}));
+  TdetrendForm* w = bench.run();
+  ASSERT_TRUE(w);
+  EXPECT_EQ(messagetexts(bench.messages()), QStringList({"Eigenanalysis failed for axis 1"}));
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(eigenlabels(w), QStringList({"", "", "", ""}));
+  EXPECT_EQ(w->TMSFMXGrid1->rowcount(), 5);
+  EXPECT_EQ(scorerow(w->TMSFMXGrid2, "b"), QStringList({"", "", ""}));
+  for (const auto& o : w->grc->grobjects)
+    EXPECT_NE(o->otyp, otype::Dot);
+  EXPECT_TRUE(w->close());
+}
+
+using detrendhelp = helptest;
+
+TEST_F(detrendhelp, helppages) {
+  struct helpcase {
+    const char* command;
+    const char* page;
+  };
+  const helpcase cases[] = {
+      {"Multivariate/Ordination/Correspondence (CA)", "http://help.test/correspondance.html"},
+      {"Multivariate/Ordination/Detrended correspondence (DCA)", "http://help.test/dca.html"}};
+  for (const helpcase& c : cases) {
+    commandbench<QWidget> bench(c.command);
+    bench.sheet(datafixture("caith.txt"));
+    ASSERT_TRUE(bench.select("all"));
+    bench.command(c.command);
+    QWidget* w = bench.commandwindow();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(bench.click("helpButton"));
+    std::vector<ThelpForm*> help;
+    for (QObject* o : w->children())
+      if (auto* h = qobject_cast<ThelpForm*>(o)) help.push_back(h);
+    ASSERT_EQ(help.size(), 1u);
+    EXPECT_EQ(help[0]->address(), c.page);
+  }
 }
