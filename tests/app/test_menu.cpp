@@ -243,7 +243,7 @@ TEST(menubar, disableditemdoesnothing) {
 TEST(menubar, placeholdersoffdisablewhatisnotbuilt) {
   workbench bench;
   TmainForm& form = bench.mainform();
-  const char* pca = "Multivariate/Ordination/Correspondence (CA)";
+  const char* pca = "Multivariate/Ordination/Canonical correspondence (CCA)";
   for (const char* path :
        {pca, "Stratigraphy/Stratigraphic chart", "Transform/Evaluate expression", "Edit/Rearrange/Transpose"})
     EXPECT_FALSE(menuaction(form, *findmenuitem(path))->isEnabled()) << path;
