@@ -15,7 +15,7 @@
 
 namespace lumo {
 
-QCheckBox* namedcheck(const char* name, const char* caption, bool on) {
+QCheckBox* namedcheckbox(const char* name, const char* caption, bool on) {
   auto* c = withname(new QCheckBox(QLatin1String(caption)), name);
   c->setChecked(on);
   return c;

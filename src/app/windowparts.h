@@ -25,7 +25,7 @@ W* withname(W* w, const char* name) {
   return w;
 }
 // A check box of that objectName and caption, on or off.
-QCheckBox* namedcheck(const char* name, const char* caption, bool on = false);
+QCheckBox* namedcheckbox(const char* name, const char* caption, bool on = false);
 
 // A top-level command window that destroys itself when closed and does not keep the program
 // running, at its first size.

@@ -58,14 +58,14 @@ TcorrespondForm::TcorrespondForm(QWidget* owner) : QWidget(owner, Qt::Window) {
 
   pc1Combo = withname(new QComboBox, "pc1Combo");
   pc2Combo = withname(new QComboBox, "pc2Combo");
-  ellipseCheck = namedcheck("ellipseCheck", "95% ellipses (rows)");
-  convexCheck = namedcheck("convexCheck", "Convex hulls (rows)");
-  labelsCheck = namedcheck("labelsCheck", "Labels", true);
-  rowsCheck = namedcheck("rowsCheck", "Plot rows", true);
-  columnsCheck = namedcheck("columnsCheck", "Plot columns", true);
+  ellipseCheck = namedcheckbox("ellipseCheck", "95% ellipses (rows)");
+  convexCheck = namedcheckbox("convexCheck", "Convex hulls (rows)");
+  labelsCheck = namedcheckbox("labelsCheck", "Labels", true);
+  rowsCheck = namedcheckbox("rowsCheck", "Plot rows", true);
+  columnsCheck = namedcheckbox("columnsCheck", "Plot columns", true);
   scaleCombo = withname(new QComboBox, "scaleCombo");
   scaleCombo->addItems({QStringLiteral("Row principal"), QStringLiteral("Column principal")});
-  grouplabelsCheck = namedcheck("grouplabelsCheck", "Group labels");
+  grouplabelsCheck = namedcheckbox("grouplabelsCheck", "Group labels");
   PaintBox1 =
       addgraphtab(TabControl1, this, QStringLiteral("PaintBox1"), QStringLiteral("Scatter plot"),
                   {new QLabel(QStringLiteral("X axis:")), pc1Combo, new QLabel(QStringLiteral("Y axis:")),
@@ -86,8 +86,8 @@ TcorrespondForm::TcorrespondForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   ScrollBox1->setWidget(PaintBox2);
   auto* relayoptions = new QWidget(relaytab);
   auto* rl = new QVBoxLayout(relayoptions);
-  invertCheck = namedcheck("invertCheck", "Invert relay axis");
-  logCheck = namedcheck("logCheck", "Log relay");
+  invertCheck = namedcheckbox("invertCheck", "Invert relay axis");
+  logCheck = namedcheckbox("logCheck", "Log relay");
   graphsetButton2 = PaintBox2->makesettingsbutton(relayoptions);
   graphsetButton2->setObjectName(QStringLiteral("graphsetButton2"));
   for (QWidget* w : std::initializer_list<QWidget*>{graphsetButton2, invertCheck, logCheck})

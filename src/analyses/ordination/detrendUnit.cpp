@@ -43,12 +43,12 @@ TdetrendForm::TdetrendForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   Layout1 = withname(new QWidget(this), "Layout1");
   TabControl1 = addtabcontrol(Layout1);
 
-  ellipseCheck = namedcheck("ellipseCheck", "95% ellipses (rows)");
-  convexCheck = namedcheck("convexCheck", "Convex hulls (rows)");
-  labelsCheck = namedcheck("labelsCheck", "Labels", true);
-  rowsCheck = namedcheck("rowsCheck", "Plot rows", true);
-  columnsCheck = namedcheck("columnsCheck", "Plot columns", true);
-  detrendCheck = namedcheck("detrendCheck", "Detrending", true);
+  ellipseCheck = namedcheckbox("ellipseCheck", "95% ellipses (rows)");
+  convexCheck = namedcheckbox("convexCheck", "Convex hulls (rows)");
+  labelsCheck = namedcheckbox("labelsCheck", "Labels", true);
+  rowsCheck = namedcheckbox("rowsCheck", "Plot rows", true);
+  columnsCheck = namedcheckbox("columnsCheck", "Plot columns", true);
+  detrendCheck = namedcheckbox("detrendCheck", "Detrending", true);
   auto* segments = new QWidget;
   auto* sl = new QHBoxLayout(segments);
   sl->setContentsMargins(0, 0, 0, 0);
@@ -58,7 +58,7 @@ TdetrendForm::TdetrendForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   Label1 = withname(new QLabel(QStringLiteral("Segments"), segments), "Label1");
   sl->addWidget(MKSpin);
   sl->addWidget(Label1);
-  axisCheck = namedcheck("axisCheck", "Axes 2+3");
+  axisCheck = namedcheckbox("axisCheck", "Axes 2+3");
   auto* eigentable = new QWidget;
   auto* el = new QGridLayout(eigentable);
   el->setContentsMargins(0, 0, 0, 0);
@@ -71,7 +71,7 @@ TdetrendForm::TdetrendForm(QWidget* owner) : QWidget(owner, Qt::Window) {
     (*labels[k])->setObjectName(QStringLiteral("e%1Label").arg(k + 1));
     el->addWidget(*labels[k], k + 1, 1);
   }
-  grouplabelsCheck = namedcheck("grouplabelsCheck", "Group labels");
+  grouplabelsCheck = namedcheckbox("grouplabelsCheck", "Group labels");
   PaintBox1 = addgraphtab(TabControl1, this, QStringLiteral("PaintBox1"), QStringLiteral("Scatter plot"),
                           {ellipseCheck, convexCheck, labelsCheck, rowsCheck, columnsCheck, detrendCheck,
                            segments, axisCheck, eigentable, grouplabelsCheck},
