@@ -16,6 +16,8 @@
 #include "analyses/diversity/samprarefactUnit.h"
 #include "analyses/diversity/sqsUnit.h"
 #include "analyses/linear/linmodUnit.h"
+#include "analyses/ordination/correspondUnit.h"
+#include "analyses/ordination/detrendUnit.h"
 #include "analyses/ordination/nmdsUnit.h"
 #include "analyses/ordination/pcaUnit.h"
 #include "analyses/ordination/pcoUnit.h"
@@ -169,8 +171,8 @@ const Tmenuitem items[] = {
     {"Multivariate", "Ordination", "", "Principal components (PCA)", "MenuItemPCA", "", window<TpcaForm>("TpcaForm")},
     {"Multivariate", "Ordination", "", "Principal coordinates (PCoA)", "MenuItemPCoA", "", window<TpcoForm>("TpcoForm")},
     {"Multivariate", "Ordination", "", "Non-metric MDS", "MenuItemNMDS", "", window<TnmdsForm>("TnmdsForm")},
-    {"Multivariate", "Ordination", "", "Correspondence (CA)", "MenuItemCA", "", window("TcorrespondForm")},
-    {"Multivariate", "Ordination", "", "Detrended correspondence (DCA)", "MenuItemDetrend", "", window("TdetrendForm")},
+    {"Multivariate", "Ordination", "", "Correspondence (CA)", "MenuItemCA", "", window<TcorrespondForm>("TcorrespondForm")},
+    {"Multivariate", "Ordination", "", "Detrended correspondence (DCA)", "MenuItemDetrend", "", window<TdetrendForm>("TdetrendForm")},
     {"Multivariate", "Ordination", "", "Canonical correspondence (CCA)", "MenuItemCCA", "", window("TccaForm")},
     {"Multivariate", "Ordination", "", "Seriation", "MenuItemSeriation", "", window("TseriationForm")},
     {"Multivariate", "Ordination", "", "Discriminant analysis (LDA)", "MenuItemDiscrim", "", window("TdiscrimForm")},

@@ -38,8 +38,6 @@ const Tplaceholderrow rows[] = {
     {"TvennForm", "Venn diagram", Tcopy::matrix, Tonfail::hides},
     {"TradarForm", "Radar chart", Tcopy::matrixempty, Tonfail::hides},
     {"TnetworkForm", "Network plot", Tcopy::matrix, Tonfail::hides},
-    {"TcorrespondForm", "Correspondence analysis", Tcopy::matrix, Tonfail::hides},
-    {"TdetrendForm", "Detrended correspondence analysis", Tcopy::matrix, Tonfail::hides},
     {"TccaForm", "Canonical Correspondence", Tcopy::matrix, Tonfail::hides},
     {"TseriationForm", "Seriation", Tcopy::matrix, Tonfail::hides},
     {"TdiscrimForm", "Discriminant analysis", Tcopy::matrix, Tonfail::hides},

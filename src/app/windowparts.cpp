@@ -1,5 +1,8 @@
 #include "app/windowparts.h"
 
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTabWidget>
@@ -11,6 +14,12 @@
 #include "graph/graphbox.h"
 
 namespace lumo {
+
+QCheckBox* namedcheckbox(const char* name, const char* caption, bool on) {
+  auto* c = withname(new QCheckBox(QLatin1String(caption)), name);
+  c->setChecked(on);
+  return c;
+}
 
 void setupcommandwindow(QWidget* window, const QString& name, const QString& title, int width, int height) {
   window->setObjectName(name);
@@ -74,6 +83,18 @@ Tgraphbox* addgraphtab(QTabWidget* tabs, QWidget* owner, const QString& name, co
   layout->addWidget(column);
   tabs->addTab(page, caption);
   return box;
+}
+
+void copyshownresult(QWidget* layout, std::initializer_list<const Tgraphbox*> graphs) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (!clipboard) return;
+  for (const Tgraphbox* g : graphs)
+    if (g->isVisible()) {
+      g->copybitmap();
+      return;
+    }
+  QString text;
+  if (shownresulttext(layout, text)) clipboard->setText(text);
 }
 
 void placecontent(QWidget* window, QWidget* content, Tbottompanel* panel) {

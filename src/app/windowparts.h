@@ -6,6 +6,7 @@
 #include <QString>
 #include <initializer_list>
 
+class QCheckBox;
 class QPushButton;
 class QTabWidget;
 class QWidget;
@@ -16,6 +17,15 @@ class Tbottompanel;
 class Tgraphbox;
 class Treportview;
 class Tresultgrid;
+
+// A control given the objectName that tests and the preferences find it by.
+template <class W>
+W* withname(W* w, const char* name) {
+  w->setObjectName(QLatin1String(name));
+  return w;
+}
+// A check box of that objectName and caption, on or off.
+QCheckBox* namedcheckbox(const char* name, const char* caption, bool on = false);
 
 // A top-level command window that destroys itself when closed and does not keep the program
 // running, at its first size.
@@ -32,6 +42,10 @@ Tresultgrid* addgridtab(QTabWidget* tabs, const QString& name, const QString& ca
 // "Graph settings" button of the graph, handed back in settings.
 Tgraphbox* addgraphtab(QTabWidget* tabs, QWidget* owner, const QString& name, const QString& caption,
                        std::initializer_list<QWidget*> options, QPushButton*& settings);
+
+// What Copy puts on the clipboard in a window of result tabs: the bitmap of whichever of graphs is
+// in view, else the text of the result grid or report in view in layout.
+void copyshownresult(QWidget* layout, std::initializer_list<const Tgraphbox*> graphs);
 
 // Lays content out above the bottom panel, filling the window.
 void placecontent(QWidget* window, QWidget* content, Tbottompanel* panel);

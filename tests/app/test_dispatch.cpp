@@ -16,7 +16,7 @@ using namespace lumo::test;
 
 namespace {
 
-const QString pca = "Multivariate/Ordination/Correspondence (CA)";
+const QString pca = "Multivariate/Ordination/Canonical correspondence (CCA)";
 const QString block3x2 = "1\t2\n3\t4\n5\t6";
 
 std::vector<Tplaceholderform*> placeholders(const QString& classname) {
@@ -54,10 +54,10 @@ TEST(dispatch, onewindowpercommand) {
   ASSERT_TRUE(bench.select("A1:B3"));
   bench.run(pca);
   bench.run(pca);
-  auto windows = placeholders("TcorrespondForm");
+  auto windows = placeholders("TccaForm");
   ASSERT_EQ(windows.size(), 1u);
   Tplaceholderform* w = windows[0];
-  EXPECT_EQ(w->windowTitle(), "Correspondence analysis");
+  EXPECT_EQ(w->windowTitle(), "Canonical Correspondence");
   EXPECT_EQ(w->parent(), &bench.mainform());
   EXPECT_TRUE(w->isVisible());
   EXPECT_EQ(QApplication::activeWindow(), w);
@@ -71,9 +71,9 @@ TEST(dispatch, onewindowpercommand) {
   EXPECT_TRUE(bench.messages().messages.empty());
 
   // Another command has a window of its own.
-  bench.run("Multivariate/Ordination/Detrended correspondence (DCA)");
-  EXPECT_EQ(placeholders("TdetrendForm").size(), 1u);
-  EXPECT_EQ(QApplication::activeWindow(), placeholders("TdetrendForm")[0]);
+  bench.run("Multivariate/Ordination/Seriation");
+  EXPECT_EQ(placeholders("TseriationForm").size(), 1u);
+  EXPECT_EQ(QApplication::activeWindow(), placeholders("TseriationForm")[0]);
 
   // A failed copy leaves the window without a copy and off the screen.
   ASSERT_TRUE(bench.select("D10"));
@@ -90,14 +90,14 @@ TEST(dispatch, failedcopyleavesthewindowhiddenforlater) {
   ASSERT_TRUE(bench.select("D10"));
   bench.run(pca);
   EXPECT_EQ(bench.messages().texts(), (std::vector<QString>{"Error: No data selected"}));
-  auto windows = placeholders("TcorrespondForm");
+  auto windows = placeholders("TccaForm");
   ASSERT_EQ(windows.size(), 1u);
   EXPECT_FALSE(windows[0]->isVisible());
   EXPECT_TRUE(windows[0]->calls().empty());
 
   ASSERT_TRUE(bench.select("A1:B3"));
   bench.run(pca);
-  EXPECT_EQ(placeholders("TcorrespondForm"), windows);
+  EXPECT_EQ(placeholders("TccaForm"), windows);
   EXPECT_TRUE(windows[0]->isVisible());
   EXPECT_EQ(windows[0]->calls().size(), 1u);
 }
@@ -289,15 +289,15 @@ TEST(dispatch, failedowncheckafteragoodcopy) {
   dispatchbench bench;
   bench.fill(block3x2);
   ASSERT_TRUE(bench.select("A1:B3"));
-  setplaceholdercheck("TcorrespondForm", "At least 3 columns required");
+  setplaceholdercheck("TccaForm", "At least 3 columns required");
   setplaceholdercheck("TwaForm", "At least 3 columns required");
   bench.run(pca);
   bench.run("Multivariate/Calibration/Weighted average (WA)");
-  setplaceholdercheck("TcorrespondForm", "");
+  setplaceholdercheck("TccaForm", "");
   setplaceholdercheck("TwaForm", "");
   EXPECT_EQ(bench.messages().texts(), (std::vector<QString>{"Error: At least 3 columns required",
                                                             "Error: At least 3 columns required"}));
-  auto windows = placeholders("TcorrespondForm");
+  auto windows = placeholders("TccaForm");
   ASSERT_EQ(windows.size(), 1u);
   EXPECT_FALSE(windows[0]->isVisible());
   EXPECT_EQ(windows[0]->copiesheld(), 0);
@@ -356,10 +356,10 @@ TEST(dispatch, everyplaceholderopens) {
     EXPECT_TRUE(windows[0]->isVisible());
     EXPECT_EQ(windows[0]->windowTitle(), row->caption);
   }
-  EXPECT_EQ(runs, 135);  // the landmark link editor serves two items
+  EXPECT_EQ(runs, 133);  // the landmark link editor serves two items
   EXPECT_TRUE(bench.messages().messages.empty());
   int count = 0;
   for (QWidget* w : windowsinorder())
     if (qobject_cast<Tplaceholderform*>(w)) ++count;
-  EXPECT_EQ(count, 134);
+  EXPECT_EQ(count, 132);
 }

@@ -155,7 +155,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
                                "TlinmodForm",
                                "TstftForm", "Tmultitaper2Form", "TarmaForm",
                                "TcirconeForm", "TcirctwoForm", "TcirccorrForm",
-                               "TpcoForm", "TnmdsForm", "TpercentilesForm", "TnormprobForm",
+                               "TpcoForm", "TnmdsForm", "TcorrespondForm", "TdetrendForm", "TpercentilesForm", "TnormprobForm",
                                "ThistogramForm", "TgraphXYerrorForm", "TbubbleplotForm", "TpolarplotForm",
                                "TvectorForm", "TANOVAForm"};
   QSet<QString> used;
@@ -172,7 +172,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   }
   for (const Tplaceholderrow& row : placeholdertable())
     EXPECT_TRUE(used.contains(row.classname)) << row.classname;
-  EXPECT_EQ(placeholdertable().size(), 134u);
+  EXPECT_EQ(placeholdertable().size(), 132u);
   EXPECT_EQ(QString(findplaceholder("TknnForm")->caption), "K-nearest neigbors classification");
 }
 
@@ -246,7 +246,7 @@ TEST(menubar, disableditemdoesnothing) {
 TEST(menubar, placeholdersoffdisablewhatisnotbuilt) {
   workbench bench;
   TmainForm& form = bench.mainform();
-  const char* pca = "Multivariate/Ordination/Correspondence (CA)";
+  const char* pca = "Multivariate/Ordination/Canonical correspondence (CCA)";
   for (const char* path :
        {pca, "Stratigraphy/Stratigraphic chart", "Transform/Evaluate expression", "Edit/Rearrange/Transpose"})
     EXPECT_FALSE(menuaction(form, *findmenuitem(path))->isEnabled()) << path;

@@ -1,0 +1,73 @@
+// Multivariate > Ordination > "Correspondence (CA)": correspondence analysis of a table of counts or
+// abundances by the singular value decomposition of its standardised (chi-square) residuals, with
+// the principal inertias, the row and column scores in either biplot scaling, the biplot of any two
+// axes and the relay plot of the first axis.
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+
+#include "numlib/arrays.h"
+#include "sheet/selectioncopy.h"
+
+class QCheckBox;
+class QComboBox;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+class QTabWidget;
+
+namespace lumo {
+
+class Tbottompanel;
+struct grcontext;
+class Tgraphbox;
+class Tresultgrid;
+
+class TcorrespondForm : public QWidget {
+  Q_OBJECT
+public:
+  explicit TcorrespondForm(QWidget* owner);
+  ~TcorrespondForm() override;
+
+  void execute();
+  void compute(TarrayDD& A);
+  void columnsplot();
+  void relayplot();
+  void fillgrid();
+
+  void scaleComboChange();
+  void copyButtonClick();
+  void FormResize();
+
+  TmyarrayP arr;
+  int M = 0, N = 0, it = 0;
+  std::int32_t err = 0;
+  TarrayD Dalpha;  // singular values, descending
+  TarrayDD F, G;   // row and column principal coordinates
+  TarrayD indx, sampscore;
+  bool computed = false;
+  bool processing = false;
+  grcontext *grc = nullptr, *grc2 = nullptr;
+
+  QTabWidget* TabControl1;
+  QWidget* Layout1;
+  Tresultgrid *summaryGrid, *TMSFMXGrid1, *TMSFMXGrid2;
+  QComboBox *pc1Combo, *pc2Combo, *scaleCombo;
+  QCheckBox *ellipseCheck, *convexCheck, *labelsCheck, *rowsCheck, *columnsCheck, *grouplabelsCheck;
+  QCheckBox *invertCheck, *logCheck;
+  QPushButton *graphsetButton, *graphsetButton2;
+  Tgraphbox *PaintBox1, *PaintBox2;
+  QScrollArea* ScrollBox1;
+  QProgressBar* AniIndicator1;
+  Tbottompanel* bottomPanel;
+
+protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+private:
+  bool columnprincipal() const;
+  void clearresults();
+};
+
+}  // namespace lumo
