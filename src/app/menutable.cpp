@@ -27,6 +27,7 @@
 #include "analyses/univariate/combineErrorsUnit.h"
 #include "analyses/univariate/survivalUnit.h"
 #include "analyses/univariate/twosampleUnit.h"
+#include "analyses/univariate/twosamplepairedUnit.h"
 #include "analyses/univariate/unisummaryUnit.h"
 #include "app/aboutUnit.h"
 #include "app/mainUnit.h"
@@ -131,7 +132,7 @@ const Tmenuitem items[] = {
     {"Univariate", "", "", "Summary statistics", "MenuUnisummary", "", window<TunisummaryForm>("TunisummaryForm")},
     {"Univariate", "", "", "One-sample tests (t, Wilcoxon, single-case)", "MenuItemOnesample", "", window("TonesampleForm")},
     {"Univariate", "Two-sample tests", "", "Two-sample tests (F, t, Mann-Wh, Kolm-Sm etc.)", "MenuTwosample", "", window<TtwosampleForm>("TtwosampleForm")},
-    {"Univariate", "Two-sample tests", "", "Two-sample paired tests", "MenuTwosamplePaired", "", window("TtwosamplepairedForm")},
+    {"Univariate", "Two-sample tests", "", "Two-sample paired tests", "MenuTwosamplePaired", "", window<TtwosamplepairedForm>("TtwosamplepairedForm")},
     {"Univariate", "Two-sample tests", "", "F and t tests from parameters", "MenuItemFandt", "", window("TFandtForm")},
     {"Univariate", "ANOVA etc. (several samples)", "", "Several-sample tests (ANOVA, Kruskal-Wallis)", "MenuItemANOVAs", "", window<TANOVAForm>("TANOVAForm")},
     {"Univariate", "ANOVA etc. (several samples)", "", "Several-sample repeated measures tests", "MenuItemRepmeas", "", window("TonewayrepmeasForm")},
