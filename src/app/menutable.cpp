@@ -26,6 +26,7 @@
 #include "analyses/univariate/ancovaUnit.h"
 #include "analyses/univariate/FandtUnit.h"
 #include "analyses/univariate/combineErrorsUnit.h"
+#include "analyses/univariate/onesampleUnit.h"
 #include "analyses/univariate/survivalUnit.h"
 #include "analyses/univariate/twosampleUnit.h"
 #include "analyses/univariate/twosamplepairedUnit.h"
@@ -131,7 +132,7 @@ const Tmenuitem items[] = {
 
     // Univariate
     {"Univariate", "", "", "Summary statistics", "MenuUnisummary", "", window<TunisummaryForm>("TunisummaryForm")},
-    {"Univariate", "", "", "One-sample tests (t, Wilcoxon, single-case)", "MenuItemOnesample", "", window("TonesampleForm")},
+    {"Univariate", "", "", "One-sample tests (t, Wilcoxon, single-case)", "MenuItemOnesample", "", window<TonesampleForm>("TonesampleForm")},
     {"Univariate", "Two-sample tests", "", "Two-sample tests (F, t, Mann-Wh, Kolm-Sm etc.)", "MenuTwosample", "", window<TtwosampleForm>("TtwosampleForm")},
     {"Univariate", "Two-sample tests", "", "Two-sample paired tests", "MenuTwosamplePaired", "", window<TtwosamplepairedForm>("TtwosamplepairedForm")},
     {"Univariate", "Two-sample tests", "", "F and t tests from parameters", "MenuItemFandt", "", window<TFandtForm>("TFandtForm")},
