@@ -195,4 +195,11 @@ TEST(twosamplepaired, exactsignflipat22) {
   for (int i = 1; i <= 22; ++i)
     d[i] = i == 5 ? -1 : 1;
   EXPECT_DOUBLE_EQ(exactpairedp(d, 22), 46.0 / 4194304.0);
+
+  // The benchmark's 22 pairs, whose many tied sums make the count hang on how the observed mean is
+  // formed: numpy, all 2^22 sign patterns of d as one array summed pair by pair in order, against the
+  // observed mean summed in the same order (numpy's pairwise d.sum() would give 0.20040130615234375).
+  for (int i = 1; i <= 22; ++i)
+    d[i] = (((i * 7919) % 1000) / 1000.0 + 0.05) - ((i * 104729) % 1000) / 1000.0;
+  EXPECT_DOUBLE_EQ(exactpairedp(d, 22), 0.20131206512451172);
 }
