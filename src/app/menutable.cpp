@@ -20,6 +20,8 @@
 #include "analyses/plot/paramsurfaceUnit.h"
 #include "analyses/plot/plot3dUnit.h"
 #include "analyses/plot/surfaceUnit.h"
+#include "analyses/sheet/counterUnit.h"
+#include "analyses/timeseries/armaUnit.h"
 #include "analyses/timeseries/multitaper2Unit.h"
 #include "analyses/timeseries/stftUnit.h"
 #include "analyses/univariate/ANOVAUnit.h"
@@ -80,7 +82,7 @@ const Tmenuitem items[] = {
     {"Edit", "", "", "Find ...", "MenuItemFind", "", handler(&TmainForm::MenuItemFindClick)},
     {"Edit", "", "", "Replace ...", "MenuItemReplace", "", handler(&TmainForm::MenuItemReplaceClick)},
     {"Edit", "", "", "Fill ...", "MenuItemFill", "", handler(&TmainForm::MenuItemFillClick)},
-    {"Edit", "", "", "Counter ...", "MenuItemCounter", "", window("TcounterForm")},
+    {"Edit", "", "", "Counter ...", "MenuItemCounter", "", window<TcounterForm>("TcounterForm")},
     {"Edit", "Rearrange", "", "Transpose", "MenuItemTranspose", "", handler()},
     {"Edit", "Rearrange", "", "Grouped columns to multivar ...", "MenuItemGroupcolMulti", "", handler()},
     {"Edit", "Rearrange", "", "Grouped rows to multivar ...", "MenuItemGrouprowMultivar", "", handler()},
@@ -247,7 +249,7 @@ const Tmenuitem items[] = {
     {"Timeseries", "", "", "Mann-Kendall trend test", "MenuItemMannKendall", "", window("TmannkendallForm")},
     {"Timeseries", "", "", "Point events", "MenuItemPointevents", "", window("TpointeventsForm")},
     {"Timeseries", "", "", "Markov chain", "MenuItemMarkov", "", window("TmarkovForm")},
-    {"Timeseries", "", "", "ARMA", "MenuItemARMA", "", window("TarmaForm")},
+    {"Timeseries", "", "", "ARMA", "MenuItemARMA", "", window<TarmaForm>("TarmaForm")},
     {"Timeseries", "", "", "Simple smoothers", "MenuItemSmooth", "", window("TsmoothForm")},
     {"Timeseries", "", "", "FIR filter", "MenuItemFilter", "", window("TfilterForm")},
     {"Timeseries", "", "", "Insolation", "MenuItemInsolation", "", window("TinsolationForm")},

@@ -107,7 +107,6 @@ const Tplaceholderrow rows[] = {
     {"TmannkendallForm", "Mann-Kendall trend test", Tcopy::columns, Tonfail::hides},
     {"TpointeventsForm", "Point events", Tcopy::columns, Tonfail::hides},
     {"TmarkovForm", "Markov chain", Tcopy::columns, Tonfail::closes},
-    {"TarmaForm", "ARMA models", Tcopy::columns, Tonfail::hides},
     {"TsmoothForm", "Simple smoothers", Tcopy::columns, Tonfail::hides},
     {"TfilterForm", "FIR filter", Tcopy::columns, Tonfail::hides},
     {"TinsolationForm", "Insolation", Tcopy::none, Tonfail::hides},

@@ -19,8 +19,7 @@ using script::resultkind;
 
 namespace {
 
-// The program's routines for scripts, in their order of registration. A row is registered once its
-// handler is set; until then a script naming it gets the compile error of an unknown routine.
+// The program's routines for scripts, in their order of registration.
 struct scriptprocrow {
   const char* name;
   int argcount;
@@ -51,48 +50,48 @@ const scriptprocrow scriptprocs[] = {
     {"drawrectangle", 5, resultkind::none, &TscriptForm::drawrectangleProc},
     {"tablesize", 2, resultkind::none, &TscriptForm::tablesizeProc},
     {"tableout", 3, resultkind::none, &TscriptForm::tableoutProc},
-    {"vector", 1, resultkind::variant, nullptr},
-    {"array", 2, resultkind::variant, nullptr},
-    {"nrows", 1, resultkind::integer, nullptr},
-    {"ncols", 1, resultkind::integer, nullptr},
-    {"row", 2, resultkind::variant, nullptr},
-    {"column", 2, resultkind::variant, nullptr},
-    {"mean", 1, resultkind::real, nullptr},
-    {"skew", 1, resultkind::real, nullptr},
-    {"kurtosis", 1, resultkind::real, nullptr},
-    {"median", 1, resultkind::real, nullptr},
-    {"spreadsheet_array", 0, resultkind::variant, nullptr},
-    {"spreadsheet_groups", 1, resultkind::variant, nullptr},
-    {"spreadsheet_symbols", 0, resultkind::variant, nullptr},
-    {"spreadsheet_rowlabels", 0, resultkind::variant, nullptr},
-    {"spreadsheet_columnlabels", 0, resultkind::variant, nullptr},
-    {"spreadsheet_column", 1, resultkind::variant, nullptr},
-    {"spreadsheet_set", 3, resultkind::none, nullptr},
-    {"arrabs", 1, resultkind::variant, nullptr},
-    {"arrcos", 1, resultkind::variant, nullptr},
-    {"arrsin", 1, resultkind::variant, nullptr},
-    {"arrtan", 1, resultkind::variant, nullptr},
-    {"arrsqrt", 1, resultkind::variant, nullptr},
-    {"arrln", 1, resultkind::variant, nullptr},
-    {"arrexp", 1, resultkind::variant, nullptr},
-    {"inv", 1, resultkind::variant, nullptr},
-    {"arrmult", 2, resultkind::variant, nullptr},
-    {"svd", 1, resultkind::variant, nullptr},
-    {"eig", 1, resultkind::variant, nullptr},
-    {"cov", 1, resultkind::variant, nullptr},
-    {"tan", 1, resultkind::real, nullptr},
-    {"arctan2", 2, resultkind::real, nullptr},
-    {"fresnel", 1, resultkind::variant, nullptr},
-    {"normal", 2, resultkind::real, nullptr},
-    {"gamma", 1, resultkind::real, nullptr},
-    {"invnorm", 1, resultkind::real, nullptr},
-    {"cumulnorm", 2, resultkind::real, nullptr},
-    {"invchi2", 2, resultkind::real, nullptr},
-    {"linfit", 2, resultkind::variant, nullptr},
-    {"studentp", 2, resultkind::real, nullptr},
-    {"pearsonr", 2, resultkind::real, nullptr},
-    {"spearmanrs", 2, resultkind::real, nullptr},
-    {"clickmenu", 1, resultkind::string, nullptr},
+    {"vector", 1, resultkind::variant, &TscriptForm::vectorProc},
+    {"array", 2, resultkind::variant, &TscriptForm::arrayProc},
+    {"nrows", 1, resultkind::integer, &TscriptForm::nrowsProc},
+    {"ncols", 1, resultkind::integer, &TscriptForm::ncolsProc},
+    {"row", 2, resultkind::variant, &TscriptForm::rowProc},
+    {"column", 2, resultkind::variant, &TscriptForm::columnProc},
+    {"mean", 1, resultkind::real, &TscriptForm::meanProc},
+    {"skew", 1, resultkind::real, &TscriptForm::skewProc},
+    {"kurtosis", 1, resultkind::real, &TscriptForm::kurtosisProc},
+    {"median", 1, resultkind::real, &TscriptForm::medianProc},
+    {"spreadsheet_array", 0, resultkind::variant, &TscriptForm::spreadsheetarrayProc},
+    {"spreadsheet_groups", 1, resultkind::variant, &TscriptForm::spreadsheetgroupsProc},
+    {"spreadsheet_symbols", 0, resultkind::variant, &TscriptForm::spreadsheetsymbolsProc},
+    {"spreadsheet_rowlabels", 0, resultkind::variant, &TscriptForm::spreadsheetrowlabelsProc},
+    {"spreadsheet_columnlabels", 0, resultkind::variant, &TscriptForm::spreadsheetcolumnlabelsProc},
+    {"spreadsheet_column", 1, resultkind::variant, &TscriptForm::spreadsheetcolumnProc},
+    {"spreadsheet_set", 3, resultkind::none, &TscriptForm::spreadsheetsetProc},
+    {"arrabs", 1, resultkind::variant, &TscriptForm::arrabsProc},
+    {"arrcos", 1, resultkind::variant, &TscriptForm::arrcosProc},
+    {"arrsin", 1, resultkind::variant, &TscriptForm::arrsinProc},
+    {"arrtan", 1, resultkind::variant, &TscriptForm::arrtanProc},
+    {"arrsqrt", 1, resultkind::variant, &TscriptForm::arrsqrtProc},
+    {"arrln", 1, resultkind::variant, &TscriptForm::arrlnProc},
+    {"arrexp", 1, resultkind::variant, &TscriptForm::arrexpProc},
+    {"inv", 1, resultkind::variant, &TscriptForm::invProc},
+    {"arrmult", 2, resultkind::variant, &TscriptForm::arrmultProc},
+    {"svd", 1, resultkind::variant, &TscriptForm::svdProc},
+    {"eig", 1, resultkind::variant, &TscriptForm::eigProc},
+    {"cov", 1, resultkind::variant, &TscriptForm::covProc},
+    {"tan", 1, resultkind::real, &TscriptForm::tanProc},
+    {"arctan2", 2, resultkind::real, &TscriptForm::arctan2Proc},
+    {"fresnel", 1, resultkind::variant, &TscriptForm::fresnelProc},
+    {"normal", 2, resultkind::real, &TscriptForm::gaussProc},
+    {"gamma", 1, resultkind::real, &TscriptForm::gammaProc},
+    {"invnorm", 1, resultkind::real, &TscriptForm::invnormProc},
+    {"cumulnorm", 2, resultkind::real, &TscriptForm::cumulnormProc},
+    {"invchi2", 2, resultkind::real, &TscriptForm::invchi2Proc},
+    {"linfit", 2, resultkind::variant, &TscriptForm::linfitProc},
+    {"studentp", 2, resultkind::real, &TscriptForm::studentpProc},
+    {"pearsonr", 2, resultkind::real, &TscriptForm::pearsonrProc},
+    {"spearmanrs", 2, resultkind::real, &TscriptForm::spearmanrsProc},
+    {"clickmenu", 1, resultkind::string, &TscriptForm::clickmenuProc},
 };
 static_assert(std::size(scriptprocs) == 64);
 
@@ -175,11 +174,13 @@ void TscriptForm::FormCreate() {
   for (int k = 0; k < 8; ++k)
     Scripter->addconstant(colours[k], script::value(k));
   Scripter->addconstant("pi", script::value(3.141592653589793));
+  // A routine giving a number treats a NaN, or an infinity from finite arguments, as the engine's
+  // own numeric functions do: as a floating-point error of the run.
   for (const auto& row : scriptprocs) {
-    if (!row.handler) continue;
     auto h = row.handler;
-    Scripter->defineroutine(row.name, row.argcount, row.kind,
-                            [this, h](script::machine& m) { (this->*h)(m); });
+    Scripter->defineroutine(
+        row.name, row.argcount, row.kind, [this, h](script::machine& m) { (this->*h)(m); },
+        row.kind == resultkind::real);
   }
   // Stop and the window's own repaints are handled while a script runs.
   Scripter->onidle = [] { QCoreApplication::processEvents(QEventLoop::AllEvents); };

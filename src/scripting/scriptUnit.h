@@ -76,6 +76,56 @@ public:
   void tablesizeProc(script::machine& m);
   void tableoutProc(script::machine& m);
 
+  // The routines that read the spreadsheet's selection and its columns, and write its cells.
+  void spreadsheetarrayProc(script::machine& m);
+  void spreadsheetgroupsProc(script::machine& m);
+  void spreadsheetsymbolsProc(script::machine& m);
+  void spreadsheetrowlabelsProc(script::machine& m);
+  void spreadsheetcolumnlabelsProc(script::machine& m);
+  void spreadsheetcolumnProc(script::machine& m);
+  void spreadsheetsetProc(script::machine& m);
+
+  // Making and taking apart arrays, element functions and matrix algebra.
+  void vectorProc(script::machine& m);
+  void arrayProc(script::machine& m);
+  void nrowsProc(script::machine& m);
+  void ncolsProc(script::machine& m);
+  void rowProc(script::machine& m);
+  void columnProc(script::machine& m);
+  void arrabsProc(script::machine& m);
+  void arrcosProc(script::machine& m);
+  void arrsinProc(script::machine& m);
+  void arrtanProc(script::machine& m);
+  void arrsqrtProc(script::machine& m);
+  void arrlnProc(script::machine& m);
+  void arrexpProc(script::machine& m);
+  void invProc(script::machine& m);
+  void arrmultProc(script::machine& m);
+  void svdProc(script::machine& m);
+  void eigProc(script::machine& m);
+
+  // Descriptive statistics, correlation, line fits, distributions, random numbers.
+  void meanProc(script::machine& m);
+  void skewProc(script::machine& m);
+  void kurtosisProc(script::machine& m);
+  void medianProc(script::machine& m);
+  void covProc(script::machine& m);
+  void tanProc(script::machine& m);
+  void arctan2Proc(script::machine& m);
+  void fresnelProc(script::machine& m);
+  void gaussProc(script::machine& m);
+  void gammaProc(script::machine& m);
+  void invnormProc(script::machine& m);
+  void cumulnormProc(script::machine& m);
+  void invchi2Proc(script::machine& m);
+  void linfitProc(script::machine& m);
+  void studentpProc(script::machine& m);
+  void pearsonrProc(script::machine& m);
+  void spearmanrsProc(script::machine& m);
+
+  // Runs a main-menu command by its caption.
+  void clickmenuProc(script::machine& m);
+
 signals:
   // A run that ended normally, neither by an error nor by Stop.
   void runfinished();
@@ -86,6 +136,8 @@ private:
   void runtimeError(const script::scripterror& e);
   void reporterror(const script::scripterror& e);
   void showoutput();
+  // The run's selection copy, made on first use; false (after getarray's message) when none can be made.
+  bool getselection();
 };
 
 }  // namespace lumo

@@ -9,11 +9,6 @@ using script::scriptfault;
 
 namespace {
 
-const scriptarray& arrayof(const script::value& v) {
-  if (!v.isarray()) throw scriptfault("Variant is not an array");
-  return *v.array();
-}
-
 // Upper bound, and the element i of the vector or of the matrix's first column.
 std::int64_t valuecount(const scriptarray& a) { return std::max<std::int64_t>(a.high(1), 0); }
 double element(const scriptarray& a, std::int64_t i) {
@@ -22,13 +17,18 @@ double element(const scriptarray& a, std::int64_t i) {
 
 }  // namespace
 
+const scriptarray& scriptarrayof(const script::value& v) {
+  if (!v.isarray()) throw scriptfault("Variant is not an array");
+  return *v.array();
+}
+
 TarrayD scriptvector(const script::value& v) {
-  const scriptarray& a = arrayof(v);
+  const scriptarray& a = scriptarrayof(v);
   return scriptvector(v, valuecount(a));
 }
 
 TarrayD scriptvector(const script::value& v, std::int64_t n) {
-  const scriptarray& a = arrayof(v);
+  const scriptarray& a = scriptarrayof(v);
   TarrayD x(n + 1);
   for (std::int64_t i = 1; i <= n; ++i)
     x[i] = element(a, i);
@@ -36,7 +36,7 @@ TarrayD scriptvector(const script::value& v, std::int64_t n) {
 }
 
 TarrayDD scriptmatrix(const script::value& v) {
-  const scriptarray& a = arrayof(v);
+  const scriptarray& a = scriptarrayof(v);
   if (a.dimcount() != 2) throw scriptfault("Variant is not a two-dimensional array");
   const std::int64_t m = std::max<std::int64_t>(a.high(1), 0), n = std::max<std::int64_t>(a.high(2), 0);
   TarrayDD x(m + 1, n + 1);

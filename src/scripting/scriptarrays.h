@@ -9,6 +9,9 @@
 
 namespace lumo {
 
+// The array an argument holds; not an array raises the script's run-time error.
+const script::scriptarray& scriptarrayof(const script::value& v);
+
 // The values of a vector argument as doubles, one-based: a one-dimensional array's elements 1 to
 // its upper bound, or the first column of a two-dimensional array; element 0 is never read. Not an
 // array, or an element that is no number, raises the script's run-time error.

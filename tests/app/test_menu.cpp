@@ -146,15 +146,15 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   const QSet<QString> ownwindows = {"TremovenodataForm", "TrowcolsymForm",     "TcounterForm",
                                     "TboxcoxForm",       "TcompositionalForm", "TremsizedistForm",
                                     "TreginterpolForm",  "TaboutForm"};
-  const QSet<QString> built = {"TpcaForm",       "TunisummaryForm",    "TclusterForm",
-                               "Tplot3dForm",    "TsurfaceForm",       "TparamsurfaceForm",
-                               "TtwosampleForm", "TnonlinearForm",     "TancovaForm",
-                               "TsurvivalForm",  "TcombineErrorsForm", "TgraphForm",
-                               "TgraphxyForm",   "TkmeansForm",        "TkmedoidsForm",
-                               "TdiversityForm", "TdivttestForm",      "TlinmodForm",
-                               "TstftForm",      "Tmultitaper2Form",   "TpcoForm",
-                               "TnmdsForm",      "TpercentilesForm",   "TnormprobForm",
-                               "ThistogramForm", "TANOVAForm",         "TtwosamplepairedForm",
+  const QSet<QString> built = {"TpcaForm", "TunisummaryForm", "TclusterForm", "Tplot3dForm",
+                               "TsurfaceForm", "TparamsurfaceForm", "TtwosampleForm",
+                               "TnonlinearForm", "TancovaForm", "TsurvivalForm", "TcombineErrorsForm",
+                               "TgraphForm", "TgraphxyForm", "TkmeansForm", "TkmedoidsForm",
+                               "TdiversityForm", "TdivttestForm",
+                               "TlinmodForm",
+                               "TstftForm", "Tmultitaper2Form", "TarmaForm",
+                               "TpcoForm", "TnmdsForm", "TpercentilesForm", "TnormprobForm",
+                               "ThistogramForm", "TANOVAForm", "TtwosamplepairedForm",
                                "TonesampleForm", "TFandtForm"};
   QSet<QString> used;
   for (const Tmenuitem& item : menutable()) {
@@ -170,7 +170,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   }
   for (const Tplaceholderrow& row : placeholdertable())
     EXPECT_TRUE(used.contains(row.classname)) << row.classname;
-  EXPECT_EQ(placeholdertable().size(), 143u);
+  EXPECT_EQ(placeholdertable().size(), 142u);
   EXPECT_EQ(QString(findplaceholder("TknnForm")->caption), "K-nearest neigbors classification");
 }
 
