@@ -148,8 +148,8 @@ TEST(dispatch, contractsofthecommandwindows) {
       {"typed input",
        "",
        "A1",
-       "Univariate/Two-sample tests/F and t tests from parameters",
-       "TFandtForm",
+       "Univariate/Single proportion test",
+       "TproportionForm",
        {},
        contractcase::shown},
       {"tree collection",
@@ -356,10 +356,10 @@ TEST(dispatch, everyplaceholderopens) {
     EXPECT_TRUE(windows[0]->isVisible());
     EXPECT_EQ(windows[0]->windowTitle(), row->caption);
   }
-  EXPECT_EQ(runs, 133);  // the landmark link editor serves two items
+  EXPECT_EQ(runs, 130);  // the landmark link editor serves two items
   EXPECT_TRUE(bench.messages().messages.empty());
   int count = 0;
   for (QWidget* w : windowsinorder())
     if (qobject_cast<Tplaceholderform*>(w)) ++count;
-  EXPECT_EQ(count, 132);
+  EXPECT_EQ(count, 129);
 }
