@@ -35,23 +35,6 @@ private:
   QFile& file_;
 };
 
-bool exportvector(grcontextP grc, const QString& path, bool pdf, QString& error) {
-  QFile& file = pdf ? grc->pdffile : grc->svgfile;
-  file.setFileName(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    error = file.errorString();
-    return false;
-  }
-  const exportswitch on(pdf ? grc->pdf : grc->svg, file);
-  try {
-    drawgraph(grc);
-  } catch (const outputerror& e) {
-    error = QString::fromStdString(e.what());
-    return false;
-  }
-  return true;
-}
-
 // Median cut over the distinct colours, each weighted by its pixel count.
 struct colourcount {
   QRgb colour;
@@ -233,13 +216,30 @@ QByteArray ellipsetext(grcontextP grc) {
   return QByteArray::fromStdString(out);
 }
 
+bool rendervectorfile(grcontextP grc, const QString& path, bool pdf, QString& error) {
+  QFile& file = pdf ? grc->pdffile : grc->svgfile;
+  file.setFileName(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    error = file.errorString();
+    return false;
+  }
+  const exportswitch on(pdf ? grc->pdf : grc->svg, file);
+  try {
+    drawgraph(grc);
+  } catch (const outputerror& e) {
+    error = QString::fromStdString(e.what());
+    return false;
+  }
+  return true;
+}
+
 bool exportgraph(grcontextP grc, const QString& path, exportformat format, QString& error) {
   if (!graphexportable(grc)) {
     error = QStringLiteral("Nothing to export: the graph is too small or its axis range is empty");
     return false;
   }
   if (format == exportformat::svg || format == exportformat::pdf)
-    return exportvector(grc, path, format == exportformat::pdf, error);
+    return rendervectorfile(grc, path, format == exportformat::pdf, error);
   QByteArray bytes;
   QString encodererror;
   if (!encodebitmap(grc->bitmap, QFileInfo(path).suffix(), bytes, encodererror)) {

@@ -23,6 +23,11 @@ bool graphexportable(grcontextP grc);
 // created or changed, except a vector file whose writing failed part way.
 bool exportgraph(grcontextP grc, const QString& path, exportformat format, QString& error);
 
+// One render with the SVG switch (pdf false) or the PDF switch on, into the file at path; the switch
+// is cleared and the file closed afterwards, also after a failure. False with the file system's
+// message in error.
+bool rendervectorfile(grcontextP grc, const QString& path, bool pdf, QString& error);
+
 // One line per concentration ellipse of the graph, in list order: centre x and y, the semi-axes
 // at the graph's ellipselevel (6 significant digits) and the rotation in radians, in the program's
 // number format, separated by blanks and ended by CR LF. Plain ellipses, and concentration ellipses

@@ -29,28 +29,28 @@ struct scriptprocrow {
 };
 
 const scriptprocrow scriptprocs[] = {
-    {"textout", 1, resultkind::string, nullptr},
-    {"cleartext", 0, resultkind::none, nullptr},
-    {"sleep", 1, resultkind::none, nullptr},
-    {"cleargraphic", 0, resultkind::none, nullptr},
-    {"redraw", 0, resultkind::none, nullptr},
-    {"savegraphic", 1, resultkind::none, nullptr},
-    {"setaxes", 4, resultkind::none, nullptr},
-    {"drawline", 5, resultkind::none, nullptr},
-    {"drawpolyline", 3, resultkind::none, nullptr},
-    {"drawtext", 4, resultkind::none, nullptr},
-    {"drawpoints", 3, resultkind::none, nullptr},
-    {"drawconvexhull", 3, resultkind::none, nullptr},
-    {"drawsymbols", 4, resultkind::none, nullptr},
-    {"drawmatrix", 2, resultkind::none, nullptr},
-    {"drawhistogram", 4, resultkind::none, nullptr},
-    {"drawbars", 2, resultkind::none, nullptr},
-    {"drawboxplot", 3, resultkind::none, nullptr},
-    {"drawrose", 4, resultkind::none, nullptr},
-    {"drawellipse", 6, resultkind::none, nullptr},
-    {"drawrectangle", 5, resultkind::none, nullptr},
-    {"tablesize", 2, resultkind::none, nullptr},
-    {"tableout", 3, resultkind::none, nullptr},
+    {"textout", 1, resultkind::string, &TscriptForm::textoutProc},
+    {"cleartext", 0, resultkind::none, &TscriptForm::cleartextProc},
+    {"sleep", 1, resultkind::none, &TscriptForm::sleepProc},
+    {"cleargraphic", 0, resultkind::none, &TscriptForm::cleargraphicProc},
+    {"redraw", 0, resultkind::none, &TscriptForm::redrawProc},
+    {"savegraphic", 1, resultkind::none, &TscriptForm::savegraphicProc},
+    {"setaxes", 4, resultkind::none, &TscriptForm::setaxesProc},
+    {"drawline", 5, resultkind::none, &TscriptForm::drawlineProc},
+    {"drawpolyline", 3, resultkind::none, &TscriptForm::drawpolylineProc},
+    {"drawtext", 4, resultkind::none, &TscriptForm::drawtextProc},
+    {"drawpoints", 3, resultkind::none, &TscriptForm::drawpointsProc},
+    {"drawconvexhull", 3, resultkind::none, &TscriptForm::drawconvexhullProc},
+    {"drawsymbols", 4, resultkind::none, &TscriptForm::drawsymbolsProc},
+    {"drawmatrix", 2, resultkind::none, &TscriptForm::drawmatrixProc},
+    {"drawhistogram", 4, resultkind::none, &TscriptForm::drawhistogramProc},
+    {"drawbars", 2, resultkind::none, &TscriptForm::drawbarsProc},
+    {"drawboxplot", 3, resultkind::none, &TscriptForm::drawboxplotProc},
+    {"drawrose", 4, resultkind::none, &TscriptForm::drawroseProc},
+    {"drawellipse", 6, resultkind::none, &TscriptForm::drawellipseProc},
+    {"drawrectangle", 5, resultkind::none, &TscriptForm::drawrectangleProc},
+    {"tablesize", 2, resultkind::none, &TscriptForm::tablesizeProc},
+    {"tableout", 3, resultkind::none, &TscriptForm::tableoutProc},
     {"vector", 1, resultkind::variant, nullptr},
     {"array", 2, resultkind::variant, nullptr},
     {"nrows", 1, resultkind::integer, nullptr},
@@ -198,9 +198,13 @@ void TscriptForm::execute() {
   activateWindow();
 }
 
+TscriptoutputForm* TscriptForm::outputform() const {
+  if (!parentWidget()) return nullptr;
+  return parentWidget()->findChild<TscriptoutputForm*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
 void TscriptForm::showoutput() {
-  if (!parentWidget()) return;
-  if (auto* out = parentWidget()->findChild<TscriptoutputForm*>(QString(), Qt::FindDirectChildrenOnly)) {
+  if (TscriptoutputForm* out = outputform()) {
     out->show();
     out->raise();
   }
@@ -223,7 +227,10 @@ void TscriptForm::runSpeedButtonClick() {
       f->stopSpeedButton->setEnabled(false);
     }
   } guard{this};
-  if (Scripter->execute() == script::engine::outcome::finished) emit runfinished();
+  if (Scripter->execute() != script::engine::outcome::finished) return;
+  // A run that ends normally leaves its graph autoscaled, whatever setaxes set on the way.
+  if (TscriptoutputForm* out = outputform()) out->redrawgraphic();
+  emit runfinished();
 }
 
 void TscriptForm::stopSpeedButtonClick() { stoprun(); }

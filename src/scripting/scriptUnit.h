@@ -15,6 +15,7 @@ class QToolButton;
 namespace lumo {
 
 class TscriptEditor;
+class TscriptoutputForm;
 
 class TscriptForm : public QWidget {
   Q_OBJECT
@@ -48,6 +49,32 @@ public:
   // Ends a running script at its next statement (the main window does this before it closes).
   void stoprun();
   bool running() const { return Scripter->running(); }
+  // The output window made at start beside this one; null when there is none.
+  TscriptoutputForm* outputform() const;
+
+  // The routines that write to the output window: text, graph and table, and sleep.
+  void textoutProc(script::machine& m);
+  void cleartextProc(script::machine& m);
+  void sleepProc(script::machine& m);
+  void cleargraphicProc(script::machine& m);
+  void redrawProc(script::machine& m);
+  void savegraphicProc(script::machine& m);
+  void setaxesProc(script::machine& m);
+  void drawlineProc(script::machine& m);
+  void drawpolylineProc(script::machine& m);
+  void drawtextProc(script::machine& m);
+  void drawpointsProc(script::machine& m);
+  void drawconvexhullProc(script::machine& m);
+  void drawsymbolsProc(script::machine& m);
+  void drawmatrixProc(script::machine& m);
+  void drawhistogramProc(script::machine& m);
+  void drawbarsProc(script::machine& m);
+  void drawboxplotProc(script::machine& m);
+  void drawroseProc(script::machine& m);
+  void drawellipseProc(script::machine& m);
+  void drawrectangleProc(script::machine& m);
+  void tablesizeProc(script::machine& m);
+  void tableoutProc(script::machine& m);
 
 signals:
   // A run that ended normally, neither by an error nor by Stop.
