@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "app/bottompanel.h"
+#include "app/commandguard.h"
 #include "app/mainUnit.h"
 #include "app/resultgrid.h"
 #include "app/windowparts.h"
@@ -310,6 +311,30 @@ void leaveoneout(const Tmyarray& arr, int nmod, TarrayD& x, TarrayD& xhat, Tarra
   rmseLabel->setText(num(rmse, 5));
   rmsepLabel->setText(num(rmsep, 5));
   fillcrossval(crossgrid, arr, nmod, x, crossval);
+}
+
+void computeweighted(const Tmyarray& arr, const Tcalibsizes& sizes, TarrayD& x, TarrayD& xhat,
+                     const TarrayD& xpal, TarrayD& crossval, const std::function<double(int)>& fit,
+                     const std::function<void()>& filloptima, const Tweightedwindow& view) {
+  runguarded(
+      [&] {
+        leaveoneout(
+            arr, sizes.nmod, x, xhat, crossval,
+            [&](int i) {
+              if (i > 0) return fit(i);
+              fit(0);
+              fillrecon(*view.TMSFMXGrid1, arr, sizes.nmod, sizes.npal, xpal);
+              return 0.0;
+            },
+            filloptima, view.rmseLabel, view.rmsepLabel, *view.TMSFMXGrid2);
+      },
+      {}, fpcheck::off);
+}
+
+void plotweighted(Tweightedwindow& view, const TmyarrayP& arr, const TarrayD& x, const TarrayD& xhat,
+                  int nmod) {
+  if (!arr || xhat.length() <= nmod) return;
+  runguarded([&] { plotobservedestimated(view.plot, *arr, x, xhat, nmod); }, {}, fpcheck::off);
 }
 
 void copybytab(const QTabWidget* tabs, std::initializer_list<Tcopysource> pages) {

@@ -109,6 +109,16 @@ void leaveoneout(const Tmyarray& arr, int nmod, TarrayD& x, TarrayD& xhat, Tarra
                  const std::function<double(int)>& fit, const std::function<void()>& filloptima,
                  QLabel* rmseLabel, QLabel* rmsepLabel, Tresultgrid& crossgrid);
 
+// compute of a weighted-averaging window, under the command guard: fit(0) fits on all modern samples,
+// filling x, xhat and xpal, whose estimates then go to the Reconstructions table; then the
+// leave-one-out driver above.
+void computeweighted(const Tmyarray& arr, const Tcalibsizes& sizes, TarrayD& x, TarrayD& xhat,
+                     const TarrayD& xpal, TarrayD& crossval, const std::function<double(int)>& fit,
+                     const std::function<void()>& filloptima, const Tweightedwindow& view);
+// The plot of such a window, under the command guard, once there is a fit to show.
+void plotweighted(Tweightedwindow& view, const TmyarrayP& arr, const TarrayD& x, const TarrayD& xhat,
+                  int nmod);
+
 // Copy of the tab in view: a graph's bitmap, or a table's text, by the tab's index.
 using Tcopysource = std::variant<Tgraphbox*, Tresultgrid*>;
 void copybytab(const QTabWidget* tabs, std::initializer_list<Tcopysource> pages);

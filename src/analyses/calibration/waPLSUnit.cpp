@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "app/bottompanel.h"
-#include "app/commandguard.h"
 #include "app/mainUnit.h"
 #include "app/resultgrid.h"
 #include "numlib/linearsystems.h"
@@ -176,20 +175,10 @@ void TwaPLSForm::execute() {
 void TwaPLSForm::compute() {
   if (!arr) return;
   const int ncomp = ncompSpin->value();
-  runguarded(
-      [&] {
-        Twaplsfit scratch;
-        leaveoneout(
-            *arr, nmod, fit.x, fit.xhat, crossval,
-            [&](int i) {
-              if (i > 0) return computepls(arr->arr, nmod, npal, ntax, i, ncomp, scratch);
-              computepls(arr->arr, nmod, npal, ntax, 0, ncomp, fit);
-              fillrecon(*view.TMSFMXGrid1, *arr, nmod, npal, fit.xpal);
-              return 0.0;
-            },
-            [this] { filloptima(); }, view.rmseLabel, view.rmsepLabel, *view.TMSFMXGrid2);
-      },
-      {}, fpcheck::off);
+  computeweighted(
+      *arr, {ntax, nmod, npal}, fit.x, fit.xhat, fit.xpal, crossval,
+      [&](int i) { return computepls(arr->arr, nmod, npal, ntax, i, ncomp, fit); }, [this] { filloptima(); },
+      view);
 }
 
 void TwaPLSForm::filloptima() {
@@ -207,10 +196,7 @@ void TwaPLSForm::filloptima() {
   g.endupdate();
 }
 
-void TwaPLSForm::plot_x_vs_xhat() {
-  if (!arr || fit.xhat.length() <= nmod) return;
-  runguarded([this] { plotobservedestimated(view.plot, *arr, fit.x, fit.xhat, nmod); }, {}, fpcheck::off);
-}
+void TwaPLSForm::plot_x_vs_xhat() { plotweighted(view, arr, fit.x, fit.xhat, nmod); }
 
 void TwaPLSForm::ncompSpinChange() {
   compute();

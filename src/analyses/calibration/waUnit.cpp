@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "app/bottompanel.h"
-#include "app/commandguard.h"
 #include "app/mainUnit.h"
 #include "app/resultgrid.h"
 #include "numlib/descriptivestats.h"
@@ -117,20 +116,10 @@ void TwaForm::execute() {
 void TwaForm::compute() {
   if (!arr) return;
   const bool tolweighted = tolwCheck->isChecked();
-  runguarded(
-      [&] {
-        Twafit scratch;
-        leaveoneout(
-            *arr, nmod, fit.x, fit.xhat, crossval,
-            [&](int i) {
-              if (i > 0) return computewa(arr->arr, nmod, npal, ntax, i, tolweighted, scratch);
-              computewa(arr->arr, nmod, npal, ntax, 0, tolweighted, fit);
-              fillrecon(*view.TMSFMXGrid1, *arr, nmod, npal, fit.xpal);
-              return 0.0;
-            },
-            [this] { filloptima(); }, view.rmseLabel, view.rmsepLabel, *view.TMSFMXGrid2);
-      },
-      {}, fpcheck::off);
+  computeweighted(
+      *arr, {ntax, nmod, npal}, fit.x, fit.xhat, fit.xpal, crossval,
+      [&](int i) { return computewa(arr->arr, nmod, npal, ntax, i, tolweighted, fit); },
+      [this] { filloptima(); }, view);
 }
 
 void TwaForm::filloptima() {
@@ -150,10 +139,7 @@ void TwaForm::filloptima() {
   g.endupdate();
 }
 
-void TwaForm::plot_x_vs_xhat() {
-  if (!arr || fit.xhat.length() <= nmod) return;
-  runguarded([this] { plotobservedestimated(view.plot, *arr, fit.x, fit.xhat, nmod); }, {}, fpcheck::off);
-}
+void TwaForm::plot_x_vs_xhat() { plotweighted(view, arr, fit.x, fit.xhat, nmod); }
 
 void TwaForm::tolwCheckChange() {
   compute();
