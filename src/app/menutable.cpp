@@ -24,6 +24,7 @@
 #include "analyses/plot/surfaceUnit.h"
 #include "analyses/timeseries/multitaper2Unit.h"
 #include "analyses/timeseries/stftUnit.h"
+#include "analyses/univariate/ANOVAUnit.h"
 #include "analyses/univariate/ancovaUnit.h"
 #include "analyses/univariate/combineErrorsUnit.h"
 #include "analyses/univariate/survivalUnit.h"
@@ -134,7 +135,7 @@ const Tmenuitem items[] = {
     {"Univariate", "Two-sample tests", "", "Two-sample tests (F, t, Mann-Wh, Kolm-Sm etc.)", "MenuTwosample", "", window<TtwosampleForm>("TtwosampleForm")},
     {"Univariate", "Two-sample tests", "", "Two-sample paired tests", "MenuTwosamplePaired", "", window("TtwosamplepairedForm")},
     {"Univariate", "Two-sample tests", "", "F and t tests from parameters", "MenuItemFandt", "", window("TFandtForm")},
-    {"Univariate", "ANOVA etc. (several samples)", "", "Several-sample tests (ANOVA, Kruskal-Wallis)", "MenuItemANOVAs", "", window("TANOVAForm")},
+    {"Univariate", "ANOVA etc. (several samples)", "", "Several-sample tests (ANOVA, Kruskal-Wallis)", "MenuItemANOVAs", "", window<TANOVAForm>("TANOVAForm")},
     {"Univariate", "ANOVA etc. (several samples)", "", "Several-sample repeated measures tests", "MenuItemRepmeas", "", window("TonewayrepmeasForm")},
     {"Univariate", "ANOVA etc. (several samples)", "", "Two-way ANOVA", "MenuItemTwoway", "", window("TtwowayANOVAForm")},
     {"Univariate", "ANOVA etc. (several samples)", "", "Two-way ANOVA without replication", "MenuItemTwowayNorep", "", window("TtwowaynorepForm")},

@@ -15,7 +15,6 @@ const Tplaceholderrow rows[] = {
     {"TonesampleForm", "One-sample tests", Tcopy::columns, Tonfail::hides},
     {"TtwosamplepairedForm", "Two-sample paired tests", Tcopy::columns, Tonfail::hides},
     {"TFandtForm", "F and t tests from entered parameters", Tcopy::none, Tonfail::hides},
-    {"TANOVAForm", "Several-sample tests", Tcopy::columns, Tonfail::hides},
     {"TonewayrepmeasForm", "Several-sample repeated measures tests", Tcopy::matrix, Tonfail::hides},
     {"TtwowayANOVAForm", "Two-way ANOVA", Tcopy::matrix, Tonfail::hides},
     {"TtwowaynorepForm", "Two-way ANOVA without replication", Tcopy::matrix, Tonfail::hides},

@@ -200,6 +200,13 @@ double uniformrandom() {
   return uniformlocked(g);
 }
 
+void uniformrandoms(double* out, std::int64_t n) {
+  sharedgenerator& g = shared();
+  std::lock_guard guard(g.lock);
+  for (std::int64_t i = 0; i < n; ++i)
+    out[i] = uniformlocked(g);
+}
+
 double normalrandom() {
   sharedgenerator& g = shared();
   std::lock_guard guard(g.lock);

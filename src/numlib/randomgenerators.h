@@ -19,6 +19,9 @@ void setrandomseed(std::int32_t s);
 void resetnormalcache(std::int32_t v);
 // Uniform deviate in [1/2147483647, 0.9999999]; never 0.
 double uniformrandom();
+// n deviates of the shared generator into out[0..n-1], the same as n calls of uniformrandom, under
+// one hold of the generator: for loops that draw a million deviates a second.
+void uniformrandoms(double* out, std::int64_t n);
 // Standard normal deviate (polar method; every second call returns the cached partner).
 double normalrandom();
 // Gamma deviate of integer shape a and scale 1; 0 when a < 1.

@@ -154,7 +154,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
                                "TlinmodForm",
                                "TstftForm", "Tmultitaper2Form",
                                "TpcoForm", "TnmdsForm", "TpercentilesForm", "TnormprobForm",
-                               "ThistogramForm", "TwaForm", "TwaPLSForm"};
+                               "ThistogramForm", "TANOVAForm", "TwaForm", "TwaPLSForm"};
   QSet<QString> used;
   for (const Tmenuitem& item : menutable()) {
     if (item.run.kind != Tmenuaction::window) continue;
@@ -169,7 +169,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   }
   for (const Tplaceholderrow& row : placeholdertable())
     EXPECT_TRUE(used.contains(row.classname)) << row.classname;
-  EXPECT_EQ(placeholdertable().size(), 145u);
+  EXPECT_EQ(placeholdertable().size(), 144u);
   EXPECT_EQ(QString(findplaceholder("TknnForm")->caption), "K-nearest neigbors classification");
 }
 

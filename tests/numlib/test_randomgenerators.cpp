@@ -26,6 +26,16 @@ const double streamfromminus2[] = {0.34229876815448457, 0.4023811888892116, 0.30
 
 }  // namespace
 
+// A batch is the same stream as that many single draws, and the stream goes on after it.
+TEST(uniformrandom, batchcontinuesthestream) {
+  startstream();
+  double batch[4] = {};
+  uniformrandoms(batch, 4);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(batch[i], streamfromminus2[i]);
+  EXPECT_EQ(uniformrandom(), streamfromminus2[4]);
+}
+
 TEST(uniformrandom, streamfromseed) {
   startstream();
   for (double expected : streamfromminus2)
