@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include "analyses/calibration/waPLSUnit.h"
+#include "analyses/calibration/waUnit.h"
 #include "analyses/clustering/clusterUnit.h"
 #include "analyses/clustering/kmeansUnit.h"
 #include "analyses/clustering/kmedoidsUnit.h"
@@ -205,8 +207,8 @@ const Tmenuitem items[] = {
     {"Multivariate", "Tests", "", "SIMPER", "MenuItemSimper", "", window("TsimperForm")},
     {"Multivariate", "Tests", "", "Indicator species", "MenuItemIndval", "", window("TindvalForm")},
     {"Multivariate", "Calibration", "", "Modern Analog Technique", "MenuItemMAT", "", window("TmatForm")},
-    {"Multivariate", "Calibration", "", "Weighted average (WA)", "MenuItemWA", "", window("TwaForm")},
-    {"Multivariate", "Calibration", "", "WA-PLS", "MenuItemWAPLS", "", window("TwaPLSForm")},
+    {"Multivariate", "Calibration", "", "Weighted average (WA)", "MenuItemWA", "", window<TwaForm>("TwaForm")},
+    {"Multivariate", "Calibration", "", "WA-PLS", "MenuItemWAPLS", "", window<TwaPLSForm>("TwaPLSForm")},
     {"Multivariate", "Calibration", "", "Reconstruction from CABFAC", "MenuItemCabRecon", "", window("TcabreconForm")},
     {"Multivariate", "Phylogenetic", "", "Parsimony (cladistic)", "MenuItemParsimony", "", window("TparsimonyForm")},
     {"Multivariate", "Phylogenetic", "", "View tree collection", "MenuItemTreecoll", "", window("TtreecollForm")},

@@ -138,8 +138,6 @@ const Tplaceholderrow rows[] = {
     {"TradiocarbonForm", "Radiocarbon calibration", Tcopy::matrix, Tonfail::hides},
     {"TcabfacForm", "CABFAC factor analysis", Tcopy::matrix, Tonfail::hides},
     {"TmatForm", "Modern Analog Technique", Tcopy::matrix, Tonfail::closes},
-    {"TwaForm", "Weighted average (WA)", Tcopy::matrix, Tonfail::closes},
-    {"TwaPLSForm", "WA-PLS", Tcopy::matrix, Tonfail::closes},
     {"TcabreconForm", "Reconstruction from CABFAC", Tcopy::matrix, Tonfail::closes, Tspecial::asksfile},
 };
 // clang-format on

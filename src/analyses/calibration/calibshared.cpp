@@ -1,0 +1,355 @@
+#include "analyses/calibration/calibshared.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+
+#include "app/bottompanel.h"
+#include "app/commandguard.h"
+#include "app/mainUnit.h"
+#include "app/resultgrid.h"
+#include "app/windowparts.h"
+#include "graph/graphbox.h"
+#include "graph/grbuilders.h"
+#include "graph/grcontext.h"
+#include "graph/grlines.h"
+#include "graph/groverlays.h"
+#include "graph/grscale.h"
+#include "numlib/descriptivestats.h"
+#include "numlib/numtext.h"
+#include "platform/dialogs.h"
+
+namespace lumo {
+
+using platform::showerror;
+
+namespace {
+
+QString num(double x, int digits) { return QString::fromStdString(formatg(x, digits)); }
+
+double taxontotal(const Tmyarray& a, int row, int ntax) {
+  double s = 0;
+  for (int k = 2; k <= ntax + 1; ++k)
+    s += a.arr[row][k];
+  return s;
+}
+
+}  // namespace
+
+bool checkcalibinput(Tmyarray& a, calibvariant variant, Tcalibsizes& sizes) {
+  const int rows = a.numrows;
+  sizes.ntax = a.numcolumns - 1;
+  sizes.nmod = 0;
+  while (sizes.nmod < rows && !ismissing(a.arr[sizes.nmod + 1][1]))
+    ++sizes.nmod;
+  sizes.npal = 0;
+  if (sizes.nmod == 0) {
+    showerror(QStringLiteral("No modern samples specified"));
+    return false;
+  }
+  if (sizes.nmod == rows) {
+    if (variant == calibvariant::analogue) {
+      showerror(QStringLiteral("No downcore samples specified"));
+      return false;
+    }
+    platform::showwarning(QStringLiteral("No downcore samples specified"));
+  } else {
+    while (sizes.nmod + sizes.npal < rows && ismissing(a.arr[sizes.nmod + sizes.npal + 1][1]))
+      ++sizes.npal;
+    if (sizes.nmod + sizes.npal < rows) {
+      showerror(QStringLiteral("Modern and downcore samples must be in contiguous rows"));
+      return false;
+    }
+  }
+  const int ntax = sizes.ntax;
+  if (variant == calibvariant::analogue) {
+    for (int i = 1; i <= rows; ++i) {
+      const double s = taxontotal(a, i, ntax);
+      if (s == 0) {
+        showerror(QStringLiteral("Row ") + a.rownames.value(i - 1) +
+                  QStringLiteral(" has sum zero - please remove"));
+        return false;
+      }
+      for (int k = 2; k <= ntax + 1; ++k)
+        a.arr[i][k] /= s;
+    }
+    return true;
+  }
+  // A missing abundance would enter the sums as 2147483647, so it is refused rather than used.
+  for (int i = 1; i <= rows; ++i)
+    for (int k = 2; k <= ntax + 1; ++k)
+      if (ismissing(a.arr[i][k])) {
+        showerror(QStringLiteral("Missing values not supported"));
+        return false;
+      }
+  for (int i = 1; i <= sizes.nmod; ++i)
+    if (taxontotal(a, i, ntax) == 0) {
+      showerror(QStringLiteral("Row ") + a.rownames.value(i - 1) + QStringLiteral(" has zero total"));
+      return false;
+    }
+  for (int k = 1; k <= ntax; ++k) {
+    double s = 0;
+    for (int i = 1; i <= sizes.nmod; ++i)
+      s += a.arr[i][k + 1];
+    if (s == 0) {
+      showerror(QStringLiteral("Column ") + a.colnames.value(k) + QStringLiteral(" has zero total"));
+      return false;
+    }
+  }
+  return true;
+}
+
+bool takecalibinput(QWidget* window, TmyarrayP& arr, calibvariant variant, Tcalibsizes& sizes) {
+  if (!mainForm()->replacearray(arr, false)) return false;
+  if (!checkcalibinput(*arr, variant, sizes)) {
+    mainForm()->freearray(arr);
+    window->close();
+    return false;
+  }
+  return true;
+}
+
+void calibtraining(const TarrayDD& a, int nmod, int ntax, int crossval, Tcalibtraining& t) {
+  t.n = crossval > 0 ? nmod - 1 : nmod;
+  t.Y = TarrayDD(t.n + 1, ntax + 1);
+  t.e = TarrayD(t.n + 1);
+  t.R = TarrayD(t.n + 1);
+  t.C = TarrayD(ntax + 1);
+  t.y0 = TarrayD(ntax + 1);
+  int j = 0;
+  for (int i = 1; i <= nmod; ++i) {
+    const double* row = a[i];
+    if (i == crossval) {
+      for (int k = 1; k <= ntax; ++k)
+        t.y0[k] = row[k + 1];
+      continue;
+    }
+    ++j;
+    t.e[j] = row[1];
+    double* y = t.Y[j];
+    double total = 0;
+    for (int k = 1; k <= ntax; ++k) {
+      y[k] = row[k + 1];
+      total += y[k];
+      t.C[k] += y[k];
+    }
+    t.R[j] = total;
+  }
+}
+
+double rms(const TarrayD& x, const TarrayD& y, int n) {
+  double s = 0;
+  int count = 0;
+  for (int i = 1; i <= n; ++i)
+    if (!ismissing(x[i]) && !ismissing(y[i])) {
+      s += (x[i] - y[i]) * (x[i] - y[i]);
+      ++count;
+    }
+  return count > 0 ? std::sqrt(s / count) : 0;
+}
+
+QWidget* resultrow(const QString& caption, const QString& name, QLabel*& label) {
+  auto* row = new QWidget;
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(new QLabel(caption, row));
+  label = new QLabel(row);
+  label->setObjectName(name);
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  layout->addWidget(label, 1);
+  return row;
+}
+
+QWidget* optioncolumn(std::initializer_list<QWidget*> controls) {
+  auto* column = new QWidget;
+  auto* layout = new QVBoxLayout(column);
+  layout->setContentsMargins(0, 0, 0, 0);
+  for (QWidget* w : controls)
+    layout->addWidget(w);
+  return column;
+}
+
+Tcalibplot addcalibplottab(QTabWidget* tabs, QWidget* owner, QWidget* options, QPushButton*& settings,
+                           const std::function<void()>& replot) {
+  Tcalibplot p;
+  auto check = [](const char* name, const char* caption) {
+    auto* c = new QCheckBox(QLatin1String(caption));
+    c->setObjectName(QLatin1String(name));
+    return c;
+  };
+  p.labelsCheck = check("labelsCheck", "Row labels");
+  p.ellipseCheck = check("ellipseCheck", "95% ellipses");
+  p.convexCheck = check("convexCheck", "Convex hulls");
+  p.box = addgraphtab(tabs, owner, QStringLiteral("PaintBox1"), QStringLiteral("Plot"),
+                      {p.labelsCheck, p.ellipseCheck, p.convexCheck, options}, settings);
+  settings->setObjectName(QStringLiteral("graphsetButton1"));
+  // The size the plot's bitmap starts at.
+  p.box->setMinimumSize(469, 416);
+  for (QCheckBox* c : {p.labelsCheck, p.ellipseCheck, p.convexCheck})
+    QObject::connect(c, &QCheckBox::toggled, owner, [replot] { replot(); });
+  return p;
+}
+
+Tweightedwindow buildweightedwindow(QWidget* window, const QString& name, const QString& title,
+                                    const QString& helppage, QWidget* option,
+                                    const std::function<void()>& replot) {
+  setupcommandwindow(window, name, title, 700, 540);
+  Tweightedwindow w;
+  w.Layout1 = new QWidget(window);
+  w.Layout1->setObjectName(QStringLiteral("Layout1"));
+  w.TabControl1 = addtabcontrol(w.Layout1);
+  QWidget* options =
+      optioncolumn({option, resultrow(QStringLiteral("RMSE:"), QStringLiteral("rmseLabel"), w.rmseLabel),
+                    resultrow(QStringLiteral("RMSEP:"), QStringLiteral("rmsepLabel"), w.rmsepLabel),
+                    resultrow(QStringLiteral("R2:"), QStringLiteral("r2Label"), w.r2Label)});
+  w.plot = addcalibplottab(w.TabControl1, window, options, w.graphsetButton1, replot);
+  w.plot.r2Label = w.r2Label;
+  w.TMSFMXGridOptima =
+      addgridtab(w.TabControl1, QStringLiteral("TMSFMXGridOptima"), QStringLiteral("Optima"));
+  w.TMSFMXGrid1 = addgridtab(w.TabControl1, QStringLiteral("TMSFMXGrid1"), QStringLiteral("Reconstructions"));
+  w.TMSFMXGrid2 =
+      addgridtab(w.TabControl1, QStringLiteral("TMSFMXGrid2"), QStringLiteral("Cross validation"));
+  w.bottomPanel = new Tbottompanel(window, w.Layout1, helppage);
+  placecontent(window, w.Layout1, w.bottomPanel);
+  return w;
+}
+
+void plotobservedestimated(Tcalibplot& plot, const Tmyarray& arr, const TarrayD& observed,
+                           const TarrayD& estimated, int n) {
+  grcontextP grc = plot.box->graph();
+  if (!plot.started) {
+    grc->axes = true;
+    grc->xlabels = false;
+    grc->xlabeltext = arr.colnames.value(0);
+    grc->ylabeltext = QStringLiteral("Reconstructed");
+    plot.started = true;
+  }
+  cleargraph(grc);
+  setscale(grc);
+  const double sx = stdev(observed);
+  if (sx == 0) {
+    showerror(QStringLiteral("Zero variance on X"));
+    return;
+  }
+  const double sy = stdev(estimated);
+  if (sy == 0) {
+    showerror(QStringLiteral("Zero variance on Y"));
+    return;
+  }
+  const double r = covariance(observed, estimated, n) / (sx * sy);
+  plot.r2Label->setText(num(r * r, 4));
+  double lo = missingvalue, hi = -missingvalue;
+  for (std::ptrdiff_t i = 1; i < observed.length(); ++i) {
+    lo = std::min(lo, observed[i]);
+    hi = std::max(hi, observed[i]);
+  }
+  constexpr Talphacolor red = 0xFFFF0000, blue = 0xFF0000FF;
+  addline(grc, lo, lo, hi, hi, 1, red, Tstrokedash::solid, -1);
+  addpoints(grc, observed, estimated, 1, arr.rowsymbols, arr.rownames, arr.rowcolors, false);
+  addlabels(grc, observed, estimated, blue, arr.rownames, plot.labelsCheck->isChecked(), false);
+  if (plot.ellipseCheck->isChecked())
+    addgroupellipses(grc, observed, estimated, arr.group1nums, arr.rowcolors, false);
+  if (plot.convexCheck->isChecked())
+    addgrouphulls(grc, observed, estimated, arr.group1nums, arr.numgroups1, arr.rowcolors, false);
+  autoscale(grc, false, false);
+  plot.box->replot();
+}
+
+void fillrecon(Tresultgrid& grid, const Tmyarray& arr, int nmod, int npal, const TarrayD& estimates) {
+  grid.beginupdate();
+  grid.clearcells();
+  grid.setsize(2, npal + 1);
+  grid.setfixedrows(1);
+  grid.Cells(0, 0) = QStringLiteral("Sample");
+  grid.Cells(1, 0) = arr.colnames.value(0);
+  for (int j = 1; j <= npal; ++j) {
+    grid.Cells(0, j) = arr.rownames.value(nmod + j - 1);
+    const double v = estimates.at(j);
+    grid.Cells(1, j) = ismissing(v) ? QStringLiteral("?") : num(v, 4);
+  }
+  grid.endupdate();
+}
+
+void fillcrossval(Tresultgrid& grid, const Tmyarray& arr, int nmod, const TarrayD& observed,
+                  const TarrayD& crossval) {
+  grid.beginupdate();
+  grid.clearcells();
+  grid.setsize(4, nmod + 1);
+  grid.setfixedrows(1);
+  grid.Cells(1, 0) = arr.colnames.value(0);
+  grid.Cells(2, 0) = QStringLiteral("Reconstructed");
+  grid.Cells(3, 0) = QStringLiteral("Residual");
+  for (int i = 1; i <= nmod; ++i) {
+    grid.Cells(0, i) = arr.rownames.value(i - 1);
+    grid.Cells(1, i) = num(observed.at(i), 5);
+    grid.Cells(2, i) = num(crossval.at(i), 5);
+    grid.Cells(3, i) = num(crossval.at(i) - observed.at(i), 5);
+  }
+  grid.endupdate();
+}
+
+void leaveoneout(const Tmyarray& arr, int nmod, TarrayD& x, TarrayD& xhat, TarrayD& crossval,
+                 const std::function<double(int)>& fit, const std::function<void()>& filloptima,
+                 QLabel* rmseLabel, QLabel* rmsepLabel, Tresultgrid& crossgrid) {
+  x.setlength(nmod + 1);
+  xhat.setlength(nmod + 1);
+  crossval.setlength(nmod + 1);
+  fit(0);
+  const double rmse = rms(x, xhat, nmod);
+  filloptima();
+  for (int i = 1; i <= nmod; ++i)
+    crossval.at(i) = fit(i);
+  const double rmsep = rms(x, crossval, nmod);
+  rmseLabel->setText(num(rmse, 5));
+  rmsepLabel->setText(num(rmsep, 5));
+  fillcrossval(crossgrid, arr, nmod, x, crossval);
+}
+
+void computeweighted(const Tmyarray& arr, const Tcalibsizes& sizes, TarrayD& x, TarrayD& xhat,
+                     const TarrayD& xpal, TarrayD& crossval, const std::function<double(int)>& fit,
+                     const std::function<void()>& filloptima, const Tweightedwindow& view) {
+  runguarded(
+      [&] {
+        leaveoneout(
+            arr, sizes.nmod, x, xhat, crossval,
+            [&](int i) {
+              if (i > 0) return fit(i);
+              fit(0);
+              fillrecon(*view.TMSFMXGrid1, arr, sizes.nmod, sizes.npal, xpal);
+              return 0.0;
+            },
+            filloptima, view.rmseLabel, view.rmsepLabel, *view.TMSFMXGrid2);
+      },
+      {}, fpcheck::off);
+}
+
+void plotweighted(Tweightedwindow& view, const TmyarrayP& arr, const TarrayD& x, const TarrayD& xhat,
+                  int nmod) {
+  if (!arr || xhat.length() <= nmod) return;
+  runguarded([&] { plotobservedestimated(view.plot, *arr, x, xhat, nmod); }, {}, fpcheck::off);
+}
+
+void copybytab(const QTabWidget* tabs, std::initializer_list<Tcopysource> pages) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  const int index = tabs->currentIndex();
+  if (!clipboard || index < 0 || index >= static_cast<int>(pages.size())) return;
+  const Tcopysource& page = pages.begin()[index];
+  if (auto* box = std::get_if<Tgraphbox*>(&page))
+    (*box)->copybitmap();
+  else
+    clipboard->setText(gridtotext(*std::get<Tresultgrid*>(page)));
+}
+
+void copyweighted(const Tweightedwindow& view) {
+  copybytab(view.TabControl1, {view.plot.box, view.TMSFMXGridOptima, view.TMSFMXGrid1, view.TMSFMXGrid2});
+}
+
+}  // namespace lumo

@@ -1,0 +1,128 @@
+// What the calibration windows share: the check of the modern and downcore samples of a selection
+// (environmental variable in the first column, one taxon per further column, modern rows first),
+// the observed-against-estimated plot, the Reconstructions and Cross validation tables, the
+// leave-one-out driver of the weighted-averaging windows and Copy by tab.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <initializer_list>
+#include <variant>
+
+#include "numlib/arrays.h"
+#include "sheet/selectioncopy.h"
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QWidget;
+
+namespace lumo {
+
+class Tbottompanel;
+class Tgraphbox;
+class Tresultgrid;
+
+// The analogue window works on proportions and needs downcore samples; the weighted-averaging
+// windows keep the values as they are and can do without downcore samples.
+enum class calibvariant { analogue, weighted };
+
+struct Tcalibsizes {
+  int ntax = 0, nmod = 0, npal = 0;
+};
+
+// Counts the modern and downcore rows of arr and checks them, showing the message of the first
+// failed check; false when the window is to close. The analogue variant turns every row into
+// proportions in arr.
+bool checkcalibinput(Tmyarray& arr, calibvariant variant, Tcalibsizes& sizes);
+
+// Takes a new copy of the selection into arr and checks it. A failed copy returns false with the
+// window left as it was; a failed check closes the window, which destroys it with its copy.
+bool takecalibinput(QWidget* window, TmyarrayP& arr, calibvariant variant, Tcalibsizes& sizes);
+
+// The training samples of one fit: the modern rows 1..nmod of a in order but row crossval (none
+// when 0), which is set aside as the test sample. Column 1 of a is the environmental value, columns
+// 2..ntax + 1 the taxa.
+struct Tcalibtraining {
+  int n = 0;
+  TarrayDD Y;  // [1..n][1..ntax] abundances
+  TarrayD e;   // [1..n] environmental values
+  TarrayD R;   // [1..n] row totals
+  TarrayD C;   // [1..ntax] column totals over the training samples
+  TarrayD y0;  // [1..ntax] the test sample's abundances
+};
+void calibtraining(const TarrayDD& a, int nmod, int ntax, int crossval, Tcalibtraining& t);
+
+// Root mean square of x[i] - y[i] over i = 1..n, leaving out the pairs with a missing value; 0 when
+// no pair is left.
+double rms(const TarrayD& x, const TarrayD& y, int n);
+
+// The graph of observed against estimated values and the controls it reads.
+struct Tcalibplot {
+  Tgraphbox* box = nullptr;
+  QCheckBox *labelsCheck = nullptr, *ellipseCheck = nullptr, *convexCheck = nullptr;
+  QLabel* r2Label = nullptr;
+  bool started = false;  // the axis titles are set once, so that the graph's settings keep later edits
+};
+// The Plot page: the graph beside "Row labels", "95% ellipses", "Convex hulls", then the window's
+// own options and "Graph settings" (handed back in settings). The check boxes redraw through replot.
+Tcalibplot addcalibplottab(QTabWidget* tabs, QWidget* owner, QWidget* options, QPushButton*& settings,
+                           const std::function<void()>& replot);
+// The window's own options of the Plot page, one below the other.
+QWidget* optioncolumn(std::initializer_list<QWidget*> controls);
+// A caption and the label that shows a result after it, as one row.
+QWidget* resultrow(const QString& caption, const QString& name, QLabel*& label);
+
+// The window of a weighted-averaging method: tabs "Plot" (with option, the method's own control,
+// and the RMSE, RMSEP and R2 labels), "Optima", "Reconstructions" and "Cross validation", above the
+// bottom panel with the manual page helppage.
+struct Tweightedwindow {
+  QWidget* Layout1 = nullptr;
+  QTabWidget* TabControl1 = nullptr;
+  Tcalibplot plot;
+  QLabel *rmseLabel = nullptr, *rmsepLabel = nullptr, *r2Label = nullptr;
+  QPushButton* graphsetButton1 = nullptr;
+  Tresultgrid *TMSFMXGridOptima = nullptr, *TMSFMXGrid1 = nullptr, *TMSFMXGrid2 = nullptr;
+  Tbottompanel* bottomPanel = nullptr;
+};
+Tweightedwindow buildweightedwindow(QWidget* window, const QString& name, const QString& title,
+                                    const QString& helppage, QWidget* option,
+                                    const std::function<void()>& replot);
+
+// observed[1..n] against estimated[1..n] with the rows' symbols, names and colours and the line of
+// equality; the square of their correlation to the R2 label. Observed or estimated values without
+// spread show "Zero variance on X" or "on Y" and leave the previous picture in the box.
+void plotobservedestimated(Tcalibplot& plot, const Tmyarray& arr, const TarrayD& observed,
+                           const TarrayD& estimated, int n);
+
+// The estimates of the downcore samples (rows nmod + 1.. of arr); a missing estimate reads "?".
+void fillrecon(Tresultgrid& grid, const Tmyarray& arr, int nmod, int npal, const TarrayD& estimates);
+// Observed value, leave-one-out estimate and residual of every modern sample.
+void fillcrossval(Tresultgrid& grid, const Tmyarray& arr, int nmod, const TarrayD& observed,
+                  const TarrayD& crossval);
+
+// The leave-one-out run of a weighted-averaging window. fit(0) fits on all modern samples and fills x
+// and xhat; fit(i) returns the estimate of modern sample i by the model fitted without it (missing
+// when that cannot be fitted). filloptima runs between the full fit and the leave-one-out fits.
+void leaveoneout(const Tmyarray& arr, int nmod, TarrayD& x, TarrayD& xhat, TarrayD& crossval,
+                 const std::function<double(int)>& fit, const std::function<void()>& filloptima,
+                 QLabel* rmseLabel, QLabel* rmsepLabel, Tresultgrid& crossgrid);
+
+// compute of a weighted-averaging window, under the command guard: fit(0) fits on all modern samples,
+// filling x, xhat and xpal, whose estimates then go to the Reconstructions table; then the
+// leave-one-out driver above.
+void computeweighted(const Tmyarray& arr, const Tcalibsizes& sizes, TarrayD& x, TarrayD& xhat,
+                     const TarrayD& xpal, TarrayD& crossval, const std::function<double(int)>& fit,
+                     const std::function<void()>& filloptima, const Tweightedwindow& view);
+// The plot of such a window, under the command guard, once there is a fit to show.
+void plotweighted(Tweightedwindow& view, const TmyarrayP& arr, const TarrayD& x, const TarrayD& xhat,
+                  int nmod);
+
+// Copy of the tab in view: a graph's bitmap, or a table's text, by the tab's index.
+using Tcopysource = std::variant<Tgraphbox*, Tresultgrid*>;
+void copybytab(const QTabWidget* tabs, std::initializer_list<Tcopysource> pages);
+// The same for the four tabs of a weighted-averaging window.
+void copyweighted(const Tweightedwindow& view);
+
+}  // namespace lumo

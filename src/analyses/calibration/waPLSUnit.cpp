@@ -1,0 +1,208 @@
+#include "analyses/calibration/waPLSUnit.h"
+
+#include <QLabel>
+#include <QSpinBox>
+#include <algorithm>
+#include <cstdint>
+
+#include "app/bottompanel.h"
+#include "app/mainUnit.h"
+#include "app/resultgrid.h"
+#include "numlib/linearsystems.h"
+#include "numlib/numtext.h"
+
+namespace lumo {
+
+double computepls(const TarrayDD& a, int nmod, int npal, int ntax, int crossval, int ncomp, Twaplsfit& fit) {
+  Tcalibtraining t;
+  calibtraining(a, nmod, ntax, crossval, t);
+  const int n = t.n;
+  if (crossval > 0)
+    for (int j = 1; j <= n; ++j)
+      if (t.R[j] == 0) return missingvalue;
+  double T = 0, m = 0;
+  for (int j = 1; j <= n; ++j) {
+    T += t.R[j];
+    m += t.e[j] * t.R[j];
+  }
+  if (crossval > 0 && T == 0) return missingvalue;
+  m = T != 0 ? m / T : 0;
+  TarrayD e(n + 1), r(n + 1);
+  for (int j = 1; j <= n; ++j)
+    e[j] = r[j] = t.e[j] - m;
+
+  const int cmax = std::max(1, ncomp);
+  TarrayDD allu(cmax + 1, ntax + 1), allr(cmax + 1, n + 1);
+  TarrayD beta, fitted(n + 1);
+  int done = 0;
+  for (int c = 1; c <= cmax; ++c) {
+    // Taxon scores: the abundance-weighted means of the sample scores; a taxon absent from every
+    // training sample (only in the one left out) keeps 0 and is left out of the estimate below.
+    double* u = allu[c];
+    for (int j = 1; j <= n; ++j) {
+      const double* y = t.Y[j];
+      for (int k = 1; k <= ntax; ++k)
+        u[k] += y[k] * r[j];
+    }
+    for (int k = 1; k <= ntax; ++k)
+      u[k] = t.C[k] != 0 ? u[k] / t.C[k] : 0;
+    for (int j = 1; j <= n; ++j) {
+      const double* y = t.Y[j];
+      double s = 0;
+      for (int k = 1; k <= ntax; ++k)
+        s += y[k] * u[k];
+      r[j] = s / t.R[j];
+    }
+    // The new sample scores are made uncorrelated with the earlier ones; the taxon scores take the
+    // same step, so that they still give the sample scores by weighted averaging and the taxon
+    // coefficients reproduce the fitted values.
+    for (int h = 1; h < c; ++h) {
+      const double* rh = allr[h];
+      double f = 0;
+      for (int j = 1; j <= n; ++j)
+        f += t.R[j] * r[j] * rh[j];
+      f /= T;
+      for (int j = 1; j <= n; ++j)
+        r[j] -= f * rh[j];
+      const double* uh = allu[h];
+      for (int k = 1; k <= ntax; ++k)
+        u[k] -= f * uh[k];
+    }
+    for (int j = 1; j <= n; ++j)
+      allr[c][j] = r[j];
+
+    // Weighted least squares of e on an intercept and the c components, the weights R_j / T.
+    const int p = c + 1;
+    TarrayDD A(p + 1, p + 1), b(p + 1, 2);
+    TarrayD X(p + 1);
+    for (int j = 1; j <= n; ++j) {
+      X[1] = 1;
+      for (int h = 1; h <= c; ++h)
+        X[h + 1] = allr[h][j];
+      const double w = t.R[j] / T;
+      for (int q = 1; q <= p; ++q) {
+        for (int s = 1; s <= p; ++s)
+          A[q][s] += X[q] * w * X[s];
+        b[q][1] += X[q] * w * e[j];
+      }
+    }
+    std::int32_t err = 0;
+    Gauss(A, p, b, 1, err, true);
+    if (err) break;
+    beta = TarrayD(p + 1);
+    for (int q = 1; q <= p; ++q)
+      beta[q] = b[q][1];
+    for (int j = 1; j <= n; ++j) {
+      double yhat = beta[1];
+      for (int h = 1; h <= c; ++h)
+        yhat += beta[h + 1] * allr[h][j];
+      fitted[j] = yhat;
+      r[j] = e[j] - yhat;
+    }
+    done = c;
+  }
+  if (crossval > 0 && done < cmax) return missingvalue;
+
+  TarrayD uhat(ntax + 1, missingvalue);
+  if (done > 0)
+    for (int k = 1; k <= ntax; ++k) {
+      double s = beta[1];
+      for (int h = 1; h <= done; ++h)
+        s += beta[h + 1] * allu[h][k];
+      uhat[k] = s;
+    }
+  // The abundance-weighted mean of the coefficients of a sample's taxa, m added back.
+  auto estimate = [&](const double* y) {
+    if (done == 0) return missingvalue;
+    double s = 0, sy = 0;
+    for (int k = 1; k <= ntax; ++k)
+      if (t.C[k] != 0) {
+        s += y[k] * uhat[k];
+        sy += y[k];
+      }
+    return sy != 0 ? s / sy + m : missingvalue;
+  };
+  if (crossval > 0) return estimate(t.y0.data());
+
+  fit.x = t.e;
+  fit.xhat = TarrayD(n + 1, missingvalue);
+  if (done > 0)
+    for (int j = 1; j <= n; ++j)
+      fit.xhat[j] = fitted[j] + m;
+  fit.xpal = TarrayD(npal + 1);
+  for (int j = 1; j <= npal; ++j)
+    fit.xpal[j] = estimate(a[nmod + j] + 1);
+  if (done > 0)
+    for (int k = 1; k <= ntax; ++k)
+      uhat[k] += m;
+  fit.uhat = std::move(uhat);
+  fit.allu = std::move(allu);
+  fit.allr = std::move(allr);
+  fit.beta = std::move(beta);
+  fit.temp_bias = m;
+  fit.components = done;
+  return 0;
+}
+
+TwaPLSForm::TwaPLSForm(QWidget* owner) : QWidget(owner, Qt::Window) {
+  // "Components:" beside its box, as one option.
+  ncompSpin = new QSpinBox;
+  ncompSpin->setObjectName(QStringLiteral("ncompSpin"));
+  ncompSpin->setRange(1, 20);
+  ncompSpin->setValue(1);
+  auto* row = optioncolumn({new QLabel(QStringLiteral("Components:")), ncompSpin});
+  view = buildweightedwindow(this, QStringLiteral("waPLSForm"), QStringLiteral("WA-PLS"),
+                             QStringLiteral("wapls.html"), row, [this] { plot_x_vs_xhat(); });
+  view.bottomPanel->copyhandler = [this] { copyButtonClick(); };
+  connect(ncompSpin, &QSpinBox::valueChanged, this, &TwaPLSForm::ncompSpinChange);
+}
+
+TwaPLSForm::~TwaPLSForm() {
+  if (arr && mainForm()) mainForm()->freearray(arr);
+}
+
+void TwaPLSForm::execute() {
+  Tcalibsizes sizes;
+  if (!takecalibinput(this, arr, calibvariant::weighted, sizes)) return;
+  ntax = sizes.ntax;
+  nmod = sizes.nmod;
+  npal = sizes.npal;
+  compute();
+  plot_x_vs_xhat();
+  show();
+}
+
+void TwaPLSForm::compute() {
+  if (!arr) return;
+  const int ncomp = ncompSpin->value();
+  computeweighted(
+      *arr, {ntax, nmod, npal}, fit.x, fit.xhat, fit.xpal, crossval,
+      [&](int i) { return computepls(arr->arr, nmod, npal, ntax, i, ncomp, fit); }, [this] { filloptima(); },
+      view);
+}
+
+void TwaPLSForm::filloptima() {
+  Tresultgrid& g = *view.TMSFMXGridOptima;
+  g.beginupdate();
+  g.clearcells();
+  g.setsize(2, ntax + 1);
+  g.setfixedrows(1);
+  g.Cells(0, 0) = QStringLiteral("Species");
+  g.Cells(1, 0) = QStringLiteral("u hat");
+  for (int k = 1; k <= ntax; ++k) {
+    g.Cells(0, k) = arr->colnames.value(k);
+    g.Cells(1, k) = QString::fromStdString(formatg(fit.uhat.at(k), 4));
+  }
+  g.endupdate();
+}
+
+void TwaPLSForm::plot_x_vs_xhat() { plotweighted(view, arr, fit.x, fit.xhat, nmod); }
+
+void TwaPLSForm::ncompSpinChange() {
+  compute();
+  plot_x_vs_xhat();
+}
+
+void TwaPLSForm::copyButtonClick() { copyweighted(view); }
+
+}  // namespace lumo

@@ -1,0 +1,60 @@
+// Multivariate > Calibration > "WA-PLS": weighted-averaging partial least squares. Components are
+// built by weighted averaging between samples and taxa from the centred environmental values and
+// then from the residuals, each made uncorrelated with the earlier ones; the centred values are
+// regressed, weighted by the sample totals, on the components, and the coefficients give one value
+// per taxon whose abundance-weighted mean is a sample's estimate. Leave-one-out cross-validation.
+#pragma once
+
+#include <QWidget>
+
+#include "analyses/calibration/calibshared.h"
+#include "numlib/arrays.h"
+#include "sheet/selectioncopy.h"
+
+class QSpinBox;
+
+namespace lumo {
+
+// The results of one WA-PLS fit.
+struct Twaplsfit {
+  TarrayD x;             // observed values of the modern samples [1..nmod]
+  TarrayD xhat;          // their estimates by the model fitted to all of them
+  TarrayD uhat;          // taxon coefficients [1..ntax], the weighted mean of the observed values included
+  TarrayD xpal;          // estimates of the downcore samples [1..npal]; missing for a sample without taxa
+  TarrayDD allu;         // taxon scores of every component [1..components][1..ntax]
+  TarrayDD allr;         // sample scores of every component [1..components][1..training samples]
+  TarrayD beta;          // intercept and one coefficient per component of the last regression
+  double temp_bias = 0;  // the weighted mean of the observed values
+  int components = 0;    // components fitted; fewer than asked when a regression could not be solved
+};
+
+// Fits ncomp components on the modern rows 1..nmod of a (column 1 the environmental value, columns
+// 2..ntax + 1 the taxa). crossval 0 fits on all of them and fills fit, the downcore rows
+// nmod + 1..nmod + npal included; crossval i fits without modern row i, leaves fit alone and returns
+// that row's estimate, missing when the fit fails.
+double computepls(const TarrayDD& a, int nmod, int npal, int ntax, int crossval, int ncomp, Twaplsfit& fit);
+
+class TwaPLSForm : public QWidget {
+  Q_OBJECT
+public:
+  explicit TwaPLSForm(QWidget* owner);
+  ~TwaPLSForm() override;
+
+  void execute();
+  void compute();
+  void filloptima();
+  void plot_x_vs_xhat();
+  void ncompSpinChange();
+  void copyButtonClick();
+
+  TmyarrayP arr;
+  int ntax = 0, nmod = 0, npal = 0;
+  Twaplsfit fit;
+  TarrayD crossval;
+
+  QSpinBox* ncompSpin;
+  // The tabs, the plot with its labels, the tables and the bottom panel.
+  Tweightedwindow view;
+};
+
+}  // namespace lumo

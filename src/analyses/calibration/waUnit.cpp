@@ -1,0 +1,151 @@
+#include "analyses/calibration/waUnit.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QTabWidget>
+#include <cmath>
+
+#include "app/bottompanel.h"
+#include "app/mainUnit.h"
+#include "app/resultgrid.h"
+#include "numlib/descriptivestats.h"
+#include "numlib/numtext.h"
+
+namespace lumo {
+
+namespace {
+
+// A sample's first estimate: the mean of the optima of its taxa weighted by abundance times the
+// taxon weight w; taxa of weight 0 take no part. Missing when nothing is left to weigh.
+double waestimate(const double* y, const TarrayD& u, const TarrayD& w, int ntax) {
+  double s = 0, sw = 0;
+  for (int k = 1; k <= ntax; ++k)
+    if (w[k] > 0) {
+      s += y[k] * w[k] * u[k];
+      sw += y[k] * w[k];
+    }
+  return sw != 0 ? s / sw : missingvalue;
+}
+
+}  // namespace
+
+double computewa(const TarrayDD& a, int nmod, int npal, int ntax, int crossval, bool tolweighted,
+                 Twafit& fit) {
+  Tcalibtraining t;
+  calibtraining(a, nmod, ntax, crossval, t);
+  const int n = t.n;
+  if (crossval > 0)
+    for (int j = 1; j <= n; ++j)
+      if (t.R[j] == 0) return missingvalue;
+
+  // A taxon absent from every training sample (only in the one left out) has no optimum.
+  TarrayD u(ntax + 1, missingvalue), tol(ntax + 1, 0.0);
+  for (int k = 1; k <= ntax; ++k) {
+    if (t.C[k] == 0) continue;
+    double s = 0;
+    for (int j = 1; j <= n; ++j)
+      s += t.Y[j][k] * t.e[j];
+    u[k] = s / t.C[k];
+    double v = 0;
+    for (int j = 1; j <= n; ++j)
+      v += t.Y[j][k] * (t.e[j] - u[k]) * (t.e[j] - u[k]);
+    tol[k] = std::sqrt(v / t.C[k]);
+  }
+  // A taxon met at a single environmental value has tolerance 0; in the weights it counts as the
+  // narrowest tolerance that was measured, so that it weighs most without an infinite weight.
+  double tmin = 0;
+  for (int k = 1; k <= ntax; ++k)
+    if (t.C[k] > 0 && tol[k] > 0 && (tmin == 0 || tol[k] < tmin)) tmin = tol[k];
+  TarrayD w(ntax + 1, 0.0);
+  for (int k = 1; k <= ntax; ++k) {
+    if (t.C[k] == 0) continue;
+    const double tk = tol[k] > 0 ? tol[k] : tmin;
+    w[k] = tolweighted && tk > 0 ? 1 / (tk * tk) : 1;
+  }
+
+  TarrayD z(n + 1);
+  for (int j = 1; j <= n; ++j)
+    z[j] = waestimate(t.Y[j], u, w, ntax);
+  // Estimates without spread, or observed values without spread, are left as they are.
+  double b0 = 0, b1 = 1;
+  const double sz = stdev(z), se = stdev(t.e);
+  if (sz != 0 && se != 0) {
+    b1 = sz / se;
+    b0 = mean(z) - b1 * mean(t.e);
+  }
+  auto deshrunk = [b0, b1](double v) { return ismissing(v) ? v : (v - b0) / b1; };
+
+  if (crossval > 0) return deshrunk(waestimate(t.y0.data(), u, w, ntax));
+  fit.x = t.e;
+  fit.xhat = TarrayD(n + 1);
+  for (int j = 1; j <= n; ++j)
+    fit.xhat[j] = deshrunk(z[j]);
+  fit.uhat = u;
+  fit.that = tol;
+  fit.xpal = TarrayD(npal + 1);
+  for (int j = 1; j <= npal; ++j)
+    fit.xpal[j] = deshrunk(waestimate(a[nmod + j] + 1, u, w, ntax));
+  return 0;
+}
+
+TwaForm::TwaForm(QWidget* owner) : QWidget(owner, Qt::Window) {
+  tolwCheck = new QCheckBox(QStringLiteral("Tol. weighted"));
+  tolwCheck->setObjectName(QStringLiteral("tolwCheck"));
+  tolwCheck->setChecked(true);
+  view = buildweightedwindow(this, QStringLiteral("waForm"), QStringLiteral("Weighted average (WA)"),
+                             QStringLiteral("wa.html"), tolwCheck, [this] { plot_x_vs_xhat(); });
+  view.bottomPanel->copyhandler = [this] { copyButtonClick(); };
+  connect(tolwCheck, &QCheckBox::toggled, this, &TwaForm::tolwCheckChange);
+}
+
+TwaForm::~TwaForm() {
+  if (arr && mainForm()) mainForm()->freearray(arr);
+}
+
+void TwaForm::execute() {
+  Tcalibsizes sizes;
+  if (!takecalibinput(this, arr, calibvariant::weighted, sizes)) return;
+  ntax = sizes.ntax;
+  nmod = sizes.nmod;
+  npal = sizes.npal;
+  compute();
+  plot_x_vs_xhat();
+  show();
+}
+
+void TwaForm::compute() {
+  if (!arr) return;
+  const bool tolweighted = tolwCheck->isChecked();
+  computeweighted(
+      *arr, {ntax, nmod, npal}, fit.x, fit.xhat, fit.xpal, crossval,
+      [&](int i) { return computewa(arr->arr, nmod, npal, ntax, i, tolweighted, fit); },
+      [this] { filloptima(); }, view);
+}
+
+void TwaForm::filloptima() {
+  Tresultgrid& g = *view.TMSFMXGridOptima;
+  g.beginupdate();
+  g.clearcells();
+  g.setsize(3, ntax + 1);
+  g.setfixedrows(1);
+  g.Cells(0, 0) = QStringLiteral("Species");
+  g.Cells(1, 0) = QStringLiteral("Optimum");
+  g.Cells(2, 0) = QStringLiteral("Tolerance");
+  for (int k = 1; k <= ntax; ++k) {
+    g.Cells(0, k) = arr->colnames.value(k);
+    g.Cells(1, k) = QString::fromStdString(formatg(fit.uhat.at(k), 4));
+    g.Cells(2, k) = QString::fromStdString(formatg(fit.that.at(k), 4));
+  }
+  g.endupdate();
+}
+
+void TwaForm::plot_x_vs_xhat() { plotweighted(view, arr, fit.x, fit.xhat, nmod); }
+
+void TwaForm::tolwCheckChange() {
+  compute();
+  plot_x_vs_xhat();
+}
+
+void TwaForm::copyButtonClick() { copyweighted(view); }
+
+}  // namespace lumo
