@@ -17,6 +17,7 @@
 #include "analyses/diversity/rarefactUnit.h"
 #include "analyses/diversity/samprarefactUnit.h"
 #include "analyses/diversity/sqsUnit.h"
+#include "analyses/linear/glimUnit.h"
 #include "analyses/linear/linmodUnit.h"
 #include "analyses/ordination/correspondUnit.h"
 #include "analyses/ordination/detrendUnit.h"
@@ -222,7 +223,7 @@ const Tmenuitem items[] = {
     {"Model", "Linear", "", "Multivariate regression (1 independent, n dependent)", "MenuItemMultivarReg", "", window("TlinmultivarForm")},
     {"Model", "Linear", "", "Multiple regression (1 dependent, n independent)", "MenuItemMultiple", "", window("TlinmultipleForm")},
     {"Model", "Linear", "", "Multivariate multiple (m indep., n dep.)", "MenuItemMultimulti", "", window("TlinmultimultiForm")},
-    {"Model", "", "", "Generalized Linear Model", "MenuItemGLM", "", window("TglimForm")},
+    {"Model", "", "", "Generalized Linear Model", "MenuItemGLM", "", window<TglimForm>("TglimForm")},
     {"Model", "", "", "Polynomial", "MenuItemPolynomial", "", window("TpolynomialForm")},
     {"Model", "", "", "Nonlinear fit", "MenuItemNonlinear", "", window<TnonlinearForm>("TnonlinearForm")},
     {"Model", "", "", "Sum-of-sinusoids", "MenuItemSinusoidal", "", window("TsinusoidalForm")},

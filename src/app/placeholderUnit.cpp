@@ -68,7 +68,6 @@ const Tplaceholderrow rows[] = {
     {"TlinmultivarForm", "Multivariate linear regression (1 independent, n dependent)", Tcopy::matrix, Tonfail::hides},
     {"TlinmultipleForm", "Multiple linear regression (1 dependent, n independent)", Tcopy::matrix, Tonfail::hides},
     {"TlinmultimultiForm", "Multivariate multiple linear regression", Tcopy::matrix, Tonfail::hides},
-    {"TglimForm", "Generalized linear model", Tcopy::columns, Tonfail::hides},
     {"TpolynomialForm", "Polynomial fit", Tcopy::columns, Tonfail::hides},
     {"TsinusoidalForm", "Sum-of-sinusoids fit", Tcopy::columns, Tonfail::hides},
     {"TdeboorForm", "Smoothing spline", Tcopy::columns, Tonfail::hides},

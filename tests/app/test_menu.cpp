@@ -152,7 +152,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
                                "TgraphForm", "TgraphxyForm", "TkmeansForm", "TkmedoidsForm",
                                "TdiversityForm", "TdivttestForm",
                                "TrarefactForm", "TsamprarefactForm", "TquadratForm", "TsqsForm",
-                               "TlinmodForm",
+                               "TlinmodForm", "TglimForm",
                                "TstftForm", "Tmultitaper2Form", "TarmaForm",
                                "TcirconeForm", "TcirctwoForm", "TcirccorrForm",
                                "TpcoForm", "TnmdsForm", "TcorrespondForm", "TdetrendForm", "TpercentilesForm", "TnormprobForm",
@@ -173,7 +173,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   }
   for (const Tplaceholderrow& row : placeholdertable())
     EXPECT_TRUE(used.contains(row.classname)) << row.classname;
-  EXPECT_EQ(placeholdertable().size(), 127u);
+  EXPECT_EQ(placeholdertable().size(), 126u);
   EXPECT_EQ(QString(findplaceholder("TknnForm")->caption), "K-nearest neigbors classification");
 }
 
