@@ -20,6 +20,7 @@
 #include "app/resultgrid.h"
 #include "app/windoworder.h"
 #include "app/windowparts.h"
+#include "fileio/layoutchoice.h"
 #include "graph/graphbox.h"
 #include "graph/grareas.h"
 #include "graph/grcolors.h"
@@ -515,45 +516,35 @@ TcorrelationForm::TcorrelationForm(QWidget* owner) : QWidget(owner, Qt::Window) 
   auto* tablepanel = new QWidget(tablepage);
   auto* tableoptions = new QVBoxLayout(tablepanel);
   tablerow->addWidget(tablepanel);
-  auto radiogroup = [](QWidget* parent, QVBoxLayout* into, const char* name, const char* caption) {
-    auto* g = withname(new QGroupBox(QLatin1String(caption), parent), name);
-    new QVBoxLayout(g);
-    into->addWidget(g);
-    return g;
-  };
-  auto radio = [](QGroupBox* g, const char* name, const char* caption) {
-    auto* b = withname(new QRadioButton(QLatin1String(caption), g), name);
-    g->layout()->addWidget(b);
-    return b;
-  };
-  corrGroup = radiogroup(tablepanel, tableoptions, "corrGroup", "Correlation statistic");
-  pearsonRadio = radio(corrGroup, "pearsonRadio", "Linear r (Pearson)");
-  spearmanDRadio = radio(corrGroup, "spearmanDRadio", "Spearman's D");
-  spearmanRSRadio = radio(corrGroup, "spearmanRSRadio", "Spearman's rs");
-  kendallRadio = radio(corrGroup, "kendallRadio", "Kendall's tau");
-  polyserialRadio = radio(corrGroup, "polyserialRadio", "Polyserial rho");
-  partialRadio = radio(corrGroup, "partialRadio", "Partial linear");
-  phiRadio = radio(corrGroup, "phiRadio", "Phi (compositional)");
-  tetraRadio = radio(corrGroup, "tetraRadio", "Tetrachoric (binary)");
+  corrGroup = choicegroup(tablepanel, "corrGroup", "Correlation statistic");
+  tableoptions->addWidget(corrGroup);
+  pearsonRadio = addchoice(corrGroup, "pearsonRadio", "Linear r (Pearson)");
+  spearmanDRadio = addchoice(corrGroup, "spearmanDRadio", "Spearman's D");
+  spearmanRSRadio = addchoice(corrGroup, "spearmanRSRadio", "Spearman's rs");
+  kendallRadio = addchoice(corrGroup, "kendallRadio", "Kendall's tau");
+  polyserialRadio = addchoice(corrGroup, "polyserialRadio", "Polyserial rho");
+  partialRadio = addchoice(corrGroup, "partialRadio", "Partial linear");
+  phiRadio = addchoice(corrGroup, "phiRadio", "Phi (compositional)");
+  tetraRadio = addchoice(corrGroup, "tetraRadio", "Tetrachoric (binary)");
   pearsonRadio->setChecked(true);
-  tableGroup = radiogroup(tablepanel, tableoptions, "tableGroup", "Table format");
-  stat_and_pRadio = radio(tableGroup, "stat_and_pRadio", "Statistic \\ p(uncorr)");
-  statisticRadio = radio(tableGroup, "statisticRadio", "Statistic");
-  pRadio = radio(tableGroup, "pRadio", "p(uncorr)");
-  permutRadio = radio(tableGroup, "permutRadio", "Permutation p");
-  BayesRadio = radio(tableGroup, "BayesRadio", "Bayes factor");
+  tableGroup = choicegroup(tablepanel, "tableGroup", "Table format");
+  tableoptions->addWidget(tableGroup);
+  stat_and_pRadio = addchoice(tableGroup, "stat_and_pRadio", "Statistic \\ p(uncorr)");
+  statisticRadio = addchoice(tableGroup, "statisticRadio", "Statistic");
+  pRadio = addchoice(tableGroup, "pRadio", "p(uncorr)");
+  permutRadio = addchoice(tableGroup, "permutRadio", "Permutation p");
+  BayesRadio = addchoice(tableGroup, "BayesRadio", "Bayes factor");
   stat_and_pRadio->setChecked(true);
   bonfCheck = namedcheckbox("bonfCheck", "Bonferroni correction");
   tableoptions->addWidget(bonfCheck);
   tableoptions->addStretch();
   TabControl1->addTab(tablepage, QStringLiteral("Table"));
 
-  sigGroup = withname(new QGroupBox(QStringLiteral("Significance")), "sigGroup");
-  new QVBoxLayout(sigGroup);
-  pnoneRadio = radio(sigGroup, "pnoneRadio", "None");
-  pcrossRadio = radio(sigGroup, "pcrossRadio", "p>0.05 crossed");
-  pblankRadio = radio(sigGroup, "pblankRadio", "p>0.05 blank");
-  ppinkRadio = radio(sigGroup, "ppinkRadio", "p<0.05 boxed");
+  sigGroup = choicegroup(nullptr, "sigGroup", "Significance");
+  pnoneRadio = addchoice(sigGroup, "pnoneRadio", "None");
+  pcrossRadio = addchoice(sigGroup, "pcrossRadio", "p>0.05 crossed");
+  pblankRadio = addchoice(sigGroup, "pblankRadio", "p>0.05 blank");
+  ppinkRadio = addchoice(sigGroup, "ppinkRadio", "p<0.05 boxed");
   pnoneRadio->setChecked(true);
   diagonalCheck = namedcheckbox("diagonalCheck", "Main diagonal", true);
   lowerCheck = namedcheckbox("lowerCheck", "Lower triangle", true);
