@@ -158,7 +158,8 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
                                "TpcoForm", "TnmdsForm", "TcorrespondForm", "TdetrendForm", "TpercentilesForm", "TnormprobForm",
                                "ThistogramForm", "TgraphXYerrorForm", "TbubbleplotForm", "TpolarplotForm",
                                "TvectorForm", "TANOVAForm", "TtwosamplepairedForm",
-                               "TonesampleForm", "TFandtForm", "TwaForm", "TwaPLSForm"};
+                               "TonesampleForm", "TFandtForm", "TwaForm", "TwaPLSForm",
+                               "TcorrelationForm"};
   QSet<QString> used;
   for (const Tmenuitem& item : menutable()) {
     if (item.run.kind != Tmenuaction::window) continue;
