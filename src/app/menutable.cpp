@@ -43,6 +43,11 @@
 #include "analyses/univariate/ancovaUnit.h"
 #include "analyses/univariate/FandtUnit.h"
 #include "analyses/univariate/combineErrorsUnit.h"
+#include "analyses/univariate/countratioUnit.h"
+#include "analyses/univariate/mantelcochranUnit.h"
+#include "analyses/univariate/multiplepropUnit.h"
+#include "analyses/univariate/proportionUnit.h"
+#include "analyses/univariate/riskoddsUnit.h"
 #include "analyses/univariate/onesampleUnit.h"
 #include "analyses/univariate/survivalUnit.h"
 #include "analyses/univariate/twosampleUnit.h"
@@ -164,11 +169,11 @@ const Tmenuitem items[] = {
     {"Univariate", "", "", "Normality tests", "MenuItemNormality", "", window("TnormalityForm")},
     {"Univariate", "", "", "Outlier tests", "MenuItemOutliers", "", window("ToutlierForm")},
     {"Univariate", "", "", "Contingency table (chi^2 etc.)", "MenuItemContingency", "", window("TcontingencyForm")},
-    {"Univariate", "", "", "Mantel-Cochran-Haenszel test", "MenuItemMantelCochran", "", window("TmantelcochranForm")},
-    {"Univariate", "", "", "Risk/odds", "MenuItemRisk", "", window("TriskoddsForm")},
-    {"Univariate", "", "", "Single proportion test", "MenuItemProportion", "", window("TproportionForm")},
-    {"Univariate", "", "", "Multiple proportion CIs", "MenuItemMultipleProps", "", window("TmultiplepropForm")},
-    {"Univariate", "", "", "Ratios of counts CI", "MenuItemCountRatios", "", window("TcountratioForm")},
+    {"Univariate", "", "", "Mantel-Cochran-Haenszel test", "MenuItemMantelCochran", "", window<TmantelcochranForm>("TmantelcochranForm")},
+    {"Univariate", "", "", "Risk/odds", "MenuItemRisk", "", window<TriskoddsForm>("TriskoddsForm")},
+    {"Univariate", "", "", "Single proportion test", "MenuItemProportion", "", window<TproportionForm>("TproportionForm")},
+    {"Univariate", "", "", "Multiple proportion CIs", "MenuItemMultipleProps", "", window<TmultiplepropForm>("TmultiplepropForm")},
+    {"Univariate", "", "", "Ratios of counts CI", "MenuItemCountRatios", "", window<TcountratioForm>("TcountratioForm")},
     {"Univariate", "", "", "Survival analysis", "MenuItemSurvival", "", window<TsurvivalForm>("TsurvivalForm")},
     {"Univariate", "", "", "Combine errors", "MenuItemErrors", "", window<TcombineErrorsForm>("TcombineErrorsForm")},
 
