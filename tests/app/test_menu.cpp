@@ -159,7 +159,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
                                "ThistogramForm", "TgraphXYerrorForm", "TbubbleplotForm", "TpolarplotForm",
                                "TvectorForm", "TANOVAForm", "TtwosamplepairedForm",
                                "TonesampleForm", "TFandtForm", "TwaForm", "TwaPLSForm",
-                               "TmantelcochranForm", "TriskoddsForm", "TproportionForm",
+                               "TcorrelationForm", "TmantelcochranForm", "TriskoddsForm", "TproportionForm",
                                "TmultiplepropForm", "TcountratioForm"};
   QSet<QString> used;
   for (const Tmenuitem& item : menutable()) {
@@ -175,7 +175,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   }
   for (const Tplaceholderrow& row : placeholdertable())
     EXPECT_TRUE(used.contains(row.classname)) << row.classname;
-  EXPECT_EQ(placeholdertable().size(), 122u);
+  EXPECT_EQ(placeholdertable().size(), 121u);
   EXPECT_EQ(QString(findplaceholder("TknnForm")->caption), "K-nearest neigbors classification");
 }
 
