@@ -167,14 +167,56 @@ bool ccapermutation(const TarrayDD& X, const TarrayD& w, const TarrayDD& Qb, int
 
 namespace {
 
-// The singular values of an N x P table as variances (s^2/(N - 1)), descending, with its right
-// singular vectors.
-bool axesoftable(const TarrayDD& T, int N, int P, TarrayD& d, TarrayDD& U) {
+// The triangular factor R (P x P) of a tall table T = QR (Householder), which has T's singular
+// values and right singular vectors. The reflections sweep whole rows, so the table is read in the
+// order it is stored.
+TarrayDD triangularfactor(const TarrayDD& T, int N, int P) {
   TarrayDD a = T;
+  TarrayD v(N + 1), s(P + 1);
+  for (int k = 1; k <= P; ++k) {
+    double norm = 0;
+    for (int i = k; i <= N; ++i)
+      norm += a[i][k] * a[i][k];
+    norm = std::sqrt(norm);
+    if (norm == 0) continue;
+    const double alpha = a[k][k] > 0 ? -norm : norm;
+    for (int i = k; i <= N; ++i)
+      v[i] = a[i][k];
+    v[k] -= alpha;
+    double vv = 0;
+    for (int i = k; i <= N; ++i)
+      vv += v[i] * v[i];
+    if (vv == 0) continue;
+    std::fill(s.data() + k, s.data() + P + 1, 0.0);
+    for (int i = k; i <= N; ++i) {
+      const double* row = a[i];
+      for (int j = k; j <= P; ++j)
+        s[j] += v[i] * row[j];
+    }
+    for (int i = k; i <= N; ++i) {
+      const double f = 2 * v[i] / vv;
+      double* row = a[i];
+      for (int j = k; j <= P; ++j)
+        row[j] -= f * s[j];
+    }
+  }
+  TarrayDD R(P + 1, P + 1);
+  for (int i = 1; i <= P; ++i)
+    for (int j = i; j <= P; ++j)
+      R[i][j] = a[i][j];
+  return R;
+}
+
+// The singular values of an N x P table as variances (s^2/(N - 1)), descending, with its right
+// singular vectors. A tall table is first reduced to its square triangular factor, which spares
+// the decomposition the long left vectors that no score uses.
+bool axesoftable(const TarrayDD& T, int N, int P, TarrayD& d, TarrayDD& U) {
+  const int rows = N > P ? P : N;
+  TarrayDD a = N > P ? triangularfactor(T, N, P) : T;
   d = TarrayD(P + 1);
   U = TarrayDD(P + 1, P + 1);
   std::int32_t err = 0;
-  svdecompose(a, N, P, d, U, err, false, false);
+  svdecompose(a, rows, P, d, U, err, false, false);
   if (err) return false;
   for (int k = 1; k <= P; ++k)
     d[k] = d[k] * d[k] / (N - 1);
@@ -309,13 +351,14 @@ void rdacompute(const TarrayDD& X, const TarrayDD& Y, const TarrayDD& Ymyst, int
       std::swap(order[a], order[b]);
     }
     Bp.fill(0.0);
-    for (int i = 1; i <= N; ++i) {
-      const double* y = Y[order[i]];
-      for (int a = 1; a <= M; ++a) {
-        const double h = H[a][i];
-        double* bp = Bp[a];
+    for (int a = 1; a <= M; ++a) {
+      double* __restrict bp = Bp[a];
+      const double* h = H[a];
+      for (int i = 1; i <= N; ++i) {
+        const double* __restrict y = Y[order[i]];
+        const double f = h[i];
         for (int j = 1; j <= P; ++j)
-          bp[j] += h * y[j];
+          bp[j] += f * y[j];
       }
     }
     double squares = 0, total = 0;

@@ -121,6 +121,12 @@ TEST(cca, permutationtestandits_n) {
     EXPECT_LE(v, 1);
     EXPECT_NEAR(v * 1000, std::round(v * 1000), 1e-9) << p.toStdString();
   }
+  // numpy: the trace of the fit on row-permuted variables (weights kept with the table) reached the
+  // observed 0.63645 in 343 of 9,999 free permutations, p 0.0344. Fewer than 4 or more than 79
+  // exceedances in 999 rounds are more than 5 standard deviations away.
+  const double tracepvalue = cellvalue(w->tracepLabel->text());
+  EXPECT_GE(tracepvalue, 0.005);
+  EXPECT_LE(tracepvalue, 0.08);
   EXPECT_TRUE(w->bottomPanel->closeButton->isEnabled());
   EXPECT_TRUE(w->permButton->isEnabled());
   EXPECT_FALSE(w->processing);

@@ -146,19 +146,53 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   const QSet<QString> ownwindows = {"TremovenodataForm", "TrowcolsymForm",     "TcounterForm",
                                     "TboxcoxForm",       "TcompositionalForm", "TremsizedistForm",
                                     "TreginterpolForm",  "TaboutForm"};
-  const QSet<QString> built = {"TpcaForm", "TunisummaryForm", "TclusterForm", "Tplot3dForm",
-                               "TsurfaceForm", "TparamsurfaceForm", "TtwosampleForm",
-                               "TnonlinearForm", "TancovaForm", "TsurvivalForm", "TcombineErrorsForm",
-                               "TgraphForm", "TgraphxyForm", "TkmeansForm", "TkmedoidsForm",
-                               "TdiversityForm", "TdivttestForm",
-                               "TrarefactForm", "TsamprarefactForm", "TquadratForm", "TsqsForm",
+  const QSet<QString> built = {"TpcaForm",
+                               "TunisummaryForm",
+                               "TclusterForm",
+                               "Tplot3dForm",
+                               "TsurfaceForm",
+                               "TparamsurfaceForm",
+                               "TtwosampleForm",
+                               "TnonlinearForm",
+                               "TancovaForm",
+                               "TsurvivalForm",
+                               "TcombineErrorsForm",
+                               "TgraphForm",
+                               "TgraphxyForm",
+                               "TkmeansForm",
+                               "TkmedoidsForm",
+                               "TdiversityForm",
+                               "TdivttestForm",
+                               "TrarefactForm",
+                               "TsamprarefactForm",
+                               "TquadratForm",
+                               "TsqsForm",
                                "TlinmodForm",
-                               "TstftForm", "Tmultitaper2Form", "TarmaForm",
-                               "TcirconeForm", "TcirctwoForm", "TcirccorrForm",
-                               "TpcoForm", "TnmdsForm", "TcorrespondForm", "TdetrendForm", "TpercentilesForm", "TnormprobForm",
-                               "ThistogramForm", "TgraphXYerrorForm", "TbubbleplotForm", "TpolarplotForm",
-                               "TvectorForm", "TANOVAForm", "TtwosamplepairedForm",
-                               "TonesampleForm", "TFandtForm", "TwaForm", "TwaPLSForm"};
+                               "TstftForm",
+                               "Tmultitaper2Form",
+                               "TarmaForm",
+                               "TcirconeForm",
+                               "TcirctwoForm",
+                               "TcirccorrForm",
+                               "TpcoForm",
+                               "TnmdsForm",
+                               "TcorrespondForm",
+                               "TdetrendForm",
+                               "TccaForm",
+                               "TrdaForm",
+                               "TpercentilesForm",
+                               "TnormprobForm",
+                               "ThistogramForm",
+                               "TgraphXYerrorForm",
+                               "TbubbleplotForm",
+                               "TpolarplotForm",
+                               "TvectorForm",
+                               "TANOVAForm",
+                               "TtwosamplepairedForm",
+                               "TonesampleForm",
+                               "TFandtForm",
+                               "TwaForm",
+                               "TwaPLSForm"};
   QSet<QString> used;
   for (const Tmenuitem& item : menutable()) {
     if (item.run.kind != Tmenuaction::window) continue;
@@ -173,7 +207,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   }
   for (const Tplaceholderrow& row : placeholdertable())
     EXPECT_TRUE(used.contains(row.classname)) << row.classname;
-  EXPECT_EQ(placeholdertable().size(), 127u);
+  EXPECT_EQ(placeholdertable().size(), 125u);
   EXPECT_EQ(QString(findplaceholder("TknnForm")->caption), "K-nearest neigbors classification");
 }
 
@@ -247,7 +281,7 @@ TEST(menubar, disableditemdoesnothing) {
 TEST(menubar, placeholdersoffdisablewhatisnotbuilt) {
   workbench bench;
   TmainForm& form = bench.mainform();
-  const char* pca = "Multivariate/Ordination/Canonical correspondence (CCA)";
+  const char* pca = "Stratigraphy/Ranking-Scaling";
   for (const char* path :
        {pca, "Stratigraphy/Stratigraphic chart", "Transform/Evaluate expression", "Edit/Rearrange/Transpose"})
     EXPECT_FALSE(menuaction(form, *findmenuitem(path))->isEnabled()) << path;
