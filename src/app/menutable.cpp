@@ -18,11 +18,13 @@
 #include "analyses/diversity/samprarefactUnit.h"
 #include "analyses/diversity/sqsUnit.h"
 #include "analyses/linear/linmodUnit.h"
+#include "analyses/ordination/ccaUnit.h"
 #include "analyses/ordination/correspondUnit.h"
 #include "analyses/ordination/detrendUnit.h"
 #include "analyses/ordination/nmdsUnit.h"
 #include "analyses/ordination/pcaUnit.h"
 #include "analyses/ordination/pcoUnit.h"
+#include "analyses/ordination/rdaUnit.h"
 #include "analyses/plot/bubbleplotUnit.h"
 #include "analyses/plot/graphXYerrorUnit.h"
 #include "analyses/plot/graphformUnit.h"
@@ -184,12 +186,12 @@ const Tmenuitem items[] = {
     {"Multivariate", "Ordination", "", "Non-metric MDS", "MenuItemNMDS", "", window<TnmdsForm>("TnmdsForm")},
     {"Multivariate", "Ordination", "", "Correspondence (CA)", "MenuItemCA", "", window<TcorrespondForm>("TcorrespondForm")},
     {"Multivariate", "Ordination", "", "Detrended correspondence (DCA)", "MenuItemDetrend", "", window<TdetrendForm>("TdetrendForm")},
-    {"Multivariate", "Ordination", "", "Canonical correspondence (CCA)", "MenuItemCCA", "", window("TccaForm")},
+    {"Multivariate", "Ordination", "", "Canonical correspondence (CCA)", "MenuItemCCA", "", window<TccaForm>("TccaForm")},
     {"Multivariate", "Ordination", "", "Seriation", "MenuItemSeriation", "", window("TseriationForm")},
     {"Multivariate", "Ordination", "", "Discriminant analysis (LDA)", "MenuItemDiscrim", "", window("TdiscrimForm")},
     {"Multivariate", "Ordination", "", "Partial Least Squares (PLS)", "MenuItemPLS", "", window("TplsForm")},
     {"Multivariate", "Ordination", "", "Factor analysis (CABFAC)", "MenuItemCABFAC", "", window("TcabfacForm")},
-    {"Multivariate", "Ordination", "", "Redundancy Analysis (RDA)", "MenuItemRDA", "", window("TrdaForm")},
+    {"Multivariate", "Ordination", "", "Redundancy Analysis (RDA)", "MenuItemRDA", "", window<TrdaForm>("TrdaForm")},
     {"Multivariate", "Ordination", "", "Nonlinear ordination (UMAP)", "MenuItemUMAP", "", window("TumapForm")},
     {"Multivariate", "Ordination", "", "Nonlinear ordination (ISOMAP)", "MenuItemISOMAP", "", window("TisomapForm")},
     {"Multivariate", "Clustering", "", "Classical clustering", "MenuItemClassicCluster", "", window<TclusterForm>("TclusterForm")},
