@@ -7,6 +7,7 @@
 #include "analyses/clustering/clusterUnit.h"
 #include "analyses/clustering/kmeansUnit.h"
 #include "analyses/clustering/kmedoidsUnit.h"
+#include "analyses/curvefit/abundanceUnit.h"
 #include "analyses/curvefit/nonlinearUnit.h"
 #include "analyses/directional/circcorrUnit.h"
 #include "analyses/directional/circoneUnit.h"
@@ -236,7 +237,7 @@ const Tmenuitem items[] = {
     {"Model", "", "", "Sum-of-sinusoids", "MenuItemSinusoidal", "", window("TsinusoidalForm")},
     {"Model", "", "", "Smoothing spline", "MenuItemdeBoor", "", window("TdeboorForm")},
     {"Model", "", "", "LOESS smoothing", "MenuItemLOESS", "", window("TloessForm")},
-    {"Model", "", "", "Abundance distribution", "MenuItemAbundance", "", window("TabundanceForm")},
+    {"Model", "", "", "Abundance distribution", "MenuItemAbundance", "", window<TabundanceForm>("TabundanceForm")},
     {"Model", "", "", "Species packing (Gaussian)", "MenuItemSpeciespack", "", window("TspeciespackForm")},
     {"Model", "", "", "Mixture analysis", "MenuItemMixture", "", window("TmixtureForm")},
     {"Model", "", "", "Logarithmic spiral", "MenuItemSpiral", "", window("TlogspiralForm")},

@@ -65,7 +65,6 @@ const Tplaceholderrow rows[] = {
     {"TsinusoidalForm", "Sum-of-sinusoids fit", Tcopy::columns, Tonfail::hides},
     {"TdeboorForm", "Smoothing spline", Tcopy::columns, Tonfail::hides},
     {"TloessForm", "LOESS smoothing", Tcopy::matrix, Tonfail::hides},
-    {"TabundanceForm", "Abundance distribution models", Tcopy::columns, Tonfail::hides},
     {"TspeciespackForm", "Species packing (Gaussian)", Tcopy::matrix, Tonfail::hides},
     {"TmixtureForm", "Mixture analysis", Tcopy::columns, Tonfail::hides},
     {"TlogspiralForm", "Logarithmic spiral fit", Tcopy::matrix, Tonfail::hides},

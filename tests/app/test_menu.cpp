@@ -160,7 +160,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
                                "TvectorForm", "TANOVAForm", "TtwosamplepairedForm",
                                "TonesampleForm", "TFandtForm", "TwaForm", "TwaPLSForm",
                                "TcorrelationForm", "TmantelcochranForm", "TriskoddsForm", "TproportionForm",
-                               "TmultiplepropForm", "TcountratioForm"};
+                               "TmultiplepropForm", "TcountratioForm", "TabundanceForm"};
   QSet<QString> used;
   for (const Tmenuitem& item : menutable()) {
     if (item.run.kind != Tmenuaction::window) continue;
@@ -175,7 +175,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   }
   for (const Tplaceholderrow& row : placeholdertable())
     EXPECT_TRUE(used.contains(row.classname)) << row.classname;
-  EXPECT_EQ(placeholdertable().size(), 119u);
+  EXPECT_EQ(placeholdertable().size(), 118u);
   EXPECT_EQ(QString(findplaceholder("TknnForm")->caption), "K-nearest neigbors classification");
 }
 
