@@ -40,6 +40,9 @@
 #include "analyses/plot/surfaceUnit.h"
 #include "analyses/plot/vectorUnit.h"
 #include "analyses/sheet/counterUnit.h"
+#include "analyses/spatial/neighbourUnit.h"
+#include "analyses/spatial/pointalignUnit.h"
+#include "analyses/spatial/quadratcountUnit.h"
 #include "analyses/timeseries/armaUnit.h"
 #include "analyses/timeseries/multitaper2Unit.h"
 #include "analyses/timeseries/stftUnit.h"
@@ -285,12 +288,12 @@ const Tmenuitem items[] = {
     {"Geometry", "Directional analysis", "", "Circular, two samples", "MenuItemCircTwo", "", window<TcirctwoForm>("TcirctwoForm")},
     {"Geometry", "Directional analysis", "", "Circular correlation", "MenuItemCircCorr", "", window<TcirccorrForm>("TcirccorrForm")},
     {"Geometry", "Directional analysis", "", "Spherical, one sample", "MenuItemSpherical", "", window("TsphericalForm")},
-    {"Geometry", "Point pattern analysis (2D)", "", "Nearest neighbours", "MenuItemNeighbour", "", window("TneighbourForm")},
+    {"Geometry", "Point pattern analysis (2D)", "", "Nearest neighbours", "MenuItemNeighbour", "", window<TneighbourForm>("TneighbourForm")},
     {"Geometry", "Point pattern analysis (2D)", "", "Ripley's K", "MenuItemRipley", "", window("TripleyForm")},
     {"Geometry", "Point pattern analysis (2D)", "", "Correlation length analysis", "MenuItemCorrlength", "", window("TcorrlengthForm")},
     {"Geometry", "Point pattern analysis (2D)", "", "Kernel density", "MenuItemKerneldens", "", window("Tkerneldens2dForm")},
-    {"Geometry", "Point pattern analysis (2D)", "", "Point alignments", "MenuItemPointalign", "", window("TpointalignForm")},
-    {"Geometry", "Point pattern analysis (2D)", "", "Quadrat counts", "MenuItemQuadratcounts", "", window("TquadratcountForm")},
+    {"Geometry", "Point pattern analysis (2D)", "", "Point alignments", "MenuItemPointalign", "", window<TpointalignForm>("TpointalignForm")},
+    {"Geometry", "Point pattern analysis (2D)", "", "Quadrat counts", "MenuItemQuadratcounts", "", window<TquadratcountForm>("TquadratcountForm")},
     {"Geometry", "Point pattern analysis (2D)", "", "Minimal Spanning Tree", "MenuItemMST", "", window("TmstForm")},
     {"Geometry", "Points with z values (2D+z)", "", "Spatial autocorrelation", "MenuItemSpatautocorr", "", window("TspatautocorrForm")},
     {"Geometry", "Points with z values (2D+z)", "", "Gridding", "MenuItemGridding", "", window("TgriddingForm")},

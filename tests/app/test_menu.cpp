@@ -155,6 +155,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
                                "TlinmodForm", "TglimForm",
                                "TstftForm", "Tmultitaper2Form", "TarmaForm",
                                "TcirconeForm", "TcirctwoForm", "TcirccorrForm",
+                               "TneighbourForm", "TpointalignForm", "TquadratcountForm",
                                "TpcoForm", "TnmdsForm", "TcorrespondForm", "TdetrendForm", "TccaForm", "TrdaForm", "TpercentilesForm", "TnormprobForm",
                                "ThistogramForm", "TgraphXYerrorForm", "TbubbleplotForm", "TpolarplotForm",
                                "TvectorForm", "TANOVAForm", "TtwosamplepairedForm",
@@ -175,7 +176,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   }
   for (const Tplaceholderrow& row : placeholdertable())
     EXPECT_TRUE(used.contains(row.classname)) << row.classname;
-  EXPECT_EQ(placeholdertable().size(), 117u);
+  EXPECT_EQ(placeholdertable().size(), 114u);
   EXPECT_EQ(QString(findplaceholder("TknnForm")->caption), "K-nearest neigbors classification");
 }
 

@@ -1,7 +1,9 @@
 #include "analyses/spatial/columnpairs.h"
 
+#include <QWidget>
 #include <algorithm>
 
+#include "app/mainUnit.h"
 #include "platform/dialogs.h"
 
 namespace lumo {
@@ -46,6 +48,15 @@ bool takecolumnpairs(const Tcolumns& columns, TarrayD& x, TarrayD& y, TarrayI* r
     if (rows) (*rows)[i] = row - columns.firstrow + 1;
   }
   return true;
+}
+
+bool takepointcolumns(TcolumnsP& held, TarrayD& x, TarrayD& y, QWidget* window) {
+  TmainForm* m = mainForm();
+  if (!m || !m->replacecolumns(held)) return false;
+  if (takecolumnpairs(*held, x, y)) return true;
+  m->freecolumns(held);
+  window->hide();
+  return false;
 }
 
 }  // namespace lumo

@@ -5,6 +5,8 @@
 #include "numlib/arrays.h"
 #include "sheet/selectioncopy.h"
 
+class QWidget;
+
 namespace lumo {
 
 // The spreadsheet rows on which both columns of columns hold a known value, in row order: x[1..N] and
@@ -15,5 +17,10 @@ namespace lumo {
 // included ("Equal number of values in the two columns required"), or when fewer than two rows are
 // complete ("More than one value pair must be given"); the caller then frees its copy.
 bool takecolumnpairs(const Tcolumns& columns, TarrayD& x, TarrayD& y, TarrayI* rows = nullptr);
+
+// A point window's fresh copy of the selection into held (the one it kept released) with its pairs in
+// x and y. On a refusal the copy is freed and window hidden (it shows nothing of a copy it no longer
+// has); false then, and when the copy could not be taken.
+bool takepointcolumns(TcolumnsP& held, TarrayD& x, TarrayD& y, QWidget* window);
 
 }  // namespace lumo
