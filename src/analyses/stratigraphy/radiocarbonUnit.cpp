@@ -124,12 +124,15 @@ TradiocarbonForm::TradiocarbonForm(QWidget* owner) : QWidget(owner, Qt::Window) 
   grc = PaintBox1->graph();
   grc->axes = true;
   grc->ylabels = true;
+  // The preferences only change how the objects are drawn; the options wait for Recompute.
+  grc->plotcallback = [this] { PaintBox1->replot(); };
   intcal20RadioChange();
   connect(intcal20Radio, &QRadioButton::toggled, this, &TradiocarbonForm::intcal20RadioChange);
   connect(computeButton, &QPushButton::clicked, this, &TradiocarbonForm::recompute);
 }
 
 TradiocarbonForm::~TradiocarbonForm() {
+  grc->plotcallback = nullptr;
   if (arr && mainForm()) mainForm()->freearray(arr);
 }
 
