@@ -15,6 +15,7 @@
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
+#include "app/radiogroup.h"
 #include "app/reporttext.h"
 #include "app/resultgrid.h"
 #include "app/windoworder.h"
@@ -44,20 +45,6 @@ const char* const marinereference =
     "Heaton, T. J. et al. 2020. Marine20 — the marine radiocarbon age calibration curve "
     "(0–55,000 cal BP). Radiocarbon 62(4), 779–820. doi:10.1017/RDC.2020.68";
 
-QGroupBox* radiogroup(const char* title, std::initializer_list<QRadioButton*> buttons) {
-  auto* g = new QGroupBox(QLatin1String(title));
-  auto* l = new QVBoxLayout(g);
-  for (QRadioButton* b : buttons)
-    l->addWidget(b);
-  return g;
-}
-
-QRadioButton* radio(const char* name, const char* caption, bool on = false) {
-  auto* r = withname(new QRadioButton(QLatin1String(caption)), name);
-  r->setChecked(on);
-  return r;
-}
-
 // A delta R edit: empty or "-" is no offset; a text that is no number gives its message.
 double readdelta(const QLineEdit* edit, const char* message) {
   const QString text = edit->text();
@@ -79,13 +66,13 @@ TradiocarbonForm::TradiocarbonForm(QWidget* owner) : QWidget(owner, Qt::Window) 
   TabControl1 = addtabcontrol(content);
 
   auto* page = new QWidget;
-  intcal20Radio = radio("intcal20Radio", "IntCal20", true);
-  marinecal20Radio = radio("marinecal20Radio", "MarineCal20");
-  bp1950Radio = radio("bp1950Radio", "BP 1950", true);
-  bp2kRadio = radio("bp2kRadio", "BP 2000");
-  bceRadio = radio("bceRadio", "+/- CE");
-  percentileRadio = radio("percentileRadio", "Percentile", true);
-  levelsetRadio = radio("levelsetRadio", "Level set");
+  intcal20Radio = namedradiobutton("intcal20Radio", "IntCal20", true);
+  marinecal20Radio = namedradiobutton("marinecal20Radio", "MarineCal20");
+  bp1950Radio = namedradiobutton("bp1950Radio", "BP 1950", true);
+  bp2kRadio = namedradiobutton("bp2kRadio", "BP 2000");
+  bceRadio = namedradiobutton("bceRadio", "+/- CE");
+  percentileRadio = namedradiobutton("percentileRadio", "Percentile", true);
+  levelsetRadio = namedradiobutton("levelsetRadio", "Level set");
   deltaREdit = withname(new QLineEdit(QStringLiteral("0")), "deltaREdit");
   sigma_deltaREdit = withname(new QLineEdit(QStringLiteral("0")), "sigma_deltaREdit");
   computeButton = withname(new QPushButton(QStringLiteral("Recompute")), "computeButton");
@@ -100,13 +87,13 @@ TradiocarbonForm::TradiocarbonForm(QWidget* owner) : QWidget(owner, Qt::Window) 
   auto* options = new QWidget;
   auto* ol = new QGridLayout(options);
   ol->setContentsMargins(0, 0, 0, 0);
-  ol->addWidget(radiogroup("Curve", {intcal20Radio, marinecal20Radio}), 0, 0, 2, 1);
+  ol->addWidget(titledgroup("Curve", {intcal20Radio, marinecal20Radio}), 0, 0, 2, 1);
   ol->addWidget(new QLabel(QStringLiteral("Delta R:")), 0, 1);
   ol->addWidget(deltaREdit, 0, 2);
   ol->addWidget(new QLabel(QStringLiteral("Delta R sigma:")), 1, 1);
   ol->addWidget(sigma_deltaREdit, 1, 2);
-  ol->addWidget(radiogroup("Output format", {bp1950Radio, bp2kRadio, bceRadio}), 0, 3, 2, 1);
-  ol->addWidget(radiogroup("Confidence int", {percentileRadio, levelsetRadio}), 0, 4, 2, 1);
+  ol->addWidget(titledgroup("Output format", {bp1950Radio, bp2kRadio, bceRadio}), 0, 3, 2, 1);
+  ol->addWidget(titledgroup("Confidence int", {percentileRadio, levelsetRadio}), 0, 4, 2, 1);
   ol->addWidget(computeButton, 0, 5);
   ol->setColumnStretch(6, 1);
   auto* pl = new QVBoxLayout(page);

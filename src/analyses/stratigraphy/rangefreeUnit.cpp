@@ -10,6 +10,7 @@
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
+#include "app/radiogroup.h"
 #include "app/reporttext.h"
 #include "app/resultgrid.h"
 #include "app/windoworder.h"
@@ -40,14 +41,10 @@ TrangefreeForm::TrangefreeForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   TabControl1 = addtabcontrol(content);
   stringgrid1 = addgridtab(TabControl1, QStringLiteral("stringgrid1"), QStringLiteral("Numbers"));
 
-  auto* group = withname(new QGroupBox(QStringLiteral("Confidence level")), "confGroup");
-  auto* gl = new QVBoxLayout(group);
-  Radio50 = withname(new QRadioButton(QStringLiteral("0.50")), "Radio50");
-  Radio80 = withname(new QRadioButton(QStringLiteral("0.80")), "Radio80");
-  Radio95 = withname(new QRadioButton(QStringLiteral("0.95")), "Radio95");
-  Radio50->setChecked(true);
-  for (QRadioButton* r : {Radio50, Radio80, Radio95})
-    gl->addWidget(r);
+  Radio50 = namedradiobutton("Radio50", "0.50", true);
+  Radio80 = namedradiobutton("Radio80", "0.80");
+  Radio95 = namedradiobutton("Radio95", "0.95");
+  QGroupBox* group = titledgroup("Confidence level", {Radio50, Radio80, Radio95});
   PaintBox1 = addgraphtab(TabControl1, this, QStringLiteral("PaintBox1"), QStringLiteral("Plot"), {group},
                           graphsetButton);
 
