@@ -159,7 +159,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
                                "ThistogramForm", "TgraphXYerrorForm", "TbubbleplotForm", "TpolarplotForm",
                                "TvectorForm", "TANOVAForm", "TtwosamplepairedForm",
                                "TonesampleForm", "TFandtForm", "TwaForm", "TwaPLSForm",
-                               "TrangeconfForm", "TrangefreeForm", "TradiocarbonForm"};
+                               "TcorrelationForm", "TrangeconfForm", "TrangefreeForm", "TradiocarbonForm"};
   QSet<QString> used;
   for (const Tmenuitem& item : menutable()) {
     if (item.run.kind != Tmenuaction::window) continue;
@@ -174,7 +174,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   }
   for (const Tplaceholderrow& row : placeholdertable())
     EXPECT_TRUE(used.contains(row.classname)) << row.classname;
-  EXPECT_EQ(placeholdertable().size(), 124u);
+  EXPECT_EQ(placeholdertable().size(), 123u);
   EXPECT_EQ(QString(findplaceholder("TknnForm")->caption), "K-nearest neigbors classification");
 }
 
