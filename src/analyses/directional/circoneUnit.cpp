@@ -20,7 +20,6 @@
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
 #include "app/numberbox.h"
-#include "app/radiogroup.h"
 #include "app/reporttext.h"
 #include "app/reportview.h"
 #include "app/windoworder.h"
@@ -64,6 +63,21 @@ const char* const watsontexts[] = {"&lt;0.005",          "0.005&lt;p&lt;0.01", "
                                    "0.15&lt;p&lt;0.25",  "0.25&lt;p&lt;0.5",   "&gt;0.5"};
 
 QString g(double x, int digits) { return formatnumber(x, digits); }
+
+QRadioButton* radio(const char* name, const char* text, bool on) {
+  auto* b = new QRadioButton(QLatin1String(text));
+  b->setObjectName(QLatin1String(name));
+  b->setChecked(on);
+  return b;
+}
+
+QGroupBox* group(const char* title, std::initializer_list<QWidget*> members) {
+  auto* box = new QGroupBox(QLatin1String(title));
+  auto* l = new QVBoxLayout(box);
+  for (QWidget* w : members)
+    l->addWidget(w);
+  return box;
+}
 
 void letevents() { QCoreApplication::processEvents(); }
 
@@ -125,13 +139,13 @@ TcirconeForm::TcirconeForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   plotbinsNumber = new Tnumberbox(1, 100, 10, Panel4);
   plotbinsNumber->setObjectName(QStringLiteral("plotbinsNumber"));
   f.options->addWidget(plotbinsNumber);
-  roseRadio = namedradiobutton("roseRadio", "Rose plot", true);
-  arrowRadio = namedradiobutton("arrowRadio", "Arrow plot", false);
-  f.options->addWidget(titledgroup("Plot type", {roseRadio, arrowRadio}));
-  noneRadio = namedradiobutton("noneRadio", "None", false);
-  coarseRadio = namedradiobutton("coarseRadio", "Coarse", false);
-  fineRadio = namedradiobutton("fineRadio", "Fine", true);
-  f.options->addWidget(titledgroup("Grid type", {noneRadio, coarseRadio, fineRadio}));
+  roseRadio = radio("roseRadio", "Rose plot", true);
+  arrowRadio = radio("arrowRadio", "Arrow plot", false);
+  f.options->addWidget(group("Plot type", {roseRadio, arrowRadio}));
+  noneRadio = radio("noneRadio", "None", false);
+  coarseRadio = radio("coarseRadio", "Coarse", false);
+  fineRadio = radio("fineRadio", "Fine", true);
+  f.options->addWidget(group("Grid type", {noneRadio, coarseRadio, fineRadio}));
   finishoptions(f);
 
   AniIndicator1 = bottomPanel->progressbar(QStringLiteral("AniIndicator1"));

@@ -15,11 +15,11 @@
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
-#include "app/radiogroup.h"
 #include "app/reporttext.h"
 #include "app/resultgrid.h"
 #include "app/windoworder.h"
 #include "app/windowparts.h"
+#include "fileio/layoutchoice.h"
 #include "graph/graphbox.h"
 #include "graph/grbuilders.h"
 #include "graph/grcontext.h"
@@ -66,13 +66,19 @@ TradiocarbonForm::TradiocarbonForm(QWidget* owner) : QWidget(owner, Qt::Window) 
   TabControl1 = addtabcontrol(content);
 
   auto* page = new QWidget;
-  intcal20Radio = namedradiobutton("intcal20Radio", "IntCal20", true);
-  marinecal20Radio = namedradiobutton("marinecal20Radio", "MarineCal20");
-  bp1950Radio = namedradiobutton("bp1950Radio", "BP 1950", true);
-  bp2kRadio = namedradiobutton("bp2kRadio", "BP 2000");
-  bceRadio = namedradiobutton("bceRadio", "+/- CE");
-  percentileRadio = namedradiobutton("percentileRadio", "Percentile", true);
-  levelsetRadio = namedradiobutton("levelsetRadio", "Level set");
+  QGroupBox* curveGroup = choicegroup(page, "curveGroup", "Curve");
+  intcal20Radio = addchoice(curveGroup, "intcal20Radio", "IntCal20");
+  marinecal20Radio = addchoice(curveGroup, "marinecal20Radio", "MarineCal20");
+  intcal20Radio->setChecked(true);
+  QGroupBox* formatGroup = choicegroup(page, "formatGroup", "Output format");
+  bp1950Radio = addchoice(formatGroup, "bp1950Radio", "BP 1950");
+  bp2kRadio = addchoice(formatGroup, "bp2kRadio", "BP 2000");
+  bceRadio = addchoice(formatGroup, "bceRadio", "+/- CE");
+  bp1950Radio->setChecked(true);
+  QGroupBox* intervalGroup = choicegroup(page, "intervalGroup", "Confidence int");
+  percentileRadio = addchoice(intervalGroup, "percentileRadio", "Percentile");
+  levelsetRadio = addchoice(intervalGroup, "levelsetRadio", "Level set");
+  percentileRadio->setChecked(true);
   deltaREdit = withname(new QLineEdit(QStringLiteral("0")), "deltaREdit");
   sigma_deltaREdit = withname(new QLineEdit(QStringLiteral("0")), "sigma_deltaREdit");
   computeButton = withname(new QPushButton(QStringLiteral("Recompute")), "computeButton");
@@ -87,13 +93,13 @@ TradiocarbonForm::TradiocarbonForm(QWidget* owner) : QWidget(owner, Qt::Window) 
   auto* options = new QWidget;
   auto* ol = new QGridLayout(options);
   ol->setContentsMargins(0, 0, 0, 0);
-  ol->addWidget(titledgroup("Curve", {intcal20Radio, marinecal20Radio}), 0, 0, 2, 1);
+  ol->addWidget(curveGroup, 0, 0, 2, 1);
   ol->addWidget(new QLabel(QStringLiteral("Delta R:")), 0, 1);
   ol->addWidget(deltaREdit, 0, 2);
   ol->addWidget(new QLabel(QStringLiteral("Delta R sigma:")), 1, 1);
   ol->addWidget(sigma_deltaREdit, 1, 2);
-  ol->addWidget(titledgroup("Output format", {bp1950Radio, bp2kRadio, bceRadio}), 0, 3, 2, 1);
-  ol->addWidget(titledgroup("Confidence int", {percentileRadio, levelsetRadio}), 0, 4, 2, 1);
+  ol->addWidget(formatGroup, 0, 3, 2, 1);
+  ol->addWidget(intervalGroup, 0, 4, 2, 1);
   ol->addWidget(computeButton, 0, 5);
   ol->setColumnStretch(6, 1);
   auto* pl = new QVBoxLayout(page);

@@ -10,11 +10,11 @@
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
-#include "app/radiogroup.h"
 #include "app/reporttext.h"
 #include "app/resultgrid.h"
 #include "app/windoworder.h"
 #include "app/windowparts.h"
+#include "fileio/layoutchoice.h"
 #include "graph/graphbox.h"
 #include "graph/grcontext.h"
 #include "graph/grlines.h"
@@ -41,10 +41,11 @@ TrangefreeForm::TrangefreeForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   TabControl1 = addtabcontrol(content);
   stringgrid1 = addgridtab(TabControl1, QStringLiteral("stringgrid1"), QStringLiteral("Numbers"));
 
-  Radio50 = namedradiobutton("Radio50", "0.50", true);
-  Radio80 = namedradiobutton("Radio80", "0.80");
-  Radio95 = namedradiobutton("Radio95", "0.95");
-  QGroupBox* group = titledgroup("Confidence level", {Radio50, Radio80, Radio95});
+  QGroupBox* group = choicegroup(nullptr, "confGroup", "Confidence level");
+  Radio50 = addchoice(group, "Radio50", "0.50");
+  Radio80 = addchoice(group, "Radio80", "0.80");
+  Radio95 = addchoice(group, "Radio95", "0.95");
+  Radio50->setChecked(true);
   PaintBox1 = addgraphtab(TabControl1, this, QStringLiteral("PaintBox1"), QStringLiteral("Plot"), {group},
                           graphsetButton);
 
