@@ -7,6 +7,7 @@
 #include "analyses/clustering/clusterUnit.h"
 #include "analyses/clustering/kmeansUnit.h"
 #include "analyses/clustering/kmedoidsUnit.h"
+#include "analyses/curvefit/abundanceUnit.h"
 #include "analyses/curvefit/nonlinearUnit.h"
 #include "analyses/directional/circcorrUnit.h"
 #include "analyses/directional/circoneUnit.h"
@@ -18,11 +19,13 @@
 #include "analyses/diversity/samprarefactUnit.h"
 #include "analyses/diversity/sqsUnit.h"
 #include "analyses/linear/linmodUnit.h"
+#include "analyses/ordination/ccaUnit.h"
 #include "analyses/ordination/correspondUnit.h"
 #include "analyses/ordination/detrendUnit.h"
 #include "analyses/ordination/nmdsUnit.h"
 #include "analyses/ordination/pcaUnit.h"
 #include "analyses/ordination/pcoUnit.h"
+#include "analyses/ordination/rdaUnit.h"
 #include "analyses/plot/bubbleplotUnit.h"
 #include "analyses/plot/graphXYerrorUnit.h"
 #include "analyses/plot/graphformUnit.h"
@@ -47,6 +50,11 @@
 #include "analyses/univariate/FandtUnit.h"
 #include "analyses/univariate/combineErrorsUnit.h"
 #include "analyses/univariate/correlationUnit.h"
+#include "analyses/univariate/countratioUnit.h"
+#include "analyses/univariate/mantelcochranUnit.h"
+#include "analyses/univariate/multiplepropUnit.h"
+#include "analyses/univariate/proportionUnit.h"
+#include "analyses/univariate/riskoddsUnit.h"
 #include "analyses/univariate/onesampleUnit.h"
 #include "analyses/univariate/survivalUnit.h"
 #include "analyses/univariate/twosampleUnit.h"
@@ -168,11 +176,11 @@ const Tmenuitem items[] = {
     {"Univariate", "", "", "Normality tests", "MenuItemNormality", "", window("TnormalityForm")},
     {"Univariate", "", "", "Outlier tests", "MenuItemOutliers", "", window("ToutlierForm")},
     {"Univariate", "", "", "Contingency table (chi^2 etc.)", "MenuItemContingency", "", window("TcontingencyForm")},
-    {"Univariate", "", "", "Mantel-Cochran-Haenszel test", "MenuItemMantelCochran", "", window("TmantelcochranForm")},
-    {"Univariate", "", "", "Risk/odds", "MenuItemRisk", "", window("TriskoddsForm")},
-    {"Univariate", "", "", "Single proportion test", "MenuItemProportion", "", window("TproportionForm")},
-    {"Univariate", "", "", "Multiple proportion CIs", "MenuItemMultipleProps", "", window("TmultiplepropForm")},
-    {"Univariate", "", "", "Ratios of counts CI", "MenuItemCountRatios", "", window("TcountratioForm")},
+    {"Univariate", "", "", "Mantel-Cochran-Haenszel test", "MenuItemMantelCochran", "", window<TmantelcochranForm>("TmantelcochranForm")},
+    {"Univariate", "", "", "Risk/odds", "MenuItemRisk", "", window<TriskoddsForm>("TriskoddsForm")},
+    {"Univariate", "", "", "Single proportion test", "MenuItemProportion", "", window<TproportionForm>("TproportionForm")},
+    {"Univariate", "", "", "Multiple proportion CIs", "MenuItemMultipleProps", "", window<TmultiplepropForm>("TmultiplepropForm")},
+    {"Univariate", "", "", "Ratios of counts CI", "MenuItemCountRatios", "", window<TcountratioForm>("TcountratioForm")},
     {"Univariate", "", "", "Survival analysis", "MenuItemSurvival", "", window<TsurvivalForm>("TsurvivalForm")},
     {"Univariate", "", "", "Combine errors", "MenuItemErrors", "", window<TcombineErrorsForm>("TcombineErrorsForm")},
 
@@ -182,12 +190,12 @@ const Tmenuitem items[] = {
     {"Multivariate", "Ordination", "", "Non-metric MDS", "MenuItemNMDS", "", window<TnmdsForm>("TnmdsForm")},
     {"Multivariate", "Ordination", "", "Correspondence (CA)", "MenuItemCA", "", window<TcorrespondForm>("TcorrespondForm")},
     {"Multivariate", "Ordination", "", "Detrended correspondence (DCA)", "MenuItemDetrend", "", window<TdetrendForm>("TdetrendForm")},
-    {"Multivariate", "Ordination", "", "Canonical correspondence (CCA)", "MenuItemCCA", "", window("TccaForm")},
+    {"Multivariate", "Ordination", "", "Canonical correspondence (CCA)", "MenuItemCCA", "", window<TccaForm>("TccaForm")},
     {"Multivariate", "Ordination", "", "Seriation", "MenuItemSeriation", "", window("TseriationForm")},
     {"Multivariate", "Ordination", "", "Discriminant analysis (LDA)", "MenuItemDiscrim", "", window("TdiscrimForm")},
     {"Multivariate", "Ordination", "", "Partial Least Squares (PLS)", "MenuItemPLS", "", window("TplsForm")},
     {"Multivariate", "Ordination", "", "Factor analysis (CABFAC)", "MenuItemCABFAC", "", window("TcabfacForm")},
-    {"Multivariate", "Ordination", "", "Redundancy Analysis (RDA)", "MenuItemRDA", "", window("TrdaForm")},
+    {"Multivariate", "Ordination", "", "Redundancy Analysis (RDA)", "MenuItemRDA", "", window<TrdaForm>("TrdaForm")},
     {"Multivariate", "Ordination", "", "Nonlinear ordination (UMAP)", "MenuItemUMAP", "", window("TumapForm")},
     {"Multivariate", "Ordination", "", "Nonlinear ordination (ISOMAP)", "MenuItemISOMAP", "", window("TisomapForm")},
     {"Multivariate", "Clustering", "", "Classical clustering", "MenuItemClassicCluster", "", window<TclusterForm>("TclusterForm")},
@@ -232,7 +240,7 @@ const Tmenuitem items[] = {
     {"Model", "", "", "Sum-of-sinusoids", "MenuItemSinusoidal", "", window("TsinusoidalForm")},
     {"Model", "", "", "Smoothing spline", "MenuItemdeBoor", "", window("TdeboorForm")},
     {"Model", "", "", "LOESS smoothing", "MenuItemLOESS", "", window("TloessForm")},
-    {"Model", "", "", "Abundance distribution", "MenuItemAbundance", "", window("TabundanceForm")},
+    {"Model", "", "", "Abundance distribution", "MenuItemAbundance", "", window<TabundanceForm>("TabundanceForm")},
     {"Model", "", "", "Species packing (Gaussian)", "MenuItemSpeciespack", "", window("TspeciespackForm")},
     {"Model", "", "", "Mixture analysis", "MenuItemMixture", "", window("TmixtureForm")},
     {"Model", "", "", "Logarithmic spiral", "MenuItemSpiral", "", window("TlogspiralForm")},

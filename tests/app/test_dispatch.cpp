@@ -16,7 +16,7 @@ using namespace lumo::test;
 
 namespace {
 
-const QString pca = "Multivariate/Ordination/Canonical correspondence (CCA)";
+const QString pca = "Stratigraphy/Ranking-Scaling";
 const QString block3x2 = "1\t2\n3\t4\n5\t6";
 
 std::vector<Tplaceholderform*> placeholders(const QString& classname) {
@@ -54,10 +54,10 @@ TEST(dispatch, onewindowpercommand) {
   ASSERT_TRUE(bench.select("A1:B3"));
   bench.run(pca);
   bench.run(pca);
-  auto windows = placeholders("TccaForm");
+  auto windows = placeholders("TrankingForm");
   ASSERT_EQ(windows.size(), 1u);
   Tplaceholderform* w = windows[0];
-  EXPECT_EQ(w->windowTitle(), "Canonical Correspondence");
+  EXPECT_EQ(w->windowTitle(), "Ranking-scaling");
   EXPECT_EQ(w->parent(), &bench.mainform());
   EXPECT_TRUE(w->isVisible());
   EXPECT_EQ(QApplication::activeWindow(), w);
@@ -90,14 +90,14 @@ TEST(dispatch, failedcopyleavesthewindowhiddenforlater) {
   ASSERT_TRUE(bench.select("D10"));
   bench.run(pca);
   EXPECT_EQ(bench.messages().texts(), (std::vector<QString>{"Error: No data selected"}));
-  auto windows = placeholders("TccaForm");
+  auto windows = placeholders("TrankingForm");
   ASSERT_EQ(windows.size(), 1u);
   EXPECT_FALSE(windows[0]->isVisible());
   EXPECT_TRUE(windows[0]->calls().empty());
 
   ASSERT_TRUE(bench.select("A1:B3"));
   bench.run(pca);
-  EXPECT_EQ(placeholders("TccaForm"), windows);
+  EXPECT_EQ(placeholders("TrankingForm"), windows);
   EXPECT_TRUE(windows[0]->isVisible());
   EXPECT_EQ(windows[0]->calls().size(), 1u);
 }
@@ -148,8 +148,8 @@ TEST(dispatch, contractsofthecommandwindows) {
       {"typed input",
        "",
        "A1",
-       "Univariate/Single proportion test",
-       "TproportionForm",
+       "Timeseries/Insolation",
+       "TinsolationForm",
        {},
        contractcase::shown},
       {"tree collection",
@@ -289,15 +289,15 @@ TEST(dispatch, failedowncheckafteragoodcopy) {
   dispatchbench bench;
   bench.fill(block3x2);
   ASSERT_TRUE(bench.select("A1:B3"));
-  setplaceholdercheck("TccaForm", "At least 3 columns required");
+  setplaceholdercheck("TrankingForm", "At least 3 columns required");
   setplaceholdercheck("TmatForm", "At least 3 columns required");
   bench.run(pca);
   bench.run("Multivariate/Calibration/Modern Analog Technique");
-  setplaceholdercheck("TccaForm", "");
+  setplaceholdercheck("TrankingForm", "");
   setplaceholdercheck("TmatForm", "");
   EXPECT_EQ(bench.messages().texts(), (std::vector<QString>{"Error: At least 3 columns required",
                                                             "Error: At least 3 columns required"}));
-  auto windows = placeholders("TccaForm");
+  auto windows = placeholders("TrankingForm");
   ASSERT_EQ(windows.size(), 1u);
   EXPECT_FALSE(windows[0]->isVisible());
   EXPECT_EQ(windows[0]->copiesheld(), 0);
@@ -356,10 +356,10 @@ TEST(dispatch, everyplaceholderopens) {
     EXPECT_TRUE(windows[0]->isVisible());
     EXPECT_EQ(windows[0]->windowTitle(), row->caption);
   }
-  EXPECT_EQ(runs, 124);  // the landmark link editor serves two items
+  EXPECT_EQ(runs, 116);  // the landmark link editor serves two items
   EXPECT_TRUE(bench.messages().messages.empty());
   int count = 0;
   for (QWidget* w : windowsinorder())
     if (qobject_cast<Tplaceholderform*>(w)) ++count;
-  EXPECT_EQ(count, 123);
+  EXPECT_EQ(count, 115);
 }

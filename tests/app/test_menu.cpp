@@ -155,11 +155,13 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
                                "TlinmodForm",
                                "TstftForm", "Tmultitaper2Form", "TarmaForm",
                                "TcirconeForm", "TcirctwoForm", "TcirccorrForm",
-                               "TpcoForm", "TnmdsForm", "TcorrespondForm", "TdetrendForm", "TpercentilesForm", "TnormprobForm",
+                               "TpcoForm", "TnmdsForm", "TcorrespondForm", "TdetrendForm", "TccaForm", "TrdaForm", "TpercentilesForm", "TnormprobForm",
                                "ThistogramForm", "TgraphXYerrorForm", "TbubbleplotForm", "TpolarplotForm",
                                "TvectorForm", "TANOVAForm", "TtwosamplepairedForm",
                                "TonesampleForm", "TFandtForm", "TwaForm", "TwaPLSForm",
-                               "TcorrelationForm", "TrangeconfForm", "TrangefreeForm", "TradiocarbonForm"};
+                               "TcorrelationForm", "TmantelcochranForm", "TriskoddsForm", "TproportionForm",
+                               "TmultiplepropForm", "TcountratioForm", "TabundanceForm",
+                               "TrangeconfForm", "TrangefreeForm", "TradiocarbonForm"};
   QSet<QString> used;
   for (const Tmenuitem& item : menutable()) {
     if (item.run.kind != Tmenuaction::window) continue;
@@ -174,7 +176,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   }
   for (const Tplaceholderrow& row : placeholdertable())
     EXPECT_TRUE(used.contains(row.classname)) << row.classname;
-  EXPECT_EQ(placeholdertable().size(), 123u);
+  EXPECT_EQ(placeholdertable().size(), 115u);
   EXPECT_EQ(QString(findplaceholder("TknnForm")->caption), "K-nearest neigbors classification");
 }
 
@@ -248,7 +250,7 @@ TEST(menubar, disableditemdoesnothing) {
 TEST(menubar, placeholdersoffdisablewhatisnotbuilt) {
   workbench bench;
   TmainForm& form = bench.mainform();
-  const char* pca = "Multivariate/Ordination/Canonical correspondence (CCA)";
+  const char* pca = "Stratigraphy/Ranking-Scaling";
   for (const char* path :
        {pca, "Stratigraphy/Stratigraphic chart", "Transform/Evaluate expression", "Edit/Rearrange/Transpose"})
     EXPECT_FALSE(menuaction(form, *findmenuitem(path))->isEnabled()) << path;

@@ -1,0 +1,156 @@
+#include "analyses/ordination/constrainedparts.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "app/windowparts.h"
+#include "graph/grbuilders.h"
+#include "graph/grlines.h"
+#include "graph/groverlays.h"
+#include "graph/grscale.h"
+#include "graph/grtext.h"
+#include "platform/dialogs.h"
+
+namespace lumo {
+
+namespace {
+
+constexpr Talphacolor black = 0xFF000000, blue = 0xFF0000FF, green = 0xFF008000;
+
+QDoubleSpinBox* amplifierspin(const char* name, double max) {
+  auto* spin = withname(new QDoubleSpinBox, name);
+  spin->setRange(0.5, max);
+  spin->setSingleStep(0.5);
+  spin->setDecimals(1);
+  spin->setValue(1.0);
+  return spin;
+}
+
+}  // namespace
+
+bool askleadingcount(const QString& caption, const QString& prompt, int& count) {
+  QString answer;
+  if (!platform::inputquery(caption, prompt, answer) || answer.isEmpty()) return false;
+  return platform::readinteger(answer, count);
+}
+
+bool scanmysteryrows(const TarrayDD& a, int rows, int columns, int M, int& nmyst) {
+  nmyst = 0;
+  if (M < 1 || M > columns) return true;
+  for (int i = 1; i <= rows; ++i) {
+    bool mystery = true;
+    for (int j = 1; j <= M && mystery; ++j)
+      mystery = a.at(i, j) == missingvalue;
+    if (mystery)
+      ++nmyst;
+    else if (nmyst > 0)
+      return false;
+  }
+  return true;
+}
+
+void setaxiscombos(QComboBox* x, QComboBox* y, int numaxes) {
+  const QSignalBlocker bx(x), by(y);
+  x->clear();
+  y->clear();
+  for (int k = 1; k <= numaxes; ++k) {
+    x->addItem(QStringLiteral("Axis ") + QString::number(k));
+    y->addItem(QStringLiteral("Axis ") + QString::number(k));
+  }
+  x->setCurrentIndex(0);
+  y->setCurrentIndex(numaxes > 1 ? 1 : 0);
+}
+
+Ttriplotoptions maketriplotoptions(const Ttriplotcaptions& captions) {
+  Ttriplotoptions o;
+  o.panel = new QWidget;
+  auto* layout = new QVBoxLayout(o.panel);
+  layout->setContentsMargins(0, 0, 0, 0);
+  o.scalingCheck = namedcheckbox("scalingCheck", "Scaling Type 2");
+  o.pc1Combo = withname(new QComboBox, "pc1Combo");
+  o.pc2Combo = withname(new QComboBox, "pc2Combo");
+  o.ellipseCheck = namedcheckbox("ellipseCheck", "95% ellipses");
+  o.convexCheck = namedcheckbox("convexCheck", "Convex hulls");
+  o.rowCheck = namedcheckbox("rowCheck", "Row (site) dots", true);
+  o.triplotCheck = namedcheckbox("triplotCheck", captions.triplot, captions.triploton);
+  o.rowlabelsCheck = namedcheckbox("rowlabelsCheck", "Row labels", true);
+  o.dotCheck = namedcheckbox("dotCheck", "Column (sp.) dots", true);
+  o.labelCheck = namedcheckbox("labelCheck", "Column labels", true);
+  o.triplotSpin = amplifierspin("triplotSpin", captions.amplifiermax);
+  o.grouplabelsCheck = namedcheckbox("grouplabelsCheck", "Group labels");
+  layout->addWidget(o.scalingCheck);
+  layout->addWidget(new QLabel(QStringLiteral("X axis:")));
+  layout->addWidget(o.pc1Combo);
+  layout->addWidget(new QLabel(QStringLiteral("Y axis:")));
+  layout->addWidget(o.pc2Combo);
+  for (QWidget* w : {o.ellipseCheck, o.convexCheck, o.rowCheck, o.triplotCheck, o.rowlabelsCheck, o.dotCheck,
+                     o.labelCheck})
+    layout->addWidget(w);
+  layout->addWidget(new QLabel(QLatin1String(captions.amplifier)));
+  layout->addWidget(o.triplotSpin);
+  if (captions.responses) {
+    o.colSpin = amplifierspin("colSpin", 10);
+    o.fittedCheck = namedcheckbox("fittedCheck", "Fitted site scores");
+    layout->addWidget(new QLabel(QStringLiteral("Col amp:")));
+    layout->addWidget(o.colSpin);
+    layout->addWidget(o.fittedCheck);
+  }
+  layout->addWidget(o.grouplabelsCheck);
+  return o;
+}
+
+void connecttriplot(const Ttriplotoptions& o, QWidget* window, const std::function<void()>& replot,
+                    const std::function<void()>& refill) {
+  for (QComboBox* c : {o.pc1Combo, o.pc2Combo})
+    QObject::connect(c, &QComboBox::currentIndexChanged, window, replot);
+  for (QCheckBox* c : {o.ellipseCheck, o.convexCheck, o.rowCheck, o.triplotCheck, o.rowlabelsCheck,
+                       o.dotCheck, o.labelCheck, o.grouplabelsCheck})
+    QObject::connect(c, &QCheckBox::toggled, window, replot);
+  for (QDoubleSpinBox* s : {o.triplotSpin, o.colSpin})
+    if (s) QObject::connect(s, &QDoubleSpinBox::valueChanged, window, replot);
+  for (QCheckBox* c : {o.scalingCheck, o.fittedCheck})
+    if (c)
+      QObject::connect(c, &QCheckBox::toggled, window, [replot, refill] {
+        replot();
+        refill();
+      });
+}
+
+void drawtriplot(grcontextP grc, const Ttriplotoptions& o, const Tmyarray& arr, int M,
+                 const Ttriplotpoints& pts) {
+  grc->axes = true;
+  grc->centerAx = true;
+  grc->frame = false;
+  cleargraph(grc);
+  setscale(grc);
+  grc->xlabeltext = QStringLiteral("Axis ") + QString::number(std::max(0, o.pc1Combo->currentIndex()) + 1);
+  grc->ylabeltext = QStringLiteral("Axis ") + QString::number(std::max(0, o.pc2Combo->currentIndex()) + 1);
+  if (o.dotCheck->isChecked() || o.labelCheck->isChecked()) {
+    if (o.dotCheck->isChecked()) adddots(grc, pts.colx, pts.coly, blue, false);
+    addlabelsoffset(grc, pts.colx, pts.coly, blue, arr.colnames, M, o.labelCheck->isChecked(), false);
+  }
+  if (o.rowCheck->isChecked() || o.rowlabelsCheck->isChecked()) {
+    if (o.rowCheck->isChecked())
+      addpoints(grc, pts.rowx, pts.rowy, 1, arr.rowsymbols, arr.rownames, arr.rowcolors, false);
+    addlabels(grc, pts.rowx, pts.rowy, black, arr.rownames, o.rowlabelsCheck->isChecked(), false);
+    if (o.ellipseCheck->isChecked())
+      addgroupellipses(grc, pts.rowx, pts.rowy, arr.group1nums, arr.rowcolors, false);
+    if (o.convexCheck->isChecked())
+      addgrouphulls(grc, pts.rowx, pts.rowy, arr.group1nums, arr.numgroups1, arr.rowcolors, false);
+    if (o.grouplabelsCheck->isChecked())
+      addgrouplabels(grc, pts.rowx, pts.rowy, arr.group1nums, arr.group1names, false);
+  }
+  if (o.triplotCheck->isChecked())
+    for (int j = 1; j < pts.arrowx.length(); ++j) {
+      addline(grc, 0, 0, pts.arrowx[j], pts.arrowy[j], 1, green, Tstrokedash::solid, -1);
+      addtext(grc, pts.arrowx[j], pts.arrowy[j], 1, blue, arr.colnames.value(j - 1), true);
+    }
+  autoscale(grc, true, true);
+}
+
+}  // namespace lumo

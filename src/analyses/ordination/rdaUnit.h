@@ -1,0 +1,64 @@
+// Multivariate > Ordination > "Redundancy Analysis (RDA)": the responses regressed on the
+// explanatory variables in the first columns, the fitted and the residual tables each decomposed
+// into axes, with the overall test (R squared, adjusted R squared, F and a permutation p), mystery
+// rows placed on the canonical axes, and a triplot.
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+
+#include "analyses/ordination/constrainedparts.h"
+#include "numlib/arrays.h"
+#include "numlib/constrained.h"
+#include "sheet/selectioncopy.h"
+
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+
+namespace lumo {
+
+class Tbottompanel;
+struct grcontext;
+class Tgraphbox;
+class Treportview;
+class Tresultgrid;
+
+class TrdaForm : public QWidget {
+  Q_OBJECT
+public:
+  explicit TrdaForm(QWidget* owner);
+  ~TrdaForm() override;
+
+  void execute();
+  void compute();
+  void scatplot();
+  void fillgrid1();
+  void fillgrid2();
+
+  void copyButtonClick();
+
+  grcontext* grc = nullptr;
+  TmyarrayP arr;
+  TarrayDD X, Y, Ymyst;
+  Trdaresult res;  // axes, scores, correlations and the overall test
+  bool processing = false, computed = false;
+  std::int32_t err = 0;
+  int M = 0, N = 0, P = 0, Nmyst = 0, numaxes = 0, numnon = 0;
+
+  QWidget* Layout1;
+  QTabWidget* TabControl1;
+  Tgraphbox* PaintBox1;
+  Ttriplotoptions options;
+  QPushButton* graphsetButton;
+  Tresultgrid *TMSFMXGrid1, *TMSFMXGrid2;
+  Treportview* TMSFMXHTMLText1;
+  QProgressBar* TMSFMXProgressBar1;
+  Tbottompanel* bottomPanel;
+
+private:
+  bool scaling() const;
+  bool fitted() const;
+};
+
+}  // namespace lumo
