@@ -43,6 +43,9 @@
 #include "analyses/spatial/neighbourUnit.h"
 #include "analyses/spatial/pointalignUnit.h"
 #include "analyses/spatial/quadratcountUnit.h"
+#include "analyses/stratigraphy/radiocarbonUnit.h"
+#include "analyses/stratigraphy/rangeconfUnit.h"
+#include "analyses/stratigraphy/rangefreeUnit.h"
 #include "analyses/timeseries/armaUnit.h"
 #include "analyses/timeseries/multitaper2Unit.h"
 #include "analyses/timeseries/stftUnit.h"
@@ -321,10 +324,10 @@ const Tmenuitem items[] = {
     {"Stratigraphy", "", "", "Unitary Associations", "MenuItemUA", "", window("TunitaryForm")},
     {"Stratigraphy", "", "", "Ranking-Scaling", "MenuItemRASC", "", window("TrankingForm")},
     {"Stratigraphy", "", "", "Constrained optimization", "MenuItemCONOP", "", window("TconopForm")},
-    {"Stratigraphy", "", "", "Range confidence interval", "MenuItemRangeConf", "", window("TrangeconfForm")},
-    {"Stratigraphy", "", "", "Distrib. free range conf. interval", "MenuItemRangeFree", "", window("TrangefreeForm")},
+    {"Stratigraphy", "", "", "Range confidence interval", "MenuItemRangeConf", "", window<TrangeconfForm>("TrangeconfForm")},
+    {"Stratigraphy", "", "", "Distrib. free range conf. interval", "MenuItemRangeFree", "", window<TrangefreeForm>("TrangefreeForm")},
     {"Stratigraphy", "", "", "Stratigraphic chart", "MenuItemStratchart", "", startuphandler(&TmainForm::MenuItemStratchartClick)},
-    {"Stratigraphy", "", "", "Radiocarbon calibration", "MenuItem1", "", window("TradiocarbonForm")},
+    {"Stratigraphy", "", "", "Radiocarbon calibration", "MenuItem1", "", window<TradiocarbonForm>("TradiocarbonForm")},
 
     // Script
     {"Script", "", "", "Open scripting", "MenuItemScript2", "", handler(&TmainForm::MenuItemScript2Click)},

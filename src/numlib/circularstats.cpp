@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "numlib/bisection.h"
 #include "numlib/distributions.h"
 
 namespace lumo {
@@ -26,20 +27,7 @@ double A(double x) { return std::exp(lnbesseli1(x) - lnbesseli0(x)); }
 double fx(double x, double r, double /*n*/) { return r - A(x); }
 
 double rtbis(double x1, double x2, double xacc, double r, double n) {
-  const double f = fx(x1, r, n);
-  double fmid = fx(x2, r, n);
-  if (f * fmid >= 0) return 0;
-  // From the end below the root, stepping towards the other one.
-  double rt = f < 0 ? x1 : x2;
-  double dx = f < 0 ? x2 - x1 : x1 - x2;
-  for (int j = 0; j < 100; ++j) {
-    dx *= 0.5;
-    const double xmid = rt + dx;
-    fmid = fx(xmid, r, n);
-    if (fmid < 0) rt = xmid;
-    if (std::fabs(dx) < xacc || fmid == 0) break;
-  }
-  return rt;
+  return bisectroot([r, n](double x) { return fx(x, r, n); }, x1, x2, xacc);
 }
 
 double floormod(double aX, double aY) { return aX - aY * std::floor(aX / aY); }

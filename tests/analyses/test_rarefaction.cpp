@@ -2,8 +2,8 @@
 
 #include <QCheckBox>
 #include <QClipboard>
-#include <QGuiApplication>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QRegularExpression>
 #include <QTabWidget>
 
@@ -236,7 +236,6 @@ TEST(rarefaction, maotau) {
   bench.setoption("confCheck", "false");
   EXPECT_EQ(w->grc->ylabeltext, "Taxa");
   EXPECT_EQ(objectsof(w->grc, otype::Polyline, blue), 0);
-
 }
 
 TEST(rarefaction, maotausmall) {

@@ -161,7 +161,8 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
                                "TvectorForm", "TANOVAForm", "TtwosamplepairedForm",
                                "TonesampleForm", "TFandtForm", "TwaForm", "TwaPLSForm",
                                "TcorrelationForm", "TmantelcochranForm", "TriskoddsForm", "TproportionForm",
-                               "TmultiplepropForm", "TcountratioForm", "TabundanceForm"};
+                               "TmultiplepropForm", "TcountratioForm", "TabundanceForm",
+                               "TrangeconfForm", "TrangefreeForm", "TradiocarbonForm"};
   QSet<QString> used;
   for (const Tmenuitem& item : menutable()) {
     if (item.run.kind != Tmenuaction::window) continue;
@@ -176,7 +177,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   }
   for (const Tplaceholderrow& row : placeholdertable())
     EXPECT_TRUE(used.contains(row.classname)) << row.classname;
-  EXPECT_EQ(placeholdertable().size(), 114u);
+  EXPECT_EQ(placeholdertable().size(), 111u);
   EXPECT_EQ(QString(findplaceholder("TknnForm")->caption), "K-nearest neigbors classification");
 }
 
