@@ -40,6 +40,7 @@
 #include "analyses/plot/surfaceUnit.h"
 #include "analyses/plot/vectorUnit.h"
 #include "analyses/sheet/counterUnit.h"
+#include "analyses/spatial/coordtransUnit.h"
 #include "analyses/spatial/neighbourUnit.h"
 #include "analyses/spatial/pointalignUnit.h"
 #include "analyses/spatial/quadratcountUnit.h"
@@ -316,7 +317,7 @@ const Tmenuitem items[] = {
     {"Geometry", "Outlines (2D)", "Hangle Fourier", "Hangle coefficients", "MenuItemHangle2", "", window("ThangleForm")},
     {"Geometry", "Outlines (2D)", "", "Eigenshapes", "MenuItemEigenshapes", "", window("TeigenshapesForm")},
     {"Geometry", "", "", "Multivariate allometry", "MenuItemMultAllom", "", window("TmultAllometryForm")},
-    {"Geometry", "", "", "Map coordinate transformation", "MenuItemCoordtrans", "", window("TcoordtransForm")},
+    {"Geometry", "", "", "Map coordinate transformation", "MenuItemCoordtrans", "", window<TcoordtransForm>("TcoordtransForm")},
     {"Geometry", "", "", "Open Street Maps", "MenuItemGoogleMaps", "", window("TfncmapsForm")},
     {"Geometry", "", "", "Measure on image", "MenuItemDigitize", "", window("TmeasureForm")},
 

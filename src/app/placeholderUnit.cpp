@@ -98,7 +98,6 @@ const Tplaceholderrow rows[] = {
     {"TmstForm", "Minimal Spanning Tree analysis", Tcopy::columns, Tonfail::hides},
     {"TspatautocorrForm", "Spatial autocorrelation", Tcopy::matrix, Tonfail::hides},
     {"TgriddingForm", "Gridding (spatial interpolation)", Tcopy::matrix, Tonfail::hides},
-    {"TcoordtransForm", "Map coordinate transformation", Tcopy::matrix, Tonfail::hides},
     {"TmeasureForm", "Measure on image", Tcopy::matrix, Tonfail::hides, Tspecial::showsanyway},
     {"TfncmapsForm", "Open Street Map", Tcopy::matrix, Tonfail::hides, Tspecial::showsfirst},
     {"TprocrustesForm", "Procrustes fit", Tcopy::matrix, Tonfail::hides},

@@ -162,7 +162,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
                                "TonesampleForm", "TFandtForm", "TwaForm", "TwaPLSForm",
                                "TcorrelationForm", "TmantelcochranForm", "TriskoddsForm", "TproportionForm",
                                "TmultiplepropForm", "TcountratioForm", "TabundanceForm",
-                               "TrangeconfForm", "TrangefreeForm", "TradiocarbonForm"};
+                               "TrangeconfForm", "TrangefreeForm", "TradiocarbonForm", "TcoordtransForm"};
   QSet<QString> used;
   for (const Tmenuitem& item : menutable()) {
     if (item.run.kind != Tmenuaction::window) continue;
@@ -177,7 +177,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   }
   for (const Tplaceholderrow& row : placeholdertable())
     EXPECT_TRUE(used.contains(row.classname)) << row.classname;
-  EXPECT_EQ(placeholdertable().size(), 111u);
+  EXPECT_EQ(placeholdertable().size(), 110u);
   EXPECT_EQ(QString(findplaceholder("TknnForm")->caption), "K-nearest neigbors classification");
 }
 

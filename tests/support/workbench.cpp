@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QListWidget>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -195,6 +196,15 @@ bool workbench::set(const QString& name, const QString& value, QString* error) {
     combo->setCurrentIndex(i);
     emit combo->activated(i);
     emit combo->textActivated(combo->itemText(i));
+    return true;
+  }
+  if (auto* list = qobject_cast<QListWidget*>(w)) {
+    const QList<QListWidgetItem*> found = list->findItems(value, Qt::MatchExactly);
+    if (found.isEmpty()) {
+      seterror(error, QStringLiteral("\"%1\" has no item \"%2\"").arg(name, value));
+      return false;
+    }
+    list->setCurrentItem(found.front());
     return true;
   }
   if (auto* button = qobject_cast<QAbstractButton*>(w); button && button->isCheckable()) {

@@ -81,9 +81,9 @@ public:
   // The control of that objectName: in the command window, else in the shown windows, newest first,
   // else in the main window.
   QWidget* control(const QString& name) const;
-  // Changes a control as a user would, firing the handlers a user's change fires: a combo box by
-  // item text, a check box or radio button by "true"/"false", an edit or number box by its text, a
-  // composite control (a number beside a slider) by the text typed into it.
+  // Changes a control as a user would, firing the handlers a user's change fires: a combo box or a
+  // list box by item text, a check box or radio button by "true"/"false", an edit or number box by
+  // its text, a composite control (a number beside a slider) by the text typed into it.
   bool set(const QString& name, const QString& value, QString* error = nullptr);
   // Presses the button of that objectName.
   bool click(const QString& name, QString* error = nullptr);
