@@ -153,7 +153,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
                                "TdiversityForm", "TdivttestForm",
                                "TrarefactForm", "TsamprarefactForm", "TquadratForm", "TsqsForm",
                                "TlinmodForm",
-                               "TstftForm", "Tmultitaper2Form", "TarmaForm",
+                               "TstftForm", "Tmultitaper2Form", "TarmaForm", "TspectralForm", "TwalshForm",
                                "TcirconeForm", "TcirctwoForm", "TcirccorrForm",
                                "TpcoForm", "TnmdsForm", "TcorrespondForm", "TdetrendForm", "TpercentilesForm", "TnormprobForm",
                                "ThistogramForm", "TgraphXYerrorForm", "TbubbleplotForm", "TpolarplotForm",
@@ -173,7 +173,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   }
   for (const Tplaceholderrow& row : placeholdertable())
     EXPECT_TRUE(used.contains(row.classname)) << row.classname;
-  EXPECT_EQ(placeholdertable().size(), 127u);
+  EXPECT_EQ(placeholdertable().size(), 125u);
   EXPECT_EQ(QString(findplaceholder("TknnForm")->caption), "K-nearest neigbors classification");
 }
 
