@@ -2,10 +2,8 @@
 
 #include <QCheckBox>
 #include <QClipboard>
-#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -21,18 +19,6 @@ QCheckBox* namedcheckbox(const char* name, const char* caption, bool on) {
   auto* c = withname(new QCheckBox(QLatin1String(caption)), name);
   c->setChecked(on);
   return c;
-}
-
-QLabel* addcaptionedvalue(QGridLayout* layout, const char* caption, const char* name) {
-  auto* c = new QLabel(QLatin1String(caption));
-  QFont f = c->font();
-  f.setBold(true);
-  c->setFont(f);
-  auto* value = withname(new QLabel, name);
-  const int row = layout->rowCount();
-  layout->addWidget(c, row, 0);
-  layout->addWidget(value, row, 1);
-  return value;
 }
 
 void setupcommandwindow(QWidget* window, const QString& name, const QString& title, int width, int height) {

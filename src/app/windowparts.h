@@ -7,8 +7,6 @@
 #include <initializer_list>
 
 class QCheckBox;
-class QGridLayout;
-class QLabel;
 class QPushButton;
 class QTabWidget;
 class QWidget;
@@ -28,9 +26,6 @@ W* withname(W* w, const char* name) {
 }
 // A check box of that objectName and caption, on or off.
 QCheckBox* namedcheckbox(const char* name, const char* caption, bool on = false);
-
-// A bold caption in a new row of layout and beside it the value label of that objectName, empty.
-QLabel* addcaptionedvalue(QGridLayout* layout, const char* caption, const char* name);
 
 // A top-level command window that destroys itself when closed and does not keep the program
 // running, at its first size.

@@ -425,14 +425,4 @@ void getgroups_ascolumns(const TcolumnsP& srcols, TcolumnsP& destcols) {
 
 void freecolumns(TcolumnsP& columns) { columns.reset(); }
 
-TarrayD presentvalues(const Tcolumn& column, std::int32_t& n) {
-  n = 0;
-  for (std::int32_t i = 1; i <= column.nall && i < column.vec.length(); ++i)
-    if (!ismissing(column.vec[i])) ++n;
-  TarrayD values(n + 1);
-  for (std::int32_t i = 1, k = 0; i <= column.nall && i < column.vec.length(); ++i)
-    if (!ismissing(column.vec[i])) values[++k] = column.vec[i];
-  return values;
-}
-
 }  // namespace lumo

@@ -59,10 +59,6 @@ inline bool samerows(const Tcolumn& a, const Tcolumn& b) {
   return a.firstrow == b.firstrow && a.nall == b.nall;
 }
 
-// The values of a numeric column that are present, from index 1 in row order: missing cells are
-// dropped and the series closes up. n receives their count; the array has n + 1 elements.
-TarrayD presentvalues(const Tcolumn& column, std::int32_t& n);
-
 // The selection as columns. Row attributes and group numbers are indexed by block row; value k of a
 // column belongs to block row (its firstrow - the set's firstrow + k).
 struct Tcolumns {

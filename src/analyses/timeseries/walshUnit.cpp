@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "analyses/timeseries/spectrumtabs.h"
+#include "analyses/timeseries/seriesparts.h"
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"

@@ -1,6 +1,7 @@
-#include "analyses/timeseries/spectrumtabs.h"
+#include "analyses/timeseries/seriesparts.h"
 
 #include <QGridLayout>
+#include <QLabel>
 #include <QTabWidget>
 
 #include "app/resultgrid.h"
@@ -29,6 +30,28 @@ Tspectrumtabs addspectrumtabs(QTabWidget* tabs, QWidget* owner, const QString& x
   grc->xlabeltext = xtitle;
   grc->ylabeltext = ytitle;
   return t;
+}
+
+QLabel* addcaptionedvalue(QGridLayout* layout, const char* caption, const char* name) {
+  auto* c = new QLabel(QLatin1String(caption));
+  QFont f = c->font();
+  f.setBold(true);
+  c->setFont(f);
+  auto* value = withname(new QLabel, name);
+  const int row = layout->rowCount();
+  layout->addWidget(c, row, 0);
+  layout->addWidget(value, row, 1);
+  return value;
+}
+
+TarrayD presentvalues(const Tcolumn& column, std::int32_t& n) {
+  n = 0;
+  for (std::int32_t i = 1; i <= column.nall && i < column.vec.length(); ++i)
+    if (!ismissing(column.vec[i])) ++n;
+  TarrayD values(n + 1);
+  for (std::int32_t i = 1, k = 0; i <= column.nall && i < column.vec.length(); ++i)
+    if (!ismissing(column.vec[i])) values[++k] = column.vec[i];
+  return values;
 }
 
 }  // namespace lumo
