@@ -45,6 +45,7 @@
 #include "analyses/univariate/ancovaUnit.h"
 #include "analyses/univariate/FandtUnit.h"
 #include "analyses/univariate/combineErrorsUnit.h"
+#include "analyses/univariate/correlationUnit.h"
 #include "analyses/univariate/onesampleUnit.h"
 #include "analyses/univariate/survivalUnit.h"
 #include "analyses/univariate/twosampleUnit.h"
@@ -161,7 +162,7 @@ const Tmenuitem items[] = {
     {"Univariate", "ANOVA etc. (several samples)", "", "Two-way ANOVA without replication", "MenuItemTwowayNorep", "", window("TtwowaynorepForm")},
     {"Univariate", "ANOVA etc. (several samples)", "", "Two-way repeated measures ANOVA", "twowayrepmeasMenuItem", "", window("TtwowayrepmeasForm")},
     {"Univariate", "ANOVA etc. (several samples)", "", "One-way ANCOVA", "MenuItemANCOVA", "", window<TancovaForm>("TancovaForm")},
-    {"Univariate", "", "", "Correlation", "MenuItemCorr", "", window("TcorrelationForm")},
+    {"Univariate", "", "", "Correlation", "MenuItemCorr", "", window<TcorrelationForm>("TcorrelationForm")},
     {"Univariate", "", "", "Intraclass correlation", "MenuItemIntraclass", "", window("TintraclassForm")},
     {"Univariate", "", "", "Normality tests", "MenuItemNormality", "", window("TnormalityForm")},
     {"Univariate", "", "", "Outlier tests", "MenuItemOutliers", "", window("ToutlierForm")},

@@ -133,8 +133,8 @@ TEST(dispatch, contractsofthecommandwindows) {
       {"matrix of ? only",
        questions,
        "A1:A3",
-       "Univariate/Correlation",
-       "TcorrelationForm",
+       "Univariate/Intraclass correlation",
+       "TintraclassForm",
        {"Error: No valid data in array"},
        contractcase::hidden},
       {"empty data accepted", groups, "A1:A3", "Plot/Radar chart", "TradarForm", {}, contractcase::shown},
@@ -356,10 +356,10 @@ TEST(dispatch, everyplaceholderopens) {
     EXPECT_TRUE(windows[0]->isVisible());
     EXPECT_EQ(windows[0]->windowTitle(), row->caption);
   }
-  EXPECT_EQ(runs, 126);  // the landmark link editor serves two items
+  EXPECT_EQ(runs, 125);  // the landmark link editor serves two items
   EXPECT_TRUE(bench.messages().messages.empty());
   int count = 0;
   for (QWidget* w : windowsinorder())
     if (qobject_cast<Tplaceholderform*>(w)) ++count;
-  EXPECT_EQ(count, 125);
+  EXPECT_EQ(count, 124);
 }

@@ -158,7 +158,8 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
                                "TpcoForm", "TnmdsForm", "TcorrespondForm", "TdetrendForm", "TpercentilesForm", "TnormprobForm",
                                "ThistogramForm", "TgraphXYerrorForm", "TbubbleplotForm", "TpolarplotForm",
                                "TvectorForm", "TANOVAForm", "TtwosamplepairedForm",
-                               "TonesampleForm", "TFandtForm", "TwaForm", "TwaPLSForm"};
+                               "TonesampleForm", "TFandtForm", "TwaForm", "TwaPLSForm",
+                               "TcorrelationForm"};
   QSet<QString> used;
   for (const Tmenuitem& item : menutable()) {
     if (item.run.kind != Tmenuaction::window) continue;
@@ -173,7 +174,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   }
   for (const Tplaceholderrow& row : placeholdertable())
     EXPECT_TRUE(used.contains(row.classname)) << row.classname;
-  EXPECT_EQ(placeholdertable().size(), 125u);
+  EXPECT_EQ(placeholdertable().size(), 124u);
   EXPECT_EQ(QString(findplaceholder("TknnForm")->caption), "K-nearest neigbors classification");
 }
 
