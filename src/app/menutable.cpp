@@ -49,7 +49,9 @@
 #include "analyses/stratigraphy/rangefreeUnit.h"
 #include "analyses/timeseries/armaUnit.h"
 #include "analyses/timeseries/multitaper2Unit.h"
+#include "analyses/timeseries/spectralUnit.h"
 #include "analyses/timeseries/stftUnit.h"
+#include "analyses/timeseries/walshUnit.h"
 #include "analyses/univariate/ANOVAUnit.h"
 #include "analyses/univariate/ancovaUnit.h"
 #include "analyses/univariate/FandtUnit.h"
@@ -265,10 +267,10 @@ const Tmenuitem items[] = {
     {"Diversity", "", "", "Diversity profiles", "MenuItemDivprofiles", "", window("TdivfamilyForm")},
 
     // Timeseries
-    {"Timeseries", "Spectral analysis", "", "Simple periodogram", "MenuItemSimple", "", window("TspectralForm")},
+    {"Timeseries", "Spectral analysis", "", "Simple periodogram", "MenuItemSimple", "", window<TspectralForm>("TspectralForm")},
     {"Timeseries", "Spectral analysis", "", "REDFIT", "MenuItemRedfit", "", window("TredfitForm")},
     {"Timeseries", "Spectral analysis", "", "Multitaper", "MenuItemMultitaper", "", window<Tmultitaper2Form>("Tmultitaper2Form")},
-    {"Timeseries", "Spectral analysis", "", "Walsh transform", "MenuItemWalsh", "", window("TwalshForm")},
+    {"Timeseries", "Spectral analysis", "", "Walsh transform", "MenuItemWalsh", "", window<TwalshForm>("TwalshForm")},
     {"Timeseries", "Spectral analysis", "", "Evolutive Fourier", "MenuItemSTFT", "", window<TstftForm>("TstftForm")},
     {"Timeseries", "Spectral analysis", "", "Wavelet transform", "MenuItemWavelets", "", window("TwaveletForm")},
     {"Timeseries", "Spectral analysis", "", "Wavelets for unequal spacing", "MenuItemWaveletUnequal", "", window("TwaveletUnequalForm")},

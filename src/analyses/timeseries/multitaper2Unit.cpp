@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analyses/timeseries/seriesparts.h"
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
@@ -150,12 +151,9 @@ void Tmultitaper2Form::execute() {
     m->freecolumns(columns);
   };
   if (columns->numcolumns != 1) return fail("One column must be selected");
-  // Missing cells are dropped and the series closes up.
-  const Tcolumn& c = *columns->columnlist[0];
-  TarrayD series(std::max<std::ptrdiff_t>(c.nall + 1, veccapacity));
-  int n = 0;
-  for (int i = 1; i <= c.nall && i < c.vec.length(); ++i)
-    if (!ismissing(c.vec[i])) series[++n] = c.vec[i];
+  std::int32_t n = 0;
+  TarrayD series = presentvalues(*columns->columnlist[0], n);
+  series.setlength(std::max<std::ptrdiff_t>(n + 1, veccapacity));
   if (n <= 1) return fail("More than one value must be given");
   vec = std::move(series);
   num_points = n;

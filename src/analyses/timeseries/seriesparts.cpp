@@ -1,0 +1,57 @@
+#include "analyses/timeseries/seriesparts.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QTabWidget>
+
+#include "app/resultgrid.h"
+#include "app/windowparts.h"
+#include "graph/graphbox.h"
+
+namespace lumo {
+
+Tspectrumtabs addspectrumtabs(QTabWidget* tabs, QWidget* owner, const QString& xtitle,
+                              const QString& ytitle) {
+  Tspectrumtabs t;
+  auto* results = new QWidget;
+  t.labels = new QGridLayout(results);
+  t.labels->setContentsMargins(0, 0, 0, 0);
+  t.graph =
+      addgraphtab(tabs, owner, QStringLiteral("PaintBox1"), QStringLiteral("Plot"), {results}, t.settings);
+  tabs->widget(tabs->count() - 1)->setObjectName(QStringLiteral("TabItemPlot"));
+  t.grid = addgridtab(tabs, QStringLiteral("TMSFMXGrid1"), QStringLiteral("Numbers"));
+  tabs->widget(tabs->count() - 1)->setObjectName(QStringLiteral("TabItemNumbers"));
+  t.grid->setfixedcols(0);
+  t.grid->setcolcount(2);
+  tabs->setCurrentIndex(0);
+  // The context exists from the start, so that "Graph settings" works before the first plot.
+  grcontextP grc = t.graph->graph();
+  grc->axes = true;
+  grc->xlabeltext = xtitle;
+  grc->ylabeltext = ytitle;
+  return t;
+}
+
+QLabel* addcaptionedvalue(QGridLayout* layout, const char* caption, const char* name) {
+  auto* c = new QLabel(QLatin1String(caption));
+  QFont f = c->font();
+  f.setBold(true);
+  c->setFont(f);
+  auto* value = withname(new QLabel, name);
+  const int row = layout->rowCount();
+  layout->addWidget(c, row, 0);
+  layout->addWidget(value, row, 1);
+  return value;
+}
+
+TarrayD presentvalues(const Tcolumn& column, std::int32_t& n) {
+  n = 0;
+  for (std::int32_t i = 1; i <= column.nall && i < column.vec.length(); ++i)
+    if (!ismissing(column.vec[i])) ++n;
+  TarrayD values(n + 1);
+  for (std::int32_t i = 1, k = 0; i <= column.nall && i < column.vec.length(); ++i)
+    if (!ismissing(column.vec[i])) values[++k] = column.vec[i];
+  return values;
+}
+
+}  // namespace lumo

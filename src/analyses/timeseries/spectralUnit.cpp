@@ -1,0 +1,248 @@
+#include "analyses/timeseries/spectralUnit.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <algorithm>
+#include <cmath>
+
+#include "analyses/timeseries/seriesparts.h"
+#include "app/bottompanel.h"
+#include "app/mainUnit.h"
+#include "app/pooltask.h"
+#include "app/reporttext.h"
+#include "app/resultgrid.h"
+#include "app/windoworder.h"
+#include "app/windowparts.h"
+#include "graph/graphbox.h"
+#include "graph/grbuilders.h"
+#include "graph/grcontext.h"
+#include "graph/grlines.h"
+#include "graph/grscale.h"
+#include "numlib/descriptivestats.h"
+#include "numlib/fft.h"
+#include "numlib/numtext.h"
+#include "platform/dialogs.h"
+
+namespace lumo {
+
+namespace {
+
+constexpr double twopi = 6.283185307179586;
+constexpr double ofac = 8.0, hifac = 2.0;
+
+QString g4(double x) { return formatnumber(x, 4); }
+
+// Detrended values this close to zero, relative to the centred ones, are what rounding leaves of a
+// straight line: there is no variance left to analyse.
+bool nothingbutthetrend(const TarrayD& centred, const TarrayD& residuals, std::int32_t n) {
+  double before = 0, after = 0;
+  for (std::int32_t i = 1; i <= n; ++i) {
+    before = std::max(before, std::fabs(centred[i]));
+    after = std::max(after, std::fabs(residuals[i]));
+  }
+  return after <= 1e-10 * before;
+}
+
+}  // namespace
+
+TspectralForm::TspectralForm(QWidget* owner) : QWidget(owner, Qt::Window) {
+  setupcommandwindow(this, QStringLiteral("spectralForm"), QStringLiteral("Lomb periodogram"), 600, 470);
+  Layout1 = withname(new QWidget(this), "Layout1");
+  TabControl1 = addtabcontrol(Layout1);
+
+  const Tspectrumtabs t =
+      addspectrumtabs(TabControl1, this, QStringLiteral("Frequency"), QStringLiteral("Power"));
+  PaintBox1 = t.graph;
+  graphsetButton = t.settings;
+  TMSFMXGrid1 = t.grid;
+  fLabel = addcaptionedvalue(t.labels, "Peak freq:", "fLabel");
+  powLabel = addcaptionedvalue(t.labels, "Peak power:", "powLabel");
+  pLabel = addcaptionedvalue(t.labels, "p(random):", "pLabel");
+  Label001 = addcaptionedvalue(t.labels, "p<0.01 line:", "Label001");
+  Label005 = addcaptionedvalue(t.labels, "p<0.05 line:", "Label005");
+
+  bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("periodogram.html"));
+  TMSFMXProgressBar1 = bottomPanel->progressbar(QStringLiteral("TMSFMXProgressBar1"));
+  bottomPanel->copyhandler = [this] { copyshownresult(Layout1, {PaintBox1}); };
+  placecontent(this, Layout1, bottomPanel);
+
+  task_ = std::make_unique<Tpooltask>(this, processing, TMSFMXProgressBar1);
+}
+
+TspectralForm::~TspectralForm() {
+  task_.reset();
+  if (columns && mainForm()) mainForm()->freecolumns(columns);
+}
+
+void TspectralForm::execute() {
+  if (processing) return;
+  TmainForm* m = mainForm();
+  if (!m) return;
+  if (!m->replacecolumns(columns)) return;
+  auto fail = [this, m](const char* message) {
+    platform::showerror(QLatin1String(message));
+    m->freecolumns(columns);
+  };
+  if (columns->numcolumns == 0) return fail("No data selected");
+  if (columns->numcolumns >= 3) return fail("One or two columns must be selected");
+  auto value = [](const Tcolumn& c, std::int32_t i) { return i < c.vec.length() ? c.vec[i] : missingvalue; };
+
+  // One column: each value at its place among the column's cells, so a blank cell leaves a gap in
+  // time. Two columns: time and value, pairs with a missing half dropped.
+  const Tcolumn& first = *columns->columnlist[0];
+  const Tcolumn* second = columns->numcolumns == 2 ? columns->columnlist[1].get() : nullptr;
+  if (second && first.nall != second->nall) return fail("Equal number of values in the two columns required");
+  auto present = [&](std::int32_t i) {
+    return second ? !ismissing(value(first, i)) && !ismissing(value(*second, i))
+                  : !ismissing(value(first, i));
+  };
+  std::int32_t n = 0;
+  for (std::int32_t i = 1; i <= first.nall; ++i)
+    if (present(i)) ++n;
+  if (n < 2) return fail("More than one value pair must be given");
+  TarrayD x(n + 1), y(n + 1);
+  for (std::int32_t i = 1, k = 0; i <= first.nall; ++i)
+    if (present(i)) {
+      ++k;
+      x[k] = second ? value(first, i) : i;
+      y[k] = second ? value(*second, i) : value(first, i);
+    }
+
+  const double ybar = mean(y);
+  for (std::int32_t i = 1; i <= n; ++i)
+    y[i] -= ybar;
+  sortpair(n, x, y);
+  const TarrayD centred = y;
+  removelineartrend(x, y, n);
+  if (x[n] == x[1] || nothingbutthetrend(centred, y, n)) return fail("Zero variance in column");
+
+  show();
+  bringtofront(this);
+  auto run = std::make_shared<Tperiodogram>();
+  task_->start(
+      {bottomPanel->closeButton},
+      [run, x = std::move(x), y = std::move(y), n, hook = taskhook](Ttaskcontrol& control) {
+        if (hook) hook();
+        period(x, y, n, ofac, hifac, *run, [&control](int percent) { control.progress(percent); });
+      },
+      [this, run](bool completed) {
+        // A failed run keeps what the last good one showed; the scheme shows its fault.
+        if (completed) handback(*run);
+      });
+}
+
+void TspectralForm::period(const TarrayD& x, const TarrayD& y, std::int32_t n, double ofac, double hifac,
+                           Tperiodogram& result, const std::function<void(int)>& progress) {
+  const std::int32_t nout = static_cast<std::int32_t>(ofac * 0.5 * hifac * n);
+  TarrayD wi(n + 1), wpi(n + 1), wpr(n + 1), wr(n + 1);
+  TarrayD px(nout + 1), py(nout + 1);
+  TarrayD values(n + 1);
+  for (std::int32_t j = 1; j <= n; ++j)
+    values[j] = y.at(j);
+  const double ybar = mean(values), var = variance(values);
+  double xmax = x.at(1), xmin = x.at(1);
+  for (std::int32_t j = 1; j <= n; ++j) {
+    xmax = std::max(xmax, x.at(j));
+    xmin = std::min(xmin, x.at(j));
+  }
+  const double T = xmax - xmin, xmid = 0.5 * (xmax + xmin);
+  const double fhi = hifac * 0.5 * n / T;
+  double pmax = 0, f = 1 / (T * ofac);
+  std::int32_t jmax = 0;
+  // The phases' cosines and sines are advanced from one frequency to the next by the trigonometric
+  // recurrence, so the inner loop has no trigonometric call.
+  for (std::int32_t j = 1; j <= n; ++j) {
+    const double theta = twopi * (x[j] - xmid) * f;
+    const double h = std::sin(0.5 * theta);
+    wpr[j] = -2 * h * h;
+    wpi[j] = std::sin(theta);
+    wr[j] = std::cos(theta);
+    wi[j] = wpi[j];
+    values[j] -= ybar;
+  }
+  for (std::int32_t i = 1; i <= nout; ++i) {
+    if (i % 100 == 0) progress(static_cast<int>(static_cast<std::int64_t>(i) * 100 / nout));
+    px[i] = f;
+    double S = 0, C = 0;
+    for (std::int32_t j = 1; j <= n; ++j) {
+      S += wi[j] * wr[j];
+      C += (wr[j] - wi[j]) * (wr[j] + wi[j]);
+    }
+    const double wtau = 0.5 * std::atan2(2 * S, C);
+    const double c = std::cos(wtau), s = std::sin(wtau);
+    double sumc = 0, sums = 0, sumcy = 0, sumsy = 0;
+    for (std::int32_t j = 1; j <= n; ++j) {
+      const double cc = wr[j] * c + wi[j] * s, ss = wi[j] * c - wr[j] * s;
+      sumc += cc * cc;
+      sums += ss * ss;
+      sumcy += values[j] * cc;
+      sumsy += values[j] * ss;
+      const double w = wr[j];
+      wr[j] = w * wpr[j] - wi[j] * wpi[j] + w;
+      wi[j] = wi[j] * wpr[j] + w * wpi[j] + wi[j];
+    }
+    // Where one of the two basis vectors vanishes (every phase on a zero of it), the values have no
+    // component along it.
+    const double cpart = sumc > 0 ? sumcy * sumcy / sumc : 0, spart = sums > 0 ? sumsy * sumsy / sums : 0;
+    py[i] = 0.5 * (cpart + spart) / var;
+    if (py[i] >= pmax && f <= 0.49 * fhi) {
+      jmax = i;
+      pmax = py[i];
+    }
+    f += 1 / (ofac * T);
+  }
+  const double e = std::exp(-pmax);
+  const double M = (2 * nout) / ofac;  // the number of independent frequencies
+  double prob = M * e;
+  if (prob > 0.01) prob = 1 - std::pow(1 - e, M);
+  result.px = std::move(px);
+  result.py = std::move(py);
+  result.nout = nout;
+  result.jmax = jmax;
+  result.prob = prob;
+  // The 0.01 level by the small-probability approximation, the 0.05 level exact.
+  result.sig001 = std::log(M) - std::log(0.01);
+  result.sig005 = -std::log(1 - std::exp(std::log(0.95) / M));
+}
+
+void TspectralForm::handback(const Tperiodogram& run) {
+  px2 = run.px;
+  py2 = run.py;
+  nout_ = run.nout;
+  sig001 = run.sig001;
+  sig005 = run.sig005;
+  fLabel->setText(g4(px2.at(run.jmax)));
+  powLabel->setText(g4(py2.at(run.jmax)));
+  pLabel->setText(g4(run.prob));
+  Label001->setText(g4(sig001));
+  Label005->setText(g4(sig005));
+  columnsplot();
+  fillgrid();
+}
+
+void TspectralForm::columnsplot() {
+  grcontextP grc = PaintBox1->graph();
+  cleargraph(grc);
+  setscale(grc);
+  addpolyline(grc, px2, py2, 2, 0xFF0000FF, Tstrokedash::solid, false, -1);
+  // Only the lower half of the computed range, up to about the mean Nyquist frequency, is shown.
+  autoscale(grc, false, true);
+  grc->xscaleend /= 2;
+  for (double level : {sig001, sig005})
+    addline(grc, 0, level, grc->xscaleend, level, 1, 0xFFFF0000, Tstrokedash::dash, -1);
+  grc->xscalestart = 0;
+  PaintBox1->replot();
+}
+
+void TspectralForm::fillgrid() {
+  // The table lists the same lower half of the range as the plot.
+  const std::int32_t rows = nout_ / 2 + 2;
+  TMSFMXGrid1->setcellsource(2, rows, [this](int c, int r) {
+    if (r == 0) return c == 0 ? QStringLiteral("Frequency") : QStringLiteral("Power");
+    return QString::fromStdString(formatg(c == 0 ? px2.at(r) : py2.at(r), 5));
+  });
+}
+
+}  // namespace lumo
