@@ -27,6 +27,7 @@
 #include "analyses/ordination/pcaUnit.h"
 #include "analyses/ordination/pcoUnit.h"
 #include "analyses/ordination/rdaUnit.h"
+#include "analyses/plot/boxplotUnit.h"
 #include "analyses/plot/bubbleplotUnit.h"
 #include "analyses/plot/graphXYerrorUnit.h"
 #include "analyses/plot/graphformUnit.h"
@@ -147,7 +148,7 @@ const Tmenuitem items[] = {
     {"Plot", "", "", "XY graph", "XYGraph", "", window<TgraphxyForm>("TgraphxyForm")},
     {"Plot", "", "", "XY with error bars", "XYGraphError", "", window<TgraphXYerrorForm>("TgraphXYerrorForm")},
     {"Plot", "", "", "Histogram", "Histogram", "", window<ThistogramForm>("ThistogramForm")},
-    {"Plot", "", "", "Barchart/Boxplot", "Boxplot", "", window("TboxplotForm")},
+    {"Plot", "", "", "Barchart/Boxplot", "Boxplot", "", window<TboxplotForm>("TboxplotForm")},
     {"Plot", "", "", "Pie chart", "MenuItemPiechart", "", window("TpiechartForm")},
     {"Plot", "", "", "Stacked chart", "Stackedchart", "", window("TstackedchartForm")},
     {"Plot", "", "", "Percentiles", "Percentiles", "", window<TpercentilesForm>("TpercentilesForm")},

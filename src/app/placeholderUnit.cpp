@@ -20,7 +20,6 @@ const Tplaceholderrow rows[] = {
     {"TnormalityForm", "Tests for normal distribution", Tcopy::columns, Tonfail::hides},
     {"ToutlierForm", "Outlier tests", Tcopy::columns, Tonfail::hides},
     {"TcontingencyForm", "Contingency table", Tcopy::matrix, Tonfail::hides},
-    {"TboxplotForm", "Box plot", Tcopy::columns, Tonfail::hides},
     {"TpiechartForm", "Pie chart", Tcopy::columns, Tonfail::hides},
     {"TstackedchartForm", "Stacked chart", Tcopy::matrix, Tonfail::hides},
     {"TternaryForm", "Ternary plot", Tcopy::matrix, Tonfail::hides},

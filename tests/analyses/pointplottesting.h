@@ -1,6 +1,9 @@
-// Readers shared by the tests of the point-plot windows (error bars, bubble, polar, vector).
+// Readers shared by the tests of the plot windows (error bars, bubble, polar, vector, histogram,
+// percentiles, box plot).
 #pragma once
 
+#include <QString>
+#include <QStringList>
 #include <vector>
 
 #include "graph/grcontext.h"
@@ -24,6 +27,14 @@ inline std::vector<const grobject*> symbolsof(const grcontext& grc) {
       v.push_back(o.get());
   }
   return v;
+}
+
+// The texts of the integers from .. to, a column of a fixture.
+inline QStringList numbers(int from, int to) {
+  QStringList s;
+  for (int i = from; i <= to; ++i)
+    s << QString::number(i);
+  return s;
 }
 
 }  // namespace lumo::test

@@ -11,6 +11,7 @@
 
 #include "analyses/plot/histogramUnit.h"
 #include "app/resultgrid.h"
+#include "pointplottesting.h"
 #include "support/commandbench.h"
 
 using namespace lumo;
@@ -26,13 +27,6 @@ std::vector<const grobject*> objects(const grcontext& grc, otype kind) {
   for (const auto& o : grc.grobjects)
     if (o->otyp == kind) v.push_back(o.get());
   return v;
-}
-
-QStringList numbers(int from, int to) {
-  QStringList s;
-  for (int i = from; i <= to; ++i)
-    s << QString::number(i);
-  return s;
 }
 
 QStringList row(const Tresultgrid& grid, int r) {

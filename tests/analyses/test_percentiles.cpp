@@ -7,6 +7,7 @@
 
 #include "analyses/plot/percentilesUnit.h"
 #include "app/resultgrid.h"
+#include "pointplottesting.h"
 #include "support/commandbench.h"
 
 using namespace lumo;
@@ -22,13 +23,6 @@ std::vector<const grobject*> polylines(const grcontext& grc) {
   for (const auto& o : grc.grobjects)
     if (o->otyp == otype::Polyline) v.push_back(o.get());
   return v;
-}
-
-QStringList numbers(int from, int to) {
-  QStringList s;
-  for (int i = from; i <= to; ++i)
-    s << QString::number(i);
-  return s;
 }
 
 }  // namespace
