@@ -1,9 +1,12 @@
 // The distribution builders on a million values: the histogram's kernel curve sums a Gaussian over
-// every value at each of its 201 vertices, and the box plot sorts the sample.
+// every value at each of its 201 vertices, and the box plot sorts the sample. The kernel sums alone,
+// as the violins of ten samples of 10^5 values (200 points each) and the histogram's curve take them.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
+#include <algorithm>
 #include <random>
+#include <vector>
 
 #include "graph/grboxplot.h"
 #include "graph/grhistogram.h"
@@ -50,8 +53,30 @@ void BM_addboxplot(benchmark::State& state) {
   freegraph(grc);
 }
 
+// The density sums at points evenly spaced over the range of each sample.
+void kernelsums(benchmark::State& state, int samples, std::ptrdiff_t n, int points) {
+  std::vector<TarrayD> v;
+  for (int s = 0; s < samples; ++s)
+    v.push_back(normalsample(n, 10 + s));
+  for (auto _ : state) {
+    double total = 0;
+    for (const TarrayD& x : v) {
+      const double h = kernelbandwidth(x);
+      const auto [lo, hi] = std::minmax_element(x.begin() + 1, x.end());
+      for (int k = 0; k < points; ++k)
+        total += gaussiankernelsum(x, h, *lo + k * (*hi - *lo) / (points - 1));
+    }
+    benchmark::DoNotOptimize(total);
+  }
+}
+
+void BM_violindensity(benchmark::State& state) { kernelsums(state, 10, 100000, 200); }
+void BM_kernelcurvedensity(benchmark::State& state) { kernelsums(state, 1, 1000000, 201); }
+
 }  // namespace
 
+BENCHMARK(BM_violindensity)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_kernelcurvedensity)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_addhistogram)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_addboxplot)->Arg(1000000)->Unit(benchmark::kMillisecond);
 

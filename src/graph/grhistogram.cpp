@@ -70,6 +70,15 @@ std::int32_t histogrambins(const TarrayD& values) {
   return std::max(2, static_cast<std::int32_t>(bins));
 }
 
+double gaussiankernelsum(const TarrayD& values, double h, double t) {
+  double sum = 0;
+  for (std::ptrdiff_t i = 1; i < values.length(); ++i) {
+    const double z = (t - values[i]) / h;
+    sum += std::exp(-0.5 * z * z);
+  }
+  return sum;
+}
+
 double kernelbandwidth(const TarrayD& values) {
   const std::ptrdiff_t n = std::max<std::ptrdiff_t>(values.length() - 1, 0);
   if (n == 0) return 0;
@@ -186,12 +195,7 @@ void addhistogram(grcontextP grc, const TarrayD& values, std::int32_t series, st
       const double first = lo - 3 * h, step = ((hi + 6 * h) - lo) / (curvepoints - 1);
       for (int k = 0; k < curvepoints; ++k) {
         X[k] = first + k * step;
-        double sum = 0;
-        for (std::ptrdiff_t i = 1; i <= m; ++i) {
-          const double z = (X[k] - known[i]) / h;
-          sum += std::exp(-0.5 * z * z);
-        }
-        Y[k] = scale * sum;
+        Y[k] = scale * gaussiankernelsum(known, h, X[k]);
       }
       addcurve(grc, X, Y, sign, flip, seriescolor);
     }

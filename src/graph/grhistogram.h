@@ -32,5 +32,7 @@ std::int32_t histogrambins(const TarrayD& values);
 
 // The Gaussian kernel bandwidth of values[1..N] (all taken as numbers); 0 for an empty vector.
 double kernelbandwidth(const TarrayD& values);
+// The unscaled Gaussian kernel density of values[1..N] at t: the sum of exp(-0.5 ((t - x) / h)^2).
+double gaussiankernelsum(const TarrayD& values, double h, double t);
 
 }  // namespace lumo

@@ -244,13 +244,8 @@ bool TboxplotForm::drawsample(const Tcolumn& column, int first, double p, double
       double dmax = 0;
       for (int v = 1; v <= violinpoints; ++v) {
         t[v] = *lo + (v - 1) * (*hi - *lo) / (violinpoints - 1);
-        double sum = 0;
-        for (int i = 1; i <= m; ++i) {
-          const double z = (t[v] - values[i]) / h;
-          sum += std::exp(-0.5 * z * z);
-        }
-        d[v] = sum;
-        dmax = std::max(dmax, sum);
+        d[v] = gaussiankernelsum(values, h, t[v]);
+        dmax = std::max(dmax, d[v]);
       }
       grobject* poly = addobject(grc, otype::Polygon, 0, 0, 0, 0, 2, c);
       poly->pointlistx.resize(2 * violinpoints);
