@@ -59,14 +59,13 @@ void kernelsums(benchmark::State& state, int samples, std::ptrdiff_t n, int poin
   for (int s = 0; s < samples; ++s)
     v.push_back(normalsample(n, 10 + s));
   for (auto _ : state) {
-    double total = 0;
+    std::vector<double> d(points);
     for (const TarrayD& x : v) {
       const double h = kernelbandwidth(x);
       const auto [lo, hi] = std::minmax_element(x.begin() + 1, x.end());
-      for (int k = 0; k < points; ++k)
-        total += gaussiankernelsum(x, h, *lo + k * (*hi - *lo) / (points - 1));
+      gaussiankernelsums(x, h, *lo, (*hi - *lo) / (points - 1), points, d.data());
+      benchmark::DoNotOptimize(d.data());
     }
-    benchmark::DoNotOptimize(total);
   }
 }
 

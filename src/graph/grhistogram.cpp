@@ -3,6 +3,7 @@
 #include <QString>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -70,13 +71,45 @@ std::int32_t histogrambins(const TarrayD& values) {
   return std::max(2, static_cast<std::int32_t>(bins));
 }
 
-double gaussiankernelsum(const TarrayD& values, double h, double t) {
-  double sum = 0;
-  for (std::ptrdiff_t i = 1; i < values.length(); ++i) {
-    const double z = (t - values[i]) / h;
-    sum += std::exp(-0.5 * z * z);
+void gaussiankernelsums(const TarrayD& values, double h, double first, double step, int count, double* out) {
+  std::fill(out, out + count, 0.0);
+  if (count < 1) return;
+  const std::ptrdiff_t n = values.length() - 1;
+  if (!(step > 0) || count == 1) {
+    for (int k = 0; k < count; ++k)
+      for (std::ptrdiff_t i = 1; i <= n; ++i) {
+        const double z = (first + k * step - values[i]) / h;
+        out[k] += std::exp(-0.5 * z * z);
+      }
+    return;
   }
-  return sum;
+  // Along evenly spaced points the kernel of one value changes by a factor that itself changes by
+  // the constant exp(-c^2), c = step / h: three exponentials per value instead of one per point.
+  // Walking away from the point nearest the value the terms only shrink, so the walk stops where
+  // they underflow.
+  const double c = step / h, q = std::exp(-c * c);
+  for (std::ptrdiff_t i = 1; i <= n; ++i) {
+    const double x = values[i];
+    const int k0 = static_cast<int>(std::clamp(std::nearbyint((x - first) / step), 0.0, count - 1.0));
+    const double z0 = (first + k0 * step - x) / h;
+    const double g0 = std::exp(-0.5 * z0 * z0);
+    out[k0] += g0;
+    double g = g0, r = std::exp(-z0 * c - 0.5 * c * c);
+    for (int k = k0 + 1; k < count; ++k) {
+      g *= r;
+      if (g < std::numeric_limits<double>::min()) break;
+      out[k] += g;
+      r *= q;
+    }
+    g = g0;
+    r = std::exp(z0 * c - 0.5 * c * c);
+    for (int k = k0 - 1; k >= 0; --k) {
+      g *= r;
+      if (g < std::numeric_limits<double>::min()) break;
+      out[k] += g;
+      r *= q;
+    }
+  }
 }
 
 double kernelbandwidth(const TarrayD& values) {
@@ -193,9 +226,10 @@ void addhistogram(grcontextP grc, const TarrayD& values, std::int32_t series, st
       const double T = w * static_cast<double>(total);
       const double scale = T / (h * md * std::sqrt(2 * std::numbers::pi));
       const double first = lo - 3 * h, step = ((hi + 6 * h) - lo) / (curvepoints - 1);
+      gaussiankernelsums(known, h, first, step, curvepoints, Y.data());
       for (int k = 0; k < curvepoints; ++k) {
         X[k] = first + k * step;
-        Y[k] = scale * gaussiankernelsum(known, h, X[k]);
+        Y[k] *= scale;
       }
       addcurve(grc, X, Y, sign, flip, seriescolor);
     }

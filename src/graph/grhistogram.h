@@ -32,7 +32,8 @@ std::int32_t histogrambins(const TarrayD& values);
 
 // The Gaussian kernel bandwidth of values[1..N] (all taken as numbers); 0 for an empty vector.
 double kernelbandwidth(const TarrayD& values);
-// The unscaled Gaussian kernel density of values[1..N] at t: the sum of exp(-0.5 ((t - x) / h)^2).
-double gaussiankernelsum(const TarrayD& values, double h, double t);
+// The unscaled Gaussian kernel density of values[1..N] (h > 0) at the count points first + k step,
+// k = 0 .. count - 1: out[k] := the sum over the values x of exp(-0.5 ((point - x) / h)^2).
+void gaussiankernelsums(const TarrayD& values, double h, double first, double step, int count, double* out);
 
 }  // namespace lumo

@@ -339,6 +339,25 @@ TEST(grhistogram, kernelbandwidthfallsbackonthestandarddeviation) {
   EXPECT_EQ(kernelbandwidth(TarrayD(1)), 0);
 }
 
+// The sums along evenly spaced points, near the values and far out in the tails. scipy:
+// gaussian_kde(x, bw_method=h / x.std(ddof=1)).evaluate(pts) * len(x) * h * sqrt(2 pi), x = 0, 1,
+// 3, 3.2, h = 0.5, pts = -1, 0, 0.75, 2.5, 3.1, 5, 20 (points k = 0, 20, 35, 70, 82, 120, 420).
+TEST(grhistogram, gaussiankernelsumsalongthepoints) {
+  std::vector<double> d(421);
+  gaussiankernelsums(vec({0, 1, 3, 3.2}), 0.5, -1, 0.05, 421, d.data());
+  const struct {
+    int k;
+    double sum;
+  } cases[] = {{0, 1.35670746e-001},  {20, 1.13533530e+000},  {35, 1.20719555e+000}, {70, 9.92954482e-001},
+               {82, 1.96054510e+000}, {120, 1.86927331e-003}, {420, 7.07052136e-246}};
+  for (const auto& c : cases)
+    EXPECT_NEAR(d[c.k], c.sum, 1e-8 * c.sum) << c.k;
+  // A single point is the plain sum.
+  double one = 0;
+  gaussiankernelsums(vec({0, 1, 3, 3.2}), 0.5, 0.75, 0.05, 1, &one);
+  EXPECT_NEAR(one, 1.20719555, 1e-8);
+}
+
 // The three builders in one graph export to files their readers accept.
 TEST(grhistogram, distributionplotsexport) {
   rendergraph g(500, 400);

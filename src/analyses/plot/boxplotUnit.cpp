@@ -240,11 +240,12 @@ bool TboxplotForm::drawsample(const Tcolumn& column, int first, double p, double
     const double h = kernelbandwidth(values);
     if (h != 0) {
       const auto [lo, hi] = std::minmax_element(values.begin() + 1, values.end());
+      const double step = (*hi - *lo) / (violinpoints - 1);
       TarrayD t(violinpoints + 1, 0.0), d(violinpoints + 1, 0.0);
+      gaussiankernelsums(values, h, *lo, step, violinpoints, &d[1]);
       double dmax = 0;
       for (int v = 1; v <= violinpoints; ++v) {
-        t[v] = *lo + (v - 1) * (*hi - *lo) / (violinpoints - 1);
-        d[v] = gaussiankernelsum(values, h, t[v]);
+        t[v] = *lo + (v - 1) * step;
         dmax = std::max(dmax, d[v]);
       }
       grobject* poly = addobject(grc, otype::Polygon, 0, 0, 0, 0, 2, c);
