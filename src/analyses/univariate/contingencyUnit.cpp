@@ -198,33 +198,37 @@ void TcontingencyForm::execute() {
       });
 }
 
-double TcontingencyForm::montecarl(int n) {
-  const Tcontingencyexact& e = *exact;
-  TarrayI rowtot(e.r + 1, 0), coltot(e.c + 1, 0);
-  for (int i = 1; i <= e.r; ++i)
-    for (int j = 1; j <= e.c; ++j) {
-      rowtot[i] += e.arrI[i][j];
-      coltot[j] += e.arrI[i][j];
+double montecarlotable(const TarrayII& nn, int ni, int nj, double chisqorg, int n, std::int32_t& ifault) {
+  TarrayI rowtot(ni + 1, 0), coltot(nj + 1, 0);
+  for (int i = 1; i <= ni; ++i)
+    for (int j = 1; j <= nj; ++j) {
+      rowtot[i] += nn[i][j];
+      coltot[j] += nn[i][j];
     }
   TarrayI jwork;
   TarrayII table;
   TarrayD fact;
   bool key = false;
-  std::int32_t ifault = 0, ntotal = 0, nrowm = 0, ncolm = 0;
+  std::int32_t ntotal = 0, nrowm = 0, ncolm = 0;
+  ifault = 0;
   int count = 0;
   for (int k = 1; k <= n; ++k) {
-    randomtable(e.r, e.c, rowtot, coltot, jwork, table, key, ifault, ntotal, nrowm, ncolm, fact);
-    if (ifault != 0) {
-      if (ifault == 3) platform::showerror(QStringLiteral("Error in Monte Carlo: zero row total"));
-      if (ifault == 4) platform::showerror(QStringLiteral("Error in Monte Carlo: zero column total"));
-      if (ifault == 5) platform::showerror(QStringLiteral("Error in Monte Carlo: total count > 200,000"));
-      return -1;
-    }
+    randomtable(ni, nj, rowtot, coltot, jwork, table, key, ifault, ntotal, nrowm, ncolm, fact);
+    if (ifault != 0) return -1;
     double chisq, df, prob, cramrv, ccc;
-    cntab1(table, e.r, e.c, chisq, df, prob, cramrv, ccc);
+    cntab1(table, ni, nj, chisq, df, prob, cramrv, ccc);
     if (chisq >= chisqorg) ++count;
   }
   return (count + 1.0) / (n + 1.0);
+}
+
+double TcontingencyForm::montecarl(int n) {
+  std::int32_t ifault = 0;
+  const double p = montecarlotable(exact->arrI, exact->r, exact->c, chisqorg, n, ifault);
+  if (ifault == 3) platform::showerror(QStringLiteral("Error in Monte Carlo: zero row total"));
+  if (ifault == 4) platform::showerror(QStringLiteral("Error in Monte Carlo: zero column total"));
+  if (ifault == 5) platform::showerror(QStringLiteral("Error in Monte Carlo: total count > 200,000"));
+  return p;
 }
 
 double TcontingencyForm::montecarl_exp(int n) {

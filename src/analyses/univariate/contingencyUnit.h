@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,11 @@ class Tresultgrid;
 // freedom; an all-zero table gives chisq 0, prob 1, cramrv 0 and ccc 0.
 void cntab1(const TarrayII& nn, int ni, int nj, double& chisq, double& df, double& prob, double& cramrv,
             double& ccc);
+
+// (count + 1) / (n + 1) of n random tables with the margins of nn[1..ni][1..nj] (drawn from the second
+// generator) whose chi-square reaches chisqorg; -1 with the fault of randomtable in ifault when no
+// table could be drawn.
+double montecarlotable(const TarrayII& nn, int ni, int nj, double chisqorg, int n, std::int32_t& ifault);
 
 // What the exact test's task reads and writes; the window keeps it alive while the task runs.
 struct Tcontingencyexact {
