@@ -277,3 +277,22 @@ TEST(cca, triplotoptions) {
     EXPECT_EQ(countkind(w->grc, kind), 0) << static_cast<int>(kind);
   EXPECT_EQ(arrowtips(w->grc).size(), 3u);
 }
+
+// Every site with the same species profile: the table has no inertia, so the shares of the axes read
+// 0 rather than NaN.
+TEST(cca, tablewithoutinertia) {
+  const QString sheet = columnsheet({{"x1", {"1", "2", "4", "3", "6"}},
+                                     {"x2", {"3", "1", "2", "5", "4"}},
+                                     {"a", {"1", "2", "3", "4", "5"}},
+                                     {"b", {"2", "4", "6", "8", "10"}},
+                                     {"c", {"1", "2", "3", "4", "5"}}});
+  ccabench bench;
+  TccaForm* w = bench.open(sheet, "2");
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(w->isVisible()) << messagetexts(bench.messages()).join('|').toStdString();
+  const Tresultgrid* g = w->TMSFMXGrid2;
+  ASSERT_GE(g->rowcount(), 2);
+  for (int r = 1; r < g->rowcount(); ++r)
+    for (int c = 2; c <= 3; ++c)
+      EXPECT_EQ(g->cell(c, r), "0") << c << "," << r;
+}

@@ -208,3 +208,26 @@ TEST(rda, refusalsanddegeneratetests) {
     EXPECT_TRUE(report.contains("<b>R<sup>2</sup> :</b><ind x=\"100\">1<br>"));
   }
 }
+
+// Responses without any variance: every axis has no share of nothing, so the tables read 0 where
+// they would otherwise divide by 0, and the arrows stay at the origin rather than at NaN.
+TEST(rda, responseswithoutvariance) {
+  const QString sheet = columnsheet({{"x1", {"1", "2", "4", "3", "6"}},
+                                     {"x2", {"3", "1", "2", "5", "4"}},
+                                     {"y1", {"2", "2", "2", "2", "2"}},
+                                     {"y2", {"7", "7", "7", "7", "7"}}});
+  rdabench bench;
+  TrdaForm* w = bench.open(sheet, "2");
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(w->isVisible()) << messagetexts(bench.messages()).join('|').toStdString();
+  for (const Tresultgrid* g : {w->TMSFMXGrid1, w->TMSFMXGrid2})
+    for (int r = 0; r < g->rowcount(); ++r)
+      for (int c = 0; c < g->colcount(); ++c)
+        EXPECT_FALSE(g->cell(c, r).contains("NAN", Qt::CaseInsensitive)) << c << "," << r;
+  EXPECT_EQ(w->TMSFMXGrid2->cell(2, 2), "0");
+  for (const auto& o : w->grc->grobjects)
+    if (o->otyp == otype::Line) {
+      EXPECT_TRUE(std::isfinite(o->x2));
+      EXPECT_TRUE(std::isfinite(o->y2));
+    }
+}

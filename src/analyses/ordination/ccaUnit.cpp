@@ -101,25 +101,14 @@ void TccaForm::execute() {
   if (processing) return;
   err = 0;
   computed = false;
-  if (!mainForm()->replacearray(arr, false)) return;
-  auto refuse = [this](const QString& message) {
-    if (!message.isEmpty()) platform::showerror(message);
-    mainForm()->freearray(arr);
-    hide();
-  };
-  int m = 0;
-  if (!askleadingcount(QStringLiteral("Canonical correspondence"), QStringLiteral("No. of environ. vars:"),
-                       m))
-    return refuse({});
-  M = m;
-  N = arr->numrows;
-  P = arr->numcolumns - M;
-  if (!scanmysteryrows(arr->arr, N, arr->numcolumns, M, Nmyst))
-    return refuse(QStringLiteral(
-        "Mystery rows (all ? for environmental variables) must be at the bottom of the matrix"));
-  N -= Nmyst;
-  if (N < 2 || M < 2 || P < 2)
-    return refuse(QStringLiteral("At least 2 rows, 2 envir. and 2 count data columns required"));
+  if (!takeconstrainedinput(
+          this, arr,
+          {QStringLiteral("Canonical correspondence"), QStringLiteral("No. of environ. vars:"),
+           QStringLiteral(
+               "Mystery rows (all ? for environmental variables) must be at the bottom of the matrix"),
+           QStringLiteral("At least 2 rows, 2 envir. and 2 count data columns required")},
+          M, N, P, Nmyst))
+    return;
   numaxes = std::min({P - 1, M, N - 1});
   setaxiscombos(options.pc1Combo, options.pc2Combo, numaxes);
   show();
@@ -334,8 +323,8 @@ void TccaForm::fillgrid2() {
   for (int k = 1; k <= numaxes; ++k) {
     g->Cells(0, k) = QString::number(k);
     g->Cells(1, k) = num(lambda[k], 5);
-    g->Cells(2, k) = num(lambda[k] * 100 / sum, 4);
-    g->Cells(3, k) = num(lambda[k] * 100 / totalinert, 4);
+    g->Cells(2, k) = num(100 * shareof(lambda[k], sum), 4);
+    g->Cells(3, k) = num(100 * shareof(lambda[k], totalinert), 4);
   }
   g->endupdate();
 }

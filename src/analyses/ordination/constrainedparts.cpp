@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/mainUnit.h"
 #include "app/windowparts.h"
 #include "graph/grbuilders.h"
 #include "graph/grlines.h"
@@ -37,6 +38,27 @@ bool askleadingcount(const QString& caption, const QString& prompt, int& count) 
   QString answer;
   if (!platform::inputquery(caption, prompt, answer) || answer.isEmpty()) return false;
   return platform::readinteger(answer, count);
+}
+
+bool takeconstrainedinput(QWidget* window, TmyarrayP& arr, const Tconstrainedtexts& texts, int& M, int& N,
+                          int& P, int& Nmyst) {
+  TmainForm* m = mainForm();
+  if (!m->replacearray(arr, false)) return false;
+  auto refuse = [&](const QString& message) {
+    if (!message.isEmpty()) platform::showerror(message);
+    m->freearray(arr);
+    window->hide();
+    return false;
+  };
+  int count = 0;
+  if (!askleadingcount(texts.caption, texts.prompt, count)) return refuse({});
+  M = count;
+  N = arr->numrows;
+  P = arr->numcolumns - M;
+  if (!scanmysteryrows(arr->arr, N, arr->numcolumns, M, Nmyst)) return refuse(texts.mysterymessage);
+  N -= Nmyst;
+  if (N < 2 || M < 2 || P < 2) return refuse(texts.sizemessage);
+  return true;
 }
 
 bool scanmysteryrows(const TarrayDD& a, int rows, int columns, int M, int& nmyst) {

@@ -25,6 +25,22 @@ bool askleadingcount(const QString& caption, const QString& prompt, int& count);
 // scanned.
 bool scanmysteryrows(const TarrayDD& a, int rows, int columns, int M, int& nmyst);
 
+// x / total, and 0 when total is 0: a table without inertia, or responses without variance, have
+// axes of no share rather than NaN cells and arrows.
+inline double shareof(double x, double total) { return total == 0 ? 0 : x / total; }
+
+// What both windows read before they compute: a new copy of the selection in place of arr, the
+// number M of leading (explanatory) variables asked with caption and prompt, the mystery rows at the
+// bottom (Nmyst) and the sizes N (rows less the mystery rows) and P (columns after the first M).
+// False when the selection is refused, the question cancelled, a mystery row stands above an
+// ordinary one (mysterymessage) or N, M or P is below 2 (sizemessage): the message shown, the copy
+// freed and window hidden.
+struct Tconstrainedtexts {
+  QString caption, prompt, mysterymessage, sizemessage;
+};
+bool takeconstrainedinput(QWidget* window, TmyarrayP& arr, const Tconstrainedtexts& texts, int& M, int& N,
+                          int& P, int& Nmyst);
+
 // "Axis 1" .. "Axis " + numaxes in both combos, the first and the second (or only) item chosen.
 void setaxiscombos(QComboBox* x, QComboBox* y, int numaxes);
 

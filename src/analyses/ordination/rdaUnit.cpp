@@ -97,24 +97,14 @@ void TrdaForm::execute() {
   if (processing) return;
   err = 0;
   computed = false;
-  if (!mainForm()->replacearray(arr, false)) return;
-  auto refuse = [this](const QString& message) {
-    if (!message.isEmpty()) platform::showerror(message);
-    mainForm()->freearray(arr);
-    hide();
-  };
-  int m = 0;
-  if (!askleadingcount(QStringLiteral("Redundancy analysis"), QStringLiteral("No. of explanatory vars:"), m))
-    return refuse({});
-  M = m;
-  N = arr->numrows;
-  P = arr->numcolumns - M;
-  if (!scanmysteryrows(arr->arr, N, arr->numcolumns, M, Nmyst))
-    return refuse(
-        QStringLiteral("Mystery rows (all ? for explanatory variables) must be at the bottom of the matrix"));
-  N -= Nmyst;
-  if (N < 2 || M < 2 || P < 2)
-    return refuse(QStringLiteral("At least 2 rows, 2 explanatory and 2 response data columns required"));
+  if (!takeconstrainedinput(
+          this, arr,
+          {QStringLiteral("Redundancy analysis"), QStringLiteral("No. of explanatory vars:"),
+           QStringLiteral(
+               "Mystery rows (all ? for explanatory variables) must be at the bottom of the matrix"),
+           QStringLiteral("At least 2 rows, 2 explanatory and 2 response data columns required")},
+          M, N, P, Nmyst))
+    return;
   numaxes = std::min({P, M, N - 1});
   // The residual table has rank N - 1 - M at most; further axes would be rounding noise.
   numnon = std::max(0, std::min(P, N - 1 - M));
@@ -196,8 +186,8 @@ void TrdaForm::scatplot() {
     pts.arrowx[j] = res.Rxz[j][kx] * a;
     pts.arrowy[j] = res.Rxz[j][ky] * a;
     if (!scal) {
-      pts.arrowx[j] *= std::sqrt(res.d[kx]) / std::sqrt(res.sumeig);
-      pts.arrowy[j] *= std::sqrt(res.d[ky]) / std::sqrt(res.sumeig);
+      pts.arrowx[j] *= shareof(std::sqrt(res.d[kx]), std::sqrt(res.sumeig));
+      pts.arrowy[j] *= shareof(std::sqrt(res.d[ky]), std::sqrt(res.sumeig));
     }
   }
   drawtriplot(grc, options, *arr, M, pts);
@@ -237,7 +227,8 @@ void TrdaForm::fillgrid1() {
       g->Cells(k, siterow + N + i) =
           fit ? QStringLiteral("?") : num(scal ? unscaled(res.Fmyst[i][k], d) : res.Fmyst[i][k], 6);
     for (int j = 1; j <= M; ++j)
-      g->Cells(k, explrow + j) = num(scal ? res.Rxz[j][k] : res.Rxz[j][k] * s / std::sqrt(res.sumeig), 6);
+      g->Cells(k, explrow + j) =
+          num(scal ? res.Rxz[j][k] : res.Rxz[j][k] * shareof(s, std::sqrt(res.sumeig)), 6);
   }
   for (int l = 1; l <= numnon; ++l) {
     const int c = numaxes + l;
@@ -266,7 +257,7 @@ void TrdaForm::fillgrid2() {
     s += res.dnon[l];
   double cumulative = 0;
   auto axisrow = [&](int row, int axis, double d) {
-    const double percent = d * 100 / s;
+    const double percent = 100 * shareof(d, s);
     cumulative += percent;
     g->Cells(0, row) = QString::number(axis);
     g->Cells(1, row) = num(d, 5);
