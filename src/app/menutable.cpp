@@ -58,6 +58,7 @@
 #include "analyses/univariate/FandtUnit.h"
 #include "analyses/univariate/combineErrorsUnit.h"
 #include "analyses/univariate/correlationUnit.h"
+#include "analyses/univariate/contingencyUnit.h"
 #include "analyses/univariate/countratioUnit.h"
 #include "analyses/univariate/mantelcochranUnit.h"
 #include "analyses/univariate/multiplepropUnit.h"
@@ -183,7 +184,7 @@ const Tmenuitem items[] = {
     {"Univariate", "", "", "Intraclass correlation", "MenuItemIntraclass", "", window("TintraclassForm")},
     {"Univariate", "", "", "Normality tests", "MenuItemNormality", "", window("TnormalityForm")},
     {"Univariate", "", "", "Outlier tests", "MenuItemOutliers", "", window("ToutlierForm")},
-    {"Univariate", "", "", "Contingency table (chi^2 etc.)", "MenuItemContingency", "", window("TcontingencyForm")},
+    {"Univariate", "", "", "Contingency table (chi^2 etc.)", "MenuItemContingency", "", window<TcontingencyForm>("TcontingencyForm")},
     {"Univariate", "", "", "Mantel-Cochran-Haenszel test", "MenuItemMantelCochran", "", window<TmantelcochranForm>("TmantelcochranForm")},
     {"Univariate", "", "", "Risk/odds", "MenuItemRisk", "", window<TriskoddsForm>("TriskoddsForm")},
     {"Univariate", "", "", "Single proportion test", "MenuItemProportion", "", window<TproportionForm>("TproportionForm")},

@@ -19,7 +19,6 @@ const Tplaceholderrow rows[] = {
     {"TintraclassForm", "Intraclass correlation", Tcopy::matrix, Tonfail::hides},
     {"TnormalityForm", "Tests for normal distribution", Tcopy::columns, Tonfail::hides},
     {"ToutlierForm", "Outlier tests", Tcopy::columns, Tonfail::hides},
-    {"TcontingencyForm", "Contingency table", Tcopy::matrix, Tonfail::hides},
     {"TpiechartForm", "Pie chart", Tcopy::columns, Tonfail::hides},
     {"TstackedchartForm", "Stacked chart", Tcopy::matrix, Tonfail::hides},
     {"TternaryForm", "Ternary plot", Tcopy::matrix, Tonfail::hides},

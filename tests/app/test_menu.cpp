@@ -161,7 +161,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
                                "TvectorForm", "TANOVAForm", "TtwosamplepairedForm",
                                "TonesampleForm", "TFandtForm", "TwaForm", "TwaPLSForm",
                                "TcorrelationForm", "TmantelcochranForm", "TriskoddsForm", "TproportionForm",
-                               "TmultiplepropForm", "TcountratioForm", "TabundanceForm",
+                               "TmultiplepropForm", "TcountratioForm", "TcontingencyForm", "TabundanceForm",
                                "TrangeconfForm", "TrangefreeForm", "TradiocarbonForm", "TcoordtransForm"};
   QSet<QString> used;
   for (const Tmenuitem& item : menutable()) {
@@ -177,7 +177,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   }
   for (const Tplaceholderrow& row : placeholdertable())
     EXPECT_TRUE(used.contains(row.classname)) << row.classname;
-  EXPECT_EQ(placeholdertable().size(), 107u);
+  EXPECT_EQ(placeholdertable().size(), 106u);
   EXPECT_EQ(QString(findplaceholder("TknnForm")->caption), "K-nearest neigbors classification");
 }
 

@@ -1,0 +1,409 @@
+#include "analyses/univariate/contingencyUnit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "app/bottompanel.h"
+#include "app/commandguard.h"
+#include "app/mainUnit.h"
+#include "app/pooltask.h"
+#include "app/reportview.h"
+#include "app/resultgrid.h"
+#include "app/windoworder.h"
+#include "app/windowparts.h"
+#include "numlib/distributions.h"
+#include "numlib/fexact.h"
+#include "numlib/mathfunctions.h"
+#include "numlib/matrixhelpers.h"
+#include "numlib/numtext.h"
+#include "numlib/randomgenerators.h"
+#include "platform/dialogs.h"
+
+namespace lumo {
+
+namespace {
+
+constexpr Talphacolor white = 0xFFFFFFFF;
+
+QString g5(double x) { return QString::fromStdString(formatg(x, 5, 2)); }
+// A cell whose formula has nothing to divide by.
+QString g5orna(double x, bool defined) { return defined ? g5(x) : QStringLiteral("NA"); }
+
+QString pvalue(double p) { return p < 0.000001 ? QStringLiteral("&lt;0.000001") : g5(p); }
+
+// Row sums s, column sums t and the total of nn[1..ni][1..nj]; returns the total.
+double margins(const TarrayII& nn, int ni, int nj, TarrayD& s, TarrayD& t) {
+  s = TarrayD(ni + 1, 0.0);
+  t = TarrayD(nj + 1, 0.0);
+  double sum = 0;
+  for (int i = 1; i <= ni; ++i)
+    for (int j = 1; j <= nj; ++j) {
+      s[i] += nn[i][j];
+      t[j] += nn[i][j];
+      sum += nn[i][j];
+    }
+  return sum;
+}
+
+}  // namespace
+
+void cntab1(const TarrayII& nn, int ni, int nj, double& chisq, double& df, double& prob, double& cramrv,
+            double& ccc) {
+  TarrayD sumi, sumj;
+  const double sum = margins(nn, ni, nj, sumi, sumj);
+  int nni = 0, nnj = 0;
+  for (int i = 1; i <= ni; ++i)
+    if (sumi[i] != 0) ++nni;
+  for (int j = 1; j <= nj; ++j)
+    if (sumj[j] != 0) ++nnj;
+  df = double(nni) * nnj - nni - nnj + 1;
+  chisq = 0;
+  if (sum > 0)
+    for (int i = 1; i <= ni; ++i)
+      for (int j = 1; j <= nj; ++j) {
+        const double expctd = sumj[j] * sumi[i] / sum;
+        const double d = nn[i][j] - expctd;
+        chisq += d * d / (expctd + 1e-10);
+      }
+  prob = df > 0 ? GAMMQ(0.5 * df, 0.5 * chisq) : 1.0;
+  const int minij = std::min(nni, nnj) - 1;
+  cramrv = minij > 0 && sum > 0 ? std::sqrt(chisq / (sum * minij)) : 0.0;
+  ccc = chisq + sum > 0 ? std::sqrt(chisq / (chisq + sum)) : 0.0;
+}
+
+TcontingencyForm::TcontingencyForm(QWidget* owner) : QWidget(owner, Qt::Window) {
+  setupcommandwindow(this, QStringLiteral("contingencyForm"), QStringLiteral("Contingency table"), 480, 420);
+  auto* content = new QWidget(this);
+  content->setObjectName(QStringLiteral("Layout1"));
+  TabControl1 = addtabcontrol(content);
+
+  auto* tests = new QWidget(TabControl1);
+  auto* testslayout = new QVBoxLayout(tests);
+  contingency_HTMLText = withname(new Treportview(tests), "contingency_HTMLText");
+  testslayout->addWidget(contingency_HTMLText, 1);
+  auto* controls = new QHBoxLayout;
+  expectedCheck = namedcheckbox("expectedCheck", "Sample vs. expected");
+  permEdit = withname(new QLineEdit(QStringLiteral("9999"), tests), "permEdit");
+  // Only numerals can be typed; an empty box is the one text left that is no count.
+  permEdit->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), permEdit));
+  computeButton = withname(new QPushButton(QStringLiteral("Recompute"), tests), "computeButton");
+  controls->addWidget(expectedCheck);
+  controls->addWidget(new QLabel(QStringLiteral("Permutation N:"), tests));
+  controls->addWidget(permEdit);
+  controls->addWidget(computeButton);
+  controls->addStretch(1);
+  testslayout->addLayout(controls);
+  TabControl1->addTab(tests, QStringLiteral("Tests"));
+
+  auto* residuals = new QWidget(TabControl1);
+  auto* residlayout = new QVBoxLayout(residuals);
+  residCombo = withname(new QComboBox(residuals), "residCombo");
+  residCombo->addItems({QStringLiteral("Raw residuals"), QStringLiteral("Standardized residuals"),
+                        QStringLiteral("Adjusted residuals"), QStringLiteral("p values"),
+                        QStringLiteral("Bonferroni corrected p"), QStringLiteral("Expected values")});
+  residCombo->setCurrentIndex(0);
+  TMSFMXGrid1 = withname(new Tresultgrid(residuals), "TMSFMXGrid1");
+  residlayout->addWidget(residCombo);
+  residlayout->addWidget(TMSFMXGrid1, 1);
+  TabControl1->addTab(residuals, QStringLiteral("Residuals"));
+
+  bottomPanel = new Tbottompanel(this, content, QStringLiteral("contigency.html"));
+  AniIndicator1 = bottomPanel->progressbar(QStringLiteral("AniIndicator1"));
+  placecontent(this, content, bottomPanel);
+
+  Timer1 = new QTimer(this);
+  Timer1->setInterval(1000);
+  connect(Timer1, &QTimer::timeout, this, &TcontingencyForm::Timer1Timer);
+  Timer1->start();
+
+  connect(computeButton, &QPushButton::clicked, this, &TcontingencyForm::computeButtonClick);
+  connect(expectedCheck, &QCheckBox::toggled, this, &TcontingencyForm::expectedCheckChange);
+  connect(residCombo, &QComboBox::currentIndexChanged, this, &TcontingencyForm::residComboChange);
+
+  task_ = std::make_unique<Tpooltask>(this, processing, AniIndicator1);
+}
+
+// A task still running keeps its own state; its hand-over will find no window.
+TcontingencyForm::~TcontingencyForm() {
+  task_.reset();
+  if (TmainForm* m = mainForm()) m->freearray(arr);
+}
+
+bool TcontingencyForm::goodnessoffit() const { return expectedCheck->isChecked(); }
+
+void TcontingencyForm::Timer1Timer() {
+  if (exact) exact->exact_seconds.fetch_add(1);
+}
+
+void TcontingencyForm::execute() {
+  if (processing) return;
+  TmainForm* m = mainForm();
+  if (!m) return;
+  TmyarrayP fresh;
+  if (!m->getarray(fresh, false)) return;
+  const int r = fresh->numrows, c = fresh->numcolumns;
+  auto e = std::make_shared<Tcontingencyexact>();
+  e->r = r;
+  e->c = c;
+  e->arrI = TarrayII(r + 1, c + 1, 0);
+  for (int i = 1; i <= r; ++i)
+    for (int j = 1; j <= c; ++j) {
+      const double v = fresh->arr[i][j];
+      if (v == missingvalue) {
+        m->freearray(fresh);
+        platform::showerror(QStringLiteral("Missing values not supported"));
+        return;
+      }
+      e->arrI[i][j] = static_cast<std::int32_t>(std::trunc(v));
+    }
+  m->freearray(arr);
+  arr = std::move(fresh);
+  exact = e;
+  e->exact_seconds = exactstartseconds;
+
+  contingency_HTMLText->settext(QStringLiteral("Processing ..."));
+  show();
+  bringtofront(this);
+  AniIndicator1->show();
+  task_->start(
+      {computeButton, bottomPanel->closeButton},
+      [e](Ttaskcontrol&) {
+        Tfexactrun run(e->exact_seconds);
+        fexact(e->r, e->c, e->arrI, e->r, run);
+        e->fisherp = run.pre;
+        e->exact_err = run.exact_err;
+        e->errmsg = run.errmsg;
+        e->f5xact_itp = run.f5xact_itp;
+      },
+      [this, e](bool completed) {
+        AniIndicator1->hide();
+        if (!completed) e->exact_err = true;
+        if (e->exact_err && !e->errmsg.empty()) platform::showerror(QString::fromStdString(e->errmsg));
+        runguarded([this] {
+          columnsplot();
+          filltable();
+        });
+      });
+}
+
+double montecarlotable(const TarrayII& nn, int ni, int nj, double chisqorg, int n, std::int32_t& ifault) {
+  TarrayI rowtot(ni + 1, 0), coltot(nj + 1, 0);
+  for (int i = 1; i <= ni; ++i)
+    for (int j = 1; j <= nj; ++j) {
+      rowtot[i] += nn[i][j];
+      coltot[j] += nn[i][j];
+    }
+  TarrayI jwork;
+  TarrayII table;
+  TarrayD fact;
+  bool key = false;
+  std::int32_t ntotal = 0, nrowm = 0, ncolm = 0;
+  ifault = 0;
+  int count = 0;
+  for (int k = 1; k <= n; ++k) {
+    randomtable(ni, nj, rowtot, coltot, jwork, table, key, ifault, ntotal, nrowm, ncolm, fact);
+    if (ifault != 0) return -1;
+    double chisq, df, prob, cramrv, ccc;
+    cntab1(table, ni, nj, chisq, df, prob, cramrv, ccc);
+    if (chisq >= chisqorg) ++count;
+  }
+  return (count + 1.0) / (n + 1.0);
+}
+
+double TcontingencyForm::montecarl(int n) {
+  std::int32_t ifault = 0;
+  const double p = montecarlotable(exact->arrI, exact->r, exact->c, chisqorg, n, ifault);
+  if (ifault == 3) platform::showerror(QStringLiteral("Error in Monte Carlo: zero row total"));
+  if (ifault == 4) platform::showerror(QStringLiteral("Error in Monte Carlo: zero column total"));
+  if (ifault == 5) platform::showerror(QStringLiteral("Error in Monte Carlo: total count > 200,000"));
+  return p;
+}
+
+double TcontingencyForm::montecarl_exp(int n) {
+  const int r = arr->numrows;
+  const TarrayDD& a = arr->arr;
+  double X0 = 0, S = 0;
+  std::int64_t M = 0;
+  TarrayD cum(r + 1, 0.0);
+  for (int i = 1; i <= r; ++i) {
+    if (a[i][2] != 0) X0 += (a[i][1] - a[i][2]) * (a[i][1] - a[i][2]) / a[i][2];
+    M += static_cast<std::int64_t>(std::trunc(a[i][1]));
+    S += a[i][2];
+    cum[i] = S;
+  }
+  TarrayI m(r + 1, 0);
+  int count = 0;
+  for (int k = 1; k <= n; ++k) {
+    for (int i = 1; i <= r; ++i)
+      m[i] = 0;
+    for (std::int64_t item = 0; item < M; ++item) {
+      const double u = secondrandom() * S;
+      int cat = 1;
+      // Rounding may leave u S above the last sum by a hair: the item then falls in the last row.
+      while (cat < r && u > cum[cat])
+        ++cat;
+      ++m[cat];
+    }
+    double X = 0;
+    for (int i = 1; i <= r; ++i)
+      if (a[i][2] != 0) X += (m[i] - a[i][2]) * (m[i] - a[i][2]) / a[i][2];
+    if (X >= X0) ++count;
+  }
+  return (count + 1.0) / (n + 1.0);
+}
+
+void TcontingencyForm::columnsplot() {
+  if (!arr || !exact) return;
+  const int r = arr->numrows, c = arr->numcolumns;
+  const bool gof = goodnessoffit();
+  if (gof && c != 2) {
+    platform::showerror(QStringLiteral("Two columns required (sample and expected values)"));
+    return;
+  }
+  int n = 0;
+  if (!platform::readinteger(permEdit->text(), n)) return;
+  double df = 0, p = 1, V = 0, C = 0, mc = -1;
+  if (gof) {
+    df = r - 1;
+    chisqorg = 0;
+    const TarrayDD& a = arr->arr;
+    for (int i = 1; i <= r; ++i)
+      if (a[i][2] > 0) chisqorg += (a[i][1] - a[i][2]) * (a[i][1] - a[i][2]) / a[i][2];
+    // One row leaves no freedom: nothing can differ from what is expected.
+    p = df > 0 ? GAMMQ(0.5 * df, 0.5 * chisqorg) : 1.0;
+    mc = montecarl_exp(n);
+  } else {
+    cntab1(exact->arrI, r, c, chisqorg, df, p, V, C);
+    mc = montecarl(n);
+  }
+  QString s = QStringLiteral(
+                  "<p align=\"center\"><b>Chi squared</b></p><br><p align=\"left\"><b>Rows, "
+                  "columns:</b><ind x=\"110\">") +
+              QString::number(r) + QStringLiteral(", ") + QString::number(c) +
+              QStringLiteral("<ind x=\"200\"><b>Degrees freedom:</b><ind x=\"310\">") +
+              QString::number(static_cast<long long>(df)) + QStringLiteral("<br>");
+  s += QStringLiteral("<b>Chi<sup>2</sup>:</b><ind x=\"110\">") + g5(chisqorg) +
+       QStringLiteral("<ind x=\"200\"><b><i>p</i> (no assoc.):</b><ind x=\"310\">") + pvalue(p) +
+       QStringLiteral("<br>");
+  s += QStringLiteral("<b>Monte Carlo <i>p</i> :</b><ind x=\"110\">") +
+       (mc == -1 ? QStringLiteral("NA") : g5(mc)) + QStringLiteral("</p><br><hr><br>");
+  if (!gof) {
+    s += QStringLiteral("<p align=\"center\"><b>Fisher\u00B4s exact</b></p><br>");
+    if (exact->exact_err)
+      s += QStringLiteral("<p align=\"left\">Not available");
+    else
+      s += QStringLiteral("<p align=\"left\"><b><i>p</i> (no assoc.):</b><ind x=\"110\">") +
+           pvalue(exact->fisherp);
+    s += QStringLiteral("</p><hr><br>");
+    s += QStringLiteral(
+             "<p align=\"center\"><b>Other statistics</b></p><br><p align=\"left\"><b>Cramer\u00B4s "
+             "<i>V</i> :</b><ind x=\"110\">") +
+         g5(V) + QStringLiteral("<ind x=\"200\"><b>Contingency <i>C</i> :</b><ind x=\"310\">") + g5(C) +
+         QStringLiteral("</p>");
+  }
+  contingency_HTMLText->settext(s);
+}
+
+void TcontingencyForm::filltable() {
+  if (!arr || !exact) return;
+  const int r = arr->numrows, c = arr->numcolumns;
+  const bool gof = goodnessoffit();
+  // The goodness-of-fit mode has no table to show for other than two columns.
+  if (gof && c != 2) return;
+  const int item = residCombo->currentIndex();
+  Tresultgrid& grid = *TMSFMXGrid1;
+  Tresultupdate bracket(grid);
+  grid.setsize(c + 1, r + 1);
+  grid.clearcells();
+  grid.setfixedrows(1);
+  grid.setfixedcols(1);
+  for (int j = 1; j <= c; ++j)
+    grid.setcell(j, 0, arr->colnames.value(j - 1));
+  for (int i = 1; i <= r; ++i)
+    grid.setcell(0, i, arr->rownames.value(i - 1));
+  for (int i = 1; i <= r; ++i)
+    for (int j = 1; j <= c; ++j)
+      grid.setbackground(j, i, white);
+
+  if (gof) {
+    const TarrayDD& a = arr->arr;
+    for (int i = 1; i <= r; ++i) {
+      const double o = a[i][1], e = a[i][2];
+      if (item == 0 || item == 1) {
+        const double raw = o - e;
+        grid.setcell(1, i, item == 0 ? g5(raw) : g5orna(e > 0 ? raw / std::sqrt(e) : 0, e > 0));
+        grid.setcell(2, i, QStringLiteral("0"));
+      } else {
+        grid.setcell(1, i, QStringLiteral("N/A"));
+        grid.setcell(2, i, QStringLiteral("N/A"));
+      }
+    }
+    return;
+  }
+
+  const TarrayII& n = exact->arrI;
+  TarrayD s, t;
+  const double N = margins(n, r, c, s, t);
+  for (int i = 1; i <= r; ++i)
+    for (int j = 1; j <= c; ++j) {
+      const double E = N > 0 ? t[j] * s[i] / N : 0.0;
+      const double R = n[i][j] - E;
+      const double denom = N > 0 ? E * (1 - s[i] / N) * (1 - t[j] / N) : 0.0;
+      const bool hasA = denom > 0;
+      const double A = hasA ? R / std::sqrt(denom) : 0.0;
+      const double p = hasA ? erfc(std::fabs(A) / std::sqrt(2.0)) : 0.0;
+      const double bonf = std::min(1.0, p * r * c);
+      switch (item) {
+      case 0:
+        grid.setcell(j, i, N > 0 ? g5(R) : QStringLiteral("NA"));
+        break;
+      case 1:
+        grid.setcell(j, i, g5orna(E > 0 ? R / std::sqrt(E) : 0, E > 0));
+        break;
+      case 2:
+        grid.setcell(j, i, g5orna(A, hasA));
+        break;
+      case 3:
+        grid.setcell(j, i, g5orna(p, hasA));
+        break;
+      case 4:
+        grid.setcell(j, i, g5orna(bonf, hasA));
+        break;
+      default:
+        grid.setcell(j, i, N > 0 ? g5(E) : QStringLiteral("NA"));
+      }
+      if (hasA && ((item == 3 && p < 0.05) || (item == 4 && bonf < 0.05)))
+        grid.setbackground(j, i, antiquewhite);
+    }
+}
+
+void TcontingencyForm::computeButtonClick() {
+  runguarded([this] { columnsplot(); });
+}
+
+void TcontingencyForm::expectedCheckChange() {
+  if (processing) return;
+  runguarded([this] {
+    columnsplot();
+    filltable();
+  });
+}
+
+void TcontingencyForm::residComboChange() {
+  if (processing) return;
+  runguarded([this] { filltable(); });
+}
+
+}  // namespace lumo
