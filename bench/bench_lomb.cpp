@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "analyses/timeseries/spectralUnit.h"
+#include "analyses/timeseries/lombUnit.h"
 #include "analyses/timeseries/walshUnit.h"
 
 using namespace lumo;

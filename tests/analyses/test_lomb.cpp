@@ -10,7 +10,7 @@
 #include <future>
 #include <new>
 
-#include "analyses/timeseries/spectralUnit.h"
+#include "analyses/timeseries/lombUnit.h"
 #include "app/bottompanel.h"
 #include "app/resultgrid.h"
 #include "graph/graphbox.h"

@@ -1,4 +1,4 @@
-#include "analyses/timeseries/spectralUnit.h"
+#include "analyses/timeseries/lombUnit.h"
 
 #include <QLabel>
 #include <QProgressBar>
