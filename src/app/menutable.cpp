@@ -50,6 +50,7 @@
 #include "analyses/stratigraphy/rangefreeUnit.h"
 #include "analyses/timeseries/armaUnit.h"
 #include "analyses/timeseries/lombUnit.h"
+#include "analyses/timeseries/redfitUnit.h"
 #include "analyses/timeseries/multitaper2Unit.h"
 #include "analyses/timeseries/stftUnit.h"
 #include "analyses/timeseries/walshUnit.h"
@@ -270,7 +271,7 @@ const Tmenuitem items[] = {
 
     // Timeseries
     {"Timeseries", "Spectral analysis", "", "Simple periodogram", "MenuItemSimple", "", window<TspectralForm>("TspectralForm")},
-    {"Timeseries", "Spectral analysis", "", "REDFIT", "MenuItemRedfit", "", window("TredfitForm")},
+    {"Timeseries", "Spectral analysis", "", "REDFIT", "MenuItemRedfit", "", window<TredfitForm>("TredfitForm")},
     {"Timeseries", "Spectral analysis", "", "Multitaper", "MenuItemMultitaper", "", window<Tmultitaper2Form>("Tmultitaper2Form")},
     {"Timeseries", "Spectral analysis", "", "Walsh transform", "MenuItemWalsh", "", window<TwalshForm>("TwalshForm")},
     {"Timeseries", "Spectral analysis", "", "Evolutive Fourier", "MenuItemSTFT", "", window<TstftForm>("TstftForm")},
