@@ -84,8 +84,8 @@ Trmanova repmeasanova(const TarrayDD& y, std::int32_t n, std::int32_t k) {
   return a;
 }
 
-double repmeaspermtest(const TarrayDD& y, std::int32_t n, std::int32_t k, double F, double totmean,
-                       double sssubjects, std::int32_t P) {
+double permutest(const TarrayDD& y, std::int32_t n, std::int32_t k, double F, double totmean,
+                 double sssubjects, std::int32_t P) {
   TarrayDD w = y;
   TarrayD col(n + 1);
   std::vector<double> draws(static_cast<std::size_t>(n) * (k - 1));
@@ -108,7 +108,7 @@ double repmeaspermtest(const TarrayDD& y, std::int32_t n, std::int32_t k, double
   return permutationp(count, P);
 }
 
-bool greenhousegeisser(const TarrayDD& y, std::int32_t n, std::int32_t k, double& eps) {
+bool greenhouse_geisser(const TarrayDD& y, std::int32_t n, std::int32_t k, double& eps) {
   TarrayD m(k + 1);
   for (std::int32_t j = 1; j <= k; ++j) {
     for (std::int32_t i = 1; i <= n; ++i)
@@ -155,10 +155,14 @@ double correctedp(double F, double eps, std::int32_t n, std::int32_t k) {
   return fp(F, df1, df1 * (n - 1));
 }
 
+bool friedmanhastable(std::int32_t k, std::int32_t n) {
+  return (k == 3 && n >= 3 && n <= 9) || (k == 4 && n >= 3 && n <= 7);
+}
+
 bool friedmanexactlist(std::int32_t k, std::int32_t n, std::vector<double>& v, std::vector<double>& P) {
   v.clear();
   P.clear();
-  if (!((k == 3 && n >= 3 && n <= 9) || (k == 4 && n >= 3 && n <= 7))) return false;
+  if (!friedmanhastable(k, n)) return false;
   // Counts over the rank sums of the first k - 1 treatments (the last follows from them), each sum
   // a digit of base kn + 1: at most 29^3 states for the largest design.
   const std::int64_t base = std::int64_t(k) * n + 1;

@@ -24,18 +24,20 @@ Trmanova repmeasanova(const TarrayDD& y, std::int32_t n, std::int32_t k);
 // The permutation p of the observed F: P times every subject row of a copy is shuffled in place
 // (Fisher-Yates from the top on the shared generator, never reset), and (count of F' >= F, plus 1)
 // over (P + 1) returned. A permuted error of 0 counts as the largest F.
-double repmeaspermtest(const TarrayDD& y, std::int32_t n, std::int32_t k, double F, double totmean,
-                       double sssubjects, std::int32_t P);
+double permutest(const TarrayDD& y, std::int32_t n, std::int32_t k, double F, double totmean,
+                 double sssubjects, std::int32_t P);
 
 // The Greenhouse-Geisser epsilon from the double-centred covariance matrix of the treatments;
 // false when that matrix is all zeros (no error variance), leaving eps untouched.
-bool greenhousegeisser(const TarrayDD& y, std::int32_t n, std::int32_t k, double& eps);
+bool greenhouse_geisser(const TarrayDD& y, std::int32_t n, std::int32_t k, double& eps);
 // The Huynh-Feldt epsilon from the Greenhouse-Geisser one, at most 1; a denominator of 0 or below
 // (n - 1 = (k - 1) eps, only when n <= k) gives 1 as well.
 double huynhfeldt(double gg, std::int32_t n, std::int32_t k);
 // The p of F on the degrees of freedom lowered by eps.
 double correctedp(double F, double eps, std::int32_t n, std::int32_t k);
 
+// Whether the design has an exact table: k = 3 with n = 3..9, or k = 4 with n = 3..7.
+bool friedmanhastable(std::int32_t k, std::int32_t n);
 // The exact null distribution of the Friedman statistic for a design with a table (k = 3, n = 3..9;
 // k = 4, n = 3..7): v[1..c] ascending from 0, P[j] the probability of a statistic of at least v[j],
 // both rounded as the tables print them. False, with the lists empty, for other designs.

@@ -49,7 +49,7 @@ TEST(repeatedmeasures, anovatableandsphericity) {
   EXPECT_NEAR(a.F, 24.428571, 1e-5);
   EXPECT_NEAR(a.p, 0.001308, 5e-7);
   double gg = 0;
-  ASSERT_TRUE(greenhousegeisser(fourbythree, 4, 3, gg));
+  ASSERT_TRUE(greenhouse_geisser(fourbythree, 4, 3, gg));
   EXPECT_NEAR(gg, 0.8855, 5e-5);
   EXPECT_NEAR(correctedp(a.F, gg, 4, 3), 0.002295, 5e-7);
   EXPECT_EQ(huynhfeldt(gg, 4, 3), 1);
@@ -62,16 +62,16 @@ TEST(repeatedmeasures, anovatableandsphericity) {
 // Two treatments: the double-centred matrix is c (1, -1; -1, 1), so epsilon is 1.
 TEST(repeatedmeasures, twotreatmentsandnoerror) {
   double gg = 0;
-  ASSERT_TRUE(greenhousegeisser(subjects({{1, 3}, {2, 2.5}, {4, 7}, {3, 3.1}}), 4, 2, gg));
+  ASSERT_TRUE(greenhouse_geisser(subjects({{1, 3}, {2, 2.5}, {4, 7}, {3, 3.1}}), 4, 2, gg));
   EXPECT_NEAR(gg, 1, 1e-12);
 
   const Trmanova a = repmeasanova(noerror, 4, 4);
   EXPECT_EQ(a.mse, 0);
   EXPECT_EQ(a.F, 0);
   EXPECT_EQ(a.p, 1);
-  EXPECT_FALSE(greenhousegeisser(noerror, 4, 4, gg));
+  EXPECT_FALSE(greenhouse_geisser(noerror, 4, 4, gg));
   setrandomseed(-7);
-  EXPECT_EQ(repmeaspermtest(noerror, 4, 4, a.F, a.G, a.sss, 9999), 1);
+  EXPECT_EQ(permutest(noerror, 4, 4, a.F, a.G, a.sss, 9999), 1);
 }
 
 // 6 of the 1296 within-row arrangements of the fixture reach its F (numpy enumeration), so p is
@@ -79,12 +79,12 @@ TEST(repeatedmeasures, twotreatmentsandnoerror) {
 TEST(repeatedmeasures, permutationtest) {
   const Trmanova a = repmeasanova(fourbythree, 4, 3);
   setrandomseed(-11);
-  const double p = repmeaspermtest(fourbythree, 4, 3, a.F, a.G, a.sss, 9999);
+  const double p = permutest(fourbythree, 4, 3, a.F, a.G, a.sss, 9999);
   EXPECT_NEAR(p, 6.0 / 1296, 0.003);
   EXPECT_GE(p, 0.0001);
   EXPECT_NEAR(p * 10000, std::round(p * 10000), 1e-6);
   // An observed F far above any arrangement: only the observed itself counts.
-  EXPECT_DOUBLE_EQ(repmeaspermtest(fourbythree, 4, 3, 1e6, a.G, a.sss, 9999), 0.0001);
+  EXPECT_DOUBLE_EQ(permutest(fourbythree, 4, 3, 1e6, a.G, a.sss, 9999), 0.0001);
 }
 
 // List lengths and the telling rows of the published tables, values and probabilities as printed;
