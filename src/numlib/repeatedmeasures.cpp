@@ -88,16 +88,16 @@ double permutest(const TarrayDD& y, std::int32_t n, std::int32_t k, double F, do
                  double sssubjects, std::int32_t P) {
   TarrayDD w = y;
   TarrayD col(n + 1);
-  std::vector<double> draws(static_cast<std::size_t>(n) * (k - 1));
+  // One row's draws at a time, so that a tall selection needs no buffer of its size.
+  std::vector<double> draws(k - 1);
   const double dfe = n * k - k - n + 1;
   std::int64_t count = 0;
   for (std::int32_t rep = 0; rep < P; ++rep) {
-    uniformrandoms(draws.data(), static_cast<std::int64_t>(draws.size()));
-    std::size_t d = 0;
     for (std::int32_t i = 1; i <= n; ++i) {
+      uniformrandoms(draws.data(), k - 1);
       double* row = w[i];
-      for (std::int32_t l = k; l >= 2; --l)
-        std::swap(row[l], row[randomposition(draws[d++], l)]);
+      for (std::int32_t l = k, d = 0; l >= 2; --l, ++d)
+        std::swap(row[l], row[randomposition(draws[d], l)]);
     }
     double between = 0, within = 0;
     treatmentsums(w, n, k, totmean, col, between, within);
