@@ -5,8 +5,8 @@
 // scipy's RBFInterpolator.
 #include <benchmark/benchmark.h>
 
-#include <QRadioButton>
 #include <QCheckBox>
+#include <QRadioButton>
 #include <cmath>
 
 #include "analyses/plot/ternaryUnit.h"
