@@ -33,12 +33,14 @@
 #include "analyses/plot/graphformUnit.h"
 #include "analyses/plot/graphxyUnit.h"
 #include "analyses/plot/histogramUnit.h"
+#include "analyses/plot/matrixplotUnit.h"
 #include "analyses/plot/normprobUnit.h"
 #include "analyses/plot/percentilesUnit.h"
 #include "analyses/plot/paramsurfaceUnit.h"
 #include "analyses/plot/plot3dUnit.h"
 #include "analyses/plot/polarplotUnit.h"
 #include "analyses/plot/surfaceUnit.h"
+#include "analyses/plot/ternaryUnit.h"
 #include "analyses/plot/vectorUnit.h"
 #include "analyses/sheet/counterUnit.h"
 #include "analyses/spatial/coordtransUnit.h"
@@ -156,9 +158,9 @@ const Tmenuitem items[] = {
     {"Plot", "", "", "Stacked chart", "Stackedchart", "", window("TstackedchartForm")},
     {"Plot", "", "", "Percentiles", "Percentiles", "", window<TpercentilesForm>("TpercentilesForm")},
     {"Plot", "", "", "Normal probability plot", "Normalprob", "", window<TnormprobForm>("TnormprobForm")},
-    {"Plot", "", "", "Ternary plot", "Ternary", "", window("TternaryForm")},
+    {"Plot", "", "", "Ternary plot", "Ternary", "", window<TternaryForm>("TternaryForm")},
     {"Plot", "", "", "Bubble plot", "Bubble", "", window<TbubbleplotForm>("TbubbleplotForm")},
-    {"Plot", "", "", "Matrix plot", "Matrixplot", "", window("TmatrixplotForm")},
+    {"Plot", "", "", "Matrix plot", "Matrixplot", "", window<TmatrixplotForm>("TmatrixplotForm")},
     {"Plot", "", "", "Mosaic plot", "MenuItemMosaic", "", window("TmosaicForm")},
     {"Plot", "", "", "Venn diagram", "MenuItemVenn", "", window("TvennForm")},
     {"Plot", "", "", "Radar chart", "MenuItemRadar", "", window("TradarForm")},

@@ -20,8 +20,6 @@ const Tplaceholderrow rows[] = {
     {"ToutlierForm", "Outlier tests", Tcopy::columns, Tonfail::hides},
     {"TpiechartForm", "Pie chart", Tcopy::columns, Tonfail::hides},
     {"TstackedchartForm", "Stacked chart", Tcopy::matrix, Tonfail::hides},
-    {"TternaryForm", "Ternary plot", Tcopy::matrix, Tonfail::hides},
-    {"TmatrixplotForm", "Matrix plot", Tcopy::matrix, Tonfail::hides},
     {"TmosaicForm", "Mosaic plot", Tcopy::matrix, Tonfail::hides},
     {"TvennForm", "Venn diagram", Tcopy::matrix, Tonfail::hides},
     {"TradarForm", "Radar chart", Tcopy::matrixempty, Tonfail::hides},
