@@ -60,6 +60,9 @@
 #include "analyses/univariate/ancovaUnit.h"
 #include "analyses/univariate/FandtUnit.h"
 #include "analyses/univariate/combineErrorsUnit.h"
+#include "analyses/univariate/intraclassUnit.h"
+#include "analyses/univariate/normalityUnit.h"
+#include "analyses/univariate/outlierUnit.h"
 #include "analyses/univariate/correlationUnit.h"
 #include "analyses/univariate/contingencyUnit.h"
 #include "analyses/univariate/countratioUnit.h"
@@ -185,9 +188,9 @@ const Tmenuitem items[] = {
     {"Univariate", "ANOVA etc. (several samples)", "", "Two-way repeated measures ANOVA", "twowayrepmeasMenuItem", "", window("TtwowayrepmeasForm")},
     {"Univariate", "ANOVA etc. (several samples)", "", "One-way ANCOVA", "MenuItemANCOVA", "", window<TancovaForm>("TancovaForm")},
     {"Univariate", "", "", "Correlation", "MenuItemCorr", "", window<TcorrelationForm>("TcorrelationForm")},
-    {"Univariate", "", "", "Intraclass correlation", "MenuItemIntraclass", "", window("TintraclassForm")},
-    {"Univariate", "", "", "Normality tests", "MenuItemNormality", "", window("TnormalityForm")},
-    {"Univariate", "", "", "Outlier tests", "MenuItemOutliers", "", window("ToutlierForm")},
+    {"Univariate", "", "", "Intraclass correlation", "MenuItemIntraclass", "", window<TintraclassForm>("TintraclassForm")},
+    {"Univariate", "", "", "Normality tests", "MenuItemNormality", "", window<TnormalityForm>("TnormalityForm")},
+    {"Univariate", "", "", "Outlier tests", "MenuItemOutliers", "", window<ToutlierForm>("ToutlierForm")},
     {"Univariate", "", "", "Contingency table (chi^2 etc.)", "MenuItemContingency", "", window<TcontingencyForm>("TcontingencyForm")},
     {"Univariate", "", "", "Mantel-Cochran-Haenszel test", "MenuItemMantelCochran", "", window<TmantelcochranForm>("TmantelcochranForm")},
     {"Univariate", "", "", "Risk/odds", "MenuItemRisk", "", window<TriskoddsForm>("TriskoddsForm")},
