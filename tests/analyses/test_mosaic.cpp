@@ -207,6 +207,20 @@ TEST(mosaic, twogroupcolumns) {
   EXPECT_EQ(std::make_pair(labels[2]->x1, labels[2]->y1), std::make_pair(-8., 3.));
 }
 
+// A combination without a row takes neither room nor gap: column y holds only a.
+TEST(mosaic, missingcombination) {
+  mosaicbench bench(mosaiccommand);
+  bench.fill(
+      "\t\t\tGroup\tGroup\t-\n\t\t\tg\th\tn\nBlack\tDot\tr1\ta\tx\t1\nBlack\tDot\tr2\tb\tx\t3\n"
+      "Black\tDot\tr3\ta\ty\t2",
+      1, 1);
+  TmosaicForm* w = bench.run();
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(bench.messages().messages.empty());
+  const double W = 200.0 / 3, x2 = W + 2;
+  expectrects(w, {{0, 104, W, 79}, {0, 77, W, 2}, {x2, 104, 102, 4}}, "missing combination");
+}
+
 // Band A holds x: 1, 3 and y: 2, 2 (p, q); band B only zeros and a missing count.
 TEST(mosaic, threegroupcolumns) {
   mosaicbench bench(mosaiccommand);

@@ -152,25 +152,22 @@ void TmosaicForm::annotate(double left, double top, double width, double height,
   addtext(grc, left + width / 2 - 3, top - height / 2 + 1, 2, black, text, true);
 }
 
-double TmosaicForm::addcolumn(double x, double top, double width, double span,
-                              const std::vector<double>& cells, double S, double b, const TarrayCol& palette,
-                              const QStringList* labels, double labelrise) {
+double TmosaicForm::addcolumn(double x, double top, double width, double span, const Tcells& cells, double S,
+                              double b, const TarrayCol& palette, const QStringList* labels,
+                              double labelrise) {
   double T = 0;
-  for (double v : cells)
-    if (!ismissing(v)) T += v;
+  for (const auto& [p, v] : cells)
+    T += v;
   // A column without counts has no cells: nothing is divided by its total of 0.
   if (!(T > 0)) return top;
   const bool hide = hidezeroCheck->isChecked();
   double y = top;
-  for (std::size_t p = 0; p < cells.size(); ++p) {
-    const double v = cells[p];
-    if (ismissing(v)) continue;  // no row for the combination: neither cell nor gap
+  for (const auto& [p, v] : cells) {
     const double H = span * v / T;
     if (H > 0 || !hide) {
-      addrect(grc, x, y, x + width, y - H, 1, palette.at(static_cast<std::ptrdiff_t>(p)), false, false);
+      addrect(grc, x, y, x + width, y - H, 1, palette.at(p - 1), false, false);
       annotate(x, y, width, H, v, S);
-      if (labels)
-        addtextrot(grc, -8, y - H + labelrise, 2, 0, black, labels->value(static_cast<qsizetype>(p)));
+      if (labels) addtextrot(grc, -8, y - H + labelrise, 2, 0, black, labels->value(p - 1));
     }
     y -= H + b;
   }
@@ -186,10 +183,12 @@ void TmosaicForm::plottable(double b) {
   double x = 0;
   for (int i = 1; i <= 2; ++i) {
     addtext(grc, x, N1 * b + 107, 1, black, arr->colnames.value(i - 1), true);
-    std::vector<double> cells(N1);
+    Tcells cells;
     double T = 0;
-    for (int p = 1; p <= N1; ++p)
-      T += cells[p - 1] = arr->arr.at(p, i);
+    for (int p = 1; p <= N1; ++p) {
+      cells.emplace_back(p, arr->arr.at(p, i));
+      T += arr->arr.at(p, i);
+    }
     const double W = S > 0 && T > 0 ? 100 * T / S : 0;
     addcolumn(x, N1 * b + 100, W, 100, cells, S, b, palette, i == 1 ? &arr->rownames : nullptr, 0);
     x += W + b;
@@ -203,21 +202,28 @@ void TmosaicForm::plottable(double b) {
 void TmosaicForm::plottwogroups(double b) {
   TarrayCol palette;
   makepalette(palette, N1, grc->discretecolorscheme);
-  // cells[i][p]: the count of labels (p, i), missing where no row has them.
-  std::vector<std::vector<double>> cells(N2 + 1, std::vector<double>(N1, missingvalue));
-  std::vector<double> T(N2 + 1, 0.0);
+  // The cells of each column, only the label combinations that have a row: the map's order puts
+  // them by first label within a column.
+  std::map<int, Tcells> columns;
   double S = 0;
   for (const auto& [key, row] : cellrows(*arr, 2)) {
     const double v = arr->arr.at(row, 1);
-    cells[key[1]][key[0] - 1] = v;
-    T[key[1]] += v;
+    columns[key[1]].emplace_back(key[0], v);
     S += v;
   }
   double x = 0;
   for (int i = 1; i <= N2; ++i) {
     addtext(grc, x, N1 * b + 107, 1, black, arr->group2names.value(i - 1), true);
-    const double W = S > 0 && T[i] > 0 ? 100 * T[i] / S : 0;
-    addcolumn(x, N1 * b + 100, W, 100, cells[i], S, b, palette, i == 1 ? &arr->group1names : nullptr, 1);
+    const auto it = columns.find(i);
+    if (it == columns.end()) {
+      x += b;
+      continue;
+    }
+    double T = 0;
+    for (const auto& [p, v] : it->second)
+      T += v;
+    const double W = S > 0 && T > 0 ? 100 * T / S : 0;
+    addcolumn(x, N1 * b + 100, W, 100, it->second, S, b, palette, i == 1 ? &arr->group1names : nullptr, 1);
     x += W + b;
   }
   grc->xscalestart = -10;
@@ -229,31 +235,52 @@ void TmosaicForm::plottwogroups(double b) {
 void TmosaicForm::plotthreegroups(double b) {
   TarrayCol palette;
   makepalette(palette, N3, grc->discretecolorscheme);
-  // cells[k][i][p]: the count of labels (k, i, p), missing where no row has them.
-  std::vector<std::vector<std::vector<double>>> cells(
-      N1 + 1, std::vector<std::vector<double>>(N2 + 1, std::vector<double>(N3, missingvalue)));
+  // The cells of each band and column, only the combinations that have a row, in drawing order.
+  std::map<std::pair<int, int>, Tcells> columns;
   std::vector<double> U(N1 + 1, 0.0);
-  std::vector<std::vector<double>> K(N1 + 1, std::vector<double>(N2 + 1, 0.0));
   double S = 0;
   for (const auto& [key, row] : cellrows(*arr, 3)) {
     const double v = arr->arr.at(row, 1);
-    cells[key[0]][key[1]][key[2] - 1] = v;
+    columns[{key[0], key[1]}].emplace_back(key[2], v);
     U[key[0]] += v;
-    K[key[0]][key[1]] += v;
     S += v;
   }
   double t = (N1 - 1) * 2 * b + 100 + (N3 - 1) * N1 * b;
+  auto column = columns.begin();
   for (int k = 1; k <= N1; ++k) {
     // A band without counts has no height and no cells, only its label and its gaps.
     const double Q = S > 0 && U[k] > 0 ? 100 * U[k] / S : 0;
     addtextrot(grc, -14, t - Q + 1, 1, 0, black, arr->group1names.value(k - 1));
-    double x = 0, E = t;
-    for (int i = 1; i <= N2; ++i) {
-      if (k == 1) addtext(grc, x, t + 10, 1, black, arr->group2names.value(i - 1), true);
-      const double L = Q > 0 && K[k][i] > 0 ? 100 * K[k][i] / U[k] : 0;
+    if (k == 1) {
+      // The headings stand over the first band's columns, an empty column taking only its gap.
+      double x = 0;
+      auto c = column;
+      for (int i = 1; i <= N2; ++i) {
+        addtext(grc, x, t + 10, 1, black, arr->group2names.value(i - 1), true);
+        double K = 0;
+        if (c != columns.end() && c->first == std::make_pair(1, i))
+          for (const auto& [p, v] : (c++)->second)
+            K += v;
+        x += (Q > 0 && K > 0 ? 100 * K / U[k] : 0) + b;
+      }
+    }
+    // The next band starts below this band's last column; a last column without cells leaves it at
+    // the band's top.
+    double E = t;
+    double x = 0;
+    int i = 0;  // the column x stands at the left of, less one
+    for (; column != columns.end() && column->first.first == k; ++column) {
+      x += (column->first.second - i - 1) * b;  // the columns between without a row: gaps only
+      i = column->first.second;
+      double K = 0;
+      for (const auto& [p, v] : column->second)
+        K += v;
+      const double L = Q > 0 && K > 0 ? 100 * K / U[k] : 0;
       // Within the band a column's cells share the band's height as the column's counts do.
-      E = Q > 0 ? addcolumn(x, t, L, Q, cells[k][i], S, b, palette, i == 1 ? &arr->group3names : nullptr, 1)
-                : t;
+      const double end = Q > 0 ? addcolumn(x, t, L, Q, column->second, S, b, palette,
+                                           i == 1 ? &arr->group3names : nullptr, 1)
+                               : t;
+      E = i == N2 ? end : t;
       x += L + b;
     }
     t = E - b;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QWidget>
+#include <utility>
 #include <vector>
 
 #include "analyses/plot/plotframe.h"
@@ -51,11 +52,12 @@ private:
   // Why the copy cannot be drawn, or nothing when it can; sets dims and N1, N2, N3.
   QString tableproblem();
   void annotate(double left, double top, double width, double height, double v, double S);
-  // The cells of one column of the mosaic, width wide, from top down: cell p a share of span as
-  // high as cells[p] is of the column's total, missing cells left out; with labels, label p turned
-  // up at its cell's foot (raised by labelrise). Returns the height below the column's last gap.
-  double addcolumn(double x, double top, double width, double span, const std::vector<double>& cells,
-                   double S, double b, const TarrayCol& palette, const QStringList* labels, double labelrise);
+  // The cells of one column of the mosaic, width wide, from top down: each a share of span as high
+  // as its count is of the column's total; with labels, the cell's label turned up at its foot
+  // (raised by labelrise). Returns the height below the column's last gap.
+  using Tcells = std::vector<std::pair<int, double>>;  // (label number, count), by label number
+  double addcolumn(double x, double top, double width, double span, const Tcells& cells, double S, double b,
+                   const TarrayCol& palette, const QStringList* labels, double labelrise);
   void plottable(double b);
   void plottwogroups(double b);
   void plotthreegroups(double b);

@@ -98,10 +98,11 @@ void TpiechartForm::execute() {
   {
     // Item j stands for block row j, the row whose slices it pulls out.
     const QSignalBlocker quiet(explodeCombo);
-    explodeCombo->clear();
-    explodeCombo->addItem(QStringLiteral("None"));
+    QStringList items{QStringLiteral("None")};
     for (int r = 1; r <= columns->numrows; ++r)
-      explodeCombo->addItem(columns->rownames.value(r - 1));
+      items << columns->rownames.value(r - 1);
+    explodeCombo->clear();
+    explodeCombo->addItems(items);
     explodeCombo->setCurrentIndex(0);
   }
   FormResize();
