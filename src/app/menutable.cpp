@@ -34,11 +34,15 @@
 #include "analyses/plot/graphxyUnit.h"
 #include "analyses/plot/histogramUnit.h"
 #include "analyses/plot/matrixplotUnit.h"
+#include "analyses/plot/mosaicUnit.h"
 #include "analyses/plot/normprobUnit.h"
 #include "analyses/plot/percentilesUnit.h"
+#include "analyses/plot/piechartUnit.h"
 #include "analyses/plot/paramsurfaceUnit.h"
 #include "analyses/plot/plot3dUnit.h"
 #include "analyses/plot/polarplotUnit.h"
+#include "analyses/plot/radarUnit.h"
+#include "analyses/plot/stackedchartUnit.h"
 #include "analyses/plot/surfaceUnit.h"
 #include "analyses/plot/ternaryUnit.h"
 #include "analyses/plot/vectorUnit.h"
@@ -157,16 +161,16 @@ const Tmenuitem items[] = {
     {"Plot", "", "", "XY with error bars", "XYGraphError", "", window<TgraphXYerrorForm>("TgraphXYerrorForm")},
     {"Plot", "", "", "Histogram", "Histogram", "", window<ThistogramForm>("ThistogramForm")},
     {"Plot", "", "", "Barchart/Boxplot", "Boxplot", "", window<TboxplotForm>("TboxplotForm")},
-    {"Plot", "", "", "Pie chart", "MenuItemPiechart", "", window("TpiechartForm")},
-    {"Plot", "", "", "Stacked chart", "Stackedchart", "", window("TstackedchartForm")},
+    {"Plot", "", "", "Pie chart", "MenuItemPiechart", "", window<TpiechartForm>("TpiechartForm")},
+    {"Plot", "", "", "Stacked chart", "Stackedchart", "", window<TstackedchartForm>("TstackedchartForm")},
     {"Plot", "", "", "Percentiles", "Percentiles", "", window<TpercentilesForm>("TpercentilesForm")},
     {"Plot", "", "", "Normal probability plot", "Normalprob", "", window<TnormprobForm>("TnormprobForm")},
     {"Plot", "", "", "Ternary plot", "Ternary", "", window<TternaryForm>("TternaryForm")},
     {"Plot", "", "", "Bubble plot", "Bubble", "", window<TbubbleplotForm>("TbubbleplotForm")},
     {"Plot", "", "", "Matrix plot", "Matrixplot", "", window<TmatrixplotForm>("TmatrixplotForm")},
-    {"Plot", "", "", "Mosaic plot", "MenuItemMosaic", "", window("TmosaicForm")},
+    {"Plot", "", "", "Mosaic plot", "MenuItemMosaic", "", window<TmosaicForm>("TmosaicForm")},
     {"Plot", "", "", "Venn diagram", "MenuItemVenn", "", window("TvennForm")},
-    {"Plot", "", "", "Radar chart", "MenuItemRadar", "", window("TradarForm")},
+    {"Plot", "", "", "Radar chart", "MenuItemRadar", "", window<TradarForm>("TradarForm")},
     {"Plot", "", "", "Polar plot", "MenuItemPolar", "", window<TpolarplotForm>("TpolarplotForm")},
     {"Plot", "", "", "Vector plot", "MenuItemVector", "", window<TvectorForm>("TvectorForm")},
     {"Plot", "", "", "Network plot", "MenuItemNetwork", "", window("TnetworkForm")},

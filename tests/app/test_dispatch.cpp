@@ -137,7 +137,13 @@ TEST(dispatch, contractsofthecommandwindows) {
        "TunitaryForm",
        {"Error: No valid data in array"},
        contractcase::hidden},
-      {"empty data accepted", groups, "A1:A3", "Plot/Radar chart", "TradarForm", {}, contractcase::shown},
+      {"empty data accepted",
+       groups,
+       "A1:A3",
+       "Geometry/Outlines (2D)/Elliptic Fourier/EFA Common Allom. Component",
+       "TefacacForm",
+       {},
+       contractcase::shown},
       {"groups only",
        groups,
        "A1:A3",
@@ -356,10 +362,10 @@ TEST(dispatch, everyplaceholderopens) {
     EXPECT_TRUE(windows[0]->isVisible());
     EXPECT_EQ(windows[0]->windowTitle(), row->caption);
   }
-  EXPECT_EQ(runs, 100);  // the landmark link editor serves two items
+  EXPECT_EQ(runs, 96);  // the landmark link editor serves two items
   EXPECT_TRUE(bench.messages().messages.empty());
   int count = 0;
   for (QWidget* w : windowsinorder())
     if (qobject_cast<Tplaceholderform*>(w)) ++count;
-  EXPECT_EQ(count, 99);
+  EXPECT_EQ(count, 95);
 }

@@ -164,7 +164,8 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
                                "TmultiplepropForm", "TcountratioForm", "TcontingencyForm", "TabundanceForm",
                                "TrangeconfForm", "TrangefreeForm", "TradiocarbonForm", "TcoordtransForm",
                                "TternaryForm", "TmatrixplotForm",
-                               "TintraclassForm", "TnormalityForm", "ToutlierForm"};
+                               "TintraclassForm", "TnormalityForm", "ToutlierForm",
+                               "TpiechartForm", "TstackedchartForm", "TmosaicForm", "TradarForm"};
   QSet<QString> used;
   for (const Tmenuitem& item : menutable()) {
     if (item.run.kind != Tmenuaction::window) continue;
@@ -179,7 +180,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   }
   for (const Tplaceholderrow& row : placeholdertable())
     EXPECT_TRUE(used.contains(row.classname)) << row.classname;
-  EXPECT_EQ(placeholdertable().size(), 99u);
+  EXPECT_EQ(placeholdertable().size(), 95u);
   EXPECT_EQ(QString(findplaceholder("TknnForm")->caption), "K-nearest neigbors classification");
 }
 
