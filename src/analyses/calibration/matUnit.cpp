@@ -221,10 +221,11 @@ void TmatForm::execute() {
 
 void TmatForm::newdistance() {
   const int measure = corrCombo->currentIndex();
-  moddist = TarrayDD(nmod + 1, nmod + 1);
+  // Every entry is written again, so the matrices of the last measure are reused as they are.
+  moddist.setlength(nmod + 1, nmod + 1);
   matdissimilarity(measure, moddist, modernarr, modernarr, nmod, nmod, ntax);
   compute_threshold();
-  crossdist = TarrayDD(npal + 1, nmod + 1);
+  crossdist.setlength(npal + 1, nmod + 1);
   matdissimilarity(measure, crossdist, palarr, modernarr, npal, nmod, ntax);
 }
 
