@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "analyses/calibration/matUnit.h"
 #include "analyses/calibration/waPLSUnit.h"
 #include "analyses/calibration/waUnit.h"
 #include "analyses/clustering/clusterUnit.h"
@@ -238,7 +239,7 @@ const Tmenuitem items[] = {
     {"Multivariate", "Tests", "", "Paired Hotelling", "MenuPairhotel", "", window("TpairhotelForm")},
     {"Multivariate", "Tests", "", "SIMPER", "MenuItemSimper", "", window("TsimperForm")},
     {"Multivariate", "Tests", "", "Indicator species", "MenuItemIndval", "", window("TindvalForm")},
-    {"Multivariate", "Calibration", "", "Modern Analog Technique", "MenuItemMAT", "", window("TmatForm")},
+    {"Multivariate", "Calibration", "", "Modern Analog Technique", "MenuItemMAT", "", window<TmatForm>("TmatForm")},
     {"Multivariate", "Calibration", "", "Weighted average (WA)", "MenuItemWA", "", window<TwaForm>("TwaForm")},
     {"Multivariate", "Calibration", "", "WA-PLS", "MenuItemWAPLS", "", window<TwaPLSForm>("TwaPLSForm")},
     {"Multivariate", "Calibration", "", "Reconstruction from CABFAC", "MenuItemCabRecon", "", window("TcabreconForm")},

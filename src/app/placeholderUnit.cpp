@@ -105,7 +105,6 @@ const Tplaceholderrow rows[] = {
     {"TrankingForm", "Ranking-scaling", Tcopy::matrix, Tonfail::hides},
     {"TconopForm", "Constrained optimization", Tcopy::matrix, Tonfail::hides},
     {"TcabfacForm", "CABFAC factor analysis", Tcopy::matrix, Tonfail::hides},
-    {"TmatForm", "Modern Analog Technique", Tcopy::matrix, Tonfail::closes},
     {"TcabreconForm", "Reconstruction from CABFAC", Tcopy::matrix, Tonfail::closes, Tspecial::asksfile},
 };
 // clang-format on

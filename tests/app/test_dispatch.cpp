@@ -296,18 +296,18 @@ TEST(dispatch, failedowncheckafteragoodcopy) {
   bench.fill(block3x2);
   ASSERT_TRUE(bench.select("A1:B3"));
   setplaceholdercheck("TrankingForm", "At least 3 columns required");
-  setplaceholdercheck("TmatForm", "At least 3 columns required");
+  setplaceholdercheck("TmarkovForm", "At least 3 columns required");
   bench.run(pca);
-  bench.run("Multivariate/Calibration/Modern Analog Technique");
+  bench.run("Timeseries/Markov chain");
   setplaceholdercheck("TrankingForm", "");
-  setplaceholdercheck("TmatForm", "");
+  setplaceholdercheck("TmarkovForm", "");
   EXPECT_EQ(bench.messages().texts(), (std::vector<QString>{"Error: At least 3 columns required",
                                                             "Error: At least 3 columns required"}));
   auto windows = placeholders("TrankingForm");
   ASSERT_EQ(windows.size(), 1u);
   EXPECT_FALSE(windows[0]->isVisible());
   EXPECT_EQ(windows[0]->copiesheld(), 0);
-  EXPECT_TRUE(placeholders("TmatForm").empty());
+  EXPECT_TRUE(placeholders("TmarkovForm").empty());
 
   bench.run(pca);
   EXPECT_TRUE(windows[0]->isVisible());
@@ -362,10 +362,10 @@ TEST(dispatch, everyplaceholderopens) {
     EXPECT_TRUE(windows[0]->isVisible());
     EXPECT_EQ(windows[0]->windowTitle(), row->caption);
   }
-  EXPECT_EQ(runs, 96);  // the landmark link editor serves two items
+  EXPECT_EQ(runs, 95);  // the landmark link editor serves two items
   EXPECT_TRUE(bench.messages().messages.empty());
   int count = 0;
   for (QWidget* w : windowsinorder())
     if (qobject_cast<Tplaceholderform*>(w)) ++count;
-  EXPECT_EQ(count, 95);
+  EXPECT_EQ(count, 94);
 }
