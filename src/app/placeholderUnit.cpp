@@ -13,9 +13,6 @@ namespace {
 // clang-format off
 const Tplaceholderrow rows[] = {
     {"TonewayrepmeasForm", "Several-sample repeated measures tests", Tcopy::matrix, Tonfail::hides},
-    {"TtwowayANOVAForm", "Two-way ANOVA", Tcopy::matrix, Tonfail::hides},
-    {"TtwowaynorepForm", "Two-way ANOVA without replication", Tcopy::matrix, Tonfail::hides},
-    {"TtwowayrepmeasForm", "Two-way repeated measures ANOVA", Tcopy::matrix, Tonfail::hides},
     {"TintraclassForm", "Intraclass correlation", Tcopy::matrix, Tonfail::hides},
     {"TnormalityForm", "Tests for normal distribution", Tcopy::columns, Tonfail::hides},
     {"ToutlierForm", "Outlier tests", Tcopy::columns, Tonfail::hides},

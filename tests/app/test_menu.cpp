@@ -162,7 +162,8 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
                                "TonesampleForm", "TFandtForm", "TwaForm", "TwaPLSForm",
                                "TcorrelationForm", "TmantelcochranForm", "TriskoddsForm", "TproportionForm",
                                "TmultiplepropForm", "TcountratioForm", "TcontingencyForm", "TabundanceForm",
-                               "TrangeconfForm", "TrangefreeForm", "TradiocarbonForm", "TcoordtransForm"};
+                               "TrangeconfForm", "TrangefreeForm", "TradiocarbonForm", "TcoordtransForm",
+                               "TtwowayANOVAForm", "TtwowaynorepForm", "TtwowayrepmeasForm"};
   QSet<QString> used;
   for (const Tmenuitem& item : menutable()) {
     if (item.run.kind != Tmenuaction::window) continue;
@@ -177,7 +178,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   }
   for (const Tplaceholderrow& row : placeholdertable())
     EXPECT_TRUE(used.contains(row.classname)) << row.classname;
-  EXPECT_EQ(placeholdertable().size(), 106u);
+  EXPECT_EQ(placeholdertable().size(), 103u);
   EXPECT_EQ(QString(findplaceholder("TknnForm")->caption), "K-nearest neigbors classification");
 }
 
