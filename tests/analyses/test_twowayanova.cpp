@@ -246,7 +246,9 @@ TEST(twowayanova, nestedmodels) {
               QStringList({"A:", "44.0833", "1", "44.0833", "3.977", "0.1169"}));
     const QString nestedreport = w->anova_HTMLText->text();
     t.bench.setoption("anovaCombo", "Fixed effects");
-    if (relabelled) EXPECT_EQ(w->anova_HTMLText->text(), nestedreport);  // the refusal changes nothing
+    if (relabelled) {
+      EXPECT_EQ(w->anova_HTMLText->text(), nestedreport);  // the refusal changes nothing
+    }
     if (!relabelled) {
       EXPECT_FALSE(w->TMSFMXGrid2->isHidden());
       EXPECT_FALSE(w->posthocCombo->isHidden());
@@ -487,4 +489,37 @@ TEST(twowayanova, badinputhidesthewindow) {
     }
     EXPECT_FALSE(w->isVisible());
   }
+}
+
+// Twenty levels of each factor, unequal cells: the effect coding over many columns. R, with
+// options(contrasts = c("contr.sum", "contr.poly")), t = 0:9999 without the multiples of 97,
+// A = t %% 20 + 1, B = (t %/% 20) %% 20 + 1, y = ((t * 7919) %% 1000) / 100 + A / 10 + B / 20:
+// differences of the residual sums of squares of lm(y ~ B), lm(y ~ A), lm(y ~ A + B), lm(y ~ A * B).
+TEST(twowayanova, manylevelsagainstr) {
+  Tmyarray a;
+  int n = 0;
+  for (int t = 0; t < 10000; ++t)
+    if (t % 97 != 0) ++n;
+  a.numrows = n;
+  a.numcolumns = 1;
+  a.numgroups = 2;
+  a.arr = TarrayDD(n + 1, 2, 0.0);
+  a.group1nums = TarrayI(n + 1);
+  a.group2nums = TarrayI(n + 1);
+  for (int t = 0, i = 0; t < 10000; ++t) {
+    if (t % 97 == 0) continue;
+    ++i;
+    const int A = t % 20 + 1, B = (t / 20) % 20 + 1;
+    a.group1nums[i] = A;
+    a.group2nums[i] = B;
+    a.arr[i][1] = ((t * 7919) % 1000) / 100.0 + A / 10.0 + B / 20.0;
+  }
+  const Ttwowayanova r = twoanova(a, 0);
+  ASSERT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+  EXPECT_FALSE(r.balanced);
+  EXPECT_NEAR(r.ssA, 2849.90002, 1e-4);
+  EXPECT_NEAR(r.ssB, 891.28906, 1e-4);
+  EXPECT_NEAR(r.ssAB, 3188.22182, 1e-4);
+  EXPECT_NEAR(r.ssW, 79141.66667, 1e-4);
+  EXPECT_EQ(r.dfW, n - 400);
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <utility>
 
+#include "analyses/univariate/anovalines.h"
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
@@ -17,7 +18,6 @@
 #include "graph/graphbox.h"
 #include "numlib/distributions.h"
 #include "numlib/linearsystems.h"
-#include "numlib/numtext.h"
 #include "platform/dialogs.h"
 
 namespace lumo {
@@ -25,12 +25,6 @@ namespace lumo {
 namespace {
 
 constexpr Talphacolor white = 0xFFFFFFFF;
-
-QString num(double x, int digits) { return QString::fromStdString(formatg(x, digits, 2)); }
-QString tab(int x) { return QStringLiteral("<ind x=\"%1\">").arg(x); }
-
-// Upper tail of F(d1, d2).
-double fprob(double F, int d1, int d2) { return incompletebeta(d2 / 2.0, d1 / 2.0, d2 / (d2 + d1 * F)); }
 
 using Tsparse = std::vector<std::pair<int, double>>;
 
@@ -97,12 +91,6 @@ bool regressionss(const TarrayDD& counts, const TarrayDD& sums, int r, int c, bo
       ssr += counts.at(i, j) * (fit - grand) * (fit - grand);
     }
   return true;
-}
-
-QString effectline(const QString& name, double ss, int df, double ms, double F, double p) {
-  return QStringLiteral("<b>") + name + QStringLiteral(":</b>") + tab(100) + num(ss, 6) + tab(200) +
-         QString::number(df) + tab(250) + num(ms, 6) + tab(350) + num(F, 4) + tab(450) + num(p, 4) +
-         QStringLiteral("<br>");
 }
 
 }  // namespace
@@ -237,26 +225,23 @@ Ttwowayanova twoanova(const Tmyarray& arr, int model) {
     a.error = QStringLiteral("Invalid floating point operation");
     return a;
   }
-  const double pA = fprob(FA, a.dfA, denA), pB = fprob(FB, a.dfB, denB);
-  const double pAB = nested ? 0 : fprob(FAB, a.dfAB, a.dfW);
+  const double pA = fuppertail(FA, a.dfA, denA), pB = fuppertail(FB, a.dfB, denB);
+  const double pAB = nested ? 0 : fuppertail(FAB, a.dfAB, a.dfW);
 
   static const char* titles[] = {"<b>FIXED-EFFECTS TWO-WAY ANOVA", "<b>RANDOM-EFFECTS TWO-WAY ANOVA",
                                  "<b>FIXED-EFFECTS NESTED ANOVA", "<b>RANDOM-EFFECTS NESTED ANOVA"};
   QString s = QLatin1String(titles[model]);
   if (!a.balanced) s += QStringLiteral(" (unbalanced, Model II)");
   s += QStringLiteral("</b><br><br>");
-  s += QStringLiteral("<b>") + tab(100) + QStringLiteral("Sum of sqrs") + tab(200) + QStringLiteral("df") +
-       tab(250) + QStringLiteral("Mean square") + tab(350) + QStringLiteral("<i>F</i>") + tab(450) +
-       QStringLiteral("<i>p</i> (same)</b><br>");
-  s += effectline(arr.group1name, a.ssA, a.dfA, a.msA, FA, pA);
+  s += anovaheader();
+  s += anovaeffectline(arr.group1name, a.ssA, a.dfA, a.msA, FA, pA);
   const QString bname =
       nested ? arr.group2name + QStringLiteral("(") + arr.group1name + QStringLiteral(")") : arr.group2name;
-  s += effectline(bname, a.ssB, a.dfB, a.msB, FB, pB);
-  if (!nested) s += effectline(QStringLiteral("Interaction"), a.ssAB, a.dfAB, a.msAB, FAB, pAB);
-  s += QStringLiteral("<b>Within:</b>") + tab(100) + num(a.ssW, 6) + tab(200) + QString::number(a.dfW) +
-       tab(250) + num(a.msW, 6) + QStringLiteral("<br>");
-  s += QStringLiteral("<b>Total:</b>") + tab(100) + num(a.ssT, 6) + tab(200) + QString::number(a.dfT) +
-       QStringLiteral("<br>");
+  s += anovaeffectline(bname, a.ssB, a.dfB, a.msB, FB, pB);
+  if (!nested) s += anovaeffectline(QStringLiteral("Interaction"), a.ssAB, a.dfAB, a.msAB, FAB, pAB);
+  s += anovaerrorline(QStringLiteral("Within"), a.ssW, a.dfW, a.msW);
+  s += QStringLiteral("<b>Total:</b>") + anovatab(100) + anovanum(a.ssT, 6) + anovatab(200) +
+       QString::number(a.dfT) + QStringLiteral("<br>");
   if (model == 1) {
     if (a.balanced) {
       const double n = a.counts.at(1, 1);
@@ -264,7 +249,7 @@ Ttwowayanova twoanova(const Tmyarray& arr, int model) {
       const double varA = (a.msA - a.msW - n * varAB) / (c * n);
       const double varB = (a.msB - a.msW - n * varAB) / (r * n);
       auto component = [](const QString& name, double v) {
-        return QStringLiteral("<b>Var(") + name + QStringLiteral("):</b>") + tab(150) + num(v, 6) +
+        return QStringLiteral("<b>Var(") + name + QStringLiteral("):</b>") + anovatab(150) + anovanum(v, 6) +
                QStringLiteral("<br>");
       };
       s += QStringLiteral("<br><b>Components of variance:</b><br>");
@@ -319,7 +304,7 @@ Tposthoctable posthoctable(const Ttwowayanova& a, int item, const QStringList& a
         const double diff = std::fabs(means.at(i) - means.at(j));
         const double Q = diff / std::sqrt(a.msW / std::sqrt(counts.at(i) * counts.at(j)));
         const double p = 1 - studentizedrangecdf(Q, 1, k, a.dfW);
-        const QString text = num(showp ? p : Q, 4);
+        const QString text = anovanum(showp ? p : Q, 4);
         const Talphacolor colour = p < 0.05 ? antiquewhite : white;
         set(j, i, text, colour);
         set(i, j, text, colour);
@@ -349,8 +334,8 @@ Tposthoctable posthoctable(const Ttwowayanova& a, int item, const QStringList& a
     const double p = 1 - studentizedrangecdf(Q, 1, kk, a.dfW);
     set(0, row, anames.value(q.a1 - 1) + QStringLiteral("-") + bnames.value(q.b1 - 1), white);
     set(1, row, anames.value(q.a2 - 1) + QStringLiteral("-") + bnames.value(q.b2 - 1), white);
-    set(2, row, num(Q, 4), white);
-    set(3, row, num(p, 4), p < 0.05 ? antiquewhite : white);
+    set(2, row, anovanum(Q, 4), white);
+    set(3, row, anovanum(p, 4), p < 0.05 ? antiquewhite : white);
   }
   return t;
 }

@@ -1,24 +1,16 @@
 #include "analyses/univariate/twowaynorepUnit.h"
 
+#include "analyses/univariate/anovalines.h"
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
 #include "app/reportview.h"
 #include "app/windoworder.h"
 #include "app/windowparts.h"
-#include "numlib/distributions.h"
-#include "numlib/numtext.h"
 #include "platform/dialogs.h"
 #include "sheet/selectioncopy.h"
 
 namespace lumo {
-
-namespace {
-
-QString num(double x, int digits) { return QString::fromStdString(formatg(x, digits, 2)); }
-QString tab(int x) { return QStringLiteral("<ind x=\"%1\">").arg(x); }
-
-}  // namespace
 
 bool twowaynorepreport(const TarrayDD& t, int R, int C, QString& report) {
   if (R < 2 || C < 2) {
@@ -58,22 +50,13 @@ bool twowaynorepreport(const TarrayDD& t, int R, int C, QString& report) {
   const int dfR = R - 1, dfC = C - 1, dfE = dfR * dfC, dfT = R * C - 1;
   const double msR = ssR / dfR, msC = ssC / dfC, msE = ssE / dfE;
   const double FR = msR / msE, FC = msC / msE;
-  const double pR = incompletebeta(dfE / 2.0, dfR / 2.0, dfE / (dfE + dfR * FR));
-  const double pC = incompletebeta(dfE / 2.0, dfC / 2.0, dfE / (dfE + dfC * FC));
-  auto line = [](const char* name, double ss, int df, double ms) {
-    return QStringLiteral("<b>") + QLatin1String(name) + QStringLiteral(":</b>") + tab(100) + num(ss, 6) +
-           tab(200) + QString::number(df) + tab(250) + num(ms, 6);
-  };
-  QString s = QStringLiteral("<b>Test for equal means</b><br><br><b>") + tab(100) +
-              QStringLiteral("Sum of sqrs") + tab(200) + QStringLiteral("df") + tab(250) +
-              QStringLiteral("Mean square") + tab(350) + QStringLiteral("<i>F</i>") + tab(450) +
-              QStringLiteral("<i>p</i> (same)</b><br>");
-  s += line("Rows", ssR, dfR, msR) + tab(350) + num(FR, 4) + tab(450) + num(pR, 4) + QStringLiteral("<br>");
-  s +=
-      line("Columns", ssC, dfC, msC) + tab(350) + num(FC, 4) + tab(450) + num(pC, 4) + QStringLiteral("<br>");
-  s += line("Error", ssE, dfE, msE) + QStringLiteral("<br>");
-  s += QStringLiteral("<b>Total:</b>") + tab(100) + num(ssT, 6) + tab(200) + QString::number(dfT) +
-       QStringLiteral("<br><br>");
+  const double pR = fuppertail(FR, dfR, dfE), pC = fuppertail(FC, dfC, dfE);
+  QString s = QStringLiteral("<b>Test for equal means</b><br><br>") + anovaheader();
+  s += anovaeffectline(QStringLiteral("Rows"), ssR, dfR, msR, FR, pR);
+  s += anovaeffectline(QStringLiteral("Columns"), ssC, dfC, msC, FC, pC);
+  s += anovaerrorline(QStringLiteral("Error"), ssE, dfE, msE);
+  s += QStringLiteral("<b>Total:</b>") + anovatab(100) + anovanum(ssT, 6) + anovatab(200) +
+       QString::number(dfT) + QStringLiteral("<br><br>");
   report = s;
   return true;
 }

@@ -3,6 +3,7 @@
 #include <QTabWidget>
 #include <cmath>
 
+#include "analyses/univariate/anovalines.h"
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
@@ -10,16 +11,11 @@
 #include "app/windoworder.h"
 #include "app/windowparts.h"
 #include "graph/graphbox.h"
-#include "numlib/distributions.h"
-#include "numlib/numtext.h"
 #include "platform/dialogs.h"
 
 namespace lumo {
 
 namespace {
-
-QString num(double x, int digits) { return QString::fromStdString(formatg(x, digits, 2)); }
-QString tab(int x) { return QStringLiteral("<ind x=\"%1\">").arg(x); }
 
 double sumofsquares(const TarrayD& v) {
   double s = 0;
@@ -112,26 +108,15 @@ Trepmeasanova repmeasanova(const Tmyarray& arr) {
     q.error = QStringLiteral("Invalid floating point operation");
     return q;
   }
-  auto prob = [](double F, int d1, int d2) { return incompletebeta(d2 / 2.0, d1 / 2.0, d2 / (d2 + d1 * F)); };
-  auto effect = [](const char* name, double ss, int df, double ms, double F, double p) {
-    return QStringLiteral("<b>") + QLatin1String(name) + QStringLiteral(":</b>") + tab(100) + num(ss, 6) +
-           tab(200) + QString::number(df) + tab(250) + num(ms, 6) + tab(350) + num(F, 4) + tab(450) +
-           num(p, 4) + QStringLiteral("<br>");
-  };
-  auto error = [](const char* name, double ss, int df, double ms) {
-    return QStringLiteral("<b>") + QLatin1String(name) + QStringLiteral(":</b>") + tab(100) + num(ss, 6) +
-           tab(200) + QString::number(df) + tab(250) + num(ms, 6) + QStringLiteral("<br>");
-  };
-  QString s = QStringLiteral("<b>") + tab(100) + QStringLiteral("Sum of sqrs") + tab(200) +
-              QStringLiteral("df") + tab(250) + QStringLiteral("Mean square") + tab(350) +
-              QStringLiteral("<i>F</i>") + tab(450) + QStringLiteral("<i>p</i> (same)</b><br>");
-  s += effect("Factor A", ssA, dfA, msA, FA, prob(FA, dfA, dfAS));
-  s += effect("Factor B", ssB, dfB, msB, FB, prob(FB, dfB, dfBS));
-  s += effect("A x B", ssAB, dfAB, msAB, FAB, prob(FAB, dfAB, dfABS));
-  s += error("A x subj", ssAS, dfAS, msAS);
-  s += error("B x subj", ssBS, dfBS, msBS);
-  s += error("A x B x sub", ssABS, dfABS, msABS);
-  s += QStringLiteral("<b>Total:</b>") + tab(100) + num(ssT, 6) + tab(200) + QString::number(M - 1);
+  QString s = anovaheader();
+  s += anovaeffectline(QStringLiteral("Factor A"), ssA, dfA, msA, FA, fuppertail(FA, dfA, dfAS));
+  s += anovaeffectline(QStringLiteral("Factor B"), ssB, dfB, msB, FB, fuppertail(FB, dfB, dfBS));
+  s += anovaeffectline(QStringLiteral("A x B"), ssAB, dfAB, msAB, FAB, fuppertail(FAB, dfAB, dfABS));
+  s += anovaerrorline(QStringLiteral("A x subj"), ssAS, dfAS, msAS);
+  s += anovaerrorline(QStringLiteral("B x subj"), ssBS, dfBS, msBS);
+  s += anovaerrorline(QStringLiteral("A x B x sub"), ssABS, dfABS, msABS);
+  s += QStringLiteral("<b>Total:</b>") + anovatab(100) + anovanum(ssT, 6) + anovatab(200) +
+       QString::number(M - 1);
   q.report = s;
   return q;
 }
