@@ -9,12 +9,15 @@
 #include <memory>
 
 #include "analyses/plot/plotframe.h"
+#include "app/commandguard.h"
+#include "app/mainUnit.h"
 #include "app/windowparts.h"
 #include "graph/graphbox.h"
 #include "graph/grbuilders.h"
 #include "graph/grpalette.h"
 #include "graph/grrender.h"
 #include "graph/grscale.h"
+#include "platform/dialogs.h"
 
 namespace lumo {
 
@@ -99,6 +102,36 @@ void plotcellmeans(const Tmeanspage& page, const TarrayDD& meang, int r, int c, 
   setscale(grc);
   drawgraph(grc);
   page.PaintBox1->update();
+}
+
+void plotcopymeans(const Tmeanspage& page, const Tmyarray* copy, const TarrayDD& meang, int r, int c,
+                   const std::function<void()>& replot) {
+  if (!copy || meang.length() == 0) return;
+  runguarded([&] {
+    plotcellmeans(page, meang, r, c, copy->group1names, copy->group2names, copy->colnames.value(0), replot);
+  });
+}
+
+bool takegroupedcopy(QWidget* window, TmyarrayP& copy, int groups, const QString& sizemessage, bool allrows) {
+  TmainForm* m = mainForm();
+  if (!m) return false;
+  m->freearray(copy);
+  auto refuse = [&](const QString& message) {
+    if (!message.isEmpty()) platform::showerror(message);
+    m->freearray(copy);
+    window->hide();
+    return false;
+  };
+  if (!m->getarray(copy, false)) return refuse(QString());
+  if (copy->numrows < 4 || copy->numcolumns != 1 || copy->numgroups != groups) return refuse(sizemessage);
+  const TarrayI* nums[] = {&copy->group1nums, &copy->group2nums, &copy->group3nums};
+  for (int i = 1; i <= copy->numrows; ++i) {
+    if (!allrows && ismissing(copy->arr.at(i, 1))) continue;
+    for (int g = 0; g < groups && g < 3; ++g)
+      if (nums[g]->at(i) == missinggroup)
+        return refuse(QStringLiteral("Group column can not contain unknown values"));
+  }
+  return true;
 }
 
 }  // namespace lumo

@@ -9,6 +9,7 @@
 
 #include "graph/grcontext.h"
 #include "numlib/arrays.h"
+#include "sheet/selectioncopy.h"
 
 class QCheckBox;
 class QPushButton;
@@ -38,5 +39,16 @@ Tmeanspage addmeanspage(QTabWidget* tabs, QWidget* owner, const std::function<vo
 // value axis.
 void plotcellmeans(const Tmeanspage& page, const TarrayDD& meang, int r, int c, const QStringList& anames,
                    const QStringList& bnames, const QString& valuename, const std::function<void()>& replot);
+
+// plotcellmeans with the labels of the copy's first two group columns and its data column's name,
+// under the floating-point check; nothing without a copy or means.
+void plotcopymeans(const Tmeanspage& page, const Tmyarray* copy, const TarrayDD& meang, int r, int c,
+                   const std::function<void()>& replot);
+
+// Takes the selection into copy for a two-way window (an earlier copy released first): one data
+// column beside groups group columns, at least 4 rows, and no "?" group cell on a row that counts
+// (a row with a known value, or every row with allrows). False when refused, with the message
+// shown, the copy released and the window hidden.
+bool takegroupedcopy(QWidget* window, TmyarrayP& copy, int groups, const QString& sizemessage, bool allrows);
 
 }  // namespace lumo

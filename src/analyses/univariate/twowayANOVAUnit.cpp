@@ -373,27 +373,12 @@ TtwowayANOVAForm::~TtwowayANOVAForm() {
   if (arr && mainForm()) mainForm()->freearray(arr);
 }
 
-void TtwowayANOVAForm::fail(const QString& message) {
-  platform::showerror(message);
-  if (mainForm()) mainForm()->freearray(arr);
-  hide();
-}
-
 void TtwowayANOVAForm::execute() {
-  TmainForm* m = mainForm();
-  if (!m) return;
-  m->freearray(arr);
-  if (!m->getarray(arr, false)) {
-    hide();
+  if (!takegroupedcopy(
+          this, arr, 2,
+          QStringLiteral("Must have at least 4 rows and exactly 3 columns (two group columns, one data)"),
+          false))
     return;
-  }
-  if (arr->numrows < 4 || arr->numcolumns != 1 || arr->numgroups != 2)
-    return fail(
-        QStringLiteral("Must have at least 4 rows and exactly 3 columns (two group columns, one data)"));
-  for (int i = 1; i <= arr->numrows; ++i)
-    if (!ismissing(arr->arr.at(i, 1)) &&
-        (arr->group1nums.at(i) == missinggroup || arr->group2nums.at(i) == missinggroup))
-      return fail(QStringLiteral("Group column can not contain unknown values"));
   if (!twoanova()) {
     hide();
     return;
@@ -447,11 +432,7 @@ bool TtwowayANOVAForm::twoanova() {
 }
 
 void TtwowayANOVAForm::columnsplot() {
-  if (!arr || meang.length() == 0) return;
-  runguarded([this] {
-    plotcellmeans(means, meang, r, c, arr->group1names, arr->group2names, arr->colnames.value(0),
-                  [this] { columnsplot(); });
-  });
+  plotcopymeans(means, arr.get(), meang, r, c, [this] { columnsplot(); });
 }
 
 void TtwowayANOVAForm::anovaComboChange() {

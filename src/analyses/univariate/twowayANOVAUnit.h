@@ -80,9 +80,6 @@ public:
   Tresultgrid* TMSFMXGrid2;
   QComboBox *posthocCombo, *anovaCombo;
   Tbottompanel* bottomPanel;
-
-private:
-  void fail(const QString& message);
 };
 
 }  // namespace lumo

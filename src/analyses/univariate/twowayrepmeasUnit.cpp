@@ -139,28 +139,13 @@ TtwowayrepmeasForm::~TtwowayrepmeasForm() {
   if (arr && mainForm()) mainForm()->freearray(arr);
 }
 
-void TtwowayrepmeasForm::fail(const QString& message) {
-  platform::showerror(message);
-  if (mainForm()) mainForm()->freearray(arr);
-  hide();
-}
-
 void TtwowayrepmeasForm::execute() {
-  TmainForm* m = mainForm();
-  if (!m) return;
-  m->freearray(arr);
-  if (!m->getarray(arr, false)) {
-    hide();
+  if (!takegroupedcopy(
+          this, arr, 3,
+          QStringLiteral("Must have at least 4 rows and exactly 4 columns (three group columns, one data)"),
+          true))
     return;
-  }
   M = arr->numrows;
-  if (M < 4 || arr->numcolumns != 1 || arr->numgroups != 3)
-    return fail(
-        QStringLiteral("Must have at least 4 rows and exactly 4 columns (three group columns, one data)"));
-  for (int i = 1; i <= M; ++i)
-    if (arr->group1nums.at(i) == missinggroup || arr->group2nums.at(i) == missinggroup ||
-        arr->group3nums.at(i) == missinggroup)
-      return fail(QStringLiteral("Group column can not contain unknown values"));
   if (!twoanova()) {
     hide();
     return;
@@ -191,11 +176,7 @@ bool TtwowayrepmeasForm::twoanova() {
 }
 
 void TtwowayrepmeasForm::columnsplot() {
-  if (!arr || meang.length() == 0) return;
-  runguarded([this] {
-    plotcellmeans(means, meang, r, c, arr->group1names, arr->group2names, arr->colnames.value(0),
-                  [this] { columnsplot(); });
-  });
+  plotcopymeans(means, arr.get(), meang, r, c, [this] { columnsplot(); });
 }
 
 }  // namespace lumo

@@ -48,9 +48,6 @@ public:
   Treportview* anova_HTMLText;
   Tmeanspage means;
   Tbottompanel* bottomPanel;
-
-private:
-  void fail(const QString& message);
 };
 
 }  // namespace lumo
