@@ -12,7 +12,6 @@ namespace {
 
 // clang-format off
 const Tplaceholderrow rows[] = {
-    {"TonewayrepmeasForm", "Several-sample repeated measures tests", Tcopy::matrix, Tonfail::hides},
     {"TintraclassForm", "Intraclass correlation", Tcopy::matrix, Tonfail::hides},
     {"TnormalityForm", "Tests for normal distribution", Tcopy::columns, Tonfail::hides},
     {"ToutlierForm", "Outlier tests", Tcopy::columns, Tonfail::hides},
