@@ -63,6 +63,9 @@
 #include "analyses/timeseries/walshUnit.h"
 #include "analyses/univariate/ANOVAUnit.h"
 #include "analyses/univariate/ancovaUnit.h"
+#include "analyses/univariate/twowayANOVAUnit.h"
+#include "analyses/univariate/twowaynorepUnit.h"
+#include "analyses/univariate/twowayrepmeasUnit.h"
 #include "analyses/univariate/FandtUnit.h"
 #include "analyses/univariate/combineErrorsUnit.h"
 #include "analyses/univariate/intraclassUnit.h"
@@ -188,9 +191,9 @@ const Tmenuitem items[] = {
     {"Univariate", "Two-sample tests", "", "F and t tests from parameters", "MenuItemFandt", "", window<TFandtForm>("TFandtForm")},
     {"Univariate", "ANOVA etc. (several samples)", "", "Several-sample tests (ANOVA, Kruskal-Wallis)", "MenuItemANOVAs", "", window<TANOVAForm>("TANOVAForm")},
     {"Univariate", "ANOVA etc. (several samples)", "", "Several-sample repeated measures tests", "MenuItemRepmeas", "", window<TonewayrepmeasForm>("TonewayrepmeasForm")},
-    {"Univariate", "ANOVA etc. (several samples)", "", "Two-way ANOVA", "MenuItemTwoway", "", window("TtwowayANOVAForm")},
-    {"Univariate", "ANOVA etc. (several samples)", "", "Two-way ANOVA without replication", "MenuItemTwowayNorep", "", window("TtwowaynorepForm")},
-    {"Univariate", "ANOVA etc. (several samples)", "", "Two-way repeated measures ANOVA", "twowayrepmeasMenuItem", "", window("TtwowayrepmeasForm")},
+    {"Univariate", "ANOVA etc. (several samples)", "", "Two-way ANOVA", "MenuItemTwoway", "", window<TtwowayANOVAForm>("TtwowayANOVAForm")},
+    {"Univariate", "ANOVA etc. (several samples)", "", "Two-way ANOVA without replication", "MenuItemTwowayNorep", "", window<TtwowaynorepForm>("TtwowaynorepForm")},
+    {"Univariate", "ANOVA etc. (several samples)", "", "Two-way repeated measures ANOVA", "twowayrepmeasMenuItem", "", window<TtwowayrepmeasForm>("TtwowayrepmeasForm")},
     {"Univariate", "ANOVA etc. (several samples)", "", "One-way ANCOVA", "MenuItemANCOVA", "", window<TancovaForm>("TancovaForm")},
     {"Univariate", "", "", "Correlation", "MenuItemCorr", "", window<TcorrelationForm>("TcorrelationForm")},
     {"Univariate", "", "", "Intraclass correlation", "MenuItemIntraclass", "", window<TintraclassForm>("TintraclassForm")},

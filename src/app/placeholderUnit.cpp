@@ -12,9 +12,6 @@ namespace {
 
 // clang-format off
 const Tplaceholderrow rows[] = {
-    {"TtwowayANOVAForm", "Two-way ANOVA", Tcopy::matrix, Tonfail::hides},
-    {"TtwowaynorepForm", "Two-way ANOVA without replication", Tcopy::matrix, Tonfail::hides},
-    {"TtwowayrepmeasForm", "Two-way repeated measures ANOVA", Tcopy::matrix, Tonfail::hides},
     {"TvennForm", "Venn diagram", Tcopy::matrix, Tonfail::hides},
     {"TnetworkForm", "Network plot", Tcopy::matrix, Tonfail::hides},
     {"TseriationForm", "Seriation", Tcopy::matrix, Tonfail::hides},
