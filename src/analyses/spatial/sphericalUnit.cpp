@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <cmath>
-#include <string>
 
 #include "analyses/plot/plotframe.h"
 #include "analyses/spatial/columnpairs.h"
@@ -60,8 +59,9 @@ QLabel* resultlabel(QWidget* parent, QVBoxLayout* layout, const char* name, cons
 }  // namespace
 
 QString meannumber(double x) {
+  // Read back with the point it was written with, whatever the locale says.
   double rounded = x;
-  if (std::isfinite(x)) rounded = std::stod(formatgeneral(x, 3, 0, '.'));
+  if (std::isfinite(x)) strictstrtofloat(formatgeneral(x, 3, 0, '.'), '.', rounded);
   return QString::fromStdString(formatfixed(rounded, 1, decimalseparator()));
 }
 
