@@ -182,9 +182,11 @@ void GridKamb(const TarrayDD& data, int nData, int nGrid, int smooth, int proj, 
       for (std::size_t k = 0; k < v.size(); k += 3) {
         // Axes: a datum and its opposite count alike.
         const double u = std::fabs(g0 * v[k] + g1 * v[k + 1] + g2 * v[k + 2]);
-        if (smooth == smoothexponential)
-          sum += std::exp(c * (u - 1));
-        else if (u >= d)
+        if (smooth == smoothexponential) {
+          // Below -746 the exponential is exactly 0 in doubles; its slow underflow path adds nothing.
+          const double x = c * (u - 1);
+          if (x > -746) sum += std::exp(x);
+        } else if (u >= d)
           sum += smooth == smoothinverseareasquared ? c * (u - d) * (u - d) : c * (u - d);
       }
       grid[i][j] = (sum - 0.5) / s;
