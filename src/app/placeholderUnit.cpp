@@ -12,7 +12,6 @@ namespace {
 
 // clang-format off
 const Tplaceholderrow rows[] = {
-    {"TonewayrepmeasForm", "Several-sample repeated measures tests", Tcopy::matrix, Tonfail::hides},
     {"TtwowayANOVAForm", "Two-way ANOVA", Tcopy::matrix, Tonfail::hides},
     {"TtwowaynorepForm", "Two-way ANOVA without replication", Tcopy::matrix, Tonfail::hides},
     {"TtwowayrepmeasForm", "Two-way repeated measures ANOVA", Tcopy::matrix, Tonfail::hides},

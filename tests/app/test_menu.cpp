@@ -158,7 +158,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
                                "TneighbourForm", "TpointalignForm", "TquadratcountForm", "TsphericalForm",
                                "TpcoForm", "TnmdsForm", "TcorrespondForm", "TdetrendForm", "TccaForm", "TrdaForm", "TpercentilesForm", "TnormprobForm", "TboxplotForm",
                                "ThistogramForm", "TgraphXYerrorForm", "TbubbleplotForm", "TpolarplotForm",
-                               "TvectorForm", "TANOVAForm", "TtwosamplepairedForm",
+                               "TvectorForm", "TANOVAForm", "TonewayrepmeasForm", "TtwosamplepairedForm",
                                "TonesampleForm", "TFandtForm", "TwaForm", "TwaPLSForm",
                                "TcorrelationForm", "TmantelcochranForm", "TriskoddsForm", "TproportionForm",
                                "TmultiplepropForm", "TcountratioForm", "TcontingencyForm", "TabundanceForm",

@@ -50,23 +50,6 @@ constexpr int permutations = 99999;
 QString num(double x, int digits) { return QString::fromStdString(formatg(x, digits, 2)); }
 QString tab(int x) { return QStringLiteral("<ind x=\"%1\">").arg(x); }
 
-// A page holding its caption or choice controls above a result grid.
-Tresultgrid* addgridpage(QTabWidget* tabs, const QString& name, const QString& caption,
-                         std::initializer_list<QWidget*> above) {
-  auto* page = new QWidget;
-  auto* layout = new QVBoxLayout(page);
-  for (QWidget* w : above) {
-    w->setParent(page);
-    layout->addWidget(w);
-  }
-  auto* grid = new Tresultgrid(page);
-  grid->setObjectName(name);
-  grid->setSelectionMode(QAbstractItemView::NoSelection);
-  layout->addWidget(grid, 1);
-  tabs->addTab(page, caption);
-  return grid;
-}
-
 QLabel* namedlabel(const char* name, const QString& text) {
   auto* label = new QLabel(text);
   if (name) label->setObjectName(QLatin1String(name));

@@ -1,6 +1,8 @@
 #include "analyses/univariate/pairwisegrids.h"
 
 #include <QComboBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
 
 #include "app/resultgrid.h"
 #include "numlib/numtext.h"
@@ -14,6 +16,22 @@ constexpr Talphacolor white = 0xFFFFFFFF;
 QString four(double x) { return QString::fromStdString(formatg(x, 4, 2)); }
 
 }  // namespace
+
+Tresultgrid* addgridpage(QTabWidget* tabs, const QString& name, const QString& caption,
+                         std::initializer_list<QWidget*> above) {
+  auto* page = new QWidget;
+  auto* layout = new QVBoxLayout(page);
+  for (QWidget* w : above) {
+    w->setParent(page);
+    layout->addWidget(w);
+  }
+  auto* grid = new Tresultgrid(page);
+  grid->setObjectName(name);
+  grid->setSelectionMode(QAbstractItemView::NoSelection);
+  layout->addWidget(grid, 1);
+  tabs->addTab(page, caption);
+  return grid;
+}
 
 void setpairwiseheaders(Tresultgrid& grid, const QStringList& names) {
   const auto k = static_cast<int>(names.size());

@@ -9,12 +9,20 @@
 
 #include "numlib/arrays.h"
 
+#include <initializer_list>
+
 class QComboBox;
+class QTabWidget;
 class QWidget;
 
 namespace lumo {
 
 class Tresultgrid;
+
+// A page of tabs holding its caption or choice controls above a result grid of that objectName,
+// without selection.
+Tresultgrid* addgridpage(QTabWidget* tabs, const QString& name, const QString& caption,
+                         std::initializer_list<QWidget*> above);
 
 // k + 1 rows and columns, the sample names in row 0 and column 0 (name i at (i, 0) and (0, i)).
 void setpairwiseheaders(Tresultgrid& grid, const QStringList& names);
