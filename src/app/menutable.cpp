@@ -158,7 +158,7 @@ const Tmenuitem items[] = {
     {"Transform", "Landmarks", "", "Bookstein fitting (2D)", "MenuItemBookstein", "", handler()},
     {"Transform", "Landmarks", "", "Transform (2D)", "MenuItemLMtrans", "", window("TlandtransForm")},
     {"Transform", "", "", "Regular interpolation", "MenuItemReginter", "", window("TreginterpolForm")},
-    {"Transform", "", "", "Evaluate expression", "MenuItemExpr", "", startuphandler(&TmainForm::MenuItemExprClick)},
+    {"Transform", "", "", "Evaluate expression", "MenuItemExpr", "", handler(&TmainForm::MenuItemExprClick)},
 
     // Plot
     {"Plot", "", "", "Graph", "Graph", "", window<TgraphForm>("TgraphForm")},

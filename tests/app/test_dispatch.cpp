@@ -8,7 +8,7 @@
 #include "app/placeholderUnit.h"
 #include "app/windoworder.h"
 #include "scripting/scriptUnit.h"
-#include "sheet/expressionUnit.h"
+#include "analyses/sheet/expressionUnit.h"
 #include "support/workbench.h"
 
 using namespace lumo;
