@@ -34,8 +34,6 @@ const Tplaceholderrow rows[] = {
     {"TmultinormForm", "Multivariate normality tests", Tcopy::matrix, Tonfail::hides},
     {"TboxmForm", "Box's M test for equal var-covar", Tcopy::matrix, Tonfail::hides},
     {"TmanovaForm", "MANOVA", Tcopy::matrix, Tonfail::hides},
-    {"TanosimForm", "One-way ANOSIM", Tcopy::matrix, Tonfail::hides},
-    {"TpermanovaForm", "One-way PERMANOVA", Tcopy::matrix, Tonfail::hides},
     {"TtwowayanosimForm", "Two-way ANOSIM", Tcopy::matrix, Tonfail::hides},
     {"TtwowayanosimNorepForm", "Two-way ANOSIM without replication", Tcopy::matrix, Tonfail::hides},
     {"TtwowaypermanovaForm", "Two-way PERMANOVA", Tcopy::matrix, Tonfail::hides},

@@ -104,7 +104,8 @@ void shufflewithinsubjects(TarrayI& g, std::int32_t a, std::int32_t pg) {
 
 permanovaresult permanovatest(const TarrayDD& D, TarrayI& g, const TarrayI& groupn, std::int32_t M,
                               std::int32_t pg, bool repeated, std::int64_t P,
-                              const std::function<void(std::int64_t)>& progress) {
+                              const std::function<void(std::int64_t)>& progress,
+                              permutationscheme scheme) {
   permanovaresult r;
   const std::int32_t a = repeated ? groupn[1] : 0;
   const double dfa = pg - 1.0;
@@ -124,6 +125,8 @@ permanovaresult permanovatest(const TarrayDD& D, TarrayI& g, const TarrayI& grou
     if (progress && k % 1000 == 0) progress(k);
     if (repeated)
       shufflewithinsubjects(g, a, pg);
+    else if (scheme == permutationscheme::transpositions)
+      randomtranspositions(g, M);
     else
       fisheryatesshuffle(g, M);
     double sst = 0, ssw = 0, sb = 0;

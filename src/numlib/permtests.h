@@ -61,7 +61,9 @@ void dostat(const TarrayDD& D, const TarrayI& group, const TarrayI& groupn, std:
 // SSE = SSW - ssbsub replaces SSW over (a - 1)(pg - 1) degrees of freedom and the labels are
 // shuffled among the blocks within each subject. A permutation whose error term is 0 counts as
 // reaching F. When the observed error term is 0, zeroerror is set and nothing is permuted.
-// progress(k) as for anosimtest.
+// progress(k) as for anosimtest. The pairwise tests (pg = 2, labels the two groups' numbers in the
+// full groupn) make n transpositions in place of the shuffle; under repeated measures the shuffle
+// over two blocks is already their swap of h[s] and h[a + s] on one deviate per subject.
 struct permanovaresult {
   double sst = 0, ssw = 0, sse = 0, F = 0;
   bool zeroerror = false;
@@ -70,6 +72,7 @@ struct permanovaresult {
 };
 permanovaresult permanovatest(const TarrayDD& D, TarrayI& g, const TarrayI& groupn, std::int32_t M,
                               std::int32_t pg, bool repeated, std::int64_t P,
-                              const std::function<void(std::int64_t)>& progress = {});
+                              const std::function<void(std::int64_t)>& progress = {},
+                              permutationscheme scheme = permutationscheme::shuffle);
 
 }  // namespace lumo
