@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <string>
 
 #include "numlib/distances.h"
 #include "numlib/matrixhelpers.h"
@@ -82,7 +83,32 @@ void BM_permanova200x50(benchmark::State& state) {
   }
 }
 
+// Bray-Curtis of the counts against Euclidean distances of 200 x 3 normal values (written to
+// $LUMO_PERMTESTS_EXPORT with ".xyz" appended).
+void BM_mantel200(benchmark::State& state) {
+  setrandomseed(-3);
+  TarrayDD xyz(rows + 1, 4, 0.0);
+  for (int i = 1; i <= rows; ++i)
+    for (int j = 1; j <= 3; ++j)
+      xyz[i][j] = normalrandom();
+  if (const char* path = std::getenv("LUMO_PERMTESTS_EXPORT")) {
+    std::ofstream out(std::string(path) + ".xyz");
+    for (int i = 1; i <= rows; ++i)
+      out << xyz[i][1] << '\t' << xyz[i][2] << '\t' << xyz[i][3] << '\n';
+  }
+  for (auto _ : state) {
+    TarrayDD c1 = braycurtis(), c2(rows + 1, rows + 1, 0.0);
+    std::int32_t err = 0;
+    euclideandist(xyz, c2, rows, 3, err, true);
+    standardize(c1, rows);
+    standardize(c2, rows);
+    setrandomseed(-2);
+    benchmark::DoNotOptimize(manteltest(c1, c2, nullptr, rows, permutations));
+  }
+}
+
 }  // namespace
 
 BENCHMARK(BM_anosim200x50)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_permanova200x50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_mantel200)->Unit(benchmark::kMillisecond);

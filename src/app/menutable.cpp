@@ -21,6 +21,7 @@
 #include "analyses/linear/glimUnit.h"
 #include "analyses/linear/linmodUnit.h"
 #include "analyses/multitests/anosimUnit.h"
+#include "analyses/multitests/mantelUnit.h"
 #include "analyses/multitests/permanovaUnit.h"
 #include "analyses/ordination/ccaUnit.h"
 #include "analyses/ordination/correspondUnit.h"
@@ -226,7 +227,7 @@ const Tmenuitem items[] = {
     {"Multivariate", "Tests", "", "Two-way ANOSIM without replication", "MenuItemtwowayANOSIMnorep", "", window("TtwowayanosimNorepForm")},
     {"Multivariate", "Tests", "", "Two-way PERMANOVA", "MenuItemTwoPermanova", "", window("TtwowaypermanovaForm")},
     {"Multivariate", "Tests", "", "Multivariate dispersion", "MenuItemPermdisp", "", window("TpermdispForm")},
-    {"Multivariate", "Tests", "", "Mantel test", "MenuItemMantel", "", window("TmantelForm")},
+    {"Multivariate", "Tests", "", "Mantel test", "MenuItemMantel", "", window<TmantelForm>("TmantelForm")},
     {"Multivariate", "Tests", "", "Paired Hotelling", "MenuPairhotel", "", window("TpairhotelForm")},
     {"Multivariate", "Tests", "", "SIMPER", "MenuItemSimper", "", window("TsimperForm")},
     {"Multivariate", "Tests", "", "Indicator species", "MenuItemIndval", "", window("TindvalForm")},

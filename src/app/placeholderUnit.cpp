@@ -38,7 +38,6 @@ const Tplaceholderrow rows[] = {
     {"TtwowayanosimNorepForm", "Two-way ANOSIM without replication", Tcopy::matrix, Tonfail::hides},
     {"TtwowaypermanovaForm", "Two-way PERMANOVA", Tcopy::matrix, Tonfail::hides},
     {"TpermdispForm", "Multivariate dispersion", Tcopy::matrix, Tonfail::hides},
-    {"TmantelForm", "Mantel test", Tcopy::matrix, Tonfail::hides},
     {"TpairhotelForm", "Paired Hotelling's test", Tcopy::matrix, Tonfail::hides},
     {"TsimperForm", "SIMPER", Tcopy::matrix, Tonfail::hides},
     {"TindvalForm", "Indicator species", Tcopy::matrix, Tonfail::hides},

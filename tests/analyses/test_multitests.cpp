@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "analyses/multitests/anosimUnit.h"
+#include "analyses/multitests/mantelUnit.h"
 #include "analyses/multitests/permanovaUnit.h"
 #include "analyses/multitests/permpairs.h"
 #include "app/bottompanel.h"
@@ -425,4 +426,118 @@ TEST(multitests, busywhilepermuting) {
     EXPECT_TRUE(w->recomputeButton->isEnabled());
     EXPECT_FALSE(w->TMSFMXProgressBar1->isVisible());
   }
+}
+
+namespace {
+
+struct mantelbench : commandbench<TmantelForm> {
+  mantelbench() : commandbench("Multivariate/Tests/Mantel test") {}
+};
+
+// Fixture F7: block 1 the points (0,0) (1,0) (0,2) (3,3), block 2 the values 1, 2, 4, 9 with its
+// second column empty; extra rows after them form a third block.
+QString f7(const QStringList& extra = {}, const QString& block1 = "0,0;1,0;0,2;3,3") {
+  QString s = QStringLiteral("\t-\t-\tGroup\n\tx\ty\tg");
+  int r = 0;
+  for (const QString& p : block1.split(';'))
+    s += QStringLiteral("\nr%1\t%2\t%3\t1").arg(++r).arg(p.section(',', 0, 0), p.section(',', 1, 1));
+  for (const char* v : {"1", "2", "4", "9"})
+    s += QStringLiteral("\nr%1\t%2\t\t2").arg(++r).arg(QLatin1String(v));
+  for (const QString& v : extra)
+    s += QStringLiteral("\nr%1\t%2\t\t3").arg(++r).arg(v);
+  return s;
+}
+
+}  // namespace
+
+// R: vegan::mantel(dist(b1), dist(b2))$statistic = 0.96740; with the third block 2, 5, 1, 7
+// vegan::mantel.partial(dist(b1), dist(b2), dist(b3))$statistic = 0.97514.
+TEST(mantel, correlationpartialandpermutationp) {
+  {
+    mantelbench bench;
+    bench.sheet(f7());
+    TmantelForm* w = bench.run();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->windowTitle(), "Mantel test");
+    EXPECT_EQ(w->TMSFMXHTMLText1->text(), "");
+    EXPECT_EQ(w->corrCombo1->count(), 26);
+    EXPECT_EQ(w->corrCombo3->count(), 25);
+    EXPECT_FALSE(w->corrCombo3->isEnabled());
+    EXPECT_EQ(w->N2, 1);
+    bench.setoption("NEdit", "999");
+    EXPECT_TRUE(bench.click("recomputeButton"));
+    const QString report = w->TMSFMXHTMLText1->text();
+    EXPECT_TRUE(report.startsWith("<b>Mantel test</b><br><br>"));
+    EXPECT_TRUE(report.contains(permanovaline("<b>Permutation <i>N</i>:</b>", "999")));
+    EXPECT_TRUE(report.contains(permanovaline("<b>Correlation <i>R</i>:</b>", "0.9674")));
+    const double p = cellvalue(reportvalue(report, "<b><i>p</i> (uncorr; onetailed):</b>", 200));
+    // Of the 24 orders of four objects only the observed one and few others reach R.
+    EXPECT_GE(p, 1.0 / 1000);
+    EXPECT_LE(p, 1.0);
+    EXPECT_LT(p, 0.5);
+    EXPECT_NEAR(p * 1000, std::round(p * 1000), 1e-6);
+    EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
+  }
+  {
+    mantelbench bench;
+    bench.sheet(f7({"2", "5", "1", "7"}));
+    TmantelForm* w = bench.run();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->corrCombo3->isEnabled());
+    EXPECT_TRUE(w->Label2->isEnabled());
+    bench.setoption("NEdit", "99");
+    EXPECT_TRUE(bench.click("recomputeButton"));
+    EXPECT_TRUE(
+        w->TMSFMXHTMLText1->text().contains(permanovaline("<b>Partial correlation <i>R</i>:</b>", "0.9751")));
+  }
+  {
+    // Identical blocks under one index: R = 1 exactly, reached only by the orders that restore it.
+    mantelbench bench;
+    bench.sheet(f7({}, "1,0;2,0;4,0;9,0"));
+    TmantelForm* w = bench.run();
+    ASSERT_TRUE(w);
+    bench.setoption("NEdit", "999");
+    EXPECT_TRUE(bench.click("recomputeButton"));
+    EXPECT_TRUE(w->TMSFMXHTMLText1->text().contains(permanovaline("<b>Correlation <i>R</i>:</b>", "1")));
+  }
+}
+
+TEST(mantel, badinputandfailedmatrices) {
+  struct refusal {
+    QString sheet;
+    const char* message;
+  };
+  const std::vector<refusal> refused = {
+      {QStringLiteral("\t-\tGroup\n\tx\tg\na\t1\t1\nb\t2\t1\nc\t3\t1\nd\t4\t2\ne\t5\t2"),
+       "At least 6 rows required"},
+      {QStringLiteral(
+           "\t-\tGroup\tGroup\n\tx\tg\th\na\t1\t1\t1\nb\t2\t1\t1\nc\t3\t1\t1\nd\t4\t2\t2\ne\t5\t2\t2"
+           "\nf\t6\t2\t2"),
+       "One group column required"},
+      {QStringLiteral("\t-\tGroup\n\tx\tg\na\t1\t1\nb\t2\t1\nc\t3\t1\nd\t4\t1\ne\t5\t2\nf\t6\t2\ng\t7\t2"),
+       "The groups must have equal numbers of rows"},
+  };
+  for (const refusal& r : refused) {
+    mantelbench bench;
+    bench.sheet(r.sheet);
+    TmantelForm* w = bench.run();
+    EXPECT_TRUE(!w || !w->isVisible()) << r.message;
+    EXPECT_EQ(messagetexts(bench.messages()), QStringList({r.message}));
+  }
+  // The four corners of a regular tetrahedron are all sqrt 2 apart: no spread to standardize.
+  mantelbench bench;
+  bench.sheet(
+      "\t-\t-\t-\tGroup\n\tx\ty\tz\tg\na\t1\t0\t0\t1\nb\t0\t1\t0\t1\nc\t0\t0\t1\t1\nd\t1\t1\t1\t1"
+      "\ne\t1\t\t\t2\nf\t2\t\t\t2\ng\t4\t\t\t2\nh\t9\t\t\t2");
+  TmantelForm* w = bench.run();
+  ASSERT_TRUE(w);
+  bench.setoption("NEdit", "abc");
+  EXPECT_TRUE(bench.click("recomputeButton"));
+  EXPECT_EQ(messagetexts(bench.messages()), QStringList({"'abc' is not a valid integer value"}));
+  bench.messages().clear();
+  bench.setoption("NEdit", "99");
+  EXPECT_TRUE(bench.click("recomputeButton"));
+  EXPECT_EQ(messagetexts(bench.messages()), QStringList({"Error computing matrix 1"}));
+  EXPECT_EQ(w->TMSFMXHTMLText1->text(), "");
 }
