@@ -99,7 +99,7 @@ void BM_mantel200(benchmark::State& state) {
   for (auto _ : state) {
     TarrayDD c1 = braycurtis(), c2(rows + 1, rows + 1, 0.0);
     std::int32_t err = 0;
-    euclideandist(xyz, c2, rows, 3, err, true);
+    euclideandist(xyz, c2, rows, 3, err);
     standardize(c1, rows);
     standardize(c2, rows);
     setrandomseed(-2);

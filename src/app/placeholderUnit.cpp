@@ -12,19 +12,7 @@ namespace {
 
 // clang-format off
 const Tplaceholderrow rows[] = {
-    {"TtwowayANOVAForm", "Two-way ANOVA", Tcopy::matrix, Tonfail::hides},
-    {"TtwowaynorepForm", "Two-way ANOVA without replication", Tcopy::matrix, Tonfail::hides},
-    {"TtwowayrepmeasForm", "Two-way repeated measures ANOVA", Tcopy::matrix, Tonfail::hides},
-    {"TintraclassForm", "Intraclass correlation", Tcopy::matrix, Tonfail::hides},
-    {"TnormalityForm", "Tests for normal distribution", Tcopy::columns, Tonfail::hides},
-    {"ToutlierForm", "Outlier tests", Tcopy::columns, Tonfail::hides},
-    {"TpiechartForm", "Pie chart", Tcopy::columns, Tonfail::hides},
-    {"TstackedchartForm", "Stacked chart", Tcopy::matrix, Tonfail::hides},
-    {"TternaryForm", "Ternary plot", Tcopy::matrix, Tonfail::hides},
-    {"TmatrixplotForm", "Matrix plot", Tcopy::matrix, Tonfail::hides},
-    {"TmosaicForm", "Mosaic plot", Tcopy::matrix, Tonfail::hides},
     {"TvennForm", "Venn diagram", Tcopy::matrix, Tonfail::hides},
-    {"TradarForm", "Radar chart", Tcopy::matrixempty, Tonfail::hides},
     {"TnetworkForm", "Network plot", Tcopy::matrix, Tonfail::hides},
     {"TseriationForm", "Seriation", Tcopy::matrix, Tonfail::hides},
     {"TdiscrimForm", "Discriminant analysis", Tcopy::matrix, Tonfail::hides},
@@ -67,7 +55,6 @@ const Tplaceholderrow rows[] = {
     {"TsheForm", "SHE analysis", Tcopy::matrix, Tonfail::hides},
     {"TdivcompareForm", "Diversity permutation test", Tcopy::matrix, Tonfail::hides},
     {"TdivfamilyForm", "Diversity profiles", Tcopy::matrix, Tonfail::hides},
-    {"TredfitForm", "REDFIT spectral analysis", Tcopy::columns, Tonfail::hides},
     {"TwaveletForm", "Continuous wavelet transform", Tcopy::columns, Tonfail::hides},
     {"TwaveletUnequalForm", "Wavelets for unequally spaced data", Tcopy::columns, Tonfail::hides},
     {"TpointspectrumForm", "Point events spectrum", Tcopy::columns, Tonfail::hides},
@@ -83,7 +70,6 @@ const Tplaceholderrow rows[] = {
     {"TfilterForm", "FIR filter", Tcopy::columns, Tonfail::hides},
     {"TinsolationForm", "Insolation", Tcopy::none, Tonfail::hides},
     {"TtimetransForm", "Time transformation", Tcopy::boundcolumns, Tonfail::hides},
-    {"TsphericalForm", "Spherical data / stereoplot", Tcopy::columns, Tonfail::hides},
     {"TripleyForm", "Ripley's K", Tcopy::columns, Tonfail::hides},
     {"TcorrlengthForm", "Correlation length analysis", Tcopy::columns, Tonfail::hides},
     {"Tkerneldens2dForm", "Kernel density map", Tcopy::columns, Tonfail::hides},
@@ -112,7 +98,6 @@ const Tplaceholderrow rows[] = {
     {"TrankingForm", "Ranking-scaling", Tcopy::matrix, Tonfail::hides},
     {"TconopForm", "Constrained optimization", Tcopy::matrix, Tonfail::hides},
     {"TcabfacForm", "CABFAC factor analysis", Tcopy::matrix, Tonfail::hides},
-    {"TmatForm", "Modern Analog Technique", Tcopy::matrix, Tonfail::closes},
     {"TcabreconForm", "Reconstruction from CABFAC", Tcopy::matrix, Tonfail::closes, Tspecial::asksfile},
 };
 // clang-format on

@@ -87,28 +87,9 @@ void TspectralForm::execute() {
   };
   if (columns->numcolumns == 0) return fail("No data selected");
   if (columns->numcolumns >= 3) return fail("One or two columns must be selected");
-  auto value = [](const Tcolumn& c, std::int32_t i) { return i < c.vec.length() ? c.vec[i] : missingvalue; };
-
-  // One column: each value at its place among the column's cells, so a blank cell leaves a gap in
-  // time. Two columns: time and value, pairs with a missing half dropped.
-  const Tcolumn& first = *columns->columnlist[0];
-  const Tcolumn* second = columns->numcolumns == 2 ? columns->columnlist[1].get() : nullptr;
-  if (second && first.nall != second->nall) return fail("Equal number of values in the two columns required");
-  auto present = [&](std::int32_t i) {
-    return second ? !ismissing(value(first, i)) && !ismissing(value(*second, i))
-                  : !ismissing(value(first, i));
-  };
+  TarrayD x, y;
   std::int32_t n = 0;
-  for (std::int32_t i = 1; i <= first.nall; ++i)
-    if (present(i)) ++n;
-  if (n < 2) return fail("More than one value pair must be given");
-  TarrayD x(n + 1), y(n + 1);
-  for (std::int32_t i = 1, k = 0; i <= first.nall; ++i)
-    if (present(i)) {
-      ++k;
-      x[k] = second ? value(first, i) : i;
-      y[k] = second ? value(*second, i) : value(first, i);
-    }
+  if (const char* refusal = selectedseries(*columns, INT32_MAX, nullptr, x, y, n)) return fail(refusal);
 
   const double ybar = mean(y);
   for (std::int32_t i = 1; i <= n; ++i)

@@ -44,6 +44,32 @@ QLabel* addcaptionedvalue(QGridLayout* layout, const char* caption, const char* 
   return value;
 }
 
+const char* selectedseries(const Tcolumns& columns, std::int32_t maxpairs, const char* toomany, TarrayD& t,
+                           TarrayD& x, std::int32_t& n) {
+  auto value = [](const Tcolumn& c, std::int32_t i) { return i < c.vec.length() ? c.vec[i] : missingvalue; };
+  const Tcolumn& first = *columns.columnlist[0];
+  const Tcolumn* second = columns.numcolumns == 2 ? columns.columnlist[1].get() : nullptr;
+  if (second && first.nall != second->nall) return "Equal number of values in the two columns required";
+  auto present = [&](std::int32_t i) {
+    return second ? !ismissing(value(first, i)) && !ismissing(value(*second, i))
+                  : !ismissing(value(first, i));
+  };
+  n = 0;
+  for (std::int32_t i = 1; i <= first.nall; ++i)
+    if (present(i)) ++n;
+  if (second && n > maxpairs) return toomany;
+  if (n < 2) return "More than one value pair must be given";
+  t = TarrayD(n + 1);
+  x = TarrayD(n + 1);
+  for (std::int32_t i = 1, k = 0; i <= first.nall; ++i)
+    if (present(i)) {
+      ++k;
+      t[k] = second ? value(first, i) : i;
+      x[k] = second ? value(*second, i) : value(first, i);
+    }
+  return nullptr;
+}
+
 TarrayD presentvalues(const Tcolumn& column, std::int32_t& n) {
   n = 0;
   for (std::int32_t i = 1; i <= column.nall && i < column.vec.length(); ++i)

@@ -30,6 +30,7 @@
 #include "graph/grscale.h"
 #include "graph/grtext.h"
 #include "numlib/bayesfactor.h"
+#include "numlib/brentminimum.h"
 #include "numlib/descriptivestats.h"
 #include "numlib/distributions.h"
 #include "numlib/linearsystems.h"
@@ -133,76 +134,15 @@ void mnbrak(double& ax, double& bx, double& cx, double& fa, double& fb, double& 
   }
 }
 
-// Brent's minimisation within the bracket (ax, bx, cx): parabolic steps where they behave,
-// golden-section steps where not; the abscissa of the minimum in xmin.
+// Brent's minimisation within the bracket (ax, bx, cx); the abscissa of the minimum in xmin.
 template <class F>
 double brent(double ax, double bx, double cx, double tol, double& xmin, const F& f) {
-  constexpr int itmax = 100;
-  constexpr double cgold = 0.381966, zeps = 1e-10;
-  double a = std::min(ax, cx), b = std::max(ax, cx);
-  double x = bx, w = bx, v = bx;
-  double fx = f(x), fw = fx, fv = fx;
-  double d = 0, e = 0;
-  for (int iter = 1; iter <= itmax; ++iter) {
-    const double xm = 0.5 * (a + b);
-    const double tol1 = tol * std::fabs(x) + zeps, tol2 = 2 * tol1;
-    if (std::fabs(x - xm) <= tol2 - 0.5 * (b - a)) {
-      xmin = x;
-      return fx;
-    }
-    bool golden = true;
-    if (std::fabs(e) > tol1) {
-      const double r = (x - w) * (fx - fv);
-      double q = (x - v) * (fx - fw);
-      double p = (x - v) * q - (x - w) * r;
-      q = 2 * (q - r);
-      if (q > 0) p = -p;
-      q = std::fabs(q);
-      const double etemp = e;
-      e = d;
-      if (!(std::fabs(p) >= std::fabs(0.5 * q * etemp) || p <= q * (a - x) || p >= q * (b - x))) {
-        golden = false;
-        d = p / q;
-        const double u = x + d;
-        if (u - a < tol2 || b - u < tol2) d = xm - x >= 0 ? tol1 : -tol1;
-      }
-    }
-    if (golden) {
-      e = x >= xm ? a - x : b - x;
-      d = cgold * e;
-    }
-    const double u = std::fabs(d) >= tol1 ? x + d : x + (d >= 0 ? tol1 : -tol1);
-    const double fu = f(u);
-    if (fu <= fx) {
-      if (u >= x)
-        a = x;
-      else
-        b = x;
-      v = w;
-      w = x;
-      x = u;
-      fv = fw;
-      fw = fx;
-      fx = fu;
-    } else {
-      if (u < x)
-        a = u;
-      else
-        b = u;
-      if (fu <= fw || w == x) {
-        v = w;
-        w = u;
-        fv = fw;
-        fw = fu;
-      } else if (fu <= fv || v == x || v == w) {
-        v = u;
-        fv = fu;
-      }
-    }
+  bool converged = true;
+  const double fx = brentminimum(ax, bx, cx, tol, 1e-10, f, xmin, converged);
+  if (!converged) {
+    std::puts("pause in routine BRENT - too many iterations");
+    std::fflush(stdout);
   }
-  std::puts("pause in routine BRENT - too many iterations");
-  std::fflush(stdout);
-  xmin = x;
   return fx;
 }
 
