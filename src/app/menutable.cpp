@@ -21,6 +21,9 @@
 #include "analyses/diversity/sqsUnit.h"
 #include "analyses/linear/glimUnit.h"
 #include "analyses/linear/linmodUnit.h"
+#include "analyses/multitests/anosimUnit.h"
+#include "analyses/multitests/mantelUnit.h"
+#include "analyses/multitests/permanovaUnit.h"
 #include "analyses/ordination/ccaUnit.h"
 #include "analyses/ordination/correspondUnit.h"
 #include "analyses/ordination/detrendUnit.h"
@@ -233,13 +236,13 @@ const Tmenuitem items[] = {
     {"Multivariate", "Tests", "", "Multivariate normality", "MenuItemMultinorm", "", window("TmultinormForm")},
     {"Multivariate", "Tests", "", "Box's M for equal var-covar", "MenuItemBoxM", "", window("TboxmForm")},
     {"Multivariate", "Tests", "", "MANOVA", "MenuItemMANOVA", "", window("TmanovaForm")},
-    {"Multivariate", "Tests", "", "One-way ANOSIM", "MenuItemOneANOSIM", "", window("TanosimForm")},
-    {"Multivariate", "Tests", "", "One-way PERMANOVA", "MenuItemOnePermanova", "", window("TpermanovaForm")},
+    {"Multivariate", "Tests", "", "One-way ANOSIM", "MenuItemOneANOSIM", "", window<TanosimForm>("TanosimForm")},
+    {"Multivariate", "Tests", "", "One-way PERMANOVA", "MenuItemOnePermanova", "", window<TpermanovaForm>("TpermanovaForm")},
     {"Multivariate", "Tests", "", "Two-way ANOSIM", "MenuItemTwoANOSIM", "", window("TtwowayanosimForm")},
     {"Multivariate", "Tests", "", "Two-way ANOSIM without replication", "MenuItemtwowayANOSIMnorep", "", window("TtwowayanosimNorepForm")},
     {"Multivariate", "Tests", "", "Two-way PERMANOVA", "MenuItemTwoPermanova", "", window("TtwowaypermanovaForm")},
     {"Multivariate", "Tests", "", "Multivariate dispersion", "MenuItemPermdisp", "", window("TpermdispForm")},
-    {"Multivariate", "Tests", "", "Mantel test", "MenuItemMantel", "", window("TmantelForm")},
+    {"Multivariate", "Tests", "", "Mantel test", "MenuItemMantel", "", window<TmantelForm>("TmantelForm")},
     {"Multivariate", "Tests", "", "Paired Hotelling", "MenuPairhotel", "", window("TpairhotelForm")},
     {"Multivariate", "Tests", "", "SIMPER", "MenuItemSimper", "", window("TsimperForm")},
     {"Multivariate", "Tests", "", "Indicator species", "MenuItemIndval", "", window("TindvalForm")},
