@@ -215,6 +215,19 @@ void addmatrix(grcontextP grc, const TarrayDD& matrix, double x1, double y1, dou
     std::copy(matrix[i] + 1, matrix[i] + cols, o->matrix[i] + 1);
 }
 
+bool knownrange(const TarrayDD& matrix, double& lo, double& hi) {
+  bool any = false;
+  for (std::ptrdiff_t i = 1; i < matrix.length(); ++i)
+    for (std::ptrdiff_t j = 1; j < matrix.width(); ++j) {
+      const double v = matrix[i][j];
+      if (ismissing(v) || std::isnan(v)) continue;
+      lo = any ? std::min(lo, v) : v;
+      hi = any ? std::max(hi, v) : v;
+      any = true;
+    }
+  return any;
+}
+
 bool matrixmeetsviewport(grcontextP grc, const grobject& o) {
   if (o.matrix.length() < 2 || o.matrix.width() < 2) return false;
   // Written so that a NaN edge fails as well.

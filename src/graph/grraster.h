@@ -25,6 +25,10 @@ enum : std::int32_t { rasternoclip = 0, rastercircle = 1, rastertriangle = 2 };
 void addmatrix(grcontextP grc, const TarrayDD& matrix, double x1, double y1, double x2, double y2,
                std::int32_t tag, std::int32_t clip, bool smooth);
 
+// The smallest and largest known value of matrix[1..][1..] (the missing value and NaN skipped), the
+// range a raster's colour scale spans; false, with lo and hi untouched, when there is none.
+bool knownrange(const TarrayDD& matrix, double& lo, double& hi);
+
 // True when the Matrix has cells and its rectangle overlaps the viewport with some area; one that
 // does not is not drawn at all.
 bool matrixmeetsviewport(grcontextP grc, const grobject& o);

@@ -194,15 +194,7 @@ void TscriptoutputForm::drawrose(const script::value& x, int nbins, bool equalar
 void TscriptoutputForm::drawmatrix(const TarrayDD& a, int m, int n, bool interpol) {
   // The colour scale spans the values present; with none it runs from 999999 down to -999999.
   double lo = 999999, hi = -999999;
-  bool any = false;
-  for (int i = 1; i <= m; ++i)
-    for (int j = 1; j <= n; ++j) {
-      const double v = a[i][j];
-      if (ismissing(v) || std::isnan(v)) continue;
-      lo = any ? std::min(lo, v) : v;
-      hi = any ? std::max(hi, v) : v;
-      any = true;
-    }
+  knownrange(a, lo, hi);
   addmatrix(grc, a, 0, -m, n, 0, rasterlayer, rasternoclip, interpol);
   grc->colorscale = true;
   grc->colorscalemin = lo;

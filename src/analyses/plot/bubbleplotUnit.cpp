@@ -39,12 +39,7 @@ TbubbleplotForm::TbubbleplotForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   mstCheck = addoptioncheck(p, l, "mstCheck", "Min. span tree", false);
   flipCheck = addoptioncheck(p, l, "flipCheck", "Flip axes", false);
   colorCheck = addoptioncheck(p, l, "colorCheck", "Color map", false);
-  bubbleLabel = new QLabel(QStringLiteral("Bubble size"), p);
-  bubbleLabel->setObjectName(QStringLiteral("bubbleLabel"));
-  l->addWidget(bubbleLabel);
-  bubbleComboTrackBar = new Tcombotrack(0, 100, 0, 0, p);
-  bubbleComboTrackBar->setObjectName(QStringLiteral("bubbleComboTrackBar"));
-  l->addWidget(bubbleComboTrackBar);
+  bubbleComboTrackBar = addbubblesize(p, l, "bubbleLabel", bubbleLabel);
   subtractCheck = addoptioncheck(p, l, "subtractCheck", "Subtract minimum", false);
   finishoptions(f);
 

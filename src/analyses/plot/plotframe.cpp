@@ -4,11 +4,13 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "analyses/plot/combotrack.h"
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
@@ -106,6 +108,21 @@ QCheckBox* addoptioncheck(QWidget* parent, QVBoxLayout* layout, const char* name
   box->setChecked(on);
   layout->addWidget(box);
   return box;
+}
+
+Tcombotrack* addbubblesize(QWidget* parent, QVBoxLayout* layout, const char* labelname, QLabel*& label) {
+  label = new QLabel(QStringLiteral("Bubble size"), parent);
+  label->setObjectName(QLatin1String(labelname));
+  layout->addWidget(label);
+  auto* size = new Tcombotrack(0, 100, 0, 0, parent);
+  size->setObjectName(QStringLiteral("bubbleComboTrackBar"));
+  layout->addWidget(size);
+  return size;
+}
+
+void setoptionwidth(const Tplotframe& frame, int width) {
+  frame.optionPanel->setFixedWidth(width);
+  if (auto* row = qobject_cast<QHBoxLayout*>(frame.PaintBox1->parentWidget()->layout())) row->setSpacing(0);
 }
 
 void finishoptions(const Tplotframe& frame) { frame.options->addStretch(); }

@@ -13,6 +13,7 @@
 #include "sheet/selectioncopy.h"
 
 class QCheckBox;
+class QLabel;
 class QPushButton;
 class QTabWidget;
 class QVBoxLayout;
@@ -21,6 +22,7 @@ class QWidget;
 namespace lumo {
 
 class Tbottompanel;
+class Tcombotrack;
 class Tgraphbox;
 
 // The parts of a plot window that its own code reaches.
@@ -47,6 +49,11 @@ Tplotframe maketabbedplotframe(QWidget* window, const QString& name, const QStri
 // A check box of that objectName, caption and first state, added to layout.
 QCheckBox* addoptioncheck(QWidget* parent, QVBoxLayout* layout, const char* name, const char* caption,
                           bool on);
+// The "Bubble size" label (of objectName labelname) and below it the 0..100 size control
+// bubbleComboTrackBar, added to layout.
+Tcombotrack* addbubblesize(QWidget* parent, QVBoxLayout* layout, const char* labelname, QLabel*& label);
+// The option column width pixels wide, flush against the graph, which takes the rest of the width.
+void setoptionwidth(const Tplotframe& frame, int width);
 // Pushes the window's options to the top of their column.
 void finishoptions(const Tplotframe& frame);
 

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -37,8 +36,7 @@ TpolarplotForm::TpolarplotForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   bottomPanel = f.bottomPanel;
   graphsetButton = f.graphsetButton;
   // The graph takes all of the window's width but the option column.
-  f.optionPanel->setFixedWidth(optionwidth);
-  if (auto* row = qobject_cast<QHBoxLayout*>(PaintBox1->parentWidget()->layout())) row->setSpacing(0);
+  setoptionwidth(f, optionwidth);
 
   QWidget* p = f.optionPanel;
   QVBoxLayout* l = f.options;
