@@ -64,6 +64,8 @@
 #include "analyses/timeseries/redfitUnit.h"
 #include "analyses/timeseries/multitaper2Unit.h"
 #include "analyses/timeseries/stftUnit.h"
+#include "analyses/timeseries/waveletUnequalUnit.h"
+#include "analyses/timeseries/waveletUnit.h"
 #include "analyses/timeseries/walshUnit.h"
 #include "analyses/univariate/ANOVAUnit.h"
 #include "analyses/univariate/ancovaUnit.h"
@@ -293,8 +295,8 @@ const Tmenuitem items[] = {
     {"Timeseries", "Spectral analysis", "", "Multitaper", "MenuItemMultitaper", "", window<Tmultitaper2Form>("Tmultitaper2Form")},
     {"Timeseries", "Spectral analysis", "", "Walsh transform", "MenuItemWalsh", "", window<TwalshForm>("TwalshForm")},
     {"Timeseries", "Spectral analysis", "", "Evolutive Fourier", "MenuItemSTFT", "", window<TstftForm>("TstftForm")},
-    {"Timeseries", "Spectral analysis", "", "Wavelet transform", "MenuItemWavelets", "", window("TwaveletForm")},
-    {"Timeseries", "Spectral analysis", "", "Wavelets for unequal spacing", "MenuItemWaveletUnequal", "", window("TwaveletUnequalForm")},
+    {"Timeseries", "Spectral analysis", "", "Wavelet transform", "MenuItemWavelets", "", window<TwaveletForm>("TwaveletForm")},
+    {"Timeseries", "Spectral analysis", "", "Wavelets for unequal spacing", "MenuItemWaveletUnequal", "", window<TwaveletUnequalForm>("TwaveletUnequalForm")},
     {"Timeseries", "Spectral analysis", "", "Point events spectrum", "MenuItemPointSpectrum", "", window("TpointspectrumForm")},
     {"Timeseries", "Correlation", "", "Autocorrelation", "MenuItemAutocorr", "", window("TautocorrForm")},
     {"Timeseries", "Correlation", "", "Autoassociation", "MenuItemAutoassoc", "", window("TautoassocForm")},

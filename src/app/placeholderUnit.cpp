@@ -55,8 +55,6 @@ const Tplaceholderrow rows[] = {
     {"TsheForm", "SHE analysis", Tcopy::matrix, Tonfail::hides},
     {"TdivcompareForm", "Diversity permutation test", Tcopy::matrix, Tonfail::hides},
     {"TdivfamilyForm", "Diversity profiles", Tcopy::matrix, Tonfail::hides},
-    {"TwaveletForm", "Continuous wavelet transform", Tcopy::columns, Tonfail::hides},
-    {"TwaveletUnequalForm", "Wavelets for unequally spaced data", Tcopy::columns, Tonfail::hides},
     {"TpointspectrumForm", "Point events spectrum", Tcopy::columns, Tonfail::hides},
     {"TautocorrForm", "Autocorrelation", Tcopy::columns, Tonfail::hides},
     {"TautoassocForm", "Autoassociation", Tcopy::columns, Tonfail::hides},
