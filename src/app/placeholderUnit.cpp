@@ -21,7 +21,6 @@ const Tplaceholderrow rows[] = {
     {"TpiechartForm", "Pie chart", Tcopy::columns, Tonfail::hides},
     {"TstackedchartForm", "Stacked chart", Tcopy::matrix, Tonfail::hides},
     {"TmosaicForm", "Mosaic plot", Tcopy::matrix, Tonfail::hides},
-    {"TvennForm", "Venn diagram", Tcopy::matrix, Tonfail::hides},
     {"TradarForm", "Radar chart", Tcopy::matrixempty, Tonfail::hides},
     {"TnetworkForm", "Network plot", Tcopy::matrix, Tonfail::hides},
     {"TseriationForm", "Seriation", Tcopy::matrix, Tonfail::hides},
