@@ -1,10 +1,14 @@
 // The whole WA-PLS computation of the window: the fit on all modern samples and one leave-one-out fit
 // per sample, 5 components, 500 modern samples x 100 taxa with unimodal responses along a gradient.
+// The dissimilarities of the modern analog window with Bray-Curtis: 1000 modern samples x 100 taxa
+// against each other and 100 downcore samples against them.
 #include <benchmark/benchmark.h>
 
+#include <QComboBox>
 #include <cmath>
 #include <random>
 
+#include "analyses/calibration/matUnit.h"
 #include "analyses/calibration/waPLSUnit.h"
 #include "guibench.h"
 
@@ -42,6 +46,35 @@ void BM_waplscompute(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_waplscompute)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The proportions of the rows of a, taxa in columns 2..ntax + 1, as rows 1..n of a matrix of taxa.
+TarrayDD taxonproportions(const TarrayDD& a, int n, int ntax) {
+  TarrayDD p(n + 1, ntax + 1);
+  for (int i = 1; i <= n; ++i) {
+    double s = 0;
+    for (int k = 1; k <= ntax; ++k)
+      s += a[i][k + 1];
+    for (int k = 1; k <= ntax; ++k)
+      p[i][k] = a[i][k + 1] / s;
+  }
+  return p;
+}
+
+void BM_matnewdistance(benchmark::State& state) {
+  const int nmod = 1000, npal = 100, ntax = 100;
+  TmatForm w(nullptr);
+  w.corrCombo->setCurrentText(QStringLiteral("Bray-Curtis"));  // no copy yet: nothing is computed
+  w.nmod = nmod;
+  w.npal = npal;
+  w.ntax = ntax;
+  w.modernarr = taxonproportions(gradientdata(nmod, ntax, 2), nmod, ntax);
+  w.palarr = taxonproportions(gradientdata(npal, ntax, 3), npal, ntax);
+  for (auto _ : state) {
+    w.newdistance();
+    benchmark::DoNotOptimize(w.moddist[nmod][1]);
+  }
+}
+BENCHMARK(BM_matnewdistance)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

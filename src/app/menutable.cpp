@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "analyses/calibration/matUnit.h"
 #include "analyses/calibration/waPLSUnit.h"
 #include "analyses/calibration/waUnit.h"
 #include "analyses/clustering/clusterUnit.h"
@@ -34,11 +35,15 @@
 #include "analyses/plot/graphxyUnit.h"
 #include "analyses/plot/histogramUnit.h"
 #include "analyses/plot/matrixplotUnit.h"
+#include "analyses/plot/mosaicUnit.h"
 #include "analyses/plot/normprobUnit.h"
 #include "analyses/plot/percentilesUnit.h"
+#include "analyses/plot/piechartUnit.h"
 #include "analyses/plot/paramsurfaceUnit.h"
 #include "analyses/plot/plot3dUnit.h"
 #include "analyses/plot/polarplotUnit.h"
+#include "analyses/plot/radarUnit.h"
+#include "analyses/plot/stackedchartUnit.h"
 #include "analyses/plot/surfaceUnit.h"
 #include "analyses/plot/ternaryUnit.h"
 #include "analyses/plot/vectorUnit.h"
@@ -48,6 +53,7 @@
 #include "analyses/spatial/neighbourUnit.h"
 #include "analyses/spatial/pointalignUnit.h"
 #include "analyses/spatial/quadratcountUnit.h"
+#include "analyses/spatial/sphericalUnit.h"
 #include "analyses/stratigraphy/radiocarbonUnit.h"
 #include "analyses/stratigraphy/rangeconfUnit.h"
 #include "analyses/stratigraphy/rangefreeUnit.h"
@@ -59,8 +65,14 @@
 #include "analyses/timeseries/walshUnit.h"
 #include "analyses/univariate/ANOVAUnit.h"
 #include "analyses/univariate/ancovaUnit.h"
+#include "analyses/univariate/twowayANOVAUnit.h"
+#include "analyses/univariate/twowaynorepUnit.h"
+#include "analyses/univariate/twowayrepmeasUnit.h"
 #include "analyses/univariate/FandtUnit.h"
 #include "analyses/univariate/combineErrorsUnit.h"
+#include "analyses/univariate/intraclassUnit.h"
+#include "analyses/univariate/normalityUnit.h"
+#include "analyses/univariate/outlierUnit.h"
 #include "analyses/univariate/correlationUnit.h"
 #include "analyses/univariate/contingencyUnit.h"
 #include "analyses/univariate/countratioUnit.h"
@@ -155,16 +167,16 @@ const Tmenuitem items[] = {
     {"Plot", "", "", "XY with error bars", "XYGraphError", "", window<TgraphXYerrorForm>("TgraphXYerrorForm")},
     {"Plot", "", "", "Histogram", "Histogram", "", window<ThistogramForm>("ThistogramForm")},
     {"Plot", "", "", "Barchart/Boxplot", "Boxplot", "", window<TboxplotForm>("TboxplotForm")},
-    {"Plot", "", "", "Pie chart", "MenuItemPiechart", "", window("TpiechartForm")},
-    {"Plot", "", "", "Stacked chart", "Stackedchart", "", window("TstackedchartForm")},
+    {"Plot", "", "", "Pie chart", "MenuItemPiechart", "", window<TpiechartForm>("TpiechartForm")},
+    {"Plot", "", "", "Stacked chart", "Stackedchart", "", window<TstackedchartForm>("TstackedchartForm")},
     {"Plot", "", "", "Percentiles", "Percentiles", "", window<TpercentilesForm>("TpercentilesForm")},
     {"Plot", "", "", "Normal probability plot", "Normalprob", "", window<TnormprobForm>("TnormprobForm")},
     {"Plot", "", "", "Ternary plot", "Ternary", "", window<TternaryForm>("TternaryForm")},
     {"Plot", "", "", "Bubble plot", "Bubble", "", window<TbubbleplotForm>("TbubbleplotForm")},
     {"Plot", "", "", "Matrix plot", "Matrixplot", "", window<TmatrixplotForm>("TmatrixplotForm")},
-    {"Plot", "", "", "Mosaic plot", "MenuItemMosaic", "", window("TmosaicForm")},
+    {"Plot", "", "", "Mosaic plot", "MenuItemMosaic", "", window<TmosaicForm>("TmosaicForm")},
     {"Plot", "", "", "Venn diagram", "MenuItemVenn", "", window<TvennForm>("TvennForm")},
-    {"Plot", "", "", "Radar chart", "MenuItemRadar", "", window("TradarForm")},
+    {"Plot", "", "", "Radar chart", "MenuItemRadar", "", window<TradarForm>("TradarForm")},
     {"Plot", "", "", "Polar plot", "MenuItemPolar", "", window<TpolarplotForm>("TpolarplotForm")},
     {"Plot", "", "", "Vector plot", "MenuItemVector", "", window<TvectorForm>("TvectorForm")},
     {"Plot", "", "", "Network plot", "MenuItemNetwork", "", window("TnetworkForm")},
@@ -181,14 +193,14 @@ const Tmenuitem items[] = {
     {"Univariate", "Two-sample tests", "", "F and t tests from parameters", "MenuItemFandt", "", window<TFandtForm>("TFandtForm")},
     {"Univariate", "ANOVA etc. (several samples)", "", "Several-sample tests (ANOVA, Kruskal-Wallis)", "MenuItemANOVAs", "", window<TANOVAForm>("TANOVAForm")},
     {"Univariate", "ANOVA etc. (several samples)", "", "Several-sample repeated measures tests", "MenuItemRepmeas", "", window<TonewayrepmeasForm>("TonewayrepmeasForm")},
-    {"Univariate", "ANOVA etc. (several samples)", "", "Two-way ANOVA", "MenuItemTwoway", "", window("TtwowayANOVAForm")},
-    {"Univariate", "ANOVA etc. (several samples)", "", "Two-way ANOVA without replication", "MenuItemTwowayNorep", "", window("TtwowaynorepForm")},
-    {"Univariate", "ANOVA etc. (several samples)", "", "Two-way repeated measures ANOVA", "twowayrepmeasMenuItem", "", window("TtwowayrepmeasForm")},
+    {"Univariate", "ANOVA etc. (several samples)", "", "Two-way ANOVA", "MenuItemTwoway", "", window<TtwowayANOVAForm>("TtwowayANOVAForm")},
+    {"Univariate", "ANOVA etc. (several samples)", "", "Two-way ANOVA without replication", "MenuItemTwowayNorep", "", window<TtwowaynorepForm>("TtwowaynorepForm")},
+    {"Univariate", "ANOVA etc. (several samples)", "", "Two-way repeated measures ANOVA", "twowayrepmeasMenuItem", "", window<TtwowayrepmeasForm>("TtwowayrepmeasForm")},
     {"Univariate", "ANOVA etc. (several samples)", "", "One-way ANCOVA", "MenuItemANCOVA", "", window<TancovaForm>("TancovaForm")},
     {"Univariate", "", "", "Correlation", "MenuItemCorr", "", window<TcorrelationForm>("TcorrelationForm")},
-    {"Univariate", "", "", "Intraclass correlation", "MenuItemIntraclass", "", window("TintraclassForm")},
-    {"Univariate", "", "", "Normality tests", "MenuItemNormality", "", window("TnormalityForm")},
-    {"Univariate", "", "", "Outlier tests", "MenuItemOutliers", "", window("ToutlierForm")},
+    {"Univariate", "", "", "Intraclass correlation", "MenuItemIntraclass", "", window<TintraclassForm>("TintraclassForm")},
+    {"Univariate", "", "", "Normality tests", "MenuItemNormality", "", window<TnormalityForm>("TnormalityForm")},
+    {"Univariate", "", "", "Outlier tests", "MenuItemOutliers", "", window<ToutlierForm>("ToutlierForm")},
     {"Univariate", "", "", "Contingency table (chi^2 etc.)", "MenuItemContingency", "", window<TcontingencyForm>("TcontingencyForm")},
     {"Univariate", "", "", "Mantel-Cochran-Haenszel test", "MenuItemMantelCochran", "", window<TmantelcochranForm>("TmantelcochranForm")},
     {"Univariate", "", "", "Risk/odds", "MenuItemRisk", "", window<TriskoddsForm>("TriskoddsForm")},
@@ -232,7 +244,7 @@ const Tmenuitem items[] = {
     {"Multivariate", "Tests", "", "Paired Hotelling", "MenuPairhotel", "", window("TpairhotelForm")},
     {"Multivariate", "Tests", "", "SIMPER", "MenuItemSimper", "", window("TsimperForm")},
     {"Multivariate", "Tests", "", "Indicator species", "MenuItemIndval", "", window("TindvalForm")},
-    {"Multivariate", "Calibration", "", "Modern Analog Technique", "MenuItemMAT", "", window("TmatForm")},
+    {"Multivariate", "Calibration", "", "Modern Analog Technique", "MenuItemMAT", "", window<TmatForm>("TmatForm")},
     {"Multivariate", "Calibration", "", "Weighted average (WA)", "MenuItemWA", "", window<TwaForm>("TwaForm")},
     {"Multivariate", "Calibration", "", "WA-PLS", "MenuItemWAPLS", "", window<TwaPLSForm>("TwaPLSForm")},
     {"Multivariate", "Calibration", "", "Reconstruction from CABFAC", "MenuItemCabRecon", "", window("TcabreconForm")},
@@ -300,7 +312,7 @@ const Tmenuitem items[] = {
     {"Geometry", "Directional analysis", "", "Circular, one sample", "MenuItemCircOne", "", window<TcirconeForm>("TcirconeForm")},
     {"Geometry", "Directional analysis", "", "Circular, two samples", "MenuItemCircTwo", "", window<TcirctwoForm>("TcirctwoForm")},
     {"Geometry", "Directional analysis", "", "Circular correlation", "MenuItemCircCorr", "", window<TcirccorrForm>("TcirccorrForm")},
-    {"Geometry", "Directional analysis", "", "Spherical, one sample", "MenuItemSpherical", "", window("TsphericalForm")},
+    {"Geometry", "Directional analysis", "", "Spherical, one sample", "MenuItemSpherical", "", window<TsphericalForm>("TsphericalForm")},
     {"Geometry", "Point pattern analysis (2D)", "", "Nearest neighbours", "MenuItemNeighbour", "", window<TneighbourForm>("TneighbourForm")},
     {"Geometry", "Point pattern analysis (2D)", "", "Ripley's K", "MenuItemRipley", "", window("TripleyForm")},
     {"Geometry", "Point pattern analysis (2D)", "", "Correlation length analysis", "MenuItemCorrlength", "", window("TcorrlengthForm")},

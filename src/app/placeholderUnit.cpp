@@ -12,16 +12,6 @@ namespace {
 
 // clang-format off
 const Tplaceholderrow rows[] = {
-    {"TtwowayANOVAForm", "Two-way ANOVA", Tcopy::matrix, Tonfail::hides},
-    {"TtwowaynorepForm", "Two-way ANOVA without replication", Tcopy::matrix, Tonfail::hides},
-    {"TtwowayrepmeasForm", "Two-way repeated measures ANOVA", Tcopy::matrix, Tonfail::hides},
-    {"TintraclassForm", "Intraclass correlation", Tcopy::matrix, Tonfail::hides},
-    {"TnormalityForm", "Tests for normal distribution", Tcopy::columns, Tonfail::hides},
-    {"ToutlierForm", "Outlier tests", Tcopy::columns, Tonfail::hides},
-    {"TpiechartForm", "Pie chart", Tcopy::columns, Tonfail::hides},
-    {"TstackedchartForm", "Stacked chart", Tcopy::matrix, Tonfail::hides},
-    {"TmosaicForm", "Mosaic plot", Tcopy::matrix, Tonfail::hides},
-    {"TradarForm", "Radar chart", Tcopy::matrixempty, Tonfail::hides},
     {"TnetworkForm", "Network plot", Tcopy::matrix, Tonfail::hides},
     {"TseriationForm", "Seriation", Tcopy::matrix, Tonfail::hides},
     {"TdiscrimForm", "Discriminant analysis", Tcopy::matrix, Tonfail::hides},
@@ -82,7 +72,6 @@ const Tplaceholderrow rows[] = {
     {"TfilterForm", "FIR filter", Tcopy::columns, Tonfail::hides},
     {"TinsolationForm", "Insolation", Tcopy::none, Tonfail::hides},
     {"TtimetransForm", "Time transformation", Tcopy::boundcolumns, Tonfail::hides},
-    {"TsphericalForm", "Spherical data / stereoplot", Tcopy::columns, Tonfail::hides},
     {"TripleyForm", "Ripley's K", Tcopy::columns, Tonfail::hides},
     {"TcorrlengthForm", "Correlation length analysis", Tcopy::columns, Tonfail::hides},
     {"Tkerneldens2dForm", "Kernel density map", Tcopy::columns, Tonfail::hides},
@@ -111,7 +100,6 @@ const Tplaceholderrow rows[] = {
     {"TrankingForm", "Ranking-scaling", Tcopy::matrix, Tonfail::hides},
     {"TconopForm", "Constrained optimization", Tcopy::matrix, Tonfail::hides},
     {"TcabfacForm", "CABFAC factor analysis", Tcopy::matrix, Tonfail::hides},
-    {"TmatForm", "Modern Analog Technique", Tcopy::matrix, Tonfail::closes},
     {"TcabreconForm", "Reconstruction from CABFAC", Tcopy::matrix, Tonfail::closes, Tspecial::asksfile},
 };
 // clang-format on

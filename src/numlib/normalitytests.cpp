@@ -51,6 +51,8 @@ void standardnormalsample(TarrayD& y, std::int32_t n) {
 double jarqueberastatistic(const TarrayD& x, std::int32_t n, double& m2) {
   double mean = 0;
   m2 = sumofsquares(x, n, mean) / n;
+  // No spread, no shape: the caller reports the missing value, and nothing divides by 0.
+  if (m2 == 0) return 0;
   double m3 = 0, m4 = 0;
   for (std::int32_t i = 1; i <= n; ++i) {
     const double d = x[i] - mean, d3 = d * d * d;

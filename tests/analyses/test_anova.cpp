@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,17 +29,6 @@ const QString anovacommand =
     "Univariate/ANOVA etc. (several samples)/Several-sample tests (ANOVA, Kruskal-Wallis)";
 
 using anovabench = commandbench<TANOVAForm>;
-
-// R's chickwts (write.table), weight and feed as a Group column.
-QString chickwtssheet() {
-  QFile f(QStringLiteral(LUMO_TEST_DATA) + "/chickwts.txt");
-  EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-  const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
-  QString s = "\t-\tGroup";
-  for (int i = 0; i < lines.size(); ++i)
-    s += "\n" + (i == 0 ? QString() : QString::number(i)) + "\t" + lines[i];
-  return s;
-}
 
 // A sheet of one data column split by group columns, rows as "value\tgroup..." texts.
 QString groupsheet(int groups, const QStringList& rows) {
@@ -76,7 +64,7 @@ struct chickwtsrun {
   anovabench bench{anovacommand};
   TANOVAForm* w = nullptr;
   chickwtsrun() {
-    bench.sheet(chickwtssheet());
+    bench.sheet(filesheet("chickwts.txt", "\t-\tGroup"));  // R's chickwts (write.table)
     w = bench.run();
   }
 };

@@ -457,21 +457,27 @@ TEST(calibration, analogueinputcheck) {
   };
   scopedcapture capture;
   Tcalibsizes sizes;
-  Tmyarray a = sample({{5, 1, 3}, {missingvalue, 2, 2}});
+  Tmyarray a = sample({{5, 1, 3}, {6, missingvalue, 4}, {missingvalue, 2, 2}});
   ASSERT_TRUE(checkcalibinput(a, calibvariant::analogue, sizes));
-  EXPECT_EQ(sizes.nmod, 1);
+  EXPECT_EQ(sizes.nmod, 2);
   EXPECT_EQ(sizes.npal, 1);
-  EXPECT_EQ(std::vector<double>({a.arr[1][2], a.arr[1][3], a.arr[2][2], a.arr[2][3]}),
+  EXPECT_EQ(std::vector<double>({a.arr[1][2], a.arr[1][3], a.arr[3][2], a.arr[3][3]}),
             std::vector<double>({0.25, 0.75, 0.5, 0.5}));
+  // A missing value stays missing; the proportions are of the taxa present.
+  EXPECT_EQ(std::vector<double>({a.arr[2][2], a.arr[2][3]}), std::vector<double>({missingvalue, 1}));
   EXPECT_TRUE(capture->messages.empty());
 
-  Tmyarray empty = sample({{5, 1, 3}, {missingvalue, 0, 0}});
+  Tmyarray empty = sample({{5, 1, 3}, {6, 1, 1}, {missingvalue, 0, 0}});
   Tmyarray kept = empty;
   EXPECT_TRUE(checkcalibinput(kept, calibvariant::weighted, sizes));  // downcore rows are not checked
   EXPECT_EQ(kept.arr[1][2], 1);                                       // nor turned into proportions
   EXPECT_FALSE(checkcalibinput(empty, calibvariant::analogue, sizes));
   Tmyarray modern = sample({{5, 1, 3}, {6, 2, 2}});
   EXPECT_FALSE(checkcalibinput(modern, calibvariant::analogue, sizes));
-  EXPECT_EQ(capture->texts(), std::vector<QString>({"Error: Row r2 has sum zero - please remove",
-                                                    "Error: No downcore samples specified"}));
+  // The threshold of the analogues needs a pair of modern samples.
+  Tmyarray single = sample({{5, 1, 3}, {missingvalue, 2, 2}});
+  EXPECT_FALSE(checkcalibinput(single, calibvariant::analogue, sizes));
+  EXPECT_EQ(capture->texts(), std::vector<QString>({"Error: Row r3 has sum zero - please remove",
+                                                    "Error: No downcore samples specified",
+                                                    "Error: At least two modern samples required"}));
 }

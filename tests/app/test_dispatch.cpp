@@ -126,18 +126,24 @@ TEST(dispatch, contractsofthecommandwindows) {
       {"columns of ? only",
        questions,
        "A1:A3",
-       "Univariate/Normality tests",
-       "TnormalityForm",
+       "Timeseries/Runs test",
+       "TrunsForm",
        {"Error: No valid data in column A"},
        contractcase::hidden},
       {"matrix of ? only",
        questions,
        "A1:A3",
-       "Univariate/Intraclass correlation",
-       "TintraclassForm",
+       "Stratigraphy/Unitary Associations",
+       "TunitaryForm",
        {"Error: No valid data in array"},
        contractcase::hidden},
-      {"empty data accepted", groups, "A1:A3", "Plot/Radar chart", "TradarForm", {}, contractcase::shown},
+      {"empty data accepted",
+       groups,
+       "A1:A3",
+       "Geometry/Outlines (2D)/Elliptic Fourier/EFA Common Allom. Component",
+       "TefacacForm",
+       {},
+       contractcase::shown},
       {"groups only",
        groups,
        "A1:A3",
@@ -239,13 +245,13 @@ TEST(dispatch, copiesheldandtheirsizes) {
   bench.fill("-\t-\tGroup\nA\tB\tG\n1\t2\ta\n3\t4\tb\n5\t6\ta\n7\t\tb", 4, 1);
   ASSERT_TRUE(bench.select("A1:C4"));
   bench.run("Geometry/Landmarks (3D)/Common Allometric Component");
-  bench.run("Univariate/Normality tests");
+  bench.run("Timeseries/Runs test");
   ASSERT_TRUE(bench.select("A1:B4"));  // the group column would be a third column
   bench.run("Timeseries/Date/time conversion");
   const std::tuple<const char*, int, int, int> expected[] = {
       // class, copies held, rows, columns
       {"Tlandmark3dCACForm", 2, 4, 2},
-      {"TnormalityForm", 1, 4, 2},
+      {"TrunsForm", 1, 4, 2},
       {"TtimetransForm", 0, 4, 2},
   };
   EXPECT_TRUE(bench.messages().messages.empty());
@@ -290,18 +296,18 @@ TEST(dispatch, failedowncheckafteragoodcopy) {
   bench.fill(block3x2);
   ASSERT_TRUE(bench.select("A1:B3"));
   setplaceholdercheck("TrankingForm", "At least 3 columns required");
-  setplaceholdercheck("TmatForm", "At least 3 columns required");
+  setplaceholdercheck("TmarkovForm", "At least 3 columns required");
   bench.run(pca);
-  bench.run("Multivariate/Calibration/Modern Analog Technique");
+  bench.run("Timeseries/Markov chain");
   setplaceholdercheck("TrankingForm", "");
-  setplaceholdercheck("TmatForm", "");
+  setplaceholdercheck("TmarkovForm", "");
   EXPECT_EQ(bench.messages().texts(), (std::vector<QString>{"Error: At least 3 columns required",
                                                             "Error: At least 3 columns required"}));
   auto windows = placeholders("TrankingForm");
   ASSERT_EQ(windows.size(), 1u);
   EXPECT_FALSE(windows[0]->isVisible());
   EXPECT_EQ(windows[0]->copiesheld(), 0);
-  EXPECT_TRUE(placeholders("TmatForm").empty());
+  EXPECT_TRUE(placeholders("TmarkovForm").empty());
 
   bench.run(pca);
   EXPECT_TRUE(windows[0]->isVisible());
@@ -356,10 +362,10 @@ TEST(dispatch, everyplaceholderopens) {
     EXPECT_TRUE(windows[0]->isVisible());
     EXPECT_EQ(windows[0]->windowTitle(), row->caption);
   }
-  EXPECT_EQ(runs, 102);  // the landmark link editor serves two items
+  EXPECT_EQ(runs, 90);  // the landmark link editor serves two items
   EXPECT_TRUE(bench.messages().messages.empty());
   int count = 0;
   for (QWidget* w : windowsinorder())
     if (qobject_cast<Tplaceholderform*>(w)) ++count;
-  EXPECT_EQ(count, 101);
+  EXPECT_EQ(count, 89);
 }

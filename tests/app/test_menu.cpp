@@ -155,15 +155,17 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
                                "TlinmodForm", "TglimForm",
                                "TstftForm", "Tmultitaper2Form", "TarmaForm", "TspectralForm", "TredfitForm", "TwalshForm",
                                "TcirconeForm", "TcirctwoForm", "TcirccorrForm",
-                               "TneighbourForm", "TpointalignForm", "TquadratcountForm",
+                               "TneighbourForm", "TpointalignForm", "TquadratcountForm", "TsphericalForm",
                                "TpcoForm", "TnmdsForm", "TcorrespondForm", "TdetrendForm", "TccaForm", "TrdaForm", "TpercentilesForm", "TnormprobForm", "TboxplotForm",
                                "ThistogramForm", "TgraphXYerrorForm", "TbubbleplotForm", "TpolarplotForm",
                                "TvectorForm", "TANOVAForm", "TonewayrepmeasForm", "TtwosamplepairedForm",
-                               "TonesampleForm", "TFandtForm", "TwaForm", "TwaPLSForm",
+                               "TonesampleForm", "TFandtForm", "TwaForm", "TwaPLSForm", "TmatForm",
                                "TcorrelationForm", "TmantelcochranForm", "TriskoddsForm", "TproportionForm",
                                "TmultiplepropForm", "TcountratioForm", "TcontingencyForm", "TabundanceForm",
                                "TrangeconfForm", "TrangefreeForm", "TradiocarbonForm", "TcoordtransForm",
-                               "TternaryForm", "TmatrixplotForm", "TvennForm"};
+                               "TternaryForm", "TmatrixplotForm",
+                               "TintraclassForm", "TnormalityForm", "ToutlierForm",
+                               "TpiechartForm", "TstackedchartForm", "TmosaicForm", "TradarForm", "TtwowayANOVAForm", "TtwowaynorepForm", "TtwowayrepmeasForm", "TvennForm"};
   QSet<QString> used;
   for (const Tmenuitem& item : menutable()) {
     if (item.run.kind != Tmenuaction::window) continue;
@@ -178,7 +180,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   }
   for (const Tplaceholderrow& row : placeholdertable())
     EXPECT_TRUE(used.contains(row.classname)) << row.classname;
-  EXPECT_EQ(placeholdertable().size(), 101u);
+  EXPECT_EQ(placeholdertable().size(), 89u);
   EXPECT_EQ(QString(findplaceholder("TknnForm")->caption), "K-nearest neigbors classification");
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QStringList>
 #include <utility>
 #include <vector>
@@ -28,6 +29,18 @@ inline QString columnsheet(const std::vector<std::pair<QString, QStringList>>& c
     for (const auto& column : columns)
       s += QStringLiteral("\t") + column.second.value(r);
   }
+  return s;
+}
+
+// A fixture for commandbench::sheet from a tab-separated file of tests/data whose first line names
+// the columns: types is the type row (its cells each led by a tab), the rows are named 1, 2, ...
+inline QString filesheet(const QString& file, const QString& types) {
+  QFile f(QStringLiteral(LUMO_TEST_DATA) + "/" + file);
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+  const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+  QString s = types;
+  for (int i = 0; i < lines.size(); ++i)
+    s += "\n" + (i == 0 ? QString() : QString::number(i)) + "\t" + lines[i];
   return s;
 }
 

@@ -71,15 +71,24 @@ bool checkcalibinput(Tmyarray& a, calibvariant variant, Tcalibsizes& sizes) {
   }
   const int ntax = sizes.ntax;
   if (variant == calibvariant::analogue) {
+    // The threshold of the analogues is taken from the pairs of modern samples.
+    if (sizes.nmod < 2) {
+      showerror(QStringLiteral("At least two modern samples required"));
+      return false;
+    }
+    // A missing abundance stays missing and the proportions are of the taxa present, so that the
+    // measures can leave that taxon out.
     for (int i = 1; i <= rows; ++i) {
-      const double s = taxontotal(a, i, ntax);
+      double s = 0;
+      for (int k = 2; k <= ntax + 1; ++k)
+        if (!ismissing(a.arr[i][k])) s += a.arr[i][k];
       if (s == 0) {
         showerror(QStringLiteral("Row ") + a.rownames.value(i - 1) +
                   QStringLiteral(" has sum zero - please remove"));
         return false;
       }
       for (int k = 2; k <= ntax + 1; ++k)
-        a.arr[i][k] /= s;
+        if (!ismissing(a.arr[i][k])) a.arr[i][k] /= s;
     }
     return true;
   }

@@ -24,8 +24,9 @@ class Tbottompanel;
 class Tgraphbox;
 class Tresultgrid;
 
-// The analogue window works on proportions and needs downcore samples; the weighted-averaging
-// windows keep the values as they are and can do without downcore samples.
+// The analogue window works on proportions and needs downcore samples and at least two modern
+// samples; the weighted-averaging windows keep the values as they are and can do without downcore
+// samples.
 enum class calibvariant { analogue, weighted };
 
 struct Tcalibsizes {
@@ -34,7 +35,7 @@ struct Tcalibsizes {
 
 // Counts the modern and downcore rows of arr and checks them, showing the message of the first
 // failed check; false when the window is to close. The analogue variant turns every row into
-// proportions in arr.
+// proportions of its present taxa in arr, a missing value left as it is.
 bool checkcalibinput(Tmyarray& arr, calibvariant variant, Tcalibsizes& sizes);
 
 // Takes a new copy of the selection into arr and checks it. A failed copy returns false with the
