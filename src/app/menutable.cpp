@@ -50,6 +50,7 @@
 #include "analyses/plot/surfaceUnit.h"
 #include "analyses/plot/ternaryUnit.h"
 #include "analyses/plot/vectorUnit.h"
+#include "analyses/plot/vennUnit.h"
 #include "analyses/sheet/counterUnit.h"
 #include "analyses/spatial/coordtransUnit.h"
 #include "analyses/spatial/neighbourUnit.h"
@@ -179,7 +180,7 @@ const Tmenuitem items[] = {
     {"Plot", "", "", "Bubble plot", "Bubble", "", window<TbubbleplotForm>("TbubbleplotForm")},
     {"Plot", "", "", "Matrix plot", "Matrixplot", "", window<TmatrixplotForm>("TmatrixplotForm")},
     {"Plot", "", "", "Mosaic plot", "MenuItemMosaic", "", window<TmosaicForm>("TmosaicForm")},
-    {"Plot", "", "", "Venn diagram", "MenuItemVenn", "", window("TvennForm")},
+    {"Plot", "", "", "Venn diagram", "MenuItemVenn", "", window<TvennForm>("TvennForm")},
     {"Plot", "", "", "Radar chart", "MenuItemRadar", "", window<TradarForm>("TradarForm")},
     {"Plot", "", "", "Polar plot", "MenuItemPolar", "", window<TpolarplotForm>("TpolarplotForm")},
     {"Plot", "", "", "Vector plot", "MenuItemVector", "", window<TvectorForm>("TvectorForm")},

@@ -12,7 +12,6 @@ namespace {
 
 // clang-format off
 const Tplaceholderrow rows[] = {
-    {"TvennForm", "Venn diagram", Tcopy::matrix, Tonfail::hides},
     {"TnetworkForm", "Network plot", Tcopy::matrix, Tonfail::hides},
     {"TseriationForm", "Seriation", Tcopy::matrix, Tonfail::hides},
     {"TdiscrimForm", "Discriminant analysis", Tcopy::matrix, Tonfail::hides},
