@@ -54,6 +54,7 @@
 #include "analyses/spatial/neighbourUnit.h"
 #include "analyses/spatial/pointalignUnit.h"
 #include "analyses/spatial/quadratcountUnit.h"
+#include "analyses/spatial/sphericalUnit.h"
 #include "analyses/stratigraphy/radiocarbonUnit.h"
 #include "analyses/stratigraphy/rangeconfUnit.h"
 #include "analyses/stratigraphy/rangefreeUnit.h"
@@ -312,7 +313,7 @@ const Tmenuitem items[] = {
     {"Geometry", "Directional analysis", "", "Circular, one sample", "MenuItemCircOne", "", window<TcirconeForm>("TcirconeForm")},
     {"Geometry", "Directional analysis", "", "Circular, two samples", "MenuItemCircTwo", "", window<TcirctwoForm>("TcirctwoForm")},
     {"Geometry", "Directional analysis", "", "Circular correlation", "MenuItemCircCorr", "", window<TcirccorrForm>("TcirccorrForm")},
-    {"Geometry", "Directional analysis", "", "Spherical, one sample", "MenuItemSpherical", "", window("TsphericalForm")},
+    {"Geometry", "Directional analysis", "", "Spherical, one sample", "MenuItemSpherical", "", window<TsphericalForm>("TsphericalForm")},
     {"Geometry", "Point pattern analysis (2D)", "", "Nearest neighbours", "MenuItemNeighbour", "", window<TneighbourForm>("TneighbourForm")},
     {"Geometry", "Point pattern analysis (2D)", "", "Ripley's K", "MenuItemRipley", "", window("TripleyForm")},
     {"Geometry", "Point pattern analysis (2D)", "", "Correlation length analysis", "MenuItemCorrlength", "", window("TcorrlengthForm")},

@@ -73,7 +73,6 @@ const Tplaceholderrow rows[] = {
     {"TfilterForm", "FIR filter", Tcopy::columns, Tonfail::hides},
     {"TinsolationForm", "Insolation", Tcopy::none, Tonfail::hides},
     {"TtimetransForm", "Time transformation", Tcopy::boundcolumns, Tonfail::hides},
-    {"TsphericalForm", "Spherical data / stereoplot", Tcopy::columns, Tonfail::hides},
     {"TripleyForm", "Ripley's K", Tcopy::columns, Tonfail::hides},
     {"TcorrlengthForm", "Correlation length analysis", Tcopy::columns, Tonfail::hides},
     {"Tkerneldens2dForm", "Kernel density map", Tcopy::columns, Tonfail::hides},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "numlib/eventloop.h"
 #include "numlib/numlibmessage.h"
@@ -13,6 +14,48 @@ namespace {
 
 // |a| with the sign of b, b = 0 counting as positive.
 double sign(double a, double b) { return b >= 0 ? std::fabs(a) : -std::fabs(a); }
+
+// The plane rotations of the QL iterations, applied to the rows of the transformation in batches.
+// Applied one at a time, every iteration streams the whole n x n matrix through the cache; queued
+// and applied to one band of columns at a time, the band stays in cache while many iterations pass
+// over it. Each column still sees the same rotations in the same order, so the result is the same
+// to the bit.
+class rotationqueue {
+ public:
+  rotationqueue(TarrayDD& z, int n) : z_(z), n_(n) {
+    rotations_.reserve(static_cast<std::size_t>(capacity(n)));
+  }
+  void push(int i, double s, double c) {
+    rotations_.push_back({i, s, c});
+    if (rotations_.size() >= static_cast<std::size_t>(capacity(n_))) flush();
+  }
+  void flush() {
+    constexpr int band = 64;
+    for (int k0 = 1; k0 <= n_; k0 += band) {
+      const int k1 = std::min(n_, k0 + band - 1);
+      for (const rotation& r : rotations_) rotate(z_[r.i] + k0, z_[r.i + 1] + k0, k1 - k0 + 1, r.s, r.c);
+    }
+    rotations_.clear();
+  }
+
+ private:
+  struct rotation {
+    int i;
+    double s, c;
+  };
+  // About 64 full QL iterations' worth, and no fewer than a few thousand for small matrices.
+  static int capacity(int n) { return std::max(4096, 64 * n); }
+  static void rotate(double* __restrict zi, double* __restrict zi1, int count, double s, double c) {
+    for (int k = 0; k < count; k++) {
+      const double f = zi1[k];
+      zi1[k] = s * zi[k] + c * f;
+      zi[k] = c * zi[k] - s * f;
+    }
+  }
+  TarrayDD& z_;
+  int n_;
+  std::vector<rotation> rotations_;
+};
 
 constexpr std::int32_t maxqliterations = 100000;
 constexpr int maxsweeps = 50;
@@ -165,62 +208,133 @@ bool principalaxes(const TarrayD* const* cols, int dim, int n, TarrayDD& v) {
 
 void tridiagonalize(TarrayDD& a, int n, TarrayD& d, TarrayD& e) {
   if (n < 1) return;
-  for (int i = n; i >= 2; i--) {
-    int l = i - 1;
-    double h = 0, scale = 0;
+  // Householder steps from the last row up. Every product walks rows of a (reading a column of a
+  // large matrix touches one cache line per element), and the products of one step are gathered
+  // while the step before updates each row, so that a step passes over the lower triangle once
+  // rather than twice. Each sum still adds its terms in ascending order, so the result is the same
+  // to the bit as the plain column-wise form.
+  std::vector<double> g(static_cast<std::size_t>(n) + 1), next(g.size());
+
+  // Scales row i and forms its Householder vector in place; false (h = 0, e[i] set) when the row
+  // needs no transformation.
+  auto prepare = [&](int i, double& h) {
+    const int l = i - 1;
+    double* ai = a[i];
+    double scale = 0;
+    h = 0;
     if (l > 1)
       for (int k = 1; k <= l; k++)
-        scale += std::fabs(a[i][k]);
+        scale += std::fabs(ai[k]);
     if (l == 1 || scale == 0) {
-      e[i] = a[i][l];
-    } else {
-      for (int k = 1; k <= l; k++) {
-        a[i][k] /= scale;
-        h += a[i][k] * a[i][k];
-      }
-      double f = a[i][l];
-      double g = -sign(std::sqrt(h), f);
-      e[i] = scale * g;
-      h -= f * g;
-      a[i][l] = f - g;
-      f = 0;
+      e[i] = ai[l];
+      return false;
+    }
+    for (int k = 1; k <= l; k++) {
+      ai[k] /= scale;
+      h += ai[k] * ai[k];
+    }
+    const double f = ai[l];
+    const double gi = -sign(std::sqrt(h), f);
+    e[i] = scale * gi;
+    h -= f * gi;
+    ai[l] = f - gi;
+    return true;
+  };
+  // Row j's share of p = A u for step i: its own part up to the diagonal, and its part below the
+  // diagonal of the earlier columns.
+  auto gatherrow = [&](int i, double h, int j, std::vector<double>& p) {
+    const double* ai = a[i];
+    const double* aj = a[j];
+    a[j][i] = ai[j] / h;
+    double s = 0;
+    for (int k = 1; k <= j; k++)
+      s += aj[k] * ai[k];
+    p[j] = s;
+    const double aij = ai[j];
+    for (int k = 1; k < j; k++)
+      p[k] += aj[k] * aij;
+  };
+  // A := A - u q^T - q u^T on row j, q in e.
+  auto updaterow = [&](int i, int j) {
+    const double* ai = a[i];
+    double* aj = a[j];
+    const double f = ai[j], gj = e[j];
+    for (int k = 1; k <= j; k++)
+      aj[k] = aj[k] - f * e[k] - gj * ai[k];
+  };
+
+  double h = 0;
+  bool transform = n >= 2 && prepare(n, h);
+  if (transform)
+    for (int j = 1; j < n; j++)
+      gatherrow(n, h, j, g);
+  for (int i = n; i >= 2; i--) {
+    const int l = i - 1;
+    if (transform) {
+      const double* ai = a[i];
+      double f = 0;
       for (int j = 1; j <= l; j++) {
-        a[j][i] = a[i][j] / h;
-        g = 0;
-        for (int k = 1; k <= j; k++)
-          g += a[j][k] * a[i][k];
-        for (int k = j + 1; k <= l; k++)
-          g += a[k][j] * a[i][k];
-        e[j] = g / h;
-        f += e[j] * a[i][j];
+        e[j] = g[j] / h;
+        f += e[j] * ai[j];
       }
-      double hh = f / (h + h);
-      for (int j = 1; j <= l; j++) {
-        f = a[i][j];
-        g = e[j] - hh * f;
-        e[j] = g;
-        for (int k = 1; k <= j; k++)
-          a[j][k] = a[j][k] - f * e[k] - g * a[i][k];
-      }
+      const double hh = f / (h + h);
+      for (int j = 1; j <= l; j++)
+        e[j] = e[j] - hh * ai[j];
+      // Row l first: the next step starts from it.
+      updaterow(i, l);
     }
     d[i] = h;
+    double hnext = 0;
+    const bool transformnext = l >= 2 && prepare(l, hnext);
+    for (int j = 1; j < l; j++) {
+      if (transform) updaterow(i, j);
+      if (transformnext) gatherrow(l, hnext, j, next);
+    }
+    if (transformnext) g.swap(next);
+    transform = transformnext;
+    h = hnext;
   }
   d[1] = 0;
   e[1] = 0;
+  // Q := Q (I - u u^T / H) on the growing leading block, step by step. Step i needs the products
+  // of row i with the columns of the block as step i - 1 leaves it; they are gathered while step
+  // i - 1 updates each row, so that every step passes over the block once rather than twice. Row i
+  // and column i are not changed before step i, and every product still adds its terms in
+  // ascending row order.
   for (int i = 1; i <= n; i++) {
-    int l = i - 1;
-    if (d[i] != 0)
-      for (int j = 1; j <= l; j++) {
-        double g = 0;
-        for (int k = 1; k <= l; k++)
-          g += a[i][k] * a[k][j];
-        for (int k = 1; k <= l; k++)
-          a[k][j] -= g * a[k][i];
+    const int l = i - 1;
+    const bool gather = i < n && d[i + 1] != 0;
+    const double* an = gather ? a[i + 1] : nullptr;
+    if (gather)
+      for (int j = 1; j <= i; j++)
+        next[j] = 0;
+    const bool update = d[i] != 0;
+    for (int k = 1; k <= l; k++) {
+      double* ak = a[k];
+      if (update) {
+        const double aki = ak[i];
+        for (int j = 1; j <= l; j++)
+          ak[j] -= g[j] * aki;
       }
+      if (gather) {
+        const double ank = an[k];
+        for (int j = 1; j <= l; j++)
+          next[j] += ank * ak[j];
+      }
+    }
     d[i] = a[i][i];
     a[i][i] = 1;
     for (int j = 1; j <= l; j++)
       a[i][j] = a[j][i] = 0;
+    if (gather) {
+      // The terms of the block's new row i and new column i, which are now set.
+      for (int j = 1; j <= l; j++)
+        next[j] += an[i] * a[i][j];
+      for (int k = 1; k <= l; k++)
+        next[i] += an[k] * a[k][i];
+      next[i] += an[i] * a[i][i];
+      g.swap(next);
+    }
   }
 }
 
@@ -234,6 +348,7 @@ void tridiagonalql(TarrayD& d, TarrayD& e, int n, TarrayDD& z, std::int32_t& ite
     e[i - 1] = e[i];
   if (n >= 1) e[n] = 0;
   iter = 0;
+  rotationqueue rotations(z, n);
   for (int l = 1; l <= n; l++) {
     iter = 0;
     for (;;) {
@@ -244,6 +359,7 @@ void tridiagonalql(TarrayD& d, TarrayD& e, int n, TarrayDD& z, std::int32_t& ite
       }
       if (m == l) break;
       if (iter == maxqliterations) {
+        rotations.flush();
         if (!quiet) numlibmessage("Eigenanalysis did not converge", messagekind::error);
         return;
       }
@@ -271,13 +387,7 @@ void tridiagonalql(TarrayD& d, TarrayD& e, int n, TarrayDD& z, std::int32_t& ite
         p = s * r;
         d[i + 1] = g + p;
         g = c * r - b;
-        double* zi = z[i];
-        double* zi1 = z[i + 1];
-        for (int k = 1; k <= n; k++) {
-          f = zi1[k];
-          zi1[k] = s * zi[k] + c * f;
-          zi[k] = c * zi[k] - s * f;
-        }
+        rotations.push(i, s, c);
       }
       if (radiuszero) continue;
       d[l] -= p;
@@ -285,6 +395,7 @@ void tridiagonalql(TarrayD& d, TarrayD& e, int n, TarrayDD& z, std::int32_t& ite
       e[m] = 0;
     }
   }
+  rotations.flush();
 }
 
 void eigensymmetric(TarrayDD& a, int n, TarrayD& d, TarrayDD& v, std::int32_t& iter, bool quiet) {

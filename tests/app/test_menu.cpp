@@ -155,7 +155,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
                                "TlinmodForm", "TglimForm",
                                "TstftForm", "Tmultitaper2Form", "TarmaForm", "TspectralForm", "TredfitForm", "TwalshForm",
                                "TcirconeForm", "TcirctwoForm", "TcirccorrForm",
-                               "TneighbourForm", "TpointalignForm", "TquadratcountForm",
+                               "TneighbourForm", "TpointalignForm", "TquadratcountForm", "TsphericalForm",
                                "TpcoForm", "TnmdsForm", "TcorrespondForm", "TdetrendForm", "TccaForm", "TrdaForm", "TpercentilesForm", "TnormprobForm", "TboxplotForm",
                                "ThistogramForm", "TgraphXYerrorForm", "TbubbleplotForm", "TpolarplotForm",
                                "TvectorForm", "TANOVAForm", "TonewayrepmeasForm", "TtwosamplepairedForm",
@@ -180,7 +180,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   }
   for (const Tplaceholderrow& row : placeholdertable())
     EXPECT_TRUE(used.contains(row.classname)) << row.classname;
-  EXPECT_EQ(placeholdertable().size(), 89u);
+  EXPECT_EQ(placeholdertable().size(), 88u);
   EXPECT_EQ(QString(findplaceholder("TknnForm")->caption), "K-nearest neigbors classification");
 }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <vector>
 #include <limits>
 
 #include "linalgtesting.h"
@@ -130,7 +133,9 @@ TEST(eigen, diagonalreturnsatonce) {
 
 // Two independent methods must agree on a matrix with no special structure.
 TEST(eigen, solversagreeonrandommatrices) {
-  for (int n : {2, 5, 12, 40}) {
+  // 150 is wider than one band of columns the QL rotations are applied to at a time and needs
+  // several batches of them.
+  for (int n : {2, 5, 12, 40, 150}) {
     SCOPED_TRACE(n);
     TarrayDD a = randomsymmetric(n, 17 + n);
     decomposition q = byql(a, n), j = byjacobi(a, n);
@@ -146,6 +151,29 @@ TEST(eigen, solversagreeonrandommatrices) {
     for (int k = 1; k <= n; k++)
       EXPECT_NEAR(q.d[k], j.d[k], 1e-12);
   }
+}
+
+// Diagonal 2 x 2 blocks [[c, b], [b, c]] have the values c + b and c - b. Every other row has nothing
+// left of its diagonal, so the reduction skips its transformation while its neighbours do not.
+TEST(eigen, qlonblockdiagonalmatrixwithemptyrows) {
+  const int n = 130;
+  TarrayDD a(n + 1, n + 1);
+  std::vector<double> expected;
+  for (int k = 1; k <= n / 2; k++) {
+    const double c = k, b = 1.0 / (k + 1);
+    a[2 * k - 1][2 * k - 1] = a[2 * k][2 * k] = c;
+    a[2 * k - 1][2 * k] = a[2 * k][2 * k - 1] = b;
+    expected.push_back(c + b);
+    expected.push_back(c - b);
+  }
+  decomposition q = byql(a, n);
+  EXPECT_EQ(q.count, 0);
+  expecteigenpairs(a, q, n, 1e-12);
+  expectorthonormal(q.v, n, 1e-12);
+  sorteigen(q.d, q.v, n);
+  std::sort(expected.begin(), expected.end(), std::greater<>());
+  for (int k = 1; k <= n; k++)
+    EXPECT_NEAR(q.d[k], expected[k - 1], 1e-12) << k;
 }
 
 TEST(eigen, qlnonconvergencereportsanditerationlimit) {

@@ -50,10 +50,10 @@ bool takecolumnpairs(const Tcolumns& columns, TarrayD& x, TarrayD& y, TarrayI* r
   return true;
 }
 
-bool takepointcolumns(TcolumnsP& held, TarrayD& x, TarrayD& y, QWidget* window) {
+bool takepointcolumns(TcolumnsP& held, TarrayD& x, TarrayD& y, QWidget* window, TarrayI* rows) {
   TmainForm* m = mainForm();
   if (!m || !m->replacecolumns(held)) return false;
-  if (takecolumnpairs(*held, x, y)) return true;
+  if (takecolumnpairs(*held, x, y, rows)) return true;
   m->freecolumns(held);
   window->hide();
   return false;

@@ -19,8 +19,9 @@ namespace lumo {
 bool takecolumnpairs(const Tcolumns& columns, TarrayD& x, TarrayD& y, TarrayI* rows = nullptr);
 
 // A point window's fresh copy of the selection into held (the one it kept released) with its pairs in
-// x and y. On a refusal the copy is freed and window hidden (it shows nothing of a copy it no longer
-// has); false then, and when the copy could not be taken.
-bool takepointcolumns(TcolumnsP& held, TarrayD& x, TarrayD& y, QWidget* window);
+// x and y (and, when asked for, their block rows in rows). On a refusal the copy is freed and window
+// hidden (it shows nothing of a copy it no longer has); false then, and when the copy could not be
+// taken.
+bool takepointcolumns(TcolumnsP& held, TarrayD& x, TarrayD& y, QWidget* window, TarrayI* rows = nullptr);
 
 }  // namespace lumo
