@@ -116,7 +116,8 @@ TEST(cabfac, modernsampleswithtemperature) {
   const Tresultgrid* factors = bench.grid("factorsGrid");
   EXPECT_EQ(row(factors, 0), QStringList({"", "Factor 1", "Factor 2", "Factor 3", "Factor 4"}));
   EXPECT_EQ(factors->cell(0, 1), "m1");
-  // The scores are orthonormal columns times the root of the 6 taxa.
+  // The scores are orthonormal columns times the root of the 6 taxa (to the varimax routine's
+  // rounded cosines).
   const Tresultgrid* scores = bench.grid("scoresGrid");
   ASSERT_EQ(scores->rowcount(), 7);
   EXPECT_EQ(scores->cell(0, 1), "T1");
@@ -124,7 +125,7 @@ TEST(cabfac, modernsampleswithtemperature) {
     double s = 0;
     for (int j = 1; j <= 6; ++j)
       s += w->A[j][c] * w->A[j][c];
-    EXPECT_NEAR(s, 6, 1e-9);
+    EXPECT_NEAR(s, 6, 1e-6);
   }
 
   EXPECT_EQ(w->model.b.length() - 1, 15);
@@ -273,7 +274,7 @@ TEST(cabfac, foldfitrebuildsthemodelfromthetrainingrows) {
     bench.setoption("crossvalCombo", "None");
   }
   EXPECT_EQ(readall(save(bench, dir.filePath("b.txt"))), first);
-  EXPECT_TRUE(bench.messages().messages.empty());
+  EXPECT_EQ(bench.messages().texts(), std::vector<QString>{});
 }
 
 TEST(cabfac, transferfunctionfile) {

@@ -627,8 +627,15 @@ void TcabfacForm::columnsplot3() {
   y.setlength(n + 1);
   colors.setlength(n + 1);
   groups.setlength(n + 1);
+  // Folds too small to fit predict nothing: with fewer than two predictions there is nothing to judge.
+  if (n < 2) {
+    r2Label->clear();
+    rmsepLabel->clear();
+    PaintBox3->replot();
+    return;
+  }
   const double sx = stdev(x);
-  if (n < 2 || sx == 0) {
+  if (sx == 0) {
     platform::showerror(QStringLiteral("Zero variance on X"));
     return;
   }
