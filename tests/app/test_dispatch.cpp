@@ -275,7 +275,7 @@ TEST(dispatch, reconstructionasksforitsfile) {
   auto open = [] {
     int n = 0;
     for (QWidget* w : windowsinorder())
-      if (qobject_cast<TcabreconForm*>(w)) ++n;
+      if (qobject_cast<TcabreconForm*>(w) && w->isVisible()) ++n;
     return n;
   };
   bench.messages().queue(cancel{});
