@@ -29,7 +29,7 @@
 #include "platform/finddialogs.h"
 #include "platform/named.h"
 #include "scripting/scriptUnit.h"
-#include "sheet/expressionUnit.h"
+#include "analyses/sheet/expressionUnit.h"
 #include "sheet/gridmodel.h"
 #include "sheet/maingrid.h"
 #include "sheet/selectioncopy.h"

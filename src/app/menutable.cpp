@@ -23,6 +23,9 @@
 #include "analyses/diversity/sqsUnit.h"
 #include "analyses/linear/glimUnit.h"
 #include "analyses/linear/linmodUnit.h"
+#include "analyses/multitests/anosimUnit.h"
+#include "analyses/multitests/mantelUnit.h"
+#include "analyses/multitests/permanovaUnit.h"
 #include "analyses/ordination/ccaUnit.h"
 #include "analyses/ordination/correspondUnit.h"
 #include "analyses/ordination/detrendUnit.h"
@@ -63,6 +66,8 @@
 #include "analyses/timeseries/redfitUnit.h"
 #include "analyses/timeseries/multitaper2Unit.h"
 #include "analyses/timeseries/stftUnit.h"
+#include "analyses/timeseries/waveletUnequalUnit.h"
+#include "analyses/timeseries/waveletUnit.h"
 #include "analyses/timeseries/walshUnit.h"
 #include "analyses/univariate/ANOVAUnit.h"
 #include "analyses/univariate/ancovaUnit.h"
@@ -160,7 +165,7 @@ const Tmenuitem items[] = {
     {"Transform", "Landmarks", "", "Bookstein fitting (2D)", "MenuItemBookstein", "", handler()},
     {"Transform", "Landmarks", "", "Transform (2D)", "MenuItemLMtrans", "", window("TlandtransForm")},
     {"Transform", "", "", "Regular interpolation", "MenuItemReginter", "", window("TreginterpolForm")},
-    {"Transform", "", "", "Evaluate expression", "MenuItemExpr", "", startuphandler(&TmainForm::MenuItemExprClick)},
+    {"Transform", "", "", "Evaluate expression", "MenuItemExpr", "", handler(&TmainForm::MenuItemExprClick)},
 
     // Plot
     {"Plot", "", "", "Graph", "Graph", "", window<TgraphForm>("TgraphForm")},
@@ -235,13 +240,13 @@ const Tmenuitem items[] = {
     {"Multivariate", "Tests", "", "Multivariate normality", "MenuItemMultinorm", "", window("TmultinormForm")},
     {"Multivariate", "Tests", "", "Box's M for equal var-covar", "MenuItemBoxM", "", window("TboxmForm")},
     {"Multivariate", "Tests", "", "MANOVA", "MenuItemMANOVA", "", window("TmanovaForm")},
-    {"Multivariate", "Tests", "", "One-way ANOSIM", "MenuItemOneANOSIM", "", window("TanosimForm")},
-    {"Multivariate", "Tests", "", "One-way PERMANOVA", "MenuItemOnePermanova", "", window("TpermanovaForm")},
+    {"Multivariate", "Tests", "", "One-way ANOSIM", "MenuItemOneANOSIM", "", window<TanosimForm>("TanosimForm")},
+    {"Multivariate", "Tests", "", "One-way PERMANOVA", "MenuItemOnePermanova", "", window<TpermanovaForm>("TpermanovaForm")},
     {"Multivariate", "Tests", "", "Two-way ANOSIM", "MenuItemTwoANOSIM", "", window("TtwowayanosimForm")},
     {"Multivariate", "Tests", "", "Two-way ANOSIM without replication", "MenuItemtwowayANOSIMnorep", "", window("TtwowayanosimNorepForm")},
     {"Multivariate", "Tests", "", "Two-way PERMANOVA", "MenuItemTwoPermanova", "", window("TtwowaypermanovaForm")},
     {"Multivariate", "Tests", "", "Multivariate dispersion", "MenuItemPermdisp", "", window("TpermdispForm")},
-    {"Multivariate", "Tests", "", "Mantel test", "MenuItemMantel", "", window("TmantelForm")},
+    {"Multivariate", "Tests", "", "Mantel test", "MenuItemMantel", "", window<TmantelForm>("TmantelForm")},
     {"Multivariate", "Tests", "", "Paired Hotelling", "MenuPairhotel", "", window("TpairhotelForm")},
     {"Multivariate", "Tests", "", "SIMPER", "MenuItemSimper", "", window("TsimperForm")},
     {"Multivariate", "Tests", "", "Indicator species", "MenuItemIndval", "", window("TindvalForm")},
@@ -292,8 +297,8 @@ const Tmenuitem items[] = {
     {"Timeseries", "Spectral analysis", "", "Multitaper", "MenuItemMultitaper", "", window<Tmultitaper2Form>("Tmultitaper2Form")},
     {"Timeseries", "Spectral analysis", "", "Walsh transform", "MenuItemWalsh", "", window<TwalshForm>("TwalshForm")},
     {"Timeseries", "Spectral analysis", "", "Evolutive Fourier", "MenuItemSTFT", "", window<TstftForm>("TstftForm")},
-    {"Timeseries", "Spectral analysis", "", "Wavelet transform", "MenuItemWavelets", "", window("TwaveletForm")},
-    {"Timeseries", "Spectral analysis", "", "Wavelets for unequal spacing", "MenuItemWaveletUnequal", "", window("TwaveletUnequalForm")},
+    {"Timeseries", "Spectral analysis", "", "Wavelet transform", "MenuItemWavelets", "", window<TwaveletForm>("TwaveletForm")},
+    {"Timeseries", "Spectral analysis", "", "Wavelets for unequal spacing", "MenuItemWaveletUnequal", "", window<TwaveletUnequalForm>("TwaveletUnequalForm")},
     {"Timeseries", "Spectral analysis", "", "Point events spectrum", "MenuItemPointSpectrum", "", window("TpointspectrumForm")},
     {"Timeseries", "Correlation", "", "Autocorrelation", "MenuItemAutocorr", "", window("TautocorrForm")},
     {"Timeseries", "Correlation", "", "Autoassociation", "MenuItemAutoassoc", "", window("TautoassocForm")},

@@ -5,7 +5,7 @@
 #include "graph/basketUnit.h"
 #include "scripting/scriptUnit.h"
 #include "scripting/scriptoutputUnit.h"
-#include "sheet/expressionUnit.h"
+#include "analyses/sheet/expressionUnit.h"
 
 namespace lumo {
 

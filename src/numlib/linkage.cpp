@@ -18,15 +18,25 @@ constexpr double wardmargin = 1e-30;  // and of Ward's method
 
 void release(std::vector<i32>& v) { std::vector<i32>().swap(v); }
 
-// The sum of S[r][s] over the leaves r of a, outermost, and s of b, in list order.
-double pairsum(const TarrayDD& S, const nodetype& a, const nodetype& b) {
-  double sum = 0;
-  for (i32 r : a.leaflist) {
-    const double* row = S[r];
-    for (i32 s : b.leaflist)
-      sum += row[s];
+// sum continued by S[r][s] over the rows r in [rbegin, rend), outermost, and the columns s in
+// [sbegin, send), in that order. Kept out of line: inlined into the linker's large routines the
+// running sum was given a stack slot, which puts a store and a load into every addition's chain.
+[[gnu::noinline]] double continuesum(const TarrayDD& S, double sum, const i32* rbegin, const i32* rend,
+                                     const i32* sbegin, const i32* send) {
+  for (const i32* r = rbegin; r != rend; ++r) {
+    const double* row = S[*r];
+    for (const i32* s = sbegin; s != send; ++s)
+      sum += row[*s];
   }
   return sum;
+}
+
+const i32* leavesbegin(const nodetype& a) { return a.leaflist.data(); }
+const i32* leavesend(const nodetype& a) { return a.leaflist.data() + a.leaflist.size(); }
+
+// The sum of S[r][s] over the leaves r of a, outermost, and s of b, in list order.
+double pairsum(const TarrayDD& S, const nodetype& a, const nodetype& b) {
+  return continuesum(S, 0, leavesbegin(a), leavesend(a), leavesbegin(b), leavesend(b));
 }
 
 nodetypeP joinnodes(nodetypeP left, nodetypeP right) {
@@ -241,21 +251,11 @@ private:
       return;
     }
     // K's leaves are its left child's followed by its right child's.
-    const auto rightbegin = K.leaflist.begin() + K.left->nodesabove;
-    double sum = t(x, k);  // over (left, x)
-    for (auto r = rightbegin; r != K.leaflist.end(); ++r) {
-      const double* row = S_[*r];
-      for (i32 s : X.leaflist)
-        sum += row[s];
-    }
-    xk = sum;
-    if (X.leaflist.size() == 1) {
-      const double* row = S_[X.leaflist.front()];
-      sum = t(k, x);  // over (x, left)
-      for (auto s = rightbegin; s != K.leaflist.end(); ++s)
-        sum += row[*s];
-      kx = sum;
-    } else
+    const i32* rightbegin = leavesbegin(K) + K.left->nodesabove;
+    xk = continuesum(S_, t(x, k) /* over (left, x) */, rightbegin, leavesend(K), leavesbegin(X), leavesend(X));
+    if (X.leaflist.size() == 1)
+      kx = continuesum(S_, t(k, x) /* over (x, left) */, leavesbegin(X), leavesend(X), rightbegin, leavesend(K));
+    else
       kx = pairsum(S_, X, K);
   }
 
@@ -289,11 +289,10 @@ private:
                    const std::vector<i32>& mark) {
     for (i32 k : created)
       isnew_[k] = 1;
-    struct value {
-      i32 k, x;
-      double kx, xk;  // t(k, x) = L(Cx, Ck) and t(x, k) = L(Ck, Cx)
-    };
-    std::vector<value> values;
+    // The buffer is kept from stage to stage: a fresh one of this size would have every page of
+    // it faulted in again at each stage.
+    std::vector<value>& values = values_;
+    values.clear();
     values.reserve(created.size() * alive_.size());
     for (std::size_t a = 0; a < created.size(); ++a) {
       const i32 k = created[a];
@@ -382,6 +381,11 @@ private:
       isnew_[k] = 0;
   }
 
+  struct value {
+    i32 k, x;
+    double kx, xk;  // t(k, x) = L(Cx, Ck) and t(x, k) = L(Ck, Cx)
+  };
+
   const TarrayDD& S_;
   linkrule rule_;
   constraint c_;
@@ -392,6 +396,7 @@ private:
   std::vector<i32> alive_, best_, pos_, mark_;
   std::vector<double> bestval_, sz_;
   std::vector<char> isnew_;
+  std::vector<value> values_;
 };
 
 }  // namespace

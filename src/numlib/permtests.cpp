@@ -104,7 +104,7 @@ void shufflewithinsubjects(TarrayI& g, std::int32_t a, std::int32_t pg) {
 
 permanovaresult permanovatest(const TarrayDD& D, TarrayI& g, const TarrayI& groupn, std::int32_t M,
                               std::int32_t pg, bool repeated, std::int64_t P,
-                              const std::function<void(std::int64_t)>& progress) {
+                              const std::function<void(std::int64_t)>& progress, permutationscheme scheme) {
   permanovaresult r;
   const std::int32_t a = repeated ? groupn[1] : 0;
   const double dfa = pg - 1.0;
@@ -124,12 +124,81 @@ permanovaresult permanovatest(const TarrayDD& D, TarrayI& g, const TarrayI& grou
     if (progress && k % 1000 == 0) progress(k);
     if (repeated)
       shufflewithinsubjects(g, a, pg);
+    else if (scheme == permutationscheme::transpositions)
+      randomtranspositions(g, M);
     else
       fisheryatesshuffle(g, M);
     double sst = 0, ssw = 0, sb = 0;
     dostat(D, g, groupn, M, a, pg, sst, ssw, sb);
     const double e = repeated ? ssw - sb : ssw;
     if (e == 0 || ((sst - ssw) / dfa) / (e / dfe) >= r.F) ++r.count;
+  }
+  r.p = permutationp(r.count, P);
+  return r;
+}
+
+std::int32_t findN(const TarrayDD& X, std::int32_t first, std::int32_t last, std::int32_t ncols) {
+  for (std::int32_t j = ncols; j >= 1; --j)
+    for (std::int32_t i = first; i <= last; ++i)
+      if (!ismissing(X[i][j])) return j;
+  return 0;
+}
+
+bool standardize(TarrayDD& c, std::int32_t n) {
+  const double a = static_cast<double>(n) * (n - 1) / 2;
+  double sum = 0;
+  for (std::int32_t i = 2; i <= n; ++i)
+    for (std::int32_t j = 1; j < i; ++j)
+      sum += c[i][j];
+  const double mean = sum / a;
+  double ss = 0;
+  for (std::int32_t i = 2; i <= n; ++i)
+    for (std::int32_t j = 1; j < i; ++j)
+      ss += (c[i][j] - mean) * (c[i][j] - mean);
+  const double s = std::sqrt(ss / (a - 1));
+  if (!(s > 0)) return false;
+  for (std::int32_t i = 2; i <= n; ++i)
+    for (std::int32_t j = 1; j < i; ++j)
+      c[j][i] = c[i][j] = (c[i][j] - mean) / s;
+  return true;
+}
+
+double matrixcorr(const TarrayDD& c1, const TarrayDD& c2, std::int32_t n) {
+  const double a = static_cast<double>(n) * (n - 1) / 2;
+  double sum = 0;
+  for (std::int32_t i = 2; i <= n; ++i)
+    for (std::int32_t j = 1; j < i; ++j)
+      sum += c1[i][j] * c2[i][j];
+  return sum / (a - 1);
+}
+
+namespace {
+
+double mantelr(const TarrayDD& c1, const TarrayDD& c2, const TarrayDD* c3, std::int32_t n, double r23) {
+  const double r12 = matrixcorr(c1, c2, n);
+  if (!c3) return r12;
+  const double r13 = matrixcorr(c1, *c3, n);
+  if (r13 == 1 || r23 == 1) return 0;
+  return (r12 - r13 * r23) / (std::sqrt(1 - r13 * r13) * std::sqrt(1 - r23 * r23));
+}
+
+}  // namespace
+
+mantelresult manteltest(TarrayDD& c1, const TarrayDD& c2, const TarrayDD* c3, std::int32_t n,
+                        std::int64_t P) {
+  mantelresult r;
+  const double r23 = c3 ? matrixcorr(c2, *c3, n) : 0;
+  r.R = mantelr(c1, c2, c3, n, r23);
+  for (std::int64_t k = 1; k <= P; ++k) {
+    for (std::int32_t t = 0; t < n; ++t) {
+      const std::int32_t a = randomposition(uniformrandom(), n);
+      const std::int32_t b = randomposition(uniformrandom(), n);
+      for (std::int32_t j = 1; j <= n; ++j)
+        std::swap(c1[a][j], c1[b][j]);
+      for (std::int32_t i = 1; i <= n; ++i)
+        std::swap(c1[i][a], c1[i][b]);
+    }
+    if (mantelr(c1, c2, c3, n, r23) >= r.R) ++r.count;
   }
   r.p = permutationp(r.count, P);
   return r;

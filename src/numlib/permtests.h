@@ -61,7 +61,9 @@ void dostat(const TarrayDD& D, const TarrayI& group, const TarrayI& groupn, std:
 // SSE = SSW - ssbsub replaces SSW over (a - 1)(pg - 1) degrees of freedom and the labels are
 // shuffled among the blocks within each subject. A permutation whose error term is 0 counts as
 // reaching F. When the observed error term is 0, zeroerror is set and nothing is permuted.
-// progress(k) as for anosimtest.
+// progress(k) as for anosimtest. The pairwise tests (pg = 2, labels the two groups' numbers in the
+// full groupn) make n transpositions in place of the shuffle; under repeated measures the shuffle
+// over two blocks is already their swap of h[s] and h[a + s] on one deviate per subject.
 struct permanovaresult {
   double sst = 0, ssw = 0, sse = 0, F = 0;
   bool zeroerror = false;
@@ -70,6 +72,25 @@ struct permanovaresult {
 };
 permanovaresult permanovatest(const TarrayDD& D, TarrayI& g, const TarrayI& groupn, std::int32_t M,
                               std::int32_t pg, bool repeated, std::int64_t P,
-                              const std::function<void(std::int64_t)>& progress = {});
+                              const std::function<void(std::int64_t)>& progress = {},
+                              permutationscheme scheme = permutationscheme::shuffle);
+
+// The Mantel test. findN: the last of the columns ncols down to 1 in which a row of first..last
+// holds a known value, 0 when none does.
+std::int32_t findN(const TarrayDD& X, std::int32_t first, std::int32_t last, std::int32_t ncols);
+// Standardizes the a = n(n - 1)/2 elements below the diagonal of c (mean 0, standard deviation 1
+// with divisor a - 1) and mirrors them above it. False, with c unchanged, when they are all equal.
+bool standardize(TarrayDD& c, std::int32_t n);
+// (sum of c1 x c2 below the diagonal)/(a - 1): the correlation of two standardized matrices.
+double matrixcorr(const TarrayDD& c1, const TarrayDD& c2, std::int32_t n);
+// R of standardized c1 and c2, or with c3 the partial R given c3 (0 when r13 or r23 is exactly 1);
+// then P permutations of the objects of c1, each n transpositions of its rows and columns that
+// go on from the last arrangement, counting R* >= R.
+struct mantelresult {
+  double R = 0;
+  std::int64_t count = 0;
+  double p = 1;
+};
+mantelresult manteltest(TarrayDD& c1, const TarrayDD& c2, const TarrayDD* c3, std::int32_t n, std::int64_t P);
 
 }  // namespace lumo

@@ -9,7 +9,7 @@
 #include "app/placeholderUnit.h"
 #include "app/windoworder.h"
 #include "scripting/scriptUnit.h"
-#include "sheet/expressionUnit.h"
+#include "analyses/sheet/expressionUnit.h"
 #include "support/workbench.h"
 
 using namespace lumo;
@@ -368,10 +368,10 @@ TEST(dispatch, everyplaceholderopens) {
     EXPECT_TRUE(windows[0]->isVisible());
     EXPECT_EQ(windows[0]->windowTitle(), row->caption);
   }
-  EXPECT_EQ(runs, 89);  // the landmark link editor serves two items
+  EXPECT_EQ(runs, 84);  // the landmark link editor serves two items
   EXPECT_TRUE(bench.messages().messages.empty());
   int count = 0;
   for (QWidget* w : windowsinorder())
     if (qobject_cast<Tplaceholderform*>(w)) ++count;
-  EXPECT_EQ(count, 88);
+  EXPECT_EQ(count, 83);
 }

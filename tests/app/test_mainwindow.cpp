@@ -18,7 +18,7 @@
 #include "numlib/randomgenerators.h"
 #include "scripting/scriptUnit.h"
 #include "scripting/scriptoutputUnit.h"
-#include "sheet/expressionUnit.h"
+#include "analyses/sheet/expressionUnit.h"
 #include "sheet/gridmodel.h"
 #include "sheet/maingrid.h"
 #include "support/workbench.h"

@@ -153,10 +153,10 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
                                "TdiversityForm", "TdivttestForm",
                                "TrarefactForm", "TsamprarefactForm", "TquadratForm", "TsqsForm",
                                "TlinmodForm", "TglimForm",
-                               "TstftForm", "Tmultitaper2Form", "TarmaForm", "TspectralForm", "TredfitForm", "TwalshForm",
+                               "TstftForm", "Tmultitaper2Form", "TarmaForm", "TspectralForm", "TredfitForm", "TwalshForm", "TwaveletForm", "TwaveletUnequalForm",
                                "TcirconeForm", "TcirctwoForm", "TcirccorrForm",
                                "TneighbourForm", "TpointalignForm", "TquadratcountForm", "TsphericalForm",
-                               "TpcoForm", "TnmdsForm", "TcorrespondForm", "TdetrendForm", "TccaForm", "TrdaForm", "TpercentilesForm", "TnormprobForm", "TboxplotForm",
+                               "TpcoForm", "TnmdsForm", "TanosimForm", "TpermanovaForm", "TmantelForm", "TcorrespondForm", "TdetrendForm", "TccaForm", "TrdaForm", "TpercentilesForm", "TnormprobForm", "TboxplotForm",
                                "ThistogramForm", "TgraphXYerrorForm", "TbubbleplotForm", "TpolarplotForm",
                                "TvectorForm", "TANOVAForm", "TonewayrepmeasForm", "TtwosamplepairedForm",
                                "TonesampleForm", "TFandtForm", "TwaForm", "TwaPLSForm", "TmatForm", "TcabfacForm", "TcabreconForm",
@@ -180,7 +180,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   }
   for (const Tplaceholderrow& row : placeholdertable())
     EXPECT_TRUE(used.contains(row.classname)) << row.classname;
-  EXPECT_EQ(placeholdertable().size(), 88u);
+  EXPECT_EQ(placeholdertable().size(), 83u);
   EXPECT_EQ(QString(findplaceholder("TknnForm")->caption), "K-nearest neigbors classification");
 }
 
@@ -256,11 +256,12 @@ TEST(menubar, placeholdersoffdisablewhatisnotbuilt) {
   TmainForm& form = bench.mainform();
   const char* pca = "Stratigraphy/Ranking-Scaling";
   for (const char* path :
-       {pca, "Stratigraphy/Stratigraphic chart", "Transform/Evaluate expression", "Edit/Rearrange/Transpose"})
+       {pca, "Stratigraphy/Stratigraphic chart", "Edit/Rearrange/Transpose"})
     EXPECT_FALSE(menuaction(form, *findmenuitem(path))->isEnabled()) << path;
   for (const char* path : {"File/New", "File/Open ...", "File/Save", "File/Save as ...", "File/Exit",
                            "Edit/Undo", "Help/Open Help", "Help/About Lumo", "Edit/Cut",
-                           "Edit/Row colors/symbols ...", "Plot/Graphics basket", "Script/Open scripting"})
+                           "Edit/Row colors/symbols ...", "Plot/Graphics basket", "Script/Open scripting",
+                           "Transform/Evaluate expression"})
     EXPECT_TRUE(menuaction(form, *findmenuitem(path))->isEnabled()) << path;
 
   form.grid().setcell(4, 3, "1.5");

@@ -297,3 +297,21 @@ TEST(permanova, singlerowgroupandzerowithin) {
   setrandomseed(-2);
   EXPECT_EQ(next, uniformrandom());
 }
+
+// A pair's test keeps the labels of the whole table (groups 3 and 1 of sizes 2 and 2 in groupn)
+// and permutes by transpositions. By hand for 0, 1 | 5, 6: SST = 104/4 = 26, SSW = 1/2 + 1/2,
+// F = 25/(1/2) = 50; of the three splits into two pairs only {12|34} reaches it, so c/P tends to 1/3.
+TEST(permanova, pairbytranspositionskeepsthetablelabels) {
+  const TarrayDD D = squaredeuclidean(matrix({{0}, {1}, {5}, {6}}));
+  TarrayI h{0, 3, 3, 1, 1};
+  const TarrayI groupn{0, 2, 7, 2};
+  setrandomseed(-2);
+  const std::int64_t P = 30000;
+  const permanovaresult r =
+      permanovatest(D, h, groupn, 4, 2, false, P, {}, permutationscheme::transpositions);
+  EXPECT_NEAR(r.F, 50, 1e-12);
+  EXPECT_NEAR(double(r.count) / double(P), 1.0 / 3.0, 0.015);
+  std::vector<std::int32_t> labels(h.begin() + 1, h.end());
+  std::sort(labels.begin(), labels.end());
+  EXPECT_EQ(labels, (std::vector<std::int32_t>{1, 1, 3, 3}));
+}

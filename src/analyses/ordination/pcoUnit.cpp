@@ -50,8 +50,8 @@ QCheckBox* newcheck(const char* name, const char* caption) {
 }  // namespace
 
 bool distancebyindex(int index, const TarrayDD& X, std::int32_t n, std::int32_t m, const QStringList& types,
-                     QWidget* owner, TarrayDD& carr) {
-  const distanceindex& entry = distanceindices().at(static_cast<std::size_t>(index));
+                     QWidget* owner, TarrayDD& carr, distancelist list) {
+  const distanceindex& entry = distanceindices(list).at(static_cast<std::size_t>(index));
   std::vector<std::string> datatypes;
   for (const QString& t : types)
     datatypes.push_back(t.toStdString());

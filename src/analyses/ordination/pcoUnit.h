@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "numlib/arrays.h"
+#include "numlib/distances.h"
 #include "sheet/selectioncopy.h"
 
 class QCheckBox;
@@ -26,8 +27,9 @@ class Tresultgrid;
 // standard list, every similarity entering as its distance form. types are the columns' data types,
 // read by "Mixed", whose dialog belongs to owner and asks at every call. False when the index
 // failed (its message shown).
+// list names the choice box's list when it is not the standard one.
 bool distancebyindex(int index, const TarrayDD& X, std::int32_t n, std::int32_t m, const QStringList& types,
-                     QWidget* owner, TarrayDD& carr);
+                     QWidget* owner, TarrayDD& carr, distancelist list = distancelist::standard);
 
 class TpcoForm : public QWidget {
   Q_OBJECT

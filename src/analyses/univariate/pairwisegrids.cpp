@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "app/resultgrid.h"
 #include "numlib/numtext.h"
@@ -64,7 +65,8 @@ QComboBox* addpairwisecombo(QWidget* parent, const QString& name, const QString&
   return combo;
 }
 
-void fillpairwisegrid(Tresultgrid& grid, int k, int item, const Tpairwise& r, int statdigits) {
+void fillpairwisegrid(Tresultgrid& grid, int k, int item, const Tpairwise& r, int statdigits,
+                      const QString& undefined) {
   Tresultupdate bracket(grid);
   for (int c = 1; c <= k; ++c)
     for (int row = 1; row <= k; ++row)
@@ -73,7 +75,7 @@ void fillpairwisegrid(Tresultgrid& grid, int k, int item, const Tpairwise& r, in
     for (int row = 1; row <= k; ++row) {
       if (c == row) continue;
       if (!r.defined.at(row, c)) {
-        grid.Cells(c, row) = QStringLiteral("N/A");
+        grid.Cells(c, row) = undefined;
         continue;
       }
       const double p = r.p.at(row, c), bonf = r.bonfP.at(row, c);
@@ -92,7 +94,10 @@ void fillpairwisegrid(Tresultgrid& grid, int k, int item, const Tpairwise& r, in
         significant = bonf < 0.05;
         break;
       default:
-        grid.Cells(c, row) = statdigits == 0 ? QString::fromStdString(formatg(r.stat.at(row, c), 15, 2))
+        if (std::isnan(r.stat.at(row, c)))
+          grid.Cells(c, row) = QString();
+        else
+          grid.Cells(c, row) = statdigits == 0 ? QString::fromStdString(formatg(r.stat.at(row, c), 15, 2))
                                              : four(r.stat.at(row, c));
       }
       if (significant) grid.setbackground(c, row, antiquewhite);

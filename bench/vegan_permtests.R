@@ -1,0 +1,13 @@
+# The overall ANOSIM and PERMANOVA tests and the Mantel test of bench_permtests in vegan, on the table the benchmark
+# exports: LUMO_PERMTESTS_EXPORT=/tmp/permtests.txt build/bench_permtests, then
+# Rscript bench/vegan_permtests.R /tmp/permtests.txt
+suppressMessages(library(vegan))
+args <- commandArgs(trailingOnly = TRUE)
+x <- as.matrix(read.table(args[1], sep = "\t"))
+g <- factor(rep(1:4, each = 50))
+set.seed(1)
+d <- vegdist(x, "bray")
+cat("adonis2:", system.time(adonis2(d ~ g, permutations = 9999))[["elapsed"]], "s\n")
+cat("anosim:", system.time(anosim(d, g, permutations = 9999))[["elapsed"]], "s\n")
+y <- as.matrix(read.table(paste0(args[1], ".xyz"), sep = "\t"))
+cat("mantel:", system.time(mantel(d, dist(y), permutations = 9999))[["elapsed"]], "s\n")

@@ -1,0 +1,212 @@
+#include "analyses/multitests/anosimUnit.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <cmath>
+#include <vector>
+
+#include "analyses/multitests/permpairs.h"
+#include "analyses/plot/plotframe.h"
+#include "app/bottompanel.h"
+#include "app/busyguard.h"
+#include "app/commandguard.h"
+#include "app/mainUnit.h"
+#include "app/numberbox.h"
+#include "app/reportview.h"
+#include "app/resultgrid.h"
+#include "app/windowparts.h"
+#include "graph/graphbox.h"
+#include "graph/grboxplot.h"
+#include "graph/grcontext.h"
+#include "graph/grscale.h"
+#include "numlib/distances.h"
+#include "numlib/matrixhelpers.h"
+#include "numlib/numtext.h"
+#include "numlib/permtests.h"
+#include "platform/dialogs.h"
+
+namespace lumo {
+
+namespace {
+
+constexpr Talphacolor tan = 0xFFD2B48C;
+
+QString num(double x) { return QString::fromStdString(formatg(x, 4, 2)); }
+QString line(const QString& label, const QString& value) {
+  return label + QStringLiteral("<ind x=\"150\">") + value + QStringLiteral("<br>");
+}
+
+}  // namespace
+
+TanosimForm::TanosimForm(QWidget* owner) : QWidget(owner, Qt::Window) {
+  setupcommandwindow(this, QStringLiteral("anosimForm"), QStringLiteral("One-way ANOSIM"), 560, 420);
+  Layout1 = withname(new QWidget(this), "Layout1");
+  TabControl1 = addtabcontrol(Layout1);
+
+  // Summary: the report beside the choice of index and permutation count.
+  auto* summarytab = new QWidget;
+  TMSFMXHTMLText1 = withname(new Treportview(summarytab), "TMSFMXHTMLText1");
+  TMSFMXHTMLText1->settext(QStringLiteral("Computing ..."));
+  auto* options = new QWidget(summarytab);
+  auto* ol = new QVBoxLayout(options);
+  ol->addWidget(new QLabel(QStringLiteral("Similarity index"), options));
+  corrCombo = withname(new QComboBox(options), "corrCombo");
+  for (const std::string& label : distancelabels())
+    corrCombo->addItem(QString::fromStdString(label));
+  corrCombo->setMaxVisibleItems(25);
+  ol->addWidget(corrCombo);
+  ol->addWidget(new QLabel(QStringLiteral("Permutation N:"), options));
+  nNumber = withname(new Tnumberbox(1, 1000000, 9999, options), "nNumber");
+  ol->addWidget(nNumber);
+  recomputeButton = withname(new QPushButton(QStringLiteral("Recompute"), options), "recomputeButton");
+  recomputeButton->setAutoDefault(false);
+  ol->addWidget(recomputeButton);
+  ol->addStretch();
+  auto* sl = new QHBoxLayout(summarytab);
+  sl->addWidget(TMSFMXHTMLText1, 1);
+  sl->addWidget(options);
+  TabControl1->addTab(summarytab, QStringLiteral("Summary"));
+
+  pairwiseCombo = addpermutationpairscombo(QStringLiteral("pairwiseCombo"), QStringLiteral("R values"));
+  pairGrid =
+      addgridpage(TabControl1, QStringLiteral("pairGrid"), QStringLiteral("Pairwise"), {pairwiseCombo});
+
+  outlierCheck = namedcheckbox("outlierCheck", "Outliers");
+  auto* quartiles = withname(new QGroupBox(QStringLiteral("Quartile method")), "quartileGroup");
+  auto* ql = new QVBoxLayout(quartiles);
+  roundingRadio = withname(new QRadioButton(QStringLiteral("Rounding"), quartiles), "roundingRadio");
+  interpRadio = withname(new QRadioButton(QStringLiteral("Interpolation"), quartiles), "interpRadio");
+  interpRadio->setChecked(true);
+  ql->addWidget(roundingRadio);
+  ql->addWidget(interpRadio);
+  PaintBox1 = addgraphtab(TabControl1, this, QStringLiteral("PaintBox1"), QStringLiteral("Box plot"),
+                          {outlierCheck, quartiles}, graphsetButton);
+
+  bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("anosim.html"));
+  TMSFMXProgressBar1 = bottomPanel->progressbar(QStringLiteral("TMSFMXProgressBar1"));
+  placecontent(this, Layout1, bottomPanel);
+
+  grc = PaintBox1->graph();
+  grc->axes = true;
+  grc->ylabeltext = QStringLiteral("Ranked distance");
+  bottomPanel->copyhandler = [this] { copyButtonClick(); };
+  connect(recomputeButton, &QPushButton::clicked, this, &TanosimForm::compute);
+  connect(pairwiseCombo, &QComboBox::currentIndexChanged, this, &TanosimForm::fillstringgrid);
+  connect(outlierCheck, &QCheckBox::toggled, this, &TanosimForm::columnsplot);
+  for (QRadioButton* r : {roundingRadio, interpRadio})
+    connect(r, &QRadioButton::toggled, this, [this](bool on) {
+      if (on) columnsplot();
+    });
+}
+
+TanosimForm::~TanosimForm() {
+  if (arr && mainForm()) mainForm()->freearray(arr);
+}
+
+void TanosimForm::execute() {
+  if (processing) return;
+  if (!takegroupedcopy(this, arr, 2, "At least 2 rows required", "At least 2 groups required", 2)) return;
+  M = arr->numrows;
+  N = arr->numcolumns;
+  ng = arr->numgroups1;
+  ranked = false;
+  show();
+  compute();
+}
+
+void TanosimForm::compute() {
+  if (!arr || processing) return;
+  const auto P = static_cast<std::int64_t>(std::trunc(nNumber->value()));
+  const int index = corrCombo->currentIndex();
+  grouporg = arr->group1nums;
+  TarrayI g = grouporg;
+  resetpairs(pairs, ng);
+  runguarded(
+      [&] {
+        // The matrix of the last finished run stays for the plot until the new one is complete.
+        TarrayDD c;
+        if (!groupdistances(*arr, index, this, c)) return;
+        rankdistances(c, M);
+        Tbusyguard busy(this, processing, {recomputeButton, bottomPanel->closeButton}, TMSFMXProgressBar1);
+        busy.progress(0);
+        const anosimresult r = anosimtest(c, g, M, P, permutationscheme::shuffle, [&](std::int64_t k) {
+          busy.progress(static_cast<int>((k - 1) * 100 / P));
+        });
+        cmat = std::move(c);
+        ranked = true;
+        QString report = QStringLiteral("<b>ANOSIM</b><br><br>");
+        report += line(QStringLiteral("<b>Permutation <i>N</i>:</b>"), QString::number(P));
+        report += line(QStringLiteral("<b>Mean rank within:</b>"), num(r.rw));
+        report += line(QStringLiteral("<b>Mean rank between:</b>"), num(r.rb));
+        report += line(QStringLiteral("<b><i>R</i>:</b>"), num(r.R));
+        report += line(QStringLiteral("<b><i>p</i> (same):</b>"), num(r.p));
+        TMSFMXHTMLText1->settext(report);
+        TabControl1->repaint();
+
+        // Each pair of groups on its own rows; the permutation count runs on across the pairs.
+        const double total = static_cast<double>(ng) * static_cast<double>(P) * (ng - 1) / 2;
+        forgrouppairs(*arr, grouporg, ng, index, this,
+                      [&](int pair, int i, int j, TarrayDD& d, int n, TarrayI& h) {
+                        rankdistances(d, n);
+                        const std::int64_t offset = pair * P;
+                        const anosimresult pr =
+                            anosimtest(d, h, n, P, permutationscheme::transpositions, [&](std::int64_t k) {
+                              busy.progress(static_cast<int>(std::trunc((offset + k) / total * 100)));
+                            });
+                        storepair(pairs, ng, i, j, pr.p, pr.R);
+                      });
+        marksequential(pairs, ng);
+        fillstringgrid();
+        columnsplot();
+      },
+      {}, fpcheck::off);
+}
+
+void TanosimForm::fillstringgrid() {
+  if (!arr) return;
+  fillpermutationpairs(*pairGrid, arr->group1names.mid(0, ng), pairwiseCombo->currentIndex(), pairs);
+}
+
+void TanosimForm::columnsplot() {
+  if (!ranked) return;
+  cleargraph(grc);
+  QStringList labels{QStringLiteral("Between")};
+  for (int g = 1; g <= ng; ++g)
+    labels << QStringLiteral("Group ") + QString::number(g);
+  setpositionlabels(grc, true, labels);
+  setscale(grc);
+  // Box 1 the pairs of rows in different groups, box g + 1 the pairs within group g.
+  std::vector<std::vector<double>> boxes(static_cast<std::size_t>(ng) + 1);
+  for (int i = 2; i <= M; ++i)
+    for (int j = 1; j < i; ++j) {
+      const int gi = grouporg[i];
+      boxes[gi == grouporg[j] ? static_cast<std::size_t>(gi) : 0].push_back(cmat[i][j]);
+    }
+  const std::int32_t method = roundingRadio->isChecked() ? 0 : 1;
+  for (std::size_t b = 0; b < boxes.size(); ++b) {
+    TarrayD values(static_cast<std::ptrdiff_t>(boxes[b].size()) + 1, 0.0);
+    for (std::size_t k = 0; k < boxes[b].size(); ++k)
+      values[static_cast<std::ptrdiff_t>(k) + 1] = boxes[b][k];
+    TarrayBool flags(values.length() + 1, false);
+    addboxplot(grc, values, static_cast<double>(b) + 1, 1, method, false, outlierCheck->isChecked(), false,
+               tan, flags);
+  }
+  autoscale(grc, true, true);
+  grc->xscalestart = 0;
+  grc->xscaleend = ng + 2;
+  setscale(grc);
+  PaintBox1->replot();
+}
+
+void TanosimForm::copyButtonClick() { copyshownresult(Layout1, {PaintBox1}); }
+
+}  // namespace lumo

@@ -1,0 +1,185 @@
+#include "analyses/multitests/permanovaUnit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "analyses/multitests/permpairs.h"
+#include "app/bottompanel.h"
+#include "app/busyguard.h"
+#include "app/commandguard.h"
+#include "app/mainUnit.h"
+#include "app/reportview.h"
+#include "app/resultgrid.h"
+#include "app/windowparts.h"
+#include "numlib/distances.h"
+#include "numlib/numtext.h"
+#include "numlib/permtests.h"
+#include "platform/dialogs.h"
+
+namespace lumo {
+
+namespace {
+
+QString num(double x) { return QString::fromStdString(formatg(x, 4, 2)); }
+QString line(const QString& label, const QString& value) {
+  return label + QStringLiteral("<ind x=\"200\">") + value + QStringLiteral("<br>");
+}
+
+void square(TarrayDD& d, int n) {
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j)
+      d[i][j] *= d[i][j];
+}
+
+}  // namespace
+
+TpermanovaForm::TpermanovaForm(QWidget* owner) : QWidget(owner, Qt::Window) {
+  setupcommandwindow(this, QStringLiteral("permanovaForm"), QStringLiteral("One-way PERMANOVA"), 560, 400);
+  Layout1 = withname(new QWidget(this), "Layout1");
+  TabControl1 = addtabcontrol(Layout1);
+
+  auto* summarytab = new QWidget;
+  TMSFMXHTMLText1 = withname(new Treportview(summarytab), "TMSFMXHTMLText1");
+  TMSFMXHTMLText1->settext(QStringLiteral("Computing ..."));
+  auto* options = new QWidget(summarytab);
+  auto* ol = new QVBoxLayout(options);
+  ol->addWidget(new QLabel(QStringLiteral("Permutation N:"), options));
+  NEdit = withname(new QLineEdit(QStringLiteral("9999"), options), "NEdit");
+  ol->addWidget(NEdit);
+  recomputeButton = withname(new QPushButton(QStringLiteral("Recompute"), options), "recomputeButton");
+  recomputeButton->setAutoDefault(false);
+  ol->addWidget(recomputeButton);
+  ol->addWidget(new QLabel(QStringLiteral("Similarity index"), options));
+  corrCombo = withname(new QComboBox(options), "corrCombo");
+  for (const std::string& label : distancelabels())
+    corrCombo->addItem(QString::fromStdString(label));
+  corrCombo->setMaxVisibleItems(25);
+  ol->addWidget(corrCombo);
+  repmeasCheck = namedcheckbox("repmeasCheck", "Repeated measures");
+  repmeasCheck->setParent(options);
+  ol->addWidget(repmeasCheck);
+  ol->addStretch();
+  auto* sl = new QHBoxLayout(summarytab);
+  sl->addWidget(TMSFMXHTMLText1, 1);
+  sl->addWidget(options);
+  TabControl1->addTab(summarytab, QStringLiteral("Summary"));
+
+  pairwiseCombo = addpermutationpairscombo(QStringLiteral("pairwiseCombo"), QStringLiteral("F values"));
+  pairGrid =
+      addgridpage(TabControl1, QStringLiteral("pairGrid"), QStringLiteral("Pairwise"), {pairwiseCombo});
+
+  bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("permanova.html"));
+  TMSFMXProgressBar1 = bottomPanel->progressbar(QStringLiteral("TMSFMXProgressBar1"));
+  placecontent(this, Layout1, bottomPanel);
+
+  bottomPanel->copyhandler = [this] { copyButtonClick(); };
+  connect(recomputeButton, &QPushButton::clicked, this, &TpermanovaForm::compute);
+  connect(pairwiseCombo, &QComboBox::currentIndexChanged, this, &TpermanovaForm::fillstringgrid);
+}
+
+TpermanovaForm::~TpermanovaForm() {
+  if (arr && mainForm()) mainForm()->freearray(arr);
+}
+
+void TpermanovaForm::execute() {
+  if (processing) return;
+  if (!takegroupedcopy(this, arr, 4, "At least four rows required", "At least two groups required", 1))
+    return;
+  M = arr->numrows;
+  N = arr->numcolumns;
+  pg = arr->numgroups1;
+  show();
+  compute();
+}
+
+void TpermanovaForm::compute() {
+  if (!arr || processing) return;
+  int count = 0;
+  if (!platform::readinteger(NEdit->text(), count)) return;
+  const std::int64_t P = count;
+  const bool repeated = repmeasCheck->isChecked();
+  const int index = corrCombo->currentIndex();
+  const TarrayI g0 = arr->group1nums;
+  TarrayI g = g0;
+  TarrayI groupn(pg + 1, 0);
+  for (int i = 1; i <= M; ++i)
+    ++groupn[g0[i]];
+  if (repeated)
+    for (int k = 2; k <= pg; ++k)
+      if (groupn[k] != groupn[1]) {
+        platform::showerror(QStringLiteral("Repeated measures requires equal N in each group"));
+        const QSignalBlocker blocker(repmeasCheck);
+        repmeasCheck->setChecked(false);
+        return;
+      }
+  resetpairs(pairs, pg);
+  runguarded(
+      [&] {
+        TarrayDD D;
+        if (!groupdistances(*arr, index, this, D)) return;
+        square(D, M);
+        std::optional<Tbusyguard> busy;
+        busy.emplace(this, processing,
+                     std::initializer_list<QWidget*>{recomputeButton, bottomPanel->closeButton},
+                     TMSFMXProgressBar1);
+        busy->progress(0);
+        const permanovaresult r = permanovatest(D, g, groupn, M, pg, repeated, P, [&](std::int64_t k) {
+          busy->progress(static_cast<int>(k * 100 / P));
+        });
+        if (r.zeroerror) {
+          busy.reset();
+          platform::showerror(QStringLiteral("Zero within-group sum of squares"));
+          return;
+        }
+        QString report = QStringLiteral("<b>PERMANOVA</b><br><br>");
+        report += line(QStringLiteral("<b>Permutation <i>N</i>:</b>"), QString::number(P));
+        report += line(QStringLiteral("<b>Total sum of squares:</b>"), num(r.sst));
+        report += line(QStringLiteral("<b>Within-group sum of squares:</b>"), num(r.ssw));
+        if (repeated) report += line(QStringLiteral("<b>Error sum of squares:</b>"), num(r.sse));
+        report += line(QStringLiteral("<b><i>F</i>:</b>"), num(r.F));
+        report += line(QStringLiteral("<b><i>p</i> (same):</b>"), num(r.p));
+        TMSFMXHTMLText1->settext(report);
+        TabControl1->repaint();
+
+        const double total = static_cast<double>(P) * pg * (pg - 1) / 2;
+        forgrouppairs(*arr, g0, pg, index, this, [&](int pair, int i, int j, TarrayDD& d, int n, TarrayI& h) {
+          square(d, n);
+          const std::int64_t offset = pair * std::max<std::int64_t>(P, 0);
+          const permanovaresult pr = permanovatest(
+              d, h, groupn, n, 2, repeated, P,
+              [&](std::int64_t k) {
+                busy->progress(static_cast<int>(std::trunc((offset + k) / total * 100)));
+              },
+              permutationscheme::transpositions);
+          // Without an error term the pair has no F and nothing to permute: p is 1.
+          if (pr.zeroerror)
+            storepair(pairs, pg, i, j, 1.0, std::numeric_limits<double>::quiet_NaN());
+          else
+            storepair(pairs, pg, i, j, pr.p, pr.F);
+        });
+        marksequential(pairs, pg);
+        fillstringgrid();
+      },
+      {}, fpcheck::off);
+}
+
+void TpermanovaForm::fillstringgrid() {
+  if (!arr) return;
+  fillpermutationpairs(*pairGrid, arr->group1names.mid(0, pg), pairwiseCombo->currentIndex(), pairs);
+}
+
+void TpermanovaForm::copyButtonClick() { copyshownresult(Layout1, {}); }
+
+}  // namespace lumo

@@ -1,0 +1,136 @@
+#include "analyses/multitests/permpairs.h"
+
+#include <QComboBox>
+#include <algorithm>
+#include <limits>
+
+#include "analyses/ordination/pcoUnit.h"
+#include "app/mainUnit.h"
+#include "numlib/distances.h"
+#include "numlib/severalsampletests.h"
+#include "platform/dialogs.h"
+
+namespace lumo {
+
+QComboBox* addpermutationpairscombo(const QString& name, const QString& statistic) {
+  auto* combo = new QComboBox;
+  combo->setObjectName(name);
+  combo->addItems({QStringLiteral("p-values, uncorrected significance"),
+                   QStringLiteral("p-values, sequential Bonferroni significance"),
+                   QStringLiteral("Bonferroni-corrected p values"), statistic});
+  combo->setCurrentIndex(0);
+  return combo;
+}
+
+std::vector<int> pairrows(const TarrayI& groups, int M, int i, int j) {
+  std::vector<int> rows;
+  for (int r = 1; r <= M; ++r)
+    if (groups[r] == i || groups[r] == j) rows.push_back(r);
+  return rows;
+}
+
+TarrayDD pairdata(const Tmyarray& arr, const std::vector<int>& rows, int index, int& ncols,
+                  QStringList& types) {
+  const std::string label = distanceindices().at(static_cast<std::size_t>(index)).label;
+  const bool square = label == "User-supplied similarity" || label == "User-supplied distance";
+  const int n = static_cast<int>(rows.size());
+  std::vector<int> columns;
+  if (square) {
+    columns = rows;
+  } else {
+    for (int c = 1; c <= arr.numcolumns; ++c)
+      columns.push_back(c);
+  }
+  ncols = static_cast<int>(columns.size());
+  TarrayDD X(n + 1, ncols + 1, 0.0);
+  types.clear();
+  for (int c = 0; c < ncols; ++c)
+    types << arr.datatypes.value(columns[c] - 1);
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < ncols; ++c)
+      X[r + 1][c + 1] = arr.arr[rows[r]][columns[c]];
+  return X;
+}
+
+bool takegroupedcopy(QWidget* window, TmyarrayP& arr, int minrows, const char* fewrows, const char* fewgroups,
+                     int minpergroup) {
+  TmainForm* m = mainForm();
+  if (!m || !m->replacearray(arr, false)) return false;
+  auto refuse = [&](const char* message) {
+    platform::showerror(QLatin1String(message));
+    m->freearray(arr);
+    window->hide();
+    return false;
+  };
+  const int M = arr->numrows, k = arr->numgroups1;
+  if (M < minrows) return refuse(fewrows);
+  if (k < 2) return refuse(fewgroups);
+  std::vector<int> sizes(static_cast<std::size_t>(k) + 1, 0);
+  for (int i = 1; i <= M; ++i) {
+    if (arr->group1nums[i] == missinggroup) return refuse("Group column can not contain unknown values");
+    ++sizes[static_cast<std::size_t>(arr->group1nums[i])];
+  }
+  for (int g = 1; g <= k; ++g)
+    if (sizes[static_cast<std::size_t>(g)] < minpergroup)
+      return refuse("Each group must contain at least two rows");
+  return true;
+}
+
+bool groupdistances(const Tmyarray& arr, int index, QWidget* owner, TarrayDD& d) {
+  d = TarrayDD(arr.numrows + 1, arr.numrows + 1, 0.0);
+  if (distancebyindex(index, arr.arr, arr.numrows, arr.numcolumns, arr.datatypes, owner, d)) return true;
+  platform::showerror(QStringLiteral("Error in distance computation"));
+  return false;
+}
+
+void forgrouppairs(const Tmyarray& arr, const TarrayI& groups, int k, int index, QWidget* owner,
+                   const pairtest& test) {
+  int pair = 0;
+  for (int i = 1; i <= k; ++i)
+    for (int j = 1; j < i; ++j, ++pair) {
+      const std::vector<int> rows = pairrows(groups, arr.numrows, i, j);
+      const int n = static_cast<int>(rows.size());
+      int ncols = 0;
+      QStringList types;
+      const TarrayDD X = pairdata(arr, rows, index, ncols, types);
+      TarrayDD d(n + 1, n + 1, 0.0);
+      if (!distancebyindex(index, X, n, ncols, types, owner, d)) return;
+      TarrayI h(n + 1, 0);
+      for (int r = 0; r < n; ++r)
+        h[r + 1] = groups[rows[static_cast<std::size_t>(r)]];
+      test(pair, i, j, d, n, h);
+    }
+}
+
+void resetpairs(Tpairwise& r, int k) {
+  r.setsize(k);
+  for (int i = 1; i <= k; ++i)
+    for (int j = 1; j <= k; ++j)
+      if (i != j) r.p[i][j] = uncomputedpair;
+}
+
+void storepair(Tpairwise& r, int k, int i, int j, double p, double stat) {
+  const double bonf = std::min(1.0, p * (k * (k - 1) / 2));
+  r.p[i][j] = r.p[j][i] = p;
+  r.bonfP[i][j] = r.bonfP[j][i] = bonf;
+  r.stat[i][j] = r.stat[j][i] = stat;
+  r.defined[i][j] = r.defined[j][i] = true;
+}
+
+void marksequential(Tpairwise& r, int k) {
+  // An uncomputed pair's mark would otherwise be the smallest p of all.
+  TarrayDD p = r.p;
+  for (int i = 1; i <= k; ++i)
+    for (int j = 1; j <= k; ++j)
+      if (i != j && !r.defined[i][j]) p[i][j] = std::numeric_limits<double>::quiet_NaN();
+  r.seqsig = holmmarks(p, k);
+}
+
+void fillpermutationpairs(Tresultgrid& grid, const QStringList& names, int item, const Tpairwise& r) {
+  const int k = static_cast<int>(names.size());
+  setpairwiseheaders(grid, names);
+  if (r.p.length() < k + 1) return;
+  fillpairwisegrid(grid, k, item, r, 4, QString());
+}
+
+}  // namespace lumo

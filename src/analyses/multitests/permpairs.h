@@ -1,0 +1,68 @@
+// What the distance-based permutation tests of groups share: the rows of one pair of groups and
+// their data for the chosen index, and the pairwise results shown in the grid of raw p with
+// uncorrected or sequential Bonferroni significance, Bonferroni-corrected p, or the pair's statistic.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+#include "analyses/univariate/pairwisegrids.h"
+#include "numlib/arrays.h"
+#include "sheet/selectioncopy.h"
+
+class QComboBox;
+class QWidget;
+
+namespace lumo {
+
+// The value a pair keeps in the p matrix until its test has been computed.
+inline constexpr double uncomputedpair = -2147483647.0;
+
+// The pairwise grid's display choices, statistic the caption of the last ("R values").
+QComboBox* addpermutationpairscombo(const QString& name, const QString& statistic);
+
+// The rows (1-based, in selection order) whose group is i or j.
+std::vector<int> pairrows(const TarrayI& groups, int M, int i, int j);
+
+// The data of those rows for the index at box position index of the standard list: all columns,
+// except for the user-supplied similarity or distance matrix, where only the columns numbered like
+// the rows are kept, in the same order, so that the block stays square. ncols and types describe
+// the columns kept.
+TarrayDD pairdata(const Tmyarray& arr, const std::vector<int>& rows, int index, int& ncols,
+                  QStringList& types);
+
+// Takes the selection into arr for window and checks it, in this order: at least minrows rows
+// (else fewrows), two groups in the first group column (else fewgroups), no unknown group, and,
+// when minpergroup > 1, every group with that many rows. A failure shows its message, frees the
+// copy, hides window and gives false.
+bool takegroupedcopy(QWidget* window, TmyarrayP& arr, int minrows, const char* fewrows, const char* fewgroups,
+                     int minpergroup);
+
+// The distances of all rows of arr by the index at box position index, the similarities as their
+// distance form, "Mixed" asking owner's user for its indices; false, after the routine's message
+// and "Error in distance computation", when the routine failed.
+bool groupdistances(const Tmyarray& arr, int index, QWidget* owner, TarrayDD& d);
+
+// Runs test(pair, i, j, d, n, h) for every pair of the k groups of groups (the unpermuted labels
+// of arr's rows) in the order (2,1), (3,1), (3,2), (4,1) ..., pair counting them from 0: d the
+// n x n distances between the rows of groups i and j in selection order, h their labels. A pair
+// whose distances fail ends the pairwise tests without a message of its own; the pairs tested
+// before keep their results.
+using pairtest = std::function<void(int pair, int i, int j, TarrayDD& d, int n, TarrayI& h)>;
+void forgrouppairs(const Tmyarray& arr, const TarrayI& groups, int k, int index, QWidget* owner,
+                   const pairtest& test);
+
+// k groups, every pair uncomputed.
+void resetpairs(Tpairwise& r, int k);
+// The p, the Bonferroni p (p times the k(k - 1)/2 pairs, at most 1) and the statistic of pair i, j
+// in both cells.
+void storepair(Tpairwise& r, int k, int i, int j, double p, double stat);
+// The sequential Bonferroni flags over the computed pairs; an uncomputed pair is never flagged and
+// does not take a step before a computed one.
+void marksequential(Tpairwise& r, int k);
+// The grid: headers from names, then the choice's cells; uncomputed pairs are empty.
+void fillpermutationpairs(Tresultgrid& grid, const QStringList& names, int item, const Tpairwise& r);
+
+}  // namespace lumo
