@@ -2,12 +2,14 @@
 // per sample, 5 components, 500 modern samples x 100 taxa with unimodal responses along a gradient.
 // The dissimilarities of the modern analog window with Bray-Curtis: 1000 modern samples x 100 taxa
 // against each other and 100 downcore samples against them.
+// CABFAC's "Leave one out": the whole model rebuilt for each of 200 samples x 30 taxa, 4 factors.
 #include <benchmark/benchmark.h>
 
 #include <QComboBox>
 #include <cmath>
 #include <random>
 
+#include "analyses/calibration/cabfacUnit.h"
 #include "analyses/calibration/matUnit.h"
 #include "analyses/calibration/waPLSUnit.h"
 #include "guibench.h"
@@ -75,6 +77,16 @@ void BM_matnewdistance(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_matnewdistance)->Unit(benchmark::kMillisecond);
+
+void BM_cabfacleaveoneout(benchmark::State& state) {
+  const int n = 200, ntax = 30;
+  const TarrayDD a = gradientdata(n, ntax, 3);
+  for (auto _ : state) {
+    TarrayD recon = cabfaccrossvalidate(a, n, ntax, 4, 1);
+    benchmark::DoNotOptimize(recon.data());
+  }
+}
+BENCHMARK(BM_cabfacleaveoneout)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include "analyses/calibration/cabfacUnit.h"
+#include "analyses/calibration/cabreconUnit.h"
 #include "analyses/calibration/matUnit.h"
 #include "analyses/calibration/waPLSUnit.h"
 #include "analyses/calibration/waUnit.h"
@@ -225,7 +227,7 @@ const Tmenuitem items[] = {
     {"Multivariate", "Ordination", "", "Seriation", "MenuItemSeriation", "", window("TseriationForm")},
     {"Multivariate", "Ordination", "", "Discriminant analysis (LDA)", "MenuItemDiscrim", "", window("TdiscrimForm")},
     {"Multivariate", "Ordination", "", "Partial Least Squares (PLS)", "MenuItemPLS", "", window("TplsForm")},
-    {"Multivariate", "Ordination", "", "Factor analysis (CABFAC)", "MenuItemCABFAC", "", window("TcabfacForm")},
+    {"Multivariate", "Ordination", "", "Factor analysis (CABFAC)", "MenuItemCABFAC", "", window<TcabfacForm>("TcabfacForm")},
     {"Multivariate", "Ordination", "", "Redundancy Analysis (RDA)", "MenuItemRDA", "", window<TrdaForm>("TrdaForm")},
     {"Multivariate", "Ordination", "", "Nonlinear ordination (UMAP)", "MenuItemUMAP", "", window("TumapForm")},
     {"Multivariate", "Ordination", "", "Nonlinear ordination (ISOMAP)", "MenuItemISOMAP", "", window("TisomapForm")},
@@ -252,7 +254,7 @@ const Tmenuitem items[] = {
     {"Multivariate", "Calibration", "", "Modern Analog Technique", "MenuItemMAT", "", window<TmatForm>("TmatForm")},
     {"Multivariate", "Calibration", "", "Weighted average (WA)", "MenuItemWA", "", window<TwaForm>("TwaForm")},
     {"Multivariate", "Calibration", "", "WA-PLS", "MenuItemWAPLS", "", window<TwaPLSForm>("TwaPLSForm")},
-    {"Multivariate", "Calibration", "", "Reconstruction from CABFAC", "MenuItemCabRecon", "", window("TcabreconForm")},
+    {"Multivariate", "Calibration", "", "Reconstruction from CABFAC", "MenuItemCabRecon", "", window<TcabreconForm>("TcabreconForm")},
     {"Multivariate", "Phylogenetic", "", "Parsimony (cladistic)", "MenuItemParsimony", "", window("TparsimonyForm")},
     {"Multivariate", "Phylogenetic", "", "View tree collection", "MenuItemTreecoll", "", window("TtreecollForm")},
     {"Multivariate", "Phylogenetic", "", "Phyl. indep. contrasts", "MenuItemContrasts", "", window("TcontrastsForm")},

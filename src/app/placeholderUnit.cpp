@@ -94,8 +94,6 @@ const Tplaceholderrow rows[] = {
     {"TunitaryForm", "Unitary Associations", Tcopy::matrix, Tonfail::hides},
     {"TrankingForm", "Ranking-scaling", Tcopy::matrix, Tonfail::hides},
     {"TconopForm", "Constrained optimization", Tcopy::matrix, Tonfail::hides},
-    {"TcabfacForm", "CABFAC factor analysis", Tcopy::matrix, Tonfail::hides},
-    {"TcabreconForm", "Reconstruction from CABFAC", Tcopy::matrix, Tonfail::closes, Tspecial::asksfile},
 };
 // clang-format on
 

@@ -16,12 +16,13 @@
 #include "numlib/numlibmessage.h"
 #include "numlib/numtext.h"
 #include "platform/dialogs.h"
+#include "platform/question3.h"
 
 namespace lumo {
 
 namespace {
 
-class productionhandler : public platform::dialoghandler {
+class productionhandler : public platform::dialoghandler, public platform::question3handler {
 public:
   void message(platform::msgkind kind, const QString& text) override {
     QMessageBox::Icon icon = QMessageBox::Information;
@@ -35,6 +36,18 @@ public:
                     QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
+  }
+  platform::answer3 question3(const QString& text, platform::answer3 defaultanswer) override {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), text,
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QApplication::activeWindow());
+    box.setDefaultButton(defaultanswer == platform::answer3::yes  ? QMessageBox::Yes
+                         : defaultanswer == platform::answer3::no ? QMessageBox::No
+                                                                  : QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+    const int r = box.exec();
+    if (r == QMessageBox::Yes) return platform::answer3::yes;
+    if (r == QMessageBox::No) return platform::answer3::no;
+    return platform::answer3::cancel;
   }
   bool inputquery(const QString& caption, const QString& prompt, QString& value) override {
     bool ok = false;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "analyses/calibration/cabreconUnit.h"
 #include "analyses/stratigraphy/stratchartUnit.h"
 #include "app/mainUnit.h"
 #include "app/menutable.h"
@@ -271,23 +272,28 @@ TEST(dispatch, reconstructionasksforitsfile) {
   bench.fill(block3x2);
   ASSERT_TRUE(bench.select("A1:B3"));
   const QString recon = "Multivariate/Calibration/Reconstruction from CABFAC";
+  auto open = [] {
+    int n = 0;
+    for (QWidget* w : windowsinorder())
+      if (qobject_cast<TcabreconForm*>(w) && w->isVisible()) ++n;
+    return n;
+  };
   bench.messages().queue(cancel{});
   bench.run(recon);
-  EXPECT_TRUE(placeholders("TcabreconForm").empty());
+  EXPECT_EQ(open(), 0);
   EXPECT_TRUE(bench.messages().answers.empty());  // the dialog was asked
 
-  bench.messages().queue(QString("/data/transfer.txt"));
+  // A file that cannot be opened closes it without a word.
+  bench.messages().queue(QString("/nonexistent/transfer.txt"));
   bench.run(recon);
-  auto windows = placeholders("TcabreconForm");
-  ASSERT_EQ(windows.size(), 1u);
-  EXPECT_TRUE(windows[0]->isVisible());
-  EXPECT_EQ(windows[0]->chosenfile(), "/data/transfer.txt");
+  EXPECT_EQ(open(), 0);
+  EXPECT_TRUE(bench.messages().answers.empty());
   EXPECT_TRUE(bench.messages().messages.empty());
 
-  // A failed copy closes it before any dialog.
+  // A failed copy stops it before any dialog.
   ASSERT_TRUE(bench.select("D10"));
   bench.run(recon);
-  EXPECT_TRUE(placeholders("TcabreconForm").empty());
+  EXPECT_EQ(open(), 0);
   EXPECT_EQ(bench.messages().texts(), (std::vector<QString>{"Error: No data selected"}));
 }
 
@@ -362,10 +368,10 @@ TEST(dispatch, everyplaceholderopens) {
     EXPECT_TRUE(windows[0]->isVisible());
     EXPECT_EQ(windows[0]->windowTitle(), row->caption);
   }
-  EXPECT_EQ(runs, 85);  // the landmark link editor serves two items
+  EXPECT_EQ(runs, 83);  // the landmark link editor serves two items
   EXPECT_TRUE(bench.messages().messages.empty());
   int count = 0;
   for (QWidget* w : windowsinorder())
     if (qobject_cast<Tplaceholderform*>(w)) ++count;
-  EXPECT_EQ(count, 84);
+  EXPECT_EQ(count, 82);
 }

@@ -159,7 +159,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
                                "TpcoForm", "TnmdsForm", "TanosimForm", "TpermanovaForm", "TmantelForm", "TcorrespondForm", "TdetrendForm", "TccaForm", "TrdaForm", "TpercentilesForm", "TnormprobForm", "TboxplotForm",
                                "ThistogramForm", "TgraphXYerrorForm", "TbubbleplotForm", "TpolarplotForm",
                                "TvectorForm", "TANOVAForm", "TonewayrepmeasForm", "TtwosamplepairedForm",
-                               "TonesampleForm", "TFandtForm", "TwaForm", "TwaPLSForm", "TmatForm",
+                               "TonesampleForm", "TFandtForm", "TwaForm", "TwaPLSForm", "TmatForm", "TcabfacForm", "TcabreconForm",
                                "TcorrelationForm", "TmantelcochranForm", "TriskoddsForm", "TproportionForm",
                                "TmultiplepropForm", "TcountratioForm", "TcontingencyForm", "TabundanceForm",
                                "TrangeconfForm", "TrangefreeForm", "TradiocarbonForm", "TcoordtransForm",
@@ -180,7 +180,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   }
   for (const Tplaceholderrow& row : placeholdertable())
     EXPECT_TRUE(used.contains(row.classname)) << row.classname;
-  EXPECT_EQ(placeholdertable().size(), 84u);
+  EXPECT_EQ(placeholdertable().size(), 82u);
   EXPECT_EQ(QString(findplaceholder("TknnForm")->caption), "K-nearest neigbors classification");
 }
 

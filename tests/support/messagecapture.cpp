@@ -1,5 +1,8 @@
 #include "support/messagecapture.h"
 
+#include "platform/question3.h"
+#include "support/question3capture.h"
+
 #include <gtest/gtest.h>
 
 #include <QDialog>
@@ -93,7 +96,32 @@ int messagecapture::execdialog(QDialog& dialog) {
   return dialog.result();
 }
 
-scopedcapture::scopedcapture() : scopedcapture(std::make_unique<messagecapture>()) {}
+namespace {
+
+// The recording capture that also answers Yes/No/Cancel questions from the queue: true Yes, false No,
+// cancel Cancel.
+class recordingcapture : public messagecapture, public platform::question3handler {
+public:
+  platform::answer3 question3(const QString& text, platform::answer3) override {
+    questions.push_back(text);
+    if (answers.empty()) {
+      ADD_FAILURE() << "no answer queued for question: " << text.toStdString();
+      return platform::answer3::cancel;
+    }
+    const answer a = answers.front();
+    answers.pop_front();
+    if (auto* b = std::get_if<bool>(&a)) return *b ? platform::answer3::yes : platform::answer3::no;
+    if (!std::holds_alternative<cancel>(a))
+      ADD_FAILURE() << "a text answer queued for the question: " << text.toStdString();
+    return platform::answer3::cancel;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<messagecapture> makerecordingcapture() { return std::make_unique<recordingcapture>(); }
+
+scopedcapture::scopedcapture() : scopedcapture(makerecordingcapture()) {}
 
 scopedcapture::scopedcapture(std::unique_ptr<messagecapture> capture) {
   capture_ = capture.get();

@@ -1,5 +1,7 @@
 #include "support/workbench.h"
 
+#include "support/question3capture.h"
+
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -28,7 +30,7 @@
 
 namespace lumo::test {
 
-workbench::workbench() : workbench(std::make_unique<messagecapture>()) {}
+workbench::workbench() : workbench(makerecordingcapture()) {}
 
 workbench::workbench(std::unique_ptr<messagecapture> capture)
     : capture_(std::move(capture)), main_(std::make_unique<TmainForm>()) {
