@@ -18,6 +18,7 @@
 #include "app/mainUnit.h"
 #include "app/resultgrid.h"
 #include "app/windoworder.h"
+#include "app/windowparts.h"
 #include "graph/graphbox.h"
 #include "graph/grcontext.h"
 #include "graph/grraster.h"
@@ -39,16 +40,10 @@ constexpr double twopi = 6.283185307179586;
 }  // namespace
 
 TstftForm::TstftForm(QWidget* owner) : QWidget(owner, Qt::Window) {
-  setObjectName(QStringLiteral("stftForm"));
-  setWindowTitle(QStringLiteral("Short-time Fourier transform"));
-  setAttribute(Qt::WA_DeleteOnClose);
-  setAttribute(Qt::WA_QuitOnClose, false);
-  resize(640, 480);
+  setupcommandwindow(this, QStringLiteral("stftForm"), QStringLiteral("Short-time Fourier transform"), 640, 480);
 
   Layout1 = named(new QWidget(this), "Layout1");
-  TabControl1 = named(new QTabWidget(Layout1), "TabControl1");
-  (new QVBoxLayout(Layout1))->addWidget(TabControl1);
-  Layout1->layout()->setContentsMargins(0, 0, 0, 0);
+  TabControl1 = addtabcontrol(Layout1);
 
   auto* plottab = new QWidget;
   auto* pl = new QHBoxLayout(plottab);

@@ -20,6 +20,7 @@
 #include "app/mainUnit.h"
 #include "app/resultgrid.h"
 #include "app/windoworder.h"
+#include "app/windowparts.h"
 #include "graph/graphbox.h"
 #include "graph/grbuilders.h"
 #include "graph/grcontext.h"
@@ -217,16 +218,10 @@ std::int32_t TwaveletForm::paddedlength(std::int32_t n) {
 }
 
 TwaveletForm::TwaveletForm(QWidget* owner) : QWidget(owner, Qt::Window) {
-  setObjectName(QStringLiteral("waveletForm"));
-  setWindowTitle(QStringLiteral("Continuous wavelet transform"));
-  setAttribute(Qt::WA_DeleteOnClose);
-  setAttribute(Qt::WA_QuitOnClose, false);
-  resize(680, 500);
+  setupcommandwindow(this, QStringLiteral("waveletForm"), QStringLiteral("Continuous wavelet transform"), 680, 500);
 
   Layout1 = named(new QWidget(this), "Layout1");
-  TabControl1 = named(new QTabWidget(Layout1), "TabControl1");
-  (new QVBoxLayout(Layout1))->addWidget(TabControl1);
-  Layout1->layout()->setContentsMargins(0, 0, 0, 0);
+  TabControl1 = addtabcontrol(Layout1);
 
   auto* plottab = new QWidget;
   auto* pl = new QHBoxLayout(plottab);
