@@ -14,18 +14,17 @@ void writelandmarks(const Tmyarray& arr, const TarrayDD& values, int ncols, cons
   if (!main) return;
   const char separator = decimalseparator();
   auto text = [separator](double x) { return QString::fromStdString(formatgeneral(x, 7, 2, separator)); };
-  // Every text is made before the sheet is touched, so a fault leaves it as it was.
+  // Values that do not cover the copy's block leave the sheet as it was (this runs as the commit
+  // step of a guarded computation, after the guard). The texts are made as they are written, not
+  // all held at once.
   const int M = arr.numrows;
-  std::vector<QString> cells(static_cast<std::size_t>(M) * ncols), sizetexts;
-  std::vector<int> columns(static_cast<std::size_t>(ncols));
+  if (values.length() <= M || values.width() <= ncols || arr.datacolnums.length() <= ncols ||
+      (sizes && sizes->length() <= M))
+    return;
   const int shift = sizes ? 1 : 0;
+  std::vector<int> columns(static_cast<std::size_t>(ncols));
   for (int j = 1; j <= ncols; j++)
-    columns[j - 1] = arr.datacolnums.at(j) + shift;
-  for (int i = 1; i <= M; i++) {
-    for (int j = 1; j <= ncols; j++)
-      cells[static_cast<std::size_t>(i - 1) * ncols + j - 1] = text(values.at(i, j));
-    if (sizes) sizetexts.push_back(text(sizes->at(i)));
-  }
+    columns[j - 1] = arr.datacolnums[j] + shift;
 
   Tgridmodel& grid = main->grid();
   {
@@ -37,9 +36,9 @@ void writelandmarks(const Tmyarray& arr, const TarrayDD& values, int ncols, cons
     }
     for (int i = 1; i <= M; i++) {
       const int r = arr.firstrow + i - 1;
-      if (sizes) grid.setcell(firstdatacol, r, sizetexts[i - 1]);
+      if (sizes) grid.setcell(firstdatacol, r, text((*sizes)[i]));
       for (int j = 1; j <= ncols; j++)
-        grid.setcell(columns[j - 1], r, cells[static_cast<std::size_t>(i - 1) * ncols + j - 1]);
+        grid.setcell(columns[j - 1], r, text(values[i][j]));
     }
   }
   main->dirtyflag = true;

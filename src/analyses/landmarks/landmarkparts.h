@@ -11,8 +11,7 @@ namespace lumo {
 // copy took them from, each as text in the general format with 7 digits. With sizes, a column "Size"
 // is first inserted at the first data column holding sizes[i] in block row i, the data one column
 // further right. All writes are one update of the grid; then the document is marked changed and
-// one undo state recorded. Values are read with the checked accessor, so a copy that does not
-// match throws before anything is written.
+// one undo state recorded. Values that do not cover the copy's block write nothing.
 void writelandmarks(const Tmyarray& arr, const TarrayDD& values, int ncols, const TarrayD* sizes = nullptr);
 
 }  // namespace lumo
