@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -16,6 +17,7 @@
 
 #include "analyses/phylogenetic/parsimonyUnit.h"
 #include "analyses/phylogenetic/parsimonycore.h"
+#include "app/bottompanel.h"
 #include "app/numberbox.h"
 #include "numlib/randomgenerators.h"
 #include "support/commandbench.h"
@@ -25,7 +27,7 @@ using namespace lumo::test;
 
 namespace {
 
-const QString command = "Multivariate/Phylogenetic/Parsimony (cladistic)";
+const QString parsimonycommand = "Multivariate/Phylogenetic/Parsimony (cladistic)";
 constexpr double missing = 2147483647.0;
 
 using matrix = std::vector<std::vector<double>>;
@@ -273,7 +275,9 @@ TEST(ParsimonyOptimisation, FxdTreeLengthsAndIndices) {
     EXPECT_EQ(t.root->taxon, 0);
     EXPECT_EQ(t.root->left->taxon, 1);
     const auto st = p.treestatistics(t.root, c.extra ? 7 : 0);
-    if (c.ci) EXPECT_EQ(st.ensembleCI, c.ci) << c.extra;
+    if (c.ci) {
+      EXPECT_EQ(st.ensembleCI, c.ci) << c.extra;
+    }
     EXPECT_EQ(st.ensembleRI, c.ri) << c.ordered << c.extra;
     if (c.extra) {
       EXPECT_EQ(st.CI, "1");
@@ -290,7 +294,9 @@ TEST(ParsimonyOptimisation, FxdTreeLengthsAndIndices) {
       sum += n->branchlength;
       if (n->left) stack.insert(stack.end(), {n->left, n->right});
     }
-    if (!c.ordered) EXPECT_EQ(sum, c.length);
+    if (!c.ordered) {
+      EXPECT_EQ(sum, c.length);
+    }
     EXPECT_EQ(t.root->left->branchlength, 0);
     disposesubtree(t.root);
   }
@@ -495,10 +501,20 @@ QString sheetof(const matrix& m) {
 }
 
 struct parsimonybench : commandbench<TparsimonyForm> {
-  parsimonybench() : commandbench<TparsimonyForm>(command) {}
+  parsimonybench() : commandbench<TparsimonyForm>(parsimonycommand) {}
   TparsimonyForm* open(const matrix& m, const QString& range = "all") {
     sheet(sheetof(m));
     return run(range);
+  }
+  // FX-D from its fixture file, rows T1..T5 and columns c1..c6.
+  TparsimonyForm* openfxd() {
+    QFile f(QStringLiteral(LUMO_TEST_DATA) + "/parsimony_fxd.txt");
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(f.readAll());
+    while (text.endsWith('\n'))
+      text.chop(1);
+    sheet(text);
+    return run();
   }
   QString text(const char* name) { return qobject_cast<QLabel*>(control(name))->text(); }
 };
@@ -514,10 +530,10 @@ TEST(ParsimonyWindow, RefusedSelectionsShowNoWindow) {
   high[1][2] = 32;
   low[3][0] = -1;
   for (const testcase& c :
-       {testcase{matrix(3, std::vector<double>{0, 1}), "At least four rows (taxa) required"},
-        testcase{matrix(251, std::vector<double>{0, 1}), "Too many taxa (max 250)"},
-        testcase{high, "Character states must be in the range 0-31"},
-        testcase{low, "Character states must be in the range 0-31"}}) {
+       {testcase{matrix(3, std::vector<double>{0, 1}), "Error: At least four rows (taxa) required"},
+        testcase{matrix(251, std::vector<double>{0, 1}), "Error: Too many taxa (max 250)"},
+        testcase{high, "Error: Character states must be in the range 0-31"},
+        testcase{low, "Error: Character states must be in the range 0-31"}}) {
     parsimonybench b;
     TparsimonyForm* w = b.open(c.m);
     ASSERT_NE(w, nullptr);
@@ -546,7 +562,7 @@ TEST(ParsimonyWindow, PreparationShowsZerosAndTheDefaultSearch) {
     EXPECT_EQ(w->charCombo->currentText(), "None");
   }
   parsimonybench b;
-  TparsimonyForm* w = b.open(fxd);
+  TparsimonyForm* w = b.openfxd();
   EXPECT_EQ(w->windowTitle(), "Parsimony (cladistic)");
   b.setoption("nniRadio", "true");
   EXPECT_TRUE(w->reorderNumber->isEnabled());
@@ -556,7 +572,7 @@ TEST(ParsimonyWindow, PreparationShowsZerosAndTheDefaultSearch) {
 
 TEST(ParsimonyWindow, ComputeSearchesAndShowsTheCounts) {
   parsimonybench b;
-  TparsimonyForm* w = b.open(fxd);
+  TparsimonyForm* w = b.openfxd();
   ASSERT_TRUE(w);
   b.click("computeButton");
   EXPECT_EQ(b.text("evaLabel"), "15");
@@ -592,14 +608,14 @@ TEST(ParsimonyWindow, ComputeSearchesAndShowsTheCounts) {
   b.setoption("bootNumber", "1");
   b.setoption("exhaustiveRadio", "true");
   b.click("computeButton");
-  EXPECT_EQ(b.messages().texts(), std::vector<QString>{"Exhaustive bootstrap is a bad idea."});
+  EXPECT_EQ(b.messages().texts(), std::vector<QString>{"Error: Exhaustive bootstrap is a bad idea."});
   EXPECT_TRUE(w->search()->forest.empty());
 }
 
 TEST(ParsimonyWindow, SearchRefusalsStoreNothing) {
   for (auto [n, radio, message] :
-       {std::tuple{13, "exhaustiveRadio", "Can not do exhaustive search for more than 12 taxa"},
-        std::tuple{31, "branchboundRadio", "Can not do branch&bound search for more than 30 taxa"}}) {
+       {std::tuple{13, "exhaustiveRadio", "Error: Can not do exhaustive search for more than 12 taxa"},
+        std::tuple{31, "branchboundRadio", "Error: Can not do branch&bound search for more than 30 taxa"}}) {
     parsimonybench b;
     TparsimonyForm* w = b.open(benchset(n));
     b.setoption(radio, "true");
@@ -612,7 +628,7 @@ TEST(ParsimonyWindow, SearchRefusalsStoreNothing) {
 
 TEST(ParsimonyWindow, HeuristicRunsRepeatWithTheSeed) {
   parsimonybench b;
-  TparsimonyForm* w = b.open(fxd);
+  TparsimonyForm* w = b.openfxd();
   b.setoption("sprRadio", "true");
   b.click("computeButton");
   EXPECT_EQ(b.text("sLabel"), "11  ");
@@ -626,14 +642,14 @@ TEST(ParsimonyWindow, HeuristicRunsRepeatWithTheSeed) {
 
 TEST(ParsimonyWindow, RefusedSelectionKeepsThePreparedData) {
   parsimonybench b;
-  TparsimonyForm* w = b.open(fxd);
+  TparsimonyForm* w = b.openfxd();
   b.click("computeButton");
   ASSERT_EQ(w->search()->forest.size(), 2u);
   // Three rows: the message, and the open window still searches FX-D.
   b.messages().clear();
   b.select("A1:F3");
-  b.command(command);
-  EXPECT_EQ(b.messages().texts(), std::vector<QString>{"At least four rows (taxa) required"});
+  b.command(parsimonycommand);
+  EXPECT_EQ(b.messages().texts(), std::vector<QString>{"Error: At least four rows (taxa) required"});
   EXPECT_EQ(w->data().M, 5);
   EXPECT_EQ(w->search()->forest.size(), 2u);
   b.click("computeButton");
@@ -643,7 +659,7 @@ TEST(ParsimonyWindow, RefusedSelectionKeepsThePreparedData) {
 
 TEST(ParsimonyWindow, NewSelectionDropsTheEarlierTrees) {
   parsimonybench b;
-  TparsimonyForm* w = b.open(fxd);
+  TparsimonyForm* w = b.openfxd();
   b.click("computeButton");
   b.setoption("treeSpin", "2");
   ASSERT_EQ(b.text("lengthLabel"), "11");
@@ -664,7 +680,7 @@ TEST(ParsimonyWindow, NewSelectionDropsTheEarlierTrees) {
 
 TEST(ParsimonyWindow, ControlsWaitForTheRun) {
   parsimonybench b;
-  TparsimonyForm* w = b.open(fxd);
+  TparsimonyForm* w = b.openfxd();
   std::vector<QWidget*> held{w->bottomPanel->closeButton,
                              w->computeButton,
                              w->treeSpin,
@@ -684,7 +700,7 @@ TEST(ParsimonyWindow, ControlsWaitForTheRun) {
       EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
     EXPECT_FALSE(w->close());
     b.select("A1:F4");
-    b.command(command);
+    b.command(parsimonycommand);
     EXPECT_EQ(w->data().M, 5);
   });
   b.click("computeButton");
