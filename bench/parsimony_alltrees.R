@@ -1,5 +1,5 @@
 # R's side of bench_parsimony: phangorn scores every unrooted tree of the 9-taxon bench set
-# (135,135 trees, Fitch) and of FX-D; run with Rscript bench/parsimony_alltrees.R.
+# (135,135 trees, Fitch); run with Rscript bench/parsimony_alltrees.R.
 library(phangorn)
 benchset <- function(n) {
   m <- matrix(0L, n, 30)
@@ -17,4 +17,4 @@ data <- phyDat(m, type = "USER", levels = 0:31)
 trees <- allTrees(9, tip.label = rownames(m))
 t <- system.time(lengths <- parsimony(trees, data, method = "fitch"))
 print(table(lengths)[1:6])
-cat("all trees of 9 taxa scored in", t[["elapsed"]], "s\n")
+cat("all trees of 9 taxa scored in", t[["elapsed"]], "s elapsed,", t[["user.self"]], "s CPU\n")
