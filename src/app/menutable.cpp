@@ -35,6 +35,7 @@
 #include "analyses/ordination/nmdsUnit.h"
 #include "analyses/ordination/pcaUnit.h"
 #include "analyses/ordination/pcoUnit.h"
+#include "analyses/phylogenetic/parsimonyUnit.h"
 #include "analyses/ordination/rdaUnit.h"
 #include "analyses/plot/boxplotUnit.h"
 #include "analyses/plot/bubbleplotUnit.h"
@@ -258,7 +259,7 @@ const Tmenuitem items[] = {
     {"Multivariate", "Calibration", "", "Weighted average (WA)", "MenuItemWA", "", window<TwaForm>("TwaForm")},
     {"Multivariate", "Calibration", "", "WA-PLS", "MenuItemWAPLS", "", window<TwaPLSForm>("TwaPLSForm")},
     {"Multivariate", "Calibration", "", "Reconstruction from CABFAC", "MenuItemCabRecon", "", window<TcabreconForm>("TcabreconForm")},
-    {"Multivariate", "Phylogenetic", "", "Parsimony (cladistic)", "MenuItemParsimony", "", window("TparsimonyForm")},
+    {"Multivariate", "Phylogenetic", "", "Parsimony (cladistic)", "MenuItemParsimony", "", window<TparsimonyForm>("TparsimonyForm")},
     {"Multivariate", "Phylogenetic", "", "View tree collection", "MenuItemTreecoll", "", window("TtreecollForm")},
     {"Multivariate", "Phylogenetic", "", "Phyl. indep. contrasts", "MenuItemContrasts", "", window("TcontrastsForm")},
     {"Multivariate", "Phylogenetic", "", "PGLS", "MenuItemPGLS", "", window("TPGLSForm")},

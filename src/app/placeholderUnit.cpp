@@ -34,7 +34,6 @@ const Tplaceholderrow rows[] = {
     {"TdbscanForm", "DBSCAN clustering", Tcopy::matrix, Tonfail::hides},
     {"TknnForm", "K-nearest neigbors classification", Tcopy::matrix, Tonfail::hides},
     {"TnaivebayesForm", "Naive Bayes classification", Tcopy::matrix, Tonfail::hides},
-    {"TparsimonyForm", "Parsimony (cladistic)", Tcopy::matrix, Tonfail::hides},
     {"TtreecollForm", "Tree collection", Tcopy::none, Tonfail::hides, Tspecial::alwaysshows},
     {"TcontrastsForm", "Phylogenetically Independent Contrasts", Tcopy::matrix, Tonfail::hides},
     {"TPGLSForm", "Phylogenetic GLS", Tcopy::matrix, Tonfail::hides},
