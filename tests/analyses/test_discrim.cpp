@@ -247,9 +247,11 @@ TEST(discrim, refusals) {
       // Five rows in four groups leave the leave-one-out covariance no degree of freedom.
       {grouped + "1\t1\t2\ta\n2\t2\t1\tb\n3\t3\t5\tc\n4\t1\t1\td\n5\t4\t4\td\n", "all",
        "Too few grouped rows for the number of groups"},
+      // "?" in every cell of z: an empty column would not be part of the block at all.
       {"\t-\t-\t-"
-       "\tGroup\n\tx\ty\tz\tg\n1\t1\t2\t\ta\n2\t2\t1\t\ta\n3\t3\t5\t\ta\n4\t4\t4\t\tb\n5\t2\t2\t\tb\n6\t1\t3"
-       "\t\tb\n",
+       "\tGroup\n\tx\ty\tz\tg\n1\t1\t2\t?\ta\n2\t2\t1\t?\ta\n3\t3\t5\t?\ta\n4\t4\t4\t?\tb\n5\t2\t2\t?"
+       "\tb\n6\t1\t3"
+       "\t?\tb\n",
        "all", "No values for variable z"},
   };
   for (const auto& c : cases) {

@@ -180,7 +180,7 @@ TEST(pls, refusalsandfailedruns) {
     QStringList lines = f4().split('\n');
     for (int r = 2; r < lines.size(); ++r) {
       QStringList cells = lines[r].split('\t');
-      if (cells.size() > 4) cells[4] = "";
+      if (cells.size() > 4) cells[4] = "?";  // an empty column would not be in the block
       lines[r] = cells.join('\t');
     }
     plsbench bench;
