@@ -14,8 +14,6 @@ namespace {
 const Tplaceholderrow rows[] = {
     {"TnetworkForm", "Network plot", Tcopy::matrix, Tonfail::hides},
     {"TseriationForm", "Seriation", Tcopy::matrix, Tonfail::hides},
-    {"TdiscrimForm", "Discriminant analysis", Tcopy::matrix, Tonfail::hides},
-    {"TplsForm", "Two-block Partial Least Squares", Tcopy::matrix, Tonfail::hides},
     {"TumapForm", "UMAP", Tcopy::matrix, Tonfail::hides},
     {"TisomapForm", "ISOMAP", Tcopy::matrix, Tonfail::hides},
     {"TmultinormForm", "Multivariate normality tests", Tcopy::matrix, Tonfail::hides},
