@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -107,18 +108,6 @@ bool boxnumber(const QLineEdit* box, double& value) {
 QString pointtext(double x, int precision = 15) {
   return QString::fromStdString(formatgeneral(x, precision, 0, '.'));
 }
-
-// Sets a flag for as long as it lives.
-class Tflagon {
-public:
-  explicit Tflagon(bool& flag) : flag_(flag) { flag_ = true; }
-  ~Tflagon() { flag_ = false; }
-  Tflagon(const Tflagon&) = delete;
-  Tflagon& operator=(const Tflagon&) = delete;
-
-private:
-  bool& flag_;
-};
 
 }  // namespace
 
@@ -454,7 +443,7 @@ bool TstratchartForm::inside(int g, double d, double x) const {
 void TstratchartForm::redrawchart(bool resetscale) {
   // A handler run from within a redraw (a message shown by it lets events through) waits for it.
   if (redrawing_) return;
-  Tflagon busy(redrawing_);
+  QScopedValueRollback busy(redrawing_, true);
   QPainter canvas;
   if (!bitmap.isNull()) canvas.begin(&bitmap);
   double size = 0;
