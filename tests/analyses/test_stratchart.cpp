@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QToolButton>
 #include <cmath>
@@ -171,6 +172,8 @@ TEST(stratchart, firstexecuteandfirstpanel) {
   TstratchartForm& chart = bench.chart();
   EXPECT_TRUE(chart.isVisible());
   EXPECT_EQ(chart.windowTitle(), "Stratigraphic chart");
+  EXPECT_EQ(chart.size(), QSize(711, 640));
+  EXPECT_EQ(chart.ScrollBox2->height(), 174);
   EXPECT_TRUE(chart.graphs.empty());
   EXPECT_EQ(chart.bitmap.size(), QSize(60, 375));
   EXPECT_TRUE(whitearea(chart.bitmap, 0, 0, 59, 374));

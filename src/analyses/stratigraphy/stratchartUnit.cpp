@@ -4,7 +4,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFontDatabase>
-#include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -168,7 +167,7 @@ TstratchartForm::TstratchartForm(QWidget* owner) : QWidget(owner, Qt::Window) {
 
   auto* topbar = new QWidget;
   topbar->setFixedHeight(81);
-  auto* bar = new QGridLayout(topbar);
+  auto* bar = new QVBoxLayout(topbar);
   bar->setContentsMargins(6, 4, 6, 4);
   auto label = [](const char* text) { return new QLabel(QLatin1String(text)); };
   addgraphButton = namedbutton(QStringLiteral("Add panel"), "addgraphButton", this);
@@ -198,30 +197,34 @@ TstratchartForm::TstratchartForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   expImageButton->setEnabled(false);
   ComboBox1->setEnabled(false);
   copyButton = namedbutton(QStringLiteral("Copy"), "copyButton", this);
-  zoominButton = namedbutton(QStringLiteral("Zoom in"), "zoominButton", this);
-  zoomoutButton = namedbutton(QStringLiteral("Zoom out"), "zoomoutButton", this);
+  zoominButton = namedbutton(QStringLiteral("+"), "zoominButton", this);
+  zoomoutButton = namedbutton(QStringLiteral("\u2212"), "zoomoutButton", this);
   closeButton = namedbutton(QStringLiteral("Close"), "closeButton", this);
 
-  bar->addWidget(addgraphButton, 0, 0);
-  bar->addWidget(label("Chart height:"), 0, 1);
-  bar->addWidget(heightNumber, 0, 2);
-  bar->addWidget(label("Bottom level:"), 0, 3);
-  bar->addWidget(bottomlevelNumber, 0, 4);
-  bar->addWidget(label("Top level:"), 0, 5);
-  bar->addWidget(toplevelNumber, 0, 6);
-  bar->addWidget(depthCheck, 0, 7, 1, 2);
-  bar->addWidget(label("Level tick marks"), 1, 0);
-  bar->addWidget(leveltickSpinBox, 1, 1);
-  bar->addWidget(label("Font"), 1, 2);
-  bar->addWidget(FontNamePicker1, 1, 3, 1, 2);
-  bar->addWidget(FontSizePicker1, 1, 5);
-  bar->addWidget(expImageButton, 1, 6);
-  bar->addWidget(ComboBox1, 1, 7);
-  auto* buttons = new QHBoxLayout;
-  for (QPushButton* b : {copyButton, zoominButton, zoomoutButton, closeButton})
-    buttons->addWidget(b);
-  bar->addLayout(buttons, 1, 8);
-  bar->setColumnStretch(9, 1);
+  heightNumber->setFixedWidth(55);
+  bottomlevelNumber->setFixedWidth(75);
+  toplevelNumber->setFixedWidth(75);
+  leveltickSpinBox->setFixedWidth(45);
+  FontNamePicker1->setFixedWidth(120);
+  FontSizePicker1->setFixedWidth(50);
+  ComboBox1->setFixedWidth(60);
+  zoominButton->setToolTip(QStringLiteral("Zoom in"));
+  zoomoutButton->setToolTip(QStringLiteral("Zoom out"));
+  for (QPushButton* b : {zoominButton, zoomoutButton})
+    b->setFixedWidth(28);
+  for (QPushButton* b : {copyButton, closeButton, expImageButton})
+    b->setFixedWidth(b->fontMetrics().horizontalAdvance(b->text()) + 20);
+  auto row = [bar](std::initializer_list<QWidget*> widgets) {
+    auto* line = new QHBoxLayout;
+    for (QWidget* w : widgets)
+      line->addWidget(w);
+    line->addStretch(1);
+    bar->addLayout(line);
+  };
+  row({addgraphButton, label("Chart height:"), heightNumber, label("Bottom level:"), bottomlevelNumber,
+       label("Top level:"), toplevelNumber, depthCheck});
+  row({label("Level tick marks"), leveltickSpinBox, label("Font"), FontNamePicker1, FontSizePicker1,
+       expImageButton, ComboBox1, copyButton, zoominButton, zoomoutButton, closeButton});
 
   PaintBox1 = named(new Tchartbox(*this), "PaintBox1");
   ScrollBox1 = named(new QScrollArea, "ScrollBox1");
