@@ -21,6 +21,9 @@
 #include "analyses/diversity/rarefactUnit.h"
 #include "analyses/diversity/samprarefactUnit.h"
 #include "analyses/diversity/sqsUnit.h"
+#include "analyses/landmarks/landlink3dUnit.h"
+#include "analyses/landmarks/landtransUnit.h"
+#include "analyses/landmarks/procrustesUnit.h"
 #include "analyses/linear/glimUnit.h"
 #include "analyses/linear/linmodUnit.h"
 #include "analyses/multitests/anosimUnit.h"
@@ -159,9 +162,9 @@ const Tmenuitem items[] = {
     {"Transform", "", "", "Box-Cox", "MenuItemBoxcox", "", window("TboxcoxForm")},
     {"Transform", "", "", "Compositional data transforms", "MenuItemCompositional", "", window("TcompositionalForm")},
     {"Transform", "", "", "Remove size from distances", "MenuItemRemSizeDist", "", window("TremsizedistForm")},
-    {"Transform", "Landmarks", "", "Procrustes (2D+3D)", "MenuItemProcrustes", "", window("TprocrustesForm")},
+    {"Transform", "Landmarks", "", "Procrustes (2D+3D)", "MenuItemProcrustes", "", window<TprocrustesForm>("TprocrustesForm")},
     {"Transform", "Landmarks", "", "Bookstein fitting (2D)", "MenuItemBookstein", "", handler()},
-    {"Transform", "Landmarks", "", "Transform (2D)", "MenuItemLMtrans", "", window("TlandtransForm")},
+    {"Transform", "Landmarks", "", "Transform (2D)", "MenuItemLMtrans", "", window<TlandtransForm>("TlandtransForm")},
     {"Transform", "", "", "Regular interpolation", "MenuItemReginter", "", window("TreginterpolForm")},
     {"Transform", "", "", "Evaluate expression", "MenuItemExpr", "", handler(&TmainForm::MenuItemExprClick)},
 
@@ -330,11 +333,11 @@ const Tmenuitem items[] = {
     {"Geometry", "Landmarks (2D)", "", "Thin-plate splines", "MenuItemLm2dTPS", "", window("TlandTPSForm")},
     {"Geometry", "Landmarks (2D)", "", "2D Linear regression, 1 indep.", "MenuItemLm2dLinreg", "", window("TlandlinregForm")},
     {"Geometry", "Landmarks (2D)", "", "2D Common Allometric Component", "MenuItemLm2dCAC", "", window("Tland2dCACForm")},
-    {"Geometry", "Landmarks (2D)", "", "2D Edit landmark lines/polygons", "MenuItemLandlink2D", "", window("Tlandlink3dForm", 2)},
+    {"Geometry", "Landmarks (2D)", "", "2D Edit landmark lines/polygons", "MenuItemLandlink2D", "", window<Tlandlink3dForm>("Tlandlink3dForm", 2)},
     {"Geometry", "Landmarks (3D)", "", "3D PCA (relative warps)", "MenuItemLandPCA3D", "", window("Tlandpca3dForm")},
     {"Geometry", "Landmarks (3D)", "", "3D Linear regression, 1 indep.", "MenuItemLandlinreg3D", "", window("Tlandlinreg3dForm")},
     {"Geometry", "Landmarks (3D)", "", "Common Allometric Component", "MenuItemLm3dCAC", "", window("Tlandmark3dCACForm")},
-    {"Geometry", "Landmarks (3D)", "", "Edit landmark lines/polygons", "MenuItemLandlink3D", "", window("Tlandlink3dForm", 3)},
+    {"Geometry", "Landmarks (3D)", "", "Edit landmark lines/polygons", "MenuItemLandlink3D", "", window<Tlandlink3dForm>("Tlandlink3dForm", 3)},
     {"Geometry", "Outlines (2D)", "Elliptic Fourier", "EFA coefficients", "MenuItemEFA2", "", window("TefacoeffForm")},
     {"Geometry", "Outlines (2D)", "Elliptic Fourier", "EFA PCA", "MenuItemEFAPCA", "", window("TefapcaForm")},
     {"Geometry", "Outlines (2D)", "Elliptic Fourier", "EFA linear regression, 1 indep.", "MenuItemEFAlinreg", "", none()},

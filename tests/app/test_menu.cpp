@@ -148,6 +148,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
                                     "TreginterpolForm",  "TaboutForm"};
   const QSet<QString> built = {"TpcaForm", "TunisummaryForm", "TclusterForm", "Tplot3dForm",
                                "TsurfaceForm", "TparamsurfaceForm", "TtwosampleForm",
+                               "TprocrustesForm", "TlandtransForm", "Tlandlink3dForm",
                                "TnonlinearForm", "TancovaForm", "TsurvivalForm", "TcombineErrorsForm",
                                "TgraphForm", "TgraphxyForm", "TkmeansForm", "TkmedoidsForm",
                                "TdiversityForm", "TdivttestForm",
@@ -180,7 +181,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   }
   for (const Tplaceholderrow& row : placeholdertable())
     EXPECT_TRUE(used.contains(row.classname)) << row.classname;
-  EXPECT_EQ(placeholdertable().size(), 82u);
+  EXPECT_EQ(placeholdertable().size(), 79u);
   EXPECT_EQ(QString(findplaceholder("TknnForm")->caption), "K-nearest neigbors classification");
 }
 
