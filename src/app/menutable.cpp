@@ -119,9 +119,6 @@ constexpr Tmenurun window(const char* windowclass, int argument = 0) {
 // A handler that is not built yet.
 constexpr Tmenurun handler() { return {Tmenuaction::handler}; }
 constexpr Tmenurun handler(void (TmainForm::*h)()) { return {Tmenuaction::handler, nullptr, 0, nullptr, h, false}; }
-constexpr Tmenurun startuphandler(void (TmainForm::*h)()) {
-  return {Tmenuaction::handler, nullptr, 0, nullptr, h, true};
-}
 constexpr Tmenurun none() { return {}; }
 
 // clang-format off
@@ -361,7 +358,7 @@ const Tmenuitem items[] = {
     {"Stratigraphy", "", "", "Constrained optimization", "MenuItemCONOP", "", window("TconopForm")},
     {"Stratigraphy", "", "", "Range confidence interval", "MenuItemRangeConf", "", window<TrangeconfForm>("TrangeconfForm")},
     {"Stratigraphy", "", "", "Distrib. free range conf. interval", "MenuItemRangeFree", "", window<TrangefreeForm>("TrangefreeForm")},
-    {"Stratigraphy", "", "", "Stratigraphic chart", "MenuItemStratchart", "", startuphandler(&TmainForm::MenuItemStratchartClick)},
+    {"Stratigraphy", "", "", "Stratigraphic chart", "MenuItemStratchart", "", handler(&TmainForm::MenuItemStratchartClick)},
     {"Stratigraphy", "", "", "Radiocarbon calibration", "MenuItem1", "", window<TradiocarbonForm>("TradiocarbonForm")},
 
     // Script

@@ -258,12 +258,12 @@ TEST(menubar, placeholdersoffdisablewhatisnotbuilt) {
   TmainForm& form = bench.mainform();
   const char* pca = "Stratigraphy/Ranking-Scaling";
   for (const char* path :
-       {pca, "Stratigraphy/Stratigraphic chart", "Edit/Rearrange/Transpose"})
+       {pca, "Timeseries/Markov chain", "Edit/Rearrange/Transpose"})
     EXPECT_FALSE(menuaction(form, *findmenuitem(path))->isEnabled()) << path;
   for (const char* path : {"File/New", "File/Open ...", "File/Save", "File/Save as ...", "File/Exit",
                            "Edit/Undo", "Help/Open Help", "Help/About Lumo", "Edit/Cut",
                            "Edit/Row colors/symbols ...", "Plot/Graphics basket", "Script/Open scripting",
-                           "Transform/Evaluate expression"})
+                           "Transform/Evaluate expression", "Stratigraphy/Stratigraphic chart"})
     EXPECT_TRUE(menuaction(form, *findmenuitem(path))->isEnabled()) << path;
 
   form.grid().setcell(4, 3, "1.5");
