@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QImage>
 #include <atomic>
-#include <functional>
 #include <cmath>
+#include <functional>
 #include <future>
 #include <vector>
 

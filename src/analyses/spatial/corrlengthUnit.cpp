@@ -4,6 +4,7 @@ namespace lumo {
 
 TcorrlengthForm::TcorrlengthForm(QWidget* owner)
     : Tdistancepatternform(owner, {false, 0.5, 100, "f(d)", false}, QStringLiteral("corrlengthForm"),
-                           QStringLiteral("Correlation length analysis"), QStringLiteral("corrlength.html")) {}
+                           QStringLiteral("Correlation length analysis"), QStringLiteral("corrlength.html")) {
+}
 
 }  // namespace lumo

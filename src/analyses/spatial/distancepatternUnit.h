@@ -75,7 +75,7 @@ public:
   const Tdistancekind kind;
   TcolumnsP columns;
   std::int32_t N = 0, BINS = 0;
-  TarrayD vec1, vec2;                  // the points, in row order
+  TarrayD vec1, vec2;                    // the points, in row order
   TarrayD dist, fd, fdlo, fdhi, fdmean;  // [1..BINS]: bin centres, counts and the simulated ones
   Tstudyrect rect;
   double D = 0;  // the largest binned distance

@@ -51,8 +51,9 @@ Tnumberbox* numberbox(const Tpointframe& f, const char* caption, const char* nam
 }  // namespace
 
 Tkerneldens2dForm::Tkerneldens2dForm(QWidget* owner) : QWidget(owner, Qt::Window) {
-  const Tpointframe f = makepointframe(this, QStringLiteral("kerneldens2dForm"), QStringLiteral("Kernel density map"),
-                                       QStringLiteral("kerneldens2d.html"));
+  const Tpointframe f =
+      makepointframe(this, QStringLiteral("kerneldens2dForm"), QStringLiteral("Kernel density map"),
+                     QStringLiteral("kerneldens2d.html"));
   Layout1 = f.Layout1;
   TabControl1 = f.TabControl1;
   TabItemPlot = f.TabItemPlot;
@@ -189,30 +190,30 @@ void Tkerneldens2dForm::kerneldens(const TarrayD& x, const TarrayD& y, double mi
       double sum = 0;
       // The kernel is fixed for the whole run, so each has its own loop.
       switch (kernel) {
-        case gaussian:
-          for (std::int32_t k = 0; k < n; ++k) {
-            const double dx = xn - x[k + 1];
-            sum += std::exp(-(dx * dx + dy2[k]) / (2 * r2));
-          }
-          break;
-        case paraboloid:
-          for (std::int32_t k = 0; k < n; ++k) {
-            const double dx = xn - x[k + 1], D2 = dx * dx + dy2[k];
-            if (D2 < r2) sum += 1.5 * (1 - D2 / r2);
-          }
-          break;
-        case triangular:
-          for (std::int32_t k = 0; k < n; ++k) {
-            const double dx = xn - x[k + 1], D2 = dx * dx + dy2[k];
-            if (D2 < r2) sum += 2 * (1 - std::sqrt(D2 / r2));
-          }
-          break;
-        case uniform:
-          for (std::int32_t k = 0; k < n; ++k) {
-            const double dx = xn - x[k + 1];
-            if (dx * dx + dy2[k] < r2) sum += 1;
-          }
-          break;
+      case gaussian:
+        for (std::int32_t k = 0; k < n; ++k) {
+          const double dx = xn - x[k + 1];
+          sum += std::exp(-(dx * dx + dy2[k]) / (2 * r2));
+        }
+        break;
+      case paraboloid:
+        for (std::int32_t k = 0; k < n; ++k) {
+          const double dx = xn - x[k + 1], D2 = dx * dx + dy2[k];
+          if (D2 < r2) sum += 1.5 * (1 - D2 / r2);
+        }
+        break;
+      case triangular:
+        for (std::int32_t k = 0; k < n; ++k) {
+          const double dx = xn - x[k + 1], D2 = dx * dx + dy2[k];
+          if (D2 < r2) sum += 2 * (1 - std::sqrt(D2 / r2));
+        }
+        break;
+      case uniform:
+        for (std::int32_t k = 0; k < n; ++k) {
+          const double dx = xn - x[k + 1];
+          if (dx * dx + dy2[k] < r2) sum += 1;
+        }
+        break;
       }
       row[j] = sum * scale;
     }
@@ -230,7 +231,8 @@ void Tkerneldens2dForm::plotmap() {
   grc->axes = true;
   grc->frame = framed_;
   setscale(grc);
-  const auto M = static_cast<std::int32_t>(grid.length() - 1), N = static_cast<std::int32_t>(grid.width() - 1);
+  const auto M = static_cast<std::int32_t>(grid.length() - 1),
+             N = static_cast<std::int32_t>(grid.width() - 1);
   if (M < 1 || N < 1) return;
   double lo = grid[1][1], hi = grid[1][1];
   for (std::int32_t i = 1; i <= M; ++i)
@@ -256,7 +258,8 @@ void Tkerneldens2dForm::plotmap() {
   if (dataCheck->isChecked()) adddots(grc, arrx, arry, grc->colorscheme == 1 ? red : black, false);
   // Each point wears its own row's name, group and colour, whatever rows were left out before it.
   const Tvaluerows rows = rowattributes(*columns, origrow);
-  addlabels(grc, arrx, arry, grc->colorscheme == 0 ? black : red, rows.names, labelsCheck->isChecked(), false);
+  addlabels(grc, arrx, arry, grc->colorscheme == 0 ? black : red, rows.names, labelsCheck->isChecked(),
+            false);
   if (convexhullCheck->isChecked())
     addgrouphulls(grc, arrx, arry, rows.groups, columns->numgroups1, rows.colors, false);
   grc->xscalestart = minx;
@@ -269,7 +272,8 @@ void Tkerneldens2dForm::plotmap() {
 void Tkerneldens2dForm::filltable() {
   const TarrayDD g = grid;
   const auto M = static_cast<int>(g.length() - 1), N = static_cast<int>(g.width() - 1);
-  TMSFMXGrid1->setcellsource(N, M, [g](int c, int r) { return QString::fromStdString(formatg(g[r + 1][c + 1])); });
+  TMSFMXGrid1->setcellsource(N, M,
+                             [g](int c, int r) { return QString::fromStdString(formatg(g[r + 1][c + 1])); });
 }
 
 }  // namespace lumo

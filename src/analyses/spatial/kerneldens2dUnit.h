@@ -84,7 +84,7 @@ private:
   void plotmap();
   void blankplot();
 
-  bool framed_ = true;  // the graph's frame setting, off while the plot is blank
+  bool framed_ = true;               // the graph's frame setting, off while the plot is blank
   std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
 };
 

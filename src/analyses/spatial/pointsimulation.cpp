@@ -109,8 +109,8 @@ void randompoints(const Tstudyrect& rect, std::int32_t N, TarrayD& x, TarrayD& y
   }
 }
 
-void simulationenvelope(TarrayDD& sims, std::int32_t nsim, std::int32_t bins, std::int32_t lo, std::int32_t hi,
-                        TarrayD& low, TarrayD& high, TarrayD* mean) {
+void simulationenvelope(TarrayDD& sims, std::int32_t nsim, std::int32_t bins, std::int32_t lo,
+                        std::int32_t hi, TarrayD& low, TarrayD& high, TarrayD* mean) {
   TarrayD column(nsim + 1);
   for (std::int32_t k = 1; k <= bins; ++k) {
     double sum = 0;

@@ -64,7 +64,7 @@ void randompoints(const Tstudyrect& rect, std::int32_t N, TarrayD& x, TarrayD& y
 // For each column k = 1..bins of the simulations (rows 1..nsim) sorted ascending: the lo-th and hi-th
 // smallest value into low[k] and high[k], and, when given, the mean into mean[k]. The rows are
 // reordered.
-void simulationenvelope(TarrayDD& sims, std::int32_t nsim, std::int32_t bins, std::int32_t lo, std::int32_t hi,
-                        TarrayD& low, TarrayD& high, TarrayD* mean = nullptr);
+void simulationenvelope(TarrayDD& sims, std::int32_t nsim, std::int32_t bins, std::int32_t lo,
+                        std::int32_t hi, TarrayD& low, TarrayD& high, TarrayD* mean = nullptr);
 
 }  // namespace lumo

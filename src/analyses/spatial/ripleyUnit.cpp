@@ -39,8 +39,8 @@ double transformed(double K, double d, int curve) {
 }  // namespace
 
 TripleyForm::TripleyForm(QWidget* owner) : QWidget(owner, Qt::Window) {
-  const Tpointframe f =
-      makepointframe(this, QStringLiteral("ripleyForm"), QStringLiteral("Ripley's K"), QStringLiteral("ripley.html"));
+  const Tpointframe f = makepointframe(this, QStringLiteral("ripleyForm"), QStringLiteral("Ripley's K"),
+                                       QStringLiteral("ripley.html"));
   Layout1 = f.Layout1;
   TabControl1 = f.TabControl1;
   TabItemPlot = f.TabItemPlot;
@@ -229,19 +229,35 @@ void TripleyForm::columnsplot() {
 void TripleyForm::filltable() {
   const TarrayD d = dist, K = kd, lo = kdlo, hi = kdhi;
   TMSFMXGrid1->setcellsource(8, BINS + 1, [d, K, lo, hi](int c, int r) {
-    static const char* const headers[] = {"d",          "K(d)",       "L(d)",       "L(d)-d",
-                                          "K(d) 2.5%",  "K(d) 97.5%", "L(d) 2.5%",  "L(d) 97.5%"};
+    static const char* const headers[] = {"d",         "K(d)",       "L(d)",      "L(d)-d",
+                                          "K(d) 2.5%", "K(d) 97.5%", "L(d) 2.5%", "L(d) 97.5%"};
     if (r == 0) return QString::fromLatin1(headers[c]);
     double v = 0;
     switch (c) {
-      case 0: v = d[r]; break;
-      case 1: v = K[r]; break;
-      case 2: v = transformed(K[r], d[r], 1); break;
-      case 3: v = transformed(K[r], d[r], 2); break;
-      case 4: v = lo[r]; break;
-      case 5: v = hi[r]; break;
-      case 6: v = transformed(lo[r], d[r], 1); break;
-      default: v = transformed(hi[r], d[r], 1); break;
+    case 0:
+      v = d[r];
+      break;
+    case 1:
+      v = K[r];
+      break;
+    case 2:
+      v = transformed(K[r], d[r], 1);
+      break;
+    case 3:
+      v = transformed(K[r], d[r], 2);
+      break;
+    case 4:
+      v = lo[r];
+      break;
+    case 5:
+      v = hi[r];
+      break;
+    case 6:
+      v = transformed(lo[r], d[r], 1);
+      break;
+    default:
+      v = transformed(hi[r], d[r], 1);
+      break;
     }
     return formatnumber(v, 5);
   });

@@ -52,8 +52,8 @@ public:
 
   TcolumnsP columns;
   std::int32_t N = 0, BINS = 100;
-  TarrayD vec1, vec2;                // the points, in row order
-  TarrayD dist, kd, kdlo, kdhi;      // [1..BINS]; the envelope zero until the first simulations end
+  TarrayD vec1, vec2;            // the points, in row order
+  TarrayD dist, kd, kdlo, kdhi;  // [1..BINS]; the envelope zero until the first simulations end
   Tstudyrect rect;
   double A = 0;
   bool processing = false;
