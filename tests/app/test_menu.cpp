@@ -156,6 +156,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
                                "TstftForm", "Tmultitaper2Form", "TarmaForm", "TspectralForm", "TredfitForm", "TwalshForm", "TwaveletForm", "TwaveletUnequalForm",
                                "TcirconeForm", "TcirctwoForm", "TcirccorrForm",
                                "TneighbourForm", "TpointalignForm", "TquadratcountForm", "TsphericalForm",
+                               "TripleyForm", "TcorrlengthForm", "TmstForm", "Tkerneldens2dForm",
                                "TpcoForm", "TnmdsForm", "TanosimForm", "TpermanovaForm", "TmantelForm", "TcorrespondForm", "TdetrendForm", "TccaForm", "TrdaForm", "TpercentilesForm", "TnormprobForm", "TboxplotForm",
                                "ThistogramForm", "TgraphXYerrorForm", "TbubbleplotForm", "TpolarplotForm",
                                "TvectorForm", "TANOVAForm", "TonewayrepmeasForm", "TtwosamplepairedForm",
