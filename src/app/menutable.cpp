@@ -61,9 +61,13 @@
 #include "analyses/plot/vennUnit.h"
 #include "analyses/sheet/counterUnit.h"
 #include "analyses/spatial/coordtransUnit.h"
+#include "analyses/spatial/corrlengthUnit.h"
+#include "analyses/spatial/kerneldens2dUnit.h"
+#include "analyses/spatial/mstUnit.h"
 #include "analyses/spatial/neighbourUnit.h"
 #include "analyses/spatial/pointalignUnit.h"
 #include "analyses/spatial/quadratcountUnit.h"
+#include "analyses/spatial/ripleyUnit.h"
 #include "analyses/spatial/sphericalUnit.h"
 #include "analyses/stratigraphy/radiocarbonUnit.h"
 #include "analyses/stratigraphy/rangeconfUnit.h"
@@ -324,12 +328,12 @@ const Tmenuitem items[] = {
     {"Geometry", "Directional analysis", "", "Circular correlation", "MenuItemCircCorr", "", window<TcirccorrForm>("TcirccorrForm")},
     {"Geometry", "Directional analysis", "", "Spherical, one sample", "MenuItemSpherical", "", window<TsphericalForm>("TsphericalForm")},
     {"Geometry", "Point pattern analysis (2D)", "", "Nearest neighbours", "MenuItemNeighbour", "", window<TneighbourForm>("TneighbourForm")},
-    {"Geometry", "Point pattern analysis (2D)", "", "Ripley's K", "MenuItemRipley", "", window("TripleyForm")},
-    {"Geometry", "Point pattern analysis (2D)", "", "Correlation length analysis", "MenuItemCorrlength", "", window("TcorrlengthForm")},
-    {"Geometry", "Point pattern analysis (2D)", "", "Kernel density", "MenuItemKerneldens", "", window("Tkerneldens2dForm")},
+    {"Geometry", "Point pattern analysis (2D)", "", "Ripley's K", "MenuItemRipley", "", window<TripleyForm>("TripleyForm")},
+    {"Geometry", "Point pattern analysis (2D)", "", "Correlation length analysis", "MenuItemCorrlength", "", window<TcorrlengthForm>("TcorrlengthForm")},
+    {"Geometry", "Point pattern analysis (2D)", "", "Kernel density", "MenuItemKerneldens", "", window<Tkerneldens2dForm>("Tkerneldens2dForm")},
     {"Geometry", "Point pattern analysis (2D)", "", "Point alignments", "MenuItemPointalign", "", window<TpointalignForm>("TpointalignForm")},
     {"Geometry", "Point pattern analysis (2D)", "", "Quadrat counts", "MenuItemQuadratcounts", "", window<TquadratcountForm>("TquadratcountForm")},
-    {"Geometry", "Point pattern analysis (2D)", "", "Minimal Spanning Tree", "MenuItemMST", "", window("TmstForm")},
+    {"Geometry", "Point pattern analysis (2D)", "", "Minimal Spanning Tree", "MenuItemMST", "", window<TmstForm>("TmstForm")},
     {"Geometry", "Points with z values (2D+z)", "", "Spatial autocorrelation", "MenuItemSpatautocorr", "", window("TspatautocorrForm")},
     {"Geometry", "Points with z values (2D+z)", "", "Gridding", "MenuItemGridding", "", window("TgriddingForm")},
     {"Geometry", "Landmarks (2D)", "", "2D PCA (relative warps)", "MenuItemLm2dPCA", "", window("TlandpcaForm")},
