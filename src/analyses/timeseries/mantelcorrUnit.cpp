@@ -157,14 +157,39 @@ TarrayDD TmantelcorrForm::scalogram(const TarrayDD& cmat, std::int32_t M) {
     for (std::int32_t o = -s; o <= s; ++o)
       weight[static_cast<std::size_t>(o + s)] = std::exp(-(o / h) * (o / h));
     const double* row = P[d];
-    for (std::int32_t m = 1; m <= M; ++m) {
+    // The pairs d apart sit at the consecutive positions lo..hi; only a similarity that is itself
+    // the missing value leaves a hole among them.
+    const std::int32_t lo = 1 + d / 2, hi = M - d + d / 2;
+    bool holes = false;
+    for (std::int32_t m = lo; m <= hi; ++m)
+      holes = holes || ismissing(row[m]);
+    for (std::int32_t m = lo; m <= hi; ++m) {
       if (ismissing(row[m])) continue;
+      const std::int32_t first = std::max(lo, m - s), last = std::min(hi, m + s);
+      const double* w = weight.data();
+      const std::int32_t shift = s - m;
       double num = 0, den = 0;
-      for (std::int32_t u = std::max(1, m - s); u <= std::min(M, m + s); ++u) {
-        if (ismissing(row[u])) continue;
-        const double w = weight[static_cast<std::size_t>(u - m + s)];
-        num += w * row[u];
-        den += w;
+      if (holes) {
+        for (std::int32_t u = first; u <= last; ++u)
+          if (!ismissing(row[u])) {
+            num += w[u + shift] * row[u];
+            den += w[u + shift];
+          }
+      } else {
+        // Four running sums break the chain of dependent additions that bounds this loop.
+        double n[4] = {0, 0, 0, 0}, e[4] = {0, 0, 0, 0};
+        std::int32_t u = first;
+        for (; u + 3 <= last; u += 4)
+          for (int k = 0; k < 4; ++k) {
+            n[k] += w[u + k + shift] * row[u + k];
+            e[k] += w[u + k + shift];
+          }
+        for (; u <= last; ++u) {
+          n[0] += w[u + shift] * row[u];
+          e[0] += w[u + shift];
+        }
+        num = (n[0] + n[1]) + (n[2] + n[3]);
+        den = (e[0] + e[1]) + (e[2] + e[3]);
       }
       w2[d][m] = num / den;
     }
