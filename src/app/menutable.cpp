@@ -73,8 +73,13 @@
 #include "analyses/stratigraphy/rangeconfUnit.h"
 #include "analyses/stratigraphy/rangefreeUnit.h"
 #include "analyses/timeseries/armaUnit.h"
+#include "analyses/timeseries/autocorrUnit.h"
+#include "analyses/timeseries/crosscorrUnit.h"
 #include "analyses/timeseries/lombUnit.h"
+#include "analyses/timeseries/mannkendallUnit.h"
+#include "analyses/timeseries/mantelcorrUnit.h"
 #include "analyses/timeseries/redfitUnit.h"
+#include "analyses/timeseries/runsUnit.h"
 #include "analyses/timeseries/multitaper2Unit.h"
 #include "analyses/timeseries/stftUnit.h"
 #include "analyses/timeseries/waveletUnequalUnit.h"
@@ -308,12 +313,12 @@ const Tmenuitem items[] = {
     {"Timeseries", "Spectral analysis", "", "Wavelet transform", "MenuItemWavelets", "", window<TwaveletForm>("TwaveletForm")},
     {"Timeseries", "Spectral analysis", "", "Wavelets for unequal spacing", "MenuItemWaveletUnequal", "", window<TwaveletUnequalForm>("TwaveletUnequalForm")},
     {"Timeseries", "Spectral analysis", "", "Point events spectrum", "MenuItemPointSpectrum", "", window("TpointspectrumForm")},
-    {"Timeseries", "Correlation", "", "Autocorrelation", "MenuItemAutocorr", "", window("TautocorrForm")},
+    {"Timeseries", "Correlation", "", "Autocorrelation", "MenuItemAutocorr", "", window<TautocorrForm>("TautocorrForm")},
     {"Timeseries", "Correlation", "", "Autoassociation", "MenuItemAutoassoc", "", window("TautoassocForm")},
-    {"Timeseries", "Correlation", "", "Cross correlation", "MenuItemCrosscorr", "", window("TcrosscorrForm")},
-    {"Timeseries", "Correlation", "", "Mantel correlogram", "MenuItemMantelcorr", "", window("TmantelcorrForm")},
-    {"Timeseries", "", "", "Runs test", "MenuItemRuns", "", window("TrunsForm")},
-    {"Timeseries", "", "", "Mann-Kendall trend test", "MenuItemMannKendall", "", window("TmannkendallForm")},
+    {"Timeseries", "Correlation", "", "Cross correlation", "MenuItemCrosscorr", "", window<TcrosscorrForm>("TcrosscorrForm")},
+    {"Timeseries", "Correlation", "", "Mantel correlogram", "MenuItemMantelcorr", "", window<TmantelcorrForm>("TmantelcorrForm")},
+    {"Timeseries", "", "", "Runs test", "MenuItemRuns", "", window<TrunsForm>("TrunsForm")},
+    {"Timeseries", "", "", "Mann-Kendall trend test", "MenuItemMannKendall", "", window<TmannkendallForm>("TmannkendallForm")},
     {"Timeseries", "", "", "Point events", "MenuItemPointevents", "", window("TpointeventsForm")},
     {"Timeseries", "", "", "Markov chain", "MenuItemMarkov", "", window("TmarkovForm")},
     {"Timeseries", "", "", "ARMA", "MenuItemARMA", "", window<TarmaForm>("TarmaForm")},

@@ -154,7 +154,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
                                "TdiversityForm", "TdivttestForm",
                                "TrarefactForm", "TsamprarefactForm", "TquadratForm", "TsqsForm",
                                "TlinmodForm", "TglimForm",
-                               "TstftForm", "Tmultitaper2Form", "TarmaForm", "TspectralForm", "TredfitForm", "TwalshForm", "TwaveletForm", "TwaveletUnequalForm",
+                               "TstftForm", "TautocorrForm", "TcrosscorrForm", "TmantelcorrForm", "TrunsForm", "TmannkendallForm", "Tmultitaper2Form", "TarmaForm", "TspectralForm", "TredfitForm", "TwalshForm", "TwaveletForm", "TwaveletUnequalForm",
                                "TcirconeForm", "TcirctwoForm", "TcirccorrForm",
                                "TneighbourForm", "TpointalignForm", "TquadratcountForm", "TsphericalForm",
                                "TripleyForm", "TcorrlengthForm", "TmstForm", "Tkerneldens2dForm",
@@ -183,7 +183,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   }
   for (const Tplaceholderrow& row : placeholdertable())
     EXPECT_TRUE(used.contains(row.classname)) << row.classname;
-  EXPECT_EQ(placeholdertable().size(), 72u);
+  EXPECT_EQ(placeholdertable().size(), 67u);
   EXPECT_EQ(QString(findplaceholder("TknnForm")->caption), "K-nearest neigbors classification");
 }
 
