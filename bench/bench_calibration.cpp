@@ -7,6 +7,8 @@
 
 #include <QComboBox>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <random>
 
 #include "analyses/calibration/cabfacUnit.h"
@@ -81,6 +83,13 @@ BENCHMARK(BM_matnewdistance)->Unit(benchmark::kMillisecond);
 void BM_cabfacleaveoneout(benchmark::State& state) {
   const int n = 200, ntax = 30;
   const TarrayDD a = gradientdata(n, ntax, 3);
+  // bench/cabfac_loo.R times the same folds in R on this table (environment first, then the taxa).
+  if (const char* path = std::getenv("LUMO_CABFAC_EXPORT")) {
+    std::ofstream out(path);
+    for (int i = 1; i <= n; ++i)
+      for (int j = 1; j <= ntax + 1; ++j)
+        out << a[i][j] << (j <= ntax ? '\t' : '\n');
+  }
   for (auto _ : state) {
     TarrayD recon = cabfaccrossvalidate(a, n, ntax, 4, 1);
     benchmark::DoNotOptimize(recon.data());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace lumo {
 
@@ -29,7 +30,12 @@ void bitreverse(double* d, std::int64_t n) {
 // Danielson-Lanczos passes over d[0 .. n-1] (n doubles), after the reordering. theta(mmax) is the
 // member's own angle; the twiddle factors come from the recurrence, one sine pair per pass. The
 // inner bound equals the classic "i <= n" for a power of 2 and keeps j inside the data otherwise.
+// Each pass first lays its twiddle factors out in a table, by the same recurrence, and then walks
+// the data once, block by block: the butterflies of one pass are independent, so this gives the
+// same numbers as taking them twiddle by twiddle, without sweeping the whole array once per
+// twiddle (which, for a series larger than the cache, loads every line over and over).
 template <class Angle> void butterflies(double* d, std::int64_t n, Angle theta) {
+  std::vector<double> w(static_cast<std::size_t>(std::max<std::int64_t>(n, 2)));
   std::int64_t mmax = 2;
   while (n > mmax) {
     const std::int64_t istep = 2 * mmax;
@@ -39,18 +45,23 @@ template <class Angle> void butterflies(double* d, std::int64_t n, Angle theta) 
     const double wpi = std::sin(th);
     double wr = 1.0, wi = 0.0;
     for (std::int64_t m = 0; m < mmax; m += 2) {
-      for (std::int64_t i = m; i + mmax + 1 < n; i += istep) {
-        const std::int64_t j = i + mmax;
-        const double tempr = wr * d[j] - wi * d[j + 1];
-        const double tempi = wr * d[j + 1] + wi * d[j];
+      w[m] = wr;
+      w[m + 1] = wi;
+      const double wt = wr;
+      wr = wt * wpr - wi * wpi + wr;
+      wi = wi * wpr + wt * wpi + wi;
+    }
+    for (std::int64_t b = 0; b < n; b += istep) {
+      const std::int64_t mend = std::min(mmax, n - mmax - 1 - b);
+      for (std::int64_t m = 0; m < mend; m += 2) {
+        const std::int64_t i = b + m, j = i + mmax;
+        const double tempr = w[m] * d[j] - w[m + 1] * d[j + 1];
+        const double tempi = w[m] * d[j + 1] + w[m + 1] * d[j];
         d[j] = d[i] - tempr;
         d[j + 1] = d[i + 1] - tempi;
         d[i] += tempr;
         d[i + 1] += tempi;
       }
-      const double wt = wr;
-      wr = wt * wpr - wi * wpi + wr;
-      wi = wi * wpr + wt * wpi + wi;
     }
     mmax = istep;
   }
