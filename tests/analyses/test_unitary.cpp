@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "analyses/stratigraphy/unitaryUnit.h"
@@ -54,7 +55,10 @@ QString uasheet(const QStringList& taxa, const std::vector<sample>& rows) {
 QString fixturefile(const QString& name) {
   QFile f(QStringLiteral(LUMO_TEST_DATA) + "/" + name);
   EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-  return QString::fromUtf8(f.readAll()).trimmed();
+  QString text = QString::fromUtf8(f.readAll());
+  while (text.endsWith('\n'))
+    text.chop(1);
+  return text;
 }
 
 class uabench : public commandbench<TunitaryForm> {
@@ -109,6 +113,8 @@ std::vector<int> members(const setofbyte16& s, int N) {
 
 }  // namespace
 
+// The limits of 4095 and 4096 taxa are tried through lumo-probe (test_unitaryprobe), which reads
+// such a wide sheet from a file.
 TEST(unitary, refusesselectionsitcannotzone) {
   struct refusal {
     const char* name;
@@ -116,8 +122,6 @@ TEST(unitary, refusesselectionsitcannotzone) {
     bool group;
     QString message;  // empty: the window opens
   } cases[] = {
-      {"too many taxa", 4096, true, "Error: Too many taxa (max 4095)"},
-      {"the most taxa", 4095, true, ""},
       {"one taxon", 1, true, "Error: Too few taxa (min 2)"},
       {"no sections", 3, false, "Error: Need one group column (sections)"},
   };
@@ -135,7 +139,7 @@ TEST(unitary, refusesselectionsitcannotzone) {
     TunitaryForm* w = bench.open(types + "\n" + names + "\n" + row1 + "\n" + row2);
     ASSERT_TRUE(w);
     if (r.message.isEmpty()) {
-      EXPECT_TRUE(bench.messages().texts().empty());
+      EXPECT_EQ(bench.messages().texts(), std::vector<QString>{});
       EXPECT_TRUE(w->isVisible());
       EXPECT_EQ(w->arr->numcolumns, r.taxa);
     } else {
@@ -166,7 +170,8 @@ TEST(unitary, consistentandcontradictedsections) {
     TunitaryForm* w = bench.open(fixturefile("unitary_f1.txt"));
     ASSERT_TRUE(w);
     bench.compute(w);
-    EXPECT_TRUE(bench.messages().texts().empty());
+    EXPECT_EQ(bench.messages().texts(), std::vector<QString>{});
+    ASSERT_TRUE(w->BGB);
     EXPECT_EQ(w->BGB->size(), 6u);
     EXPECT_EQ(w->reshorLabel->text(), "3");
     EXPECT_EQ(labels(*w->BGC), (std::vector<QString>{"s2a", "s2b", "s2c"}));
@@ -367,7 +372,7 @@ TEST(unitary, hardsuperpositionsfromthetable) {
   EXPECT_EQ(w->hardsuperposGrid->cell(0, 1), "A");
   EXPECT_EQ(bench.messages().filters.back(), "All files (*.*);;Text files (*.txt)");
   bench.compute(w);
-  EXPECT_TRUE(bench.messages().texts().empty());
+  EXPECT_EQ(bench.messages().texts(), std::vector<QString>{});
   EXPECT_EQ(w->BGD.at(B, A), hardsuperpos);
   EXPECT_EQ(w->BGD.at(A, B), 0);
   // Q is no taxon of the selection: C keeps what the sections say.
@@ -409,7 +414,7 @@ TEST(unitary, markerbedslinksections) {
   watch.start();
   bench.compute(w);
   watch.stop();
-  EXPECT_TRUE(bench.messages().texts().empty());
+  EXPECT_EQ(bench.messages().texts(), std::vector<QString>{});
   ASSERT_TRUE(w->markerlinklist);
   ASSERT_EQ(w->markerlinklist->size(), 1u);
   EXPECT_EQ((*w->markerlinklist)[0].upper, 3);
@@ -526,7 +531,8 @@ TEST(unitary, largesectionsplacemarkersbeyondformerlimit) {
 }
 
 TEST(unitary, busywhileitcomputes) {
-  // 2000 samples of 300 taxa in 10 sections, each taxon present where a fixed hash says so.
+  // 2000 samples of 300 taxa in 10 sections of 200: taxon t lives around row 2t/3 of each section,
+  // a little shifted from section to section, and is seen where a fixed hash says so.
   QString s;
   for (int t = 1; t <= 300; ++t)
     s += "\t-";
@@ -536,12 +542,14 @@ TEST(unitary, busywhileitcomputes) {
   s += "\tSection";
   std::uint32_t h = 12345;
   for (int r = 1; r <= 2000; ++r) {
+    const int section = (r - 1) / 200, row = (r - 1) % 200;
     s += "\nr" + QString::number(r);
     for (int t = 1; t <= 300; ++t) {
       h = h * 1664525u + 1013904223u;
-      s += (h >> 28) < 2 ? "\t1" : "\t0";
+      const bool inrange = std::abs(row - (2 * t / 3 + 7 * section % 20)) < 10;
+      s += inrange && (h >> 28) < 8 ? "\t1" : "\t0";
     }
-    s += "\tS" + QString::number((r - 1) / 200 + 1);
+    s += "\tS" + QString::number(section + 1);
   }
   uabench bench;
   TunitaryForm* w = bench.open(s);
@@ -555,6 +563,7 @@ TEST(unitary, busywhileitcomputes) {
     closerefused = !w->close();
   });
   bench.compute(w);
+  EXPECT_EQ(bench.messages().texts(), std::vector<QString>{});
   EXPECT_TRUE(sawbusy);
   EXPECT_TRUE(closerefused);
   EXPECT_TRUE(w->isVisible());
