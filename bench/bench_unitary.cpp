@@ -2,6 +2,7 @@
 // compared in each of 60 sections of 50 local maximal horizons (3000 in all).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "analyses/stratigraphy/unitaryUnit.h"
@@ -29,7 +30,8 @@ void matrixfast(benchmark::State& state) {
   for (int s = 1; s <= sections; ++s) {
     for (int t = 1; t <= N; ++t) {
       const int a = next(horizons), b = next(horizons);
-      range[static_cast<std::size_t>(t)] = next(3) == 0 ? std::pair{-1, -1} : std::minmax(a, b);
+      range[static_cast<std::size_t>(t)] =
+          next(3) == 0 ? std::pair{-1, -1} : std::pair{std::min(a, b), std::max(a, b)};
     }
     for (int l = 0; l < horizons; ++l) {
       levelP level = newlevel(*window.BGB, s, l + 1, 0);
