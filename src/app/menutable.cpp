@@ -72,6 +72,7 @@
 #include "analyses/stratigraphy/radiocarbonUnit.h"
 #include "analyses/stratigraphy/rangeconfUnit.h"
 #include "analyses/stratigraphy/rangefreeUnit.h"
+#include "analyses/stratigraphy/unitaryUnit.h"
 #include "analyses/timeseries/armaUnit.h"
 #include "analyses/timeseries/autocorrUnit.h"
 #include "analyses/timeseries/crosscorrUnit.h"
@@ -362,7 +363,7 @@ const Tmenuitem items[] = {
     {"Geometry", "", "", "Measure on image", "MenuItemDigitize", "", window("TmeasureForm")},
 
     // Stratigraphy
-    {"Stratigraphy", "", "", "Unitary Associations", "MenuItemUA", "", window("TunitaryForm")},
+    {"Stratigraphy", "", "", "Unitary Associations", "MenuItemUA", "", window<TunitaryForm>("TunitaryForm")},
     {"Stratigraphy", "", "", "Ranking-Scaling", "MenuItemRASC", "", window("TrankingForm")},
     {"Stratigraphy", "", "", "Constrained optimization", "MenuItemCONOP", "", window("TconopForm")},
     {"Stratigraphy", "", "", "Range confidence interval", "MenuItemRangeConf", "", window<TrangeconfForm>("TrangeconfForm")},

@@ -128,8 +128,8 @@ TEST(dispatch, contractsofthecommandwindows) {
       {"matrix of ? only",
        questions,
        "A1:A3",
-       "Stratigraphy/Unitary Associations",
-       "TunitaryForm",
+       "Stratigraphy/Constrained optimization",
+       "TconopForm",
        {"Error: No valid data in array"},
        contractcase::hidden},
       {"empty data accepted",
@@ -368,10 +368,10 @@ TEST(dispatch, everyplaceholderopens) {
     EXPECT_TRUE(windows[0]->isVisible());
     EXPECT_EQ(windows[0]->windowTitle(), row->caption);
   }
-  EXPECT_EQ(runs, 67);
+  EXPECT_EQ(runs, 66);
   EXPECT_TRUE(bench.messages().messages.empty());
   int count = 0;
   for (QWidget* w : windowsinorder())
     if (qobject_cast<Tplaceholderform*>(w)) ++count;
-  EXPECT_EQ(count, 67);
+  EXPECT_EQ(count, 66);
 }
