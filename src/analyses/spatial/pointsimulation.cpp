@@ -10,13 +10,16 @@
 #include <vector>
 
 #include "analyses/plot/plotframe.h"
+#include "analyses/spatial/columnpairs.h"
 #include "app/bottompanel.h"
+#include "app/mainUnit.h"
 #include "app/resultgrid.h"
 #include "app/windowparts.h"
 #include "graph/graphbox.h"
 #include "numlib/descriptivestats.h"
 #include "numlib/numtext.h"
 #include "numlib/randomgenerators.h"
+#include "platform/dialogs.h"
 
 namespace lumo {
 
@@ -76,6 +79,18 @@ QPushButton* addoptionbutton(const Tpointframe& frame, const char* caption, cons
 
 bool readoptionnumber(const QLineEdit* edit, double& value) {
   return strictstrtofloat(edit->text().trimmed().toStdString(), decimalseparator(), value);
+}
+
+bool takestudypoints(TcolumnsP& columns, TarrayD& x, TarrayD& y, std::int32_t& n, Tstudyrect& rect,
+                     QWidget* window) {
+  if (!takepointcolumns(columns, x, y, window)) return false;
+  n = static_cast<std::int32_t>(x.length() - 1);
+  rect = studyrectangle(x, y, n);
+  if (rect.A > 0) return true;
+  platform::showerror(QStringLiteral("Zero area"));
+  mainForm()->freecolumns(columns);
+  window->hide();
+  return false;
 }
 
 Tstudyrect studyrectangle(const TarrayD& x, const TarrayD& y, std::int32_t N) {

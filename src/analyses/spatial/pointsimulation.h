@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "numlib/arrays.h"
+#include "sheet/selectioncopy.h"
 
 class QComboBox;
 class QLineEdit;
@@ -56,6 +57,12 @@ struct Tstudyrect {
   double rangex = 0, rangey = 0, A = 0;
 };
 Tstudyrect studyrectangle(const TarrayD& x, const TarrayD& y, std::int32_t N);
+
+// The selected x/y pairs of a simulation window, their count and study rectangle. False when the
+// selection is refused, or when the points span no area: then "Zero area" is shown, the copy freed
+// and the window hidden.
+bool takestudypoints(TcolumnsP& columns, TarrayD& x, TarrayD& y, std::int32_t& n, Tstudyrect& rect,
+                     QWidget* window);
 
 // N points uniform in the rectangle into x, y[1..N]: for each point x before y, from successive
 // draws of the shared generator.

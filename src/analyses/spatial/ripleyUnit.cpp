@@ -81,15 +81,9 @@ TripleyForm::~TripleyForm() {
 void TripleyForm::execute() {
   if (processing) return;
   TarrayD x, y;
-  if (!takepointcolumns(columns, x, y, this)) return;
-  const auto n = static_cast<std::int32_t>(x.length() - 1);
-  const Tstudyrect r = studyrectangle(x, y, n);
-  if (!(r.A > 0)) {
-    platform::showerror(QStringLiteral("Zero area"));
-    mainForm()->freecolumns(columns);
-    hide();
-    return;
-  }
+  std::int32_t n = 0;
+  Tstudyrect r;
+  if (!takestudypoints(columns, x, y, n, r, this)) return;
   vec1 = std::move(x);
   vec2 = std::move(y);
   N = n;
