@@ -9,6 +9,7 @@
 #include <new>
 
 #include "analyses/stratigraphy/stratchartUnit.h"
+#include "app/commandguard.h"
 #include "app/mainUnit.h"
 #include "app/numberbox.h"
 #include "fileio/arlequinUnit.h"
@@ -151,19 +152,6 @@ public:
 
 private:
   TmainForm& form_;
-};
-
-// Undo recording is put back as it was on every way out of a reader.
-class Trecordingoff {
-public:
-  explicit Trecordingoff(bool& doundo) : doundo_(doundo), was_(doundo) { doundo_ = false; }
-  ~Trecordingoff() { doundo_ = was_; }
-  Trecordingoff(const Trecordingoff&) = delete;
-  Trecordingoff& operator=(const Trecordingoff&) = delete;
-
-private:
-  bool& doundo_;
-  bool was_;
 };
 
 }  // namespace
