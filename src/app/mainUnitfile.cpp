@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <exception>
@@ -93,11 +95,17 @@ public:
             : 0;
     chart.ticks = s->leveltickSpinBox->value();
     panels.clear();
-    for (const Tspanel* g : s->graphs)
+    for (const Tspanel* g : s->graphs) {
+      // The box's text under either separator; one that holds no number gives the range drawn last.
+      QString xstart = g->xstartEdit->text();
+      double x = g->xstart, v = 0;
+      form_.changecommas(xstart);
+      if (cellnumber(xstart, v)) x = v;
       panels.push_back({g->widthEdit->value(), g->titleEdit->text(), g->depthCombo->currentIndex(),
                         g->dataCombo->currentIndex(), g->data2combo->currentIndex(),
                         g->typecombo->currentIndex(), g->levelsCheck->isChecked(),
-                        g->levelsrCheck->isChecked(), g->xstartEdit->value()});
+                        g->levelsrCheck->isChecked(), x});
+    }
     return !panels.empty();
   }
 
@@ -112,6 +120,9 @@ public:
       QSignalBlocker detached(s->depthCheck);
       s->depthCheck->setChecked(chart.depths);
     }
+    levelsread_ = true;
+    bottom_ = chart.bottom;
+    top_ = chart.top;
     s->FontNamePicker1->setCurrentText(chart.fontname);
     s->FontSizePicker1->setCurrentText(QString::fromStdString(formatg(chart.fontsize, 7)));
     s->leveltickSpinBox->setValue(chart.ticks);
@@ -141,17 +152,31 @@ public:
     choose(g->dataCombo, panel.data);
     choose(g->data2combo, panel.data2);
     choose(g->typecombo, panel.type);
+    // The choices bracket the levels of the data and reset every panel's X range, which would lose
+    // the level range and the X starts the file keeps.
+    if (levelsread_) {
+      s->bottomlevelNumber->setvalue(bottom_);
+      s->toplevelNumber->setvalue(top_);
+    }
+    xstarts_.emplace_back(g, QString::fromStdString(formatg(panel.xstart)));
+    for (const auto& [restored, xstart] : xstarts_)
+      if (restored) {
+        QSignalBlocker detached(restored->xstartEdit);
+        restored->xstartEdit->setText(xstart);
+      }
     {
-      QSignalBlocker left(g->levelsCheck), right(g->levelsrCheck), xstart(g->xstartEdit);
+      QSignalBlocker left(g->levelsCheck), right(g->levelsrCheck);
       g->levelsCheck->setChecked(panel.levels);
       g->levelsrCheck->setChecked(panel.levelsr);
-      g->xstartEdit->setvalue(panel.xstart);
     }
     s->redrawchart(false);
   }
 
 private:
   TmainForm& form_;
+  bool levelsread_ = false;  // a chart line was read, with this level range
+  double bottom_ = 0, top_ = 0;
+  std::vector<std::pair<QPointer<Tspanel>, QString>> xstarts_;  // of the panels this file restored
 };
 
 }  // namespace

@@ -21,6 +21,9 @@
 #include "analyses/diversity/rarefactUnit.h"
 #include "analyses/diversity/samprarefactUnit.h"
 #include "analyses/diversity/sqsUnit.h"
+#include "analyses/landmarks/landlink3dUnit.h"
+#include "analyses/landmarks/landtransUnit.h"
+#include "analyses/landmarks/procrustesUnit.h"
 #include "analyses/linear/glimUnit.h"
 #include "analyses/linear/linmodUnit.h"
 #include "analyses/multitests/anosimUnit.h"
@@ -29,10 +32,13 @@
 #include "analyses/ordination/ccaUnit.h"
 #include "analyses/ordination/correspondUnit.h"
 #include "analyses/ordination/detrendUnit.h"
+#include "analyses/ordination/discrimUnit.h"
 #include "analyses/ordination/nmdsUnit.h"
 #include "analyses/ordination/pcaUnit.h"
 #include "analyses/ordination/pcoUnit.h"
+#include "analyses/ordination/PLSunit.h"
 #include "analyses/ordination/rdaUnit.h"
+#include "analyses/phylogenetic/parsimonyUnit.h"
 #include "analyses/plot/boxplotUnit.h"
 #include "analyses/plot/bubbleplotUnit.h"
 #include "analyses/plot/graphXYerrorUnit.h"
@@ -55,16 +61,26 @@
 #include "analyses/plot/vennUnit.h"
 #include "analyses/sheet/counterUnit.h"
 #include "analyses/spatial/coordtransUnit.h"
+#include "analyses/spatial/corrlengthUnit.h"
+#include "analyses/spatial/kerneldens2dUnit.h"
+#include "analyses/spatial/mstUnit.h"
 #include "analyses/spatial/neighbourUnit.h"
 #include "analyses/spatial/pointalignUnit.h"
 #include "analyses/spatial/quadratcountUnit.h"
+#include "analyses/spatial/ripleyUnit.h"
 #include "analyses/spatial/sphericalUnit.h"
 #include "analyses/stratigraphy/radiocarbonUnit.h"
 #include "analyses/stratigraphy/rangeconfUnit.h"
 #include "analyses/stratigraphy/rangefreeUnit.h"
+#include "analyses/stratigraphy/unitaryUnit.h"
 #include "analyses/timeseries/armaUnit.h"
+#include "analyses/timeseries/autocorrUnit.h"
+#include "analyses/timeseries/crosscorrUnit.h"
 #include "analyses/timeseries/lombUnit.h"
+#include "analyses/timeseries/mannkendallUnit.h"
+#include "analyses/timeseries/mantelcorrUnit.h"
 #include "analyses/timeseries/redfitUnit.h"
+#include "analyses/timeseries/runsUnit.h"
 #include "analyses/timeseries/multitaper2Unit.h"
 #include "analyses/timeseries/stftUnit.h"
 #include "analyses/timeseries/waveletUnequalUnit.h"
@@ -113,9 +129,6 @@ constexpr Tmenurun window(const char* windowclass, int argument = 0) {
 // A handler that is not built yet.
 constexpr Tmenurun handler() { return {Tmenuaction::handler}; }
 constexpr Tmenurun handler(void (TmainForm::*h)()) { return {Tmenuaction::handler, nullptr, 0, nullptr, h, false}; }
-constexpr Tmenurun startuphandler(void (TmainForm::*h)()) {
-  return {Tmenuaction::handler, nullptr, 0, nullptr, h, true};
-}
 constexpr Tmenurun none() { return {}; }
 
 // clang-format off
@@ -162,9 +175,9 @@ const Tmenuitem items[] = {
     {"Transform", "", "", "Box-Cox", "MenuItemBoxcox", "", window("TboxcoxForm")},
     {"Transform", "", "", "Compositional data transforms", "MenuItemCompositional", "", window("TcompositionalForm")},
     {"Transform", "", "", "Remove size from distances", "MenuItemRemSizeDist", "", window("TremsizedistForm")},
-    {"Transform", "Landmarks", "", "Procrustes (2D+3D)", "MenuItemProcrustes", "", window("TprocrustesForm")},
+    {"Transform", "Landmarks", "", "Procrustes (2D+3D)", "MenuItemProcrustes", "", window<TprocrustesForm>("TprocrustesForm")},
     {"Transform", "Landmarks", "", "Bookstein fitting (2D)", "MenuItemBookstein", "", handler(&TmainForm::MenuItemBooksteinClick)},
-    {"Transform", "Landmarks", "", "Transform (2D)", "MenuItemLMtrans", "", window("TlandtransForm")},
+    {"Transform", "Landmarks", "", "Transform (2D)", "MenuItemLMtrans", "", window<TlandtransForm>("TlandtransForm")},
     {"Transform", "", "", "Regular interpolation", "MenuItemReginter", "", window("TreginterpolForm")},
     {"Transform", "", "", "Evaluate expression", "MenuItemExpr", "", handler(&TmainForm::MenuItemExprClick)},
 
@@ -225,8 +238,8 @@ const Tmenuitem items[] = {
     {"Multivariate", "Ordination", "", "Detrended correspondence (DCA)", "MenuItemDetrend", "", window<TdetrendForm>("TdetrendForm")},
     {"Multivariate", "Ordination", "", "Canonical correspondence (CCA)", "MenuItemCCA", "", window<TccaForm>("TccaForm")},
     {"Multivariate", "Ordination", "", "Seriation", "MenuItemSeriation", "", window("TseriationForm")},
-    {"Multivariate", "Ordination", "", "Discriminant analysis (LDA)", "MenuItemDiscrim", "", window("TdiscrimForm")},
-    {"Multivariate", "Ordination", "", "Partial Least Squares (PLS)", "MenuItemPLS", "", window("TplsForm")},
+    {"Multivariate", "Ordination", "", "Discriminant analysis (LDA)", "MenuItemDiscrim", "", window<TdiscrimForm>("TdiscrimForm")},
+    {"Multivariate", "Ordination", "", "Partial Least Squares (PLS)", "MenuItemPLS", "", window<TplsForm>("TplsForm")},
     {"Multivariate", "Ordination", "", "Factor analysis (CABFAC)", "MenuItemCABFAC", "", window<TcabfacForm>("TcabfacForm")},
     {"Multivariate", "Ordination", "", "Redundancy Analysis (RDA)", "MenuItemRDA", "", window<TrdaForm>("TrdaForm")},
     {"Multivariate", "Ordination", "", "Nonlinear ordination (UMAP)", "MenuItemUMAP", "", window("TumapForm")},
@@ -255,7 +268,7 @@ const Tmenuitem items[] = {
     {"Multivariate", "Calibration", "", "Weighted average (WA)", "MenuItemWA", "", window<TwaForm>("TwaForm")},
     {"Multivariate", "Calibration", "", "WA-PLS", "MenuItemWAPLS", "", window<TwaPLSForm>("TwaPLSForm")},
     {"Multivariate", "Calibration", "", "Reconstruction from CABFAC", "MenuItemCabRecon", "", window<TcabreconForm>("TcabreconForm")},
-    {"Multivariate", "Phylogenetic", "", "Parsimony (cladistic)", "MenuItemParsimony", "", window("TparsimonyForm")},
+    {"Multivariate", "Phylogenetic", "", "Parsimony (cladistic)", "MenuItemParsimony", "", window<TparsimonyForm>("TparsimonyForm")},
     {"Multivariate", "Phylogenetic", "", "View tree collection", "MenuItemTreecoll", "", window("TtreecollForm")},
     {"Multivariate", "Phylogenetic", "", "Phyl. indep. contrasts", "MenuItemContrasts", "", window("TcontrastsForm")},
     {"Multivariate", "Phylogenetic", "", "PGLS", "MenuItemPGLS", "", window("TPGLSForm")},
@@ -301,12 +314,12 @@ const Tmenuitem items[] = {
     {"Timeseries", "Spectral analysis", "", "Wavelet transform", "MenuItemWavelets", "", window<TwaveletForm>("TwaveletForm")},
     {"Timeseries", "Spectral analysis", "", "Wavelets for unequal spacing", "MenuItemWaveletUnequal", "", window<TwaveletUnequalForm>("TwaveletUnequalForm")},
     {"Timeseries", "Spectral analysis", "", "Point events spectrum", "MenuItemPointSpectrum", "", window("TpointspectrumForm")},
-    {"Timeseries", "Correlation", "", "Autocorrelation", "MenuItemAutocorr", "", window("TautocorrForm")},
+    {"Timeseries", "Correlation", "", "Autocorrelation", "MenuItemAutocorr", "", window<TautocorrForm>("TautocorrForm")},
     {"Timeseries", "Correlation", "", "Autoassociation", "MenuItemAutoassoc", "", window("TautoassocForm")},
-    {"Timeseries", "Correlation", "", "Cross correlation", "MenuItemCrosscorr", "", window("TcrosscorrForm")},
-    {"Timeseries", "Correlation", "", "Mantel correlogram", "MenuItemMantelcorr", "", window("TmantelcorrForm")},
-    {"Timeseries", "", "", "Runs test", "MenuItemRuns", "", window("TrunsForm")},
-    {"Timeseries", "", "", "Mann-Kendall trend test", "MenuItemMannKendall", "", window("TmannkendallForm")},
+    {"Timeseries", "Correlation", "", "Cross correlation", "MenuItemCrosscorr", "", window<TcrosscorrForm>("TcrosscorrForm")},
+    {"Timeseries", "Correlation", "", "Mantel correlogram", "MenuItemMantelcorr", "", window<TmantelcorrForm>("TmantelcorrForm")},
+    {"Timeseries", "", "", "Runs test", "MenuItemRuns", "", window<TrunsForm>("TrunsForm")},
+    {"Timeseries", "", "", "Mann-Kendall trend test", "MenuItemMannKendall", "", window<TmannkendallForm>("TmannkendallForm")},
     {"Timeseries", "", "", "Point events", "MenuItemPointevents", "", window("TpointeventsForm")},
     {"Timeseries", "", "", "Markov chain", "MenuItemMarkov", "", window("TmarkovForm")},
     {"Timeseries", "", "", "ARMA", "MenuItemARMA", "", window<TarmaForm>("TarmaForm")},
@@ -321,23 +334,23 @@ const Tmenuitem items[] = {
     {"Geometry", "Directional analysis", "", "Circular correlation", "MenuItemCircCorr", "", window<TcirccorrForm>("TcirccorrForm")},
     {"Geometry", "Directional analysis", "", "Spherical, one sample", "MenuItemSpherical", "", window<TsphericalForm>("TsphericalForm")},
     {"Geometry", "Point pattern analysis (2D)", "", "Nearest neighbours", "MenuItemNeighbour", "", window<TneighbourForm>("TneighbourForm")},
-    {"Geometry", "Point pattern analysis (2D)", "", "Ripley's K", "MenuItemRipley", "", window("TripleyForm")},
-    {"Geometry", "Point pattern analysis (2D)", "", "Correlation length analysis", "MenuItemCorrlength", "", window("TcorrlengthForm")},
-    {"Geometry", "Point pattern analysis (2D)", "", "Kernel density", "MenuItemKerneldens", "", window("Tkerneldens2dForm")},
+    {"Geometry", "Point pattern analysis (2D)", "", "Ripley's K", "MenuItemRipley", "", window<TripleyForm>("TripleyForm")},
+    {"Geometry", "Point pattern analysis (2D)", "", "Correlation length analysis", "MenuItemCorrlength", "", window<TcorrlengthForm>("TcorrlengthForm")},
+    {"Geometry", "Point pattern analysis (2D)", "", "Kernel density", "MenuItemKerneldens", "", window<Tkerneldens2dForm>("Tkerneldens2dForm")},
     {"Geometry", "Point pattern analysis (2D)", "", "Point alignments", "MenuItemPointalign", "", window<TpointalignForm>("TpointalignForm")},
     {"Geometry", "Point pattern analysis (2D)", "", "Quadrat counts", "MenuItemQuadratcounts", "", window<TquadratcountForm>("TquadratcountForm")},
-    {"Geometry", "Point pattern analysis (2D)", "", "Minimal Spanning Tree", "MenuItemMST", "", window("TmstForm")},
+    {"Geometry", "Point pattern analysis (2D)", "", "Minimal Spanning Tree", "MenuItemMST", "", window<TmstForm>("TmstForm")},
     {"Geometry", "Points with z values (2D+z)", "", "Spatial autocorrelation", "MenuItemSpatautocorr", "", window("TspatautocorrForm")},
     {"Geometry", "Points with z values (2D+z)", "", "Gridding", "MenuItemGridding", "", window("TgriddingForm")},
     {"Geometry", "Landmarks (2D)", "", "2D PCA (relative warps)", "MenuItemLm2dPCA", "", window("TlandpcaForm")},
     {"Geometry", "Landmarks (2D)", "", "Thin-plate splines", "MenuItemLm2dTPS", "", window("TlandTPSForm")},
     {"Geometry", "Landmarks (2D)", "", "2D Linear regression, 1 indep.", "MenuItemLm2dLinreg", "", window("TlandlinregForm")},
     {"Geometry", "Landmarks (2D)", "", "2D Common Allometric Component", "MenuItemLm2dCAC", "", window("Tland2dCACForm")},
-    {"Geometry", "Landmarks (2D)", "", "2D Edit landmark lines/polygons", "MenuItemLandlink2D", "", window("Tlandlink3dForm", 2)},
+    {"Geometry", "Landmarks (2D)", "", "2D Edit landmark lines/polygons", "MenuItemLandlink2D", "", window<Tlandlink3dForm>("Tlandlink3dForm", 2)},
     {"Geometry", "Landmarks (3D)", "", "3D PCA (relative warps)", "MenuItemLandPCA3D", "", window("Tlandpca3dForm")},
     {"Geometry", "Landmarks (3D)", "", "3D Linear regression, 1 indep.", "MenuItemLandlinreg3D", "", window("Tlandlinreg3dForm")},
     {"Geometry", "Landmarks (3D)", "", "Common Allometric Component", "MenuItemLm3dCAC", "", window("Tlandmark3dCACForm")},
-    {"Geometry", "Landmarks (3D)", "", "Edit landmark lines/polygons", "MenuItemLandlink3D", "", window("Tlandlink3dForm", 3)},
+    {"Geometry", "Landmarks (3D)", "", "Edit landmark lines/polygons", "MenuItemLandlink3D", "", window<Tlandlink3dForm>("Tlandlink3dForm", 3)},
     {"Geometry", "Outlines (2D)", "Elliptic Fourier", "EFA coefficients", "MenuItemEFA2", "", window("TefacoeffForm")},
     {"Geometry", "Outlines (2D)", "Elliptic Fourier", "EFA PCA", "MenuItemEFAPCA", "", window("TefapcaForm")},
     {"Geometry", "Outlines (2D)", "Elliptic Fourier", "EFA linear regression, 1 indep.", "MenuItemEFAlinreg", "", none()},
@@ -350,12 +363,12 @@ const Tmenuitem items[] = {
     {"Geometry", "", "", "Measure on image", "MenuItemDigitize", "", window("TmeasureForm")},
 
     // Stratigraphy
-    {"Stratigraphy", "", "", "Unitary Associations", "MenuItemUA", "", window("TunitaryForm")},
+    {"Stratigraphy", "", "", "Unitary Associations", "MenuItemUA", "", window<TunitaryForm>("TunitaryForm")},
     {"Stratigraphy", "", "", "Ranking-Scaling", "MenuItemRASC", "", window("TrankingForm")},
     {"Stratigraphy", "", "", "Constrained optimization", "MenuItemCONOP", "", window("TconopForm")},
     {"Stratigraphy", "", "", "Range confidence interval", "MenuItemRangeConf", "", window<TrangeconfForm>("TrangeconfForm")},
     {"Stratigraphy", "", "", "Distrib. free range conf. interval", "MenuItemRangeFree", "", window<TrangefreeForm>("TrangefreeForm")},
-    {"Stratigraphy", "", "", "Stratigraphic chart", "MenuItemStratchart", "", startuphandler(&TmainForm::MenuItemStratchartClick)},
+    {"Stratigraphy", "", "", "Stratigraphic chart", "MenuItemStratchart", "", handler(&TmainForm::MenuItemStratchartClick)},
     {"Stratigraphy", "", "", "Radiocarbon calibration", "MenuItem1", "", window<TradiocarbonForm>("TradiocarbonForm")},
 
     // Script

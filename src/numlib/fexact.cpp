@@ -87,30 +87,61 @@ void f11act(const std::int32_t* ir, std::int32_t i, std::int32_t n, std::int32_t
     if (j != i) ix[++k] = ir[j];
 }
 
-// Bounded compositions of n: all v[1..m] with 0 <= v[i] <= cap[i] and sum n, in descending
-// lexicographic order. The first fills from the left; false when the caps cannot hold n.
+// Bounded compositions of n: v[1..m] with 0 <= v[i] <= cap[i] and sum n, cap ascending, in
+// descending lexicographic order. Rows of equal caps are interchangeable (allocations that differ
+// by a permutation among them lead to the same daughter), so only the allocation that does not
+// increase inside each run of equal caps is produced; tieweight counts the ones it stands for.
+// The first fills from position from on, each as much as its cap, the rest and that rule allow;
+// false when the caps cannot hold n.
 bool f7xactfirst(std::int32_t m, std::int32_t n, const std::int32_t* cap, std::int32_t* v,
                  std::int32_t from) {
   for (std::int32_t i = from; i <= m; ++i) {
-    v[i] = min0(cap[i], n);
+    std::int32_t limit = cap[i];
+    if (i > 1 && cap[i] == cap[i - 1]) limit = min0(limit, v[i - 1]);
+    v[i] = min0(limit, n);
     n -= v[i];
   }
   return n == 0;
 }
 
-// The next row-difference vector after v; false when v was the last.
+// The next allocation after v; false when v was the last. A position can give one unit to the
+// positions after it when, lowered by one, it leaves them room for what they hold plus that unit.
 bool f7xact(std::int32_t m, const std::int32_t* cap, std::int32_t* v) {
-  std::int32_t suffix = 0, room = 0;
+  // room: the caps after j; after: how many of those positions share j's cap, whose limit is
+  // v[j] - 1 once v[j] is lowered.
+  std::int32_t suffix = 0, room = 0, after = 0;
   for (std::int32_t j = m; j >= 1; --j) {
-    if (j < m && v[j] > 0 && room > suffix) {
-      --v[j];
-      f7xactfirst(m, suffix + 1, cap, v, j + 1);
-      return true;
+    if (j < m) {
+      after = cap[j] == cap[j + 1] ? after + 1 : 0;
+      if (v[j] > 0 && room - after * (cap[j] - v[j] + 1) > suffix) {
+        --v[j];
+        f7xactfirst(m, suffix + 1, cap, v, j + 1);
+        return true;
+      }
     }
     suffix += v[j];
     room += cap[j];
   }
   return false;
+}
+
+// The product over the runs of equal caps of the multinomial number of arrangements of v's values
+// in the run. Each step keeps the running product an integer, so it is exact below 2^53.
+double tieweight(std::int32_t m, const std::int32_t* cap, const std::int32_t* v) {
+  double w = 1.0;
+  std::int32_t placed = 0, run = 0;
+  for (std::int32_t i = 1; i <= m; ++i) {
+    if (i == 1 || cap[i] != cap[i - 1]) {
+      placed = 0;
+      run = 0;
+    } else if (v[i] != v[i - 1]) {
+      run = 0;
+    }
+    ++placed;
+    ++run;
+    w = w * placed / run;
+  }
+  return w;
 }
 
 // Shortcut for the shortest path of subtables whose every completion has the same length: one
@@ -591,6 +622,7 @@ void f2xact(std::int32_t nrow, std::int32_t ncol, const TarrayII& table, Tfexact
       }
       if (!f7xactfirst(nro, n, irow.data(), idif.data(), 1)) continue;
       do {
+        const double weight = tieweight(nro, irow.data(), idif.data());
         for (std::int32_t i = 1; i <= nro; ++i)
           irn[i] = irow[i] - idif[i];
         isort(nro, irn.data());
@@ -599,7 +631,7 @@ void f2xact(std::int32_t nrow, std::int32_t ncol, const TarrayII& table, Tfexact
           // The daughter is a whole table: its last column is what the rows have left.
           const double len = ddf + f9xact(nro, ntotrem, irn.data(), fact);
           for (const auto& [pastp, ifreq] : past)
-            if (pastp + len <= obs) run.pre += ifreq * std::exp(pastp + len - dro);
+            if (pastp + len <= obs) run.pre += weight * ifreq * std::exp(pastp + len - dro);
           continue;
         }
         const std::int64_t kval = keyof(irn.data());
@@ -629,7 +661,7 @@ void f2xact(std::int32_t nrow, std::int32_t ncol, const TarrayII& table, Tfexact
           const double v = pastp + ddf;
           if (v + dlp[ipath] <= obs) {
             // Every table below the node is at most as probable as the observed one.
-            run.pre += ifreq * std::exp(v + tm[ipath] - dro);
+            run.pre += weight * ifreq * std::exp(v + tm[ipath] - dro);
             continue;
           }
           if (v + dsp[ipath] <= obs && !dspexact[ipath]) {
@@ -637,7 +669,7 @@ void f2xact(std::int32_t nrow, std::int32_t ncol, const TarrayII& table, Tfexact
             dspexact[ipath] = 1;
           }
           if (v + dsp[ipath] <= obs) {
-            f5xact(w, v, kval, nxt, ifreq, psh);
+            f5xact(w, v, kval, nxt, weight * ifreq, psh);
             psh = false;
             if (run.exact_err && run.errmsg != msgf3stack) return;
           }

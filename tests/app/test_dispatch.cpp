@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "analyses/calibration/cabreconUnit.h"
+#include "analyses/landmarks/landlink3dUnit.h"
 #include "analyses/stratigraphy/stratchartUnit.h"
 #include "app/mainUnit.h"
 #include "app/menutable.h"
@@ -24,13 +25,6 @@ std::vector<Tplaceholderform*> placeholders(const QString& classname) {
   std::vector<Tplaceholderform*> out;
   for (QWidget* w : windowsinorder())
     if (auto* p = qobject_cast<Tplaceholderform*>(w); p && p->classname() == classname) out.push_back(p);
-  return out;
-}
-
-std::vector<int> arguments(const Tplaceholderform& w) {
-  std::vector<int> out;
-  for (const auto& call : w.calls())
-    out.push_back(call.argument);
   return out;
 }
 
@@ -127,15 +121,15 @@ TEST(dispatch, contractsofthecommandwindows) {
       {"columns of ? only",
        questions,
        "A1:A3",
-       "Timeseries/Runs test",
-       "TrunsForm",
+       "Timeseries/Point events",
+       "TpointeventsForm",
        {"Error: No valid data in column A"},
        contractcase::hidden},
       {"matrix of ? only",
        questions,
        "A1:A3",
-       "Stratigraphy/Unitary Associations",
-       "TunitaryForm",
+       "Stratigraphy/Constrained optimization",
+       "TconopForm",
        {"Error: No valid data in array"},
        contractcase::hidden},
       {"empty data accepted",
@@ -246,13 +240,13 @@ TEST(dispatch, copiesheldandtheirsizes) {
   bench.fill("-\t-\tGroup\nA\tB\tG\n1\t2\ta\n3\t4\tb\n5\t6\ta\n7\t\tb", 4, 1);
   ASSERT_TRUE(bench.select("A1:C4"));
   bench.run("Geometry/Landmarks (3D)/Common Allometric Component");
-  bench.run("Timeseries/Runs test");
+  bench.run("Timeseries/Point events");
   ASSERT_TRUE(bench.select("A1:B4"));  // the group column would be a third column
   bench.run("Timeseries/Date/time conversion");
   const std::tuple<const char*, int, int, int> expected[] = {
       // class, copies held, rows, columns
       {"Tlandmark3dCACForm", 2, 4, 2},
-      {"TrunsForm", 1, 4, 2},
+      {"TpointeventsForm", 1, 4, 2},
       {"TtimetransForm", 0, 4, 2},
   };
   EXPECT_TRUE(bench.messages().messages.empty());
@@ -324,10 +318,16 @@ TEST(dispatch, landmarklinksonewindowtwodimensions) {
   bench.fill(block3x2);
   ASSERT_TRUE(bench.select("A1:B3"));
   bench.run("Geometry/Landmarks (2D)/2D Edit landmark lines/polygons");
+  auto* first = qobject_cast<Tlandlink3dForm*>(bench.commandwindow());
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->d, 2);
   bench.run("Geometry/Landmarks (3D)/Edit landmark lines/polygons");
-  auto windows = placeholders("Tlandlink3dForm");
+  std::vector<Tlandlink3dForm*> windows;
+  for (QWidget* w : windowsinorder())
+    if (auto* f = qobject_cast<Tlandlink3dForm*>(w)) windows.push_back(f);
   ASSERT_EQ(windows.size(), 1u);
-  EXPECT_EQ(arguments(*windows[0]), (std::vector<int>{2, 3}));
+  EXPECT_EQ(windows[0], first);
+  EXPECT_EQ(windows[0]->d, 3);
   EXPECT_EQ(windows[0]->windowTitle(), "Edit landmark lines/polygons");
 }
 
@@ -368,10 +368,10 @@ TEST(dispatch, everyplaceholderopens) {
     EXPECT_TRUE(windows[0]->isVisible());
     EXPECT_EQ(windows[0]->windowTitle(), row->caption);
   }
-  EXPECT_EQ(runs, 83);  // the landmark link editor serves two items
+  EXPECT_EQ(runs, 66);
   EXPECT_TRUE(bench.messages().messages.empty());
   int count = 0;
   for (QWidget* w : windowsinorder())
     if (qobject_cast<Tplaceholderform*>(w)) ++count;
-  EXPECT_EQ(count, 82);
+  EXPECT_EQ(count, 66);
 }

@@ -148,15 +148,17 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
                                     "TreginterpolForm",  "TaboutForm"};
   const QSet<QString> built = {"TpcaForm", "TunisummaryForm", "TclusterForm", "Tplot3dForm",
                                "TsurfaceForm", "TparamsurfaceForm", "TtwosampleForm",
+                               "TprocrustesForm", "TlandtransForm", "Tlandlink3dForm",
                                "TnonlinearForm", "TancovaForm", "TsurvivalForm", "TcombineErrorsForm",
                                "TgraphForm", "TgraphxyForm", "TkmeansForm", "TkmedoidsForm",
                                "TdiversityForm", "TdivttestForm",
                                "TrarefactForm", "TsamprarefactForm", "TquadratForm", "TsqsForm",
                                "TlinmodForm", "TglimForm",
-                               "TstftForm", "Tmultitaper2Form", "TarmaForm", "TspectralForm", "TredfitForm", "TwalshForm", "TwaveletForm", "TwaveletUnequalForm",
+                               "TstftForm", "TautocorrForm", "TcrosscorrForm", "TmantelcorrForm", "TrunsForm", "TmannkendallForm", "Tmultitaper2Form", "TarmaForm", "TspectralForm", "TredfitForm", "TwalshForm", "TwaveletForm", "TwaveletUnequalForm",
                                "TcirconeForm", "TcirctwoForm", "TcirccorrForm",
                                "TneighbourForm", "TpointalignForm", "TquadratcountForm", "TsphericalForm",
-                               "TpcoForm", "TnmdsForm", "TanosimForm", "TpermanovaForm", "TmantelForm", "TcorrespondForm", "TdetrendForm", "TccaForm", "TrdaForm", "TpercentilesForm", "TnormprobForm", "TboxplotForm",
+                               "TripleyForm", "TcorrlengthForm", "TmstForm", "Tkerneldens2dForm",
+                               "TpcoForm", "TnmdsForm", "TanosimForm", "TpermanovaForm", "TmantelForm", "TcorrespondForm", "TdetrendForm", "TccaForm", "TrdaForm", "TdiscrimForm", "TplsForm", "TpercentilesForm", "TnormprobForm", "TboxplotForm",
                                "ThistogramForm", "TgraphXYerrorForm", "TbubbleplotForm", "TpolarplotForm",
                                "TvectorForm", "TANOVAForm", "TonewayrepmeasForm", "TtwosamplepairedForm",
                                "TonesampleForm", "TFandtForm", "TwaForm", "TwaPLSForm", "TmatForm", "TcabfacForm", "TcabreconForm",
@@ -165,7 +167,8 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
                                "TrangeconfForm", "TrangefreeForm", "TradiocarbonForm", "TcoordtransForm",
                                "TternaryForm", "TmatrixplotForm",
                                "TintraclassForm", "TnormalityForm", "ToutlierForm",
-                               "TpiechartForm", "TstackedchartForm", "TmosaicForm", "TradarForm", "TtwowayANOVAForm", "TtwowaynorepForm", "TtwowayrepmeasForm", "TvennForm"};
+                               "TpiechartForm", "TstackedchartForm", "TmosaicForm", "TradarForm", "TtwowayANOVAForm", "TtwowaynorepForm", "TtwowayrepmeasForm", "TvennForm",
+                               "TparsimonyForm", "TunitaryForm"};
   QSet<QString> used;
   for (const Tmenuitem& item : menutable()) {
     if (item.run.kind != Tmenuaction::window) continue;
@@ -180,7 +183,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   }
   for (const Tplaceholderrow& row : placeholdertable())
     EXPECT_TRUE(used.contains(row.classname)) << row.classname;
-  EXPECT_EQ(placeholdertable().size(), 82u);
+  EXPECT_EQ(placeholdertable().size(), 66u);
   EXPECT_EQ(QString(findplaceholder("TknnForm")->caption), "K-nearest neigbors classification");
 }
 
@@ -255,12 +258,13 @@ TEST(menubar, placeholdersoffdisablewhatisnotbuilt) {
   workbench bench;
   TmainForm& form = bench.mainform();
   const char* pca = "Stratigraphy/Ranking-Scaling";
-  for (const char* path : {pca, "Stratigraphy/Stratigraphic chart"})
+  for (const char* path : {pca, "Timeseries/Markov chain"})
     EXPECT_FALSE(menuaction(form, *findmenuitem(path))->isEnabled()) << path;
   for (const char* path : {"File/New", "File/Open ...", "File/Save", "File/Save as ...", "File/Exit",
                            "Edit/Undo", "Help/Open Help", "Help/About Lumo", "Edit/Cut",
                            "Edit/Row colors/symbols ...", "Plot/Graphics basket", "Script/Open scripting",
-                           "Transform/Evaluate expression", "Edit/Rearrange/Transpose"})
+                           "Transform/Evaluate expression", "Stratigraphy/Stratigraphic chart",
+                           "Edit/Rearrange/Transpose"})
     EXPECT_TRUE(menuaction(form, *findmenuitem(path))->isEnabled()) << path;
 
   form.grid().setcell(4, 3, "1.5");

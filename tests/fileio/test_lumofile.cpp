@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include "analyses/stratigraphy/stratchartUnit.h"
 #include "app/mainUnit.h"
@@ -422,8 +423,6 @@ protected:
 TEST_F(chartfile, settingsandpanelsroundtrip) {
   data();
   chart().heightNumber->settext("375");
-  chart().bottomlevelNumber->settext("0.5");
-  chart().toplevelNumber->settext("100");
   chart().depthCheck->setChecked(true);
   chart().FontNamePicker1->setCurrentText("Arial");
   chart().FontSizePicker1->setCurrentText("10");
@@ -442,15 +441,19 @@ TEST_F(chartfile, settingsandpanelsroundtrip) {
   p.typecombo->setCurrentIndex(3);
   p.levelsCheck->setChecked(true);
   p.levelsrCheck->setChecked(false);
+  // Choosing the level column took its levels; the range is narrowed after it.
+  chart().bottomlevelNumber->settext("0.5");
+  chart().toplevelNumber->settext("100");
   QList<QByteArray> lines = write();
   EXPECT_TRUE(lines.contains("<stratchart 375 0.5 100 -1 \"Arial\" 10 11 >"));
-  EXPECT_TRUE(lines.contains("<stratpanel 100 \"core 1\" 1 0 2 3 -1 0 0  >"));
+  // X start: the smallest of the data columns 1 to 3 (12, 15, 18 ...) on the last reset.
+  EXPECT_TRUE(lines.contains("<stratpanel 100 \"core 1\" 1 0 2 3 -1 0 12  >"));
   // A double quote would end the quoted value early.
   p.titleEdit->setText("core \"1\"");
   chart().FontNamePicker1->setCurrentText("F\"x");
   lines = write();
   EXPECT_TRUE(lines.contains("<stratchart 375 0.5 100 -1 \"F'x\" 10 11 >"));
-  EXPECT_TRUE(lines.contains("<stratpanel 100 \"core '1'\" 1 0 2 3 -1 0 0  >"));
+  EXPECT_TRUE(lines.contains("<stratpanel 100 \"core '1'\" 1 0 2 3 -1 0 12  >"));
   p.titleEdit->setText("core 1");
   chart().FontNamePicker1->setCurrentText("Arial");
   lines = write();
@@ -485,7 +488,7 @@ TEST_F(chartfile, settingsandpanelsroundtrip) {
   EXPECT_EQ(q.typecombo->currentText(), "Silhouette");
   EXPECT_TRUE(q.levelsCheck->isChecked());
   EXPECT_FALSE(q.levelsrCheck->isChecked());
-  EXPECT_EQ(q.xstartEdit->text(), "0");
+  EXPECT_EQ(q.xstartEdit->text(), "12");
   EXPECT_EQ(mf().MainGrid->selection(),
             Tgridselection::cellrange(1, 1, grid().colcount() - 1, grid().rowcount() - 1));
 }
@@ -508,12 +511,75 @@ TEST_F(chartfile, panelwithoutchartisignored) {
   EXPECT_FALSE(chart().isVisible());
 }
 
+// Two panels, the second over the third column as its levels: opened twice, the chart is as wide
+// as its panels both times and holds what the file says.
+TEST_F(chartfile, twopanelsopenedtwice) {
+  const QByteArray content =
+      ":\t\t\t-\t-\t-\tGroup\t\n\t\t\tdepth\tx\ty\tg\t\n"
+      "Black\tDot\t1\t0\t2\t5\ta\t\nBlack\tDot\t2\t10\t4\t6\ta\t\nBlack\tDot\t3\t20\t3\t7\tb\t\n"
+      "<stratchart 375 0.5 100 0 \"Arial\" 10 11 >\n"
+      "<stratpanel 100 \"core 1\" 0 1 1 0 -1 0 2.5  >\n"
+      "<stratpanel 150 \"core 2\" 2 1 2 4 0 -1 3  >\n";
+  for (int pass = 1; pass <= 2; ++pass) {
+    SCOPED_TRACE(pass);
+    ASSERT_TRUE(read(content));
+    EXPECT_EQ(chart().chartwidth, 310);
+    EXPECT_EQ(chart().bitmap.width(), 310);
+    ASSERT_EQ(chart().graphs.size(), 2u);
+    const Tspanel& p = *chart().graphs[0];
+    const Tspanel& q = *chart().graphs[1];
+    EXPECT_EQ(std::pair(p.widthEdit->text(), q.widthEdit->text()), std::pair(QString("100"), QString("150")));
+    EXPECT_EQ(std::pair(p.titleEdit->text(), q.titleEdit->text()), std::pair(QString("core 1"), QString("core 2")));
+    EXPECT_EQ(std::tuple(p.depthCombo->currentIndex(), p.dataCombo->currentIndex(), p.data2combo->currentIndex(),
+                         p.typecombo->currentIndex()),
+              std::tuple(0, 1, 1, 0));
+    EXPECT_EQ(std::tuple(q.depthCombo->currentIndex(), q.dataCombo->currentIndex(), q.data2combo->currentIndex(),
+                         q.typecombo->currentText()),
+              std::tuple(2, 1, 2, QString("Bars")));
+    EXPECT_TRUE(p.levelsCheck->isChecked() && !p.levelsrCheck->isChecked());
+    EXPECT_TRUE(!q.levelsCheck->isChecked() && q.levelsrCheck->isChecked());
+    EXPECT_EQ(std::pair(p.xstartEdit->text(), q.xstartEdit->text()), std::pair(QString("2.5"), QString("3")));
+    EXPECT_EQ(p.xstart, 2.5);
+    EXPECT_EQ(std::pair(chart().bottomlevelNumber->text(), chart().toplevelNumber->text()),
+              std::pair(QString("0.5"), QString("100")));
+    EXPECT_EQ(std::pair(chart().bottomlevel, chart().toplevel), std::pair(0.5, 100.0));
+  }
+  EXPECT_TRUE(wb.messages().messages.empty());
+
+  // Without the second panel's level column: both panels stay, the first is drawn whole, the
+  // second only as far as its title and level axis.
+  wb.selectcells(4, 3, 5, 5);
+  ASSERT_EQ(wb.command("Stratigraphy/Stratigraphic chart").status, workbench::outcome::ran);
+  EXPECT_EQ(wb.messages().texts(), std::vector<QString>{"Error: Mismatch between data selection and chart setup"});
+  ASSERT_EQ(chart().graphs.size(), 2u);
+  for (int x = 50; x <= 130; ++x)
+    EXPECT_EQ(chart().bitmap.pixel(x, 335), qRgb(0, 0, 0)) << x;
+  EXPECT_EQ(chart().bitmap.pixel(280, 200), qRgb(0, 0, 0));
+  EXPECT_EQ(chart().bitmap.pixel(200, 335), qRgb(255, 255, 255));
+
+  // A selection of its group column alone leaves the chart without a copy, and its panels without
+  // levels.
+  wb.messages().clear();
+  wb.selectcells(7, 3, 7, 5);
+  ASSERT_EQ(wb.command("Stratigraphy/Stratigraphic chart").status, workbench::outcome::ran);
+  EXPECT_EQ(wb.messages().texts(), std::vector<QString>{"Error: No data selected"});
+  EXPECT_FALSE(chart().columns);
+  EXPECT_EQ(chart().graphs.size(), 2u);
+  double bottoml = 0, topl = 0;
+  chart().bracketlevels(bottoml, topl);
+  EXPECT_EQ(std::pair(bottoml, topl), std::pair(2147483647.0, -2147483647.0));
+  wb.selectcells(4, 3, 6, 5);
+  ASSERT_EQ(wb.command("Stratigraphy/Stratigraphic chart").status, workbench::outcome::ran);
+  chart().bracketlevels(bottoml, topl);
+  EXPECT_EQ(std::pair(bottoml, topl), std::pair(0.0, 20.0));
+}
+
 TEST_F(chartfile, startingvaluesandpanelbuttons) {
   EXPECT_EQ(chart().heightNumber->text(), "375");
   EXPECT_EQ(chart().bottomlevelNumber->text(), "0");
   EXPECT_EQ(chart().toplevelNumber->text(), "0");
   EXPECT_EQ(chart().FontNamePicker1->currentText(), "Arial");
-  EXPECT_EQ(chart().FontSizePicker1->currentText(), "10");
+  EXPECT_EQ(chart().FontSizePicker1->currentText(), "9");
   EXPECT_EQ(chart().leveltickSpinBox->minimum(), 1);
   EXPECT_EQ(chart().leveltickSpinBox->maximum(), 25);
   EXPECT_EQ(chart().leveltickSpinBox->value(), 11);
@@ -528,14 +594,14 @@ TEST_F(chartfile, startingvaluesandpanelbuttons) {
   chart().execute();
   chart().addgraph();
   chart().addgraph();
-  EXPECT_EQ(chart().PaintBox1->width(), 602);
+  EXPECT_EQ(chart().PaintBox1->width(), 260);
   Tspanel* first = chart().graphs[0];
   Tspanel* second = chart().graphs[1];
-  first->rightButton->click();
+  first->rightbutton->click();
   EXPECT_EQ(chart().graphs, (std::vector<Tspanel*>{second, first}));
-  second->deleteButton->click();
+  second->deletebutton->click();
   EXPECT_EQ(chart().graphs, (std::vector<Tspanel*>{first}));
-  EXPECT_EQ(chart().PaintBox1->width(), 301);
+  EXPECT_EQ(chart().PaintBox1->width(), 160);
 }
 
 }  // namespace

@@ -76,6 +76,16 @@ bool scanmysteryrows(const TarrayDD& a, int rows, int columns, int M, int& nmyst
   return true;
 }
 
+int firstemptycolumn(const TarrayDD& a, int rows, int columns) {
+  for (int j = 1; j <= columns; ++j) {
+    bool known = false;
+    for (int i = 1; i <= rows && !known; ++i)
+      known = a.at(i, j) != missingvalue;
+    if (!known) return j;
+  }
+  return 0;
+}
+
 void setaxiscombos(QComboBox* x, QComboBox* y, int numaxes) {
   const QSignalBlocker bx(x), by(y);
   x->clear();

@@ -25,6 +25,10 @@ bool askleadingcount(const QString& caption, const QString& prompt, int& count);
 // scanned.
 bool scanmysteryrows(const TarrayDD& a, int rows, int columns, int M, int& nmyst);
 
+// The first of columns 1..columns without a known value in rows 1..rows, 0 when every column has
+// one: such a column has no mean for its empty cells to take.
+int firstemptycolumn(const TarrayDD& a, int rows, int columns);
+
 // x / total, and 0 when total is 0: a table without inertia, or responses without variance, have
 // axes of no share rather than NaN cells and arrows.
 inline double shareof(double x, double total) { return total == 0 ? 0 : x / total; }

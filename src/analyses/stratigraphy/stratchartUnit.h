@@ -1,37 +1,65 @@
-// The stratigraphic chart, created at start and kept for the whole run, so that a data file can restore its
-// settings: the chart's height, level range and fonts, and a strip of panels, each plotting columns of
-// the chart's column set against a level column.
+// The stratigraphic chart: panels side by side, each drawing columns of the chart's copy of the
+// selection against a level column (depth, height or age) over one shared level range. The window
+// is created at start and kept for the whole run, so that a data file can restore its settings and
+// panels; closing it only hides it.
 #pragma once
 
+#include <QColor>
 #include <QFrame>
+#include <QImage>
+#include <QRectF>
+#include <QSizeF>
 #include <QWidget>
+#include <array>
 #include <vector>
 
 #include "sheet/selectioncopy.h"
 
 class QCheckBox;
 class QComboBox;
-class QHBoxLayout;
+class QLabel;
 class QLineEdit;
+class QPainter;
 class QPushButton;
+class QScrollArea;
 class QSpinBox;
+class QToolButton;
 
 namespace lumo {
 
 class Tnumberbox;
 class TstratchartForm;
 
-// One panel of the chart.
+// One panel: its settings in the strip below the chart, and the range its values are drawn over.
 class Tspanel : public QFrame {
   Q_OBJECT
 public:
-  Tspanel(TstratchartForm& chart, const Tcolumns& columns, QWidget* parent);
+  Tspanel(const Tcolumns* columns, QWidget* parent);
 
-  Tnumberbox *widthEdit, *xstartEdit, *xendEdit;
+  QToolButton *deletebutton, *leftbutton, *rightbutton;
+  QLabel *widthLabel, *titleLabel, *depthLabel, *dataLabel, *data2Label, *typeLabel, *xstartlabel, *xendlabel;
+  Tnumberbox* widthEdit;
+  // Keep the text written into them: a reset writes "." whatever the program's separator, and both
+  // forms read back.
+  QLineEdit *xstartEdit, *xendEdit;
   QLineEdit* titleEdit;
   QComboBox *depthCombo, *dataCombo, *data2combo, *typecombo;
   QCheckBox *levelsCheck, *levelsrCheck;
-  QPushButton *deleteButton, *leftButton, *rightButton;
+  int index = 0;
+  int graphwidth = 100;
+  double xstart = 100, xend = 100;
+};
+
+// The chart image at the zoom of the window.
+class Tchartbox : public QWidget {
+public:
+  explicit Tchartbox(TstratchartForm& chart);
+
+protected:
+  void paintEvent(QPaintEvent*) override;
+
+private:
+  TstratchartForm& chart_;
 };
 
 class TstratchartForm : public QWidget {
@@ -40,37 +68,102 @@ public:
   explicit TstratchartForm(QWidget* owner = nullptr);
   ~TstratchartForm() override;
 
-  // Takes the selected columns (cells that are no number read as missing) and shows the chart.
+  // Takes the selected columns (a cell that is no number reads as missing), redraws with new ranges
+  // and shows the chart. Panels stay: their choices address the new copy's columns by position.
   void execute();
-  // A new panel at the right end of the strip; needs columns.
+  // A new panel at the right end of the strip, with its choices over the current copy's columns;
+  // widens the chart by its width and draws nothing.
   void addgraph();
+  // With resetscale every panel's X range is taken from its data and written into its boxes; else
+  // it is read from them.
   void redrawchart(bool resetscale);
-  // Destroys every panel.
+  // The extreme levels of the panels' level columns, the bottom one first in the direction of
+  // "Levels are depths"; with no panel (or none whose column is in the copy) the start values.
+  void bracketlevels(double& bottoml, double& topl) const;
+  // Widens the level range to what bracketlevels gives, never narrowing it.
+  void extendlevels();
+  // Releases every panel, leaving the chart as wide as its margins.
   void clearpanels();
-  void deletegraph(Tspanel* panel);
-  // Moves the panel one place left (by -1) or right (by 1).
-  void movegraph(Tspanel* panel, int by);
 
-  std::vector<Tspanel*> graphs;  // left to right
+  // The y pixel of level d, and a panel's point (level d, value x) in pixels.
+  double dconvert(double d) const;
+  void transpoint(int g, int startx, double& d, double& x) const;
+  // Whether a level lies in the shown range and a value in panel g's X range, ends included.
+  bool inside(int g, double d, double x) const;
+  // Draws panel g (from 1) with its left edge at startx.
+  void redrawgraph(int g, int startx, bool resetscale);
+
+  // The panel whose control this is.
+  Tspanel* panelof(QObject* control) const;
+
+  QImage bitmap;
+  int chartwidth = 60;
+  int leftmargin = 50, rightmargin = 10, topmargin = 40, botmargin = 40;
+  int maxdecimals = 0;
+  int fontsize = 9;
+  double valmin = 0, valmax = 0, step = 0;
+  double chartscale = 1;
+  // The band colours of stacked panels.
+  std::array<QColor, 9> colrs;
+  std::vector<Tspanel*> graphs;  // left to right; position = index
   TcolumnsP columns;
   int chartheight = 375;
   double bottomlevel = 0, toplevel = 0;
 
+  QPushButton* addgraphButton;
   Tnumberbox *heightNumber, *bottomlevelNumber, *toplevelNumber;
   QCheckBox* depthCheck;
-  QComboBox *FontNamePicker1, *FontSizePicker1;
   QSpinBox* leveltickSpinBox;
-  QWidget* PaintBox1;  // the chart; its width follows the panels, its height chartheight
+  QComboBox *FontNamePicker1, *FontSizePicker1;
+  QPushButton* expImageButton;
+  QComboBox* ComboBox1;
+  QPushButton *copyButton, *zoominButton, *zoomoutButton, *closeButton;
+  QScrollArea *ScrollBox1, *ScrollBox2;
+  Tchartbox* PaintBox1;
 
+  void addgraphButtonClick();
   void heightNumberChange();
   void bottomlevelNumberChange();
   void toplevelNumberChange();
   void depthCheckChange();
+  void zoominButtonClick();
+  void zoomoutButtonClick();
+  void copyButtonClick();
+  void closeButtonClick();
+  void PaintBox1Paint(QPainter& canvas);
+  void deleteButtonClick(QObject* control);
+  void leftButtonClick(QObject* control);
+  void rightButtonClick(QObject* control);
+  void widthEditChange(QObject* control);
+  void depthComboChange(QObject* control);
+  void dataComboChange(QObject* control);
+  void xstartEditChange(QObject* control);
 
 private:
-  void layoutpanels();
+  void connectpanel(Tspanel* panel);
+  // The bitmap and the paint box follow chartwidth and chartheight.
+  void resizechart();
+  void resizepaintbox();
+  // The strip holds every panel at its place.
+  void placepanels();
+  void swappanels(int a, int b);
+  // Writes the level range into the level boxes, which keep it within their range.
+  void writelevels(double bottoml, double topl);
+  // The level range becomes what bracketlevels gives.
+  void bracketintoboxes();
+  // The panels' choices are all within the copy's columns.
+  bool panelmatches(const Tspanel& panel) const;
+
+  // Whether a level lies in the shown range.
+  bool levelshown(double d) const;
+  // The drawing steps of a redraw, onto the bitmap while it is being drawn.
+  QSizeF textsize(const QString& text) const;
+  void chartline(double x1, double y1, double x2, double y2);
+  void charttext(const QRectF& box, int flags, const QString& text);
+
   QWidget* strip_;
-  QHBoxLayout* striplayout_;
+  QPainter* canvas_ = nullptr;  // during a redraw
+  bool redrawing_ = false;
 };
 
 // The one chart window, or null before it exists.

@@ -1,5 +1,6 @@
 #include "analyses/timeseries/seriesparts.h"
 
+#include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QTabWidget>
@@ -7,22 +8,30 @@
 #include "app/resultgrid.h"
 #include "app/windowparts.h"
 #include "graph/graphbox.h"
+#include "graph/grbuilders.h"
 
 namespace lumo {
 
 Tspectrumtabs addspectrumtabs(QTabWidget* tabs, QWidget* owner, const QString& xtitle,
                               const QString& ytitle) {
-  Tspectrumtabs t;
   auto* results = new QWidget;
-  t.labels = new QGridLayout(results);
-  t.labels->setContentsMargins(0, 0, 0, 0);
+  auto* labels = new QGridLayout(results);
+  labels->setContentsMargins(0, 0, 0, 0);
+  Tspectrumtabs t = addplottabs(tabs, owner, xtitle, ytitle, {results});
+  t.labels = labels;
+  t.grid->setcolcount(2);
+  return t;
+}
+
+Tspectrumtabs addplottabs(QTabWidget* tabs, QWidget* owner, const QString& xtitle, const QString& ytitle,
+                          std::initializer_list<QWidget*> options) {
+  Tspectrumtabs t{};
   t.graph =
-      addgraphtab(tabs, owner, QStringLiteral("PaintBox1"), QStringLiteral("Plot"), {results}, t.settings);
+      addgraphtab(tabs, owner, QStringLiteral("PaintBox1"), QStringLiteral("Plot"), options, t.settings);
   tabs->widget(tabs->count() - 1)->setObjectName(QStringLiteral("TabItemPlot"));
   t.grid = addgridtab(tabs, QStringLiteral("TMSFMXGrid1"), QStringLiteral("Numbers"));
   tabs->widget(tabs->count() - 1)->setObjectName(QStringLiteral("TabItemNumbers"));
   t.grid->setfixedcols(0);
-  t.grid->setcolcount(2);
   tabs->setCurrentIndex(0);
   // The context exists from the start, so that "Graph settings" works before the first plot.
   grcontextP grc = t.graph->graph();
@@ -78,6 +87,39 @@ TarrayD presentvalues(const Tcolumn& column, std::int32_t& n) {
   for (std::int32_t i = 1, k = 0; i <= column.nall && i < column.vec.length(); ++i)
     if (!ismissing(column.vec[i])) values[++k] = column.vec[i];
   return values;
+}
+
+QComboBox* plotstylecombo() {
+  auto* combo = withname(new QComboBox, "plotCombo");
+  combo->addItems({QStringLiteral("Line"), QStringLiteral("Bars"), QStringLiteral("Points")});
+  combo->setCurrentIndex(plotstyleline);
+  return combo;
+}
+
+void addstyledseries(grcontextP grc, const TarrayD& values, std::int32_t offset, int style,
+                     Talphacolor colour, std::int32_t series, std::int32_t seriescount) {
+  switch (style) {
+  case plotstylebars:
+    addbarseries(grc, values, offset, series, seriescount, TarrayCol(values.length(), colour), false);
+    break;
+  case plotstylepoints:
+    adddotseries(grc, values, offset, colour, false);
+    break;
+  default:
+    addlineseries(grc, values, offset, colour, Tstrokedash::solid, false);
+  }
+}
+
+double presentmean(const TarrayD& v, std::int32_t first, std::int32_t last, std::int32_t& count) {
+  count = 0;
+  double pivot = 0, sum = 0;
+  for (std::int32_t i = first; i <= last; ++i) {
+    const double x = v[i];
+    if (ismissing(x)) continue;
+    if (count++ == 0) pivot = x;
+    sum += x - pivot;
+  }
+  return count > 0 ? pivot + sum / count : 0;
 }
 
 }  // namespace lumo

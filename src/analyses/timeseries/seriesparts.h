@@ -5,10 +5,13 @@
 
 #include <QString>
 #include <cstdint>
+#include <initializer_list>
 
+#include "graph/grcontext.h"
 #include "numlib/arrays.h"
 #include "sheet/selectioncopy.h"
 
+class QComboBox;
 class QGridLayout;
 class QLabel;
 class QPushButton;
@@ -28,6 +31,10 @@ struct Tspectrumtabs {
 
 // Adds the tabs TabItemPlot and TabItemNumbers to tabs, the plot in view; owner is the window.
 Tspectrumtabs addspectrumtabs(QTabWidget* tabs, QWidget* owner, const QString& xtitle, const QString& ytitle);
+// The same tabs with the window's own controls, in their order, in the column beside the graph in
+// place of the value labels (labels is then null).
+Tspectrumtabs addplottabs(QTabWidget* tabs, QWidget* owner, const QString& xtitle, const QString& ytitle,
+                          std::initializer_list<QWidget*> options);
 
 // A bold caption in a new row of layout and beside it the value label of that objectName, empty.
 QLabel* addcaptionedvalue(QGridLayout* layout, const char* caption, const char* name);
@@ -44,5 +51,19 @@ const char* selectedseries(const Tcolumns& columns, std::int32_t maxpairs, const
 // The values of a numeric column that are present, from index 1 in row order: missing cells are
 // dropped and the series closes up. n receives their count; the array has n + 1 elements.
 TarrayD presentvalues(const Tcolumn& column, std::int32_t& n);
+
+// The "Plot style" combo of the correlogram windows (plotCombo): "Line", "Bars", "Points", "Line"
+// chosen.
+QComboBox* plotstylecombo();
+enum : int { plotstyleline = 0, plotstylebars = 1, plotstylepoints = 2 };
+// values[1..] drawn in the style of plotCombo item style, value i at x = i + offset - 1: a solid
+// line, bar `series` of `seriescount` at each position, or dots.
+void addstyledseries(grcontextP grc, const TarrayD& values, std::int32_t offset, int style,
+                     Talphacolor colour, std::int32_t series, std::int32_t seriescount);
+
+// The mean of the values of v[first..last] that are present, summed as offsets from the first of
+// them so that a constant stretch gives its value exactly (and squares about it exactly 0); count
+// receives their number, 0 giving a mean of 0.
+double presentmean(const TarrayD& v, std::int32_t first, std::int32_t last, std::int32_t& count);
 
 }  // namespace lumo

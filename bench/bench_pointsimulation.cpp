@@ -1,0 +1,63 @@
+// The point pattern computations on uniform random points: Ripley's K with the edge correction, the
+// minimal spanning tree's edge lengths and the Gaussian kernel density map.
+#include <benchmark/benchmark.h>
+
+#include "analyses/spatial/distancepatternUnit.h"
+#include "analyses/spatial/kerneldens2dUnit.h"
+#include "analyses/spatial/ripleyUnit.h"
+#include "guibench.h"
+#include "numlib/randomgenerators.h"
+
+using namespace lumo;
+
+namespace {
+
+void randompattern(int n, TarrayD& x, TarrayD& y) {
+  x = TarrayD(n + 1);
+  y = TarrayD(n + 1);
+  setrandomseed(-2);
+  for (int i = 1; i <= n; ++i) {
+    x[i] = 100 * uniformrandom();
+    y[i] = 50 * uniformrandom();
+  }
+}
+
+void BM_computeripley(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  TarrayD x, y;
+  randompattern(n, x, y);
+  const Tstudyrect rect = studyrectangle(x, y, n);
+  TarrayD kd(101), dist(101);
+  for (int k = 1; k <= 100; ++k)
+    dist[k] = k * std::min(rect.maxx - rect.minx, rect.maxy - rect.miny) / 2 / 100;
+  for (auto _ : state)
+    TripleyForm::computeripley(x, y, kd, dist, n, 100, rect.A, rect);
+}
+BENCHMARK(BM_computeripley)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// scipy's minimum_spanning_tree(squareform(pdist(P))) takes about 1.0 s on 2,000 points here.
+void BM_computemst(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  TarrayD x, y, md(11), dist(11);
+  randompattern(n, x, y);
+  Tspantreebuffers buffers;
+  double mbar = 0;
+  for (auto _ : state)
+    Tdistancepatternform::computemst(x, y, n, 10, 10, md, dist, mbar, buffers);
+}
+BENCHMARK(BM_computemst)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// numpy's vectorised sum of the same kernel takes about 0.2 s here.
+void BM_kerneldensgaussian(benchmark::State& state) {
+  TarrayD x, y;
+  randompattern(1000, x, y);
+  TarrayDD grid(201, 201);
+  for (auto _ : state)
+    Tkerneldens2dForm::kerneldens(x, y, -2.5, 102.5, -27.5, 77.5, 5, Tkerneldens2dForm::gaussian, 200, 200,
+                                  grid, [](int) {});
+}
+BENCHMARK(BM_kerneldensgaussian)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) { return guibenchmain(argc, argv); }

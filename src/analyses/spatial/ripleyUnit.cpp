@@ -1,0 +1,266 @@
+#include "analyses/spatial/ripleyUnit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <cmath>
+
+#include "analyses/spatial/columnpairs.h"
+#include "app/bottompanel.h"
+#include "app/mainUnit.h"
+#include "app/pooltask.h"
+#include "app/reporttext.h"
+#include "app/resultgrid.h"
+#include "app/windoworder.h"
+#include "app/windowparts.h"
+#include "graph/graphbox.h"
+#include "graph/grbuilders.h"
+#include "graph/grscale.h"
+#include "numlib/descriptivestats.h"
+#include "platform/dialogs.h"
+
+namespace lumo {
+
+namespace {
+
+constexpr double pi = 3.141592653589793, twopi = 6.283185307179586;
+constexpr std::int32_t simulations = 400;
+
+// The curve the plot and the table show of K at distance d.
+double transformed(double K, double d, int curve) {
+  if (curve == 0) return K;
+  const double L = std::sqrt(K / pi);
+  return curve == 1 ? L : L - d;
+}
+
+}  // namespace
+
+TripleyForm::TripleyForm(QWidget* owner) : QWidget(owner, Qt::Window) {
+  const Tpointframe f = makepointframe(this, QStringLiteral("ripleyForm"), QStringLiteral("Ripley's K"),
+                                       QStringLiteral("ripley.html"));
+  Layout1 = f.Layout1;
+  TabControl1 = f.TabControl1;
+  TabItemPlot = f.TabItemPlot;
+  TabItemNumbers = f.TabItemNumbers;
+  graphsetButton = f.graphsetButton;
+  PaintBox1 = f.PaintBox1;
+  TMSFMXGrid1 = f.TMSFMXGrid1;
+  TMSFMXProgressBar1 = f.TMSFMXProgressBar1;
+  bottomPanel = f.bottomPanel;
+
+  plotCombo = addoptioncombo(f, "Plot style", "plotCombo", {"Graph", "Points"}, 0);
+  curveCombo = addoptioncombo(f, "Plot function", "curveCombo", {"K(d)", "L(d)", "L(d) - d"}, 2);
+  areaEdit = addoptionedit(f, "Area:", "areaEdit");
+  computeButton = addoptionbutton(f, "Compute", "computeButton");
+  confCheck = namedcheckbox("confCheck", "95% confidence", true);
+  f.options->addWidget(confCheck);
+  finishpointframe(f);
+  TMSFMXGrid1->setsize(8, 1);
+  TMSFMXGrid1->setfixedrows(1);
+
+  grcontextP grc = PaintBox1->graph();
+  grc->xlabeltext = QStringLiteral("Distance");
+  grc->plotcallback = [this] { columnsplot(); };
+
+  connect(computeButton, &QPushButton::clicked, this, &TripleyForm::computeButtonClick);
+  connect(plotCombo, &QComboBox::currentIndexChanged, this, &TripleyForm::columnsplot);
+  connect(curveCombo, &QComboBox::currentIndexChanged, this, &TripleyForm::columnsplot);
+  connect(confCheck, &QCheckBox::toggled, this, &TripleyForm::columnsplot);
+
+  task_ = std::make_unique<Tpooltask>(this, processing, TMSFMXProgressBar1);
+}
+
+TripleyForm::~TripleyForm() {
+  task_.reset();
+  if (columns && mainForm()) mainForm()->freecolumns(columns);
+}
+
+void TripleyForm::execute() {
+  if (processing) return;
+  TarrayD x, y;
+  if (!takepointcolumns(columns, x, y, this)) return;
+  const auto n = static_cast<std::int32_t>(x.length() - 1);
+  const Tstudyrect r = studyrectangle(x, y, n);
+  if (!(r.A > 0)) {
+    platform::showerror(QStringLiteral("Zero area"));
+    mainForm()->freecolumns(columns);
+    hide();
+    return;
+  }
+  vec1 = std::move(x);
+  vec2 = std::move(y);
+  N = n;
+  BINS = 100;
+  rect = r;
+  A = r.A;
+  areaEdit->setText(formatnumber(A, 6));
+  kd = TarrayD(BINS + 1);
+  dist = TarrayD(BINS + 1);
+  kdlo = TarrayD(BINS + 1);
+  kdhi = TarrayD(BINS + 1);
+  const double dmax = std::min(rect.maxx - rect.minx, rect.maxy - rect.miny) / 2;
+  for (std::int32_t k = 1; k <= BINS; ++k)
+    dist[k] = k * dmax / BINS;
+  show();
+  bringtofront(this);
+  compute();
+}
+
+void TripleyForm::computeButtonClick() { compute(); }
+
+void TripleyForm::compute() {
+  if (processing || !columns || N < 2) return;
+  // A text that is no number, or no positive area, leaves the area as it was.
+  double a;
+  if (readoptionnumber(areaEdit, a) && a > 0) A = a;
+  computeripley(vec1, vec2, kd, dist, N, BINS, A, rect);
+
+  auto sims = std::make_shared<TarrayDD>();
+  task_->start(
+      {bottomPanel->closeButton, computeButton},
+      [sims, x = vec1, y = vec2, dist = dist, N = N, bins = BINS, A = A, rect = rect,
+       hook = taskhook](Ttaskcontrol& control) {
+        if (hook) hook();
+        TarrayDD K(simulations + 1, bins + 1);
+        TarrayD rx(N + 1), ry(N + 1), k(bins + 1);
+        for (std::int32_t s = 1; s <= simulations; ++s) {
+          if (s % 10 == 0) control.progress(s * 100 / simulations);
+          randompoints(rect, N, rx, ry);
+          computeripley(rx, ry, k, dist, N, bins, A, rect);
+          for (std::int32_t j = 1; j <= bins; ++j)
+            K[s][j] = k[j];
+        }
+        *sims = std::move(K);
+      },
+      [this, sims](bool completed) {
+        // A failed run keeps what the last good one showed; the scheme shows its fault.
+        if (!completed) return;
+        simulationenvelope(*sims, simulations, BINS, 10, 390, kdlo, kdhi);
+        columnsplot();
+        filltable();
+      });
+}
+
+void TripleyForm::computeripley(const TarrayD& x, const TarrayD& y, TarrayD& kd, const TarrayD& dist,
+                                std::int32_t N, std::int32_t bins, double A, const Tstudyrect& rect) {
+  const double minx = rect.minx, maxx = rect.maxx, miny = rect.miny, maxy = rect.maxy;
+  for (std::int32_t k = 1; k <= bins; ++k)
+    kd.at(k) = 0;
+  // One point's other points at a time, so that no N x N matrix is held.
+  TarrayD d(N), w(N);
+  for (std::int32_t i = 1; i <= N; ++i) {
+    const double xi = x.at(i), yi = y.at(i);
+    // The angles from the point to the corners, seen from each edge.
+    const double a1 = std::atan((maxy - yi) / (xi - minx)), a2 = std::atan((yi - miny) / (xi - minx));
+    const double a3 = std::atan((maxy - yi) / (maxx - xi)), a4 = std::atan((yi - miny) / (maxx - xi));
+    const double a5 = std::atan((xi - minx) / (yi - miny)), a6 = std::atan((maxx - xi) / (yi - miny));
+    const double a7 = std::atan((xi - minx) / (maxy - yi)), a8 = std::atan((maxx - xi) / (maxy - yi));
+    std::int32_t m = 0;
+    for (std::int32_t j = 1; j <= N; ++j) {
+      if (j == i) continue;
+      const double dx = xi - x[j], dy = yi - y[j];
+      const double dij = std::sqrt(dx * dx + dy * dy);
+      // The angle of the circle of radius dij about the point that lies outside the rectangle.
+      double u = 0;
+      if (xi - dij < minx) {
+        const double t = std::acos((xi - minx) / dij), b = dij * std::sin(t);
+        u += (yi + b > maxy ? a1 : t) + (yi - b < miny ? a2 : t);
+      }
+      if (xi + dij > maxx) {
+        const double t = std::acos((maxx - xi) / dij), b = dij * std::sin(t);
+        u += (yi + b > maxy ? a3 : t) + (yi - b < miny ? a4 : t);
+      }
+      if (yi - dij < miny) {
+        const double t = std::acos((yi - miny) / dij), b = dij * std::sin(t);
+        u += (xi - b < minx ? a5 : t) + (xi + b > maxx ? a6 : t);
+      }
+      if (yi + dij > maxy) {
+        const double t = std::acos((maxy - yi) / dij), b = dij * std::sin(t);
+        u += (xi - b < minx ? a7 : t) + (xi + b > maxx ? a8 : t);
+      }
+      ++m;
+      d[m] = dij;
+      w[m] = twopi / (twopi - u);
+    }
+    sortpair(m, d, w);
+    double sum = 0;
+    std::int32_t pos = 1;
+    for (std::int32_t k = 1; k <= bins; ++k) {
+      while (pos <= m && d[pos] < dist.at(k))
+        sum += w[pos++];
+      kd[k] += sum;
+    }
+  }
+  const double scale = A / (static_cast<double>(N) * N);
+  for (std::int32_t k = 1; k <= bins; ++k)
+    kd[k] *= scale;
+}
+
+void TripleyForm::columnsplot() {
+  if (!columns || kd.length() < BINS + 1) return;
+  grcontextP grc = PaintBox1->graph();
+  cleargraph(grc);
+  const int curve = curveCombo->currentIndex();
+  static const char* const titles[] = {"K(d)", "L(d)", "L(d)-d"};
+  grc->ylabeltext = QLatin1String(titles[curve]);
+  setscale(grc);
+  const bool graph = plotCombo->currentIndex() == 0;
+  auto add = [&](const TarrayD& K, Talphacolor colour) {
+    TarrayD v(BINS + 1);
+    for (std::int32_t k = 1; k <= BINS; ++k)
+      v[k] = transformed(K[k], dist[k], curve);
+    if (graph)
+      addpolyline(grc, dist, v, 2, colour, Tstrokedash::solid, false, -1);
+    else
+      adddots(grc, dist, v, colour, false);
+  };
+  add(kd, 0xFF000000);
+  if (confCheck->isChecked()) {
+    add(kdlo, 0xFFFF0000);
+    add(kdhi, 0xFFFF0000);
+  }
+  autoscale(grc, false, true);
+  PaintBox1->replot();
+}
+
+void TripleyForm::filltable() {
+  const TarrayD d = dist, K = kd, lo = kdlo, hi = kdhi;
+  TMSFMXGrid1->setcellsource(8, BINS + 1, [d, K, lo, hi](int c, int r) {
+    static const char* const headers[] = {"d",         "K(d)",       "L(d)",      "L(d)-d",
+                                          "K(d) 2.5%", "K(d) 97.5%", "L(d) 2.5%", "L(d) 97.5%"};
+    if (r == 0) return QString::fromLatin1(headers[c]);
+    double v = 0;
+    switch (c) {
+    case 0:
+      v = d[r];
+      break;
+    case 1:
+      v = K[r];
+      break;
+    case 2:
+      v = transformed(K[r], d[r], 1);
+      break;
+    case 3:
+      v = transformed(K[r], d[r], 2);
+      break;
+    case 4:
+      v = lo[r];
+      break;
+    case 5:
+      v = hi[r];
+      break;
+    case 6:
+      v = transformed(lo[r], d[r], 1);
+      break;
+    default:
+      v = transformed(hi[r], d[r], 1);
+      break;
+    }
+    return formatnumber(v, 5);
+  });
+}
+
+}  // namespace lumo

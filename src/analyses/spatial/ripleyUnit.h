@@ -1,0 +1,78 @@
+// Geometry > Point pattern analysis (2D) > "Ripley's K": Ripley's K function of two columns of point
+// coordinates with the isotropic edge correction for the study rectangle, its transforms L(d) and
+// L(d) - d, and a 95 % envelope from 400 random patterns simulated on a pool thread.
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "analyses/spatial/pointsimulation.h"
+#include "numlib/arrays.h"
+#include "sheet/selectioncopy.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+
+namespace lumo {
+
+class Tbottompanel;
+class Tgraphbox;
+class Tpooltask;
+class Tresultgrid;
+
+class TripleyForm : public QWidget {
+  Q_OBJECT
+public:
+  explicit TripleyForm(QWidget* owner);
+  ~TripleyForm() override;
+
+  // Takes the selection (two columns of equal length, the complete rows as the points), sets up the
+  // rectangle and the distances, shows the window and computes.
+  void execute();
+  // K of the data with the area of areaEdit, then the simulations on a pool thread.
+  void compute();
+  // K of the N points (x[i], y[i]) at the distances dist[1..bins] into kd[1..bins], with the edge
+  // correction for the rectangle, scaled by A / N^2. Reads and writes only its arguments.
+  static void computeripley(const TarrayD& x, const TarrayD& y, TarrayD& kd, const TarrayD& dist,
+                            std::int32_t N, std::int32_t bins, double A, const Tstudyrect& rect);
+  void columnsplot();
+  void filltable();
+
+  void computeButtonClick();
+
+  // Runs on the pool thread before the simulations; empty in the program. Tests hold a run on it or
+  // make it fail.
+  std::function<void()> taskhook;
+
+  TcolumnsP columns;
+  std::int32_t N = 0, BINS = 100;
+  TarrayD vec1, vec2;            // the points, in row order
+  TarrayD dist, kd, kdlo, kdhi;  // [1..BINS]; the envelope zero until the first simulations end
+  Tstudyrect rect;
+  double A = 0;
+  bool processing = false;
+
+  QWidget* Layout1;
+  QTabWidget* TabControl1;
+  QWidget *TabItemPlot, *TabItemNumbers;
+  QComboBox *plotCombo, *curveCombo;
+  QLineEdit* areaEdit;
+  QPushButton* computeButton;
+  QCheckBox* confCheck;
+  QPushButton* graphsetButton;
+  Tgraphbox* PaintBox1;
+  Tresultgrid* TMSFMXGrid1;
+  QProgressBar* TMSFMXProgressBar1;
+  Tbottompanel* bottomPanel;
+
+private:
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
+};
+
+}  // namespace lumo

@@ -1,0 +1,185 @@
+#include "analyses/timeseries/autocorrUnit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <cmath>
+
+#include "analyses/plot/plotframe.h"
+#include "analyses/timeseries/seriesparts.h"
+#include "app/bottompanel.h"
+#include "app/commandguard.h"
+#include "app/mainUnit.h"
+#include "app/reporttext.h"
+#include "app/resultgrid.h"
+#include "app/windoworder.h"
+#include "app/windowparts.h"
+#include "graph/graphbox.h"
+#include "graph/grbuilders.h"
+#include "graph/grcontext.h"
+#include "graph/grpalette.h"
+#include "graph/grscale.h"
+#include "numlib/descriptivestats.h"
+#include "platform/dialogs.h"
+
+namespace lumo {
+
+namespace {
+
+constexpr Talphacolor bandgreen = 0xFF008000;
+
+// Value i of a column, the missing value beyond its numbers (a String column has none).
+double cellvalue(const Tcolumn& c, std::int32_t i) { return i < c.vec.length() ? c.vec[i] : missingvalue; }
+
+}  // namespace
+
+TautocorrForm::TautocorrForm(QWidget* owner) : QWidget(owner, Qt::Window) {
+  setupcommandwindow(this, QStringLiteral("autocorrForm"), QStringLiteral("Autocorrelation"), 600, 470);
+  Layout1 = withname(new QWidget(this), "Layout1");
+  TabControl1 = addtabcontrol(Layout1);
+  plotCombo = plotstylecombo();
+  confCheck = namedcheckbox("confCheck", "95% confidence");
+  const Tspectrumtabs t = addplottabs(TabControl1, this, QStringLiteral("Lag"), QStringLiteral("Correlation"),
+                                      {new QLabel(QStringLiteral("Plot style")), plotCombo, confCheck});
+  PaintBox1 = t.graph;
+  PaintBox1->setMinimumSize(419, 380);
+  graphsetButton = t.settings;
+  TMSFMXGrid1 = t.grid;
+  bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("autocorr.html"));
+  bottomPanel->copyhandler = [this] { copyshownresult(Layout1, {PaintBox1}); };
+  placecontent(this, Layout1, bottomPanel);
+
+  grcontextP grc = PaintBox1->graph();
+  // A change of colour scheme in the preferences redraws the columns in the new colours.
+  grc->plotcallback = [this] { runguarded([this] { columnsplot(); }, {}, fpcheck::off); };
+  connect(plotCombo, &QComboBox::currentIndexChanged, this, [this] { columnsplot(); });
+  connect(confCheck, &QCheckBox::toggled, this, [this] { columnsplot(); });
+}
+
+TautocorrForm::~TautocorrForm() {
+  PaintBox1->graph()->plotcallback = nullptr;
+  if (columns && mainForm()) mainForm()->freecolumns(columns);
+}
+
+void TautocorrForm::execute() {
+  TmainForm* m = mainForm();
+  if (!m || !m->replacecolumns(columns)) return;
+  compute();
+  if (err) {
+    // What the window shows stays with the data it was computed from.
+    m->freecolumns(columns);
+    return;
+  }
+  show();
+  bringtofront(this);
+}
+
+void TautocorrForm::autocorr(const TarrayD& y, std::int32_t n, TarrayD& r, std::int32_t rn) {
+  for (std::int32_t k = 0; k < rn; ++k) {
+    std::int32_t na = 0, nb = 0;
+    const double ya = presentmean(y, 1, n - k, na), yb = presentmean(y, 1 + k, n, nb);
+    double sxy = 0, sxx = 0, syy = 0;
+    for (std::int32_t m = 1; m <= n - k; ++m) {
+      const double a = y[m], b = y[m + k];
+      const bool ahere = !ismissing(a), bhere = !ismissing(b);
+      if (ahere) sxx += (a - ya) * (a - ya);
+      if (bhere) syy += (b - yb) * (b - yb);
+      if (ahere && bhere) sxy += (a - ya) * (b - yb);
+    }
+    // A segment that does not vary has no correlation.
+    r[k + 1] = sxx > 0 && syy > 0 ? sxy / std::sqrt(sxx * syy) : 0;
+  }
+}
+
+void TautocorrForm::compute() {
+  err = 0;
+  const int nc = columns->numcolumns;
+  TarrayI lengths(nc + 1);
+  std::int32_t longest = 0;
+  for (int i = 1; i <= nc; ++i) {
+    const Tcolumn& c = *columns->columnlist[i - 1];
+    TarrayD values(c.nall + 1);
+    for (std::int32_t j = 1; j <= c.nall; ++j)
+      values[j] = cellvalue(c, j);
+    if (variance(values) == 0) {
+      platform::showerror(QStringLiteral("Zero variance in column"));
+      err = 1;
+      return;
+    }
+    lengths[i] = c.nall / 2;
+    longest = std::max(longest, lengths[i]);
+  }
+  TarrayDD r2(longest + 1, nc + 1), conf2(longest + 1, nc + 1);
+  QStringList shown;
+  for (int i = 1; i <= nc; ++i) {
+    const Tcolumn& c = *columns->columnlist[i - 1];
+    shown << c.name;
+    TarrayD y(c.nall + 1), r(lengths[i] + 1);
+    for (std::int32_t j = 1; j <= c.nall; ++j)
+      y[j] = cellvalue(c, j);
+    autocorr(y, c.nall, r, lengths[i]);
+    for (std::int32_t k = 0; k < lengths[i]; ++k) {
+      r2[k + 1][i] = r[k + 1];
+      // The band's count comes from half the series length, not from the pairs of the lag.
+      conf2[k + 1][i] = 1.76 * std::sqrt(1.0 / (lengths[i] - (k + 1) + 3));
+    }
+  }
+  cvec2 = std::move(r2);
+  confvec2 = std::move(conf2);
+  clengths = std::move(lengths);
+  cmax = longest;
+  names = shown;
+  columnsplot();
+  filltable();
+}
+
+void TautocorrForm::columnsplot() {
+  const int nc = static_cast<int>(names.size());
+  if (nc == 0) return;
+  grcontextP grc = PaintBox1->graph();
+  cleargraph(grc);
+  TarrayCol palette;
+  makepalette(palette, nc, grc->discretecolorscheme);
+  grc->legend = nc > 1;
+  setserieslegend(grc, names, palette);
+  const int style = plotCombo->currentIndex();
+  for (int i = 1; i <= nc; ++i) {
+    const std::int32_t L = clengths[i];
+    TarrayD r(L + 1), hi(L + 1), lo(L + 1);
+    for (std::int32_t k = 1; k <= L; ++k) {
+      r[k] = cvec2[k][i];
+      hi[k] = confvec2[k][i];
+      lo[k] = -confvec2[k][i];
+    }
+    addstyledseries(grc, r, 0, style, palette.at(i - 1), i, nc);
+    if (confCheck->isChecked()) {
+      addlineseries(grc, hi, 0, bandgreen, Tstrokedash::dash, false);
+      addlineseries(grc, lo, 0, bandgreen, Tstrokedash::dash, false);
+    }
+  }
+  autoscale(grc, false, true);
+  PaintBox1->replot();
+}
+
+void TautocorrForm::filltable() {
+  const int nc = static_cast<int>(names.size());
+  Tresultgrid& grid = *TMSFMXGrid1;
+  Tresultupdate update(grid);
+  grid.clearcells();
+  grid.setsize(2 * nc + 1, cmax + 1);
+  grid.setcell(0, 0, QStringLiteral("Lag"));
+  for (std::int32_t k = 0; k < cmax; ++k)
+    grid.setcell(0, k + 1, QString::number(k));
+  for (int i = 1; i <= nc; ++i) {
+    grid.setcell(2 * i - 1, 0, QStringLiteral("Correlation"));
+    grid.setcell(2 * i, 0, QStringLiteral("Confidence"));
+    for (std::int32_t k = 1; k <= cmax; ++k) {
+      grid.setcell(2 * i - 1, k, formatnumber(cvec2[k][i], 5));
+      grid.setcell(2 * i, k, formatnumber(confvec2[k][i], 5));
+    }
+  }
+}
+
+}  // namespace lumo

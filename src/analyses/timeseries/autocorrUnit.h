@@ -1,0 +1,58 @@
+// Timeseries > Correlation > "Autocorrelation": the correlogram of each selected column, the series
+// against itself shifted by 0, 1, ... steps up to half its length, with an optional confidence band,
+// as a graph and a table. Missing values stay in place and are skipped pairwise.
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+#include <cstdint>
+
+#include "numlib/arrays.h"
+#include "sheet/selectioncopy.h"
+
+class QCheckBox;
+class QComboBox;
+class QPushButton;
+class QTabWidget;
+
+namespace lumo {
+
+class Tbottompanel;
+class Tgraphbox;
+class Tresultgrid;
+
+class TautocorrForm : public QWidget {
+  Q_OBJECT
+public:
+  explicit TautocorrForm(QWidget* owner);
+  ~TautocorrForm() override;
+
+  void execute();
+  // The checks, correlograms and bands, then the graph and the table; err set when a column is refused.
+  void compute();
+  void columnsplot();
+  void filltable();
+
+  // r[k + 1] for lags k = 0..rn - 1 of y[1..n] (gaps as the missing value): the leading and the
+  // lagged segment each about its own mean over its present values, the cross sum over the
+  // positions where both are present. A lag where either segment does not vary gives 0.
+  static void autocorr(const TarrayD& y, std::int32_t n, TarrayD& r, std::int32_t rn);
+
+  TcolumnsP columns;
+  QStringList names;  // of the columns shown
+  TarrayI clengths;   // lags of each column shown
+  std::int32_t cmax = 0;
+  TarrayDD cvec2, confvec2;  // [lag + 1][column]
+  std::int32_t err = 0;
+
+  QWidget* Layout1;
+  QTabWidget* TabControl1;
+  QComboBox* plotCombo;
+  QCheckBox* confCheck;
+  QPushButton* graphsetButton;
+  Tgraphbox* PaintBox1;
+  Tresultgrid* TMSFMXGrid1;
+  Tbottompanel* bottomPanel;
+};
+
+}  // namespace lumo

@@ -1,0 +1,298 @@
+#include "analyses/timeseries/mantelcorrUnit.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "analyses/timeseries/seriesparts.h"
+#include "app/bottompanel.h"
+#include "app/commandguard.h"
+#include "app/mainUnit.h"
+#include "app/reporttext.h"
+#include "app/resultgrid.h"
+#include "app/windoworder.h"
+#include "app/windowparts.h"
+#include "graph/graphbox.h"
+#include "graph/grbuilders.h"
+#include "graph/grcontext.h"
+#include "graph/grraster.h"
+#include "graph/grscale.h"
+#include "numlib/distances.h"
+#include "platform/dialogs.h"
+
+namespace lumo {
+
+namespace {
+
+constexpr Talphacolor lineblue = 0xFF0000FF;
+constexpr double pi = 3.141592653589793;
+
+void axestitled(Tgraphbox* box, const char* x, const char* y) {
+  grcontextP grc = box->graph();
+  grc->axes = true;
+  grc->xlabels = false;
+  grc->xlabeltext = QLatin1String(x);
+  grc->ylabeltext = QLatin1String(y);
+}
+
+}  // namespace
+
+TmantelcorrForm::TmantelcorrForm(QWidget* owner) : QWidget(owner, Qt::Window) {
+  setupcommandwindow(this, QStringLiteral("mantelcorrForm"), QStringLiteral("Mantel correlogram"), 640, 470);
+  Layout1 = withname(new QWidget(this), "Layout1");
+  TabControl1 = addtabcontrol(Layout1);
+  plotCombo = plotstylecombo();
+  indexCombo = withname(new QComboBox, "indexCombo");
+  for (const std::string& label : distancelabels(distancelist::withoutmixed))
+    indexCombo->addItem(QString::fromStdString(label));
+  indexCombo->setCurrentIndex(0);
+  indexCombo->setMaxVisibleItems(24);
+  PaintBox1 = addgraphtab(TabControl1, this, QStringLiteral("PaintBox1"), QStringLiteral("Plot"),
+                          {new QLabel(QStringLiteral("Plot style")), plotCombo,
+                           new QLabel(QStringLiteral("Similarity index")), indexCombo},
+                          graphsetButton1);
+  TMSFMXGrid1 = addgridtab(TabControl1, QStringLiteral("TMSFMXGrid1"), QStringLiteral("Numbers"));
+  PaintBox2 = addgraphtab(TabControl1, this, QStringLiteral("PaintBox2"), QStringLiteral("Spectrum"), {},
+                          graphsetButton2);
+  specGrid = addgridtab(TabControl1, QStringLiteral("specGrid"), QStringLiteral("Numbers"));
+  PaintBox3 = addgraphtab(TabControl1, this, QStringLiteral("PaintBox3"), QStringLiteral("Scalogram"), {},
+                          graphsetButton3);
+  for (Tgraphbox* box : {PaintBox1, PaintBox2, PaintBox3})
+    box->setMinimumSize(419, 380);
+  for (Tresultgrid* grid : {TMSFMXGrid1, specGrid})
+    grid->setfixedcols(0);
+  TabControl1->setCurrentIndex(0);
+  bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("mantelcorr.html"));
+  bottomPanel->copyhandler = [this] { copyshownresult(Layout1, {PaintBox1, PaintBox2, PaintBox3}); };
+  placecontent(this, Layout1, bottomPanel);
+
+  axestitled(PaintBox1, "Lag", "Mean similarity");
+  axestitled(PaintBox2, "Frequency", "Power");
+  axestitled(PaintBox3, "Position", "Distance");
+  // Distance 1 at the top: the axis reads the distances downwards.
+  PaintBox3->graph()->negativey = true;
+  connect(plotCombo, &QComboBox::currentIndexChanged, this, [this] {
+    if (computed) redrawcorr();
+  });
+  connect(indexCombo, &QComboBox::currentIndexChanged, this, [this] {
+    if (arr) compute();
+  });
+}
+
+TmantelcorrForm::~TmantelcorrForm() {
+  if (arr && mainForm()) mainForm()->freearray(arr);
+}
+
+void TmantelcorrForm::execute() {
+  TmainForm* m = mainForm();
+  if (!m) return;
+  // The new copy takes the place of the kept one only once its correlogram stands, so a refused
+  // run leaves the window with the data its displays were computed from.
+  TmyarrayP fresh;
+  if (!m->getarray(fresh, false)) return;
+  if (fresh->numrows < 2 || fresh->numcolumns < 2) {
+    platform::showerror(QStringLiteral("At least 2 rows and 2 columns required"));
+    m->freearray(fresh);
+    return;
+  }
+  std::swap(arr, fresh);
+  const std::int32_t oldM = M, oldN = N;
+  M = arr->numrows;
+  N = arr->numcolumns;
+  if (!compute()) {
+    std::swap(arr, fresh);
+    M = oldM;
+    N = oldN;
+    m->freearray(fresh);
+    return;
+  }
+  if (fresh) m->freearray(fresh);
+  show();
+  bringtofront(this);
+}
+
+TarrayD TmantelcorrForm::correlogram(const TarrayDD& cmat, std::int32_t M) {
+  const std::int32_t K = M / 2 + 1;
+  TarrayD r(K + 1);
+  for (std::int32_t k = 0; k < K; ++k) {
+    double sum = 0;
+    for (std::int32_t j = 1; j <= M - k; ++j)
+      sum += cmat[j + k][j];
+    r[k + 1] = sum / (M - k);
+  }
+  return r;
+}
+
+TarrayD TmantelcorrForm::spectrum(const TarrayD& r) {
+  const auto K = static_cast<std::int32_t>(r.length() - 1);
+  double mean = 0;
+  for (std::int32_t l = 1; l <= K; ++l)
+    mean += r[l];
+  mean /= K;
+  TarrayD specy(K);
+  for (std::int32_t j = 0; j <= K - 2; ++j) {
+    double sum = 0;
+    for (std::int32_t l = 1; l <= K; ++l)
+      sum += (r[l] - mean) * std::cos(pi * j * (l - 1) / K);
+    specy[j + 1] = std::fabs(sum) / K;
+  }
+  return specy;
+}
+
+TarrayDD TmantelcorrForm::scalogram(const TarrayDD& cmat, std::int32_t M) {
+  // P[distance][position]: each distance's pairs lie at distinct positions.
+  TarrayDD P(M + 1, M + 1, missingvalue), w2(M + 1, M + 1, missingvalue);
+  for (std::int32_t a = 1; a <= M; ++a)
+    for (std::int32_t b = a + 1; b <= M; ++b)
+      P[b - a][(a + b) / 2] = cmat[b][a];
+  std::vector<double> weight;
+  for (std::int32_t d = 1; d <= M; ++d) {
+    const double h = d / 4.0;
+    const auto s = static_cast<std::int32_t>(std::trunc(h));
+    weight.assign(static_cast<std::size_t>(2 * s + 1), 0.0);
+    for (std::int32_t o = -s; o <= s; ++o)
+      weight[static_cast<std::size_t>(o + s)] = std::exp(-(o / h) * (o / h));
+    const double* row = P[d];
+    // The pairs d apart sit at the consecutive positions lo..hi; only a similarity that is itself
+    // the missing value leaves a hole among them.
+    const std::int32_t lo = 1 + d / 2, hi = M - d + d / 2;
+    bool holes = false;
+    for (std::int32_t m = lo; m <= hi; ++m)
+      holes = holes || ismissing(row[m]);
+    for (std::int32_t m = lo; m <= hi; ++m) {
+      if (ismissing(row[m])) continue;
+      const std::int32_t first = std::max(lo, m - s), last = std::min(hi, m + s);
+      const double* w = weight.data();
+      const std::int32_t shift = s - m;
+      double num = 0, den = 0;
+      if (holes) {
+        for (std::int32_t u = first; u <= last; ++u)
+          if (!ismissing(row[u])) {
+            num += w[u + shift] * row[u];
+            den += w[u + shift];
+          }
+      } else {
+        // Four running sums break the chain of dependent additions that bounds this loop.
+        double n[4] = {0, 0, 0, 0}, e[4] = {0, 0, 0, 0};
+        std::int32_t u = first;
+        for (; u + 3 <= last; u += 4)
+          for (int k = 0; k < 4; ++k) {
+            n[k] += w[u + k + shift] * row[u + k];
+            e[k] += w[u + k + shift];
+          }
+        for (; u <= last; ++u) {
+          n[0] += w[u + shift] * row[u];
+          e[0] += w[u + shift];
+        }
+        num = (n[0] + n[1]) + (n[2] + n[3]);
+        den = (e[0] + e[1]) + (e[2] + e[3]);
+      }
+      w2[d][m] = num / den;
+    }
+  }
+  return w2;
+}
+
+bool TmantelcorrForm::compute() {
+  errflag = 0;
+  const int index = indexCombo->currentIndex();
+  const auto& list = distanceindices(distancelist::withoutmixed);
+  if (index < 0 || index >= static_cast<int>(list.size())) return false;
+  TarrayDD c;
+  // The index routines show their own messages (the quiet switch is off) and set errflag.
+  const bool ran = runguarded(
+      [&] {
+        list[static_cast<std::size_t>(index)].similarity(arr->arr, c, M, N, errflag, distanceoptions{});
+      },
+      {}, fpcheck::off);
+  if (!ran || errflag) return false;
+  cmat = std::move(c);
+  r = correlogram(cmat, M);
+  computed = true;
+  redrawcorr();
+  filltable();
+  computespec();
+  computearch();
+  return true;
+}
+
+void TmantelcorrForm::computespec() {
+  specy = spectrum(r);
+  redrawspec();
+  specfilltable();
+}
+
+void TmantelcorrForm::computearch() {
+  minsim = maxsim = cmat[1][1];
+  for (std::int32_t i = 1; i <= M; ++i)
+    for (std::int32_t j = 1; j <= M; ++j) {
+      minsim = std::min(minsim, cmat[i][j]);
+      maxsim = std::max(maxsim, cmat[i][j]);
+    }
+  w2 = scalogram(cmat, M);
+  redrawarch();
+}
+
+void TmantelcorrForm::redrawcorr() {
+  grcontextP grc = PaintBox1->graph();
+  cleargraph(grc);
+  addstyledseries(grc, r, 0, plotCombo->currentIndex(), lineblue, 1, 1);
+  autoscale(grc, false, true);
+  PaintBox1->replot();
+}
+
+void TmantelcorrForm::redrawspec() {
+  grcontextP grc = PaintBox2->graph();
+  cleargraph(grc);
+  addlineseries(grc, specy, 0, lineblue, Tstrokedash::solid, false);
+  autoscale(grc, false, true);
+  PaintBox2->replot();
+}
+
+void TmantelcorrForm::redrawarch() {
+  grcontextP grc = PaintBox3->graph();
+  cleargraph(grc);
+  addmatrix(grc, w2, 0, -M, M, 0, 0, rasternoclip, false);
+  grc->colorscale = true;
+  grc->colorscalemin = minsim;
+  grc->colorscalemax = maxsim;
+  grc->xscalestart = 0;
+  grc->xscaleend = M;
+  grc->yscalestart = -M;
+  grc->yscaleend = 0;
+  PaintBox3->replot();
+}
+
+void TmantelcorrForm::filltable() {
+  Tresultgrid& grid = *TMSFMXGrid1;
+  Tresultupdate update(grid);
+  const auto K = static_cast<int>(r.length() - 1);
+  grid.clearcells();
+  grid.setsize(2, K + 1);
+  grid.setcell(0, 0, QStringLiteral("Lag"));
+  grid.setcell(1, 0, QStringLiteral("Similarity"));
+  for (int k = 0; k < K; ++k) {
+    grid.setcell(0, k + 1, QString::number(k));
+    grid.setcell(1, k + 1, formatnumber(r[k + 1], 5));
+  }
+}
+
+void TmantelcorrForm::specfilltable() {
+  Tresultgrid& grid = *specGrid;
+  Tresultupdate update(grid);
+  const auto K = static_cast<int>(specy.length());
+  grid.clearcells();
+  grid.setsize(2, K);
+  grid.setcell(0, 0, QStringLiteral("Frequency"));
+  grid.setcell(1, 0, QStringLiteral("Power"));
+  for (int j = 0; j <= K - 2; ++j) {
+    grid.setcell(0, j + 1, QString::number(j));
+    grid.setcell(1, j + 1, formatnumber(specy[j + 1], 5));
+  }
+}
+
+}  // namespace lumo

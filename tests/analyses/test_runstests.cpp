@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <QRadioButton>
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include "analyses/timeseries/mannkendallUnit.h"
+#include "analyses/timeseries/runsUnit.h"
+#include "app/reporttext.h"
+#include "app/reportview.h"
+#include "support/commandbench.h"
+
+using namespace lumo;
+using namespace lumo::test;
+
+namespace {
+
+const QString runstest = "Timeseries/Runs test";
+const QString mannkendall = "Timeseries/Mann-Kendall trend test";
+
+QStringList texts(std::initializer_list<double> values) {
+  QStringList cells;
+  for (double v : values)
+    cells << formatnumber(v, 15);
+  return cells;
+}
+
+QStringList lhvalues() {
+  QFile f(QStringLiteral(LUMO_TEST_DATA) + "/lh.txt");
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+  return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts).mid(1);
+}
+
+// The report's plain-text lines, without the empty ones.
+QStringList reportlines(const Treportview& r) { return r.plaintext().split("\r\n", Qt::SkipEmptyParts); }
+
+QString lasterror(workbench& bench) {
+  return bench.messages().messages.empty() ? QString() : bench.messages().messages.back().text;
+}
+
+}  // namespace
+
+// The statistics for each preprocessing option. Expected values: statsmodels
+// runstest_1samp(x, cutoff=c + 1e-9, correction=False), c the mean or 0, which counts x <= c
+// below the cut as N1 does; the binary case also by hand (N1 6, N2 4, R 5, E = 1 + 48/10).
+TEST(runs, statisticsforeachoption) {
+  struct runcase {
+    const char* name;
+    QStringList values;
+    const char* option;
+    QStringList lines;  // all but the Monte Carlo line
+  };
+  const runcase cases[] = {
+      {"binary",
+       texts({0, 0, 1, 1, 0, 0, 1, 1, 0, 0}),
+       "noneRadio",
+       {"N1:\t6", "N2:\t4", "Runs:\t5", "Expected runs:\t5.8", "Z\t-0.56195", "p(random):\t0.57415"}},
+      {"lh about the mean",
+       lhvalues(),
+       "meanRadio",
+       {"N1:\t29", "N2:\t19", "Runs:\t14", "Expected runs:\t23.958", "Z\t-3.0406", "p(random):\t0.0023607"}},
+      {"lh up and down",
+       lhvalues(),
+       "diffRadio",
+       {"N1:\t35", "N2:\t12", "Runs:\t19", "Expected runs:\t18.872", "Z\t0.04986", "p(random):\t0.96023"}},
+      // All in the lower state: no variance, and every replicate is one run as well.
+      {"zeros",
+       texts({0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
+       "noneRadio",
+       {"N1:\t10", "N2:\t0", "Runs:\t1", "Expected runs:\t1", "Z\tUndefined", "p(random):\tUndefined"}},
+  };
+  for (const runcase& c : cases) {
+    SCOPED_TRACE(c.name);
+    commandbench<TrunsForm> bench(runstest);
+    bench.sheet(columnsheet({{"x", c.values}}));
+    TrunsForm* w = bench.run();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->windowTitle(), "Runs test");
+    bench.setoption(c.option, "true");
+    const QStringList lines = reportlines(*w->runs_HTMLText);
+    ASSERT_EQ(lines.size(), 7);
+    EXPECT_EQ(lines.mid(0, 6), c.lines);
+    EXPECT_TRUE(lines[6].startsWith("Monte Carlo p:\t"));
+    const double mc = lines[6].mid(15).toDouble();
+    if (QString(c.name) == "zeros") {
+      EXPECT_EQ(lines[6], "Monte Carlo p:\t1");
+    } else if (QString(c.name) == "lh about the mean") {
+      // The replicates follow the normal approximation closely at these sizes.
+      EXPECT_LT(mc, 0.01);
+    } else if (QString(c.name) == "lh up and down") {
+      EXPECT_GT(mc, 0.8);
+    }
+  }
+}
+
+// The report's markup as it stands, the radio buttons acting when they become checked, and the
+// shared generator moving on from one computation to the next.
+TEST(runs, markupandrecomputation) {
+  commandbench<TrunsForm> bench(runstest);
+  bench.sheet(columnsheet({{"x", texts({1, 0, 1, 1, 0, 1, 0, 0, 1, 0, 1, 1})}}));
+  TrunsForm* w = bench.run();
+  ASSERT_TRUE(w);
+  const QString markup = w->runs_HTMLText->text();
+  EXPECT_TRUE(
+      markup.startsWith("<b><i>N</i><sub>1</sub>:</b><ind x=\"100\">5<br>"
+                        "<b><i>N</i><sub>2</sub>:</b><ind x=\"100\">7<br>"
+                        "<b>Runs:</b><ind x=\"100\">9<br>"))
+      << markup.toStdString();
+  EXPECT_TRUE(markup.contains("<b>Monte Carlo <i>p</i>:</b><ind x=\"100\">"));
+  bench.setoption("diffRadio", "true");
+  // 11 differences, 7 of them <= 0.
+  EXPECT_EQ(reportlines(*w->runs_HTMLText)[0], "N1:\t7");
+  EXPECT_EQ(reportlines(*w->runs_HTMLText)[1], "N2:\t4");
+  QStringList mcs;
+  for (int k = 0; k < 3; ++k) {
+    bench.setoption(k % 2 ? "noneRadio" : "meanRadio", "true");
+    mcs << reportlines(*w->runs_HTMLText)[6];
+  }
+  // The same sequence, none and mean agree on the signs; their Monte Carlo values differ.
+  EXPECT_NE(mcs[0], mcs[2]);
+}
+
+TEST(runs, refusals) {
+  const std::pair<std::vector<std::pair<QString, QStringList>>, QString> cases[] = {
+      {{{"a", texts({1, 2, 3, 4, 5, 6, 7, 8, 9})}}, "At least 10 values required"},
+      {{{"a", {"1", "2", "", "4", "5", "6", "7", "8", "9", "10"}}}, "At least 10 values required"},
+      {{{"a", texts({1, 2, 3, 4, 5, 6, 7, 8, 9, 10})}, {"b", texts({1, 2, 3, 4, 5, 6, 7, 8, 9, 10})}},
+       "One column must be selected"},
+  };
+  for (const auto& [sheet, message] : cases) {
+    commandbench<TrunsForm> bench(runstest);
+    bench.sheet(columnsheet(sheet));
+    TrunsForm* w = bench.run();
+    EXPECT_EQ(lasterror(bench), message);
+    EXPECT_TRUE(!w || (!w->isVisible() && !w->columns));
+  }
+}
+
+// S, p and verdict. Small samples read the Part's exact table; 1..11 by hand: S = 55,
+// var = 11 * 10 * 27 / 18 = 165, Z = 54 / sqrt(165); lh with the tie correction, p = erfc(|Z| / sqrt 2)
+// (scipy: 2 * norm.sf(1.6570416) = 0.0975111).
+TEST(mannkendall, reports) {
+  struct mkcase {
+    const char* name;
+    QStringList values;
+    QStringList lines;
+  };
+  const mkcase cases[] = {
+      {"1..5",
+       texts({1, 2, 3, 4, 5}),
+       {"S :\t10", "p (no trend):\t0.0083", "There is a statistically significant increasing trend"}},
+      {"1..4",
+       texts({1, 2, 3, 4}),
+       {"S :\t6", "p (no trend):\t0.042", "There is a statistically significant increasing trend"}},
+      {"tied decreasing",
+       texts({5, 4, 4, 3, 1}),
+       {"S :\t-9", "p (no trend):\t0.0083", "There is a statistically significant decreasing trend"}},
+      {"no trend",
+       texts({3, 1, 4, 2}),
+       {"S :\t0", "p (no trend):\t0.625", "There is no statistically significant trend"}},
+      {"1..11",
+       texts({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}),
+       {"S :\t55", "Z :\t4.2039", "p (no trend):\t0.000026236",
+        "There is a statistically significant increasing trend"}},
+      {"lh",
+       lhvalues(),
+       {"S :\t187", "Z :\t1.657", "p (no trend):\t0.097511", "There is no statistically significant trend"}},
+      {"gaps skipped",
+       {"1", "", "2", "3", "", "4", "5"},
+       {"S :\t10", "p (no trend):\t0.0083", "There is a statistically significant increasing trend"}},
+  };
+  for (const mkcase& c : cases) {
+    SCOPED_TRACE(c.name);
+    commandbench<TmannkendallForm> bench(mannkendall);
+    bench.sheet(columnsheet({{"x", c.values}}));
+    TmannkendallForm* w = bench.run();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->windowTitle(), "Mann-Kendall trend test");
+    EXPECT_EQ(reportlines(*w->mannkendall_HTMLText), c.lines);
+  }
+}
+
+// Without ties the table agrees with scipy's exact one-sided p: kendalltau(range(n), x,
+// method="exact").pvalue / 2 for the permutation x of the given S, to the table's rounding.
+TEST(mannkendall, exacttableagreeswithscipy) {
+  struct exactcase {
+    int n;
+    int S;
+    double scipy;
+  };
+  // scipy: kendalltau(range(n), x, method="exact").pvalue / 2
+  const exactcase cases[] = {
+      {4, 2, 0.375},           {5, 4, 0.24166666667},    {6, 7, 0.13611111111},    {6, 15, 0.0013888888889},
+      {7, 11, 0.068055555556}, {7, 21, 0.00019841270},   {8, 16, 0.030505952381},  {8, 28, 0.000024801587},
+      {9, 20, 0.022307649912}, {9, 36, 2.7557319224e-6}, {10, 21, 0.036275077160}, {10, 45, 2.7557319224e-7},
+  };
+  for (const exactcase& c : cases) {
+    SCOPED_TRACE(c.n * 100 + c.S);
+    const double table = mannkendallexact(c.n, c.S);
+    // The table gives two significant digits or more: within half a unit of the second.
+    const double unit = std::pow(10.0, std::floor(std::log10(table)) - 1);
+    EXPECT_NEAR(table, c.scipy, 0.5 * unit);
+    // The index below reaches only with ties and reads the same value.
+    EXPECT_EQ(mannkendallexact(c.n, c.S - 1), table);
+  }
+}
+
+// S counted through the merge equals the sum over all pairs, with and without ties.
+TEST(mannkendall, scountsagreewiththepairsum) {
+  std::mt19937 gen(5);
+  for (int trial = 0; trial < 20; ++trial) {
+    const int n = 11 + trial * 7;
+    std::uniform_int_distribution<int> value(0, trial % 2 ? 5 : 1000);
+    TarrayD x(n + 1);
+    for (int i = 1; i <= n; ++i)
+      x[i] = value(gen);
+    long long S = 0;
+    for (int i = 1; i <= n; ++i)
+      for (int j = i + 1; j <= n; ++j)
+        S += (x[j] > x[i]) - (x[j] < x[i]);
+    const QString report = mannkendallreport(x);
+    EXPECT_TRUE(report.startsWith(QString("<b><i>S</i> :</b><ind x=\"100\">%1<br>").arg(S)))
+        << report.toStdString();
+  }
+}
+
+TEST(mannkendall, refusals) {
+  const std::pair<std::vector<std::pair<QString, QStringList>>, QString> cases[] = {
+      {{{"a", texts({1, 2, 3})}}, "At least 4 values required"},
+      {{{"a", {"1", "", "2", "3"}}}, "At least 4 values required"},
+      {{{"a", texts({1, 2, 3, 4})}, {"b", texts({1, 2, 3, 4})}}, "One column must be selected"},
+  };
+  for (const auto& [sheet, message] : cases) {
+    commandbench<TmannkendallForm> bench(mannkendall);
+    bench.sheet(columnsheet(sheet));
+    TmannkendallForm* w = bench.run();
+    EXPECT_EQ(lasterror(bench), message);
+    EXPECT_TRUE(!w || !w->isVisible());
+  }
+}
