@@ -34,4 +34,19 @@ private:
   bool value_;
 };
 
+// Switches undo recording off for the life of a scope and puts it back as it was on every way out:
+// on again after a command or a file reader started from the menu, off still inside an open that
+// reads the file through a reader of its own.
+class Trecordingoff {
+public:
+  explicit Trecordingoff(bool& doundo) : doundo_(doundo), was_(doundo) { doundo_ = false; }
+  ~Trecordingoff() { doundo_ = was_; }
+  Trecordingoff(const Trecordingoff&) = delete;
+  Trecordingoff& operator=(const Trecordingoff&) = delete;
+
+private:
+  bool& doundo_;
+  bool was_;
+};
+
 }  // namespace lumo

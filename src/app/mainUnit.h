@@ -184,6 +184,21 @@ public:
   void TMSFMXFindDialog1FindPrevious();
   void TMSFMXReplaceDialog1Replace();
   platform::Tfinddialog* FindDialog1;
+  // Edit > Rearrange: the sheet reshaped in place.
+  void MenuItemTransposeClick();
+  void MenuItemGroupcolMultiClick();
+  void MenuItemGrouprowMultivarClick();
+  void MenuItemNomtoContingClick();
+  void MenuItemStackGroupsClick();
+  void MenuItemValuePairsClick();
+  // The Transform menu's commands that rewrite the selected values in place.
+  void MenuItemLogtransClick();
+  void MenuItemSubtractmeanClick();
+  void MenuItemRemovetrendClick();
+  void MenuItemRankClick();
+  void MenuItemRowpercClick();
+  void MenuItemRownormalizeClick();
+  void MenuItemBooksteinClick();
   platform::Treplacedialog* ReplaceDialog1;
 
   QString PathName;  // the current data file

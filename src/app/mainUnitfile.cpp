@@ -11,6 +11,7 @@
 #include <new>
 
 #include "analyses/stratigraphy/stratchartUnit.h"
+#include "app/commandguard.h"
 #include "app/mainUnit.h"
 #include "app/numberbox.h"
 #include "fileio/arlequinUnit.h"
@@ -176,19 +177,6 @@ private:
   bool levelsread_ = false;  // a chart line was read, with this level range
   double bottom_ = 0, top_ = 0;
   std::vector<std::pair<QPointer<Tspanel>, QString>> xstarts_;  // of the panels this file restored
-};
-
-// Undo recording is put back as it was on every way out of a reader.
-class Trecordingoff {
-public:
-  explicit Trecordingoff(bool& doundo) : doundo_(doundo), was_(doundo) { doundo_ = false; }
-  ~Trecordingoff() { doundo_ = was_; }
-  Trecordingoff(const Trecordingoff&) = delete;
-  Trecordingoff& operator=(const Trecordingoff&) = delete;
-
-private:
-  bool& doundo_;
-  bool was_;
 };
 
 }  // namespace

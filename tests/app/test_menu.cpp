@@ -258,13 +258,13 @@ TEST(menubar, placeholdersoffdisablewhatisnotbuilt) {
   workbench bench;
   TmainForm& form = bench.mainform();
   const char* pca = "Stratigraphy/Ranking-Scaling";
-  for (const char* path :
-       {pca, "Timeseries/Markov chain", "Edit/Rearrange/Transpose"})
+  for (const char* path : {pca, "Timeseries/Markov chain"})
     EXPECT_FALSE(menuaction(form, *findmenuitem(path))->isEnabled()) << path;
   for (const char* path : {"File/New", "File/Open ...", "File/Save", "File/Save as ...", "File/Exit",
                            "Edit/Undo", "Help/Open Help", "Help/About Lumo", "Edit/Cut",
                            "Edit/Row colors/symbols ...", "Plot/Graphics basket", "Script/Open scripting",
-                           "Transform/Evaluate expression", "Stratigraphy/Stratigraphic chart"})
+                           "Transform/Evaluate expression", "Stratigraphy/Stratigraphic chart",
+                           "Edit/Rearrange/Transpose"})
     EXPECT_TRUE(menuaction(form, *findmenuitem(path))->isEnabled()) << path;
 
   form.grid().setcell(4, 3, "1.5");

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QStringList>
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 
@@ -12,13 +13,14 @@
 #include "app/menutable.h"
 #include "fileio/importfileUnit.h"
 #include "platform/dialogs.h"
+#include "sheet/gridmodel.h"
 #include "support/workbench.h"
 
 namespace {
 
 const char* usage =
     "usage: lumo-probe FILE [--select A1:C10|all] --command \"Menu/Sub/Item\"\n"
-    "                  [--set NAME=VALUE ...] [--click NAME ...] [--answer TEXT ...] [--svg DIR]\n"
+    "                  [--set NAME=VALUE ...] [--click NAME ...] [--answer TEXT ...] [--svg DIR] [--sheet]\n"
     "\n"
     "Opens FILE as File > Open does, selects the block (data cells: column letters from A for the\n"
     "first data column, rows from 1 for the first data row; 'all', the default, is the used block),\n"
@@ -26,11 +28,14 @@ const char* usage =
     "--answer values answer the questions, prompts and dialogs in order.\n"
     "Prints every message as 'message: KIND: TEXT', then '## grid NAME' with each grid's text and\n"
     "'## report NAME' with each report's plain text; --svg DIR writes every graph as DIR/NAME.svg.\n"
+    "--sheet then prints '## sheet' and the used block of the spreadsheet from its header row and\n"
+    "column on (TAB between cells, CR LF after each row), for commands that write into it.\n"
     "Exit status: 0 the command ran, 1 it ended with an error message, 2 bad arguments.\n";
 
 struct probeargs {
   QString file, select = QStringLiteral("all"), command, svgdir;
   QStringList sets, clicks, answers;
+  bool sheet = false;
 };
 
 // Prints messages as they come and answers dialogs from the --answer list.
@@ -106,6 +111,8 @@ bool parse(const QStringList& args, probeargs& p) {
     } else if (a == "--answer") {
       if (!value(v)) return false;
       p.answers << v;
+    } else if (a == "--sheet") {
+      p.sheet = true;
     } else if (a.startsWith("--")) {
       return false;
     } else if (p.file.isEmpty()) {
@@ -115,6 +122,24 @@ bool parse(const QStringList& args, probeargs& p) {
     }
   }
   return !p.file.isEmpty() && !p.command.isEmpty();
+}
+
+// The header, attribute and data cells up to the last row and column holding data; the attribute
+// rows and columns also on a sheet without data.
+QString sheettext(const lumo::Tgridmodel& grid) {
+  int maxrow = 0, maxcol = 0;
+  grid.boundgrid(maxrow, maxcol);
+  maxrow = std::min(std::max(maxrow, lumo::namerow), grid.rowcount() - 1);
+  maxcol = std::min(std::max(maxcol, lumo::namecol), grid.colcount() - 1);
+  QString out;
+  for (int r = 0; r <= maxrow; ++r) {
+    for (int c = 0; c <= maxcol; ++c) {
+      if (c > 0) out += u'\t';
+      out += grid.cell(c, r);
+    }
+    out += QStringLiteral("\r\n");
+  }
+  return out;
 }
 
 }  // namespace
@@ -176,6 +201,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "lumo-probe: %s\n", qPrintable(error));
       graphsfailed = true;
     }
+  }
+  if (p.sheet) {
+    std::fputs("## sheet\n", stdout);
+    std::fputs(sheettext(bench.mainform().grid()).toUtf8().constData(), stdout);
   }
   return messages->sawerror || graphsfailed ? 1 : 0;
 }

@@ -1,0 +1,181 @@
+#include "sheet/transforms.h"
+
+#include <cmath>
+#include <vector>
+
+#include "numlib/descriptivestats.h"
+#include "numlib/mathfunctions.h"
+#include "numlib/numtext.h"
+#include "sheet/gridmodel.h"
+#include "sheet/selectioncopy.h"
+
+namespace lumo {
+
+namespace {
+
+const QString stringtype = QStringLiteral("String");
+const QString missingtext = QStringLiteral("?");
+
+QString numbertext(double x) { return QString::fromStdString(formatg(x)); }
+
+// True when the text changed, so that commands can tell a change from a rewrite of the same text.
+bool writecell(Tgridmodel& grid, int c, int r, const QString& text) {
+  if (grid.cell(c, r) == text) return false;
+  grid.setcell(c, r, text);
+  return true;
+}
+
+// Value k of a column stands in grid row firstrow + k - 1.
+template <class F>
+void forknownvalues(const Tcolumn& col, F&& visit) {
+  for (int k = 1; k <= col.nall; ++k)
+    if (!ismissing(col.vec[k])) visit(col.firstrow + k - 1, col.vec[k]);
+}
+
+// The value a column holds in grid row r; rows outside its span are missing.
+double valueinrow(const Tcolumn& col, int r) {
+  const int k = r - col.firstrow + 1;
+  return k >= 1 && k <= col.nall ? col.vec[k] : missingvalue;
+}
+
+// Every known value v of a row becomes v * times / d, d the row's divisor; a row whose divisor is 0
+// stays. Cell (i, j) of the matrix copy stands in grid row firstrow + i - 1, column datacolnums[j].
+template <class F>
+bool rewriterows(Tgridmodel& grid, const Tmyarray& arr, double times, F&& divisor) {
+  bool changed = false;
+  for (int i = 1; i <= arr.numrows; ++i) {
+    const double* row = arr.arr[i];
+    const double d = divisor(row);
+    if (d == 0) continue;
+    for (int j = 1; j <= arr.numcolumns; ++j)
+      if (!ismissing(row[j]))
+        changed |= writecell(grid, arr.datacolnums[j], arr.firstrow + i - 1, numbertext(row[j] * times / d));
+  }
+  return changed;
+}
+
+}  // namespace
+
+bool log10columns(Tgridmodel& grid, const Tcolumns& columns) {
+  for (const TcolumnP& col : columns.columnlist) {
+    if (col->datatype == stringtype) continue;
+    bool positive = true;
+    forknownvalues(*col, [&](int, double v) { positive = positive && v > 0; });
+    if (!positive) return false;
+  }
+  for (const TcolumnP& col : columns.columnlist) {
+    if (col->datatype == stringtype) continue;
+    forknownvalues(*col, [&](int r, double v) { writecell(grid, col->colnum, r, numbertext(std::log10(v))); });
+  }
+  return true;
+}
+
+void subtractmeancolumns(Tgridmodel& grid, const Tcolumns& columns) {
+  for (const TcolumnP& col : columns.columnlist) {
+    if (col->datatype == stringtype || col->n == 0) continue;
+    const double m = mean(col->vec);
+    forknownvalues(*col, [&](int r, double v) { writecell(grid, col->colnum, r, numbertext(v - m)); });
+  }
+}
+
+void rankcolumns(Tgridmodel& grid, const Tcolumns& columns) {
+  for (const TcolumnP& col : columns.columnlist) {
+    if (col->datatype == stringtype) continue;
+    TarrayD values(col->nall + 1, 0.0), rows(col->nall + 1, 0.0);
+    int k = 0;
+    forknownvalues(*col, [&](int r, double v) {
+      ++k;
+      values[k] = v;
+      rows[k] = r;
+    });
+    // The heap sort leaves equal values in any order; rankties gives them all the same mean rank.
+    sortpair(k, values, rows);
+    double ties = 0;
+    rankties(k, values, ties);
+    for (int i = 1; i <= k; ++i)
+      writecell(grid, col->colnum, static_cast<int>(rows[i]), numbertext(values[i]));
+  }
+}
+
+Ttrendresult removetrend(Tgridmodel& grid, const Tcolumns& columns, QString& error) {
+  std::vector<const Tcolumn*> data;
+  for (const TcolumnP& col : columns.columnlist)
+    if (col->datatype != stringtype) data.push_back(col.get());
+  if (data.empty() || data.size() > 2) {
+    error = QStringLiteral("Must select one or two columns");
+    return Ttrendresult::refused;
+  }
+  const int n = columns.numrows;
+  if (n < 3) {
+    error = QStringLiteral("More than two values must be given");
+    return Ttrendresult::refused;
+  }
+  const Tcolumn& ycol = *data.back();
+  TarrayD x(n + 1, 0.0), y(n + 1, 0.0);
+  for (int i = 1; i <= n; ++i) {
+    const int r = columns.firstrow + i - 1;
+    x[i] = data.size() == 1 ? i : valueinrow(*data.front(), r);
+    y[i] = valueinrow(ycol, r);
+  }
+  if (stdev(x) == 0) {
+    error = QStringLiteral("Zero variation on X");
+    return Ttrendresult::refused;
+  }
+  if (stdev(y) == 0) {
+    error = QStringLiteral("Zero variance on Y");
+    return Ttrendresult::refused;
+  }
+  TarrayD sig(n + 1, 1.0);
+  double a = 0, b = 0, siga = 0, sigb = 0, chi2 = 0, q = 0;
+  bool err = false;
+  linefit(x, y, n, sig, 0, a, b, siga, sigb, chi2, q, false, err);
+  if (err) return Ttrendresult::nofit;
+  for (int i = 1; i <= n; ++i) {
+    const bool known = !ismissing(x[i]) && !ismissing(y[i]);
+    writecell(grid, ycol.colnum, columns.firstrow + i - 1, known ? numbertext(y[i] - (b * x[i] + a)) : missingtext);
+  }
+  return Ttrendresult::written;
+}
+
+bool rowpercentage(Tgridmodel& grid, const Tmyarray& arr) {
+  return rewriterows(grid, arr, 100, [&](const double* row) {
+    double sum = 0;
+    for (int j = 1; j <= arr.numcolumns; ++j)
+      if (!ismissing(row[j])) sum += row[j];
+    return sum;
+  });
+}
+
+bool rownormalize(Tgridmodel& grid, const Tmyarray& arr) {
+  return rewriterows(grid, arr, 1, [&](const double* row) {
+    double sumsq = 0;
+    for (int j = 1; j <= arr.numcolumns; ++j)
+      if (!ismissing(row[j])) sumsq += row[j] * row[j];
+    return std::sqrt(sumsq);
+  });
+}
+
+bool bookstein(Tgridmodel& grid, Tmyarray& arr, QString& error) {
+  if (arr.numcolumns < 6) {
+    error = QStringLiteral("At least six columns (three landmarks) must be selected");
+    return false;
+  }
+  meansubstitute(arr.arr);
+  const int landmarks = arr.numcolumns / 2;
+  for (int i = 1; i <= arr.numrows; ++i) {
+    const double* p = arr.arr[i];
+    const int r = arr.firstrow + i - 1;
+    const double x1 = p[1], y1 = p[2], dx = p[3] - x1, dy = p[4] - y1, D = dx * dx + dy * dy;
+    const bool baseline = !ismissing(x1) && !ismissing(y1) && !ismissing(p[3]) && !ismissing(p[4]) && D != 0;
+    for (int k = 1; k <= landmarks; ++k) {
+      const double X = p[2 * k - 1], Y = p[2 * k];
+      const bool known = baseline && !ismissing(X) && !ismissing(Y);
+      writecell(grid, arr.datacolnums[2 * k - 1], r,
+                known ? numbertext((dx * (X - x1) + dy * (Y - y1)) / D) : missingtext);
+      writecell(grid, arr.datacolnums[2 * k], r, known ? numbertext((dx * (Y - y1) - dy * (X - x1)) / D) : missingtext);
+    }
+  }
+  return true;
+}
+
+}  // namespace lumo
