@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "analyses/spatial/columnpairs.h"
@@ -23,7 +24,6 @@
 #include "graph/grbuilders.h"
 #include "graph/grlines.h"
 #include "graph/grscale.h"
-#include "graph/grspantree.h"
 #include "platform/dialogs.h"
 
 namespace lumo {
@@ -50,12 +50,8 @@ void bincentres(double D, std::int32_t bins, TarrayD& counts, TarrayD& dist) {
 }  // namespace
 
 void Tspantreebuffers::size(std::int32_t n) {
-  const std::int64_t pairs = static_cast<std::int64_t>(n) * (n - 1) / 2;
-  if (parent.length() == n && pairs == this->pairs.length()) return;
-  parent = TarrayD(n);
-  distances = TarrayDD(n, n);
-  this->pairs = TarrayDD(std::max<std::int64_t>(pairs, 1), 3);
-  result = TarrayDD(std::max(n - 1, 1), 3);
+  nearest = TarrayD(n + 1);
+  intree.assign(static_cast<std::size_t>(n) + 1, 0);
 }
 
 Tdistancepatternform::Tdistancepatternform(QWidget* owner, const Tdistancekind& k, const QString& name,
@@ -224,25 +220,30 @@ void Tdistancepatternform::computemst(const TarrayD& x, const TarrayD& y, std::i
                                       std::int32_t bins, TarrayD& md, TarrayD& dist, double& mbar,
                                       Tspantreebuffers& buffers) {
   bincentres(D, bins, md, dist);
+  // Prim's method on the coordinates: every spanning tree of least length has the same edge
+  // lengths, so the counts and the mean are those of any such tree, without the all-pairs matrix
+  // and its sorted pairs (memory linear in N, time N^2).
   buffers.size(N);
-  TarrayDD& m = buffers.distances;
-  for (std::int32_t a = 0; a < N; ++a) {
-    m[a][a] = 0;
-    for (std::int32_t b = a + 1; b < N; ++b) {
-      const double dx = x.at(a + 1) - x.at(b + 1), dy = y.at(a + 1) - y.at(b + 1);
-      m[a][b] = m[b][a] = std::sqrt(dx * dx + dy * dy);
-    }
-  }
-  const std::int32_t edges = minspantree(N, static_cast<std::int64_t>(N) * (N - 1) / 2, buffers.parent, m,
-                                         buffers.pairs, buffers.result);
-  double sum = 0;
-  for (std::int32_t e = 0; e < edges; ++e) {
-    const auto a = static_cast<std::int32_t>(buffers.result[e][0]) + 1;
-    const auto b = static_cast<std::int32_t>(buffers.result[e][1]) + 1;
+  TarrayD& nearest = buffers.nearest;
+  std::vector<char>& intree = buffers.intree;
+  auto distance = [&](std::int32_t a, std::int32_t b) {
     const double dx = x[a] - x[b], dy = y[a] - y[b];
-    const double length = std::sqrt(dx * dx + dy * dy);
+    return std::sqrt(dx * dx + dy * dy);
+  };
+  intree[1] = 1;
+  for (std::int32_t i = 2; i <= N; ++i)
+    nearest[i] = distance(1, i);
+  double sum = 0;
+  for (std::int32_t e = 1; e < N; ++e) {
+    std::int32_t next = 0;
+    for (std::int32_t i = 2; i <= N; ++i)
+      if (!intree[i] && (next == 0 || nearest[i] < nearest[next])) next = i;
+    intree[next] = 1;
+    const double length = nearest[next];
     sum += length;
     countdistance(length, D, bins, md);
+    for (std::int32_t i = 2; i <= N; ++i)
+      if (!intree[i]) nearest[i] = std::min(nearest[i], distance(next, i));
   }
   mbar = sum / (N - 1);
 }

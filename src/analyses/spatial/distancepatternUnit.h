@@ -8,6 +8,7 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <vector>
 #include <functional>
 #include <memory>
 
@@ -38,10 +39,11 @@ struct Tdistancekind {
   bool confonclick;          // "95% confidence" replots when clicked, else when it changes
 };
 
-// The buffers of the spanning tree of n points, kept from one pattern to the next.
+// The work arrays of the spanning tree of n points, kept from one pattern to the next: for each
+// point not yet in the tree, its distance to the tree; and whether it is in.
 struct Tspantreebuffers {
-  TarrayD parent;
-  TarrayDD distances, pairs, result;
+  TarrayD nearest;
+  std::vector<char> intree;
   void size(std::int32_t n);
 };
 
