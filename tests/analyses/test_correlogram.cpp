@@ -337,9 +337,9 @@ TEST(mantelcorr, scalogram) {
   ASSERT_EQ(r.length(), 3);
   EXPECT_EQ(r[1], 0);
   EXPECT_EQ(r[2], -3);
-  const TarrayD spec = TmantelcorrForm::spectrum(r);
-  ASSERT_EQ(spec.length(), 2);
-  EXPECT_EQ(spec[1], 0);
+  const TarrayD power = TmantelcorrForm::spectrum(r);
+  ASSERT_EQ(power.length(), 2);
+  EXPECT_EQ(power[1], 0);
   const TarrayDD a = TmantelcorrForm::scalogram(c, 2);
   EXPECT_EQ(a[1][1], -3);
   EXPECT_TRUE(ismissing(a[1][2]) && ismissing(a[2][1]) && ismissing(a[2][2]));
