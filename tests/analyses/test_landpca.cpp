@@ -166,20 +166,21 @@ TEST(landpca, missingvalues) {
                          {"Iterative imputation", {2338.96, 630.56, 89.7642}},
                          // The decomposition takes the centred blank as its column's mean.
                          {"Pairwise deletion", {2295.41, 631.496, 95.3615}}};
-  landpcabench bench;
-  TlandpcaForm* w = bench.gorillas([](QStringList& cells) {
-    if (cells[1] == "5" && cells[2] == "193") cells[1] = "";
-  });
-  ASSERT_TRUE(w);
-  EXPECT_EQ(w->nmiss, 1);
-  EXPECT_TRUE(w->missingCombo->isEnabled());
-  for (const mcase& c : cases) {
-    bench.setoption("missingCombo", c.method);
-    bench.recompute();
-    expectnear(eigenvalues(w, 3), c.eigenvalues, 2e-6);
+  {
+    landpcabench bench;
+    TlandpcaForm* w = bench.gorillas([](QStringList& cells) {
+      if (cells[1] == "5" && cells[2] == "193") cells[1] = "";
+    });
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->nmiss, 1);
+    EXPECT_TRUE(w->missingCombo->isEnabled());
+    for (const mcase& c : cases) {
+      bench.setoption("missingCombo", c.method);
+      bench.recompute();
+      expectnear(eigenvalues(w, 3), c.eigenvalues, 2e-6);
+    }
+    EXPECT_TRUE(bench.messages().messages.empty());
   }
-  EXPECT_TRUE(bench.messages().messages.empty());
-
   // Without a group column the group modes do not apply.
   landpcabench plain;
   plain.sheet(columnsheet({{"x1", {"1", "2", "4"}}, {"y1", {"3", "1", "2"}}}));
@@ -191,7 +192,9 @@ TEST(landpca, missingvalues) {
 
 // R: a loop of 1000 prcomp() on resampled rows, each replicate's components matched to the full
 // data's by the largest absolute inner product, percentages of the sum of all 16, the 26th and
-// 975th sorted: PC 1 63.2 to 82.8, PC 2 12.0 to 29.9.
+// 975th sorted: PC 1 63.2 to 82.8, PC 2 12.0 to 29.9. The same loop in numpy (np.linalg.svd of the
+// centred resample) drawing the rows as the second generator does from seed 2 (s := 134775813 s + 1
+// mod 2^32, row (59 s) >> 32) gives 63.82904, 82.44406 and 12.12889, 29.20311.
 TEST(landpca, bootstrap) {
   landpcabench bench;
   TlandpcaForm* w = bench.gorillas();
@@ -209,7 +212,7 @@ TEST(landpca, bootstrap) {
     bench.command(landpcacommand);
     rerunignored = w->orgarr.get() == copy && w->M == 59;
   });
-  secondrandomseed(20261216);
+  secondrandomseed(2);
   bench.recompute();
   EXPECT_TRUE(sawbusy);
   EXPECT_TRUE(closerefused);
@@ -223,10 +226,12 @@ TEST(landpca, bootstrap) {
   ASSERT_EQ(w->summaryGrid->colcount(), 5);
   EXPECT_EQ(w->summaryGrid->cell(3, 0), "Eig 2.5%");
   EXPECT_EQ(w->summaryGrid->cell(4, 0), "Eig 97.5%");
-  EXPECT_NEAR(value(w->summaryGrid->cell(3, 1)), 63.2, 1.5);
-  EXPECT_NEAR(value(w->summaryGrid->cell(4, 1)), 82.8, 1.5);
-  EXPECT_NEAR(value(w->summaryGrid->cell(3, 2)), 12.0, 1.5);
-  EXPECT_NEAR(value(w->summaryGrid->cell(4, 2)), 29.9, 1.5);
+  const double r[] = {63.2, 82.8, 12.0, 29.9}, numpy[] = {63.82904, 82.44406, 12.12889, 29.20311};
+  for (int k = 0; k < 4; ++k) {
+    const double limit = value(w->summaryGrid->cell(3 + k % 2, 1 + k / 2));
+    EXPECT_NEAR(limit, r[k], 1.5) << k;
+    EXPECT_NEAR(limit, numpy[k], 1e-4 * numpy[k]) << k;
+  }
   // The scree plot's bars span the limits.
   const auto bars = objects(w->grc3, otype::Vertbarline);
   ASSERT_EQ(bars.size(), 16u);
@@ -259,10 +264,13 @@ TEST(landpca, bootstrapofequalloadings) {
   ASSERT_TRUE(w);
   EXPECT_NEAR(std::fabs(w->res.V[1][1]), std::sqrt(0.5), 1e-12);
   EXPECT_NEAR(std::fabs(w->res.V[2][1]), std::sqrt(0.5), 1e-12);
+  // One landmark spans no spline, so the grid is left off: only the bootstrap's messages count.
+  bench.setoption("splineCheck", "false");
+  bench.messages().messages.clear();
   bench.setoption("bootNumber", "100");
   secondrandomseed(7);
   bench.recompute();
-  EXPECT_TRUE(bench.messages().messages.empty());
+  EXPECT_EQ(bench.messages().texts(), std::vector<QString>{});
   for (int k = 1; k <= 2; ++k)
     EXPECT_LE(value(w->summaryGrid->cell(3, k)), value(w->summaryGrid->cell(4, k)));
 }
@@ -337,30 +345,32 @@ TEST(landpca, links) {
     std::vector<std::vector<int>> polygons;
     std::size_t lines, polygons_;
   };
-  const lcase cases[] = {{{{1, 2}}, 1, 0},      {{{1, 2, 3}}, 0, 1}, {{{1, 9}}, 0, 0},
-                         {{{4}}, 0, 0},         {{}, 0, 0},          {{{1, 2}, {3, 4, 5, 6}}, 1, 1}};
-  landpcabench bench;
-  TlandpcaForm* w = bench.gorillas();
-  ASSERT_TRUE(w);
-  bench.setoption("splineCheck", "false");
-  bench.setoption("vectorCheck", "false");
-  for (const lcase& c : cases) {
-    bench.mainform().landmarkpolygons = c.polygons;
-    bench.setoption("scoreSpin", "0.5");
-    bench.setoption("scoreSpin", "0");
-    EXPECT_EQ(objects(w->grc2, otype::Line).size(), c.lines);
-    const auto polys = objects(w->grc2, otype::Polygon);
-    ASSERT_EQ(polys.size(), c.polygons_);
-    for (const grobject* p : polys) {
-      EXPECT_EQ(p->tag, 1);
-      EXPECT_EQ(p->Color, 0xFF000000u);
-      EXPECT_EQ(p->fillColor, 0u);
+  const lcase cases[] = {{{{1, 2}}, 1, 0}, {{{1, 2, 3}}, 0, 1}, {{{1, 9}}, 0, 0},
+                         {{{4}}, 0, 0},    {{}, 0, 0},          {{{1, 2}, {3, 4, 5, 6}}, 1, 1}};
+  {
+    landpcabench bench;
+    TlandpcaForm* w = bench.gorillas();
+    ASSERT_TRUE(w);
+    bench.setoption("splineCheck", "false");
+    bench.setoption("vectorCheck", "false");
+    for (const lcase& c : cases) {
+      bench.mainform().landmarkpolygons = c.polygons;
+      bench.setoption("scoreSpin", "0.5");
+      bench.setoption("scoreSpin", "0");
+      EXPECT_EQ(objects(w->grc2, otype::Line).size(), c.lines);
+      const auto polys = objects(w->grc2, otype::Polygon);
+      ASSERT_EQ(polys.size(), c.polygons_);
+      for (const grobject* p : polys) {
+        EXPECT_EQ(p->tag, 1);
+        EXPECT_EQ(p->Color, 0xFF000000u);
+        EXPECT_EQ(p->fillColor, 0u);
+      }
     }
+    bench.mainform().landmarkpolygons = {{1, 2, 3}};
+    bench.setoption("linkCheck", "false");
+    EXPECT_TRUE(objects(w->grc2, otype::Polygon).empty());
+    EXPECT_TRUE(bench.messages().messages.empty());
   }
-  bench.mainform().landmarkpolygons = {{1, 2, 3}};
-  bench.setoption("linkCheck", "false");
-  EXPECT_TRUE(objects(w->grc2, otype::Polygon).empty());
-  EXPECT_TRUE(bench.messages().messages.empty());
 
   // x1 ... x8 (15 columns): the last is no landmark, so a link to landmark 8 is left out.
   landpcabench odd;
@@ -414,7 +424,7 @@ TEST(landpca, graphsandcopy) {
       stick.emplace_back(l->x2, l->y2);
     }
   ASSERT_EQ(stick.size(), 16u);
-  const double want[] = {21.12958, 14.87958, 11.75458};
+  const double want[] = {21.129556, 14.879556, 11.754556};
   for (int k = 0; k < 3; ++k)
     EXPECT_NEAR(stick[k].second, want[k], 1e-4) << k;
   EXPECT_EQ(w->grc3->xscalestart, 0);
@@ -454,9 +464,13 @@ TEST(landpca, refusals) {
     }
     wide = types + "\n" + names + "\n1" + r1 + "\n2" + r2;
   }
-  const QString equalwithinsex = "\tGroup\t-\t-\n\tsex\tx1\ty1\n1\tf\t1\t2\n2\tf\t1\t2\n3\tm\t4\t0\n4\tm\t4\t0";
+  const QString equalwithinsex =
+      "\tGroup\t-\t-\t-\t-\t-\t-"
+      "\n\tsex\tx1\ty1\tx2\ty2\tx3\ty3\n1\tf\t0\t0\t1\t0\t0\t1\n2\tf\t0\t0\t1\t0\t0\t1\n"
+      "3\tm\t0\t0\t2\t0\t0\t2\n4\tm\t0\t0\t2\t0\t0\t2";
   const rcase cases[] = {
-      {"one row", gorillasheet(), "A1:Q1", "", "", "Error: At least two rows and two columns must be selected"},
+      {"one row", gorillasheet(), "A1:Q1", "", "",
+       "Error: At least two rows and two columns must be selected"},
       {"too wide", wide, "all", "", "", "Error: PCA handles maximum 10,000 columns"},
       {"no values", columnsheet({{"x1", {"1", "2", "3"}}, {"y1", {"?", "?", "?"}}}), "all", "", "",
        "Error: No values for variable y1"},
@@ -468,6 +482,9 @@ TEST(landpca, refusals) {
   };
   for (const rcase& c : cases) {
     landpcabench bench;
+    // Sized once, since growing the sheet a column at a time is slow at 10,001 columns.
+    Tgridmodel& grid = bench.mainform().grid();
+    if (c.sheet == wide) grid.setsize(std::max(grid.colcount(), 10010), grid.rowcount());
     bench.sheet(c.sheet);
     // The options of a window left open from before.
     if (*c.groups || *c.missing) {

@@ -61,7 +61,8 @@ TlandpcaForm::TlandpcaForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   options->setFixedWidth(180);
   auto* ol = new QVBoxLayout(options);
   groupsCombo = newcombo("groupsCombo", {"Disregard", "Within-group", "Between-group"});
-  missingCombo = newcombo("missingCombo", {"Mean value imputation", "Iterative imputation", "Pairwise deletion"});
+  missingCombo =
+      newcombo("missingCombo", {"Mean value imputation", "Iterative imputation", "Pairwise deletion"});
   bootNumber = withname(new QSpinBox, "bootNumber");
   bootNumber->setRange(0, 100000);
   recomputeButton = withname(new QPushButton(QStringLiteral("Recompute")), "recomputeButton");
@@ -109,11 +110,11 @@ TlandpcaForm::TlandpcaForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   gridlinesSpin->setRange(4, 50);
   gridlinesSpin->setValue(20);
   gridlinesSpin->setKeyboardTracking(true);
-  PaintBox2 = addgraphtab(TabControl1, this, QStringLiteral("PaintBox2"), QStringLiteral("Deformations"),
-                          {labelled("Component", compoCombo), labelled("Score", scoreSpin), splineCheck,
-                           eigenvalCheck, jacobiCheck, linkCheck, vectorCheck,
-                           labelled("Grid lines", gridlinesSpin)},
-                          graphsetButton2);
+  PaintBox2 =
+      addgraphtab(TabControl1, this, QStringLiteral("PaintBox2"), QStringLiteral("Deformations"),
+                  {labelled("Component", compoCombo), labelled("Score", scoreSpin), splineCheck,
+                   eigenvalCheck, jacobiCheck, linkCheck, vectorCheck, labelled("Grid lines", gridlinesSpin)},
+                  graphsetButton2);
   graphsetButton2->setObjectName(QStringLiteral("graphsetButton2"));
 
   TMSFMXGrid2 = addgridtab(TabControl1, QStringLiteral("TMSFMXGrid2"), QStringLiteral("Loadings"));

@@ -291,7 +291,8 @@ void fillshapescores(Tresultgrid* g, const Tshapepca& r, const QStringList& rown
   g->endupdate();
 }
 
-void fillshapeloadings(Tresultgrid* g, const Tshapepca& r, const QStringList& colnames, const QString& header) {
+void fillshapeloadings(Tresultgrid* g, const Tshapepca& r, const QStringList& colnames,
+                       const QString& header) {
   g->beginupdate();
   g->clearcells();
   g->setsize(r.numcomp + 1, r.N + 1);
@@ -372,8 +373,7 @@ void drawdeformation2d(grcontextP grc, const TarrayD& mx, const TarrayD& my, con
   adddots(grc, tx, ty, black, false);
   if (view.links)
     for (const std::vector<int>& poly : polygons) {
-      if (poly.size() < 2 ||
-          std::any_of(poly.begin(), poly.end(), [L](int l) { return l < 1 || l > L; }))
+      if (poly.size() < 2 || std::any_of(poly.begin(), poly.end(), [L](int l) { return l < 1 || l > L; }))
         continue;
       if (poly.size() == 2) {
         addline(grc, tx[poly[0]], ty[poly[0]], tx[poly[1]], ty[poly[1]], 1, black, Tstrokedash::solid, -1);
