@@ -63,7 +63,6 @@ const Tplaceholderrow rows[] = {
     {"TgriddingForm", "Gridding (spatial interpolation)", Tcopy::matrix, Tonfail::hides},
     {"TmeasureForm", "Measure on image", Tcopy::matrix, Tonfail::hides, Tspecial::showsanyway},
     {"TfncmapsForm", "Open Street Map", Tcopy::matrix, Tonfail::hides, Tspecial::showsfirst},
-    {"TlandpcaForm", "Landmarks PCA", Tcopy::matrix, Tonfail::hides},
     {"TlandTPSForm", "Thin-plate spline deformation", Tcopy::matrix, Tonfail::hides},
     {"TlandlinregForm", "Landmarks linear regression", Tcopy::matrix, Tonfail::hides},
     {"Tland2dCACForm", "Landmark Common Allometric Component", Tcopy::matrixtwice, Tonfail::hides},
