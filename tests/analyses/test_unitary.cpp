@@ -344,16 +344,7 @@ TEST(unitary, markerbedslinksections) {
   TunitaryForm* w = bench.open(uasheet(abcd, beds));
   ASSERT_TRUE(w);
   bench.load(w->loadmarkerButton, "s1b\t.\tm\t\r\n.\ts2b\tm\t\r\n");
-  std::vector<QString> statuses;
-  QTimer watch;
-  watch.setInterval(0);
-  QObject::connect(&watch, &QTimer::timeout, [&] {
-    if (statuses.empty() || statuses.back() != w->statusLabel->text())
-      statuses.push_back(w->statusLabel->text());
-  });
-  watch.start();
-  bench.compute(w);
-  watch.stop();
+  const std::vector<QString> statuses = bench.computewatching(w);
   // B, above the bed, lies beside the path A, C, D.
   EXPECT_EQ(bench.messages().texts(), std::vector<QString>{unconnected});
   ASSERT_TRUE(w->markerlinklist);

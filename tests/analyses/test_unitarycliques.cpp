@@ -92,16 +92,7 @@ TEST(unitarycliques, consistentsectionsgiveonesequence) {
   uabench bench;
   TunitaryForm* w = bench.open(fixturefile("unitary_f1.txt"));
   ASSERT_TRUE(w);
-  std::vector<QString> statuses;
-  QTimer watch;
-  watch.setInterval(0);
-  QObject::connect(&watch, &QTimer::timeout, [&] {
-    if (statuses.empty() || statuses.back() != w->statusLabel->text())
-      statuses.push_back(w->statusLabel->text());
-  });
-  watch.start();
-  bench.compute(w);
-  watch.stop();
+  const std::vector<QString> statuses = bench.computewatching(w);
   EXPECT_EQ(bench.messages().texts(), std::vector<QString>{});
   EXPECT_EQ(w->contraLabel->text(), "0");
   EXPECT_EQ(w->cyclesLabel->text(), "0");

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <vector>
 
 #include "analyses/stratigraphy/unitaryUnit.h"
@@ -56,6 +58,20 @@ public:
   void compute(TunitaryForm* w) {
     w->goButton->click();
     processevents();
+  }
+  // Computes, recording each status text the run shows while it lets events through.
+  std::vector<QString> computewatching(TunitaryForm* w) {
+    std::vector<QString> statuses;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (statuses.empty() || statuses.back() != w->statusLabel->text())
+        statuses.push_back(w->statusLabel->text());
+    });
+    watch.start();
+    compute(w);
+    watch.stop();
+    return statuses;
   }
   // Loads the bytes as a file through the Load button of the page.
   void load(QPushButton* button, const QByteArray& bytes) {
