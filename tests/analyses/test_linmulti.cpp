@@ -237,7 +237,7 @@ TEST(linmultivar, usarrestsreportandslopes) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0]->x1, 32);  // the smallest and largest UrbanPop
   EXPECT_EQ(lines[0]->x2, 91);
-  EXPECT_NEAR(lines[0]->y2, 73.076581710 + 1.490439705 * 91, 1e-9);
+  EXPECT_NEAR(lines[0]->y2, 73.076581710 + 1.490439705 * 91, 1e-6);  // R printed to 10 digits
 }
 
 // R: fitted(lm(Murder ~ UrbanPop))[1] and resid(lm(Rape ~ UrbanPop))[50].
@@ -377,7 +377,8 @@ TEST(linmultimulti, usarrestslabelsandtable) {
   EXPECT_EQ(gridrow(g, 3), (row{"Rape", "0.5819", "16.53", "2", "46", "3.899E-6", ""}));
   EXPECT_EQ(g.cell(0, 4), "Tests on dependent variables");
   EXPECT_EQ(gridrow(g, 5), (row{"", "R^2", "F", "df1", "df2", "p", ""}));
-  EXPECT_EQ(gridrow(g, 6), (row{"Murder", "0.3493", "12.62", "2", "47", "4.115E-5", ""}));
+  // p = 4.1146e-5 stays in fixed notation: the general format turns scientific only below 0.00001.
+  EXPECT_EQ(gridrow(g, 6), (row{"Murder", "0.3493", "12.62", "2", "47", "0.00004115", ""}));
   EXPECT_EQ(gridrow(g, 7), (row{"Assault", "0.4428", "18.68", "2", "47", "1.074E-6", ""}));
   EXPECT_EQ(g.cell(0, 8), "Regression coefficients and statistics");
   EXPECT_EQ(gridrow(g, 9), (row{"", "", "Coeff.", "Std.err.", "t", "p", "R^2"}));
@@ -418,7 +419,9 @@ TEST(linmultimulti, countdialog) {
     TlinmultimultiForm* w = bench.open(c.fixture, c.count);
     EXPECT_TRUE(!w || !w->isVisible());
     EXPECT_EQ(bench.texts(), c.messages);
-    if (w) EXPECT_FALSE(w->arr);
+    if (w) {
+      EXPECT_FALSE(w->arr);
+    }
   }
 }
 
