@@ -27,6 +27,9 @@
 #include "analyses/landmarks/procrustesUnit.h"
 #include "analyses/linear/glimUnit.h"
 #include "analyses/linear/linmodUnit.h"
+#include "analyses/linear/linmultimultiUnit.h"
+#include "analyses/linear/linmultipleUnit.h"
+#include "analyses/linear/linmultivarUnit.h"
 #include "analyses/multitests/anosimUnit.h"
 #include "analyses/multitests/mantelUnit.h"
 #include "analyses/multitests/permanovaUnit.h"
@@ -278,9 +281,9 @@ const Tmenuitem items[] = {
 
     // Model
     {"Model", "Linear", "", "Bivariate regression", "MenuItemBivar", "", window<TlinmodForm>("TlinmodForm")},
-    {"Model", "Linear", "", "Multivariate regression (1 independent, n dependent)", "MenuItemMultivarReg", "", window("TlinmultivarForm")},
-    {"Model", "Linear", "", "Multiple regression (1 dependent, n independent)", "MenuItemMultiple", "", window("TlinmultipleForm")},
-    {"Model", "Linear", "", "Multivariate multiple (m indep., n dep.)", "MenuItemMultimulti", "", window("TlinmultimultiForm")},
+    {"Model", "Linear", "", "Multivariate regression (1 independent, n dependent)", "MenuItemMultivarReg", "", window<TlinmultivarForm>("TlinmultivarForm")},
+    {"Model", "Linear", "", "Multiple regression (1 dependent, n independent)", "MenuItemMultiple", "", window<TlinmultipleForm>("TlinmultipleForm")},
+    {"Model", "Linear", "", "Multivariate multiple (m indep., n dep.)", "MenuItemMultimulti", "", window<TlinmultimultiForm>("TlinmultimultiForm")},
     {"Model", "", "", "Generalized Linear Model", "MenuItemGLM", "", window<TglimForm>("TglimForm")},
     {"Model", "", "", "Polynomial", "MenuItemPolynomial", "", window("TpolynomialForm")},
     {"Model", "", "", "Nonlinear fit", "MenuItemNonlinear", "", window<TnonlinearForm>("TnonlinearForm")},
