@@ -2,12 +2,12 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 
 #include "analyses/sheet/boxcoxUnit.h"
+#include "app/helpUnit.h"
 #include "app/mainUnit.h"
 #include "sheet/gridmodel.h"
-#include "support/commandbench.h"
+#include "transformbench.h"
 
 using namespace lumo;
 using namespace lumo::test;
@@ -15,17 +15,11 @@ using namespace lumo::test;
 namespace {
 
 struct boxcox : testing::Test {
-  commandbench<TboxcoxForm> bench{"Transform/Box-Cox"};
+  transformbench<TboxcoxForm> bench{"Transform/Box-Cox"};
   Tgridmodel& grid = bench.mainform().grid();
 
   TboxcoxForm* run(const QString& fixture, const QString& range = "all") {
-    grid.initializeGrid();
-    bench.sheet(fixture);
-    // The typed data as the undo history holds it, so that Undo goes back to it.
-    bench.mainform().undosave(true);
-    bench.mainform().dirtyflag = false;
-    bench.messages().clear();
-    return bench.run(range);
+    return bench.start(fixture, range);
   }
   QStringList column(int j, int rows) const {
     QStringList out;
@@ -34,12 +28,7 @@ struct boxcox : testing::Test {
     return out;
   }
   // Presses "Transform"; true when the window closed (and so was destroyed).
-  bool transform(TboxcoxForm* w) {
-    QPointer<TboxcoxForm> p(w);
-    bench.click("computeButton");
-    bench.processevents();
-    return p.isNull();
-  }
+  bool transform() { return bench.clickcloses("computeButton"); }
 };
 
 const QString onetoten = columnsheet({{"x", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}}});
@@ -69,7 +58,7 @@ TEST_F(boxcox, treesvolumeloglambdazero) {
   EXPECT_EQ(w->loglikeLabel->text(), "-81.5273");
   ASSERT_TRUE(bench.set("lambdaEdit", "0"));
   EXPECT_EQ(w->loglikeLabel->text(), "-81.5543");
-  EXPECT_TRUE(transform(w));
+  EXPECT_TRUE(transform());
   EXPECT_EQ(grid.cell(firstdatacol + 2, firstdatarow), "2.33214389523559");       // ln 10.3
   EXPECT_EQ(grid.cell(firstdatacol + 2, firstdatarow + 30), "4.34380542185368");  // ln 77
   EXPECT_TRUE(bench.mainform().dirtyflag);
@@ -84,7 +73,7 @@ TEST_F(boxcox, zeroandnegativeinputisshifted) {
   EXPECT_EQ(bench.messages().texts(),
             std::vector<QString>({"Warning: Adding 1 to avoid zero or negative input values"}));
   ASSERT_TRUE(bench.set("lambdaEdit", "0"));
-  EXPECT_TRUE(transform(w));
+  EXPECT_TRUE(transform());
   EXPECT_EQ(column(1, 3), QStringList({"0", "0.693147180559945", "1.09861228866811"}));
 
   w = run(columnsheet({{"x", {"-2.5", "0", "1"}}}));
@@ -123,7 +112,7 @@ TEST_F(boxcox, typedlambda) {
 
   ASSERT_TRUE(bench.set("lambdaEdit", "0.5"));
   ASSERT_TRUE(bench.set("lambdaEdit", "abc"));
-  EXPECT_TRUE(transform(w));
+  EXPECT_TRUE(transform());
   // (sqrt(x) - 1) / 0.5
   EXPECT_EQ(column(1, 3), QStringList({"0", "0.82842712474619", "1.46410161513775"}));
 }
@@ -138,7 +127,7 @@ TEST_F(boxcox, emptyboxislambdazero) {
     EXPECT_EQ(w->lambdaval, 0) << text;
   }
   EXPECT_TRUE(bench.messages().texts().empty());
-  EXPECT_TRUE(transform(w));
+  EXPECT_TRUE(transform());
   EXPECT_EQ(column(1, 3), QStringList({"0", "0.693147180559945", "1.09861228866811"}));
 }
 
@@ -148,7 +137,7 @@ TEST_F(boxcox, columnsarepooledandtransformedinplace) {
   // scipy: stats.boxcox([1, 2, 3, 4, 5]) lambda 0.69029656
   EXPECT_EQ(w->lambdaEdit->text(), "0.690297");
   ASSERT_TRUE(bench.set("lambdaEdit", "0"));
-  EXPECT_TRUE(transform(w));
+  EXPECT_TRUE(transform());
   EXPECT_EQ(column(1, 4), QStringList({"0", "", "1.09861228866811", "0.693147180559945"}));
   EXPECT_EQ(column(2, 3), QStringList({"1.38629436111989", "1.6094379124341", ""}));
 }
@@ -169,11 +158,11 @@ TEST_F(boxcox, withoutspreadnowindow) {
 TEST_F(boxcox, helpandclose) {
   TboxcoxForm* w = run(onetoten);
   ASSERT_TRUE(w);
-  EXPECT_EQ(w->helpButton->text(), "Help");
   EXPECT_EQ(w->computeButton->text(), "Transform");
-  QPointer<TboxcoxForm> p(w);
-  bench.click("closeButton");
-  bench.processevents();
-  EXPECT_TRUE(p.isNull());
+  bench.click("helpButton");
+  const QList<ThelpForm*> help = w->findChildren<ThelpForm*>(Qt::FindDirectChildrenOnly);
+  ASSERT_EQ(help.size(), 1);
+  EXPECT_EQ(help[0]->address(), helpbase() + "boxcox.html");
+  EXPECT_TRUE(bench.clickcloses("closeButton"));
   EXPECT_EQ(grid.cell(firstdatacol, firstdatarow), "1");
 }

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
-#include <QPointer>
 
 #include "analyses/sheet/compositionalUnit.h"
+#include "app/helpUnit.h"
 #include "app/mainUnit.h"
 #include "sheet/gridmodel.h"
-#include "support/commandbench.h"
+#include "transformbench.h"
 
 using namespace lumo;
 using namespace lumo::test;
@@ -14,27 +14,16 @@ using namespace lumo::test;
 namespace {
 
 struct compositional : testing::Test {
-  commandbench<TcompositionalForm> bench{"Transform/Compositional data transforms"};
+  transformbench<TcompositionalForm> bench{"Transform/Compositional data transforms"};
   Tgridmodel& grid = bench.mainform().grid();
   const QString rows =
       columnsheet({{"a", {"1", "10", "0"}}, {"b", {"2", "20", "50"}}, {"c", {"4", "70", "50"}}});
 
-  TcompositionalForm* run(const QString& fixture) {
-    grid.initializeGrid();
-    bench.sheet(fixture);
-    // The typed data as the undo history holds it, so that Undo goes back to it.
-    bench.mainform().undosave(true);
-    bench.mainform().dirtyflag = false;
-    bench.messages().clear();
-    return bench.run();
-  }
+  TcompositionalForm* run(const QString& fixture) { return bench.start(fixture); }
   // Chooses the transform and presses "Transform"; true when the window closed.
   bool transform(const char* radio) {
-    QPointer<QWidget> w = bench.commandwindow();
     EXPECT_TRUE(bench.set(radio, "true"));
-    bench.click("computeButton");
-    bench.processevents();
-    return w.isNull();
+    return bench.clickcloses("computeButton");
   }
   QString block(int rowcount, int columns) const {
     QStringList lines;
@@ -107,6 +96,15 @@ TEST_F(compositional, thresholdedit) {
   EXPECT_TRUE(bench.messages().texts().empty());
   EXPECT_TRUE(transform("alrRadio"));
   EXPECT_EQ(block(3, 1).split(" / ").last(), "-8.51709");
+}
+
+TEST_F(compositional, help) {
+  TcompositionalForm* w = run(rows);
+  ASSERT_TRUE(w);
+  bench.click("helpButton");
+  const QList<ThelpForm*> help = w->findChildren<ThelpForm*>(Qt::FindDirectChildrenOnly);
+  ASSERT_EQ(help.size(), 1);
+  EXPECT_EQ(help[0]->address(), helpbase() + "compositional.html");
 }
 
 TEST_F(compositional, refusedinput) {

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
-#include <QPointer>
 
 #include "analyses/sheet/reginterpolUnit.h"
 #include "app/mainUnit.h"
 #include "sheet/gridmodel.h"
-#include "support/commandbench.h"
+#include "transformbench.h"
 
 using namespace lumo;
 using namespace lumo::test;
@@ -14,28 +13,19 @@ using namespace lumo::test;
 namespace {
 
 struct reginterpol : testing::Test {
-  commandbench<TreginterpolForm> bench{"Transform/Regular interpolation"};
+  transformbench<TreginterpolForm> bench{"Transform/Regular interpolation"};
   Tgridmodel& grid = bench.mainform().grid();
   const QString series =
       columnsheet({{"x", {"0", "1.5", "2", "3.7", "5"}}, {"y", {"2", "4", "3", "8", "6"}}});
 
   TreginterpolForm* run(const QString& fixture, const QString& range = "all") {
-    grid.initializeGrid();
-    bench.sheet(fixture);
-    // The typed data as the undo history holds it, so that Undo goes back to it.
-    bench.mainform().undosave(true);
-    bench.mainform().dirtyflag = false;
-    bench.messages().clear();
-    return bench.run(range);
+    return bench.start(fixture, range);
   }
   // Chooses the method, types into the edit and presses its "Apply"; true when the window closed.
   bool apply(const char* method, const char* edit, const QString& value) {
-    QPointer<QWidget> w = bench.commandwindow();
     EXPECT_TRUE(bench.set(method, "true"));
     EXPECT_TRUE(bench.set(edit, value));
-    bench.click(QString(edit) == "nEdit" ? "nButton" : "dtButton");
-    bench.processevents();
-    return w.isNull();
+    return bench.clickcloses(QString(edit) == "nEdit" ? "nButton" : "dtButton");
   }
   QStringList column(int j, int rows, int first = firstdatarow) const {
     QStringList out;

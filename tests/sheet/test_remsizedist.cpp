@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <QPointer>
 #include <QRadioButton>
 
 #include "analyses/sheet/remsizedistUnit.h"
 #include "app/mainUnit.h"
 #include "sheet/gridmodel.h"
-#include "support/commandbench.h"
+#include "transformbench.h"
 
 using namespace lumo;
 using namespace lumo::test;
@@ -14,26 +13,17 @@ using namespace lumo::test;
 namespace {
 
 struct remsize : testing::Test {
-  commandbench<TremsizedistForm> bench{"Transform/Remove size from distances"};
+  transformbench<TremsizedistForm> bench{"Transform/Remove size from distances"};
   Tgridmodel& grid = bench.mainform().grid();
   const QString trees = filesheet("trees.txt", "\t-\t-\t-");
 
   TremsizedistForm* run(const QString& fixture, const QString& range = "all") {
-    grid.initializeGrid();
-    bench.sheet(fixture);
-    // The typed data as the undo history holds it, so that Undo goes back to it.
-    bench.mainform().undosave(true);
-    bench.mainform().dirtyflag = false;
-    bench.messages().clear();
-    return bench.run(range);
+    return bench.start(fixture, range);
   }
   // Chooses the method and presses "OK"; true when the window closed.
   bool ok(const char* method) {
-    QPointer<QWidget> w = bench.commandwindow();
     EXPECT_TRUE(bench.set(method, "true"));
-    bench.click("computeButton");
-    bench.processevents();
-    return w.isNull();
+    return bench.clickcloses("computeButton");
   }
   QStringList row(int r, int columns) const {
     QStringList out;

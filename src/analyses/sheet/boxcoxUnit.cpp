@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-#include "analyses/sheet/sheetwriteback.h"
+#include "analyses/sheet/transformparts.h"
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
@@ -37,13 +37,10 @@ TboxcoxForm::TboxcoxForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   grid->addWidget(loglikeLabel, 1, 1);
   grid->setRowStretch(2, 1);
 
-  auto* panel = new Tbottompanel(this, content, QStringLiteral("boxcox.html"),
-                                 Tbottompanel::closebutton | Tbottompanel::helpbutton);
+  Tbottompanel* panel = placetransformpanel(this, content, QStringLiteral("boxcox.html"),
+                                            QStringLiteral("Transform"), &computeButton);
   closeButton = panel->closeButton;
   helpButton = panel->helpButton;
-  computeButton = withname(new QPushButton(QStringLiteral("Transform"), panel), "computeButton");
-  panel->row()->addWidget(computeButton);
-  placecontent(this, content, panel);
 
   // Every change of the text counts, also the estimate execute writes there, so that lambda is
   // always what the box shows.

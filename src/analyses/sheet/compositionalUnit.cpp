@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "analyses/sheet/sheetwriteback.h"
+#include "analyses/sheet/transformparts.h"
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
@@ -44,13 +44,10 @@ TcompositionalForm::TcompositionalForm(QWidget* owner) : QWidget(owner, Qt::Wind
   layout->addLayout(zero);
   layout->addStretch(1);
 
-  auto* panel = new Tbottompanel(this, content, QStringLiteral("compositional.html"),
-                                 Tbottompanel::closebutton | Tbottompanel::helpbutton);
+  Tbottompanel* panel = placetransformpanel(this, content, QStringLiteral("compositional.html"),
+                                            QStringLiteral("Transform"), &computeButton);
   closeButton = panel->closeButton;
   helpButton = panel->helpButton;
-  computeButton = withname(new QPushButton(QStringLiteral("Transform"), panel), "computeButton");
-  panel->row()->addWidget(computeButton);
-  placecontent(this, content, panel);
 
   zeroEdit->setText(QString::fromStdString(formatg(0.01)));
   zeroval = 0.01;

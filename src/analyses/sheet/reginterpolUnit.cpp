@@ -12,7 +12,7 @@
 #include <climits>
 #include <cmath>
 
-#include "analyses/sheet/sheetwriteback.h"
+#include "analyses/sheet/transformparts.h"
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
@@ -85,9 +85,7 @@ TreginterpolForm::TreginterpolForm(QWidget* owner) : QWidget(owner, Qt::Window) 
   layout->addWidget(second);
   layout->addWidget(third);
 
-  auto* panel = new Tbottompanel(this, content, QString(), Tbottompanel::closebutton);
-  closeButton = panel->closeButton;
-  placecontent(this, content, panel);
+  closeButton = placetransformpanel(this, content, QString(), QString(), nullptr)->closeButton;
 
   connect(nButton, &QPushButton::clicked, this, &TreginterpolForm::nButtonClick);
   connect(dtButton, &QPushButton::clicked, this, &TreginterpolForm::dtButtonClick);

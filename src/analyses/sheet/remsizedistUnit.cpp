@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "analyses/sheet/sheetwriteback.h"
+#include "analyses/sheet/transformparts.h"
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
@@ -37,11 +37,8 @@ TremsizedistForm::TremsizedistForm(QWidget* owner) : QWidget(owner, Qt::Window) 
     methods->addWidget(b);
   (new QVBoxLayout(content))->addWidget(methodGroup);
 
-  auto* panel = new Tbottompanel(this, content, QString(), Tbottompanel::closebutton);
-  closeButton = panel->closeButton;
-  computeButton = withname(new QPushButton(QStringLiteral("OK"), panel), "computeButton");
-  panel->row()->addWidget(computeButton);
-  placecontent(this, content, panel);
+  closeButton =
+      placetransformpanel(this, content, QString(), QStringLiteral("OK"), &computeButton)->closeButton;
   connect(computeButton, &QPushButton::clicked, this, &TremsizedistForm::computeButtonClick);
 }
 
