@@ -63,7 +63,11 @@
 #include "analyses/plot/ternaryUnit.h"
 #include "analyses/plot/vectorUnit.h"
 #include "analyses/plot/vennUnit.h"
+#include "analyses/sheet/boxcoxUnit.h"
+#include "analyses/sheet/compositionalUnit.h"
 #include "analyses/sheet/counterUnit.h"
+#include "analyses/sheet/reginterpolUnit.h"
+#include "analyses/sheet/remsizedistUnit.h"
 #include "analyses/spatial/coordtransUnit.h"
 #include "analyses/spatial/corrlengthUnit.h"
 #include "analyses/spatial/kerneldens2dUnit.h"
@@ -176,13 +180,13 @@ const Tmenuitem items[] = {
     {"Transform", "", "", "Convert to ranks", "MenuItemRank", "", handler(&TmainForm::MenuItemRankClick)},
     {"Transform", "", "", "Row percentage", "MenuItemRowperc", "", handler(&TmainForm::MenuItemRowpercClick)},
     {"Transform", "", "", "Row normalize length", "MenuItemRownormalize", "", handler(&TmainForm::MenuItemRownormalizeClick)},
-    {"Transform", "", "", "Box-Cox", "MenuItemBoxcox", "", window("TboxcoxForm")},
-    {"Transform", "", "", "Compositional data transforms", "MenuItemCompositional", "", window("TcompositionalForm")},
-    {"Transform", "", "", "Remove size from distances", "MenuItemRemSizeDist", "", window("TremsizedistForm")},
+    {"Transform", "", "", "Box-Cox", "MenuItemBoxcox", "", window<TboxcoxForm>("TboxcoxForm")},
+    {"Transform", "", "", "Compositional data transforms", "MenuItemCompositional", "", window<TcompositionalForm>("TcompositionalForm")},
+    {"Transform", "", "", "Remove size from distances", "MenuItemRemSizeDist", "", window<TremsizedistForm>("TremsizedistForm")},
     {"Transform", "Landmarks", "", "Procrustes (2D+3D)", "MenuItemProcrustes", "", window<TprocrustesForm>("TprocrustesForm")},
     {"Transform", "Landmarks", "", "Bookstein fitting (2D)", "MenuItemBookstein", "", handler(&TmainForm::MenuItemBooksteinClick)},
     {"Transform", "Landmarks", "", "Transform (2D)", "MenuItemLMtrans", "", window<TlandtransForm>("TlandtransForm")},
-    {"Transform", "", "", "Regular interpolation", "MenuItemReginter", "", window("TreginterpolForm")},
+    {"Transform", "", "", "Regular interpolation", "MenuItemReginter", "", window<TreginterpolForm>("TreginterpolForm")},
     {"Transform", "", "", "Evaluate expression", "MenuItemExpr", "", handler(&TmainForm::MenuItemExprClick)},
 
     // Plot

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <utility>
 
 namespace lumo {
 
@@ -80,6 +82,81 @@ double brentminimum(double ax, double bx, double cx, double tol, double zeps, co
   }
   converged = false;
   xmin = x;
+  return fx;
+}
+
+// Downhill bracketing of a minimum of f from ax and bx: golden-ratio steps with parabolic
+// extrapolation reaching at most 100 times the last step beyond cx. On return f(bx) lies below
+// f(ax) and f(cx), with the three values in fa, fb and fc.
+template <class F>
+void mnbrak(double& ax, double& bx, double& cx, double& fa, double& fb, double& fc, const F& f) {
+  constexpr double gold = 1.618034, glimit = 100, tiny = 1e-20;
+  auto sign = [](double a, double b) { return b > 0 ? std::fabs(a) : -std::fabs(a); };
+  fa = f(ax);
+  fb = f(bx);
+  if (fb > fa) {
+    std::swap(ax, bx);
+    std::swap(fa, fb);
+  }
+  cx = bx + gold * (bx - ax);
+  fc = f(cx);
+  while (fb >= fc) {
+    const double r = (bx - ax) * (fb - fc), q = (bx - cx) * (fb - fa);
+    double u = bx - ((bx - cx) * q - (bx - ax) * r) / (2 * sign(std::max(std::fabs(q - r), tiny), q - r));
+    const double ulim = bx + glimit * (cx - bx);
+    double fu;
+    if ((bx - u) * (u - cx) > 0) {
+      fu = f(u);
+      if (fu < fc) {
+        ax = bx;
+        bx = u;
+        fa = fb;
+        fb = fu;
+        return;
+      }
+      if (fu > fb) {
+        cx = u;
+        fc = fu;
+        return;
+      }
+      u = cx + gold * (cx - bx);
+      fu = f(u);
+    } else if ((cx - u) * (u - ulim) > 0) {
+      fu = f(u);
+      if (fu < fc) {
+        bx = cx;
+        cx = u;
+        u = cx + gold * (cx - bx);
+        fb = fc;
+        fc = fu;
+        fu = f(u);
+      }
+    } else if ((u - ulim) * (ulim - cx) >= 0) {
+      u = ulim;
+      fu = f(u);
+    } else {
+      u = cx + gold * (cx - bx);
+      fu = f(u);
+    }
+    ax = bx;
+    bx = cx;
+    cx = u;
+    fa = fb;
+    fb = fc;
+    fc = fu;
+  }
+}
+
+// Brent's minimisation inside the bracket of mnbrak, 100 iterations at most; when they run out
+// the search ends with the point it reached, after a line on the standard output.
+template <class F>
+double brent(double ax, double bx, double cx, double tol, double& xmin, const F& f) {
+  bool converged = true;
+  const double fx = brentminimum(ax, bx, cx, tol, 1e-10, f, xmin, converged);
+  if (!converged) {
+    std::puts("pause in routine BRENT - too many iterations");
+    std::fflush(stdout);
+  }
   return fx;
 }
 

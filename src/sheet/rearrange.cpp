@@ -43,15 +43,6 @@ void growcolumns(Tgridmodel& grid, int cols) {
   }
 }
 
-void growrows(Tgridmodel& grid, int rows) {
-  const int old = grid.rowcount();
-  if (rows <= old) return;
-  grid.setrowcount(rows);
-  for (int r = std::max(old, firstdatarow); r < rows; ++r) {
-    defaultrowlook(grid, r);
-    grid.setcell(namecol, r, QString::number(r - 2));
-  }
-}
 
 void emptydata(Tgridmodel& grid) {
   for (int r = firstdatarow; r < grid.rowcount(); ++r)
@@ -126,6 +117,16 @@ void laytable(Tgridmodel& grid, const Tpairs& p, const QString& fill) {
 }
 
 }  // namespace
+
+void growrows(Tgridmodel& grid, int rows) {
+  const int old = grid.rowcount();
+  if (rows <= old) return;
+  grid.setrowcount(rows);
+  for (int r = std::max(old, firstdatarow); r < rows; ++r) {
+    defaultrowlook(grid, r);
+    grid.setcell(namecol, r, QString::number(r - 2));
+  }
+}
 
 bool hasusedarea(const Tgridmodel& grid) {
   int maxrow = 0, maxcol = 0;

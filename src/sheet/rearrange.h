@@ -9,6 +9,10 @@ namespace lumo {
 class Tgridmodel;
 struct Tmyarray;
 
+// Grows the grid to rows rows; the new data rows are "Black", "Dot" and named by their data-row
+// number. A grid that has as many rows already is left alone.
+void growrows(Tgridmodel& grid, int rows);
+
 // True when some data cell is not empty.
 bool hasusedarea(const Tgridmodel& grid);
 

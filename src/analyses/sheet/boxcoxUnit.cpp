@@ -1,0 +1,194 @@
+#include "analyses/sheet/boxcoxUnit.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <cmath>
+#include <vector>
+
+#include "analyses/sheet/transformparts.h"
+#include "app/bottompanel.h"
+#include "app/commandguard.h"
+#include "app/mainUnit.h"
+#include "app/windowparts.h"
+#include "numlib/brentminimum.h"
+#include "numlib/numtext.h"
+#include "platform/dialogs.h"
+
+namespace lumo {
+
+namespace {
+
+QString sixdigits(double x) { return QString::fromStdString(formatg(x, 6, 2)); }
+
+}  // namespace
+
+TboxcoxForm::TboxcoxForm(QWidget* owner) : QWidget(owner, Qt::Window) {
+  setupcommandwindow(this, QStringLiteral("boxcoxForm"), QStringLiteral("Box-Cox transformation"), 260, 130);
+  auto* content = new QWidget(this);
+  lambdaEdit = withname(new QLineEdit(content), "lambdaEdit");
+  loglikeLabel = withname(new QLabel(content), "loglikeLabel");
+  auto* grid = new QGridLayout(content);
+  grid->addWidget(new QLabel(QStringLiteral("Lambda:"), content), 0, 0);
+  grid->addWidget(lambdaEdit, 0, 1);
+  grid->addWidget(new QLabel(QStringLiteral("Log likelihood:"), content), 1, 0);
+  grid->addWidget(loglikeLabel, 1, 1);
+  grid->setRowStretch(2, 1);
+
+  Tbottompanel* panel = placetransformpanel(this, content, QStringLiteral("boxcox.html"),
+                                            QStringLiteral("Transform"), &computeButton);
+  closeButton = panel->closeButton;
+  helpButton = panel->helpButton;
+
+  // Every change of the text counts, also the estimate execute writes there, so that lambda is
+  // always what the box shows.
+  connect(lambdaEdit, &QLineEdit::textChanged, this, &TboxcoxForm::lambdaEditChange);
+  connect(computeButton, &QPushButton::clicked, this, &TboxcoxForm::computeButtonClick);
+}
+
+void TboxcoxForm::execute() {
+  TmainForm* m = mainForm();
+  if (!m || !m->replacecolumns(columns)) return;
+  cols = static_cast<int>(columns->columnlist.size());
+  N = 0;
+  minval = missingvalue;
+  double maxval = -missingvalue;
+  for (const TcolumnP& c : columns->columnlist) {
+    if (c->vec.length() == 0) continue;  // a String column
+    for (int k = 1; k <= c->nall; k++) {
+      const double x = c->vec[k];
+      if (ismissing(x)) continue;
+      N++;
+      minval = std::min(minval, x);
+      maxval = std::max(maxval, x);
+    }
+  }
+  // Without two different values the likelihood has no maximum.
+  if (N < 2 || minval == maxval) {
+    platform::showerror(QStringLiteral("Box-Cox needs at least two different values"));
+    columns.reset();
+    N = 0;
+    hide();
+    return;
+  }
+  if (minval <= 0)
+    platform::showwarning(QStringLiteral("Adding ") + QString::fromStdString(formatg(1 - minval)) +
+                          QStringLiteral(" to avoid zero or negative input values"));
+  vec.setlength(N + 1, 0.0);
+  int i = 0;
+  for (const TcolumnP& c : columns->columnlist) {
+    if (c->vec.length() == 0) continue;
+    for (int k = 1; k <= c->nall; k++)
+      if (!ismissing(c->vec[k])) vec[++i] = shifted(c->vec[k]);
+  }
+  double estimate = 0;
+  if (!runguarded([&] { estimate = optimizelambda(vec); })) {
+    columns.reset();
+    N = 0;
+    hide();
+    return;
+  }
+  lambdaval = estimate;
+  const QString text = sixdigits(estimate);
+  // The same text again raises no change, and lambda must still become what the box shows.
+  if (lambdaEdit->text() == text)
+    lambdaEditChange();
+  else
+    lambdaEdit->setText(text);
+  show();
+}
+
+double TboxcoxForm::func(double lambda) {
+  if (lambda <= -4 || lambda >= 4) return 1e100;
+  double sum = 0, S = 0;
+  for (int i = 1; i <= N; i++) {
+    const double t = lambda == 0 ? std::log(vec[i]) : (std::pow(vec[i], lambda) - 1) / lambda;
+    tvec[i] = t;
+    sum += t;
+    S += std::log(vec[i]);
+  }
+  const double m = sum / N;
+  double ss = 0;
+  for (int i = 1; i <= N; i++)
+    ss += (tvec[i] - m) * (tvec[i] - m);
+  const double s2 = ss / (N - 1);
+  return -(-(N / 2.0) * std::log(s2) + (lambda - 1) * S);
+}
+
+void TboxcoxForm::mnbrak(double& ax, double& bx, double& cx, double& fa, double& fb, double& fc) {
+  lumo::mnbrak(ax, bx, cx, fa, fb, fc, [this](double l) { return func(l); });
+}
+
+double TboxcoxForm::brent(double ax, double bx, double cx, double tol, double& xmin) {
+  return lumo::brent(ax, bx, cx, tol, xmin, [this](double l) { return func(l); });
+}
+
+double TboxcoxForm::optimizelambda(TarrayD& values) {
+  tvec.setlength(values.length(), 0.0);
+  double ax = -4, bx = 0, cx = 0, fa = 0, fb = 0, fc = 0;
+  mnbrak(ax, bx, cx, fa, fb, fc);
+  double xmin = 0;
+  const double fmin = brent(ax, bx, cx, 1e-6, xmin);
+  loglikeLabel->setText(sixdigits(-fmin));
+  return xmin;
+}
+
+void TboxcoxForm::lambdaEditChange() {
+  const QString text = lambdaEdit->text();
+  if (text.isEmpty() || text == QLatin1String("-")) {
+    lambdaval = 0;
+    return;
+  }
+  double v = 0;
+  if (!strictstrtofloat(text.toStdString(), decimalseparator(), v)) {
+    platform::showerror(QStringLiteral("Invalid numerical value"));
+    return;
+  }
+  if (v < -4 || v > 4) {
+    platform::showerror(QStringLiteral("Lambda must be between -4 and 4"));
+    return;
+  }
+  lambdaval = v;
+  if (N < 2) return;
+  double loglike = 0;
+  if (runguarded([&] { loglike = -func(v); })) loglikeLabel->setText(sixdigits(loglike));
+}
+
+void TboxcoxForm::computeButtonClick() {
+  TmainForm* m = mainForm();
+  if (!m || !columns || N < 2) return;
+  const double lambda = lambdaval;
+  std::vector<std::vector<double>> values(columns->columnlist.size());
+  auto compute = [&] {
+    for (std::size_t c = 0; c < values.size(); c++) {
+      const Tcolumn& col = *columns->columnlist[c];
+      if (col.vec.length() == 0) continue;
+      values[c].resize(static_cast<std::size_t>(col.nall));
+      for (int k = 1; k <= col.nall; k++) {
+        if (ismissing(col.vec[k])) continue;
+        const double x = shifted(col.vec[k]);
+        values[c][static_cast<std::size_t>(k - 1)] =
+            lambda == 0 ? std::log(x) : (std::pow(x, lambda) - 1) / lambda;
+      }
+    }
+  };
+  auto commit = [&] {
+    writesheet(*m, [&](Tgridmodel& grid) {
+      for (std::size_t c = 0; c < values.size(); c++) {
+        const Tcolumn& col = *columns->columnlist[c];
+        if (col.vec.length() == 0) continue;
+        for (int k = 1; k <= col.nall; k++)
+          if (!ismissing(col.vec[k]))
+            grid.setcell(col.colnum, col.firstrow + k - 1,
+                         QString::fromStdString(formatg(values[c][static_cast<std::size_t>(k - 1)])));
+      }
+    });
+  };
+  if (runguarded(compute, commit)) close();
+}
+
+void TboxcoxForm::closeButtonClick() { close(); }
+
+}  // namespace lumo

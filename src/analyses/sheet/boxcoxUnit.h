@@ -1,0 +1,48 @@
+// Transform > "Box-Cox": the maximum-likelihood estimate of the Box-Cox power lambda of the selected
+// values, pooled over the columns, with its log likelihood; the user may type another lambda, and
+// "Transform" writes the transformed values back in place of the old ones.
+#pragma once
+
+#include <QWidget>
+
+#include "numlib/arrays.h"
+#include "sheet/selectioncopy.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace lumo {
+
+class TboxcoxForm : public QWidget {
+  Q_OBJECT
+public:
+  explicit TboxcoxForm(QWidget* owner = nullptr);
+  void execute();
+
+  // Minus the profile log likelihood of lambda (1e100 outside the open interval -4 to 4).
+  double func(double lambda);
+  void mnbrak(double& ax, double& bx, double& cx, double& fa, double& fb, double& fc);
+  double brent(double ax, double bx, double cx, double tol, double& xmin);
+  double optimizelambda(TarrayD& vec);
+
+  void lambdaEditChange();
+  void computeButtonClick();
+  void closeButtonClick();
+
+  TcolumnsP columns;
+  int cols = 0;
+  int N = 0;
+  double minval = missingvalue;
+  TarrayD vec, tvec;
+  double lambdaval = 0;
+
+  QLineEdit* lambdaEdit;
+  QLabel* loglikeLabel;
+  QPushButton *closeButton, *helpButton, *computeButton;
+
+private:
+  double shifted(double x) const { return minval <= 0 ? x - minval + 1 : x; }
+};
+
+}  // namespace lumo

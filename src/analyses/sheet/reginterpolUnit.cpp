@@ -1,0 +1,200 @@
+#include "analyses/sheet/reginterpolUnit.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+#include <climits>
+#include <cmath>
+
+#include "analyses/sheet/transformparts.h"
+#include "app/bottompanel.h"
+#include "app/commandguard.h"
+#include "app/mainUnit.h"
+#include "app/windowparts.h"
+#include "numlib/descriptivestats.h"
+#include "numlib/numtext.h"
+#include "platform/dialogs.h"
+#include "sheet/rearrange.h"
+#include "sheet/regularinterpolation.h"
+
+namespace lumo {
+
+namespace {
+
+QString text(double x, int digits) { return QString::fromStdString(formatg(x, digits)); }
+
+void invalidn() { platform::showerror(QStringLiteral("Invalid N value")); }
+
+}  // namespace
+
+TreginterpolForm::TreginterpolForm(QWidget* owner) : QWidget(owner, Qt::Window) {
+  setupcommandwindow(this, QStringLiteral("reginterpolForm"), QStringLiteral("Regular interpolation"), 330,
+                     250);
+  auto* content = new QWidget(this);
+
+  auto* top = new QWidget(content);
+  nLabel = withname(new QLabel(top), "nLabel");
+  dtLabel = withname(new QLabel(top), "dtLabel");
+  methodGroup = withname(new QGroupBox(QStringLiteral("Interpolation method"), top), "methodGroup");
+  nearestRadio = withname(new QRadioButton(QStringLiteral("Nearest"), methodGroup), "nearestRadio");
+  linearRadio = withname(new QRadioButton(QStringLiteral("Linear"), methodGroup), "linearRadio");
+  quadRadio = withname(new QRadioButton(QStringLiteral("Quadratic"), methodGroup), "quadRadio");
+  sincRadio = withname(new QRadioButton(QStringLiteral("Antialiasing"), methodGroup), "sincRadio");
+  linearRadio->setChecked(true);
+  auto* methods = new QVBoxLayout(methodGroup);
+  for (QRadioButton* b : {nearestRadio, linearRadio, quadRadio, sincRadio})
+    methods->addWidget(b);
+  auto* figures = new QGridLayout;
+  figures->addWidget(new QLabel(QStringLiteral("N:"), top), 0, 0);
+  figures->addWidget(nLabel, 0, 1);
+  figures->addWidget(new QLabel(QStringLiteral("Mean spacing:"), top), 1, 0);
+  figures->addWidget(dtLabel, 1, 1);
+  figures->setRowStretch(2, 1);
+  auto* toplayout = new QHBoxLayout(top);
+  toplayout->addLayout(figures, 1);
+  toplayout->addWidget(methodGroup);
+
+  // The edits take only the characters of their kind of number; what they hold is checked on Apply.
+  auto* second = new QWidget(content);
+  nEdit = withname(new QLineEdit(second), "nEdit");
+  nEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), nEdit));
+  nButton = withname(new QPushButton(QStringLiteral("Apply"), second), "nButton");
+  auto* secondlayout = new QHBoxLayout(second);
+  secondlayout->addWidget(new QLabel(QStringLiteral("New N:"), second));
+  secondlayout->addWidget(nEdit, 1);
+  secondlayout->addWidget(nButton);
+
+  auto* third = new QWidget(content);
+  dtEdit = withname(new QLineEdit(third), "dtEdit");
+  dtEdit->setValidator(new QRegularExpressionValidator(
+      QRegularExpression(QStringLiteral("[-+]?[0-9]*([.,][0-9]*)?([eE][-+]?[0-9]*)?")), dtEdit));
+  dtButton = withname(new QPushButton(QStringLiteral("Apply"), third), "dtButton");
+  auto* thirdlayout = new QHBoxLayout(third);
+  thirdlayout->addWidget(new QLabel(QStringLiteral("New spacing:"), third));
+  thirdlayout->addWidget(dtEdit, 1);
+  thirdlayout->addWidget(dtButton);
+
+  auto* layout = new QVBoxLayout(content);
+  layout->addWidget(top, 1);
+  layout->addWidget(second);
+  layout->addWidget(third);
+
+  closeButton = placetransformpanel(this, content, QString(), QString(), nullptr)->closeButton;
+
+  connect(nButton, &QPushButton::clicked, this, &TreginterpolForm::nButtonClick);
+  connect(dtButton, &QPushButton::clicked, this, &TreginterpolForm::dtButtonClick);
+}
+
+void TreginterpolForm::execute() {
+  TmainForm* m = mainForm();
+  if (!m || !m->replacearray(arr, false)) return;
+  meansubstitute(arr->arr);
+  M = arr->numrows;
+  newM = M;
+  N = arr->numcolumns;
+  QString error;
+  if (N < 2)
+    error = QStringLiteral("Need at least two selected columns");
+  else if (M < 2)  // one position has no spacing
+    error = QStringLiteral("Invalid N value");
+  if (!error.isEmpty()) {
+    platform::showerror(error);
+    arr.reset();
+    hide();
+    return;
+  }
+  xvals.setlength(M + 1, 0.0);
+  index.setlength(M + 1, 0.0);
+  for (int i = 1; i <= M; i++) {
+    xvals[i] = arr->arr[i][1];
+    index[i] = i;
+  }
+  sortpair(M, xvals, index);
+  nLabel->setText(QString::number(M));
+  nEdit->setText(QString::number(M));
+  meandt = newdt = (xvals[M] - xvals[1]) / (M - 1);
+  dtLabel->setText(text(meandt, 4));
+  dtEdit->setText(text(meandt, 4));
+  show();
+}
+
+bool TreginterpolForm::quadraticwithoutpoints() {
+  if (!quadRadio->isChecked() || M >= 3) return false;
+  invalidn();
+  return true;
+}
+
+void TreginterpolForm::nButtonClick() {
+  if (!arr) return;
+  bool ok = false;
+  const int n = nEdit->text().toInt(&ok);
+  newM = ok ? n : -1;
+  // One point has no spacing; a count the sheet's rows cannot reach is no count.
+  if (newM < 2 || newM > INT_MAX - arr->firstrow - 2) {
+    invalidn();
+    newM = M;
+    return;
+  }
+  if (quadraticwithoutpoints()) {
+    newM = M;
+    return;
+  }
+  newdt = (xvals[M] - xvals[1]) / (newM - 1);
+  compute();
+  close();
+}
+
+void TreginterpolForm::dtButtonClick() {
+  if (!arr) return;
+  double v = 0;
+  if (!strictstrtofloat(dtEdit->text().toStdString(), decimalseparator(), v) || !(v > 0)) {
+    platform::showerror(QStringLiteral("Invalid numerical value"));
+    return;
+  }
+  const double count = std::trunc((xvals[M] - xvals[1]) / v) + 1;
+  if (!(count <= double(INT_MAX - arr->firstrow - 2))) {
+    platform::showerror(QStringLiteral("Invalid numerical value"));
+    return;
+  }
+  if (quadraticwithoutpoints()) return;
+  newdt = v;
+  newM = static_cast<int>(count);
+  compute();
+  close();
+}
+
+void TreginterpolForm::compute() {
+  TmainForm* m = mainForm();
+  if (!m || !arr) return;
+  const Tinterpolation method = nearestRadio->isChecked() ? Tinterpolation::nearest
+                                : quadRadio->isChecked()  ? Tinterpolation::quadratic
+                                : sincRadio->isChecked()  ? Tinterpolation::antialiasing
+                                                          : Tinterpolation::linear;
+  TarrayDD out;
+  auto resample = [&] { resampleseries(arr->arr, xvals, index, M, N, newM, newdt, meandt, method, out); };
+  auto commit = [&] {
+    writesheet(*m, [&](Tgridmodel& grid) {
+      const int first = arr->firstrow;
+      for (int i = 0; i < M; i++)
+        for (int j = 1; j <= N; j++)
+          grid.setcell(arr->datacolnums[j], first + i, QString());
+      if (grid.rowcount() < first + newM) growrows(grid, first + newM + 1);
+      for (int j = 1; j <= newM; j++) {
+        grid.setcell(arr->datacolnums[1], first + j - 1, text(out[j][1], 5));
+        for (int c = 2; c <= N; c++)
+          grid.setcell(arr->datacolnums[c], first + j - 1, text(out[j][c], 15));
+      }
+    });
+  };
+  runguarded(resample, commit);
+}
+
+void TreginterpolForm::closeButtonClick() { close(); }
+
+}  // namespace lumo

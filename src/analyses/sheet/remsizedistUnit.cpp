@@ -1,0 +1,165 @@
+#include "analyses/sheet/remsizedistUnit.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "analyses/sheet/transformparts.h"
+#include "app/bottompanel.h"
+#include "app/commandguard.h"
+#include "app/mainUnit.h"
+#include "app/windowparts.h"
+#include "numlib/descriptivestats.h"
+#include "numlib/eigen.h"
+#include "numlib/mathfunctions.h"
+#include "numlib/numtext.h"
+#include "platform/dialogs.h"
+
+namespace lumo {
+
+TremsizedistForm::TremsizedistForm(QWidget* owner) : QWidget(owner, Qt::Window) {
+  setupcommandwindow(this, QStringLiteral("remsizedistForm"), QStringLiteral("Remove size from distances"),
+                     260, 170);
+  auto* content = new QWidget(this);
+  methodGroup = withname(new QGroupBox(QStringLiteral("Method"), content), "methodGroup");
+  RadioIsoBurnaby =
+      withname(new QRadioButton(QStringLiteral("Isometric Burnaby"), methodGroup), "RadioIsoBurnaby");
+  RadioAlloBurnaby =
+      withname(new QRadioButton(QStringLiteral("Allometric Burnaby"), methodGroup), "RadioAlloBurnaby");
+  RadioAlloStandard =
+      withname(new QRadioButton(QStringLiteral("Allometric vs. standard"), methodGroup), "RadioAlloStandard");
+  RadioIsoBurnaby->setChecked(true);
+  auto* methods = new QVBoxLayout(methodGroup);
+  for (QRadioButton* b : {RadioIsoBurnaby, RadioAlloBurnaby, RadioAlloStandard})
+    methods->addWidget(b);
+  (new QVBoxLayout(content))->addWidget(methodGroup);
+
+  closeButton =
+      placetransformpanel(this, content, QString(), QStringLiteral("OK"), &computeButton)->closeButton;
+  connect(computeButton, &QPushButton::clicked, this, &TremsizedistForm::computeButtonClick);
+}
+
+void TremsizedistForm::execute() {
+  TmainForm* m = mainForm();
+  if (!m || !m->replacearray(arr, false)) return;
+  // One specimen has no covariance, and the allometric fit no slope.
+  if (arr->numrows < 2) {
+    platform::showerror(QStringLiteral("Remove size needs at least two rows"));
+    arr.reset();
+    hide();
+    return;
+  }
+  meansubstitute(arr->arr);
+  show();
+}
+
+void TremsizedistForm::computeButtonClick() {
+  if (arr) burnaby();
+  close();
+}
+
+void TremsizedistForm::closeButtonClick() { close(); }
+
+void TremsizedistForm::covar(TarrayDD& carr, int M, int N) const {
+  const TarrayDD& x = arr->arr;
+  TarrayD means(N + 1, 0.0);
+  for (int i = 1; i <= M; i++)
+    for (int j = 1; j <= N; j++)
+      means[j] += x[i][j];
+  for (int j = 1; j <= N; j++)
+    means[j] /= M;
+  carr.setlength(N + 1, N + 1, 0.0);
+  TarrayD d(N + 1, 0.0);
+  for (int i = 1; i <= M; i++) {
+    for (int j = 1; j <= N; j++)
+      d[j] = x[i][j] - means[j];
+    for (int j = 1; j <= N; j++)
+      for (int l = j; l <= N; l++)
+        carr[j][l] += d[j] * d[l];
+  }
+  for (int j = 1; j <= N; j++)
+    for (int l = j; l <= N; l++)
+      carr[l][j] = carr[j][l] /= (M - 1);
+}
+
+void TremsizedistForm::burnaby() {
+  TmainForm* m = mainForm();
+  if (!m) return;
+  const int M = arr->numrows, N = arr->numcolumns;
+  TarrayDD& x = arr->arr;
+  // Every value is checked before anything is written, so a refused block leaves the sheet as it was.
+  if (!RadioIsoBurnaby->isChecked()) {
+    for (int i = 1; i <= M; i++)
+      for (int j = 1; j <= N; j++)
+        if (x[i][j] <= 0) {
+          platform::showerror(QStringLiteral("Can not log-transform zero or negative values"));
+          return;
+        }
+  }
+
+  TarrayDD y(M + 1, N + 1, 0.0);
+  auto standard = [&] {
+    double sbar = 0;
+    for (int i = 1; i <= M; i++)
+      sbar += x[i][1];
+    sbar /= M;
+    TarrayD u(M + 1, 0.0), w(M + 1, 0.0), sig(M + 1, 1.0);
+    for (int i = 1; i <= M; i++)
+      u[i] = std::log(x[i][1]);
+    // Every column is fitted against the unchanged standard, the standard itself too (slope 1).
+    for (int k = 1; k <= N; k++) {
+      for (int i = 1; i <= M; i++)
+        w[i] = std::log(x[i][k]);
+      double a = 0, b = 0, siga = 0, sigb = 0, chi2 = 0, q = 0;
+      bool err = false;
+      linefit(u, w, M, sig, 0, a, b, siga, sigb, chi2, q, false, err);
+      for (int i = 1; i <= M; i++)
+        y[i][k] = x[i][k] * std::pow(sbar / x[i][1], b);
+    }
+  };
+  auto projection = [&] {
+    if (RadioAlloBurnaby->isChecked())
+      for (int i = 1; i <= M; i++)
+        for (int j = 1; j <= N; j++)
+          x[i][j] = std::log10(x[i][j]);
+    TarrayDD c, v(N + 1, N + 1, 0.0);
+    TarrayD d;
+    covar(c, M, N);
+    std::int32_t iter = 0;
+    eigensymmetric(c, N, d, v, iter, false);
+    sorteigen(d, v, N);
+    double vtv = 0;
+    for (int l = 1; l <= N; l++)
+      vtv += v[l][1] * v[l][1];
+    // The rows go onto the space orthogonal to the size axis without being centred first.
+    TarrayDD P(N + 1, N + 1, 0.0);
+    for (int l = 1; l <= N; l++)
+      for (int j = 1; j <= N; j++)
+        P[l][j] = (l == j ? 1.0 : 0.0) - v[l][1] * v[j][1] / vtv;
+    for (int i = 1; i <= M; i++)
+      for (int j = 1; j <= N; j++) {
+        double s = 0;
+        for (int l = 1; l <= N; l++)
+          s += x[i][l] * P[l][j];
+        y[i][j] = s;
+      }
+  };
+  // Adding 0 writes the -0 of a projected zero as 0.
+  auto commit = [&] {
+    writesheet(*m, [&](Tgridmodel& grid) {
+      for (int i = 1; i <= M; i++)
+        for (int j = 1; j <= N; j++)
+          grid.setcell(arr->datacolnums[j], arr->firstrow + i - 1,
+                       QString::fromStdString(formatg(y[i][j] + 0.0, 7, 2)));
+    });
+  };
+  if (RadioAlloStandard->isChecked())
+    runguarded(standard, commit);
+  else
+    runguarded(projection, commit);
+}
+
+}  // namespace lumo

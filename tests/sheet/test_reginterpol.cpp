@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+
+#include "analyses/sheet/reginterpolUnit.h"
+#include "app/mainUnit.h"
+#include "sheet/gridmodel.h"
+#include "transformbench.h"
+
+using namespace lumo;
+using namespace lumo::test;
+
+namespace {
+
+struct reginterpol : testing::Test {
+  transformbench<TreginterpolForm> bench{"Transform/Regular interpolation"};
+  Tgridmodel& grid = bench.mainform().grid();
+  const QString series =
+      columnsheet({{"x", {"0", "1.5", "2", "3.7", "5"}}, {"y", {"2", "4", "3", "8", "6"}}});
+
+  TreginterpolForm* run(const QString& fixture, const QString& range = "all") {
+    return bench.start(fixture, range);
+  }
+  // Chooses the method, types into the edit and presses its "Apply"; true when the window closed.
+  bool apply(const char* method, const char* edit, const QString& value) {
+    EXPECT_TRUE(bench.set(method, "true"));
+    EXPECT_TRUE(bench.set(edit, value));
+    return bench.clickcloses(QString(edit) == "nEdit" ? "nButton" : "dtButton");
+  }
+  QStringList column(int j, int rows, int first = firstdatarow) const {
+    QStringList out;
+    for (int r = 0; r < rows; ++r)
+      out << grid.cell(firstdatacol + j - 1, first + r);
+    return out;
+  }
+  std::vector<double> values(int j, int rows) const {
+    std::vector<double> out;
+    for (const QString& t : column(j, rows))
+      out.push_back(t.toDouble());
+    return out;
+  }
+};
+
+const QStringList zerotofive = {"0", "1", "2", "3", "4", "5"};
+
+}  // namespace
+
+TEST_F(reginterpol, linearnewn) {
+  TreginterpolForm* w = run(series);
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(w->nLabel->text(), "5");
+  EXPECT_EQ(w->dtLabel->text(), "1.25");
+  EXPECT_TRUE(apply("linearRadio", "nEdit", "6"));
+  EXPECT_EQ(column(1, 6), zerotofive);
+  // R: approx(c(0, 1.5, 2, 3.7, 5), c(2, 4, 3, 8, 6), xout = 0:5)$y
+  const double expected[] = {2, 3.33333333333333, 3, 5.94117647058823, 7.53846153846154, 6};
+  const std::vector<double> got = values(2, 6);
+  for (int k = 0; k < 6; ++k)
+    EXPECT_NEAR(got[k], expected[k], 1e-12) << k;
+  EXPECT_TRUE(bench.mainform().dirtyflag);
+  ASSERT_EQ(bench.command("Edit/Undo").status, workbench::outcome::ran);
+  EXPECT_EQ(column(1, 6), QStringList({"0", "1.5", "2", "3.7", "5", ""}));
+}
+
+TEST_F(reginterpol, quadraticandnearest) {
+  ASSERT_TRUE(run(series));
+  EXPECT_TRUE(apply("quadRadio", "dtEdit", "0.5"));
+  EXPECT_EQ(column(1, 12).mid(0, 11).join(" "), "0 0.5 1 1.5 2 2.5 3 3.5 4 4.5 5");
+  EXPECT_EQ(grid.cell(firstdatacol, firstdatarow + 11), "");
+  // R: predict(lm(y ~ x + I(x^2)), data.frame(x = 2.5)) through (1.5, 4), (2, 3), (3.7, 8)
+  EXPECT_NEAR(grid.cell(firstdatacol + 1, firstdatarow + 5).toDouble(), 3.122994652, 1e-9);
+  // The parabola passes through the points it is made of.
+  EXPECT_NEAR(grid.cell(firstdatacol + 1, firstdatarow + 3).toDouble(), 4, 1e-12);
+
+  ASSERT_TRUE(run(series));
+  EXPECT_TRUE(apply("nearestRadio", "nEdit", "6"));
+  // By hand: 1 lies nearer 1.5 than 0, 3 nearer 3.7 than 2, 4 nearer 3.7 than 5.
+  EXPECT_EQ(column(2, 6), QStringList({"2", "4", "3", "8", "8", "6"}));
+}
+
+TEST_F(reginterpol, orderspacingandpositiontext) {
+  // Rows in descending order of position come out ascending, the same as the series above.
+  ASSERT_TRUE(run(columnsheet({{"x", {"5", "3.7", "2", "1.5", "0"}}, {"y", {"6", "8", "3", "4", "2"}}})));
+  EXPECT_TRUE(apply("nearestRadio", "nEdit", "6"));
+  EXPECT_EQ(column(1, 6), zerotofive);
+  EXPECT_EQ(column(2, 6), QStringList({"2", "4", "3", "8", "8", "6"}));
+
+  ASSERT_TRUE(run(columnsheet({{"x", {"0", "1", "3"}}, {"y", {"0", "10", "30"}}})));
+  EXPECT_TRUE(apply("linearRadio", "nEdit", "4"));
+  EXPECT_EQ(column(1, 4), QStringList({"0", "1", "2", "3"}));
+  EXPECT_EQ(column(2, 4), QStringList({"0", "10", "20", "30"}));
+
+  // Half-way goes to the right-hand point; positions have five significant digits.
+  ASSERT_TRUE(run(columnsheet({{"x", {"0", "1"}}, {"y", {"1", "2"}}})));
+  EXPECT_TRUE(apply("nearestRadio", "nEdit", "3"));
+  EXPECT_EQ(column(2, 3), QStringList({"1", "2", "2"}));
+  ASSERT_TRUE(run(columnsheet({{"x", {"1234.567", "1236.567"}}, {"y", {"1", "2"}}})));
+  EXPECT_TRUE(apply("linearRadio", "nEdit", "3"));
+  EXPECT_EQ(column(1, 3), QStringList({"1234.6", "1235.6", "1236.6"}));
+
+  // A smaller N leaves the lower rows of the block empty.
+  ASSERT_TRUE(run(series));
+  EXPECT_TRUE(apply("linearRadio", "nEdit", "2"));
+  EXPECT_EQ(column(1, 5), QStringList({"0", "5", "", "", ""}));
+  EXPECT_EQ(column(2, 5), QStringList({"2", "6", "", "", ""}));
+}
+
+TEST_F(reginterpol, largernewngrowsthesheet) {
+  ASSERT_EQ(grid.rowcount(), 102);
+  bench.fill("0\t1\n1\t2\n2\t4", firstdatacol, 99);
+  bench.messages().clear();
+  ASSERT_TRUE(bench.run("A97:B99"));
+  EXPECT_TRUE(apply("linearRadio", "nEdit", "5"));
+  EXPECT_EQ(grid.rowcount(), 105);
+  EXPECT_EQ(column(1, 5, 99), QStringList({"0", "0.5", "1", "1.5", "2"}));
+  EXPECT_EQ(column(2, 5, 99), QStringList({"1", "1.5", "2", "3", "4"}));
+  for (int r = 102; r < 105; ++r) {
+    EXPECT_EQ(grid.cell(colorcol, r), "Black");
+    EXPECT_EQ(grid.cell(symbolcol, r), "Dot");
+    EXPECT_EQ(grid.cell(namecol, r), QString::number(r - 2));
+  }
+}
+
+TEST_F(reginterpol, antialiasing) {
+  // On the input spacing the filter gives back each inner point (sin 0 / 0 counts 1, the
+  // neighbours fall on zeros of the sinc) and 0 at the ends, which never contribute.
+  ASSERT_TRUE(run(columnsheet({{"x", {"0", "1", "2", "3"}}, {"y", {"5", "7", "11", "13"}}})));
+  EXPECT_TRUE(apply("sincRadio", "nEdit", "4"));
+  const std::vector<double> same = values(2, 4);
+  const double expected[] = {0, 7, 11, 0};
+  for (int k = 0; k < 4; ++k)
+    EXPECT_NEAR(same[k], expected[k], 1e-12) << k;
+
+  // Spacing 2: at 0 only the point at 1 has a weight, 7 (0.54 - 0.46 cos(2 pi 25 / 49)) sin(pi / 2) /
+  // (pi / 2), halved for the coarser spacing.
+  ASSERT_TRUE(run(columnsheet({{"x", {"0", "1", "2", "3"}}, {"y", {"5", "7", "11", "13"}}})));
+  EXPECT_TRUE(apply("sincRadio", "dtEdit", "2"));
+  EXPECT_EQ(column(1, 3), QStringList({"0", "2", ""}));
+  EXPECT_NEAR(grid.cell(firstdatacol + 1, firstdatarow).toDouble(), 2.226063317491202, 1e-12);
+}
+
+TEST_F(reginterpol, repeatedpositions) {
+  // The last interval has no width: its left value stands, also where Quadratic would use it.
+  for (const char* method : {"linearRadio", "quadRadio"}) {
+    ASSERT_TRUE(run(columnsheet({{"x", {"0", "1", "2", "2"}}, {"y", {"0", "1", "3", "3"}}})));
+    EXPECT_TRUE(apply(method, "nEdit", "5"));
+    EXPECT_TRUE(bench.messages().texts().empty()) << method;
+    EXPECT_EQ(column(2, 5).mid(3), QStringList({"2", "3"})) << method;
+  }
+}
+
+TEST_F(reginterpol, refusedinput) {
+  TreginterpolForm* w = run(series, "A1:A5");
+  ASSERT_TRUE(w);
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_EQ(bench.messages().texts(), std::vector<QString>({"Error: Need at least two selected columns"}));
+  w = run(series, "A1:B1");
+  ASSERT_TRUE(w);
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_EQ(bench.messages().texts(), std::vector<QString>({"Error: Invalid N value"}));
+
+  struct testcase {
+    const char* method;
+    const char* edit;
+    const char* value;
+    const char* message;
+  };
+  const testcase cases[] = {{"linearRadio", "nEdit", "x", "Invalid N value"},
+                            {"linearRadio", "nEdit", "0", "Invalid N value"},
+                            {"linearRadio", "nEdit", "1", "Invalid N value"},
+                            {"linearRadio", "dtEdit", "abc", "Invalid numerical value"},
+                            {"linearRadio", "dtEdit", "0", "Invalid numerical value"},
+                            {"linearRadio", "dtEdit", "-1", "Invalid numerical value"}};
+  w = run(series);
+  ASSERT_TRUE(w);
+  for (const testcase& t : cases) {
+    bench.messages().clear();
+    EXPECT_FALSE(apply(t.method, t.edit, t.value)) << t.value;
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(bench.messages().texts(), std::vector<QString>({QString("Error: ") + t.message})) << t.value;
+    EXPECT_EQ(w->newM, 5);
+  }
+  EXPECT_EQ(column(1, 5), QStringList({"0", "1.5", "2", "3.7", "5"}));
+
+  // Three points make a parabola.
+  w = run(series, "A1:B2");
+  ASSERT_TRUE(w);
+  EXPECT_FALSE(apply("quadRadio", "nEdit", "3"));
+  EXPECT_EQ(bench.messages().texts(), std::vector<QString>({"Error: Invalid N value"}));
+  EXPECT_FALSE(apply("quadRadio", "dtEdit", "0.5"));
+  EXPECT_TRUE(apply("linearRadio", "dtEdit", "0.5"));
+  EXPECT_EQ(column(1, 4), QStringList({"0", "0.5", "1", "1.5"}));
+}

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <QRadioButton>
+
+#include "analyses/sheet/remsizedistUnit.h"
+#include "app/mainUnit.h"
+#include "sheet/gridmodel.h"
+#include "transformbench.h"
+
+using namespace lumo;
+using namespace lumo::test;
+
+namespace {
+
+struct remsize : testing::Test {
+  transformbench<TremsizedistForm> bench{"Transform/Remove size from distances"};
+  Tgridmodel& grid = bench.mainform().grid();
+  const QString trees = filesheet("trees.txt", "\t-\t-\t-");
+
+  TremsizedistForm* run(const QString& fixture, const QString& range = "all") {
+    return bench.start(fixture, range);
+  }
+  // Chooses the method and presses "OK"; true when the window closed.
+  bool ok(const char* method) {
+    EXPECT_TRUE(bench.set(method, "true"));
+    return bench.clickcloses("computeButton");
+  }
+  QStringList row(int r, int columns) const {
+    QStringList out;
+    for (int c = 0; c < columns; ++c)
+      out << grid.cell(firstdatacol + c, firstdatarow + r - 1);
+    return out;
+  }
+};
+
+}  // namespace
+
+TEST_F(remsize, treesrowone) {
+  // R, with X = as.matrix(trees) and v the first vector of eigen(cov(X)): X %*% (diag(3) - v %*% t(v));
+  // the same on log10(X); X[,k] * (mean(X[,1]) / X[,1])^b with b from lm(log(X[,k]) ~ log(X[,1])).
+  struct testcase {
+    const char* method;
+    QStringList first;
+  };
+  const testcase cases[] = {{"RadioIsoBurnaby", {"3.344172", "63.17143", "-16.63225"}},
+                            {"RadioAlloBurnaby", {"0.3357523", "1.705664", "-0.3243285"}},
+                            {"RadioAlloStandard", {"13.24839", "76.66643", "28.81495"}}};
+  for (const testcase& t : cases) {
+    SCOPED_TRACE(t.method);
+    TremsizedistForm* w = run(trees);
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(ok(t.method));
+    EXPECT_EQ(row(1, 3), t.first);
+    EXPECT_TRUE(bench.messages().texts().empty());
+    EXPECT_TRUE(bench.mainform().dirtyflag);
+  }
+  // The standard is fitted against itself: every cell of it becomes its mean, 13.2483871.
+  EXPECT_EQ(row(31, 1), QStringList({"13.24839"}));
+  ASSERT_EQ(bench.command("Edit/Undo").status, workbench::outcome::ran);
+  EXPECT_EQ(row(1, 3), QStringList({"8.3", "70", "10.3"}));
+}
+
+TEST_F(remsize, missingcellandsinglecolumn) {
+  // The missing cell stands for its column's mean, 2. R on cbind(c(1,2,3,2), c(2,5,4,7)): row 4 of
+  // X %*% (diag(2) - v %*% t(v)).
+  ASSERT_TRUE(run(columnsheet({{"a", {"1", "2", "3", "?"}}, {"b", {"2", "5", "4", "7"}}})));
+  EXPECT_TRUE(ok("RadioIsoBurnaby"));
+  EXPECT_EQ(row(4, 2), QStringList({"0.7436927", "-0.13102"}));
+
+  // One column is its own size axis.
+  for (const char* method : {"RadioIsoBurnaby", "RadioAlloBurnaby"}) {
+    ASSERT_TRUE(run(columnsheet({{"a", {"1", "2.5", "4"}}})));
+    EXPECT_TRUE(ok(method));
+    EXPECT_EQ(row(1, 1) + row(2, 1) + row(3, 1), QStringList({"0", "0", "0"})) << method;
+  }
+}
+
+TEST_F(remsize, multiplesofonerowhavenoshape) {
+  ASSERT_TRUE(run(columnsheet({{"a", {"1", "2", "3"}}, {"b", {"2", "4", "6"}}, {"c", {"5", "10", "15"}}})));
+  EXPECT_TRUE(ok("RadioIsoBurnaby"));
+  for (int r = 1; r <= 3; ++r)
+    for (const QString& cell : row(r, 3))
+      EXPECT_NEAR(cell.toDouble(), 0, 1e-12);
+}
+
+TEST_F(remsize, refusedinput) {
+  // A zero or negative value anywhere stops the log methods before anything is written.
+  for (const char* method : {"RadioAlloBurnaby", "RadioAlloStandard"}) {
+    ASSERT_TRUE(run(columnsheet({{"a", {"1", "2", "3"}}, {"b", {"2", "4", "0"}}})));
+    EXPECT_TRUE(ok(method));
+    EXPECT_EQ(bench.messages().texts(),
+              std::vector<QString>({"Error: Can not log-transform zero or negative values"}));
+    EXPECT_EQ(row(1, 2), QStringList({"1", "2"})) << method;
+    EXPECT_EQ(row(3, 2), QStringList({"3", "0"})) << method;
+  }
+
+  TremsizedistForm* w = run(columnsheet({{"a", {"1"}}, {"b", {"2"}}}));
+  ASSERT_TRUE(w);
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_EQ(bench.messages().texts(), std::vector<QString>({"Error: Remove size needs at least two rows"}));
+}
