@@ -130,9 +130,9 @@ TEST(pointspectrum, levelisthe950thsimulatedR) {
         sims[i].push_back(r);
       }
     }
-    for (std::int32_t i : {1, 137, 500}) {
+    for (std::int32_t i = 1; i <= 500; ++i) {
       std::sort(sims[i].begin(), sims[i].end());
-      EXPECT_EQ(run.sigvec[i], sims[i][949]) << i;
+      ASSERT_EQ(run.sigvec[i], sims[i][949]) << i;
     }
   }
 }
