@@ -82,11 +82,15 @@
 #include "analyses/stratigraphy/rangefreeUnit.h"
 #include "analyses/stratigraphy/unitaryUnit.h"
 #include "analyses/timeseries/armaUnit.h"
+#include "analyses/timeseries/autoassocUnit.h"
 #include "analyses/timeseries/autocorrUnit.h"
 #include "analyses/timeseries/crosscorrUnit.h"
 #include "analyses/timeseries/lombUnit.h"
 #include "analyses/timeseries/mannkendallUnit.h"
 #include "analyses/timeseries/mantelcorrUnit.h"
+#include "analyses/timeseries/markovUnit.h"
+#include "analyses/timeseries/pointeventsUnit.h"
+#include "analyses/timeseries/pointspectrumUnit.h"
 #include "analyses/timeseries/redfitUnit.h"
 #include "analyses/timeseries/runsUnit.h"
 #include "analyses/timeseries/multitaper2Unit.h"
@@ -321,15 +325,15 @@ const Tmenuitem items[] = {
     {"Timeseries", "Spectral analysis", "", "Evolutive Fourier", "MenuItemSTFT", "", window<TstftForm>("TstftForm")},
     {"Timeseries", "Spectral analysis", "", "Wavelet transform", "MenuItemWavelets", "", window<TwaveletForm>("TwaveletForm")},
     {"Timeseries", "Spectral analysis", "", "Wavelets for unequal spacing", "MenuItemWaveletUnequal", "", window<TwaveletUnequalForm>("TwaveletUnequalForm")},
-    {"Timeseries", "Spectral analysis", "", "Point events spectrum", "MenuItemPointSpectrum", "", window("TpointspectrumForm")},
+    {"Timeseries", "Spectral analysis", "", "Point events spectrum", "MenuItemPointSpectrum", "", window<TpointspectrumForm>("TpointspectrumForm")},
     {"Timeseries", "Correlation", "", "Autocorrelation", "MenuItemAutocorr", "", window<TautocorrForm>("TautocorrForm")},
-    {"Timeseries", "Correlation", "", "Autoassociation", "MenuItemAutoassoc", "", window("TautoassocForm")},
+    {"Timeseries", "Correlation", "", "Autoassociation", "MenuItemAutoassoc", "", window<TautoassocForm>("TautoassocForm")},
     {"Timeseries", "Correlation", "", "Cross correlation", "MenuItemCrosscorr", "", window<TcrosscorrForm>("TcrosscorrForm")},
     {"Timeseries", "Correlation", "", "Mantel correlogram", "MenuItemMantelcorr", "", window<TmantelcorrForm>("TmantelcorrForm")},
     {"Timeseries", "", "", "Runs test", "MenuItemRuns", "", window<TrunsForm>("TrunsForm")},
     {"Timeseries", "", "", "Mann-Kendall trend test", "MenuItemMannKendall", "", window<TmannkendallForm>("TmannkendallForm")},
-    {"Timeseries", "", "", "Point events", "MenuItemPointevents", "", window("TpointeventsForm")},
-    {"Timeseries", "", "", "Markov chain", "MenuItemMarkov", "", window("TmarkovForm")},
+    {"Timeseries", "", "", "Point events", "MenuItemPointevents", "", window<TpointeventsForm>("TpointeventsForm")},
+    {"Timeseries", "", "", "Markov chain", "MenuItemMarkov", "", window<TmarkovForm>("TmarkovForm")},
     {"Timeseries", "", "", "ARMA", "MenuItemARMA", "", window<TarmaForm>("TarmaForm")},
     {"Timeseries", "", "", "Simple smoothers", "MenuItemSmooth", "", window("TsmoothForm")},
     {"Timeseries", "", "", "FIR filter", "MenuItemFilter", "", window("TfilterForm")},

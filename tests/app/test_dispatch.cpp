@@ -5,6 +5,7 @@
 #include "analyses/calibration/cabreconUnit.h"
 #include "analyses/landmarks/landlink3dUnit.h"
 #include "analyses/stratigraphy/stratchartUnit.h"
+#include "analyses/timeseries/markovUnit.h"
 #include "app/mainUnit.h"
 #include "app/menutable.h"
 #include "app/placeholderUnit.h"
@@ -121,8 +122,8 @@ TEST(dispatch, contractsofthecommandwindows) {
       {"columns of ? only",
        questions,
        "A1:A3",
-       "Timeseries/Point events",
-       "TpointeventsForm",
+       "Timeseries/FIR filter",
+       "TfilterForm",
        {"Error: No valid data in column A"},
        contractcase::hidden},
       {"matrix of ? only",
@@ -181,13 +182,6 @@ TEST(dispatch, contractsofthecommandwindows) {
        "TtimetransForm",
        {"Error: One or two columns required"},
        contractcase::hidden},
-      {"closes after a failed copy",
-       questions,
-       "A1:A3",
-       "Timeseries/Markov chain",
-       "TmarkovForm",
-       {"Error: No valid data in column A"},
-       contractcase::gone},
       {"measures with nothing selected",
        "",
        "A1",
@@ -240,13 +234,13 @@ TEST(dispatch, copiesheldandtheirsizes) {
   bench.fill("-\t-\tGroup\nA\tB\tG\n1\t2\ta\n3\t4\tb\n5\t6\ta\n7\t\tb", 4, 1);
   ASSERT_TRUE(bench.select("A1:C4"));
   bench.run("Geometry/Landmarks (3D)/Common Allometric Component");
-  bench.run("Timeseries/Point events");
+  bench.run("Timeseries/Simple smoothers");
   ASSERT_TRUE(bench.select("A1:B4"));  // the group column would be a third column
   bench.run("Timeseries/Date/time conversion");
   const std::tuple<const char*, int, int, int> expected[] = {
       // class, copies held, rows, columns
       {"Tlandmark3dCACForm", 2, 4, 2},
-      {"TpointeventsForm", 1, 4, 2},
+      {"TsmoothForm", 1, 4, 2},
       {"TtimetransForm", 0, 4, 2},
   };
   EXPECT_TRUE(bench.messages().messages.empty());
@@ -296,18 +290,20 @@ TEST(dispatch, failedowncheckafteragoodcopy) {
   bench.fill(block3x2);
   ASSERT_TRUE(bench.select("A1:B3"));
   setplaceholdercheck("TrankingForm", "At least 3 columns required");
-  setplaceholdercheck("TmarkovForm", "At least 3 columns required");
   bench.run(pca);
+  // A built window that closes itself inside its execute: the sequences 1, 3, 5 and 2, 4, 6 leave
+  // 5 and 6 without a successor.
   bench.run("Timeseries/Markov chain");
   setplaceholdercheck("TrankingForm", "");
-  setplaceholdercheck("TmarkovForm", "");
   EXPECT_EQ(bench.messages().texts(), (std::vector<QString>{"Error: At least 3 columns required",
-                                                            "Error: At least 3 columns required"}));
+                                                            "Error: Found states without successors - exiting"}));
   auto windows = placeholders("TrankingForm");
   ASSERT_EQ(windows.size(), 1u);
   EXPECT_FALSE(windows[0]->isVisible());
   EXPECT_EQ(windows[0]->copiesheld(), 0);
-  EXPECT_TRUE(placeholders("TmarkovForm").empty());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  for (QWidget* w : windowsinorder())
+    EXPECT_FALSE(qobject_cast<TmarkovForm*>(w));
 
   bench.run(pca);
   EXPECT_TRUE(windows[0]->isVisible());
@@ -368,10 +364,10 @@ TEST(dispatch, everyplaceholderopens) {
     EXPECT_TRUE(windows[0]->isVisible());
     EXPECT_EQ(windows[0]->windowTitle(), row->caption);
   }
-  EXPECT_EQ(runs, 62);
+  EXPECT_EQ(runs, 58);
   EXPECT_TRUE(bench.messages().messages.empty());
   int count = 0;
   for (QWidget* w : windowsinorder())
     if (qobject_cast<Tplaceholderform*>(w)) ++count;
-  EXPECT_EQ(count, 62);
+  EXPECT_EQ(count, 58);
 }

@@ -145,7 +145,8 @@ TEST(menutable, pathsresolvelevelbylevel) {
 TEST(menutable, placeholdersstandforthecommandwindows) {
   const QSet<QString> ownwindows = {"TremovenodataForm", "TrowcolsymForm",     "TcounterForm",
                                     "TboxcoxForm",       "TcompositionalForm", "TremsizedistForm",
-                                    "TreginterpolForm",  "TaboutForm"};
+                                    "TreginterpolForm",  "TaboutForm",         "TpointspectrumForm",
+                                    "TpointeventsForm",  "TautoassocForm",     "TmarkovForm"};
   const QSet<QString> built = {"TpcaForm", "TunisummaryForm", "TclusterForm", "Tplot3dForm",
                                "TsurfaceForm", "TparamsurfaceForm", "TtwosampleForm",
                                "TprocrustesForm", "TlandtransForm", "Tlandlink3dForm",
@@ -183,7 +184,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   }
   for (const Tplaceholderrow& row : placeholdertable())
     EXPECT_TRUE(used.contains(row.classname)) << row.classname;
-  EXPECT_EQ(placeholdertable().size(), 62u);
+  EXPECT_EQ(placeholdertable().size(), 58u);
   EXPECT_EQ(QString(findplaceholder("TknnForm")->caption), "K-nearest neigbors classification");
 }
 
@@ -258,7 +259,7 @@ TEST(menubar, placeholdersoffdisablewhatisnotbuilt) {
   workbench bench;
   TmainForm& form = bench.mainform();
   const char* pca = "Stratigraphy/Ranking-Scaling";
-  for (const char* path : {pca, "Timeseries/Markov chain"})
+  for (const char* path : {pca, "Timeseries/Simple smoothers"})
     EXPECT_FALSE(menuaction(form, *findmenuitem(path))->isEnabled()) << path;
   for (const char* path : {"File/New", "File/Open ...", "File/Save", "File/Save as ...", "File/Exit",
                            "Edit/Undo", "Help/Open Help", "Help/About Lumo", "Edit/Cut",

@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <algorithm>
+#include <atomic>
+#include <future>
+
+#include "analyses/timeseries/pointeventsUnit.h"
+#include "analyses/timeseries/pointspectrumUnit.h"
+#include "app/bottompanel.h"
+#include "app/reporttext.h"
+#include "app/reportview.h"
+#include "app/resultgrid.h"
+#include "graph/graphbox.h"
+#include "graph/grcontext.h"
+#include "numlib/descriptivestats.h"
+#include "numlib/randomgenerators.h"
+#include "support/commandbench.h"
+
+using namespace lumo;
+using namespace lumo::test;
+
+namespace {
+
+const QString spectrum = "Timeseries/Spectral analysis/Point events spectrum";
+const QString pointevents = "Timeseries/Point events";
+
+QStringList texts(std::initializer_list<double> values) {
+  QStringList cells;
+  for (double v : values)
+    cells << formatnumber(v, 15);
+  return cells;
+}
+
+QStringList row(const Tresultgrid& g, int r) {
+  QStringList cells;
+  for (int c = 0; c < g.colcount(); ++c)
+    cells << g.cell(c, r);
+  return cells;
+}
+
+QString lasterror(workbench& bench) {
+  return bench.messages().messages.empty() ? QString() : bench.messages().messages.back().text;
+}
+
+QStringList reportlines(const Treportview& r) { return r.plaintext().split("\r\n", Qt::SkipEmptyParts); }
+
+}  // namespace
+
+// The ten event times of tests/data/eventtimes.txt. Expected rows: R circular, rho.circular and
+// mean.circular of the phases (t - t1) 2 pi / p, the mean times p / (2 pi) + t1, at the trial
+// periods m + i (T/3 - m) / 500; with the wrapping correction the same by hand with the weights
+// M / (M + 1) on the phases below U.
+TEST(pointspectrum, agreeswithcircularstatistics) {
+  commandbench<TpointspectrumForm> bench(spectrum);
+  bench.sheet(filesheet("eventtimes.txt", "\t-"));
+  TpointspectrumForm* w = bench.run();
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(bench.waitidle());
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(w->windowTitle(), "Point events spectrum");
+  const Tresultgrid& g = *w->TMSFMXGrid1;
+  ASSERT_EQ(g.rowcount(), 501);
+  EXPECT_EQ(row(g, 0), (QStringList{"Period", "R", "95% level", "Phase"}));
+  EXPECT_EQ(g.cell(1, 1), "0.684317");
+  EXPECT_EQ(g.cell(3, 1), "1.33175");
+  EXPECT_EQ(g.cell(1, 250), "0.247572");
+
+  bench.setoption("wrapCheck", "false");
+  ASSERT_TRUE(bench.waitidle());
+  EXPECT_EQ(row(g, 1).mid(0, 2), (QStringList{"1.52831", "0.680588"}));
+  EXPECT_EQ(g.cell(3, 1), "1.33257");
+  EXPECT_EQ(row(g, 250).mid(0, 2), (QStringList{"3.04444", "0.210872"}));
+  EXPECT_EQ(g.cell(3, 250), "0.497549");
+  EXPECT_EQ(row(g, 500).mid(0, 2), (QStringList{"4.56667", "0.104442"}));
+  EXPECT_EQ(g.cell(3, 500), "2.47162");
+  // Each level is a value R takes in simulation, in (0, 1].
+  for (int r : {1, 250, 500}) {
+    const double level = g.cell(2, r).toDouble();
+    EXPECT_GT(level, 0);
+    EXPECT_LE(level, 1);
+  }
+  // R, and its level with it, is drawn unless the phases are asked for.
+  const grcontextP grc = w->PaintBox1->graph();
+  EXPECT_EQ(grc->ylabeltext, "R");
+  bench.setoption("phaseCheck", "true");
+  EXPECT_EQ(grc->ylabeltext, "Phase");
+  EXPECT_TRUE(bench.messages().messages.empty());
+}
+
+// The level at each period is the 950th of its 1000 simulated R, the simulations drawn from the
+// shared generator in the order the computation draws them; k = 2 and 3 series run from 0 to T.
+TEST(pointspectrum, levelisthe950thsimulatedR) {
+  const TarrayD vec = [] {
+    TarrayD v(11);
+    const double t[] = {1.3, 2.9, 4.1, 6.2, 7.4, 9.0, 10.7, 12.2, 13.1, 15.0};
+    for (int i = 1; i <= 10; ++i)
+      v[i] = t[i - 1];
+    return v;
+  }();
+  const std::int32_t N = 10;
+  const double T = vec[N] - vec[1], m = T / (N - 1);
+  for (int k : {1, 2, 3}) {
+    SCOPED_TRACE(k);
+    setrandomseed(-7);
+    Tpointspectrum run;
+    std::vector<std::int32_t> reports;
+    TpointspectrumForm::compute2(vec, N, k, true, run, [&](std::int32_t sim) { reports.push_back(sim); });
+    ASSERT_EQ(run.specN, 500);
+    EXPECT_EQ(reports.size(), 20u);
+    EXPECT_EQ(reports.front(), 50);
+
+    setrandomseed(-7);
+    std::vector<std::vector<double>> sims(501);
+    TarrayD s(N + 1);
+    for (int sim = 0; sim < 1000; ++sim) {
+      TpointspectrumForm::simulatedseries(N, T, k, s);
+      if (k > 1) {
+        EXPECT_EQ(s[1], 0);
+        EXPECT_DOUBLE_EQ(s[N], T);
+      }
+      for (std::int32_t i = 1; i <= 500; ++i) {
+        const double p = m + i * (T / 3 - m) / 500;
+        const double M = std::trunc(T / p), U = (T - M * p) * 6.283185307179586 / p;
+        double r = 0, angle = 0;
+        TpointspectrumForm::meanvector(&s[0], N, 0, p, M, U, true, r, angle);
+        sims[i].push_back(r);
+      }
+    }
+    for (std::int32_t i = 1; i <= 500; ++i) {
+      std::sort(sims[i].begin(), sims[i].end());
+      ASSERT_EQ(run.sigvec[i], sims[i][949]) << i;
+    }
+  }
+}
+
+TEST(pointspectrum, refusalsandfourevents) {
+  struct refusal {
+    std::vector<std::pair<QString, QStringList>> columns;
+    QString message;  // empty: shown
+  };
+  const refusal cases[] = {
+      {{{"t", texts({1, 2, 4})}}, "At least 4 event times required"},
+      {{{"t", {"1", "", "2", "4"}}}, "At least 4 event times required"},
+      {{{"t", texts({1, 2, 3, 4})}, {"u", texts({1, 2, 3, 4})}},
+       "One column of event times must be selected"},
+      {{{"t", texts({5, 5, 5, 5, 5})}}, "Zero variance in column"},
+  };
+  for (const refusal& c : cases) {
+    SCOPED_TRACE(c.message.toStdString());
+    commandbench<TpointspectrumForm> bench(spectrum);
+    bench.sheet(columnsheet(c.columns));
+    TpointspectrumForm* w = bench.run();
+    ASSERT_TRUE(bench.waitidle());
+    EXPECT_EQ(lasterror(bench), c.message);
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(w->columns);
+  }
+  // Four events, unsorted: the mean interval is a third of the span, so every period is that.
+  commandbench<TpointspectrumForm> bench(spectrum);
+  bench.sheet(columnsheet({{"t", texts({7, 1, 4, 10})}}));
+  TpointspectrumForm* w = bench.run();
+  ASSERT_TRUE(bench.waitidle());
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(w->isVisible());
+  ASSERT_EQ(w->TMSFMXGrid1->rowcount(), 501);
+  for (int r : {1, 2, 250, 500})
+    EXPECT_EQ(w->TMSFMXGrid1->cell(0, r), "3");
+}
+
+// While a run is held on its hook the window is busy: the menu, a gamma shape and the plot check
+// boxes start nothing, Close is off and closing is refused. The shape chosen meanwhile gets its
+// own run once the first has ended, so the result shown matches the controls.
+TEST(pointspectrum, busywhilerunning) {
+  commandbench<TpointspectrumForm> bench(spectrum);
+  bench.sheet(filesheet("eventtimes.txt", "\t-"));
+  TpointspectrumForm* w = bench.run();
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(bench.waitidle());
+  const QString before = w->TMSFMXGrid1->cell(2, 1);
+
+  std::promise<void> opened;
+  std::shared_future<void> gate = opened.get_future().share();
+  std::atomic<int> runs{0};
+  w->taskhook = [gate, &runs] {
+    ++runs;
+    gate.wait();
+  };
+  bench.setoption("wrapCheck", "false");
+  bench.processevents();
+  EXPECT_TRUE(w->processing);
+  EXPECT_FALSE(w->bottomPanel->closeButton->isEnabled());
+  EXPECT_TRUE(w->ProgressBar1->isVisible());
+  EXPECT_FALSE(w->close());
+  EXPECT_TRUE(w->isVisible());
+  ASSERT_TRUE(bench.select("all"));
+  EXPECT_EQ(bench.command(spectrum).status, workbench::outcome::ran);
+  const std::size_t objects = w->PaintBox1->graph()->grobjects.size();
+  bench.setoption("phaseCheck", "true");
+  EXPECT_EQ(w->PaintBox1->graph()->grobjects.size(), objects);
+  EXPECT_EQ(w->PaintBox1->graph()->ylabeltext, "R");
+  bench.setoption("gamma2Radio", "true");
+  bench.processevents();
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(w->TMSFMXGrid1->cell(2, 1), before);
+
+  opened.set_value();
+  ASSERT_TRUE(bench.waitidle());
+  ASSERT_TRUE(bench.waitidle());
+  EXPECT_EQ(runs, 2);
+  EXPECT_FALSE(w->processing);
+  EXPECT_TRUE(w->bottomPanel->closeButton->isEnabled());
+  EXPECT_FALSE(w->ProgressBar1->isVisible());
+  EXPECT_EQ(w->PaintBox1->graph()->ylabeltext, "Phase");
+  EXPECT_EQ(w->TMSFMXGrid1->cell(1, 1), "0.680588");  // unwrapped, as the box now says
+  EXPECT_TRUE(bench.messages().messages.empty());
+  EXPECT_TRUE(w->close());
+}
+
+// Evenly spaced events: m = 1, T = 10, no waiting time below m, U = 0. Expected M = 1/e - 0.189/9,
+// its deviation 0.2427/3, so Z = -0.34688/0.0809; p = erfc(|Z|/sqrt 2) (scipy: 2 * norm.sf(4.2878)).
+TEST(pointevents, evenlyspacedreport) {
+  commandbench<TpointeventsForm> bench(pointevents);
+  bench.sheet(columnsheet({{"t", texts({1, 2, 3, 4, 5, 6, 7, 8, 9, 10})}}));
+  TpointeventsForm* w = bench.run();
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(w->windowTitle(), "Point events");
+  const QStringList lines = reportlines(*w->pointevents_HTMLText);
+  ASSERT_EQ(lines.size(), 8);
+  EXPECT_EQ(lines[0], "Density trend (Laplace test)");
+  EXPECT_EQ(lines[1], "U:\t0\tp (no trend):\t1");
+  EXPECT_EQ(lines[2], "\tp Monte Carlo:\t1");  // every replicate's |U*| reaches 0
+  EXPECT_EQ(lines[3], "Exp test for Poisson process");
+  EXPECT_EQ(lines[4], "Mean waiting time:\t1");
+  EXPECT_EQ(lines[5], "M statistic:\t0");
+  EXPECT_EQ(lines[6], "Expected M:\t0.34688\tp (Poisson):\t0.000018049");
+  ASSERT_TRUE(lines[7].startsWith("Z:\t-4.2878\tp Monte Carlo:\t"));
+  const double mc = lines[7].section('\t', 3).toDouble();
+  EXPECT_GT(mc, 0);
+  EXPECT_LE(mc, 1);
+  EXPECT_TRUE(w->pointevents_HTMLText->text().startsWith(
+      "<b>Density trend (Laplace test)</b><br><br><b><i>U</i>:</b><ind x=\"120\">0<ind x=\"200\"><b><i>p</i> "
+      "(no "
+      "trend):</b><ind x=\"320\">1<br><ind x=\"200\"><b><i>p</i> Monte Carlo:</b><ind x=\"320\">1<br>"))
+      << w->pointevents_HTMLText->text().toStdString();
+}
+
+// Row order and gaps do not matter, apart from the Monte Carlo values; a clustered series by hand:
+// times 0, 1, 1.5, 5, 5.5, 6: m = 1.2, M = (1/5)((1 - 1/1.2) + 3 (1 - 0.5/1.2)) = 0.38333.
+TEST(pointevents, orderandhandvalues) {
+  auto lines = [](const QStringList& cells) {
+    commandbench<TpointeventsForm> bench(pointevents);
+    bench.sheet(columnsheet({{"t", cells}}));
+    TpointeventsForm* w = bench.run();
+    EXPECT_TRUE(w);
+    return w ? reportlines(*w->pointevents_HTMLText) : QStringList();
+  };
+  const QStringList sorted = lines({"0", "1", "1.5", "5", "5.5", "6"});
+  const QStringList shuffled = lines({"5.5", "1", "", "6", "0", "5", "1.5"});
+  ASSERT_EQ(sorted.size(), 8);
+  ASSERT_EQ(shuffled.size(), 8);
+  EXPECT_EQ(sorted[4], "Mean waiting time:\t1.2");
+  EXPECT_EQ(sorted[5], "M statistic:\t0.38333");
+  for (int i : {0, 1, 3, 4, 5, 6})
+    EXPECT_EQ(sorted[i], shuffled[i]) << i;
+  EXPECT_EQ(sorted[7].section('\t', 0, 2), shuffled[7].section('\t', 0, 2));
+}
+
+TEST(pointevents, refusals) {
+  const std::pair<std::vector<std::pair<QString, QStringList>>, QString> cases[] = {
+      {{{"t", texts({4})}}, "Zero variance in column"},
+      {{{"t", texts({3, 3, 3, 3, 3, 3, 3, 3, 3, 3})}}, "Zero variance in column"},
+      {{{"t", texts({1, 2, 3})}, {"u", texts({1, 2, 3})}}, "One column must be selected"},
+  };
+  for (const auto& [columns, message] : cases) {
+    SCOPED_TRACE(message.toStdString());
+    commandbench<TpointeventsForm> bench(pointevents);
+    bench.sheet(columnsheet(columns));
+    TpointeventsForm* w = bench.run();
+    EXPECT_EQ(bench.messages().texts(), std::vector<QString>{"Error: " + message});
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(w->columns);
+  }
+}
