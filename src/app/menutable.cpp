@@ -22,10 +22,14 @@
 #include "analyses/diversity/samprarefactUnit.h"
 #include "analyses/diversity/sqsUnit.h"
 #include "analyses/landmarks/landlink3dUnit.h"
+#include "analyses/landmarks/landpcaUnit.h"
 #include "analyses/landmarks/landtransUnit.h"
 #include "analyses/landmarks/procrustesUnit.h"
 #include "analyses/linear/glimUnit.h"
 #include "analyses/linear/linmodUnit.h"
+#include "analyses/linear/linmultimultiUnit.h"
+#include "analyses/linear/linmultipleUnit.h"
+#include "analyses/linear/linmultivarUnit.h"
 #include "analyses/multitests/anosimUnit.h"
 #include "analyses/multitests/mantelUnit.h"
 #include "analyses/multitests/permanovaUnit.h"
@@ -279,9 +283,9 @@ const Tmenuitem items[] = {
 
     // Model
     {"Model", "Linear", "", "Bivariate regression", "MenuItemBivar", "", window<TlinmodForm>("TlinmodForm")},
-    {"Model", "Linear", "", "Multivariate regression (1 independent, n dependent)", "MenuItemMultivarReg", "", window("TlinmultivarForm")},
-    {"Model", "Linear", "", "Multiple regression (1 dependent, n independent)", "MenuItemMultiple", "", window("TlinmultipleForm")},
-    {"Model", "Linear", "", "Multivariate multiple (m indep., n dep.)", "MenuItemMultimulti", "", window("TlinmultimultiForm")},
+    {"Model", "Linear", "", "Multivariate regression (1 independent, n dependent)", "MenuItemMultivarReg", "", window<TlinmultivarForm>("TlinmultivarForm")},
+    {"Model", "Linear", "", "Multiple regression (1 dependent, n independent)", "MenuItemMultiple", "", window<TlinmultipleForm>("TlinmultipleForm")},
+    {"Model", "Linear", "", "Multivariate multiple (m indep., n dep.)", "MenuItemMultimulti", "", window<TlinmultimultiForm>("TlinmultimultiForm")},
     {"Model", "", "", "Generalized Linear Model", "MenuItemGLM", "", window<TglimForm>("TglimForm")},
     {"Model", "", "", "Polynomial", "MenuItemPolynomial", "", window("TpolynomialForm")},
     {"Model", "", "", "Nonlinear fit", "MenuItemNonlinear", "", window<TnonlinearForm>("TnonlinearForm")},
@@ -344,7 +348,7 @@ const Tmenuitem items[] = {
     {"Geometry", "Point pattern analysis (2D)", "", "Minimal Spanning Tree", "MenuItemMST", "", window<TmstForm>("TmstForm")},
     {"Geometry", "Points with z values (2D+z)", "", "Spatial autocorrelation", "MenuItemSpatautocorr", "", window<TspatautocorrForm>("TspatautocorrForm")},
     {"Geometry", "Points with z values (2D+z)", "", "Gridding", "MenuItemGridding", "", window<TgriddingForm>("TgriddingForm")},
-    {"Geometry", "Landmarks (2D)", "", "2D PCA (relative warps)", "MenuItemLm2dPCA", "", window("TlandpcaForm")},
+    {"Geometry", "Landmarks (2D)", "", "2D PCA (relative warps)", "MenuItemLm2dPCA", "", window<TlandpcaForm>("TlandpcaForm")},
     {"Geometry", "Landmarks (2D)", "", "Thin-plate splines", "MenuItemLm2dTPS", "", window("TlandTPSForm")},
     {"Geometry", "Landmarks (2D)", "", "2D Linear regression, 1 indep.", "MenuItemLm2dLinreg", "", window("TlandlinregForm")},
     {"Geometry", "Landmarks (2D)", "", "2D Common Allometric Component", "MenuItemLm2dCAC", "", window("Tland2dCACForm")},

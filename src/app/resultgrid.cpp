@@ -1,6 +1,7 @@
 #include "app/resultgrid.h"
 
 #include <QAbstractTableModel>
+#include <QFont>
 #include <QHeaderView>
 #include <stdexcept>
 
@@ -35,7 +36,10 @@ public:
   }
 
   void resetbegin() { beginResetModel(); }
-  void resetend() { endResetModel(); }
+  void resetend() {
+    endResetModel();
+    grid_.showspans();
+  }
   void changed(int c, int r) {
     int mc = c - hc(), mr = r - hr();
     if (mr < 0 && mc < 0) return;  // the corner has no section of its own
@@ -56,6 +60,12 @@ private:
     if (role == Qt::BackgroundRole) {
       if (Talphacolor b = grid_.background(c, r)) return QColor::fromRgba(b);
       if (r < grid_.fixedrows_ || c < grid_.fixedcols_) return grid_.palette().button();
+    }
+    if ((role == Qt::FontRole || role == Qt::TextAlignmentRole) && grid_.mergedspan(c, r) > 0) {
+      if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+      QFont bold = grid_.font();
+      bold.setBold(true);
+      return bold;
     }
     return {};
   }
@@ -87,6 +97,8 @@ std::size_t Tresultgrid::at(int c, int r) const {
 void Tresultgrid::reshape(int cols, int rows, int fixedrows, int fixedcols) {
   if (cols < 0 || rows < 0 || fixedrows < 0 || fixedcols < 0) throw rangeerror();
   model_->resetbegin();
+  // A merge is laid over the cells as they stood; a new shape would leave it over other cells.
+  spans_.clear();
   if (cols != cols_ || rows != rows_) {
     std::vector<QString> text(static_cast<std::size_t>(rows) * cols);
     std::vector<Talphacolor> back(text.size(), 0);
@@ -136,6 +148,7 @@ void Tresultgrid::setcellsource(int cols, int rows, std::function<QString(int c,
   std::vector<QString>().swap(text_);
   std::vector<Talphacolor>().swap(back_);
   source_ = std::move(text);
+  spans_.clear();
   cols_ = cols;
   rows_ = rows;
   pending_ = false;
@@ -147,12 +160,17 @@ void Tresultgrid::setfixedcols(int n) { reshape(cols_, rows_, fixedrows_, n); }
 
 QString Tresultgrid::cell(int c, int r) const {
   const std::size_t i = at(c, r);
-  return source_ ? source_(c, r) : text_[i];
+  if (source_) return source_(c, r);
+  // What the view shows of a merge is the text of its first cell alone.
+  if (const Tmergespan* m = mergeat(c, r); m && m->c != c) return {};
+  return text_[i];
 }
 
 void Tresultgrid::setcell(int c, int r, const QString& text) {
   if (source_) throw std::logic_error("cell of a computed table written");
-  QString& t = text_[at(c, r)];
+  const std::size_t i = at(c, r);
+  if (const Tmergespan* m = mergeat(c, r); m && m->c != c) throw std::logic_error("merged cell written");
+  QString& t = text_[i];
   if (t == text) return;
   t = text;
   cellchanged(c, r);
@@ -174,10 +192,41 @@ void Tresultgrid::setbackground(int c, int r, Talphacolor color) {
 void Tresultgrid::clearcells() {
   model_->resetbegin();
   dropsource();
+  spans_.clear();
   std::fill(text_.begin(), text_.end(), QString());
   std::fill(back_.begin(), back_.end(), 0);
   model_->resetend();
   updateGeometries();
+}
+
+const Tmergespan* Tresultgrid::mergeat(int c, int r) const {
+  for (const Tmergespan& m : spans_)
+    if (m.r == r && c >= m.c && c < m.c + m.count) return &m;
+  return nullptr;
+}
+
+int Tresultgrid::mergedspan(int c, int r) const {
+  const Tmergespan* m = mergeat(c, r);
+  return m && m->c == c ? m->count : 0;
+}
+
+void Tresultgrid::mergecells(int c, int r, int count) {
+  if (source_) throw std::logic_error("cells of a computed table merged");
+  if (count < 1 || r < fixedrows_ || r >= rows_ || c < fixedcols_ || c + count > cols_) throw rangeerror();
+  for (int k = c; k < c + count; ++k)
+    if (mergeat(k, r)) throw std::logic_error("merged cells overlap");
+  for (int k = c + 1; k < c + count; ++k)
+    text_[at(k, r)].clear();
+  spans_.push_back({c, r, count});
+  showspans();
+  for (int k = c; k < c + count; ++k)
+    cellchanged(k, r);
+}
+
+void Tresultgrid::showspans() {
+  clearSpans();
+  for (const Tmergespan& m : spans_)
+    if (m.count > 1) setSpan(m.r - model_->hr(), m.c - model_->hc(), 1, m.count);
 }
 
 void Tresultgrid::cellchanged(int c, int r) {

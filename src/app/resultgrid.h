@@ -15,6 +15,10 @@ namespace lumo {
 
 class Tresultgrid;
 
+struct Tmergespan {
+  int c, r, count;
+};
+
 // Cells(c, r) = text writes a cell; reading converts to its text.
 class Tgridcell {
 public:
@@ -57,8 +61,15 @@ public:
   // 0 (fully transparent) is no background of its own.
   Talphacolor background(int c, int r) const;
   void setbackground(int c, int r, Talphacolor color);
-  // Every cell empty and without a colour; the size stays.
+  // Every cell empty and without a colour, and no cells merged; the size stays.
   void clearcells();
+
+  // Cells c .. c + count - 1 of row r shown as one, its text (that of cell c) bold and centred: a title
+  // over the columns of a table. The span lies outside the fixed rows and columns. The covered cells
+  // read as empty, and writing one throws std::logic_error. setsize and clearcells undo every merge.
+  void mergecells(int c, int r, int count);
+  // The number of cells the merge starting at (c, r) spans; 0 where none starts.
+  int mergedspan(int c, int r) const;
 
   // The update bracket: while open, changed cells are not signalled one by one; closing the
   // outermost bracket shows them all at once. Brackets nest.
@@ -76,6 +87,9 @@ private:
   void cellchanged(int c, int r);
   void dropsource();
   void showheaders();
+  // The merge whose span holds cell (c, r), or null.
+  const Tmergespan* mergeat(int c, int r) const;
+  void showspans();
 
   int cols_ = 0, rows_ = 0, fixedrows_ = 0, fixedcols_ = 0;
   int depth_ = 0;
@@ -83,6 +97,7 @@ private:
   std::vector<QString> text_;      // row-major, rows_ x cols_
   std::vector<Talphacolor> back_;  // the same layout
   std::function<QString(int, int)> source_;
+  std::vector<Tmergespan> spans_;
   class Tresultmodel* model_;
 };
 
@@ -100,7 +115,7 @@ private:
 };
 
 // The whole table, fixed rows and columns included: cells of a row joined by tabs, every row (the
-// last too) ended by CR LF; nothing quoted.
+// last too) ended by CR LF; nothing quoted. A merge gives its text in its first cell, the rest empty.
 QString gridtotext(const Tresultgrid& grid);
 
 }  // namespace lumo

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "numlib/numlibmessage.h"
@@ -135,6 +136,21 @@ bool ludecompose(TarrayDD& a, int n, TarrayI& indx, double& d) {
     }
   }
   return result;
+}
+
+void ludeterminant(const TarrayDD& a, int n, double d, double& sign, double& logabs) {
+  sign = d < 0 ? -1 : 1;
+  logabs = 0;
+  for (int i = 1; i <= n; i++) {
+    const double u = a[i][i];
+    if (u == 0) {
+      sign = 0;
+      logabs = -std::numeric_limits<double>::infinity();
+      return;
+    }
+    if (u < 0) sign = -sign;
+    logabs += std::log(std::fabs(u));
+  }
 }
 
 }  // namespace lumo

@@ -20,6 +20,7 @@
 
 #include "analyses/stratigraphy/unitaryUnit.h"
 #include "analyses/stratigraphy/unitaryfiles.h"
+#include "analyses/unitarybench.h"
 #include "app/bottompanel.h"
 #include "app/numberbox.h"
 #include "app/resultgrid.h"
@@ -30,72 +31,11 @@ using namespace lumo::test;
 
 namespace {
 
-struct sample {
-  QString name, section, presence;  // presence: "0"/"1" per taxon, in column order
-};
-
-// A sheet of taxa columns and a "Section" group column, one row per sample.
-QString uasheet(const QStringList& taxa, const std::vector<sample>& rows) {
-  QString s;
-  for (qsizetype t = 0; t < taxa.size(); ++t)
-    s += "\t-";
-  s += "\tGroup\n";
-  for (const QString& t : taxa)
-    s += "\t" + t;
-  s += "\tSection";
-  for (const sample& r : rows) {
-    s += "\n" + r.name;
-    for (QChar c : r.presence)
-      s += "\t" + QString(c);
-    s += "\t" + r.section;
-  }
-  return s;
-}
-
-QString fixturefile(const QString& name) {
-  QFile f(QStringLiteral(LUMO_TEST_DATA) + "/" + name);
-  EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-  QString text = QString::fromUtf8(f.readAll());
-  while (text.endsWith('\n'))
-    text.chop(1);
-  return text;
-}
-
-class uabench : public commandbench<TunitaryForm> {
-public:
-  uabench() : commandbench<TunitaryForm>("Stratigraphy/Unitary Associations") {}
-  TunitaryForm* open(const QString& fixture, const QString& range = "all") {
-    sheet(fixture);
-    return run(range);
-  }
-  void compute(TunitaryForm* w) {
-    w->goButton->click();
-    processevents();
-  }
-  // Loads the bytes as a file through the Load button of the page.
-  void load(QPushButton* button, const QByteArray& bytes) {
-    QFile f(dir.filePath("in.txt"));
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    f.close();
-    messages().queue(f.fileName());
-    button->click();
-  }
-  QByteArray save(QPushButton* button) {
-    const QString path = dir.filePath("out.txt");
-    messages().queue(savefile{path, "Text (*.txt)"});
-    button->click();
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    return f.readAll();
-  }
-  QTemporaryDir dir;
-};
-
 const QStringList abc{"A", "B", "C"};
 const std::vector<sample> F2 = {{"s1a", "S1", "001"}, {"s1b", "S1", "010"}, {"s1c", "S1", "100"},
                                 {"s2a", "S2", "001"}, {"s2b", "S2", "100"}, {"s2c", "S2", "010"}};
 constexpr int A = 1, B = 2, C = 3, D = 4;
+const QString unconnected = "Error: Some cliques left unconnected - compositing of sections recommended";
 
 std::vector<QString> labels(const Tlevellist& list) {
   std::vector<QString> v;
@@ -404,17 +344,9 @@ TEST(unitary, markerbedslinksections) {
   TunitaryForm* w = bench.open(uasheet(abcd, beds));
   ASSERT_TRUE(w);
   bench.load(w->loadmarkerButton, "s1b\t.\tm\t\r\n.\ts2b\tm\t\r\n");
-  std::vector<QString> statuses;
-  QTimer watch;
-  watch.setInterval(0);
-  QObject::connect(&watch, &QTimer::timeout, [&] {
-    if (statuses.empty() || statuses.back() != w->statusLabel->text())
-      statuses.push_back(w->statusLabel->text());
-  });
-  watch.start();
-  bench.compute(w);
-  watch.stop();
-  EXPECT_EQ(bench.messages().texts(), std::vector<QString>{});
+  const std::vector<QString> statuses = bench.computewatching(w);
+  // B, above the bed, lies beside the path A, C, D.
+  EXPECT_EQ(bench.messages().texts(), std::vector<QString>{unconnected});
   ASSERT_TRUE(w->markerlinklist);
   ASSERT_EQ(w->markerlinklist->size(), 1u);
   EXPECT_EQ((*w->markerlinklist)[0].upper, 3);
@@ -459,8 +391,10 @@ TEST(unitary, markerbedmessages) {
     if (m.deselectS3) w->sectionListBox->item(2)->setSelected(false);
     bench.load(w->loadmarkerButton, m.file);
     bench.compute(w);
-    EXPECT_EQ(bench.messages().texts(),
-              m.message.isEmpty() ? std::vector<QString>{} : std::vector<QString>{m.message});
+    // The cliques that the run leaves beside its path without the links are no concern here.
+    std::vector<QString> texts = bench.messages().texts();
+    std::erase(texts, unconnected);
+    EXPECT_EQ(texts, m.message.isEmpty() ? std::vector<QString>{} : std::vector<QString>{m.message});
     // The run goes on, without links.
     ASSERT_TRUE(w->markerlinklist);
     EXPECT_TRUE(w->markerlinklist->empty());

@@ -153,7 +153,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
                                "TgraphForm", "TgraphxyForm", "TkmeansForm", "TkmedoidsForm",
                                "TdiversityForm", "TdivttestForm",
                                "TrarefactForm", "TsamprarefactForm", "TquadratForm", "TsqsForm",
-                               "TlinmodForm", "TglimForm",
+                               "TlinmodForm", "TglimForm", "TlinmultivarForm", "TlinmultipleForm", "TlinmultimultiForm",
                                "TstftForm", "TautocorrForm", "TcrosscorrForm", "TmantelcorrForm", "TrunsForm", "TmannkendallForm", "Tmultitaper2Form", "TarmaForm", "TspectralForm", "TredfitForm", "TwalshForm", "TwaveletForm", "TwaveletUnequalForm",
                                "TcirconeForm", "TcirctwoForm", "TcirccorrForm",
                                "TneighbourForm", "TpointalignForm", "TquadratcountForm", "TsphericalForm",
@@ -168,7 +168,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
                                "TternaryForm", "TmatrixplotForm",
                                "TintraclassForm", "TnormalityForm", "ToutlierForm",
                                "TpiechartForm", "TstackedchartForm", "TmosaicForm", "TradarForm", "TtwowayANOVAForm", "TtwowaynorepForm", "TtwowayrepmeasForm", "TvennForm",
-                               "TparsimonyForm", "TunitaryForm", "TspatautocorrForm", "TgriddingForm"};
+                               "TparsimonyForm", "TunitaryForm", "TspatautocorrForm", "TgriddingForm", "TlandpcaForm"};
   QSet<QString> used;
   for (const Tmenuitem& item : menutable()) {
     if (item.run.kind != Tmenuaction::window) continue;
@@ -183,7 +183,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   }
   for (const Tplaceholderrow& row : placeholdertable())
     EXPECT_TRUE(used.contains(row.classname)) << row.classname;
-  EXPECT_EQ(placeholdertable().size(), 64u);
+  EXPECT_EQ(placeholdertable().size(), 60u);
   EXPECT_EQ(QString(findplaceholder("TknnForm")->caption), "K-nearest neigbors classification");
 }
 

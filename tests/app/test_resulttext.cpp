@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFont>
 #include <QHeaderView>
 #include <stdexcept>
 
@@ -205,4 +206,48 @@ TEST(resultgrid, computedcellsaremadeonlywhenread) {
   EXPECT_EQ(g.cell(1, 1), "");
   g.setcell(1, 1, "x");
   EXPECT_EQ(gridtotext(g), "\t\r\n\tx\r\n");
+}
+
+// A title merged over the columns shows as one bold, centred cell; what it covers reads empty.
+TEST(resultgrid, mergedtitlecells) {
+  Tresultgrid g;
+  fill(g, {{"x", "y", "z"}, {"a", "b", "c"}});
+  g.mergecells(0, 0, 3);
+  EXPECT_EQ(g.mergedspan(0, 0), 3);
+  EXPECT_EQ(g.mergedspan(1, 0), 0);
+  EXPECT_EQ(g.mergedspan(0, 1), 0);
+  EXPECT_EQ(g.rowSpan(0, 0), 1);
+  EXPECT_EQ(g.columnSpan(0, 0), 3);
+  EXPECT_EQ(g.cell(0, 0), "x");
+  EXPECT_EQ(g.cell(2, 0), "");
+  EXPECT_EQ(gridtotext(g), "x\t\t\r\na\tb\tc\r\n");
+  QAbstractItemModel* m = g.model();
+  EXPECT_TRUE(m->data(m->index(0, 0), Qt::FontRole).value<QFont>().bold());
+  EXPECT_EQ(m->data(m->index(0, 0), Qt::TextAlignmentRole).value<Qt::Alignment>(), Qt::AlignCenter);
+  EXPECT_FALSE(m->data(m->index(1, 0), Qt::FontRole).isValid());
+  g.Cells(0, 0) = "title";  // the first cell holds the text
+  EXPECT_EQ(g.cell(0, 0), "title");
+  EXPECT_THROW(g.setcell(1, 0, "covered"), std::logic_error);
+  EXPECT_THROW(g.mergecells(1, 0, 2), std::logic_error);  // overlaps the first
+  EXPECT_THROW(g.mergecells(1, 1, 3), rangeerror);        // past the last column
+  EXPECT_THROW(g.mergecells(0, 1, 0), rangeerror);
+
+  // The span survives the update bracket's reset, and goes with a new size or emptied cells.
+  g.beginupdate();
+  g.Cells(1, 1) = "B";
+  g.endupdate();
+  EXPECT_EQ(g.columnSpan(0, 0), 3);
+  g.clearcells();
+  EXPECT_EQ(g.mergedspan(0, 0), 0);
+  EXPECT_EQ(g.columnSpan(0, 0), 1);
+  g.mergecells(1, 1, 2);
+  g.setsize(3, 3);
+  EXPECT_EQ(g.mergedspan(1, 1), 0);
+  g.setcell(2, 1, "free again");
+
+  // A merge stays out of the fixed rows and columns, which the view shows as headers.
+  g.setfixedrows(1);
+  EXPECT_THROW(g.mergecells(0, 0, 2), rangeerror);
+  g.mergecells(0, 2, 3);
+  EXPECT_EQ(g.columnSpan(1, 0), 3);  // model row 1 is grid row 2
 }

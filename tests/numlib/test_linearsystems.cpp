@@ -152,6 +152,40 @@ TEST(ludecompose, factorsanddeterminant) {
     }
 }
 
+// The determinant of the factors as sign and log: 43 for the sample (by hand), the sign of a row
+// exchange, and a product of pivots far beyond the range of a double.
+TEST(ludeterminant, signandlogofthedeterminant) {
+  TarrayDD a = sample();
+  TarrayI indx(4);
+  double d = 0, sign = 0, logabs = 0;
+  ASSERT_TRUE(ludecompose(a, 3, indx, d));
+  ludeterminant(a, 3, d, sign, logabs);
+  EXPECT_EQ(sign, 1);
+  EXPECT_NEAR(logabs, std::log(43.0), 1e-13);
+
+  TarrayDD swapped = matrix({{0, 2}, {3, 0}});  // det -6
+  ASSERT_TRUE(ludecompose(swapped, 2, indx, d));
+  ludeterminant(swapped, 2, d, sign, logabs);
+  EXPECT_EQ(sign, -1);
+  EXPECT_NEAR(logabs, std::log(6.0), 1e-14);
+
+  const int n = 100;
+  TarrayDD big(n + 1, n + 1);
+  for (int i = 1; i <= n; i++)
+    big[i][i] = i % 2 ? 1e5 : -1e5;  // det (1e5)^100 with 50 negative pivots
+  TarrayI bindx(n + 1);
+  ASSERT_TRUE(ludecompose(big, n, bindx, d));
+  ludeterminant(big, n, d, sign, logabs);
+  EXPECT_EQ(sign, 1);
+  EXPECT_NEAR(logabs, n * std::log(1e5), 1e-9);
+
+  TarrayDD zero = matrix({{1, 2}, {3, 4}});
+  zero[2][2] = 0;  // as if a factorisation had left a zero pivot
+  ludeterminant(zero, 2, 1, sign, logabs);
+  EXPECT_EQ(sign, 0);
+  EXPECT_EQ(logabs, -std::numeric_limits<double>::infinity());
+}
+
 TEST(ludecompose, zerorowreturnsfalsewithoutfloatingpointfaults) {
   const TarrayDD cases[] = {
       matrix({{1, 2, 3}, {0, 0, 0}, {4, 5, 6}}),

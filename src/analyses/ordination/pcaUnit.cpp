@@ -35,6 +35,7 @@
 #include "numlib/linearsystems.h"
 #include "numlib/mathfunctions.h"
 #include "numlib/numtext.h"
+#include "numlib/pcacore.h"
 #include "numlib/randomgenerators.h"
 #include "numlib/svd.h"
 #include "platform/dialogs.h"
@@ -619,82 +620,7 @@ double TpcaForm::corrvec(const TarrayDD& u, const TarrayDD& v, int M, int un, in
   return cov / (std::sqrt(ssu / (c - 1)) * std::sqrt(ssv / (c - 1)));
 }
 
-void TpcaForm::iterate_missing(TarrayDD& a) {
-  const int p = analysed();
-  const bool corr = correlation();
-  std::vector<std::pair<int, int>> cells;  // the missing cells, row by row
-  for (int i = 1; i <= M; ++i)
-    for (int j = 1; j <= p; ++j)
-      if (a[i][j] == missing) cells.emplace_back(i, j);
-  std::vector<double> mean(p + 1), scale(p + 1, 1.0);
-  for (int j = 1; j <= p; ++j) {
-    int c;
-    mean[j] = knownmean(
-        a, M, j, [](int) { return true; }, c);
-    if (corr) {
-      double ss = 0;
-      for (int i = 1; i <= M; ++i)
-        if (a[i][j] != missing) ss += (a[i][j] - mean[j]) * (a[i][j] - mean[j]);
-      scale[j] = c > 1 ? std::sqrt(ss / (c - 1)) : 0;
-      if (scale[j] == 0) {
-        showerror(QStringLiteral("Zero variance in column"));
-        return;
-      }
-    }
-  }
-  for (int i = 1; i <= M; ++i)
-    for (int j = 1; j <= p; ++j)
-      a[i][j] = a[i][j] == missing ? 0 : (a[i][j] - mean[j]) / scale[j];
-  std::vector<double> remembered(cells.size(), 0.0);
-  d.setlength(p + 1);
-  V.setlength(p + 1, p + 1);
-  for (int t = 0;; ++t) {
-    TarrayDD u = a;
-    svdecompose(u, M, p, d, V, err, false, false);
-    if (err) return;
-    TarrayD s = d, index(p + 1);
-    for (int q = 1; q <= p; ++q)
-      index[q] = q;
-    sortpair(p, s, index);
-    for (auto [i, j] : cells) {
-      double x = 0;
-      for (int r = p; r >= std::max(1, p - 1); --r) {
-        const int q = static_cast<int>(index[r]);
-        x += u[i][q] * d[q] * V[j][q];
-      }
-      a[i][j] = x;
-    }
-    for (int i = 1; i <= M; ++i)
-      for (int j = 1; j <= p; ++j)
-        a[i][j] = a[i][j] * scale[j] + mean[j];
-    double change = 0;
-    for (std::size_t c = 0; c < cells.size(); ++c) {
-      const double x = a[cells[c].first][cells[c].second];
-      change += (remembered[c] - x) * (remembered[c] - x);
-      remembered[c] = x;
-    }
-    if (std::sqrt(change) < 0.0001 || t == 100) return;
-    for (int j = 1; j <= p; ++j) {
-      double m = 0;
-      for (int i = 1; i <= M; ++i)
-        m += a[i][j];
-      mean[j] = m / M;
-      if (corr) {
-        double ss = 0;
-        for (int i = 1; i <= M; ++i)
-          ss += (a[i][j] - mean[j]) * (a[i][j] - mean[j]);
-        scale[j] = std::sqrt(ss / (M - 1));
-        if (scale[j] == 0) {
-          showerror(QStringLiteral("Zero variance in column"));
-          return;
-        }
-      }
-    }
-    for (int i = 1; i <= M; ++i)
-      for (int j = 1; j <= p; ++j)
-        a[i][j] = (a[i][j] - mean[j]) / scale[j];
-  }
-}
+void TpcaForm::iterate_missing(TarrayDD& a) { iteratemissing(a, M, analysed(), correlation(), d, V, err); }
 
 double TpcaForm::correlationkmo(const TarrayDD& x, int n, int p, bool correlation, TarrayDD& R) {
   R = TarrayDD(p + 1, p + 1);
@@ -775,30 +701,7 @@ void TpcaForm::sphericitytests(double determinant, double KMO) {
 }
 
 void TpcaForm::matchcomponents(TarrayD& w, TarrayDD& vb, const TarrayDD& v, int p) {
-  auto inner = [&](int k, int j) {
-    double s = 0;
-    for (int i = 1; i <= p; ++i)
-      s += vb[i][k] * v[i][j];
-    return s;
-  };
-  for (int j = 1; j <= p; ++j) {
-    int best = j;
-    double top = std::fabs(inner(j, j));
-    for (int k = j + 1; k <= p; ++k)
-      if (const double a = std::fabs(inner(k, j)); a > top) {
-        top = a;
-        best = k;
-      }
-    if (best != j) {
-      std::swap(w[j], w[best]);
-      for (int i = 1; i <= p; ++i)
-        std::swap(vb[i][j], vb[i][best]);
-    }
-  }
-  for (int k = 1; k <= p; ++k)
-    if (inner(k, k) < 0)
-      for (int i = 1; i <= p; ++i)
-        vb[i][k] = -vb[i][k];
+  lumo::matchcomponents(w, vb, v, p);
 }
 
 void TpcaForm::bootstrap() {
@@ -988,15 +891,7 @@ void TpcaForm::columnsplot3() {
     for (int k = 1; k <= n; ++k)
       addvertbarline(grc3, booteiglo[k], booteighi[k], k, 1, opaqueblack, Tstrokedash::solid);
   if (brstickCheck->isChecked()) {
-    // The expected share of the k-th largest of n random pieces of a stick.
-    TarrayD b(n + 1);
-    for (int k = 1; k <= n; ++k) {
-      double h = 0;
-      for (int i = k; i <= n; ++i)
-        h += 1.0 / i;
-      b[k] = 100.0 / n * h;
-    }
-    addlineseries(grc3, b, 1, red, Tstrokedash::dashdot, false);
+    addlineseries(grc3, brokenstick(n), 1, red, Tstrokedash::dashdot, false);
   }
   autoscale(grc3, true, true);
   grc3->xscalestart = 0;

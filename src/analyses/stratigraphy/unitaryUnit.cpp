@@ -186,6 +186,18 @@ TunitaryForm::TunitaryForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   distributionGrid = addgridtab(taxaTabs, QStringLiteral("distributionGrid"), QStringLiteral("Distribution"));
   diachronGrid = addgridtab(taxaTabs, QStringLiteral("diachronGrid"), QStringLiteral("Diachronism"));
   Z4Grid = addgridtab(taxaTabs, QStringLiteral("Z4Grid"), QStringLiteral("Z4 cycles"));
+  {
+    QWidget* page = Z4Grid->parentWidget();
+    auto* z4counts = new QHBoxLayout;
+    z4counts->addWidget(new QLabel(QStringLiteral("Number of Z4 cycles:"), page));
+    z4Label = withname(new QLabel(page), "z4Label");
+    z4counts->addWidget(z4Label);
+    z4counts->addWidget(new QLabel(QStringLiteral("Saturation index:"), page));
+    z4satLabel = withname(new QLabel(page), "z4satLabel");
+    z4counts->addWidget(z4satLabel);
+    z4counts->addStretch();
+    qobject_cast<QVBoxLayout*>(page->layout())->addLayout(z4counts);
+  }
 
   maxcliqGrid = addgridtab(cliquesTabs, QStringLiteral("maxcliqGrid"), QStringLiteral("Maximal cliques"));
   contrasGrid = addgridtab(cliquesTabs, QStringLiteral("contrasGrid"), QStringLiteral("Contradictions"));
@@ -279,6 +291,9 @@ void TunitaryForm::releaseresults() {
   for (TlevellistP* l : {&BGA, &BGB, &BGC, &BGE, &BG1, &BGM, &BGI})
     freelist(*l);
   markerlinklist.reset();
+  contralist.reset();
+  pathmax.reset();
+  cooccur = {};
   reach_.clear();
 }
 
@@ -329,6 +344,33 @@ void TunitaryForm::compute() {
           makematrix_A(N);
         else
           makematrix_A_fast(N);
+        cooccur.build(BGD, N);
+        showstatus(statusLabel, QStringLiteral("Maximal cliques ..."));
+        if (skipmaxCheck->isChecked())
+          copyBGCtoBGE();
+        else
+          maximal_cliques(N);
+        showstatus(maxcliqLabel, QString::number(BGE->size()));
+        showstatus(statusLabel, QString());
+        showstatus(contraLabel, QString::number(makematrix_h(N)));
+        showstatus(cyclesLabel, QString::number(connexe(N)));
+        // A run without an order of the cliques leaves the results of the last complete one to the
+        // views that read them.
+        if (maximumpath(N) != 0) return;
+        showstatus(statusLabel, QStringLiteral("Generating UAs ..."));
+        continuity(N);
+        showstatus(virtuaLabel, QString::number(insertedge(N)));
+        residualarcs(N);
+        showstatus(uaLabel, QString::number(BGI->size()));
+        correlate();
+        reproducibility();
+        computeBp(N);
+        reducebiozones(N);
+        numspecies = N;
+        computed = true;
+        showstatus(statusLabel, QStringLiteral("Z4 cycles ..."));
+        computeZ4();
+        showstatus(statusLabel, QStringLiteral("Postprocessing ..."));
       },
       {}, fpcheck::off);
 }

@@ -4,7 +4,10 @@
 // the stages on "Compute": the samples become levels, each taxon's range is filled through in every
 // section (across hard marker beds where given), the levels reduce to the local and residual
 // maximal horizons, and the superposition matrix of the taxa is built, with the hard taxon
-// superpositions as fixed entries.
+// superpositions as fixed entries. The maximal cliques of co-occurring taxa are then ordered by the
+// superpositions of their taxa, cycles among them broken, and the longest chain of cliques, with the
+// others merged into it, becomes the sequence of unitary associations, with which every sample is
+// correlated.
 #pragma once
 
 #include <QString>
@@ -14,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "analyses/stratigraphy/unitarygraph.h"
 #include "analyses/stratigraphy/unitarysets.h"
 #include "numlib/arrays.h"
 #include "sheet/selectioncopy.h"
@@ -51,6 +55,23 @@ struct markerlinkT {
   std::int32_t upper = 0, lower = 0;
 };
 
+// One superposition between the taxa of two contradictory cliques: tax1 of the later clique, tax2 of
+// the earlier, and BGD[tax1][tax2] when that is at least 1, else -BGD[tax2][tax1].
+struct contraarcT {
+  std::int32_t tax1 = 0, tax2 = 0, weight = 0;
+};
+// A pair of cliques whose taxa lie below one another both ways; cliq2 < cliq1.
+struct contraT {
+  QString levelabel1, levelabel2;
+  std::int32_t ibelowj = 0, jbelowi = 0, cliq1 = 0, cliq2 = 0;
+  double ratio = 0;
+  std::vector<contraarcT> arcs;
+};
+// The mark of an uncontradicted superposition of two cliques in BGF.
+inline constexpr std::int32_t cleansuperpos = 2147483646;
+// The range of UAs of a sample that no UA holds.
+inline constexpr std::int32_t noua = 2147483647;
+
 class TunitaryForm : public QWidget {
   Q_OBJECT
 public:
@@ -73,6 +94,25 @@ public:
   void makematrix_A_fast(std::int32_t N);
   void makematrix_A(std::int32_t N);
   void findfadlad(std::int32_t taxon, std::int32_t section, std::int32_t& fad, std::int32_t& lad) const;
+  void maximal_cliques(std::int32_t N);
+  void copyBGCtoBGE();
+  // The number of contradictory pairs of cliques.
+  std::int32_t makematrix_h(std::int32_t N);
+  // The number of cliques that were in a cycle.
+  std::int32_t connexe(std::int32_t N);
+  void findpredecessorsfast(std::int32_t vertex, Tbitset& pred, std::int32_t M) const;
+  void findsuccessorsfast(std::int32_t vertex, Tbitset& succ, std::int32_t M) const;
+  void computeZ4();
+  // 1 when no clique lies below another, after its message; else 0.
+  std::int32_t maximumpath(std::int32_t N);
+  void continuity(std::int32_t N);
+  // The number of virtual edges.
+  std::int32_t insertedge(std::int32_t N);
+  void residualarcs(std::int32_t N);
+  void correlate();
+  void reproducibility();
+  std::int32_t computeBp(std::int32_t N);
+  void reducebiozones(std::int32_t N);
 
   // Whether taxon tax occurs at BGA position level or above (below) it, up (down) its section and
   // across the marker links; err is set, with its message, when the walk comes back to a level.
@@ -110,7 +150,11 @@ public:
   std::unique_ptr<std::vector<markerT>> markerlist;
   std::unique_ptr<std::vector<markerlinkT>> markerlinklist;
   std::unique_ptr<std::vector<hardsupertaxT>> hardsupertaxlist;
-  TarrayII BGD, BGDOrig;
+  std::unique_ptr<std::vector<contraT>> contralist;
+  std::unique_ptr<std::vector<std::int32_t>> pathmax;
+  TarrayII BGD, BGDOrig, BGF, BGG, BGH, BGL, Bp;
+  // Which taxa co-occur, as bit rows: the cliques, the Z4 cycles and their statistics read it.
+  Tcooccurrence cooccur;
   Tarray2<std::uint8_t> revers;
   TarrayI seclist;
 
@@ -121,6 +165,7 @@ public:
   QCheckBox *endemicCheck, *skipmaxCheck;
   Tnumberbox* mergeNumber;
   QLabel *reshorLabel, *maxcliqLabel, *uaLabel, *contraLabel, *cyclesLabel, *virtuaLabel, *statusLabel;
+  QLabel *z4Label, *z4satLabel;
   QPushButton* goButton;
   QPushButton *hardsuperpos_loadButton, *hardsuperpos_saveButton, *loadmarkerButton, *savemarkerButton;
   Tresultgrid *secsimGrid, *hardsuperposGrid, *markerGrid;
@@ -143,6 +188,8 @@ private:
   // How far down each section a walk from alevel reaches: the smallest position of each selected
   // section, nolevel where none, kept per starting level for the run.
   const std::vector<std::int32_t>& reachfrom(std::int32_t alevel);
+  // The co-occurrence rows of the current BGD, built when missing.
+  const Tcooccurrence& cooccurrence(std::int32_t N);
 
   std::vector<std::vector<std::int32_t>> reach_;
   std::vector<std::int32_t> sectionstart_;  // BGA position of each selected section's first level

@@ -1,0 +1,135 @@
+#include "analyses/linear/linmultipleUnit.h"
+
+#include <QTabWidget>
+#include <cmath>
+
+#include "analyses/linear/multifits.h"
+#include "app/bottompanel.h"
+#include "app/commandguard.h"
+#include "app/mainUnit.h"
+#include "app/reporttext.h"
+#include "app/reportview.h"
+#include "app/resultgrid.h"
+#include "app/windoworder.h"
+#include "app/windowparts.h"
+#include "numlib/descriptivestats.h"
+#include "platform/dialogs.h"
+
+namespace lumo {
+
+namespace {
+
+QString g5(double x) { return formatnumber(x, 5); }
+const QString tab = QStringLiteral("<ind x=\"140\">");
+
+bool allequal(const TarrayD& v, int n) {
+  for (int r = 2; r <= n; ++r)
+    if (v[r] != v[1]) return false;
+  return true;
+}
+
+}  // namespace
+
+TlinmultipleForm::TlinmultipleForm(QWidget* owner) : QWidget(owner, Qt::Window) {
+  setupcommandwindow(this, QStringLiteral("linmultipleForm"),
+                     QStringLiteral("Multiple linear regression (1 dependent, n independent)"), 560, 420);
+  Layout1 = withname(new QWidget(this), "Layout1");
+  TabControl1 = addtabcontrol(Layout1);
+  stat_HTMLText = addreporttab(TabControl1, QStringLiteral("stat_HTMLText"), QStringLiteral("Statistics"));
+  TMSFMXGrid1 = addgridtab(TabControl1, QStringLiteral("TMSFMXGrid1"), QStringLiteral("Numbers"));
+  TMSFMXGrid1->setfixedrows(1);
+  TMSFMXGrid1->setfixedcols(1);
+  TabControl1->setCurrentIndex(0);
+  bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("linearmod-1dep.html"));
+  placecontent(this, Layout1, bottomPanel);
+}
+
+TlinmultipleForm::~TlinmultipleForm() {
+  if (arr && mainForm()) mainForm()->freearray(arr);
+}
+
+void TlinmultipleForm::execute() {
+  TmainForm* m = mainForm();
+  if (!m) return;
+  TmyarrayP copy;
+  if (!m->getarray(copy, false)) return;
+  const int rows = copy->numrows, cols = copy->numcolumns;
+  if (rows < cols + 1) {
+    platform::showerror(QStringLiteral("Need more rows than columns"));
+    m->freearray(copy);
+    return;
+  }
+  meansubstitute(copy->arr);
+  // The window takes the new data only with a fit of it, so a refused run leaves a shown window's
+  // results as they were.
+  error = 1;
+  runguarded([&] { compute(*copy); }, {}, fpcheck::off);
+  if (error) {
+    m->freearray(copy);
+    return;
+  }
+  if (arr) m->freearray(arr);
+  arr = std::move(copy);
+  n = rows;
+  p = cols - 1;
+  show();
+  bringtofront(this);
+}
+
+void TlinmultipleForm::compute(const Tmyarray& data) {
+  error = 1;
+  const int N = data.numrows, P = data.numcolumns - 1;
+  Tmultifit fit;
+  if (!multifit(data.arr, N, 1, 1, 2, P, fit)) {
+    platform::showerror(QStringLiteral("Matrix not invertible - multiple regression failed"));
+    return;
+  }
+  const TarrayD y = matrixcolumn(data.arr, 1, N);
+  // A constant column leaves no variation to explain; its mean need not reproduce the value
+  // exactly, so the values themselves are compared.
+  if (allequal(y, N)) {
+    platform::showerror(QStringLiteral("All dependent values equal - multiple regression failed"));
+    return;
+  }
+  const double SSE = fit.sse[1], SST = fit.sst[1];
+  const double R2 = 1 - SSE / SST;
+  const double df1 = P, df2 = N - P - 1;
+  const double R2adj = 1 - (1 - R2) * (N - 1) / df2;
+  const double F = (R2 / df1) / ((1 - R2) / df2);
+  const double pF = fprobability(F, df1, df2);
+
+  QString s =
+      QStringLiteral("<b>Dependent variable:</b>") + tab + data.colnames.value(0) + QStringLiteral("<br>");
+  s += QStringLiteral("<b><i>N</i>:</b>") + tab + QString::number(N) + QStringLiteral("<br>");
+  s += QStringLiteral("<b>Multiple <i>R</i>:</b>") + tab +
+       (R2 < 0 ? QStringLiteral("NA") : g5(std::sqrt(R2))) + QStringLiteral("<br>");
+  s += QStringLiteral("<b>Multiple <i>R</i><sup>2</sup>:</b>") + tab + g5(R2) + QStringLiteral("<br>");
+  s += QStringLiteral("<b>Multiple <i>R</i><sup>2</sup> adj.:</b>") + tab + g5(R2adj) +
+       QStringLiteral("<br><br>");
+  s += QStringLiteral("<b>ANOVA</b><br>");
+  s += QStringLiteral("<b><i>F</i></b>:") + tab + g5(F) + QStringLiteral("<br>");
+  s += QStringLiteral("<b>df1, df2</b>:") + tab + QString::number(P) + QStringLiteral(", ") +
+       QString::number(N - P - 1) + QStringLiteral("<br>");
+  s += QStringLiteral("<b><i>p</i></b>:") + tab + g5(pF) + QStringLiteral("<br>");
+
+  Tresultgrid& g = *TMSFMXGrid1;
+  Tresultupdate bracket(g);
+  g.setsize(6, P + 2);
+  g.clearcells();
+  const char* headers[] = {"Coeff.", "Std.err.", "t", "p", "R^2"};
+  for (int c = 1; c <= 5; ++c)
+    g.Cells(c, 0) = QLatin1String(headers[c - 1]);
+  for (int j = 1; j <= P + 1; ++j) {
+    g.Cells(0, j) = j == 1 ? QStringLiteral("Constant") : data.colnames.value(j - 1);
+    const Tcoefficient c = coefficientstats(fit, j, 1);
+    g.Cells(1, j) = g5(c.coeff);
+    g.Cells(2, j) = g5(c.stderror);
+    g.Cells(3, j) = g5(c.t);
+    g.Cells(4, j) = g5(c.p);
+    if (j > 1) g.Cells(5, j) = g5(singlersquared(y, matrixcolumn(data.arr, j, N), N));
+  }
+  stat_HTMLText->settext(s);
+  error = 0;
+}
+
+}  // namespace lumo
