@@ -70,12 +70,14 @@
 #include "analyses/sheet/remsizedistUnit.h"
 #include "analyses/spatial/coordtransUnit.h"
 #include "analyses/spatial/corrlengthUnit.h"
+#include "analyses/spatial/griddingUnit.h"
 #include "analyses/spatial/kerneldens2dUnit.h"
 #include "analyses/spatial/mstUnit.h"
 #include "analyses/spatial/neighbourUnit.h"
 #include "analyses/spatial/pointalignUnit.h"
 #include "analyses/spatial/quadratcountUnit.h"
 #include "analyses/spatial/ripleyUnit.h"
+#include "analyses/spatial/spatautocorrUnit.h"
 #include "analyses/spatial/sphericalUnit.h"
 #include "analyses/stratigraphy/radiocarbonUnit.h"
 #include "analyses/stratigraphy/rangeconfUnit.h"
@@ -352,8 +354,8 @@ const Tmenuitem items[] = {
     {"Geometry", "Point pattern analysis (2D)", "", "Point alignments", "MenuItemPointalign", "", window<TpointalignForm>("TpointalignForm")},
     {"Geometry", "Point pattern analysis (2D)", "", "Quadrat counts", "MenuItemQuadratcounts", "", window<TquadratcountForm>("TquadratcountForm")},
     {"Geometry", "Point pattern analysis (2D)", "", "Minimal Spanning Tree", "MenuItemMST", "", window<TmstForm>("TmstForm")},
-    {"Geometry", "Points with z values (2D+z)", "", "Spatial autocorrelation", "MenuItemSpatautocorr", "", window("TspatautocorrForm")},
-    {"Geometry", "Points with z values (2D+z)", "", "Gridding", "MenuItemGridding", "", window("TgriddingForm")},
+    {"Geometry", "Points with z values (2D+z)", "", "Spatial autocorrelation", "MenuItemSpatautocorr", "", window<TspatautocorrForm>("TspatautocorrForm")},
+    {"Geometry", "Points with z values (2D+z)", "", "Gridding", "MenuItemGridding", "", window<TgriddingForm>("TgriddingForm")},
     {"Geometry", "Landmarks (2D)", "", "2D PCA (relative warps)", "MenuItemLm2dPCA", "", window<TlandpcaForm>("TlandpcaForm")},
     {"Geometry", "Landmarks (2D)", "", "Thin-plate splines", "MenuItemLm2dTPS", "", window("TlandTPSForm")},
     {"Geometry", "Landmarks (2D)", "", "2D Linear regression, 1 indep.", "MenuItemLm2dLinreg", "", window("TlandlinregForm")},

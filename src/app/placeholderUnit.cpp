@@ -52,8 +52,6 @@ const Tplaceholderrow rows[] = {
     {"TfilterForm", "FIR filter", Tcopy::columns, Tonfail::hides},
     {"TinsolationForm", "Insolation", Tcopy::none, Tonfail::hides},
     {"TtimetransForm", "Time transformation", Tcopy::boundcolumns, Tonfail::hides},
-    {"TspatautocorrForm", "Spatial autocorrelation", Tcopy::matrix, Tonfail::hides},
-    {"TgriddingForm", "Gridding (spatial interpolation)", Tcopy::matrix, Tonfail::hides},
     {"TmeasureForm", "Measure on image", Tcopy::matrix, Tonfail::hides, Tspecial::showsanyway},
     {"TfncmapsForm", "Open Street Map", Tcopy::matrix, Tonfail::hides, Tspecial::showsfirst},
     {"TlandTPSForm", "Thin-plate spline deformation", Tcopy::matrix, Tonfail::hides},

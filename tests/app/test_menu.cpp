@@ -169,7 +169,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
                                "TternaryForm", "TmatrixplotForm",
                                "TintraclassForm", "TnormalityForm", "ToutlierForm",
                                "TpiechartForm", "TstackedchartForm", "TmosaicForm", "TradarForm", "TtwowayANOVAForm", "TtwowaynorepForm", "TtwowayrepmeasForm", "TvennForm",
-                               "TparsimonyForm", "TunitaryForm", "TlandpcaForm"};
+                               "TparsimonyForm", "TunitaryForm", "TspatautocorrForm", "TgriddingForm", "TlandpcaForm"};
   QSet<QString> used;
   for (const Tmenuitem& item : menutable()) {
     if (item.run.kind != Tmenuaction::window) continue;
@@ -184,7 +184,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   }
   for (const Tplaceholderrow& row : placeholdertable())
     EXPECT_TRUE(used.contains(row.classname)) << row.classname;
-  EXPECT_EQ(placeholdertable().size(), 58u);
+  EXPECT_EQ(placeholdertable().size(), 56u);
   EXPECT_EQ(QString(findplaceholder("TknnForm")->caption), "K-nearest neigbors classification");
 }
 

@@ -18,6 +18,7 @@
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
+#include "app/optionrows.h"
 #include "app/resultgrid.h"
 #include "app/windowparts.h"
 #include "graph/graphbox.h"
@@ -25,9 +26,10 @@
 #include "graph/grhistogram.h"
 #include "graph/grlines.h"
 #include "graph/grscale.h"
+#include "graph/grsemivariogram.h"
 #include "numlib/descriptivestats.h"
 #include "numlib/numtext.h"
-#include "numlib/svdfit.h"
+#include "numlib/semivariogram.h"
 #include "platform/dialogs.h"
 
 namespace lumo {
@@ -53,55 +55,6 @@ double decimalbox(const QLineEdit* edit) {
   if (!readdecimal(edit->text(), v)) throw std::runtime_error(notdecimal(edit->text()).toStdString());
   return v;
 }
-// The number typed into one of the model's boxes; a text that is none says so.
-bool typedparameter(const QLineEdit* edit, double& value) {
-  if (readdecimal(edit->text(), value)) return true;
-  platform::showerror(notdecimal(edit->text()));
-  return false;
-}
-
-// "Bins:" takes whole numbers only and ignores anything else without a word.
-bool wholenumber(const QString& text, int& value) {
-  bool ok = false;
-  const int v = text.trimmed().toInt(&ok);
-  if (ok) value = v;
-  return ok;
-}
-
-// The shape of a semivariogram model at h = dissimilarity / range, rising from 0 to 1.
-double modelshape(int model, double h) {
-  switch (model) {
-  case 0:
-    return h <= 1 ? 1.5 * h - 0.5 * h * h * h : 1;
-  case 1:
-    return 1 - std::exp(-h);
-  case 2:
-    return 1 - std::exp(-h * h);
-  case 3: {
-    const double h2 = h * h, h3 = h2 * h, h5 = h3 * h2, h7 = h5 * h2;
-    return h <= 1 ? 7 * h2 - 8.75 * h3 + 3.5 * h5 - 0.75 * h7 : 1;
-  }
-  default:
-    return 0;
-  }
-}
-
-// A caption with its control, as one line of a column of options.
-QWidget* captioned(const QString& caption, QWidget* control) {
-  auto* row = new QWidget;
-  auto* layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(new QLabel(caption, row));
-  layout->addWidget(control, 1);
-  return row;
-}
-
-QLineEdit* namededit(const char* name, const QString& text) {
-  auto* e = withname(new QLineEdit(text), name);
-  e->setMaximumWidth(90);
-  return e;
-}
-
 QComboBox* namedcombo(const char* name, const QStringList& items, int selected) {
   auto* c = withname(new QComboBox, name);
   c->addItems(items);
@@ -126,13 +79,14 @@ TmatForm::TmatForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   jumpEdit = namededit("jumpEdit", QStringLiteral("0"));
   jumpCheck = namedcheckbox("jumpCheck", "Jump method");
   computeButton = withname(new QPushButton(QStringLiteral("Recompute")), "computeButton");
-  QWidget* options = optioncolumn(
-      {new QLabel(QStringLiteral("Weighting")), weightCombo,
-       new QLabel(QStringLiteral("Dissimilarity measure")), corrCombo,
-       captioned(QStringLiteral("Dist. thresh.:"), distEdit),
-       captioned(QStringLiteral("N analogs:"), NanaEdit), captioned(QStringLiteral("Jump level:"), jumpEdit),
-       jumpCheck, computeButton, resultrow(QStringLiteral("R2:"), QStringLiteral("r2Label"), r2Label),
-       resultrow(QStringLiteral("RMSEP:"), QStringLiteral("rmsepLabel"), rmsepLabel)});
+  QWidget* options =
+      optioncolumn({new QLabel(QStringLiteral("Weighting")), weightCombo,
+                    new QLabel(QStringLiteral("Dissimilarity measure")), corrCombo,
+                    captionedrow(QStringLiteral("Dist. thresh.:"), distEdit),
+                    captionedrow(QStringLiteral("N analogs:"), NanaEdit),
+                    captionedrow(QStringLiteral("Jump level:"), jumpEdit), jumpCheck, computeButton,
+                    resultrow(QStringLiteral("R2:"), QStringLiteral("r2Label"), r2Label),
+                    resultrow(QStringLiteral("RMSEP:"), QStringLiteral("rmsepLabel"), rmsepLabel)});
   plotview = addcalibplottab(TabControl1, this, options, graphsetButton1, [this] { plot(); });
   plotview.r2Label = r2Label;
 
@@ -155,10 +109,11 @@ TmatForm::TmatForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   gl->addWidget(countRadio);
   PaintBox3 = addgraphtab(
       TabControl1, this, QStringLiteral("PaintBox3"), QStringLiteral("Semivariogram"),
-      {captioned(QStringLiteral("Model:"), modelCombo), captioned(QStringLiteral("Nugget:"), nuggetEdit),
-       captioned(QStringLiteral("Range:"), rangeEdit), captioned(QStringLiteral("Scale:"), scaleEdit),
-       optimButton, resultrow(QStringLiteral("SSerror:"), QStringLiteral("r2matLabel"), r2matLabel),
-       captioned(QStringLiteral("Bins:"), binsEdit), plotgroup},
+      {captionedrow(QStringLiteral("Model:"), modelCombo),
+       captionedrow(QStringLiteral("Nugget:"), nuggetEdit), captionedrow(QStringLiteral("Range:"), rangeEdit),
+       captionedrow(QStringLiteral("Scale:"), scaleEdit), optimButton,
+       resultrow(QStringLiteral("SSerror:"), QStringLiteral("r2matLabel"), r2matLabel),
+       captionedrow(QStringLiteral("Bins:"), binsEdit), plotgroup},
       graphsetButton3);
   graphsetButton3->setObjectName(QStringLiteral("graphsetButton3"));
   // The size the bitmaps of the three graphs start at.
@@ -375,41 +330,23 @@ void TmatForm::calcbins() {
 
 double TmatForm::semimodel(double x, int model) const {
   if (model < 0 || model > 3) return 0;
-  return nugget + scale * modelshape(model, x / range);
+  return nugget + scale * semivariogramshape(model, x / range);
 }
 
 void TmatForm::func(double x, TarrayD& p) const {
   p[1] = 1;
-  p[2] = modelshape(modelCombo->currentIndex(), x / range);
+  p[2] = semivariogramshape(modelCombo->currentIndex(), x / range);
 }
 
-void TmatForm::svdfit(const TarrayD& x, const TarrayD& y, int ndata, TarrayD& a, int ma, TarrayDD& u,
+void TmatForm::svdfit(const TarrayD& x, const TarrayD& y, int ndata, TarrayD& a, int, TarrayDD& u,
                       TarrayDD& v, TarrayD& w, double& chisq, double& r2, double& F) {
   std::int32_t err = 0;
-  ::lumo::svdfit(x, y, ndata, a, ma, u, v, w, err, [this](double t, TarrayD& p) { func(t, p); });
-  TarrayD p(ma + 1);
-  double ymean = 0;
-  for (int i = 1; i <= ndata; ++i)
-    ymean += y[i];
-  ymean /= ndata;
-  chisq = 0;
-  double sst = 0;
-  for (int i = 1; i <= ndata; ++i) {
-    func(x[i], p);
-    double fitted = 0;
-    for (int j = 1; j <= ma; ++j)
-      fitted += a[j] * p[j];
-    chisq += (y[i] - fitted) * (y[i] - fitted);
-    sst += (y[i] - ymean) * (y[i] - ymean);
-  }
-  r2 = 1 - chisq / sst;
-  const int df = (ndata - 1) - (ma - 1);
-  if (df <= 0) {
-    platform::showerror(QStringLiteral("Too few points to calculate F and p"));
-    F = 0;
-  } else {
-    F = ((sst - chisq) / (ma - 1)) / (chisq / df);
-  }
+  const Tsemivariogramfit fit =
+      fitsemivariogram(x, y, ndata, modelCombo->currentIndex(), range, a, u, v, w, err);
+  chisq = fit.chisq;
+  r2 = fit.r2;
+  F = fit.F;
+  if (fit.toofew) platform::showerror(QStringLiteral("Too few points to calculate F and p"));
 }
 
 void TmatForm::semiplot() {
@@ -426,26 +363,10 @@ void TmatForm::semiplot() {
   grc->xlabels = false;
   semivarmodel = modelCombo->currentIndex();
   calcbins();
-  if (semivariogram) {
-    for (int j = 0; j < 100; ++j) {
-      const double x1 = j * maxxsemi / 100, x2 = (j + 1) * maxxsemi / 100;
-      addline(grc, x1, semimodel(x1, semivarmodel), x2, semimodel(x2, semivarmodel), 1, red,
-              Tstrokedash::solid, -1);
-    }
-    adddots(grc, bindvec, binsvec, blue, false);
-  } else {
-    double start = 0, end = maxxsemi;
-    addhistogram(grc, dvec, 0, 1, blue, numbins, start, end, false, false, false, false, false);
-  }
-  double sserror = 0;
-  for (int j = 1; j <= numbins; ++j) {
-    const double r = binsvec[j] - semimodel(bindvec[j], semivarmodel);
-    sserror += r * r;
-  }
-  r2matLabel->setText(num(sserror, 5));
-  autoscale(grc, true, true);
-  grc->xscalestart = 0;
-  grc->yscalestart = 0;
+  const int model = semivarmodel;
+  r2matLabel->setText(num(addsemivariogram(grc, semivariogram, bindvec, binsvec, dvec, maxxsemi, numbins,
+                                           [this, model](double x) { return semimodel(x, model); }),
+                          5));
   PaintBox3->replot();
 }
 

@@ -1,0 +1,65 @@
+// Ordinary kriging of scattered points onto a grid, and the distance classes of the spatial
+// autocorrelation, on uniform random points. bench/gridding_krige.R times the same kriging.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "analyses/spatial/griddingUnit.h"
+#include "analyses/spatial/spatautocorrUnit.h"
+#include "guibench.h"
+#include "numlib/randomgenerators.h"
+
+using namespace lumo;
+
+namespace {
+
+void randompoints(int n, TarrayD& x, TarrayD& y, TarrayD& z) {
+  setrandomseed(-3);
+  x = TarrayD(n + 1);
+  y = TarrayD(n + 1);
+  z = TarrayD(n + 1);
+  for (int i = 1; i <= n; ++i) {
+    x[i] = 1000 * uniformrandom();
+    y[i] = 1000 * uniformrandom();
+    z[i] = std::sin(x[i] / 200) + std::cos(y[i] / 300) + 0.1 * uniformrandom();
+  }
+}
+
+// An exponential model (nugget 0.01, scale 0.5, range 300) on 500 points, 100 x 100 nodes.
+void BM_kriging(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0)), side = static_cast<int>(state.range(1));
+  TgriddingForm window(nullptr);
+  randompoints(n, window.arrx, window.arry, window.arrz);
+  window.arrM = n;
+  window.semivarmodel = 1;
+  window.nugget = 0.01;
+  window.scale = 0.5;
+  window.range = 300;
+  window.boundgridding(window.minx, window.maxx, window.miny, window.maxy);
+  TarrayDD g(side + 1, side + 1), v(side + 1, side + 1);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(window.kriging(g, v, side, side));
+}
+BENCHMARK(BM_kriging)->Args({500, 100})->Unit(benchmark::kMillisecond);
+
+void BM_moranclasses(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0)), bins = static_cast<int>(state.range(1));
+  TarrayD x, y, z;
+  randompoints(n, x, y, z);
+  double s = 0;
+  for (int i = 1; i <= n; ++i)
+    s += z[i];
+  double s2 = 0, s4 = 0;
+  for (int i = 1; i <= n; ++i) {
+    z[i] -= s / n;
+    s2 += z[i] * z[i];
+    s4 += z[i] * z[i] * z[i] * z[i];
+  }
+  for (auto _ : state)
+    benchmark::DoNotOptimize(moranclasses(x, y, z, s2 / n, n * s4 / (s2 * s2), 1000 * std::sqrt(2.0), bins));
+}
+BENCHMARK(BM_moranclasses)->Args({3000, 100})->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) { return guibenchmain(argc, argv); }

@@ -1,0 +1,842 @@
+#include "analyses/spatial/griddingUnit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "app/bottompanel.h"
+#include "app/busyguard.h"
+#include "app/commandguard.h"
+#include "app/mainUnit.h"
+#include "app/optionrows.h"
+#include "app/reporttext.h"
+#include "app/resultgrid.h"
+#include "app/windoworder.h"
+#include "app/windowparts.h"
+#include "graph/graphbox.h"
+#include "graph/grbuilders.h"
+#include "graph/grcontour.h"
+#include "graph/grraster.h"
+#include "graph/grscale.h"
+#include "graph/grsemivariogram.h"
+#include "numlib/descriptivestats.h"
+#include "numlib/linearsystems.h"
+#include "numlib/matrixhelpers.h"
+#include "numlib/numtext.h"
+#include "numlib/outline.h"
+#include "numlib/semivariogram.h"
+#include "platform/dialogs.h"
+
+namespace lumo {
+
+namespace {
+
+constexpr Talphacolor black = 0xFF000000, red = 0xFFFF0000, blue = 0xFF0000FF;
+
+double distance(double x1, double y1, double x2, double y2) {
+  return std::sqrt((x1 - x2) * (x1 - x2) + (y1 - y2) * (y1 - y2));
+}
+
+// The kernels of the radial-basis surfaces: thin-plate spline r^2 ln r, multiquadric r.
+double basiskernel(bool thinplate, double r) {
+  if (!thinplate) return r;
+  return r > 0 ? r * r * std::log(r) : 0;
+}
+
+// Dot product of a[0..n) and b[0..n) with four running sums, so the loop is not bound by the
+// latency of one.
+double dot(const double* a, const double* b, std::int32_t n) {
+  double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+  std::int32_t k = 0;
+  for (; k + 4 <= n; k += 4) {
+    s0 += a[k] * b[k];
+    s1 += a[k + 1] * b[k + 1];
+    s2 += a[k + 2] * b[k + 2];
+    s3 += a[k + 3] * b[k + 3];
+  }
+  for (; k < n; ++k)
+    s0 += a[k] * b[k];
+  return (s0 + s1) + (s2 + s3);
+}
+
+}  // namespace
+
+TgriddingForm::TgriddingForm(QWidget* owner) : QWidget(owner, Qt::Window) {
+  setupcommandwindow(this, QStringLiteral("griddingForm"), QStringLiteral("Gridding (spatial interpolation)"),
+                     600, 470);
+  Layout1 = withname(new QWidget(this), "Layout1");
+  TabControl1 = addtabcontrol(Layout1);
+
+  // Settings.
+  auto* settings = new QWidget;
+  auto* sl = new QVBoxLayout(settings);
+  NNEdit = namededit("NNEdit", QStringLiteral("10"));
+  sl->addWidget(captionedrow(QStringLiteral("Neighbourhood:"), NNEdit));
+  auto* algorithm = new QGroupBox(QStringLiteral("Algorithm"));
+  auto* al = new QVBoxLayout(algorithm);
+  inverseRadio = withname(new QRadioButton(QStringLiteral("Inverse distance weighting")), "inverseRadio");
+  splineRadio = withname(new QRadioButton(QStringLiteral("Thin-plate spline")), "splineRadio");
+  multiRadio = withname(new QRadioButton(QStringLiteral("Multiquadric")), "multiRadio");
+  krigingRadio = withname(new QRadioButton(QStringLiteral("Kriging")), "krigingRadio");
+  for (QRadioButton* r : {inverseRadio, splineRadio, multiRadio, krigingRadio})
+    al->addWidget(r);
+  inverseRadio->setChecked(true);
+  sl->addWidget(algorithm);
+  crossvalCheck = namedcheckbox("crossvalCheck", "Cross-validate (jackknife)");
+  sl->addWidget(crossvalCheck);
+  auto* size = new QGroupBox(QStringLiteral("Matrix size"));
+  auto* zl = new QVBoxLayout(size);
+  columnEdit = namededit("columnEdit", QStringLiteral("100"));
+  rowEdit = namededit("rowEdit", QStringLiteral("100"));
+  zl->addWidget(captionedrow(QStringLiteral("Columns:"), columnEdit));
+  zl->addWidget(captionedrow(QStringLiteral("Rows:"), rowEdit));
+  sl->addWidget(size);
+  computeButton = withname(new QPushButton(QStringLiteral("Compute")), "computeButton");
+  sl->addWidget(computeButton);
+  sl->addStretch();
+  TabControl1->addTab(settings, QStringLiteral("Settings"));
+
+  // Semivariogram.
+  modelCombo = withname(new QComboBox, "modelCombo");
+  modelCombo->addItems({"Spherical", "Exponential", "Gaussian", "Cubic"});
+  modelCombo->setCurrentIndex(0);
+  nuggetEdit = namededit("nuggetEdit", QStringLiteral("0.0000"));
+  rangeEdit = namededit("rangeEdit", QStringLiteral("0.0000"));
+  scaleEdit = namededit("scaleEdit", QStringLiteral("0.0000"));
+  binsEdit = namededit("binsEdit", QStringLiteral("10"));
+  optimButton = withname(new QPushButton(QStringLiteral("Optimize")), "optimButton");
+  r2Label = withname(new QLabel, "r2Label");
+  semiRadio = withname(new QRadioButton(QStringLiteral("Semivariogram")), "semiRadio");
+  countRadio = withname(new QRadioButton(QStringLiteral("Distance counts")), "countRadio");
+  semiRadio->setChecked(true);
+  auto* semigroup = new QGroupBox(QStringLiteral("Plot"));
+  auto* gl = new QVBoxLayout(semigroup);
+  gl->addWidget(semiRadio);
+  gl->addWidget(countRadio);
+  PaintBox1 = addgraphtab(
+      TabControl1, this, QStringLiteral("PaintBox1"), QStringLiteral("Semivariogram"),
+      {captionedrow(QStringLiteral("Model:"), modelCombo),
+       captionedrow(QStringLiteral("Nugget:"), nuggetEdit), captionedrow(QStringLiteral("Range:"), rangeEdit),
+       captionedrow(QStringLiteral("Scale:"), scaleEdit), optimButton,
+       captionedrow(QStringLiteral("SSerror:"), r2Label), captionedrow(QStringLiteral("Bins:"), binsEdit),
+       semigroup},
+      graphsetButton);
+  graphsetButton->setObjectName(QStringLiteral("graphsetButton"));
+
+  // Plot.
+  dataCheck = namedcheckbox("dataCheck", "Data points");
+  labelsCheck = namedcheckbox("labelsCheck", "Labels");
+  contourCheck = namedcheckbox("contourCheck", "Contours");
+  convexCheck = namedcheckbox("convexCheck", "Crop to points");
+  plotGroupBox = withname(new QGroupBox(QStringLiteral("Map")), "plotGroupBox");
+  auto* ml = new QVBoxLayout(plotGroupBox);
+  valuesRadio = withname(new QRadioButton(QStringLiteral("Values")), "valuesRadio");
+  stdRadio = withname(new QRadioButton(QStringLiteral("Std. error")), "stdRadio");
+  ml->addWidget(valuesRadio);
+  ml->addWidget(stdRadio);
+  valuesRadio->setChecked(true);
+  PaintBox2 = addgraphtab(TabControl1, this, QStringLiteral("PaintBox2"), QStringLiteral("Plot"),
+                          {dataCheck, labelsCheck, contourCheck, convexCheck, plotGroupBox}, graphsetButton2);
+  graphsetButton2->setObjectName(QStringLiteral("graphsetButton2"));
+  for (Tgraphbox* box : {PaintBox1, PaintBox2})
+    box->setMinimumSize(381, 345);
+
+  numbersGrid = addgridtab(TabControl1, QStringLiteral("numbersGrid"), QStringLiteral("Numbers"));
+  auto* cv = new QWidget;
+  auto* cl = new QVBoxLayout(cv);
+  crossvalGrid = withname(new Tresultgrid(cv), "crossvalGrid");
+  crossvalGrid->setsize(6, 1);
+  crossvalGrid->setfixedcols(0);
+  cl->addWidget(crossvalGrid, 1);
+  mseLabel = withname(new QLabel(QStringLiteral("N/A")), "mseLabel");
+  cl->addWidget(captionedrow(QStringLiteral("Mean squared error:"), mseLabel));
+  TabControl1->addTab(cv, QStringLiteral("Cross validation"));
+  TabControl1->setCurrentIndex(0);
+
+  bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("gridding.html"));
+  // Settings has nothing to copy.
+  bottomPanel->copyhandler = [this] {
+    if (TabControl1->currentIndex() != 0) copyshownresult(Layout1, {PaintBox1, PaintBox2});
+  };
+  TMSFMXProgressBar1 = bottomPanel->progressbar(QStringLiteral("TMSFMXProgressBar1"));
+  placecontent(this, Layout1, bottomPanel);
+
+  PaintBox1->graph()->axes = true;
+  PaintBox1->graph()->xlabeltext = QStringLiteral("Distance");
+  PaintBox2->graph()->axes = true;
+
+  connect(computeButton, &QPushButton::clicked, this, &TgriddingForm::compute);
+  connect(inverseRadio, &QRadioButton::toggled, this, [this](bool on) { NNEdit->setEnabled(on); });
+  for (QCheckBox* c : {dataCheck, labelsCheck, contourCheck})
+    connect(c, &QCheckBox::toggled, this, [this] {
+      if (computed) columnsplot();
+    });
+  connect(convexCheck, &QCheckBox::toggled, this, [this] {
+    if (!computed) return;
+    columnsplot();
+    fillnumbers();
+  });
+  for (QRadioButton* r : {valuesRadio, stdRadio})
+    connect(r, &QRadioButton::toggled, this, [this](bool on) {
+      if (!on || !computed) return;
+      columnsplot();
+      fillnumbers();
+    });
+  connect(optimButton, &QPushButton::clicked, this, &TgriddingForm::optimButtonClick);
+  connect(modelCombo, &QComboBox::currentIndexChanged, this, [this] { redrawsemi(); });
+  for (QRadioButton* r : {semiRadio, countRadio})
+    connect(r, &QRadioButton::toggled, this, [this](bool on) {
+      if (on) redrawsemi();
+    });
+  // The window writes full-precision parameters and shows them rounded: only a user's edit of a
+  // box is read back, once it is finished.
+  QLineEdit* const edits[3] = {nuggetEdit, rangeEdit, scaleEdit};
+  for (int k = 0; k < 3; ++k) {
+    connect(edits[k], &QLineEdit::textEdited, this, [this, k] { typed_[k] = true; });
+    connect(edits[k], &QLineEdit::editingFinished, this, [this, k, edits] {
+      if (!typed_[k]) return;
+      typed_[k] = false;
+      double v;
+      if (!typedparameter(edits[k], v)) return;
+      if (k == 0) nugget = v;
+      if (k == 1) {
+        if (!(v > 0)) return;
+        range = v;
+      }
+      if (k == 2) scale = v;
+      redrawsemi();
+    });
+  }
+  connect(binsEdit, &QLineEdit::textEdited, this, [this] {
+    std::int32_t v;
+    if (!wholenumber(binsEdit->text(), v) || v < 1) return;
+    numbins = v;
+    redrawsemi();
+  });
+  // The preferences of either graph only once a grid has been computed.
+  for (auto [button, box] : {std::pair{graphsetButton, PaintBox1}, std::pair{graphsetButton2, PaintBox2}}) {
+    button->disconnect();
+    connect(button, &QPushButton::clicked, this, [this, box = box] {
+      if (computed) box->graphsettingsButtonClick();
+    });
+  }
+}
+
+TgriddingForm::~TgriddingForm() {
+  if (arr && mainForm()) mainForm()->freearray(arr);
+}
+
+void TgriddingForm::execute() {
+  if (processing) return;
+  TmainForm* m = mainForm();
+  if (!m) return;
+  TmyarrayP fresh;
+  if (!m->getarray(fresh, false)) return;
+  auto refuse = [&](const char* message) {
+    if (message) platform::showerror(QLatin1String(message));
+    m->freearray(fresh);
+    hide();
+  };
+  if (fresh->numcolumns != 3) return refuse("Three columns required (x, y, z)");
+  const TarrayDD& a = fresh->arr;
+  std::vector<std::int32_t> rows;
+  for (std::int32_t i = 1; i <= fresh->numrows; ++i)
+    if (!ismissing(a[i][1]) && !ismissing(a[i][2]) && !ismissing(a[i][3])) rows.push_back(i);
+  if (rows.size() < 4) return refuse("At least 4 rows must be selected");
+  const auto n = static_cast<std::int32_t>(rows.size());
+  TarrayD x(n + 1), y(n + 1), z(n + 1);
+  TarrayI rowof(n + 1);
+  for (std::int32_t k = 1; k <= n; ++k) {
+    const std::int32_t r = rows[static_cast<std::size_t>(k - 1)];
+    x[k] = a[r][1];
+    y[k] = a[r][2];
+    z[k] = a[r][3];
+    rowof[k] = r;
+  }
+
+  // The plane z = b0 + b1 x + b2 y by its normal equations; a singular one (points on a line) ends
+  // the command after Gauss's message with the window as it was.
+  TarrayDD A(4, 4, 0.0), B(4, 2, 0.0);
+  for (std::int32_t k = 1; k <= n; ++k) {
+    A[1][2] += x[k];
+    A[1][3] += y[k];
+    A[2][2] += x[k] * x[k];
+    A[2][3] += x[k] * y[k];
+    A[3][3] += y[k] * y[k];
+    B[1][1] += z[k];
+    B[2][1] += x[k] * z[k];
+    B[3][1] += y[k] * z[k];
+  }
+  A[1][1] = n;
+  A[2][1] = A[1][2];
+  A[3][1] = A[1][3];
+  A[3][2] = A[2][3];
+  std::int32_t err = 0;
+  Gauss(A, 3, B, 1, err, false);
+  if (err != 0) return refuse(nullptr);
+
+  std::swap(arr, fresh);
+  if (fresh) m->freearray(fresh);
+  arrM = n;
+  arrx = std::move(x);
+  arry = std::move(y);
+  arrzorg = z;
+  arrz = std::move(z);
+  arrzjack = TarrayD(n + 1, 0.0);
+  origrow = std::move(rowof);
+  b0 = B[1][1];
+  b1 = B[2][1];
+  b2 = B[3][1];
+  for (std::int32_t k = 1; k <= n; ++k)
+    arrz[k] = arrzorg[k] - (b0 + b1 * arrx[k] + b2 * arry[k]);
+  NNEdit->setText(QString::fromStdString(formatg(std::min(n, 10))));
+  NNEdit->setEnabled(inverseRadio->isChecked());
+  semivarmodel = -1;
+
+  pairsN = n * (n - 1) / 2;
+  dvec = TarrayD(pairsN + 1);
+  svec = TarrayD(pairsN + 1);
+  std::int32_t j = 0;
+  for (std::int32_t i = 1; i <= n; ++i)
+    for (std::int32_t k = 1; k < i; ++k) {
+      ++j;
+      dvec[j] = distance(arrx[i], arry[i], arrx[k], arry[k]);
+      svec[j] = 0.5 * (arrz[i] - arrz[k]) * (arrz[i] - arrz[k]);
+    }
+  numbins = 10;
+  calcbins();
+  double dmax = -missingvalue, smax = -missingvalue;
+  for (std::int32_t k = 1; k <= pairsN; ++k)
+    dmax = std::max(dmax, dvec[k]);
+  for (std::int32_t k = 1; k <= numbins; ++k)
+    smax = std::max(smax, binsvec[k]);
+  nugget = 0;
+  range = 0.8 * dmax;
+  scale = smax;
+  nuggetEdit->setText(formatnumber(nugget, 5));
+  rangeEdit->setText(formatnumber(range, 5));
+  scaleEdit->setText(formatnumber(scale, 5));
+  typed_[0] = typed_[1] = typed_[2] = false;
+
+  convexhull(arrx, arry, convexx, convexy);
+  semicolumnsplot();
+  show();
+  bringtofront(this);
+}
+
+void TgriddingForm::boundgridding(double& x0, double& x1, double& y0, double& y1) const {
+  const auto [xl, xh] = std::minmax_element(arrx.begin() + 1, arrx.end());
+  const auto [yl, yh] = std::minmax_element(arry.begin() + 1, arry.end());
+  const double s = 1.05 * std::max(*xh - *xl, *yh - *yl);
+  const double cx = (*xl + *xh) / 2, cy = (*yl + *yh) / 2;
+  x0 = cx - s / 2;
+  x1 = cx + s / 2;
+  y0 = cy - s / 2;
+  y1 = cy + s / 2;
+}
+
+double TgriddingForm::nodex(std::int32_t j, std::int32_t cols) const {
+  return minx + (j - 1) * (maxx - minx) / (cols - 1);
+}
+
+double TgriddingForm::nodey(std::int32_t i, std::int32_t rows) const {
+  return miny + (rows - i) * (maxy - miny) / (rows - 1);
+}
+
+void TgriddingForm::rowdone(std::int32_t i, std::int32_t rows) {
+  if (busy_) busy_->progress(static_cast<int>(static_cast<std::int64_t>(100) * i / rows));
+}
+
+void TgriddingForm::compute() {
+  if (processing || !arr) return;
+  std::int32_t rows = 0, cols = 0;
+  // The node spacing divides by the count less one: fewer than two rows or columns are refused.
+  if (!wholenumber(rowEdit->text(), rows) || rows < 2) {
+    platform::showerror(QStringLiteral("Invalid numerical value for rows"));
+    return;
+  }
+  if (!wholenumber(columnEdit->text(), cols) || cols < 2) {
+    platform::showerror(QStringLiteral("Invalid numerical value for columns"));
+    return;
+  }
+  const bool idw = inverseRadio->isChecked(), kr = krigingRadio->isChecked();
+  if (kr && semivarmodel == -1) {
+    platform::showerror(QStringLiteral("Semivariogram not specified"));
+    return;
+  }
+  if (idw) {
+    std::int32_t nn = -1;
+    if (!wholenumber(NNEdit->text(), nn)) nn = -1;
+    if (nn < 0 || nn > arrM) {
+      platform::showerror(QStringLiteral("Invalid neighbourhood value"));
+      return;
+    }
+  }
+  runguarded(
+      [&] {
+        TarrayDD g(rows + 1, cols + 1, 0.0), v(rows + 1, cols + 1, 0.0);
+        TarrayD jack = arrzjack;
+        bool ok = true;
+        {
+          Tbusyguard busy(this, processing, {bottomPanel->closeButton, computeButton}, TMSFMXProgressBar1);
+          busy_ = &busy;
+          struct Tclear {
+            Tbusyguard*& p;
+            ~Tclear() { p = nullptr; }
+          } clear{busy_};
+          busy.progress(0);
+          boundgridding(minx, maxx, miny, maxy);
+          if (idw)
+            movingaverage(g, rows, cols);
+          else if (kr)
+            ok = kriging(g, v, rows, cols);
+          else
+            ok = gridspline(g, rows, cols);
+          if (!ok) return;
+          for (std::int32_t i = 1; i <= rows; ++i)
+            for (std::int32_t j = 1; j <= cols; ++j)
+              g[i][j] += b0 + b1 * nodex(j, cols) + b2 * nodey(i, rows);
+          if (crossvalCheck->isChecked()) {
+            for (std::int32_t l = 1; l <= arrM && ok; ++l) {
+              if (idw)
+                movingaverage_jack(l, jack);
+              else if (kr)
+                ok = kriging_jack(l, jack);
+              else
+                ok = gridspline_jack(l, jack);
+              if (ok) jack[l] += b0 + b1 * arrx[l] + b2 * arry[l];
+            }
+            if (!ok) return;
+          }
+        }
+        grd = std::move(g);
+        varians = std::move(v);
+        arrzjack = std::move(jack);
+        M = rows;
+        N = cols;
+        computed = true;
+        columnsplot();
+        fillnumbers();
+        fillcrossval();
+      },
+      {}, fpcheck::off);
+}
+
+void TgriddingForm::movingaverage(TarrayDD& g, std::int32_t rows, std::int32_t cols) {
+  std::int32_t nn = -1;
+  if (!wholenumber(NNEdit->text(), nn)) nn = -1;
+  const std::int32_t n = arrM;
+  TarrayD d(n + 1), z(n + 1);
+  for (std::int32_t i = 1; i <= rows; ++i) {
+    const double Y = nodey(i, rows);
+    for (std::int32_t j = 1; j <= cols; ++j) {
+      const double X = nodex(j, cols);
+      for (std::int32_t k = 1; k <= n; ++k) {
+        d[k] = distance(X, Y, arrx[k], arry[k]);
+        z[k] = arrz[k];
+      }
+      sortpair(n, d, z);
+      double sz = 0, sw = 0;
+      bool zero = false;
+      for (std::int32_t k = 1; k <= nn; ++k) {
+        if (d[k] == 0) {
+          zero = true;
+          g[i][j] = z[k];
+          break;
+        }
+        sz += z[k] / d[k];
+        sw += 1 / d[k];
+      }
+      if (!zero) g[i][j] = nn == 0 ? z[1] : sz / sw;
+    }
+    rowdone(i, rows);
+  }
+}
+
+void TgriddingForm::movingaverage_jack(std::int32_t l, TarrayD& jack) {
+  std::int32_t nn = -1;
+  if (!wholenumber(NNEdit->text(), nn)) nn = -1;
+  const std::int32_t n = arrM - 1;
+  // A neighbourhood of all the points leaves the n - 1 others here.
+  nn = std::min(nn, n);
+  TarrayD d(n + 1), z(n + 1);
+  std::int32_t m = 0;
+  for (std::int32_t k = 1; k <= arrM; ++k) {
+    if (k == l) continue;
+    ++m;
+    d[m] = distance(arrx[l], arry[l], arrx[k], arry[k]);
+    z[m] = arrz[k];
+  }
+  sortpair(n, d, z);
+  double sz = 0, sw = 0;
+  for (std::int32_t k = 1; k <= nn; ++k) {
+    if (d[k] == 0) {
+      jack[l] = z[k];
+      return;
+    }
+    sz += z[k] / d[k];
+    sw += 1 / d[k];
+  }
+  jack[l] = nn == 0 ? z[1] : sz / sw;
+}
+
+namespace {
+
+// The radial-basis surface through the points px, py (already in thousandths) with residuals pz:
+// weights w[1..n] and the plane a0, a1, a2 in w[n + 1..n + 3]. False after Gauss's message.
+bool radialsystem(bool thinplate, const TarrayD& px, const TarrayD& py, const TarrayD& pz, std::int32_t n,
+                  TarrayD& w) {
+  const std::int32_t s = n + 3;
+  TarrayDD L(s + 1, s + 1, 0.0), B(s + 1, 2, 0.0);
+  for (std::int32_t p = 1; p <= n; ++p) {
+    for (std::int32_t q = 1; q <= n; ++q)
+      L[p][q] = basiskernel(thinplate, distance(px[p], py[p], px[q], py[q]));
+    L[p][n + 1] = L[n + 1][p] = 1;
+    L[p][n + 2] = L[n + 2][p] = px[p];
+    L[p][n + 3] = L[n + 3][p] = py[p];
+    B[p][1] = pz[p];
+  }
+  std::int32_t err = 0;
+  Gauss(L, s, B, 1, err, false);
+  if (err != 0) return false;
+  w = TarrayD(s + 1);
+  for (std::int32_t p = 1; p <= s; ++p)
+    w[p] = B[p][1];
+  return true;
+}
+
+double radialvalue(bool thinplate, const TarrayD& px, const TarrayD& py, std::int32_t n, const TarrayD& w,
+                   double X, double Y) {
+  double v = w[n + 1] + w[n + 2] * X + w[n + 3] * Y;
+  for (std::int32_t p = 1; p <= n; ++p)
+    v += w[p] * basiskernel(thinplate, distance(X, Y, px[p], py[p]));
+  return v;
+}
+
+}  // namespace
+
+bool TgriddingForm::gridspline(TarrayDD& g, std::int32_t rows, std::int32_t cols) {
+  const bool thinplate = splineRadio->isChecked();
+  const std::int32_t n = arrM;
+  TarrayD px(n + 1), py(n + 1), w;
+  for (std::int32_t p = 1; p <= n; ++p) {
+    px[p] = arrx[p] / 1000;
+    py[p] = arry[p] / 1000;
+  }
+  if (!radialsystem(thinplate, px, py, arrz, n, w)) return false;
+  for (std::int32_t i = 1; i <= rows; ++i) {
+    const double Y = nodey(i, rows) / 1000;
+    for (std::int32_t j = 1; j <= cols; ++j)
+      g[i][j] = radialvalue(thinplate, px, py, n, w, nodex(j, cols) / 1000, Y);
+    rowdone(i, rows);
+  }
+  return true;
+}
+
+bool TgriddingForm::gridspline_jack(std::int32_t l, TarrayD& jack) {
+  const bool thinplate = splineRadio->isChecked();
+  const std::int32_t n = arrM - 1;
+  TarrayD px(n + 1), py(n + 1), pz(n + 1), w;
+  std::int32_t m = 0;
+  for (std::int32_t k = 1; k <= arrM; ++k) {
+    if (k == l) continue;
+    ++m;
+    px[m] = arrx[k] / 1000;
+    py[m] = arry[k] / 1000;
+    pz[m] = arrz[k];
+  }
+  if (!radialsystem(thinplate, px, py, pz, n, w)) return false;
+  jack[l] = radialvalue(thinplate, px, py, n, w, arrx[l] / 1000, arry[l] / 1000);
+  return true;
+}
+
+namespace {
+
+// The inverse of the ordinary kriging matrix of the points (semivariances off the diagonal, 0 on
+// it, bordered by ones), symmetrised, row by row in Ginv[0..n] (n + 1 unknowns). False after
+// Gauss's message.
+template <class Model>
+bool krigingmatrix(const TarrayD& px, const TarrayD& py, std::int32_t n, const Model& model,
+                   std::vector<double>& Ginv) {
+  const std::int32_t s = n + 1;
+  TarrayDD G(s + 1, s + 1, 0.0), B(s + 1, 2, 1.0);
+  for (std::int32_t p = 1; p <= n; ++p) {
+    for (std::int32_t q = 1; q <= n; ++q)
+      G[p][q] = p == q ? 0 : model(distance(px[p], py[p], px[q], py[q]));
+    G[p][s] = G[s][p] = 1;
+  }
+  std::int32_t err = 0;
+  Gauss(G, s, B, 1, err, false);
+  if (err != 0) return false;
+  Ginv.assign(static_cast<std::size_t>(s) * s, 0.0);
+  for (std::int32_t p = 1; p <= s; ++p)
+    for (std::int32_t q = 1; q <= s; ++q)
+      Ginv[static_cast<std::size_t>(p - 1) * s + (q - 1)] = 0.5 * (G[p][q] + G[q][p]);
+  return true;
+}
+
+}  // namespace
+
+bool TgriddingForm::kriging(TarrayDD& g, TarrayDD& vari, std::int32_t rows, std::int32_t cols) {
+  const std::int32_t n = arrM, s = n + 1;
+  const int model = semivarmodel;
+  auto gamma = [this, model](double h) { return semimodel(h, model); };
+  std::vector<double> Ginv;
+  if (!krigingmatrix(arrx, arry, n, gamma, Ginv)) return false;
+  // The estimate is g . (Ginv z): those weights once for the whole grid.
+  std::vector<double> wz(static_cast<std::size_t>(s), 0.0), gv(static_cast<std::size_t>(s)),
+      t(static_cast<std::size_t>(s));
+  for (std::int32_t q = 0; q < s; ++q) {
+    double sum = 0;
+    for (std::int32_t p = 0; p < n; ++p)
+      sum += Ginv[static_cast<std::size_t>(p) * s + q] * arrz[p + 1];
+    wz[static_cast<std::size_t>(q)] = sum;
+  }
+  for (std::int32_t i = 1; i <= rows; ++i) {
+    const double Y = nodey(i, rows);
+    for (std::int32_t j = 1; j <= cols; ++j) {
+      const double X = nodex(j, cols);
+      for (std::int32_t p = 0; p < n; ++p)
+        gv[static_cast<std::size_t>(p)] = gamma(distance(X, Y, arrx[p + 1], arry[p + 1]));
+      gv[static_cast<std::size_t>(n)] = 1;
+      g[i][j] = dot(wz.data(), gv.data(), s);
+      // The kriging variance g' Ginv g: the lambdas and mu, times g.
+      double s2 = 0;
+      for (std::int32_t p = 0; p < s; ++p)
+        s2 += gv[static_cast<std::size_t>(p)] * dot(&Ginv[static_cast<std::size_t>(p) * s], gv.data(), s);
+      vari[i][j] = s2 < 0 ? 0 : std::sqrt(s2);
+    }
+    rowdone(i, rows);
+  }
+  return true;
+}
+
+bool TgriddingForm::kriging_jack(std::int32_t l, TarrayD& jack) {
+  const std::int32_t n = arrM - 1, s = n + 1;
+  TarrayD px(n + 1), py(n + 1), pz(n + 1);
+  std::int32_t m = 0;
+  for (std::int32_t k = 1; k <= arrM; ++k) {
+    if (k == l) continue;
+    ++m;
+    px[m] = arrx[k];
+    py[m] = arry[k];
+    pz[m] = arrz[k];
+  }
+  const int model = semivarmodel;
+  auto gamma = [this, model](double h) { return semimodel(h, model); };
+  std::vector<double> Ginv;
+  if (!krigingmatrix(px, py, n, gamma, Ginv)) return false;
+  std::vector<double> gv(static_cast<std::size_t>(s));
+  for (std::int32_t p = 0; p < n; ++p)
+    gv[static_cast<std::size_t>(p)] = gamma(distance(arrx[l], arry[l], px[p + 1], py[p + 1]));
+  gv[static_cast<std::size_t>(n)] = 1;
+  double v = 0;
+  for (std::int32_t p = 0; p < n; ++p)
+    v += dot(&Ginv[static_cast<std::size_t>(p) * s], gv.data(), s) * pz[p + 1];
+  jack[l] = v;
+  return true;
+}
+
+void TgriddingForm::calcbins() {
+  maxxsemi = -missingvalue;
+  for (std::int32_t k = 1; k <= pairsN; ++k)
+    maxxsemi = std::max(maxxsemi, dvec[k]);
+  bindvec = TarrayD(numbins + 1, 0.0);
+  binsvec = TarrayD(numbins + 1, 0.0);
+  std::vector<std::int64_t> count(static_cast<std::size_t>(numbins) + 1, 0);
+  // Bin j holds [(j - 1) max / bins, j max / bins): the pair at the largest distance is in none.
+  auto lower = [this](std::int32_t j) { return (j - 1) * maxxsemi / numbins; };
+  for (std::int32_t k = 1; k <= pairsN; ++k) {
+    const double d = dvec[k];
+    if (!(maxxsemi > 0)) continue;
+    auto j =
+        static_cast<std::int32_t>(std::min<double>(std::floor(d / maxxsemi * numbins) + 1, numbins + 1.0));
+    while (j > 1 && d < lower(j))
+      --j;
+    while (j <= numbins && d >= lower(j + 1))
+      ++j;
+    if (j < 1 || j > numbins) continue;
+    ++count[static_cast<std::size_t>(j)];
+    bindvec[j] += d;
+    binsvec[j] += svec[k];
+  }
+  for (std::int32_t j = 1; j <= numbins; ++j)
+    if (const auto c = count[static_cast<std::size_t>(j)]; c > 0) {
+      bindvec[j] /= static_cast<double>(c);
+      binsvec[j] /= static_cast<double>(c);
+    }
+}
+
+double TgriddingForm::semimodel(double x, int model) const {
+  return nugget + scale * semivariogramshape(model, x / range);
+}
+
+void TgriddingForm::redrawsemi() {
+  if (!arr || pairsN == 0) return;
+  runguarded([this] { semicolumnsplot(); }, {}, fpcheck::off);
+}
+
+void TgriddingForm::semicolumnsplot() {
+  grcontextP grc = PaintBox1->graph();
+  cleargraph(grc);
+  const bool semivariogram = semiRadio->isChecked();
+  grc->ylabeltext = semivariogram ? QStringLiteral("Variance") : QStringLiteral("Number of point pairs");
+  setscale(grc);
+  grc->xlabels = false;
+  semivarmodel = modelCombo->currentIndex();
+  calcbins();
+  const int model = semivarmodel;
+  const double sserror = addsemivariogram(grc, semivariogram, bindvec, binsvec, dvec, maxxsemi, numbins,
+                                          [this, model](double x) { return semimodel(x, model); });
+  r2Label->setText(formatnumber(sserror, 5));
+  PaintBox1->replot();
+}
+
+void TgriddingForm::optimButtonClick() {
+  if (!arr || pairsN == 0 || processing) return;
+  runguarded(
+      [this] {
+        TarrayD a(3), w(3);
+        TarrayDD u(numbins + 1, 3), v(3, 3);
+        double best = missingvalue, bestrange = 0, bestnugget = 0, bestscale = 0;
+        int bestmodel = 0;
+        bool found = false, toofew = false;
+        std::int32_t err = 0;
+        for (int model = 0; model <= 3; ++model) {
+          modelCombo->setCurrentIndex(model);
+          for (int j = 0; j <= 1000; ++j) {
+            const double r = maxxsemi / 2 + j * maxxsemi / 1000;
+            const Tsemivariogramfit fit =
+                fitsemivariogram(bindvec, binsvec, numbins, model, r, a, u, v, w, err);
+            toofew = toofew || fit.toofew;
+            if (fit.chisq < best) {
+              best = fit.chisq;
+              bestmodel = model;
+              bestrange = r;
+              bestnugget = a[1];
+              bestscale = a[2];
+              found = true;
+            }
+          }
+        }
+        if (toofew) platform::showerror(QStringLiteral("Too few points to calculate F and p"));
+        if (found) {
+          nugget = bestnugget;
+          scale = bestscale;
+          range = bestrange;
+        } else {
+          bestmodel = semivarmodel < 0 ? 0 : semivarmodel;
+        }
+        nuggetEdit->setText(formatnumber(nugget, 6));
+        scaleEdit->setText(formatnumber(scale, 6));
+        rangeEdit->setText(formatnumber(range, 6));
+        typed_[0] = typed_[1] = typed_[2] = false;
+        const QSignalBlocker block(modelCombo);
+        modelCombo->setCurrentIndex(bestmodel);
+        semicolumnsplot();
+      },
+      {}, fpcheck::off);
+}
+
+void TgriddingForm::columnsplot() {
+  const bool kr = krigingRadio->isChecked();
+  plotGroupBox->setEnabled(kr);
+  if (!kr && !valuesRadio->isChecked()) {
+    const QSignalBlocker block(valuesRadio);
+    valuesRadio->setChecked(true);
+  }
+  grcontextP grc = PaintBox2->graph();
+  cleargraph(grc);
+  setscale(grc);
+  grc->xlabels = false;
+  const TarrayDD& S = valuesRadio->isChecked() ? grd : varians;
+  if (M < 1 || N < 1) return;
+  double lo = S[1][1], hi = S[1][1];
+  for (std::int32_t i = 1; i <= M; ++i)
+    for (std::int32_t j = 1; j <= N; ++j) {
+      lo = std::min(lo, S[i][j]);
+      hi = std::max(hi, S[i][j]);
+    }
+  const bool crop = convexCheck->isChecked();
+  TarrayDD C = S;
+  if (crop)
+    for (std::int32_t i = 1; i <= M; ++i)
+      for (std::int32_t j = 1; j <= N; ++j) {
+        const double cx = minx + (j - 0.5) * (maxx - minx) / N, cy = miny + (M - i + 0.5) * (maxy - miny) / M;
+        if (!insideconvexpolygon(cx, cy, convexx, convexy)) C[i][j] = missingvalue;
+      }
+  if (contourCheck->isChecked())
+    addcontours(grc, S, minx, miny, maxx, maxy, crop, convexx, convexy, 10, missingvalue, missingvalue,
+                grc->colorscheme == 0 ? black : blue);
+  addmatrix(grc, C, minx, miny, maxx, maxy, 0, rasternoclip, true);
+  grc->colorscale = true;
+  grc->colorscalemin = lo;
+  grc->colorscalemax = hi;
+  QStringList names;
+  for (std::int32_t k = 1; k <= arrM; ++k)
+    names << arr->rownames.value(origrow[k] - 1);
+  const Talphacolor colour = grc->colorscheme == 1 ? red : black;
+  if (dataCheck->isChecked()) {
+    adddots(grc, arrx, arry, colour, false);
+    addlabels(grc, arrx, arry, colour, names, labelsCheck->isChecked(), false);
+  } else if (labelsCheck->isChecked()) {
+    addlabels(grc, arrx, arry, colour, names, true, false);
+  }
+  grc->xscalestart = minx;
+  grc->xscaleend = maxx;
+  grc->yscalestart = miny;
+  grc->yscaleend = maxy;
+  PaintBox2->replot();
+}
+
+void TgriddingForm::fillnumbers() {
+  const TarrayDD S = valuesRadio->isChecked() ? grd : varians;
+  const bool crop = convexCheck->isChecked();
+  const std::int32_t rows = M, cols = N;
+  const double x0 = minx, x1 = maxx, y0 = miny, y1 = maxy;
+  const TarrayD hx = convexx, hy = convexy;
+  numbersGrid->setcellsource(cols + 1, rows + 1, [=](int c, int r) {
+    auto num = [](double v) { return QString::fromStdString(formatg(v, 15)); };
+    const double cx = x0 + (x1 - x0) * (c - 0.5) / cols, cy = y0 + (y1 - y0) * (rows - r + 0.5) / rows;
+    if (r == 0 && c == 0) return QString();
+    if (r == 0) return num(cx);
+    if (c == 0) return num(cy);
+    if (crop && !insideconvexpolygon(cx, cy, hx, hy)) return num(0);
+    return num(S[r][c]);
+  });
+}
+
+void TgriddingForm::fillcrossval() {
+  Tresultupdate update(*crossvalGrid);
+  crossvalGrid->setsize(6, arrM + 1);
+  const char* heads[] = {"x", "y", "z", "Cross val", "Difference"};
+  for (int c = 1; c <= 5; ++c)
+    crossvalGrid->setcell(c, 0, QLatin1String(heads[c - 1]));
+  auto num = [](double v) { return QString::fromStdString(formatg(v, 15)); };
+  double ss = 0;
+  for (std::int32_t r = 1; r <= arrM; ++r) {
+    const double diff = arrzorg[r] - arrzjack[r];
+    crossvalGrid->setcell(0, r, arr->rownames.value(origrow[r] - 1));
+    crossvalGrid->setcell(1, r, num(arrx[r]));
+    crossvalGrid->setcell(2, r, num(arry[r]));
+    crossvalGrid->setcell(3, r, num(arrzorg[r]));
+    crossvalGrid->setcell(4, r, num(arrzjack[r]));
+    crossvalGrid->setcell(5, r, num(diff));
+    ss += diff * diff;
+  }
+  mseLabel->setText(formatnumber(ss / arrM, 5));
+}
+
+}  // namespace lumo

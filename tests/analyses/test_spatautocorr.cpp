@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QRadioButton>
+
+#include "analyses/spatial/spatautocorrUnit.h"
+#include "app/numberbox.h"
+#include "app/resultgrid.h"
+#include "graph/graphbox.h"
+#include "support/commandbench.h"
+#include "support/workbench.h"
+
+using namespace lumo;
+using namespace lumo::test;
+
+namespace {
+
+const QString command = "Geometry/Points with z values (2D+z)/Spatial autocorrelation";
+
+QStringList row(const Tresultgrid* g, int r) {
+  QStringList l;
+  for (int c = 0; c < g->colcount(); ++c)
+    l << g->cell(c, r);
+  return l;
+}
+
+std::vector<std::pair<double, double>> dots(grcontextP grc) {
+  std::vector<std::pair<double, double>> v;
+  for (const auto& o : grc->grobjects)
+    if (o->otyp == otype::Dot) v.emplace_back(o->x1, o->y1);
+  return v;
+}
+
+}  // namespace
+
+// Five points on a line, x = 0..4, z = 1..5, and a sixth row without z that is left out. By hand:
+// n = 5, centred z -2..2, denom 2, b2 = 5 x 34 / 100 = 1.7; the class of the four pairs at
+// distance 1 has P = 4, so I = 0.5; S0 = 8 gives E2 = 1200 / 1536 - 1.7 x 384 / 1536 = 0.35625,
+// Var 0.29375 and 1.6452 sqrt(Var) - 1 / 4 = 0.64168.
+TEST(spatautocorr, fivepointsonaline) {
+  commandbench<TspatautocorrForm> bench(command);
+  bench.sheet(columnsheet({{"x", {"0", "1", "2", "3", "4", "5"}},
+                           {"y", {"0", "0", "0", "0", "0", "0"}},
+                           {"z", {"1", "2", "3", "4", "5", ""}}}));
+  TspatautocorrForm* w = bench.run();
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(w->windowTitle(), "Spatial autocorrelation");
+  EXPECT_EQ(w->n, 5);
+  EXPECT_EQ(w->binsNumber->value(), 10);
+  bench.setoption("binsNumber", "4");
+  const Tresultgrid* g = w->TMSFMXGrid1;
+  ASSERT_EQ(g->rowcount(), 5);
+  EXPECT_EQ(row(g, 0), QStringList({"Lag class", "Average dist.", "Moran I", "p<0.05 critical"}));
+  // Classes centred on 0, 1, 2, 3; the pair at distance 4 is in none. For m = 3 and m = 2:
+  // 1.6452 sqrt(E2 - 1/16) - 1/4 with E2 from S0 = 6 and S0 = 4 the same way.
+  EXPECT_EQ(row(g, 1), QStringList({"1", "0", "0", "0"}));
+  EXPECT_EQ(row(g, 2), QStringList({"2", "1", "0.5", "0.64168"}));
+  EXPECT_EQ(row(g, 3), QStringList({"3", "2", "-0.16667", "0.7175"}));
+  EXPECT_EQ(row(g, 4), QStringList({"4", "3", "-1", "0.85363"}));
+  EXPECT_EQ(w->binNvec[1] + w->binNvec[2] + w->binNvec[3] + w->binNvec[4], 9);
+
+  // Counts: the empty first class has no dot, the others sit at their mean distances.
+  bench.setoption("countsRadio", "true");
+  grcontextP grc = w->PaintBox1->graph();
+  EXPECT_EQ(dots(grc), (std::vector<std::pair<double, double>>{{1, 4}, {2, 3}, {3, 2}}));
+  EXPECT_EQ(grc->ylabeltext, "Number of point pairs");
+  EXPECT_EQ(grc->yscalestart, 0);
+
+  // The critical line only on request, and only in the Moran plot.
+  bench.setoption("moranRadio", "true");
+  auto dashed = [&] {
+    int k = 0;
+    for (const auto& o : w->PaintBox1->graph()->grobjects)
+      if (o->style == Tstrokedash::dash && o->Color == 0xFFFF0000) ++k;
+    return k;
+  };
+  EXPECT_EQ(dashed(), 0);
+  bench.setoption("critCheck", "true");
+  EXPECT_GT(dashed(), 0);
+
+  // One class: centred on 0 with half-width maxx / 2 = 2, so the four pairs at distance 1.
+  bench.setoption("binsNumber", "1");
+  ASSERT_EQ(g->rowcount(), 2);
+  EXPECT_EQ(row(g, 1), QStringList({"1", "1", "0.5", "0.64168"}));
+  EXPECT_TRUE(bench.messages().messages.empty());
+}
+
+// Four points x = 0, 1, 3, 7: every pair alone in its class. z = 1..4 centred gives b2 = 1.64; for
+// I = (0.75 / 1) / 1.25; for m = 1: E2 = 4 x 8 / 24 - 1.64 x 8 / 24 = 0.78667, 1.6452 sqrt(E2 - 1/9) - 1/3
+// = 1.0189, shown as 1. Three points leave the variance undefined, equal values the statistic itself.
+TEST(spatautocorr, criticallevelsandundefinedcases) {
+  {
+    commandbench<TspatautocorrForm> bench(command);
+    bench.sheet(
+        columnsheet({{"x", {"0", "1", "3", "7"}}, {"y", {"0", "0", "0", "0"}}, {"z", {"1", "2", "3", "4"}}}));
+    TspatautocorrForm* w = bench.run();
+    ASSERT_TRUE(w);
+    bench.setoption("binsNumber", "7");
+    EXPECT_EQ(row(w->TMSFMXGrid1, 2), QStringList({"2", "1", "0.6", "1"}));
+  }
+  {
+    commandbench<TspatautocorrForm> bench(command);
+    bench.sheet(columnsheet({{"x", {"0", "1", "2"}}, {"y", {"0", "0", "0"}}, {"z", {"1", "2", "4"}}}));
+    TspatautocorrForm* w = bench.run();
+    ASSERT_TRUE(w);
+    bench.setoption("binsNumber", "2");
+    // Centred z -4/3, -1/3, 5/3; denom 14/9; P = 4/9 - 5/9 over 2 pairs: I = (-1/18) / (14/9).
+    EXPECT_EQ(row(w->TMSFMXGrid1, 2), QStringList({"2", "1", "-0.035714", "-"}));
+    bench.setoption("critCheck", "true");
+    for (const auto& o : w->PaintBox1->graph()->grobjects)
+      EXPECT_NE(o->style, Tstrokedash::dash);
+    EXPECT_TRUE(bench.messages().messages.empty());
+  }
+  {
+    commandbench<TspatautocorrForm> bench(command);
+    bench.sheet(columnsheet({{"x", {"0", "1", "2", "3", "4"}},
+                             {"y", {"0", "0", "0", "0", "0"}},
+                             {"z", {"2", "2", "2", "2", "2"}}}));
+    TspatautocorrForm* w = bench.run();
+    ASSERT_TRUE(w);
+    bench.setoption("binsNumber", "4");
+    EXPECT_EQ(row(w->TMSFMXGrid1, 2), QStringList({"2", "1", "-", "-"}));
+    EXPECT_TRUE(bench.messages().messages.empty());
+  }
+}
+
+TEST(spatautocorr, twocolumnsrefused) {
+  commandbench<TspatautocorrForm> bench(command);
+  bench.sheet(columnsheet({{"x", {"0", "1", "2", "3"}}, {"y", {"0", "1", "0", "1"}}}));
+  TspatautocorrForm* w = bench.run();
+  ASSERT_TRUE(w);
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_FALSE(w->arr);
+  EXPECT_EQ(bench.messages().texts(), std::vector<QString>{"Error: Three columns must be selected"});
+}
