@@ -380,7 +380,8 @@ TEST(ParsimonySearch, ExhaustiveOnFxd) {
   EXPECT_EQ(bb.shortest, 11);
   EXPECT_EQ(forestgroups(bb), (std::set<groups>{treeA, treeB}));
 
-  Tparsimony four(prepared({{0, 0}, {0, 1}, {1, 0}, {1, 1}}));
+  const Tparsimonydata fourtaxa = prepared({{0, 0}, {0, 1}, {1, 0}, {1, 1}});
+  Tparsimony four(fourtaxa);
   four.exhaustive(false);
   EXPECT_EQ(four.numtrees, 3);
 }
@@ -1260,7 +1261,9 @@ TEST(ParsimonyWindow, AddToCollectionAppendsACopy) {
     EXPECT_EQ(lengthsum(t), 11);
     EXPECT_EQ(groupsof(t), shape);
     for (nodeP n : nodesof(t)) {
-      if (!n->left) EXPECT_EQ(n->leafname, "T" + std::to_string(n->taxon));
+      if (!n->left) {
+        EXPECT_EQ(n->leafname, "T" + std::to_string(n->taxon));
+      }
     }
   }
   EXPECT_EQ(groupsof(shown), shape);
