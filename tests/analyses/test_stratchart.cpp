@@ -477,3 +477,487 @@ TEST(stratchart, emptyrangesdrawtheframeonly) {
   EXPECT_TRUE(whitearea(chart.bitmap, 51, 336, 159, 374));
   EXPECT_TRUE(bench.messages().messages.empty());
 }
+
+// The chart's files: number, colour and text forms, path runs and the frames of SVG and PDF.
+
+#include <QImageReader>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "analyses/stratigraphy/stratchartwriter.h"
+
+namespace {
+
+// A sheet of typed columns: name, type ("-" or "String") and cells.
+QString typedsheet(const std::vector<std::tuple<QString, QString, QStringList>>& columns) {
+  qsizetype rows = 0;
+  QString types, names;
+  for (const auto& [name, type, cells] : columns) {
+    rows = std::max(rows, cells.size());
+    types += u'\t' + type;
+    names += u'\t' + name;
+  }
+  QString s = types + u'\n' + names;
+  for (qsizetype r = 0; r < rows; ++r) {
+    s += u'\n';
+    for (const auto& column : columns)
+      s += u'\t' + std::get<2>(column).value(r);
+  }
+  return s;
+}
+
+// The lines of a file ended by CR LF; a bare LF or CR fails the test.
+QList<QByteArray> filelines(const QByteArray& bytes) {
+  EXPECT_TRUE(bytes.isEmpty() || bytes.endsWith("\r\n"));
+  QList<QByteArray> lines;
+  for (qsizetype start = 0; start < bytes.size();) {
+    qsizetype end = bytes.indexOf("\r\n", start);
+    if (end < 0) end = bytes.size();
+    const QByteArray line = bytes.mid(start, end - start);
+    EXPECT_FALSE(line.contains('\n') || line.contains('\r'));
+    lines.append(line);
+    start = end + 2;
+  }
+  return lines;
+}
+
+// The PDF content stream's lines.
+QList<QByteArray> streamlines(const QByteArray& pdf) {
+  const qsizetype start = pdf.indexOf("\r\nstream\r\n") + 10;
+  const qsizetype end = pdf.indexOf("\r\nendstream\r\n");
+  if (start < 10 || end < start) return {};
+  return filelines(pdf.mid(start, end - start));
+}
+
+int tool(const char* program, const QString& path) {
+  QProcess p;
+  p.start(QLatin1String(program),
+          {QLatin1String(std::string_view(program) == "xmllint" ? "--noout" : "--check"), path});
+  p.waitForFinished(60000);
+  return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+class filebench : public chartbench {
+public:
+  QTemporaryDir dir;
+  QString path(const QString& name) const { return dir.filePath(name); }
+  // "Save as..." in the format given, the dialog answered with name; the bytes of the file written
+  // under the format's extension.
+  QByteArray save(const QString& format, const QString& name) {
+    EXPECT_TRUE(set("ComboBox1", format));
+    messages().queue(path(name));
+    EXPECT_TRUE(click("expImageButton"));
+    QString stem = name;
+    if (stem.contains(u'.')) stem.truncate(stem.lastIndexOf(u'.'));
+    QFile file(path(stem + u'.' + format.toLower()));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+  QList<QByteArray> svg() { return filelines(save("SVG", "chart.svg")); }
+  QList<QByteArray> pdfstream() { return streamlines(save("PDF", "chart.pdf")); }
+};
+
+// Levels 10, 20 and 30 and the values 1, 5 and 3.
+QString linesheet() { return columnsheet({{"level", {"10", "20", "30"}}, {"a", {"1", "5", "3"}}}); }
+
+}  // namespace
+
+TEST(stratchartwriter, numberscoloursandtexts) {
+  EXPECT_EQ(chartnumber(50), "50");
+  EXPECT_EQ(chartnumber(187.5), "187.5");
+  EXPECT_EQ(chartnumber(50 + 80.0 / 3), "76.6666666666667");
+  // Single-precision values with all the digits of their double.
+  EXPECT_EQ(chartnumber(123.45679f), "123.456787109375");
+  EXPECT_EQ(chartnumber(static_cast<float>(50 + 80.0 / 3)), "76.6666641235352");
+  // Python: repr(math.cos(math.pi / 2)) is 6.123233995736766e-17.
+  EXPECT_EQ(pdfnumber(std::cos(M_PI / 2)), "0.0000000000000000612323399573677");
+  EXPECT_EQ(pdfnumber(-2.5e-7), "-0.00000025");
+  EXPECT_EQ(pdfnumber(1.5e20), "150000000000000000000");
+  EXPECT_EQ(pdfnumber(1.25e15), "1250000000000000");
+  EXPECT_EQ(pdfnumber(335), "335");
+
+  EXPECT_EQ(pdfcolor(QColor(128, 128, 128)), "0.502 0.502 0.502");
+  EXPECT_EQ(pdfcolor(QColor(0, 0, 0)), "0 0 0");
+  EXPECT_EQ(pdfcolor(QColor(255, 255, 255, 64)), "1 1 1");
+  EXPECT_EQ(svgcolor(QColor(253, 154, 82, 10)), "rgb(253,154,82)");
+
+  EXPECT_EQ(svgtext(QStringLiteral("A & B <c> \"d\"")), "A &amp; B &lt;c&gt; &quot;d&quot;");
+  EXPECT_EQ(svgtext(QStringLiteral("S\u00e9n\u20ac\n")), "S&#233;n&#8364;&#10;");
+  EXPECT_EQ(pdfstring(QStringLiteral("f(x) \\ 1")), "f\\(x\\) \\\\ 1");
+  // The euro sign is byte 0x80 of the code page; omega is not in it.
+  EXPECT_EQ(pdfstring(QStringLiteral("\u20ac\u03a9")), std::string("\x80?"));
+}
+
+TEST(stratchartwriter, pathrunsandellipses) {
+  using runs = std::vector<std::pair<int, int>>;
+  EXPECT_EQ(pathruns(0), runs{});
+  EXPECT_EQ(pathruns(1), (runs{{0, 0}}));
+  EXPECT_EQ(pathruns(30001), (runs{{0, 30000}}));
+  EXPECT_EQ(pathruns(30002), (runs{{0, 30000}, {30000, 30001}}));
+  EXPECT_EQ(pathruns(60002), (runs{{0, 30000}, {30000, 60000}, {60000, 60001}}));
+
+  // By hand: kx = ky = 0.551784 * 2 = 1.103568.
+  EXPECT_EQ(pdfellipse(10, 20, 2, 2, false, true, false, {}, "0 0 0", 1, {}, {}),
+            "q 0 0 0 rg 8 20 m 8 21.103568 8.896432 22 10 22 c 11.103568 22 12 21.103568 12 20 c "
+            "12 18.896432 11.103568 18 10 18 c 8.896432 18 8 18.896432 8 20 c f Q ");
+  const std::string both =
+      pdfellipse(0, 0, 1, 1, true, true, false, "1 0 0", "0 0 1", 2, "0.5", "1 0 0 1 5 5 cm");
+  EXPECT_EQ(both.substr(0, 45), "q 1 0 0 1 5 5 cm 2 w 1 0 0 RG 0 0 1 rg /GS1 g");
+  EXPECT_TRUE(both.ends_with(" c B Q "));
+  EXPECT_TRUE(pdfellipse(0, 0, 1, 1, true, false, true, "0 0 0", {}, 1, {}, {}).ends_with(" c W n Q "));
+  EXPECT_TRUE(pdfellipse(0, 0, 1, 1, true, false, false, "0 0 0", {}, 1, {}, {}).ends_with(" c S Q "));
+}
+
+TEST(stratchartfiles, emptychartframes) {
+  filebench bench;
+  bench.sheet(levels0to100());
+  bench.open();
+  const QByteArray pdf = bench.save("PDF", "empty.pdf");
+  const QList<QByteArray> lines = filelines(pdf);
+  // The offsets of a Python replica of the file's lines, each counted with its CR LF.
+  const std::vector<std::pair<const char*, int>> objects = {{"1 0 obj", 10},  {"2 0 obj", 59},
+                                                            {"3 0 obj", 116}, {"4 0 obj", 218},
+                                                            {"5 0 obj", 295}, {"6 0 obj", 363}};
+  for (const auto& [head, offset] : objects) {
+    SCOPED_TRACE(head);
+    EXPECT_EQ(pdf.indexOf(head), offset);
+    EXPECT_TRUE(pdf.contains(QByteArray::number(offset).rightJustified(10, '0') + " 00000 n\r\n"));
+  }
+  EXPECT_EQ(lines.mid(12, 6),
+            (QList<QByteArray>{"6 0 obj", "<< /Length 0>>", "stream", "", "endstream", "endobj"}));
+  EXPECT_EQ(pdf.indexOf("xref\r\n"), 417);
+  EXPECT_TRUE(pdf.endsWith("startxref\r\n417\r\n%%EOF\r\n"));
+  EXPECT_TRUE(pdf.contains("/MediaBox [0 0 60 375] /Contents 6 0 R>>\r\n"));
+  EXPECT_TRUE(pdf.contains("/BaseFont /Arial>>\r\n"));
+  EXPECT_EQ(tool("qpdf", bench.path("empty.pdf")), 0);
+
+  const QByteArray svg = bench.save("SVG", "empty.svg");
+  EXPECT_EQ(svg,
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.2\" "
+            "xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+            "viewBox=\"0 0 60 375\" width=\"100%\" height=\"100%\">\r\n</svg>\r\n");
+  EXPECT_EQ(tool("xmllint", bench.path("empty.svg")), 0);
+  EXPECT_TRUE(bench.messages().messages.empty());
+}
+
+// Levels 10 to 30 over the plot area 40..335 (y = 335 - 14.75 (level - 10)); values 2 to 5 over
+// x = 50..130.
+TEST(stratchartfiles, linepanel) {
+  filebench bench;
+  bench.sheet(linesheet());
+  bench.open();
+  bench.addpanel();
+  ASSERT_TRUE(bench.set("dataCombo", "a"));
+  ASSERT_TRUE(bench.set("xstartEdit", "2"));
+  ASSERT_TRUE(bench.set("xendEdit", "5"));
+  const QList<QByteArray> svg = bench.svg();
+  for (const char* element :
+       {"<line x1=\"50\" y1=\"335\" x2=\"130\" y2=\"335\" stroke-width=\"1\" stroke=\"black\"/>",
+        "<line x1=\"76.6666666666667\" y1=\"335\" x2=\"76.6666666666667\" y2=\"340\" stroke-width=\"1\" "
+        "stroke=\"black\"/>",
+        "<text x=\"76.6666666666667\" y=\"349\" font-size=\"9\" text-anchor=\"middle\" fill=\"black\" "
+        "font-family=\"Arial\">3.00</text>",
+        "<path d=\"M 130 187.5 L 76.6666641235352 40\" stroke=\"rgb(0,0,0)\" fill=\"none\" "
+        "stroke-width=\"1\"/>",
+        "<text x=\"90\" y=\"12\" font-size=\"9\" text-anchor=\"middle\" fill=\"black\" "
+        "font-family=\"Arial\"></text>"})
+    EXPECT_TRUE(svg.contains(element)) << element;
+  QStringList ticklabels;
+  for (const QByteArray& line : svg)
+    if (line.startsWith("<text") && line.contains("y=\"349\""))
+      ticklabels << QString::fromLatin1(line.mid(line.indexOf('>') + 1, 4));
+  EXPECT_EQ(ticklabels, (QStringList{"2.25", "3.00", "3.75", "4.50"}));
+  EXPECT_EQ(tool("xmllint", bench.path("chart.svg")), 0);
+
+  const QList<QByteArray> stream = bench.pdfstream();
+  EXPECT_TRUE(stream.contains("0 0 0 RG 1 w 50 40 m 130 40 l S "));
+  const qsizetype path = stream.indexOf("0 0 0 RG 1 w 130 187.5 m ");
+  ASSERT_GE(path, 0);
+  EXPECT_EQ(stream.mid(path + 1, 2), (QList<QByteArray>{"76.6666641235352 335 l ", "S "}));
+  EXPECT_EQ(tool("qpdf", bench.path("chart.pdf")), 0);
+
+  // Every value outside the range: no path at all.
+  ASSERT_TRUE(bench.set("xstartEdit", "6"));
+  ASSERT_TRUE(bench.set("xendEdit", "9"));
+  for (const QByteArray& line : bench.svg())
+    EXPECT_FALSE(line.startsWith("<path")) << line.constData();
+  for (const QByteArray& line : bench.pdfstream())
+    EXPECT_FALSE(line.endsWith(" m ") || line.endsWith(" l ")) << line.constData();
+  EXPECT_TRUE(bench.messages().messages.empty());
+}
+
+// The other types on levels 10, 20, 30 (y 335, 187.5, 40), each after a reset of the X range.
+TEST(stratchartfiles, paneltypes) {
+  filebench bench;
+  bench.sheet(columnsheet({{"level", {"10", "20", "30"}},
+                           {"a", {"1", "5", "3"}},
+                           {"b", {"3", "3", "3"}},
+                           {"c", {"10", "5", "1"}},
+                           {"d", {"30", "20", "7"}}}));
+  bench.open();
+  TstratchartForm& chart = bench.chart();
+  Tspanel& p = bench.addpanel();
+  ASSERT_TRUE(bench.set("dataCombo", "a"));
+  struct typecase {
+    const char* type;
+    std::vector<const char*> elements;
+  };
+  // Values 1 to 5 over x = 50..130.
+  const std::vector<typecase> cases = {
+      {"Dots",
+       {"<circle cx=\"130\" cy=\"187.5\" r=\"2\" fill=\"rgb(0,0,0)\" stroke=\"none\"/>",
+        "<circle cx=\"50\" cy=\"335\" r=\"2\" fill=\"rgb(0,0,0)\" stroke=\"none\"/>"}},
+      {"Bars",
+       {"<rect width=\"0\" height=\"4\" x=\"50\" y=\"333\" fill=\"rgb(0,0,0)\" stroke=\"black\" "
+        "stroke-width=\"1\" fill-opacity=\"0.5\"/>",
+        "<rect width=\"80\" height=\"4\" x=\"50\" y=\"185.5\" fill=\"rgb(0,0,0)\" stroke=\"black\" "
+        "stroke-width=\"1\" fill-opacity=\"0.5\"/>"}},
+      {"Silhouette",
+       {"<path d=\"M 50 335 L 50 335 130 187.5 90 40 50 40\" stroke=\"none\" fill=\"rgb(0,0,0)\" "
+        "fill-opacity=\"0.25\"/>"}},
+      {"Line+dots",
+       {"<path d=\"M 50 335 L 130 187.5 90 40\" stroke=\"rgb(0,0,0)\" fill=\"none\" stroke-width=\"1\"/>",
+        "<circle cx=\"90\" cy=\"40\" r=\"2\" fill=\"rgb(0,0,0)\" stroke=\"none\"/>"}}};
+  for (const typecase& c : cases) {
+    SCOPED_TRACE(c.type);
+    ASSERT_TRUE(bench.set("typecombo", c.type));
+    const QList<QByteArray> svg = bench.svg();
+    for (const char* element : c.elements)
+      EXPECT_TRUE(svg.contains(element)) << element;
+    EXPECT_EQ(
+        std::count_if(svg.begin(), svg.end(), [](const QByteArray& l) { return l.startsWith("<circle"); }),
+        std::string_view(c.type) == "Bars" || std::string_view(c.type) == "Silhouette" ? 0 : 3);
+  }
+  // The silhouette on the chart: black at alpha 64 over white inside the polygon.
+  ASSERT_TRUE(bench.set("typecombo", "Silhouette"));
+  EXPECT_NEAR(qRed(chart.bitmap.pixel(60, 250)), 191, 1);
+  // Bars in PDF at the opacity of GS1, 0.25.
+  ASSERT_TRUE(bench.set("typecombo", "Bars"));
+  const QByteArray pdf = bench.save("PDF", "bars.pdf");
+  EXPECT_TRUE(pdf.contains("/GS1 <</ca 0.25>>"));
+  EXPECT_TRUE(streamlines(pdf).contains("q 0 0 0 RG 0 0 0 rg /GS1 gs 1 w 50 38 0 4 re b Q "));
+  EXPECT_EQ(tool("qpdf", bench.path("bars.pdf")), 0);
+
+  // Stacked: a 1 and b 3 at level 10 give 0-25 % and 25-100 % of x = 50..130.
+  ASSERT_TRUE(bench.set("data2combo", "b"));
+  ASSERT_TRUE(bench.set("typecombo", "Stacked"));
+  EXPECT_EQ(p.xstartEdit->text(), "0");
+  EXPECT_EQ(p.xendEdit->text(), "100");
+  QList<QByteArray> svg = bench.svg();
+  EXPECT_TRUE(
+      svg.contains("<path d=\"M 50 335 L 50 187.5 50 40 90 40 100 187.5 70 335 50 335\" stroke=\"none\" "
+                   "fill=\"rgb(128,128,128)\" fill-opacity=\"1.0\"/>"));
+  // The middle place holds 5 and 3: 62.5 % at x = 100.
+  EXPECT_TRUE(
+      svg.contains("<path d=\"M 70 335 L 100 187.5 90 40 130 40 130 187.5 130 335 70 335\" stroke=\"none\" "
+                   "fill=\"rgb(0,0,255)\" fill-opacity=\"1.0\"/>"))
+      << svg.join('\n').constData();
+
+  // Spindle: maxima 10 and 30 in a panel 200 wide, slots of 35 and 105 from x = 60 and 115.
+  ASSERT_TRUE(bench.set("widthEdit", "200"));
+  ASSERT_TRUE(bench.set("dataCombo", "c"));
+  ASSERT_TRUE(bench.set("data2combo", "d"));
+  ASSERT_TRUE(bench.set("typecombo", "Spindle"));
+  svg = bench.svg();
+  // c's 10 at level 10: 40 wide about 77.5; d's 30: 120 wide about 167.5.
+  EXPECT_TRUE(
+      svg.contains("<rect width=\"40\" height=\"147.5\" x=\"57.5\" y=\"187.5\" fill=\"rgb(0,0,0)\" "
+                   "stroke=\"black\" stroke-width=\"1\" fill-opacity=\"1.0\"/>"));
+  EXPECT_TRUE(
+      svg.contains("<rect width=\"120\" height=\"147.5\" x=\"107.5\" y=\"187.5\" fill=\"rgb(0,0,0)\" "
+                   "stroke=\"black\" stroke-width=\"1\" fill-opacity=\"1.0\"/>"));
+  // The last place spans no interval: four boxes in all.
+  EXPECT_EQ(std::count_if(svg.begin(), svg.end(), [](const QByteArray& l) { return l.startsWith("<rect"); }),
+            4);
+  EXPECT_TRUE(streamlines(bench.save("PDF", "spindle.pdf"))
+                  .contains("q 0 0 0 RG 0 0 0 rg 1 w 107.5 40 120 147.5 re b Q "));
+  EXPECT_TRUE(bench.messages().messages.empty());
+}
+
+TEST(stratchartfiles, zonesandtheirtexts) {
+  filebench bench;
+  bench.sheet(
+      typedsheet({{"level", "-", {"0", "10", "20", "30", "40", "50"}},
+                  {"zone",
+                   "String",
+                   {"Paleogene", "Paleocene", "paleogene", "Upper Pennnsylvanian", "f(x)", "Danian"}}}));
+  bench.open();
+  bench.addpanel();
+  ASSERT_TRUE(bench.set("dataCombo", "zone"));
+  ASSERT_TRUE(bench.set("typecombo", "Zones"));
+  ASSERT_TRUE(bench.set("titleEdit", "A & B <c>"));
+  const QList<QByteArray> svg = bench.svg();
+  QList<QByteArray> fills;
+  for (const QByteArray& line : svg)
+    if (line.startsWith("<rect")) {
+      EXPECT_TRUE(line.startsWith("<rect width=\"80\" ")) << line.constData();
+      const qsizetype fill = line.indexOf("fill=\"");
+      fills << line.mid(fill, line.indexOf('"', fill + 6) + 1 - fill);
+    }
+  // Five intervals between six levels; the last text has no interval of its own.
+  EXPECT_EQ(fills, (QList<QByteArray>{"fill=\"rgb(253,154,82)\"", "fill=\"rgb(253,167,95)\"",
+                                      "fill=\"rgb(255,255,255)\"", "fill=\"rgb(191,208,186)\"",
+                                      "fill=\"rgb(255,255,255)\""}));
+  qsizetype labels = 0;
+  for (const QByteArray& line : svg)
+    if (line.startsWith("<text transform=\"translate(")) {
+      ++labels;
+      EXPECT_TRUE(
+          line.contains("),rotate(-90)\" font-size=\"9\" fill=\"rgb(0,0,0)\" font-family=\"Arial\">"));
+    }
+  EXPECT_EQ(labels, 5);
+  EXPECT_TRUE(
+      svg.contains("<text x=\"90\" y=\"12\" font-size=\"9\" text-anchor=\"middle\" fill=\"black\" "
+                   "font-family=\"Arial\">A &amp; B &lt;c&gt;</text>"));
+  EXPECT_EQ(tool("xmllint", bench.path("chart.svg")), 0);
+
+  const QList<QByteArray> stream = bench.pdfstream();
+  qsizetype matrices = 0;
+  for (const QByteArray& line : stream)
+    if (line.contains(" Tm ")) {
+      ++matrices;
+      EXPECT_TRUE(
+          line.startsWith("0 0 0 rg BT /F1 9 Tf 0.0000000000000000612323399573677 1 -1 "
+                          "0.0000000000000000612323399573677 "))
+          << line.constData();
+    }
+  EXPECT_EQ(matrices, 5);
+  EXPECT_TRUE(std::any_of(stream.begin(), stream.end(),
+                          [](const QByteArray& l) { return l.endsWith("Td (A & B <c>)Tj ET "); }));
+  EXPECT_TRUE(std::any_of(stream.begin(), stream.end(),
+                          [](const QByteArray& l) { return l.endsWith(" Tm 0 0 Td (f\\(x\\))Tj ET "); }));
+  EXPECT_EQ(tool("qpdf", bench.path("chart.pdf")), 0);
+  EXPECT_TRUE(bench.messages().messages.empty());
+}
+
+// Lithology on the chart only; intervals without a width, or running far off the plot area, are
+// skipped or cut to it.
+TEST(stratchartfiles, lithology) {
+  filebench bench;
+  bench.sheet(typedsheet({{"level", "-", {"0", "10", "20", "1000000"}},
+                          {"code", "String", {"sst", "LST", "SHA", "IGN"}},
+                          {"width", "-", {"50", "?", "100", "100"}}}));
+  bench.open();
+  TstratchartForm& chart = bench.chart();
+  bench.addpanel();
+  ASSERT_TRUE(bench.set("dataCombo", "code"));
+  ASSERT_TRUE(bench.set("data2combo", "width"));
+  ASSERT_TRUE(bench.set("typecombo", "Lithology"));
+  ASSERT_TRUE(bench.set("toplevelNumber", "30"));
+  ASSERT_TRUE(bench.set("levelsCheck", "true"));
+  ASSERT_TRUE(bench.set("titleEdit", "Rocks"));
+  // Level v at y = 335 - 9.8333 v. The sandstone box (levels 0..10, x = 50..90) in light grey with
+  // its dots; nothing where the width is missing (levels 10..20); the shale box cut at the top.
+  const QImage& image = chart.bitmap;
+  bool dots = false, grey = false;
+  for (int y = 238; y <= 333; ++y)
+    for (int x = 52; x <= 88; ++x) {
+      grey = grey || image.pixel(x, y) == qRgb(240, 240, 240);
+      dots = dots || qGray(image.pixel(x, y)) < 128;
+    }
+  EXPECT_TRUE(grey);
+  EXPECT_TRUE(dots);
+  EXPECT_TRUE(black(image, 90, 300) || black(image, 89, 300));
+  EXPECT_TRUE(whitearea(image, 92, 240, 129, 330));
+  EXPECT_TRUE(whitearea(image, 52, 141, 128, 234));
+  EXPECT_EQ(image.pixel(60, 41), qRgb(240, 240, 240));
+  EXPECT_TRUE(whitearea(image, 52, 20, 128, 38));
+
+  // Its files keep the title, axes and ticks but nothing of the boxes and patterns.
+  const QList<QByteArray> svg = bench.svg();
+  EXPECT_TRUE(
+      svg.contains("<line x1=\"50\" y1=\"40\" x2=\"50\" y2=\"335\" stroke-width=\"1\" stroke=\"black\"/>"));
+  EXPECT_TRUE(
+      svg.contains("<text x=\"90\" y=\"12\" font-size=\"9\" text-anchor=\"middle\" fill=\"black\" "
+                   "font-family=\"Arial\">Rocks</text>"));
+  EXPECT_TRUE(
+      std::any_of(svg.begin(), svg.end(), [](const QByteArray& l) { return l.endsWith(">20</text>"); }));
+  for (const QByteArray& line : svg)
+    EXPECT_FALSE(line.startsWith("<rect") || line.startsWith("<path") || line.startsWith("<circle"));
+  for (const QByteArray& line : bench.pdfstream())
+    EXPECT_FALSE(line.contains(" re ") || line.contains(" c ")) << line.constData();
+  EXPECT_TRUE(bench.messages().messages.empty());
+}
+
+TEST(stratchartfiles, imageexportandfailures) {
+  filebench bench;
+  bench.sheet(linesheet());
+  bench.open();
+  TstratchartForm& chart = bench.chart();
+  bench.addpanel();
+  ASSERT_TRUE(bench.set("dataCombo", "a"));
+  // The format box decides the extension.
+  bench.save("PNG", "x.svg");
+  EXPECT_FALSE(QFile::exists(bench.path("x.svg")));
+  QImageReader png(bench.path("x.png"));
+  EXPECT_EQ(png.format(), "png");
+  // The bitmap at its own size, whatever the zoom.
+  ASSERT_TRUE(bench.click("zoominButton"));
+  ASSERT_TRUE(bench.click("zoominButton"));
+  for (const char* format : {"JPG", "TIF", "GIF", "BMP"}) {
+    SCOPED_TRACE(format);
+    bench.save(format, "chart");
+    QImageReader reader(bench.path(QStringLiteral("chart.") + QString::fromLatin1(format).toLower()));
+    const QImage image = reader.read();
+    EXPECT_EQ(image.size(), QSize(160, 375)) << reader.errorString().toStdString();
+    EXPECT_EQ(image.size(), chart.bitmap.size());
+  }
+  chart.FontNamePicker1->setCurrentText(QStringLiteral("Times New Roman"));
+  EXPECT_TRUE(bench.save("PDF", "font.pdf").contains("/BaseFont /TimesNewRoman>>\r\n"));
+  EXPECT_TRUE(bench.messages().messages.empty());
+
+  // A file that cannot be created: the message, and later redraws write nothing.
+  const QString nowhere = bench.path("missing/chart.svg");
+  ASSERT_TRUE(bench.set("ComboBox1", "SVG"));
+  bench.messages().queue(nowhere);
+  ASSERT_TRUE(bench.click("expImageButton"));
+  ASSERT_EQ(bench.messages().messages.size(), 1u);
+  EXPECT_TRUE(bench.messages().messages[0].text.contains("missing/chart.svg"));
+  EXPECT_FALSE(chart.svgwrite);
+  ASSERT_TRUE(QDir(bench.dir.path()).mkdir("missing"));
+  ASSERT_TRUE(bench.set("levelsCheck", "true"));
+  EXPECT_FALSE(QFile::exists(nowhere));
+
+  // Cancelling the dialog writes nothing either.
+  bench.messages().queue(cancel{});
+  ASSERT_TRUE(bench.click("expImageButton"));
+  EXPECT_EQ(bench.messages().messages.size(), 1u);
+}
+
+// 30,002 visible points: the first path holds the first vertex and 30,000 more, the second starts
+// at the last vertex written.
+TEST(stratchartfiles, longpathsinruns) {
+  filebench bench;
+  QStringList levels, values;
+  for (int k = 1; k <= 30002; ++k) {
+    levels << QString::number(k);
+    values << QString::number(k % 7);
+  }
+  bench.sheet(columnsheet({{"level", levels}, {"a", values}}));
+  bench.open();
+  bench.addpanel();
+  ASSERT_TRUE(bench.set("dataCombo", "a"));
+  QList<QByteArray> paths;
+  for (const QByteArray& line : bench.svg())
+    if (line.startsWith("<path")) paths << line;
+  ASSERT_EQ(paths.size(), 2);
+  const QList<QByteArray> first = paths[0].mid(9, paths[0].indexOf('"', 9) - 9).split(' ');
+  const QList<QByteArray> second = paths[1].mid(9, paths[1].indexOf('"', 9) - 9).split(' ');
+  // "M", x, y, "L" and then 30,000 pairs.
+  ASSERT_EQ(first.size(), 4 + 2 * 30000);
+  ASSERT_EQ(second.size(), 4 + 2);
+  EXPECT_EQ(second[0], "M");
+  EXPECT_EQ(second.mid(1, 2), first.mid(first.size() - 2));
+  EXPECT_EQ(second[3], "L");
+  // Vertex 30,002 is the top level, 30002, with the value 30002 mod 7 = 0 at the left edge.
+  EXPECT_EQ(second.mid(4), (QList<QByteArray>{"50", "40"}));
+
+  const QList<QByteArray> stream = bench.pdfstream();
+  std::vector<qsizetype> starts;
+  for (qsizetype k = 0; k < stream.size(); ++k)
+    if (stream[k].endsWith(" m ")) starts.push_back(k);
+  ASSERT_EQ(starts.size(), 2u);
+  const qsizetype again = starts[1];
+  EXPECT_TRUE(stream[again].startsWith(first[first.size() - 2] + ' '));
+  EXPECT_EQ(stream[again - 1], "S ");
+  EXPECT_EQ(stream.mid(again + 1, 2), (QList<QByteArray>{"50 335 l ", "S "}));
+}

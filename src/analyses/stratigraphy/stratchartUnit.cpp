@@ -3,13 +3,17 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -22,8 +26,10 @@
 #include "analyses/stratigraphy/stratchartlayout.h"
 #include "app/mainUnit.h"
 #include "app/numberbox.h"
+#include "graph/grexport.h"
 #include "graph/grrender.h"
 #include "numlib/numtext.h"
+#include "numlib/randomgenerators.h"
 #include "platform/dialogs.h"
 #include "platform/named.h"
 #include "platform/residentwindow.h"
@@ -102,6 +108,11 @@ bool boxnumber(const QLineEdit* box, double& value) {
   QString text = box->text();
   changecommas(text);
   return cellnumber(text, value);
+}
+
+// One attribute of an SVG element, with the blank before it.
+std::string attr(const char* name, const std::string& value) {
+  return std::string(" ") + name + "=\"" + value + '"';
 }
 
 QString pointtext(double x, int precision = 15) {
@@ -193,9 +204,6 @@ TstratchartForm::TstratchartForm(QWidget* owner) : QWidget(owner, Qt::Window) {
                        QStringLiteral("TIF"), QStringLiteral("GIF"), QStringLiteral("PNG"),
                        QStringLiteral("BMP")});
   ComboBox1->setCurrentIndex(0);
-  // The chart cannot write its files yet.
-  expImageButton->setEnabled(false);
-  ComboBox1->setEnabled(false);
   copyButton = namedbutton(QStringLiteral("Copy"), "copyButton", this);
   zoominButton = namedbutton(QStringLiteral("+"), "zoominButton", this);
   zoomoutButton = namedbutton(QStringLiteral("\u2212"), "zoomoutButton", this);
@@ -261,6 +269,7 @@ TstratchartForm::TstratchartForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   connect(zoominButton, &QPushButton::clicked, this, &TstratchartForm::zoominButtonClick);
   connect(zoomoutButton, &QPushButton::clicked, this, &TstratchartForm::zoomoutButtonClick);
   connect(copyButton, &QPushButton::clicked, this, &TstratchartForm::copyButtonClick);
+  connect(expImageButton, &QPushButton::clicked, this, &TstratchartForm::expImageButtonClick);
   connect(closeButton, &QPushButton::clicked, this, &TstratchartForm::closeButtonClick);
 }
 
@@ -458,6 +467,15 @@ void TstratchartForm::redrawchart(bool resetscale) {
   // A pixel size, as the chart's files give it.
   font.setPixelSize(std::max(1, static_cast<int>(std::lround(size))));
   canvas_ = canvas.isActive() ? &canvas : nullptr;
+  chartfont_ = font;
+  if (svgwrite) svgout(svghead(chartwidth, chartheight));
+  if (pdfwrite) {
+    if (!pdfhead(pdffile, chartwidth, chartheight, FontNamePicker1->currentText(), pdfpos, pdfobjects) &&
+        writeerror_.isEmpty())
+      writeerror_ = pdffile.errorString();
+    pdfstreamcnt = 0;
+    pdfs.clear();
+  }
   if (canvas_) {
     canvas.setFont(font);
     canvas.fillRect(QRect(0, 0, chartwidth, chartheight), Qt::white);
@@ -476,6 +494,9 @@ void TstratchartForm::redrawchart(bool resetscale) {
   }
   canvas_ = nullptr;
   if (canvas.isActive()) canvas.end();
+  if (svgwrite) svgout("</svg>");
+  if (pdfwrite && !pdftail(pdffile, pdfs, pdfstreamcnt, pdfpos, pdfobjects) && writeerror_.isEmpty())
+    writeerror_ = pdffile.errorString();
   PaintBox1->update();
 }
 
@@ -487,10 +508,24 @@ void TstratchartForm::redrawgraph(int g, int startx, bool resetscale) {
     canvas_->setPen(QPen(Qt::black, 1, Qt::SolidLine));
     canvas_->setBrush(Qt::black);
   }
+  const std::string size = std::to_string(fontsize);
+  const QColor black(0, 0, 0);
+  // A text element of the SVG file.
+  auto svgtextline = [&](double x, double y, const char* anchor, const QString& text) {
+    if (!svgwrite) return;
+    std::string line =
+        "<text" + attr("x", chartnumber(x)) + attr("y", chartnumber(y)) + attr("font-size", size);
+    if (anchor) line += attr("text-anchor", anchor);
+    svgout(line + attr("fill", "black") + svgfont() + '>' + svgtext(text) + "</text>");
+  };
 
   // Title, level axes and level ticks.
   const QString title = p.titleEdit->text();
-  charttext(QRectF(startx, 2, areawidth, textsize(title).height()), Qt::AlignCenter, title);
+  const QSizeF titlesize = textsize(title);
+  charttext(QRectF(startx, 2, areawidth, titlesize.height()), Qt::AlignCenter, title);
+  svgtextline(startx + areawidth / 2.0, 12, "middle", title);
+  if (pdfwrite)
+    pdftext(title, startx + areawidth / 2.0 - titlesize.width() / 2, chartheight - 12, black, fontsize);
   const bool left = p.levelsCheck->isChecked(), right = p.levelsrCheck->isChecked();
   if (left) chartline(startx, topmargin, startx, bottom);
   if (right) chartline(startx + areawidth, topmargin, startx + areawidth, bottom);
@@ -501,15 +536,23 @@ void TstratchartForm::redrawgraph(int g, int startx, bool resetscale) {
       if (!levelshown(v)) continue;
       const double y = dconvert(v);
       const QString label = QString::fromStdString(scalelabel(v, maxdecimals));
-      const QSizeF size = textsize(label);
+      const QSizeF labelsize = textsize(label);
       if (left) chartline(startx - 5, y, startx, y);
       if (right) chartline(startx + areawidth, y, startx + areawidth + 5, y);
-      if (left)
-        charttext(QRectF(startx - 7 - size.width(), y - size.height() / 2, size.width(), size.height()),
+      if (left) {
+        charttext(QRectF(startx - 7 - labelsize.width(), y - labelsize.height() / 2, labelsize.width(),
+                         labelsize.height()),
                   Qt::AlignCenter, label);
-      if (right)
-        charttext(QRectF(startx + p.graphwidth - 13, y - size.height() / 2, size.width(), size.height()),
+        svgtextline(startx - 7, y + 4, "end", label);
+        if (pdfwrite) pdftext(label, startx - 7 - labelsize.width(), chartheight - y - 3, black, fontsize);
+      }
+      if (right) {
+        charttext(QRectF(startx + p.graphwidth - 13, y - labelsize.height() / 2, labelsize.width(),
+                         labelsize.height()),
                   Qt::AlignCenter, label);
+        svgtextline(startx + p.graphwidth - 13, y + 4, nullptr, label);
+        if (pdfwrite) pdftext(label, startx + p.graphwidth - 13, chartheight - y - 3, black, fontsize);
+      }
     }
 
   if (!panelmatches(p)) {
@@ -565,15 +608,451 @@ void TstratchartForm::redrawgraph(int g, int startx, bool resetscale) {
       if (u < p.xstart || u > p.xend) continue;
       const double x = startx + (u - p.xstart) * areawidth / (p.xend - p.xstart);
       const QString label = QString::fromStdString(scalelabel(u, decimals));
-      const QSizeF size = textsize(label);
+      const QSizeF labelsize = textsize(label);
       chartline(x, bottom, x, bottom + 5);
-      charttext(QRectF(x - size.width() / 2, bottom + 7, size.width(), size.height()), Qt::AlignCenter,
-                label);
+      charttext(QRectF(x - labelsize.width() / 2, bottom + 7, labelsize.width(), labelsize.height()),
+                Qt::AlignCenter, label);
+      svgtextline(x, bottom + 14, "middle", label);
+      if (pdfwrite) pdftext(label, x - labelsize.width() / 2, botmargin - 14, black, fontsize);
     }
   }
-  // The data themselves are drawn by the panel's type against sortlevels(levels), each column's
-  // values or texts paired through pairvalues and pairtext, once the level and X ranges have a
-  // height and a width.
+
+  // A level range of no height, or a value range of no width, leaves nothing to place.
+  if (!levelrange) return;
+  const Tpanellevels sorted = sortlevels(levels);
+  auto text = [](const Tcolumn& col) { return col.datatype == QLatin1String("String"); };
+  if (type < 5) {
+    if (p.xend == p.xstart) return;
+    for (int c = first; c <= last; ++c) {
+      const Tcolumn& col = *columns->columnlist[c];
+      if (text(col)) continue;
+      const TarrayD V = pairvalues(col, sorted);
+      switch (type) {
+      case 0:
+        drawpolyline(sorted.L, V, g, startx);
+        break;
+      case 1:
+        drawdots(sorted.L, V, g, startx);
+        break;
+      case 2:
+        drawlinedots(sorted.L, V, g, startx);
+        break;
+      case 3:
+        drawsilhouette(sorted.L, V, g, startx);
+        break;
+      default:
+        drawbars(sorted.L, V, g, startx);
+        break;
+      }
+    }
+  } else if (type == 5) {
+    if (p.xend != p.xstart) drawstack(sorted, p, g, startx);
+  } else if (type == 6) {
+    drawspindle(sorted, p, g, startx);
+  } else if (type == 7) {
+    for (int c = first; c <= last; ++c)
+      if (text(*columns->columnlist[c])) drawzones(sorted, *columns->columnlist[c], g, startx);
+  } else if (type == 8 && first <= last && text(*columns->columnlist[first])) {
+    drawlitho(sorted, p, g, startx);
+  }
+}
+
+std::vector<QPointF> TstratchartForm::visiblepoints(const TarrayD& depths, const TarrayD& vec, int g,
+                                                    int startx) const {
+  const int N = static_cast<int>(depths.length()) - 1;
+  int count = 0;
+  for (int k = 1; k <= N; ++k)
+    if (inside(g, depths[k], vec[k])) ++count;
+  std::vector<QPointF> points;
+  points.reserve(static_cast<std::size_t>(count));
+  for (int k = 1; k <= N; ++k)
+    if (inside(g, depths[k], vec[k])) {
+      double d = depths[k], x = vec[k];
+      transpoint(g, startx, d, x);
+      points.emplace_back(x, d);
+    }
+  return points;
+}
+
+namespace {
+
+std::vector<Tchartvertex> vertices(const std::vector<QPointF>& points) {
+  std::vector<Tchartvertex> v;
+  v.reserve(points.size());
+  for (const QPointF& q : points)
+    v.push_back({static_cast<float>(q.x()), static_cast<float>(q.y())});
+  return v;
+}
+
+QPolygonF polygon(const std::vector<Tchartvertex>& v) {
+  QPolygonF poly;
+  poly.reserve(static_cast<qsizetype>(v.size()));
+  for (const Tchartvertex& q : v)
+    poly << QPointF(q.x, q.y);
+  return poly;
+}
+
+}  // namespace
+
+void TstratchartForm::drawpolyline(const TarrayD& depths, const TarrayD& vec, int g, int startx) {
+  const std::vector<Tchartvertex> v = vertices(visiblepoints(depths, vec, g, startx));
+  if (v.empty()) return;
+  if (canvas_) {
+    canvas_->setPen(QPen(Qt::black, 1, Qt::SolidLine));
+    canvas_->drawPolyline(polygon(v));
+  }
+  writepath(pathkind::line, v, QColor(0, 0, 0));
+}
+
+void TstratchartForm::drawdots(const TarrayD& depths, const TarrayD& vec, int g, int startx) {
+  const QColor black(0, 0, 0);
+  for (const QPointF& q : visiblepoints(depths, vec, g, startx)) {
+    if (canvas_) {
+      canvas_->save();
+      canvas_->setPen(Qt::NoPen);
+      canvas_->setBrush(black);
+      canvas_->drawEllipse(q, 2, 2);
+      canvas_->restore();
+    }
+    if (svgwrite)
+      svgout("<circle" + attr("cx", chartnumber(q.x())) + attr("cy", chartnumber(q.y())) + attr("r", "2") +
+             attr("fill", svgcolor(black)) + attr("stroke", "none") + "/>");
+    if (pdfwrite)
+      pdfstream(
+          pdfellipse(q.x(), chartheight - q.y(), 2, 2, false, true, false, {}, pdfcolor(black), 1, {}, {}));
+  }
+}
+
+void TstratchartForm::drawlinedots(const TarrayD& depths, const TarrayD& vec, int g, int startx) {
+  drawpolyline(depths, vec, g, startx);
+  drawdots(depths, vec, g, startx);
+}
+
+void TstratchartForm::drawsilhouette(const TarrayD& depths, const TarrayD& vec, int g, int startx) {
+  const int N = static_cast<int>(depths.length()) - 1;
+  if (N < 1) return;
+  // The polygon closes on the panel's left edge at the first and the last level.
+  std::vector<QPointF> points = visiblepoints(depths, vec, g, startx);
+  points.insert(points.begin(), QPointF(startx, dconvert(depths[1])));
+  points.emplace_back(startx, dconvert(depths[N]));
+  const std::vector<Tchartvertex> v = vertices(points);
+  if (canvas_) {
+    canvas_->save();
+    canvas_->setPen(Qt::NoPen);
+    canvas_->setBrush(QColor(0, 0, 0, 64));
+    canvas_->drawPolygon(polygon(v));
+    canvas_->restore();
+  }
+  writepath(pathkind::silhouette, v, QColor(0, 0, 0));
+}
+
+void TstratchartForm::drawbars(const TarrayD& depths, const TarrayD& vec, int g, int startx) {
+  const QColor black(0, 0, 0);
+  for (const QPointF& q : visiblepoints(depths, vec, g, startx)) {
+    const double x = q.x(), y = q.y();
+    if (canvas_) {
+      const QRectF bar(startx, y - 2, x - startx, 4);
+      canvas_->fillRect(bar, QColor(0, 0, 0, 128));
+      canvas_->save();
+      canvas_->setPen(QPen(Qt::black, 1, Qt::SolidLine));
+      canvas_->setBrush(Qt::NoBrush);
+      canvas_->drawRect(bar);
+      canvas_->restore();
+    }
+    if (svgwrite)
+      svgout("<rect" + attr("width", chartnumber(x - startx)) + attr("height", "4") +
+             attr("x", chartnumber(startx)) + attr("y", chartnumber(y - 2)) + attr("fill", svgcolor(black)) +
+             attr("stroke", "black") + attr("stroke-width", "1") + attr("fill-opacity", "0.5") + "/>");
+    if (pdfwrite)
+      pdfstream("q 0 0 0 RG " + pdfcolor(black) + " rg /GS1 gs 1 w " + pdfnumber(startx) + ' ' +
+                pdfnumber(chartheight - y - 2) + ' ' + pdfnumber(x - startx) + " 4 re b Q ");
+  }
+}
+
+void TstratchartForm::drawstack(const Tpanellevels& depths, const Tspanel& ts, int g, int startx) {
+  const int first = ts.dataCombo->currentIndex(), last = ts.data2combo->currentIndex();
+  const int m = last - first + 1, N = depths.N;
+  if (m < 1) return;
+  // C[i][k]: the cumulative percentage of the columns up to the i-th at place k.
+  std::vector<std::vector<double>> C(static_cast<std::size_t>(m) + 1, std::vector<double>(N + 1, 0.0));
+  std::vector<TarrayD> values;
+  for (int c = first; c <= last; ++c) {
+    const Tcolumn& col = *columns->columnlist[c];
+    values.push_back(col.datatype == QLatin1String("String") ? TarrayD(N + 1, missingvalue)
+                                                             : pairvalues(col, depths));
+  }
+  for (int k = 1; k <= N; ++k) {
+    double total = 0;
+    for (const TarrayD& v : values)
+      if (!ismissing(v[k])) total += v[k];
+    if (total == 0) total = 1;
+    for (int i = 1; i <= m; ++i) {
+      const double v = values[i - 1][k];
+      C[i][k] = C[i - 1][k] + (ismissing(v) ? 0 : v * 100 / total);
+    }
+  }
+  for (int i = 1; i <= m; ++i) {
+    std::vector<QPointF> points;
+    auto add = [&](int k, double value) {
+      if (!inside(g, depths.L[k], value)) return;
+      double d = depths.L[k], x = value;
+      transpoint(g, startx, d, x);
+      points.emplace_back(x, d);
+    };
+    for (int k = 1; k <= N; ++k)
+      add(k, C[i - 1][k]);
+    for (int k = N; k >= 1; --k)
+      add(k, C[i][k]);
+    if (N >= 1) add(1, C[i - 1][1]);
+    if (points.empty()) continue;
+    const QColor colour = colrs[(i - 1) % 9];
+    const std::vector<Tchartvertex> v = vertices(points);
+    if (canvas_) {
+      canvas_->save();
+      canvas_->setPen(Qt::NoPen);
+      canvas_->setBrush(colour);
+      canvas_->drawPolygon(polygon(v));
+      canvas_->restore();
+    }
+    writepath(pathkind::band, v, colour);
+  }
+}
+
+bool TstratchartForm::clipinterval(double& y1, double& y2) const {
+  if (y1 > y2) std::swap(y1, y2);
+  const double top = topmargin, bottom = chartheight - botmargin;
+  if (y2 < top || y1 > bottom) return false;
+  y1 = std::max(y1, top);
+  y2 = std::min(y2, bottom);
+  return true;
+}
+
+void TstratchartForm::drawspindle(const Tpanellevels& depths, const Tspanel& ts, int, int startx) {
+  const int first = ts.dataCombo->currentIndex(), last = ts.data2combo->currentIndex();
+  const int m = last - first + 1, N = depths.N;
+  if (m < 1) return;
+  std::vector<TarrayD> values;
+  std::vector<double> maxima;
+  double S = 0;
+  for (int c = first; c <= last; ++c) {
+    const Tcolumn& col = *columns->columnlist[c];
+    const bool numeric = col.datatype != QLatin1String("String");
+    values.push_back(numeric ? pairvalues(col, depths) : TarrayD(N + 1, missingvalue));
+    double mx = 0;
+    for (int k = 1; k <= N; ++k)
+      if (!ismissing(values.back()[k])) mx = std::max(mx, values.back()[k]);
+    maxima.push_back(mx);
+    S += mx;
+  }
+  // Without a positive value there is nothing to give a width.
+  if (!(S > 0)) return;
+  const int gw = ts.graphwidth;
+  double x0 = startx + 10;
+  for (int i = 0; i < m; ++i) {
+    const double slot = maxima[i] * (gw - 20 * m - 20) / S;
+    const double c = x0 + slot / 2;
+    for (int k = 1; k <= N - 1; ++k) {
+      const double v = values[i][k];
+      if (ismissing(v) || !(v > 0)) continue;
+      const double half = v * (gw - 20 * m) / S * 0.5;
+      double y1 = dconvert(depths.L[k]), y2 = dconvert(depths.L[k + 1]);
+      if (!clipinterval(y1, y2)) continue;
+      writebox(c - half, y1, 2 * half, y2, QColor(0, 0, 0));
+    }
+    x0 += slot + 20;
+  }
+}
+
+void TstratchartForm::drawzones(const Tpanellevels& depths, const Tcolumn& strings, int g, int startx) {
+  const Tspanel& p = *graphs[g - 1];
+  const int areawidth = p.graphwidth - 20;
+  for (int k = 1; k <= depths.N - 1; ++k) {
+    QString name;
+    if (!pairtext(strings, depths, k, name)) continue;
+    if (!inside(g, depths.L[k], p.xstart)) continue;
+    double y1 = dconvert(depths.L[k]), y2 = dconvert(depths.L[k + 1]);
+    if (!clipinterval(y1, y2)) continue;
+    writebox(startx, y1, areawidth, y2, zonecolour(name));
+    if (name.isEmpty()) continue;
+    // Reading upwards, centred in the box.
+    const QSizeF extent = textsize(name);
+    TextOutA(startx + (areawidth - extent.height()) / 2, (y1 + y2 + extent.width()) / 2, -90, name);
+  }
+}
+
+void TstratchartForm::drawlitho(const Tpanellevels& depths, const Tspanel& ts, int, int startx) {
+  // Lithology is drawn on the chart only: its files leave the boxes and patterns out.
+  if (!canvas_) return;
+  const int first = ts.dataCombo->currentIndex(), last = ts.data2combo->currentIndex();
+  const Tcolumn& codes = *columns->columnlist[first];
+  const TarrayD W =
+      last > first ? pairvalues(*columns->columnlist[first + 1], depths) : TarrayD(depths.N + 1, 100.0);
+  const int areawidth = ts.graphwidth - 20;
+  QPainter& cv = *canvas_;
+  cv.save();
+  auto line = [&cv](double x1, double y1, double x2, double y2) {
+    cv.drawLine(QPointF(x1, y1), QPointF(x2, y2));
+  };
+  for (int k = 1; k <= depths.N - 1; ++k) {
+    QString code;
+    if (!pairtext(codes, depths, k, code)) continue;
+    if (!levelshown(depths.L[k]) || ismissing(W[k])) continue;
+    double y1 = dconvert(depths.L[k]), y2 = dconvert(depths.L[k + 1]);
+    if (!clipinterval(y1, y2)) continue;
+    code = code.toUpper();
+    const double w = std::clamp(W[k], 0.0, 100.0) * areawidth / 100;
+    cv.setPen(QPen(Qt::black, 1, Qt::SolidLine));
+    cv.setBrush(QColor(240, 240, 240));
+    cv.drawRect(QRectF(startx, y1, w, y2 - y1));
+    cv.setBrush(Qt::black);
+    const int t1 = static_cast<int>(y1), t2 = static_cast<int>(y2);
+    const bool dots = code == "SST" || code == "CST" || code == "CGL" || code == "SLT" || code == "SLS";
+    if (dots) {
+      const bool coarse = code == "CGL";
+      const double radius = coarse ? 2 : code == "CST" ? 1.5 : 1;
+      cv.save();
+      if (coarse) {
+        cv.setBrush(Qt::NoBrush);
+      } else {
+        cv.setPen(Qt::NoPen);
+      }
+      for (int r = t1 + 1; r < t2 - 5; r += coarse ? 8 : 6)
+        for (int i = 1; i <= static_cast<int>(w / 6); ++i) {
+          const double a = secondrandom();
+          const double b = secondrandom();
+          cv.drawEllipse(QPointF(startx + 6 * (i - 1) + 3 + (4 * a - 2), r + 4 * b), radius, radius);
+        }
+      cv.restore();
+    }
+    if (code == "SHA" || code == "SLT")
+      for (int r = t1 + 2; r < t2 - 1; r += 4)
+        for (int i = 1; i <= static_cast<int>(w / 8); ++i) {
+          const double x = startx + 8 * (i - 1) + 4 * ((r / 4) % 2);
+          line(x, r, x + 4, r);
+        }
+    if (code == "LST" || code == "SLS") {
+      int r = t1 + 2;
+      for (; r < t2 - 4; r += 5) {
+        line(startx, r, startx + w, r);
+        for (int i = 1; i <= static_cast<int>(w / 8); ++i) {
+          const double x = startx + 8 * (i - 1) + 4 * ((r / 5) % 2);
+          line(x, r, x, r + 4);
+        }
+      }
+      line(startx, r, startx + w, r);
+    }
+    if (code == "IGN")
+      for (int r = t1 + 2; r < t2 - 1; r += 6)
+        for (int i = 1; i <= static_cast<int>(w / 12) + 1; ++i) {
+          const double x = startx + 12 * (i - 1) + 6 * ((r / 6) % 2);
+          if (!(x + 5 < startx + w)) continue;
+          line(x, r, x + 5, r);
+          line(x + 2.5, r - 2.5, x + 2.5, r + 2.5);
+        }
+    if (code == "MIS") {
+      line(startx, y1, startx + w, y2);
+      line(startx + w, y1, startx, y2);
+    }
+  }
+  cv.restore();
+}
+
+void TstratchartForm::TextOutA(double x, double y, double angle, const QString& text) {
+  const QColor fill(0, 0, 0);
+  if (canvas_) {
+    const QSizeF extent = textsize(text);
+    canvas_->save();
+    canvas_->translate(x, y);
+    canvas_->rotate(angle);
+    canvas_->setPen(fill);
+    canvas_->drawText(QRectF(0, 0, extent.width(), extent.height()),
+                      Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
+    canvas_->restore();
+  }
+  if (svgwrite)
+    svgout("<text" +
+           attr("transform", "translate(" + chartnumber(x + 10) + ',' + chartnumber(y) + "),rotate(" +
+                                 chartnumber(angle) + ')') +
+           attr("font-size", std::to_string(fontsize)) + attr("fill", svgcolor(fill)) + svgfont() + '>' +
+           svgtext(text) + "</text>");
+  if (pdfwrite) {
+    const double c = std::fabs(std::cos(-angle * M_PI / 180)), s = std::fabs(std::sin(-angle * M_PI / 180));
+    pdfstream(pdfcolor(fill) + " rg BT /F1 " + std::to_string(fontsize) + " Tf " + pdfnumber(c) + ' ' +
+              pdfnumber(s) + ' ' + pdfnumber(-s) + ' ' + pdfnumber(c) + ' ' + pdfnumber(x + 10) + ' ' +
+              pdfnumber(chartheight - y) + " Tm 0 0 Td (" + pdfstring(text) + ")Tj ET ");
+  }
+}
+
+void TstratchartForm::writebox(double left, double y1, double width, double y2, const QColor& fill) {
+  const double top = std::min(y1, y2), height = std::fabs(y2 - y1);
+  if (canvas_) {
+    canvas_->save();
+    canvas_->setPen(QPen(Qt::black, 1, Qt::SolidLine));
+    canvas_->setBrush(fill);
+    canvas_->drawRect(QRectF(left, top, width, height));
+    canvas_->restore();
+  }
+  if (svgwrite)
+    svgout("<rect" + attr("width", chartnumber(width)) + attr("height", chartnumber(height)) +
+           attr("x", chartnumber(left)) + attr("y", chartnumber(top)) + attr("fill", svgcolor(fill)) +
+           attr("stroke", "black") + attr("stroke-width", "1") + attr("fill-opacity", "1.0") + "/>");
+  if (pdfwrite)
+    pdfstream("q 0 0 0 RG " + pdfcolor(fill) + " rg 1 w " + pdfnumber(left) + ' ' +
+              pdfnumber(chartheight - std::max(y1, y2)) + ' ' + pdfnumber(width) + ' ' + pdfnumber(height) +
+              " re b Q ");
+}
+
+void TstratchartForm::writepath(pathkind kind, const std::vector<Tchartvertex>& v, const QColor& colour) {
+  const double H = chartheight;
+  for (const auto& [a, b] : pathruns(static_cast<int>(v.size()))) {
+    if (svgwrite) {
+      std::string d = "M " + chartnumber(v[a].x) + ' ' + chartnumber(v[a].y) + " L";
+      for (int k = a + 1; k <= b; ++k)
+        d += ' ' + chartnumber(v[k].x) + ' ' + chartnumber(v[k].y);
+      std::string paint;
+      if (kind == pathkind::line)
+        paint = attr("stroke", svgcolor(colour)) + attr("fill", "none") + attr("stroke-width", "1");
+      else
+        paint = attr("stroke", "none") + attr("fill", svgcolor(colour)) +
+                attr("fill-opacity", kind == pathkind::silhouette ? "0.25" : "1.0");
+      svgout("<path" + attr("d", d) + paint + "/>");
+    }
+    if (pdfwrite) {
+      const std::string start = pdfnumber(v[a].x) + ' ' + pdfnumber(H - v[a].y) + " m ";
+      if (kind == pathkind::line)
+        pdfstream(a == 0 ? pdfcolor(colour) + " RG 1 w " + start : start);
+      else if (kind == pathkind::silhouette)
+        // Every run sets its own fill, so that a continued polygon is filled as the first part is.
+        pdfstream("q " + pdfcolor(colour) + " rg /GS1 gs " + start);
+      else
+        pdfstream(a == 0 ? pdfcolor(colour) + " rg " + start : start);
+      for (int k = a + 1; k <= b; ++k)
+        pdfstream(pdfnumber(v[k].x) + ' ' + pdfnumber(H - v[k].y) + " l ");
+      pdfstream(kind == pathkind::line ? "S " : kind == pathkind::silhouette ? "f Q " : "f ");
+    }
+  }
+}
+
+void TstratchartForm::svgout(const std::string& line) {
+  const std::string bytes = line + "\r\n";
+  if (svgfile.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) &&
+      writeerror_.isEmpty())
+    writeerror_ = svgfile.errorString();
+}
+
+std::string TstratchartForm::svgfont() const {
+  return attr("font-family", svgtext(FontNamePicker1->currentText()));
+}
+
+void TstratchartForm::pdfstream(const std::string& s) {
+  pdfs += s;
+  pdfs += "\r\n";
+  pdfstreamcnt += static_cast<int>(s.size()) + 2;
+}
+
+void TstratchartForm::pdftext(const QString& s, double x, double y, const QColor& col, double size) {
+  pdfstream(pdfcolor(col) + " rg BT /F1 " + chartnumber(size) + " Tf " + pdfnumber(x) + ' ' + pdfnumber(y) +
+            " Td (" + pdfstring(s) + ")Tj ET ");
 }
 
 bool TstratchartForm::levelshown(double d) const {
@@ -581,12 +1060,19 @@ bool TstratchartForm::levelshown(double d) const {
 }
 
 QSizeF TstratchartForm::textsize(const QString& text) const {
-  if (!canvas_) return {};
-  return textextent(*canvas_, text);
+  if (canvas_) return textextent(*canvas_, text);
+  const QFontMetricsF metrics(chartfont_);
+  return {metrics.horizontalAdvance(text), metrics.height()};
 }
 
 void TstratchartForm::chartline(double x1, double y1, double x2, double y2) {
   if (canvas_) canvas_->drawLine(QPointF(x1, y1), QPointF(x2, y2));
+  if (svgwrite)
+    svgout("<line" + attr("x1", chartnumber(x1)) + attr("y1", chartnumber(y1)) + attr("x2", chartnumber(x2)) +
+           attr("y2", chartnumber(y2)) + attr("stroke-width", "1") + attr("stroke", "black") + "/>");
+  if (pdfwrite)
+    pdfstream("0 0 0 RG 1 w " + pdfnumber(x1) + ' ' + pdfnumber(chartheight - y1) + " m " + pdfnumber(x2) +
+              ' ' + pdfnumber(chartheight - y2) + " l S ");
 }
 
 void TstratchartForm::charttext(const QRectF& box, int flags, const QString& text) {
@@ -639,6 +1125,56 @@ void TstratchartForm::zoomoutButtonClick() {
 
 void TstratchartForm::copyButtonClick() {
   if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setImage(bitmap);
+}
+
+void TstratchartForm::expImageButtonClick() {
+  static const char* const suffixes[] = {"svg", "pdf", "jpg", "tif", "gif", "png", "bmp"};
+  const QString suffix = QLatin1String(suffixes[std::clamp(ComboBox1->currentIndex(), 0, 6)]);
+  const QString chosen = platform::getsavefilename(
+      QStringLiteral("Save chart"), QStringLiteral("%1 (*.%2)").arg(ComboBox1->currentText(), suffix));
+  if (chosen.isEmpty()) return;
+  // The format chosen in the box decides the extension, whatever was typed.
+  QString path = chosen;
+  const qsizetype dot = path.lastIndexOf(u'.');
+  if (dot > path.lastIndexOf(u'/')) path.truncate(dot);
+  path += u'.' + suffix;
+  // The dialog asked only about the name as typed.
+  if (path != chosen && QFileInfo::exists(path) &&
+      !platform::askquestion(
+          QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(path).fileName())))
+    return;
+  if (suffix == QLatin1String("svg") || suffix == QLatin1String("pdf")) {
+    exportvector(path, suffix == QLatin1String("pdf"));
+    return;
+  }
+  // The bitmap at its own size, whatever the zoom.
+  QByteArray bytes;
+  QString error;
+  if (!encodebitmap(bitmap, suffix, bytes, error)) {
+    platform::showerror(error);
+    return;
+  }
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    platform::showerror(file.errorString());
+}
+
+void TstratchartForm::exportvector(const QString& path, bool pdf) {
+  QFile& file = pdf ? pdffile : svgfile;
+  file.setFileName(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    platform::showerror(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
+    return;
+  }
+  writeerror_.clear();
+  pdfpos = 0;
+  bool& flag = pdf ? pdfwrite : svgwrite;
+  flag = true;
+  redrawchart(false);
+  flag = false;
+  if (!file.flush() && writeerror_.isEmpty()) writeerror_ = file.errorString();
+  file.close();
+  if (!writeerror_.isEmpty()) platform::showerror(writeerror_);
 }
 
 void TstratchartForm::closeButtonClick() { close(); }

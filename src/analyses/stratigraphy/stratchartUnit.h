@@ -5,14 +5,19 @@
 #pragma once
 
 #include <QColor>
+#include <QFile>
+#include <QFont>
 #include <QFrame>
 #include <QImage>
+#include <QPointF>
 #include <QRectF>
 #include <QSizeF>
 #include <QWidget>
 #include <array>
+#include <string>
 #include <vector>
 
+#include "analyses/stratigraphy/stratchartwriter.h"
 #include "sheet/selectioncopy.h"
 
 class QCheckBox;
@@ -29,6 +34,7 @@ namespace lumo {
 
 class Tnumberbox;
 class TstratchartForm;
+struct Tpanellevels;
 
 // One panel: its settings in the strip below the chart, and the range its values are drawn over.
 class Tspanel : public QFrame {
@@ -96,13 +102,38 @@ public:
   // The panel whose control this is.
   Tspanel* panelof(QObject* control) const;
 
+  // The panel types, drawing against the panel's levels in ascending order: one column's values
+  // (vec, paired with depths), or all of the panel's columns together.
+  void drawpolyline(const TarrayD& depths, const TarrayD& vec, int g, int startx);
+  void drawdots(const TarrayD& depths, const TarrayD& vec, int g, int startx);
+  void drawlinedots(const TarrayD& depths, const TarrayD& vec, int g, int startx);
+  void drawsilhouette(const TarrayD& depths, const TarrayD& vec, int g, int startx);
+  void drawbars(const TarrayD& depths, const TarrayD& vec, int g, int startx);
+  void drawstack(const Tpanellevels& depths, const Tspanel& ts, int g, int startx);
+  void drawspindle(const Tpanellevels& depths, const Tspanel& ts, int g, int startx);
+  void drawzones(const Tpanellevels& depths, const Tcolumn& strings, int g, int startx);
+  void drawlitho(const Tpanellevels& depths, const Tspanel& ts, int g, int startx);
+  // Text with its top-left corner at (x, y), turned by angle degrees (clockwise on screen) about it.
+  void TextOutA(double x, double y, double angle, const QString& text);
+
+  // The PDF content stream of an export, gathered line by line.
+  void pdfstream(const std::string& s);
+  void pdftext(const QString& s, double x, double y, const QColor& col, double size);
+
   QImage bitmap;
   int chartwidth = 60;
   int leftmargin = 50, rightmargin = 10, topmargin = 40, botmargin = 40;
   int maxdecimals = 0;
   int fontsize = 9;
+  int pdfpos = 0;
+  int pdfstreamcnt = 0;
   double valmin = 0, valmax = 0, step = 0;
   double chartscale = 1;
+  // While one is set, every drawing step also writes its element or operators to the open file.
+  bool svgwrite = false, pdfwrite = false;
+  QFile svgfile, pdffile;
+  std::string pdfs;
+  std::array<int, 6> pdfobjects{};  // offsets of the PDF file's objects 1 to 6
   // The band colours of stacked panels.
   std::array<QColor, 9> colrs;
   std::vector<Tspanel*> graphs;  // left to right; position = index
@@ -129,6 +160,7 @@ public:
   void zoominButtonClick();
   void zoomoutButtonClick();
   void copyButtonClick();
+  void expImageButtonClick();
   void closeButtonClick();
   void PaintBox1Paint(QPainter& canvas);
   void deleteButtonClick(QObject* control);
@@ -160,10 +192,27 @@ private:
   QSizeF textsize(const QString& text) const;
   void chartline(double x1, double y1, double x2, double y2);
   void charttext(const QRectF& box, int flags, const QString& text);
+  // A line of the SVG file, and the attributes of its texts that follow their position.
+  void svgout(const std::string& line);
+  std::string svgfont() const;
+  // The visible points of vec in level order, in pixels.
+  std::vector<QPointF> visiblepoints(const TarrayD& depths, const TarrayD& vec, int g, int startx) const;
+  // An interval of levels (y1, y2 in pixels) cut to the plot area, y1 the upper end; false when it
+  // lies wholly outside.
+  bool clipinterval(double& y1, double& y2) const;
+  enum class pathkind { line, silhouette, band };
+  // A path or polygon written to the open file, run by run.
+  void writepath(pathkind kind, const std::vector<Tchartvertex>& vertices, const QColor& colour);
+  // A box outlined in black, written as a rect of the given fill.
+  void writebox(double left, double y1, double width, double y2, const QColor& fill);
+  // A vector export: the flag on for one redraw into the file at path.
+  void exportvector(const QString& path, bool pdf);
 
   QWidget* strip_;
   QPainter* canvas_ = nullptr;  // during a redraw
+  QFont chartfont_;             // the font of the last redraw
   bool redrawing_ = false;
+  QString writeerror_;  // the first failed write of an export
 };
 
 // The one chart window, or null before it exists.

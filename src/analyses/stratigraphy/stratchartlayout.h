@@ -4,6 +4,7 @@
 // Every text made here uses "." as decimal separator, whatever the program's setting.
 #pragma once
 
+#include <QColor>
 #include <string>
 #include <vector>
 
@@ -41,5 +42,9 @@ Tpanellevels sortlevels(const Tcolumn& levels);
 TarrayD pairvalues(const Tcolumn& column, const Tpanellevels& levels);
 // The text of the row of place k of a text column; false when the column has no text there.
 bool pairtext(const Tcolumn& column, const Tpanellevels& levels, int k, QString& text);
+
+// The fill of a "Zones" box: the colour of the chronostratigraphic unit of that exact name (letter
+// case included), white for any other text.
+QColor zonecolour(const QString& name);
 
 }  // namespace lumo
