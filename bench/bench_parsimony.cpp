@@ -1,6 +1,7 @@
 // The parsimony searches on the bench set of n taxa x 30 characters, characters unordered: the
 // exhaustive search of 9 and 10 taxa (135,135 and 2,027,025 trees), branch and bound on 15 taxa and
-// the SPR search with 9 reorderings on 60 taxa.
+// the SPR search with 9 reorderings on 60 taxa; 100 bootstrap replicates of the NNI search with 9
+// reorderings on 30 taxa and of branch and bound on 10 taxa.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -60,8 +61,33 @@ void BM_spr60(benchmark::State& state) {
   }
 }
 
+void BM_bootnni30(benchmark::State& state) {
+  Tparsimonydata d = benchset(30);
+  for (auto _ : state) {
+    Tparsimony p(d);
+    Tbootgroups groups;
+    secondrandomseed(0);
+    p.resetorder();
+    bootstrap(d, p, 100, groups, [&] { p.heuristic(1, 9); }, {});
+    benchmark::DoNotOptimize(groups.entries().size());
+  }
+}
+
+void BM_bootbranchbound10(benchmark::State& state) {
+  Tparsimonydata d = benchset(10);
+  for (auto _ : state) {
+    Tparsimony p(d);
+    Tbootgroups groups;
+    secondrandomseed(0);
+    bootstrap(d, p, 100, groups, [&] { p.exhaustive(true); }, {});
+    benchmark::DoNotOptimize(groups.entries().size());
+  }
+}
+
 }  // namespace
 
 BENCHMARK(BM_exhaustive)->Arg(9)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_branchbound15)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_spr60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_bootnni30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_bootbranchbound10)->Unit(benchmark::kMillisecond);

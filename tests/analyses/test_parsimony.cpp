@@ -7,10 +7,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -18,7 +22,10 @@
 #include "analyses/phylogenetic/parsimonyUnit.h"
 #include "analyses/phylogenetic/parsimonycore.h"
 #include "app/bottompanel.h"
+#include "app/mainUnit.h"
 #include "app/numberbox.h"
+#include "graph/graphbox.h"
+#include "graph/grcontext.h"
 #include "numlib/randomgenerators.h"
 #include "support/commandbench.h"
 
@@ -373,7 +380,8 @@ TEST(ParsimonySearch, ExhaustiveOnFxd) {
   EXPECT_EQ(bb.shortest, 11);
   EXPECT_EQ(forestgroups(bb), (std::set<groups>{treeA, treeB}));
 
-  Tparsimony four(prepared({{0, 0}, {0, 1}, {1, 0}, {1, 1}}));
+  const Tparsimonydata fourtaxa = prepared({{0, 0}, {0, 1}, {1, 0}, {1, 1}});
+  Tparsimony four(fourtaxa);
   four.exhaustive(false);
   EXPECT_EQ(four.numtrees, 3);
 }
@@ -482,6 +490,242 @@ TEST(ParsimonySearch, PermutationKeepsTaxonOneFirst) {
 }
 
 // ---- the window ----
+
+// ---- bootstrap and consensus ----
+
+namespace {
+
+setofbyte2 setof(std::initializer_list<int> taxa) {
+  setofbyte2 s{};
+  for (int t : taxa)
+    s[0].set(static_cast<std::size_t>(t));
+  return s;
+}
+std::vector<int> taxaof(const setofbyte2& s) {
+  std::vector<int> taxa;
+  for (int t = 0; t < 256; ++t)
+    if (s[0].test(static_cast<std::size_t>(t))) taxa.push_back(t);
+  return taxa;
+}
+// The leaves right below a consensus node, in list order.
+std::vector<int> leafchildren(const pnodeT* n) {
+  std::vector<int> leaves;
+  for (const pnodeT* c : n->children)
+    leaves.push_back(c->children.empty() ? c->taxon : -1);
+  return leaves;
+}
+// The consensus groups below the former root, as taxon lists, and the node holding each.
+std::map<std::vector<int>, const pnodeT*> consensusgroups(const Tconsensus& c) {
+  std::map<std::vector<int>, const pnodeT*> g;
+  std::vector<const pnodeT*> stack{c.root->children.at(1)};
+  while (!stack.empty()) {
+    const pnodeT* n = stack.back();
+    stack.pop_back();
+    if (n->children.empty()) continue;
+    g[taxaof(n->taxa)] = n;
+    for (const pnodeT* k : n->children) {
+      EXPECT_EQ(k->parent, n);
+      stack.push_back(k);
+    }
+  }
+  return g;
+}
+
+}  // namespace
+
+TEST(ParsimonyBootstrap, PercentagesAreRounded) {
+  Tbootgroups g;
+  const setofbyte2 a = setof({3, 4}), b = setof({4, 5});
+  for (int r = 0; r < 10; ++r)
+    g.update(r < 7 ? std::vector<setofbyte2>{a, b} : std::vector<setofbyte2>{b});
+  EXPECT_EQ(g.count(a), 7);
+  EXPECT_EQ(bootval(g, a, 10), 70);
+  EXPECT_EQ(bootval(g, b, 10), 100);
+  EXPECT_EQ(bootval(g, setof({2, 3}), 10), 0);
+  ASSERT_EQ(g.entries().size(), 2u);
+  EXPECT_EQ(g.entries()[0].taxa, a);  // in the order first seen
+  Tbootgroups three;
+  three.update({a});
+  three.update({a});
+  three.update({b});
+  EXPECT_EQ(bootval(three, a, 3), 67);  // 66.67 rounds up
+  EXPECT_EQ(bootval(three, b, 3), 33);
+}
+
+TEST(ParsimonyBootstrap, ReplicateSupportsItsMajorityGroups) {
+  const Tparsimonydata d = prepared(fxd);
+  // Two trees: {3,4,5} and the former root in both; {4,5} and {3,4} in exactly half, not counted.
+  Tparsimony two(d);
+  two.exhaustive(false);
+  ASSERT_EQ(two.forest.size(), 2u);
+  std::set<std::vector<int>> got;
+  for (const setofbyte2& s : bootconsensus(two.forest))
+    got.insert(taxaof(s));
+  EXPECT_EQ(got, (std::set<std::vector<int>>{{2, 3, 4, 5}, {3, 4, 5}}));
+  // Three ordered trees A, B, C: {3,4,5} and {4,5} each in two of them.
+  Tparsimony three(d);
+  three.ordered = true;
+  three.exhaustive(false);
+  ASSERT_EQ(three.forest.size(), 3u);
+  got.clear();
+  for (const setofbyte2& s : bootconsensus(three.forest))
+    got.insert(taxaof(s));
+  EXPECT_EQ(got, (std::set<std::vector<int>>{{2, 3, 4, 5}, {3, 4, 5}, {4, 5}}));
+  // One tree supports every group it has.
+  const Tparsimonydata nine = prepared(benchset(9));
+  Tparsimony one(nine);
+  one.exhaustive(true);
+  ASSERT_EQ(one.forest.size(), 1u);
+  EXPECT_EQ(bootconsensus(one.forest).size(), 7u);
+}
+
+TEST(ParsimonyBootstrap, ResamplesWithTheSecondGeneratorAndRestoresTheData) {
+  Tparsimonydata d = prepared(benchset(10));
+  const TarrayII redarr = d.redarr;
+  const TarrayI nabsent = d.Nabsent;
+  Tparsimony p(d);
+  // Column i of the first replicate is column 1 + draw i of the generator.
+  secondrandomseed(0);
+  std::vector<std::int32_t> draws;
+  for (std::int32_t i = 1; i <= d.Nred; ++i)
+    draws.push_back(1 + secondrandomint(d.Nred));
+  secondrandomseed(0);
+  int replicate = 0;
+  Tbootgroups groups;
+  bootstrap(
+      d, p, 2, groups, [&] { p.exhaustive(true); }, {},
+      [&] {
+        if (++replicate > 1) return;
+        for (std::int32_t i = 1; i <= d.Nred; ++i)
+          for (std::int32_t j = 1; j <= d.M; ++j)
+            ASSERT_EQ(d.redarr[j][i], redarr[j][draws[static_cast<std::size_t>(i - 1)]]) << i << " " << j;
+      });
+  EXPECT_EQ(replicate, 2);
+  for (std::int32_t j = 1; j <= d.M; ++j) {
+    EXPECT_EQ(d.Nabsent[j], nabsent[j]);
+    for (std::int32_t i = 1; i <= d.Nred; ++i)
+      EXPECT_EQ(d.redarr[j][i], redarr[j][i]);
+  }
+  EXPECT_TRUE(p.forest.empty());
+  EXPECT_EQ(groups.count(groups.entries().front().taxa), 2);  // the former root, in both
+
+  // A search that throws leaves the data's own matrix behind too.
+  EXPECT_THROW(bootstrap(d, p, 3, groups, [] { throw std::runtime_error("stop"); }, {}), std::runtime_error);
+  for (std::int32_t j = 1; j <= d.M; ++j)
+    for (std::int32_t i = 1; i <= d.Nred; ++i)
+      EXPECT_EQ(d.redarr[j][i], redarr[j][i]);
+}
+
+TEST(ParsimonyBootstrap, BranchAndBoundOnAReplicateFindsItsShortestTrees) {
+  // The bound must come from the resampled matrix: the absent states of the data are no bound for a
+  // matrix that repeats some characters and drops others.
+  Tparsimonydata d = prepared(benchset(10));
+  Tparsimony p(d);
+  secondrandomseed(0);
+  Tbootgroups groups;
+  int replicates = 0;
+  bootstrap(
+      d, p, 20, groups, [&] { p.exhaustive(true); }, {},
+      [&] {
+        ++replicates;
+        Tparsimonydata resampled = d;
+        Tparsimony all(resampled);
+        all.exhaustive(false);
+        EXPECT_EQ(p.shortest, all.shortest) << replicates;
+        EXPECT_EQ(forestgroups(p), forestgroups(all)) << replicates;
+      });
+  EXPECT_EQ(replicates, 20);
+}
+
+TEST(ParsimonyConsensus, StrictAndMajorityKeepGroupsOfTheFirstTree) {
+  const Tparsimonydata d = prepared(fxd);
+  Tparsimony two(d);
+  two.exhaustive(false);
+  // The first tree is (T3,(T4,T5)) or ((T3,T4),T5): its own pair collapses into {3,4,5}, the pair's
+  // first child in its place and the other one at the end.
+  const bool firstisA = groupsof(*two.forest.front()) == treeA;
+  for (bool majority : {false, true}) {
+    Tconsensus c;
+    strictconsensus(two.forest, majority, c);
+    const auto g = consensusgroups(c);
+    ASSERT_EQ(g.size(), 2u) << majority;
+    ASSERT_TRUE(g.contains({3, 4, 5}));
+    EXPECT_EQ(leafchildren(g.at({3, 4, 5})),
+              firstisA ? (std::vector<int>{3, 4, 5}) : (std::vector<int>{3, 5, 4}));
+    // The root and the root-taxon leaf stay as they were.
+    ASSERT_EQ(c.root->children.size(), 2u);
+    EXPECT_EQ(c.root->children[0]->taxon, 1);
+  }
+
+  // Three trees: {3,4,5} and {4,5} are each in two; strict keeps neither.
+  Tparsimony three(d);
+  three.ordered = true;
+  three.exhaustive(false);
+  const groups first = groupsof(*three.forest.front());
+  Tconsensus strict, majority;
+  strictconsensus(three.forest, false, strict);
+  strictconsensus(three.forest, true, majority);
+  EXPECT_EQ(consensusgroups(strict).size(), 1u);
+  std::set<std::vector<int>> kept;
+  for (const auto& [taxa, node] : consensusgroups(majority))
+    kept.insert(taxa);
+  std::set<std::vector<int>> expected{{2, 3, 4, 5}};
+  for (const std::vector<int>& g : first)
+    if (g == std::vector<int>{3, 4, 5} || g == std::vector<int>{4, 5}) expected.insert(g);
+  EXPECT_EQ(kept, expected);
+
+  // One tree: the consensus is that tree, node for node at its positions.
+  const Tparsimonydata nine = prepared(benchset(9));
+  Tparsimony one(nine);
+  one.exhaustive(true);
+  set_node_xy(one.forest.front()->root);
+  Tconsensus c;
+  strictconsensus(one.forest, false, c);
+  EXPECT_EQ(consensusgroups(c).size(), 7u);
+  EXPECT_EQ(c.nodes.size(), 17u);
+  EXPECT_EQ(c.root->x, one.forest.front()->root->x);
+  EXPECT_EQ(c.root->children[1]->y, one.forest.front()->root->right->y);
+}
+
+TEST(ParsimonyDrawing, CladogramAndPhylogramPositions) {
+  const Tparsimonydata d = prepared(fxd);
+  Tparsimony p(d);
+  treeT t = fxdtree(p);
+  p.evaluatetree(t);
+  p.tostoredform(t);
+  // Stored (T1,(T2,(T3,(T4,T5)))), by hand from x = (xl + yl + xr - yr)/2, y = (xl + yl - xr + yr)/2:
+  // (T4,T5) at (4.5, -0.5), (T3,(T4,T5)) at (4, -1), the former root at (3.5, -1.5), the root (3, -2).
+  set_node_xy(t.root);
+  nodeP a = t.root->right->right->right, b = t.root->right->right, f = t.root->right;
+  EXPECT_DOUBLE_EQ(a->x, 4.5);
+  EXPECT_DOUBLE_EQ(a->y, -0.5);
+  EXPECT_DOUBLE_EQ(b->x, 4);
+  EXPECT_DOUBLE_EQ(b->y, -1);
+  EXPECT_DOUBLE_EQ(f->x, 3.5);
+  EXPECT_DOUBLE_EQ(f->y, -1.5);
+  EXPECT_DOUBLE_EQ(t.root->x, 3);
+  EXPECT_DOUBLE_EQ(t.root->y, -2);
+  EXPECT_DOUBLE_EQ(t.root->left->x, 1);
+  EXPECT_DOUBLE_EQ(t.root->left->y, 0);
+  // Phylogram: heights add the branch lengths from the root, x the leaf number or the children's mean.
+  t.root->left->branchlength = 0;
+  f->branchlength = 3;
+  f->left->branchlength = 1;
+  b->branchlength = 2;
+  b->left->branchlength = 4;
+  a->branchlength = 1;
+  a->left->branchlength = 1;
+  a->right->branchlength = 2;
+  phylopositions(t.root);
+  EXPECT_DOUBLE_EQ(t.root->y, 0);
+  EXPECT_DOUBLE_EQ(f->left->y, 4);
+  EXPECT_DOUBLE_EQ(b->left->y, 9);
+  EXPECT_DOUBLE_EQ(a->right->y, 8);
+  EXPECT_DOUBLE_EQ(a->x, 4.5);
+  EXPECT_DOUBLE_EQ(b->x, 3.75);
+  EXPECT_DOUBLE_EQ(t.root->x, (1 + (2 + 3.75) / 2) / 2);
+  disposesubtree(t.root);
+}
 
 namespace {
 
@@ -710,4 +954,320 @@ TEST(ParsimonyWindow, ControlsWaitForTheRun) {
     EXPECT_TRUE(c->isEnabled()) << c->objectName().toStdString();
   EXPECT_EQ(b.text("nmptLabel"), "2");
   EXPECT_TRUE(w->isVisible());
+}
+
+// ---- drawings, NEXUS file and the tree collection ----
+
+namespace {
+
+std::vector<const grobject*> objectsof(Tgraphbox* box, otype kind, Talphacolor color = 0) {
+  std::vector<const grobject*> out;
+  for (const auto& o : box->graph()->grobjects)
+    if (o->otyp == kind && (color == 0 || o->Color == color)) out.push_back(o.get());
+  return out;
+}
+std::multiset<QString> textsof(const std::vector<const grobject*>& objects) {
+  std::multiset<QString> s;
+  for (const grobject* o : objects)
+    s.insert(o->text);
+  return s;
+}
+std::vector<nodeP> nodesof(const treeT& t) {
+  std::vector<nodeP> nodes, stack{t.root};
+  while (!stack.empty()) {
+    nodeP n = stack.back();
+    stack.pop_back();
+    nodes.push_back(n);
+    if (n->left) {
+      stack.push_back(n->left);
+      stack.push_back(n->right);
+    }
+  }
+  return nodes;
+}
+double lengthsum(const treeT& t) {
+  double sum = 0;
+  for (nodeP n : nodesof(t))
+    sum += n->branchlength;
+  return sum;
+}
+constexpr Talphacolor blue = 0xFF0000FF, black = 0xFF000000, red = 0xFFFF0000;
+
+QByteArray savenexus(parsimonybench& b, const QString& path) {
+  QFile::remove(path);
+  b.messages().queue(savefile{path, QString()});
+  b.click("savenexusButton");
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return f.readAll();
+}
+
+}  // namespace
+
+TEST(ParsimonyWindow, BootstrapPercentagesRepeatWithTheSeed) {
+  parsimonybench b;
+  TparsimonyForm* w = b.openfxd();
+  b.setoption("branchboundRadio", "true");
+  b.setoption("bootNumber", "100");
+  auto percentages = [&] {
+    std::vector<std::tuple<double, double, QString>> p;
+    for (const grobject* o : objectsof(w->PaintBox1, otype::Txt, black))
+      p.emplace_back(o->x1r, o->y1r, o->text);
+    return p;
+  };
+  b.click("computeButton");
+  EXPECT_EQ(b.text("bootLabel"), "100  ");
+  EXPECT_EQ(b.text("sLabel"), "11  ");
+  const auto first = percentages();
+  // Every inner node but the stored root: the former root and the two below it.
+  ASSERT_EQ(first.size(), 3u);
+  nodeP former = w->search()->forest.front()->root->right;
+  int atformer = 0;
+  for (const auto& [x, y, text] : first) {
+    const int v = text.toInt();
+    EXPECT_TRUE(v >= 0 && v <= 100) << text.toStdString();
+    if (x == former->x + 0.1 && y == former->y) {
+      ++atformer;
+      EXPECT_EQ(text, "100");
+    }
+  }
+  EXPECT_EQ(atformer, 1);
+  // {T3,T4,T5} is in both shortest trees of the data and in most replicates.
+  EXPECT_GT(bootval(w->allbootlist, setof({3, 4, 5}), 100), 50);
+  b.click("computeButton");
+  EXPECT_EQ(percentages(), first);
+  b.setoption("bootNumber", "0");
+  b.click("computeButton");
+  EXPECT_TRUE(percentages().empty());
+  EXPECT_TRUE(w->allbootlist.empty());
+}
+
+TEST(ParsimonyWindow, TreesTabDrawsTheChosenTree) {
+  matrix m = fxd;
+  for (auto& row : m)
+    row.push_back(3);  // c7, constant
+  parsimonybench b;
+  TparsimonyForm* w = b.open(m);
+  b.click("computeButton");
+  // R: phangorn::CI and RI of either shortest tree, 0.72727 and 0.5.
+  EXPECT_EQ(b.text("lengthLabel"), "11");
+  EXPECT_EQ(b.text("ensembleCILabel"), "0.7273");
+  EXPECT_EQ(b.text("ensembleRILabel"), "0.5");
+  const treeT& tree = *w->search()->forest.front();
+  EXPECT_EQ(lengthsum(tree), 11);
+  EXPECT_EQ(tree.root->left->branchlength, 0);
+  EXPECT_EQ(textsof(objectsof(w->PaintBox1, otype::Toplabel)),
+            (std::multiset<QString>{"T1", "T2", "T3", "T4", "T5"}));
+  EXPECT_EQ(objectsof(w->PaintBox1, otype::Line).size(), 8u);  // two per inner node
+  EXPECT_TRUE(objectsof(w->PaintBox1, otype::Txt).empty());
+
+  // Branch lengths: one text per node but the root, whose numbers add up to the length.
+  b.setoption("branchCheck", "true");
+  const auto lengths = objectsof(w->PaintBox1, otype::Txt, blue);
+  EXPECT_EQ(lengths.size(), 8u);
+  double sum = 0;
+  for (const grobject* o : lengths)
+    sum += o->text.toDouble();
+  EXPECT_EQ(sum, 11);
+
+  // The phylogram: names at the height of their path from the root; leaves of length 0 unlabelled.
+  b.setoption("phyloCheck", "true");
+  const auto names = objectsof(w->PaintBox1, otype::TxtRot);
+  ASSERT_EQ(names.size(), 5u);
+  for (nodeP n : nodesof(tree)) {
+    if (n->left) continue;
+    double height = 0;
+    for (nodeP a = n; a->parent; a = a->parent)
+      height += a->branchlength;
+    int found = 0;
+    for (const grobject* o : names)
+      if (o->text == "T" + QString::number(n->taxon)) {
+        ++found;
+        EXPECT_DOUBLE_EQ(o->y1, height) << n->taxon;
+      }
+    EXPECT_EQ(found, 1);
+  }
+  int labelled = 0;
+  for (nodeP n : nodesof(tree))
+    if (n != tree.root && (n->left || n->branchlength > 0)) ++labelled;
+  EXPECT_EQ(objectsof(w->PaintBox1, otype::Txt, blue).size(), static_cast<std::size_t>(labelled));
+  b.setoption("branchCheck", "false");
+  for (const auto& o : w->PaintBox1->graph()->grobjects)
+    EXPECT_TRUE(o->otyp == otype::Line || o->otyp == otype::TxtRot);
+  b.setoption("phyloCheck", "false");
+
+  // A constant character labels only the leaves; column 1 (0 0 1 1 1) also the {T3,T4,T5} node,
+  // where it changes from 0 to 1, in either shortest tree.
+  b.setoption("charCombo", "c7");
+  EXPECT_EQ(textsof(objectsof(w->PaintBox1, otype::Txt, red)),
+            (std::multiset<QString>{"3", "3", "3", "3", "3"}));
+  EXPECT_EQ(b.text("ciLabel"), "1");
+  EXPECT_EQ(b.text("riLabel"), "1");
+  b.setoption("charCombo", "c1");
+  EXPECT_EQ(textsof(objectsof(w->PaintBox1, otype::Txt, red)),
+            (std::multiset<QString>{"0", "0", "1", "1", "1", "1"}));
+  b.setoption("treeSpin", "2");
+  EXPECT_EQ(objectsof(w->PaintBox1, otype::Txt, red).size(), 6u);
+  EXPECT_EQ(lengthsum(*w->search()->forest[1]), 11);
+}
+
+TEST(ParsimonyWindow, ConsensusAndLengthsTabs) {
+  parsimonybench b;
+  TparsimonyForm* w = b.openfxd();
+  b.click("computeButton");
+  // Strict: the root over T1 and the former root, over T2 and {T3,T4,T5} with its three leaves.
+  EXPECT_EQ(objectsof(w->PaintBox2, otype::Line).size(), 7u);
+  EXPECT_EQ(objectsof(w->PaintBox2, otype::Toplabel).size(), 5u);
+  b.setoption("majorityRadio", "true");
+  EXPECT_EQ(objectsof(w->PaintBox2, otype::Line).size(), 7u);
+
+  // R: table(sapply(allTrees(5), parsimony, data)) 2 6 4 3 at 11..14.
+  const auto bars = objectsof(w->PaintBox3, otype::Rec, blue);
+  ASSERT_EQ(bars.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_DOUBLE_EQ((bars[i]->x1 + bars[i]->x2) / 2, 11.0 + static_cast<double>(i));
+    EXPECT_DOUBLE_EQ(bars[i]->x2 - bars[i]->x1, 0.5);
+    EXPECT_EQ(std::max(bars[i]->y1, bars[i]->y2), (std::vector<double>{2, 6, 4, 3})[i]);
+  }
+  EXPECT_EQ(w->PaintBox3->graph()->xlabeltext, "Tree length");
+  EXPECT_EQ(w->PaintBox3->graph()->ylabeltext, "Number of trees");
+  b.setoption("branchboundRadio", "true");
+  b.click("computeButton");
+  EXPECT_EQ(objectsof(w->PaintBox3, otype::Rec, blue).size(), 4u);
+
+  // One stored tree: the consensus is drawn line for line as the cladogram.
+  parsimonybench one;
+  TparsimonyForm* v = one.open(benchset(9));
+  one.click("computeButton");
+  ASSERT_EQ(v->search()->forest.size(), 1u);
+  auto lines = [](Tgraphbox* box) {
+    std::set<std::tuple<double, double, double, double>> s;
+    for (const grobject* o : objectsof(box, otype::Line))
+      s.insert({o->x1, o->y1, o->x2, o->y2});
+    return s;
+  };
+  EXPECT_EQ(lines(v->PaintBox2).size(), 16u);
+  EXPECT_EQ(lines(v->PaintBox2), lines(v->PaintBox1));
+}
+
+TEST(ParsimonyWindow, LengthsOfAllZeroDrawNoBar) {
+  parsimonybench b;
+  TparsimonyForm* w = b.open(matrix(5, std::vector<double>{1, 1}));
+  b.click("computeButton");
+  EXPECT_EQ(b.text("sLabel"), "0  ");
+  EXPECT_TRUE(objectsof(w->PaintBox3, otype::Rec).empty());
+  EXPECT_TRUE(w->PaintBox3->graph()->axes);
+}
+
+TEST(ParsimonyWindow, NexusFile) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("trees.nex");
+  parsimonybench b;
+  TparsimonyForm* w = b.openfxd();
+  const QByteArray data =
+      "#NEXUS\r\nbegin data;\r\n  dimensions ntax=5 nchar=6;\r\n  format missing=?;\r\n  matrix\r\n"
+      "T1\t00000 0\r\nT2\t00110 1\r\nT3\t11011 0\r\nT4\t11101 2\r\nT5\t10112 2\r\n;\r\n";
+  EXPECT_EQ(savenexus(b, path), data + "end;\r\n");
+
+  b.click("computeButton");
+  const QList<QByteArray> lines = savenexus(b, path).split('\n');
+  ASSERT_EQ(lines.size(), 27);
+  EXPECT_EQ(lines.mid(0, 11).join('\n') + '\n', data);
+  const QList<QByteArray> trees{"endblock;\r", "begin trees;\r", "  translate\r", "    1 T1,\r",
+                                "    2 T2,\r", "    3 T3,\r",    "    4 T4,\r",   "    5 T5\r",
+                                "    ;\r",     "utree LUMO_1=\r"};
+  EXPECT_EQ(lines.mid(11, 10), trees);
+  EXPECT_EQ(lines[22], "utree LUMO_2=\r");
+  EXPECT_EQ(lines.mid(24), (QList<QByteArray>{"\r", "end;\r", ""}));
+  auto lengths = [](const QByteArray& newick) {
+    EXPECT_TRUE(newick.startsWith("(1:0,")) << newick.toStdString();
+    EXPECT_TRUE(newick.endsWith("):0;\r")) << newick.toStdString();
+    double sum = 0;
+    for (const QByteArray& part : newick.split(':').mid(1)) {
+      qsizetype end = 0;
+      while (end < part.size() && (std::isdigit(static_cast<unsigned char>(part[end])) || part[end] == '.'))
+        ++end;
+      sum += part.left(end).toDouble();
+    }
+    return sum;
+  };
+  EXPECT_EQ(lengths(lines[21]), 11);
+  EXPECT_EQ(lengths(lines[23]), 0);  // never drawn
+  {
+    // File > Open brings back the cells and the trees.
+    const std::set<groups> stored = forestgroups(*w->search());
+    parsimonybench reader;
+    static_cast<workbench&>(reader).open(path);
+    const Tgridmodel& grid = reader.mainform().grid();
+    for (int i = 0; i < 5; ++i)
+      for (int j = 0; j < 6; ++j)
+        EXPECT_EQ(grid.cell(4 + j, 3 + i).toDouble(), fxd[i][j]) << i << j;
+    ASSERT_NE(reader.mainform().mainForest, nullptr);
+    std::set<groups> read;
+    for (treeP t : *reader.mainform().mainForest)
+      read.insert(groupsof(*t));
+    EXPECT_EQ(read, stored);
+  }
+
+  // A refused run leaves no tree list; a run that stores nothing still writes the translate table.
+  b.setoption("bootNumber", "1");
+  b.click("computeButton");
+  EXPECT_EQ(savenexus(b, path), data + "end;\r\n");
+}
+
+TEST(ParsimonyWindow, NexusFileRowsAndAnEmptyTreeList) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("trees.nex");
+  parsimonybench wide;
+  // c1 0 1 0 1 and c2 1 0 0 1 need 3 steps on every tree, more than "Longest tree kept:" 1.
+  matrix m(4, std::vector<double>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, missing});
+  m[1][0] = m[3][0] = 1;
+  m[1][11] = 5;
+  m[1][1] = m[2][1] = 0;
+  wide.open(m);
+  wide.setoption("bremerNumber", "1");
+  wide.click("computeButton");
+  const QList<QByteArray> rows = savenexus(wide, path).split('\n');
+  EXPECT_EQ(rows[5], "T1\t01234 56789 10?\r");
+  EXPECT_EQ(rows.mid(rows.size() - 4), (QList<QByteArray>{"    ;\r", "\r", "end;\r", ""}));
+  EXPECT_TRUE(rows.contains("    4 T4\r"));
+
+  // Cancelled, nothing; a file that cannot be made, no message.
+  QFile::remove(path);
+  wide.messages().queue(cancel{});
+  wide.click("savenexusButton");
+  EXPECT_FALSE(QFile::exists(path));
+  EXPECT_TRUE(savenexus(wide, dir.filePath("missing/dir/x.nex")).isEmpty());
+  EXPECT_EQ(wide.messages().texts(), std::vector<QString>{});
+}
+
+TEST(ParsimonyWindow, AddToCollectionAppendsACopy) {
+  parsimonybench b;
+  TparsimonyForm* w = b.openfxd();
+  b.click("computeButton");
+  b.setoption("treeSpin", "2");
+  Ttreelist*& forest = b.mainform().mainForest;
+  const std::size_t before = forest ? forest->size() : 0;
+  const treeT& shown = *w->search()->forest[1];
+  const groups shape = groupsof(shown);
+  b.click("addcollectionButton");
+  b.click("addcollectionButton");
+  ASSERT_NE(forest, nullptr);
+  ASSERT_EQ(forest->size(), before + 2);
+  for (std::size_t k = before; k < forest->size(); ++k) {
+    const treeT& t = *(*forest)[k];
+    EXPECT_NE(&t, &shown);
+    EXPECT_EQ(t.length, 11);
+    EXPECT_EQ(lengthsum(t), 11);
+    EXPECT_EQ(groupsof(t), shape);
+    for (nodeP n : nodesof(t)) {
+      if (!n->left) {
+        EXPECT_EQ(n->leafname, "T" + std::to_string(n->taxon));
+      }
+    }
+  }
+  EXPECT_EQ(groupsof(shown), shape);
+  EXPECT_EQ(shown.length, 11);
+  EXPECT_EQ(lengthsum(shown), 11);
+  EXPECT_EQ(w->search()->forest.size(), 2u);
 }

@@ -22,7 +22,15 @@
 #include "app/numberbox.h"
 #include "app/windoworder.h"
 #include "app/windowparts.h"
+#include "fileio/filetext.h"
+#include "fileio/nexusUnit.h"
 #include "graph/graphbox.h"
+#include "graph/grbuilders.h"
+#include "graph/grcontext.h"
+#include "graph/grlines.h"
+#include "graph/grscale.h"
+#include "graph/grtext.h"
+#include "numlib/codepage.h"
 #include "numlib/randomgenerators.h"
 #include "platform/dialogs.h"
 
@@ -33,6 +41,16 @@ using platform::showerror;
 namespace {
 
 constexpr int bitmapwidth = 392, bitmapheight = 343;
+constexpr Talphacolor blue = 0xFF0000FF, black = 0xFF000000, red = 0xFFFF0000;
+
+bool isrightchild(const nodeT* n) { return n->parent && n->parent->right == n; }
+
+// The integer part of a branch length or state, as the drawings and the file show it.
+QString integertext(double v) { return QString::number(static_cast<long long>(std::trunc(v))); }
+
+void line(grcontextP grc, double x1, double y1, double x2, double y2) {
+  addline(grc, x1, y1, x2, y2, 1, blue, Tstrokedash::solid, -1);
+}
 
 // A caption and the label that shows its value, side by side in a grid row.
 QLabel* valuerow(QGridLayout* grid, QWidget* parent, const char* caption, const char* name) {
@@ -165,6 +183,21 @@ TparsimonyForm::TparsimonyForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   graphsetButton3->setObjectName(QStringLiteral("graphsetButton3"));
   for (Tgraphbox* box : {PaintBox1, PaintBox2, PaintBox3})
     box->resize(bitmapwidth, bitmapheight);
+  // The trees stand on their own without axes; their labels keep their places.
+  for (Tgraphbox* box : {PaintBox1, PaintBox2}) {
+    grcontextP grc = box->graph();
+    grc->axes = false;
+    grc->frame = false;
+    grc->fixedlabels = true;
+    grc->vertfontrotation = 45;
+  }
+  {
+    grcontextP grc = PaintBox3->graph();
+    grc->axes = true;
+    grc->frame = true;
+    grc->xlabeltext = QStringLiteral("Tree length");
+    grc->ylabeltext = QStringLiteral("Number of trees");
+  }
   for (QPushButton* b :
        {savenexusButton, addcollectionButton, graphsetButton, graphsetButton2, graphsetButton3})
     b->setAutoDefault(false);
@@ -183,6 +216,12 @@ TparsimonyForm::TparsimonyForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   connect(phyloCheck, &QCheckBox::toggled, this, &TparsimonyForm::treeSpinChange);
   connect(branchCheck, &QCheckBox::toggled, this, &TparsimonyForm::treeSpinChange);
   connect(charCombo, &QComboBox::currentIndexChanged, this, &TparsimonyForm::charComboChange);
+  for (QRadioButton* r : {strictRadio, majorityRadio})
+    connect(r, &QRadioButton::toggled, this, [this](bool on) {
+      if (on) ctreeplot();
+    });
+  connect(savenexusButton, &QPushButton::clicked, this, &TparsimonyForm::savenexusButtonClick);
+  connect(addcollectionButton, &QPushButton::clicked, this, &TparsimonyForm::addcollectionButtonClick);
 }
 
 TparsimonyForm::~TparsimonyForm() {
@@ -216,11 +255,15 @@ void TparsimonyForm::execute() {
   }
   // The stored trees carry arrays sized for the old characters and taxa of the old rows.
   engine.reset();
+  ctree = Tconsensus{};
   m->freearray(orgarr);
   orgarr = std::move(temp);
   prepared = std::move(fresh);
   newengine();
   havehisto = false;
+  haveforest = false;
+  allbootlist.clear();
+  numbootrep = 0;
   for (QLabel* l : {evaLabel, nsLabel, sLabel, bootLabel, nmptLabel})
     l->setText(QStringLiteral("0"));
   {
@@ -259,6 +302,8 @@ void TparsimonyForm::run() {
   p.clearforest();
   p.numshortest = 0;
   havehisto = false;
+  haveforest = false;
+  allbootlist.clear();
   numbootrep = nonnegative(bootNumber, "Invalid numerical value");
   if (exhaustiveRadio->isChecked() && numbootrep >= 1) {
     showerror(QStringLiteral("Exhaustive bootstrap is a bad idea."));
@@ -270,24 +315,51 @@ void TparsimonyForm::run() {
   p.ordered = orderedRadio->isChecked();
   p.resetorder();
   p.err = 0;
+  const bool heuristic = nniRadio->isChecked() || sprRadio->isChecked() || tbrRadio->isChecked();
+  const std::int32_t reorderings = heuristic ? nonnegative(reorderNumber, "Invalid numerical value") : 0;
+  auto search = [&] {
+    if (branchboundRadio->isChecked()) {
+      p.exhaustive(true);
+    } else {
+      const std::int32_t swapm = nniRadio->isChecked() ? 1 : sprRadio->isChecked() ? 2 : 3;
+      p.heuristic(swapm, reorderings);
+    }
+  };
+  if (numbootrep > 0)
+    bootstrap(prepared, p, numbootrep, allbootlist, search, [this](std::int32_t j) {
+      bootLabel->setText(QString::number(j) + QStringLiteral("  "));
+      QCoreApplication::processEvents();
+    });
   p.shortest = 2147483647;
+  p.clearforest();
+  haveforest = true;
   if (exhaustiveRadio->isChecked()) {
     havehisto = true;
     p.exhaustive(false);
-  } else if (branchboundRadio->isChecked()) {
-    p.exhaustive(true);
+    if (p.err == 0) plotlengths();
   } else {
-    const std::int32_t swapm = nniRadio->isChecked() ? 1 : sprRadio->isChecked() ? 2 : 3;
-    p.heuristic(swapm, nonnegative(reorderNumber, "Invalid numerical value"));
+    search();
   }
   if (p.numshortest == 0) p.err = 1;
   if (p.err == 0) {
     const int n = static_cast<int>(p.forest.size());
     nmptLabel->setText(QString::number(n));
-    const QSignalBlocker blocker(treeSpin);
-    treeSpin->setMaximum(n);
-    treeSpin->setValue(1);
+    {
+      const QSignalBlocker blocker(treeSpin);
+      treeSpin->setMaximum(n);
+      treeSpin->setValue(1);
+    }
+    treeplot();
+    for (treeP t : p.forest)
+      Tparsimony::set_taxasets(t->root);
+    ctreeplot();
   }
+}
+
+QString TparsimonyForm::rowname(std::int32_t taxon) const { return orgarr->rownames.value(taxon - 1); }
+
+Talphacolor TparsimonyForm::rowcolor(std::int32_t taxon) const {
+  return taxon >= 1 && taxon < orgarr->rowcolors.length() ? orgarr->rowcolors[taxon] : black;
 }
 
 void TparsimonyForm::treeplot() {
@@ -297,15 +369,257 @@ void TparsimonyForm::treeplot() {
   if (n < 1 || n > static_cast<int>(p.forest.size())) return;
   runguarded(
       [&] {
+        grcontextP grc = PaintBox1->graph();
+        cleargraph(grc);
+        setscale(grc);
         treeT& tree = *p.forest[static_cast<std::size_t>(n - 1)];
         p.ordered = orderedRadio->isChecked();
         p.rederive(tree);
         lengthLabel->setText(QString::number(tree.length));
-        const auto st = p.treestatistics(tree.root, charCombo->currentIndex());
+        set_node_xy(tree.root);
+        const bool phylogram = phyloCheck->isChecked();
+        if (phylogram)
+          plot_phylo(tree.root);
+        else
+          plotree(tree.root);
+        autoscale(grc, true, false);
+        grc->xscalestart = 0;
+        grc->xscaleend = prepared.M + 1;
+        setscale(grc);
+        if (!phylogram) plotnames(PaintBox1, tree.root);
+        const std::int32_t c = charCombo->currentIndex();
+        const auto st = p.treestatistics(tree.root, c);
         ensembleCILabel->setText(QString::fromStdString(st.ensembleCI));
         ensembleRILabel->setText(QString::fromStdString(st.ensembleRI));
         ciLabel->setText(QString::fromStdString(st.CI));
         riLabel->setText(QString::fromStdString(st.RI));
+        if (c > 0 && c <= prepared.Norg) plotchars(tree.root, c, prepared.fulltored[c]);
+        PaintBox1->replot();
+      },
+      {}, fpcheck::off);
+}
+
+void TparsimonyForm::plotree(nodeP root) {
+  grcontextP grc = PaintBox1->graph();
+  const bool lengths = branchCheck->isChecked();
+  std::vector<nodeP> stack{root};
+  while (!stack.empty()) {
+    nodeP n = stack.back();
+    stack.pop_back();
+    const bool right = isrightchild(n);
+    if (n != root && lengths)
+      addtext(grc, n->x + (right ? -0.4 : 0.3), n->y - 0.1, 2, blue, integertext(n->branchlength), true);
+    if (!n->left) continue;
+    line(grc, n->x, n->y, n->left->x, n->left->y);
+    line(grc, n->x, n->y, n->right->x, n->right->y);
+    if (n != root && numbootrep > 0)
+      addtext(grc, n->x + (right ? 0.1 : -0.4), n->y, 2, black,
+              QString::number(bootval(allbootlist, n->taxa, numbootrep)), true);
+    stack.push_back(n->right);
+    stack.push_back(n->left);
+  }
+}
+
+void TparsimonyForm::plot_phylo(nodeP root) {
+  grcontextP grc = PaintBox1->graph();
+  const bool lengths = branchCheck->isChecked();
+  phylopositions(root);
+  std::vector<nodeP> stack{root};
+  while (!stack.empty()) {
+    nodeP n = stack.back();
+    stack.pop_back();
+    const double mid = n->y - n->branchlength / 2;
+    if (!n->left) {
+      if (lengths && n->branchlength > 0)
+        addtext(grc, n->x + 0.2, mid, 2, blue, integertext(n->branchlength), true);
+      addtextrot(grc, n->x, n->y, 1, 0, rowcolor(n->taxon), rowname(n->taxon));
+      continue;
+    }
+    if (n != root && lengths) addtext(grc, n->x + 0.2, mid, 2, blue, integertext(n->branchlength), true);
+    line(grc, n->left->x, n->y, n->right->x, n->y);
+    for (nodeP child : {n->left, n->right})
+      line(grc, child->x, n->y, child->x, n->y + child->branchlength);
+    if (n != root && numbootrep > 0)
+      addtext(grc, n->x - 0.4, mid, 2, black, QString::number(bootval(allbootlist, n->taxa, numbootrep)),
+              true);
+    stack.push_back(n->right);
+    stack.push_back(n->left);
+  }
+}
+
+void TparsimonyForm::plotnames(Tgraphbox* box, nodeP root) {
+  int clevel = 1;
+  std::vector<nodeP> stack{root};
+  while (!stack.empty()) {
+    nodeP n = stack.back();
+    stack.pop_back();
+    if (n->left) {
+      stack.push_back(n->right);
+      stack.push_back(n->left);
+      continue;
+    }
+    addtoplabel(box->graph(), clevel++, prepared.M, 10, rowcolor(n->taxon), rowname(n->taxon));
+  }
+}
+
+void TparsimonyForm::plotchars(nodeP root, std::int32_t cnorg, std::int32_t cnred) {
+  grcontextP grc = PaintBox1->graph();
+  const bool phylogram = phyloCheck->isChecked();
+  std::vector<nodeP> stack{root};
+  while (!stack.empty()) {
+    nodeP n = stack.back();
+    stack.pop_back();
+    const bool leaf = !n->left;
+    if (!leaf) {
+      stack.push_back(n->right);
+      stack.push_back(n->left);
+    }
+    if (n == root) continue;
+    QString text;
+    if (cnred > 0) {
+      if (!leaf && n->lostate[cnred] == n->parent->lostate[cnred]) continue;
+      if (n->misschar[cnred])
+        text = QStringLiteral("?");
+      else
+        text = QString::number(leaf ? prepared.redarr[n->taxon][cnred] : n->lostate[cnred]);
+    } else {
+      if (!leaf) continue;
+      const double v = orgarr->arr[n->taxon][cnorg];
+      text = v == missingvalue ? QStringLiteral("?") : integertext(v);
+    }
+    const double dx = phylogram ? 0.2 : isrightchild(n) ? -0.4 : 0.3;
+    addtext(grc, n->x + dx, n->y, 2, red, text, true);
+  }
+}
+
+void TparsimonyForm::ctreeplot() {
+  if (!engine || engine->forest.empty()) return;
+  runguarded(
+      [&] {
+        grcontextP grc = PaintBox2->graph();
+        cleargraph(grc);
+        setscale(grc);
+        nodeP first = engine->forest.front()->root;
+        set_node_xy(first);
+        strictconsensus(engine->forest, majorityRadio->isChecked(), ctree);
+        std::vector<pnodeP> stack{ctree.root};
+        while (!stack.empty()) {
+          pnodeP n = stack.back();
+          stack.pop_back();
+          for (pnodeP child : n->children) {
+            line(grc, n->x, n->y, child->x, child->y);
+            stack.push_back(child);
+          }
+        }
+        autoscale(grc, true, false);
+        grc->xscalestart = 0;
+        grc->xscaleend = prepared.M + 1;
+        setscale(grc);
+        plotnames(PaintBox2, first);
+        PaintBox2->replot();
+      },
+      {}, fpcheck::off);
+}
+
+void TparsimonyForm::plotlengths() {
+  if (!havehisto || !engine) return;
+  const std::vector<double>& counts = engine->lengthcounts;
+  std::size_t first = 1, last = 0;
+  while (first < counts.size() && counts[first] == 0)
+    ++first;
+  for (std::size_t l = first; l < counts.size(); ++l)
+    if (counts[l] != 0) last = l;
+  grcontextP grc = PaintBox3->graph();
+  cleargraph(grc);
+  setscale(grc);
+  // Trees of length 0 only (no character varies): the axes without a bar.
+  if (first < counts.size()) {
+    const auto n = static_cast<std::ptrdiff_t>(last - first + 1);
+    TarrayD values(n + 1, 0.0);
+    TarrayCol colors(n + 1, blue);
+    for (std::ptrdiff_t i = 1; i <= n; ++i)
+      values[i] = counts[first + static_cast<std::size_t>(i) - 1];
+    addbarseries(grc, values, static_cast<double>(first), 1, 1, colors, false);
+  }
+  autoscale(grc, true, false);
+  PaintBox3->replot();
+}
+
+void TparsimonyForm::savenexusButtonClick() {
+  if (computing || !engine) return;
+  const QString filename = platform::getsavefilename(QStringLiteral("Save Nexus file"), QString());
+  if (filename.isEmpty()) return;
+  QString out;
+  auto put = [&out](const QString& s) {
+    out += s;
+    out += QStringLiteral("\r\n");
+  };
+  const std::int32_t M = prepared.M, Norg = prepared.Norg;
+  put(QStringLiteral("#NEXUS"));
+  put(QStringLiteral("begin data;"));
+  put(QStringLiteral("  dimensions ntax=%1 nchar=%2;").arg(M).arg(Norg));
+  put(QStringLiteral("  format missing=?;"));
+  put(QStringLiteral("  matrix"));
+  for (std::int32_t i = 1; i <= M; ++i) {
+    QString row = rowname(i) + u'\t';
+    for (std::int32_t c = 1; c <= Norg; ++c) {
+      const double v = orgarr->arr[i][c];
+      row += v == missingvalue ? QStringLiteral("?") : integertext(v);
+      if (c % 5 == 0) row += u' ';
+    }
+    put(row);
+  }
+  put(QStringLiteral(";"));
+  if (haveforest) {
+    put(QStringLiteral("endblock;"));
+    put(QStringLiteral("begin trees;"));
+    put(QStringLiteral("  translate"));
+    for (std::int32_t i = 1; i <= M; ++i)
+      put(QStringLiteral("    %1 %2%3").arg(i).arg(rowname(i), i < M ? QStringLiteral(",") : QString()));
+    put(QStringLiteral("    ;"));
+    const Tgridmodel& grid = mainForm()->grid();
+    int k = 1;
+    for (const treeT* t : engine->forest) {
+      put(QStringLiteral("utree LUMO_%1=").arg(k++));
+      QString newick;
+      writenexusnode(newick, t->root, false, grid);
+      put(newick + u';');
+    }
+    put(QString());
+  }
+  put(QStringLiteral("end;"));
+  const std::string bytes = utf8tocp1252(out.toStdString());
+  // A file that cannot be written is passed over without a word.
+  savefilebytes(filename, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+
+void TparsimonyForm::addcollectionButtonClick() {
+  if (computing || !engine || engine->forest.empty()) return;
+  TmainForm* m = mainForm();
+  if (!m) return;
+  const int n = treeSpin->value();
+  if (n < 1 || n > static_cast<int>(engine->forest.size())) return;
+  runguarded(
+      [&] {
+        Tparsimony& p = *engine;
+        treeP copy = nullptr;
+        copytree(*p.forest[static_cast<std::size_t>(n - 1)], copy);
+        std::unique_ptr<treeT, void (*)(treeP)> owned(copy, disposetree);
+        p.ordered = orderedRadio->isChecked();
+        p.rederive(*copy);
+        std::vector<nodeP> stack{copy->root};
+        while (!stack.empty()) {
+          nodeP node = stack.back();
+          stack.pop_back();
+          if (node->left) {
+            stack.push_back(node->right);
+            stack.push_back(node->left);
+          } else {
+            node->leafname = rowname(node->taxon).toStdString();
+          }
+        }
+        if (!m->mainForest) m->mainForest = new Ttreelist;
+        m->mainForest->push_back(owned.release());
       },
       {}, fpcheck::off);
 }

@@ -38,6 +38,12 @@ public:
   void treeplot();
   void treeSpinChange();
   void charComboChange();
+  // The consensus of the stored trees on the "Consensus" tab.
+  void ctreeplot();
+  // The lengths of every tree of the last exhaustive search on the "Lengths" tab.
+  void plotlengths();
+  void savenexusButtonClick();
+  void addcollectionButtonClick();
 
   // The prepared data and the searches of the last run (null before the first preparation).
   const Tparsimonydata& data() const { return prepared; }
@@ -45,6 +51,10 @@ public:
   bool havehisto = false;
   bool computing = false;
   std::int32_t numbootrep = 0;
+  // A search has run since the data were prepared, so there is a list of stored trees (maybe empty).
+  bool haveforest = false;
+  Tbootgroups allbootlist;
+  Tconsensus ctree;
 
   QTabWidget* TabControl1;
   QWidget* Layout1;
@@ -69,6 +79,13 @@ private:
   void run();
   void newengine();
   void copyButtonClick();
+  // The parts of treeplot, on a re-derived stored tree.
+  void plotree(nodeP root);
+  void plot_phylo(nodeP root);
+  void plotnames(Tgraphbox* box, nodeP root);
+  void plotchars(nodeP root, std::int32_t cnorg, std::int32_t cnred);
+  Talphacolor rowcolor(std::int32_t taxon) const;
+  QString rowname(std::int32_t taxon) const;
 
   TmyarrayP orgarr;
   Tparsimonydata prepared;

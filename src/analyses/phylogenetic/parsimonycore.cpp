@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <stdexcept>
 #include <utility>
 
 #include "numlib/descriptivestats.h"
@@ -136,20 +137,27 @@ bool prepareparsimony(const TarrayDD& arr, std::int32_t M, std::int32_t Norg, Tp
     }
   }
   p.redarr = TarrayII(M + 1, p.Nred + 1, missingstate);
-  p.allstates = Tarray<std::uint32_t>(p.Nred + 1, 0);
   for (std::int32_t i = 1; i <= Norg; ++i) {
     const std::int32_t s = p.fulltored[i];
     if (s < 0) continue;
-    for (std::int32_t j = 1; j <= M; ++j) {
+    for (std::int32_t j = 1; j <= M; ++j)
       p.redarr[j][s] = states[j][i];
-      if (states[j][i] != missingstate) p.allstates[s] |= 1u << states[j][i];
-    }
   }
   for (int b = 0; b < 256; ++b)
     p.bitsinbyte[b] = std::popcount(static_cast<unsigned>(b));
-  p.Nabsent = TarrayI(M + 1, 0);
+  setabsentstates(p);
+  out = std::move(p);
+  return true;
+}
+
+void setabsentstates(Tparsimonydata& p) {
+  p.allstates = Tarray<std::uint32_t>(p.Nred + 1, 0);
+  for (std::int32_t j = 1; j <= p.M; ++j)
+    for (std::int32_t s = 1; s <= p.Nred; ++s)
+      if (p.redarr[j][s] != missingstate) p.allstates[s] |= 1u << p.redarr[j][s];
+  p.Nabsent = TarrayI(p.M + 1, 0);
   Tarray<std::uint32_t> seen(p.Nred + 1, 0);
-  for (std::int32_t j = 1; j <= M; ++j) {
+  for (std::int32_t j = 1; j <= p.M; ++j) {
     std::int32_t absent = 0;
     for (std::int32_t s = 1; s <= p.Nred; ++s) {
       if (p.redarr[j][s] != missingstate) seen[s] |= 1u << p.redarr[j][s];
@@ -159,8 +167,6 @@ bool prepareparsimony(const TarrayDD& arr, std::int32_t M, std::int32_t Norg, Tp
     }
     p.Nabsent[j] = absent;
   }
-  out = std::move(p);
-  return true;
 }
 
 int defaultalgorithm(std::int32_t taxa) {
@@ -803,6 +809,213 @@ void Tparsimony::regraft(treeT& tree, nodeP prunode, nodeP joint) {
     finishtree(tree);
     replacechild(q, joint, y);
     joint->left = joint->right = joint->parent = nullptr;
+  }
+}
+
+// ---- bootstrap ----
+
+std::size_t Tsethash::operator()(const setofbyte2& s) const noexcept {
+  const std::hash<std::bitset<256>> h;
+  return h(s[0]) * 1000003u ^ h(s[1]);
+}
+
+Tgroupcounts groupcounts(const Ttreelist& forest) {
+  Tgroupcounts counts;
+  std::vector<nodeP> nodes;
+  for (const treeT* t : forest) {
+    postorder(t->root->right, nodes);
+    // The sets of one tree's inner nodes differ from each other, so each tree counts once.
+    for (nodeP n : nodes)
+      if (!isleaf(n)) ++counts[n->taxa];
+  }
+  return counts;
+}
+
+void Tbootgroups::clear() {
+  list_.clear();
+  index_.clear();
+}
+
+void Tbootgroups::update(const std::vector<setofbyte2>& groups) {
+  for (const setofbyte2& g : groups) {
+    auto [it, fresh] = index_.try_emplace(g, list_.size());
+    if (fresh)
+      list_.push_back({g, 1});
+    else
+      ++list_[it->second].count;
+  }
+}
+
+std::int32_t Tbootgroups::count(const setofbyte2& taxa) const {
+  const auto it = index_.find(taxa);
+  return it == index_.end() ? 0 : list_[it->second].count;
+}
+
+std::vector<setofbyte2> bootconsensus(const Ttreelist& forest) {
+  for (const treeT* t : forest)
+    Tparsimony::set_taxasets(t->root->right);
+  const Tgroupcounts counts = groupcounts(forest);
+  const auto half = static_cast<std::int32_t>(forest.size() / 2);
+  std::vector<setofbyte2> groups;
+  std::unordered_map<setofbyte2, bool, Tsethash> listed;
+  for (const treeT* t : forest) {
+    std::vector<nodeP> stack{t->root->right};
+    while (!stack.empty()) {
+      nodeP n = stack.back();
+      stack.pop_back();
+      if (isleaf(n)) continue;
+      if (!listed.contains(n->taxa)) {
+        listed[n->taxa] = true;
+        if (counts.at(n->taxa) > half) groups.push_back(n->taxa);
+      }
+      stack.push_back(n->right);
+      stack.push_back(n->left);
+    }
+  }
+  return groups;
+}
+
+void randomsample(Tparsimonydata& d, const TarrayII& kept) {
+  for (std::int32_t i = 1; i <= d.Nred; ++i) {
+    const std::int32_t k = 1 + secondrandomint(d.Nred);
+    for (std::int32_t j = 1; j <= d.M; ++j)
+      d.redarr[j][i] = kept[j][k];
+  }
+  // A resampled matrix repeats and drops characters: the data's own absent states would be no lower
+  // bound for it, and branch and bound would prune its shortest trees.
+  setabsentstates(d);
+}
+
+namespace {
+
+// Puts the data's own matrix and tables back, however the replicates end.
+struct datarestore {
+  Tparsimonydata& d;
+  TarrayII redarr;
+  Tarray<std::uint32_t> allstates;
+  TarrayI Nabsent;
+  explicit datarestore(Tparsimonydata& data)
+      : d(data), redarr(data.redarr), allstates(data.allstates), Nabsent(data.Nabsent) {}
+  ~datarestore() {
+    d.redarr = std::move(redarr);
+    d.allstates = std::move(allstates);
+    d.Nabsent = std::move(Nabsent);
+  }
+};
+
+}  // namespace
+
+void bootstrap(Tparsimonydata& d, Tparsimony& p, std::int32_t numbootrep, Tbootgroups& groups,
+               const std::function<void()>& search, const std::function<void(std::int32_t)>& showreplicate,
+               const std::function<void()>& afterreplicate) {
+  if (&p.d != &d) throw std::logic_error("bootstrap: the search does not read the resampled data");
+  groups.clear();
+  datarestore saved(d);
+  for (std::int32_t j = 1; j <= numbootrep; ++j) {
+    if (showreplicate) showreplicate(j);
+    randomsample(d, saved.redarr);
+    p.shortest = infinite;
+    p.clearforest();
+    p.numshortest = 0;
+    search();
+    groups.update(bootconsensus(p.forest));
+    if (afterreplicate) afterreplicate();
+    p.clearforest();
+    p.numshortest = 0;
+  }
+}
+
+std::int32_t bootval(const Tbootgroups& groups, const setofbyte2& taxa, std::int32_t numbootrep) {
+  if (numbootrep <= 0) return 0;
+  return static_cast<std::int32_t>(groups.count(taxa) * 100.0 / numbootrep + 0.5);
+}
+
+// ---- consensus ----
+
+void strictconsensus(const Ttreelist& forest, bool majority, Tconsensus& out) {
+  out.nodes.clear();
+  out.root = nullptr;
+  if (forest.empty()) return;
+  for (const treeT* t : forest)
+    Tparsimony::set_taxasets(t->root);
+  const Tgroupcounts counts = groupcounts(forest);
+  const auto ntrees = static_cast<std::int32_t>(forest.size());
+
+  // The copy, children before parents, so each inner node finds its children's copies made.
+  std::vector<nodeP> nodes;
+  postorder(forest.front()->root, nodes);
+  std::unordered_map<const nodeT*, pnodeP> copyof;
+  for (nodeP n : nodes) {
+    auto c = std::make_unique<pnodeT>();
+    c->taxa = n->taxa;
+    c->taxon = isleaf(n) ? n->taxon : 0;
+    c->x = n->x;
+    c->y = n->y;
+    if (!isleaf(n))
+      for (nodeP child : {n->left, n->right}) {
+        pnodeP cc = copyof.at(child);
+        cc->parent = c.get();
+        c->children.push_back(cc);
+      }
+    copyof[n] = c.get();
+    out.nodes.push_back(std::move(c));
+  }
+  out.root = copyof.at(forest.front()->root);
+
+  // Children are settled before their parent is judged: a collapsed child's children already hang
+  // in the parent's list when the parent's own group is counted.
+  postorder(forest.front()->root->right, nodes);
+  for (nodeP n : nodes) {
+    if (isleaf(n)) continue;
+    pnodeP c = copyof.at(n);
+    const auto it = counts.find(c->taxa);
+    const std::int32_t count = it == counts.end() ? 0 : it->second;
+    if (majority ? count > ntrees / 2 : count == ntrees) continue;
+    pnodeP parent = c->parent;
+    auto& siblings = parent->children;
+    const auto at = std::find(siblings.begin(), siblings.end(), c);
+    *at = c->children.front();
+    siblings.insert(siblings.end(), c->children.begin() + 1, c->children.end());
+    for (pnodeP child : c->children)
+      child->parent = parent;
+    c->children.clear();
+    c->parent = nullptr;
+  }
+}
+
+// ---- drawing positions ----
+
+void set_node_xy(nodeP root) {
+  std::vector<nodeP> nodes;
+  postorder(root, nodes);
+  double level = 1;
+  for (nodeP n : nodes) {
+    if (isleaf(n)) {
+      n->x = level++;
+      n->y = 0;
+      continue;
+    }
+    const nodeP l = n->left, r = n->right;
+    n->x = (l->x + l->y + r->x - r->y) / 2;
+    n->y = (l->x + l->y - r->x + r->y) / 2;
+  }
+}
+
+void phylopositions(nodeP root) {
+  std::vector<nodeP> nodes;
+  postorder(root, nodes);
+  double level = 1;
+  for (nodeP n : nodes) {
+    if (isleaf(n))
+      n->x = level++;
+    else
+      n->x = (n->left->x + n->right->x) / 2;
+  }
+  // Heights from the root down, parents before children.
+  root->y = 0;
+  for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+    nodeP n = *it;
+    if (n != root) n->y = n->parent->y + n->branchlength;
   }
 }
 

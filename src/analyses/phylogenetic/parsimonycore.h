@@ -12,7 +12,9 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "numlib/arrays.h"
@@ -34,6 +36,9 @@ struct Tparsimonydata {
 };
 
 constexpr std::int32_t missingstate = 2147483647;
+
+// allstates and the absent-state table from the current redarr.
+void setabsentstates(Tparsimonydata& d);
 
 // The checks and the reduction of a selection of M rows and Norg columns (arr one-based); false with
 // the message in error when the selection is refused.
@@ -129,5 +134,79 @@ private:
   std::vector<nodeP> nodestack;
   std::vector<nodeP> nodelist;
 };
+
+struct Tsethash {
+  std::size_t operator()(const setofbyte2& s) const noexcept;
+};
+// How many of the stored trees hold an inner node with each taxon set, counted below each tree's
+// former root (the former root itself included); the trees' sets must be current.
+using Tgroupcounts = std::unordered_map<setofbyte2, std::int32_t, Tsethash>;
+Tgroupcounts groupcounts(const Ttreelist& forest);
+
+// Every group seen in any bootstrap replicate with the number of replicates that had it, in the order
+// first seen.
+class Tbootgroups {
+public:
+  struct Tentry {
+    setofbyte2 taxa;
+    std::int32_t count = 0;
+  };
+  void clear();
+  // One replicate's groups: each counts once more, a new one is appended with count 1.
+  void update(const std::vector<setofbyte2>& groups);
+  std::int32_t count(const setofbyte2& taxa) const;
+  const std::vector<Tentry>& entries() const { return list_; }
+  bool empty() const { return list_.empty(); }
+
+private:
+  std::vector<Tentry> list_;
+  std::unordered_map<setofbyte2, std::size_t, Tsethash> index_;
+};
+
+// The groups one replicate supports: those in more than half of its stored trees, in the order met
+// walking each former root's subtree parents first. Sets the taxon sets of the trees.
+std::vector<setofbyte2> bootconsensus(const Ttreelist& forest);
+
+// One resampling of the informative characters: column i takes column 1 + a draw 0..Nred - 1 of the
+// second generator of kept, for every taxon, then the absent-state table follows the new matrix.
+void randomsample(Tparsimonydata& d, const TarrayII& kept);
+
+// The replicates: each resamples d (which p searches), runs search on an emptied forest and counts
+// its groups into groups. showreplicate gets j before replicate j; afterreplicate sees the
+// replicate's stored trees. d's own matrix and tables are back on every way out.
+void bootstrap(Tparsimonydata& d, Tparsimony& p, std::int32_t numbootrep, Tbootgroups& groups,
+               const std::function<void()>& search, const std::function<void(std::int32_t)>& showreplicate,
+               const std::function<void()>& afterreplicate = {});
+
+// The bootstrap percentage of a group: count x 100 / replicates, rounded; 0 for a group never seen.
+std::int32_t bootval(const Tbootgroups& groups, const setofbyte2& taxa, std::int32_t numbootrep);
+
+// A node of the consensus tree: any number of children, none at a leaf.
+struct pnodeT {
+  pnodeT* parent = nullptr;
+  std::vector<pnodeT*> children;
+  setofbyte2 taxa{};
+  std::int32_t taxon = 0;  // a leaf's taxon, 0 for inner nodes
+  double x = 0, y = 0;
+};
+using pnodeP = pnodeT*;
+
+struct Tconsensus {
+  pnodeP root = nullptr;
+  std::vector<std::unique_ptr<pnodeT>> nodes;  // owns every node, collapsed ones too
+};
+
+// The consensus of the stored trees from a copy of the first one (its positions included): a group
+// of the first tree stays when every tree holds it ("Strict") or more than half do (majority);
+// otherwise its first child takes its place and the other children follow at the end of its
+// parent's list. The root and the root-taxon leaf always stay.
+void strictconsensus(const Ttreelist& forest, bool majority, Tconsensus& out);
+
+// Slanted cladogram positions: leaves x = 1, 2, ... from the left at y = 0, each inner node where
+// lines at 45 degrees from its children meet.
+void set_node_xy(nodeP root);
+// Phylogram positions: the root at height 0, each node above its parent by its branch length; a
+// leaf's x its number from the left, an inner node's x the mean of its children's.
+void phylopositions(nodeP root);
 
 }  // namespace lumo
