@@ -177,15 +177,16 @@ void TpointspectrumForm::simulatedseries(std::int32_t N, double T, int k, Tarray
 
 void TpointspectrumForm::compute2(const TarrayD& vec, std::int32_t N, int k, bool wrap,
                                   Tpointspectrum& result, const std::function<void(std::int32_t)>& progress) {
-  const std::int32_t spec = trialperiods;
-  TarrayD period(spec + 1), R(spec + 1), sig(spec + 1), phase(spec + 1), Ms(spec + 1), Us(spec + 1);
+  const std::int32_t nperiods = trialperiods;
+  TarrayD period(nperiods + 1), R(nperiods + 1), sig(nperiods + 1), phase(nperiods + 1), Ms(nperiods + 1),
+      Us(nperiods + 1);
   const double T = vec[N] - vec[1];
   double sum = 0;
   for (std::int32_t i = 1; i < N; ++i)
     sum += vec[i + 1] - vec[i];
   const double m = sum / (N - 1);
-  for (std::int32_t i = 1; i <= spec; ++i) {
-    const double p = m + i * (T / 3 - m) / spec;
+  for (std::int32_t i = 1; i <= nperiods; ++i) {
+    const double p = m + i * (T / 3 - m) / nperiods;
     period[i] = p;
     Ms[i] = std::trunc(T / p);
     Us[i] = (T - Ms[i] * p) * twopi / p;
@@ -194,23 +195,23 @@ void TpointspectrumForm::compute2(const TarrayD& vec, std::int32_t N, int k, boo
     phase[i] = p / twopi * angle + vec[1];
   }
   // Period by simulation, so that each period's 1000 values lie together for the sort.
-  std::vector<double> simR(static_cast<std::size_t>(spec) * simulations);
+  std::vector<double> simR(static_cast<std::size_t>(nperiods) * simulations);
   TarrayD s(N + 1);
   for (std::int32_t sim = 1; sim <= simulations; ++sim) {
     if (sim % 50 == 0) progress(sim);
     simulatedseries(N, T, k, s);
-    for (std::int32_t i = 1; i <= spec; ++i) {
+    for (std::int32_t i = 1; i <= nperiods; ++i) {
       double r = 0, angle = 0;
       meanvector(&s[0], N, 0, period[i], Ms[i], Us[i], wrap, r, angle);
       simR[static_cast<std::size_t>(i - 1) * simulations + static_cast<std::size_t>(sim - 1)] = r;
     }
   }
-  for (std::int32_t i = 1; i <= spec; ++i) {
+  for (std::int32_t i = 1; i <= nperiods; ++i) {
     auto first = simR.begin() + static_cast<std::ptrdiff_t>(i - 1) * simulations;
     std::sort(first, first + simulations);
     sig[i] = first[949];  // the 950th of 1000
   }
-  result.specN = spec;
+  result.specN = nperiods;
   result.periodvec = std::move(period);
   result.Rvec = std::move(R);
   result.sigvec = std::move(sig);
