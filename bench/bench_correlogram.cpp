@@ -1,10 +1,14 @@
 // The Mantel correlogram of 2,000 rows x 5 columns under the Euclidean index: the similarity
 // matrix, the mean similarity by lag, its spectrum and the smoothed scalogram, each timed alone.
+// Autocorrelation and cross correlation of series of 10^5 values at every lag up to half the
+// length, by FFT (bench/lagcorrelation.py times numpy on the same series).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
 
+#include "analyses/timeseries/autocorrUnit.h"
+#include "analyses/timeseries/crosscorrUnit.h"
 #include "analyses/timeseries/mantelcorrUnit.h"
 #include "numlib/distances.h"
 
@@ -58,5 +62,36 @@ void BM_mantelscalogram(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_mantelscalogram)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+constexpr std::int32_t serieslength = 100000;
+
+// The same series as bench/lagcorrelation.py: a slow wave, a fast one and every 50th value missing.
+TarrayD longseries(double phase) {
+  TarrayD y(serieslength + 1);
+  for (std::int32_t m = 1; m <= serieslength; ++m)
+    y[m] = m % 50 == 0 ? missingvalue : std::sin(0.001 * m + phase) + 0.5 * std::sin(0.37 * m * (1 + phase));
+  return y;
+}
+
+void BM_autocorrelation(benchmark::State& state) {
+  const TarrayD y = longseries(0);
+  TarrayD r(serieslength / 2 + 1);
+  for (auto _ : state) {
+    TautocorrForm::autocorr(y, serieslength, r, serieslength / 2);
+    benchmark::DoNotOptimize(r.data());
+  }
+}
+BENCHMARK(BM_autocorrelation)->Unit(benchmark::kMillisecond);
+
+void BM_crosscorrelation(benchmark::State& state) {
+  const TarrayD y1 = longseries(0), y2 = longseries(0.3);
+  const std::int32_t rn = serieslength / 2;
+  TarrayD r(2 * rn + 2), p(2 * rn + 2);
+  for (auto _ : state) {
+    TcrosscorrForm::crosscorr(y1, y2, serieslength, serieslength, r, rn, p);
+    benchmark::DoNotOptimize(r.data());
+  }
+}
+BENCHMARK(BM_crosscorrelation)->Unit(benchmark::kMillisecond);
 
 }  // namespace

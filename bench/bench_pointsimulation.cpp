@@ -35,7 +35,8 @@ void BM_computeripley(benchmark::State& state) {
 }
 BENCHMARK(BM_computeripley)->Arg(2000)->Unit(benchmark::kMillisecond);
 
-// scipy's minimum_spanning_tree(squareform(pdist(P))) takes about 1.0 s on 2,000 points here.
+// scipy's minimum_spanning_tree(squareform(pdist(P))) takes about 1.0 s on 2,000 points here;
+// bench/emst_delaunay.py times scipy's tree over the Delaunay edges of 10^5 points.
 void BM_computemst(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   TarrayD x, y, md(11), dist(11);
@@ -45,7 +46,7 @@ void BM_computemst(benchmark::State& state) {
   for (auto _ : state)
     Tdistancepatternform::computemst(x, y, n, 10, 10, md, dist, mbar, buffers);
 }
-BENCHMARK(BM_computemst)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_computemst)->Arg(2000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // numpy's vectorised sum of the same kernel takes about 0.2 s here.
 void BM_kerneldensgaussian(benchmark::State& state) {

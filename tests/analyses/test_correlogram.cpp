@@ -145,6 +145,36 @@ TEST(autocorr, gapsandconstantsegments) {
   EXPECT_FALSE(std::isnan(rc[3]));
 }
 
+// A long series goes by FFT: the same r as the sums at every lag, gaps and all, and a lag whose leading
+// segment lies in the constant stretch still exactly 0.
+TEST(autocorr, fftroutematchessums) {
+  const std::int32_t n = 3000;
+  TarrayD y(n + 1);
+  for (std::int32_t m = 1; m <= n; ++m) {
+    if (m <= 1500)
+      y[m] = 0.1;  // lags from 1500 on have a constant leading segment
+    else
+      y[m] = 40 + std::sin(0.05 * m) + 0.3 * std::cos(0.71 * m * m);
+    if (m % 17 == 3 || (m > 2000 && m < 2040)) y[m] = missingvalue;
+  }
+  const std::int32_t rn = n / 2 + 200;
+  TarrayD direct(rn + 1), fast(rn + 1);
+  TautocorrForm::autocorrdirect(y, n, direct, rn);
+  TautocorrForm::autocorrfft(y, n, fast, rn);
+  for (std::int32_t k = 0; k < rn; ++k)
+    EXPECT_NEAR(fast[k + 1], direct[k + 1], 1e-10) << "lag " << k;
+  for (std::int32_t k = 1500; k < rn; ++k)
+    ASSERT_EQ(fast[k + 1], 0) << "lag " << k;
+  // Without gaps the pairs are the segments themselves.
+  TarrayD z(n + 1);
+  for (std::int32_t m = 1; m <= n; ++m)
+    z[m] = 1e4 + std::sin(0.013 * m) + 0.1 * std::sin(2.9 * m);
+  TautocorrForm::autocorrdirect(z, n, direct, n / 2);
+  TautocorrForm::autocorrfft(z, n, fast, n / 2);
+  for (std::int32_t k = 0; k < n / 2; ++k)
+    EXPECT_NEAR(fast[k + 1], direct[k + 1], 1e-9) << "lag " << k;
+}
+
 TEST(autocorr, refusals) {
   commandbench<TautocorrForm> bench(autocorrelation);
   bench.sheet(columnsheet({{"a", {"1", "2", "3", "4"}}, {"b", {"5", "5", "5", "5"}}}));
@@ -255,6 +285,33 @@ TEST(crosscorr, gapsandfewpairs) {
   // Lag -2 pairs (1, 3), (4, 7): a perfect line through two points, and no degree of freedom.
   EXPECT_NEAR(r[2], 1, 1e-12);
   EXPECT_EQ(p[2], 1);
+}
+
+// Long series go by FFT: r and p as from each lag's pairs, with gaps, unequal lengths and a second
+// series constant where the lags pair it, which gives exactly r = 0 and p = 1 there.
+TEST(crosscorr, fftroutematchespairs) {
+  const std::int32_t n1 = 2600, n2 = 3100;
+  TarrayD y1(n1 + 1), y2(n2 + 1);
+  for (std::int32_t m = 1; m <= n1; ++m)
+    y1[m] = m % 23 == 5 ? missingvalue : 3 * std::sin(0.02 * m) + std::cos(1.7 * m * m);
+  for (std::int32_t m = 1; m <= n2; ++m)
+    y2[m] = m % 31 == 7 ? missingvalue : m <= 1800 ? 2.5 : 3 * std::sin(0.02 * m + 0.4) + std::sin(2.3 * m);
+  const std::int32_t rn = n2 / 2;
+  TarrayD rd(2 * rn + 2), pd(2 * rn + 2), rf(2 * rn + 2), pf(2 * rn + 2);
+  TcrosscorrForm::crosscorrdirect(y1, y2, n1, n2, rd, rn, pd);
+  TcrosscorrForm::crosscorrfft(y1, y2, n1, n2, rf, rn, pf);
+  int constant = 0;
+  for (std::int32_t i = 1; i <= 2 * rn + 1; ++i) {
+    EXPECT_NEAR(rf[i], rd[i], 1e-10) << "lag " << i - rn - 1;
+    EXPECT_NEAR(pf[i], pd[i], 1e-8) << "lag " << i - rn - 1;
+    if (rd[i] == 0) {
+      ++constant;
+      EXPECT_EQ(rf[i], 0);
+      EXPECT_EQ(pf[i], 1);
+    }
+  }
+  // Lags from 800 on pair y1 only with the constant 2.5 of y2[1..1800].
+  EXPECT_GE(constant, 500);
 }
 
 TEST(crosscorr, refusals) {

@@ -211,3 +211,32 @@ TEST(removelineartrend, lineandconstantx) {
   for (int i = 1; i <= 4; ++i)
     EXPECT_NEAR(cy[i], want[i], 1e-14) << i;
 }
+
+#include "numlib/laggedproducts.h"
+
+// Lagged products by FFT against the plain sums, lags of both signs, series of unequal lengths and
+// a lag as long as the longer series allows.
+TEST(laggedproducts, agreewithplainsums) {
+  const struct {
+    std::int32_t nf, ng, maxlag;
+  } cases[] = {{1, 1, 0}, {5, 5, 4}, {7, 3, 6}, {3, 9, 8}, {100, 64, 40}};
+  for (const auto& c : cases) {
+    lumo::TarrayD f(c.nf + 1), g(c.ng + 1);
+    for (std::int32_t m = 1; m <= c.nf; ++m)
+      f[m] = std::sin(0.7 * m) + 0.25 * m;
+    for (std::int32_t m = 1; m <= c.ng; ++m)
+      g[m] = std::cos(1.3 * m) - 0.5;
+    lumo::Tlaggedproducts lagged(std::max(c.nf, c.ng));
+    const int hf = lagged.add(f, c.nf), hg = lagged.add(g, c.ng);
+    const lumo::TarrayD fg = lagged.lagged(hf, hg, c.maxlag), gf = lagged.lagged(hg, hf, c.maxlag);
+    for (std::int32_t k = -c.maxlag; k <= c.maxlag; ++k) {
+      double want = 0, wantback = 0;
+      for (std::int32_t m = 1; m <= c.nf; ++m)
+        if (m + k >= 1 && m + k <= c.ng) want += f[m] * g[m + k];
+      for (std::int32_t m = 1; m <= c.ng; ++m)
+        if (m + k >= 1 && m + k <= c.nf) wantback += g[m] * f[m + k];
+      EXPECT_NEAR(fg[k + c.maxlag], want, 1e-11) << c.nf << " " << c.ng << " lag " << k;
+      EXPECT_NEAR(gf[k + c.maxlag], wantback, 1e-11) << c.nf << " " << c.ng << " lag " << k;
+    }
+  }
+}

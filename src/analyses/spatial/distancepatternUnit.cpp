@@ -49,10 +49,7 @@ void bincentres(double D, std::int32_t bins, TarrayD& counts, TarrayD& dist) {
 
 }  // namespace
 
-void Tspantreebuffers::size(std::int32_t n) {
-  nearest = TarrayD(n + 1);
-  intree.assign(static_cast<std::size_t>(n) + 1, 0);
-}
+void Tspantreebuffers::size(std::int32_t n) { edges.reserve(static_cast<std::size_t>(std::max(n, 1)) - 1); }
 
 Tdistancepatternform::Tdistancepatternform(QWidget* owner, const Tdistancekind& k, const QString& name,
                                            const QString& caption, const QString& helppage)
@@ -220,30 +217,14 @@ void Tdistancepatternform::computemst(const TarrayD& x, const TarrayD& y, std::i
                                       std::int32_t bins, TarrayD& md, TarrayD& dist, double& mbar,
                                       Tspantreebuffers& buffers) {
   bincentres(D, bins, md, dist);
-  // Prim's method on the coordinates: every spanning tree of least length has the same edge
-  // lengths, so the counts and the mean are those of any such tree, without the all-pairs matrix
-  // and its sorted pairs (memory linear in N, time N^2).
+  // Every spanning tree of least length has the same edge lengths, so the counts and the mean are
+  // those of any such tree; it is found from the coordinates, without the all-pairs matrix.
   buffers.size(N);
-  TarrayD& nearest = buffers.nearest;
-  std::vector<char>& intree = buffers.intree;
-  auto distance = [&](std::int32_t a, std::int32_t b) {
-    const double dx = x[a] - x[b], dy = y[a] - y[b];
-    return std::sqrt(dx * dx + dy * dy);
-  };
-  intree[1] = 1;
-  for (std::int32_t i = 2; i <= N; ++i)
-    nearest[i] = distance(1, i);
+  euclideanspanningtree(x, y, N, buffers.edges);
   double sum = 0;
-  for (std::int32_t e = 1; e < N; ++e) {
-    std::int32_t next = 0;
-    for (std::int32_t i = 2; i <= N; ++i)
-      if (!intree[i] && (next == 0 || nearest[i] < nearest[next])) next = i;
-    intree[next] = 1;
-    const double length = nearest[next];
-    sum += length;
-    countdistance(length, D, bins, md);
-    for (std::int32_t i = 2; i <= N; ++i)
-      if (!intree[i]) nearest[i] = std::min(nearest[i], distance(next, i));
+  for (const Tspanedge& e : buffers.edges) {
+    sum += e.length;
+    countdistance(e.length, D, bins, md);
   }
   mbar = sum / (N - 1);
 }

@@ -14,6 +14,7 @@
 
 #include "analyses/spatial/pointsimulation.h"
 #include "numlib/arrays.h"
+#include "numlib/spanningtree.h"
 #include "sheet/selectioncopy.h"
 
 class QCheckBox;
@@ -39,11 +40,9 @@ struct Tdistancekind {
   bool confonclick;          // "95% confidence" replots when clicked, else when it changes
 };
 
-// The work arrays of the spanning tree of n points, kept from one pattern to the next: for each
-// point not yet in the tree, its distance to the tree; and whether it is in.
+// The edges of the spanning tree of n points, their room kept from one pattern to the next.
 struct Tspantreebuffers {
-  TarrayD nearest;
-  std::vector<char> intree;
+  std::vector<Tspanedge> edges;
   void size(std::int32_t n);
 };
 

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <cmath>
+#include <vector>
 
 #include "analyses/plot/plotframe.h"
 #include "analyses/timeseries/seriesparts.h"
@@ -22,6 +23,7 @@
 #include "graph/grpalette.h"
 #include "graph/grscale.h"
 #include "numlib/descriptivestats.h"
+#include "numlib/laggedproducts.h"
 #include "platform/dialogs.h"
 
 namespace lumo {
@@ -76,20 +78,92 @@ void TautocorrForm::execute() {
   bringtofront(this);
 }
 
+namespace {
+
+// Lag k of y[1..n] by its sums: each segment about the mean of its present values.
+double directlag(const TarrayD& y, std::int32_t n, std::int32_t k) {
+  std::int32_t na = 0, nb = 0;
+  const double ya = presentmean(y, 1, n - k, na), yb = presentmean(y, 1 + k, n, nb);
+  double sxy = 0, sxx = 0, syy = 0;
+  for (std::int32_t m = 1; m <= n - k; ++m) {
+    const double a = y[m], b = y[m + k];
+    const bool ahere = !ismissing(a), bhere = !ismissing(b);
+    if (ahere) sxx += (a - ya) * (a - ya);
+    if (bhere) syy += (b - yb) * (b - yb);
+    if (ahere && bhere) sxy += (a - ya) * (b - yb);
+  }
+  // A segment that does not vary has no correlation.
+  return sxx > 0 && syy > 0 ? sxy / std::sqrt(sxx * syy) : 0;
+}
+
+// Below this many segment terms the direct sums cost less than the transforms.
+constexpr std::int64_t directterms = std::int64_t(1) << 22;
+// A spread below this share of the segment's squares about the series mean is recomputed directly:
+// there the one-pass difference of sums has lost too many digits to tell little from none.
+constexpr double barelyvaries = 1e-6;
+
+}  // namespace
+
 void TautocorrForm::autocorr(const TarrayD& y, std::int32_t n, TarrayD& r, std::int32_t rn) {
+  if (std::int64_t(n) * rn <= directterms)
+    autocorrdirect(y, n, r, rn);
+  else
+    autocorrfft(y, n, r, rn);
+}
+
+void TautocorrForm::autocorrdirect(const TarrayD& y, std::int32_t n, TarrayD& r, std::int32_t rn) {
+  for (std::int32_t k = 0; k < rn; ++k)
+    r[k + 1] = directlag(y, n, k);
+}
+
+void TautocorrForm::autocorrfft(const TarrayD& y, std::int32_t n, TarrayD& r, std::int32_t rn) {
+  if (rn <= 0) return;
+  // About the mean of the whole series, so that the sums of squares keep their digits.
+  std::int32_t count = 0;
+  const double centre = presentmean(y, 1, n, count);
+  TarrayD u(n + 1), here(n + 1);
+  // Prefix counts, sums and squares of the centred present values.
+  std::vector<double> cnt(n + 1), sum(n + 1), sq(n + 1);
+  bool gaps = false;
+  for (std::int32_t m = 1; m <= n; ++m) {
+    const bool present = !ismissing(y[m]);
+    gaps = gaps || !present;
+    u[m] = present ? y[m] - centre : 0;
+    here[m] = present ? 1 : 0;
+    cnt[m] = cnt[m - 1] + here[m];
+    sum[m] = sum[m - 1] + u[m];
+    sq[m] = sq[m - 1] + u[m] * u[m];
+  }
+  Tlaggedproducts lagged(n);
+  const int hu = lagged.add(u, n);
+  const TarrayD uu = lagged.lagged(hu, hu, rn);
+  // With gaps the cross sum covers only the complete pairs: the sums of each side over them and
+  // their count are lagged products with the presence mask. Without gaps they are the segments'.
+  TarrayD up, pu, pp;
+  if (gaps) {
+    const int hp = lagged.add(here, n);
+    up = lagged.lagged(hu, hp, rn);
+    pu = lagged.lagged(hp, hu, rn);
+    pp = lagged.lagged(hp, hp, rn);
+  }
   for (std::int32_t k = 0; k < rn; ++k) {
-    std::int32_t na = 0, nb = 0;
-    const double ya = presentmean(y, 1, n - k, na), yb = presentmean(y, 1 + k, n, nb);
-    double sxy = 0, sxx = 0, syy = 0;
-    for (std::int32_t m = 1; m <= n - k; ++m) {
-      const double a = y[m], b = y[m + k];
-      const bool ahere = !ismissing(a), bhere = !ismissing(b);
-      if (ahere) sxx += (a - ya) * (a - ya);
-      if (bhere) syy += (b - yb) * (b - yb);
-      if (ahere && bhere) sxy += (a - ya) * (b - yb);
+    const std::int32_t e = n - k;  // the leading segment is 1..e, the lagged one k+1..n
+    const double na = cnt[e], nb = cnt[n] - cnt[k];
+    if (na == 0 || nb == 0) {
+      r[k + 1] = 0;
+      continue;
     }
-    // A segment that does not vary has no correlation.
-    r[k + 1] = sxx > 0 && syy > 0 ? sxy / std::sqrt(sxx * syy) : 0;
+    const double sa = sum[e], sb = sum[n] - sum[k], qa = sq[e], qb = sq[n] - sq[k];
+    const double ya = sa / na, yb = sb / nb;
+    const double sxx = qa - sa * ya, syy = qb - sb * yb;
+    if (sxx <= barelyvaries * qa || syy <= barelyvaries * qb) {
+      r[k + 1] = directlag(y, n, k);
+      continue;
+    }
+    const double pairsa = gaps ? up[rn + k] : sa, pairsb = gaps ? pu[rn + k] : sb;
+    const double pairs = gaps ? std::round(pp[rn + k]) : double(e);
+    const double sxy = uu[rn + k] - yb * pairsa - ya * pairsb + pairs * ya * yb;
+    r[k + 1] = sxy / std::sqrt(sxx * syy);
   }
 }
 

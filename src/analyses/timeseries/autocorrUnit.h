@@ -36,7 +36,13 @@ public:
   // r[k + 1] for lags k = 0..rn - 1 of y[1..n] (gaps as the missing value): the leading and the
   // lagged segment each about its own mean over its present values, the cross sum over the
   // positions where both are present. A lag where either segment does not vary gives 0.
+  // Short series by the sums themselves; long ones (n x rn above a few million terms) by FFT.
   static void autocorr(const TarrayD& y, std::int32_t n, TarrayD& r, std::int32_t rn);
+  // The two routes, the same r to rounding: every lag's sums in O(n x rn), or all lags from lagged
+  // products by FFT and prefix sums in O(n log n), a lag whose segments barely vary recomputed
+  // directly so that a constant segment still gives exactly 0.
+  static void autocorrdirect(const TarrayD& y, std::int32_t n, TarrayD& r, std::int32_t rn);
+  static void autocorrfft(const TarrayD& y, std::int32_t n, TarrayD& r, std::int32_t rn);
 
   TcolumnsP columns;
   QStringList names;  // of the columns shown

@@ -35,8 +35,16 @@ public:
   // (y1[j], y2[j - lambda]) over the positions of y1[1..nv1] and y2[1..nv2] where both are present,
   // and its two-tailed t-test probability. A lag without pairs, or where one side does not vary,
   // gives r = 0 and p = 1.
+  // Short series by the sums themselves, long ones by FFT (see the two routes below).
   static void crosscorr(const TarrayD& y1, const TarrayD& y2, std::int32_t nv1, std::int32_t nv2, TarrayD& r,
                         std::int32_t rn, TarrayD& p);
+  // The same r and p to rounding: each lag's pairs summed in O(n x rn), or every lag's pair count,
+  // sums, squares and cross products as lagged products by FFT in O(n log n), a lag where a side
+  // barely varies recomputed from its pairs so that a constant side still gives exactly r = 0.
+  static void crosscorrdirect(const TarrayD& y1, const TarrayD& y2, std::int32_t nv1, std::int32_t nv2,
+                              TarrayD& r, std::int32_t rn, TarrayD& p);
+  static void crosscorrfft(const TarrayD& y1, const TarrayD& y2, std::int32_t nv1, std::int32_t nv2,
+                           TarrayD& r, std::int32_t rn, TarrayD& p);
 
   TcolumnsP columns;
   std::int32_t n1 = 0, n2 = 0;
