@@ -94,31 +94,46 @@ void iteratemissing(TarrayDD& a, int M, int p, bool scaled, TarrayD& d, TarrayDD
   }
 }
 
-void matchcomponents(TarrayD& w, TarrayDD& vb, const TarrayDD& v, int p) {
+void matchcomponents(TarrayD& w, TarrayDD& vb, const TarrayDD& v, int p, int count) {
+  if (count < 0) count = p;
+  // The columns copied out contiguous, since every inner product walks a whole column; pos[j] is
+  // the column of vb now at position j. The sums run over i = 1..p in order as before.
+  std::vector<double> a(static_cast<std::size_t>(count) * p), b(static_cast<std::size_t>(count) * p);
+  for (int i = 1; i <= p; ++i)
+    for (int k = 1; k <= count; ++k) {
+      a[static_cast<std::size_t>(k - 1) * p + (i - 1)] = vb[i][k];
+      b[static_cast<std::size_t>(k - 1) * p + (i - 1)] = v[i][k];
+    }
+  std::vector<int> pos(count + 1);
+  for (int k = 1; k <= count; ++k)
+    pos[k] = k;
   auto inner = [&](int k, int j) {
+    const double* x = a.data() + static_cast<std::size_t>(pos[k] - 1) * p;
+    const double* y = b.data() + static_cast<std::size_t>(j - 1) * p;
     double s = 0;
-    for (int i = 1; i <= p; ++i)
-      s += vb[i][k] * v[i][j];
+    for (int i = 0; i < p; ++i)
+      s += x[i] * y[i];
     return s;
   };
-  for (int j = 1; j <= p; ++j) {
+  for (int j = 1; j <= count; ++j) {
     int best = j;
     double top = std::fabs(inner(j, j));
-    for (int k = j + 1; k <= p; ++k)
-      if (const double a = std::fabs(inner(k, j)); a > top) {
-        top = a;
+    for (int k = j + 1; k <= count; ++k)
+      if (const double t = std::fabs(inner(k, j)); t > top) {
+        top = t;
         best = k;
       }
     if (best != j) {
       std::swap(w[j], w[best]);
-      for (int i = 1; i <= p; ++i)
-        std::swap(vb[i][j], vb[i][best]);
+      std::swap(pos[j], pos[best]);
     }
   }
-  for (int k = 1; k <= p; ++k)
-    if (inner(k, k) < 0)
-      for (int i = 1; i <= p; ++i)
-        vb[i][k] = -vb[i][k];
+  for (int k = 1; k <= count; ++k) {
+    const double sign = inner(k, k) < 0 ? -1.0 : 1.0;
+    const double* x = a.data() + static_cast<std::size_t>(pos[k] - 1) * p;
+    for (int i = 1; i <= p; ++i)
+      vb[i][k] = sign * x[i - 1];
+  }
 }
 
 TarrayD brokenstick(int n) {

@@ -19,8 +19,9 @@ void iteratemissing(TarrayDD& a, int M, int p, bool scaled, TarrayD& d, TarrayDD
 // Puts the components of a bootstrap decomposition (w, vb) in the order and orientation of the
 // full-data vectors v: component j takes the k >= j whose vector has the largest absolute inner
 // product with column j of v (the first on ties), then a column pointing away from its full-data
-// column is negated.
-void matchcomponents(TarrayD& w, TarrayDD& vb, const TarrayDD& v, int p);
+// column is negated. With count >= 0 only columns 1..count of vb hold components (those that can
+// carry variance) and only they are matched, against columns 1..count of v; the rest are left alone.
+void matchcomponents(TarrayD& w, TarrayDD& vb, const TarrayDD& v, int p, int count = -1);
 
 // The expected percentages of the k-th largest of n random pieces of a stick, k = 1..n:
 // (100 / n) times the sum of 1/i over i = k..n.

@@ -513,3 +513,40 @@ TEST(landpca, refusals) {
   EXPECT_TRUE(w->isVisible());
   bench.setoption("convexCheck", "true");
 }
+
+// Fewer specimens than coordinates: 8 rows of 12, x[i][j] = (7 i + 3 j^2) mod 11 + 0.1 i j +
+// 0.5 j (i mod 3). Each replicate spans at most 7 directions, so only its components with variance
+// (singular values above 1e-9 of the largest) are matched. numpy: np.linalg.svd of the centred data
+// for the eigenvalues; 200 replicates drawing rows as the second generator does from seed 3
+// (s := 134775813 s + 1 mod 2^32, row (8 s) >> 32), each centred and decomposed, the components
+// with variance matched greedily by the largest absolute inner product with the full data's, shares
+// of the sum of the first 7, the 6th and 195th sorted.
+TEST(landpca, bootstrapwithfewerrowsthancolumns) {
+  const int M = 8, N = 12;
+  Tmyarray a;
+  a.numrows = M;
+  a.numcolumns = N;
+  a.arr = TarrayDD(M + 1, N + 1);
+  for (int j = 1; j <= N; ++j)
+    a.colnames.append(QString::number(j));
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= N; ++j)
+      a.arr[i][j] = (7 * i + 3 * j * j) % 11 + 0.1 * i * j + (i % 3) * 0.5 * j;
+  Tshapepca r;
+  TarrayDD from;
+  std::int32_t err = 0;
+  ASSERT_TRUE(shapepcacompute(a, 1, N, Tshapegroups::disregard, Tshapemissing::mean, r, &from, err));
+  const double d[] = {2.04407725e+02, 3.83635821e+01, 2.66615887e+01, 1.51163043e+01,
+                      1.15775570e+01, 1.46295864e+00, 1.40641687e-01};
+  ASSERT_EQ(r.numcomp, 7);
+  for (int k = 1; k <= 7; ++k)
+    EXPECT_NEAR(r.d[k], d[k - 1], 1e-8 * d[k - 1]) << k;
+  secondrandomseed(3);
+  ASSERT_TRUE(shapebootstrap(from, r, 200, [](int) {}));
+  const double lo[] = {59.244238, 0.51079163, 0.057580695, 0, 0, 0, 0};
+  const double hi[] = {90.264363, 29.168729, 20.593735, 10.469091, 5.8990504, 0.49137033, 0};
+  for (int k = 1; k <= 7; ++k) {
+    EXPECT_NEAR(r.booteiglo[k], lo[k - 1], 1e-6 * lo[k - 1] + 1e-12) << k;
+    EXPECT_NEAR(r.booteighi[k], hi[k - 1], 1e-6 * hi[k - 1] + 1e-12) << k;
+  }
+}

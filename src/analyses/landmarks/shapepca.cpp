@@ -183,6 +183,19 @@ bool shapebootstrap(const TarrayDD& from, Tshapepca& r, int B, const std::functi
   std::vector<double> share(static_cast<std::size_t>(N) * B);
   TarrayDD Y(M + 1, N + 1), Vb(N + 1, N + 1);
   TarrayD w(N + 1);
+  // With fewer rows than columns a replicate spans at most M directions: its transpose is
+  // decomposed instead, which gives only those M vectors rather than a full N x N basis, and only
+  // the components with variance are matched. The rest stay at zero share.
+  const bool wide = M < N;
+  TarrayDD Yt, Wt;
+  TarrayD wt;
+  std::vector<int> order;
+  if (wide) {
+    Yt = TarrayDD(N + 1, M + 1);
+    Wt = TarrayDD(M + 1, M + 1);
+    wt = TarrayD(M + 1);
+    order.resize(M);
+  }
   for (int b = 1; b <= B; ++b) {
     if (b % 500 == 0) progress(static_cast<int>((b - 1) * 100.0 / B));
     for (int i = 1; i <= M; ++i) {
@@ -193,12 +206,38 @@ bool shapebootstrap(const TarrayDD& from, Tshapepca& r, int B, const std::functi
     centreknown(Y, M, N);
     zeromissing(Y, M, N);
     std::int32_t e = 0;
-    svdecompose(Y, M, N, w, Vb, e, false, false);
-    if (e) return false;
-    for (int j = 1; j <= N; ++j)
-      w[j] = w[j] * w[j] / (M - 1);
-    sorteigen(w, Vb, N);
-    matchcomponents(w, Vb, r.V, N);
+    if (!wide) {
+      svdecompose(Y, M, N, w, Vb, e, false, false);
+      if (e) return false;
+      for (int j = 1; j <= N; ++j)
+        w[j] = w[j] * w[j] / (M - 1);
+      sorteigen(w, Vb, N);
+      matchcomponents(w, Vb, r.V, N);
+    } else {
+      for (int i = 1; i <= M; ++i)
+        for (int j = 1; j <= N; ++j)
+          Yt[j][i] = Y[i][j];
+      svdecompose(Yt, N, M, wt, Wt, e, false, false);
+      if (e) return false;
+      // Descending, equal values in their order; the left vectors of the transpose are the
+      // replicate's loadings.
+      for (int k = 0; k < M; ++k)
+        order[k] = k + 1;
+      std::stable_sort(order.begin(), order.end(), [&](int x, int y) { return wt[x] > wt[y]; });
+      // Directions whose singular value is this far below the largest are rounding noise of the
+      // null space (repeated rows leave many); a real one there would hold under 1e-16 % anyway.
+      const double tol = wt[order[0]] * 1e-9;
+      int count = 0;
+      for (int k = 1; k <= N; ++k)
+        w[k] = 0;
+      while (count < M && wt[order[count]] > tol) {
+        const int c = order[count++];
+        w[count] = wt[c] * wt[c] / (M - 1);
+        for (int i = 1; i <= N; ++i)
+          Vb[i][count] = Yt[i][c];
+      }
+      matchcomponents(w, Vb, r.V, N, count);
+    }
     double S = 0;
     for (int j = 1; j <= r.numcomp; ++j)
       S += std::fabs(w[j]);
