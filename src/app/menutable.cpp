@@ -92,7 +92,7 @@
 #include "analyses/timeseries/mantelcorrUnit.h"
 #include "analyses/timeseries/markovUnit.h"
 #include "analyses/timeseries/pointeventsUnit.h"
-#include "analyses/timeseries/pointspectrumUnit.h"
+#include "analyses/timeseries/pointperiodsUnit.h"
 #include "analyses/timeseries/redfitUnit.h"
 #include "analyses/timeseries/runsUnit.h"
 #include "analyses/timeseries/multitaper2Unit.h"

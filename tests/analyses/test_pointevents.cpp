@@ -9,7 +9,7 @@
 #include <future>
 
 #include "analyses/timeseries/pointeventsUnit.h"
-#include "analyses/timeseries/pointspectrumUnit.h"
+#include "analyses/timeseries/pointperiodsUnit.h"
 #include "app/bottompanel.h"
 #include "app/reporttext.h"
 #include "app/reportview.h"

@@ -1,4 +1,4 @@
-#include "analyses/timeseries/pointspectrumUnit.h"
+#include "analyses/timeseries/pointperiodsUnit.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "analyses/timeseries/pointspectrumUnit.h"
+#include "analyses/timeseries/pointperiodsUnit.h"
 #include "numlib/randomgenerators.h"
 
 using namespace lumo;
