@@ -18,8 +18,9 @@ constexpr int k = 200, M = 100, gridlines = 20;
 
 // Landmarks scattered over a disc, each specimen the same set moved by noise.
 struct sample {
-  TarrayDD data{M + 1, 2 * k + 1, 0.0};
-  TarrayD mx{k + 1, 0.0}, my{k + 1, 0.0}, tx{k + 1, 0.0}, ty{k + 1, 0.0};
+  TarrayDD data = TarrayDD(M + 1, 2 * k + 1, 0.0);
+  TarrayD mx = TarrayD(k + 1, 0.0), my = TarrayD(k + 1, 0.0), tx = TarrayD(k + 1, 0.0),
+          ty = TarrayD(k + 1, 0.0);
   sample() {
     std::mt19937 gen(1);
     std::uniform_real_distribution<double> unit(0, 1);

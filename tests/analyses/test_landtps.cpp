@@ -459,7 +459,8 @@ TEST(landtps, linkscopyandexport) {
     std::vector<std::vector<int>> polygons;
     std::size_t lines, polygons_;
   };
-  const lcase cases[] = {{{{1, 2}}, 1, 0}, {{{1, 2, 3}}, 0, 1}, {{{2, 7}}, 0, 0}};
+  const lcase cases[] = {
+      {{{1, 2}}, 1, 0}, {{{1, 2, 3}}, 0, 1}, {{{2, 7}}, 0, 0}, {{{1, 2}, {1, 2, 3}, {2, 7}}, 1, 1}};
   tpsbench bench;
   TlandTPSForm* w = bench.square();
   ASSERT_TRUE(w);

@@ -158,7 +158,6 @@ TEST(tpsspline, principalstrains) {
 TEST(tpsspline, warpsandscores) {
   const squarewarps w;
   ASSERT_TRUE(w.fitted);
-  const Ttpsspline& s = w.s;
   const TarrayD& lambda = w.lambda;
   const TarrayDD& gamma = w.gamma;
   EXPECT_NEAR(lambda[1], 2.48865901, 1e-7);  // warp 2: column k - 2 - 2
