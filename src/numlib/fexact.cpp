@@ -1,5 +1,6 @@
 #include "numlib/fexact.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <new>
@@ -589,6 +590,7 @@ void f2xact(std::int32_t nrow, std::int32_t ncol, const TarrayII& table, Tfexact
   std::vector<std::int32_t> used2;  // slots of the path-length table filled in this stage
   std::vector<std::int32_t> walk;
   std::vector<std::pair<double, double>> past;
+  std::vector<double> pshare;
 
   std::int32_t cur = 0;
   f5xact(w, 0.0, keyof(iro.data()), cur, 1.0, true);
@@ -620,6 +622,14 @@ void f2xact(std::int32_t nrow, std::int32_t ncol, const TarrayII& table, Tfexact
         if (nl[e] != 0) walk.push_back(nl[e]);
         if (nr[e] != 0) walk.push_back(nr[e]);
       }
+      // Each past value's share of the probabilities, scaled by the largest so that a daughter
+      // needs one exponential rather than one per past value.
+      double pmax = past.front().first;
+      for (const auto& pv : past)
+        pmax = std::max(pmax, pv.first);
+      pshare.resize(past.size());
+      for (std::size_t i = 0; i < past.size(); ++i)
+        pshare[i] = past[i].second * std::exp(past[i].first - pmax);
       if (!f7xactfirst(nro, n, irow.data(), idif.data(), 1)) continue;
       do {
         const double weight = tieweight(nro, irow.data(), idif.data());
@@ -630,8 +640,10 @@ void f2xact(std::int32_t nrow, std::int32_t ncol, const TarrayII& table, Tfexact
         if (k == 2) {
           // The daughter is a whole table: its last column is what the rows have left.
           const double len = ddf + f9xact(nro, ntotrem, irn.data(), fact);
-          for (const auto& [pastp, ifreq] : past)
-            if (pastp + len <= obs) run.pre += weight * ifreq * std::exp(pastp + len - dro);
+          double share = 0;
+          for (std::size_t i = 0; i < past.size(); ++i)
+            if (past[i].first + len <= obs) share += pshare[i];
+          if (share > 0) run.pre += weight * share * std::exp(pmax + len - dro);
           continue;
         }
         const std::int64_t kval = keyof(irn.data());
@@ -657,11 +669,13 @@ void f2xact(std::int32_t nrow, std::int32_t ncol, const TarrayII& table, Tfexact
           tm[ipath] = f9xact(nro, ntotrem, irn.data(), fact);
         }
         bool psh = true;
-        for (const auto& [pastp, ifreq] : past) {
+        double share = 0;
+        for (std::size_t i = 0; i < past.size(); ++i) {
+          const auto& [pastp, ifreq] = past[i];
           const double v = pastp + ddf;
           if (v + dlp[ipath] <= obs) {
             // Every table below the node is at most as probable as the observed one.
-            run.pre += weight * ifreq * std::exp(v + tm[ipath] - dro);
+            share += pshare[i];
             continue;
           }
           if (v + dsp[ipath] <= obs && !dspexact[ipath]) {
@@ -674,6 +688,7 @@ void f2xact(std::int32_t nrow, std::int32_t ncol, const TarrayII& table, Tfexact
             if (run.exact_err && run.errmsg != msgf3stack) return;
           }
         }
+        if (share > 0) run.pre += weight * share * std::exp(pmax + ddf + tm[ipath] - dro);
       } while (f7xact(nro, irow.data(), idif.data()));
     }
     cur = nxt;
