@@ -211,6 +211,12 @@ struct Tnetwork {
   Tfexactrun& run;
   std::int32_t nro = 0, nco = 0, ldkey = 0, ldstp = 0, ldst = 0;
   const double* fact = nullptr;
+  // The bound's row terms for every suffix of the sorted column totals ico: rowfill[from *
+  // (maxrow + 1) + r] is the most of ln r! a row total r concentrated into columns from + 1..nco
+  // takes; the bound asks for it at every allocation of the shortest-path search.
+  const std::int32_t* ico = nullptr;
+  std::int32_t maxrow = 0;
+  const double* rowfill = nullptr;
   // f5xact: node keys and their pointers into the accumulated-path store, two stage halves.
   Tworktable<std::int64_t>* key = nullptr;
   Tworktable<std::int32_t>* ipoin = nullptr;
@@ -242,8 +248,15 @@ double f3bound(Tnetwork& w, std::int32_t m, const std::int32_t* rows, std::int32
   }
   // cols ascending as well (a suffix of the sorted column totals)
   double byrow = c;
-  for (std::int32_t i = 1; i <= m; ++i)
-    byrow -= concentratedfill(nc, rows[i], cols, fact);
+  const std::ptrdiff_t from = cols - w.ico;
+  if (w.rowfill && from >= 0 && from < w.nco && nc == w.nco - from) {
+    const double* fill = w.rowfill + from * (w.maxrow + 1);
+    for (std::int32_t i = 1; i <= m; ++i)
+      byrow -= rows[i] <= w.maxrow ? fill[rows[i]] : concentratedfill(nc, rows[i], cols, fact);
+  } else {
+    for (std::int32_t i = 1; i <= m; ++i)
+      byrow -= concentratedfill(nc, rows[i], cols, fact);
+  }
   return dmax1(bycol, byrow);
 }
 
@@ -541,6 +554,20 @@ void f2xact(std::int32_t nrow, std::int32_t ncol, const TarrayII& table, Tfexact
   }
   isort(nro, iro.data());
   isort(nco, ico.data());
+  std::vector<double> rowfill;
+  // Small enough for every table the size gate lets through in reasonable time; beyond it the
+  // bound computes its row terms as it goes.
+  if (static_cast<std::int64_t>(nco) * (iro[nro] + 1) <= (std::int64_t(1) << 20)) {
+    const std::int32_t maxrow = iro[nro];
+    rowfill.resize(static_cast<std::size_t>(nco) * static_cast<std::size_t>(maxrow + 1));
+    for (std::int32_t from = 0; from < nco; ++from)
+      for (std::int32_t r = 0; r <= maxrow; ++r)
+        rowfill[static_cast<std::size_t>(from) * static_cast<std::size_t>(maxrow + 1) + r] =
+            concentratedfill(nco - from, r, ico.data() + from, fact);
+    w.ico = ico.data();
+    w.maxrow = maxrow;
+    w.rowfill = rowfill.data();
+  }
   kyy[1] = 1;
   for (std::int32_t i = 2; i <= nro; ++i)
     kyy[i] = kyy[i - 1] * (iro[i - 1] + 1);
