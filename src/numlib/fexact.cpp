@@ -205,18 +205,45 @@ double concentratedfill(std::int32_t m, std::int32_t n, const std::int32_t* cap,
   return d;
 }
 
+// The row terms of the bound (below) for every suffix of ascending column totals cols[1..ncols]:
+// fill[from * (maxrow + 1) + r] is concentratedfill(ncols - from, r, cols + from). The bound asks
+// for them at every allocation of the shortest-path search, which makes them worth a table.
+struct Trowfill {
+  const std::int32_t* cols = nullptr;
+  std::int32_t ncols = 0, maxrow = -1;
+  std::vector<double> fill;
+  // Tables of more entries are not made; the bound then computes its terms as it goes.
+  static constexpr std::int64_t most = std::int64_t(1) << 20;
+  void build(std::int32_t nc, const std::int32_t* c, std::int32_t rmax, const double* fact) {
+    cols = nullptr;
+    if (nc < 1 || rmax < 0 || static_cast<std::int64_t>(nc) * (rmax + 1) > most) return;
+    fill.resize(static_cast<std::size_t>(nc) * static_cast<std::size_t>(rmax + 1));
+    for (std::int32_t from = 0; from < nc; ++from)
+      for (std::int32_t r = 0; r <= rmax; ++r)
+        fill[static_cast<std::size_t>(from) * static_cast<std::size_t>(rmax + 1) + r] =
+            concentratedfill(nc - from, r, c + from, fact);
+    cols = c;
+    ncols = nc;
+    maxrow = rmax;
+  }
+  // The terms of the suffix that starts at c and has nc totals; nullptr when this is not one.
+  const double* suffix(const std::int32_t* c, std::int32_t nc) const {
+    if (!cols) return nullptr;
+    const std::ptrdiff_t from = c - cols;
+    if (from < 0 || from >= ncols || nc != ncols - from) return nullptr;
+    return fill.data() + from * (maxrow + 1);
+  }
+};
+
 // What the routines below f2xact share during one run.
 struct Tnetwork {
   explicit Tnetwork(Tfexactrun& r) : run(r) {}
   Tfexactrun& run;
   std::int32_t nro = 0, nco = 0, ldkey = 0, ldstp = 0, ldst = 0;
   const double* fact = nullptr;
-  // The bound's row terms for every suffix of the sorted column totals ico: rowfill[from *
-  // (maxrow + 1) + r] is the most of ln r! a row total r concentrated into columns from + 1..nco
-  // takes; the bound asks for it at every allocation of the shortest-path search.
-  const std::int32_t* ico = nullptr;
-  std::int32_t maxrow = 0;
-  const double* rowfill = nullptr;
+  // The bound's row terms for the suffixes of the column totals of the whole table and of the
+  // current shortest-path search.
+  Trowfill whole, search;
   // f5xact: node keys and their pointers into the accumulated-path store, two stage halves.
   Tworktable<std::int64_t>* key = nullptr;
   Tworktable<std::int32_t>* ipoin = nullptr;
@@ -248,11 +275,15 @@ double f3bound(Tnetwork& w, std::int32_t m, const std::int32_t* rows, std::int32
   }
   // cols ascending as well (a suffix of the sorted column totals)
   double byrow = c;
-  const std::ptrdiff_t from = cols - w.ico;
-  if (w.rowfill && from >= 0 && from < w.nco && nc == w.nco - from) {
-    const double* fill = w.rowfill + from * (w.maxrow + 1);
+  const Trowfill* table = &w.search;
+  const double* fill = table->suffix(cols, nc);
+  if (!fill) {
+    table = &w.whole;
+    fill = table->suffix(cols, nc);
+  }
+  if (fill) {
     for (std::int32_t i = 1; i <= m; ++i)
-      byrow -= rows[i] <= w.maxrow ? fill[rows[i]] : concentratedfill(nc, rows[i], cols, fact);
+      byrow -= rows[i] <= table->maxrow ? fill[rows[i]] : concentratedfill(nc, rows[i], cols, fact);
   } else {
     for (std::int32_t i = 1; i <= m; ++i)
       byrow -= concentratedfill(nc, rows[i], cols, fact);
@@ -277,6 +308,12 @@ double f3core(Tnetwork& w, std::int32_t m0, const std::int32_t* rows0, std::int3
   }
   double value;
   if (f10act(m, rr, nc, cols, fact, value)) return value;
+  // The whole table's terms serve a search over its own columns; a transposed search has others.
+  if (!w.whole.suffix(cols, nc)) w.search.build(nc, cols, rr[m], fact);
+  struct Tforget {
+    Trowfill& t;
+    ~Tforget() { t.cols = nullptr; }  // cols may not outlive this search
+  } forget{w.search};
   double root = f3bound(w, m, rr, nc, cols);
 
   // A feasible completion: each column into the largest remaining rows.
@@ -554,20 +591,7 @@ void f2xact(std::int32_t nrow, std::int32_t ncol, const TarrayII& table, Tfexact
   }
   isort(nro, iro.data());
   isort(nco, ico.data());
-  std::vector<double> rowfill;
-  // Small enough for every table the size gate lets through in reasonable time; beyond it the
-  // bound computes its row terms as it goes.
-  if (static_cast<std::int64_t>(nco) * (iro[nro] + 1) <= (std::int64_t(1) << 20)) {
-    const std::int32_t maxrow = iro[nro];
-    rowfill.resize(static_cast<std::size_t>(nco) * static_cast<std::size_t>(maxrow + 1));
-    for (std::int32_t from = 0; from < nco; ++from)
-      for (std::int32_t r = 0; r <= maxrow; ++r)
-        rowfill[static_cast<std::size_t>(from) * static_cast<std::size_t>(maxrow + 1) + r] =
-            concentratedfill(nco - from, r, ico.data() + from, fact);
-    w.ico = ico.data();
-    w.maxrow = maxrow;
-    w.rowfill = rowfill.data();
-  }
+  w.whole.build(nco, ico.data(), iro[nro], fact);
   kyy[1] = 1;
   for (std::int32_t i = 2; i <= nro; ++i)
     kyy[i] = kyy[i - 1] * (iro[i - 1] + 1);
