@@ -22,6 +22,7 @@
 #include "analyses/diversity/samprarefactUnit.h"
 #include "analyses/diversity/sqsUnit.h"
 #include "analyses/landmarks/landlink3dUnit.h"
+#include "analyses/landmarks/landTPSUnit.h"
 #include "analyses/landmarks/landpcaUnit.h"
 #include "analyses/landmarks/landtransUnit.h"
 #include "analyses/landmarks/procrustesUnit.h"
@@ -357,7 +358,7 @@ const Tmenuitem items[] = {
     {"Geometry", "Points with z values (2D+z)", "", "Spatial autocorrelation", "MenuItemSpatautocorr", "", window<TspatautocorrForm>("TspatautocorrForm")},
     {"Geometry", "Points with z values (2D+z)", "", "Gridding", "MenuItemGridding", "", window<TgriddingForm>("TgriddingForm")},
     {"Geometry", "Landmarks (2D)", "", "2D PCA (relative warps)", "MenuItemLm2dPCA", "", window<TlandpcaForm>("TlandpcaForm")},
-    {"Geometry", "Landmarks (2D)", "", "Thin-plate splines", "MenuItemLm2dTPS", "", window("TlandTPSForm")},
+    {"Geometry", "Landmarks (2D)", "", "Thin-plate splines", "MenuItemLm2dTPS", "", window<TlandTPSForm>("TlandTPSForm")},
     {"Geometry", "Landmarks (2D)", "", "2D Linear regression, 1 indep.", "MenuItemLm2dLinreg", "", window("TlandlinregForm")},
     {"Geometry", "Landmarks (2D)", "", "2D Common Allometric Component", "MenuItemLm2dCAC", "", window("Tland2dCACForm")},
     {"Geometry", "Landmarks (2D)", "", "2D Edit landmark lines/polygons", "MenuItemLandlink2D", "", window<Tlandlink3dForm>("Tlandlink3dForm", 2)},

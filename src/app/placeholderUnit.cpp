@@ -54,7 +54,6 @@ const Tplaceholderrow rows[] = {
     {"TtimetransForm", "Time transformation", Tcopy::boundcolumns, Tonfail::hides},
     {"TmeasureForm", "Measure on image", Tcopy::matrix, Tonfail::hides, Tspecial::showsanyway},
     {"TfncmapsForm", "Open Street Map", Tcopy::matrix, Tonfail::hides, Tspecial::showsfirst},
-    {"TlandTPSForm", "Thin-plate spline deformation", Tcopy::matrix, Tonfail::hides},
     {"TlandlinregForm", "Landmarks linear regression", Tcopy::matrix, Tonfail::hides},
     {"Tland2dCACForm", "Landmark Common Allometric Component", Tcopy::matrixtwice, Tonfail::hides},
     {"Tlandpca3dForm", "3D landmarks PCA", Tcopy::matrix, Tonfail::hides},

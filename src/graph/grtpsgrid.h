@@ -7,6 +7,8 @@
 
 namespace lumo {
 
+struct Ttpsnet;
+
 // Appends the (gridlines - 1)^2 deformed cells of the net over xstart..xend x ystart..yend as
 // Polygons in layer 0, outlined in blue, in the order of the net's columns (x outer, y inner).
 // Configurations: one-based arrays of n landmarks, (ax, ay) the first and (bx, by) the second.
@@ -18,5 +20,9 @@ namespace lumo {
 void addtpsgrid(grcontextP grc, const TarrayD& ax, const TarrayD& ay, const TarrayD& bx, const TarrayD& by,
                 int n, bool expansion, const double& xstart, const double& ystart, const double& xend,
                 const double& yend, int gridlines);
+
+// The cells of a deformed net as addtpsgrid adds them, with the colour scale over the net's area
+// factors when it has them and off when it has none.
+void addtpscells(grcontextP grc, const Ttpsnet& net);
 
 }  // namespace lumo

@@ -404,32 +404,36 @@ void drawshapescree(grcontextP grc, const Tshapepca& r, bool withbrokenstick) {
   setscale(grc);
 }
 
+void addlandmarklinks2d(grcontextP grc, const TarrayD& tx, const TarrayD& ty, int L,
+                        const std::vector<std::vector<int>>& polygons) {
+  for (const std::vector<int>& poly : polygons) {
+    if (poly.size() < 2 || std::any_of(poly.begin(), poly.end(), [L](int l) { return l < 1 || l > L; }))
+      continue;
+    if (poly.size() == 2) {
+      addline(grc, tx[poly[0]], ty[poly[0]], tx[poly[1]], ty[poly[1]], 1, black, Tstrokedash::solid, -1);
+      continue;
+    }
+    grobject* o = addobject(grc, otype::Polygon, 0, 0, 0, 0, 1, black);
+    o->fillColor = 0;
+    o->style = Tstrokedash::solid;
+    o->colormapped = false;
+    o->transparent = false;
+    o->nostroke = false;
+    o->force_nofill = false;
+    for (int l : poly) {
+      o->pointlistx.push_back(tx[l]);
+      o->pointlisty.push_back(ty[l]);
+    }
+  }
+}
+
 void drawdeformation2d(grcontextP grc, const TarrayD& mx, const TarrayD& my, const TarrayD& tx,
                        const TarrayD& ty, int L, const std::vector<std::vector<int>>& polygons,
                        const Tdeformview& view, bool takeextent, double (&extent)[4]) {
   cleargraph(grc);
   setscale(grc);
   adddots(grc, tx, ty, black, false);
-  if (view.links)
-    for (const std::vector<int>& poly : polygons) {
-      if (poly.size() < 2 || std::any_of(poly.begin(), poly.end(), [L](int l) { return l < 1 || l > L; }))
-        continue;
-      if (poly.size() == 2) {
-        addline(grc, tx[poly[0]], ty[poly[0]], tx[poly[1]], ty[poly[1]], 1, black, Tstrokedash::solid, -1);
-        continue;
-      }
-      grobject* o = addobject(grc, otype::Polygon, 0, 0, 0, 0, 1, black);
-      o->fillColor = 0;
-      o->style = Tstrokedash::solid;
-      o->colormapped = false;
-      o->transparent = false;
-      o->nostroke = false;
-      o->force_nofill = false;
-      for (int l : poly) {
-        o->pointlistx.push_back(tx[l]);
-        o->pointlisty.push_back(ty[l]);
-      }
-    }
+  if (view.links) addlandmarklinks2d(grc, tx, ty, L, polygons);
   if (takeextent) {
     autoscale(grc, true, true);
     extent[0] = grc->xscalestart;

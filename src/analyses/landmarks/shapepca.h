@@ -97,6 +97,12 @@ void drawshapescatter(grcontextP grc, Tshapepca& r, const Tmyarray& copy, const 
 // The scree plot of the percentages, with the bootstrap bars when r has limits and the broken stick.
 void drawshapescree(grcontextP grc, const Tshapepca& r, bool withbrokenstick);
 
+// The landmark lines and polygons on the points (tx, ty), L landmarks from 1: a polygon of two
+// landmarks as a Line, a longer one as a closed Polygon, both black in layer 1; one naming a
+// landmark outside 1..L, or fewer than two, is left out whole.
+void addlandmarklinks2d(grcontextP grc, const TarrayD& tx, const TarrayD& ty, int L,
+                        const std::vector<std::vector<int>>& polygons);
+
 // The 2-D deformation plot: target landmarks (tx, ty) against the mean shape (mx, my), L landmarks
 // from 1. Polygons are the main window's landmark lines and polygons; one naming a landmark outside
 // 1..L is left out whole. With takeextent the viewport of the dots and links is kept in extent
