@@ -213,6 +213,24 @@ void addfilledcurve(grcontextP grc, const TarrayD& x, const TarrayD& y, std::int
   addzeroarea(grc, usablepairs(x, y, flip), tag, color, flip);
 }
 
+void addband(grcontextP grc, const TarrayD& x, const TarrayD& lower, const TarrayD& upper, std::int32_t tag,
+             Talphacolor fill, Talphacolor line) {
+  if (!grc->filledpoly) {
+    addpolyline(grc, x, lower, tag, line, Tstrokedash::solid, false, -1);
+    addpolyline(grc, x, upper, tag, line, Tstrokedash::solid, false, -1);
+    return;
+  }
+  pointlists p = usablepairs(x, lower, false);
+  const pointlists top = usablepairs(x, upper, false);
+  for (std::size_t k = top.x.size(); k-- > 0;)
+    p.add(top.x[k], top.y[k]);
+  if (p.x.empty()) return;
+  grobject* o = addpointlists(grc, otype::Polygon, std::move(p), tag, fill);
+  o->fillColor = fill;
+  o->transparent = true;
+  o->nostroke = true;
+}
+
 void addsilhouette(grcontextP grc, const TarrayD& values, std::int32_t tag, Talphacolor color, bool flip) {
   pointlists p;
   // The silhouette stands at the indices themselves, with no offset.

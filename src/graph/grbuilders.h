@@ -59,6 +59,12 @@ void addpolyline(grcontextP grc, const TarrayD& x, const TarrayD& y, std::int32_
 // under flip); nothing when no point is usable.
 void addfilledcurve(grcontextP grc, const TarrayD& x, const TarrayD& y, std::int32_t tag, Talphacolor color,
                     bool flip);
+// The band between the curves (x, lower) and (x, upper), each through its usable pairs: under the
+// graph's "Filled regions" one translucent Polygon without outline in fill, the lower curve in order
+// followed by the upper curve backwards (nothing when no pair is usable); otherwise the two curves
+// as solid polylines in line, of the graph's pen width.
+void addband(grcontextP grc, const TarrayD& x, const TarrayD& lower, const TarrayD& upper, std::int32_t tag,
+             Talphacolor fill, Talphacolor line);
 // As addfilledcurve over the points (i, values[i]).
 void addsilhouette(grcontextP grc, const TarrayD& values, std::int32_t tag, Talphacolor color, bool flip);
 

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <cmath>
 
 #include "analyses/linear/linfits.h"
@@ -13,7 +18,10 @@
 #include "app/bottompanel.h"
 #include "app/reportview.h"
 #include "app/resultgrid.h"
+#include "graph/graphprefUnit.h"
+#include "graph/grpalette.h"
 #include "numlib/randomgenerators.h"
+#include "pointplottesting.h"
 #include "support/commandbench.h"
 
 using namespace lumo;
@@ -71,6 +79,38 @@ double after(const QString& report, const QString& label) {
   const qsizetype end = report.indexOf('<', start);
   return report.mid(start, end - start).toDouble();
 }
+
+// A sheet fixture (types, names, data rows) for workbench::fill at the first column: each data row
+// led by its colour, symbol and the name r1, r2, ...
+QString withrows(const QString& sheet, const QStringList& colours, const QStringList& symbols) {
+  QStringList lines = sheet.split('\n');
+  for (int i = 0; i < lines.size(); ++i) {
+    const int r = i - 2;
+    lines[i] = (r < 0 ? QStringLiteral("\t\t")
+                      : colours.value(r) + "\t" + symbols.value(r) + "\tr" + QString::number(r + 1)) +
+               lines[i];
+  }
+  return lines.join('\n');
+}
+
+// The objects of a kind in one colour.
+std::vector<const grobject*> coloured(const grcontext& g, otype kind, Talphacolor colour) {
+  std::vector<const grobject*> v;
+  for (const grobject* o : objectsof(g, kind))
+    if (o->Color == colour) v.push_back(o);
+  return v;
+}
+
+// The two pairs (x, y) of linfit6 and (x2, y2), and a seventh row of an x without its y in each.
+QString twopairs(bool negated = false) {
+  const QString m = negated ? "-" : "";
+  return columnsheet({{"x", {"1", "2", "3", "4", "5", "6", "7"}},
+                      {"y", {m + "2.1", m + "3.9", m + "6.2", m + "7.8", m + "10.1", m + "12.2", "?"}},
+                      {"x2", {"1", "2", "3", "4", "5", "6", "7"}},
+                      {"y2", {m + "1.0", m + "3.1", m + "4.9", m + "7.2", m + "9.0", m + "11.1", "?"}}});
+}
+
+constexpr Talphacolor red = 0xFFFF0000, blue = 0xFF0000FF, green = 0xFF008000, brown = 0xFFA52A2A;
 
 const QString slopeline = "<b>Slope <i>a</i>:</b><ind x=\"100\">";
 const QString interceptline = "<b>Intercept <i>b</i>:</b><ind x=\"100\">";
@@ -413,4 +453,348 @@ TEST(linmod, pairsandbootstrap) {
   TlinmodForm* u = first.run();
   ASSERT_TRUE(u);
   EXPECT_EQ(u->stat_HTMLText->text(), v->stat_HTMLText->text());
+}
+
+// R: predict(lm(y ~ x), interval = "confidence") and interval = "prediction" at x = 1 and 6; the
+// bootstrap band from a Python transcription of the shared generator from seed -2 and of the
+// resampling, the band the first run after start draws.
+TEST(linmod, regressionplot) {
+  linmodbench bench;
+  const QStringList colours = {"#FFFF0000", "#FF00FF00", "#FF0000FF", "#FF000000", "#FFFF00FF", "#FF00FFFF"};
+  bench.fill(withrows(datafile("linfit6.txt"), colours, QStringList(6, "Square")), 1, 1);
+  TlinmodForm* w = bench.run();
+  ASSERT_TRUE(w);
+  const grcontext& g = *w->grc;
+  EXPECT_EQ(g.xlabeltext, "x");
+  EXPECT_EQ(g.ylabeltext, "y");
+  EXPECT_FALSE(g.legend);
+  EXPECT_TRUE(g.axes);
+  const auto points = objectsof(g, otype::Square);
+  ASSERT_EQ(points.size(), 6u);
+  EXPECT_EQ(points[2]->x1, 3);
+  EXPECT_EQ(points[2]->y1, 6.2);
+  EXPECT_EQ(points[2]->Color, 0xFF0000FFu);
+  EXPECT_EQ(points[2]->tag, 2);
+  const auto lines = objectsof(g, otype::Line);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0]->Color, red);
+  EXPECT_EQ(lines[0]->tag, 2);
+  EXPECT_DOUBLE_EQ(lines[0]->x1, 1);
+  EXPECT_NEAR(lines[0]->y1, 2, 1e-12);
+  EXPECT_DOUBLE_EQ(lines[0]->x2, 6);
+  EXPECT_NEAR(lines[0]->y2, 12.1, 1e-12);
+  EXPECT_TRUE(objectsof(g, otype::Polygon).empty());
+  auto labels = coloured(g, otype::Txt, blue);
+  ASSERT_EQ(labels.size(), 6u);
+  EXPECT_EQ(labels[0]->text, "r1");
+  EXPECT_FALSE(labels[0]->visible);
+  bench.setoption("labelsCheck", "true");
+  labels = coloured(*w->grc, otype::Txt, blue);
+  ASSERT_EQ(labels.size(), 6u);
+  EXPECT_TRUE(labels[5]->visible);
+
+  struct Tband {
+    const char* check;
+    std::size_t points;
+    double y[4];  // at points 1, n/2, n/2 + 1 and n: x = 1, 6, 6, 1
+    double tolerance;
+  };
+  const Tband bands[] = {{"confidenceCheck", 22, {1.6405398, 11.7405398, 12.4594602, 2.3594602}, 1e-6},
+                         {"forecastCheck", 22, {1.3869027, 11.4869027, 12.7130973, 2.6130973}, 1e-6},
+                         {"bootconfCheck", 42, {1.66522, 11.6585, 12.2468, 2.18182}, 5e-5}};
+  for (const Tband& b : bands) {
+    SCOPED_TRACE(b.check);
+    bench.setoption(b.check, "true");
+    const auto polygons = objectsof(*w->grc, otype::Polygon);
+    ASSERT_EQ(polygons.size(), 1u);
+    const grobject& p = *polygons[0];
+    EXPECT_EQ(p.tag, 1);
+    EXPECT_EQ(p.Color, red);
+    EXPECT_EQ(p.fillColor, red);
+    EXPECT_TRUE(p.transparent);
+    EXPECT_TRUE(p.nostroke);
+    EXPECT_FALSE(p.colormapped);
+    EXPECT_FALSE(p.force_nofill);
+    ASSERT_EQ(p.pointlistx.size(), b.points);
+    const std::size_t at[4] = {0, b.points / 2 - 1, b.points / 2, b.points - 1};
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_DOUBLE_EQ(p.pointlistx[at[k]], k == 1 || k == 2 ? 6 : 1);
+      EXPECT_NEAR(p.pointlisty[at[k]], b.y[k], b.tolerance) << k;
+    }
+    bench.setoption(b.check, "false");
+  }
+
+  // All three bands, drawn again as line pairs at once when the preferences leave the regions empty.
+  for (const Tband& b : bands)
+    bench.setoption(b.check, "true");
+  EXPECT_EQ(objectsof(*w->grc, otype::Polygon).size(), 3u);
+  auto* pref = qobject_cast<TgraphprefForm*>(w->grc->prefForm.data());
+  ASSERT_TRUE(pref);
+  pref->init();
+  pref->filledregionsCheck->setChecked(false);
+  EXPECT_TRUE(objectsof(*w->grc, otype::Polygon).empty());
+  for (const auto& [colour, points] : {std::pair{blue, 11u}, {green, 21u}, {brown, 11u}}) {
+    const auto pair = coloured(*w->grc, otype::Polyline, colour);
+    ASSERT_EQ(pair.size(), 2u) << std::hex << colour;
+    for (const grobject* o : pair) {
+      EXPECT_EQ(o->pointlistx.size(), points);
+      EXPECT_EQ(o->tag, 1);
+    }
+  }
+  const auto confidence = coloured(*w->grc, otype::Polyline, blue);
+  EXPECT_NEAR(confidence[0]->pointlisty.front(), 1.6405398, 1e-6);
+  EXPECT_NEAR(confidence[1]->pointlisty.back(), 12.4594602, 1e-6);
+
+  QTemporaryDir dir;
+  QString error;
+  ASSERT_TRUE(writegraphs(w, dir.path(), &error)) << error.toStdString();
+  QProcess lint;
+  lint.start("xmllint", {"--noout", dir.filePath("PaintBox1.svg")});
+  ASSERT_TRUE(lint.waitForFinished());
+  EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
+
+  // Copy puts the graph of the tab in view on the clipboard.
+  for (const auto& [tab, box] : {std::pair{0, w->grc}, {4, w->grc2}}) {
+    w->TabControl1->setCurrentIndex(tab);
+    w->copyButtonClick();
+    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), box->bitmap.size());
+  }
+  EXPECT_TRUE(bench.texts().empty());
+}
+
+// Several pairs: dots in the pairs' colours, a legend, each band in its pair's colour and the
+// predictions of the first pair alone (R: predict(lm(y ~ x), data.frame(x = 7), interval =
+// "prediction")).
+TEST(linmod, pairsplot) {
+  linmodbench bench;
+  QStringList symbols(6, "Square");
+  symbols << "Star";
+  bench.fill(withrows(twopairs(), QStringList(6, "#FF000000") << "#FF00FF00", symbols), 1, 1);
+  TlinmodForm* w = bench.run();
+  ASSERT_TRUE(w);
+  const grcontext& g = *w->grc;
+  TarrayCol palette;
+  makepalette(palette, 2, g.discretecolorscheme);
+  EXPECT_EQ(g.xlabeltext, "x");
+  EXPECT_EQ(g.ylabeltext, "y");
+  EXPECT_TRUE(g.legend);
+  ASSERT_TRUE(g.legendstringlist);
+  EXPECT_EQ(*g.legendstringlist, (QStringList{"y", "y2"}));
+  EXPECT_EQ(elements(g.legendcolors), (std::vector<Talphacolor>{palette[0], palette[1]}));
+  EXPECT_TRUE(objectsof(g, otype::Square).empty());
+  for (int r = 0; r < 2; ++r) {
+    EXPECT_EQ(coloured(g, otype::Dot, palette[r]).size(), 6u) << r;
+    EXPECT_EQ(coloured(g, otype::Line, palette[r]).size(), 1u) << r;
+  }
+  EXPECT_TRUE(coloured(g, otype::Line, red).empty());
+
+  for (const char* check : {"confidenceCheck", "bootconfCheck", "forecastCheck"})
+    bench.setoption(check, "true");
+  const auto polygons = objectsof(*w->grc, otype::Polygon);
+  ASSERT_EQ(polygons.size(), 6u);
+  for (int k = 0; k < 6; ++k) {
+    EXPECT_EQ(polygons[k]->Color, palette[k / 3]) << k;
+    EXPECT_EQ(polygons[k]->pointlistx.size(), k % 3 == 1 ? 42u : 22u) << k;
+  }
+
+  EXPECT_TRUE(objectsof(*w->grc, otype::Star).empty());
+  ASSERT_TRUE(w->predictionsCheck->isEnabled());
+  bench.setoption("predictionsCheck", "true");
+  const auto stars = objectsof(*w->grc, otype::Star);
+  ASSERT_EQ(stars.size(), 1u);
+  EXPECT_EQ(stars[0]->x1, 7);
+  EXPECT_NEAR(stars[0]->y1, 14.12, 1e-9);
+  EXPECT_EQ(stars[0]->Color, 0xFF00FF00u);
+  EXPECT_EQ(stars[0]->tag, 2);
+  const auto bars = objectsof(*w->grc, otype::Vertbarline);
+  ASSERT_EQ(bars.size(), 1u);
+  EXPECT_EQ(bars[0]->x1, 7);
+  EXPECT_NEAR(bars[0]->y1, 13.4414, 5e-5);
+  EXPECT_NEAR(bars[0]->y2, 14.7986, 5e-5);
+  EXPECT_EQ(bars[0]->Color, 0xFF00FF00u);
+  EXPECT_EQ(bars[0]->tag, 2);
+  EXPECT_TRUE(bench.texts().empty());
+}
+
+// A pair whose fit failed keeps its points, without line, bands, predictions or residuals.
+TEST(linmod, failedpairplot) {
+  linmodbench bench;
+  TlinmodForm* w = bench.open(columnsheet({{"x", {"2", "2", "2", "3"}}, {"y", {"1", "2", "4", "?"}}}));
+  ASSERT_TRUE(w);
+  EXPECT_EQ(bench.texts(), std::vector<QString>{"Error: Zero variance on X"});
+  for (const char* check : {"confidenceCheck", "bootconfCheck", "forecastCheck", "predictionsCheck"})
+    bench.setoption(check, "true");
+  const grcontext& g = *w->grc;
+  EXPECT_EQ(symbolsof(g).size(), 3u);
+  for (otype kind : {otype::Line, otype::Polygon, otype::Polyline, otype::Vertbarline})
+    EXPECT_TRUE(objectsof(g, kind).empty()) << static_cast<int>(kind);
+  EXPECT_TRUE(symbolsof(*w->grc2).empty());
+  bench.setoption("res_histRadio", "true");
+  EXPECT_TRUE(objectsof(*w->grc2, otype::Rec).empty());
+  EXPECT_EQ(bench.texts(), std::vector<QString>{"Error: Zero variance on X"});
+}
+
+// The titles of both plots by the kind of selection, under "Log-log" too.
+TEST(linmod, axistitles) {
+  struct Tcase {
+    QString sheet;
+    bool loglog;
+    QString x, y, residualx;
+  };
+  const std::vector<Tcase> cases = {
+      {datafile("linfit6.txt"), false, "x", "y", "x"},
+      {datafile("linfit6.txt"), true, "log10 x", "log10 y", "log10 x"},
+      {datafile("nile.txt"), false, "i", "Nile", "i"},
+      {datafile("nile.txt"), true, "log10 i", "log10 Nile", "log10 i"},
+      {twopairs(), false, "x", "y", "x"},
+      {twopairs(), true, "log10 x", "log10 y", "log10 x"},
+  };
+  for (const Tcase& c : cases) {
+    linmodbench bench;
+    TlinmodForm* w = bench.open(c.sheet);
+    ASSERT_TRUE(w);
+    if (c.loglog) bench.setoption("loglogCheck", "true");
+    SCOPED_TRACE(c.x.toStdString() + " / " + c.y.toStdString());
+    EXPECT_EQ(w->grc->xlabeltext, c.x);
+    EXPECT_EQ(w->grc->ylabeltext, c.y);
+    EXPECT_EQ(w->grc2->xlabeltext, c.residualx);
+    EXPECT_EQ(w->grc2->ylabeltext, "Residual");
+    EXPECT_TRUE(bench.texts().empty());
+  }
+  // The points and the line in log10 units.
+  linmodbench bench;
+  TlinmodForm* w = bench.open(datafile("linfit6.txt"));
+  ASSERT_TRUE(w);
+  bench.setoption("loglogCheck", "true");
+  const auto points = symbolsof(*w->grc);
+  ASSERT_EQ(points.size(), 6u);
+  EXPECT_DOUBLE_EQ(points[0]->x1, 0);
+  EXPECT_DOUBLE_EQ(points[0]->y1, std::log10(2.1));
+  const auto lines = objectsof(*w->grc, otype::Line);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_DOUBLE_EQ(lines[0]->x2, std::log10(6));
+}
+
+// R: residuals(lm(Nile ~ seq_along(Nile))) and their range; residuals(lm(y2 ~ x2)).
+TEST(linmod, residualplot) {
+  {
+    linmodbench bench;
+    TlinmodForm* w = bench.open(datafile("nile.txt"));
+    ASSERT_TRUE(w);
+    const grcontext& g = *w->grc2;
+    EXPECT_FALSE(w->normalCheck->isEnabled());
+    EXPECT_FALSE(w->kernelCheck->isEnabled());
+    EXPECT_TRUE(w->labelsCheck2->isEnabled());
+    const auto points = symbolsof(g);
+    ASSERT_EQ(points.size(), 100u);
+    EXPECT_DOUBLE_EQ(points[0]->x1, 1);
+    EXPECT_NEAR(points[0]->y1, 66.29188119, 1e-6);
+    EXPECT_NEAR(points[2]->y1, -85.27950795, 1e-6);
+    EXPECT_EQ(points[0]->tag, 1);
+    auto zeroline = [](const grcontext& c) {
+      const auto lines = coloured(c, otype::Line, opaqueblack);
+      EXPECT_EQ(lines.size(), 1u);
+      if (lines.size() != 1) return;
+      EXPECT_EQ(lines[0]->y1, 0);
+      EXPECT_EQ(lines[0]->y2, 0);
+      EXPECT_EQ(lines[0]->x1, c.xscalestart);
+      EXPECT_EQ(lines[0]->x2, c.xscaleend);
+      EXPECT_EQ(lines[0]->tag, 1);
+    };
+    zeroline(g);
+    EXPECT_EQ(coloured(g, otype::Txt, blue).size(), 100u);
+
+    bench.setoption("res_histRadio", "true");
+    EXPECT_EQ(w->grc2->xlabeltext, "Residual");
+    EXPECT_EQ(w->grc2->ylabeltext, "Frequency");
+    EXPECT_TRUE(w->normalCheck->isEnabled());
+    EXPECT_TRUE(w->kernelCheck->isEnabled());
+    EXPECT_FALSE(w->labelsCheck2->isEnabled());
+    EXPECT_TRUE(symbolsof(*w->grc2).empty());
+    EXPECT_NEAR(w->startbin, -483.7072907, 1e-6);
+    EXPECT_NEAR(w->endbin, 368.7222862, 1e-6);
+    const auto bars = objectsof(*w->grc2, otype::Rec);
+    EXPECT_EQ(static_cast<int>(bars.size()), w->numbins);
+    zeroline(*w->grc2);
+    EXPECT_TRUE(objectsof(*w->grc2, otype::Polygon).empty());
+    bench.setoption("normalCheck", "true");
+    EXPECT_EQ(objectsof(*w->grc2, otype::Polygon).size(), 1u);
+    EXPECT_TRUE(bench.texts().empty());
+  }
+  {
+    // The pair chosen in the residual tab's list.
+    linmodbench pairs;
+    TlinmodForm* w = pairs.open(twopairs());
+    ASSERT_TRUE(w);
+    pairs.setoption("pairCombo3", "x2-y2");
+    EXPECT_EQ(w->grc2->xlabeltext, "x2");
+    const auto second = symbolsof(*w->grc2);
+    ASSERT_EQ(second.size(), 6u);
+    EXPECT_NEAR(second[0]->y1, -0.01428571429, 1e-9);
+    EXPECT_NEAR(second[3]->y1, 0.14285714286, 1e-9);
+  }
+  // Residuals that are all 0 have no spread to bin.
+  linmodbench line;
+  TlinmodForm* w =
+      line.open(columnsheet({{"x", {"1", "2", "3", "4", "5"}}, {"y", {"2", "4", "6", "8", "10"}}}));
+  ASSERT_TRUE(w);
+  line.messages().clear();
+  line.setoption("res_histRadio", "true");
+  EXPECT_EQ(line.texts(), std::vector<QString>{"Error: No spread in data"});
+  EXPECT_TRUE(objectsof(*w->grc2, otype::Rec).empty());
+}
+
+// R: anova(lm(y ~ g + x), lm(y ~ g * x)) for the F test; the common slopes by an R transcription of
+// the reweighting and the likelihood-ratio statistic (with the through-origin variances under
+// "Zero intercept").
+TEST(linmod, compareslopes) {
+  struct Tcase {
+    QString sheet;
+    std::vector<const char*> options;
+    QString text;
+  };
+  const QString F = "<b><i>F</i>:</b> ", p = "<b>p(same slope):</b> ",
+                initial = "<b>Common slope, initial estimate:</b> ",
+                likelihood = "<b>Common slope, max likelihood:</b> ", chi2 = "<b>chi<sup>2</sup>:</b> ";
+  const QString opposed = columnsheet({{"x1", {"3", "5", "1", "7", "7"}},
+                                       {"y1", {"4", "5", "5", "6", "7"}},
+                                       {"x2", {"6", "6", "7", "4", "8"}},
+                                       {"y2", {"50", "90", "40", "90", "50"}}});
+  const std::vector<Tcase> cases = {
+      {twopairs(), {}, F + "0.012739<br>" + p + "0.91292<br>"},
+      {twopairs(),
+       {"RMAButton"},
+       initial + "2.0184<br>" + likelihood + "2.017<br>" + chi2 + "0.015761<br>" + p + "0.90009<br>"},
+      {twopairs(),
+       {"MAButton"},
+       initial + "2.0192<br>" + likelihood + "2.0176<br>" + chi2 + "0.018932<br>" + p + "0.89056<br>"},
+      {twopairs(true),
+       {"RMAButton"},
+       initial + "-2.0184<br>" + likelihood + "-2.017<br>" + chi2 + "0.015761<br>" + p + "0.90009<br>"},
+      {twopairs(),
+       {"RMAButton", "zeroCheck"},
+       initial + "1.9049<br>" + likelihood + "2.0111<br>" + chi2 + "5.2183<br>" + p + "0.02235<br>"},
+      {twopairs(),
+       {"MAButton", "zeroCheck"},
+       initial + "1.908<br>" + likelihood + "2.0115<br>" + chi2 + "4.9704<br>" + p + "0.025784<br>"},
+      // Slopes of opposite sign: the reduced axis estimate swings between them.
+      {opposed,
+       {"RMAButton"},
+       initial + "-8.0367<br>Iteration did not converge; using initial estimate<br>" + chi2 + "15.085<br>" +
+           p + "0.00010279<br>"},
+      {datafile("linfit6.txt"), {}, "Only one x-y pair given"},
+      {datafile("linfit6.txt"), {"RMAButton"}, "Only one x-y pair given"},
+      {twopairs(), {"RobustButton"}, "Comparison of slopes not implemented for robust regression"},
+      {twopairs(), {"praisButton"}, "Comparison of slopes not implemented for Prais-Winsten regression"},
+      {twopairs(), {"zeroCheck"}, "Comparison of slopes not implemented for OLS with zero intercept"},
+  };
+  for (const Tcase& c : cases) {
+    linmodbench bench;
+    TlinmodForm* w = bench.open(c.sheet);
+    ASSERT_TRUE(w);
+    for (const char* option : c.options)
+      bench.setoption(option, "true");
+    SCOPED_TRACE(c.text.toStdString());
+    EXPECT_EQ(w->compare_HTMLText->text(), c.text);
+  }
 }

@@ -409,30 +409,7 @@ void TnonlinearForm::columnsplot() {
     y[l] = funcs(fiteq_, a, b, c, d, x[l]);
   addpolyline(grc, x, y, 1, red, Tstrokedash::solid, false, -1);
 
-  if (confCheck->isChecked() && banded_) {
-    if (grc->filledpoly) {
-      auto band = std::make_unique<grobject>();
-      band->otyp = otype::Polygon;
-      band->tag = 1;
-      band->Color = red;
-      band->fillColor = red;
-      band->style = Tstrokedash::solid;
-      band->transparent = true;
-      band->nostroke = true;
-      for (int l = 1; l <= curvepoints; ++l) {
-        band->pointlistx.push_back(x[l]);
-        band->pointlisty.push_back(conflo[l]);
-      }
-      for (int l = curvepoints; l >= 1; --l) {
-        band->pointlistx.push_back(x[l]);
-        band->pointlisty.push_back(confhi[l]);
-      }
-      grc->grobjects.push_back(std::move(band));
-    } else {
-      addpolyline(grc, x, conflo, 1, blue, Tstrokedash::solid, false, -1);
-      addpolyline(grc, x, confhi, 1, blue, Tstrokedash::solid, false, -1);
-    }
-  }
+  if (confCheck->isChecked() && banded_) addband(grc, x, conflo, confhi, 1, red, blue);
 
   // Value k of a column belongs to block row firstrow - the selection's firstrow + k.
   const int offset = col1->firstrow - columns->firstrow;

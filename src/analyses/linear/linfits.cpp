@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "numlib/descriptivestats.h"
+#include "numlib/distributions.h"
 #include "numlib/eigen.h"
 #include "numlib/fastlts.h"
 #include "numlib/linearsystems.h"
@@ -460,6 +461,88 @@ double GRADSOL(TarrayD& A, int M, double C, int N) {
     nu = 0;
   }
   return S;
+}
+
+namespace {
+
+// The reduced (or major) axis slope of variances sxx, syy and covariance sxy; a reduced axis slope
+// is negative also for a covariance of exactly 0.
+double axisslope(bool majoraxis, double sxx, double syy, double sxy) {
+  if (majoraxis) return (syy - sxx + std::sqrt((syy - sxx) * (syy - sxx) + 4 * sxy * sxy)) / (2 * sxy);
+  const double b = std::sqrt(syy / sxx);
+  return sxy > 0 ? b : -b;
+}
+
+}  // namespace
+
+Tcommonslope commonslope(bool majoraxis, const TarrayI& n, const TarrayD& sxx, const TarrayD& syy,
+                         const TarrayD& sxy, double pooledxx, double pooledyy, double pooledxy) {
+  const int k = static_cast<int>(n.length()) - 1;
+  Tcommonslope c;
+  c.initial = axisslope(majoraxis, pooledxx, pooledyy, pooledxy);
+  // Residual variance about the line of slope b and variance along the fitted axis of pair i, both
+  // with n - 2 degrees of freedom.
+  auto spreads = [&](int i, double b, double& e, double& f) {
+    const double scale = (n[i] - 1.0) / (n[i] - 2.0);
+    e = (syy[i] - 2 * b * sxy[i] + b * b * sxx[i]) * scale;
+    f = (majoraxis ? b * b * syy[i] + 2 * b * sxy[i] + sxx[i] : syy[i] + 2 * b * sxy[i] + b * b * sxx[i]) *
+        scale;
+  };
+  double b = c.initial, change = 0;
+  // A fixed number of reweightings: the test below only judges the last one.
+  for (int iteration = 0; iteration < 500; ++iteration) {
+    double wxx = 0, wyy = 0, wxy = 0;
+    for (int i = 1; i <= k; ++i) {
+      double e, f;
+      spreads(i, b, e, f);
+      const double w = n[i] * (majoraxis ? 1 / e - 1 / f : 1 / e + 1 / f);
+      wxx += w * sxx[i];
+      wyy += w * syy[i];
+      wxy += w * sxy[i];
+    }
+    const double next = axisslope(majoraxis, wxx, wyy, wxy);
+    change = std::fabs(b - next);
+    b = next;
+  }
+  c.converged = !(change > 1e-4);
+  if (!c.converged) b = c.initial;
+  c.slope = b;
+  double chi2 = 0;
+  for (int i = 1; i <= k; ++i) {
+    double e, f;
+    spreads(i, b, e, f);
+    const double scale = (n[i] - 1.0) / (n[i] - 2.0);
+    const double cov =
+        (majoraxis ? b * syy[i] + sxy[i] - b * sxx[i] - b * b * sxy[i] : syy[i] - b * b * sxx[i]) * scale;
+    double r2 = cov * cov / (e * f);
+    if (r2 >= 1) r2 = 0.999999999999999;
+    chi2 -= (n[i] - 2.5) * std::log(1 - r2);
+  }
+  c.chi2 = chi2;
+  c.p = chi2 < 0 ? 1 : GAMMQ((k - 1) / 2.0, chi2 / 2);
+  return c;
+}
+
+Tslopetest equalslopes(const TarrayI& n, const TarrayD& sumx, const TarrayD& sumy, const TarrayD& sumxx,
+                       const TarrayD& sumyy, const TarrayD& sumxy) {
+  const int k = static_cast<int>(n.length()) - 1;
+  double Sxx = 0, Syy = 0, Sxy = 0, separate = 0, N = 0;
+  for (int i = 1; i <= k; ++i) {
+    const double sxx = sumxx[i] - sumx[i] * sumx[i] / n[i], syy = sumyy[i] - sumy[i] * sumy[i] / n[i];
+    const double sxy = sumxy[i] - sumx[i] * sumy[i] / n[i];
+    Sxx += sxx;
+    Syy += syy;
+    Sxy += sxy;
+    separate += sxy * sxy / sxx;
+    N += n[i];
+  }
+  // The separate slopes against one common slope, both within the pairs' own intercepts.
+  const double between = separate - Sxy * Sxy / Sxx, residual = Syy - separate;
+  const double df1 = k - 1, df2 = N - 2 * k;
+  Tslopetest t;
+  t.F = (between / df1) / (residual / df2);
+  t.p = incompletebeta(df2 / 2, df1 / 2, df2 / (df2 + df1 * t.F));
+  return t;
 }
 
 }  // namespace lumo

@@ -70,4 +70,23 @@ double GRADSOL(TarrayD& A, int M, double C, int N);
 void anovastats(const TarrayD& x, const TarrayD& y, int n, double slope, double intercept, double meany,
                 double& regSS, double& resSS);
 
+// The common slope of k reduced or major axis lines, pair i with n[i] points and variances sxx[i],
+// syy[i] and covariance sxy[i] (i = 1..k), and the likelihood-ratio test of the slopes' equality.
+struct Tcommonslope {
+  double initial = 0;  // from the pooled sums
+  double slope = 0;    // the maximum likelihood estimate, or the initial one when it did not converge
+  bool converged = false;
+  double chi2 = 0, p = 0;
+};
+Tcommonslope commonslope(bool majoraxis, const TarrayI& n, const TarrayD& sxx, const TarrayD& syy,
+                         const TarrayD& sxy, double pooledxx, double pooledyy, double pooledxy);
+
+// The F test of equal slopes of k least-squares lines (with intercepts) from the plain sums of each
+// pair: n[i], Σx, Σy, Σx², Σy², Σxy.
+struct Tslopetest {
+  double F = 0, p = 0;
+};
+Tslopetest equalslopes(const TarrayI& n, const TarrayD& sumx, const TarrayD& sumy, const TarrayD& sumxx,
+                       const TarrayD& sumyy, const TarrayD& sumxy);
+
 }  // namespace lumo

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analyses/plot/plotframe.h"
 #include "app/bottompanel.h"
 #include "app/busyguard.h"
 #include "app/commandguard.h"
@@ -27,6 +28,11 @@
 #include "app/windoworder.h"
 #include "app/windowparts.h"
 #include "graph/graphbox.h"
+#include "graph/grbuilders.h"
+#include "graph/grhistogram.h"
+#include "graph/grlines.h"
+#include "graph/grpalette.h"
+#include "graph/grscale.h"
 #include "numlib/descriptivestats.h"
 #include "numlib/distributions.h"
 #include "platform/dialogs.h"
@@ -36,6 +42,26 @@ namespace lumo {
 namespace {
 
 constexpr int optionwidth = 160;
+constexpr Talphacolor red = 0xFFFF0000, blue = 0xFF0000FF, green = 0xFF008000, brown = 0xFFA52A2A;
+
+// The 95 % half-width about the line at x0 (t the two-sided quantile) of the line itself or, with
+// forecast, of a new observation: the line's uncertainty about the centroid, or about the origin for
+// the line through it, and for a new observation the residual variance as well. sxx is the sum of
+// squared deviations of x, sumsq the plain sum of squares.
+double halfwidth(double t, double s2, int n, double x0, double meanx, double sxx, double sumsq, bool zero,
+                 bool forecast) {
+  const double own = forecast ? 1 : 0;
+  if (zero) return t * std::sqrt(s2 * (own + x0 * x0 / sumsq));
+  return t * std::sqrt(s2 * (own + 1.0 / n + (x0 - meanx) * (x0 - meanx) / sxx));
+}
+
+// count evenly spaced positions from a to b, 1-based.
+TarrayD positions(double a, double b, int count) {
+  TarrayD x(count + 1);
+  for (int k = 0; k < count; ++k)
+    x[k + 1] = a + k * (b - a) / (count - 1);
+  return x;
+}
 
 template <class W>
 W* named(W* w, const char* name) {
@@ -198,8 +224,28 @@ TlinmodForm::TlinmodForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   bottomPanel->copyhandler = [this] { copyButtonClick(); };
   placecontent(this, Layout1, bottomPanel);
 
+  grc = PaintBox1->graph();
+  grc2 = PaintBox2->graph();
+  for (grcontextP g : {grc, grc2}) {
+    g->bitmap = QImage(394, 355, QImage::Format_ARGB32_Premultiplied);
+    g->bitmap.fill(Qt::white);
+  }
+  grc->axes = true;
+  grc->filledpoly = true;
+  grc->plotcallback = [this] { runguarded([this] { columnsplot(); }, {}, fpcheck::off); };
+
   for (QRadioButton* b : {OLSButton, RMAButton, MAButton, RobustButton, praisButton})
     connect(b, &QRadioButton::toggled, this, &TlinmodForm::methodChange);
+  for (QCheckBox* c : {confidenceCheck, bootconfCheck, forecastCheck, labelsCheck})
+    connect(c, &QCheckBox::toggled, this, &TlinmodForm::bandCheckChange);
+  connect(predictionsCheck, &QCheckBox::toggled, this, &TlinmodForm::predictionsCheckChange);
+  for (QRadioButton* b : {res_scatRadio, res_histRadio})
+    connect(b, &QRadioButton::toggled, this, [this](bool checked) {
+      if (checked) residualoptionChange();
+    });
+  for (QCheckBox* c : {normalCheck, kernelCheck, labelsCheck2})
+    connect(c, &QCheckBox::toggled, this, &TlinmodForm::residualoptionChange);
+  connect(pairCombo3, &QComboBox::currentIndexChanged, this, &TlinmodForm::residualoptionChange);
   connect(zeroCheck, &QCheckBox::toggled, this, &TlinmodForm::zeroCheckChange);
   connect(loglogCheck, &QCheckBox::toggled, this, &TlinmodForm::loglogCheckChange);
   connect(pairCombo, &QComboBox::currentIndexChanged, this, [this] { fillstats(); });
@@ -208,6 +254,7 @@ TlinmodForm::TlinmodForm(QWidget* owner) : QWidget(owner, Qt::Window) {
 }
 
 TlinmodForm::~TlinmodForm() {
+  grc->plotcallback = nullptr;
   if (columns && mainForm()) mainForm()->freecolumns(columns);
 }
 
@@ -222,6 +269,17 @@ linmethod TlinmodForm::method() const {
 void TlinmodForm::methodChange(bool checked) {
   if (!processing && checked) compute();
 }
+// The plots draw from what the last run left; while a bootstrap runs its pair is half done.
+void TlinmodForm::bandCheckChange() {
+  if (!processing) runguarded([this] { columnsplot(); }, {}, fpcheck::off);
+}
+void TlinmodForm::predictionsCheckChange() {
+  runguarded([this] { columnsplot(); }, {}, fpcheck::off);
+}
+void TlinmodForm::residualoptionChange() {
+  runguarded([this] { columnsplot2(); }, {}, fpcheck::off);
+}
+
 void TlinmodForm::zeroCheckChange() {
   if (!processing) compute();
 }
@@ -315,14 +373,20 @@ void TlinmodForm::resetpair(int i) {
 void TlinmodForm::runcompute() {
   const linmethod meth = method();
   const bool ols = meth == linmethod::ols, loglog = loglogCheck->isChecked();
+  // The plots are drawn once the run is through, not for each box it changes.
   for (QCheckBox* c : {confidenceCheck, forecastCheck}) {
+    QSignalBlocker block(c);
     if (!ols) c->setChecked(false);
     c->setEnabled(ols);
   }
-  if (meth == linmethod::prais) bootconfCheck->setChecked(false);
-  bootconfCheck->setEnabled(meth != linmethod::prais);
+  {
+    QSignalBlocker block(bootconfCheck);
+    if (meth == linmethod::prais) bootconfCheck->setChecked(false);
+    bootconfCheck->setEnabled(meth != linmethod::prais);
+  }
 
   const int len = numreg + 1;
+  ni = TarrayI(len);
   for (TarrayD* v : {&s2xi, &s2yi, &sxyi, &sumx, &sumy, &sumxx, &sumyy})
     *v = TarrayD(len);
   pooledxx = pooledyy = pooledxy = 0;
@@ -382,9 +446,11 @@ void TlinmodForm::runcompute() {
     }
     oneregress(x, y, pairx[i], pairy[i], n, i);
     if (i == 1) {
+      QSignalBlocker block(predictionsCheck);
       if (numforecast == 0) predictionsCheck->setChecked(false);
       predictionsCheck->setEnabled(numforecast > 0);
     }
+    ni[i] = n;
     pooledxx += (n - 1) * s2xi[i];
     pooledyy += (n - 1) * s2yi[i];
     pooledxy += (n - 1) * sxyi[i];
@@ -407,11 +473,13 @@ void TlinmodForm::runcompute() {
   fillstats();
   fillanova();
   fillresidualstats();
+  columnsplot();
+  columnsplot2();
+  compareslopes();
+  TabControl1->update();
 }
 
-// The prediction limits of a new observation at x0: the residual variance, the uncertainty of the
-// line at x0 about the centroid (or about the origin for the line through it), centred on the
-// predicted y.
+// The prediction limits of a new observation at x0, centred on the predicted y.
 void TlinmodForm::predictions(const TarrayD& x1) {
   const bool loglog = loglogCheck->isChecked(), zero = zeroCheck->isChecked();
   Tresultgrid& g = *TMSFMXGrid2;
@@ -445,8 +513,7 @@ void TlinmodForm::predictions(const TarrayD& x1) {
     if (loglog && !(forecastx[k] > 0)) continue;
     const double x0 = loglog ? std::log10(forecastx[k]) : forecastx[k];
     const double pred = x0 * bvec[1] + avec[1];
-    const double h = zero ? t * std::sqrt(s2 * (1 + x0 * x0 / sumsq))
-                          : t * std::sqrt(s2 * (1 + 1.0 / n + (x0 - meanxvec[1]) * (x0 - meanxvec[1]) / sxx));
+    const double h = halfwidth(t, s2, n, x0, meanxvec[1], sxx, sumsq, zero, true);
     forecasty[k] = pred;
     forecastlo[k] = pred - h;
     forecasthi[k] = pred + h;
@@ -668,6 +735,178 @@ void TlinmodForm::fillresidualstats() {
                         "<b><i>p</i> (no pos. autocorr.):</b><br>" + value(durbinpvec[i], "<br><br>") +
                         "<b>Breusch-Pagan statistic:</b><br>" + value(breuschvec[i], "<br>") +
                         "<b><i>p</i> (homoskedastic):</b><br>" + value(breuschpvec[i], "<br>"));
+}
+
+void TlinmodForm::plotdata(int r, TarrayD& x, TarrayD& y, TarrayI& rows) const {
+  const bool onecolumn = columns->columnlist.size() == 1, loglog = loglogCheck->isChecked();
+  const Tcolumn& ycol = *columns->columnlist[onecolumn ? 0 : 2 * r - 1];
+  const Tcolumn* xcol = onecolumn ? nullptr : columns->columnlist[2 * r - 2].get();
+  const Tcolumn& first = xcol ? *xcol : ycol;
+  // The fit refuses values at or below 0 under "Log-log"; such values of an unfitted pair stay.
+  auto plotted = [loglog](double v) { return loglog && !ismissing(v) && v > 0 ? std::log10(v) : v; };
+  x = TarrayD(first.nall + 1);
+  y = TarrayD(first.nall + 1);
+  for (int k = 1; k <= first.nall; ++k) {
+    x[k] = plotted(xcol ? valueof(*xcol, k) : static_cast<double>(k));
+    y[k] = plotted(valueof(ycol, k));
+  }
+  rows = valuerows(*columns, first);
+}
+
+void TlinmodForm::columnsplot() {
+  if (!columns || numreg < 1 || fitokvec.length() <= numreg) return;
+  cleargraph(grc);
+  TarrayCol palette;
+  makepalette(palette, numreg, grc->discretecolorscheme);
+  const bool loglog = loglogCheck->isChecked(), zero = zeroCheck->isChecked();
+  const bool onecolumn = columns->columnlist.size() == 1;
+  const QString log = loglog ? QStringLiteral("log10 ") : QString();
+  if (numreg > 1) {
+    grc->xlabeltext = log + "x";
+    grc->ylabeltext = log + "y";
+  } else {
+    grc->xlabeltext = log + (onecolumn ? QStringLiteral("i") : columns->columnlist[0]->name);
+    grc->ylabeltext = log + columns->columnlist[onecolumn ? 0 : 1]->name;
+  }
+  grc->legend = numreg > 1;
+  if (grc->legend) {
+    QStringList names;
+    for (int r = 1; r <= numreg; ++r)
+      names << columns->columnlist[2 * r - 1]->name;
+    setserieslegend(grc, names, palette);
+  }
+  setscale(grc);
+
+  for (int r = 1; r <= numreg; ++r) {
+    TarrayD x, y;
+    TarrayI rows;
+    plotdata(r, x, y, rows);
+    const Tvaluerows attributes = rowattributes(*columns, rows);
+    const Talphacolor colour = numreg == 1 ? red : palette[r - 1];
+    if (numreg == 1)
+      addpoints(grc, x, y, 2, attributes.symbols, attributes.names, attributes.colors, false);
+    else
+      adddots(grc, x, y, colour, false);
+    addlabels(grc, x, y, blue, attributes.names, labelsCheck->isChecked(), false);
+    if (!fitokvec[r]) continue;
+
+    const double a = avec[r], b = bvec[r], minx = minxvec[r], maxx = maxxvec[r];
+    addline(grc, minx, a + b * minx, maxx, a + b * maxx, 2, colour, Tstrokedash::solid, -1);
+    const int n = n1vec[r];
+    double t = 0;
+    tquantile(0.025, zero ? n - 1 : n - 2, t);
+    t = std::fabs(t);
+    const double sxx = (n - 1) * sxvec[r] * sxvec[r];
+    // The confidence band of the line and the forecast band of new observations at 11 positions.
+    auto band = [&](bool forecast, Talphacolor line) {
+      const TarrayD xs = positions(minx, maxx, 11);
+      TarrayD lo(12), hi(12);
+      for (int k = 1; k <= 11; ++k) {
+        const double centre = zero ? b * xs[k] : meanyvec[r] + b * (xs[k] - meanxvec[r]);
+        const double h = halfwidth(t, s2vec[r], n, xs[k], meanxvec[r], sxx, sxxvec[r], zero, forecast);
+        lo[k] = centre - h;
+        hi[k] = centre + h;
+      }
+      addband(grc, xs, lo, hi, 1, colour, line);
+    };
+    if (confidenceCheck->isChecked()) band(false, blue);
+    if (bootconfCheck->isChecked() && bootokvec[r]) {
+      TarrayD lo(bootbandpoints + 1), hi(bootbandpoints + 1);
+      for (int k = 1; k <= bootbandpoints; ++k) {
+        lo[k] = bootconflo[r][k];
+        hi[k] = bootconfhi[r][k];
+      }
+      addband(grc, positions(minx, maxx, bootbandpoints), lo, hi, 1, colour, green);
+    }
+    if (forecastCheck->isChecked()) band(true, brown);
+
+    if (r != 1 || !predictionsCheck->isChecked()) continue;
+    TarrayI predicted(numforecast + 1);
+    for (int k = 1; k <= numforecast; ++k)
+      predicted[k] = rows[forecastrow[k]];
+    const Tvaluerows p = rowattributes(*columns, predicted);
+    for (int k = 1; k <= numforecast; ++k) {
+      // No logarithm, no prediction.
+      if (loglog && !(forecastx[k] > 0)) continue;
+      const double x0 = loglog ? std::log10(forecastx[k]) : forecastx[k];
+      addsymbol(grc, x0, forecasty[k], 2, p.symbols[k - 1], p.names[k - 1], p.colors[k]);
+      addvertbarline(grc, forecastlo[k], forecasthi[k], x0, 2, p.colors[k], Tstrokedash::solid);
+    }
+  }
+  autoscale(grc, true, true);
+  PaintBox1->replot();
+}
+
+void TlinmodForm::columnsplot2() {
+  cleargraph(grc2);
+  setscale(grc2);
+  const int r = pairCombo3->currentIndex() + 1;
+  if (r < 1 || !columns || r > numreg || fitokvec.length() <= numreg) return;
+  const bool histogram = res_histRadio->isChecked();
+  normalCheck->setEnabled(histogram);
+  kernelCheck->setEnabled(histogram);
+  labelsCheck2->setEnabled(!histogram);
+  if (histogram) {
+    grc2->xlabeltext = QStringLiteral("Residual");
+    grc2->ylabeltext = QStringLiteral("Frequency");
+  } else {
+    const bool onecolumn = columns->columnlist.size() == 1;
+    grc2->xlabeltext = (loglogCheck->isChecked() ? QStringLiteral("log10 ") : QString()) +
+                       (onecolumn ? QStringLiteral("i") : columns->columnlist[2 * r - 2]->name);
+    grc2->ylabeltext = QStringLiteral("Residual");
+  }
+
+  TarrayD x, y;
+  TarrayI rows;
+  plotdata(r, x, y, rows);
+  // A pair without a line has no residuals, as in the residual table.
+  const bool fitted = fitokvec[r];
+  TarrayD e(x.length(), missingvalue);
+  startbin = 2147483647.0;
+  endbin = -2147483647.0;
+  for (std::ptrdiff_t k = 1; k < x.length(); ++k) {
+    if (!fitted || ismissing(x[k]) || ismissing(y[k])) continue;
+    e[k] = y[k] - (avec[r] + bvec[r] * x[k]);
+    startbin = std::min(startbin, e[k]);
+    endbin = std::max(endbin, e[k]);
+  }
+  numbins = histogrambins(e);
+  if (fitted && histogram) {
+    addhistogram(grc2, e, 0, 1, 0, numbins, startbin, endbin, normalCheck->isChecked(),
+                 kernelCheck->isChecked(), false, false, false);
+  } else if (fitted) {
+    const Tvaluerows attributes = rowattributes(*columns, rows);
+    addpoints(grc2, x, e, 1, attributes.symbols, attributes.names, attributes.colors, false);
+    addlabels(grc2, x, e, blue, attributes.names, labelsCheck2->isChecked(), false);
+  }
+  autoscale(grc2, true, true);
+  addline(grc2, grc2->xscalestart, 0, grc2->xscaleend, 0, 1, opaqueblack, Tstrokedash::solid, -1);
+  PaintBox2->replot();
+}
+
+void TlinmodForm::compareslopes() {
+  const linmethod meth = method();
+  QString s;
+  if (numreg < 2) {
+    s = QStringLiteral("Only one x-y pair given");
+  } else if (meth == linmethod::rma || meth == linmethod::ma) {
+    const Tcommonslope c =
+        commonslope(meth == linmethod::ma, ni, s2xi, s2yi, sxyi, pooledxx, pooledyy, pooledxy);
+    s = "<b>Common slope, initial estimate:</b> " + g5(c.initial) + "<br>";
+    s += c.converged ? "<b>Common slope, max likelihood:</b> " + g5(c.slope) + "<br>"
+                     : QStringLiteral("Iteration did not converge; using initial estimate<br>");
+    s += "<b>chi<sup>2</sup>:</b> " + g5(c.chi2) + "<br><b>p(same slope):</b> " + g5(c.p) + "<br>";
+  } else if (meth == linmethod::robust) {
+    s = QStringLiteral("Comparison of slopes not implemented for robust regression");
+  } else if (meth == linmethod::prais) {
+    s = QStringLiteral("Comparison of slopes not implemented for Prais-Winsten regression");
+  } else if (zeroCheck->isChecked()) {
+    s = QStringLiteral("Comparison of slopes not implemented for OLS with zero intercept");
+  } else {
+    const Tslopetest f = equalslopes(ni, sumx, sumy, sumxx, sumyy, sumxyvec);
+    s = "<b><i>F</i>:</b> " + g5(f.F) + "<br><b>p(same slope):</b> " + g5(f.p) + "<br>";
+  }
+  compare_HTMLText->settext(s);
 }
 
 void TlinmodForm::copyButtonClick() {

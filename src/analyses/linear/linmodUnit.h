@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analyses/linear/linfits.h"
+#include "graph/grcontext.h"
 #include "numlib/arrays.h"
 #include "sheet/selectioncopy.h"
 
@@ -42,12 +43,20 @@ public:
   void fillstats();
   void fillanova();
   void fillresidualstats();
+  // The regression plot and its replot callback; the residual plot of the pair of pairCombo3.
+  void columnsplot();
+  void columnsplot2();
+  // The comparison of the pairs' slopes into compare_HTMLText.
+  void compareslopes();
 
   linmethod method() const;
   void methodChange(bool checked);
   void zeroCheckChange();
   void loglogCheckChange();
   void copyButtonClick();
+  void bandCheckChange();
+  void predictionsCheckChange();
+  void residualoptionChange();
 
   TcolumnsP columns;
   int numreg = 0;
@@ -64,11 +73,17 @@ public:
   TarrayDD bootconflo, bootconfhi;
   // compute's working sums per pair (variances and covariance, or their through-origin forms, and
   // the plain sums) and pooled over the pairs, for the comparison of slopes.
+  TarrayI ni;
   TarrayD s2xi, s2yi, sxyi, sumx, sumy, sumxx, sumyy;
   double pooledxx = 0, pooledyy = 0, pooledxy = 0;
   // The transformed data of each pair as fitted, 1-based; index 0 unused.
   std::vector<TarrayD> pairx, pairy;
   bool processing = false;
+  // The graphs of PaintBox1 and PaintBox2, which own them.
+  grcontextP grc = nullptr, grc2 = nullptr;
+  // The residual histogram's bins, set at every drawing.
+  int numbins = 0;
+  double startbin = 0, endbin = 0;
 
   QWidget* Layout1;
   QTabWidget* TabControl1;
@@ -106,6 +121,8 @@ private:
   void resetpair(int i);
   void predictions(const TarrayD& x1);
   void runcompute();
+  // The plotted values of regression r at every position of its columns, with their rows.
+  void plotdata(int r, TarrayD& x, TarrayD& y, TarrayI& rows) const;
 };
 
 }  // namespace lumo
