@@ -152,8 +152,8 @@ TEST(firfilter, freshwindowonldeaths) {
   EXPECT_EQ(g.cell(0, 0), "Freq");
   EXPECT_EQ(g.cell(1, 0), "Gain");
   EXPECT_EQ(g.cell(0, 1), "0");
-  EXPECT_EQ(g.cell(1, 1), "1.0707");  // |sum h|
-  EXPECT_EQ(g.cell(0, 2049), formatnumber(2047.0 / 4096, 5));
+  EXPECT_EQ(g.cell(1, 1), "1.0707");      // |sum h|
+  EXPECT_EQ(g.cell(0, 2048), "0.49976");  // 2047 / 4096
   expecttaps(w->h, lowpass67, 67);
   EXPECT_FALSE(w->filterfailed);
   double pass = 0, stop = 0;
@@ -249,8 +249,9 @@ TEST(firfilter, blankcellinterpolated) {
 }
 
 // Designs that do not converge warn when applied and filter anyway, with finite taps: a lowpass
-// to 0.01 with transition 0.2 at order 51 (80 passes), and a lowpass to 0.45 with transition 0.04
-// at order 201, whose first search finds too few extrema (scipy: "Failure to converge").
+// to 0.01 with transition 0.2 at order 51, whose first exchange gives extremals in coinciding pairs
+// (no finite deviation), and a lowpass to 0.45 with transition 0.04 at order 201, whose first search
+// finds too few extrema (scipy: "Failure to converge").
 TEST(firfilter, designsthatdonotconverge) {
   struct example {
     const char* to;

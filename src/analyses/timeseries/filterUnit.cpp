@@ -74,7 +74,7 @@ void InitialGuess(int r, std::vector<int>& Ext, int gridsize) {
     Ext[i] = static_cast<int>(static_cast<std::int64_t>(i) * (gridsize - 1) / r);
 }
 
-void CalcParms(int r, const std::vector<int>& Ext, const std::vector<double>& Grid,
+bool CalcParms(int r, const std::vector<int>& Ext, const std::vector<double>& Grid,
                const std::vector<double>& D, const std::vector<double>& W, std::vector<double>& ad,
                std::vector<double>& x, std::vector<double>& y) {
   ad.assign(r + 1, 0);
@@ -102,6 +102,7 @@ void CalcParms(int r, const std::vector<int>& Ext, const std::vector<double>& Gr
   sign = 1;
   for (int i = 0; i <= r; ++i, sign = -sign)
     y[i] = D[Ext[i]] - sign * delta / W[Ext[i]];
+  return std::isfinite(delta);
 }
 
 double ComputeA(double freq, int r, const std::vector<double>& ad, const std::vector<double>& x,
@@ -214,8 +215,15 @@ bool remez(std::vector<double>& h, int numtaps, int numband, const std::vector<d
       W[i] *= c;
     }
   bool converged = false;
+  std::vector<int> usable = Ext;  // the extremals of the last pass with a finite deviation
   for (int pass = 0; pass < maxpasses; ++pass) {
-    CalcParms(r, Ext, Grid, D, W, ad, x, y);
+    // Extremals that coincide in pairs can cancel the deviation's denominator exactly: the exchange
+    // cannot go on from them, and the pass before stands.
+    if (!CalcParms(r, Ext, Grid, D, W, ad, x, y)) {
+      Ext = usable;
+      break;
+    }
+    usable = Ext;
     CalcError(r, ad, x, y, gridsize, Grid, D, W, E);
     // Too few extrema would leave extremals undefined: the last pass's extremals stand.
     if (Search(r, Ext, gridsize, E) < r + 1) break;

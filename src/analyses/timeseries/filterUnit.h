@@ -38,8 +38,9 @@ void CreateDenseGrid(int r, int numband, const std::vector<double>& bands, const
 // Ext(0..r) spread evenly over the grid.
 void InitialGuess(int r, std::vector<int>& Ext, int gridsize);
 // The barycentric weights ad, the abscissae x = cos(2 pi f) and the values y at the extremals, from
-// the deviation that makes the weighted error alternate there.
-void CalcParms(int r, const std::vector<int>& Ext, const std::vector<double>& Grid,
+// the deviation that makes the weighted error alternate there; false when that deviation is not
+// finite.
+bool CalcParms(int r, const std::vector<int>& Ext, const std::vector<double>& Grid,
                const std::vector<double>& D, const std::vector<double>& W, std::vector<double>& ad,
                std::vector<double>& x, std::vector<double>& y);
 // The response at freq by barycentric interpolation through (x, y).
@@ -57,8 +58,9 @@ bool TestConvergence(int r, const std::vector<int>& Ext, const std::vector<doubl
 // The symmetric impulse response h(0..N-1) whose cosine terms are A(0..N div 2).
 void FreqSample(int N, const std::vector<double>& A, std::vector<double>& h);
 // Designs h (numtaps taps) for the bands bands(2b)..bands(2b + 1) of gain des(b) and weight
-// weight(b). False when the exchange stopped short of convergence, after 80 passes or because the
-// error showed too few extrema; h is then the design of the last usable pass.
+// weight(b). False when the exchange stopped short of convergence, after 80 passes, because the
+// error showed too few extrema or because the extremals gave no finite deviation; h is then the
+// design of the last usable pass.
 bool remez(std::vector<double>& h, int numtaps, int numband, const std::vector<double>& bands,
            const std::vector<double>& des, const std::vector<double>& weight);
 
