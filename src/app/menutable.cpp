@@ -89,6 +89,7 @@
 #include "analyses/timeseries/autocorrUnit.h"
 #include "analyses/timeseries/crosscorrUnit.h"
 #include "analyses/timeseries/lombUnit.h"
+#include "analyses/timeseries/filterUnit.h"
 #include "analyses/timeseries/mannkendallUnit.h"
 #include "analyses/timeseries/mantelcorrUnit.h"
 #include "analyses/timeseries/markovUnit.h"
@@ -96,6 +97,7 @@
 #include "analyses/timeseries/pointperiodsUnit.h"
 #include "analyses/timeseries/redfitUnit.h"
 #include "analyses/timeseries/runsUnit.h"
+#include "analyses/timeseries/smoothUnit.h"
 #include "analyses/timeseries/multitaper2Unit.h"
 #include "analyses/timeseries/stftUnit.h"
 #include "analyses/timeseries/waveletUnequalUnit.h"
@@ -338,8 +340,8 @@ const Tmenuitem items[] = {
     {"Timeseries", "", "", "Point events", "MenuItemPointevents", "", window<TpointeventsForm>("TpointeventsForm")},
     {"Timeseries", "", "", "Markov chain", "MenuItemMarkov", "", window<TmarkovForm>("TmarkovForm")},
     {"Timeseries", "", "", "ARMA", "MenuItemARMA", "", window<TarmaForm>("TarmaForm")},
-    {"Timeseries", "", "", "Simple smoothers", "MenuItemSmooth", "", window("TsmoothForm")},
-    {"Timeseries", "", "", "FIR filter", "MenuItemFilter", "", window("TfilterForm")},
+    {"Timeseries", "", "", "Simple smoothers", "MenuItemSmooth", "", window<TsmoothForm>("TsmoothForm")},
+    {"Timeseries", "", "", "FIR filter", "MenuItemFilter", "", window<TfilterForm>("TfilterForm")},
     {"Timeseries", "", "", "Insolation", "MenuItemInsolation", "", window("TinsolationForm")},
     {"Timeseries", "", "", "Date/time conversion", "MenuItemTimetrans", "", window("TtimetransForm")},
 

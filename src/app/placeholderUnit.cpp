@@ -48,8 +48,6 @@ const Tplaceholderrow rows[] = {
     {"TsheForm", "SHE analysis", Tcopy::matrix, Tonfail::hides},
     {"TdivcompareForm", "Diversity permutation test", Tcopy::matrix, Tonfail::hides},
     {"TdivfamilyForm", "Diversity profiles", Tcopy::matrix, Tonfail::hides},
-    {"TsmoothForm", "Simple smoothers", Tcopy::columns, Tonfail::hides},
-    {"TfilterForm", "FIR filter", Tcopy::columns, Tonfail::hides},
     {"TinsolationForm", "Insolation", Tcopy::none, Tonfail::hides},
     {"TtimetransForm", "Time transformation", Tcopy::boundcolumns, Tonfail::hides},
     {"TmeasureForm", "Measure on image", Tcopy::matrix, Tonfail::hides, Tspecial::showsanyway},

@@ -376,7 +376,8 @@ void niceticks(double min, double max, int count, double& first, double& step, d
   bool mixed = false, seenexponent = false;
   double x = std::fabs(first) < 1e-20 ? 0 : first;
   while (x <= last) {
-    if (std::fabs(x) < 1e-15) x = 0;
+    // Rounding residue about 0 is 0; against the step, so that ticks finer than it still advance.
+    if (std::fabs(x) < 1e-9 * step && std::fabs(x) < 1e-15) x = 0;
     if (min <= x && x <= max) {
       const std::string text = formatgeneral(x, 5, 0, '.');
       const std::size_t e = text.find('E');

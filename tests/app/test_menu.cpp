@@ -155,7 +155,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
                                "TdiversityForm", "TdivttestForm",
                                "TrarefactForm", "TsamprarefactForm", "TquadratForm", "TsqsForm",
                                "TlinmodForm", "TglimForm", "TlinmultivarForm", "TlinmultipleForm", "TlinmultimultiForm",
-                               "TstftForm", "TautocorrForm", "TcrosscorrForm", "TmantelcorrForm", "TrunsForm", "TmannkendallForm", "Tmultitaper2Form", "TarmaForm", "TspectralForm", "TredfitForm", "TwalshForm", "TwaveletForm", "TwaveletUnequalForm",
+                               "TstftForm", "TsmoothForm", "TfilterForm", "TautocorrForm", "TcrosscorrForm", "TmantelcorrForm", "TrunsForm", "TmannkendallForm", "Tmultitaper2Form", "TarmaForm", "TspectralForm", "TredfitForm", "TwalshForm", "TwaveletForm", "TwaveletUnequalForm",
                                "TcirconeForm", "TcirctwoForm", "TcirccorrForm",
                                "TneighbourForm", "TpointalignForm", "TquadratcountForm", "TsphericalForm",
                                "TripleyForm", "TcorrlengthForm", "TmstForm", "Tkerneldens2dForm",
@@ -184,7 +184,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   }
   for (const Tplaceholderrow& row : placeholdertable())
     EXPECT_TRUE(used.contains(row.classname)) << row.classname;
-  EXPECT_EQ(placeholdertable().size(), 55u);
+  EXPECT_EQ(placeholdertable().size(), 53u);
   EXPECT_EQ(QString(findplaceholder("TknnForm")->caption), "K-nearest neigbors classification");
 }
 
@@ -259,7 +259,7 @@ TEST(menubar, placeholdersoffdisablewhatisnotbuilt) {
   workbench bench;
   TmainForm& form = bench.mainform();
   const char* pca = "Stratigraphy/Ranking-Scaling";
-  for (const char* path : {pca, "Timeseries/Simple smoothers"})
+  for (const char* path : {pca, "Timeseries/Insolation"})
     EXPECT_FALSE(menuaction(form, *findmenuitem(path))->isEnabled()) << path;
   for (const char* path : {"File/New", "File/Open ...", "File/Save", "File/Save as ...", "File/Exit",
                            "Edit/Undo", "Help/Open Help", "Help/About Lumo", "Edit/Cut",
