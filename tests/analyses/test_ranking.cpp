@@ -305,10 +305,12 @@ TEST(ranking, orderedwells) {
                                              {"2", "E2", "0.9674", "1.935", "1", "1.348", "1000"},
                                              {"1", "E1", "0.9674", "0.9674", "1", "1.348", "1000"}}));
   EXPECT_TRUE(bench.messages().texts().empty());
+}
 
-  // Five such wells: normalscore(4.5 / 5) = 1.2816 (scipy 1.281552), weight 5 exp(-x^2) / (2 pi 0.9 0.1).
+// Five such wells: normalscore(4.5 / 5) = 1.2816 (scipy 1.281552), weight 5 exp(-x^2) / (2 pi 0.9 0.1).
+TEST(ranking, orderedfivewells) {
   rankingbench five;
-  w = five.compute(
+  TrankingForm* w = five.compute(
       wellsheet({{"10", "20", "30"}, {"1", "2", "3"}, {"5", "6", "9"}, {"2", "4", "8"}, {"3", "5", "7"}}));
   ASSERT_TRUE(w);
   EXPECT_EQ(gridrows(*w->scalingGrid)[2],
@@ -316,9 +318,9 @@ TEST(ranking, orderedwells) {
 }
 
 // Hand-run of the ranking: the three orders of A, B, C cycle; the cycle is found at the 101st
-// exchange at position 1 and broken between B and A. Two events the other way round in two wells of
-// three are put in order by the presorting alone.
-TEST(ranking, cyclesandpresorting) {
+// exchange at position 1 and broken between B and A. (Two events the other way round in two wells of
+// three, below, are put in order by the presorting alone.)
+TEST(ranking, cycle) {
   rankingbench bench;
   QString fixture = wellsheet({{"1", "2", "3"}, {"3", "1", "2"}, {"2", "3", "1"}});
   fixture.replace("E1", "A").replace("E2", "B").replace("E3", "C");
@@ -333,9 +335,11 @@ TEST(ranking, cyclesandpresorting) {
   EXPECT_EQ(r[2][2], "C");
   EXPECT_EQ(r[3][0], "1");
   EXPECT_EQ(r[3][2], "B");
+}
 
+TEST(ranking, presortingalone) {
   rankingbench pair;
-  w = pair.compute(wellsheet({{"1", "2"}, {"2", "1"}, {"2", "1"}}));
+  TrankingForm* w = pair.compute(wellsheet({{"1", "2"}, {"2", "1"}, {"2", "1"}}));
   ASSERT_TRUE(w);
   EXPECT_EQ(w->Label8->text(), "0");
   EXPECT_EQ(gridrows(*w->rankingGrid), (rows{rankingheader, {"2", "", "E1"}, {"1", "", "E2"}}));
@@ -451,39 +455,46 @@ TEST(ranking, emptywellsandcolumns) {
   EXPECT_TRUE(w->PaintBox2->graph()->grobjects.empty());
 }
 
+// What a run shows: both tables, and the objects of the graphs of the second well and column.
+struct shown {
+  rows ranking, scaling;
+  std::vector<std::vector<double>> graphs[4];
+  std::size_t dots = 0;
+};
+
+shown showrun(const std::vector<std::vector<QString>>& levels) {
+  rankingbench bench;
+  TrankingForm* w = bench.compute(wellsheet(levels));
+  shown out;
+  if (!w) return out;
+  bench.setoption("wellSpin", "2");
+  bench.setoption("varianceSpin", "2");
+  out.ranking = gridrows(*w->rankingGrid);
+  out.scaling = gridrows(*w->scalingGrid);
+  Tgraphbox* boxes[4] = {w->PaintBox1, w->PaintBox2, w->PaintBox3, w->PaintBox4};
+  for (int g = 0; g < 4; ++g)
+    for (const auto& o : boxes[g]->graph()->grobjects)
+      out.graphs[g].push_back({double(o->otyp), o->x1r, o->y1r, o->x1, o->y1, o->x2, o->y2});
+  out.dots = objectsof(w->PaintBox2->graph(), otype::Dot).size();
+  return out;
+}
+
 // An empty cell is an event not seen in the well, exactly like 0.
 TEST(ranking, emptycellcountsasabsent) {
   const std::vector<std::vector<QString>> zero = {
       {"10", "20", "30"}, {"1", "2", "0"}, {"5", "6", "9"}, {"3", "7", "4"}};
   std::vector<std::vector<QString>> blank = zero;
   blank[1][2] = "";
-  rankingbench withzero, withblank;
-  TrankingForm* a = withzero.compute(wellsheet(zero));
-  TrankingForm* b = withblank.compute(wellsheet(blank));
-  ASSERT_TRUE(a && b);
-  EXPECT_EQ(gridrows(*b->rankingGrid), gridrows(*a->rankingGrid));
-  EXPECT_EQ(gridrows(*b->scalingGrid), gridrows(*a->scalingGrid));
-  EXPECT_EQ(b->events[3][3], 0);  // well W2 is row 3 of the wells, in reverse order
-  for (grcontextP g : {a->PaintBox1->graph(), b->PaintBox1->graph()}) {
-    const auto steps = objectsof(g, otype::Line);
-    ASSERT_EQ(steps.size(), 3u);
-    EXPECT_EQ(steps.back()->y2, 2);  // W2 holds two events
-  }
-  for (const char* spin : {"wellSpin", "varianceSpin"}) {
-    withzero.setoption(spin, "2");
-    withblank.setoption(spin, "2");
-  }
-  for (int i : {2, 4}) {
-    const grcontextP ga = (i == 2 ? a->PaintBox2 : a->PaintBox4)->graph();
-    const grcontextP gb = (i == 2 ? b->PaintBox2 : b->PaintBox4)->graph();
-    ASSERT_EQ(ga->grobjects.size(), gb->grobjects.size()) << i;
-    for (std::size_t k = 0; k < ga->grobjects.size(); ++k) {
-      EXPECT_EQ(ga->grobjects[k]->x1, gb->grobjects[k]->x1);
-      EXPECT_EQ(ga->grobjects[k]->y1, gb->grobjects[k]->y1);
-      EXPECT_EQ(ga->grobjects[k]->y2, gb->grobjects[k]->y2);
-    }
-  }
-  EXPECT_EQ(objectsof(b->PaintBox2->graph(), otype::Dot).size(), 2u);
+  const shown a = showrun(zero), b = showrun(blank);
+  ASSERT_EQ(a.ranking.size(), 4u);
+  EXPECT_EQ(b.ranking, a.ranking);
+  EXPECT_EQ(b.scaling, a.scaling);
+  for (int g = 0; g < 4; ++g)
+    EXPECT_EQ(b.graphs[g], a.graphs[g]) << g;
+  // W2 holds two events: the smallest count, drawn last.
+  ASSERT_EQ(b.graphs[0].size(), 3u);
+  EXPECT_EQ(b.graphs[0].back()[6], 2);
+  EXPECT_EQ(b.dots, 2u);
 }
 
 // The wells saved as RASC files and opened again rank and scale the same.
