@@ -83,6 +83,7 @@
 #include "analyses/stratigraphy/radiocarbonUnit.h"
 #include "analyses/stratigraphy/rangeconfUnit.h"
 #include "analyses/stratigraphy/rangefreeUnit.h"
+#include "analyses/stratigraphy/rankingUnit.h"
 #include "analyses/stratigraphy/unitaryUnit.h"
 #include "analyses/timeseries/armaUnit.h"
 #include "analyses/timeseries/autoassocUnit.h"
@@ -381,7 +382,7 @@ const Tmenuitem items[] = {
 
     // Stratigraphy
     {"Stratigraphy", "", "", "Unitary Associations", "MenuItemUA", "", window<TunitaryForm>("TunitaryForm")},
-    {"Stratigraphy", "", "", "Ranking-Scaling", "MenuItemRASC", "", window("TrankingForm")},
+    {"Stratigraphy", "", "", "Ranking-Scaling", "MenuItemRASC", "", window<TrankingForm>("TrankingForm")},
     {"Stratigraphy", "", "", "Constrained optimization", "MenuItemCONOP", "", window("TconopForm")},
     {"Stratigraphy", "", "", "Range confidence interval", "MenuItemRangeConf", "", window<TrangeconfForm>("TrangeconfForm")},
     {"Stratigraphy", "", "", "Distrib. free range conf. interval", "MenuItemRangeFree", "", window<TrangefreeForm>("TrangefreeForm")},

@@ -63,7 +63,6 @@ const Tplaceholderrow rows[] = {
     {"ThangleForm", "Hangle Fourier shape analysis", Tcopy::matrix, Tonfail::hides},
     {"TeigenshapesForm", "Eigenshapes", Tcopy::matrix, Tonfail::hides},
     {"TmultAllometryForm", "Multivariate allometry", Tcopy::matrix, Tonfail::hides},
-    {"TrankingForm", "Ranking-scaling", Tcopy::matrix, Tonfail::hides},
     {"TconopForm", "Constrained optimization", Tcopy::matrix, Tonfail::hides},
 };
 // clang-format on

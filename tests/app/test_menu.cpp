@@ -169,7 +169,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
                                "TternaryForm", "TmatrixplotForm",
                                "TintraclassForm", "TnormalityForm", "ToutlierForm",
                                "TpiechartForm", "TstackedchartForm", "TmosaicForm", "TradarForm", "TtwowayANOVAForm", "TtwowaynorepForm", "TtwowayrepmeasForm", "TvennForm",
-                               "TparsimonyForm", "TunitaryForm", "TspatautocorrForm", "TgriddingForm", "TlandpcaForm", "TlandTPSForm"};
+                               "TparsimonyForm", "TunitaryForm", "TrankingForm", "TspatautocorrForm", "TgriddingForm", "TlandpcaForm", "TlandTPSForm"};
   QSet<QString> used;
   for (const Tmenuitem& item : menutable()) {
     if (item.run.kind != Tmenuaction::window) continue;
@@ -184,7 +184,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   }
   for (const Tplaceholderrow& row : placeholdertable())
     EXPECT_TRUE(used.contains(row.classname)) << row.classname;
-  EXPECT_EQ(placeholdertable().size(), 53u);
+  EXPECT_EQ(placeholdertable().size(), 52u);
   EXPECT_EQ(QString(findplaceholder("TknnForm")->caption), "K-nearest neigbors classification");
 }
 
@@ -258,7 +258,7 @@ TEST(menubar, disableditemdoesnothing) {
 TEST(menubar, placeholdersoffdisablewhatisnotbuilt) {
   workbench bench;
   TmainForm& form = bench.mainform();
-  const char* pca = "Stratigraphy/Ranking-Scaling";
+  const char* pca = "Stratigraphy/Constrained optimization";
   for (const char* path : {pca, "Timeseries/Insolation"})
     EXPECT_FALSE(menuaction(form, *findmenuitem(path))->isEnabled()) << path;
   for (const char* path : {"File/New", "File/Open ...", "File/Save", "File/Save as ...", "File/Exit",
