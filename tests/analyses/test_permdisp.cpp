@@ -174,7 +174,7 @@ TEST(permdisp, badinputandedges) {
   bench.setoption("corrCombo", "Jukes-Cantor");
   EXPECT_TRUE(bench.click("recomputeButton"));
   EXPECT_EQ(messagetexts(bench.messages()),
-            QStringList({"Matrix contains unknown sequence codes", "Error in distance computation"}));
+            QStringList({"Undefined Jukes-Cantor distance (p>0.75)", "Error in distance computation"}));
   EXPECT_EQ(w->TMSFMXHTMLText1->text(), report);
   EXPECT_TRUE(w->recomputeButton->isEnabled());
   EXPECT_FALSE(w->processing);

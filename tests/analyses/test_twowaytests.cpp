@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <cmath>
 #include <functional>
+#include <tuple>
 
 #include "analyses/multitests/twowayanosimNorepUnit.h"
 #include "analyses/multitests/twowayanosimUnit.h"
@@ -295,19 +296,24 @@ TEST(twowaytests, failedcomputationskeepearlierreport) {
     ASSERT_TRUE(w);
     const QString report = w->TMSFMXHTMLText1->text();
     // A level of B with a single row, then a level of B whose rows all belong to one level of A.
-    const std::pair<QString, const char*> cases[] = {
-        {"\t-\tGroup\tGroup\n\tx\tA\tB\nr1\t1\t1\t1\nr2\t2\t2\t1\nr3\t3\t1\t1\nr4\t5\t2\t2",
-         "Factor B contains level(s) with only one row"},
-        {"\t-\tGroup\tGroup\n\tx\tA\tB\nr1\t1\t1\t1\nr2\t2\t1\t1\nr3\t3\t1\t2\nr4\t5\t2\t2\nr5\t7\t2\t2",
-         "Insufficient group level combinations"},
+    // Each over the first rows of the sheet, which still holds the rest of TW12 below them.
+    const std::tuple<QString, const char*, const char*> cases[] = {
+        {"\t-\t-\tGroup\tGroup\n\tx\ty\tA\tB\nr1\t1\t0\t1\t1\nr2\t2\t0\t2\t1\nr3\t3\t0\t1\t1\nr4\t5\t0\t2\t2",
+         "A1:D4", "Factor B contains level(s) with only one row"},
+        {"\t-\t-"
+         "\tGroup\tGroup\n\tx\ty\tA\tB\nr1\t1\t0\t1\t1\nr2\t2\t0\t1\t1\nr3\t3\t0\t1\t2\nr4\t5\t0\t2\t2\nr5\t7"
+         "\t0\t2\t2",
+         "A1:D5", "Insufficient group level combinations"},
         // Level 2 of A has one row; the test of A, within B's levels, goes through first.
-        {"\t-\tGroup\tGroup\n\tx\tA\tB\nr1\t1\t1\t1\nr2\t2\t2\t1\nr3\t3\t1\t2\nr4\t5\t3\t2\nr5\t7\t3\t1",
-         "Factor A contains level(s) with only one row"},
+        {"\t-\t-"
+         "\tGroup\tGroup\n\tx\ty\tA\tB\nr1\t1\t0\t1\t1\nr2\t2\t0\t2\t1\nr3\t3\t0\t1\t2\nr4\t5\t0\t3\t2\nr5\t7"
+         "\t0\t3\t1",
+         "A1:D5", "Factor A contains level(s) with only one row"},
     };
-    for (const auto& [sheet, message] : cases) {
+    for (const auto& [sheet, range, message] : cases) {
       bench.messages().clear();
       bench.sheet(sheet);
-      EXPECT_EQ(bench.run(), w);
+      EXPECT_EQ(bench.run(range), w);
       EXPECT_EQ(messagetexts(bench.messages()), QStringList({message}));
       EXPECT_EQ(w->TMSFMXHTMLText1->text(), report) << message;
       EXPECT_EQ(w->errflag, 1);
@@ -332,13 +338,13 @@ TEST(twowaytests, failedcomputationskeepearlierreport) {
     bench.processevents();
     EXPECT_TRUE(!alive || !alive->isVisible());
   }
-  // The nucleotide distance refuses values beyond the four codes; the routine's own message only.
+  // Rows that differ everywhere have no Jukes-Cantor distance; the routine's own message only.
   auto failedindex = [&](auto& bench, auto* w) {
     const QString report = w->TMSFMXHTMLText1->text();
     bench.messages().clear();
     bench.setoption("corrCombo", "Jukes-Cantor");
     EXPECT_TRUE(bench.click("recomputeButton"));
-    EXPECT_EQ(messagetexts(bench.messages()), QStringList({"Matrix contains unknown sequence codes"}));
+    EXPECT_EQ(messagetexts(bench.messages()), QStringList({"Undefined Jukes-Cantor distance (p>0.75)"}));
     EXPECT_EQ(w->TMSFMXHTMLText1->text(), report);
     idle(w);
   };
