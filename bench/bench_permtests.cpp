@@ -4,9 +4,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "numlib/dispersion.h"
 #include "numlib/distances.h"
 #include "numlib/matrixhelpers.h"
+#include "numlib/pcoord.h"
 #include "numlib/permtests.h"
 #include "numlib/randomgenerators.h"
 
@@ -52,6 +55,14 @@ TarrayI labels() {
   return g;
 }
 
+// The second factor: five levels of 10 rows within each group of 50.
+TarrayI sublevels() {
+  TarrayI b(rows + 1, 0);
+  for (int i = 1; i <= rows; ++i)
+    b[i] = 1 + ((i - 1) % (rows / groups)) / 10;
+  return b;
+}
+
 TarrayDD braycurtis() {
   TarrayDD d(rows + 1, rows + 1, 0.0);
   std::int32_t err = 0;
@@ -80,6 +91,70 @@ void BM_permanova200x50(benchmark::State& state) {
     TarrayI g = labels();
     setrandomseed(-2);
     benchmark::DoNotOptimize(permanovatest(D, g, groupn, rows, groups, false, permutations));
+  }
+}
+
+void BM_twowaypermanova200x50(benchmark::State& state) {
+  for (auto _ : state) {
+    TarrayDD D = braycurtis();
+    for (int i = 1; i <= rows; ++i)
+      for (int j = 1; j <= rows; ++j)
+        D[i][j] *= D[i][j];
+    TarrayI A = labels(), B = sublevels();
+    setrandomseed(-2);
+    benchmark::DoNotOptimize(twowaypermanovatest(D, A, B, rows, groups, 5, permutations));
+  }
+}
+
+// The whole overall test: distances, principal coordinates, distances to centroids, permutations.
+void BM_permdisp200x50(benchmark::State& state) {
+  TarrayI groupn(groups + 1, rows / groups);
+  groupn[0] = 0;
+  for (auto _ : state) {
+    TarrayDD A = centreddistances(braycurtis(), rows, 2);
+    TarrayD d;
+    TarrayDD v;
+    pcoeigen(A, rows, d, v);
+    const TarrayI g0 = labels();
+    const TarrayD z = centroiddistances(v, d, rows, dispersionaxes(d, rows, columns), g0, groups, groupn);
+    TarrayI g = g0;
+    setrandomseed(-2);
+    benchmark::DoNotOptimize(dispersiontest(z, g, rows, groups, groupn, permutations));
+  }
+}
+
+// Two-way ANOSIM, both factors: A within the 5 levels of B (40 rows each), B within the 4 groups.
+void BM_twowayanosim200x50(benchmark::State& state) {
+  const TarrayDD X = table();
+  const TarrayI A = labels(), B = sublevels();
+  auto factor = [&](const TarrayI& levels, int nlevels, const TarrayI& tested) {
+    std::vector<double> Rsum(permutations, 0.0);
+    double R = 0;
+    for (int b = 1; b <= nlevels; ++b) {
+      std::vector<int> members;
+      for (int i = 1; i <= rows; ++i)
+        if (levels[i] == b) members.push_back(i);
+      const int n = static_cast<int>(members.size());
+      TarrayDD x(n + 1, columns + 1, 0.0), c(n + 1, n + 1, 0.0);
+      TarrayI h(n + 1, 0);
+      for (int r = 0; r < n; ++r) {
+        h[r + 1] = tested[members[static_cast<std::size_t>(r)]];
+        for (int j = 1; j <= columns; ++j)
+          x[r + 1][j] = X[members[static_cast<std::size_t>(r)]][j];
+      }
+      std::int32_t err = 0;
+      braycurtisdist(x, c, n, columns, err, true);
+      rankdistances(c, n);
+      double Rb = 0;
+      anosimlevel(c, h, n, rows, permutations, Rsum, Rb);
+      R += Rb;
+    }
+    return averagedanosimp(R, Rsum, nlevels);
+  };
+  for (auto _ : state) {
+    setrandomseed(-2);
+    benchmark::DoNotOptimize(factor(B, 5, A));
+    benchmark::DoNotOptimize(factor(A, groups, B));
   }
 }
 
@@ -112,3 +187,6 @@ void BM_mantel200(benchmark::State& state) {
 BENCHMARK(BM_anosim200x50)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_permanova200x50)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_mantel200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_twowaypermanova200x50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_permdisp200x50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_twowayanosim200x50)->Unit(benchmark::kMillisecond);

@@ -34,6 +34,10 @@
 #include "analyses/multitests/anosimUnit.h"
 #include "analyses/multitests/mantelUnit.h"
 #include "analyses/multitests/permanovaUnit.h"
+#include "analyses/multitests/permdispUnit.h"
+#include "analyses/multitests/twowayanosimNorepUnit.h"
+#include "analyses/multitests/twowayanosimUnit.h"
+#include "analyses/multitests/twowaypermanovaUnit.h"
 #include "analyses/ordination/ccaUnit.h"
 #include "analyses/ordination/correspondUnit.h"
 #include "analyses/ordination/detrendUnit.h"
@@ -274,10 +278,10 @@ const Tmenuitem items[] = {
     {"Multivariate", "Tests", "", "MANOVA", "MenuItemMANOVA", "", window("TmanovaForm")},
     {"Multivariate", "Tests", "", "One-way ANOSIM", "MenuItemOneANOSIM", "", window<TanosimForm>("TanosimForm")},
     {"Multivariate", "Tests", "", "One-way PERMANOVA", "MenuItemOnePermanova", "", window<TpermanovaForm>("TpermanovaForm")},
-    {"Multivariate", "Tests", "", "Two-way ANOSIM", "MenuItemTwoANOSIM", "", window("TtwowayanosimForm")},
-    {"Multivariate", "Tests", "", "Two-way ANOSIM without replication", "MenuItemtwowayANOSIMnorep", "", window("TtwowayanosimNorepForm")},
-    {"Multivariate", "Tests", "", "Two-way PERMANOVA", "MenuItemTwoPermanova", "", window("TtwowaypermanovaForm")},
-    {"Multivariate", "Tests", "", "Multivariate dispersion", "MenuItemPermdisp", "", window("TpermdispForm")},
+    {"Multivariate", "Tests", "", "Two-way ANOSIM", "MenuItemTwoANOSIM", "", window<TtwowayanosimForm>("TtwowayanosimForm")},
+    {"Multivariate", "Tests", "", "Two-way ANOSIM without replication", "MenuItemtwowayANOSIMnorep", "", window<TtwowayanosimNorepForm>("TtwowayanosimNorepForm")},
+    {"Multivariate", "Tests", "", "Two-way PERMANOVA", "MenuItemTwoPermanova", "", window<TtwowaypermanovaForm>("TtwowaypermanovaForm")},
+    {"Multivariate", "Tests", "", "Multivariate dispersion", "MenuItemPermdisp", "", window<TpermdispForm>("TpermdispForm")},
     {"Multivariate", "Tests", "", "Mantel test", "MenuItemMantel", "", window<TmantelForm>("TmantelForm")},
     {"Multivariate", "Tests", "", "Paired Hotelling", "MenuPairhotel", "", window("TpairhotelForm")},
     {"Multivariate", "Tests", "", "SIMPER", "MenuItemSimper", "", window("TsimperForm")},

@@ -18,8 +18,10 @@ void fisheryatesshuffle(TarrayI& g, std::int32_t n) {
   }
 }
 
-void randomtranspositions(TarrayI& h, std::int32_t n) {
-  for (std::int32_t k = 0; k < n; ++k) {
+void randomtranspositions(TarrayI& h, std::int32_t n) { randomtranspositions(h, n, n); }
+
+void randomtranspositions(TarrayI& h, std::int32_t n, std::int64_t count) {
+  for (std::int64_t k = 0; k < count; ++k) {
     const std::int32_t a = randomposition(uniformrandom(), n);
     const std::int32_t b = randomposition(uniformrandom(), n);
     std::swap(h[a], h[b]);
@@ -134,6 +136,164 @@ permanovaresult permanovatest(const TarrayDD& D, TarrayI& g, const TarrayI& grou
     if (e == 0 || ((sst - ssw) / dfa) / (e / dfe) >= r.F) ++r.count;
   }
   r.p = permutationp(r.count, P);
+  return r;
+}
+
+bool anosimlevel(const TarrayDD& c, TarrayI& h, std::int32_t n, std::int64_t swaps, std::int64_t P,
+                 std::vector<double>& Rsum, double& R, const std::function<void(std::int64_t)>& progress) {
+  std::int32_t nw = 0, nb = 0;
+  double T = 0;
+  anosimcounts(c, h, n, nw, nb, T);
+  if (nb == 0) return false;
+  double rb = 0, rw = 0;
+  anosimranks(c, h, n, nw, nb, rb, rw, T);
+  R = anosimr(rb, rw, n);
+  for (std::int64_t k = 1; k <= P; ++k) {
+    if (progress && k % 1000 == 0) progress(k);
+    randomtranspositions(h, n, swaps);
+    anosimranks(c, h, n, nw, nb, rb, rw, T);
+    Rsum[static_cast<std::size_t>(k - 1)] += anosimr(rb, rw, n);
+  }
+  return true;
+}
+
+double averagedanosimp(double& R, std::vector<double>& Rsum, std::int32_t levels) {
+  R = std::min(1.0, R / levels);
+  std::int64_t count = 0;
+  for (double& r : Rsum) {
+    r = std::min(1.0, r / levels);
+    if (r >= R) ++count;
+  }
+  return permutationp(count, static_cast<std::int64_t>(Rsum.size()));
+}
+
+void lowerranks(const TarrayDD& c, std::int32_t n, TarrayDD& V, std::int32_t col) {
+  std::int32_t k = 0;
+  for (std::int32_t i = 2; i <= n; ++i)
+    for (std::int32_t j = 1; j < i; ++j)
+      V[++k][col] = c[i][j];
+}
+
+double meanspearman(const TarrayDD& V, std::int32_t K, std::int32_t L) {
+  const double denominator = (static_cast<double>(K) * K - 1.0) * K;
+  double sum = 0;
+  std::int64_t pairs = 0;
+  for (std::int32_t b1 = 2; b1 <= L; ++b1)
+    for (std::int32_t b2 = 1; b2 < b1; ++b2) {
+      double S = 0;
+      for (std::int32_t k = 1; k <= K; ++k) {
+        const double d = V[k][b1] - V[k][b2];
+        S += d * d;
+      }
+      sum += 1.0 - 6.0 * S / denominator;
+      ++pairs;
+    }
+  return sum / static_cast<double>(pairs);
+}
+
+twowaysizes countlevels(const TarrayI& A, const TarrayI& B, std::int32_t M, std::int32_t nfacA,
+                        std::int32_t nfacB) {
+  twowaysizes s;
+  s.nfacA = nfacA;
+  s.nfacB = nfacB;
+  s.nA = TarrayI(nfacA + 1, 0);
+  s.nB = TarrayI(nfacB + 1, 0);
+  s.nAB = TarrayII(nfacA + 1, nfacB + 1, 0);
+  for (std::int32_t i = 1; i <= M; ++i) {
+    ++s.nA[A[i]];
+    ++s.nB[B[i]];
+    ++s.nAB[A[i]][B[i]];
+  }
+  return s;
+}
+
+twowaysums twowaysumsofsquares(const TarrayDD& D, const TarrayI& A, const TarrayI& B, std::int32_t M,
+                               const twowaysizes& sizes) {
+  const std::int32_t na = sizes.nfacA, nb = sizes.nfacB;
+  // The sums of each level and cell first, divided by their sizes once at the end.
+  std::vector<double> sa(static_cast<std::size_t>(na) + 1, 0.0), sb(static_cast<std::size_t>(nb) + 1, 0.0),
+      sab(static_cast<std::size_t>(na + 1) * static_cast<std::size_t>(nb + 1), 0.0);
+  double total = 0;
+  for (std::int32_t i = 2; i <= M; ++i) {
+    const auto row = D[i];
+    const std::int32_t ai = A[i], bi = B[i];
+    double inA = 0, inB = 0, inAB = 0;
+    for (std::int32_t j = 1; j < i; ++j) {
+      const double d = row[j];
+      total += d;
+      const bool sameA = A[j] == ai, sameB = B[j] == bi;
+      if (sameA) inA += d;
+      if (sameB) inB += d;
+      if (sameA && sameB) inAB += d;
+    }
+    sa[static_cast<std::size_t>(ai)] += inA;
+    sb[static_cast<std::size_t>(bi)] += inB;
+    sab[static_cast<std::size_t>(ai) * static_cast<std::size_t>(nb + 1) + static_cast<std::size_t>(bi)] +=
+        inAB;
+  }
+  twowaysums r;
+  r.sst = total / M;
+  double withinA = 0, withinB = 0;
+  for (std::int32_t a = 1; a <= na; ++a)
+    if (sizes.nA[a] > 0) withinA += sa[static_cast<std::size_t>(a)] / sizes.nA[a];
+  for (std::int32_t b = 1; b <= nb; ++b)
+    if (sizes.nB[b] > 0) withinB += sb[static_cast<std::size_t>(b)] / sizes.nB[b];
+  for (std::int32_t a = 1; a <= na; ++a)
+    for (std::int32_t b = 1; b <= nb; ++b)
+      if (sizes.nAB[a][b] > 0)
+        r.ssr += sab[static_cast<std::size_t>(a) * static_cast<std::size_t>(nb + 1) +
+                     static_cast<std::size_t>(b)] /
+                 sizes.nAB[a][b];
+  r.ssa = r.sst - withinA;
+  r.ssb = r.sst - withinB;
+  r.ssab = r.sst - r.ssa - r.ssb - r.ssr;
+  return r;
+}
+
+twowaypermanovaresult twowaypermanovatest(const TarrayDD& D, TarrayI& A, TarrayI& B, std::int32_t M,
+                                          std::int32_t nfacA, std::int32_t nfacB, std::int64_t P,
+                                          const std::function<void(std::int64_t)>& progress) {
+  twowaypermanovaresult r;
+  const twowaysizes sizes = countlevels(A, B, M, nfacA, nfacB);
+  r.dfA = nfacA - 1;
+  r.dfB = nfacB - 1;
+  r.dfAB = (nfacA - 1) * (nfacB - 1);
+  r.dfR = M - nfacA * nfacB;
+  r.ss = twowaysumsofsquares(D, A, B, M, sizes);
+  if (r.ss.ssr == 0) {
+    r.zeroerror = true;
+    return r;
+  }
+  auto ratios = [&](const twowaysums& s, double& fa, double& fb, double& fab) {
+    const double msr = s.ssr / r.dfR;
+    fa = (s.ssa / r.dfA) / msr;
+    fb = (s.ssb / r.dfB) / msr;
+    fab = (s.ssab / r.dfAB) / msr;
+  };
+  ratios(r.ss, r.FA, r.FB, r.FAB);
+  for (std::int64_t k = 1; k <= P; ++k) {
+    if (progress && k % 1000 == 0) progress(k);
+    for (std::int32_t j = M; j >= 2; --j) {
+      const std::int32_t b = randomposition(uniformrandom(), j);
+      std::swap(A[b], A[j]);
+      std::swap(B[b], B[j]);
+    }
+    const twowaysums s = twowaysumsofsquares(D, A, B, M, sizes);
+    if (s.ssr == 0) {
+      ++r.cA;
+      ++r.cB;
+      ++r.cAB;
+      continue;
+    }
+    double fa = 0, fb = 0, fab = 0;
+    ratios(s, fa, fb, fab);
+    if (fa >= r.FA) ++r.cA;
+    if (fb >= r.FB) ++r.cB;
+    if (fab >= r.FAB) ++r.cAB;
+  }
+  r.pA = permutationp(r.cA, P);
+  r.pB = permutationp(r.cB, P);
+  r.pAB = permutationp(r.cAB, P);
   return r;
 }
 

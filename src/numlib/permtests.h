@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "numlib/arrays.h"
 #include "numlib/matrixhelpers.h"
@@ -20,6 +21,8 @@ std::int32_t randomposition(double u, std::int32_t n);
 void fisheryatesshuffle(TarrayI& g, std::int32_t n);
 // n transpositions of two independently drawn positions of h[1..n] (equal positions leave h as is).
 void randomtranspositions(TarrayI& h, std::int32_t n);
+// The same with count transpositions, each of two positions drawn from 1..n.
+void randomtranspositions(TarrayI& h, std::int32_t n, std::int64_t count);
 
 // The permutation p value (c + 1)/(P + 1), where c counts the permuted statistics >= the observed.
 // A negative count of permutations counts as none.
@@ -74,6 +77,58 @@ permanovaresult permanovatest(const TarrayDD& D, TarrayI& g, const TarrayI& grou
                               std::int32_t pg, bool repeated, std::int64_t P,
                               const std::function<void(std::int64_t)>& progress = {},
                               permutationscheme scheme = permutationscheme::shuffle);
+
+// One level of the two-way ANOSIM: R of the labels h[1..n] on the ranked matrix c, then P
+// permutations of h, each `swaps` random transpositions within 1..n that go on from the last
+// arrangement, the k-th permutation's R added to Rsum[k - 1] (Rsum holds at least P values). False,
+// with nothing permuted, when no pair of rows has different labels. progress(k) as for anosimtest.
+bool anosimlevel(const TarrayDD& c, TarrayI& h, std::int32_t n, std::int64_t swaps, std::int64_t P,
+                 std::vector<double>& Rsum, double& R,
+                 const std::function<void(std::int64_t)>& progress = {});
+// The two-way ANOSIM statistic of one factor from the sums over the levels of the other: R and
+// every permuted sum become their mean over `levels` levels, at most 1; the p of the means that
+// reach R.
+double averagedanosimp(double& R, std::vector<double>& Rsum, std::int32_t levels);
+
+// Without replication: the ranks below the diagonal of the ranked n x n matrix c, in the order
+// (2,1), (3,1), (3,2), (4,1) ..., into rows 1..n(n - 1)/2 of column col of V.
+void lowerranks(const TarrayDD& c, std::int32_t n, TarrayDD& V, std::int32_t col);
+// The mean over the pairs of columns b1 > b2 of V (K rows, L columns) of Spearman's
+// 1 - 6S/((K^2 - 1)K), S the sum of squared differences of the two columns; no correction for ties.
+double meanspearman(const TarrayDD& V, std::int32_t K, std::int32_t L);
+
+// Two-way PERMANOVA over squared distances D (rows 1..M) with levels A[i] in 1..nfacA and B[i] in
+// 1..nfacB: SST = (sum of D over pairs)/M; SSR the sum within each cell of D over the cell's size;
+// SSA = SST - (sum within each level of A of D over the level's size), SSB likewise from B alone,
+// SSAB what is left. The level and cell sizes are those of the unpermuted labels.
+struct twowaysums {
+  double sst = 0, ssa = 0, ssb = 0, ssab = 0, ssr = 0;
+};
+struct twowaysizes {
+  TarrayI nA, nB;
+  TarrayII nAB;
+  std::int32_t nfacA = 0, nfacB = 0;
+};
+twowaysizes countlevels(const TarrayI& A, const TarrayI& B, std::int32_t M, std::int32_t nfacA,
+                        std::int32_t nfacB);
+twowaysums twowaysumsofsquares(const TarrayDD& D, const TarrayI& A, const TarrayI& B, std::int32_t M,
+                               const twowaysizes& sizes);
+// The F of A, B and the interaction over the residual mean square, with df_R = M - nfacA x nfacB
+// (empty cells lower nothing); then P shuffles (Fisher-Yates) of the label pairs together, each
+// going on from the last, counting for each F the permuted F that reach it; a permutation whose
+// residual sum is 0 reaches every F. An observed residual of 0 sets zeroerror and permutes
+// nothing. A and B are left in the last arrangement.
+struct twowaypermanovaresult {
+  twowaysums ss;
+  std::int32_t dfA = 0, dfB = 0, dfAB = 0, dfR = 0;
+  double FA = 0, FB = 0, FAB = 0;
+  bool zeroerror = false;
+  std::int64_t cA = 0, cB = 0, cAB = 0;
+  double pA = 1, pB = 1, pAB = 1;
+};
+twowaypermanovaresult twowaypermanovatest(const TarrayDD& D, TarrayI& A, TarrayI& B, std::int32_t M,
+                                          std::int32_t nfacA, std::int32_t nfacB, std::int64_t P,
+                                          const std::function<void(std::int64_t)>& progress = {});
 
 // The Mantel test. findN: the last of the columns ncols down to 1 in which a row of first..last
 // holds a known value, 0 when none does.

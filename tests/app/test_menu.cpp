@@ -159,7 +159,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
                                "TcirconeForm", "TcirctwoForm", "TcirccorrForm",
                                "TneighbourForm", "TpointalignForm", "TquadratcountForm", "TsphericalForm",
                                "TripleyForm", "TcorrlengthForm", "TmstForm", "Tkerneldens2dForm",
-                               "TpcoForm", "TnmdsForm", "TanosimForm", "TpermanovaForm", "TmantelForm", "TcorrespondForm", "TdetrendForm", "TccaForm", "TrdaForm", "TdiscrimForm", "TplsForm", "TpercentilesForm", "TnormprobForm", "TboxplotForm",
+                               "TpcoForm", "TnmdsForm", "TanosimForm", "TpermanovaForm", "TtwowayanosimForm", "TtwowayanosimNorepForm", "TtwowaypermanovaForm", "TpermdispForm", "TmantelForm", "TcorrespondForm", "TdetrendForm", "TccaForm", "TrdaForm", "TdiscrimForm", "TplsForm", "TpercentilesForm", "TnormprobForm", "TboxplotForm",
                                "ThistogramForm", "TgraphXYerrorForm", "TbubbleplotForm", "TpolarplotForm",
                                "TvectorForm", "TANOVAForm", "TonewayrepmeasForm", "TtwosamplepairedForm",
                                "TonesampleForm", "TFandtForm", "TwaForm", "TwaPLSForm", "TmatForm", "TcabfacForm", "TcabreconForm",

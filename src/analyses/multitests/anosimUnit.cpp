@@ -53,28 +53,8 @@ TanosimForm::TanosimForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   TabControl1 = addtabcontrol(Layout1);
 
   // Summary: the report beside the choice of index and permutation count.
-  auto* summarytab = new QWidget;
-  TMSFMXHTMLText1 = withname(new Treportview(summarytab), "TMSFMXHTMLText1");
-  TMSFMXHTMLText1->settext(QStringLiteral("Computing ..."));
-  auto* options = new QWidget(summarytab);
-  auto* ol = new QVBoxLayout(options);
-  ol->addWidget(new QLabel(QStringLiteral("Similarity index"), options));
-  corrCombo = withname(new QComboBox(options), "corrCombo");
-  for (const std::string& label : distancelabels())
-    corrCombo->addItem(QString::fromStdString(label));
-  corrCombo->setMaxVisibleItems(25);
-  ol->addWidget(corrCombo);
-  ol->addWidget(new QLabel(QStringLiteral("Permutation N:"), options));
-  nNumber = withname(new Tnumberbox(1, 1000000, 9999, options), "nNumber");
-  ol->addWidget(nNumber);
-  recomputeButton = withname(new QPushButton(QStringLiteral("Recompute"), options), "recomputeButton");
-  recomputeButton->setAutoDefault(false);
-  ol->addWidget(recomputeButton);
-  ol->addStretch();
-  auto* sl = new QHBoxLayout(summarytab);
-  sl->addWidget(TMSFMXHTMLText1, 1);
-  sl->addWidget(options);
-  TabControl1->addTab(summarytab, QStringLiteral("Summary"));
+  nNumber = withname(new Tnumberbox(1, 1000000, 9999), "nNumber");
+  TMSFMXHTMLText1 = addsummarypage(TabControl1, nNumber, corrCombo, recomputeButton);
 
   pairwiseCombo = addpermutationpairscombo(QStringLiteral("pairwiseCombo"), QStringLiteral("R values"));
   pairGrid =

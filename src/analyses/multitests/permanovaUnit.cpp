@@ -62,10 +62,7 @@ TpermanovaForm::TpermanovaForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   recomputeButton->setAutoDefault(false);
   ol->addWidget(recomputeButton);
   ol->addWidget(new QLabel(QStringLiteral("Similarity index"), options));
-  corrCombo = withname(new QComboBox(options), "corrCombo");
-  for (const std::string& label : distancelabels())
-    corrCombo->addItem(QString::fromStdString(label));
-  corrCombo->setMaxVisibleItems(25);
+  corrCombo = addindexcombo(options);
   ol->addWidget(corrCombo);
   repmeasCheck = namedcheckbox("repmeasCheck", "Repeated measures");
   repmeasCheck->setParent(options);

@@ -1,16 +1,57 @@
 #include "analyses/multitests/permpairs.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <limits>
 
 #include "analyses/ordination/pcoUnit.h"
 #include "app/mainUnit.h"
+#include "app/reportview.h"
 #include "numlib/distances.h"
 #include "numlib/severalsampletests.h"
 #include "platform/dialogs.h"
 
 namespace lumo {
+
+QComboBox* addindexcombo(QWidget* parent) {
+  auto* combo = new QComboBox(parent);
+  combo->setObjectName(QStringLiteral("corrCombo"));
+  for (const std::string& label : distancelabels())
+    combo->addItem(QString::fromStdString(label));
+  combo->setMaxVisibleItems(25);
+  return combo;
+}
+
+Treportview* addsummarypage(QTabWidget* tabs, QWidget* count, QComboBox*& corrCombo,
+                            QPushButton*& recompute) {
+  auto* page = new QWidget;
+  auto* report = new Treportview(page);
+  report->setObjectName(QStringLiteral("TMSFMXHTMLText1"));
+  report->settext(QStringLiteral("Computing ..."));
+  auto* options = new QWidget(page);
+  auto* ol = new QVBoxLayout(options);
+  ol->addWidget(new QLabel(QStringLiteral("Similarity index"), options));
+  corrCombo = addindexcombo(options);
+  ol->addWidget(corrCombo);
+  ol->addWidget(new QLabel(QStringLiteral("Permutation N:"), options));
+  count->setParent(options);
+  ol->addWidget(count);
+  recompute = new QPushButton(QStringLiteral("Recompute"), options);
+  recompute->setObjectName(QStringLiteral("recomputeButton"));
+  recompute->setAutoDefault(false);
+  ol->addWidget(recompute);
+  ol->addStretch();
+  auto* layout = new QHBoxLayout(page);
+  layout->addWidget(report, 1);
+  layout->addWidget(options);
+  tabs->addTab(page, QStringLiteral("Summary"));
+  return report;
+}
 
 QComboBox* addpermutationpairscombo(const QString& name, const QString& statistic) {
   auto* combo = new QComboBox;

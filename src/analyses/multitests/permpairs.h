@@ -13,12 +13,24 @@
 #include "sheet/selectioncopy.h"
 
 class QComboBox;
+class QPushButton;
+class QTabWidget;
 class QWidget;
 
 namespace lumo {
 
+class Treportview;
+
 // The value a pair keeps in the p matrix until its test has been computed.
 inline constexpr double uncomputedpair = -2147483647.0;
+
+// The index box "corrCombo" of the standard list of 25 indices, "Euclidean" chosen.
+QComboBox* addindexcombo(QWidget* parent);
+
+// The "Summary" page of a group test: its report "TMSFMXHTMLText1" ("Computing ..." until the first
+// result) beside a column of the index box, the permutation count (an edit under "Permutation N:")
+// and "Recompute"; the report is returned, the index box and the button handed back.
+Treportview* addsummarypage(QTabWidget* tabs, QWidget* count, QComboBox*& corrCombo, QPushButton*& recompute);
 
 // The pairwise grid's display choices, statistic the caption of the last ("R values").
 QComboBox* addpermutationpairscombo(const QString& name, const QString& statistic);

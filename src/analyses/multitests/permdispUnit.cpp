@@ -1,0 +1,206 @@
+#include "analyses/multitests/permdispUnit.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <cmath>
+#include <limits>
+
+#include "analyses/multitests/permpairs.h"
+#include "analyses/plot/plotframe.h"
+#include "app/bottompanel.h"
+#include "app/busyguard.h"
+#include "app/commandguard.h"
+#include "app/mainUnit.h"
+#include "app/numberbox.h"
+#include "app/reportview.h"
+#include "app/resultgrid.h"
+#include "app/windowparts.h"
+#include "graph/graphbox.h"
+#include "graph/grboxplot.h"
+#include "graph/grcontext.h"
+#include "graph/grpalette.h"
+#include "graph/grscale.h"
+#include "numlib/dispersion.h"
+#include "numlib/numtext.h"
+#include "numlib/pcoord.h"
+
+namespace lumo {
+
+namespace {
+
+QString num(double x, int digits) { return QString::fromStdString(formatg(x, digits)); }
+QString at(int x, const QString& value) { return QStringLiteral("<ind x=\"%1\">").arg(x) + value; }
+
+QString anovareport(const dispersionresult& r) {
+  const dispersionanova& a = r.a;
+  QString s = QStringLiteral("<b>Test for equal multivariate dispersions</b><br><br>");
+  s += QStringLiteral("<b>") + at(120, QStringLiteral("Sum of sqrs")) + at(210, QStringLiteral("df")) +
+       at(250, QStringLiteral("Mean square")) + at(350, QStringLiteral("<i>F</i>")) +
+       at(450, QStringLiteral("<i>p</i> (same)")) + QStringLiteral("</b><br>");
+  s += QStringLiteral("<b>Between groups:</b>") + at(120, num(a.ssb, 6)) + at(210, QString::number(a.df1)) +
+       at(250, num(a.msb, 6)) + at(350, num(a.F, 4)) + at(450, num(r.p, 4)) + QStringLiteral("<br>");
+  s += QStringLiteral("<b>Within groups:</b>") + at(120, num(a.ssw, 6)) + at(210, QString::number(a.df2)) +
+       at(250, num(a.msw, 6)) + QStringLiteral("<br>");
+  s += QStringLiteral("<b>Total:</b>") + at(120, num(a.ssb + a.ssw, 6)) +
+       at(210, QString::number(a.df1 + a.df2)) + QStringLiteral("<br><br>");
+  return s;
+}
+
+}  // namespace
+
+TpermdispForm::TpermdispForm(QWidget* owner) : QWidget(owner, Qt::Window) {
+  setupcommandwindow(this, QStringLiteral("permdispForm"), QStringLiteral("Multivariate dispersion"), 700,
+                     440);
+  Layout1 = withname(new QWidget(this), "Layout1");
+  TabControl1 = addtabcontrol(Layout1);
+
+  nNumber = withname(new Tnumberbox(0, 1000000, 9999), "nNumber");
+  TMSFMXHTMLText1 = addsummarypage(TabControl1, nNumber, corrCombo, recomputeButton);
+
+  pairwiseCombo = addpermutationpairscombo(QStringLiteral("pairwiseCombo"), QStringLiteral("F values"));
+  pairGrid =
+      addgridpage(TabControl1, QStringLiteral("pairGrid"), QStringLiteral("Pairwise"), {pairwiseCombo});
+  PaintBox1 = addgraphtab(TabControl1, this, QStringLiteral("PaintBox1"), QStringLiteral("Box plot"), {},
+                          graphsetButton);
+
+  bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("permdisp.html"));
+  TMSFMXProgressBar1 = bottomPanel->progressbar(QStringLiteral("TMSFMXProgressBar1"));
+  placecontent(this, Layout1, bottomPanel);
+
+  // The box plot's bitmap starts at 545 x 314; later it follows the paint box.
+  PaintBox1->resize(545, 314);
+  grc = PaintBox1->graph();
+  grc->axes = true;
+  grc->xlabels = true;
+  grc->filledpoly = true;
+  grc->ylabeltext = QStringLiteral("Dist. to centroid");
+  grc->discretecolorscheme = palettepastels;
+  grc->plotcallback = [this] { columnsplot(); };
+
+  bottomPanel->copyhandler = [this] { copyButtonClick(); };
+  connect(recomputeButton, &QPushButton::clicked, this, &TpermdispForm::compute);
+  connect(pairwiseCombo, &QComboBox::currentIndexChanged, this, &TpermdispForm::fillstringgrid);
+}
+
+TpermdispForm::~TpermdispForm() {
+  if (grc) grc->plotcallback = nullptr;
+  if (arr && mainForm()) mainForm()->freearray(arr);
+}
+
+void TpermdispForm::execute() {
+  if (processing) return;
+  if (!takegroupedcopy(this, arr, 6, "At least 6 rows required", "At least two groups required", 1)) return;
+  M = arr->numrows;
+  N = arr->numcolumns;
+  pg = arr->numgroups1;
+  computed = false;
+  show();
+  compute();
+}
+
+void TpermdispForm::compute() {
+  if (!arr || processing) return;
+  const auto P = static_cast<std::int64_t>(std::trunc(nNumber->value()));
+  const int index = corrCombo->currentIndex();
+  errflag = 0;
+  grouporg = arr->group1nums;
+  groupn = TarrayI(pg + 1, 0);
+  for (int i = 1; i <= M; ++i)
+    ++groupn[grouporg[i]];
+  runguarded(
+      [&] {
+        Tbusyguard busy(this, processing, {recomputeButton, bottomPanel->closeButton}, TMSFMXProgressBar1);
+        busy.progress(0);
+        TarrayD d;
+        TarrayDD v;
+        {
+          TarrayDD D;
+          if (!groupdistances(*arr, index, this, D)) {
+            errflag = 1;
+            return;
+          }
+          TarrayDD A = centreddistances(D, M, 2);
+          D = TarrayDD();
+          pcoeigen(A, M, d, v);
+        }
+        const int k = dispersionaxes(d, M, N);
+        busy.progress(50);
+        TarrayD distances = centroiddistances(v, d, M, k, grouporg, pg, groupn);
+        v = TarrayDD();
+        TarrayI group = grouporg;
+        const dispersionresult r = dispersiontest(distances, group, M, pg, groupn, P);
+        if (r.a.zero) {
+          TMSFMXHTMLText1->settext(QStringLiteral("Zero within-group variance, test failed"));
+          return;
+        }
+        TMSFMXHTMLText1->settext(anovareport(r));
+        busy.progress(75);
+
+        // Each pair on the distances of the whole analysis, its two groups numbered 1 and 2.
+        Tpairwise found;
+        resetpairs(found, pg);
+        for (int i = 1; i <= pg; ++i)
+          for (int j = 1; j < i; ++j) {
+            const std::vector<int> rows = pairrows(grouporg, M, i, j);
+            const int n = static_cast<int>(rows.size());
+            TarrayD zp(n + 1, 0.0);
+            TarrayI h(n + 1, 0), sizes(3, 0);
+            for (int q = 0; q < n; ++q) {
+              const int row = rows[static_cast<std::size_t>(q)];
+              zp[q + 1] = distances[row];
+              h[q + 1] = grouporg[row] == j ? 1 : 2;
+            }
+            sizes[1] = groupn[j];
+            sizes[2] = groupn[i];
+            const dispersionresult pr = dispersiontest(zp, h, n, 2, sizes, P);
+            // Without spread within the pair there is no F and nothing to permute.
+            if (pr.a.zero)
+              storepair(found, pg, i, j, 1.0, std::numeric_limits<double>::quiet_NaN());
+            else
+              storepair(found, pg, i, j, pr.p, pr.a.F);
+          }
+        marksequential(found, pg);
+        pairs = std::move(found);
+        z = std::move(distances);
+        computed = true;
+        fillstringgrid();
+        columnsplot();
+      },
+      {}, fpcheck::off);
+}
+
+void TpermdispForm::fillstringgrid() {
+  if (!arr || !computed) return;
+  fillpermutationpairs(*pairGrid, arr->group1names.mid(0, pg), pairwiseCombo->currentIndex(), pairs);
+}
+
+void TpermdispForm::columnsplot() {
+  if (!computed) return;
+  cleargraph(grc);
+  setpositionlabels(grc, true, arr->group1names.mid(0, pg));
+  TarrayCol colours;
+  makepalette(colours, pg, grc->discretecolorscheme);
+  setscale(grc);
+  for (int g = 1; g <= pg; ++g) {
+    TarrayD values(groupn[g] + 1, 0.0);
+    int n = 0;
+    for (int i = 1; i <= M; ++i)
+      if (grouporg[i] == g) values[++n] = z[i];
+    TarrayBool flags(n + 2, false);
+    addboxplot(grc, values, g, 0.2, 0, false, false, false, colours[g - 1], flags);
+  }
+  autoscale(grc, true, true);
+  grc->xscalestart = 0;
+  grc->xscaleend = pg + 1;
+  setscale(grc);
+  PaintBox1->replot();
+}
+
+void TpermdispForm::copyButtonClick() { copyshownresult(Layout1, {PaintBox1}); }
+
+}  // namespace lumo

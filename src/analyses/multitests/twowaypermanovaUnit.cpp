@@ -1,0 +1,108 @@
+#include "analyses/multitests/twowaypermanovaUnit.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <optional>
+
+#include "analyses/ordination/pcoUnit.h"
+#include "app/bottompanel.h"
+#include "app/busyguard.h"
+#include "app/commandguard.h"
+#include "app/reportview.h"
+#include "numlib/numtext.h"
+#include "numlib/permtests.h"
+#include "platform/dialogs.h"
+
+namespace lumo {
+
+namespace {
+
+QString num(double x, int digits) { return QString::fromStdString(formatg(x, digits)); }
+
+// One row of the table: the source in bold, then its cells at the tab stops 100, 180, 220, 320, 400.
+QString tablerow(const QString& source, const QStringList& cells) {
+  static const int stops[] = {100, 180, 220, 320, 400};
+  QString s = QStringLiteral("<b>") + source + QStringLiteral("</b>");
+  for (qsizetype k = 0; k < cells.size(); ++k)
+    s += QStringLiteral("<ind x=\"%1\">").arg(stops[k]) + cells[k];
+  return s + QStringLiteral("<br>");
+}
+
+// Without a cell of two rows there is no residual to test against.
+const char* replicated(const Tmyarray& a) {
+  return a.numgroups1 * a.numgroups2 >= a.numrows ? "No replication, not supported" : nullptr;
+}
+
+}  // namespace
+
+TtwowaypermanovaForm::TtwowaypermanovaForm(QWidget* owner) : QWidget(owner, Qt::Window) {
+  setuptwowaywindow(this, *this, QStringLiteral("twowaypermanovaForm"), QStringLiteral("Two-way PERMANOVA"),
+                    QStringLiteral("permanova-twoway.html"), [this] { compute(); });
+}
+
+TtwowaypermanovaForm::~TtwowaypermanovaForm() { releasetwowaycopy(*this); }
+
+void TtwowaypermanovaForm::execute() {
+  if (processing) return;
+  if (!taketwowaycopy(this, *this, 2, "At least two levels required for each factor", replicated)) return;
+  show();
+  compute();
+}
+
+void TtwowaypermanovaForm::compute() {
+  if (!arr || processing) return;
+  std::int64_t P = 0;
+  if (!readpermutationcount(NEdit, P)) return;
+  const int index = corrCombo->currentIndex();
+  errflag = 0;
+  runguarded(
+      [&] {
+        std::optional<Tbusyguard> busy;
+        busy.emplace(this, processing,
+                     std::initializer_list<QWidget*>{recomputeButton, bottomPanel->closeButton},
+                     TMSFMXProgressBar1);
+        busy->progress(0);
+        TarrayDD D(M + 1, M + 1, 0.0);
+        // The index's own message says what failed; the earlier table stays.
+        if (!distancebyindex(index, arr->arr, M, N, arr->datatypes, this, D)) {
+          errflag = 1;
+          return;
+        }
+        for (int i = 1; i <= M; ++i)
+          for (int j = 1; j <= M; ++j)
+            D[i][j] *= D[i][j];
+        TarrayI A = arr->group1nums, B = arr->group2nums;
+        const twowaypermanovaresult r = twowaypermanovatest(D, A, B, M, nfacA, nfacB, P, [&](std::int64_t k) {
+          busy->progress(static_cast<int>(k * 100 / P));
+        });
+        if (r.zeroerror) {
+          busy.reset();
+          errflag = 1;
+          platform::showerror(QStringLiteral("Zero within-group sum of squares"));
+          return;
+        }
+        const twowaysums& s = r.ss;
+        QString report = QStringLiteral("<b>Two-way PERMANOVA</b><br><br>");
+        report += QStringLiteral("<b>Permutation <i>N</i>:</b><ind x=\"100\">") + QString::number(P) +
+                  QStringLiteral("<br><br>");
+        report += QStringLiteral(
+            "<b>Source<ind x=\"100\">Sum of sqrs<ind x=\"180\">df<ind x=\"220\">Mean square<ind "
+            "x=\"320\"><i>F</i>"
+            "<ind x=\"400\"><i>p</i></b><br>");
+        report += tablerow(arr->group1name, {num(s.ssa, 6), QString::number(r.dfA), num(s.ssa / r.dfA, 5),
+                                             num(r.FA, 5), num(r.pA, 5)});
+        report += tablerow(arr->group2name, {num(s.ssb, 6), QString::number(r.dfB), num(s.ssb / r.dfB, 5),
+                                             num(r.FB, 5), num(r.pB, 6)});
+        report += tablerow(
+            QStringLiteral("Interaction"),
+            {num(s.ssab, 6), QString::number(r.dfAB), num(s.ssab / r.dfAB, 5), num(r.FAB, 5), num(r.pAB, 5)});
+        report += tablerow(QStringLiteral("Residual"),
+                           {num(s.ssr, 6), QString::number(r.dfR), num(s.ssr / r.dfR, 5)});
+        report += tablerow(QStringLiteral("Total"), {num(s.sst, 5), QString::number(M - 1)});
+        busy.reset();
+        TMSFMXHTMLText1->settext(report);
+      },
+      {}, fpcheck::off);
+}
+
+}  // namespace lumo

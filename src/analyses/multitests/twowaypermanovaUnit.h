@@ -1,0 +1,22 @@
+// Multivariate > Tests > "Two-way PERMANOVA": a two-factor analysis of variance on squared
+// distances with replication, for the two factors and their interaction, with permutation p
+// values from shuffling the rows' pairs of levels.
+#pragma once
+
+#include <QWidget>
+
+#include "analyses/multitests/twowayparts.h"
+
+namespace lumo {
+
+class TtwowaypermanovaForm : public QWidget, public Ttwowayform {
+  Q_OBJECT
+public:
+  explicit TtwowaypermanovaForm(QWidget* owner);
+  ~TtwowaypermanovaForm() override;
+
+  void execute();
+  void compute();
+};
+
+}  // namespace lumo
