@@ -768,6 +768,7 @@ TEST(cluster, bootstrapbusy) {
     EXPECT_FALSE(w->bottomPanel->closeButton->isEnabled());
     EXPECT_FALSE(w->recomputeButton->isEnabled());
     EXPECT_FALSE(w->saveButton->isEnabled());
+    EXPECT_FALSE(w->corrCombo->isEnabled());
     EXPECT_FALSE(w->close());
     EXPECT_TRUE(w->ProgressBar1->isVisible());
   });
@@ -779,6 +780,7 @@ TEST(cluster, bootstrapbusy) {
   EXPECT_TRUE(w->bottomPanel->closeButton->isEnabled());
   EXPECT_TRUE(w->recomputeButton->isEnabled());
   EXPECT_TRUE(w->saveButton->isEnabled());
+  EXPECT_TRUE(w->corrCombo->isEnabled());
   EXPECT_FALSE(w->ProgressBar1->isVisible());
   EXPECT_TRUE(w->isVisible());
   EXPECT_TRUE(bench.texts().empty());

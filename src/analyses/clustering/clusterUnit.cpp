@@ -572,7 +572,12 @@ void TclusterForm::compute() {
 }
 
 void TclusterForm::clusterboot() {
-  Tbusyguard busy(this, processing, {bottomPanel->closeButton, recomputeButton, saveButton}, ProgressBar1);
+  // The replicates read the method, index and constraint as they stand: while the events run, they
+  // must not change under the bootstrap.
+  Tbusyguard busy(
+      this, processing,
+      {bottomPanel->closeButton, recomputeButton, saveButton, algoCombo, corrCombo, constraintBox},
+      ProgressBar1);
   const bool ward = algoCombo->currentIndex() == wardsmethod;
   auto replicate = [&]() -> nodetypeP {
     leafguard leaves{makeleaves(0, false)};
