@@ -1,6 +1,6 @@
 // Hierarchical clustering at the sizes that matter: paired group on 5,000 rows of 20 normal deviates
 // with its similarity matrix, single linkage on a chain that joins one row per stage, and Ward's
-// method on 2,000 rows of 10 variables.
+// method on 2,000 rows of 10 variables; and the bootstrap of paired group on 500 rows.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -32,15 +32,21 @@ std::vector<nodetypeP> leaves(int n) {
   return list;
 }
 
-void linked(benchmark::State& state, const TarrayDD& data, linkrule rule) {
+// The Euclidean similarity matrix of data into S and the tree of the rule on it.
+nodetypeP clustered(const TarrayDD& data, linkrule rule, TarrayDD& S) {
   const int n = static_cast<int>(data.length() - 1), m = static_cast<int>(data.width() - 1);
+  std::int32_t err = 0;
+  euclideansim(data, S, n, m, err);
+  auto list = leaves(n);
+  nodetypeP root = nullptr;
+  linkcluster(S, list, rule, constraint::none, root, err);
+  return root;
+}
+
+void linked(benchmark::State& state, const TarrayDD& data, linkrule rule) {
   for (auto _ : state) {
     TarrayDD S;
-    std::int32_t err = 0;
-    euclideansim(data, S, n, m, err);
-    auto list = leaves(n);
-    nodetypeP root = nullptr;
-    linkcluster(S, list, rule, constraint::none, root, err);
+    nodetypeP root = clustered(data, rule, S);
     benchmark::DoNotOptimize(root);
     freetree(root);
   }
@@ -73,16 +79,27 @@ void BM_copheneticchain2000(benchmark::State& state) {
   for (int i = 1; i <= 2000; ++i)
     data[i][1] = static_cast<double>(i) * i;
   TarrayDD S;
-  std::int32_t err = 0;
-  euclideansim(data, S, 2000, 1, err);
-  auto list = leaves(2000);
-  nodetypeP root = nullptr;
-  linkcluster(S, list, linkrule::single, constraint::none, root, err);
+  nodetypeP root = clustered(data, linkrule::single, S);
   for (auto _ : state) {
     double r = 0;
     benchmark::DoNotOptimize(cophenetic(S, root, 2000, r));
     benchmark::DoNotOptimize(r);
   }
+  freetree(root);
+}
+
+// The bootstrap of the window: 1,000 replicates of UPGMA on 500 rows of 10 variables, each its
+// similarity matrix, its tree and the count of its groups.
+void BM_bootupgma500x10(benchmark::State& state) {
+  TarrayDD data = normaldata(500, 10, 3);
+  TarrayDD S;
+  nodetypeP root = clustered(data, linkrule::average, S);
+  auto replicate = [&data]() {
+    TarrayDD R;
+    return clustered(data, linkrule::average, R);
+  };
+  for (auto _ : state)
+    benchmark::DoNotOptimize(clusterboot(data, 500, 10, 1000, root, replicate, {}));
   freetree(root);
 }
 
@@ -92,3 +109,4 @@ BENCHMARK(BM_upgma5000x20)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_singlechain2000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ward2000x10)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_copheneticchain2000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_bootupgma500x10)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -11,6 +11,7 @@
 #include "graph/graxes.h"
 #include "graph/grcolors.h"
 #include "graph/grellipse.h"
+#include "graph/grfont.h"
 #include "graph/grlegend.h"
 #include "graph/grlines.h"
 #include "graph/grraster.h"
@@ -236,13 +237,6 @@ void writepdftail(grcontextP grc, pdfwriter& pdf, int C) {
   pdfwriteline(grc, QStringLiteral("%%EOF"));
 }
 
-QFont graphfont(grcontextP grc) {
-  QFont font(grc->font);
-  // A pixel size, so that the canvas measures text as the SVG's unitless font-size draws it.
-  font.setPixelSize(std::max(1, static_cast<int>(std::lround(grc->fontsize))));
-  return font;
-}
-
 void drawobject(grcontextP grc, int index, QPainter& canvas) {
   switch (grc->grobjects[index]->otyp) {
   case otype::Dot:
@@ -368,6 +362,13 @@ void drawtitle(grcontextP grc, QPainter& canvas, int W, int H) {
 }
 
 }  // namespace
+
+QFont graphfont(grcontextP grc) {
+  QFont font(grc->font);
+  // A pixel size, so that the canvas measures text as the SVG's unitless font-size draws it.
+  font.setPixelSize(std::max(1, static_cast<int>(std::lround(grc->fontsize))));
+  return font;
+}
 
 QString rendernumber(double x, int precision) {
   return QString::fromStdString(formatgeneral(x, precision, 0, '.'));

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstddef>
 #include <unordered_map>
+
 #include <utility>
+#include "numlib/randomgenerators.h"
 
 namespace lumo::linkage {
 
@@ -252,9 +254,11 @@ private:
     }
     // K's leaves are its left child's followed by its right child's.
     const i32* rightbegin = leavesbegin(K) + K.left->nodesabove;
-    xk = continuesum(S_, t(x, k) /* over (left, x) */, rightbegin, leavesend(K), leavesbegin(X), leavesend(X));
+    xk =
+        continuesum(S_, t(x, k) /* over (left, x) */, rightbegin, leavesend(K), leavesbegin(X), leavesend(X));
     if (X.leaflist.size() == 1)
-      kx = continuesum(S_, t(k, x) /* over (x, left) */, leavesbegin(X), leavesend(X), rightbegin, leavesend(K));
+      kx = continuesum(S_, t(k, x) /* over (x, left) */, leavesbegin(X), leavesend(X), rightbegin,
+                       leavesend(K));
     else
       kx = pairsum(S_, X, K);
   }
@@ -624,6 +628,82 @@ bool cophenetic(const TarrayDD& S, nodetypeP root, std::int32_t M, double& r) {
   if (A * B == 0) return false;
   r = P / std::sqrt(A * B);
   return true;
+}
+
+namespace {
+
+// Calls visit(node, set) for every inner node of tree in post-order, set the leaf numbers under it.
+// A stack of the sets of the subtrees done so far stands in for recursion.
+template <class F>
+void foreachgroup(nodetypeP tree, F visit) {
+  std::vector<leafset> done;
+  for (nodetypeP node : postorder(tree)) {
+    if (!node->left) {
+      done.emplace_back();
+      done.back().set(static_cast<std::size_t>(node->indx));
+      continue;
+    }
+    leafset right = std::move(done.back());
+    done.pop_back();
+    done.back() |= right;
+    visit(node, done.back());
+  }
+}
+
+}  // namespace
+
+std::vector<bootgroupT> bootmakegroups(nodetypeP root) {
+  std::vector<bootgroupT> groups;
+  for (nodetypeP node : postorder(root))
+    node->numrep = 0;
+  foreachgroup(root, [&](nodetypeP node, const leafset& set) { groups.push_back({set, node}); });
+  return groups;
+}
+
+bootlookup makebootlookup(const std::vector<bootgroupT>& groups) {
+  bootlookup lookup;
+  lookup.reserve(groups.size());
+  for (std::size_t k = 0; k < groups.size(); ++k)
+    lookup.emplace(groups[k].taxa, k);  // an equal set later in the list is never the first
+  return lookup;
+}
+
+void bootcountgroups(nodetypeP tree, const std::vector<bootgroupT>& groups, const bootlookup& lookup) {
+  foreachgroup(tree, [&](nodetypeP, const leafset& set) {
+    if (const auto found = lookup.find(set); found != lookup.end())
+      ++groups[found->second].belongstonode->numrep;
+  });
+}
+
+bool clusterboot(TarrayDD& data, std::int32_t M, std::int32_t N, std::int32_t bootn, nodetypeP root,
+                 const std::function<nodetypeP()>& replicate,
+                 const std::function<void(std::int32_t)>& progress) {
+  const std::vector<bootgroupT> groups = bootmakegroups(root);
+  const bootlookup lookup = makebootlookup(groups);
+  // The caller's matrix holds each replicate; the original goes back whatever way the loop ends.
+  struct restore {
+    TarrayDD& data;
+    TarrayDD kept;
+    ~restore() { data = std::move(kept); }
+  } saved{data, data};
+  const TarrayDD& kept = saved.kept;
+  for (std::int32_t r = 1; r <= bootn; ++r) {
+    if (r % 100 == 0 && progress) progress(r);
+    for (std::int32_t i = 1; i <= N; ++i) {
+      const auto k = static_cast<std::int32_t>(std::trunc(uniformrandom() * N)) + 1;
+      for (std::int32_t row = 1; row <= M; ++row)
+        data.at(row, i) = kept.at(row, k);
+    }
+    nodetypeP tree = replicate();
+    if (!tree) return false;
+    bootcountgroups(tree, groups, lookup);
+    freetree(tree);
+  }
+  return true;
+}
+
+std::int32_t bootsupport(const nodetype& node, std::int32_t bootn) {
+  return static_cast<std::int32_t>(std::trunc(node.numrep * 100 / static_cast<double>(bootn)));
 }
 
 }  // namespace lumo::linkage

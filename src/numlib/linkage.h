@@ -7,8 +7,11 @@
 // cophenetic correlation, the drawings and the tree export of the clustering window.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "numlib/arrays.h"
@@ -92,5 +95,33 @@ std::vector<nodetypeP> make_toplist(nodetypeP root);
 // side is constant (including a single pair). Each inner node hands its level to every pair of
 // (left leaf, right leaf) in one pass, so the cost is one visit per pair whatever the tree's depth.
 bool cophenetic(const TarrayDD& S, nodetypeP root, std::int32_t M, double& r);
+
+// The bootstrap's groups: the leaf numbers (indx, below 5120) under one inner node of the row tree.
+using leafset = std::bitset<5120>;
+struct bootgroupT {
+  leafset taxa;
+  nodetypeP belongstonode = nullptr;
+};
+// One record for every inner node of the tree, the root included, in post-order; every node's
+// numrep := 0.
+std::vector<bootgroupT> bootmakegroups(nodetypeP root);
+// Adds 1 to numrep of the node of the first record whose set equals that of an inner node of tree.
+// lookup maps each set of groups to its first record (bootlookup builds it).
+using bootlookup = std::unordered_map<leafset, std::size_t>;
+bootlookup makebootlookup(const std::vector<bootgroupT>& groups);
+void bootcountgroups(nodetypeP tree, const std::vector<bootgroupT>& groups, const bootlookup& lookup);
+
+// The bootstrap of the row tree root on data[1..M][1..N]: each replicate replaces column i = 1..N
+// in turn by column Trunc(u N) + 1 of the original (u from the shared generator), and replicate()
+// builds the tree of data as it then stands (null when it cannot: the bootstrap stops there, the
+// counts so far kept), whose groups are counted into numrep of root's nodes. progress(r) runs
+// before replicate r when r is a multiple of 100. data is the original again on every way out.
+// False when a replicate failed.
+bool clusterboot(TarrayDD& data, std::int32_t M, std::int32_t N, std::int32_t bootn, nodetypeP root,
+                 const std::function<nodetypeP()>& replicate,
+                 const std::function<void(std::int32_t)>& progress);
+
+// A node's support in percent: Trunc(numrep x 100 / bootn), the product in integers.
+std::int32_t bootsupport(const nodetype& node, std::int32_t bootn);
 
 }  // namespace lumo::linkage

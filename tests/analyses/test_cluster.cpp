@@ -5,15 +5,22 @@
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
 
 #include "analyses/clustering/clusterUnit.h"
+#include "app/bottompanel.h"
+#include "app/mainUnit.h"
 #include "app/numberbox.h"
-#include "graph/graphbox.h"
+#include "graph/zoomgraphbox.h"
+#include "numlib/numtext.h"
 #include "numlib/randomgenerators.h"
 #include "support/commandbench.h"
 
@@ -116,6 +123,10 @@ TEST(cluster, rowlimits) {
     EXPECT_TRUE(w->bigdata);
     ASSERT_NE(w->root, nullptr);
     EXPECT_EQ(w->root->nodesabove, 801);
+    // The compressed dendrogram: a leaf axis of 8100 px, a smaller font, thinner lines.
+    EXPECT_EQ(w->grc->bitmap.width(), 8100);
+    EXPECT_FLOAT_EQ(w->grc->fontsize, 10.996875f);
+    EXPECT_EQ(w->grc->grobjects.front()->width, 0.5);
   }
 }
 
@@ -132,7 +143,9 @@ TEST(cluster, window) {
   EXPECT_EQ(w->bootNumber->text(), "0");
   EXPECT_TRUE(w->noneRadio->isChecked());
   EXPECT_FALSE(w->collapseCheck->isEnabled());
-  EXPECT_EQ(w->PaintBox1->width(), 391);
+  // Upright, the few leaves fit the scroll box: the bitmap fills it and is shown at its size.
+  EXPECT_EQ(w->grc->bitmap.size(), w->ScrollBox1->viewport()->size());
+  EXPECT_EQ(w->PaintBox1->size(), w->grc->bitmap.size());
   // With one column there is no index to choose.
   EXPECT_FALSE(w->corrCombo->isEnabled());
   EXPECT_EQ(w->errflag, 0);
@@ -337,11 +350,14 @@ TEST(cluster, optionswaitforcompute) {
   EXPECT_EQ(w->zoom, 1);
   for (const char* b : {"minusButton", "minusButton", "plusButton"})
     EXPECT_TRUE(bench.click(b));
+  // The zoom shows the bitmap scaled; the bitmap itself keeps its size.
+  const QSize bitmap = w->grc->bitmap.size();
   EXPECT_EQ(w->zoom, 0.5);
-  EXPECT_EQ(w->PaintBox1->width(), 195);
+  EXPECT_EQ(w->PaintBox1->size(), QSize(bitmap.width() / 2, bitmap.height() / 2));
+  EXPECT_EQ(w->grc->bitmap.size(), bitmap);
   bench.compute();
   EXPECT_EQ(w->zoom, 1);
-  EXPECT_EQ(w->PaintBox1->width(), 391);
+  EXPECT_EQ(w->PaintBox1->size(), bitmap);
 
   // Each computation seeds the second generator with 5 and draws nothing from it.
   secondrandomseed(123);
@@ -359,11 +375,19 @@ TEST(cluster, twoway) {
   bench.setoption("twowayCheck", "true");
   bench.compute();
   ASSERT_NE(w->root2, nullptr);
-  // The columns (0,1,0,5,6,5) and (0,0,2,5,5,7) are sqrt(10) apart.
-  EXPECT_DOUBLE_EQ(w->root2->level, -std::sqrt(10.0));
+  // The columns (0,1,0,5,6,5) and (0,0,2,5,5,7) join once; the plot rescales both trees in place,
+  // from 0 at the root to N (M) at the leaves: UPGMA's levels L become (L - root) x 6 / (0 - root).
+  EXPECT_EQ(w->root2->level, 0);
+  EXPECT_EQ(w->root2->left->level, 2);
   EXPECT_EQ(w->root2->left->name, "y");
   EXPECT_EQ(w->root2->right->name, "x");
-  expectlevels(w->root, fxblevels[0].levels);
+  std::vector<double> rescaled;
+  const double rootlevel = fxblevels[0].levels.back();
+  for (double level : fxblevels[0].levels)
+    rescaled.push_back((level - rootlevel) * 6 / -rootlevel);
+  expectlevels(w->root, rescaled);
+  for (double level : leaflevels(w->root))
+    EXPECT_NEAR(level, 6.0, 1e-12);
   EXPECT_EQ(w->mincolscale, 0);
   EXPECT_EQ(w->maxcolscale, 7);
   EXPECT_TRUE(w->savematButton->isEnabled());
@@ -610,4 +634,299 @@ TEST(cluster, collapsedgroups) {
     EXPECT_EQ(std::abs(polys[k]->pointlistx[2] - polys[k]->pointlistx[1]), 2.0);
   }
   EXPECT_TRUE(w->grc->filledpoly);
+}
+
+namespace {
+
+// What a save button writes: the file's bytes, or "(none)" when it wrote nothing.
+QByteArray saved(clusterbench& bench, const char* button) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("out.txt");
+  bench.messages().queue(savefile{path, QString()});
+  EXPECT_TRUE(bench.click(button));
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+}
+
+// Line 5 of the tree file.
+QByteArray treeline(clusterbench& bench) {
+  const QList<QByteArray> lines = saved(bench, "saveButton").split('\n');
+  return lines.size() > 4 ? lines[4].chopped(1) : QByteArray("(none)");
+}
+
+const QString twowayfixture = "\t-\t-\n\ta\tb\nA\t0\t0\nB\t1\t0\nC\t3\t0";
+
+}  // namespace
+
+TEST(cluster, savenexus) {
+  clusterbench bench;
+  TclusterForm* w = bench.open(fxa());
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(
+      saved(bench, "saveButton"),
+      QByteArray(
+          "#NEXUS\r\nbegin trees;\r\n\r\nutree LUMO_cluster=\r\n(C:2.5,(B:1,A:1):1.5):0;\r\n\r\nend;\r\n"));
+  // Each branch is its level less its parent's: Ward joins A, B at -sqrt(1/2), then C at -sqrt(42/9).
+  const char separator = decimalseparator();
+  setdecimalseparator(',');
+  bench.setoption("algoCombo", "Ward's method");
+  bench.compute();
+  EXPECT_EQ(treeline(bench), QByteArray("(C:2.16,(A:0.7071,B:0.7071):1.453):0;"));
+  setdecimalseparator(separator);
+  bench.setoption("algoCombo", "Single linkage");
+  bench.compute();
+  EXPECT_EQ(treeline(bench), QByteArray("(C:2,(B:1,A:1):1):0;"));
+  // Cancelled: the dialog took the answer and nothing else happens.
+  bench.messages().queue(cancel{});
+  EXPECT_TRUE(bench.click("saveButton"));
+  EXPECT_TRUE(bench.messages().answers.empty());
+  EXPECT_TRUE(bench.texts().empty());
+
+  // The seeker, row 2, is the left child of two rows.
+  clusterbench two;
+  ASSERT_NE(two.open("\t-\n\tx\nA\t0\nB\t2"), nullptr);
+  EXPECT_EQ(treeline(two), QByteArray("(B:2,A:2):0;"));
+  // Names as they stand, blanks and punctuation kept.
+  clusterbench named;
+  ASSERT_NE(named.open("\t-\n\tx\nrow one\t0\nB,2\t2"), nullptr);
+  EXPECT_EQ(treeline(named), QByteArray("(B,2:2,row one:2):0;"));
+}
+
+TEST(cluster, savenexusrefusedafterfailure) {
+  clusterbench bench;
+  TclusterForm* w = bench.open(fxb());
+  ASSERT_NE(w, nullptr);
+  bench.setoption("corrCombo", "User-supplied distance");
+  bench.compute();
+  ASSERT_EQ(w->errflag, 1);
+  bench.messages().clear();
+  EXPECT_EQ(saved(bench, "saveButton"), QByteArray("(none)"));
+  // The queued answer is still there: no dialog was shown.
+  EXPECT_EQ(bench.messages().answers.size(), 1u);
+}
+
+TEST(cluster, bootstrapsupports) {
+  clusterbench bench;
+  TclusterForm* w = bench.open(fxa());
+  ASSERT_NE(w, nullptr);
+  bench.setoption("bootNumber", "100");
+  bench.compute();
+  // One column: every replicate is the data, so both groups are in all of them.
+  EXPECT_EQ(treeline(bench), QByteArray("(C:2.5,(B:1,A:1)100:1.5)100:0;"));
+  std::vector<std::array<double, 2>> at;
+  for (const auto& o : w->grc->grobjects)
+    if (o->otyp == otype::Txt && o->text == "100") {
+      EXPECT_EQ(o->Color, 0xFF000000u);
+      at.push_back({o->x1r, o->y1r});
+    }
+  std::sort(at.begin(), at.end());
+  // The bars' middles: (B, A) at 2.5 on -1, the root between C (1) and 2.5 on -2.5.
+  EXPECT_EQ(at, (std::vector<std::array<double, 2>>{{1.75, -2.5}, {2.5, -1}}));
+
+  // FX-B's columns x, y: a replicate of x twice clusters rows 1 with 3 and 4 with 6 (R: hclust on
+  // x alone), so {1, 2} and {4, 5} are missing from exactly those; the groups of three and the root
+  // are in every replicate. The count of those replicates comes from the generator's own draws.
+  clusterbench six;
+  TclusterForm* s = six.open(fxb());
+  ASSERT_NE(s, nullptr);
+  setrandomseed(-2);
+  int xx = 0;
+  for (int r = 0; r < 20; ++r) {
+    const bool first = uniformrandom() < 0.5, second = uniformrandom() < 0.5;
+    xx += first && second;
+  }
+  ASSERT_GT(xx, 0);
+  setrandomseed(-2);
+  six.setoption("bootNumber", "20");
+  six.compute();
+  for (nodetypeP n : postorder(s->root)) {
+    if (!n->left) continue;
+    std::vector<int> rows;
+    for (nodetypeP m : postorder(n))
+      if (!m->left) rows.push_back(m->indx);
+    std::sort(rows.begin(), rows.end());
+    const bool pair = rows == std::vector<int>{1, 2} || rows == std::vector<int>{4, 5};
+    EXPECT_EQ(n->numrep, pair ? 20 - xx : 20) << rows.size();
+  }
+  // Supports truncate: 20 - xx of 20.
+  const QByteArray line = treeline(six);
+  EXPECT_TRUE(line.contains(")" + QByteArray::number((20 - xx) * 100 / 20) + ":")) << line.toStdString();
+  EXPECT_TRUE(line.endsWith(")100:0;")) << line.toStdString();
+}
+
+TEST(cluster, bootstrapbusy) {
+  clusterbench bench;
+  TclusterForm* w = bench.open(fxb());
+  ASSERT_NE(w, nullptr);
+  std::vector<int> bar;
+  QObject::connect(w->ProgressBar1, &QProgressBar::valueChanged, [&bar](int v) { bar.push_back(v); });
+  bool checked = false;
+  // Runs at the first chance the bootstrap gives the event loop.
+  QTimer::singleShot(0, w, [&] {
+    checked = true;
+    EXPECT_TRUE(w->processing);
+    EXPECT_FALSE(w->bottomPanel->closeButton->isEnabled());
+    EXPECT_FALSE(w->recomputeButton->isEnabled());
+    EXPECT_FALSE(w->saveButton->isEnabled());
+    EXPECT_FALSE(w->corrCombo->isEnabled());
+    EXPECT_FALSE(w->close());
+    EXPECT_TRUE(w->ProgressBar1->isVisible());
+  });
+  bench.setoption("bootNumber", "150");
+  bench.compute();
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(bar, std::vector<int>{66});
+  EXPECT_FALSE(w->processing);
+  EXPECT_TRUE(w->bottomPanel->closeButton->isEnabled());
+  EXPECT_TRUE(w->recomputeButton->isEnabled());
+  EXPECT_TRUE(w->saveButton->isEnabled());
+  EXPECT_TRUE(w->corrCombo->isEnabled());
+  EXPECT_FALSE(w->ProgressBar1->isVisible());
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_TRUE(bench.texts().empty());
+}
+
+TEST(cluster, bootstrapfailure) {
+  clusterbench bench;
+  TclusterForm* w = bench.open(fxb());
+  ASSERT_NE(w, nullptr);
+  bench.setoption("corrCombo", "Mahalanobis");
+  bench.compute();
+  ASSERT_EQ(w->errflag, 0);
+  const std::vector<double> levels = innerlevels(w->root);
+  const TarrayDD original = w->data->arr;
+  // The first replicate takes column 1 twice, whose covariance matrix cannot be inverted.
+  setrandomseed(-2);
+  ASSERT_LT(uniformrandom(), 0.5);
+  ASSERT_LT(uniformrandom(), 0.5);
+  setrandomseed(-2);
+  bench.setoption("bootNumber", "10");
+  bench.compute();
+  // The index's own message, then the window's, as for the data themselves.
+  EXPECT_EQ(bench.texts(),
+            (std::vector<QString>{"Error: Error in Gauss - ill conditioned matrix", illconditioned}));
+  EXPECT_EQ(w->errflag, 1);
+  for (int i = 1; i <= 6; ++i)
+    for (int j = 1; j <= 2; ++j)
+      EXPECT_EQ(w->data->arr.at(i, j), original.at(i, j));
+  EXPECT_TRUE(w->recomputeButton->isEnabled());
+  EXPECT_TRUE(w->bottomPanel->closeButton->isEnabled());
+  EXPECT_FALSE(w->processing);
+  EXPECT_EQ(saved(bench, "saveButton"), QByteArray("(none)"));
+  bench.messages().answers.clear();
+  bench.setoption("bootNumber", "0");
+  bench.compute();
+  EXPECT_EQ(w->errflag, 0);
+  EXPECT_EQ(innerlevels(w->root), levels);
+}
+
+TEST(cluster, twowayplotandmatrix) {
+  clusterbench bench;
+  TclusterForm* w = bench.open(twowayfixture);
+  ASSERT_NE(w, nullptr);
+  bench.setoption("twowayCheck", "true");
+  bench.compute();
+  ASSERT_NE(w->root2, nullptr);
+  const auto matrices = objects(w, otype::Matrix);
+  ASSERT_EQ(matrices.size(), 1u);
+  const grobject* m = matrices[0];
+  EXPECT_EQ(m->x1, 0.5);
+  EXPECT_EQ(m->x2, 3.5);
+  EXPECT_EQ(m->matrix.length() - 1, 2);
+  EXPECT_EQ(m->matrix.width() - 1, 3);
+  EXPECT_DOUBLE_EQ(m->y2 - m->y1, 2.0);
+  // Raster row 1 is column a (drawn at the top), its cells in the row order C, B, A.
+  EXPECT_EQ(m->matrix.at(1, 1), 3);
+  EXPECT_EQ(m->matrix.at(1, 2), 1);
+  EXPECT_EQ(m->matrix.at(1, 3), 0);
+  EXPECT_EQ(m->matrix.at(2, 1), 0);
+  EXPECT_TRUE(w->grc->colorscale);
+  EXPECT_FALSE(w->grc->axes);
+  // The row tree: root at 0, leaves at 3, below the matrix.
+  double lo = 1e9, hi = -1e9;
+  for (const grobject* o : objects(w, otype::Line))
+    if (o->x1 <= 3.5 && o->x2 <= 3.5) {
+      lo = std::min({lo, o->y1, o->y2});
+      hi = std::max({hi, o->y1, o->y2});
+    }
+  EXPECT_EQ(lo, 0);
+  EXPECT_EQ(hi, 3);
+  EXPECT_LT(hi, m->y1);
+  // The column tree stands right of the matrix, its root furthest out.
+  for (const grobject* o : objects(w, otype::Line))
+    if (o->x1 > 3.5) {
+      EXPECT_GT(o->y1, m->y1);
+    }
+  EXPECT_EQ(objects(w, otype::TxtRot).size(), 3u);
+
+  const QByteArray matrix = saved(bench, "savematButton");
+  EXPECT_EQ(matrix, QByteArray(":\t\t\t-\t-\t-\t\r\n\t\t\tC\tB\tA\t\r\n#FF000000\tDot\ta\t3\t1\t0\t\r\n"
+                               "#FF000000\tDot\tb\t0\t0\t0\t\r\n"));
+  // The levels rescaled for the plot, 0 at the root to 3 at the leaves, go into the tree file.
+  EXPECT_EQ(treeline(bench), QByteArray("(C:3,(B:1.2,A:1.2):1.8):0;"));
+
+  // The matrix file opens again: two rows a, b by the columns C, B, A.
+  QTemporaryDir dir;
+  const QString path = dir.filePath("matrix.dat");
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(matrix);
+  }
+  workbench reader;
+  reader.open(path);
+  const Tgridmodel& g = reader.mainform().grid();
+  EXPECT_EQ(g.cell(3, 3), "a");
+  EXPECT_EQ(g.cell(3, 4), "b");
+  EXPECT_EQ(g.cell(4, 2), "C");
+  EXPECT_EQ(g.cell(5, 2), "B");
+  EXPECT_EQ(g.cell(6, 2), "A");
+  EXPECT_EQ(g.cell(4, 3), "3");
+  EXPECT_EQ(g.cell(6, 4), "0");
+  EXPECT_TRUE(reader.messages().texts().empty());
+}
+
+TEST(cluster, savematrixmissingvalue) {
+  clusterbench bench;
+  TclusterForm* w = bench.open("\t-\t-\n\ta\tb\nA\t0\t0\nB\t1\t\nC\t3\t0");
+  ASSERT_NE(w, nullptr);
+  // Before a two-way computation the matrix has no order: the button does nothing.
+  EXPECT_FALSE(w->savematButton->isEnabled());
+  bench.setoption("twowayCheck", "true");
+  bench.compute();
+  ASSERT_EQ(w->errflag, 0);
+  const QByteArray matrix = saved(bench, "savematButton");
+  EXPECT_TRUE(matrix.contains("\t2147483647\t")) << matrix.toStdString();
+  EXPECT_EQ(matrix.count("\r\n"), 4);
+}
+
+TEST(cluster, bitmapsizing) {
+  const struct {
+    const char* name;
+    bool twoway, rotated;
+    int M, N;
+    double labels;
+    int width, height;
+    double font;
+  } cases[] = {
+      // 10 px a leaf and 100 px, from 800 rows the fixed 8100 px with a smaller font.
+      {"800 upright", false, false, 800, 1, 0, 8100, 400, 11},
+      {"801 upright", false, false, 801, 1, 0, 8100, 400, 10.996875},
+      {"801 turned", false, true, 801, 1, 0, 500, 8100, 10.996875},
+      {"4000 rows", false, false, 4000, 1, 0, 8100, 400, 1},
+      {"8000 rows", false, false, 8000, 1, 0, 8100, 400, 1},
+      {"small", false, false, 6, 2, 0, 500, 400, 11},
+      // Two-way: 10 (M + N + 1) + the names + 100, at most 8100 a side.
+      {"two-way 3 x 2", true, false, 3, 2, 42, 500, 400, 11},
+      {"two-way 30 x 20", true, false, 30, 20, 42, 652, 652, 11},
+      {"two-way 10 x 810", true, false, 10, 810, 42, 8100, 8100, 11},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const clusterbitmap b =
+        clusterbitmapsize(c.twoway, c.rotated, c.M > 800, c.M, c.N, c.labels, c.labels, 500, 400, 11);
+    EXPECT_EQ(b.width, c.width);
+    EXPECT_EQ(b.height, c.height);
+    EXPECT_DOUBLE_EQ(b.fontsize, c.font);
+  }
 }

@@ -8,9 +8,11 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <cmath>
@@ -18,15 +20,22 @@
 #include <string>
 
 #include "app/bottompanel.h"
+#include "app/busyguard.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
 #include "app/numberbox.h"
 #include "app/windoworder.h"
-#include "graph/graphbox.h"
+#include "fileio/filetext.h"
+#include "fileio/nexustreefile.h"
 #include "graph/grcontext.h"
+#include "graph/grfont.h"
 #include "graph/grlines.h"
+#include "graph/grraster.h"
+#include "graph/grrender.h"
 #include "graph/grscale.h"
 #include "graph/grtext.h"
+#include "graph/zoomgraphbox.h"
+#include "numlib/codepage.h"
 #include "numlib/distances.h"
 #include "numlib/numtext.h"
 #include "numlib/randomgenerators.h"
@@ -41,6 +50,7 @@ namespace {
 
 constexpr double missing = 2147483647.0;
 constexpr int bitmapwidth = 391, bitmapheight = 380;
+constexpr int largestside = 8100;  // px: the leaf axis of more than 800 rows, and every side's limit
 
 enum algorithm { upgma = 0, singlelinkage = 1, wardsmethod = 2, completelinkage = 3 };
 enum index { euclidean = 0, tamura = 21, mixedindex = 22, usersimilarity = 23, userdistance = 24 };
@@ -57,6 +67,22 @@ W* named(W* w, const char* name) {
   return w;
 }
 
+// The mean of the known values of each column of a[1..n][1..m], element j; 0 for a column without any.
+std::vector<double> knownmeans(const TarrayDD& a, int n, int m) {
+  std::vector<double> means(static_cast<std::size_t>(m) + 1, 0.0);
+  for (int j = 1; j <= m; ++j) {
+    double sum = 0;
+    int count = 0;
+    for (int i = 1; i <= n; ++i)
+      if (const double x = a.at(i, j); x != missing) {
+        sum += x;
+        ++count;
+      }
+    means[static_cast<std::size_t>(j)] = count > 0 ? sum / count : 0;
+  }
+  return means;
+}
+
 // Frees the nodes of a working list on every way out of a computation, unless a method took them.
 struct leafguard {
   std::vector<nodetypeP> list;
@@ -64,6 +90,60 @@ struct leafguard {
 };
 
 }  // namespace
+
+clusterbitmap clusterbitmapsize(bool twoway, bool rotated, bool bigdata, int M, int N, double maxqlabelwidth,
+                                double maxrlabelwidth, int boxwidth, int boxheight, double fontsize) {
+  double width = boxwidth, height = boxheight;
+  auto atleast = [bigdata](double box, double need) { return bigdata ? largestside : std::max(box, need); };
+  if (twoway) {
+    width = atleast(width, 10.0 * (M + N + 1) + maxrlabelwidth + 100);
+    height = atleast(height, 10.0 * (M + N + 1) + maxqlabelwidth + 100);
+  } else if (rotated)
+    height = atleast(height, 10.0 * M + 100);
+  else
+    width = atleast(width, 10.0 * M + 100);
+  // A bitmap of tens of thousands of pixels a side cannot be allocated; the SVG and PDF exports of
+  // the graph carry the full resolution.
+  clusterbitmap b;
+  b.width = static_cast<int>(std::trunc(std::min(width, static_cast<double>(largestside))));
+  b.height = static_cast<int>(std::trunc(std::min(height, static_cast<double>(largestside))));
+  b.fontsize = bigdata ? std::max(1.0, 11 - (M - 800) / 320.0) : fontsize;
+  return b;
+}
+
+std::string clustertreetext(const linkage::nodetype* root, int bootn) {
+  std::string out;
+  if (!root) return out;
+  // An explicit stack in place of recursion: stage 0 opens a node, 1 goes right, 2 closes it.
+  struct frame {
+    const linkage::nodetype* node;
+    double parentlevel;
+    int stage;
+  };
+  std::vector<frame> stack{{root, root->level, 0}};
+  while (!stack.empty()) {
+    const frame f = stack.back();
+    const linkage::nodetype* n = f.node;
+    if (!n->left) {
+      out += n->name + ':' + nexuslength(n->level - f.parentlevel);
+      stack.pop_back();
+    } else if (f.stage == 0) {
+      out += '(';
+      stack.back().stage = 1;
+      stack.push_back({n->left, n->level, 0});
+    } else if (f.stage == 1) {
+      out += ',';
+      stack.back().stage = 2;
+      stack.push_back({n->right, n->level, 0});
+    } else {
+      out += ')';
+      if (bootn >= 1) out += std::to_string(bootsupport(*n, bootn));
+      out += ':' + nexuslength(n->level - f.parentlevel);
+      stack.pop_back();
+    }
+  }
+  return out;
+}
 
 TclusterForm::TclusterForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   setObjectName(QStringLiteral("clusterForm"));
@@ -75,9 +155,9 @@ TclusterForm::TclusterForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   auto* content = named(new QWidget(this), "Layout1");
   ScrollBox1 = named(new QScrollArea(content), "ScrollBox1");
   ScrollBox1->setWidgetResizable(false);
-  PaintBox1 = named(new Tgraphbox(this), "PaintBox1");
+  PaintBox1 = named(new Tzoomgraphbox(this), "PaintBox1");
   PaintBox1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  PaintBox1->setFixedSize(bitmapwidth, bitmapheight);
+  PaintBox1->setbitmapsize({bitmapwidth, bitmapheight}, 1);
   ScrollBox1->setWidget(PaintBox1);
   grc = PaintBox1->graph();
 
@@ -162,6 +242,8 @@ TclusterForm::TclusterForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   connect(flipCheck, &QCheckBox::toggled, this, &TclusterForm::flipCheckChange);
   connect(plusButton, &QPushButton::clicked, this, &TclusterForm::plusButtonClick);
   connect(minusButton, &QPushButton::clicked, this, &TclusterForm::minusButtonClick);
+  connect(saveButton, &QPushButton::clicked, this, &TclusterForm::saveButtonClick);
+  connect(savematButton, &QPushButton::clicked, this, &TclusterForm::savematButtonClick);
 }
 
 TclusterForm::~TclusterForm() {
@@ -176,6 +258,11 @@ void TclusterForm::closeEvent(QCloseEvent* event) {
     return;
   }
   QWidget::closeEvent(event);
+}
+
+void TclusterForm::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  FormResize();
 }
 
 void TclusterForm::execute() {
@@ -212,19 +299,7 @@ void TclusterForm::execute() {
   }
 }
 
-void TclusterForm::varmeans(const Tmyarray& a) {
-  colmeans.assign(static_cast<std::size_t>(a.numcolumns) + 1, 0.0);
-  for (int j = 1; j <= a.numcolumns; ++j) {
-    double sum = 0;
-    int count = 0;
-    for (int i = 1; i <= a.numrows; ++i)
-      if (const double x = a.arr.at(i, j); x != missing) {
-        sum += x;
-        ++count;
-      }
-    colmeans[j] = count > 0 ? sum / count : 0;
-  }
-}
+void TclusterForm::varmeans(const Tmyarray& a) { colmeans = knownmeans(a.arr, a.numrows, a.numcolumns); }
 
 void TclusterForm::recomputeButtonClick() {
   zoom = 1;
@@ -249,10 +324,7 @@ void TclusterForm::minusButtonClick() {
   applyzoom();
 }
 
-void TclusterForm::applyzoom() {
-  PaintBox1->setFixedSize(std::max(1, static_cast<int>(bitmapwidth * zoom)),
-                          std::max(1, static_cast<int>(bitmapheight * zoom)));
-}
+void TclusterForm::applyzoom() { PaintBox1->setbitmapsize(grc->bitmap.size(), zoom); }
 
 void TclusterForm::copyButtonClick() {
   if (QClipboard* clip = QGuiApplication::clipboard()) clip->setImage(grc->bitmap);
@@ -307,7 +379,7 @@ bool TclusterForm::optionsrefused() {
   return false;
 }
 
-std::vector<nodetypeP> TclusterForm::makeleaves(int qr) const {
+std::vector<nodetypeP> TclusterForm::makeleaves(int qr, bool named) const {
   std::vector<nodetypeP> list;
   if (qr == 0) {
     std::map<std::int32_t, int> counts;
@@ -315,7 +387,7 @@ std::vector<nodetypeP> TclusterForm::makeleaves(int qr) const {
       ++counts[data->group1nums.at(i)];
     for (int i = 1; i <= M; ++i) {
       nodetypeP leaf = newleaf(i, 0);
-      leaf->name = data->rownames.value(i - 1).toStdString();
+      if (named) leaf->name = data->rownames.value(i - 1).toStdString();
       leaf->color = data->rowcolors.at(i);
       const std::int32_t g = data->group1nums.at(i);
       leaf->groupn = counts[g];
@@ -435,6 +507,7 @@ void TclusterForm::compute() {
     freetree(root);
     showerror(QStringLiteral("Ill conditioned data, cannot cluster"));
   } else if (!twoway) {
+    if (bootn > 0) clusterboot();
     double r = 0;
     cophLabel2->setText(cophenetic(S, root, M, r)
                             ? QString::fromStdString(formatgeneral(r, 4, 2, decimalseparator()))
@@ -486,16 +559,53 @@ void TclusterForm::compute() {
     if (errflag == 1) {
       freetree(root2);
       showerror(QStringLiteral("Ill conditioned data, cannot cluster"));
-    }
+    } else
+      plotpagetwoway(data->arr);
   }
   PaintBox1->replot();
+  FormResize();
+  // The names take room by the scale, which the new size changed.
+  if (twoway && root && root2 && errflag == 0) {
+    plotpagetwoway(data->arr);
+    PaintBox1->replot();
+  }
+}
+
+void TclusterForm::clusterboot() {
+  // The replicates read the method, index and constraint as they stand: while the events run, they
+  // must not change under the bootstrap.
+  Tbusyguard busy(
+      this, processing,
+      {bottomPanel->closeButton, recomputeButton, saveButton, algoCombo, corrCombo, constraintBox},
+      ProgressBar1);
+  const bool ward = algoCombo->currentIndex() == wardsmethod;
+  auto replicate = [&]() -> nodetypeP {
+    leafguard leaves{makeleaves(0, false)};
+    for (nodetypeP leaf : leaves.list)
+      leaf->level = leaflevel;
+    TarrayDD S;
+    nodetypeP tree = nullptr;
+    if (ward)
+      // The means of the replicate's own columns stand for their missing values.
+      tree = cluster(S, data->arr, knownmeans(data->arr, M, N), M, N, leaves.list);
+    else if (similarity(data->arr, M, N, S))
+      tree = cluster(S, data->arr, colmeans, M, N, leaves.list);
+    if (!tree) {
+      errflag = 1;
+      showerror(QStringLiteral("Ill conditioned data, cannot cluster"));
+    }
+    return tree;
+  };
+  linkage::clusterboot(data->arr, M, N, bootn, root, replicate, [&](std::int32_t r) {
+    busy.progress(static_cast<int>(std::trunc(100.0 * (r - 1) / bootn)));
+  });
 }
 
 void TclusterForm::flipCheckChange() {
   if (!root || twowayCheck->isChecked()) return;
   grc->vertfontrotation = flipCheck->isChecked() ? 0 : 90;
   plotpage();
-  PaintBox1->replot();
+  FormResize();
 }
 
 void TclusterForm::set_tree_xpos(nodetypeP node) {
@@ -537,6 +647,7 @@ void TclusterForm::plotpage() {
   grc->ylabeltext = rotated ? QString() : title;
   grc->nohorizaxis = !rotated;
   grc->novertaxis = rotated;
+  twowaydrawn = false;
   qpermut.assign(static_cast<std::size_t>(M) + 1, 0);
   set_tree_xpos(root);
   cleargraph(grc);
@@ -596,6 +707,13 @@ void TclusterForm::plotree(nodetypeP node) {
     line(n->leftx, n->level, n->rightx, n->level);
     line(n->leftx, n->level, n->leftx, n->left->level);
     line(n->rightx, n->level, n->rightx, n->right->level);
+    if (bootn > 0) {
+      const QString support = QString::fromStdString(std::to_string(bootsupport(*n, bootn)));
+      if (rotated)
+        addtext(grc, n->level, top - mid, 1, opaqueblack, support, true);
+      else
+        addtext(grc, mid, n->level, 1, opaqueblack, support, true);
+    }
     stack.push_back(n->right);
     stack.push_back(n->left);
   }
@@ -614,6 +732,173 @@ void TclusterForm::plotnames(nodetypeP node) {
     qpermut[static_cast<std::size_t>(clevel)] = n->indx;
     ++clevel;
   }
+}
+
+double TclusterForm::textwidth(const QString& text) const {
+  QPainter canvas(&grc->bitmap);
+  canvas.setFont(graphfont(grc));
+  return textextent(canvas, text).width();
+}
+
+void TclusterForm::minmax_xpos(nodetypeP node, double& minx, double& maxx) {
+  for (nodetypeP n : postorder(node)) {
+    minx = std::min(minx, n->level);
+    maxx = std::max(maxx, n->level);
+  }
+}
+
+void TclusterForm::scale_xpos(nodetypeP node, double bias, double factor) {
+  for (nodetypeP n : postorder(node))
+    n->level = (n->level - bias) * factor;
+}
+
+void TclusterForm::plotpagetwoway(const TarrayDD& arr) {
+  if (!root || !root2) return;
+  cleargraph(grc);
+  twowaydrawn = true;
+  qpermut.assign(static_cast<std::size_t>(M) + 1, 0);
+  rpermut.assign(static_cast<std::size_t>(N) + 1, 0);
+  grc->axes = false;
+  grc->xlabeltext.clear();
+  grc->ylabeltext.clear();
+  grc->vertfontrotation = 90;
+  grc->colorscale = true;
+  grc->colorscalemin = mincolscale;
+  grc->colorscalemax = maxcolscale;
+  set_tree_xpos(root);
+  set_tree_xpos(root2);
+  maxqlabelwidth = maxrlabelwidth = 0;
+  plotnames_q(root);
+  plotnames_r(root2, false);
+  // The names' extent in plot units follows the scale it changes; ten rounds settle it.
+  grc->xscalestart = grc->yscalestart = 0;
+  for (int k = 0; k < 10; ++k) {
+    grc->xscaleend = M + N + maxrlabelwidth / grc->scalex + 2;
+    grc->yscaleend = M + N + maxqlabelwidth / grc->scaley + 2;
+    setscale(grc);
+  }
+  plotnames_r(root2, true);
+  // Both trees from 0 at the root to M (N) at the leaves.
+  const std::pair<nodetypeP, int> trees[] = {{root, M}, {root2, N}};
+  for (const auto& [tree, extent] : trees) {
+    double lo = 2147483647.0, hi = -2147483647.0;
+    minmax_xpos(tree, lo, hi);
+    scale_xpos(tree, lo, hi == lo ? 1.0 : extent / (hi - lo));
+  }
+  plotree_q(root);
+  plotree_r(root2);
+  plotmatrix(arr);
+}
+
+void TclusterForm::plotnames_q(nodetypeP node) {
+  int clevel = 1;
+  for (nodetypeP n : postorder(node)) {
+    if (n->left) continue;
+    const QString name = QString::fromStdString(n->name);
+    addtextrot(grc, clevel, M + 0.5, 2, 0, n->color, name);
+    maxqlabelwidth = std::max(maxqlabelwidth, textwidth(name));
+    qpermut[static_cast<std::size_t>(clevel)] = n->indx;
+    ++clevel;
+  }
+}
+
+void TclusterForm::plotnames_r(nodetypeP node, bool plotit) {
+  const double qprime = maxqlabelwidth / grc->scaley;
+  int clevel = 1;
+  for (nodetypeP n : postorder(node)) {
+    if (n->left) continue;
+    const QString name = QString::fromStdString(n->name);
+    if (plotit)
+      addtext(grc, M + 1, M + clevel + qprime + 1, 2, n->color, name, true);
+    else {
+      maxrlabelwidth = std::max(maxrlabelwidth, textwidth(name));
+      rpermut[static_cast<std::size_t>(clevel)] = n->indx;
+    }
+    ++clevel;
+  }
+}
+
+void TclusterForm::plotree_q(nodetypeP node) {
+  for (nodetypeP n : postorder(node)) {
+    if (!n->left) continue;
+    addline(grc, n->leftx, n->level, n->rightx, n->level, 1, 0xFF0000FF, Tstrokedash::solid, -1);
+    addline(grc, n->leftx, n->level, n->leftx, n->left->level, 1, 0xFF0000FF, Tstrokedash::solid, -1);
+    addline(grc, n->rightx, n->level, n->rightx, n->right->level, 1, 0xFF0000FF, Tstrokedash::solid, -1);
+  }
+}
+
+void TclusterForm::plotree_r(nodetypeP node) {
+  // Leaves towards the matrix, the root at the far right, beside the column names.
+  const double rprime = maxrlabelwidth / grc->scalex, qprime = maxqlabelwidth / grc->scaley;
+  auto X = [&](double l) { return M + N + 1 + rprime - l; };
+  auto Y = [&](double p) { return p + M + qprime + 1; };
+  for (nodetypeP n : postorder(node)) {
+    if (!n->left) continue;
+    const double x = X(n->level);
+    addline(grc, x, Y(n->leftx), x, Y(n->rightx), 1, 0xFF0000FF, Tstrokedash::solid, -1);
+    addline(grc, x, Y(n->leftx), X(n->left->level), Y(n->leftx), 1, 0xFF0000FF, Tstrokedash::solid, -1);
+    addline(grc, x, Y(n->rightx), X(n->right->level), Y(n->rightx), 1, 0xFF0000FF, Tstrokedash::solid, -1);
+  }
+}
+
+void TclusterForm::plotmatrix(const TarrayDD& arr) {
+  // Raster column i above row name i, raster row r beside the r-th column name from the top.
+  TarrayDD cells(N + 1, M + 1);
+  for (int r = 1; r <= N; ++r)
+    for (int i = 1; i <= M; ++i)
+      cells.at(r, i) =
+          arr.at(qpermut.at(static_cast<std::size_t>(i)), rpermut.at(static_cast<std::size_t>(N - r + 1)));
+  const double qprime = maxqlabelwidth / grc->scaley;
+  addmatrix(grc, cells, 0.5, M + qprime + 1.5, M + 0.5, M + N + qprime + 1.5, 0, rasternoclip, false);
+}
+
+void TclusterForm::FormResize() {
+  if (!graphmade_ || !root) return;
+  // The viewport as the layouts leave it, also before the window is first shown, when a hidden
+  // child lays itself out only once shown.
+  for (QWidget* w : {static_cast<QWidget*>(this), ScrollBox1->parentWidget()})
+    if (QLayout* l = w->layout()) l->activate();
+  const QSize box = ScrollBox1->maximumViewportSize();
+  const clusterbitmap b =
+      clusterbitmapsize(twowaydrawn, flipCheck->isChecked(), bigdata, M, N, maxqlabelwidth, maxrlabelwidth,
+                        box.width(), box.height(), grc->fontsize);
+  grc->fontsize = static_cast<float>(b.fontsize);
+  PaintBox1->setbitmapsize({b.width, b.height}, zoom);
+  PaintBox1->replot();
+}
+
+void TclusterForm::saveButtonClick() {
+  if (errflag == 1 || !root) return;
+  const QString filename = platform::getsavefilename(QStringLiteral("Save Nexus"), QString());
+  if (filename.isEmpty()) return;
+  // A file that cannot be written is passed over without a word.
+  savenexustree(filename, clustertreetext(root, bootn));
+}
+
+void TclusterForm::savematButtonClick() {
+  if (errflag == 1 || !data || qpermut.size() != static_cast<std::size_t>(M) + 1 ||
+      rpermut.size() != static_cast<std::size_t>(N) + 1)
+    return;
+  const QString filename = platform::getsavefilename(QStringLiteral("Save matrix"), QString());
+  if (filename.isEmpty()) return;
+  // The data transposed in the order of the two-way plot: its matrix from the top row down, each
+  // line one column, each spreadsheet column one row.
+  QString out = QStringLiteral(":\t\t\t");
+  for (int i = 1; i <= M; ++i)
+    out += QStringLiteral("-\t");
+  out += QStringLiteral("\r\n\t\t\t");
+  for (int i = 1; i <= M; ++i)
+    out += data->rownames.value(qpermut[static_cast<std::size_t>(i)] - 1) + u'\t';
+  out += QStringLiteral("\r\n");
+  for (int r = 1; r <= N; ++r) {
+    const int c = rpermut[static_cast<std::size_t>(N - r + 1)];
+    out += QStringLiteral("#FF000000\tDot\t") + data->colnames.value(c - 1) + u'\t';
+    for (int j = 1; j <= M; ++j)
+      out += QString::fromStdString(formatg(data->arr.at(qpermut[static_cast<std::size_t>(j)], c))) + u'\t';
+    out += QStringLiteral("\r\n");
+  }
+  const std::string bytes = utf8tocp1252(out.toStdString());
+  savefilebytes(filename, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
 }  // namespace lumo

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "numlib/arrays.h"
@@ -16,6 +17,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QProgressBar;
+class QResizeEvent;
 class QPushButton;
 class QRadioButton;
 class QScrollArea;
@@ -23,9 +25,23 @@ class QScrollArea;
 namespace lumo {
 
 class Tbottompanel;
-class Tgraphbox;
+class Tzoomgraphbox;
 class Tnumberbox;
 struct grcontext;
+
+// The bitmap's size by the mode, the numbers of rows M and columns N, the widest row and column names
+// (px) and the scroll box's size; each side at most 8100 px, where a large two-way plot is laid out.
+// fontsize: the graph's font size, smaller above 800 rows, else the one given.
+struct clusterbitmap {
+  int width = 0, height = 0;
+  double fontsize = 0;
+};
+clusterbitmap clusterbitmapsize(bool twoway, bool rotated, bool bigdata, int M, int N, double maxqlabelwidth,
+                                double maxrlabelwidth, int boxwidth, int boxheight, double fontsize);
+
+// The row tree as a NEXUS tree text: each branch its level less its parent's (the root's 0), the
+// supports after ")" when bootn is at least 1.
+std::string clustertreetext(const linkage::nodetype* root, int bootn);
 
 class TclusterForm : public QWidget {
   Q_OBJECT
@@ -59,6 +75,17 @@ public:
   static double find_leftmost(nodetypeP node);
   static double find_rightmost(nodetypeP node);
 
+  // The bootstrap of the row tree: numrep of its nodes from bootn replicates.
+  void clusterboot();
+  // The two-way plot: the row tree below, the column tree right, the reordered matrix between.
+  void plotpagetwoway(const TarrayDD& arr);
+  static void minmax_xpos(nodetypeP node, double& minx, double& maxx);
+  static void scale_xpos(nodetypeP node, double bias, double factor);
+  // Sizes the bitmap and the paint box, scales and renders.
+  void FormResize();
+  void saveButtonClick();
+  void savematButtonClick();
+
   TmyarrayP data;
   int M = 0, N = 0;
   std::vector<double> colmeans;  // element j for column j
@@ -68,7 +95,9 @@ public:
   int bootn = 0;
   double mincolscale = 0, maxcolscale = 0;
   double zoom = 1;
-  std::vector<std::int32_t> qpermut;  // row numbers in drawing order, element 0 unused
+  std::vector<std::int32_t> qpermut;              // row numbers in drawing order, element 0 unused
+  std::vector<std::int32_t> rpermut;              // column numbers from the bottom of the two-way plot
+  double maxqlabelwidth = 0, maxrlabelwidth = 0;  // widest row and column names, px
   bool bigdata = false;
   bool processing = false;
   grcontext* grc = nullptr;  // PaintBox1's graph
@@ -85,18 +114,19 @@ public:
   QLabel *cophLabel1, *cophLabel2;
   QPushButton *saveButton, *savematButton, *graphsetButton;
   QScrollArea* ScrollBox1;
-  Tgraphbox* PaintBox1;
+  Tzoomgraphbox* PaintBox1;
   QProgressBar* ProgressBar1;
   Tbottompanel* bottomPanel;
 
 protected:
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
 private:
   void compute();
   bool optionsrefused();
-  // Leaves of the row pass (qr 0) or of the column pass (qr 1).
-  std::vector<nodetypeP> makeleaves(int qr) const;
+  // Leaves of the row pass (qr 0) or of the column pass (qr 1); named false leaves the names out.
+  std::vector<nodetypeP> makeleaves(int qr, bool named = true) const;
   // Fills S with the chosen index on items[1..n][1..m]; false when the index could not compute.
   bool similarity(const TarrayDD& items, int n, int m, TarrayDD& S);
   // The tree of the chosen method; null with errflag 1 when it failed.
@@ -105,7 +135,14 @@ private:
   void applyzoom();
   void plotree(nodetypeP node);
   void plotnames(nodetypeP node);
+  void plotnames_q(nodetypeP node);
+  void plotnames_r(nodetypeP node, bool plotit);
+  void plotree_q(nodetypeP node);
+  void plotree_r(nodetypeP node);
+  void plotmatrix(const TarrayDD& arr);
+  double textwidth(const QString& text) const;
   bool graphmade_ = false;
+  bool twowaydrawn = false;  // the last drawing was the two-way plot
 };
 
 }  // namespace lumo
