@@ -221,6 +221,10 @@ TEST(landlinreg, refusals) {
     bench.sheet(fixture);
     TlandlinregForm* w = bench.run("A1:C5");
     ASSERT_TRUE(w && w->isVisible());
+    // One landmark: the grid's spline cannot be solved, says so, and adds no cell.
+    EXPECT_EQ(bench.texts(), errorbox("Error in Gauss - ill conditioned matrix"));
+    EXPECT_TRUE(objectsof(*w->PaintBox2->graph(), otype::Polygon).empty());
+    bench.messages().clear();
     EXPECT_EQ(bench.run(c.range), w);
     EXPECT_EQ(bench.texts(), errorbox(c.message));
     EXPECT_FALSE(w->isVisible());
@@ -270,7 +274,7 @@ TEST(landlinreg, missingxanddeformations) {
     EXPECT_TRUE(onedges(c->pointlisty));
   }
   const double s0 = w->score;
-  bench.setoption("scoreSpin", QString::fromStdString(formatg(s0 + 10, 10)));
+  bench.setoption("scoreSpin", QString::number(s0 + 10, 'f', 3));
   const double moved = w->scoreSpin->value() - s0;
   auto later = vectors();
   ASSERT_EQ(later.size(), 3u);
