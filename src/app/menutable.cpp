@@ -21,8 +21,10 @@
 #include "analyses/diversity/rarefactUnit.h"
 #include "analyses/diversity/samprarefactUnit.h"
 #include "analyses/diversity/sqsUnit.h"
+#include "analyses/landmarks/land2dCACUnit.h"
 #include "analyses/landmarks/landlink3dUnit.h"
 #include "analyses/landmarks/landTPSUnit.h"
+#include "analyses/landmarks/landlinregUnit.h"
 #include "analyses/landmarks/landpcaUnit.h"
 #include "analyses/landmarks/landtransUnit.h"
 #include "analyses/landmarks/procrustesUnit.h"
@@ -47,6 +49,7 @@
 #include "analyses/ordination/pcoUnit.h"
 #include "analyses/ordination/PLSunit.h"
 #include "analyses/ordination/rdaUnit.h"
+#include "analyses/outlines/multAllometryUnit.h"
 #include "analyses/phylogenetic/parsimonyUnit.h"
 #include "analyses/plot/boxplotUnit.h"
 #include "analyses/plot/bubbleplotUnit.h"
@@ -366,8 +369,8 @@ const Tmenuitem items[] = {
     {"Geometry", "Points with z values (2D+z)", "", "Gridding", "MenuItemGridding", "", window<TgriddingForm>("TgriddingForm")},
     {"Geometry", "Landmarks (2D)", "", "2D PCA (relative warps)", "MenuItemLm2dPCA", "", window<TlandpcaForm>("TlandpcaForm")},
     {"Geometry", "Landmarks (2D)", "", "Thin-plate splines", "MenuItemLm2dTPS", "", window<TlandTPSForm>("TlandTPSForm")},
-    {"Geometry", "Landmarks (2D)", "", "2D Linear regression, 1 indep.", "MenuItemLm2dLinreg", "", window("TlandlinregForm")},
-    {"Geometry", "Landmarks (2D)", "", "2D Common Allometric Component", "MenuItemLm2dCAC", "", window("Tland2dCACForm")},
+    {"Geometry", "Landmarks (2D)", "", "2D Linear regression, 1 indep.", "MenuItemLm2dLinreg", "", window<TlandlinregForm>("TlandlinregForm")},
+    {"Geometry", "Landmarks (2D)", "", "2D Common Allometric Component", "MenuItemLm2dCAC", "", window<Tland2dCACForm>("Tland2dCACForm")},
     {"Geometry", "Landmarks (2D)", "", "2D Edit landmark lines/polygons", "MenuItemLandlink2D", "", window<Tlandlink3dForm>("Tlandlink3dForm", 2)},
     {"Geometry", "Landmarks (3D)", "", "3D PCA (relative warps)", "MenuItemLandPCA3D", "", window("Tlandpca3dForm")},
     {"Geometry", "Landmarks (3D)", "", "3D Linear regression, 1 indep.", "MenuItemLandlinreg3D", "", window("Tlandlinreg3dForm")},
@@ -379,7 +382,7 @@ const Tmenuitem items[] = {
     {"Geometry", "Outlines (2D)", "Elliptic Fourier", "EFA Common Allom. Component", "MenuItemCAC", "", window("TefacacForm")},
     {"Geometry", "Outlines (2D)", "Hangle Fourier", "Hangle coefficients", "MenuItemHangle2", "", window("ThangleForm")},
     {"Geometry", "Outlines (2D)", "", "Eigenshapes", "MenuItemEigenshapes", "", window("TeigenshapesForm")},
-    {"Geometry", "", "", "Multivariate allometry", "MenuItemMultAllom", "", window("TmultAllometryForm")},
+    {"Geometry", "", "", "Multivariate allometry", "MenuItemMultAllom", "", window<TmultAllometryForm>("TmultAllometryForm")},
     {"Geometry", "", "", "Map coordinate transformation", "MenuItemCoordtrans", "", window<TcoordtransForm>("TcoordtransForm")},
     {"Geometry", "", "", "Open Street Maps", "MenuItemGoogleMaps", "", window("TfncmapsForm")},
     {"Geometry", "", "", "Measure on image", "MenuItemDigitize", "", window("TmeasureForm")},

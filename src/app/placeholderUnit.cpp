@@ -48,8 +48,6 @@ const Tplaceholderrow rows[] = {
     {"TtimetransForm", "Time transformation", Tcopy::boundcolumns, Tonfail::hides},
     {"TmeasureForm", "Measure on image", Tcopy::matrix, Tonfail::hides, Tspecial::showsanyway},
     {"TfncmapsForm", "Open Street Map", Tcopy::matrix, Tonfail::hides, Tspecial::showsfirst},
-    {"TlandlinregForm", "Landmarks linear regression", Tcopy::matrix, Tonfail::hides},
-    {"Tland2dCACForm", "Landmark Common Allometric Component", Tcopy::matrixtwice, Tonfail::hides},
     {"Tlandpca3dForm", "3D landmarks PCA", Tcopy::matrix, Tonfail::hides},
     {"Tlandlinreg3dForm", "Landmarks linear regression", Tcopy::matrix, Tonfail::hides},
     {"Tlandmark3dCACForm", "Landmark Common Allometric Component", Tcopy::matrixtwice, Tonfail::hides},
@@ -58,7 +56,6 @@ const Tplaceholderrow rows[] = {
     {"TefacacForm", "EFA Common Allometric Component", Tcopy::matrixempty, Tonfail::hides},
     {"ThangleForm", "Hangle Fourier shape analysis", Tcopy::matrix, Tonfail::hides},
     {"TeigenshapesForm", "Eigenshapes", Tcopy::matrix, Tonfail::hides},
-    {"TmultAllometryForm", "Multivariate allometry", Tcopy::matrix, Tonfail::hides},
     {"TconopForm", "Constrained optimization", Tcopy::matrix, Tonfail::hides},
 };
 // clang-format on

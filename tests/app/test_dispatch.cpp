@@ -206,8 +206,8 @@ TEST(dispatch, contractsofthecommandwindows) {
       {"two matrices",
        numbers,
        "A1:B3",
-       "Geometry/Landmarks (2D)/2D Common Allometric Component",
-       "Tland2dCACForm",
+       "Geometry/Landmarks (3D)/Common Allometric Component",
+       "Tlandmark3dCACForm",
        {},
        contractcase::shown},
   };
@@ -364,10 +364,10 @@ TEST(dispatch, everyplaceholderopens) {
     EXPECT_TRUE(windows[0]->isVisible());
     EXPECT_EQ(windows[0]->windowTitle(), row->caption);
   }
-  EXPECT_EQ(runs, 48);
+  EXPECT_EQ(runs, 45);
   EXPECT_TRUE(bench.messages().messages.empty());
   int count = 0;
   for (QWidget* w : windowsinorder())
     if (qobject_cast<Tplaceholderform*>(w)) ++count;
-  EXPECT_EQ(count, 48);
+  EXPECT_EQ(count, 45);
 }

@@ -446,7 +446,7 @@ void drawdeformation2d(grcontextP grc, const TarrayD& mx, const TarrayD& my, con
                view.gridlines);
   if (view.vectors)
     for (int l = 1; l <= L; ++l)
-      addline(grc, mx[l], my[l], tx[l], ty[l], 1, black, Tstrokedash::solid, view.vectorwidth);
+      addline(grc, mx[l], my[l], tx[l], ty[l], 1, view.vectorcolor, Tstrokedash::solid, view.vectorwidth);
   autoscale(grc, true, true);
 }
 

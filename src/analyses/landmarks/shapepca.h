@@ -111,6 +111,7 @@ struct Tdeformview {
   bool links = true, grid = true, expansion = false, vectors = true;
   int gridlines = 20;
   double vectorwidth = 3;
+  Talphacolor vectorcolor = 0xFF000000;
 };
 void drawdeformation2d(grcontextP grc, const TarrayD& mx, const TarrayD& my, const TarrayD& tx,
                        const TarrayD& ty, int L, const std::vector<std::vector<int>>& polygons,

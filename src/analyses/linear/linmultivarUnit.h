@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+#include "analyses/linear/multivarregression.h"
 #include "graph/grcontext.h"
 #include "numlib/arrays.h"
 #include "sheet/selectioncopy.h"
@@ -44,7 +45,7 @@ public:
   TmyarrayP orgarr;
   TarrayDD arr;  // the variates' missing values replaced by their column means
   int M = 0, N = 0, Mnonmiss = 0;
-  TarrayD slopes, intercepts, errslopes, errintercepts, rs, ps;
+  Tmultivarregression fit;
   int error = 0;
   bool computed = false;
   grcontextP grc = nullptr;

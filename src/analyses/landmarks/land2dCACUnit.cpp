@@ -1,0 +1,383 @@
+#include "analyses/landmarks/land2dCACUnit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "app/bottompanel.h"
+#include "app/busyguard.h"
+#include "app/mainUnit.h"
+#include "app/resultgrid.h"
+#include "app/windoworder.h"
+#include "app/windowparts.h"
+#include "graph/graphbox.h"
+#include "numlib/numtext.h"
+#include "platform/dialogs.h"
+
+namespace lumo {
+
+using platform::showerror;
+
+namespace {
+
+QWidget* labelled(const char* caption, QWidget* control) {
+  auto* box = new QWidget;
+  auto* l = new QVBoxLayout(box);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(new QLabel(QLatin1String(caption)));
+  l->addWidget(control);
+  return box;
+}
+
+QString componentname(int c) {
+  return c == 1 ? QStringLiteral("CAC") : QStringLiteral("RSC ") + QString::number(c - 1);
+}
+
+// The common component's column keeps its header; the others are named after their residual component.
+void nameresidualcolumns(Tresultgrid* g, int numcomp) {
+  for (int c = 1; c <= numcomp; ++c)
+    g->Cells(c, 0) = componentname(c);
+}
+
+}  // namespace
+
+Tland2dCACForm::Tland2dCACForm(QWidget* owner) : QWidget(owner, Qt::Window) {
+  setupcommandwindow(this, QStringLiteral("land2dCACForm"),
+                     QStringLiteral("Landmark Common Allometric Component"), 640, 470);
+  Layout1 = withname(new QWidget(this), "Layout1");
+  TabControl1 = addtabcontrol(Layout1);
+
+  auto* summarytab = new QWidget;
+  summaryGrid = withname(new Tresultgrid(summarytab), "summaryGrid");
+  summaryGrid->setSelectionMode(QAbstractItemView::NoSelection);
+  auto* options = new QWidget(summarytab);
+  options->setFixedWidth(180);
+  auto* ol = new QVBoxLayout(options);
+  logCheck = namedcheckbox("logCheck", "Log transform sizes", true);
+  recomputeButton = withname(new QPushButton(QStringLiteral("Recompute")), "recomputeButton");
+  recomputeButton->setAutoDefault(false);
+  R2Label = withname(new QLabel(QStringLiteral("-")), "R2Label");
+  auto* r2row = new QHBoxLayout;
+  r2row->addWidget(withname(new QLabel(QStringLiteral("CAC R2:")), "Label1"));
+  r2row->addWidget(R2Label, 1);
+  ol->addWidget(logCheck);
+  ol->addWidget(recomputeButton);
+  ol->addLayout(r2row);
+  ol->addStretch();
+  auto* sl = new QHBoxLayout(summarytab);
+  sl->addWidget(summaryGrid, 1);
+  sl->addWidget(options);
+  TabControl1->addTab(summarytab, QStringLiteral("Summary"));
+
+  pc1Combo = withname(new QComboBox, "pc1Combo");
+  pc2Combo = withname(new QComboBox, "pc2Combo");
+  scaleCheck = namedcheckbox("scaleCheck", "Eigenvalue scale");
+  ellipseCheck = namedcheckbox("ellipseCheck", "95% ellipses");
+  convexCheck = namedcheckbox("convexCheck", "Convex hulls");
+  mstCheck = namedcheckbox("mstCheck", "Min. spanning tree");
+  labelsCheck = namedcheckbox("labelsCheck", "Row labels");
+  grouplabelsCheck = namedcheckbox("grouplabelsCheck", "Group labels");
+  PaintBox1 = addgraphtab(TabControl1, this, QStringLiteral("PaintBox1"), QStringLiteral("Scatter"),
+                          {labelled("X axis:", pc1Combo), labelled("Y axis:", pc2Combo), scaleCheck,
+                           ellipseCheck, convexCheck, mstCheck, labelsCheck, grouplabelsCheck},
+                          graphsetButton);
+  graphsetButton->setObjectName(QStringLiteral("graphsetButton"));
+
+  TMSFMXGrid1 = addgridtab(TabControl1, QStringLiteral("TMSFMXGrid1"), QStringLiteral("Scores"));
+  TMSFMXGrid1->setdefaultcolwidth(80);
+
+  compoCombo = withname(new QComboBox, "compoCombo");
+  scoreSpin = withname(new QDoubleSpinBox, "scoreSpin");
+  scoreSpin->setRange(-10, 10);
+  scoreSpin->setSingleStep(0.1);
+  scoreSpin->setDecimals(2);
+  scoreSpin->setValue(0.1);
+  scoreSpin->setKeyboardTracking(false);
+  splineCheck = namedcheckbox("splineCheck", "Grid (relative warp)", true);
+  eigenvalCheck = namedcheckbox("eigenvalCheck", "Eigenvalue scale");
+  jacobiCheck = namedcheckbox("jacobiCheck", "Expansion factors");
+  linkCheck = namedcheckbox("linkCheck", "Links", true);
+  vectorCheck = namedcheckbox("vectorCheck", "Vectors", true);
+  gridlinesSpin = withname(new QSpinBox, "gridlinesSpin");
+  gridlinesSpin->setRange(4, 50);
+  gridlinesSpin->setValue(20);
+  gridlinesSpin->setKeyboardTracking(false);
+  PaintBox2 =
+      addgraphtab(TabControl1, this, QStringLiteral("PaintBox2"), QStringLiteral("Deformations"),
+                  {labelled("Component", compoCombo), labelled("Score", scoreSpin), splineCheck,
+                   eigenvalCheck, jacobiCheck, linkCheck, vectorCheck, labelled("Grid lines", gridlinesSpin)},
+                  graphsetButton2);
+  graphsetButton2->setObjectName(QStringLiteral("graphsetButton2"));
+
+  TMSFMXGrid2 = addgridtab(TabControl1, QStringLiteral("TMSFMXGrid2"), QStringLiteral("Loadings"));
+  TMSFMXGrid2->setdefaultcolwidth(80);
+
+  brstickCheck = namedcheckbox("brstickCheck", "Broken stick");
+  PaintBox3 = addgraphtab(TabControl1, this, QStringLiteral("PaintBox3"), QStringLiteral("Scree plot"),
+                          {brstickCheck}, graphsetButton3);
+  graphsetButton3->setObjectName(QStringLiteral("graphsetButton3"));
+  for (Tgraphbox* box : {PaintBox1, PaintBox2, PaintBox3})
+    box->setMinimumSize(394, 345);
+
+  bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("land2dcac.html"));
+  AniIndicator1 = bottomPanel->progressbar(QStringLiteral("AniIndicator1"));
+  AniIndicator1->setRange(0, 0);
+  bottomPanel->copyhandler = [this] { copyshownresult(Layout1, {PaintBox1, PaintBox2, PaintBox3}); };
+  placecontent(this, Layout1, bottomPanel);
+
+  grc1 = PaintBox1->graph();
+  grc1->axes = true;
+  grc1->centerAx = true;
+  grc2 = PaintBox2->graph();
+  grc2->axes = false;
+  grc2->frame = false;
+  grc2->colorscheme = 0;
+  grc3 = PaintBox3->graph();
+  grc3->axes = true;
+  grc3->xlabeltext = QStringLiteral("Component");
+  grc3->ylabeltext = QStringLiteral("Eigenvalue %");
+  grc1->plotcallback = [this] { columnsplot1(); };
+  grc2->plotcallback = [this] { columnsplot2(); };
+  grc3->plotcallback = [this] { columnsplot3(); };
+
+  connect(recomputeButton, &QPushButton::clicked, this, &Tland2dCACForm::recomputeButtonClick);
+  for (QComboBox* c : {pc1Combo, pc2Combo})
+    connect(c, &QComboBox::currentIndexChanged, this, [this] { columnsplot1(); });
+  for (QCheckBox* c : {ellipseCheck, convexCheck, mstCheck, labelsCheck, grouplabelsCheck})
+    connect(c, &QCheckBox::toggled, this, [this] { columnsplot1(); });
+  connect(scaleCheck, &QCheckBox::toggled, this, [this] {
+    columnsplot1();
+    fillscoretable();
+  });
+  connect(compoCombo, &QComboBox::currentIndexChanged, this, [this] { columnsplot2(); });
+  connect(scoreSpin, &QDoubleSpinBox::valueChanged, this, [this] { columnsplot2(); });
+  connect(gridlinesSpin, &QSpinBox::valueChanged, this, [this] { columnsplot2(); });
+  for (QCheckBox* c : {splineCheck, eigenvalCheck, jacobiCheck, linkCheck, vectorCheck})
+    connect(c, &QCheckBox::toggled, this, [this] { columnsplot2(); });
+  connect(brstickCheck, &QCheckBox::toggled, this, [this] { columnsplot3(); });
+}
+
+Tland2dCACForm::~Tland2dCACForm() {
+  if (orgarr && mainForm()) mainForm()->freearray(orgarr);
+}
+
+void Tland2dCACForm::execute() {
+  // The decomposition lets events run: a second start would release the copy it reads.
+  if (processing) return;
+  err = 0;
+  callplot1 = true;
+  TmainForm* m = mainForm();
+  if (!m->replacearray(orgarr, false)) {
+    hide();
+    return;
+  }
+  M = orgarr->numrows;
+  N = orgarr->numcolumns - 1;
+  N2 = N / 2;
+  auto fail = [&](const char* message) {
+    if (message) showerror(QLatin1String(message));
+    m->freearray(orgarr);
+    hide();
+  };
+  if (M < 2 || orgarr->numcolumns < 5) return fail("At least 2 rows and 5 columns required");
+  if (N % 2 != 0) return fail("Odd number of columns required (size plus x-y landmarks)");
+  if (N > 10000) return fail("PCA handles maximum 10,000 columns");
+  for (int i = 1; i <= M; ++i)
+    if (orgarr->arr[i][1] <= 0) return fail("Size values (column 1) must be non-zero, positive");
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= N + 1; ++j)
+      if (ismissing(orgarr->arr[i][j])) return fail("Missing values not supported");
+  // Results of an earlier selection do not fit this one.
+  res = Tcommonallometry();
+  for (QComboBox* c : {pc1Combo, pc2Combo, compoCombo}) {
+    const QSignalBlocker quiet(c);
+    c->clear();
+  }
+  for (Tresultgrid* g : {summaryGrid, TMSFMXGrid1, TMSFMXGrid2})
+    g->setsize(0, 0);
+  R2Label->setText(QStringLiteral("-"));
+  show();
+  bringtofront(this);
+  recompute();
+  // A decomposition that failed leaves nothing of this selection to show.
+  if (err == 2) fail(nullptr);
+}
+
+void Tland2dCACForm::recompute() {
+  if (!orgarr || processing) return;
+  err = 0;
+  TarrayD sizevec(M + 1);
+  const bool logs = logCheck->isChecked();
+  for (int i = 1; i <= M; ++i)
+    sizevec[i] = logs ? std::log(orgarr->arr[i][1]) : orgarr->arr[i][1];
+  Tcommonallometry next;
+  Tallometrystatus status;
+  {
+    Tbusyguard busy(this, processing, {recomputeButton, bottomPanel->closeButton}, AniIndicator1);
+    status =
+        commonallometry(orgarr->arr, 2, M, N, sizevec, orgarr->group1nums, orgarr->numgroups1, true, next);
+  }
+  if (status == Tallometrystatus::sizeconstant) {
+    showerror(QStringLiteral("Size does not vary within groups"));
+    err = 1;
+    return;
+  }
+  if (status == Tallometrystatus::failed) {
+    err = 2;
+    return;
+  }
+  res = std::move(next);
+  first = true;
+  callplot1 = false;
+  for (QComboBox* c : {pc1Combo, pc2Combo, compoCombo}) {
+    c->clear();
+    for (int k = 1; k <= res.numcomp; ++k) {
+      if (k > 1 && res.d[k - 1] < 1e-30) break;
+      c->addItem(componentname(k));
+    }
+  }
+  pc1Combo->setCurrentIndex(0);
+  compoCombo->setCurrentIndex(0);
+  pc2Combo->setCurrentIndex(pc2Combo->count() > 1 ? 1 : 0);
+  callplot1 = true;
+  if (status == Tallometrystatus::zerovariance) {
+    showerror(QStringLiteral("Total variance is zero"));
+    err = 1;
+    return;
+  }
+  summaryGrid->beginupdate();
+  summaryGrid->clearcells();
+  summaryGrid->setsize(3, res.numcomp);
+  summaryGrid->setfixedrows(1);
+  summaryGrid->Cells(0, 0) = QStringLiteral("RSC");
+  summaryGrid->Cells(1, 0) = QStringLiteral("Eigenvalue");
+  summaryGrid->Cells(2, 0) = QStringLiteral("% variance");
+  for (int k = 1; k <= res.numcomp - 1; ++k) {
+    summaryGrid->Cells(0, k) = QString::number(k);
+    summaryGrid->Cells(1, k) = QString::fromStdString(formatg(res.d[k], 6));
+    summaryGrid->Cells(2, k) = QString::fromStdString(formatg(100 * res.d[k] / res.total, 5));
+  }
+  summaryGrid->endupdate();
+  R2Label->setText(QString::fromStdString(formatg(res.R2, 6)));
+  columnsplot1();
+  columnsplot2();
+  columnsplot3();
+  fillscoretable();
+  filloadtable();
+}
+
+Tshapepca Tland2dCACForm::asshapes(bool scaled) const {
+  Tshapepca s;
+  s.M = M;
+  s.N = N;
+  s.arr = res.landcenter;
+  s.meanshape = res.meanshape;
+  s.numcomp = res.numcomp;
+  s.listed = res.numcomp;
+  s.V = TarrayDD(N + 1, res.numcomp + 1);
+  s.d = TarrayD(res.numcomp + 1);
+  for (int j = 1; j <= N; ++j)
+    s.V[j][1] = res.a[j];
+  for (int c = 2; c <= res.numcomp; ++c) {
+    const double dk = res.d[c - 1];
+    s.d[c] = dk;
+    const double f = !scaled ? 1 : dk > 0 ? 1 / std::sqrt(dk) : 0;
+    for (int j = 1; j <= N; ++j)
+      s.V[j][c] = f * res.v[j][c - 1];
+  }
+  return s;
+}
+
+void Tland2dCACForm::fillscoretable() {
+  if (!ready() || res.numcomp < 1 || res.total == 0) return;
+  fillshapescores(TMSFMXGrid1, asshapes(scaleCheck->isChecked()), orgarr->rownames, false);
+  nameresidualcolumns(TMSFMXGrid1, res.numcomp);
+}
+
+void Tland2dCACForm::filloadtable() {
+  if (!ready() || res.numcomp < 1 || res.total == 0) return;
+  QStringList names = orgarr->colnames.mid(1);
+  fillshapeloadings(TMSFMXGrid2, asshapes(false), names);
+  nameresidualcolumns(TMSFMXGrid2, res.numcomp);
+}
+
+void Tland2dCACForm::columnsplot1() {
+  if (!callplot1 || !ready() || pc1Combo->currentIndex() < 0) return;
+  Tshapescatter o;
+  o.cx = pc1Combo->currentIndex() + 1;
+  o.cy = std::max(0, pc2Combo->currentIndex()) + 1;
+  o.rowlabels = labelsCheck->isChecked();
+  o.hulls = convexCheck->isChecked();
+  o.ellipses = ellipseCheck->isChecked();
+  o.tree = mstCheck->isChecked();
+  o.treeinplane = true;
+  o.grouplabels = grouplabelsCheck->isChecked();
+  Tshapepca s = asshapes(scaleCheck->isChecked());
+  drawshapescatter(grc1, s, *orgarr, orgarr->colnames, o);
+  auto axistext = [](int c) {
+    return c == 1 ? QStringLiteral("Commmon Allometric Component")
+                  : QStringLiteral("Residual Shape Component ") + QString::number(c - 1);
+  };
+  grc1->xlabeltext = axistext(o.cx);
+  grc1->ylabeltext = axistext(o.cy);
+  PaintBox1->replot();
+}
+
+void Tland2dCACForm::columnsplot2() {
+  if (!callplot1 || !ready() || compoCombo->currentIndex() < 0) return;
+  if (first) {
+    const QSignalBlocker quiet(scoreSpin);
+    scoreSpin->setValue(0);
+  }
+  const double s = scoreSpin->value();
+  const int c = compoCombo->currentIndex() + 1;
+  jacobiCheck->setEnabled(splineCheck->isChecked());
+  gridlinesSpin->setEnabled(splineCheck->isChecked());
+  // The common component is never scaled.
+  const double e = c == 1 || !eigenvalCheck->isChecked() ? 1 : res.d[c - 1] > 0 ? std::sqrt(res.d[c - 1]) : 0;
+  TarrayD mx(N2 + 1), my(N2 + 1), tx(N2 + 1), ty(N2 + 1);
+  for (int l = 1; l <= N2; ++l) {
+    mx[l] = res.meanshape[2 * l - 1];
+    my[l] = res.meanshape[2 * l];
+    const double dx = c == 1 ? res.a[2 * l - 1] : res.v[2 * l - 1][c - 1];
+    const double dy = c == 1 ? res.a[2 * l] : res.v[2 * l][c - 1];
+    tx[l] = mx[l] + s * e * dx;
+    ty[l] = my[l] + s * e * dy;
+  }
+  Tdeformview view;
+  view.links = linkCheck->isChecked();
+  view.grid = splineCheck->isChecked();
+  view.expansion = jacobiCheck->isChecked() && s != 0;
+  view.vectors = vectorCheck->isChecked();
+  view.gridlines = gridlinesSpin->value();
+  view.vectorwidth = -1;
+  double extent[4] = {xstart, xend, ystart, yend};
+  drawdeformation2d(grc2, mx, my, tx, ty, N2, mainForm()->landmarkpolygons, view, first && view.grid, extent);
+  xstart = extent[0];
+  xend = extent[1];
+  ystart = extent[2];
+  yend = extent[3];
+  PaintBox2->replot();
+  first = false;
+}
+
+void Tland2dCACForm::columnsplot3() {
+  if (!callplot1 || !ready() || res.total == 0) return;
+  Tshapepca s;
+  s.numcomp = res.numcomp - 1;
+  s.d = res.d;
+  s.total = res.total;
+  drawshapescree(grc3, s, brstickCheck->isChecked());
+  PaintBox3->replot();
+}
+
+}  // namespace lumo

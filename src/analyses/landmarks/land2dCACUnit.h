@@ -1,0 +1,73 @@
+// Geometry > Landmarks (2D) > "2D Common Allometric Component": the size-related direction of shape
+// change pooled within groups, each specimen's score on it, and the principal components of the shape
+// variation it leaves, with their scatter, deformation and scree plots.
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+
+#include "analyses/landmarks/shapepca.h"
+#include "numlib/allometry.h"
+
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+
+namespace lumo {
+
+class Tbottompanel;
+class Tgraphbox;
+class Tresultgrid;
+
+class Tland2dCACForm : public QWidget {
+  Q_OBJECT
+public:
+  explicit Tland2dCACForm(QWidget* owner);
+  ~Tland2dCACForm() override;
+
+  void execute();
+  void recompute();
+  void fillscoretable();
+  void filloadtable();
+  void columnsplot1();
+  void columnsplot2();
+  void columnsplot3();
+  void recomputeButtonClick() { recompute(); }
+
+  TmyarrayP orgarr;
+  int M = 0, N = 0, N2 = 0;
+  Tcommonallometry res;
+  std::int32_t err = 0;
+  bool processing = false, callplot1 = true, first = false;
+  double xstart = 0, xend = 1, ystart = 0, yend = 1;
+  grcontext *grc1 = nullptr, *grc2 = nullptr, *grc3 = nullptr;
+
+  QTabWidget* TabControl1;
+  QWidget* Layout1;
+  Tresultgrid *summaryGrid, *TMSFMXGrid1, *TMSFMXGrid2;
+  QCheckBox* logCheck;
+  QPushButton* recomputeButton;
+  QLabel* R2Label;
+  QComboBox *pc1Combo, *pc2Combo, *compoCombo;
+  QCheckBox *scaleCheck, *ellipseCheck, *convexCheck, *mstCheck, *labelsCheck, *grouplabelsCheck;
+  QDoubleSpinBox* scoreSpin;
+  QSpinBox* gridlinesSpin;
+  QCheckBox *splineCheck, *eigenvalCheck, *jacobiCheck, *linkCheck, *vectorCheck, *brstickCheck;
+  Tgraphbox *PaintBox1, *PaintBox2, *PaintBox3;
+  QPushButton *graphsetButton, *graphsetButton2, *graphsetButton3;
+  QProgressBar* AniIndicator1;
+  Tbottompanel* bottomPanel;
+
+private:
+  bool ready() const { return orgarr && pc1Combo->count() > 0; }
+  // The results as shape components: column 1 the common component, column c the residual component
+  // c - 1, those scaled by 1 / sqrt of their eigenvalue when scaled.
+  Tshapepca asshapes(bool scaled) const;
+};
+
+}  // namespace lumo
