@@ -1,5 +1,6 @@
-// The two distance indices whose cost matters most: Raup-Crick's 1000 trials for every pair of rows
-// and Gower, the usual choice for large mixed tables.
+// The distance indices whose cost matters most: Raup-Crick's 1000 trials for every pair of rows,
+// Gower, the usual choice for large mixed tables, and Euclidean, the most used.
+// R for the Euclidean case: bench/pca_prcomp.R.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -42,7 +43,19 @@ void BM_gowerdist(benchmark::State& state) {
   }
 }
 
+// Euclidean distances of 2,000 rows of 50 values, the case the ordinations and clusterings meet.
+void BM_euclideandist(benchmark::State& state) {
+  const TarrayDD data = presencematrix(2000, 50, 0.9, 3);
+  TarrayDD d;
+  for (auto _ : state) {
+    std::int32_t err = 0;
+    euclideandist(data, d, 2000, 50, err);
+    benchmark::DoNotOptimize(d.data());
+  }
+}
+
 }  // namespace
 
+BENCHMARK(BM_euclideandist)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_raupcrickdist)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_gowerdist)->Unit(benchmark::kMillisecond);

@@ -7,6 +7,7 @@
 #include "graph/grellipse.h"
 #include "graph/grlines.h"
 #include "graph/grrender.h"
+#include "graph/grspanlines.h"
 #include "graph/grspantree.h"
 #include "graph/grtext.h"
 #include "numlib/eigen.h"
@@ -211,6 +212,15 @@ void addspanningtree(grcontextP grc, const TarrayD& x, const TarrayD& y, std::in
   for (std::int32_t r = 0; r < edges; ++r) {
     const point& a = p[static_cast<std::size_t>(result[r][0])];
     const point& b = p[static_cast<std::size_t>(result[r][1])];
+    addline(grc, a.x, a.y, b.x, b.y, 1, treegrey, Tstrokedash::solid, -1);
+  }
+}
+
+void addspanningtree(grcontextP grc, const TarrayD& x, const TarrayD& y, const std::vector<Tspanedge>& edges,
+                     bool flip) {
+  for (const Tspanedge& e : edges) {
+    if (!usable(x, y, e.a) || !usable(x, y, e.b)) continue;
+    const point a = plotted(x, y, e.a, flip), b = plotted(x, y, e.b, flip);
     addline(grc, a.x, a.y, b.x, b.y, 1, treegrey, Tstrokedash::solid, -1);
   }
 }

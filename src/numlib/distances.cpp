@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "numlib/descriptivestats.h"
 #include "numlib/linearsystems.h"
@@ -61,20 +62,65 @@ void eachpair(TarrayDD& d, i32 n, F pair) {
       if (!pair(i, j, d[i][j])) return;
 }
 
-// Euclidean and Manhattan: the sum over the common columns scaled up to all m columns.
+// eachpair for the indices whose value is the same, to the last bit, for either order of the two
+// rows: each pair j <= i once, in the lower triangle, which is then mirrored tile by tile.
+// A pair that stops the routine leaves the pairs before it filled, on both sides.
 template <class F>
-void scaledsum(const TarrayDD& data, TarrayDD& d, i32 n, i32 m, i32& err, F finish) {
-  eachpair(d, n, [&](i32 i, i32 j, double& out) {
-    double s = 0, a = 0;
-    i32 c = forcommon(data, i, j, m, [&](double x, double y) {
-      s += (x - y) * (x - y);
-      a += std::fabs(x - y);
-    });
+void eachsymmetricpair(TarrayDD& d, i32 n, F pair) {
+  sizeresult(d, n);
+  i32 stopi = n + 1, stopj = 0;  // the first pair not filled
+  for (i32 i = 1; i <= n && stopi > n; i++)
+    for (i32 j = 1; j <= i; j++)
+      if (!pair(i, j, d[i][j])) {
+        stopi = i;
+        stopj = j;
+        break;
+      }
+  constexpr i32 tile = 64;
+  const i32 last = std::min(stopi, n);
+  for (i32 i0 = 1; i0 <= last; i0 += tile)
+    for (i32 j0 = 1; j0 <= i0; j0 += tile)
+      for (i32 i = i0; i < std::min(i0 + tile, last + 1); i++)
+        for (i32 j = j0; j < std::min(j0 + tile, i); j++)
+          if (i < stopi || j < stopj) d[j][i] = d[i][j];
+}
+
+// Whether each row has every one of its m values known.
+std::vector<char> completerows(const TarrayDD& data, i32 n, i32 m) {
+  std::vector<char> complete(std::size_t(std::max(n, 0)) + 1, 1);
+  for (i32 i = 1; i <= n; i++)
+    for (i32 k = 1; k <= m; k++)
+      if (!known(data[i][k])) {
+        complete[std::size_t(i)] = 0;
+        break;
+      }
+  return complete;
+}
+
+// Euclidean (squares) and Manhattan (absolute differences): the sum over the common columns scaled
+// up to all m columns. Two complete rows take a loop without the checks for unknown values, which
+// adds the same terms in the same order.
+template <bool squares>
+void scaledsum(const TarrayDD& data, TarrayDD& d, i32 n, i32 m, i32& err) {
+  const std::vector<char> complete = completerows(data, n, m);
+  auto term = [](double x, double y) { return squares ? (x - y) * (x - y) : std::fabs(x - y); };
+  eachsymmetricpair(d, n, [&](i32 i, i32 j, double& out) {
+    double s = 0;
+    i32 c = m;
+    if (complete[std::size_t(i)] && complete[std::size_t(j)]) {
+      const double* x = data[i];
+      const double* y = data[j];
+      for (i32 k = 1; k <= m; k++)
+        s += term(x[k], y[k]);
+    } else {
+      c = forcommon(data, i, j, m, [&](double x, double y) { s += term(x, y); });
+    }
     if (c == 0) {
       fail(nocommonknown, err, false);
       return false;
     }
-    out = finish(double(m) * s / c, double(m) * a / c);
+    const double scaled = double(m) * s / c;
+    out = squares ? std::sqrt(scaled) : scaled;
     return true;
   });
 }
@@ -82,7 +128,7 @@ void scaledsum(const TarrayDD& data, TarrayDD& d, i32 n, i32 m, i32& err, F fini
 }  // namespace
 
 void euclideandist(const TarrayDD& data, TarrayDD& d, i32 n, i32 m, i32& err) {
-  scaledsum(data, d, n, m, err, [](double squares, double) { return std::sqrt(squares); });
+  scaledsum<true>(data, d, n, m, err);
 }
 void euclideansim(const TarrayDD& data, TarrayDD& d, i32 n, i32 m, i32& err) {
   euclideandist(data, d, n, m, err);
@@ -90,7 +136,7 @@ void euclideansim(const TarrayDD& data, TarrayDD& d, i32 n, i32 m, i32& err) {
 }
 
 void manhattandist(const TarrayDD& data, TarrayDD& d, i32 n, i32 m, i32& err) {
-  scaledsum(data, d, n, m, err, [](double, double absolutes) { return absolutes; });
+  scaledsum<false>(data, d, n, m, err);
 }
 void manhattansim(const TarrayDD& data, TarrayDD& d, i32 n, i32 m, i32& err) {
   manhattandist(data, d, n, m, err);
@@ -113,7 +159,7 @@ void gowerdist(const TarrayDD& data, TarrayDD& d, i32 n, i32 m, i32& err, bool q
     }
     range[k] = hi - lo;
   }
-  eachpair(d, n, [&](i32 i, i32 j, double& out) {
+  eachsymmetricpair(d, n, [&](i32 i, i32 j, double& out) {
     double s = 0;
     i32 c = 0;
     for (i32 k = 1; k <= m; k++) {
@@ -136,7 +182,7 @@ void gowersim(const TarrayDD& data, TarrayDD& d, i32 n, i32 m, i32& err, bool qu
 }
 
 void chorddist(const TarrayDD& data, TarrayDD& d, i32 n, i32 m, i32&, bool) {
-  eachpair(d, n, [&](i32 i, i32 j, double& out) {
+  eachsymmetricpair(d, n, [&](i32 i, i32 j, double& out) {
     double sx = 0, sy = 0;
     forcommon(data, i, j, m, [&](double x, double y) {
       sx += x * x;
@@ -157,7 +203,7 @@ void chordsim(const TarrayDD& data, TarrayDD& d, i32 n, i32 m, i32& err, bool qu
 }
 
 void braycurtisdist(const TarrayDD& data, TarrayDD& d, i32 n, i32 m, i32&, bool) {
-  eachpair(d, n, [&](i32 i, i32 j, double& out) {
+  eachsymmetricpair(d, n, [&](i32 i, i32 j, double& out) {
     double num = 0, den = 0;
     forcommon(data, i, j, m, [&](double x, double y) {
       num += std::fabs(x - y);
@@ -173,7 +219,7 @@ void braycurtissim(const TarrayDD& data, TarrayDD& d, i32 n, i32 m, i32& err, bo
 }
 
 void cosinedist(const TarrayDD& data, TarrayDD& d, i32 n, i32 m, i32&, bool) {
-  eachpair(d, n, [&](i32 i, i32 j, double& out) {
+  eachsymmetricpair(d, n, [&](i32 i, i32 j, double& out) {
     double sxy = 0, sxx = 0, syy = 0;
     forcommon(data, i, j, m, [&](double x, double y) {
       sxy += x * y;
@@ -302,7 +348,7 @@ void mahalanobissim(const TarrayDD& data, TarrayDD& d, i32 n, i32 m, i32& err) {
 }
 
 void correlationdist(const TarrayDD& data, TarrayDD& d, i32 n, i32 m, i32&, bool) {
-  eachpair(d, n, [&](i32 i, i32 j, double& out) {
+  eachsymmetricpair(d, n, [&](i32 i, i32 j, double& out) {
     double sx = 0, sy = 0;
     i32 c = forcommon(data, i, j, m, [&](double x, double y) {
       sx += x;
@@ -354,7 +400,7 @@ namespace {
 // a = present in both rows, b = in row i only, c = in row j only, over the common columns.
 template <class F>
 void presenceabsence(const TarrayDD& data, TarrayDD& d, i32 n, i32 m, F index) {
-  eachpair(d, n, [&](i32 i, i32 j, double& out) {
+  eachsymmetricpair(d, n, [&](i32 i, i32 j, double& out) {
     double a = 0, b = 0, c = 0;
     forcommon(data, i, j, m, [&](double x, double y) {
       if (x > 0 && y > 0) a++;

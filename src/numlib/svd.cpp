@@ -23,7 +23,7 @@ void golubreinsch(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, std::int32
   auto yield = [processmessages] {
     if (processmessages) numlibprocessmessages();
   };
-  TarrayD e(std::max(n, 0) + 1);
+  TarrayD e(std::max(n, 0) + 1), sums(std::max(n, 0) + 1);
   double g = 0, scale = 0, anorm = 0;
   int l = 0;
 
@@ -45,13 +45,23 @@ void golubreinsch(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, std::int32
         g = -sign(std::sqrt(s), f);
         double h = f * g - s;
         a[i][i] = f - g;
-        for (int j = l; j <= n; j++) {
-          s = 0;
-          for (int k = i; k <= m; k++)
-            s += a[k][i] * a[k][j];
-          f = s / h;
-          for (int k = i; k <= m; k++)
-            a[k][j] += f * a[k][i];
+        // Column i against every later column, walking the rows once each: the same sums in the
+        // same order as column by column, without striding down a tall matrix once per column.
+        for (int j = l; j <= n; j++)
+          sums[j] = 0;
+        for (int k = i; k <= m; k++) {
+          const double aki = a[k][i];
+          const double* row = a[k];
+          for (int j = l; j <= n; j++)
+            sums[j] += aki * row[j];
+        }
+        for (int j = l; j <= n; j++)
+          sums[j] /= h;
+        for (int k = i; k <= m; k++) {
+          const double aki = a[k][i];
+          double* row = a[k];
+          for (int j = l; j <= n; j++)
+            row[j] += sums[j] * aki;
         }
         for (int k = i; k <= m; k++)
           a[k][i] *= scale;
@@ -121,13 +131,21 @@ void golubreinsch(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, std::int32
       a[i][j] = 0;
     if (g != 0) {
       g = 1 / g;
-      for (int j = l; j <= n; j++) {
-        double s = 0;
-        for (int k = l; k <= m; k++)
-          s += a[k][i] * a[k][j];
-        double f = (s / a[i][i]) * g;
-        for (int k = i; k <= m; k++)
-          a[k][j] += f * a[k][i];
+      for (int j = l; j <= n; j++)
+        sums[j] = 0;
+      for (int k = l; k <= m; k++) {
+        const double aki = a[k][i];
+        const double* row = a[k];
+        for (int j = l; j <= n; j++)
+          sums[j] += aki * row[j];
+      }
+      for (int j = l; j <= n; j++)
+        sums[j] = (sums[j] / a[i][i]) * g;
+      for (int k = i; k <= m; k++) {
+        const double aki = a[k][i];
+        double* row = a[k];
+        for (int j = l; j <= n; j++)
+          row[j] += sums[j] * aki;
       }
       for (int j = i; j <= m; j++)
         a[j][i] *= g;

@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <cmath>
+#include <set>
 
 #include "analyses/ordination/pcaUnit.h"
 #include "app/bottompanel.h"
@@ -21,8 +22,11 @@
 #include "graph/graphprefUnit.h"
 #include "graph/grcontext.h"
 #include "graph/grrender.h"
+#include "graph/grspantree.h"
+#include "numlib/distances.h"
 #include "numlib/numtext.h"
 #include "support/commandbench.h"
+#include "support/numberblock.h"
 #include "support/workbench.h"
 
 using namespace lumo;
@@ -624,4 +628,95 @@ TEST(pca, scatterintobasket) {
   EXPECT_TRUE(basket->isVisible());
   EXPECT_EQ(basket->TMSFMXBitmapSelector1->item(basket->TMSFMXBitmapSelector1->count() - 1)->text(),
             "iris scatter");
+}
+
+// The spanning tree on the scatter plot is the minimal spanning tree of the analysed rows in all
+// their dimensions: on rows without tied distances, exactly the edges Kruskal's method finds over
+// the full Euclidean distance matrix; with ties (iris repeats rows), one of the same total length.
+// It is found only when shown, and found again for the rows of a new analysis.
+TEST(pca, spanningtreeofanalysedrows) {
+  auto kruskal = [](TpcaForm* w, double& length) {
+    const int M = w->M, p = static_cast<int>(w->arr.width()) - 1;
+    TarrayDD dist;
+    std::int32_t err = 0;
+    euclideandist(w->arr, dist, M, p, err);
+    EXPECT_EQ(err, 0);
+    TarrayDD d(M, M), pairs(std::int64_t{M} * (M - 1) / 2, 3), result(M - 1, 3);
+    for (int a = 0; a < M; ++a)
+      for (int b = a + 1; b < M; ++b)
+        d[a][b] = dist[a + 1][b + 1];
+    TarrayD parent(M);
+    EXPECT_EQ(minspantree(M, std::int64_t{M} * (M - 1) / 2, parent, d, pairs, result), M - 1);
+    std::set<std::pair<int, int>> edges;
+    length = 0;
+    for (int r = 0; r < M - 1; ++r) {
+      edges.emplace(int(result[r][0]) + 1, int(result[r][1]) + 1);
+      length += result[r][2];
+    }
+    return edges;
+  };
+  auto shown = [](TpcaForm* w, double& length) {
+    std::set<std::pair<int, int>> edges;
+    length = 0;
+    for (const Tspanedge& e : w->treeedges) {
+      edges.emplace(e.a, e.b);
+      length += e.length;
+    }
+    return edges;
+  };
+  {
+    pcabench bench;
+    bench.sheet(numberblock(300, 6, 3));
+    TpcaForm* w = bench.run();
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->treebuilt);
+    bench.setoption("mstCheck", "true");
+    ASSERT_TRUE(w->treebuilt);
+    double lk = 0, lp = 0;
+    EXPECT_EQ(shown(w, lp), kruskal(w, lk));
+    // A new analysis (correlation) has other rows and another tree, found as it is drawn.
+    bench.setoption("matrixCombo", "Correlation");
+    bench.recompute();
+    ASSERT_TRUE(w->treebuilt);
+    EXPECT_EQ(shown(w, lp), kruskal(w, lk));
+  }
+  pcabench bench;
+  TpcaForm* w = bench.iris();
+  ASSERT_TRUE(w);
+  bench.setoption("mstCheck", "true");
+  ASSERT_TRUE(w->treebuilt);
+  double lk = 0, lp = 0;
+  kruskal(w, lk);
+  EXPECT_EQ(shown(w, lp).size(), 149u);
+  EXPECT_NEAR(lp, lk, 1e-12 * lk);
+}
+
+// A large selection: 10,000 rows x 100 columns run without any M x M matrix, and showing the
+// spanning tree changes none of the tables; 40,000 x 20 runs and fills its tables.
+TEST(pca, largeselections) {
+  {
+    pcabench bench;
+    bench.sheet(numberblock(10000, 100, 7));
+    TpcaForm* w = bench.run();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(bench.messages().messages.empty());
+    EXPECT_FALSE(w->treebuilt);
+    EXPECT_EQ(w->TMSFMXGrid1->rowcount(), 10001);
+    const QString summary = gridtotext(*w->summaryGrid), scores = gridtotext(*w->TMSFMXGrid1),
+                  loadings = gridtotext(*w->TMSFMXGrid2);
+    bench.setoption("mstCheck", "true");
+    ASSERT_TRUE(w->treebuilt);
+    EXPECT_EQ(w->treeedges.size(), 9999u);
+    EXPECT_EQ(gridtotext(*w->summaryGrid), summary);
+    EXPECT_EQ(gridtotext(*w->TMSFMXGrid1), scores);
+    EXPECT_EQ(gridtotext(*w->TMSFMXGrid2), loadings);
+  }
+  pcabench bench;
+  bench.sheet(numberblock(40000, 20, 8));
+  TpcaForm* w = bench.run();
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(bench.messages().messages.empty());
+  EXPECT_EQ(w->TMSFMXGrid1->rowcount(), 40001);
+  EXPECT_EQ(w->summaryGrid->rowcount(), 21);
+  EXPECT_FALSE(w->treebuilt);
 }

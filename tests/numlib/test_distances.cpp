@@ -117,6 +117,35 @@ TEST(distances, rho) {
 }
 
 // R's dist scales the sum over the known columns up to all columns the same way.
+// A matrix larger than the tiles the symmetric pairs are mirrored in: both triangles agree, and
+// the values are R's. R: x <- outer(1:70, 1:4, function(i, k) sin(i * k) + k); x[5, 2] <- NA;
+// as.matrix(dist(x)) at (1, 70), (65, 3), (70, 69), (66, 64); sqrt(4 / 3 * sum((x[5, -2] -
+// x[67, -2])^2)) for the row with a missing cell; sum(abs(x[1, ] - x[70, ])) for Manhattan.
+TEST(distances, euclideanacrosstilesmatchesR) {
+  TarrayDD data(71, 5);
+  for (int i = 1; i <= 70; i++)
+    for (int k = 1; k <= 4; k++)
+      data[i][k] = std::sin(double(i) * k) + k;
+  data[5][2] = X;
+  const TarrayDD d = run(euclideandist, data);
+  for (int i = 1; i <= 70; i++) {
+    EXPECT_EQ(d[i][i], 0) << i;
+    for (int j = 1; j < i; j++)
+      ASSERT_EQ(d[i][j], d[j][i]) << i << "," << j;
+  }
+  const struct {
+    int i, j;
+    double r;
+  } cases[] = {{1, 70, 0.50241653405113762},
+               {65, 3, 1.55520308165896015},
+               {70, 69, 1.70368848943022755},
+               {66, 64, 1.62465920837308953},
+               {5, 67, 2.168671678859226}};
+  for (const auto& c : cases)
+    EXPECT_NEAR(d[c.i][c.j], c.r, 1e-12 * c.r) << c.i << "," << c.j;
+  EXPECT_NEAR(run(manhattandist, data)[70][1], 0.83411412062622747, 1e-12);
+}
+
 TEST(distances, euclideanandmanhattanscalemissingcolumns) {
   TarrayDD data = matrix({{1, X, 3, 4}, {2, 5, X, 1}, {0, 1, 2, X}});
   expectpairs(run(euclideandist, data), 4.472135955, 2, 6.32455532);

@@ -57,7 +57,7 @@ TEST(euclideanspanningtree, spansandmatchesprim) {
               [](std::int32_t i) { return std::fmod(i * 0.7548776662 + 0.3 * std::sin(i), 1.0) * 30; }),
       pattern("grid", 144, [](std::int32_t i) { return double((i - 1) % 12); },
               [](std::int32_t i) { return double((i - 1) / 12); }),
-      pattern("line", 60, [](std::int32_t i) { return 0.5 * ((i * 37) % 60); }, [](std::int32_t i) { return 2.0; }),
+      pattern("line", 60, [](std::int32_t i) { return 0.5 * ((i * 37) % 60); }, [](std::int32_t) { return 2.0; }),
       pattern("repeated", 40, [](std::int32_t i) { return double(i % 4); }, [](std::int32_t i) { return double(i % 3); }),
       pattern("two clusters", 200, [](std::int32_t i) { return (i > 100 ? 1000.0 : 0.0) + std::sin(3.1 * i); },
               [](std::int32_t i) { return std::cos(1.7 * i); }),

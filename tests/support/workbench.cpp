@@ -110,13 +110,16 @@ void workbench::fill(const QString& text, int c, int r) {
   Tgridmodel& grid = main_->grid();
   Tgridupdate bracket(grid);
   const QStringList lines = text.split(u'\n');
+  // The grid grows once to the block's size, not row by row: large generated blocks fill quickly.
+  qsizetype widest = 0;
+  for (const QString& line : lines)
+    widest = std::max(widest, line.count(u'\t') + 1);
+  if (c + int(widest) > grid.colcount() || r + int(lines.size()) > grid.rowcount())
+    grid.setsize(std::max(grid.colcount(), c + int(widest)), std::max(grid.rowcount(), r + int(lines.size())));
   for (int i = 0; i < lines.size(); ++i) {
     const QStringList cells = lines[i].split(u'\t');
-    for (int j = 0; j < cells.size(); ++j) {
-      if (c + j >= grid.colcount() || r + i >= grid.rowcount())
-        grid.setsize(std::max(grid.colcount(), c + j + 1), std::max(grid.rowcount(), r + i + 1));
+    for (int j = 0; j < cells.size(); ++j)
       grid.setcell(c + j, r + i, cells[j]);
-    }
   }
 }
 

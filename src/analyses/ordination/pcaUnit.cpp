@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "app/bottompanel.h"
@@ -26,6 +27,7 @@
 #include "graph/grcontext.h"
 #include "graph/grlines.h"
 #include "graph/groverlays.h"
+#include "graph/grspanlines.h"
 #include "graph/grrender.h"
 #include "graph/grscale.h"
 #include "graph/grtext.h"
@@ -317,15 +319,21 @@ void TpcaForm::recompute() {
   // A run that stops part way puts back the results the tables and graphs were drawn from, so that
   // redrawing them (a plot option, "Eigenvalue scale") still shows the earlier analysis.
   struct Tresults {
-    TarrayDD arr, V, distmat, envcorr;
+    TarrayDD arr, V, envcorr;
     TarrayD d;
     int numcomp, envn;
-  } kept{arr, V, distmat, envcorr, d, numcomp, envn};
+  } kept{arr, V, envcorr, d, numcomp, envn};
+  // The tree belongs to the rows analysed; a run that stops puts those back, and their tree.
+  std::vector<Tspanedge> oldtree;
+  oldtree.swap(treeedges);
+  const bool hadtree = treebuilt;
+  treebuilt = false;
   runanalysis();
   if (stopped_) {
+    treeedges.swap(oldtree);
+    treebuilt = hadtree;
     arr = std::move(kept.arr);
     V = std::move(kept.V);
-    distmat = std::move(kept.distmat);
     envcorr = std::move(kept.envcorr);
     d = std::move(kept.d);
     numcomp = kept.numcomp;
@@ -421,9 +429,6 @@ void TpcaForm::runanalysis() {
       return;
     }
   }
-
-  distmat = TarrayDD(M + 1, M + 1);
-  euclideandist(arr, distmat, M, p, err);
 
   const TarrayDD& X = variant == betweengroup ? G : variant == withingroup ? W : arr;
   const int n = variant == betweengroup ? ng : M;
@@ -618,6 +623,29 @@ double TpcaForm::corrvec(const TarrayDD& u, const TarrayDD& v, int M, int un, in
   }
   const double cov = (c * suv - su * sv) / (static_cast<double>(c) * (c - 1));
   return cov / (std::sqrt(ssu / (c - 1)) * std::sqrt(ssv / (c - 1)));
+}
+
+const std::vector<Tspanedge>& TpcaForm::spanningtree() {
+  if (treebuilt) return treeedges;
+  // The Euclidean distance of the analysed rows as the distance routine gives it, each pair once
+  // and none kept.
+  const int p = analysed();
+  const TarrayDD& a = arr;
+  densespanningtree(
+      M,
+      [&](int i, int j) {
+        double s = 0;
+        int c = 0;
+        for (int k = 1; k <= p; ++k)
+          if (a[i][k] != missing && a[j][k] != missing) {
+            s += (a[i][k] - a[j][k]) * (a[i][k] - a[j][k]);
+            ++c;
+          }
+        return c == 0 ? std::numeric_limits<double>::infinity() : std::sqrt(double(p) * s / c);
+      },
+      treeedges);
+  treebuilt = true;
+  return treeedges;
 }
 
 void TpcaForm::iterate_missing(TarrayDD& a) { iteratemissing(a, M, analysed(), correlation(), d, V, err); }
@@ -837,7 +865,7 @@ void TpcaForm::columnsplot1() {
   if (convexCheck->isChecked())
     addgrouphulls(grc1, x, y, orgarr->group1nums, orgarr->numgroups1, orgarr->rowcolors, false);
   if (ellipseCheck->isChecked()) addgroupellipses(grc1, x, y, orgarr->group1nums, orgarr->rowcolors, false);
-  if (mstCheck->isChecked()) addspanningtree(grc1, x, y, M, distmat, true, false);
+  if (mstCheck->isChecked()) addspanningtree(grc1, x, y, spanningtree(), false);
   if (grouplabelsCheck->isChecked())
     addgrouplabels(grc1, x, y, orgarr->group1nums, orgarr->group1names, false);
   autoscale(grc1, true, true);

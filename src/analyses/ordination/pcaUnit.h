@@ -10,6 +10,7 @@
 
 #include "numlib/arrays.h"
 #include "sheet/selectioncopy.h"
+#include "numlib/spanningtree.h"
 
 class QCheckBox;
 class QComboBox;
@@ -67,7 +68,12 @@ public:
   std::int32_t err = 0;
   int M = 0, N = 0, nmiss = 0, numcomp = 0, bootn = 0, ng = 0, envn = 0;
   TarrayD d;
-  TarrayDD V, arr, arr_bootfrom, distmat, envcorr;
+  TarrayDD V, arr, arr_bootfrom, envcorr;
+  // The minimal spanning tree of the rows of arr, found the first time the scatter plot shows it
+  // and forgotten by the next analysis; no M x M distance matrix is ever held for it.
+  std::vector<Tspanedge> treeedges;
+  bool treebuilt = false;
+  const std::vector<Tspanedge>& spanningtree();
   TarrayD booteiglo, booteighi;
   TarrayDD bootloadlo, bootloadhi;
   bool processing = false;
