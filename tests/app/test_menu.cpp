@@ -146,7 +146,9 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   const QSet<QString> ownwindows = {"TremovenodataForm", "TrowcolsymForm",     "TcounterForm",
                                     "TboxcoxForm",       "TcompositionalForm", "TremsizedistForm",
                                     "TreginterpolForm",  "TaboutForm",         "TpointspectrumForm",
-                                    "TpointeventsForm",  "TautoassocForm",     "TmarkovForm"};
+                                    "TpointeventsForm",  "TautoassocForm",     "TmarkovForm",
+                                    "TseriationForm",    "TsimperForm",        "TindvalForm",
+                                    "TsimilarityForm",   "TgenestatForm"};
   const QSet<QString> built = {"TpcaForm", "TunisummaryForm", "TclusterForm", "Tplot3dForm",
                                "TsurfaceForm", "TparamsurfaceForm", "TtwosampleForm",
                                "TprocrustesForm", "TlandtransForm", "Tlandlink3dForm",
@@ -169,7 +171,8 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
                                "TternaryForm", "TmatrixplotForm",
                                "TintraclassForm", "TnormalityForm", "ToutlierForm",
                                "TpiechartForm", "TstackedchartForm", "TmosaicForm", "TradarForm", "TtwowayANOVAForm", "TtwowaynorepForm", "TtwowayrepmeasForm", "TvennForm",
-                               "TparsimonyForm", "TunitaryForm", "TspatautocorrForm", "TgriddingForm", "TlandpcaForm"};
+                               "TparsimonyForm", "TunitaryForm", "TspatautocorrForm", "TgriddingForm", "TlandpcaForm",
+                               "TseriationForm", "TsimperForm", "TindvalForm", "TsimilarityForm", "TgenestatForm"};
   QSet<QString> used;
   for (const Tmenuitem& item : menutable()) {
     if (item.run.kind != Tmenuaction::window) continue;
@@ -184,7 +187,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   }
   for (const Tplaceholderrow& row : placeholdertable())
     EXPECT_TRUE(used.contains(row.classname)) << row.classname;
-  EXPECT_EQ(placeholdertable().size(), 56u);
+  EXPECT_EQ(placeholdertable().size(), 51u);
   EXPECT_EQ(QString(findplaceholder("TknnForm")->caption), "K-nearest neigbors classification");
 }
 
