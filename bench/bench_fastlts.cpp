@@ -2,6 +2,8 @@
 // refits it 1999 times per pair, so this is what a user waits for.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 #include "numlib/fastlts.h"
 #include "numlib/randomgenerators.h"
 
@@ -36,5 +38,28 @@ void fastltsfit(benchmark::State& state) {
   }
 }
 BENCHMARK(fastltsfit)->Arg(1000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// One bootstrap refit: the fit of a resample drawn with replacement, whose repeated rows tie in
+// every residual vector.
+void fastltsresampled(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  TarrayD x, y, bx(n + 1), by(n + 1);
+  makedata(n, x, y);
+  secondrandomseed(1);
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (int i = 1; i <= n; ++i) {
+      const int r = 1 + std::min(n - 1, static_cast<int>(secondrandom() * n));
+      bx[i] = x[r];
+      by[i] = y[r];
+    }
+    state.ResumeTiming();
+    double slope = 0, interc = 0;
+    bool ltserr = false;
+    fastlts(bx, by, n, slope, interc, ltserr, false, true);
+    benchmark::DoNotOptimize(slope);
+  }
+}
+BENCHMARK(fastltsresampled)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

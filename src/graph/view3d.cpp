@@ -75,7 +75,12 @@ QMatrix4x4 placement(const Tobject3d& o) {
                         0,
                         1};
   m *= turn;
-  m.scale(float(o.width * o.scale.x), float(o.height * o.scale.y), float(o.depth * o.scale.z));
+  // A flat shape (a text's quad, a grid plane) has no depth of its own; a zero scale would leave a
+  // matrix that the renderer's transform cannot take apart into a turn and a size, and the shape
+  // would not be drawn at all.
+  double depth = o.depth * o.scale.z;
+  if (depth == 0 && (o.kind == Tshape3d::text || o.kind == Tshape3d::gridplane)) depth = 1;
+  m.scale(float(o.width * o.scale.x), float(o.height * o.scale.y), float(depth));
   return m;
 }
 
@@ -580,7 +585,9 @@ QImage Tview3d::capture() {
   // The renderer takes in the scene's changes a frame or so after they are made, so the frame of a
   // first request may still show the scene before them; the next one shows it as it stands.
   if (once().isNull()) return {};
-  return once().convertToFormat(QImage::Format_RGB32);
+  // The renderer reads the frame back from OpenGL, whose rows run from the bottom up: the picture
+  // comes upside down (texts read upside down, a peak points to the floor) unless turned here.
+  return once().convertToFormat(QImage::Format_RGB32).mirrored(false, true);
 }
 
 void Tview3d::copytoclipboard() {

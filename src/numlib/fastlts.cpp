@@ -1,8 +1,11 @@
 #include "numlib/fastlts.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "numlib/numlibmessage.h"
 #include "numlib/randomgenerators.h"
@@ -51,6 +54,43 @@ void shsort(TarrayD& a, int n) {
 
 void ishsort(TarrayI& a, int kk) {
   if (kk > 1) std::sort(a.data() + 1, a.data() + kk + 1);
+}
+
+// Keys whose unsigned order is the numbers' order: a negative number's bits all turned, a positive
+// one's sign bit set. Eight counting passes over their bytes, each skipped when every key has the
+// same byte there.
+void radixsort(const double* from, int n, double* to, std::vector<std::uint64_t>& keys,
+               std::vector<std::uint64_t>& spare) {
+  if (n <= 0) return;
+  constexpr std::uint64_t sign = std::uint64_t(1) << 63;
+  std::uint32_t counts[8][256] = {};
+  for (int i = 0; i < n; ++i) {
+    std::uint64_t u = std::bit_cast<std::uint64_t>(from[i]);
+    u ^= (u & sign) ? ~std::uint64_t(0) : sign;
+    keys[i] = u;
+    for (int b = 0; b < 8; ++b)
+      ++counts[b][(u >> (8 * b)) & 0xFF];
+  }
+  std::uint64_t* in = keys.data();
+  std::uint64_t* out = spare.data();
+  for (int b = 0; b < 8; ++b) {
+    std::uint32_t* c = counts[b];
+    const std::uint32_t first = c[(in[0] >> (8 * b)) & 0xFF];
+    if (first == std::uint32_t(n)) continue;
+    std::uint32_t at = 0;
+    for (int d = 0; d < 256; ++d) {
+      const std::uint32_t k = c[d];
+      c[d] = at;
+      at += k;
+    }
+    for (int i = 0; i < n; ++i)
+      out[c[(in[i] >> (8 * b)) & 0xFF]++] = in[i];
+    std::swap(in, out);
+  }
+  for (int i = 0; i < n; ++i) {
+    const std::uint64_t u = in[i];
+    to[i] = std::bit_cast<double>((u & sign) ? u ^ sign : ~u);
+  }
 }
 
 void genpn(int n, int nsel, TarrayI& index) {
@@ -361,6 +401,8 @@ public:
     res_.setlength(n_ + 1);
     absres_.setlength(n_ + 1);
     sorted_.setlength(n_ + 1);
+    keys_.resize(std::size_t(n_));
+    spare_.resize(std::size_t(n_));
     index_.setlength(n_ + 1);
     subset_.setlength(n_ + 1);
     chosen_.setlength(n_ + 1);
@@ -501,9 +543,13 @@ private:
 
   // Re-centres the intercept on the univariate location of the residuals.
   void adjust(int m, int subh, bool windowed) {
-    for (int i = 1; i <= m; ++i)
-      sorted_[i] = res_[i];
-    shsort(sorted_, m);
+    if (m >= 64) {
+      radixsort(res_.data() + 1, m, sorted_.data() + 1, keys_, spare_);
+    } else {
+      for (int i = 1; i <= m; ++i)
+        sorted_[i] = res_[i];
+      shsort(sorted_, m);
+    }
     bool full = !windowed || m - subh <= 200;
     double mu = 0;
     if (!full) {
@@ -609,6 +655,7 @@ private:
   const Tltsplan& plan_;
   const int n_, p_;
   const bool intercept_;
+  std::vector<std::uint64_t> keys_, spare_;  // the radix sort's keys
   TarrayD res_, absres_, sorted_, slutn_, mcdsum_, mcdstart_, ones_, f_, lshvec_, elemhvec_, b_, bestb_;
   TarrayI index_, subset_, jmiss_, pick_;
   TarrayBool chosen_;

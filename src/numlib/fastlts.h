@@ -4,6 +4,7 @@
 // Random subsets come from the second generator, which is never seeded here.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "numlib/arrays.h"
@@ -35,6 +36,11 @@ double findq(TarrayD& aw, int ncas, int k, TarrayI& index);
 // Median of aa[1..n]; aa is rearranged.
 double amdan(TarrayD& aa, int n, TarrayI& index2);
 void shsort(TarrayD& a, int n);
+// The doubles from[0..n) in ascending order into to[0..n) (-0 before +0) by a radix sort, which
+// beats a comparison sort on the residual vectors every concentration step sorts; keys and spare
+// hold n values each.
+void radixsort(const double* from, int n, double* to, std::vector<std::uint64_t>& keys,
+               std::vector<std::uint64_t>& spare);
 void ishsort(TarrayI& a, int kk);
 // Next combination of nsel of 1..n in lexicographic order; from 1, 2, ..., nsel-1, nsel-1 the first
 // call gives 1..nsel.

@@ -1,5 +1,6 @@
 #include "numlib/fexact.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <new>
@@ -204,12 +205,45 @@ double concentratedfill(std::int32_t m, std::int32_t n, const std::int32_t* cap,
   return d;
 }
 
+// The row terms of the bound (below) for every suffix of ascending column totals cols[1..ncols]:
+// fill[from * (maxrow + 1) + r] is concentratedfill(ncols - from, r, cols + from). The bound asks
+// for them at every allocation of the shortest-path search, which makes them worth a table.
+struct Trowfill {
+  const std::int32_t* cols = nullptr;
+  std::int32_t ncols = 0, maxrow = -1;
+  std::vector<double> fill;
+  // Tables of more entries are not made; the bound then computes its terms as it goes.
+  static constexpr std::int64_t most = std::int64_t(1) << 20;
+  void build(std::int32_t nc, const std::int32_t* c, std::int32_t rmax, const double* fact) {
+    cols = nullptr;
+    if (nc < 1 || rmax < 0 || static_cast<std::int64_t>(nc) * (rmax + 1) > most) return;
+    fill.resize(static_cast<std::size_t>(nc) * static_cast<std::size_t>(rmax + 1));
+    for (std::int32_t from = 0; from < nc; ++from)
+      for (std::int32_t r = 0; r <= rmax; ++r)
+        fill[static_cast<std::size_t>(from) * static_cast<std::size_t>(rmax + 1) + r] =
+            concentratedfill(nc - from, r, c + from, fact);
+    cols = c;
+    ncols = nc;
+    maxrow = rmax;
+  }
+  // The terms of the suffix that starts at c and has nc totals; nullptr when this is not one.
+  const double* suffix(const std::int32_t* c, std::int32_t nc) const {
+    if (!cols) return nullptr;
+    const std::ptrdiff_t from = c - cols;
+    if (from < 0 || from >= ncols || nc != ncols - from) return nullptr;
+    return fill.data() + from * (maxrow + 1);
+  }
+};
+
 // What the routines below f2xact share during one run.
 struct Tnetwork {
   explicit Tnetwork(Tfexactrun& r) : run(r) {}
   Tfexactrun& run;
   std::int32_t nro = 0, nco = 0, ldkey = 0, ldstp = 0, ldst = 0;
   const double* fact = nullptr;
+  // The bound's row terms for the suffixes of the column totals of the whole table and of the
+  // current shortest-path search.
+  Trowfill whole, search;
   // f5xact: node keys and their pointers into the accumulated-path store, two stage halves.
   Tworktable<std::int64_t>* key = nullptr;
   Tworktable<std::int32_t>* ipoin = nullptr;
@@ -241,8 +275,19 @@ double f3bound(Tnetwork& w, std::int32_t m, const std::int32_t* rows, std::int32
   }
   // cols ascending as well (a suffix of the sorted column totals)
   double byrow = c;
-  for (std::int32_t i = 1; i <= m; ++i)
-    byrow -= concentratedfill(nc, rows[i], cols, fact);
+  const Trowfill* table = &w.search;
+  const double* fill = table->suffix(cols, nc);
+  if (!fill) {
+    table = &w.whole;
+    fill = table->suffix(cols, nc);
+  }
+  if (fill) {
+    for (std::int32_t i = 1; i <= m; ++i)
+      byrow -= rows[i] <= table->maxrow ? fill[rows[i]] : concentratedfill(nc, rows[i], cols, fact);
+  } else {
+    for (std::int32_t i = 1; i <= m; ++i)
+      byrow -= concentratedfill(nc, rows[i], cols, fact);
+  }
   return dmax1(bycol, byrow);
 }
 
@@ -263,6 +308,12 @@ double f3core(Tnetwork& w, std::int32_t m0, const std::int32_t* rows0, std::int3
   }
   double value;
   if (f10act(m, rr, nc, cols, fact, value)) return value;
+  // The whole table's terms serve a search over its own columns; a transposed search has others.
+  if (!w.whole.suffix(cols, nc)) w.search.build(nc, cols, rr[m], fact);
+  struct Tforget {
+    Trowfill& t;
+    ~Tforget() { t.cols = nullptr; }  // cols may not outlive this search
+  } forget{w.search};
   double root = f3bound(w, m, rr, nc, cols);
 
   // A feasible completion: each column into the largest remaining rows.
@@ -540,6 +591,7 @@ void f2xact(std::int32_t nrow, std::int32_t ncol, const TarrayII& table, Tfexact
   }
   isort(nro, iro.data());
   isort(nco, ico.data());
+  w.whole.build(nco, ico.data(), iro[nro], fact);
   kyy[1] = 1;
   for (std::int32_t i = 2; i <= nro; ++i)
     kyy[i] = kyy[i - 1] * (iro[i - 1] + 1);
@@ -589,6 +641,7 @@ void f2xact(std::int32_t nrow, std::int32_t ncol, const TarrayII& table, Tfexact
   std::vector<std::int32_t> used2;  // slots of the path-length table filled in this stage
   std::vector<std::int32_t> walk;
   std::vector<std::pair<double, double>> past;
+  std::vector<double> pshare;
 
   std::int32_t cur = 0;
   f5xact(w, 0.0, keyof(iro.data()), cur, 1.0, true);
@@ -620,6 +673,14 @@ void f2xact(std::int32_t nrow, std::int32_t ncol, const TarrayII& table, Tfexact
         if (nl[e] != 0) walk.push_back(nl[e]);
         if (nr[e] != 0) walk.push_back(nr[e]);
       }
+      // Each past value's share of the probabilities, scaled by the largest so that a daughter
+      // needs one exponential rather than one per past value.
+      double pmax = past.front().first;
+      for (const auto& pv : past)
+        pmax = std::max(pmax, pv.first);
+      pshare.resize(past.size());
+      for (std::size_t i = 0; i < past.size(); ++i)
+        pshare[i] = past[i].second * std::exp(past[i].first - pmax);
       if (!f7xactfirst(nro, n, irow.data(), idif.data(), 1)) continue;
       do {
         const double weight = tieweight(nro, irow.data(), idif.data());
@@ -630,8 +691,10 @@ void f2xact(std::int32_t nrow, std::int32_t ncol, const TarrayII& table, Tfexact
         if (k == 2) {
           // The daughter is a whole table: its last column is what the rows have left.
           const double len = ddf + f9xact(nro, ntotrem, irn.data(), fact);
-          for (const auto& [pastp, ifreq] : past)
-            if (pastp + len <= obs) run.pre += weight * ifreq * std::exp(pastp + len - dro);
+          double share = 0;
+          for (std::size_t i = 0; i < past.size(); ++i)
+            if (past[i].first + len <= obs) share += pshare[i];
+          if (share > 0) run.pre += weight * share * std::exp(pmax + len - dro);
           continue;
         }
         const std::int64_t kval = keyof(irn.data());
@@ -657,11 +720,13 @@ void f2xact(std::int32_t nrow, std::int32_t ncol, const TarrayII& table, Tfexact
           tm[ipath] = f9xact(nro, ntotrem, irn.data(), fact);
         }
         bool psh = true;
-        for (const auto& [pastp, ifreq] : past) {
+        double share = 0;
+        for (std::size_t i = 0; i < past.size(); ++i) {
+          const auto& [pastp, ifreq] = past[i];
           const double v = pastp + ddf;
           if (v + dlp[ipath] <= obs) {
             // Every table below the node is at most as probable as the observed one.
-            run.pre += weight * ifreq * std::exp(v + tm[ipath] - dro);
+            share += pshare[i];
             continue;
           }
           if (v + dsp[ipath] <= obs && !dspexact[ipath]) {
@@ -674,6 +739,7 @@ void f2xact(std::int32_t nrow, std::int32_t ncol, const TarrayII& table, Tfexact
             if (run.exact_err && run.errmsg != msgf3stack) return;
           }
         }
+        if (share > 0) run.pre += weight * share * std::exp(pmax + ddf + tm[ipath] - dro);
       } while (f7xact(nro, irow.data(), idif.data()));
     }
     cur = nxt;

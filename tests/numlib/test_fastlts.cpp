@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -137,6 +138,38 @@ TEST(fastltssupport, routines) {
   TarrayI sorted = {0, 5, 3, 9, 1, 3};
   ishsort(sorted, 5);
   EXPECT_EQ(std::vector<int>(sorted.begin() + 1, sorted.end()), (std::vector<int>{1, 3, 3, 5, 9}));
+}
+
+// The radix sort gives the order of a comparison sort, the sign bit included: negative numbers
+// before positive ones, the larger negative magnitude first, -0 before +0, infinities at the ends,
+// subnormals by their size; and a vector of one value (every byte the same) stays as it is.
+TEST(fastltssupport, radixsortorder) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double tiny = std::numeric_limits<double>::denorm_min();
+  std::vector<std::vector<double>> cases = {
+      {3, -1, 2.5, -1e300, 0.0, -0.0, inf, -inf, tiny, -tiny, 1e-310, -2.5, 2.5, 7},
+      std::vector<double>(100, -3.25),
+      {42},
+  };
+  std::vector<double> many;
+  secondrandomseed(99);
+  for (int i = 0; i < 5000; ++i)
+    many.push_back((secondrandom() - 0.5) * std::pow(10.0, int(secondrandom() * 20) - 10));
+  cases.push_back(many);
+  for (const std::vector<double>& values : cases) {
+    const int n = int(values.size());
+    std::vector<std::uint64_t> keys(values.size()), spare(values.size());
+    std::vector<double> sorted(values.size());
+    radixsort(values.data(), n, sorted.data(), keys, spare);
+    std::vector<double> expected = values;
+    std::sort(expected.begin(), expected.end(),
+              [](double a, double b) { return a < b || (a == b && std::signbit(a) && !std::signbit(b)); });
+    ASSERT_EQ(sorted.size(), expected.size());
+    for (int i = 0; i < n; ++i) {
+      EXPECT_EQ(sorted[i], expected[i]) << i;
+      EXPECT_EQ(std::signbit(sorted[i]), std::signbit(expected[i])) << i;
+    }
+  }
 }
 
 TEST(fastltssupport, randomsubsets) {

@@ -116,3 +116,65 @@ TEST(render3d, surfacestylesshowtheircolours) {
       EXPECT_LT(share, 0.01);
   }
 }
+
+// The captured picture is the right way up, and a text's flat quad is drawn at all: a square whose
+// top has the first row of its texture (red) shows red above blue, and an underscore sits below the
+// middle of its line. Texts once did not show (their zero depth), and saved pictures came upside
+// down (a surface's peak pointing to the floor).
+TEST(render3d, textsandtexturesupright) {
+  Tview3d view;
+  view.resize(200, 200);
+  view.show();
+  ASSERT_TRUE(view.rendering()) << "no OpenGL on platform " << qPrintable(QGuiApplication::platformName());
+  Tscene3d& s = view.scene;
+  // A strip red above blue on a square facing the camera, the square's top (scene -Y) at v = 0.
+  QImage strip(1, 2, QImage::Format_ARGB32);
+  strip.setPixel(0, 0, 0xFFFF0000);
+  strip.setPixel(0, 1, 0xFF0000FF);
+  Tmaterial3d stripmaterial;
+  stripmaterial.kind = Tmaterialkind::texture;
+  stripmaterial.texture = strip;
+  const int material = s.addmaterial(stripmaterial);
+  Tmesh3d square;
+  square.positions = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0};
+  square.texcoords = {0, 0, 0, 0, 0, 1, 0, 1};
+  square.indices = {0, 1, 2, 2, 3, 0};
+  square.computenormals();
+  Tobject3d& mesh = s.add(Tshape3d::mesh, 0, {-1.2, 0, 0});
+  mesh.mesh = s.addmesh(std::move(square));
+  mesh.material = material;
+  // An underscore, which sits low in its line, right of the square.
+  Tmaterial3d black;
+  black.kind = Tmaterialkind::colour;
+  black.colour = 0xFF000000;
+  Tobject3d& text = s.add(Tshape3d::text, 0, {1.2, 0, 0});
+  text.text = QStringLiteral("_");
+  text.width = 100;
+  text.height = 10;
+  text.depth = 0;
+  text.scale = {0.02, 0.2, 0.02};
+  text.material = s.addmaterial(black);
+  s.camera.position = {0, 0, -6};
+  view.repaint3d();
+  const QImage picture = view.capture();
+  ASSERT_FALSE(picture.isNull());
+  // Rows where the left half is mostly red, mostly blue; rows where the right half has dark pixels.
+  int redtop = picture.height(), bluebottom = -1, darktop = picture.height(), darkbottom = -1;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) {
+      const QColor c = picture.pixelColor(x, y);
+      if (x < picture.width() / 2) {
+        if (c.red() > 200 && c.blue() < 60) redtop = std::min(redtop, y);
+        if (c.blue() > 200 && c.red() < 60) bluebottom = std::max(bluebottom, y);
+      } else if (c.value() < 80) {
+        darktop = std::min(darktop, y);
+        darkbottom = std::max(darkbottom, y);
+      }
+    }
+  const int middle = picture.height() / 2;
+  ASSERT_GE(bluebottom, 0);
+  EXPECT_LT(redtop, middle);
+  EXPECT_GT(bluebottom, middle);
+  ASSERT_GE(darkbottom, 0) << "the text is not drawn";
+  EXPECT_GT(darktop, middle) << "the underscore is above the text's middle: upside down";
+}
