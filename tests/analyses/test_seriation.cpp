@@ -110,26 +110,26 @@ TEST(seriation, svgfile) {
   seriationbench bench;
   bench.sheet(datafixture("seriation_f11.txt"));
   ASSERT_TRUE(bench.run());
-  const QString head = R"(<svg xmlns="http://www.w3.org/2000/svg" version="1.2" )"
-                       R"(xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 300 140" width="100%" height="100%">)";
+  const QString head = R"svg(<svg xmlns="http://www.w3.org/2000/svg" version="1.2" )svg"
+                       R"svg(xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 300 140" width="100%" height="100%">)svg";
   auto vertical = [](int x, const char* name) {
     return QStringList{
-        QStringLiteral(R"(<line x1="%1" y1="100" x2="%1" y2="140" stroke-width="1" stroke="black" />)").arg(x),
-        QStringLiteral(R"(<text transform="translate(%1,96),rotate(90)" font-size="12" fill="black" )"
-                       R"(font-family="Arial" text-anchor="end">%2</text>)")
+        QStringLiteral(R"svg(<line x1="%1" y1="100" x2="%1" y2="140" stroke-width="1" stroke="black" />)svg").arg(x),
+        QStringLiteral(R"svg(<text transform="translate(%1,96),rotate(90)" font-size="12" fill="black" )svg"
+                       R"svg(font-family="Arial" text-anchor="end">%2</text>)svg")
             .arg(x - 3)
             .arg(QLatin1String(name))};
   };
   auto horizontal = [](int y, const char* name) {
     return QStringList{
-        QStringLiteral(R"(<line x1="210" y1="%1" x2="290" y2="%1" stroke-width="1" stroke="black" />)").arg(y),
-        QStringLiteral(R"(<text x="200" y="%1" font-size="12" fill="black" font-family="Arial" )"
-                       R"(text-anchor="end">%2</text>)")
+        QStringLiteral(R"svg(<line x1="210" y1="%1" x2="290" y2="%1" stroke-width="1" stroke="black" />)svg").arg(y),
+        QStringLiteral(R"svg(<text x="200" y="%1" font-size="12" fill="black" font-family="Arial" )svg"
+                       R"svg(text-anchor="end">%2</text>)svg")
             .arg(y + 5)
             .arg(QLatin1String(name))};
   };
   auto rect = [](int x, int y) {
-    return QStringLiteral(R"(<rect x="%1" y="%2" width="16" height="16" fill="black" stroke="none" />)")
+    return QStringLiteral(R"svg(<rect x="%1" y="%2" width="16" height="16" fill="black" stroke="none" />)svg")
         .arg(x)
         .arg(y);
   };
