@@ -78,5 +78,5 @@ TEST(shufflerows, keepsrowcontents) {
   const seriationtest t = seriationmontecarlo(two, 2, 2, 1);
   EXPECT_EQ(t.stdev, 0);
   EXPECT_EQ(t.z, 0);
-  EXPECT_EQ(t.p, 1);
+  EXPECT_NEAR(t.p, 1, 1e-6);  // erfc(0) to the accuracy of the program's erfc
 }
