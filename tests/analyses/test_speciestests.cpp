@@ -141,7 +141,8 @@ TEST(simper, identicalgroupsandmissingcells) {
     }
   }
   // x1 of row 2 missing: the column mean (1 + 3 + 5) / 3 = 3 stands in. Rows a (1,1) (3,1), b (3,1)
-  // (5,1): Euclidean terms of x1 (1-3)^2, (1-5)^2, 0, (3-5)^2 -> mean 6; x2 0.
+  // (5,1): Euclidean terms of x1 (1-3)^2, (1-5)^2, 0, (3-5)^2 -> mean 6; x2 0. Means of x1: a (1 + 3) / 2,
+  // b (3 + 5) / 2.
   simperbench bench;
   bench.sheet(rowsheet({{"1", "1"}, {"", "1"}, {"3", "1"}, {"5", "1"}}, {"a", "a", "b", "b"}));
   TsimperForm* w = bench.run();
@@ -149,7 +150,7 @@ TEST(simper, identicalgroupsandmissingcells) {
   bench.setoption("distCombo", "Euclidean");
   EXPECT_TRUE(bench.click("recomputeButton"));
   EXPECT_EQ(w->deltaLabel->text(), "6");
-  EXPECT_EQ(gridrowtexts(w->simperGrid, 1), (QStringList{"x1", "6", "100", "100", "3", "4"}));
+  EXPECT_EQ(gridrowtexts(w->simperGrid, 1), (QStringList{"x1", "6", "100", "100", "2", "4"}));
 }
 
 TEST(speciestests, badinputleavesnowindow) {
@@ -228,7 +229,7 @@ TEST(indval, tablespermutationsandplot) {
   // The shared generator from the same seed gives the same p values.
   const TarrayDD first = w->parr;
   setrandomseed(-2);
-  EXPECT_EQ(bench.command("Multivariate/Tests/Indicator species").status, outcome::ran);
+  EXPECT_EQ(bench.command("Multivariate/Tests/Indicator species").status, workbench::outcome::ran);
   for (int k = 1; k <= 2; ++k)
     for (int j = 1; j <= 3; ++j)
       EXPECT_EQ(w->parr[k][j], first[k][j]);
@@ -263,6 +264,7 @@ TEST(indval, significancemarks) {
       w->parr[k][j] = 0.5;
   w->parr[1][1] = 0.01;
   w->parr[1][2] = 0.05;
+  w->parr[2][3] = 0.005;
   auto count = [&](otype kind) {
     int n = 0;
     for (const auto& o : w->grc->grobjects)
@@ -270,19 +272,19 @@ TEST(indval, significancemarks) {
     return n;
   };
   bench.setoption("ppinkRadio", "true");
-  EXPECT_EQ(count(otype::Rec), 1);
+  EXPECT_EQ(count(otype::Rec), 2);
   EXPECT_EQ(count(otype::Colcircle), 6);
   bench.setoption("pcrossRadio", "true");
   EXPECT_EQ(count(otype::Rec), 0);
-  EXPECT_EQ(count(otype::Line), 2 * 4);
+  EXPECT_EQ(count(otype::Line), 2 * 3);
   bench.setoption("pblankRadio", "true");
   EXPECT_EQ(count(otype::Line), 0);
-  EXPECT_EQ(count(otype::Colcircle), 2);
-  // 0.01 x 6 = 0.06 is no longer significant after Bonferroni.
+  EXPECT_EQ(count(otype::Colcircle), 3);
+  // Times N g = 6: 0.01 -> 0.06 and 0.05 -> 0.3 are no longer significant, 0.005 -> 0.03 still is.
   bench.setoption("bonfCheck", "true");
   EXPECT_EQ(count(otype::Colcircle), 1);
   bench.setoption("ppinkRadio", "true");
-  EXPECT_EQ(count(otype::Rec), 0);
+  EXPECT_EQ(count(otype::Rec), 1);
 }
 
 // A taxon absent from every sample indicates no group.
