@@ -45,7 +45,9 @@ QStringList svglines(seriationbench& bench, const QString& path) {
 }  // namespace
 
 // F11 by hand: r1's presences at 1 and 3 (mean 2) come before r2's at 2, 3, 4 (mean 3); r1 has one
-// hole in a run of 3, r2 none: criterion 1 - 1/6. Unconstrained, the columns c1 c3 c2 c4 close the hole.
+// hole in a run of 3, r2 none: criterion 1 - 1/6. Unconstrained, the column scores are c1 1, c2 2,
+// c3 1.5, c4 2; the heap sort (not stable) puts the tie c2/c4 as c4, c2, and the second pass changes
+// no cell (c2 and c4 are equal columns), so the order is c1 c3 c4 c2 with the hole closed.
 TEST(seriation, constrainedandunconstrained) {
   seriationbench bench;
   bench.sheet(datafixture("seriation_f11.txt"));
@@ -80,7 +82,7 @@ TEST(seriation, constrainedandunconstrained) {
   EXPECT_EQ(w->critLabel->text(), "1");
   EXPECT_FALSE(montecarloshown(w));
   EXPECT_TRUE(w->montecarloLabels[0]->isHidden());
-  EXPECT_EQ(gridtotext(*g), "\tc1\tc3\tc2\tc4\r\nr1\t1\t1\t0\t0\r\nr2\t0\t1\t1\t1\r\n");
+  EXPECT_EQ(gridtotext(*g), "\tc1\tc3\tc4\tc2\r\nr1\t1\t1\t0\t0\r\nr2\t0\t1\t1\t1\r\n");
   // Back to constrained: from the selection's own order again.
   bench.setoption("constrainedRadio", "true");
   EXPECT_EQ(gridtotext(*g), "\tc1\tc2\tc3\tc4\r\nr1\t1\t0\t1\t0\r\nr2\t0\t1\t1\t1\r\n");
