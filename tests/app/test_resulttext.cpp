@@ -292,7 +292,10 @@ TEST(resultgrid, cellafterdrawpaintsdatacellsonly) {
   const QRect first = g.visualRect(g.model()->index(0, 0));
   EXPECT_EQ(qGray(image.pixel(first.center())), 0);
   EXPECT_EQ(qGray(image.pixel(first.left() + 1, first.top() + 1)), 0);
-  EXPECT_GT(qGray(image.pixel(g.visualRect(g.model()->index(0, 1)).center())), 200);
+  // The unpainted cell is tested where the hook would fill it and its own "0" leaves no ink.
+  const QRect second = g.visualRect(g.model()->index(0, 1));
+  EXPECT_GT(qGray(image.pixel(second.left() + 1, second.top() + 1)), 200);
+  EXPECT_GT(qGray(image.pixel(second.right() - 1, second.top() + 1)), 200);
 }
 
 // Turned header texts run along the height of their row; level ones along the width.
