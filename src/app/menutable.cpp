@@ -34,12 +34,16 @@
 #include "analyses/linear/linmultipleUnit.h"
 #include "analyses/linear/linmultivarUnit.h"
 #include "analyses/multitests/anosimUnit.h"
+#include "analyses/multitests/genestatUnit.h"
+#include "analyses/multitests/indvalUnit.h"
 #include "analyses/multitests/mantelUnit.h"
 #include "analyses/multitests/permanovaUnit.h"
 #include "analyses/multitests/permdispUnit.h"
 #include "analyses/multitests/twowayanosimNorepUnit.h"
 #include "analyses/multitests/twowayanosimUnit.h"
 #include "analyses/multitests/twowaypermanovaUnit.h"
+#include "analyses/multitests/similarityUnit.h"
+#include "analyses/multitests/simperUnit.h"
 #include "analyses/ordination/ccaUnit.h"
 #include "analyses/ordination/correspondUnit.h"
 #include "analyses/ordination/detrendUnit.h"
@@ -50,6 +54,7 @@
 #include "analyses/ordination/PLSunit.h"
 #include "analyses/ordination/rdaUnit.h"
 #include "analyses/outlines/multAllometryUnit.h"
+#include "analyses/ordination/seriationUnit.h"
 #include "analyses/phylogenetic/parsimonyUnit.h"
 #include "analyses/plot/boxplotUnit.h"
 #include "analyses/plot/bubbleplotUnit.h"
@@ -262,7 +267,7 @@ const Tmenuitem items[] = {
     {"Multivariate", "Ordination", "", "Correspondence (CA)", "MenuItemCA", "", window<TcorrespondForm>("TcorrespondForm")},
     {"Multivariate", "Ordination", "", "Detrended correspondence (DCA)", "MenuItemDetrend", "", window<TdetrendForm>("TdetrendForm")},
     {"Multivariate", "Ordination", "", "Canonical correspondence (CCA)", "MenuItemCCA", "", window<TccaForm>("TccaForm")},
-    {"Multivariate", "Ordination", "", "Seriation", "MenuItemSeriation", "", window("TseriationForm")},
+    {"Multivariate", "Ordination", "", "Seriation", "MenuItemSeriation", "", window<TseriationForm>("TseriationForm")},
     {"Multivariate", "Ordination", "", "Discriminant analysis (LDA)", "MenuItemDiscrim", "", window<TdiscrimForm>("TdiscrimForm")},
     {"Multivariate", "Ordination", "", "Partial Least Squares (PLS)", "MenuItemPLS", "", window<TplsForm>("TplsForm")},
     {"Multivariate", "Ordination", "", "Factor analysis (CABFAC)", "MenuItemCABFAC", "", window<TcabfacForm>("TcabfacForm")},
@@ -287,8 +292,8 @@ const Tmenuitem items[] = {
     {"Multivariate", "Tests", "", "Multivariate dispersion", "MenuItemPermdisp", "", window<TpermdispForm>("TpermdispForm")},
     {"Multivariate", "Tests", "", "Mantel test", "MenuItemMantel", "", window<TmantelForm>("TmantelForm")},
     {"Multivariate", "Tests", "", "Paired Hotelling", "MenuPairhotel", "", window("TpairhotelForm")},
-    {"Multivariate", "Tests", "", "SIMPER", "MenuItemSimper", "", window("TsimperForm")},
-    {"Multivariate", "Tests", "", "Indicator species", "MenuItemIndval", "", window("TindvalForm")},
+    {"Multivariate", "Tests", "", "SIMPER", "MenuItemSimper", "", window<TsimperForm>("TsimperForm")},
+    {"Multivariate", "Tests", "", "Indicator species", "MenuItemIndval", "", window<TindvalForm>("TindvalForm")},
     {"Multivariate", "Calibration", "", "Modern Analog Technique", "MenuItemMAT", "", window<TmatForm>("TmatForm")},
     {"Multivariate", "Calibration", "", "Weighted average (WA)", "MenuItemWA", "", window<TwaForm>("TwaForm")},
     {"Multivariate", "Calibration", "", "WA-PLS", "MenuItemWAPLS", "", window<TwaPLSForm>("TwaPLSForm")},
@@ -297,8 +302,8 @@ const Tmenuitem items[] = {
     {"Multivariate", "Phylogenetic", "", "View tree collection", "MenuItemTreecoll", "", window("TtreecollForm")},
     {"Multivariate", "Phylogenetic", "", "Phyl. indep. contrasts", "MenuItemContrasts", "", window("TcontrastsForm")},
     {"Multivariate", "Phylogenetic", "", "PGLS", "MenuItemPGLS", "", window("TPGLSForm")},
-    {"Multivariate", "", "", "Similarity and distance indices", "MenuItemSimilarity", "", window("TsimilarityForm")},
-    {"Multivariate", "", "", "Genetic sequence stats", "MenuItemGenetic", "", window("TgenestatForm")},
+    {"Multivariate", "", "", "Similarity and distance indices", "MenuItemSimilarity", "", window<TsimilarityForm>("TsimilarityForm")},
+    {"Multivariate", "", "", "Genetic sequence stats", "MenuItemGenetic", "", window<TgenestatForm>("TgenestatForm")},
 
     // Model
     {"Model", "Linear", "", "Bivariate regression", "MenuItemBivar", "", window<TlinmodForm>("TlinmodForm")},

@@ -13,17 +13,12 @@ namespace {
 // clang-format off
 const Tplaceholderrow rows[] = {
     {"TnetworkForm", "Network plot", Tcopy::matrix, Tonfail::hides},
-    {"TseriationForm", "Seriation", Tcopy::matrix, Tonfail::hides},
     {"TumapForm", "UMAP", Tcopy::matrix, Tonfail::hides},
     {"TisomapForm", "ISOMAP", Tcopy::matrix, Tonfail::hides},
     {"TmultinormForm", "Multivariate normality tests", Tcopy::matrix, Tonfail::hides},
     {"TboxmForm", "Box's M test for equal var-covar", Tcopy::matrix, Tonfail::hides},
     {"TmanovaForm", "MANOVA", Tcopy::matrix, Tonfail::hides},
     {"TpairhotelForm", "Paired Hotelling's test", Tcopy::matrix, Tonfail::hides},
-    {"TsimperForm", "SIMPER", Tcopy::matrix, Tonfail::hides},
-    {"TindvalForm", "Indicator species", Tcopy::matrix, Tonfail::hides},
-    {"TsimilarityForm", "Similarity and distance indices", Tcopy::matrix, Tonfail::hides},
-    {"TgenestatForm", "Genetic sequence statistics", Tcopy::matrix, Tonfail::hides},
     {"TneighjoinForm", "Neighbour joining clustering", Tcopy::matrix, Tonfail::hides},
     {"TdbscanForm", "DBSCAN clustering", Tcopy::matrix, Tonfail::hides},
     {"TknnForm", "K-nearest neigbors classification", Tcopy::matrix, Tonfail::hides},

@@ -3,6 +3,9 @@
 #include <QAbstractTableModel>
 #include <QFont>
 #include <QHeaderView>
+#include <QPainter>
+#include <QStyleOptionHeader>
+#include <QStyledItemDelegate>
 #include <stdexcept>
 
 namespace lumo {
@@ -73,6 +76,69 @@ private:
   Tresultgrid& grid_;
 };
 
+// Draws a cell as usual, then lets the window paint over it.
+class Tresultdelegate : public QStyledItemDelegate {
+public:
+  explicit Tresultdelegate(Tresultgrid& grid) : QStyledItemDelegate(&grid), grid_(grid) {}
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyledItemDelegate::paint(painter, option, index);
+    if (!grid_.afterdraw_ || !index.isValid()) return;
+    painter->save();
+    grid_.afterdraw_(*painter, option.rect, index.column() + grid_.model_->hc(), index.row() + grid_.model_->hr());
+    painter->restore();
+  }
+
+private:
+  Tresultgrid& grid_;
+};
+
+namespace {
+
+// A horizontal header whose section texts are drawn turned, in a row of its own height.
+class Trotatedheader : public QHeaderView {
+public:
+  Trotatedheader(double angle, int height, QWidget* parent)
+      : QHeaderView(Qt::Horizontal, parent), angle_(angle), height_(height) {}
+
+protected:
+  QSize sectionSizeFromContents(int section) const override {
+    return {QHeaderView::sectionSizeFromContents(section).width(), height_};
+  }
+  QSize sizeHint() const override { return {QHeaderView::sizeHint().width(), height_}; }
+  void paintSection(QPainter* painter, const QRect& rect, int section) const override {
+    if (!rect.isValid()) return;
+    QStyleOptionHeader option;
+    initStyleOption(&option);
+    option.rect = rect;
+    option.section = section;
+    const QVariant back = model()->headerData(section, orientation(), Qt::BackgroundRole);
+    if (back.canConvert<QBrush>()) {
+      option.palette.setBrush(QPalette::Button, qvariant_cast<QBrush>(back));
+      option.palette.setBrush(QPalette::Window, qvariant_cast<QBrush>(back));
+    }
+    painter->save();
+    style()->drawControl(QStyle::CE_HeaderSection, &option, painter, this);
+    painter->restore();
+    const QString text = model()->headerData(section, orientation(), Qt::DisplayRole).toString();
+    painter->save();
+    painter->setClipRect(rect);
+    if (angle_ < 0)
+      painter->translate(rect.left(), rect.bottom());
+    else
+      painter->translate(rect.right(), rect.top());
+    painter->rotate(angle_);
+    painter->setPen(palette().color(QPalette::ButtonText));
+    painter->drawText(QRect(3, 0, rect.height() - 6, rect.width()), Qt::AlignLeft | Qt::AlignVCenter, text);
+    painter->restore();
+  }
+
+private:
+  double angle_;
+  int height_;
+};
+
+}  // namespace
+
 Tgridcell& Tgridcell::operator=(const QString& text) {
   grid_.setcell(c_, r_, text);
   return *this;
@@ -82,6 +148,7 @@ Tgridcell::operator QString() const { return grid_.cell(c_, r_); }
 
 Tresultgrid::Tresultgrid(QWidget* parent) : QTableView(parent), model_(new Tresultmodel(*this)) {
   setModel(model_);
+  setItemDelegate(new Tresultdelegate(*this));
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   horizontalHeader()->setVisible(false);
   verticalHeader()->setVisible(false);
@@ -264,6 +331,24 @@ void Tresultgrid::setcolwidth(int c, int width) {
     verticalHeader()->setFixedWidth(width);
   else
     setColumnWidth(mc, width);
+}
+
+void Tresultgrid::setcellafterdraw(cellpainter painter) {
+  afterdraw_ = std::move(painter);
+  viewport()->update();
+}
+
+void Tresultgrid::setheaderrotation(double angle, int height) {
+  QHeaderView* old = horizontalHeader();
+  QHeaderView* header = angle == 0 ? new QHeaderView(Qt::Horizontal, this) : new Trotatedheader(angle, height, this);
+  header->setMinimumSectionSize(old->minimumSectionSize());
+  header->setDefaultSectionSize(old->defaultSectionSize());
+  header->setSectionsClickable(old->sectionsClickable());
+  header->setHighlightSections(old->highlightSections());
+  if (angle != 0) header->setFixedHeight(height);
+  headerangle_ = angle;
+  setHorizontalHeader(header);
+  showheaders();
 }
 
 QString gridtotext(const Tresultgrid& grid) {

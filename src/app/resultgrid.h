@@ -4,12 +4,15 @@
 // rows and columns are shown as cells in the header colour.
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <QTableView>
 #include <functional>
 #include <vector>
 
 #include "numlib/arrays.h"
+
+class QPainter;
 
 namespace lumo {
 
@@ -80,8 +83,18 @@ public:
   void setdefaultrowheight(int height);
   void setcolwidth(int c, int width);
 
+  // Called after each data cell is drawn, with the cell's rectangle in the view's coordinates, so
+  // that a window can paint over its cells; the header sections are drawn as usual. Empty: none.
+  using cellpainter = std::function<void(QPainter& canvas, const QRect& cell, int c, int r)>;
+  void setcellafterdraw(cellpainter painter);
+  // The texts of the header row turned by angle degrees (-90 reads upward from the section's
+  // bottom, 90 downward from its top) in a header row height pixels high; angle 0 shows them level.
+  void setheaderrotation(double angle, int height);
+  double headerrotation() const { return headerangle_; }
+
 private:
   friend class Tresultmodel;
+  friend class Tresultdelegate;
   std::size_t at(int c, int r) const;
   void reshape(int cols, int rows, int fixedrows, int fixedcols);
   void cellchanged(int c, int r);
@@ -98,6 +111,8 @@ private:
   std::vector<Talphacolor> back_;  // the same layout
   std::function<QString(int, int)> source_;
   std::vector<Tmergespan> spans_;
+  cellpainter afterdraw_;
+  double headerangle_ = 0;
   class Tresultmodel* model_;
 };
 

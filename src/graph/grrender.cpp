@@ -102,21 +102,6 @@ bool xmlcancarry(char32_t c) {
   return c != 0xFFFE && c != 0xFFFF && c <= 0x10FFFF;
 }
 
-// Characters outside printable ASCII as "&#N;", those XML cannot carry at all as "?".
-QByteArray svgascii(const QString& text) {
-  QByteArray out;
-  out.reserve(text.size());
-  const QList<uint> codes = text.toUcs4();
-  for (uint c : codes) {
-    if (c >= 0x20 && c <= 0x7E)
-      out.append(static_cast<char>(c));
-    else if (xmlcancarry(c))
-      out.append("&#" + QByteArray::number(c) + ';');
-    else
-      out.append('?');
-  }
-  return out;
-}
 
 void writesvghead(grcontextP grc, int W, int H) {
   const QString w = num(W), h = num(H);
@@ -368,6 +353,21 @@ QFont graphfont(grcontextP grc) {
   // A pixel size, so that the canvas measures text as the SVG's unitless font-size draws it.
   font.setPixelSize(std::max(1, static_cast<int>(std::lround(grc->fontsize))));
   return font;
+}
+
+QByteArray svgascii(const QString& text) {
+  QByteArray out;
+  out.reserve(text.size());
+  const QList<uint> codes = text.toUcs4();
+  for (uint c : codes) {
+    if (c >= 0x20 && c <= 0x7E)
+      out.append(static_cast<char>(c));
+    else if (xmlcancarry(c))
+      out.append("&#" + QByteArray::number(c) + ';');
+    else
+      out.append('?');
+  }
+  return out;
 }
 
 QString rendernumber(double x, int precision) {

@@ -35,6 +35,10 @@ bool drawgraph(grcontextP grc);
 // unless a caller names fewer.
 QString rendernumber(double x, int precision = 15);
 
+// text as SVG file bytes: characters outside printable ASCII as "&#N;", those XML cannot carry at
+// all as "?". Markup characters are the caller's to escape.
+QByteArray svgascii(const QString& text);
+
 // "rgb(r,g,b)" of an alpha colour; alpha is ignored.
 QString svgrgb(Talphacolor color);
 // "r g b", each channel / 255 to 3 significant digits; alpha is ignored.

@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QFont>
 #include <QHeaderView>
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
 #include <stdexcept>
 
 #include "app/reporttext.h"
@@ -250,4 +253,78 @@ TEST(resultgrid, mergedtitlecells) {
   EXPECT_THROW(g.mergecells(0, 0, 2), rangeerror);
   g.mergecells(0, 2, 3);
   EXPECT_EQ(g.columnSpan(1, 0), 3);  // model row 1 is grid row 2
+}
+
+namespace {
+
+// The box around the pixels of an image darker than mid grey.
+QRect inkbox(const QImage& image) {
+  QRect box;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qGray(image.pixel(x, y)) < 128) box |= QRect(x, y, 1, 1);
+  return box;
+}
+
+}  // namespace
+
+// A window paints over the data cells after they are drawn; the header sections are left alone.
+TEST(resultgrid, cellafterdrawpaintsdatacellsonly) {
+  Tresultgrid g;
+  g.setdefaultcolwidth(20);
+  g.setdefaultrowheight(20);
+  g.setfixedrows(1);
+  g.setfixedcols(1);
+  fill(g, {{"", "a", "b"}, {"r", "1", "0"}});
+  std::vector<std::pair<int, int>> painted;
+  g.setcellafterdraw([&](QPainter& canvas, const QRect& cell, int c, int r) {
+    painted.emplace_back(c, r);
+    if (g.cell(c, r) == "1")
+      canvas.fillRect(QRect(cell.left() + 1, cell.top() + 1, cell.width() - 2, cell.height() - 2), Qt::black);
+  });
+  g.resize(200, 120);
+  g.show();
+  QCoreApplication::processEvents();
+  const QImage image = g.viewport()->grab().toImage();
+  std::sort(painted.begin(), painted.end());
+  painted.erase(std::unique(painted.begin(), painted.end()), painted.end());
+  EXPECT_EQ(painted, (std::vector<std::pair<int, int>>{{1, 1}, {2, 1}}));
+  const QRect first = g.visualRect(g.model()->index(0, 0));
+  EXPECT_EQ(qGray(image.pixel(first.center())), 0);
+  EXPECT_EQ(qGray(image.pixel(first.left() + 1, first.top() + 1)), 0);
+  // The unpainted cell is tested where the hook would fill it and its own "0" leaves no ink.
+  const QRect second = g.visualRect(g.model()->index(0, 1));
+  EXPECT_GT(qGray(image.pixel(second.left() + 1, second.top() + 1)), 200);
+  EXPECT_GT(qGray(image.pixel(second.right() - 1, second.top() + 1)), 200);
+}
+
+// Turned header texts run along the height of their row; level ones along the width.
+TEST(resultgrid, rotatedheaderrow) {
+  Tresultgrid g;
+  g.setdefaultcolwidth(40);
+  g.setfixedrows(1);
+  fill(g, {{"WWW", "x"}, {"1", "2"}});
+  g.resize(200, 200);
+  g.show();
+  QCoreApplication::processEvents();
+  QHeaderView* level = g.horizontalHeader();
+  const QRect flat = inkbox(level->grab(QRect(0, 0, 40, level->height())).toImage());
+  EXPECT_GT(flat.width(), flat.height());
+
+  for (double angle : {-90.0, 90.0}) {
+    g.setheaderrotation(angle, 64);
+    QCoreApplication::processEvents();
+    QHeaderView* h = g.horizontalHeader();
+    EXPECT_EQ(g.headerrotation(), angle);
+    EXPECT_EQ(h->height(), 64);
+    EXPECT_EQ(h->sectionSize(0), 40);
+    EXPECT_TRUE(h->isVisible());
+    const QRect turned = inkbox(h->grab(QRect(0, 0, 40, 64)).toImage());
+    EXPECT_GT(turned.height(), 2 * turned.width()) << angle;
+    // -90 reads upward from the bottom of the section, 90 downward from its top.
+    if (angle < 0)
+      EXPECT_GT(turned.bottom(), 50);
+    else
+      EXPECT_LT(turned.top(), 14);
+  }
 }

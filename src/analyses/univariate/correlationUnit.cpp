@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <numbers>
 
+#include "analyses/univariate/cellplot.h"
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
@@ -44,7 +45,7 @@ namespace lumo {
 
 namespace {
 
-constexpr Talphacolor black = 0xFF000000, grey = 0xFF808080, lightgrey = 0xFFD3D3D3;
+constexpr Talphacolor black = 0xFF000000, grey = 0xFF808080;
 const QString na = QStringLiteral("NA");
 
 // The permutation p of a pair: y[1..n] is rearranged by one Fisher-Yates pass per permutation,
@@ -738,22 +739,11 @@ void TcorrelationForm::filltable() {
 
 void TcorrelationForm::columnsplot() {
   cleargraph(grc);
-  for (int c = 1; c <= N; ++c)
-    addtoplabel(grc, c - 0.5, N - 1, 10, black, arr->colnames.value(c - 1));
-  grc->xlabels = true;
-  grc->M = 0;
-  grc->xlabeloffset = N - 0.5;
-  grc->ylabels = true;
-  grc->N = N;
-  if (!grc->ylabelstringlist) grc->ylabelstringlist = std::make_unique<QStringList>();
-  *grc->ylabelstringlist = arr->colnames.mid(0, N);
-  grc->ylabelcolors = TarrayCol(N + 1, black);
-  grc->colorscale = true;
-  grc->colorscalemin = -1;
-  grc->colorscalemax = 1;
-  grc->filledpoly = true;
-  grc->grid = true;
-  setscale(grc);
+  cellplotframe(grc, arr->colnames, N, arr->colnames, N, -1, 1);
+  const Tsigmarks marks = pcrossRadio->isChecked()  ? Tsigmarks::crossed
+                          : pblankRadio->isChecked() ? Tsigmarks::blank
+                          : ppinkRadio->isChecked()  ? Tsigmarks::boxed
+                                                     : Tsigmarks::none;
   const double factor = bonfCheck->isChecked() ? N * (N - 1) / 2.0 : 1;
   const char sep = decimalseparator();
   for (int i = 1; i <= N; ++i)
@@ -765,13 +755,7 @@ void TcorrelationForm::columnsplot() {
       double p = m == i ? 0 : pvals.at(i, m);
       if (bonfCheck->isChecked()) p = bonferroni(p, factor);
       const double cx = i - 0.5, cy = N - m + 0.5, bottom = N - m;
-      if (ppinkRadio->isChecked() && p < 0.05)
-        addrect(grc, i - 0.95, bottom + 0.05, i - 0.05, bottom + 0.95, 1, lightgrey, false, false);
-      if (pcrossRadio->isChecked() && p > 0.05) {
-        addline(grc, i - 0.8, bottom + 0.2, i - 0.2, bottom + 0.8, 3, black, Tstrokedash::solid, -1);
-        addline(grc, i - 0.8, bottom + 0.8, i - 0.2, bottom + 0.2, 3, black, Tstrokedash::solid, -1);
-      }
-      if (pblankRadio->isChecked() && p > 0.05) continue;
+      if (!cellsignificance(grc, i, bottom, p, marks)) continue;
       if (!ellipseCheck->isChecked()) {
         addcolcircle(grc, cx, cy, 0.45 * std::fabs(v), v, 2, false);
       } else if (v > 0.9999) {
@@ -793,10 +777,7 @@ void TcorrelationForm::columnsplot() {
                       true);
       }
     }
-  grc->xscalestart = 0;
-  grc->xscaleend = N;
-  grc->yscalestart = 0;
-  grc->yscaleend = N;
+  cellplotviewport(grc, N, N);
   PaintBox1->replot();
 }
 

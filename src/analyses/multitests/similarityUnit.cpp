@@ -1,0 +1,91 @@
+#include "analyses/multitests/similarityUnit.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <string>
+#include <vector>
+
+#include "app/bottompanel.h"
+#include "app/commandguard.h"
+#include "app/mainUnit.h"
+#include "app/resultgrid.h"
+#include "app/windoworder.h"
+#include "app/windowparts.h"
+#include "numlib/numtext.h"
+#include "numlib/similaritymatrix.h"
+#include "platform/dialogs.h"
+
+namespace lumo {
+
+TsimilarityForm::TsimilarityForm(QWidget* owner) : QWidget(owner, Qt::Window) {
+  setupcommandwindow(this, QStringLiteral("similarityForm"), QStringLiteral("Similarity and distance indices"),
+                     600, 420);
+  Layout1 = withname(new QWidget(this), "Layout1");
+  simGrid = withname(new Tresultgrid(Layout1), "simGrid");
+  simGrid->setSelectionMode(QAbstractItemView::NoSelection);
+  auto* side = new QWidget(Layout1);
+  auto* sl = new QVBoxLayout(side);
+  sl->addWidget(new QLabel(QStringLiteral("Similarity or distance index"), side));
+  corrCombo = withname(new QComboBox(side), "corrCombo");
+  for (const std::string& label : distancelabels(distancelist::withgeographic))
+    corrCombo->addItem(QString::fromStdString(label));
+  corrCombo->setMaxVisibleItems(24);
+  sl->addWidget(corrCombo);
+  sl->addStretch();
+  auto* l = new QHBoxLayout(Layout1);
+  l->addWidget(simGrid, 1);
+  l->addWidget(side);
+  bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("similarity.html"));
+  placecontent(this, Layout1, bottomPanel);
+  connect(corrCombo, &QComboBox::currentIndexChanged, this, &TsimilarityForm::recompute);
+}
+
+TsimilarityForm::~TsimilarityForm() {
+  if (arr && mainForm()) mainForm()->freearray(arr);
+}
+
+void TsimilarityForm::execute() {
+  TmainForm* m = mainForm();
+  if (!m || !m->replacearray(arr, false)) return;
+  M = arr->numrows;
+  N = arr->numcolumns;
+  if (M < 2) {
+    platform::showerror(QStringLiteral("At least two rows required"));
+    m->freearray(arr);
+    hide();
+    return;
+  }
+  show();
+  bringtofront(this);
+  recompute();
+}
+
+void TsimilarityForm::recompute() {
+  if (!arr) return;
+  std::vector<std::string> types;
+  for (const QString& t : arr->datatypes)
+    types.push_back(t.toStdString());
+  distanceoptions options;
+  options.datatypes = &types;
+  options.owner = this;
+  TarrayDD matrix(M + 1, M + 1, 0.0);
+  bool ok = false;
+  runguarded([&] { ok = similaritymatrix(corrCombo->currentIndex(), arr->arr, M, N, matrix, options); }, {},
+             fpcheck::off);
+  d = std::move(matrix);
+  failed = !ok;
+  simGrid->setfixedrows(1);
+  simGrid->setfixedcols(1);
+  // Millions of cells are made as they come into view, from the kept matrix.
+  simGrid->setcellsource(M + 1, M + 1, [this](int c, int r) -> QString {
+    if (c == 0 && r == 0) return {};
+    if (c == 0) return arr->rownames.value(r - 1);
+    if (r == 0) return arr->rownames.value(c - 1);
+    if (failed) return {};
+    return QString::fromStdString(formatg(d[c][r], 8, 2));
+  });
+}
+
+}  // namespace lumo

@@ -1,0 +1,232 @@
+#include "analyses/ordination/seriationUnit.h"
+
+#include <QFile>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <cmath>
+#include <limits>
+
+#include "app/bottompanel.h"
+#include "app/mainUnit.h"
+#include "app/resultgrid.h"
+#include "app/windoworder.h"
+#include "app/windowparts.h"
+#include "graph/grrender.h"
+#include "numlib/numtext.h"
+#include "numlib/seriation.h"
+#include "platform/dialogs.h"
+
+namespace lumo {
+
+namespace {
+
+QString six(double x) { return QString::fromStdString(formatg(x, 6, 2)); }
+QString whole(int v) { return QString::fromStdString(formatg(v)); }
+
+// A name as SVG text: markup characters as entities, everything outside printable ASCII as a
+// character reference, so that any name gives a file every reader opens.
+QByteArray svgtext(const QString& text) {
+  QString s = text;
+  s.replace(QLatin1Char('&'), QLatin1String("&amp;"));
+  s.replace(QLatin1Char('<'), QLatin1String("&lt;"));
+  s.replace(QLatin1Char('>'), QLatin1String("&gt;"));
+  return svgascii(s);
+}
+
+// The whole-number part, kept within the integers for values far outside them.
+std::int32_t truncated(double v) {
+  const double t = std::trunc(v);
+  if (t >= std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+  if (t <= std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(t);
+}
+
+}  // namespace
+
+QByteArray seriationsvg(const TarrayII& serdata, int M, int N, const QStringList& rownames,
+                        const QStringList& colnames) {
+  const int W = N + 1, H = M + 1;
+  QByteArray out;
+  auto put = [&out](const QByteArray& line) {
+    out += line;
+    out += "\r\n";
+  };
+  auto n = [](int v) { return QByteArray::number(v); };
+  put("<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.2\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+      "viewBox=\"0 0 " +
+      n(20 * W + 200) + " " + n(20 * H + 80) + "\" width=\"100%\" height=\"100%\">");
+  for (int i = 1; i <= N; ++i) {
+    put("<line x1=\"" + n(20 * i + 200) + "\" y1=\"100\" x2=\"" + n(20 * i + 200) + "\" y2=\"" + n(20 * H + 80) +
+        "\" stroke-width=\"1\" stroke=\"black\" />");
+    put("<text transform=\"translate(" + n(20 * i + 197) +
+        ",96),rotate(90)\" font-size=\"12\" fill=\"black\" font-family=\"Arial\" text-anchor=\"end\">" +
+        svgtext(colnames.value(i - 1)) + "</text>");
+  }
+  for (int i = 1; i <= M; ++i) {
+    put("<line x1=\"210\" y1=\"" + n(20 * i + 90) + "\" x2=\"" + n(20 * W + 190) + "\" y2=\"" + n(20 * i + 90) +
+        "\" stroke-width=\"1\" stroke=\"black\" />");
+    put("<text x=\"200\" y=\"" + n(20 * i + 95) +
+        "\" font-size=\"12\" fill=\"black\" font-family=\"Arial\" text-anchor=\"end\">" +
+        svgtext(rownames.value(i - 1)) + "</text>");
+    for (int j = 1; j <= N; ++j)
+      if (serdata[i][j] > 0)
+        put("<rect x=\"" + n(20 * j + 192) + "\" y=\"" + n(20 * i + 82) +
+            "\" width=\"16\" height=\"16\" fill=\"black\" stroke=\"none\" />");
+  }
+  put("</svg>");
+  return out;
+}
+
+TseriationForm::TseriationForm(QWidget* owner) : QWidget(owner, Qt::Window) {
+  setupcommandwindow(this, QStringLiteral("seriationForm"), QStringLiteral("Seriation"), 560, 420);
+  Layout1 = withname(new QWidget(this), "Layout1");
+  seriGrid = withname(new Tresultgrid(Layout1), "seriGrid");
+  seriGrid->setSelectionMode(QAbstractItemView::NoSelection);
+  seriGrid->setdefaultcolwidth(20);
+  seriGrid->setdefaultrowheight(20);
+  seriGrid->setheaderrotation(-90, 64);
+  seriGrid->setcellafterdraw([this](QPainter& canvas, const QRect& cell, int c, int r) {
+    if (c < 1 || r < 1 || c > N || r > M || serdata.length() <= r || serdata.width() <= c) return;
+    canvas.fillRect(QRect(cell.left() + 1, cell.top() + 1, cell.width() - 2, cell.height() - 2),
+                    QColor::fromRgba(serdata[r][c] > 0 ? 0xFF000000 : 0xFFFFFFFF));
+  });
+
+  auto* side = new QWidget(Layout1);
+  auto* sl = new QVBoxLayout(side);
+  auto* constraints = withname(new QGroupBox(QStringLiteral("Constraints"), side), "constraintsGroup");
+  auto* cl = new QVBoxLayout(constraints);
+  constrainedRadio = withname(new QRadioButton(QStringLiteral("Constrained"), constraints), "constrainedRadio");
+  unconstrainedRadio =
+      withname(new QRadioButton(QStringLiteral("Unconstrained"), constraints), "unconstrainedRadio");
+  constrainedRadio->setChecked(true);
+  cl->addWidget(constrainedRadio);
+  cl->addWidget(unconstrainedRadio);
+  sl->addWidget(constraints);
+  auto* numbers = new QGridLayout;
+  auto label = [side](const char* name, const QString& text) { return withname(new QLabel(text, side), name); };
+  critLabel = label("critLabel", QString());
+  numbers->addWidget(new QLabel(QStringLiteral("Criterion:"), side), 0, 0);
+  numbers->addWidget(critLabel, 0, 1);
+  QLabel* montecarlo = label("montecarloLabel", QStringLiteral("Monte Carlo:"));
+  numbers->addWidget(montecarlo, 1, 0, 1, 2);
+  montecarloLabels.push_back(montecarlo);
+  const std::pair<const char*, const char*> rows[] = {
+      {"meanLabel", "Mean:"}, {"stdLabel", "StdDev:"}, {"zLabel", "Z:"}, {"pLabel", "p(random):"}};
+  QLabel** values[] = {&meanLabel, &stdLabel, &zLabel, &pLabel};
+  for (int i = 0; i < 4; ++i) {
+    QLabel* caption = new QLabel(QLatin1String(rows[i].second), side);
+    *values[i] = label(rows[i].first, QString());
+    numbers->addWidget(caption, i + 2, 0);
+    numbers->addWidget(*values[i], i + 2, 1);
+    montecarloLabels.push_back(caption);
+    montecarloLabels.push_back(*values[i]);
+  }
+  sl->addLayout(numbers);
+  saveButton = withname(new QPushButton(QStringLiteral("Save as SVG"), side), "saveButton");
+  saveButton->setAutoDefault(false);
+  sl->addWidget(saveButton);
+  sl->addStretch();
+
+  auto* l = new QHBoxLayout(Layout1);
+  l->addWidget(seriGrid, 1);
+  l->addWidget(side);
+  bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("seriation.html"));
+  placecontent(this, Layout1, bottomPanel);
+
+  for (QRadioButton* b : {constrainedRadio, unconstrainedRadio})
+    connect(b, &QRadioButton::toggled, this, [this](bool on) {
+      if (on) compute();
+    });
+  connect(saveButton, &QPushButton::clicked, this, &TseriationForm::saveButtonClick);
+}
+
+TseriationForm::~TseriationForm() {
+  if (arr && mainForm()) mainForm()->freearray(arr);
+}
+
+void TseriationForm::execute() {
+  TmainForm* m = mainForm();
+  if (!m || !m->replacearray(arr, false)) return;
+  M = arr->numrows;
+  N = arr->numcolumns;
+  if (M < 2 || N < 2) {
+    platform::showerror(QStringLiteral("At least 2 rows and 2 columns required"));
+    m->freearray(arr);
+    hide();
+    return;
+  }
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= N; ++j)
+      if (arr->arr[i][j] == missingvalue) arr->arr[i][j] = 0;
+  compute();
+  show();
+  bringtofront(this);
+}
+
+void TseriationForm::compute() {
+  if (!arr) return;
+  data = TarrayDD(M + 1, N + 1, 0.0);
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= N; ++j)
+      data[i][j] = arr->arr[i][j];
+  std::vector<int> roworder(static_cast<std::size_t>(M) + 1), colorder(static_cast<std::size_t>(N) + 1);
+  for (int i = 0; i <= M; ++i)
+    roworder[static_cast<std::size_t>(i)] = i;
+  for (int j = 0; j <= N; ++j)
+    colorder[static_cast<std::size_t>(j)] = j;
+  const bool unconstrained = unconstrainedRadio->isChecked();
+  level = seriate(data, M, N, unconstrained, &roworder, &colorder);
+
+  serdata = TarrayII(M + 1, N + 1, 0);
+  {
+    Tresultupdate bracket(*seriGrid);
+    seriGrid->setsize(N + 1, M + 1);
+    seriGrid->setfixedrows(1);
+    seriGrid->setfixedcols(1);
+    seriGrid->setcolwidth(0, 64);
+    for (int i = 1; i <= M; ++i) {
+      seriGrid->Cells(0, i) = arr->rownames.value(roworder[static_cast<std::size_t>(i)] - 1);
+      for (int j = 1; j <= N; ++j) {
+        serdata[i][j] = truncated(data[i][j]);
+        seriGrid->Cells(j, i) = whole(serdata[i][j]);
+      }
+    }
+    for (int j = 1; j <= N; ++j)
+      seriGrid->Cells(j, 0) = arr->colnames.value(colorder[static_cast<std::size_t>(j)] - 1);
+  }
+
+  dcrit = seriationcriterion(data, M, N);
+  critLabel->setText(six(dcrit));
+  for (QLabel* l : montecarloLabels)
+    l->setVisible(!unconstrained);
+  if (!unconstrained) {
+    const seriationtest t = seriationmontecarlo(data, M, N, dcrit);
+    meanLabel->setText(six(t.mean));
+    stdLabel->setText(six(t.stdev));
+    zLabel->setText(six(t.z));
+    pLabel->setText(six(t.p));
+  }
+}
+
+void TseriationForm::saveButtonClick() {
+  if (serdata.length() <= M || seriGrid->rowcount() != M + 1) return;
+  const QString name = platform::getsavefilename(QStringLiteral("Save as SVG"), QStringLiteral("SVG (*.svg)"));
+  if (name.isEmpty()) return;
+  QStringList rownames, colnames;
+  for (int i = 1; i <= M; ++i)
+    rownames << seriGrid->cell(0, i);
+  for (int j = 1; j <= N; ++j)
+    colnames << seriGrid->cell(j, 0);
+  const QByteArray bytes = seriationsvg(serdata, M, N, rownames, colnames);
+  QFile f(name);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+    platform::showerror(QStringLiteral("Could not write file"));
+}
+
+}  // namespace lumo

@@ -1,0 +1,55 @@
+// Multivariate > Ordination > "Seriation": the selection as a presence/absence matrix, its rows
+// (constrained) or its rows and columns (unconstrained) reordered so that the presences of every
+// row run unbroken, with the criterion of how unbroken they are, a Monte Carlo comparison with
+// shuffled matrices, the result as black and white squares and as an SVG drawing.
+#pragma once
+
+#include <QByteArray>
+#include <QStringList>
+#include <QWidget>
+#include <vector>
+
+#include "numlib/arrays.h"
+#include "sheet/selectioncopy.h"
+
+class QLabel;
+class QPushButton;
+class QRadioButton;
+
+namespace lumo {
+
+class Tbottompanel;
+class Tresultgrid;
+
+// The SVG drawing of a seriated matrix: a line through every column and row with its name, and a
+// 16-pixel black square on each crossing where serdata[i][j] > 0. CR LF lines, pure ASCII.
+QByteArray seriationsvg(const TarrayII& serdata, int M, int N, const QStringList& rownames,
+                        const QStringList& colnames);
+
+class TseriationForm : public QWidget {
+  Q_OBJECT
+public:
+  explicit TseriationForm(QWidget* owner);
+  ~TseriationForm() override;
+
+  void execute();
+  void compute();
+  void saveButtonClick();
+
+  TmyarrayP arr;
+  int M = 0, N = 0;
+  TarrayDD data;
+  TarrayII serdata;
+  double dcrit = 0;
+  int level = 0;
+
+  QWidget* Layout1;
+  Tresultgrid* seriGrid;
+  QRadioButton *constrainedRadio, *unconstrainedRadio;
+  QLabel *critLabel, *meanLabel, *stdLabel, *zLabel, *pLabel;
+  std::vector<QLabel*> montecarloLabels;  // the nine of the Monte Carlo block
+  QPushButton* saveButton;
+  Tbottompanel* bottomPanel;
+};
+
+}  // namespace lumo

@@ -1,0 +1,39 @@
+// Seriation of a presence/absence matrix (a cell is a presence when above 0): rows, and optionally
+// columns, are sorted again and again on the mean position of their presences until the order no
+// longer changes, so that the presences of every row gather into one unbroken run. The criterion
+// measures how unbroken the runs are; the Monte Carlo test compares it with shuffled matrices.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "numlib/arrays.h"
+
+namespace lumo {
+
+// One sorting pass over data[1..M][1..N]: the rows by the mean column number of their presences
+// (1e10 without any), then, with columns, the columns by the mean row number. roworder and
+// colorder (when given, 1-based, element 0 unused) are permuted along with the rows and columns.
+// True when a cell changed.
+bool seriationpass(TarrayDD& data, int M, int N, bool columns, std::vector<int>* roworder = nullptr,
+                   std::vector<int>* colorder = nullptr);
+
+// Passes until nothing changes, at most maxpasses; the number of passes made.
+int seriate(TarrayDD& data, int M, int N, bool columns, std::vector<int>* roworder = nullptr,
+            std::vector<int>* colorder = nullptr, int maxpasses = 50);
+
+// 1 - (holes inside the rows' runs) / (total length of the runs), 0 when no row has a presence.
+double seriationcriterion(const TarrayDD& data, int M, int N);
+
+// N swaps in every row of two distinct cells drawn from the second generator: rows keep their
+// number of presences, columns do not.
+void shufflerows(TarrayDD& data, int M, int N);
+
+struct seriationtest {
+  double mean = 0, stdev = 0, z = 0, p = 1;
+};
+// rounds times: shuffle data (each round starting from the previous round's result), seriate its
+// rows and take the criterion; z of the observed criterion against those, p two-sided normal.
+seriationtest seriationmontecarlo(TarrayDD data, int M, int N, double observed, int rounds = 30);
+
+}  // namespace lumo
