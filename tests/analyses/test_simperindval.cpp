@@ -153,7 +153,7 @@ TEST(simper, identicalgroupsandmissingcells) {
   EXPECT_EQ(gridrowtexts(w->simperGrid, 1), (QStringList{"x1", "6", "100", "100", "2", "4"}));
 }
 
-TEST(speciestests, badinputleavesnowindow) {
+TEST(simperindval, badinputleavesnowindow) {
   struct badcase {
     const char* path;
     QString sheet;
