@@ -13,4 +13,5 @@ t <- system.time(for (b in 1:1999) {
   X <- outer(ts, 0:5, `^`)
   lm.fit(X, y[k] - mean(y[k]))
 })
-cat(sprintf("lm.fit on 1999 resamples of %d points, order 5: %.2f s (elapsed)\n", n, t[["elapsed"]]))
+cat(sprintf("lm.fit on 1999 resamples of %d points, order 5: %.2f s elapsed, %.2f s user CPU\n", n,
+            t[["elapsed"]], t[["user.self"]]))
