@@ -29,6 +29,7 @@
 #include "analyses/landmarks/landtransUnit.h"
 #include "analyses/landmarks/procrustesUnit.h"
 #include "analyses/linear/glimUnit.h"
+#include "analyses/linear/polynomialUnit.h"
 #include "analyses/linear/linmodUnit.h"
 #include "analyses/linear/linmultimultiUnit.h"
 #include "analyses/linear/linmultipleUnit.h"
@@ -311,7 +312,7 @@ const Tmenuitem items[] = {
     {"Model", "Linear", "", "Multiple regression (1 dependent, n independent)", "MenuItemMultiple", "", window<TlinmultipleForm>("TlinmultipleForm")},
     {"Model", "Linear", "", "Multivariate multiple (m indep., n dep.)", "MenuItemMultimulti", "", window<TlinmultimultiForm>("TlinmultimultiForm")},
     {"Model", "", "", "Generalized Linear Model", "MenuItemGLM", "", window<TglimForm>("TglimForm")},
-    {"Model", "", "", "Polynomial", "MenuItemPolynomial", "", window("TpolynomialForm")},
+    {"Model", "", "", "Polynomial", "MenuItemPolynomial", "", window<TpolynomialForm>("TpolynomialForm")},
     {"Model", "", "", "Nonlinear fit", "MenuItemNonlinear", "", window<TnonlinearForm>("TnonlinearForm")},
     {"Model", "", "", "Sum-of-sinusoids", "MenuItemSinusoidal", "", window("TsinusoidalForm")},
     {"Model", "", "", "Smoothing spline", "MenuItemdeBoor", "", window("TdeboorForm")},

@@ -26,7 +26,6 @@ const Tplaceholderrow rows[] = {
     {"TtreecollForm", "Tree collection", Tcopy::none, Tonfail::hides, Tspecial::alwaysshows},
     {"TcontrastsForm", "Phylogenetically Independent Contrasts", Tcopy::matrix, Tonfail::hides},
     {"TPGLSForm", "Phylogenetic GLS", Tcopy::matrix, Tonfail::hides},
-    {"TpolynomialForm", "Polynomial fit", Tcopy::columns, Tonfail::hides},
     {"TsinusoidalForm", "Sum-of-sinusoids fit", Tcopy::columns, Tonfail::hides},
     {"TdeboorForm", "Smoothing spline", Tcopy::columns, Tonfail::hides},
     {"TloessForm", "LOESS smoothing", Tcopy::matrix, Tonfail::hides},

@@ -6,7 +6,7 @@
 #include "numlib/descriptivestats.h"
 #include "numlib/levenbergUnit.h"
 #include "numlib/mathfunctions.h"
-#include "numlib/randomgenerators.h"
+#include "numlib/pairbootstrap.h"
 #include "numlib/svdfit.h"
 
 namespace lumo {
@@ -353,54 +353,25 @@ bool fitresample(int eq, bool zeroconst, const TarrayD& x, const TarrayD& y, int
 bool curvebootstrap(int eq, bool zeroconst, const TarrayD& x, const TarrayD& y, int n,
                     const Twholedata& whole, double minx, double maxx, int points, int replicates,
                     int maxattempts, const std::function<void(int percent)>& progress, Tcurvebootstrap& out) {
-  const TarrayD grid = curvegrid(minx, maxx, points);
-  TarrayD xs(n + 1), ys(n + 1);
-  TarrayD ra(replicates + 1), rb(replicates + 1), rc(replicates + 1), rd(replicates + 1);
-  TarrayDD curves(points + 1, replicates + 1);  // one row per grid point, so each sorts in place
-  int attempts = 0;
-  for (int i = 1; i <= replicates; ++i) {
-    if (i % 200 == 0 && progress) progress(static_cast<int>((i - 1) * 100LL / replicates));
-    for (;;) {
-      if (++attempts > maxattempts) return false;
-      for (int k = 1; k <= n; ++k) {
-        const int j = secondrandomint(n) + 1;
-        xs[k] = x[j];
-        ys[k] = y[j];
-      }
-      Tcurveparams q;
-      if (!fitresample(eq, zeroconst, xs, ys, n, whole, q)) continue;
-      // A curve that overflows on the grid would leave no order for the band.
-      bool finite = true;
-      for (int l = 1; l <= points && finite; ++l) {
-        curves[l][i] = curvevalue(eq, q, grid[l], zeroconst);
-        finite = std::isfinite(curves[l][i]);
-      }
-      if (!finite) continue;
-      ra[i] = q.a;
-      rb[i] = q.b;
-      rc[i] = q.c;
-      rd[i] = q.d;
-      break;
-    }
-  }
-  const int lopos = std::max(1, (replicates + 1) / 40);
-  const int hipos = std::min(replicates, replicates + 1 - lopos);
-  auto order = [&](TarrayD& v, double& lo, double& hi) {
-    sortvector(replicates, v);
-    lo = v[lopos];
-    hi = v[hipos];
-  };
-  order(ra, out.lo.a, out.hi.a);
-  order(rb, out.lo.b, out.hi.b);
-  order(rc, out.lo.c, out.hi.c);
-  order(rd, out.lo.d, out.hi.d);
-  out.conflo.setlength(points + 1);
-  out.confhi.setlength(points + 1);
-  TarrayD column(replicates + 1);
-  for (int l = 1; l <= points; ++l) {
-    std::copy(curves[l] + 1, curves[l] + replicates + 1, column.begin() + 1);
-    order(column, out.conflo[l], out.confhi[l]);
-  }
+  auto params = [](const TarrayD& q) { return Tcurveparams{q[1], q[2], q[3], q[4]}; };
+  Tpairbootstrap b;
+  const bool ok = pairbootstrap(
+      x, y, n, 4, curvegrid(minx, maxx, points), replicates, maxattempts,
+      [&](const TarrayD& xs, const TarrayD& ys, int m, TarrayD& q) {
+        Tcurveparams p;
+        if (!fitresample(eq, zeroconst, xs, ys, m, whole, p)) return false;
+        q[1] = p.a;
+        q[2] = p.b;
+        q[3] = p.c;
+        q[4] = p.d;
+        return true;
+      },
+      [&](const TarrayD& q, double at) { return curvevalue(eq, params(q), at, zeroconst); }, progress, b);
+  if (!ok) return false;
+  out.lo = params(b.lo);
+  out.hi = params(b.hi);
+  out.conflo = std::move(b.conflo);
+  out.confhi = std::move(b.confhi);
   return true;
 }
 

@@ -146,7 +146,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   const QSet<QString> ownwindows = {"TremovenodataForm", "TrowcolsymForm",     "TcounterForm",
                                     "TboxcoxForm",       "TcompositionalForm", "TremsizedistForm",
                                     "TreginterpolForm",  "TaboutForm",         "TpointspectrumForm",
-                                    "TpointeventsForm",  "TautoassocForm",     "TmarkovForm", "TlandTPSForm", "TlandlinregForm", "Tland2dCACForm", "TmultAllometryForm", "TsimperForm", "TindvalForm", "TsimilarityForm", "TgenestatForm", "TseriationForm"};
+                                    "TpointeventsForm",  "TautoassocForm",     "TmarkovForm", "TlandTPSForm", "TlandlinregForm", "Tland2dCACForm", "TmultAllometryForm", "TsimperForm", "TindvalForm", "TsimilarityForm", "TgenestatForm", "TseriationForm", "TpolynomialForm"};
   const QSet<QString> built = {"TpcaForm", "TunisummaryForm", "TclusterForm", "Tplot3dForm",
                                "TsurfaceForm", "TparamsurfaceForm", "TtwosampleForm",
                                "TprocrustesForm", "TlandtransForm", "Tlandlink3dForm",
@@ -154,7 +154,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
                                "TgraphForm", "TgraphxyForm", "TkmeansForm", "TkmedoidsForm",
                                "TdiversityForm", "TdivttestForm",
                                "TrarefactForm", "TsamprarefactForm", "TquadratForm", "TsqsForm",
-                               "TlinmodForm", "TglimForm", "TlinmultivarForm", "TlinmultipleForm", "TlinmultimultiForm",
+                               "TlinmodForm", "TglimForm", "TpolynomialForm", "TlinmultivarForm", "TlinmultipleForm", "TlinmultimultiForm",
                                "TstftForm", "TsmoothForm", "TfilterForm", "TautocorrForm", "TcrosscorrForm", "TmantelcorrForm", "TrunsForm", "TmannkendallForm", "Tmultitaper2Form", "TarmaForm", "TspectralForm", "TredfitForm", "TwalshForm", "TwaveletForm", "TwaveletUnequalForm",
                                "TcirconeForm", "TcirctwoForm", "TcirccorrForm",
                                "TneighbourForm", "TpointalignForm", "TquadratcountForm", "TsphericalForm",
@@ -184,7 +184,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   }
   for (const Tplaceholderrow& row : placeholdertable())
     EXPECT_TRUE(used.contains(row.classname)) << row.classname;
-  EXPECT_EQ(placeholdertable().size(), 40u);
+  EXPECT_EQ(placeholdertable().size(), 39u);
   EXPECT_EQ(QString(findplaceholder("TknnForm")->caption), "K-nearest neigbors classification");
 }
 
