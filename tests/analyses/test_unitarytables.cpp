@@ -17,6 +17,7 @@
 #include "analyses/stratigraphy/unitaryUnit.h"
 #include "analyses/unitarybench.h"
 #include "app/mainUnit.h"
+#include "app/reporttext.h"
 #include "app/resultgrid.h"
 
 using namespace lumo;
@@ -404,7 +405,8 @@ TEST(unitarytables, contradictionsorderandweight) {
 
 TEST(unitarytables, dictionarynames) {
   uabench bench;
-  bench.open(QStringLiteral(LUMO_TEST_DATA) + "/unitary_dict.dat");
+  // File > Open, not the bench's own open of a sheet text.
+  bench.workbench::open(QStringLiteral(LUMO_TEST_DATA) + "/unitary_dict.dat");
   ASSERT_EQ(bench.mainform().dictionarynum, 3);
   TunitaryForm* w = bench.run("all");
   ASSERT_TRUE(w);
