@@ -1,8 +1,8 @@
 // The superposition matrix of the taxa without marker beds: every ordered pair of 1000 taxa
-// compared in each of 60 sections of 50 local maximal horizons (3000 in all). The Z4 cycles of a
-// random co-occurrence graph of 200 taxa (edge probability 0.1), whose edge list goes to
-// unitary_z4edges.txt for bench/unitary_z4.R; and the relation, cycle breaking and longest path of
-// 1000 overlapping cliques.
+// compared in each of 60 sections of 50 local maximal horizons (3000 in all), and the co-occurrence
+// table of the same taxa. The Z4 cycles of a random co-occurrence graph of 200 taxa (edge
+// probability 0.1), whose edge list goes to unitary_z4edges.txt for bench/unitary_z4.R; and the
+// relation, cycle breaking and longest path of 1000 overlapping cliques.
 #include <benchmark/benchmark.h>
 
 #include <QFile>
@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "analyses/stratigraphy/unitaryUnit.h"
+#include "app/resultgrid.h"
 #include "guibench.h"
 #include "platform/dialogs.h"
 
@@ -17,9 +18,9 @@ using namespace lumo;
 
 namespace {
 
-void matrixfast(benchmark::State& state) {
+// 1000 taxa ranging through stretches of 60 sections of 50 horizons each.
+void rangedsections(TunitaryForm& window) {
   const int N = 1000, sections = 60, horizons = 50;
-  TunitaryForm window(nullptr);
   window.arr = std::make_unique<Tmyarray>();
   for (int t = 1; t <= N; ++t)
     window.arr->colnames << QStringLiteral("t%1").arg(t);
@@ -47,10 +48,29 @@ void matrixfast(benchmark::State& state) {
     }
   }
   window.numsections = sections;
+  window.numspecies = N;
+}
+
+void matrixfast(benchmark::State& state) {
+  TunitaryForm window(nullptr);
+  rangedsections(window);
   for (auto _ : state) {
-    window.makematrix_A_fast(N);
+    window.makematrix_A_fast(window.numspecies);
     benchmark::DoNotOptimize(window.BGD.data());
   }
+}
+
+// The co-occurrence table of those taxa: every pair compared in the sections both occur in, and a
+// row for each pair found together.
+void cooccurrences(benchmark::State& state) {
+  TunitaryForm window(nullptr);
+  rangedsections(window);
+  window.makematrix_A_fast(window.numspecies);
+  for (auto _ : state) {
+    window.cooccurfillgrid();
+    benchmark::DoNotOptimize(window.cooccurGrid->rowcount());
+  }
+  state.counters["rows"] = window.cooccurGrid->rowcount() - 1;
 }
 
 // The generator of the benchmarks, so that R reads the same graph.
@@ -153,6 +173,7 @@ void longestpath(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(matrixfast)->Unit(benchmark::kMillisecond);
+BENCHMARK(cooccurrences)->Unit(benchmark::kMillisecond);
 BENCHMARK(z4random)->Unit(benchmark::kMillisecond);
 BENCHMARK(cliquerelation)->Unit(benchmark::kMillisecond);
 BENCHMARK(cyclebreaking)->Unit(benchmark::kMillisecond);

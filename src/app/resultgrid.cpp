@@ -4,9 +4,12 @@
 #include <QFont>
 #include <QHeaderView>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <stdexcept>
+
+#include "app/resultanchors.h"
 
 namespace lumo {
 
@@ -59,7 +62,18 @@ public:
 private:
   QVariant celldata(int c, int r, int role) const {
     if (c < 0 || r < 0 || c >= grid_.cols_ || r >= grid_.rows_) return {};
-    if (role == Qt::DisplayRole) return grid_.cell(c, r);
+    if (role == Qt::DisplayRole || role == Qt::ForegroundRole || role == Qt::FontRole) {
+      const QString text = grid_.cell(c, r);
+      QString word;
+      const bool link = anchorof(text, nullptr, &word);
+      if (role == Qt::DisplayRole) return link ? word : text;
+      if (link && role == Qt::ForegroundRole) return grid_.palette().link();
+      if (link && role == Qt::FontRole) {
+        QFont underlined = grid_.font();
+        underlined.setUnderline(true);
+        return underlined;
+      }
+    }
     if (role == Qt::BackgroundRole) {
       if (Talphacolor b = grid_.background(c, r)) return QColor::fromRgba(b);
       if (r < grid_.fixedrows_ || c < grid_.fixedcols_) return grid_.palette().button();
@@ -152,6 +166,30 @@ Tresultgrid::Tresultgrid(QWidget* parent) : QTableView(parent), model_(new Tresu
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   horizontalHeader()->setVisible(false);
   verticalHeader()->setVisible(false);
+}
+
+bool anchorof(const QString& text, QString* target, QString* word) {
+  // Most cells are numbers: only a text that starts as a link is matched.
+  if (!text.startsWith(QLatin1String("<a "), Qt::CaseInsensitive)) return false;
+  static const QRegularExpression anchor(
+      QStringLiteral("^<a\\s+href\\s*=\\s*\"([^\"]*)\"\\s*>(.*)</a>$"),
+      QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+  const QRegularExpressionMatch m = anchor.match(text);
+  if (!m.hasMatch()) return false;
+  if (target) *target = m.captured(1);
+  if (word) *word = m.captured(2);
+  return true;
+}
+
+void onanchorclick(Tresultgrid& grid, std::function<void(int c, int r, const QString& anchor)> handler) {
+  QObject::connect(&grid, &QTableView::clicked, &grid,
+                   [&grid, handler = std::move(handler)](const QModelIndex& index) {
+                     // The first fixed row and column are the view's headers, outside its model.
+                     const int c = index.column() + (grid.fixedcols() > 0 ? 1 : 0),
+                               r = index.row() + (grid.fixedrows() > 0 ? 1 : 0);
+                     QString target;
+                     if (anchorof(grid.cell(c, r), &target)) handler(c, r, target);
+                   });
 }
 
 Tresultgrid::~Tresultgrid() = default;

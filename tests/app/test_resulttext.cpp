@@ -4,11 +4,14 @@
 #include <QFont>
 #include <QHeaderView>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 #include <stdexcept>
+#include <tuple>
 
 #include "app/reporttext.h"
+#include "app/resultanchors.h"
 #include "app/resultgrid.h"
 
 using namespace lumo;
@@ -327,4 +330,45 @@ TEST(resultgrid, rotatedheaderrow) {
     else
       EXPECT_LT(turned.top(), 14);
   }
+}
+
+namespace {
+
+void clickcell(Tresultgrid& g, int modelrow, int modelcol) {
+  const QPoint at = g.visualRect(g.model()->index(modelrow, modelcol)).center();
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent e(type, QPointF(at), QPointF(g.viewport()->mapToGlobal(at)), Qt::LeftButton,
+                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(g.viewport(), &e);
+  }
+}
+
+}  // namespace
+
+// A cell holding a link's markup shows its word and reports a click with its target; its text, and
+// the table copied as text, keep the markup.
+TEST(resultgrid, anchorcells) {
+  Tresultgrid g;
+  g.setfixedrows(1);
+  fill(g, {{"Ratio", "Details"},
+           {"1", "<a href=\"1\">Click</a>"},
+           {"<a href=\"x\"", "<a href=\"12\">Click</a>"}});
+  EXPECT_EQ(g.model()->data(g.model()->index(0, 1)).toString(), "Click");
+  EXPECT_TRUE(g.model()->data(g.model()->index(0, 1), Qt::FontRole).value<QFont>().underline());
+  // Not a whole link: shown as it stands.
+  EXPECT_EQ(g.model()->data(g.model()->index(1, 0)).toString(), "<a href=\"x\"");
+  EXPECT_FALSE(g.model()->data(g.model()->index(0, 0), Qt::FontRole).value<QFont>().underline());
+  EXPECT_EQ(g.cell(1, 2), "<a href=\"12\">Click</a>");
+  EXPECT_EQ(gridtotext(g),
+            "Ratio\tDetails\r\n1\t<a href=\"1\">Click</a>\r\n<a href=\"x\"\t<a href=\"12\">Click</a>\r\n");
+
+  std::vector<std::tuple<int, int, QString>> clicks;
+  onanchorclick(g, [&](int c, int r, const QString& anchor) { clicks.emplace_back(c, r, anchor); });
+  g.resize(300, 200);
+  g.show();
+  QCoreApplication::processEvents();
+  clickcell(g, 1, 1);
+  clickcell(g, 1, 0);  // no link there
+  clickcell(g, 0, 1);
+  EXPECT_EQ(clicks, (std::vector<std::tuple<int, int, QString>>{{1, 2, "12"}, {1, 1, "1"}}));
 }

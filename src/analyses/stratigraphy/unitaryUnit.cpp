@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -184,6 +185,20 @@ TunitaryForm::TunitaryForm(QWidget* owner) : QWidget(owner, Qt::Window) {
       addgridtab(taxaTabs, QStringLiteral("virtualedgesGrid"), QStringLiteral("Virtual Edges"));
   taxfreqGrid = addgridtab(taxaTabs, QStringLiteral("taxfreqGrid"), QStringLiteral("Frequency"));
   distributionGrid = addgridtab(taxaTabs, QStringLiteral("distributionGrid"), QStringLiteral("Distribution"));
+  {
+    QWidget* page = distributionGrid->parentWidget();
+    auto* choose = new QHBoxLayout;
+    choose->addWidget(new QLabel(QStringLiteral("Taxon:"), page));
+    taxdistribSpin = withname(new QSpinBox(page), "taxdistribSpin");
+    taxdistribSpin->setMinimum(1);
+    choose->addWidget(taxdistribSpin);
+    taxLabel2 = withname(new QLabel(page), "taxLabel2");
+    taxLabel3 = withname(new QLabel(page), "taxLabel3");
+    choose->addWidget(taxLabel2);
+    choose->addWidget(taxLabel3);
+    choose->addStretch();
+    qobject_cast<QVBoxLayout*>(page->layout())->insertLayout(0, choose);
+  }
   diachronGrid = addgridtab(taxaTabs, QStringLiteral("diachronGrid"), QStringLiteral("Diachronism"));
   Z4Grid = addgridtab(taxaTabs, QStringLiteral("Z4Grid"), QStringLiteral("Z4 cycles"));
   {
@@ -200,6 +215,8 @@ TunitaryForm::TunitaryForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   }
 
   maxcliqGrid = addgridtab(cliquesTabs, QStringLiteral("maxcliqGrid"), QStringLiteral("Maximal cliques"));
+  maxcliq_dictCheck = namedcheckbox("maxcliq_dictCheck", "Dictionary names");
+  qobject_cast<QVBoxLayout*>(maxcliqGrid->parentWidget()->layout())->addWidget(maxcliq_dictCheck);
   contrasGrid = addgridtab(cliquesTabs, QStringLiteral("contrasGrid"), QStringLiteral("Contradictions"));
   statsGrid = addgridtab(cliquesTabs, QStringLiteral("statsGrid"), QStringLiteral("Statistics"));
 
@@ -212,6 +229,20 @@ TunitaryForm::TunitaryForm(QWidget* owner) : QWidget(owner, Qt::Window) {
       addgridtab(cliqgraphTabs, QStringLiteral("unmergedGrid"), QStringLiteral("Unmerged cliques"));
 
   uaGrid = addgridtab(uaTabs, QStringLiteral("uaGrid"), QStringLiteral("UA table"));
+  {
+    auto* options = new QHBoxLayout;
+    dictCheck = namedcheckbox("dictCheck", "Dictionary names");
+    sortCheck = namedcheckbox("sortCheck", "Sort taxa", true);
+    observedCheck = namedcheckbox("observedCheck", "Discontinuities");
+    transposeCheck = namedcheckbox("transposeCheck", "Transpose");
+    uasaveButton = withname(new QPushButton(QStringLiteral("Save as SVG")), "uasaveButton");
+    uasaveButton->setAutoDefault(false);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{dictCheck, sortCheck, observedCheck, transposeCheck, uasaveButton})
+      options->addWidget(w);
+    options->addStretch();
+    qobject_cast<QVBoxLayout*>(uaGrid->parentWidget()->layout())->addLayout(options);
+  }
   corrGrid = addgridtab(uaTabs, QStringLiteral("corrGrid"), QStringLiteral("Correlations"));
   reproGrid = addgridtab(uaTabs, QStringLiteral("reproGrid"), QStringLiteral("Reproducibility"));
   PaintBox2 =
@@ -240,6 +271,12 @@ TunitaryForm::TunitaryForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   placecontent(this, Layout1, bottomPanel);
 
   connect(goButton, &QPushButton::clicked, this, &TunitaryForm::goButtonClick);
+  for (QCheckBox* box : {dictCheck, sortCheck, observedCheck, transposeCheck})
+    connect(box, &QCheckBox::toggled, this, [this] { drawUAtable(); });
+  connect(maxcliq_dictCheck, &QCheckBox::toggled, this, [this] { maxcliqfillgrid(numspecies); });
+  connect(taxdistribSpin, &QSpinBox::valueChanged, this, [this] { filldistributiongrid(); });
+  connect(uasaveButton, &QPushButton::clicked, this, &TunitaryForm::uasaveButtonClick);
+  setuptablegrids();
   connect(hardsuperpos_loadButton, &QPushButton::clicked, this, &TunitaryForm::hardsuperpos_loadButtonClick);
   connect(hardsuperpos_saveButton, &QPushButton::clicked, this, &TunitaryForm::hardsuperpos_saveButtonClick);
   connect(loadmarkerButton, &QPushButton::clicked, this, &TunitaryForm::loadmarkerButtonClick);
@@ -371,6 +408,23 @@ void TunitaryForm::compute() {
         showstatus(statusLabel, QStringLiteral("Z4 cycles ..."));
         computeZ4();
         showstatus(statusLabel, QStringLiteral("Postprocessing ..."));
+        prepareUA(*BGI, *BGE, *BGA, N);
+        drawUAtable();
+        fillcorrtable();
+        maxcliqfillgrid(N);
+        uareprofillgrid();
+        longestfillgrid();
+        cooccurfillgrid();
+        fillcherrygrid();
+        filltaxfreqgrid();
+        filldiachrongrid();
+        fillunmergedgrid();
+        fillstatsgrid();
+        fillcontrasgrid();
+        fillrealarcsgrid();
+        fillvirtualedges();
+        setupdistribution();
+        filldistributiongrid();
       },
       {}, fpcheck::off);
 }

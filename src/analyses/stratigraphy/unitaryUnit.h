@@ -10,7 +10,9 @@
 // correlated.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
@@ -26,7 +28,9 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QListWidget;
+class QPainter;
 class QPushButton;
+class QRect;
 class QSpinBox;
 class QTabWidget;
 
@@ -71,6 +75,17 @@ struct contraT {
 inline constexpr std::int32_t cleansuperpos = 2147483646;
 // The range of UAs of a sample that no UA holds.
 inline constexpr std::int32_t noua = 2147483647;
+
+// The UA range chart as an SVG file: the taxon columns headed by headers (in the table's order), the
+// associations from U at the top, the codes of uaarray as filled, grey or (with discontinuities on,
+// for a presence no sample shows) crossed squares; lines ended by CR LF.
+QByteArray uachartsvg(const TarrayII& uaarray, std::int32_t U, std::int32_t N, const QStringList& headers,
+                      bool discontinuities);
+// How strongly two cliques contradict each other by the taxon pairs that put each below the other:
+// the ratio of the smaller count to the larger (1 when either is 0), and that ratio times the
+// smaller count, the weight each clique of the pair carries.
+double contradictionratio(std::int32_t ibelowj, std::int32_t jbelowi);
+double contradictionweight(std::int32_t ibelowj, std::int32_t jbelowi);
 
 class TunitaryForm : public QWidget {
   Q_OBJECT
@@ -126,6 +141,34 @@ public:
   void hardsuperposfillgrid();
   void markerfillgrid();
 
+  // The result tables of a run, filled in this order by compute.
+  void prepareUA(const Tlevellist& ualist, const Tlevellist& cliqlist, const Tlevellist& levelist,
+                 std::int32_t N);
+  void uasort();
+  void drawUAtable();
+  void fillcorrtable();
+  void maxcliqfillgrid(std::int32_t N);
+  void uareprofillgrid();
+  void longestfillgrid();
+  void cooccurfillgrid();
+  void fillcherrygrid();
+  void filltaxfreqgrid();
+  void filldiachrongrid();
+  void fillunmergedgrid();
+  void fillstatsgrid();
+  void fillcontrasgrid();
+  void fillrealarcsgrid();
+  void fillvirtualedges();
+  void setupdistribution();
+  void filldistributiongrid();
+  // The dictionary name of a taxon code, else the code itself.
+  QString finddict(const QString& code) const;
+  void uaGridCellAfterDraw(QPainter& canvas, const QRect& cell, int ACol, int ARow) const;
+  void reproGridCellAfterDraw(QPainter& canvas, const QRect& cell, int ACol, int ARow) const;
+  void distributionGridCellAfterDraw(QPainter& canvas, const QRect& cell, int ACol, int ARow) const;
+  void maxcliqGridCellAfterDraw(QPainter& canvas, const QRect& cell, int ACol, int ARow) const;
+  void uasaveButtonClick();
+
   void goButtonClick();
   void hardsuperpos_loadButtonClick();
   void hardsuperpos_saveButtonClick();
@@ -157,6 +200,9 @@ public:
   Tcooccurrence cooccur;
   Tarray2<std::uint8_t> revers;
   TarrayI seclist;
+  // The UA table's codes by UA and taxon (2 present, 3 present but unobserved, 1 spanned by an
+  // unmerged clique, 0 absent), and the copy shown, whose columns the sort reorders.
+  TarrayII uar2, uaarray;
 
   QTabWidget* TabControl1;
   // The inner tab controls of "Control", "Taxa", "Cliques", "Cliques graph" and "UAs".
@@ -176,6 +222,10 @@ public:
   // Graph of cliques, reproducibility graph, biostratigraphic graph, cumulative plot.
   Tgraphbox *PaintBox1, *PaintBox2, *PaintBox3, *PaintBox4;
   QComboBox *maxcliqCombo, *biostratCombo;
+  QCheckBox *dictCheck, *sortCheck, *observedCheck, *transposeCheck, *maxcliq_dictCheck;
+  QPushButton* uasaveButton;
+  QSpinBox* taxdistribSpin;
+  QLabel *taxLabel2, *taxLabel3;
   Tbottompanel* bottomPanel;
   QWidget* Layout1;
 
@@ -183,6 +233,8 @@ private:
   // A status or count change shown at once: the pending events run.
   void showstatus(QLabel* label, const QString& text);
   void releaseresults();
+  // The widths, fixed rows and painters of the result tables.
+  void setuptablegrids();
   void loadgrid(Tresultgrid& grid, int columns);
   void savegrid(const Tresultgrid& grid, int columns);
   // How far down each section a walk from alevel reaches: the smallest position of each selected
