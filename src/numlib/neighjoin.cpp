@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
+#include <limits>
 #include <functional>
 #include <unordered_map>
 #include <utility>
@@ -87,27 +89,52 @@ void neighjoin(nodetypeP& root, std::vector<nodetypeP>& list, TarrayDD& d, std::
   const std::ptrdiff_t stride = d.width();
   auto row = [&](std::int32_t i) { return base + i * stride; };
   std::vector<double> r(static_cast<std::size_t>(M) + 1), joined(static_cast<std::size_t>(M) + 1);
-  std::vector<std::int32_t> kept;
-  kept.reserve(static_cast<std::size_t>(M));
+  // A symmetric matrix stays symmetric; its row sums are then its column sums, added in the same
+  // order but for all rows at once.
+  bool symmetric = true;
+  for (std::int32_t i = 1; i <= M && symmetric; ++i)
+    for (std::int32_t j = 1; j < i; ++j)
+      if (!(row(i)[j] == row(j)[i])) {
+        symmetric = false;
+        break;
+      }
   std::int32_t n = M;
   while (n > 2) {
-    for (std::int32_t i = 1; i <= n; ++i) {
-      const double* di = row(i);
-      double s = 0;
-      for (std::int32_t j = 1; j <= n; ++j)
-        s += di[j];
-      r[static_cast<std::size_t>(i)] = s;
-      list[static_cast<std::size_t>(i - 1)]->r = s;
+    if (symmetric) {
+      double* __restrict rs = r.data();
+      for (std::int32_t i = 1; i <= n; ++i)
+        rs[i] = 0;
+      for (std::int32_t k = 1; k <= n; ++k) {
+        const double* __restrict dk = row(k);
+        for (std::int32_t i = 1; i <= n; ++i)
+          rs[i] += dk[i];
+      }
+    } else {
+      for (std::int32_t i = 1; i <= n; ++i) {
+        const double* di = row(i);
+        double s = 0;
+        for (std::int32_t j = 1; j <= n; ++j)
+          s += di[j];
+        r[static_cast<std::size_t>(i)] = s;
+      }
     }
-    // The first pair in scan order wins among equal Q; a NaN never wins.
-    const double denom = n - 2;
+    for (std::int32_t i = 1; i <= n; ++i)
+      list[static_cast<std::size_t>(i - 1)]->r = r[static_cast<std::size_t>(i)];
+    // The first pair in scan order wins among equal Q; a NaN never wins. A product with the
+    // reciprocal screens the pairs: only one that may beat the best is divided exactly.
+    const double denom = n - 2, inv = 1 / denom;
+    constexpr double slack = 8 * std::numeric_limits<double>::epsilon();
     double best = 2147483647.0;
     std::int32_t bi = 0, bj = 0;
     for (std::int32_t i = 1; i <= n; ++i) {
       const double* di = row(i);
       const double ri = r[static_cast<std::size_t>(i)];
       for (std::int32_t j = 1; j < i; ++j) {
-        const double q = di[j] - (ri + r[static_cast<std::size_t>(j)]) / denom;
+        const double sum = ri + r[static_cast<std::size_t>(j)];
+        const double scaled = sum * inv;
+        const double approx = di[j] - scaled;
+        if (!(approx - slack * (std::abs(di[j]) + std::abs(scaled)) < best)) continue;
+        const double q = di[j] - sum / denom;
         if (q < best) {
           best = q;
           bi = i;
@@ -139,20 +166,20 @@ void neighjoin(nodetypeP& root, std::vector<nodetypeP>& list, TarrayDD& d, std::
     node->right->parent = node;
     for (std::int32_t k = 1; k <= n; ++k)
       joined[static_cast<std::size_t>(k)] = (row(bi)[k] + row(bj)[k] - dij) / 2;
-    // Shrink in place: every kept row and column moves up or left, never down, so copying in
-    // increasing order reads each value before it is overwritten.
-    kept.clear();
-    for (std::int32_t k = 1; k <= n; ++k)
-      if (k != bi && k != bj) kept.push_back(k);
-    const std::int32_t last = n - 1;
+    // Shrink in place, j < i: the kept rows and columns move up or left by 0, 1 or 2 places, never
+    // down, so moving them in increasing order reads each value before it is overwritten.
+    const std::int32_t lo = bj, hi = bi, last = n - 1;
+    auto shift = [&](std::int32_t a) -> std::int32_t { return a < lo ? a : a < hi - 1 ? a + 1 : a + 2; };
     for (std::int32_t a = 1; a < last; ++a) {
-      const double* src = row(kept[static_cast<std::size_t>(a - 1)]);
+      const double* src = row(shift(a));
       double* dst = row(a);
-      for (std::int32_t b = 1; b < last; ++b)
-        dst[b] = src[kept[static_cast<std::size_t>(b - 1)]];
+      // Columns 1 .. lo - 1 stay where they are; the next two stretches close the gaps.
+      if (src != dst) std::memmove(dst + 1, src + 1, sizeof(double) * static_cast<std::size_t>(lo - 1));
+      std::memmove(dst + lo, src + lo + 1, sizeof(double) * static_cast<std::size_t>(hi - lo - 1));
+      std::memmove(dst + hi - 1, src + hi + 1, sizeof(double) * static_cast<std::size_t>(n - hi));
     }
     for (std::int32_t a = 1; a < last; ++a) {
-      const double v = joined[static_cast<std::size_t>(kept[static_cast<std::size_t>(a - 1)])];
+      const double v = joined[static_cast<std::size_t>(shift(a))];
       row(a)[last] = v;
       row(last)[a] = v;
     }
