@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
-#include <limits>
 #include <functional>
+#include <limits>
 #include <unordered_map>
 #include <utility>
 
@@ -84,7 +84,8 @@ void neighjoin(nodetypeP& root, std::vector<nodetypeP>& list, TarrayDD& d, std::
   freetree(root);
   if (M < 2 || static_cast<std::int32_t>(list.size()) != M || d.length() <= M || d.width() <= M)
     throw rangeerror();
-  const nodetypeP out = outgroup >= 1 && outgroup <= M ? list[static_cast<std::size_t>(outgroup - 1)] : nullptr;
+  const nodetypeP out =
+      outgroup >= 1 && outgroup <= M ? list[static_cast<std::size_t>(outgroup - 1)] : nullptr;
   double* base = d.data();
   const std::ptrdiff_t stride = d.width();
   auto row = [&](std::int32_t i) { return base + i * stride; };

@@ -23,10 +23,10 @@ struct nodetype {
   nodetypeP left = nullptr, right = nullptr, parent = nullptr;
   double r = 0;  // row sum of distances at the last join
   double lbranchlength = 0, rbranchlength = 0;
-  double xpos = 0;                // position along the leaf axis of the drawing
-  double numrep = 0;              // bootstrap replicates holding the node's clade
-  std::int32_t nodesabove = 0;    // leaves below; 0 for a leaf
-  std::int32_t index = 0;         // a leaf's row number 1..M; 0 for an inner node
+  double xpos = 0;              // position along the leaf axis of the drawing
+  double numrep = 0;            // bootstrap replicates holding the node's clade
+  std::int32_t nodesabove = 0;  // leaves below; 0 for a leaf
+  std::int32_t index = 0;       // a leaf's row number 1..M; 0 for an inner node
 };
 
 // A leaf of row i.
@@ -41,7 +41,8 @@ std::vector<nodetypeP> postorder(nodetypeP root);
 // d is consumed: it is shrunk in place at every join. outgroup 1..M roots the tree on the branch
 // above the leaf at that list position; 0 roots it in the middle of the final branch. list is
 // empty afterwards. Throws rangeerror when no pair can be chosen (every Q undefined).
-void neighjoin(nodetypeP& root, std::vector<nodetypeP>& list, TarrayDD& d, std::int32_t M, std::int32_t outgroup);
+void neighjoin(nodetypeP& root, std::vector<nodetypeP>& list, TarrayDD& d, std::int32_t M,
+               std::int32_t outgroup);
 
 // Replaces the tree in root by a copy rooted on the branch above the leaf outgroup, split in two
 // equal halves; the old tree is freed.

@@ -81,7 +81,7 @@ std::map<std::pair<int, int>, double> pathlengths(nodetypeP root) {
   std::reverse(order.begin(), order.end());  // parents before children
   std::vector<nodetypeP> leaves;
   for (nodetypeP n : order) {
-    depth[n] = !n->parent ? 0.0
+    depth[n] = !n->parent             ? 0.0
                : n->parent->left == n ? depth[n->parent] + n->parent->lbranchlength
                                       : depth[n->parent] + n->parent->rbranchlength;
     if (!n->left) leaves.push_back(n);
@@ -165,12 +165,14 @@ TEST(neighjoin, nonadditivematrix) {
   // U:4.333333333):1.5625,P:4.6875):1.3125), the last edge split here in two halves at the root.
   njbench bench;
   TneighjoinForm* w = bench.open(
-      "\t-\t-\t-\t-\t-\t-\n\tP\tQ\tR\tS\tT\tU\nP\t0\t7\t11\t14\t10\t9\nQ\t7\t0\t6\t9\t8\t12\nR\t11\t6\t0\t7\t13\t10\n"
+      "\t-\t-\t-\t-\t-\t-"
+      "\n\tP\tQ\tR\tS\tT\tU\nP\t0\t7\t11\t14\t10\t9\nQ\t7\t0\t6\t9\t8\t12\nR\t11\t6\t0\t7\t13\t10\n"
       "S\t14\t9\t7\t0\t5\t11\nT\t10\t8\t13\t5\t0\t6\nU\t9\t12\t10\t11\t6\t0");
   ASSERT_NE(w, nullptr);
   bench.setoption("corrCombo", "User-supplied distance");
   bench.compute();
-  EXPECT_EQ(newick(w->root), "((R:3.9375,Q:2.0625):0.65625,(((T:2,S:3):1.66667,U:4.33333):1.5625,P:4.6875):0.65625)");
+  EXPECT_EQ(newick(w->root),
+            "((R:3.9375,Q:2.0625):0.65625,(((T:2,S:3):1.66667,U:4.33333):1.5625,P:4.6875):0.65625)");
 }
 
 TEST(neighjoin, smalltreesandlengthtext) {
@@ -274,8 +276,9 @@ TEST(neighjoin, bootstraprefusals) {
   bench.sheet(column(4096, [](int i) { return i % 7; }));
   EXPECT_EQ(bench.run(), w);
   EXPECT_EQ(bench.texts(),
-            (std::vector<QString>{"Warning: Showing compressed plot (N>800), export as SVG or PDF for full resolution",
-                                  "Error: Maximum 4095 rows in bootstrap mode"}));
+            (std::vector<QString>{
+                "Warning: Showing compressed plot (N>800), export as SVG or PDF for full resolution",
+                "Error: Maximum 4095 rows in bootstrap mode"}));
   EXPECT_EQ(w->bootEdit->text(), "0");
   EXPECT_EQ(w->M, 4096);
   EXPECT_EQ(w->root, nullptr);
@@ -361,9 +364,10 @@ TEST(neighjoin, bitmapsizing) {
     TneighjoinForm* w = bench.open(column(c.rows, [](int i) { return (i * 37) % 101; }));
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->bigdata, c.rows > 800);
-    EXPECT_EQ(bench.texts(), c.rows > 800 ? std::vector<QString>{"Warning: Showing compressed plot (N>800), export "
-                                                                  "as SVG or PDF for full resolution"}
-                                          : std::vector<QString>{});
+    EXPECT_EQ(bench.texts(), c.rows > 800
+                                 ? std::vector<QString>{"Warning: Showing compressed plot (N>800), export "
+                                                        "as SVG or PDF for full resolution"}
+                                 : std::vector<QString>{});
     EXPECT_EQ(w->grc->bitmap.width(), 8100);
     EXPECT_FLOAT_EQ(w->grc->fontsize, static_cast<float>(c.fontsize));
     EXPECT_EQ(objects(w, otype::Line).front()->width, c.width);

@@ -10,8 +10,8 @@
 
 #include "analyses/phylogenetic/treecollUnit.h"
 #include "app/mainUnit.h"
-#include "graph/grcontext.h"
 #include "graph/graphbox.h"
+#include "graph/grcontext.h"
 #include "numlib/trees.h"
 #include "support/commandbench.h"
 

@@ -73,8 +73,8 @@ std::string neighjointreetext(const nj::nodetype* root) {
 }
 
 TneighjoinForm::TneighjoinForm(QWidget* owner) : QWidget(owner, Qt::Window) {
-  setupcommandwindow(this, QStringLiteral("neighjoinForm"), QStringLiteral("Neighbour joining clustering"), 591,
-                     500);
+  setupcommandwindow(this, QStringLiteral("neighjoinForm"), QStringLiteral("Neighbour joining clustering"),
+                     591, 500);
   auto* content = withname(new QWidget(this), "Layout1");
   ScrollBox1 = withname(new QScrollArea(content), "ScrollBox1");
   ScrollBox1->setWidgetResizable(false);
@@ -236,10 +236,9 @@ void TneighjoinForm::compute() {
   }
   d = TarrayDD();
   if (bootn > 0) {
-    const bool done = nj::clusterboot(data->arr, M, N, bootn, root, outgroup,
-                                      [this](const TarrayDD& replicate, TarrayDD& rd) {
-                                        return distances(replicate, rd);
-                                      });
+    const bool done =
+        nj::clusterboot(data->arr, M, N, bootn, root, outgroup,
+                        [this](const TarrayDD& replicate, TarrayDD& rd) { return distances(replicate, rd); });
     if (!done) {
       errflag = 1;
       showerror(QStringLiteral("Ill conditioned replicate, cannot cluster"));

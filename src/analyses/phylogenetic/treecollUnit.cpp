@@ -106,8 +106,8 @@ int TtreecollForm::treecount() const {
 }
 
 void TtreecollForm::enablecontrols(bool on) {
-  for (QWidget* w : std::initializer_list<QWidget*>{treeSpin, branchCheck, phyloCheck, deleteoneButton,
-                                                    deleteallButton})
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{treeSpin, branchCheck, phyloCheck, deleteoneButton, deleteallButton})
     w->setEnabled(on);
 }
 
@@ -212,7 +212,8 @@ void TtreecollForm::plot_phylo(nodeP root) {
     stack.pop_back();
     const double mid = n->y - n->branchlength / 2;
     if (!n->left) {
-      if (lengths && n->branchlength > 0) addtext(grc, n->x + 0.2, mid, 2, blue, lengthtext(n->branchlength), true);
+      if (lengths && n->branchlength > 0)
+        addtext(grc, n->x + 0.2, mid, 2, blue, lengthtext(n->branchlength), true);
       addtextrot(grc, n->x, n->y, 1, 0, opaqueblack, QString::fromStdString(n->leafname));
       continue;
     }
