@@ -293,7 +293,7 @@ TEST(neighjoin, bootstrapsupports) {
   bench.compute();
   std::vector<std::pair<double, double>> at;
   for (const grobject* o : objects(w, otype::Txt))
-    if (o->text == "100") at.push_back({o->x1, o->y1});
+    if (o->text == "100") at.push_back({o->x1r, o->y1r});
   std::sort(at.begin(), at.end());
   // The pair (A at 1, B at 2, drawn right first) at depth 1; the root between it and C (3) at 0.
   EXPECT_EQ(at, (std::vector<std::pair<double, double>>{{1.5, 1}, {2.25, 0}}));
@@ -347,8 +347,8 @@ TEST(neighjoin, drawing) {
   ASSERT_EQ(turned.size(), 5u);
   // The first leaf drawn is at the top; the rotation of rotated text stays as the graph began.
   EXPECT_EQ(turned.front()->text, " A");
-  EXPECT_EQ(turned.front()->y1, 5);
-  EXPECT_EQ(turned.front()->x1, 6);
+  EXPECT_EQ(turned.front()->y1r, 5);
+  EXPECT_EQ(turned.front()->x1r, 6);
   EXPECT_EQ(w->grc->vertfontrotation, 90);
 }
 

@@ -146,8 +146,8 @@ TEST(treecoll, branchlengthlabels) {
   EXPECT_EQ(labeltexts(), (std::vector<std::string>{"0", "1", "1.75", "2"}));
   // B is the right child of the inner node: its label left of it, A's right of it.
   for (const grobject* o : texts(w, otype::Txt)) {
-    if (o->text == "0") EXPECT_DOUBLE_EQ(o->x1, b->x - 0.4);
-    if (o->text == "1") EXPECT_DOUBLE_EQ(o->x1, a->x + 0.3);
+    if (o->text == "0") EXPECT_DOUBLE_EQ(o->x1r, b->x - 0.4);
+    if (o->text == "1") EXPECT_DOUBLE_EQ(o->x1r, a->x + 0.3);
   }
   bench.setoption("phyloCheck", "true");
   // Phylogram: no label for B's 0, the inner 1.75 cut to 1, leaf lengths with decimals.
@@ -159,7 +159,7 @@ TEST(treecoll, branchlengthlabels) {
   ASSERT_EQ(names.size(), 3u);
   EXPECT_TRUE(texts(w, otype::Toplabel).empty());
   for (const grobject* o : texts(w, otype::Txt))
-    if (o->text == "1" && o->x1 == inner->x + 0.2) EXPECT_DOUBLE_EQ(o->y1, 1.75 / 2);
+    if (o->text == "1" && o->x1r == inner->x + 0.2) EXPECT_DOUBLE_EQ(o->y1r, 1.75 / 2);
 }
 
 TEST(treecoll, deleting) {
