@@ -232,7 +232,8 @@ void TtreecollForm::plot_phylo(nodeP root) {
 void TtreecollForm::deleteoneButtonClick() {
   Ttreelist* f = forest();
   if (!f || f->empty()) return;
-  runguarded(
+  // A number beyond a collection that shrank elsewhere ends with the index fault, nothing deleted.
+  const bool deleted = runguarded(
       [&] {
         const auto k = static_cast<std::size_t>(treeSpin->value() - 1);
         treeP tree = f->at(k);
@@ -240,6 +241,7 @@ void TtreecollForm::deleteoneButtonClick() {
         disposetree(tree);
       },
       {}, fpcheck::off);
+  if (!deleted) return;
   const int count = treecount();
   {
     const QSignalBlocker blocker(treeSpin);
