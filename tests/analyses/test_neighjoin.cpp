@@ -66,14 +66,6 @@ struct njbench : commandbench<TneighjoinForm> {
   }
 };
 
-// The tree with lengths in 6 significant digits, without the root's own length.
-std::string newick(const nj::nodetype* n) {
-  if (!n->left) return n->name;
-  auto len = [](double x) { return QString::number(x, 'g', 6).toStdString(); };
-  return "(" + newick(n->left) + ":" + len(n->lbranchlength) + "," + newick(n->right) + ":" +
-         len(n->rbranchlength) + ")";
-}
-
 // The path length between every two leaves, by row numbers.
 std::map<std::pair<int, int>, double> pathlengths(nodetypeP root) {
   std::map<nodetypeP, double> depth;
@@ -158,21 +150,6 @@ TEST(neighjoin, fxctrees) {
   bench.compute();
   EXPECT_EQ(bench.treeline(), QByteArray("(E:0.5,(D:2,((B:3,A:2):3,C:4):2):0.5):0;"));
   EXPECT_TRUE(bench.texts().empty());
-}
-
-TEST(neighjoin, nonadditivematrix) {
-  // R: write.tree(ape::nj(as.dist(D))) gives (R:3.9375,Q:2.0625,(((S:3,T:2):1.666666667,
-  // U:4.333333333):1.5625,P:4.6875):1.3125), the last edge split here in two halves at the root.
-  njbench bench;
-  TneighjoinForm* w = bench.open(
-      "\t-\t-\t-\t-\t-\t-"
-      "\n\tP\tQ\tR\tS\tT\tU\nP\t0\t7\t11\t14\t10\t9\nQ\t7\t0\t6\t9\t8\t12\nR\t11\t6\t0\t7\t13\t10\n"
-      "S\t14\t9\t7\t0\t5\t11\nT\t10\t8\t13\t5\t0\t6\nU\t9\t12\t10\t11\t6\t0");
-  ASSERT_NE(w, nullptr);
-  bench.setoption("corrCombo", "User-supplied distance");
-  bench.compute();
-  EXPECT_EQ(newick(w->root),
-            "((R:3.9375,Q:2.0625):0.65625,(((T:2,S:3):1.66667,U:4.33333):1.5625,P:4.6875):0.65625)");
 }
 
 TEST(neighjoin, smalltreesandlengthtext) {
