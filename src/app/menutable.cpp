@@ -9,6 +9,7 @@
 #include "analyses/calibration/waUnit.h"
 #include "analyses/clustering/clusterUnit.h"
 #include "analyses/clustering/kmeansUnit.h"
+#include "analyses/clustering/neighjoinUnit.h"
 #include "analyses/clustering/kmedoidsUnit.h"
 #include "analyses/curvefit/abundanceUnit.h"
 #include "analyses/curvefit/nonlinearUnit.h"
@@ -57,6 +58,7 @@
 #include "analyses/outlines/multAllometryUnit.h"
 #include "analyses/ordination/seriationUnit.h"
 #include "analyses/phylogenetic/parsimonyUnit.h"
+#include "analyses/phylogenetic/treecollUnit.h"
 #include "analyses/plot/boxplotUnit.h"
 #include "analyses/plot/bubbleplotUnit.h"
 #include "analyses/plot/graphXYerrorUnit.h"
@@ -276,7 +278,7 @@ const Tmenuitem items[] = {
     {"Multivariate", "Ordination", "", "Nonlinear ordination (UMAP)", "MenuItemUMAP", "", window("TumapForm")},
     {"Multivariate", "Ordination", "", "Nonlinear ordination (ISOMAP)", "MenuItemISOMAP", "", window("TisomapForm")},
     {"Multivariate", "Clustering", "", "Classical clustering", "MenuItemClassicCluster", "", window<TclusterForm>("TclusterForm")},
-    {"Multivariate", "Clustering", "", "Neighbour  joining", "MenuItemNeighbourJoin", "", window("TneighjoinForm")},
+    {"Multivariate", "Clustering", "", "Neighbour  joining", "MenuItemNeighbourJoin", "", window<TneighjoinForm>("TneighjoinForm")},
     {"Multivariate", "Clustering", "", "K-means", "MenuItemKmeans", "", window<TkmeansForm>("TkmeansForm")},
     {"Multivariate", "Clustering", "", "K-medoids", "MenuItemKmedoids", "", window<TkmedoidsForm>("TkmedoidsForm")},
     {"Multivariate", "Clustering", "", "DBSCAN", "MenuItemDBSCAN", "", window("TdbscanForm")},
@@ -300,7 +302,7 @@ const Tmenuitem items[] = {
     {"Multivariate", "Calibration", "", "WA-PLS", "MenuItemWAPLS", "", window<TwaPLSForm>("TwaPLSForm")},
     {"Multivariate", "Calibration", "", "Reconstruction from CABFAC", "MenuItemCabRecon", "", window<TcabreconForm>("TcabreconForm")},
     {"Multivariate", "Phylogenetic", "", "Parsimony (cladistic)", "MenuItemParsimony", "", window<TparsimonyForm>("TparsimonyForm")},
-    {"Multivariate", "Phylogenetic", "", "View tree collection", "MenuItemTreecoll", "", window("TtreecollForm")},
+    {"Multivariate", "Phylogenetic", "", "View tree collection", "MenuItemTreecoll", "", window<TtreecollForm>("TtreecollForm")},
     {"Multivariate", "Phylogenetic", "", "Phyl. indep. contrasts", "MenuItemContrasts", "", window("TcontrastsForm")},
     {"Multivariate", "Phylogenetic", "", "PGLS", "MenuItemPGLS", "", window("TPGLSForm")},
     {"Multivariate", "", "", "Similarity and distance indices", "MenuItemSimilarity", "", window<TsimilarityForm>("TsimilarityForm")},

@@ -60,10 +60,33 @@ void copytree(const treeT& tree, treeP& newtree) {
 }
 
 void disposesubtree(nodeP node) {
-  if (!node) return;
-  disposesubtree(node->left);
-  disposesubtree(node->right);
-  delete node;  // each shared array goes with the last node that refers to it
+  // A stack in place of recursion: a caterpillar tree is as deep as it has leaves.
+  std::vector<nodeP> stack;
+  if (node) stack.push_back(node);
+  while (!stack.empty()) {
+    nodeP n = stack.back();
+    stack.pop_back();
+    if (n->left) stack.push_back(n->left);
+    if (n->right) stack.push_back(n->right);
+    delete n;  // each shared array goes with the last node that refers to it
+  }
+}
+
+std::int32_t countleaves(const nodeT* root) {
+  std::int32_t count = 0;
+  std::vector<const nodeT*> stack;
+  if (root) stack.push_back(root);
+  while (!stack.empty()) {
+    const nodeT* n = stack.back();
+    stack.pop_back();
+    if (!n->left) {
+      ++count;
+      continue;
+    }
+    stack.push_back(n->left);
+    if (n->right) stack.push_back(n->right);
+  }
+  return count;
 }
 
 void disposetree(treeP tree) {

@@ -92,6 +92,8 @@ nodeP copysubtree(const nodeT* node);
 void copytree(const treeT& tree, treeP& newtree);
 void disposesubtree(nodeP node);  // null is ignored
 void disposetree(treeP tree);     // null is ignored
+// The nodes without a left child under root; 0 for null.
+std::int32_t countleaves(const nodeT* root);
 // Disposes every tree in list order, then the list itself; null is ignored.
 void disposetreelist(Ttreelist* list);
 

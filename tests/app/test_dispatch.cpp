@@ -4,6 +4,7 @@
 
 #include "analyses/calibration/cabreconUnit.h"
 #include "analyses/landmarks/landlink3dUnit.h"
+#include "analyses/phylogenetic/treecollUnit.h"
 #include "analyses/stratigraphy/stratchartUnit.h"
 #include "analyses/timeseries/markovUnit.h"
 #include "app/mainUnit.h"
@@ -154,13 +155,6 @@ TEST(dispatch, contractsofthecommandwindows) {
        "TinsolationForm",
        {},
        contractcase::shown},
-      {"tree collection",
-       "",
-       "A1",
-       "Multivariate/Phylogenetic/View tree collection",
-       "TtreecollForm",
-       {},
-       contractcase::shown},
       {"three columns",
        threecolumns,
        "A1:C2",
@@ -227,6 +221,17 @@ TEST(dispatch, contractsofthecommandwindows) {
     EXPECT_EQ(windows[0]->isVisible(), k.window == contractcase::shown);
     EXPECT_EQ(windows[0]->calls().size(), k.window == contractcase::shown ? 1u : 0u);
   }
+}
+
+// The tree collection reads no selection: it shows with nothing selected and without a word.
+TEST(dispatch, treecollectionshowswithoutaselection) {
+  dispatchbench bench;
+  ASSERT_TRUE(bench.select("A1"));
+  bench.run("Multivariate/Phylogenetic/View tree collection");
+  EXPECT_TRUE(bench.messages().texts().empty());
+  auto* w = bench.mainform().findChild<TtreecollForm*>();
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->isVisible());
 }
 
 TEST(dispatch, copiesheldandtheirsizes) {
@@ -364,10 +369,10 @@ TEST(dispatch, everyplaceholderopens) {
     EXPECT_TRUE(windows[0]->isVisible());
     EXPECT_EQ(windows[0]->windowTitle(), row->caption);
   }
-  EXPECT_EQ(runs, 39);
+  EXPECT_EQ(runs, 37);
   EXPECT_TRUE(bench.messages().messages.empty());
   int count = 0;
   for (QWidget* w : windowsinorder())
     if (qobject_cast<Tplaceholderform*>(w)) ++count;
-  EXPECT_EQ(count, 39);
+  EXPECT_EQ(count, 37);
 }

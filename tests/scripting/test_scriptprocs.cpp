@@ -456,7 +456,7 @@ TEST(ScriptMenu, CaptionsReachTheirItems) {
     const char* windowclass;
   };
   const reached cases[] = {
-      {"NONLINEAR ORDINATION", "TumapForm"}, {"NEIGHBOUR JOINING", "TneighjoinForm"}, {"box m", "TboxmForm"}};
+      {"NONLINEAR ORDINATION", "TumapForm"}, {"PHYL. INDEP. CONTRASTS", "TcontrastsForm"}, {"box m", "TboxmForm"}};
   for (const reached& c : cases) {
     SCOPED_TRACE(c.caption);
     s.run(QStringLiteral("clickmenu('%1')").arg(QLatin1String(c.caption)));

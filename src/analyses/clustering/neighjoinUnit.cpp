@@ -1,0 +1,376 @@
+#include "analyses/clustering/neighjoinUnit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <cmath>
+#include <vector>
+
+#include "analyses/clustering/clusterUnit.h"
+#include "app/bottompanel.h"
+#include "app/commandguard.h"
+#include "app/mainUnit.h"
+#include "app/numberbox.h"
+#include "app/windoworder.h"
+#include "app/windowparts.h"
+#include "fileio/nexustreefile.h"
+#include "graph/grcontext.h"
+#include "graph/grlines.h"
+#include "graph/grscale.h"
+#include "graph/grtext.h"
+#include "graph/zoomgraphbox.h"
+#include "numlib/distances.h"
+#include "platform/dialogs.h"
+
+namespace lumo {
+
+using platform::showerror;
+
+namespace {
+
+constexpr int bitmapwidth = 391, bitmapheight = 380;
+constexpr Talphacolor linecolor = 0xFF0000FF;
+
+enum index { mixedindex = 22, usersimilarity = 23, userdistance = 24 };
+
+}  // namespace
+
+std::string neighjointreetext(const nj::nodetype* root) {
+  std::string out;
+  if (!root) return out;
+  // An explicit stack in place of recursion: stage 0 opens a node, 1 goes right, 2 closes it.
+  struct frame {
+    const nj::nodetype* node;
+    double length;
+    int stage;
+  };
+  std::vector<frame> stack{{root, 0.0, 0}};
+  while (!stack.empty()) {
+    frame& f = stack.back();
+    const nj::nodetype* n = f.node;
+    if (!n->left) {
+      out += n->name + ':' + nexuslength(f.length);
+      stack.pop_back();
+    } else if (f.stage == 0) {
+      out += '(';
+      f.stage = 1;
+      stack.push_back({n->left, n->lbranchlength, 0});
+    } else if (f.stage == 1) {
+      out += ',';
+      f.stage = 2;
+      stack.push_back({n->right, n->rbranchlength, 0});
+    } else {
+      out += "):" + nexuslength(f.length);
+      stack.pop_back();
+    }
+  }
+  return out;
+}
+
+TneighjoinForm::TneighjoinForm(QWidget* owner) : QWidget(owner, Qt::Window) {
+  setupcommandwindow(this, QStringLiteral("neighjoinForm"), QStringLiteral("Neighbour joining clustering"),
+                     591, 500);
+  auto* content = withname(new QWidget(this), "Layout1");
+  ScrollBox1 = withname(new QScrollArea(content), "ScrollBox1");
+  ScrollBox1->setWidgetResizable(false);
+  PaintBox1 = withname(new Tzoomgraphbox(this), "PaintBox1");
+  PaintBox1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  PaintBox1->setbitmapsize({bitmapwidth, bitmapheight}, 1);
+  ScrollBox1->setWidget(PaintBox1);
+  grc = PaintBox1->graph();
+
+  auto* panel = withname(new QWidget(content), "optionPanel");
+  panel->setFixedWidth(200);
+  auto* pl = new QVBoxLayout(panel);
+  pl->addWidget(new QLabel(QStringLiteral("Similarity index"), panel));
+  corrCombo = withname(new QComboBox(panel), "corrCombo");
+  for (const std::string& label : distancelabels())
+    corrCombo->addItem(QString::fromStdString(label));
+  corrCombo->setMaxVisibleItems(25);
+  pl->addWidget(corrCombo);
+  pl->addWidget(new QLabel(QStringLiteral("Root"), panel));
+  rootCombo = withname(new QComboBox(panel), "rootCombo");
+  rootCombo->addItem(QStringLiteral("Final branch"));
+  pl->addWidget(rootCombo);
+  auto* bootrow = new QHBoxLayout;
+  bootrow->addWidget(new QLabel(QStringLiteral("Boot N:"), panel));
+  bootEdit = withname(new Tnumberbox(0, 100000, 0, panel), "bootEdit");
+  bootrow->addWidget(bootEdit);
+  pl->addLayout(bootrow);
+  recomputeButton = withname(new QPushButton(QStringLiteral("Compute"), panel), "recomputeButton");
+  flipCheck = withname(new QCheckBox(QStringLiteral("Rotate tree"), panel), "flipCheck");
+  saveButton = withname(new QPushButton(QStringLiteral("Save Nexus"), panel), "saveButton");
+  addcollectionButton =
+      withname(new QPushButton(QStringLiteral("Add to collection"), panel), "addcollectionButton");
+  graphsetButton = withname(new QPushButton(QStringLiteral("Graph settings"), panel), "graphsetButton");
+  pl->addWidget(recomputeButton);
+  pl->addWidget(flipCheck);
+  for (QPushButton* b : {recomputeButton, saveButton, addcollectionButton, graphsetButton}) {
+    b->setAutoDefault(false);
+    if (b != recomputeButton) pl->addWidget(b);
+  }
+  pl->addStretch(1);
+
+  auto* hl = new QHBoxLayout(content);
+  hl->setContentsMargins(0, 0, 0, 0);
+  hl->addWidget(ScrollBox1, 1);
+  hl->addWidget(panel);
+
+  bottomPanel = new Tbottompanel(this, content, QStringLiteral("neighborjoin.html"));
+  bottomPanel->copyhandler = [this] { copyButtonClick(); };
+  placecontent(this, content, bottomPanel);
+
+  // The index, the root and Boot N count from the next "Compute".
+  connect(recomputeButton, &QPushButton::clicked, this, &TneighjoinForm::rerun);
+  connect(flipCheck, &QCheckBox::toggled, this, &TneighjoinForm::flipCheckChange);
+  connect(saveButton, &QPushButton::clicked, this, &TneighjoinForm::saveButtonClick);
+  connect(addcollectionButton, &QPushButton::clicked, this, &TneighjoinForm::addcollectionButtonClick);
+  connect(graphsetButton, &QPushButton::clicked, this, &TneighjoinForm::graphsetButtonClick);
+}
+
+TneighjoinForm::~TneighjoinForm() {
+  nj::freetree(root);
+  if (data && mainForm()) mainForm()->freearray(data);
+}
+
+void TneighjoinForm::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  FormResize();
+}
+
+void TneighjoinForm::execute() {
+  TmainForm* m = mainForm();
+  if (!m) return;
+  // The new selection replaces the copy, the tree and the root list only once it passes, so that
+  // a refused one leaves an open window working on what it shows.
+  TmyarrayP temp;
+  if (!m->getarray(temp, false)) return;
+  const int rows = temp->numrows;
+  if (rows < 2 || rows > 8000) {
+    showerror(rows < 2 ? QStringLiteral("At least 2 rows required")
+                       : QStringLiteral("Can not cluster more than 8000 rows"));
+    m->freearray(temp);
+    return;
+  }
+  nj::freetree(root);
+  m->freearray(data);
+  data = std::move(temp);
+  M = data->numrows;
+  N = data->numcolumns;
+  bigdata = M > 800;
+  if (bigdata)
+    platform::showwarning(
+        QStringLiteral("Showing compressed plot (N>800), export as SVG or PDF for full resolution"));
+  rootCombo->clear();
+  rootCombo->addItem(QStringLiteral("Final branch"));
+  for (int i = 0; i < M; ++i)
+    rootCombo->addItem(data->rownames.value(i));
+  rootCombo->setCurrentIndex(0);
+  rerun();
+  if (errflag == 0) {
+    show();
+    bringtofront(this);
+  }
+}
+
+void TneighjoinForm::rerun() {
+  if (!data) return;
+  // Joining relies on NaN comparing false; only an index fault ends the command.
+  runguarded([this] { compute(); }, {}, fpcheck::off);
+}
+
+bool TneighjoinForm::bootrefused() {
+  const int idx = corrCombo->currentIndex();
+  QString refusal;
+  if (M >= 4096)
+    refusal = QStringLiteral("Maximum 4095 rows in bootstrap mode");
+  else if (idx == usersimilarity || idx == userdistance)
+    refusal = QStringLiteral("Cannot bootstrap a user-defined distance matrix");
+  else if (idx == mixedindex)
+    refusal = QStringLiteral("Cannot bootstrap in mixed-distance mode");
+  if (refusal.isEmpty()) return false;
+  showerror(refusal);
+  bootn = 0;
+  bootEdit->setvalue(0);
+  return true;
+}
+
+bool TneighjoinForm::distances(const TarrayDD& items, TarrayDD& d) {
+  const distanceindex& entry = distanceindices().at(static_cast<std::size_t>(corrCombo->currentIndex()));
+  std::vector<std::string> types;
+  for (const QString& t : data->datatypes)
+    types.push_back(t.toStdString());
+  distanceoptions options;
+  options.quiet = false;
+  options.datatypes = &types;
+  options.reuse = false;  // "Mixed" asks for its indices at every computation and keeps none
+  options.owner = this;
+  entry.distance(items, d, M, N, errflag, options);
+  return errflag == 0;
+}
+
+void TneighjoinForm::compute() {
+  errflag = 0;
+  bootn = static_cast<int>(std::trunc(bootEdit->value()));
+  if (bootn > 0 && bootrefused()) return;
+  TarrayDD d;
+  if (!distances(data->arr, d)) {
+    showerror(QStringLiteral("Ill conditioned data, cannot cluster"));
+    return;
+  }
+  std::vector<nodetypeP> leaves;
+  leaves.reserve(static_cast<std::size_t>(M));
+  for (int i = 1; i <= M; ++i)
+    leaves.push_back(nj::newleaf(i, data->rownames.value(i - 1).toStdString(), data->rowcolors.at(i)));
+  const int outgroup = rootCombo->currentIndex();
+  try {
+    nj::neighjoin(root, leaves, d, M, outgroup);
+  } catch (...) {
+    nj::freetrees(leaves);
+    throw;
+  }
+  d = TarrayDD();
+  if (bootn > 0) {
+    const bool done =
+        nj::clusterboot(data->arr, M, N, bootn, root, outgroup,
+                        [this](const TarrayDD& replicate, TarrayDD& rd) { return distances(replicate, rd); });
+    if (!done) {
+      errflag = 1;
+      showerror(QStringLiteral("Ill conditioned replicate, cannot cluster"));
+    }
+  }
+  replot();
+}
+
+void TneighjoinForm::replot() {
+  if (!root) return;
+  const bool rotated = flipCheck->isChecked();
+  if (graphmade_)
+    cleargraph(grc);
+  else {
+    grc->frame = false;
+    grc->axes = false;
+    grc->fixedlabels = true;
+    grc->scrollbox = true;
+    // Set once with the graph: later turns of the tree keep it.
+    grc->vertfontrotation = rotated ? 0 : 90;
+    graphmade_ = true;
+  }
+  setscale(grc);
+  index = 0;
+  plot_tree(root);
+  autoscale(grc, false, false);
+  if (rotated) {
+    grc->xscalestart = -0.2;
+    grc->xscaleend *= 1.2;
+    grc->yscalestart -= 1;
+    grc->yscaleend += 1;
+  } else {
+    grc->yscalestart = -0.2;
+    grc->yscaleend *= 1.2;
+    grc->xscaleend += 1;
+  }
+  PaintBox1->replot();
+  FormResize();
+}
+
+void TneighjoinForm::plot_tree(nodetypeP node) {
+  const bool rotated = flipCheck->isChecked();
+  const double width = bigdata ? (grc->penwidth == 2 ? 1.0 : 0.5) : -1.0;
+  const double top = M + 1;
+  // Upright (x = leaf position, y = depth) becomes (depth, M + 1 - position) when turned.
+  auto line = [&](double x1, double y1, double x2, double y2) {
+    if (rotated)
+      addline(grc, y1, top - x1, y2, top - x2, 1, linecolor, Tstrokedash::solid, width);
+    else
+      addline(grc, x1, y1, x2, y2, 1, linecolor, Tstrokedash::solid, width);
+  };
+  // Post-order without recursion; the child with more leaves is drawn first, the right one on ties.
+  struct frame {
+    nodetypeP node;
+    double depth;
+    bool expanded;
+  };
+  std::vector<frame> stack{{node, 0.0, false}};
+  while (!stack.empty()) {
+    const frame f = stack.back();
+    stack.pop_back();
+    nodetypeP n = f.node;
+    if (!n->left) {
+      n->xpos = ++index;
+      const QString name = QString::fromStdString(n->name);
+      if (rotated)
+        addtext(grc, f.depth, top - n->xpos, 1, n->color, QStringLiteral(" ") + name, true);
+      else
+        addtextrot(grc, n->xpos, f.depth, 1, 0, n->color, name);
+      continue;
+    }
+    if (!f.expanded) {
+      const bool leftfirst = n->left->nodesabove > n->right->nodesabove;
+      const frame l{n->left, f.depth + n->lbranchlength, false};
+      const frame r{n->right, f.depth + n->rbranchlength, false};
+      stack.push_back({n, f.depth, true});
+      stack.push_back(leftfirst ? r : l);
+      stack.push_back(leftfirst ? l : r);
+      continue;
+    }
+    n->xpos = (n->left->xpos + n->right->xpos) / 2;
+    const double ld = f.depth + n->lbranchlength, rd = f.depth + n->rbranchlength;
+    line(n->left->xpos, f.depth, n->right->xpos, f.depth);
+    line(n->left->xpos, f.depth, n->left->xpos, ld);
+    line(n->right->xpos, f.depth, n->right->xpos, rd);
+    if (bootn > 0) {
+      const QString support = QString::number(nj::bootsupport(*n, bootn));
+      if (rotated)
+        addtext(grc, f.depth, top - n->xpos, 1, opaqueblack, support, true);
+      else
+        addtext(grc, n->xpos, f.depth, 1, opaqueblack, support, true);
+    }
+  }
+}
+
+void TneighjoinForm::FormResize() {
+  if (!graphmade_) return;
+  // The viewport as the layouts leave it, also before the window is first shown.
+  for (QWidget* w : {static_cast<QWidget*>(this), ScrollBox1->parentWidget()})
+    if (QLayout* l = w->layout()) l->activate();
+  const QSize box = ScrollBox1->maximumViewportSize();
+  const clusterbitmap b = clusterbitmapsize(false, flipCheck->isChecked(), bigdata, M, N, 0, 0, box.width(),
+                                            box.height(), grc->fontsize);
+  grc->fontsize = static_cast<float>(b.fontsize);
+  PaintBox1->setbitmapsize({b.width, b.height}, 1);
+  PaintBox1->replot();
+}
+
+void TneighjoinForm::flipCheckChange() {
+  if (!root) return;
+  replot();
+}
+
+void TneighjoinForm::saveButtonClick() {
+  if (!root) return;
+  const QString filename = platform::getsavefilename(QStringLiteral("Save Nexus"), QString());
+  if (filename.isEmpty()) return;
+  // A file that cannot be created is passed over without a word.
+  savenexustree(filename, neighjointreetext(root));
+}
+
+void TneighjoinForm::addcollectionButtonClick() {
+  TmainForm* m = mainForm();
+  if (!root || !m) return;
+  if (!m->mainForest) m->mainForest = new Ttreelist;
+  m->mainForest->push_back(nj::copytree_nj(root));
+}
+
+void TneighjoinForm::graphsetButtonClick() {
+  if (graphmade_) PaintBox1->graphsettingsButtonClick();
+}
+
+void TneighjoinForm::copyButtonClick() { PaintBox1->copybitmap(); }
+
+}  // namespace lumo
