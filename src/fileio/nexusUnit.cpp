@@ -472,8 +472,7 @@ void Tnexusreader::readtranslate() {
     // The table holds the numbers 0 .. 9999 at the start and grows with a file of more taxa, as
     // the trees block this program writes for such data numbers them all.
     const int limit = std::max(static_cast<int>(t_.translatenames.size()), t_.grid.rowcount() - 2);
-    if (k < 0 || k >= limit)
-      throw nexuserror(QStringLiteral("Translate number %1 out of range").arg(number));
+    if (k < 0 || k >= limit) throw nexuserror(QStringLiteral("Translate number %1 out of range").arg(number));
     for (int j = static_cast<int>(t_.translatenames.size()); j <= k; ++j)
       t_.translatenames.push_back(QString::number(j));
     QString name = NextToken(f_);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "numlib/trees.h"
 #include "laddertree.h"
+#include "numlib/trees.h"
 
 using namespace lumo;
 
