@@ -10,7 +10,7 @@ packages=(
   libfreexl-dev libgif-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2
-  libxml2-utils qpdf
+  libxml2-utils qpdf poppler-utils
 )
 
 missing=()

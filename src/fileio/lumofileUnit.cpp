@@ -22,8 +22,8 @@ namespace {
 constexpr qint64 maxgridcells = 10000000;
 constexpr qint64 maximagebytes = 64LL * 1024 * 1024;
 constexpr int maxcolwidth = 10000;
-// Deeper trees would overflow the stack of the recursive reader; the element count bounds the memory
-// that the per-character arrays of one tree may take.
+// The least nesting a tree may have (a file of more taxa may nest as deep as it has them); the
+// element count bounds the memory that the per-character arrays of one tree may take.
 constexpr int maxtreedepth = 10000;
 constexpr qint64 maxtreeelements = 40000000;
 
@@ -140,44 +140,69 @@ struct treereader {
   qint64 elements = 0;
 };
 
-nodeP readnode(treereader& t, int& tpos, nodeP parent, int depth) {
-  if (depth > maxtreedepth) throw lumoerror(QStringLiteral("Tree nested too deeply"));
-  t.elements += t.numchar + 1;
-  if (t.elements > maxtreeelements) throw lumoerror(QStringLiteral("Tree too large"));
-  // A quoted "(" is a name, not a subtree.
-  int start = tpos;
-  while (start <= t.s.size() && t.s[start - 1] == u' ')
-    ++start;
-  bool quoted = start <= t.s.size() && t.s[start - 1] == u'"';
-  QString token = nextoken(t.s, tpos, false);
-  nodeP node = newtreenode(0, t.numchar);
-  node->parent = parent;
-  node->branchlength = 1.0;
-  node->sum = 0;
+// The ":" and branch length after a node.
+void readnodeend(treereader& t, int& tpos, nodeP node) {
+  ++tpos;
+  if (tpos <= t.s.size() && t.s[tpos - 1] == u':') {
+    ++tpos;
+    node->branchlength = tofloat(nextoken(t.s, tpos, true));
+  }
+}
+
+// A ladder tree nests as deep as it has taxa, so the nodes still open are kept on a heap stack
+// rather than in recursion. Each node is linked to its parent as soon as it is made, so on an
+// error freeing the root frees everything read so far.
+nodeP readnode(treereader& t, int& tpos, nodeP parent) {
+  const std::size_t maxdepth = static_cast<std::size_t>(std::max(maxtreedepth, t.datarows));
+  nodeP root = nullptr;
+  std::vector<nodeP> open;  // the inner nodes whose two branches are being read, innermost last
   try {
-    if (!quoted && token == QLatin1String("(")) {
-      node->left = readnode(t, tpos, node, depth + 1);
-      node->right = readnode(t, tpos, node, depth + 1);
-      if (nextoken(t.s, tpos, false) != QLatin1String(")"))
-        throw lumoerror(QStringLiteral("Only trees with two branches at each node can be read"));
-    } else {
+    for (;;) {
+      if (open.size() > maxdepth) throw lumoerror(QStringLiteral("Tree nested too deeply"));
+      t.elements += t.numchar + 1;
+      if (t.elements > maxtreeelements) throw lumoerror(QStringLiteral("Tree too large"));
+      // A quoted "(" is a name, not a subtree.
+      int start = tpos;
+      while (start <= t.s.size() && t.s[start - 1] == u' ')
+        ++start;
+      bool quoted = start <= t.s.size() && t.s[start - 1] == u'"';
+      QString token = nextoken(t.s, tpos, false);
+      nodeP node = newtreenode(0, t.numchar);
+      node->branchlength = 1.0;
+      node->sum = 0;
+      if (open.empty()) {
+        node->parent = parent;
+        root = node;
+      } else {
+        nodeP up = open.back();
+        node->parent = up;
+        (up->left ? up->right : up->left) = node;
+      }
+      if (!quoted && token == QLatin1String("(")) {
+        open.push_back(node);
+        continue;
+      }
       auto found = t.rows.constFind(token);
       int taxon = found != t.rows.constEnd() ? found.value() - 2 : tointeger(token);
       if (taxon < 1 || taxon > t.datarows)
         throw lumoerror(QStringLiteral("Taxon %1 of a tree is not a data row").arg(token));
       node->taxon = taxon;
       node->leafname = token.toStdString();
-    }
-    ++tpos;
-    if (tpos <= t.s.size() && t.s[tpos - 1] == u':') {
-      ++tpos;
-      node->branchlength = tofloat(nextoken(t.s, tpos, true));
+      readnodeend(t, tpos, node);
+      // Close every inner node whose second branch this leaf ended.
+      while (!open.empty() && open.back()->right) {
+        nodeP done = open.back();
+        open.pop_back();
+        if (nextoken(t.s, tpos, false) != QLatin1String(")"))
+          throw lumoerror(QStringLiteral("Only trees with two branches at each node can be read"));
+        readnodeend(t, tpos, done);
+      }
+      if (open.empty()) return root;
     }
   } catch (...) {
-    disposesubtree(node);
+    disposesubtree(root);
     throw;
   }
-  return node;
 }
 
 QHash<QString, int> rowsbyname(const Tgridmodel& grid) {
@@ -381,7 +406,7 @@ void Tlumoreader::tree(const QString& line) {
   treereader t{line, std::max(maxcells_ - 3, 0), *rows_, grid_.rowcount() - 3};
   auto tree = std::make_unique<treeT>();
   tree->length = 0;
-  tree->root = readnode(t, tpos, nullptr, 0);
+  tree->root = readnode(t, tpos, nullptr);
   try {
     tokensuptoend(line, tpos, false);
     doc_.forest->push_back(tree.get());
@@ -467,7 +492,7 @@ QString nextoken(const QString& s, int& tpos, bool transdecimal) {
 nodeP readtreenodelumo(const QString& s, int& tpos, nodeP parent, int numchar, const Tgridmodel& grid) {
   QHash<QString, int> rows = rowsbyname(grid);
   treereader t{s, numchar, rows, grid.rowcount() - 3};
-  return readnode(t, tpos, parent, 0);
+  return readnode(t, tpos, parent);
 }
 
 int writeLumo(const QString& filename, const Tlumodocument& doc) {

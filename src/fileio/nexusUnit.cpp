@@ -17,7 +17,7 @@ namespace {
 constexpr qint64 maxcells = 10000000;
 // The spreadsheet a file may make, attribute cells included.
 constexpr qint64 maxgridcells = 20000000;
-// Deeper trees would overflow the stack of the recursive reader, writer and disposal.
+// The least nesting a tree may have; a file with more taxa may nest as deep as it has taxa.
 constexpr int maxtreedepth = 10000;
 // Per-character elements of all nodes of one tree: bounds the memory a tree of a file can take.
 constexpr qint64 maxtreeelements = 40000000;
@@ -79,24 +79,41 @@ int leaftaxon(const treecontext& c, const QString& label) {
   return taxon;
 }
 
-nodeP readnode(treecontext& c, nodeP parent, int depth) {
-  if (depth > maxtreedepth) throw nexuserror(QStringLiteral("Tree nested too deeply"));
-  c.elements += c.nchar + 1;
-  if (c.elements > maxtreeelements) throw nexuserror(QStringLiteral("Tree too large"));
-  QString token = NextToken(c.f);
-  nodeP node = newtreenode(0, c.nchar);
-  node->parent = parent;
-  node->branchlength = 1.0;
-  node->sum = 0;
+// A comment and the branch length after a node.
+void readnodeend(treecontext& c, nodeP node) {
+  while (!c.f.ended && c.f.ch == u'[')
+    SkipComment(c.f);
+  if (!c.f.ended && c.f.ch == u':') node->branchlength = tofloat(NextToken(c.f));
+}
+
+// A ladder tree nests as deep as it has taxa, so the nodes still open are kept on a heap stack
+// rather than in recursion. Each node is linked to its parent as soon as it is made, so on an
+// error freeing the root frees everything read so far.
+nodeP readnode(treecontext& c, nodeP parent) {
+  const std::size_t maxdepth = static_cast<std::size_t>(std::max(maxtreedepth, c.grid.rowcount() - 3));
+  nodeP root = nullptr;
+  std::vector<nodeP> open;  // the inner nodes whose two branches are being read, innermost last
   try {
-    if (issymbol(c.f, token, u'(')) {
-      node->left = readnode(c, node, depth + 1);
-      node->right = readnode(c, node, depth + 1);
-      // A third branch would be lost without a word: such a tree is refused.
-      QString close = NextToken(c.f);
-      if (!isfileend(c.f, close) && !issymbol(c.f, close, u')'))
-        throw nexuserror(QStringLiteral("Only trees with two branches at each node can be read"));
-    } else {
+    for (;;) {
+      if (open.size() > maxdepth) throw nexuserror(QStringLiteral("Tree nested too deeply"));
+      c.elements += c.nchar + 1;
+      if (c.elements > maxtreeelements) throw nexuserror(QStringLiteral("Tree too large"));
+      QString token = NextToken(c.f);
+      nodeP node = newtreenode(0, c.nchar);
+      node->branchlength = 1.0;
+      node->sum = 0;
+      if (open.empty()) {
+        node->parent = parent;
+        root = node;
+      } else {
+        nodeP up = open.back();
+        node->parent = up;
+        (up->left ? up->right : up->left) = node;
+      }
+      if (issymbol(c.f, token, u'(')) {
+        open.push_back(node);
+        continue;
+      }
       QString label = token;
       if (c.translated) {
         int k = tointeger(token);
@@ -106,15 +123,23 @@ nodeP readnode(treecontext& c, nodeP parent, int depth) {
       }
       node->taxon = leaftaxon(c, label);
       node->leafname = label.toStdString();
+      readnodeend(c, node);
+      // Close every inner node whose second branch this leaf ended.
+      while (!open.empty() && open.back()->right) {
+        nodeP done = open.back();
+        open.pop_back();
+        // A third branch would be lost without a word: such a tree is refused.
+        QString close = NextToken(c.f);
+        if (!isfileend(c.f, close) && !issymbol(c.f, close, u')'))
+          throw nexuserror(QStringLiteral("Only trees with two branches at each node can be read"));
+        readnodeend(c, done);
+      }
+      if (open.empty()) return root;
     }
-    while (!c.f.ended && c.f.ch == u'[')
-      SkipComment(c.f);
-    if (!c.f.ended && c.f.ch == u':') node->branchlength = tofloat(NextToken(c.f));
   } catch (...) {
-    disposesubtree(node);
+    disposesubtree(root);
     throw;
   }
-  return node;
 }
 
 class Tnexusreader {
@@ -444,8 +469,12 @@ void Tnexusreader::readtranslate() {
     QString number = NextToken(f_);
     if (isfileend(f_, number) || issymbol(f_, number, u';')) return;
     int k = tointeger(number);
-    if (k < 0 || k >= static_cast<int>(t_.translatenames.size()))
-      throw nexuserror(QStringLiteral("Translate number %1 out of range").arg(number));
+    // The table holds the numbers 0 .. 9999 at the start and grows with a file of more taxa, as
+    // the trees block this program writes for such data numbers them all.
+    const int limit = std::max(static_cast<int>(t_.translatenames.size()), t_.grid.rowcount() - 2);
+    if (k < 0 || k >= limit) throw nexuserror(QStringLiteral("Translate number %1 out of range").arg(number));
+    for (int j = static_cast<int>(t_.translatenames.size()); j <= k; ++j)
+      t_.translatenames.push_back(QString::number(j));
     QString name = NextToken(f_);
     if (isfileend(f_, name) || issymbol(f_, name, u';')) return;
     t_.translatenames[k] = name;
@@ -586,17 +615,13 @@ int ReadNexusFile(const QString& fname, Tnexustarget target) {
 nodeP readtreenode(Tnexusfile& f, nodeP parent, int nchar, bool translated, const Tgridmodel& grid,
                    const std::vector<QString>& translatenames) {
   treecontext c{f, nchar, translated, grid, translatenames, rowsbyname(grid)};
-  return readnode(c, parent, 0);
+  return readnode(c, parent);
 }
 
-void writenexusnode(QString& out, const nodeT* node, bool spaced, const Tgridmodel& grid) {
-  if (node->left && node->right) {
-    out += spaced ? QStringLiteral("( ") : QStringLiteral("(");
-    writenexusnode(out, node->left, spaced, grid);
-    out += spaced ? u' ' : u',';
-    writenexusnode(out, node->right, spaced, grid);
-    out += spaced ? QStringLiteral(") ") : QStringLiteral(")");
-  } else if (spaced) {
+namespace {
+
+void writeleaf(QString& out, const nodeT* node, bool spaced, const Tgridmodel& grid) {
+  if (spaced) {
     int row = node->taxon + 2;
     QString name =
         row >= 3 && row < grid.rowcount() ? grid.cell(3, row) : QString::fromStdString(node->leafname);
@@ -612,10 +637,46 @@ void writenexusnode(QString& out, const nodeT* node, bool spaced, const Tgridmod
   } else {
     out += QString::number(node->taxon);
   }
+}
+
+void writelength(QString& out, const nodeT* node, bool spaced) {
   // NEXUS takes the decimal point: a comma is white space there. The native file has the program's.
   QString length =
       QString::fromStdString(formatgeneral(node->branchlength, 3, 2, spaced ? decimalseparator() : '.'));
   out += spaced ? QStringLiteral(": ") + length + u' ' : u':' + length;
+}
+
+}  // namespace
+
+void writenexusnode(QString& out, const nodeT* node, bool spaced, const Tgridmodel& grid) {
+  // A ladder tree is as deep as it has taxa: the walk keeps its own stack. Each entry is a node
+  // and how far its text has got: 0 not begun, 1 first branch written, 2 both written.
+  struct step {
+    const nodeT* node;
+    int done;
+  };
+  std::vector<step> stack{{node, 0}};
+  while (!stack.empty()) {
+    step& s = stack.back();
+    const nodeT* n = s.node;
+    if (!(n->left && n->right)) {
+      writeleaf(out, n, spaced, grid);
+      writelength(out, n, spaced);
+      stack.pop_back();
+    } else if (s.done == 0) {
+      out += spaced ? QStringLiteral("( ") : QStringLiteral("(");
+      s.done = 1;
+      stack.push_back({n->left, 0});
+    } else if (s.done == 1) {
+      out += spaced ? u' ' : u',';
+      s.done = 2;
+      stack.push_back({n->right, 0});
+    } else {
+      out += spaced ? QStringLiteral(") ") : QStringLiteral(")");
+      writelength(out, n, spaced);
+      stack.pop_back();
+    }
+  }
 }
 
 int writeNexus(const QString& filename, const Tgridmodel& grid, const Ttreelist* forest) {

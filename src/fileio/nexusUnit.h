@@ -52,7 +52,7 @@ void NonCommentFileCharacter(Tnexusfile& f);
 struct Tnexustarget {
   Tgridmodel& grid;
   Ttreelist*& forest;                    // replaced by the trees of a TREES block
-  std::vector<QString>& translatenames;  // 0 .. 9999: the numbers of a TRANSLATE command
+  std::vector<QString>& translatenames;  // the numbers of a TRANSLATE command: 0 .. 9999, more for more taxa
 };
 
 bool isnexusFile(const QString& fname);

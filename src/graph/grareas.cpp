@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "graph/grcolors.h"
+#include "graph/grcrisp.h"
 #include "graph/grlines.h"
 #include "graph/grpalette.h"
 #include "graph/grpdfellipse.h"
@@ -133,6 +134,7 @@ void drawrec(grcontextP grc, int index, QPainter& canvas) {
   const double pw = grc->penwidth;
 
   const QRectF box(left, top, w, h);
+  Tcrispedges crisp(canvas);
   canvas.setOpacity(1);
   if (filled) {
     canvas.setPen(Qt::NoPen);
@@ -240,14 +242,14 @@ void drawsector(grcontextP grc, int index, QPainter& canvas) {
     const double s = radians(o.a1), e = radians(o.a2);
     svgwriteline(grc, "<path d=\"M " + num(cx) + " " + num(cy) + " L " + num(cx + rx * std::cos(s)) + " " +
                           num(cy - ry * std::sin(s)) + " A " + num(rx) + " " + num(ry) + " 0 ");
-    svgwriteline(grc, o.a2 - o.a1 >= 180 ? QStringLiteral("1") : QStringLiteral("0"));
+    svgwriteline(grc, sweep >= 180 ? QStringLiteral("1") : QStringLiteral("0"));  // the large-arc flag
     svgwriteline(grc, " 0 " + num(cx + rx * std::cos(e)) + " " + num(cy - ry * std::sin(e)) + " z\" fill=\"" +
                           svgrgb(fill) + "\" stroke=\"black\" stroke-width=\"" + num(pw) + "\"/>");
   }
   if (grc->pdf) {
-    // The page shows the slice as a circle, in x-axis units.
-    const double Q = rho * grc->scalex, Y = grc->bitmap.height() - cy;
-    pdfsector(grc, canvas, cx, Y, cx - Q, Y - Q, 2 * Q, 2 * Q, -o.a2, sweep);
+    // The same ellipse as on the screen when the two axes have different scales.
+    const double Y = grc->bitmap.height() - cy;
+    pdfsector(grc, canvas, cx, Y, cx - rx, Y - ry, 2 * rx, 2 * ry, -o.a2, sweep);
   }
   canvas.setBrush(Qt::NoBrush);
 }
@@ -272,9 +274,10 @@ void drawarc(grcontextP grc, int index, QPainter& canvas) {
 
   if (grc->svg)
     svgwriteline(grc, "<path d=\"M " + num(px + R * std::cos(o.a1)) + " " + num(py - R * std::sin(o.a1)) +
-                          " A " + num(R) + " " + num(R) + " 0 0 0 " + num(px + R * std::cos(o.a2)) + " " +
-                          num(py - R * std::sin(o.a2)) + "\" fill=\"none\" stroke=\"" + svgrgb(o.Color) +
-                          "\" stroke-width=\"" + num(w) + "\"/>");
+                          " A " + num(R) + " " + num(R) + " 0 " + (sweep > 180 ? "1" : "0") + " 0 " +
+                          num(px + R * std::cos(o.a2)) + " " + num(py - R * std::sin(o.a2)) +
+                          "\" fill=\"none\" stroke=\"" + svgrgb(o.Color) + "\" stroke-width=\"" + num(w) +
+                          "\"/>");
   if (grc->pdf) pdfarc(grc, canvas, px - R, grc->bitmap.height() - py - R, 2 * R, 2 * R, start, sweep);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "graph/grcrisp.h"
 #include "graph/grrender.h"
 #include "graph/grscale.h"
 #include "graph/grtext.h"
@@ -42,6 +43,7 @@ void drawblacklines(grcontextP grc, QPainter& canvas, const std::vector<segment>
   if (lines.empty()) return;
   const double H = grc->bitmap.height();
   QString pdf = QStringLiteral("0 0 0 RG 1 w ");
+  Tcrispedges crisp(canvas);
   for (std::size_t k = 0; k < lines.size(); ++k) {
     const segment& s = lines[k];
     canvas.drawLine(QPointF(s.x1, s.y1), QPointF(s.x2, s.y2));
@@ -299,7 +301,10 @@ const QString gridsvgstyle =
 const QString gridpdfstyle = QStringLiteral("[5] 0 d 0.75 w 0.5 0.5 0.5 RG ");
 
 void gridline(grcontextP grc, QPainter& canvas, double x1, double y1, double x2, double y2, double H) {
-  canvas.drawLine(QPointF(x1, y1), QPointF(x2, y2));
+  {
+    Tcrispedges crisp(canvas);
+    canvas.drawLine(QPointF(x1, y1), QPointF(x2, y2));
+  }
   if (grc->svg)
     svgwriteline(grc, "<line x1=\"" + num(x1) + "\" y1=\"" + num(y1) + "\" x2=\"" + num(x2) + "\" y2=\"" +
                           num(y2) + gridsvgstyle);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "graph/grcolors.h"
+#include "graph/grcrisp.h"
 #include "graph/grrender.h"
 #include "graph/grtext.h"
 
@@ -22,7 +23,10 @@ void drawlegend(grcontextP grc, QPainter& canvas) {
     const double x = 60 + ((i - 1) / 4) * cw, y = 10 + 12 * ((i - 1) % 4);
     const Talphacolor color = i < grc->legendcolors.length() ? grc->legendcolors[i] : opaqueblack;
     canvas.setPen(QPen(QColor::fromRgba(color), 5, Qt::SolidLine, Qt::FlatCap));
-    canvas.drawLine(QPointF(x, y + 6), QPointF(x + 10, y + 6));
+    {
+      Tcrispedges crisp(canvas);
+      canvas.drawLine(QPointF(x, y + 6), QPointF(x + 10, y + 6));
+    }
     if (grc->svg)
       svgwriteline(grc, "<line x1=\"" + num(x) + "\" y1=\"" + num(y + 6) + "\" x2=\"" + num(x + 10) +
                             "\" y2=\"" + num(y + 6) + "\" stroke-width=\"5\" stroke=\"" + svgrgb(color) +
@@ -71,7 +75,10 @@ void drawcolorscale(grcontextP grc, QPainter& canvas) {
   for (int i = 1; i <= steps; ++i) {
     const Talphacolor color = gradientcolor(grc, lo + (hi - lo) * (i - 1) / L);
     canvas.setPen(QPen(QColor::fromRgba(color), 1));
-    canvas.drawLine(QPointF(W - 55, b - i), QPointF(W - 45, b - i));
+    {
+      Tcrispedges crisp(canvas);
+      canvas.drawLine(QPointF(W - 55, b - i), QPointF(W - 45, b - i));
+    }
     if (grc->svg)
       svgwriteline(grc, "<line x1=\"" + num(W - 55) + "\" y1=\"" + num(b - i) + "\" x2=\"" + num(W - 45) +
                             "\" y2=\"" + num(b - i) + "\" stroke-width=\"2.2\" stroke=\"" + svgrgb(color) +

@@ -10,6 +10,7 @@
 #include "graph/grareas.h"
 #include "graph/graxes.h"
 #include "graph/grcolors.h"
+#include "graph/grcrisp.h"
 #include "graph/grellipse.h"
 #include "graph/grfont.h"
 #include "graph/grlegend.h"
@@ -102,7 +103,6 @@ bool xmlcancarry(char32_t c) {
   return c != 0xFFFE && c != 0xFFFF && c <= 0x10FFFF;
 }
 
-
 void writesvghead(grcontextP grc, int W, int H) {
   const QString w = num(W), h = num(H);
   svgwriteline(grc, QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.2\" "
@@ -156,7 +156,7 @@ void writepdfimage(grcontextP grc, const grobject& o) {
             sr < m && sc < n
                 ? rastercolor(
                       grc, o.matrix[static_cast<std::ptrdiff_t>(sr) + 1][static_cast<std::ptrdiff_t>(sc) + 1])
-                : 0;
+                : 0xFFFFFFFF;  // beyond the cells: white, as on the screen
       }
       for (int shift : {20, 16, 12, 8, 4, 0})
         chunk.append(hex[(color >> shift) & 0xF]);
@@ -191,7 +191,10 @@ void writepdfhead(grcontextP grc, pdfwriter& pdf, int W, int H, int C, const gro
   object(5);
   QString font = grc->font;
   font.remove(QLatin1Char(' '));
-  pdfwriteline(grc, "5 0 obj<</Type /Font /Subtype /TrueType /BaseFont /" + font + ">>");
+  // The text is written in the code page: without the encoding a viewer would read its accented
+  // bytes by the standard encoding ("°" and "µ" as other glyphs).
+  pdfwriteline(
+      grc, "5 0 obj<</Type /Font /Subtype /TrueType /BaseFont /" + font + " /Encoding /WinAnsiEncoding>>");
   pdfwriteline(grc, QStringLiteral("endobj"));
   if (matrix) {
     object(6);
@@ -427,6 +430,8 @@ bool drawgraph(grcontextP grc) {
     grc->bitmap.convertTo(QImage::Format_ARGB32_Premultiplied);
   const int W = grc->bitmap.width(), H = grc->bitmap.height();
   QPainter canvas(&grc->bitmap);
+  // Smooth edges on screen and in the bitmap exports; the SVG and PDF text does not depend on it.
+  canvas.setRenderHint(QPainter::Antialiasing);
   canvas.setRenderHint(QPainter::TextAntialiasing);
   canvas.setFont(graphfont(grc));
   canvas.fillRect(QRect(0, 0, W, H), Qt::white);
@@ -455,7 +460,10 @@ bool drawgraph(grcontextP grc) {
   if (grc->frame) {
     canvas.setPen(QPen(Qt::black, 1));
     canvas.setBrush(grc->blue ? QBrush(QColor::fromRgba(grc->framecol)) : QBrush(Qt::NoBrush));
-    canvas.drawRect(framerect);
+    {
+      Tcrispedges crisp(canvas);
+      canvas.drawRect(framerect);
+    }
     if (grc->svg)
       svgwriteline(grc, "<rect width=\"" + num(W - 120) + "\" height=\"" + num(H - 140) +
                             "\" x=\"60\" y=\"70\" stroke=\"black\" fill=\"" +

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <initializer_list>
 
+#include "graph/grcrisp.h"
 #include "graph/grpdfellipse.h"
 #include "graph/grrender.h"
 #include "graph/grscale.h"
@@ -89,19 +90,27 @@ void paintcanvas(QPainter& canvas, otype kind, const symbolframe& f, Talphacolor
     canvas.drawEllipse(QRectF(px - d, py - s, 2 * d, 2 * s));
     break;
   case otype::Square:
-  case otype::Filledsq:
+  case otype::Filledsq: {
+    Tcrispedges crisp(canvas);
     canvas.drawRect(box);
     break;
-  case otype::Linesymbol:
+  }
+  case otype::Linesymbol: {
+    Tcrispedges crisp(canvas);
     canvas.drawRect(QRectF(px - d, py - s, 2 * d, 2 * s));
     break;
-  case otype::Bar:
+  }
+  case otype::Bar: {
+    Tcrispedges crisp(canvas);
     canvas.drawRect(QRectF(px - s, py - d, 2 * s, 2 * d));
     break;
-  case otype::Cross:
+  }
+  case otype::Cross: {
+    Tcrispedges crisp(canvas);
     canvas.drawLine(QPointF(px - d, py), QPointF(px + d, py));
     canvas.drawLine(QPointF(px, py - d), QPointF(px, py + d));
     break;
+  }
   case otype::Crossx:
     canvas.drawLine(QPointF(px - d, py - d), QPointF(px + d, py + d));
     canvas.drawLine(QPointF(px - d, py + d), QPointF(px + d, py - d));
@@ -109,8 +118,11 @@ void paintcanvas(QPainter& canvas, otype kind, const symbolframe& f, Talphacolor
   case otype::Star:
     canvas.drawLine(QPointF(px - q, py - q), QPointF(px + q, py + q));
     canvas.drawLine(QPointF(px - q, py + q), QPointF(px + q, py - q));
-    canvas.drawLine(QPointF(px, py - d), QPointF(px, py + d));
-    canvas.drawLine(QPointF(px - d, py), QPointF(px + d, py));
+    {
+      Tcrispedges crisp(canvas);
+      canvas.drawLine(QPointF(px, py - d), QPointF(px, py + d));
+      canvas.drawLine(QPointF(px - d, py), QPointF(px + d, py));
+    }
     break;
   case otype::Triangle:
   case otype::Filledtri:

@@ -1,5 +1,7 @@
 #include "numlib/trees.h"
 
+#include <vector>
+
 namespace lumo {
 
 void clearset16(setofbyte16& s) {
@@ -27,8 +29,9 @@ nodeP newtreenode(std::int32_t taxon, std::int32_t nchar) {
   return node;
 }
 
-nodeP copysubtree(const nodeT* node) {
-  if (!node) return nullptr;
+namespace {
+
+nodeP copynode(const nodeT* node) {
   auto* copy = new nodeT;
   copy->states = node->states;
   copy->misschar = node->misschar;
@@ -42,15 +45,43 @@ nodeP copysubtree(const nodeT* node) {
   copy->branchlength = node->branchlength;
   copy->contchar = node->contchar;
   copy->leafname = node->leafname;
-  if (node->left) {
-    copy->left = copysubtree(node->left);
-    copy->left->parent = copy;
-  }
-  if (node->right) {
-    copy->right = copysubtree(node->right);
-    copy->right->parent = copy;
-  }
   return copy;
+}
+
+}  // namespace
+
+// Trees read from files can be ladders as deep as they have taxa, so every walk here keeps its
+// own stack on the heap instead of recursing.
+nodeP copysubtree(const nodeT* node) {
+  if (!node) return nullptr;
+  nodeP root = copynode(node);
+  struct pending {
+    const nodeT* from;
+    nodeP to;
+  };
+  std::vector<pending> stack{{node, root}};
+  try {
+    while (!stack.empty()) {
+      pending p = stack.back();
+      stack.pop_back();
+      // Each child is linked before its own children are copied, so a failed allocation leaves
+      // one tree that disposesubtree frees whole.
+      if (p.from->left) {
+        p.to->left = copynode(p.from->left);
+        p.to->left->parent = p.to;
+        stack.push_back({p.from->left, p.to->left});
+      }
+      if (p.from->right) {
+        p.to->right = copynode(p.from->right);
+        p.to->right->parent = p.to;
+        stack.push_back({p.from->right, p.to->right});
+      }
+    }
+  } catch (...) {
+    disposesubtree(root);
+    throw;
+  }
+  return root;
 }
 
 void copytree(const treeT& tree, treeP& newtree) {
@@ -60,15 +91,18 @@ void copytree(const treeT& tree, treeP& newtree) {
 }
 
 void disposesubtree(nodeP node) {
-  // A stack in place of recursion: a caterpillar tree is as deep as it has leaves.
-  std::vector<nodeP> stack;
-  if (node) stack.push_back(node);
-  while (!stack.empty()) {
-    nodeP n = stack.back();
-    stack.pop_back();
-    if (n->left) stack.push_back(n->left);
-    if (n->right) stack.push_back(n->right);
-    delete n;  // each shared array goes with the last node that refers to it
+  // Rotating each left branch up until a node has none lets the walk free nodes one by one with no
+  // stack at all, so disposal cannot fail for want of memory however deep the tree.
+  while (node) {
+    if (nodeP left = node->left) {
+      node->left = left->right;
+      left->right = node;
+      node = left;
+    } else {
+      nodeP next = node->right;
+      delete node;  // each shared array goes with the last node that refers to it
+      node = next;
+    }
   }
 }
 

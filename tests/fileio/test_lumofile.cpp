@@ -16,6 +16,7 @@
 #include "app/numberbox.h"
 #include "fileio/lumofileUnit.h"
 #include "graph/symbitmaps.h"
+#include "numlib/laddertree.h"
 #include "numlib/numtext.h"
 #include "sheet/gridmodel.h"
 #include "sheet/maingrid.h"
@@ -221,6 +222,42 @@ TEST_F(lumofile, sheetwithoutdatakeepsitstree) {
   EXPECT_EQ(root(0)->left->taxon, 1);
   EXPECT_EQ(root(0)->left->branchlength, 0.5);
   EXPECT_EQ(root(0)->branchlength, 2.5);
+}
+
+// A ladder tree of 100,000 taxa nests 100,000 levels: it must save, open and save again.
+TEST_F(lumofile, deeptreeroundtrip) {
+  constexpr int leaves = 100000;
+  {
+    Tgridupdate bracket(grid());
+    grid().setsize(30, leaves + 3);
+    for (int r = 3; r < leaves + 3; ++r) {
+      grid().setcell(1, r, "Black");
+      grid().setcell(2, r, "Dot");
+      grid().setcell(3, r, "t" + QString::number(r - 2));
+      grid().setcell(4, r, "1");
+    }
+  }
+  mf().mainForest->push_back(new treeT{0, test::laddertree(leaves)});
+  QString path = dir.filePath("ladder.dat");
+  ASSERT_EQ(mf().writeLumo(path), 0);
+  const QByteArray bytes = contents(path);
+  // The spaced form, written out by hand from the ladder's shape.
+  QByteArray tree = "<tree 1 = ";
+  for (int t = 1; t < leaves; ++t)
+    tree += "( ";
+  tree += "t1 : 1 ";
+  for (int t = 2; t <= leaves; ++t)
+    tree += " t" + QByteArray::number(t) + " : 1 ) : 1 ";
+  EXPECT_TRUE(bytes.endsWith("\r\n" + tree + " >\r\n"));
+
+  disposetreelist(mf().mainForest);
+  mf().mainForest = new Ttreelist;
+  grid().initializeGrid();
+  mf().readlumofile(path);
+  ASSERT_EQ(mf().mainForest->size(), 1u);
+  EXPECT_TRUE(test::isladder(root(0), leaves));
+  ASSERT_EQ(mf().writeLumo(path), 0);
+  EXPECT_EQ(contents(path), bytes);
 }
 
 TEST_F(lumofile, treenamesthetokenizercannotcarry) {

@@ -8,6 +8,7 @@
 #include "fileio/nexusUnit.h"
 #include "numlib/numtext.h"
 #include "sheet/gridmodel.h"
+#include "numlib/laddertree.h"
 #include "support/sheetfiletest.h"
 #include "support/workbench.h"
 
@@ -242,6 +243,8 @@ TEST_F(nexus, badinputstopsthereading) {
     QString message;  // empty: any one error message
   };
   QByteArray deep = "begin trees; tree t = " + QByteArray(20000, '(') + "1,2);\nend;";
+  // Far deeper than this sheet has taxa: refused before it can take the memory of a million nodes.
+  QByteArray deeper = "begin trees; tree t = " + QByteArray(1000000, '(') + "1,2);\nend;";
   for (const testcase& t : {
            testcase{"begin trees; translate 1 keep; tree t = (1,12000); end;", {}},
            testcase{"begin trees; tree t = (1,150); end;", {}},
@@ -252,7 +255,8 @@ TEST_F(nexus, badinputstopsthereading) {
            testcase{"begin trees; tree t = (1:x,2); end;", {}},
            testcase{"begin trees; translate 10000 a; end;", {}},
            testcase{"begin trees; translate -1 a; end;", {}},
-           testcase{deep, {}},
+           testcase{deep, "Tree nested too deeply"},
+           testcase{deeper, "Tree nested too deeply"},
            testcase{"begin trees; tree t = (1,2,3); end;", {}},
            testcase{"begin data; dimensions ntax=x nchar=2; end;", "'x' is not a valid integer value"},
            testcase{"begin data; dimensions ntax=100000 nchar=2; end;", {}},
@@ -420,4 +424,39 @@ TEST_F(nexus, tokenizer) {
   EXPECT_TRUE(quoted[1]);
   EXPECT_TRUE(quoted.back());
   EXPECT_FALSE(quoted[9]);
+}
+
+// A ladder tree nests as deep as it has taxa; 100,000 taxa must read, write and read again.
+TEST_F(nexus, deeptreeroundtrip) {
+  constexpr int leaves = 100000;
+  {
+    Tgridupdate bracket(grid());
+    grid().setsize(30, leaves + 3);
+    for (int r = 3; r < leaves + 3; ++r) {
+      grid().setcell(3, r, "t" + QString::number(r - 2));
+      grid().setcell(4, r, "0");
+    }
+  }
+  QByteArray translate = "begin trees; translate";
+  for (int t = 1; t <= leaves; ++t)
+    translate += (t > 1 ? ",\n" : "\n") + QByteArray::number(t) + " t" + QByteArray::number(t);
+  const QByteArray newick = QByteArray::fromStdString(test::laddernewick(leaves));
+  ASSERT_EQ(read("#NEXUS\n" + translate + ";\ntree ladder = " + newick + ";\nend;\n"), 0);
+  ASSERT_EQ(mf().mainForest->size(), 1u);
+  EXPECT_TRUE(test::isladder(mf().mainForest->front()->root, leaves));
+
+  QString path = dir.filePath("ladder.nex");
+  ASSERT_EQ(mf().writeNexus(path), 0);
+  QByteArray bytes = written(path);
+  EXPECT_TRUE(bytes.contains("\r\n    99999 t99999,\r\n    100000 t100000\r\n"));
+  EXPECT_TRUE(bytes.contains("\r\nutree LUMO_1=\r\n" + newick + ";\r\n\r\nend;\r\n"));
+
+  disposetreelist(mf().mainForest);
+  mf().mainForest = new Ttreelist;
+  ASSERT_EQ(mf().ReadNexusFile(path), 0);
+  ASSERT_EQ(mf().mainForest->size(), 1u);
+  EXPECT_TRUE(test::isladder(mf().mainForest->front()->root, leaves));
+  EXPECT_EQ(mf().mainForest->front()->root->right->leafname, "t100000");
+  ASSERT_EQ(mf().writeNexus(path), 0);
+  EXPECT_EQ(written(path), bytes);
 }

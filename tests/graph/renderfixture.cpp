@@ -1,8 +1,10 @@
 #include "renderfixture.h"
 
 #include <QFile>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSvgRenderer>
 
 #include "graph/grrender.h"
 #include "graph/grscale.h"
@@ -69,6 +71,52 @@ QList<QByteArray> crlflines(const QByteArray& bytes, bool* ok) {
   }
   if (ok) *ok = good;
   return lines;
+}
+
+QString pdftext(const QString& path) {
+  const QString out = path + QStringLiteral(".txt");
+  if (run(QStringLiteral("pdftotext"),
+          {QStringLiteral("-raw"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, out}) != 0)
+    return {};
+  QFile f(out);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(f.readAll());
+}
+
+QImage pdfraster(const QString& path) {
+  const QString stem = path + QStringLiteral(".raster");
+  if (run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"),
+                                       QStringLiteral("-singlefile"), path, stem}) != 0)
+    return {};
+  return QImage(stem + QStringLiteral(".png")).convertToFormat(QImage::Format_ARGB32);
+}
+
+QImage svgraster(const QString& path, QSize size) {
+  QImage image(size, QImage::Format_ARGB32);
+  image.fill(Qt::white);
+  QSvgRenderer renderer(path);
+  if (!renderer.isValid()) return {};
+  QPainter p(&image);
+  renderer.render(&p, QRectF(QPointF(0, 0), QSizeF(size)));
+  return image;
+}
+
+int unmatchedink(const QImage& a, const QImage& b, int slack) {
+  auto inked = [](const QImage& image, int x, int y) {
+    const QRgb c = image.pixel(x, y);
+    return qRed(c) < 200 || qGreen(c) < 200 || qBlue(c) < 200;
+  };
+  int count = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      if (!inked(a, x, y)) continue;
+      bool found = false;
+      for (int v = std::max(0, y - slack); v <= std::min(b.height() - 1, y + slack) && !found; ++v)
+        for (int u = std::max(0, x - slack); u <= std::min(b.width() - 1, x + slack) && !found; ++u)
+          found = inked(b, u, v);
+      if (!found) ++count;
+    }
+  return count;
 }
 
 int xmllint(const QString& path) { return run(QStringLiteral("xmllint"), {QStringLiteral("--noout"), path}); }

@@ -36,6 +36,16 @@ QList<QByteArray> crlflines(const QByteArray& bytes, bool* ok = nullptr);
 // Exit status of the tool on the file: 0 is a pass.
 int xmllint(const QString& path);
 int qpdfcheck(const QString& path);
+// The text pdftotext reads from the PDF at path, in the order it was written (UTF-8 decoded);
+// empty when it fails.
+QString pdftext(const QString& path);
+// The PDF's page rasterised by pdftoppm at 72 dpi (one pixel per page unit); null when it fails.
+QImage pdfraster(const QString& path);
+// The SVG at path rasterised by Qt's SVG renderer to an image of that size on white.
+QImage svgraster(const QString& path, QSize size);
+// Pixels inked (darker than light grey in any channel) in a with no inked pixel of b within
+// slack pixels: how far two renderings of one graph disagree beyond their edges.
+int unmatchedink(const QImage& a, const QImage& b, int slack);
 // The page content stream of a PDF (between "stream" CR LF and CR LF "endstream" of the content object).
 QByteArray pdfcontent(const QByteArray& pdf);
 // The SVG lines written inside the plot area's clip group; empty when it is not closed on a line

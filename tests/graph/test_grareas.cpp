@@ -238,10 +238,11 @@ TEST(sectors, quartersliceandlargearcflag) {
   EXPECT_EQ(g.grc->bitmap.pixel(230, 130), 0xFFFF0000u);  // inside the slice
   EXPECT_EQ(g.grc->bitmap.pixel(170, 170), 0xFFFFFFFFu);  // opposite it
 
-  // In PDF a circle of radius 0.25 x 280 = 70 about the apex, from the top clockwise to the right.
+  // In PDF the screen's ellipse, 0.25 x 280 = 70 by 0.25 x 160 = 40 about the apex, from the top
+  // clockwise to the right.
   const QList<QByteArray> pdf = pdfplotlines(g.exportpdf());
   ASSERT_EQ(pdf.size(), 1);
-  EXPECT_TRUE(pdf[0].startsWith("1 w 1 0 0 rg 0 0 0 RG 200 150 m 200 220 l ")) << pdf[0].constData();
+  EXPECT_TRUE(pdf[0].startsWith("1 w 1 0 0 rg 0 0 0 RG 200 150 m 200 190 l ")) << pdf[0].constData();
   EXPECT_EQ(pieces(pdf[0]), 11);
   EXPECT_TRUE(pdf[0].endsWith(" c b "));
   const std::vector<double> p = textnumbers(pdf[0]);

@@ -30,6 +30,15 @@ grobject* addpath(grcontextP grc, otype kind, std::vector<double> x, std::vector
   return o;
 }
 
+// The darkest grey level among the pixel and its eight neighbours: where a smooth line lies.
+int darkestnear(const QImage& image, int x, int y) {
+  int darkest = 255;
+  for (int v = y - 1; v <= y + 1; ++v)
+    for (int u = x - 1; u <= x + 1; ++u)
+      darkest = std::min(darkest, qGray(image.pixel(u, v)));
+  return darkest;
+}
+
 }  // namespace
 
 // On the 400 x 300 graph with the viewport 0..1 x 0..1 the plot area is 280 x 160 px at (60, 70).
@@ -40,8 +49,8 @@ TEST(lines, lineiscuttotheviewport) {
             QList<QByteArray>(
                 {R"x(<line x1="60" y1="230" x2="340" y2="70" stroke-width="1" stroke="rgb(0,0,0)")x", "/>"}));
   EXPECT_EQ(pdfplotlines(g.exportpdf()), QList<QByteArray>({"[] 0 d 1 w 0 0 0 RG 60 70 m 340 230 l S "}));
-  // The diagonal crosses the middle of the plot area.
-  EXPECT_EQ(g.grc->bitmap.pixel(200, 150), 0xFF000000u);
+  // The diagonal crosses the middle of the plot area (drawn smooth, so dark rather than black).
+  EXPECT_LT(darkestnear(g.grc->bitmap, 200, 150), 0x60);
 }
 
 TEST(lines, everydashedstylewritesthesamedash) {
@@ -143,7 +152,9 @@ TEST(lines, withoutcoloursalineisblack) {
   g.grc->colors = false;
   addline(g.grc, 0, 0, 1, 1, 1, red, Tstrokedash::solid, 1);
   EXPECT_TRUE(svgplotlines(g.exportsvg())[0].endsWith(R"x(stroke="rgb(0,0,0)")x"));
-  EXPECT_EQ(g.grc->bitmap.pixel(200, 150), 0xFF000000u);
+  const QRgb c = g.grc->bitmap.pixel(200, 150);
+  EXPECT_TRUE(qRed(c) == qGreen(c) && qGreen(c) == qBlue(c));  // grey, not red
+  EXPECT_LT(darkestnear(g.grc->bitmap, 200, 150), 0x60);
 }
 
 TEST(lines, nonfiniteendsdrawnothing) {

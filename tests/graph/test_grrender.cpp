@@ -76,19 +76,21 @@ TEST(drawgraph, emptygraphpdf) {
   g.grc->axes = false;
   const QByteArray pdf = g.exportpdf();
   EXPECT_TRUE(g.drew);
-  EXPECT_EQ(pdf.size(), 688);
+  EXPECT_EQ(pdf.size(), 715);
   bool crlf = false;
   const QList<QByteArray> lines = crlflines(pdf, &crlf);
   EXPECT_TRUE(crlf);
   EXPECT_EQ(lines.first(), "%PDF-1.4");
-  const QList<std::pair<int, qint64>> offsets = {{1, 10}, {2, 59}, {3, 116}, {4, 219}, {5, 296}, {6, 364}};
+  const QList<std::pair<int, qint64>> offsets = {{1, 10}, {2, 59}, {3, 116}, {4, 219}, {5, 296}, {6, 391}};
   EXPECT_EQ(lumo::test::pdfxref(pdf), offsets);
   expectxrefpoints(pdf);
-  EXPECT_EQ(pdf.mid(364, 9), "6 0 obj\r\n");
+  EXPECT_EQ(pdf.mid(391, 9), "6 0 obj\r\n");
   EXPECT_TRUE(
       pdf.contains("3 0 obj<</Type /Page /Parent 2 0 R /Resources 4 0 R /MediaBox [0 0 400 300] "
                    "/Contents 6 0 R>>\r\n"));
-  EXPECT_TRUE(pdf.contains("5 0 obj<</Type /Font /Subtype /TrueType /BaseFont /Arial>>\r\n"));
+  // The text is in the code page, and the font says so.
+  EXPECT_TRUE(
+      pdf.contains("5 0 obj<</Type /Font /Subtype /TrueType /BaseFont /Arial /Encoding /WinAnsiEncoding>>\r\n"));
   EXPECT_FALSE(pdf.contains("/ProcSet"));
   EXPECT_TRUE(
       pdf.contains("<< /Length 63>>\r\nstream\r\n"
@@ -97,8 +99,8 @@ TEST(drawgraph, emptygraphpdf) {
                    "Q \r\n"
                    "\r\nendstream\r\nendobj\r\nxref\r\n0 7\r\n0000000000 65535 f\r\n"
                    "0000000010 00000 n\r\n"));
-  EXPECT_TRUE(pdf.endsWith("trailer <</Size 7/Root 1 0 R>>\r\nstartxref\r\n482\r\n%%EOF\r\n"));
-  EXPECT_EQ(pdf.mid(482, 6), "xref\r\n");
+  EXPECT_TRUE(pdf.endsWith("trailer <</Size 7/Root 1 0 R>>\r\nstartxref\r\n509\r\n%%EOF\r\n"));
+  EXPECT_EQ(pdf.mid(509, 6), "xref\r\n");
   EXPECT_EQ(lumo::test::qpdfcheck(g.path("graph.pdf")), 0);
 }
 
@@ -112,7 +114,7 @@ TEST(drawgraph, matriximage) {
                    "/ProcSet [/PDF /ImageB] /XObject << /Im1 6 0 R >>\r\n>>\r\n"));
   EXPECT_TRUE(pdf.contains("/Contents 7 0 R>>"));
   const QByteArray image = "6 0 obj << /Type /XObject /Subtype /Image\r\n";
-  EXPECT_EQ(pdf.mid(415, image.size()), image);
+  EXPECT_EQ(pdf.mid(442, image.size()), image);
   EXPECT_TRUE(
       pdf.contains("\r\n/Width 2\r\n/Height 1\r\n/ColorSpace /DeviceRGB /BitsPerComponent 8\r\n"
                    "/Length 14 /Filter /ASCIIHexDecode >>\r\nstream\r\n"
@@ -133,13 +135,13 @@ TEST(drawgraph, matriximage) {
 
 TEST(drawgraph, matrixcuttotheviewport) {
   // Viewport 0..1 over a Matrix spanning x -1..1: only its right cell is visible; a viewport reaching
-  // below the Matrix adds a row beyond it, written black.
+  // below the Matrix adds a row beyond it, written white as the screen shows it.
   rendergraph g;
   addtwocells(g.grc, -1, 1, 0.5, 1);
   g.viewport(0, 1, 0, 1);
   const QByteArray pdf = g.exportpdf();
   EXPECT_TRUE(pdf.contains("/Width 1\r\n/Height 2\r\n"));
-  EXPECT_TRUE(pdf.contains("stream\r\nFF0000000000> endstream endobj\r\n"));
+  EXPECT_TRUE(pdf.contains("stream\r\nFF0000FFFFFF> endstream endobj\r\n"));
   EXPECT_EQ(lumo::test::qpdfcheck(g.path("graph.pdf")), 0);
 }
 

@@ -209,8 +209,9 @@ TEST_F(symbols, canvasextents) {
   addoval(g.grc, 5, 5, 2, blue);
   ASSERT_TRUE(drawgraph(g.grc));
   QRect oval = inkbox(g.grc->bitmap, nearcentre);
-  EXPECT_NEAR(oval.width(), 12, 1);
-  EXPECT_NEAR(oval.height(), 6, 1);
+  // Smooth edges add a faint pixel on each side.
+  EXPECT_NEAR(oval.width(), 12, 2);
+  EXPECT_NEAR(oval.height(), 6, 2);
 
   auto rowink = [&](int y) { return inkbox(g.grc->bitmap, QRect(150, y, 101, 1)).width(); };
   cleargraph(g.grc);

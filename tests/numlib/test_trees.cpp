@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "laddertree.h"
 #include "numlib/trees.h"
 
 using namespace lumo;
@@ -136,4 +137,32 @@ TEST(trees, set16) {
   clearset16(s);
   for (int e : {0, 255, 256, 4095})
     EXPECT_FALSE(inset16(e, s));
+}
+
+// A ladder of n taxa nests n levels: copying and freeing it must not recurse.
+TEST(trees, deeptreescopyandfree) {
+  constexpr int leaves = 200000;
+  nodeP source = test::laddertree(leaves);
+  nodeP copy = copysubtree(source);
+  EXPECT_TRUE(test::isladder(copy, leaves));
+  EXPECT_EQ(copy->parent, nullptr);
+  EXPECT_NE(copy, source);
+  disposesubtree(source);
+  treeT tree{0, copy};
+  treeP again = nullptr;
+  copytree(tree, again);
+  disposesubtree(copy);
+  EXPECT_TRUE(test::isladder(again->root, leaves));
+  disposetree(again);
+
+  // Right-leaning trees free as well as left-leaning ones.
+  nodeP right = newtreenode(1, 0);
+  for (int t = 2; t <= leaves; ++t) {
+    nodeP join = newtreenode(0, 0);
+    join->left = newtreenode(t, 0);
+    join->right = right;
+    join->left->parent = right->parent = join;
+    right = join;
+  }
+  disposesubtree(right);
 }
