@@ -8,8 +8,8 @@
 #include "analyses/diversity/distinctUnit.h"
 #include "app/reportview.h"
 #include "app/resultgrid.h"
+#include "divcomparetesting.h"
 #include "numlib/distinctness.h"
-#include "numlib/numtext.h"
 #include "numlib/randomgenerators.h"
 #include "support/commandbench.h"
 #include "support/workbench.h"
@@ -20,19 +20,6 @@ using namespace lumo::test;
 namespace {
 
 const QString sipoo = QStringLiteral(LUMO_TEST_DATA "/sipoo.dat");
-
-std::string errors(workbench& bench) {
-  QStringList list;
-  for (const QString& t : bench.messages().texts())
-    list << t;
-  return list.join('\n').toStdString();
-}
-
-double number(const QString& text) {
-  double v = 0;
-  EXPECT_TRUE(strictstrtofloat(text.toStdString(), decimalseparator(), v)) << text.toStdString();
-  return v;
-}
 
 struct betabench : commandbench<TbetadivForm> {
   betabench() : commandbench("Diversity/Beta diversity") {}
@@ -73,7 +60,7 @@ TEST(betadiversity, sipooislands) {
   bench.open(sipoo);
   TbetadivForm* w = bench.run();
   ASSERT_TRUE(w);
-  EXPECT_EQ(errors(bench), "");
+  EXPECT_EQ(shownerrors(bench), "");
   EXPECT_TRUE(w->isVisible());
   EXPECT_EQ(w->windowTitle(), "Beta diversity");
   const QString text = w->TMSFMXHTMLText1->plaintext();
@@ -133,7 +120,7 @@ TEST(betadiversity, identicaldisjointandempty) {
   none.sheet(columnsheet({{"a", {"0", "0"}}, {"b", {"0", ""}}}));
   TbetadivForm* v = none.run();
   ASSERT_TRUE(v);
-  EXPECT_EQ(errors(none), "");
+  EXPECT_EQ(shownerrors(none), "");
   EXPECT_TRUE(v->TMSFMXHTMLText1->plaintext().contains("Whittaker:\tNA"));
   EXPECT_TRUE(v->TMSFMXHTMLText1->plaintext().contains("Cody:\tNA"));
   EXPECT_EQ(v->TMSFMXGrid1->cell(1, 2), "NA");
@@ -142,7 +129,7 @@ TEST(betadiversity, identicaldisjointandempty) {
   one.sheet(columnsheet({{"a", {"1", "0"}}}));
   TbetadivForm* u = one.run();
   ASSERT_TRUE(u);
-  EXPECT_EQ(errors(one), "Error: At least two columns (samples) required");
+  EXPECT_EQ(shownerrors(one), "Error: At least two columns (samples) required");
   EXPECT_FALSE(u->isVisible());
 }
 
@@ -155,7 +142,7 @@ TEST(distinctness, communitygenusfamily) {
     setrandomseed(-2);
     TdistinctForm* w = bench.run();
     ASSERT_TRUE(w);
-    EXPECT_EQ(errors(bench), "");
+    EXPECT_EQ(shownerrors(bench), "");
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->windowTitle(), "Taxonomic distinctness with pooled 95% conf.");
     const Tresultgrid& g = *w->distinctGrid;
@@ -172,8 +159,8 @@ TEST(distinctness, communitygenusfamily) {
     for (int s = 1; s <= 3; ++s) {
       EXPECT_EQ(g.cell(s, 1), delta[s - 1]);
       EXPECT_EQ(g.cell(s, 4), star[s - 1]);
-      EXPECT_LE(number(g.cell(s, 2)), number(g.cell(s, 3)));
-      EXPECT_LE(number(g.cell(s, 5)), number(g.cell(s, 6)));
+      EXPECT_LE(gridnumber(g.cell(s, 2)), gridnumber(g.cell(s, 3)));
+      EXPECT_LE(gridnumber(g.cell(s, 5)), gridnumber(g.cell(s, 6)));
       for (int r = 1; r <= 6; ++r)
         cells << g.cell(s, r);
     }
@@ -190,7 +177,7 @@ TEST(distinctness, limitsandlevels) {
     bench.sheet(communitytaxa());
     TdistinctForm* w = bench.run("A1:A10");  // the Group columns are not in this block
     ASSERT_TRUE(w);
-    EXPECT_EQ(errors(bench), "Error: At least one Group column must be included");
+    EXPECT_EQ(shownerrors(bench), "Error: At least one Group column must be included");
     EXPECT_FALSE(w->isVisible());
   }
   // A sample holding every individual of the pool: each subsample is the sample itself.
@@ -251,7 +238,7 @@ TEST(distinctness, limitsandlevels) {
     bench.sheet(taxasheet({"-", "Group"}, {"y", "g"}, {{"2", "a"}}));
     TdistinctForm* w = bench.run();
     ASSERT_TRUE(w);
-    EXPECT_EQ(errors(bench), "Error: At least two rows must be selected");
+    EXPECT_EQ(shownerrors(bench), "Error: At least two rows must be selected");
     EXPECT_FALSE(w->isVisible());
   }
 }

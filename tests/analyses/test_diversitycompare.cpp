@@ -10,8 +10,8 @@
 #include "analyses/diversity/sheUnit.h"
 #include "app/bottompanel.h"
 #include "app/resultgrid.h"
+#include "divcomparetesting.h"
 #include "graph/grcontext.h"
-#include "numlib/numtext.h"
 #include "support/commandbench.h"
 #include "support/workbench.h"
 
@@ -21,19 +21,6 @@ using namespace lumo::test;
 namespace {
 
 const QString community = QStringLiteral(LUMO_TEST_DATA "/community.dat");
-
-std::string errors(workbench& bench) {
-  QStringList list;
-  for (const QString& t : bench.messages().texts())
-    list << t;
-  return list.join('\n').toStdString();
-}
-
-double number(const QString& text) {
-  double v = 0;
-  EXPECT_TRUE(strictstrtofloat(text.toStdString(), decimalseparator(), v)) << text.toStdString();
-  return v;
-}
 
 QStringList gridcolumn(const Tresultgrid& g, int c) {
   QStringList cells;
@@ -63,7 +50,7 @@ TEST(divpermutation, communitytwosamples) {
   bench.open(community);
   TdivcompareForm* w = bench.run("A1:B10");
   ASSERT_TRUE(w);
-  EXPECT_EQ(errors(bench), "");
+  EXPECT_EQ(shownerrors(bench), "");
   EXPECT_TRUE(w->isVisible());
   EXPECT_EQ(w->windowTitle(), "Diversity permutation test");
   const Tresultgrid& g = *w->divpermGrid;
@@ -84,7 +71,7 @@ TEST(divpermutation, communitytwosamples) {
   const double expected[] = {0.457, 0, 0.802, 0.784, 0.347, 0.802, 1, 0.577, 0.472, 0.774, 0.524};
   for (int r = 1; r <= 11; ++r) {
     if (r == 2) continue;
-    EXPECT_NEAR(number(g.cell(3, r)), expected[r - 1], 0.03) << r;
+    EXPECT_NEAR(gridnumber(g.cell(3, r)), expected[r - 1], 0.03) << r;
   }
   EXPECT_TRUE(w->bottomPanel->closeButton->isEnabled());
   EXPECT_FALSE(w->processing);
@@ -136,7 +123,7 @@ TEST(divpermutation, edgesamples) {
     bench.sheet(columnsheet({{"a", {"5", "3", "2", "0"}}, {"b", {"2", "3", "5", "0"}}}));
     TdivcompareForm* w = bench.run();
     ASSERT_TRUE(w);
-    EXPECT_EQ(errors(bench), "");
+    EXPECT_EQ(shownerrors(bench), "");
     EXPECT_EQ(w->divpermGrid->cell(3, 2), "1");
     for (int r : {1, 3, 4, 5, 6, 7, 8, 9, 10, 11})
       EXPECT_EQ(w->divpermGrid->cell(3, r), "1") << r;
@@ -168,7 +155,7 @@ TEST(divpermutation, refusedandfailedruns) {
     bench.open(community);
     TdivcompareForm* w = bench.run();
     ASSERT_TRUE(w);
-    EXPECT_EQ(errors(bench), "Error: Two columns must be selected");
+    EXPECT_EQ(shownerrors(bench), "Error: Two columns must be selected");
     EXPECT_FALSE(w->isVisible());
   }
   // A single taxon in the two samples together, the other absent from both.
@@ -177,7 +164,7 @@ TEST(divpermutation, refusedandfailedruns) {
     bench.sheet(columnsheet({{"a", {"5", "0"}}, {"b", {"3", "0"}}}));
     TdivcompareForm* w = bench.run();
     ASSERT_TRUE(w);
-    EXPECT_EQ(errors(bench), "Error: Error 1 in permutation");
+    EXPECT_EQ(shownerrors(bench), "Error: Error 1 in permutation");
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->divpermGrid->cell(1, 1), "1");
     EXPECT_EQ(w->divpermGrid->cell(1, 3), "1");
@@ -192,14 +179,14 @@ TEST(divpermutation, refusedandfailedruns) {
     bench.sheet(columnsheet({{"a", {"150000", "10"}}, {"b", {"60000", "5"}}}));
     TdivcompareForm* w = bench.run();
     ASSERT_TRUE(w);
-    EXPECT_EQ(errors(bench), "Error: The permutation cannot run: the total count exceeds 200,000");
+    EXPECT_EQ(shownerrors(bench), "Error: The permutation cannot run: the total count exceeds 200,000");
     EXPECT_EQ(w->divpermGrid->cell(1, 2), "150010");
     EXPECT_NE(w->divpermGrid->cell(1, 4), "");
     EXPECT_EQ(w->divpermGrid->cell(3, 4), "");
     bench.sheet(columnsheet({{"a", {"0", "0"}}, {"b", {"4", "5"}}}));
     bench.messages().clear();
     ASSERT_EQ(bench.run(), w);
-    EXPECT_EQ(errors(bench), "");
+    EXPECT_EQ(shownerrors(bench), "");
     EXPECT_EQ(w->divpermGrid->cell(1, 1), "0");
     EXPECT_EQ(w->divpermGrid->cell(2, 2), "9");
     for (int r = 3; r <= 11; ++r)
@@ -214,7 +201,7 @@ TEST(divprofiles, communityprofiles) {
   bench.open(community);
   TdivfamilyForm* w = bench.run();
   ASSERT_TRUE(w);
-  EXPECT_EQ(errors(bench), "");
+  EXPECT_EQ(shownerrors(bench), "");
   EXPECT_TRUE(w->isVisible());
   const Tresultgrid& g = *w->TMSFMXGrid1;
   ASSERT_EQ(g.rowcount(), 101);
@@ -252,14 +239,14 @@ TEST(divprofiles, communityprofiles) {
   EXPECT_EQ(g.cell(2, 0), "Boot lo");
   EXPECT_EQ(g.cell(3, 0), "Boot hi");
   EXPECT_EQ(g.cell(4, 0), "S2");
-  EXPECT_NEAR(number(g.cell(2, 1)), 7, 1);
+  EXPECT_NEAR(gridnumber(g.cell(2, 1)), 7, 1);
   EXPECT_EQ(g.cell(3, 1), "10");
-  EXPECT_NEAR(number(g.cell(2, 26)), 3.897, 0.25);
-  EXPECT_NEAR(number(g.cell(3, 26)), 6.578, 0.25);
-  EXPECT_NEAR(number(g.cell(2, 51)), 2.766, 0.25);
-  EXPECT_NEAR(number(g.cell(3, 51)), 5.144, 0.25);
+  EXPECT_NEAR(gridnumber(g.cell(2, 26)), 3.897, 0.25);
+  EXPECT_NEAR(gridnumber(g.cell(3, 26)), 6.578, 0.25);
+  EXPECT_NEAR(gridnumber(g.cell(2, 51)), 2.766, 0.25);
+  EXPECT_NEAR(gridnumber(g.cell(3, 51)), 5.144, 0.25);
   for (int r = 1; r <= 100; ++r)
-    EXPECT_LE(number(g.cell(2, r)), number(g.cell(3, r))) << r;
+    EXPECT_LE(gridnumber(g.cell(2, r)), gridnumber(g.cell(3, r))) << r;
   EXPECT_EQ(polylines(grc, Tstrokedash::solid), 3);
   EXPECT_EQ(polylines(grc, Tstrokedash::dash), 6);
   const QString lo = g.cell(2, 26);
@@ -293,7 +280,7 @@ TEST(divprofiles, flatdecimalandrefused) {
     const Tresultgrid& g = *w->TMSFMXGrid1;
     for (int r = 1; r <= 100; ++r)
       for (int c : {2, 3}) {
-        const double v = number(g.cell(c, r));
+        const double v = gridnumber(g.cell(c, r));
         EXPECT_GE(v, 1) << r;
         EXPECT_LE(v, 2) << r;
       }
@@ -311,7 +298,7 @@ TEST(divprofiles, flatdecimalandrefused) {
     bench.sheet(columnsheet({{"a", {"5"}}, {"b", {"2"}}}));
     TdivfamilyForm* w = bench.run();
     ASSERT_TRUE(w);
-    EXPECT_EQ(errors(bench), "Error: At least two rows must be selected");
+    EXPECT_EQ(shownerrors(bench), "Error: At least two rows must be selected");
     EXPECT_FALSE(w->isVisible());
   }
   {
@@ -319,7 +306,7 @@ TEST(divprofiles, flatdecimalandrefused) {
     bench.sheet(columnsheet({{"a", {"5", "1"}}, {"b", {"0", "0"}}}));
     TdivfamilyForm* w = bench.run();
     ASSERT_TRUE(w);
-    EXPECT_EQ(errors(bench), "Error: A column contains all zero or negative values");
+    EXPECT_EQ(shownerrors(bench), "Error: A column contains all zero or negative values");
     EXPECT_FALSE(w->isVisible());
   }
 }
@@ -330,7 +317,7 @@ TEST(sheanalysis, communitypools) {
   bench.open(community);
   TsheForm* w = bench.run();
   ASSERT_TRUE(w);
-  EXPECT_EQ(errors(bench), "");
+  EXPECT_EQ(shownerrors(bench), "");
   EXPECT_TRUE(w->isVisible());
   const Tresultgrid& g = *w->TMSFMXGrid1;
   ASSERT_EQ(g.colcount(), 6);
@@ -383,7 +370,7 @@ TEST(sheanalysis, refusedtables) {
     bench.sheet(x.sheet);
     TsheForm* w = bench.run();
     ASSERT_TRUE(w);
-    EXPECT_EQ(errors(bench), x.message);
+    EXPECT_EQ(shownerrors(bench), x.message);
     EXPECT_FALSE(w->isVisible());
   }
   // One taxon throughout: every figure 0.
