@@ -169,7 +169,7 @@ TEST(divpermutation, refusedandfailedruns) {
     EXPECT_EQ(w->divpermGrid->cell(1, 1), "1");
     EXPECT_EQ(w->divpermGrid->cell(1, 3), "1");
     for (int r = 1; r <= 11; ++r)
-      EXPECT_EQ(w->divpermGrid->cell(3, r), r == 2 ? "0" : "") << r;
+      EXPECT_EQ(w->divpermGrid->cell(3, r), "") << r;
     EXPECT_TRUE(w->bottomPanel->closeButton->isEnabled());
     EXPECT_FALSE(w->processing);
   }
