@@ -8,4 +8,5 @@ zipf <- function(taxa, total, shift) {
 }
 a <- zipf(300, 90000, 0); b <- zipf(300, 90000, 5)
 set.seed(1)
-cat("r2dtable 9999:", system.time(r2dtable(9999, a + b, c(sum(a), sum(b))))[["elapsed"]], "s\n")
+t <- system.time(r2dtable(9999, a + b, c(sum(a), sum(b))))
+cat("r2dtable 9999:", t[["elapsed"]], "s elapsed,", t[["user.self"]], "s user\n")
