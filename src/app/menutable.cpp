@@ -16,11 +16,16 @@
 #include "analyses/directional/circcorrUnit.h"
 #include "analyses/directional/circoneUnit.h"
 #include "analyses/directional/circtwoUnit.h"
+#include "analyses/diversity/betadivUnit.h"
+#include "analyses/diversity/distinctUnit.h"
+#include "analyses/diversity/divcompareUnit.h"
+#include "analyses/diversity/divfamilyUnit.h"
 #include "analyses/diversity/diversityUnit.h"
 #include "analyses/diversity/divttestUnit.h"
 #include "analyses/diversity/quadratUnit.h"
 #include "analyses/diversity/rarefactUnit.h"
 #include "analyses/diversity/samprarefactUnit.h"
+#include "analyses/diversity/sheUnit.h"
 #include "analyses/diversity/sqsUnit.h"
 #include "analyses/landmarks/land2dCACUnit.h"
 #include "analyses/landmarks/landlink3dUnit.h"
@@ -328,15 +333,15 @@ const Tmenuitem items[] = {
     // Diversity
     {"Diversity", "", "", "Diversity indices", "MenuItemDivind", "", window<TdiversityForm>("TdiversityForm")},
     {"Diversity", "", "", "Quadrat richness", "MenuItemQuadrat", "", window<TquadratForm>("TquadratForm")},
-    {"Diversity", "", "", "Beta diversity", "MenuItemBeta", "", window("TbetadivForm")},
-    {"Diversity", "", "", "Taxonomic distinctness", "MenuItemDistinct", "", window("TdistinctForm")},
+    {"Diversity", "", "", "Beta diversity", "MenuItemBeta", "", window<TbetadivForm>("TbetadivForm")},
+    {"Diversity", "", "", "Taxonomic distinctness", "MenuItemDistinct", "", window<TdistinctForm>("TdistinctForm")},
     {"Diversity", "", "", "Individual rarefaction", "MenuItemRarefactInd", "", window<TrarefactForm>("TrarefactForm")},
     {"Diversity", "", "", "Shareholder quorum subsampling", "MenuItemSQS", "", window<TsqsForm>("TsqsForm")},
     {"Diversity", "", "", "Sample rarefaction (Mao's tau)", "MenuItemMaotau", "", window<TsamprarefactForm>("TsamprarefactForm")},
-    {"Diversity", "", "", "SHE analysis", "MenuItemSHE", "", window("TsheForm")},
-    {"Diversity", "", "", "Diversity permutation test", "MenuItemComparediv", "", window("TdivcompareForm")},
+    {"Diversity", "", "", "SHE analysis", "MenuItemSHE", "", window<TsheForm>("TsheForm")},
+    {"Diversity", "", "", "Diversity permutation test", "MenuItemComparediv", "", window<TdivcompareForm>("TdivcompareForm")},
     {"Diversity", "", "", "Diversity t test", "MenuItemDiversityT", "", window<TdivttestForm>("TdivttestForm")},
-    {"Diversity", "", "", "Diversity profiles", "MenuItemDivprofiles", "", window("TdivfamilyForm")},
+    {"Diversity", "", "", "Diversity profiles", "MenuItemDivprofiles", "", window<TdivfamilyForm>("TdivfamilyForm")},
 
     // Timeseries
     {"Timeseries", "Spectral analysis", "", "Simple periodogram", "MenuItemSimple", "", window<TspectralForm>("TspectralForm")},
