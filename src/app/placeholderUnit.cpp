@@ -35,8 +35,6 @@ const Tplaceholderrow rows[] = {
     {"TtimetransForm", "Time transformation", Tcopy::boundcolumns, Tonfail::hides},
     {"TmeasureForm", "Measure on image", Tcopy::matrix, Tonfail::hides, Tspecial::showsanyway},
     {"TfncmapsForm", "Open Street Map", Tcopy::matrix, Tonfail::hides, Tspecial::showsfirst},
-    {"Tlandpca3dForm", "3D landmarks PCA", Tcopy::matrix, Tonfail::hides},
-    {"Tlandlinreg3dForm", "Landmarks linear regression", Tcopy::matrix, Tonfail::hides},
     {"Tlandmark3dCACForm", "Landmark Common Allometric Component", Tcopy::matrixtwice, Tonfail::hides},
     {"TefacoeffForm", "Elliptic Fourier shape coefficients", Tcopy::matrix, Tonfail::hides},
     {"TefapcaForm", "EFA PCA", Tcopy::matrix, Tonfail::hides},

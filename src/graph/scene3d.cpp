@@ -148,16 +148,22 @@ void Tscene3d::moveobject(int id, const Tvec3& position) {
   if (Tobject3d* o = find(id)) o->position = position;
 }
 
-Tobject3d* Tscene3d::addsegment(const Tvec3& p, const Tvec3& q, double thickness, int tag, int material) {
+void placesegment(Tobject3d& c, const Tvec3& p, const Tvec3& q) {
   // The direction in the data's axes: x along X, y along Z, z up (-Y).
   const double dx = q.x - p.x, dy = q.z - p.z, dz = p.y - q.y;
   const double L = std::sqrt(dx * dx + dy * dy + dz * dz);
-  if (L == 0) return nullptr;
-  Tobject3d& c = add(Tshape3d::cylinder, tag, {(p.x + q.x) / 2, (p.y + q.y) / 2, (p.z + q.z) / 2});
-  c.width = c.depth = thickness;
+  c.position = {(p.x + q.x) / 2, (p.y + q.y) / 2, (p.z + q.z) / 2};
   c.height = L;
+  c.rotation = {};
   // Rounding can put dz/L a hair outside -1..1.
-  c.rotation = {-std::acos(std::clamp(dz / L, -1.0, 1.0)) / rad, 90 - std::atan2(dy, dx) / rad, 0};
+  if (L > 0) c.rotation = {-std::acos(std::clamp(dz / L, -1.0, 1.0)) / rad, 90 - std::atan2(dy, dx) / rad, 0};
+}
+
+Tobject3d* Tscene3d::addsegment(const Tvec3& p, const Tvec3& q, double thickness, int tag, int material) {
+  if (p.x == q.x && p.y == q.y && p.z == q.z) return nullptr;
+  Tobject3d& c = add(Tshape3d::cylinder, tag);
+  placesegment(c, p, q);
+  c.width = c.depth = thickness;
   c.material = material;
   return &c;
 }

@@ -126,6 +126,10 @@ private:
   int nextid_ = 1;
 };
 
+// Puts a cylinder or cone from p to q (scene coordinates) as addsegment does; two equal points give
+// height 0 and no turn.
+void placesegment(Tobject3d& c, const Tvec3& p, const Tvec3& q);
+
 // The two ends of a cylinder along its turned Y axis: centre -/+ half its height.
 void cylinderends(const Tobject3d& c, Tvec3& a, Tvec3& b);
 

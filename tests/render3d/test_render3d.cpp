@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QDir>
+#include <QTabWidget>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
 
+#include "analyses/landmarks/landpca3dUnit.h"
+#include "analyses/landmarks/landviewport.h"
+#include "analyses/ordination/pca3dview.h"
+#include "analyses/ordination/pcaUnit.h"
 #include "analyses/plot/plot3dUnit.h"
 #include "analyses/plot/surfaceUnit.h"
 #include "graph/view3d.h"
@@ -177,4 +183,50 @@ TEST(render3d, textsandtexturesupright) {
   EXPECT_GT(bluebottom, middle);
   ASSERT_GE(darkbottom, 0) << "the text is not drawn";
   EXPECT_GT(darktop, middle) << "the underscore is above the text's middle: upside down";
+}
+
+// The two views of windows with tabs: "Save JPG image" writes the shown tab's picture at the
+// viewport's size (a name without extension gets ".jpg"), Cancel writes nothing, and Copy on that
+// tab puts the same picture on the clipboard.
+TEST(render3d, pcaandlandmarkviewssaveandcopy) {
+  const QString sheet = "\t-\t-\t-\t-\nname\ta\tb\tc\td\nr1\t1\t2\t3\t0\nr2\t2\t4\t1\t1\nr3\t0\t1\t5\t3\n"
+                        "r4\t3\t0\t2\t2\nr5\t1\t1\t1\t4\nr6\t4\t3\t0\t1";
+  auto check = [](workbench& bench, QWidget* window, QTabWidget* tabs, QWidget* tab, Tview3d* view) {
+    ASSERT_TRUE(window && window->isVisible());
+    tabs->setCurrentWidget(tab);
+    bench.processevents();
+    ASSERT_TRUE(view->rendering()) << "no OpenGL on platform " << qPrintable(QGuiApplication::platformName());
+    QTemporaryDir dir;
+    bench.messages().queue(savefile{dir.filePath("view"), "*.jpg"});
+    ASSERT_TRUE(bench.click("savejpgButton"));
+    QFile f(dir.filePath("view.jpg"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.read(3), QByteArray("\xFF\xD8\xFF", 3));
+    f.close();
+    const QImage saved(dir.filePath("view.jpg"));
+    EXPECT_EQ(saved.size(), view->size());
+    EXPECT_TRUE(severalcolours(saved));
+    bench.messages().queue(cancel{});
+    ASSERT_TRUE(bench.click("savejpgButton"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+    QGuiApplication::clipboard()->clear();
+    ASSERT_TRUE(bench.click("copyButton"));
+    const QImage copied = QGuiApplication::clipboard()->image();
+    EXPECT_EQ(copied.size(), view->size());
+    EXPECT_TRUE(severalcolours(copied));
+  };
+  {
+    SCOPED_TRACE("PCA");
+    commandbench<TpcaForm> bench("Multivariate/Ordination/Principal components (PCA)");
+    TpcaForm* w = shown(bench, sheet);
+    ASSERT_TRUE(w);
+    check(bench, w, w->TabControl1, w->scatter3d, w->scatter3d->Viewport3D1);
+  }
+  {
+    SCOPED_TRACE("3-D landmark PCA");
+    commandbench<Tlandpca3dForm> bench("Geometry/Landmarks (3D)/3D PCA (relative warps)");
+    Tlandpca3dForm* w = shown(bench, sheet);
+    ASSERT_TRUE(w);
+    check(bench, w, w->TabControl1, w->viewport, w->viewport->Viewport3D1);
+  }
 }

@@ -128,25 +128,24 @@ TarrayI TlandlinregForm::allrows() const {
   return rows;
 }
 
-void TlandlinregForm::execute() {
-  // The computation lets events run: a second start would replace the data it reads.
-  if (processing) return;
+bool landregtake(QWidget* window, bool& processing, QWidget* closebutton, QProgressBar* bar,
+                 const char* (*check)(int rows, int columns), Tlandregdata& out) {
   TmainForm* m = mainForm();
-  if (!m) return;
+  if (!m) return false;
   TmyarrayP copy;
   if (!m->getarray(copy, false)) {
-    hide();
-    return;
+    window->hide();
+    return false;
   }
   // A refused selection leaves the kept data and results as they were, the window hidden.
   auto refuse = [&](const char* message) {
     if (message) platform::showerror(QLatin1String(message));
     m->freearray(copy);
-    hide();
+    window->hide();
+    return false;
   };
   const int rows = copy->numrows, cols = copy->numcolumns;
-  if (rows < 3 || cols < 3) return refuse("At least 3 rows and 3 columns required");
-  if (cols % 2 == 0) return refuse("Odd number of columns required (1 indep. + xy pairs)");
+  if (const char* message = check(rows, cols)) return refuse(message);
   TarrayDD work = copy->arr;
   meansubstitute(work);
   TarrayI all(rows + 1);
@@ -154,35 +153,20 @@ void TlandlinregForm::execute() {
     all[i] = i;
   Tmultivarregression next;
   {
-    Tbusyguard busy(this, processing, {bottomPanel->closeButton}, busyBar);
+    Tbusyguard busy(window, processing, {closebutton}, bar);
     busy.progress(0);
     bool done = false;
     runguarded([&] { done = multivarregression(work, all, rows, cols - 1, next); }, {}, fpcheck::off);
     if (!done) return refuse(nullptr);
   }
-  computed = false;
-  TMSFMXGrid1->setsize(0, 0);  // its cells may be made from the data replaced here
-  m->freearray(orgarr);
-  orgarr = std::move(copy);
-  arr = std::move(work);
-  M = rows;
-  N = cols;
-  fit = std::move(next);
-  {
-    const QSignalBlocker quiet(varCombo);
-    varCombo->clear();
-    for (int j = 2; j <= N; ++j)
-      varCombo->addItem(orgarr->colnames.value(j - 1));
-    varCombo->setCurrentIndex(0);
-  }
-  indvarLabel->setText(orgarr->colnames.value(0));
-  show();
-  bringtofront(this);
-  runguarded([this] { compute(); }, {}, fpcheck::off);
+  out.copy = std::move(copy);
+  out.arr = std::move(work);
+  out.fit = std::move(next);
+  return true;
 }
 
-void TlandlinregForm::compute() {
-  error = 0;
+void landregstart(QDoubleSpinBox* spin, const TarrayDD& arr, int M, const Tmultivarregression& fit, int p,
+                  double& minsco, double& maxsco, double& score, TarrayD& meanshape) {
   minsco = maxsco = arr[1][1];
   for (int i = 2; i <= M; ++i) {
     minsco = std::min(minsco, arr[i][1]);
@@ -190,16 +174,53 @@ void TlandlinregForm::compute() {
   }
   score = (minsco + maxsco) / 2;
   {
-    const QSignalBlocker quiet(scoreSpin);
-    scoreSpin->setRange(score - 4 * (score - minsco), score + 4 * (score - minsco));
-    scoreSpin->setSingleStep(landregstep(4 * (maxsco - minsco)));
-    scoreSpin->setValue(score);
+    const QSignalBlocker quiet(spin);
+    spin->setRange(score - 4 * (score - minsco), score + 4 * (score - minsco));
+    spin->setSingleStep(landregstep(4 * (maxsco - minsco)));
+    spin->setValue(score);
   }
-  first = true;
-  const int p = N - 1;
   meanshape = TarrayD(p + 1);
   for (int j = 1; j <= p; ++j)
     meanshape[j] = fit.intercepts[j] + fit.slopes[j] * score;
+}
+
+void TlandlinregForm::execute() {
+  // The computation lets events run: a second start would replace the data it reads.
+  if (processing) return;
+  Tlandregdata data;
+  auto check = [](int rows, int cols) -> const char* {
+    if (rows < 3 || cols < 3) return "At least 3 rows and 3 columns required";
+    if (cols % 2 == 0) return "Odd number of columns required (1 indep. + xy pairs)";
+    return nullptr;
+  };
+  if (!landregtake(this, processing, bottomPanel->closeButton, busyBar, check, data)) return;
+  computed = false;
+  TMSFMXGrid1->setsize(0, 0);  // its cells may be made from the data replaced here
+  mainForm()->freearray(orgarr);
+  orgarr = std::move(data.copy);
+  arr = std::move(data.arr);
+  M = orgarr->numrows;
+  N = orgarr->numcolumns;
+  fit = std::move(data.fit);
+  fillregressionlist(varCombo, *orgarr);
+  indvarLabel->setText(orgarr->colnames.value(0));
+  show();
+  bringtofront(this);
+  runguarded([this] { compute(); }, {}, fpcheck::off);
+}
+
+void fillregressionlist(QComboBox* varCombo, const Tmyarray& copy) {
+  const QSignalBlocker quiet(varCombo);
+  varCombo->clear();
+  for (int j = 2; j <= copy.numcolumns; ++j)
+    varCombo->addItem(copy.colnames.value(j - 1));
+  varCombo->setCurrentIndex(0);
+}
+
+void TlandlinregForm::compute() {
+  error = 0;
+  landregstart(scoreSpin, arr, M, fit, N - 1, minsco, maxsco, score, meanshape);
+  first = true;
   columnsplot();
   columnsplot2();
   filltable();

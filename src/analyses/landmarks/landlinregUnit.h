@@ -29,6 +29,25 @@ class Tresultgrid;
 // The step of a spin box over values of width w: the largest of a 1-2-5 ladder that w exceeds.
 double landregstep(double w);
 
+// The dependents' names in the variate list, the first chosen.
+void fillregressionlist(QComboBox* varCombo, const Tmyarray& copy);
+
+// What the 2-D and 3-D landmark regressions share. A new selection: the copy, checked by check
+// (rows, columns: the refusal, or nullptr), its missing cells replaced by their column's mean, and
+// the columns after the first regressed on it while window shows itself busy. False, with the
+// message shown and the window hidden, when the copy, the check or the fit fails.
+struct Tlandregdata {
+  TmyarrayP copy;
+  TarrayDD arr;
+  Tmultivarregression fit;
+};
+bool landregtake(QWidget* window, bool& processing, QWidget* closebutton, QProgressBar* bar,
+                 const char* (*check)(int rows, int columns), Tlandregdata& out);
+// The midrange s0 of x (column 1 of arr, rows 1..M) in score with its range, the spin box's range,
+// step and value from it, and the prediction at s0 of the p dependents in meanshape.
+void landregstart(QDoubleSpinBox* spin, const TarrayDD& arr, int M, const Tmultivarregression& fit, int p,
+                  double& minsco, double& maxsco, double& score, TarrayD& meanshape);
+
 class TlandlinregForm : public QWidget {
   Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 #include "analyses/ordination/pcaUnit.h"
 
+#include "analyses/ordination/pca3dview.h"
+
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -31,6 +33,7 @@
 #include "graph/grrender.h"
 #include "graph/grscale.h"
 #include "graph/grtext.h"
+#include "graph/view3d.h"
 #include "numlib/descriptivestats.h"
 #include "numlib/distances.h"
 #include "numlib/eigen.h"
@@ -247,7 +250,8 @@ TpcaForm::TpcaForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   sphericityHTMLText = named(new Treportview(spheretab), "sphericityHTMLText");
   (new QVBoxLayout(spheretab))->addWidget(sphericityHTMLText);
   TabControl1->addTab(spheretab, QStringLiteral("Sphericity"));
-  TabControl1->addTab(new QWidget, QStringLiteral("3D scatter"));
+  scatter3d = new Tpca3dview;
+  TabControl1->addTab(scatter3d, QStringLiteral("3D scatter"));
 
   bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("pca.html"));
   TMSFMXProgressBar1 = bottomPanel->progressbar(QStringLiteral("TMSFMXProgressBar1"));
@@ -528,6 +532,8 @@ void TpcaForm::runanalysis() {
   columnsplot3();
   fillscoretable();
   sphericitytests(determinant, KMO);
+  // The scene is rebuilt only for sizes it can show; otherwise the tab keeps what it had.
+  if (numcomp > 2 && M < 1000 && analysed() < 1000) columnsplot3d();
   stopped_ = false;
 }
 
@@ -819,9 +825,27 @@ void TpcaForm::copyButtonClick() {
     text = sphericityHTMLText->plaintext();
   else if (tab == summaryGrid->parentWidget())
     text = gridtotext(*summaryGrid);
-  else
-    return;  // the 3-D view is not built yet
+  else if (tab == scatter3d) {
+    scatter3d->Viewport3D1->copytoclipboard();
+    return;
+  } else
+    return;
   clipboard->setText(text);
+}
+
+void TpcaForm::columnsplot3d() {
+  Tpca3dinput in;
+  in.M = M;
+  in.p = analysed();
+  in.score = [this](int i, int k) { return score(i, k, false); };
+  in.V = &V;
+  in.d = &d;
+  in.scaled = scaleCheck->isChecked();
+  in.colours = &orgarr->rowcolors;
+  in.symbols = orgarr->rowsymbols;
+  for (int j = 1; j <= analysed(); ++j)
+    in.names << orgarr->colnames.value(envn + j - 1);
+  scatter3d->columnsplot3d(in);
 }
 
 void TpcaForm::columnsplot1() {

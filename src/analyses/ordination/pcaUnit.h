@@ -23,6 +23,7 @@ class QTabWidget;
 namespace lumo {
 
 class Tbottompanel;
+class Tpca3dview;
 struct grcontext;
 class Tgraphbox;
 class Treportview;
@@ -46,6 +47,8 @@ public:
   void columnsplot1();
   void columnsplot2(bool loadtable);
   void columnsplot3();
+  // The 3-D scatter of the first three components' scores.
+  void columnsplot3d();
 
   // Pearson correlation of column un of u with column vn of v over rows 1..M where both are known;
   // "Zero variance" and 0 when either has no spread.
@@ -84,6 +87,7 @@ public:
   QWidget* Layout1;
   Tresultgrid *summaryGrid, *TMSFMXGrid1, *TMSFMXGrid2;
   Treportview* sphericityHTMLText;
+  Tpca3dview* scatter3d;
   QComboBox *matrixCombo, *groupsCombo, *missingCombo;
   QSpinBox *bootNumber, *envirNumber;
   QPushButton* recomputeButton;

@@ -19,6 +19,7 @@ class QSlider;
 namespace lumo {
 
 class Tbottompanel;
+class Tcamerapanel;
 class Tview3d;
 
 class Tplot3dForm : public QWidget {
@@ -55,7 +56,8 @@ public:
   QWidget* Layout1;
   Tview3d* Viewport3D1;
   QDial* AziDial;
-  QSlider *eleTrack, *zoomTrack, *lightelTrack, *sizeTrack;  // zoomTrack in tenths
+  Tcamerapanel* camera;
+  QSlider *eleTrack, *zoomTrack, *lightelTrack, *sizeTrack;  // eleTrack and zoomTrack in tenths
   QLabel *eLabel, *zoomLabel, *lightelLabel, *sizeLabel;
   QComboBox *typeComboBox, *colorCombo;
   QCheckBox* linesCheck;

@@ -1,10 +1,7 @@
 #include "analyses/plot/view3dpanel.h"
 
-#include <QDial>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
-#include <QSlider>
 #include <QVBoxLayout>
 
 #include "app/bottompanel.h"
@@ -48,37 +45,6 @@ Tview3dlayout makeview3dlayout(QWidget* window, const char* name, const QString&
   main->addWidget(l.Layout1, 1);
   main->addWidget(l.bottomPanel);
   return l;
-}
-
-QSlider* addtrack(QVBoxLayout* panel, const char* name, const QString& caption, int lo, int hi, int start,
-                  const char* labelname, QLabel*& label) {
-  QWidget* parent = panel->parentWidget();
-  panel->addWidget(new QLabel(caption, parent));
-  auto* row = new QHBoxLayout;
-  auto* track = new QSlider(Qt::Horizontal, parent);
-  track->setObjectName(QLatin1String(name));
-  track->setRange(lo, hi);
-  track->setValue(start);
-  row->addWidget(track, 1);
-  label = new QLabel(parent);
-  label->setObjectName(QLatin1String(labelname));
-  label->setMinimumWidth(30);
-  row->addWidget(label);
-  panel->addLayout(row);
-  return track;
-}
-
-QDial* addazimuthdial(QVBoxLayout* panel, int start) {
-  QWidget* parent = panel->parentWidget();
-  panel->addWidget(new QLabel(QStringLiteral("Azimuth:"), parent));
-  auto* dial = new QDial(parent);
-  dial->setObjectName(QStringLiteral("AziDial"));
-  dial->setRange(-180, 180);
-  dial->setWrapping(true);
-  dial->setValue(start);
-  dial->setFixedSize(80, 80);
-  panel->addWidget(dial, 0, Qt::AlignHCenter);
-  return dial;
 }
 
 }  // namespace lumo

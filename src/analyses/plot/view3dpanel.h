@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include "graph/camerapanel.h"  // addtrack, addazimuthdial
+
 class QDial;
 class QLabel;
 class QPushButton;
@@ -28,12 +30,5 @@ struct Tview3dlayout {
 // Makes window a command window of that objectName and caption, destroyed when closed, and lays it
 // out as above; Copy copies the viewport's picture, "Save JPG image" saves it.
 Tview3dlayout makeview3dlayout(QWidget* window, const char* name, const QString& caption);
-
-// A track bar of the panel under its caption, with its value label (objectName labelname) beside
-// it; values lo..hi in whole steps.
-QSlider* addtrack(QVBoxLayout* panel, const char* name, const QString& caption, int lo, int hi, int start,
-                  const char* labelname, QLabel*& label);
-// The azimuth dial in degrees (-180 to 180, wrapping) under its caption.
-QDial* addazimuthdial(QVBoxLayout* panel, int start);
 
 }  // namespace lumo
