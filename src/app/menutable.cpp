@@ -62,6 +62,9 @@
 #include "analyses/ordination/pcoUnit.h"
 #include "analyses/ordination/PLSunit.h"
 #include "analyses/ordination/rdaUnit.h"
+#include "analyses/outlines/efacacUnit.h"
+#include "analyses/outlines/efacoeffUnit.h"
+#include "analyses/outlines/efapcaUnit.h"
 #include "analyses/outlines/multAllometryUnit.h"
 #include "analyses/ordination/seriationUnit.h"
 #include "analyses/phylogenetic/parsimonyUnit.h"
@@ -391,10 +394,10 @@ const Tmenuitem items[] = {
     {"Geometry", "Landmarks (3D)", "", "3D Linear regression, 1 indep.", "MenuItemLandlinreg3D", "", window<Tlandlinreg3dForm>("Tlandlinreg3dForm")},
     {"Geometry", "Landmarks (3D)", "", "Common Allometric Component", "MenuItemLm3dCAC", "", window("Tlandmark3dCACForm")},
     {"Geometry", "Landmarks (3D)", "", "Edit landmark lines/polygons", "MenuItemLandlink3D", "", window<Tlandlink3dForm>("Tlandlink3dForm", 3)},
-    {"Geometry", "Outlines (2D)", "Elliptic Fourier", "EFA coefficients", "MenuItemEFA2", "", window("TefacoeffForm")},
-    {"Geometry", "Outlines (2D)", "Elliptic Fourier", "EFA PCA", "MenuItemEFAPCA", "", window("TefapcaForm")},
+    {"Geometry", "Outlines (2D)", "Elliptic Fourier", "EFA coefficients", "MenuItemEFA2", "", window<TefacoeffForm>("TefacoeffForm")},
+    {"Geometry", "Outlines (2D)", "Elliptic Fourier", "EFA PCA", "MenuItemEFAPCA", "", window<TefapcaForm>("TefapcaForm")},
     {"Geometry", "Outlines (2D)", "Elliptic Fourier", "EFA linear regression, 1 indep.", "MenuItemEFAlinreg", "", none()},
-    {"Geometry", "Outlines (2D)", "Elliptic Fourier", "EFA Common Allom. Component", "MenuItemCAC", "", window("TefacacForm")},
+    {"Geometry", "Outlines (2D)", "Elliptic Fourier", "EFA Common Allom. Component", "MenuItemCAC", "", window<TefacacForm>("TefacacForm")},
     {"Geometry", "Outlines (2D)", "Hangle Fourier", "Hangle coefficients", "MenuItemHangle2", "", window("ThangleForm")},
     {"Geometry", "Outlines (2D)", "", "Eigenshapes", "MenuItemEigenshapes", "", window("TeigenshapesForm")},
     {"Geometry", "", "", "Multivariate allometry", "MenuItemMultAllom", "", window<TmultAllometryForm>("TmultAllometryForm")},

@@ -4,6 +4,8 @@
 
 #include "analyses/calibration/cabreconUnit.h"
 #include "analyses/landmarks/landlink3dUnit.h"
+#include "analyses/outlines/efacacUnit.h"
+#include "analyses/outlines/efapcaUnit.h"
 #include "analyses/phylogenetic/treecollUnit.h"
 #include "analyses/stratigraphy/stratchartUnit.h"
 #include "analyses/timeseries/markovUnit.h"
@@ -113,6 +115,32 @@ struct contractcase {
 
 }  // namespace
 
+// A selection of groups alone has no data: the command that accepts an empty copy reaches its own
+// check of the columns, the one that refuses it stops at the copy.
+TEST(dispatch, emptydataacceptedbythecommonallometriccomponent) {
+  const char* groups = "Group\nA\na\nb\na";
+  struct {
+    QString path;
+    QString message;
+  } cases[] = {
+      {"Geometry/Outlines (2D)/Elliptic Fourier/EFA Common Allom. Component",
+       "Error: At least 20 columns required (10 x,y pairs)"},
+      {"Geometry/Outlines (2D)/Elliptic Fourier/EFA PCA", "Error: No valid data in array"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.path.toStdString());
+    dispatchbench bench;
+    bench.fill(groups, 4, 1);
+    ASSERT_TRUE(bench.select("A1:A3"));
+    bench.run(k.path);
+    EXPECT_EQ(bench.messages().texts(), std::vector<QString>{k.message});
+    for (QWidget* w : windowsinorder())
+      if (qobject_cast<TefacacForm*>(w) || qobject_cast<TefapcaForm*>(w)) {
+        EXPECT_FALSE(w->isVisible());
+      }
+  }
+}
+
 TEST(dispatch, contractsofthecommandwindows) {
   const char* questions = "-\nA\n?\n?\n?";
   const char* groups = "Group\nA\na\nb\na";
@@ -134,13 +162,6 @@ TEST(dispatch, contractsofthecommandwindows) {
        "TconopForm",
        {"Error: No valid data in array"},
        contractcase::hidden},
-      {"empty data accepted",
-       groups,
-       "A1:A3",
-       "Geometry/Outlines (2D)/Elliptic Fourier/EFA Common Allom. Component",
-       "TefacacForm",
-       {},
-       contractcase::shown},
       {"groups only",
        groups,
        "A1:A3",
@@ -369,10 +390,10 @@ TEST(dispatch, everyplaceholderopens) {
     EXPECT_TRUE(windows[0]->isVisible());
     EXPECT_EQ(windows[0]->windowTitle(), row->caption);
   }
-  EXPECT_EQ(runs, 30);
+  EXPECT_EQ(runs, 27);
   EXPECT_TRUE(bench.messages().messages.empty());
   int count = 0;
   for (QWidget* w : windowsinorder())
     if (qobject_cast<Tplaceholderform*>(w)) ++count;
-  EXPECT_EQ(count, 30);
+  EXPECT_EQ(count, 27);
 }
