@@ -102,6 +102,19 @@ struct refusal {
   const char* message;
 };
 
+// Each sheet run through the window's command gives only its message and leaves no window shown.
+template <class Bench>
+void expectrefused(const std::vector<refusal>& refused) {
+  for (const refusal& r : refused) {
+    Bench bench;
+    bench.sheet(r.sheet);
+    bench.run();
+    QWidget* w = bench.commandwindow();
+    EXPECT_TRUE(!w || !w->isVisible()) << r.message;
+    EXPECT_EQ(messagetexts(bench.messages()), QStringList({r.message}));
+  }
+}
+
 }  // namespace
 
 // R: summary(manova(cbind(Sepal.Length, Sepal.Width, Petal.Length, Petal.Width) ~ Species, iris),
@@ -225,14 +238,7 @@ TEST(manova, badinput) {
       {groupedrows(eight, {"a", "a", "a", "b", "c", "c", "c", "c"}),
        "Each group must have more than one row"},
   };
-  for (const refusal& r : refused) {
-    manovabench bench;
-    bench.sheet(r.sheet);
-    bench.run();
-    QWidget* w = bench.commandwindow();
-    EXPECT_TRUE(!w || !w->isVisible()) << r.message;
-    EXPECT_EQ(messagetexts(bench.messages()), QStringList({r.message}));
-  }
+  expectrefused<manovabench>(refused);
 }
 
 // R, the F approximation in base R from the groups' covariance matrices: M 146.663, c1 0.0390023,
@@ -281,14 +287,7 @@ TEST(boxm, badinput) {
       {groupedrows(eight, {"a", "a", "a", "?", "b", "b", "b", "b"}),
        "Group column can not contain unknown values"},
   };
-  for (const refusal& r : refused) {
-    boxmbench bench;
-    bench.sheet(r.sheet);
-    bench.run();
-    QWidget* w = bench.commandwindow();
-    EXPECT_TRUE(!w || !w->isVisible()) << r.message;
-    EXPECT_EQ(messagetexts(bench.messages()), QStringList({r.message}));
-  }
+  expectrefused<boxmbench>(refused);
   // A group of one row has no covariance matrix.
   boxmbench bench;
   bench.sheet(groupedrows(eight, {"a", "a", "a", "b", "c", "c", "c", "c"}));
@@ -393,14 +392,7 @@ TEST(multinorm, edges) {
       {columnsheet({{"x", a}, {"y", b}, {"s", sum}}),
        "Data do not have full rank. Suggest run test on PCA scores, first 2 axes"},
   };
-  for (const refusal& r : refused) {
-    multinormbench bench;
-    bench.sheet(r.sheet);
-    bench.run();
-    QWidget* f = bench.commandwindow();
-    EXPECT_TRUE(!f || !f->isVisible()) << r.message;
-    EXPECT_EQ(messagetexts(bench.messages()), QStringList({r.message}));
-  }
+  expectrefused<multinormbench>(refused);
 }
 
 // Fixture PH: seven pairs of two variables. statsmodels: test_mvmean(x1 - x2) on the differences,
@@ -445,12 +437,5 @@ TEST(pairhotel, reportexactpandbadinput) {
        "The two groups have unequal number of rows"},
       {groupedrows("1,2;2,1;3,5;4,3", {"a", "a", "b", "b"}), "Need more cases than variables"},
   };
-  for (const refusal& r : refused) {
-    pairhotelbench b;
-    b.sheet(r.sheet);
-    b.run();
-    QWidget* f = b.commandwindow();
-    EXPECT_TRUE(!f || !f->isVisible()) << r.message;
-    EXPECT_EQ(messagetexts(b.messages()), QStringList({r.message}));
-  }
+  expectrefused<pairhotelbench>(refused);
 }
