@@ -43,9 +43,13 @@
 #include "analyses/linear/linmultipleUnit.h"
 #include "analyses/linear/linmultivarUnit.h"
 #include "analyses/multitests/anosimUnit.h"
+#include "analyses/multitests/boxmUnit.h"
 #include "analyses/multitests/genestatUnit.h"
 #include "analyses/multitests/indvalUnit.h"
+#include "analyses/multitests/manovaUnit.h"
 #include "analyses/multitests/mantelUnit.h"
+#include "analyses/multitests/multinormUnit.h"
+#include "analyses/multitests/pairhotelUnit.h"
 #include "analyses/multitests/permanovaUnit.h"
 #include "analyses/multitests/permdispUnit.h"
 #include "analyses/multitests/twowayanosimNorepUnit.h"
@@ -294,9 +298,9 @@ const Tmenuitem items[] = {
     {"Multivariate", "Clustering", "", "DBSCAN", "MenuItemDBSCAN", "", window("TdbscanForm")},
     {"Multivariate", "Classifiers", "", "K-nearest neighbors", "MenuItemKnn", "", window("TknnForm")},
     {"Multivariate", "Classifiers", "", "Naive Bayes", "MenuItemNaivebayes", "", window("TnaivebayesForm")},
-    {"Multivariate", "Tests", "", "Multivariate normality", "MenuItemMultinorm", "", window("TmultinormForm")},
-    {"Multivariate", "Tests", "", "Box's M for equal var-covar", "MenuItemBoxM", "", window("TboxmForm")},
-    {"Multivariate", "Tests", "", "MANOVA", "MenuItemMANOVA", "", window("TmanovaForm")},
+    {"Multivariate", "Tests", "", "Multivariate normality", "MenuItemMultinorm", "", window<TmultinormForm>("TmultinormForm")},
+    {"Multivariate", "Tests", "", "Box's M for equal var-covar", "MenuItemBoxM", "", window<TboxmForm>("TboxmForm")},
+    {"Multivariate", "Tests", "", "MANOVA", "MenuItemMANOVA", "", window<TmanovaForm>("TmanovaForm")},
     {"Multivariate", "Tests", "", "One-way ANOSIM", "MenuItemOneANOSIM", "", window<TanosimForm>("TanosimForm")},
     {"Multivariate", "Tests", "", "One-way PERMANOVA", "MenuItemOnePermanova", "", window<TpermanovaForm>("TpermanovaForm")},
     {"Multivariate", "Tests", "", "Two-way ANOSIM", "MenuItemTwoANOSIM", "", window<TtwowayanosimForm>("TtwowayanosimForm")},
@@ -304,7 +308,7 @@ const Tmenuitem items[] = {
     {"Multivariate", "Tests", "", "Two-way PERMANOVA", "MenuItemTwoPermanova", "", window<TtwowaypermanovaForm>("TtwowaypermanovaForm")},
     {"Multivariate", "Tests", "", "Multivariate dispersion", "MenuItemPermdisp", "", window<TpermdispForm>("TpermdispForm")},
     {"Multivariate", "Tests", "", "Mantel test", "MenuItemMantel", "", window<TmantelForm>("TmantelForm")},
-    {"Multivariate", "Tests", "", "Paired Hotelling", "MenuPairhotel", "", window("TpairhotelForm")},
+    {"Multivariate", "Tests", "", "Paired Hotelling", "MenuPairhotel", "", window<TpairhotelForm>("TpairhotelForm")},
     {"Multivariate", "Tests", "", "SIMPER", "MenuItemSimper", "", window<TsimperForm>("TsimperForm")},
     {"Multivariate", "Tests", "", "Indicator species", "MenuItemIndval", "", window<TindvalForm>("TindvalForm")},
     {"Multivariate", "Calibration", "", "Modern Analog Technique", "MenuItemMAT", "", window<TmatForm>("TmatForm")},

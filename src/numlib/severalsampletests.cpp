@@ -183,7 +183,7 @@ bool dunnz(const Tkruskalwallis& kw, const std::vector<TarrayD>& samples, std::i
   return true;
 }
 
-Tarray2<bool> holmmarks(const TarrayDD& p, std::int32_t k) {
+Tarray2<bool> holmmarks(const TarrayDD& p, std::int32_t k, bool countuntested) {
   Tarray2<bool> marks(k + 1, k + 1, false);
   // The pairs taken one by one as the smallest unmarked are the pairs in ascending order of p, equal
   // p in scan order: one sort instead of a scan of all pairs at every step.
@@ -194,8 +194,10 @@ Tarray2<bool> holmmarks(const TarrayDD& p, std::int32_t k) {
   std::vector<Tpair> pairs;
   pairs.reserve(static_cast<std::size_t>(k) * (k - 1) / 2);
   for (std::int32_t i = 1; i <= k; ++i)
-    for (std::int32_t j = 1; j < i; ++j)
+    for (std::int32_t j = 1; j < i; ++j) {
+      if (std::isnan(p[i][j]) && !countuntested) continue;
       pairs.push_back({std::isnan(p[i][j]) ? std::numeric_limits<double>::infinity() : p[i][j], i, j});
+    }
   std::stable_sort(pairs.begin(), pairs.end(), [](const Tpair& a, const Tpair& b) { return a.p < b.p; });
   const auto m = static_cast<std::int64_t>(pairs.size());
   for (std::int64_t s = 0; s < m; ++s) {

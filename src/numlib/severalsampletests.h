@@ -68,6 +68,7 @@ bool dunnz(const Tkruskalwallis& kw, const std::vector<TarrayD>& samples, std::i
 // the m = k(k - 1)/2 steps the smallest p among the unmarked pairs, scanning rows i = 1..k and in
 // each columns j = 1..i - 1 (the first found keeps its place on equal p), is marked in both cells
 // when below 0.05/(m - s); the first pair that fails ends the procedure.
-Tarray2<bool> holmmarks(const TarrayDD& p, std::int32_t k);
+// A NaN p never takes a step; with countuntested false the pairs holding one are not counted in m.
+Tarray2<bool> holmmarks(const TarrayDD& p, std::int32_t k, bool countuntested = true);
 
 }  // namespace lumo

@@ -66,7 +66,8 @@ QComboBox* addpairwisecombo(QWidget* parent, const QString& name, const QString&
 }
 
 void fillpairwisegrid(Tresultgrid& grid, int k, int item, const Tpairwise& r, int statdigits,
-                      const QString& undefined) {
+                      const QString& undefined, int pdigits) {
+  auto digits = [](double x, int d) { return QString::fromStdString(formatg(x, d, 2)); };
   Tresultupdate bracket(grid);
   for (int c = 1; c <= k; ++c)
     for (int row = 1; row <= k; ++row)
@@ -82,15 +83,15 @@ void fillpairwisegrid(Tresultgrid& grid, int k, int item, const Tpairwise& r, in
       bool significant = false;
       switch (item) {
       case 0:
-        grid.Cells(c, row) = four(p);
+        grid.Cells(c, row) = digits(p, pdigits);
         significant = p < 0.05;
         break;
       case 1:
-        grid.Cells(c, row) = four(p);
+        grid.Cells(c, row) = digits(p, pdigits);
         significant = r.seqsig.at(row, c);
         break;
       case 2:
-        grid.Cells(c, row) = four(bonf);
+        grid.Cells(c, row) = digits(bonf, pdigits);
         significant = bonf < 0.05;
         break;
       default:
@@ -98,7 +99,7 @@ void fillpairwisegrid(Tresultgrid& grid, int k, int item, const Tpairwise& r, in
           grid.Cells(c, row) = QString();
         else
           grid.Cells(c, row) = statdigits == 0 ? QString::fromStdString(formatg(r.stat.at(row, c), 15, 2))
-                                             : four(r.stat.at(row, c));
+                                             : digits(r.stat.at(row, c), statdigits);
       }
       if (significant) grid.setbackground(c, row, antiquewhite);
     }

@@ -38,10 +38,11 @@ struct Tpairwise {
 // The display choices of a pairwise grid, statistic the caption of the last ("Mann-Whitney U").
 QComboBox* addpairwisecombo(QWidget* parent, const QString& name, const QString& statistic);
 // Writes the k x k pairwise area for display item (the combo's index): every cell white first,
-// the diagonal left empty. statdigits 0 writes the statistic in full precision. An undefined pair
-// reads undefined; a defined pair whose statistic is NaN has an empty statistic cell.
+// the diagonal left empty. statdigits 0 writes the statistic in full precision, p values take
+// pdigits significant digits. An undefined pair reads undefined; a defined pair whose statistic is
+// NaN has an empty statistic cell.
 void fillpairwisegrid(Tresultgrid& grid, int k, int item, const Tpairwise& r, int statdigits,
-                      const QString& undefined = QStringLiteral("N/A"));
+                      const QString& undefined = QStringLiteral("N/A"), int pdigits = 4);
 
 // Tukey's Q of the pair i < j into column i, row j, below the diagonal.
 void writetukeyq(Tresultgrid& grid, int i, int j, double Q);

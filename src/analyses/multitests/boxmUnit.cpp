@@ -1,0 +1,209 @@
+#include "analyses/multitests/boxmUnit.h"
+
+#include <QProgressBar>
+#include <QPushButton>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "analyses/multitests/selectionrefusal.h"
+#include "app/bottompanel.h"
+#include "app/busyguard.h"
+#include "app/commandguard.h"
+#include "app/mainUnit.h"
+#include "app/reportview.h"
+#include "app/windowparts.h"
+#include "numlib/distributions.h"
+#include "numlib/eventloop.h"
+#include "numlib/linearsystems.h"
+#include "numlib/numtext.h"
+#include "numlib/randomgenerators.h"
+#include "platform/dialogs.h"
+
+namespace lumo {
+
+namespace {
+
+constexpr int replicates = 1999;
+
+QString num(double x) { return QString::fromStdString(formatg(x, 5)); }
+QString line(const QString& label, const QString& value) {
+  return label + QStringLiteral("<ind x=\"150\">") + value + QStringLiteral("<br>");
+}
+
+}  // namespace
+
+TboxmForm::TboxmForm(QWidget* owner) : QWidget(owner, Qt::Window) {
+  setupcommandwindow(this, QStringLiteral("boxmForm"), QStringLiteral("Box's M test for equal var-covar"),
+                     400, 300);
+  Layout1 = withname(new QWidget(this), "Layout1");
+  TMSFMXHTMLText1 = addreportcontent(Layout1, QStringLiteral("TMSFMXHTMLText1"));
+  bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("boxm.html"));
+  AniIndicator1 = bottomPanel->progressbar(QStringLiteral("AniIndicator1"));
+  placecontent(this, Layout1, bottomPanel);
+}
+
+TboxmForm::~TboxmForm() {
+  if (arr && mainForm()) mainForm()->freearray(arr);
+}
+
+void TboxmForm::execute() {
+  if (processing) return;
+  if (!takeselection(arr)) return;
+  auto refuse = [this](const char* message) { refuseselection(this, arr, message); };
+  n = arr->numrows;
+  r = arr->numcolumns;
+  g = arr->numgroups1;
+  if (n < 4 || r < 2) return refuse("At least 4 rows and 2 columns required");
+  if (g < 2) return refuse("At least two groups required");
+  // A row without a group would count in n but in no group's matrix.
+  for (int i = 1; i <= n; ++i)
+    if (arr->group1nums[i] == missinggroup) return refuse("Group column can not contain unknown values");
+  TMSFMXHTMLText1->settext(QString());
+  show();
+  compute();
+}
+
+void TboxmForm::det(TarrayDD& a, int nn, bool& err, double& logabs, double& sign) const {
+  numlibprocessmessages();
+  TarrayI indx(nn + 1, 0);
+  double d = 1;
+  if (!ludecompose(a, nn, indx, d)) {
+    platform::showerror(QStringLiteral("Singular covariance matrix"));
+    err = true;
+    logabs = -std::numeric_limits<double>::infinity();
+    sign = 0;
+    return;
+  }
+  ludeterminant(a, nn, d, sign, logabs);
+}
+
+double TboxmForm::cumf(double f, double dfn, double dfd) {
+  // At or below 0 no evidence against equal matrices: the upper tail at 0.
+  if (f <= 0) return 1;
+  double x = dfd / (dfd + dfn * f);
+  if (x > 0.5) x = 1 - dfn * f / (dfd + dfn * f);
+  return incompletebeta(dfd / 2, dfn / 2, x);
+}
+
+void TboxmForm::compute() {
+  if (!arr) return;
+  runguarded(
+      [&] {
+        std::optional<Tbusyguard> busy;
+        busy.emplace(this, processing, std::initializer_list<QWidget*>{bottomPanel->closeButton},
+                     AniIndicator1);
+        busy->progress(0);
+        const TarrayDD& x = arr->arr;
+        TarrayI& group = arr->group1nums;
+        std::vector<int> sizes(static_cast<std::size_t>(g) + 1, 0);
+        for (int i = 1; i <= n; ++i)
+          ++sizes[static_cast<std::size_t>(group[i])];
+
+        // M of the groups as group holds them now; false when a determinant failed.
+        auto statistic = [&](double& M, bool observed) {
+          std::vector<std::vector<int>> rows(static_cast<std::size_t>(g) + 1);
+          for (int i = 1; i <= n; ++i)
+            rows[static_cast<std::size_t>(group[i])].push_back(i);
+          TarrayDD P(r + 1, r + 1, 0.0);
+          TarrayD mean(r + 1);
+          double L = 0;
+          for (int k = 1; k <= g; ++k) {
+            const std::vector<int>& own = rows[static_cast<std::size_t>(k)];
+            const int nk = static_cast<int>(own.size());
+            TarrayDD C(r + 1, r + 1, 0.0);
+            if (nk > 1) {
+              for (int j = 1; j <= r; ++j) {
+                double s = 0;
+                for (int i : own)
+                  s += x[i][j];
+                mean[j] = s / nk;
+              }
+              for (int i : own)
+                for (int a = 1; a <= r; ++a) {
+                  const double da = x[i][a] - mean[a];
+                  for (int b = a; b <= r; ++b)
+                    C[a][b] += da * (x[i][b] - mean[b]);
+                }
+              for (int a = 1; a <= r; ++a)
+                for (int b = a; b <= r; ++b)
+                  C[b][a] = C[a][b] = C[a][b] / (nk - 1);
+            }
+            if (g < n)
+              for (int a = 1; a <= r; ++a)
+                for (int b = 1; b <= r; ++b)
+                  P[a][b] += (nk - 1) * C[a][b] / (n - g);
+            bool err = false;
+            double logabs = 0, sign = 0;
+            det(C, r, err, logabs, sign);
+            if (err) return false;
+            if (sign > 0) L += (nk - 1) * logabs;
+          }
+          bool err = false;
+          double logabs = 0, sign = 0;
+          det(P, r, err, logabs, sign);
+          if (err) return false;
+          if (sign <= 0) {
+            if (observed) {
+              platform::showerror(QStringLiteral("Non-positive determinant of pooled covariance matrix"));
+              return false;
+            }
+            M = -std::numeric_limits<double>::infinity();
+            return true;
+          }
+          M = (n - g) * logabs - L;
+          return true;
+        };
+
+        double M = 0;
+        if (!statistic(M, true)) return;
+        double S1 = 0, S2 = 0;
+        for (int k = 1; k <= g; ++k) {
+          const double nk = sizes[static_cast<std::size_t>(k)];
+          if (nk > 1) {
+            S1 += 1 / (nk - 1);
+            S2 += 1 / ((nk - 1) * (nk - 1));
+          }
+        }
+        const double rr = r, ng = n - g;
+        const double c1 = (2 * rr * rr + 3 * rr - 1) / (6 * (rr + 1) * (g - 1)) * (S1 - 1 / ng);
+        const double c2 = (rr - 1) * (rr + 2) / (6.0 * (g - 1)) * (S2 - 1 / (ng * ng));
+        const double df1 = (g - 1) * rr * (rr + 1) / 2;
+        const double df2 = (df1 + 2) / std::fabs(c2 - c1 * c1);
+        const double F = M * (1 - c1 - df1 / df2) / df1;
+        const double p = cumf(F, df1, df2);
+
+        // The shuffles keep every group's size, so S1 and S2 hold for every replicate.
+        int count = 0;
+        bool failed = false;
+        for (int rep = 1; rep <= replicates; ++rep) {
+          for (int i = n; i >= 2; --i) {
+            const int j = static_cast<int>(std::trunc(uniformrandom() * i)) + 1;
+            std::swap(group[j], group[i]);
+          }
+          double Mr = 0;
+          if (!statistic(Mr, false)) {
+            failed = true;
+            break;
+          }
+          if (Mr >= M) ++count;
+          busy->progress(rep * 100 / replicates);
+        }
+        const double mcp = (count + 1.0) / (replicates + 1);
+
+        QString report = QStringLiteral("<b>Box\u00B4s <i>M</i> test</b><br><br>");
+        report += line(QStringLiteral("<b>Box\u00B4s <i>M</i>:</b>"), num(M));
+        report += line(QStringLiteral("<b><i>F</i>:</b>"), num(F));
+        report += line(QStringLiteral("<b><i>df1; df2</i>:</b>"), num(df1) + QStringLiteral("; ") + num(df2));
+        report += line(QStringLiteral("<b><i>p</i> (equal var-covar):</b>"), num(p));
+        report += failed ? QStringLiteral("Monte Carlo test failed")
+                         : line(QStringLiteral("<b>Monte Carlo <i>p</i>:</b>"), num(mcp));
+        busy.reset();
+        TMSFMXHTMLText1->settext(report);
+      },
+      {}, fpcheck::off);
+}
+
+}  // namespace lumo

@@ -1,0 +1,441 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+
+#include "analyses/multitests/boxmUnit.h"
+#include "analyses/multitests/manovaUnit.h"
+#include "analyses/multitests/multinormUnit.h"
+#include "analyses/multitests/pairhotelUnit.h"
+#include "app/bottompanel.h"
+#include "app/reportview.h"
+#include "app/resultgrid.h"
+#include "numlib/randomgenerators.h"
+#include "ordinationtesting.h"
+#include "support/commandbench.h"
+
+using namespace lumo;
+using namespace lumo::test;
+
+namespace {
+
+struct manovabench : commandbench<TmanovaForm> {
+  manovabench() : commandbench("Multivariate/Tests/MANOVA") {}
+};
+struct boxmbench : commandbench<TboxmForm> {
+  boxmbench() : commandbench("Multivariate/Tests/Box's M for equal var-covar") {}
+};
+struct multinormbench : commandbench<TmultinormForm> {
+  multinormbench() : commandbench("Multivariate/Tests/Multivariate normality") {}
+};
+struct pairhotelbench : commandbench<TpairhotelForm> {
+  pairhotelbench() : commandbench("Multivariate/Tests/Paired Hotelling") {}
+};
+
+// R's iris: four measurements and the species as a Group column; with speciesnumber a fifth data
+// column holds 1, 2 or 3 by species, constant within each group.
+QString irissheet(bool speciesnumber = false) {
+  QFile f(QStringLiteral(LUMO_TEST_DATA) + "/iris.txt");
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+  const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+  QString s =
+      speciesnumber ? QStringLiteral("\t-\t-\t-\t-\t-\tGroup") : QStringLiteral("\t-\t-\t-\t-\tGroup");
+  QStringList species;
+  for (int i = 0; i < lines.size(); ++i) {
+    QStringList cells = lines[i].split('\t');
+    if (speciesnumber) {
+      if (i > 0 && !species.contains(cells[4])) species << cells[4];
+      cells.insert(4, i == 0 ? QStringLiteral("Number") : QString::number(species.indexOf(cells[4]) + 1));
+    }
+    s += "\n" + (i == 0 ? QString() : QString::number(i)) + "\t" + cells.join('\t');
+  }
+  return s;
+}
+
+// A sheet of numeric rows "x,y;x,y;..." with a Group column.
+QString groupedrows(const QString& rows, const QStringList& groups) {
+  const QStringList r = rows.split(';');
+  const int ncols = static_cast<int>(r[0].split(',').size());
+  QString s, names;
+  for (int c = 0; c < ncols; ++c) {
+    s += QStringLiteral("\t-");
+    names += QStringLiteral("\tv%1").arg(c + 1);
+  }
+  s += QStringLiteral("\tGroup\n") + names + QStringLiteral("\tg");
+  for (qsizetype i = 0; i < r.size(); ++i)
+    s += QStringLiteral("\nr%1\t").arg(i + 1) + r[i].split(',').join('\t') + "\t" + groups[i];
+  return s;
+}
+
+// The value after the tab stop at x on the report line of that label.
+QString valueafter(const QString& report, const QString& label, int x) {
+  const QString start = label + QStringLiteral("<ind x=\"%1\">").arg(x);
+  const qsizetype at = report.indexOf(start);
+  if (at < 0) return QStringLiteral("<missing ") + label + ">";
+  const qsizetype from = at + start.size();
+  qsizetype to = report.indexOf(QStringLiteral("<"), from);
+  return report.mid(from, to - from);
+}
+
+const QString wilks = QStringLiteral("<b>Wilks\u00B4 lambda:</b>");
+
+// The MANOVA report's values: Wilks' column then Pillai's, each lambda/trace, df1, df2, F, p.
+QStringList manovavalues(const QString& report) {
+  QStringList v;
+  const QStringList lines = report.split("<br>", Qt::SkipEmptyParts);
+  for (int col : {100, 300})
+    for (const QString& l : lines) {
+      const QString tag = QStringLiteral("<ind x=\"%1\">").arg(col);
+      const qsizetype at = l.indexOf(tag) + tag.size();
+      v << l.mid(at, l.indexOf('<', at) < 0 ? -1 : l.indexOf('<', at) - at);
+    }
+  return v;
+}
+
+struct refusal {
+  QString sheet;
+  const char* message;
+};
+
+// Each sheet run through the window's command gives only its message and leaves no window shown.
+template <class Bench>
+void expectrefused(const std::vector<refusal>& refused) {
+  for (const refusal& r : refused) {
+    Bench bench;
+    bench.sheet(r.sheet);
+    bench.run();
+    QWidget* w = bench.commandwindow();
+    EXPECT_TRUE(!w || !w->isVisible()) << r.message;
+    EXPECT_EQ(messagetexts(bench.messages()), QStringList({r.message}));
+  }
+}
+
+}  // namespace
+
+// R: summary(manova(cbind(Sepal.Length, Sepal.Width, Petal.Length, Petal.Width) ~ Species, iris),
+// test = "Wilks" / "Pillai"); the distances from d' S^-1 d with the pooled covariance of divisor
+// 147, T^2 = D^2 * 50 * 50 / 100.
+TEST(manova, irisreportpairsandconstraints) {
+  manovabench bench;
+  bench.sheet(irissheet());
+  TmanovaForm* w = bench.run();
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(w->windowTitle(), "MANOVA");
+  EXPECT_EQ(w->TabControl1->tabText(w->TabControl1->currentIndex()), "Pairwise");
+  EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
+  const QString report = w->TMSFMXHTMLText1->text();
+  EXPECT_TRUE(report.startsWith(
+      wilks + "<ind x=\"100\">0.02344<ind x=\"200\"><b>Pillai trace:</b><ind x=\"300\">1.192<br>"))
+      << report.toStdString();
+  QStringList v = manovavalues(report);
+  EXPECT_EQ(v.mid(0, 4), QStringList({"0.02344", "8", "288", "199.1"}));
+  EXPECT_EQ(v.mid(5, 4), QStringList({"1.192", "8", "290", "53.47"}));
+  EXPECT_LT(cellvalue(v[4]), 1e-30);
+  EXPECT_LT(cellvalue(v[9]), 1e-30);
+
+  const Tresultgrid* grid = w->pairGrid;
+  EXPECT_EQ(grid->cell(1, 0), "setosa");
+  EXPECT_EQ(grid->cell(0, 3), "virginica");
+  struct table {
+    const char* item;
+    const char* vs;   // versicolor-setosa
+    const char* vis;  // virginica-setosa
+    const char* viv;  // virginica-versicolor
+  };
+  for (const table& t : {table{"Squared Mahalanobis distances", "89.864", "179.38", "17.201"},
+                         table{"Hotelling's t^2", "2246.6", "4484.6", "430.03"}}) {
+    bench.setoption("pairwiseCombo", t.item);
+    EXPECT_EQ(grid->cell(2, 1), t.vs);
+    EXPECT_EQ(grid->cell(1, 2), t.vs);
+    EXPECT_EQ(grid->cell(3, 1), t.vis);
+    EXPECT_EQ(grid->cell(3, 2), t.viv);
+    EXPECT_EQ(grid->cell(2, 3), t.viv);
+    EXPECT_EQ(grid->cell(1, 1), "");
+  }
+  for (const char* item : {"p-values, uncorrected significance",
+                           "p-values, sequential Bonferroni significance", "Bonferroni-corrected p values"}) {
+    bench.setoption("pairwiseCombo", item);
+    for (int c = 1; c <= 3; ++c)
+      for (int r = 1; r <= 3; ++r)
+        if (c != r) {
+          EXPECT_LT(cellvalue(grid->cell(c, r)), 1e-30) << item << c << r;
+          EXPECT_EQ(grid->background(c, r), antiquewhite) << item << c << r;
+        }
+  }
+
+  // One constraint takes a variable out of every degree of freedom but leaves the statistics.
+  EXPECT_EQ(w->constraintSpin->maximum(), 3);
+  bench.setoption("constraintSpin", "1");
+  v = manovavalues(w->TMSFMXHTMLText1->text());
+  EXPECT_EQ(v[0], "0.02344");
+  EXPECT_EQ(v[1], "6");
+  EXPECT_EQ(v[5], "1.192");
+  EXPECT_EQ(v[6], "6");
+  EXPECT_TRUE(bench.messages().messages.empty());
+}
+
+// Three groups that hardly differ. R: summary(manova(x ~ g)) Wilks 0.9688097, F 0.0638789 on 4
+// and 16; Pillai 0.0314025, F 0.07178271 on 4 and 18; per pair, with S the pooled covariance and
+// F = 4*4*5*D2/(8*6*2), pf(F, 2, 5, lower.tail = FALSE): b-a 0.9628081, c-a 0.9375789, c-b
+// 0.9275244, so three times each is above 1.
+TEST(manova, bonferroniuncappedandtwogroups) {
+  const QString rows = "1,2;2,1;3,4;4,3;1.5,2.5;2.5,1;3,3.5;4,4;1,1.5;2,2;3,3;4,4.5";
+  const QStringList groups = {"a", "a", "a", "a", "b", "b", "b", "b", "c", "c", "c", "c"};
+  manovabench bench;
+  bench.sheet(groupedrows(rows, groups));
+  TmanovaForm* w = bench.run();
+  ASSERT_TRUE(w);
+  const QStringList v = manovavalues(w->TMSFMXHTMLText1->text());
+  EXPECT_EQ(
+      v, QStringList({"0.9688", "4", "16", "0.06388", "0.9917", "0.0314", "4", "18", "0.07178", "0.9898"}));
+  const Tresultgrid* grid = w->pairGrid;
+  EXPECT_EQ(grid->cell(2, 1), "0.96281");
+  EXPECT_EQ(grid->cell(3, 1), "0.93758");
+  EXPECT_EQ(grid->cell(3, 2), "0.92752");
+  EXPECT_EQ(grid->background(2, 1), 0xFFFFFFFFu);
+  bench.setoption("pairwiseCombo", "Bonferroni-corrected p values");
+  EXPECT_EQ(grid->cell(2, 1), "2.8884");
+  EXPECT_EQ(grid->cell(3, 1), "2.8127");
+  EXPECT_EQ(grid->cell(3, 2), "2.7826");
+}
+
+// A column constant within every group leaves the pooled covariance singular: no pair can be
+// tested, and no table shows numbers from a half-inverted matrix.
+TEST(manova, singularpooledcovariancefailseverypair) {
+  manovabench bench;
+  bench.sheet(irissheet(true));
+  TmanovaForm* w = bench.run();
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
+  EXPECT_TRUE(w->TMSFMXHTMLText1->text().startsWith(wilks));
+  for (int item = 0; item < 5; ++item) {
+    w->pairwiseCombo->setCurrentIndex(item);
+    for (int c = 1; c <= 3; ++c)
+      for (int r = 1; r <= 3; ++r)
+        if (c != r) {
+          EXPECT_EQ(w->pairGrid->cell(c, r), "fail") << item << c << r;
+          EXPECT_EQ(w->pairGrid->background(c, r), 0xFFFFFFFFu) << item << c << r;
+        }
+  }
+}
+
+TEST(manova, badinput) {
+  const QString eight = "1,2;2,1;3,5;4,3;5,5;6,2;7,8;8,1";
+  const std::vector<refusal> refused = {
+      {groupedrows("1,2;2,1;3,5", {"a", "a", "b"}), "Must have at least 4 rows and 2 columns"},
+      {groupedrows("1,2,3,4;2,1,5,3;3,5,7,1;4,3,2,9", {"a", "a", "b", "b"}),
+       "Need more cases than variables"},
+      {groupedrows(eight, {"a", "a", "a", "a", "a", "a", "a", "a"}), "Must have at least two groups"},
+      {groupedrows(eight, {"a", "a", "a", "?", "b", "b", "b", "b"}),
+       "Group column can not contain unknown values"},
+      {groupedrows(eight, {"a", "a", "a", "b", "c", "c", "c", "c"}),
+       "Each group must have more than one row"},
+  };
+  expectrefused<manovabench>(refused);
+}
+
+// R, the F approximation in base R from the groups' covariance matrices: M 146.663, c1 0.0390023,
+// c2 0.0018048, pf(7.04526, 20, 77566.8, lower.tail = FALSE) = 3.578e-20. No shuffle of iris's
+// species comes near M, so the Monte Carlo p is the smallest possible, 1/2000.
+TEST(boxm, irisreportmontecarloandbusy) {
+  boxmbench bench;
+  bench.sheet(irissheet());
+  setrandomseed(-2);
+  TboxmForm* w = nullptr;
+  w = bench.run();
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(w->windowTitle(), "Box's M test for equal var-covar");
+  const QString report = w->TMSFMXHTMLText1->text();
+  EXPECT_TRUE(report.startsWith(QStringLiteral(
+      "<b>Box\u00B4s <i>M</i> test</b><br><br><b>Box\u00B4s <i>M</i>:</b><ind x=\"150\">146.66<br>")))
+      << report.toStdString();
+  EXPECT_EQ(valueafter(report, "<b><i>F</i>:</b>", 150), "7.0453");
+  EXPECT_TRUE(report.contains("<b><i>df1; df2</i>:</b><ind x=\"150\">20; 77567<br>"));
+  EXPECT_EQ(valueafter(report, "<b><i>p</i> (equal var-covar):</b>", 150), "3.5781E-20");
+  EXPECT_EQ(valueafter(report, "<b>Monte Carlo <i>p</i>:</b>", 150), "0.0005");
+  EXPECT_TRUE(bench.messages().messages.empty());
+
+  // Run again on the open window, watching it while the shuffles go on.
+  bool sawbusy = false, refused = false;
+  QObject::connect(w->AniIndicator1, &QProgressBar::valueChanged, w, [&, w](int percent) {
+    if (percent == 0 || sawbusy) return;
+    sawbusy = w->processing && !w->bottomPanel->closeButton->isEnabled() && w->AniIndicator1->isVisible();
+    refused = !w->close();
+  });
+  w->compute();
+  EXPECT_TRUE(sawbusy);
+  EXPECT_TRUE(refused);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_FALSE(w->processing);
+  EXPECT_TRUE(w->bottomPanel->closeButton->isEnabled());
+  EXPECT_FALSE(w->AniIndicator1->isVisible());
+}
+
+TEST(boxm, badinput) {
+  const QString eight = "1,2;2,1;3,5;4,3;5,5;6,2;7,8;8,1";
+  const std::vector<refusal> refused = {
+      {groupedrows("1,2;2,1;3,5", {"a", "a", "b"}), "At least 4 rows and 2 columns required"},
+      {groupedrows(eight, {"a", "a", "a", "a", "a", "a", "a", "a"}), "At least two groups required"},
+      {groupedrows(eight, {"a", "a", "a", "?", "b", "b", "b", "b"}),
+       "Group column can not contain unknown values"},
+  };
+  expectrefused<boxmbench>(refused);
+  // A group of one row has no covariance matrix.
+  boxmbench bench;
+  bench.sheet(groupedrows(eight, {"a", "a", "a", "b", "c", "c", "c", "c"}));
+  TboxmForm* w = bench.run();
+  ASSERT_TRUE(w);
+  EXPECT_EQ(messagetexts(bench.messages()), QStringList({"Singular covariance matrix"}));
+  EXPECT_EQ(w->TMSFMXHTMLText1->text(), "");
+  EXPECT_TRUE(w->bottomPanel->closeButton->isEnabled());
+}
+
+namespace {
+
+// The Mardia lines' values at the tab stops 100, 200, 300, 350 ("" where a line has none).
+QStringList mardiarow(const QString& report, const QString& label) {
+  const qsizetype at = report.indexOf(label);
+  if (at < 0) return {QStringLiteral("<missing>")};
+  const QString line =
+      report.mid(at + label.size(), report.indexOf("<br>", at + label.size()) - at - label.size());
+  QStringList v;
+  for (int x : {100, 200, 300, 350}) {
+    const QString tag = QStringLiteral("<ind x=\"%1\">").arg(x);
+    const qsizetype t = line.indexOf(tag);
+    if (t < 0) {
+      v << QString();
+      continue;
+    }
+    const qsizetype from = t + tag.size(), to = line.indexOf('<', from);
+    v << line.mid(from, to < 0 ? -1 : to - from);
+  }
+  return v;
+}
+
+const QString skewlabel = QStringLiteral("<b>Skewness:</b>");
+const QString smalllabel = QStringLiteral("<b>Skewness, small<br>sample corrected:</b>");
+const QString kurtlabel = QStringLiteral("<b>Kurtosis:</b>");
+const QString eplabel = QStringLiteral("<b><i>E<sub>p</sub></i>:</b>");
+const QString omnibusp = QStringLiteral("<b><i>p</i> (normal):</b>");
+
+}  // namespace
+
+// An R transcription of the Mardia and Doornik-Hansen formulas (covariance divisor n - 1) on the
+// setosa rows of iris; each transformed variable's z1 equals scipy.stats.skewtest of it.
+TEST(multinorm, setosaandwithingroups) {
+  multinormbench bench;
+  bench.sheet(irissheet());
+  TmultinormForm* w = bench.run("A1:D50");
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(w->windowTitle(), "Multivariate normality tests");
+  EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
+  const QString report = w->TMSFMXHTMLText1->text();
+  EXPECT_TRUE(report.startsWith("<b>Mardia tests</b><br><br>"));
+  EXPECT_EQ(mardiarow(report, skewlabel), QStringList({"2.899", "24.16", "20", "0.2357"}));
+  EXPECT_EQ(mardiarow(report, smalllabel), QStringList({"", "26.22", "20", "0.1586"}));
+  EXPECT_EQ(mardiarow(report, kurtlabel), QStringList({"25.49", "0.7587", "", "0.448"}));
+  EXPECT_EQ(valueafter(report, eplabel, 100), "24.41");
+  EXPECT_EQ(valueafter(report, omnibusp, 100), "0.001952");
+
+  multinormbench all;
+  all.sheet(irissheet());
+  TmultinormForm* a = all.run();
+  ASSERT_TRUE(a);
+  EXPECT_TRUE(a->groupCheck->isEnabled());
+  const QString pooled = a->TMSFMXHTMLText1->text();
+  all.setoption("groupCheck", "true");
+  const QString within = a->TMSFMXHTMLText1->text();
+  EXPECT_NE(within, pooled);
+  EXPECT_EQ(mardiarow(within, skewlabel).mid(0, 2), QStringList({"1.249", "31.22"}));
+  EXPECT_EQ(mardiarow(within, skewlabel)[3], "0.05241");
+  EXPECT_EQ(valueafter(within, eplabel, 100), "19.5");
+  // scipy.stats.chi2.sf(19.49511, 8) = 0.0124247 in a numpy transcription of the same formulas.
+  EXPECT_EQ(valueafter(within, omnibusp, 100), "0.01242");
+  all.setoption("groupCheck", "false");
+  EXPECT_EQ(a->TMSFMXHTMLText1->text(), pooled);
+  EXPECT_TRUE(all.messages().messages.empty());
+}
+
+TEST(multinorm, edges) {
+  // Seven rows: the skewness transformation is undefined below eight, the Mardia tests are not.
+  multinormbench seven;
+  seven.sheet(
+      columnsheet({{"x", {"1", "2", "4", "3", "7", "5", "9"}}, {"y", {"2", "1", "3", "6", "4", "8", "5"}}}));
+  TmultinormForm* w = seven.run();
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_FALSE(w->groupCheck->isEnabled());
+  EXPECT_FALSE(w->groupCheck->isChecked());
+  EXPECT_EQ(messagetexts(seven.messages()), QStringList({"Omnibus test failed"}));
+  const QString report = w->TMSFMXHTMLText1->text();
+  EXPECT_EQ(mardiarow(report, skewlabel).size(), 4);
+  EXPECT_FALSE(mardiarow(report, kurtlabel)[0].isEmpty());
+  EXPECT_TRUE(report.endsWith(eplabel + "<ind x=\"100\">N/A<br>" + omnibusp + "<ind x=\"100\">N/A<br>"));
+
+  const QStringList a = {"1", "2", "4", "3", "7", "5", "9", "6"},
+                    b = {"2", "1", "3", "6", "4", "8", "5", "5"};
+  const QStringList sum = {"3", "3", "7", "9", "11", "13", "14", "11"};
+  const std::vector<refusal> refused = {
+      {columnsheet({{"x", {"1", "2", "3"}}, {"y", {"3", "1", "2"}}}),
+       "At least 4 rows and 2 columns required"},
+      {columnsheet({{"x", a}, {"c", {"5", "5", "5", "5", "5", "5", "5", "5"}}}),
+       "Data contains column with zero variance"},
+      {columnsheet({{"x", a}, {"y", b}, {"s", sum}}),
+       "Data do not have full rank. Suggest run test on PCA scores, first 2 axes"},
+  };
+  expectrefused<multinormbench>(refused);
+}
+
+// Fixture PH: seven pairs of two variables. statsmodels: test_mvmean(x1 - x2) on the differences,
+// F 4.71932, p 0.0705682; T^2 = F * 6 * 2 / 5. Enumerated in R, 10 of the 128 sign patterns reach
+// the observed T^2: (10 + 1)/129.
+TEST(pairhotel, reportexactpandbadinput) {
+  pairhotelbench bench;
+  bench.sheet(filesheet("pairhotel_ph.txt", "\t-\t-\tGroup"));
+  TpairhotelForm* w = bench.run();
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(w->windowTitle(), "Paired Hotelling's test");
+  EXPECT_FALSE(w->arr);
+  EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
+  EXPECT_EQ(w->TMSFMXHTMLText1->text(),
+            "<b><i>T</i><sup>2</sup>:</b><ind x=\"120\">11.326<br><b><i>F</i>:</b><ind x=\"120\">4.7193<br>"
+            "<b>df1:</b><ind x=\"120\">2<br><b>df2:</b><ind x=\"120\">5<br>"
+            "<b><i>p</i> (same):</b><ind x=\"120\">0.070568<br>"
+            "<b>Exact <i>p</i> (same):</b><ind x=\"120\">0.08527<br>");
+
+  // Seventeen pairs are beyond the enumeration.
+  QStringList rows, groups;
+  for (int k = 0; k < 34; ++k) {
+    rows << QStringLiteral("%1,%2").arg((k * 7) % 11).arg((k * 5) % 13);
+    groups << (k < 17 ? "a" : "b");
+  }
+  pairhotelbench many;
+  many.sheet(groupedrows(rows.join(';'), groups));
+  TpairhotelForm* m = many.run();
+  ASSERT_TRUE(m);
+  EXPECT_TRUE(m->isVisible());
+  EXPECT_TRUE(m->TMSFMXHTMLText1->text().contains("<b><i>p</i> (same):</b>"));
+  EXPECT_FALSE(m->TMSFMXHTMLText1->text().contains("Exact"));
+
+  const QString eight = "1,2;2,1;3,5;4,3;5,5;6,2;7,8;8,1";
+  const std::vector<refusal> refused = {
+      {groupedrows("1,2;2,1;3,5", {"a", "a", "b"}), "At least 4 rows and 2 columns required"},
+      {groupedrows(eight + ";3,3", {"a", "a", "a", "b", "b", "b", "c", "c", "c"}),
+       "Two groups not properly marked"},
+      {groupedrows(eight + ";3,3;4,1;5,6;7,7;2,2",
+                   {"a", "a", "a", "a", "a", "a", "a", "b", "b", "b", "b", "b", "b"}),
+       "The two groups have unequal number of rows"},
+      {groupedrows("1,2;2,1;3,5;4,3", {"a", "a", "b", "b"}), "Need more cases than variables"},
+  };
+  expectrefused<pairhotelbench>(refused);
+}
