@@ -13,8 +13,6 @@ namespace {
 // clang-format off
 const Tplaceholderrow rows[] = {
     {"TnetworkForm", "Network plot", Tcopy::matrix, Tonfail::hides},
-    {"TumapForm", "UMAP", Tcopy::matrix, Tonfail::hides},
-    {"TisomapForm", "ISOMAP", Tcopy::matrix, Tonfail::hides},
     {"TmultinormForm", "Multivariate normality tests", Tcopy::matrix, Tonfail::hides},
     {"TboxmForm", "Box's M test for equal var-covar", Tcopy::matrix, Tonfail::hides},
     {"TmanovaForm", "MANOVA", Tcopy::matrix, Tonfail::hides},
