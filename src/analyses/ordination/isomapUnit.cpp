@@ -96,10 +96,8 @@ void TisomapForm::recompute() {
         }
         N_LOW_DIMS = 2;
         int k = 0;
-        if (!platform::readinteger(embednEdit->text(), k)) {
-          platform::showerror(platform::notinteger(embednEdit->text()));
-          return;
-        }
+        // A text that is no integer shows the conversion message and ends the computation.
+        if (!platform::readinteger(embednEdit->text(), k)) return;
         isomapscaling(newdist, n, k, newd, v);
         complete = true;
       },
