@@ -61,6 +61,7 @@
 #include "analyses/ordination/correspondUnit.h"
 #include "analyses/ordination/detrendUnit.h"
 #include "analyses/ordination/discrimUnit.h"
+#include "analyses/ordination/isomapUnit.h"
 #include "analyses/ordination/nmdsUnit.h"
 #include "analyses/ordination/pcaUnit.h"
 #include "analyses/ordination/pcoUnit.h"
@@ -71,6 +72,7 @@
 #include "analyses/outlines/efapcaUnit.h"
 #include "analyses/outlines/multAllometryUnit.h"
 #include "analyses/ordination/seriationUnit.h"
+#include "analyses/ordination/umapUnit.h"
 #include "analyses/phylogenetic/parsimonyUnit.h"
 #include "analyses/phylogenetic/treecollUnit.h"
 #include "analyses/plot/boxplotUnit.h"
@@ -289,8 +291,8 @@ const Tmenuitem items[] = {
     {"Multivariate", "Ordination", "", "Partial Least Squares (PLS)", "MenuItemPLS", "", window<TplsForm>("TplsForm")},
     {"Multivariate", "Ordination", "", "Factor analysis (CABFAC)", "MenuItemCABFAC", "", window<TcabfacForm>("TcabfacForm")},
     {"Multivariate", "Ordination", "", "Redundancy Analysis (RDA)", "MenuItemRDA", "", window<TrdaForm>("TrdaForm")},
-    {"Multivariate", "Ordination", "", "Nonlinear ordination (UMAP)", "MenuItemUMAP", "", window("TumapForm")},
-    {"Multivariate", "Ordination", "", "Nonlinear ordination (ISOMAP)", "MenuItemISOMAP", "", window("TisomapForm")},
+    {"Multivariate", "Ordination", "", "Nonlinear ordination (UMAP)", "MenuItemUMAP", "", window<TumapForm>("TumapForm")},
+    {"Multivariate", "Ordination", "", "Nonlinear ordination (ISOMAP)", "MenuItemISOMAP", "", window<TisomapForm>("TisomapForm")},
     {"Multivariate", "Clustering", "", "Classical clustering", "MenuItemClassicCluster", "", window<TclusterForm>("TclusterForm")},
     {"Multivariate", "Clustering", "", "Neighbour  joining", "MenuItemNeighbourJoin", "", window<TneighjoinForm>("TneighjoinForm")},
     {"Multivariate", "Clustering", "", "K-means", "MenuItemKmeans", "", window<TkmeansForm>("TkmeansForm")},

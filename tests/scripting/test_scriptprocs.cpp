@@ -8,7 +8,9 @@
 #include <cmath>
 #include <set>
 
+#include "analyses/ordination/isomapUnit.h"
 #include "analyses/ordination/pcaUnit.h"
+#include "analyses/ordination/umapUnit.h"
 #include "analyses/univariate/unisummaryUnit.h"
 #include "app/mainUnit.h"
 #include "app/menutable.h"
@@ -455,8 +457,8 @@ TEST(ScriptMenu, CaptionsReachTheirItems) {
     const char* caption;
     const char* windowclass;
   };
-  const reached cases[] = {
-      {"NONLINEAR ORDINATION", "TumapForm"}, {"PHYL. INDEP. CONTRASTS", "TcontrastsForm"}, {"box m", "TboxmForm"}};
+  // "loess smoothing" in small letters: captions are matched whatever their case.
+  const reached cases[] = {{"PHYL. INDEP. CONTRASTS", "TcontrastsForm"}, {"loess smoothing", "TloessForm"}};
   for (const reached& c : cases) {
     SCOPED_TRACE(c.caption);
     s.run(QStringLiteral("clickmenu('%1')").arg(QLatin1String(c.caption)));
@@ -466,8 +468,10 @@ TEST(ScriptMenu, CaptionsReachTheirItems) {
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->calls().size(), 1u);
   }
-  for (auto* w : s.bench.mainform().findChildren<Tplaceholderform*>())
-    EXPECT_NE(w->classname(), "TisomapForm");
+  // The irregular caption reaches UMAP, not its ISOMAP neighbour.
+  s.run(QStringLiteral("clickmenu('NONLINEAR ORDINATION')"));
+  EXPECT_EQ(s.bench.mainform().findChildren<TumapForm*>().size(), 1u);
+  EXPECT_TRUE(s.bench.mainform().findChildren<TisomapForm*>().isEmpty());
 }
 
 TEST(ScriptMenu, ExitClosesTheProgramAndEndsTheScript) {

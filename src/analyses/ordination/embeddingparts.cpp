@@ -1,0 +1,90 @@
+#include "analyses/ordination/embeddingparts.h"
+
+#include <QCheckBox>
+
+#include "app/mainUnit.h"
+#include "app/resultgrid.h"
+#include "app/windowparts.h"
+#include "graph/graphbox.h"
+#include "graph/grbuilders.h"
+#include "graph/grcontext.h"
+#include "graph/groverlays.h"
+#include "graph/grscale.h"
+#include "numlib/numtext.h"
+#include "platform/dialogs.h"
+
+namespace lumo {
+
+std::int32_t embedneighbours(std::int32_t n) {
+  if (n <= 100) return n / 2 + 1;
+  if (n <= 200) return 50;
+  return n / 10 + 1;
+}
+
+bool takeembeddinginput(QWidget* window, TmyarrayP& arr, const QString& toomany, std::int32_t& n,
+                        std::int32_t& dims) {
+  if (!mainForm()->replacearray(arr, false)) return false;
+  n = arr->numrows;
+  dims = arr->numcolumns;
+  QString refusal;
+  if (n < 2 || dims < 2)
+    refusal = QStringLiteral("At least 2 rows and 2 columns required");
+  else if (n > 10000)
+    refusal = toomany;
+  if (refusal.isEmpty()) return true;
+  platform::showerror(refusal);
+  mainForm()->freearray(arr);
+  window->hide();
+  return false;
+}
+
+Tembedchecks newembedchecks(QWidget* window, const std::function<void()>& redraw) {
+  const Tembedchecks checks = {
+      namedcheckbox("ellipseCheck", "95% ellipses"), namedcheckbox("convexCheck", "Convex hulls"),
+      namedcheckbox("mstCheck", "Min. spanning tree"), namedcheckbox("labelsCheck", "Row labels"),
+      namedcheckbox("grouplabelsCheck", "Group labels")};
+  for (QCheckBox* c : {checks.ellipseCheck, checks.convexCheck, checks.mstCheck, checks.labelsCheck,
+                       checks.grouplabelsCheck})
+    QObject::connect(c, &QCheckBox::toggled, window, redraw);
+  return checks;
+}
+
+void fillembedding(Tresultgrid* grid, const Tmyarray& arr, const TarrayDD& coords, std::int32_t n) {
+  grid->beginupdate();
+  grid->setsize(3, n + 1);
+  grid->setfixedrows(1);
+  grid->setfixedcols(1);
+  for (int c = 1; c <= 2; ++c)
+    grid->Cells(c, 0) = QStringLiteral("Coord ") + QString::number(c);
+  for (std::int32_t r = 1; r <= n; ++r) {
+    grid->Cells(0, r) = arr.rownames.value(r - 1);
+    for (int c = 1; c <= 2; ++c)
+      grid->Cells(c, r) = QString::fromStdString(formatg(coords[r][c], 5));
+  }
+  grid->endupdate();
+}
+
+void plotembedding(Tgraphbox* box, const Tmyarray* arr, bool drawn, const TarrayD& x, const TarrayD& y,
+                   std::int32_t n, const TarrayDD& dist, const Tembedchecks& checks) {
+  grcontextP grc = box->graph();
+  cleargraph(grc);
+  grc->xlabeltext = QStringLiteral("Coordinate 1");
+  grc->ylabeltext = QStringLiteral("Coordinate 2");
+  setscale(grc);
+  if (!drawn || !arr) return;
+  constexpr Talphacolor blue = 0xFF0000FF;
+  addpoints(grc, x, y, 1, arr->rowsymbols, arr->rownames, arr->rowcolors, false);
+  // Always added, so that turning the labels on only shows them.
+  addlabels(grc, x, y, blue, arr->rownames, checks.labelsCheck->isChecked(), false);
+  if (checks.ellipseCheck->isChecked()) addgroupellipses(grc, x, y, arr->group1nums, arr->rowcolors, false);
+  if (checks.convexCheck->isChecked())
+    addgrouphulls(grc, x, y, arr->group1nums, arr->numgroups1, arr->rowcolors, false);
+  if (checks.grouplabelsCheck->isChecked())
+    addgrouplabels(grc, x, y, arr->group1nums, arr->group1names, false);
+  // The tree of the data's distances, drawn between the plotted points.
+  if (checks.mstCheck->isChecked()) addspanningtree(grc, x, y, n, dist, true, false);
+  autoscale(grc, true, true);
+  box->replot();
+}
+
+}  // namespace lumo
