@@ -163,7 +163,12 @@ bool shapepcacompute(const Tmyarray& copy, int first, int N, Tshapegroups mode, 
     ++r.listed;
   for (int j = 1; j <= r.numcomp; ++j)
     r.total += std::fabs(r.d[j]);
-  if (r.total == 0) return fail(QStringLiteral("Total variance is zero"));
+  // Identical shapes differ by rounding alone; a variance that small beside the mean shape's own
+  // size is none.
+  double size = 0;
+  for (int j = 1; j <= N; ++j)
+    if (r.meanshape[j] != missing) size += r.meanshape[j] * r.meanshape[j];
+  if (r.total == 0 || r.total <= 1e-24 * size) return fail(QStringLiteral("Total variance is zero"));
   for (int k = 1; k <= N; ++k) {
     double s = 0;
     for (int i = 1; i <= N; ++i)
