@@ -14,7 +14,7 @@ namespace {
 
 struct Tlandscene {
   static constexpr int n = 3333;
-  TarrayD mean{3 * n + 1}, direction{3 * n + 1};
+  TarrayD mean = TarrayD(3 * n + 1), direction = TarrayD(3 * n + 1);
   std::vector<std::vector<int>> polygons;
   double score = 0.1;
   Tlandviewport view;
