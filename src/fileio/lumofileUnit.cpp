@@ -149,59 +149,39 @@ void readnodeend(treereader& t, int& tpos, nodeP node) {
   }
 }
 
-// A ladder tree nests as deep as it has taxa, so the nodes still open are kept on a heap stack
-// rather than in recursion. Each node is linked to its parent as soon as it is made, so on an
-// error freeing the root frees everything read so far.
 nodeP readnode(treereader& t, int& tpos, nodeP parent) {
   const std::size_t maxdepth = static_cast<std::size_t>(std::max(maxtreedepth, t.datarows));
-  nodeP root = nullptr;
-  std::vector<nodeP> open;  // the inner nodes whose two branches are being read, innermost last
-  try {
-    for (;;) {
-      if (open.size() > maxdepth) throw lumoerror(QStringLiteral("Tree nested too deeply"));
-      t.elements += t.numchar + 1;
-      if (t.elements > maxtreeelements) throw lumoerror(QStringLiteral("Tree too large"));
-      // A quoted "(" is a name, not a subtree.
-      int start = tpos;
-      while (start <= t.s.size() && t.s[start - 1] == u' ')
-        ++start;
-      bool quoted = start <= t.s.size() && t.s[start - 1] == u'"';
-      QString token = nextoken(t.s, tpos, false);
-      nodeP node = newtreenode(0, t.numchar);
-      node->branchlength = 1.0;
-      node->sum = 0;
-      if (open.empty()) {
-        node->parent = parent;
-        root = node;
-      } else {
-        nodeP up = open.back();
-        node->parent = up;
-        (up->left ? up->right : up->left) = node;
-      }
-      if (!quoted && token == QLatin1String("(")) {
-        open.push_back(node);
-        continue;
-      }
-      auto found = t.rows.constFind(token);
-      int taxon = found != t.rows.constEnd() ? found.value() - 2 : tointeger(token);
-      if (taxon < 1 || taxon > t.datarows)
-        throw lumoerror(QStringLiteral("Taxon %1 of a tree is not a data row").arg(token));
-      node->taxon = taxon;
-      node->leafname = token.toStdString();
-      readnodeend(t, tpos, node);
-      // Close every inner node whose second branch this leaf ended.
-      while (!open.empty() && open.back()->right) {
-        nodeP done = open.back();
-        open.pop_back();
-        if (nextoken(t.s, tpos, false) != QLatin1String(")"))
-          throw lumoerror(QStringLiteral("Only trees with two branches at each node can be read"));
-        readnodeend(t, tpos, done);
-      }
-      if (open.empty()) return root;
+  Ttreereading tree(parent);
+  for (;;) {
+    if (tree.depth() > maxdepth) throw lumoerror(QStringLiteral("Tree nested too deeply"));
+    t.elements += t.numchar + 1;
+    if (t.elements > maxtreeelements) throw lumoerror(QStringLiteral("Tree too large"));
+    // A quoted "(" is a name, not a subtree.
+    int start = tpos;
+    while (start <= t.s.size() && t.s[start - 1] == u' ')
+      ++start;
+    bool quoted = start <= t.s.size() && t.s[start - 1] == u'"';
+    QString token = nextoken(t.s, tpos, false);
+    nodeP node = newtreenode(0, t.numchar);
+    node->branchlength = 1.0;
+    node->sum = 0;
+    const bool inner = !quoted && token == QLatin1String("(");
+    tree.add(node, inner);
+    if (inner) continue;
+    auto found = t.rows.constFind(token);
+    int taxon = found != t.rows.constEnd() ? found.value() - 2 : tointeger(token);
+    if (taxon < 1 || taxon > t.datarows)
+      throw lumoerror(QStringLiteral("Taxon %1 of a tree is not a data row").arg(token));
+    node->taxon = taxon;
+    node->leafname = token.toStdString();
+    readnodeend(t, tpos, node);
+    // Close every inner node whose second branch this leaf ended.
+    while (nodeP done = tree.completed()) {
+      if (nextoken(t.s, tpos, false) != QLatin1String(")"))
+        throw lumoerror(QStringLiteral("Only trees with two branches at each node can be read"));
+      readnodeend(t, tpos, done);
     }
-  } catch (...) {
-    disposesubtree(root);
-    throw;
+    if (tree.finished()) return tree.release();
   }
 }
 

@@ -86,59 +86,39 @@ void readnodeend(treecontext& c, nodeP node) {
   if (!c.f.ended && c.f.ch == u':') node->branchlength = tofloat(NextToken(c.f));
 }
 
-// A ladder tree nests as deep as it has taxa, so the nodes still open are kept on a heap stack
-// rather than in recursion. Each node is linked to its parent as soon as it is made, so on an
-// error freeing the root frees everything read so far.
 nodeP readnode(treecontext& c, nodeP parent) {
   const std::size_t maxdepth = static_cast<std::size_t>(std::max(maxtreedepth, c.grid.rowcount() - 3));
-  nodeP root = nullptr;
-  std::vector<nodeP> open;  // the inner nodes whose two branches are being read, innermost last
-  try {
-    for (;;) {
-      if (open.size() > maxdepth) throw nexuserror(QStringLiteral("Tree nested too deeply"));
-      c.elements += c.nchar + 1;
-      if (c.elements > maxtreeelements) throw nexuserror(QStringLiteral("Tree too large"));
-      QString token = NextToken(c.f);
-      nodeP node = newtreenode(0, c.nchar);
-      node->branchlength = 1.0;
-      node->sum = 0;
-      if (open.empty()) {
-        node->parent = parent;
-        root = node;
-      } else {
-        nodeP up = open.back();
-        node->parent = up;
-        (up->left ? up->right : up->left) = node;
-      }
-      if (issymbol(c.f, token, u'(')) {
-        open.push_back(node);
-        continue;
-      }
-      QString label = token;
-      if (c.translated) {
-        int k = tointeger(token);
-        if (k < 0 || k >= static_cast<int>(c.translatenames.size()))
-          throw nexuserror(QStringLiteral("Tree label %1 is not in the translate table").arg(token));
-        label = c.translatenames[k];
-      }
-      node->taxon = leaftaxon(c, label);
-      node->leafname = label.toStdString();
-      readnodeend(c, node);
-      // Close every inner node whose second branch this leaf ended.
-      while (!open.empty() && open.back()->right) {
-        nodeP done = open.back();
-        open.pop_back();
-        // A third branch would be lost without a word: such a tree is refused.
-        QString close = NextToken(c.f);
-        if (!isfileend(c.f, close) && !issymbol(c.f, close, u')'))
-          throw nexuserror(QStringLiteral("Only trees with two branches at each node can be read"));
-        readnodeend(c, done);
-      }
-      if (open.empty()) return root;
+  Ttreereading tree(parent);
+  for (;;) {
+    if (tree.depth() > maxdepth) throw nexuserror(QStringLiteral("Tree nested too deeply"));
+    c.elements += c.nchar + 1;
+    if (c.elements > maxtreeelements) throw nexuserror(QStringLiteral("Tree too large"));
+    QString token = NextToken(c.f);
+    nodeP node = newtreenode(0, c.nchar);
+    node->branchlength = 1.0;
+    node->sum = 0;
+    const bool inner = issymbol(c.f, token, u'(');
+    tree.add(node, inner);
+    if (inner) continue;
+    QString label = token;
+    if (c.translated) {
+      int k = tointeger(token);
+      if (k < 0 || k >= static_cast<int>(c.translatenames.size()))
+        throw nexuserror(QStringLiteral("Tree label %1 is not in the translate table").arg(token));
+      label = c.translatenames[k];
     }
-  } catch (...) {
-    disposesubtree(root);
-    throw;
+    node->taxon = leaftaxon(c, label);
+    node->leafname = label.toStdString();
+    readnodeend(c, node);
+    // Close every inner node whose second branch this leaf ended.
+    while (nodeP done = tree.completed()) {
+      // A third branch would be lost without a word: such a tree is refused.
+      QString close = NextToken(c.f);
+      if (!isfileend(c.f, close) && !issymbol(c.f, close, u')'))
+        throw nexuserror(QStringLiteral("Only trees with two branches at each node can be read"));
+      readnodeend(c, done);
+    }
+    if (tree.finished()) return tree.release();
   }
 }
 

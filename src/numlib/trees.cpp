@@ -123,6 +123,25 @@ std::int32_t countleaves(const nodeT* root) {
   return count;
 }
 
+void Ttreereading::add(nodeP node, bool inner) {
+  if (open_.empty()) {
+    node->parent = parent_;
+    root_ = node;
+  } else {
+    nodeP up = open_.back();
+    node->parent = up;
+    (up->left ? up->right : up->left) = node;
+  }
+  if (inner) open_.push_back(node);
+}
+
+nodeP Ttreereading::completed() {
+  if (open_.empty() || !open_.back()->right) return nullptr;
+  nodeP done = open_.back();
+  open_.pop_back();
+  return done;
+}
+
 void disposetree(treeP tree) {
   if (!tree) return;
   disposesubtree(tree->root);

@@ -97,4 +97,35 @@ std::int32_t countleaves(const nodeT* root);
 // Disposes every tree in list order, then the list itself; null is ignored.
 void disposetreelist(Ttreelist* list);
 
+// A binary tree taken node by node in the order a Newick text gives them, with a heap stack of the
+// inner nodes still open instead of recursion: a ladder tree nests as deep as it has taxa. Each node
+// is linked to its parent as it is added, so a reading that stops part way frees everything read
+// so far when the object goes, unless the finished tree was released.
+class Ttreereading {
+public:
+  explicit Ttreereading(nodeP parent) : parent_(parent) {}
+  ~Ttreereading() { disposesubtree(root_); }
+  Ttreereading(const Ttreereading&) = delete;
+  Ttreereading& operator=(const Ttreereading&) = delete;
+
+  // How many inner nodes are open: the depth of the next node.
+  std::size_t depth() const { return open_.size(); }
+  // Links node as the next branch of the innermost open node (the root at first); an inner node
+  // stays open until its two branches are in.
+  void add(nodeP node, bool inner);
+  // The innermost open node once both its branches are in, taken off the stack; null while none is.
+  nodeP completed();
+  bool finished() const { return root_ && open_.empty(); }
+  nodeP release() {
+    nodeP root = root_;
+    root_ = nullptr;
+    return root;
+  }
+
+private:
+  nodeP parent_;
+  nodeP root_ = nullptr;
+  std::vector<nodeP> open_;
+};
+
 }  // namespace lumo

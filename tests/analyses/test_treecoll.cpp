@@ -146,8 +146,12 @@ TEST(treecoll, branchlengthlabels) {
   EXPECT_EQ(labeltexts(), (std::vector<std::string>{"0", "1", "1.75", "2"}));
   // B is the right child of the inner node: its label left of it, A's right of it.
   for (const grobject* o : texts(w, otype::Txt)) {
-    if (o->text == "0") EXPECT_DOUBLE_EQ(o->x1r, b->x - 0.4);
-    if (o->text == "1") EXPECT_DOUBLE_EQ(o->x1r, a->x + 0.3);
+    if (o->text == "0") {
+      EXPECT_DOUBLE_EQ(o->x1r, b->x - 0.4);
+    }
+    if (o->text == "1") {
+      EXPECT_DOUBLE_EQ(o->x1r, a->x + 0.3);
+    }
   }
   bench.setoption("phyloCheck", "true");
   // Phylogram: no label for B's 0, the inner 1.75 cut to 1, leaf lengths with decimals.
