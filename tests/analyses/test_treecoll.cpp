@@ -162,8 +162,11 @@ TEST(treecoll, branchlengthlabels) {
   const auto names = texts(w, otype::TxtRot);
   ASSERT_EQ(names.size(), 3u);
   EXPECT_TRUE(texts(w, otype::Toplabel).empty());
-  for (const grobject* o : texts(w, otype::Txt))
-    if (o->text == "1" && o->x1r == inner->x + 0.2) EXPECT_DOUBLE_EQ(o->y1r, 1.75 / 2);
+  for (const grobject* o : texts(w, otype::Txt)) {
+    if (o->text == "1" && o->x1r == inner->x + 0.2) {
+      EXPECT_DOUBLE_EQ(o->y1r, 1.75 / 2);
+    }
+  }
 }
 
 TEST(treecoll, deleting) {
