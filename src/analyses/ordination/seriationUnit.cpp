@@ -1,6 +1,5 @@
 #include "analyses/ordination/seriationUnit.h"
 
-#include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -17,6 +16,7 @@
 #include "app/resultgrid.h"
 #include "app/windoworder.h"
 #include "app/windowparts.h"
+#include "fileio/filetext.h"
 #include "graph/grrender.h"
 #include "numlib/numtext.h"
 #include "numlib/seriation.h"
@@ -224,9 +224,7 @@ void TseriationForm::saveButtonClick() {
   for (int j = 1; j <= N; ++j)
     colnames << seriGrid->cell(j, 0);
   const QByteArray bytes = seriationsvg(serdata, M, N, rownames, colnames);
-  QFile f(name);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
-    platform::showerror(QStringLiteral("Could not write file"));
+  if (!savefilebytes(name, bytes).isEmpty()) platform::showerror(QStringLiteral("Could not write file"));
 }
 
 }  // namespace lumo

@@ -3,7 +3,6 @@
 // cliques, the taxon tables (co-occurrences, frequency, diachronism, virtual edges) and the clique
 // tables (statistics, contradictions, real arcs, the longest path and the cliques off it).
 #include <QCheckBox>
-#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
@@ -16,6 +15,7 @@
 #include "app/mainUnit.h"
 #include "app/reporttext.h"
 #include "app/resultgrid.h"
+#include "fileio/filetext.h"
 #include "platform/dialogs.h"
 
 namespace lumo {
@@ -316,9 +316,7 @@ void TunitaryForm::uasaveButtonClick() {
   for (std::int32_t t = 1; t <= uaN; ++t)
     headers << uaGrid->cell(t + 2, 0);
   const QByteArray bytes = uachartsvg(uaarray, uaM, uaN, headers, observedCheck->isChecked());
-  QFile f(name);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
-    platform::showerror(QStringLiteral("Could not write file"));
+  if (!savefilebytes(name, bytes).isEmpty()) platform::showerror(QStringLiteral("Could not write file"));
 }
 
 void TunitaryForm::fillcorrtable() {
