@@ -304,21 +304,18 @@ TEST(unitarygraphs, reproducibilitygraph) {
   grcontextP g = r.graph(2);
   EXPECT_FALSE(g->axes);
   expecttexts(g, threelabels);
-  EXPECT_EQ(relationsof(g, 3),
-            (std::vector<relation>{arc(1, 2, blue, dot, dash), arc(1, 3, blue, dot, dash),
-                                   arc(2, 3, blue, dot, dash)}));
+  EXPECT_EQ(relationsof(g, 3), (std::vector<relation>{arc(1, 2, blue, dot, dash), arc(1, 3, blue, dot, dash),
+                                                      arc(2, 3, blue, dot, dash)}));
   // A merge suggested where 1 lay below 3 (11 / -11), and one between 2 and 3 without (10 both ways):
   // a chord for each ordered pair marked as a merge.
   r.w->Bp[1][3] = 11;
   r.w->Bp[3][1] = -11;
   r.w->Bp[2][3] = r.w->Bp[3][2] = 10;
   r.bench.setoption("repromergeCheck", "true");
-  EXPECT_EQ(relationsof(g, 3),
-            (std::vector<relation>{arc(1, 2, blue, dot, dash), arc(1, 3, blue, dot, dash), chord(1, 3, red),
-                                   chord(2, 3, red), chord(3, 2, red)}));
+  EXPECT_EQ(relationsof(g, 3), (std::vector<relation>{arc(1, 2, blue, dot, dash), arc(1, 3, blue, dot, dash),
+                                                      chord(1, 3, red), chord(2, 3, red), chord(3, 2, red)}));
   r.bench.setoption("reprosuperCheck", "false");
-  EXPECT_EQ(relationsof(g, 3),
-            (std::vector<relation>{chord(1, 3, red), chord(2, 3, red), chord(3, 2, red)}));
+  EXPECT_EQ(relationsof(g, 3), (std::vector<relation>{chord(1, 3, red), chord(2, 3, red), chord(3, 2, red)}));
   // One association: its label alone.
   r.w->Bp.setlength(0, 0);
   r.w->Bp.setlength(2, 2, 0);
@@ -339,9 +336,8 @@ TEST(unitarygraphs, biostratigraphicgraph) {
   uarun r("unitary_f1.txt");
   g = r.graph(3);
   r.bench.setoption("biostratarcCheck", "true");
-  EXPECT_EQ(relationsof(g, 3),
-            (std::vector<relation>{arc(1, 2, red, dot, dash), arc(1, 3, red, dot, dash),
-                                   arc(2, 3, red, dot, dash)}));
+  EXPECT_EQ(relationsof(g, 3), (std::vector<relation>{arc(1, 2, red, dot, dash), arc(1, 3, red, dot, dash),
+                                                      arc(2, 3, red, dot, dash)}));
   r.bench.setoption("biostratlabelCheck", "true");
   expecttexts(g, {{1.05, 0.03, "A", black}, {-0.57, 0.965307, "B", black}, {-0.57, -0.905307, "C", black}});
   // Only the relations of taxon 3, but every label.
@@ -355,8 +351,8 @@ TEST(unitarygraphs, biostratigraphicgraph) {
   r.bench.setoption("biostratarcCheck", "false");
   r.w->BGD[1][3] = r.w->BGD[3][1] = -1;
   r.bench.setoption("biostrats3Check", "true");
-  EXPECT_EQ(relationsof(g, 3),
-            (std::vector<relation>{chord(3, 1, purple), arc(2, 3, purple, dot, dash), arc(1, 2, purple, dot, dash)}));
+  EXPECT_EQ(relationsof(g, 3), (std::vector<relation>{chord(3, 1, purple), arc(2, 3, purple, dot, dash),
+                                                      arc(1, 2, purple, dot, dash)}));
   r.bench.setoption("biostrats3Check", "false");
 
   // A taxon cycle A -> B -> C -> A: each of its superpositions also in green.
@@ -378,8 +374,8 @@ TEST(unitarygraphs, nothingisdrawnbeforeasuccessfulrun) {
   r.bench.compute(r.w);
   r.bench.messages().clear();
   ASSERT_FALSE(r.w->computed);
-  for (const char* option : {"biostratlabelCheck", "biostratedgeCheck", "biostratarcCheck", "biostratcycleCheck",
-                             "biostrats3Check", "reprosuperCheck", "repromergeCheck"})
+  for (const char* option : {"biostratlabelCheck", "biostratedgeCheck", "biostratarcCheck",
+                             "biostratcycleCheck", "biostrats3Check", "reprosuperCheck", "repromergeCheck"})
     r.bench.setoption(option, r.w->findChild<QCheckBox*>(option)->isChecked() ? "false" : "true");
   EXPECT_TRUE(r.graph(3)->grobjects.empty());
   EXPECT_TRUE(r.graph(2)->grobjects.empty());
@@ -430,9 +426,10 @@ TEST(unitarygraphs, contradictiondetails) {
   EXPECT_EQ(d->windowTitle(), "Contradiction details");
   EXPECT_EQ(d->underclique->text(), "2: h");
   EXPECT_EQ(d->overclique->text(), "1: g");
-  const QString table = "2: h\t1: g\tOver/under\tReproducibility\r\n"
-                        "y1\tx1\tover\t2\r\n"
-                        "y2\tx2\tunder\t1\r\n";
+  const QString table =
+      "2: h\t1: g\tOver/under\tReproducibility\r\n"
+      "y1\tx1\tover\t2\r\n"
+      "y2\tx2\tunder\t1\r\n";
   EXPECT_EQ(gridtotext(*d->contGrid), table);
   d->TabControl1->setCurrentIndex(1);
   d->copyButtonClick();
@@ -443,7 +440,9 @@ TEST(unitarygraphs, contradictiondetails) {
   EXPECT_FALSE(g->axes);
   EXPECT_EQ(g->xscalestart, -0.2);
   EXPECT_EQ(g->yscaleend, 1.2);
-  expecttexts(g, {{0.25, 0.07, "3", black}, {0.75, 0.02, "4", black}, {0.25, 1.03, "1", black},
+  expecttexts(g, {{0.25, 0.07, "3", black},
+                  {0.75, 0.02, "4", black},
+                  {0.25, 1.03, "1", black},
                   {0.75, 0.98, "2", black}});
   // y1 lies above x1 (weight -2): dashed up to the middle, dotted above; y2 below x2 the other way.
   const std::vector<const grobject*> l = linesof(g);
@@ -477,7 +476,9 @@ TEST(unitarygraphs, contradictiondetails) {
   EXPECT_EQ(t[5].x, 0.75);
   r.bench.setoption("reproCheck", "false");
   r.bench.setoption("codeCheck", "true");
-  expecttexts(g, {{0.25, 0.07, "y1", black}, {0.75, 0.02, "y2", black}, {0.25, 1.03, "x1", black},
+  expecttexts(g, {{0.25, 0.07, "y1", black},
+                  {0.75, 0.02, "y2", black},
+                  {0.25, 1.03, "x1", black},
                   {0.75, 0.98, "x2", black}});
   EXPECT_EQ(gridtotext(*d->contGrid), table);
   d->TabControl1->setCurrentIndex(0);
@@ -495,9 +496,10 @@ TEST(unitarygraphs, contradictiondetails) {
   r.w->contrasGridCellAnchorClick(5, 2, "2");
   EXPECT_EQ(r.w->findChildren<TuacontdetailForm*>().size(), 1u);
   EXPECT_EQ(d->underclique->text(), "2: p");
-  EXPECT_EQ(gridtotext(*d->contGrid), "2: p\t1: q\tOver/under\tReproducibility\r\n"
-                                      "y2\tx1\tunder\t5\r\n"
-                                      "y2\tx2\tover\t3\r\n");
+  EXPECT_EQ(gridtotext(*d->contGrid),
+            "2: p\t1: q\tOver/under\tReproducibility\r\n"
+            "y2\tx1\tunder\t5\r\n"
+            "y2\tx2\tover\t3\r\n");
   // Both pairs share y2: drawn once, in the middle of the bottom row.
   expecttexts(g, {{0.5, 0.07, "y2", black}, {0.25, 1.03, "x1", black}, {0.75, 0.98, "x2", black}});
 
@@ -509,7 +511,9 @@ TEST(unitarygraphs, contradictiondetails) {
   d->resize(700, 520);
   r.bench.processevents();
   EXPECT_EQ(g->bitmap.size(), d->PaintBox1->size());
-  expecttexts(g, {{0.25, 0.07, "3", black}, {0.75, 0.02, "4", black}, {0.25, 1.03, "1", black},
+  expecttexts(g, {{0.25, 0.07, "3", black},
+                  {0.75, 0.02, "4", black},
+                  {0.25, 1.03, "1", black},
                   {0.75, 0.98, "2", black}});
   EXPECT_EQ(gridtotext(*d->contGrid), table);
 

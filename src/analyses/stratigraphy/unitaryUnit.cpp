@@ -243,11 +243,11 @@ TunitaryForm::TunitaryForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   contraCheck = namedcheckbox("contraCheck", "Contradictory superpos.", true);
   cycleCheck = namedcheckbox("cycleCheck", "Cycles");
   maxcliqCombo = withname(new QComboBox, "maxcliqCombo");
-  PaintBox1 = addgraphtab(cliqgraphTabs, this, QStringLiteral("PaintBox1"),
-                          QStringLiteral("Graph of cliques"),
-                          {hardCheck, noncontraCheck, contraCheck, cycleCheck,
-                           new QLabel(QStringLiteral("Show cliques")), maxcliqCombo},
-                          graphsetButton1);
+  PaintBox1 =
+      addgraphtab(cliqgraphTabs, this, QStringLiteral("PaintBox1"), QStringLiteral("Graph of cliques"),
+                  {hardCheck, noncontraCheck, contraCheck, cycleCheck,
+                   new QLabel(QStringLiteral("Show cliques")), maxcliqCombo},
+                  graphsetButton1);
   longestGrid = addgridtab(cliqgraphTabs, QStringLiteral("longestGrid"), QStringLiteral("Longest path"));
   cherryGrid = addgridtab(cliqgraphTabs, QStringLiteral("cherryGrid"), QStringLiteral("Dead ends+islands"));
   unmergedGrid =
