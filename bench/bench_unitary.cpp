@@ -2,15 +2,18 @@
 // compared in each of 60 sections of 50 local maximal horizons (3000 in all), and the co-occurrence
 // table of the same taxa. The Z4 cycles of a random co-occurrence graph of 200 taxa (edge
 // probability 0.1), whose edge list goes to unitary_z4edges.txt for bench/unitary_z4.R; and the
-// relation, cycle breaking and longest path of 1000 overlapping cliques.
+// relation, cycle breaking and longest path of 1000 overlapping cliques. The biostratigraphic graph
+// of those 1000 ranged taxa with their co-occurrences and superpositions drawn.
 #include <benchmark/benchmark.h>
 
+#include <QCheckBox>
 #include <QFile>
 #include <algorithm>
 #include <cstdint>
 
 #include "analyses/stratigraphy/unitaryUnit.h"
 #include "app/resultgrid.h"
+#include "graph/graphbox.h"
 #include "guibench.h"
 #include "platform/dialogs.h"
 
@@ -71,6 +74,21 @@ void cooccurrences(benchmark::State& state) {
     benchmark::DoNotOptimize(window.cooccurGrid->rowcount());
   }
   state.counters["rows"] = window.cooccurGrid->rowcount() - 1;
+}
+
+// Every pair of the 1000 taxa is a chord or a two-part relation: objects added in one pass and the
+// graph drawn once, on the window's 472 x 392 bitmap.
+void biostratgraph(benchmark::State& state) {
+  TunitaryForm window(nullptr);
+  rangedsections(window);
+  window.makematrix_A_fast(window.numspecies);
+  window.biostratarcCheck->setChecked(true);
+  window.computed = true;
+  for (auto _ : state) {
+    window.graphbioplot();
+    benchmark::DoNotOptimize(window.PaintBox3->graph()->bitmap.constBits());
+  }
+  state.counters["objects"] = static_cast<double>(window.PaintBox3->graph()->grobjects.size());
 }
 
 // The generator of the benchmarks, so that R reads the same graph.
@@ -174,6 +192,7 @@ void longestpath(benchmark::State& state) {
 
 BENCHMARK(matrixfast)->Unit(benchmark::kMillisecond);
 BENCHMARK(cooccurrences)->Unit(benchmark::kMillisecond);
+BENCHMARK(biostratgraph)->Unit(benchmark::kMillisecond);
 BENCHMARK(z4random)->Unit(benchmark::kMillisecond);
 BENCHMARK(cliquerelation)->Unit(benchmark::kMillisecond);
 BENCHMARK(cyclebreaking)->Unit(benchmark::kMillisecond);

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -23,6 +24,7 @@
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
 #include "app/numberbox.h"
+#include "app/resultanchors.h"
 #include "app/resultgrid.h"
 #include "app/windowparts.h"
 #include "graph/graphbox.h"
@@ -109,6 +111,16 @@ void sort4(std::int32_t n, TarrayI& ra, TarrayI& rb, TarrayI& rc, TarrayI& rd) {
   }
 }
 
+// "All", then one item per node 1..n, the first selected; the graph is drawn after.
+void refillcombo(QComboBox& combo, std::int32_t n) {
+  const QSignalBlocker quiet(combo);
+  combo.clear();
+  combo.addItem(QStringLiteral("All"));
+  for (std::int32_t k = 1; k <= n; ++k)
+    combo.addItem(QString::number(k));
+  combo.setCurrentIndex(0);
+}
+
 }  // namespace
 
 TunitaryForm::TunitaryForm(QWidget* owner) : QWidget(owner, Qt::Window) {
@@ -176,10 +188,16 @@ TunitaryForm::TunitaryForm(QWidget* owner) : QWidget(owner, Qt::Window) {
                          QStringLiteral("Note: Only one of \"Sample below\" or \"Sample above\" needed"),
                          loadmarkerButton, savemarkerButton, "loadmarkerButton", "savemarkerButton");
 
-  QPushButton* settings = nullptr;
+  biostratlabelCheck = namedcheckbox("biostratlabelCheck", "Taxon names");
+  biostratedgeCheck = namedcheckbox("biostratedgeCheck", "Co-occurrences", true);
+  biostratarcCheck = namedcheckbox("biostratarcCheck", "Superpositions");
+  biostratcycleCheck = namedcheckbox("biostratcycleCheck", "Cn cycles");
+  biostrats3Check = namedcheckbox("biostrats3Check", "S3 cycles");
   biostratCombo = withname(new QComboBox, "biostratCombo");
   PaintBox3 = addgraphtab(taxaTabs, this, QStringLiteral("PaintBox3"), QStringLiteral("Biostrat graph"),
-                          {biostratCombo}, settings);
+                          {biostratlabelCheck, biostratedgeCheck, biostratarcCheck, biostratcycleCheck,
+                           biostrats3Check, new QLabel(QStringLiteral("Show taxa")), biostratCombo},
+                          graphsetButton3);
   cooccurGrid = addgridtab(taxaTabs, QStringLiteral("cooccurGrid"), QStringLiteral("Co-occurrences"));
   virtualedgesGrid =
       addgridtab(taxaTabs, QStringLiteral("virtualedgesGrid"), QStringLiteral("Virtual Edges"));
@@ -220,9 +238,16 @@ TunitaryForm::TunitaryForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   contrasGrid = addgridtab(cliquesTabs, QStringLiteral("contrasGrid"), QStringLiteral("Contradictions"));
   statsGrid = addgridtab(cliquesTabs, QStringLiteral("statsGrid"), QStringLiteral("Statistics"));
 
+  hardCheck = namedcheckbox("hardCheck", "Hard superpositions", true);
+  noncontraCheck = namedcheckbox("noncontraCheck", "Simple superpositions", true);
+  contraCheck = namedcheckbox("contraCheck", "Contradictory superpos.", true);
+  cycleCheck = namedcheckbox("cycleCheck", "Cycles");
   maxcliqCombo = withname(new QComboBox, "maxcliqCombo");
-  PaintBox1 = addgraphtab(cliqgraphTabs, this, QStringLiteral("PaintBox1"),
-                          QStringLiteral("Graph of cliques"), {maxcliqCombo}, settings);
+  PaintBox1 =
+      addgraphtab(cliqgraphTabs, this, QStringLiteral("PaintBox1"), QStringLiteral("Graph of cliques"),
+                  {hardCheck, noncontraCheck, contraCheck, cycleCheck,
+                   new QLabel(QStringLiteral("Show cliques")), maxcliqCombo},
+                  graphsetButton1);
   longestGrid = addgridtab(cliqgraphTabs, QStringLiteral("longestGrid"), QStringLiteral("Longest path"));
   cherryGrid = addgridtab(cliqgraphTabs, QStringLiteral("cherryGrid"), QStringLiteral("Dead ends+islands"));
   unmergedGrid =
@@ -245,10 +270,12 @@ TunitaryForm::TunitaryForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   }
   corrGrid = addgridtab(uaTabs, QStringLiteral("corrGrid"), QStringLiteral("Correlations"));
   reproGrid = addgridtab(uaTabs, QStringLiteral("reproGrid"), QStringLiteral("Reproducibility"));
-  PaintBox2 =
-      addgraphtab(uaTabs, this, QStringLiteral("PaintBox2"), QStringLiteral("Reprod. graph"), {}, settings);
-  PaintBox4 =
-      addgraphtab(uaTabs, this, QStringLiteral("PaintBox4"), QStringLiteral("Cumulative"), {}, settings);
+  reprosuperCheck = namedcheckbox("reprosuperCheck", "Superpositions", true);
+  repromergeCheck = namedcheckbox("repromergeCheck", "Suggested merges");
+  PaintBox2 = addgraphtab(uaTabs, this, QStringLiteral("PaintBox2"), QStringLiteral("Reprod. graph"),
+                          {reprosuperCheck, repromergeCheck}, graphsetButton2);
+  PaintBox4 = addgraphtab(uaTabs, this, QStringLiteral("PaintBox4"), QStringLiteral("Cumulative"), {},
+                          graphsetButton4);
   realarcsGrid = addgridtab(uaTabs, QStringLiteral("realarcsGrid"), QStringLiteral("Real arcs"));
 
   // What Copy takes from each inner page, by outer and inner position.
@@ -271,6 +298,37 @@ TunitaryForm::TunitaryForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   placecontent(this, Layout1, bottomPanel);
 
   connect(goButton, &QPushButton::clicked, this, &TunitaryForm::goButtonClick);
+  // The graphs start on bitmaps of one size and without their settings until first drawn.
+  QPushButton* settings[] = {graphsetButton1, graphsetButton2, graphsetButton3, graphsetButton4};
+  for (int k = 1; k <= 4; ++k) {
+    Tgraphbox* box = graphbox(k);
+    QImage bitmap(472, 392, QImage::Format_ARGB32_Premultiplied);
+    bitmap.fill(Qt::white);
+    box->graph()->bitmap = bitmap;
+    box->installEventFilter(this);
+    QPushButton* b = settings[k - 1];
+    b->setObjectName(QStringLiteral("graphsetButton%1").arg(k));
+    b->disconnect(box);
+    connect(b, &QPushButton::clicked, this, [this, k] { graphsetButtonClick(k); });
+  }
+  // Option changes redraw one graph from the kept run, but not while a run is rebuilding it.
+  auto redraw = [this](void (TunitaryForm::*plot)()) {
+    return [this, plot] {
+      if (!processing) runguarded([this, plot] { (this->*plot)(); }, {}, fpcheck::off);
+    };
+  };
+  for (QCheckBox* c : {hardCheck, noncontraCheck, contraCheck, cycleCheck})
+    connect(c, &QCheckBox::toggled, this, redraw(&TunitaryForm::graphcliqplot));
+  connect(maxcliqCombo, &QComboBox::currentIndexChanged, this, redraw(&TunitaryForm::graphcliqplot));
+  for (QCheckBox* c : {reprosuperCheck, repromergeCheck})
+    connect(c, &QCheckBox::toggled, this, redraw(&TunitaryForm::graphreproplot));
+  for (QCheckBox* c :
+       {biostratlabelCheck, biostratedgeCheck, biostratarcCheck, biostratcycleCheck, biostrats3Check})
+    connect(c, &QCheckBox::toggled, this, redraw(&TunitaryForm::graphbioplot));
+  connect(biostratCombo, &QComboBox::currentIndexChanged, this, redraw(&TunitaryForm::graphbioplot));
+  onanchorclick(*contrasGrid, [this](int c, int r, const QString& anchor) {
+    runguarded([&] { contrasGridCellAnchorClick(c, r, anchor); }, {}, fpcheck::off);
+  });
   for (QCheckBox* box : {dictCheck, sortCheck, observedCheck, transposeCheck})
     connect(box, &QCheckBox::toggled, this, [this] { drawUAtable(); });
   connect(maxcliq_dictCheck, &QCheckBox::toggled, this, [this] { maxcliqfillgrid(numspecies); });
@@ -284,6 +342,8 @@ TunitaryForm::TunitaryForm(QWidget* owner) : QWidget(owner, Qt::Window) {
 }
 
 TunitaryForm::~TunitaryForm() {
+  for (int k = 1; k <= 4; ++k)
+    graphbox(k)->graph()->plotcallback = nullptr;
   if (arr && mainForm()) mainForm()->freearray(arr);
 }
 
@@ -425,6 +485,12 @@ void TunitaryForm::compute() {
         fillvirtualedges();
         setupdistribution();
         filldistributiongrid();
+        refillcombo(*biostratCombo, N);
+        refillcombo(*maxcliqCombo, static_cast<std::int32_t>(BGE->size()));
+        graphcliqplot();
+        graphreproplot();
+        graphbioplot();
+        cumulplot();
       },
       {}, fpcheck::off);
 }

@@ -21,11 +21,13 @@
 
 #include "analyses/stratigraphy/unitarygraph.h"
 #include "analyses/stratigraphy/unitarysets.h"
+#include "graph/grcontext.h"
 #include "numlib/arrays.h"
 #include "sheet/selectioncopy.h"
 
 class QCheckBox;
 class QComboBox;
+class QEvent;
 class QLabel;
 class QListWidget;
 class QPainter;
@@ -169,6 +171,18 @@ public:
   void maxcliqGridCellAfterDraw(QPainter& canvas, const QRect& cell, int ACol, int ARow) const;
   void uasaveButtonClick();
 
+  // The four graphs, each drawn again from the kept run: the cliques with their superpositions, the
+  // reproduced superpositions of the associations, the taxa with their co-occurrences and
+  // superpositions (all three on a circle), and the cumulated first and last appearances.
+  void graphcliqplot();
+  void graphreproplot();
+  void graphbioplot();
+  void cumulplot();
+  // "Graph settings" of graph k (1..4); nothing before that graph is first drawn.
+  void graphsetButtonClick(int k);
+  // A "Click" link of the contradictions table: the details of contradiction anchor (from 1).
+  void contrasGridCellAnchorClick(int ACol, int ARow, const QString& AAnchor);
+
   void goButtonClick();
   void hardsuperpos_loadButtonClick();
   void hardsuperpos_saveButtonClick();
@@ -222,6 +236,10 @@ public:
   // Graph of cliques, reproducibility graph, biostratigraphic graph, cumulative plot.
   Tgraphbox *PaintBox1, *PaintBox2, *PaintBox3, *PaintBox4;
   QComboBox *maxcliqCombo, *biostratCombo;
+  QCheckBox *hardCheck, *noncontraCheck, *contraCheck, *cycleCheck;
+  QCheckBox *reprosuperCheck, *repromergeCheck;
+  QCheckBox *biostratlabelCheck, *biostratedgeCheck, *biostratarcCheck, *biostratcycleCheck, *biostrats3Check;
+  QPushButton *graphsetButton1, *graphsetButton2, *graphsetButton3, *graphsetButton4;
   QCheckBox *dictCheck, *sortCheck, *observedCheck, *transposeCheck, *maxcliq_dictCheck;
   QPushButton* uasaveButton;
   QSpinBox* taxdistribSpin;
@@ -229,7 +247,17 @@ public:
   Tbottompanel* bottomPanel;
   QWidget* Layout1;
 
+protected:
+  // Keeps a graph's first bitmap while the graph has not been drawn.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+  // Graph k (1..4) emptied for a new drawing; at its first drawing it is set up (the circular
+  // graphs without axes) and bound to its preferences window.
+  grcontextP startplot(int k);
+  Tgraphbox* graphbox(int k) const;
+  // Whether the graph of box k has been drawn, so that it has its settings and follows its box's size.
+  bool graphmade_[4] = {false, false, false, false};
   // A status or count change shown at once: the pending events run.
   void showstatus(QLabel* label, const QString& text);
   void releaseresults();

@@ -242,6 +242,63 @@ void findsuccessors_rev(std::int32_t vertex, Tbitset& succ, std::int32_t M, cons
   findsuccessors(vertex, succ, M, adjacency);
 }
 
+std::vector<std::int32_t> cyclegroups(const TarrayII& adjacency, std::int32_t M) {
+  // Strongly connected components by Tarjan's walk, kept on stacks of its own so that a long chain
+  // of superpositions cannot exhaust the program's stack.
+  const auto n = static_cast<std::size_t>(std::max(M, 0)) + 1;
+  std::vector<std::int32_t> index(n, 0), low(n, 0), group(n, 0), open;
+  std::vector<char> onopen(n, 0);
+  struct frame {
+    std::int32_t v, next;
+  };
+  std::vector<frame> calls;
+  std::int32_t counter = 0, groups = 0;
+  auto enter = [&](std::int32_t v) {
+    index[static_cast<std::size_t>(v)] = low[static_cast<std::size_t>(v)] = ++counter;
+    open.push_back(v);
+    onopen[static_cast<std::size_t>(v)] = 1;
+    calls.push_back({v, 1});
+  };
+  for (std::int32_t s = 1; s <= M; ++s) {
+    if (index[static_cast<std::size_t>(s)] != 0) continue;
+    enter(s);
+    while (!calls.empty()) {
+      const std::int32_t v = calls.back().v;
+      const auto vi = static_cast<std::size_t>(v);
+      const std::int32_t* row = adjacency[v];
+      bool deeper = false;
+      for (std::int32_t& u = calls.back().next; u <= M;) {
+        const std::int32_t w = u++;
+        if (row[w] <= 0) continue;
+        const auto wi = static_cast<std::size_t>(w);
+        if (index[wi] == 0) {
+          enter(w);
+          deeper = true;
+          break;
+        }
+        if (onopen[wi]) low[vi] = std::min(low[vi], index[wi]);
+      }
+      if (deeper) continue;
+      if (low[vi] == index[vi]) {
+        ++groups;
+        std::int32_t w;
+        do {
+          w = open.back();
+          open.pop_back();
+          onopen[static_cast<std::size_t>(w)] = 0;
+          group[static_cast<std::size_t>(w)] = groups;
+        } while (w != v);
+      }
+      calls.pop_back();
+      if (!calls.empty()) {
+        const auto pi = static_cast<std::size_t>(calls.back().v);
+        low[pi] = std::min(low[pi], low[vi]);
+      }
+    }
+  }
+  return group;
+}
+
 std::int32_t vertex_wo_incoming(const TarrayII& adjacency, std::int32_t M) {
   for (std::int32_t v = 1; v <= M; ++v) {
     const std::int32_t* r = adjacency[v];

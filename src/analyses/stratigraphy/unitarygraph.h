@@ -95,6 +95,12 @@ void findsuccessors(std::int32_t vertex, Tbitset& succ, std::int32_t M, const Ta
 void findpredecessors_rev(std::int32_t vertex, Tbitset& pred, std::int32_t M, const TarrayII& adjacency);
 void findsuccessors_rev(std::int32_t vertex, Tbitset& succ, std::int32_t M, const TarrayII& adjacency);
 
+// The groups of vertices 1..M that lie on a common cycle of the relation v -> u where
+// adjacency[v][u] > 0: group[u] = group[v] exactly when each reaches the other (element 0 unused).
+// For a relation whose entries change sign with their transpose, u's group is what
+// findpredecessors and findsuccessors both reach from v, found for all vertices at once.
+std::vector<std::int32_t> cyclegroups(const TarrayII& adjacency, std::int32_t M);
+
 // The first vertex 1..M whose row holds no negative entry (nothing lies below it); 0 when none.
 std::int32_t vertex_wo_incoming(const TarrayII& adjacency, std::int32_t M);
 // The order in which vertices are spent when each is the first with nothing unspent below it:
