@@ -294,54 +294,81 @@ void Tconop::BTGT(int JOPT) {
   }
 }
 
+// The penalty of an event of target level d placed at level z: contracting its range (a FAD raised,
+// a LAD lowered) costs LARGE times the distance, extending it the distance.
+inline double placementpenalty(bool fad, double weight, double d, double z) {
+  double factor;
+  if (d < z)
+    factor = fad ? Tconop::LARGE : 1;
+  else
+    factor = fad ? -1 : -Tconop::LARGE;
+  return weight * factor * (z - d);
+}
+
 double Tconop::PLACES(int JOPT) {
   const int a = 3 * NSCT + 1;
   const int c = 3 * JOPT;
   const int top = NSE[JOPT];
-  for (int r = 0; r <= TWOSPC; ++r)
-    BLDSCT[r][a] = 0;
+  // The placement walks groups of events up the rows many times: it works on short contiguous
+  // copies of the columns it reads and writes, and puts the results into the tables at the end.
+  level_.resize(TWOSPC + 1);
+  rowpen_.assign(TWOSPC + 1, 0.0);
+  for (int r = 0; r <= top; ++r)
+    level_[r] = BLDSCT[r][c];
+  fad_.resize(NOBS + 1);
+  weight_.resize(NOBS + 1);
+  target_.resize(NOBS + 1);
+  placed_.resize(NOBS + 1);
+  for (int b = 1; b <= NOBS; ++b) {
+    const int t = static_cast<int>(EVENTS[b][1]);
+    const int y = static_cast<int>(EVENTS[b][2]);
+    fad_[b] = y == 1;
+    weight_[b] = W[y][t][JOPT];
+    target_[b] = EVENTS[b][3];
+  }
   int cur = top;
   for (int b = 1; b <= NOBS; ++b) {
     const int cb = static_cast<int>(std::lround(EVENTS[b][4]));
     if (cb <= cur) {
-      EVENTS[b][5] = EVENTS[b][4];
+      placed_[b] = cb;
       cur = cb;
       continue;
     }
     // Higher in the section than the sequence allows: it joins the events at the current row, and
-    // the group moves up while that costs less than staying.
-    EVENTS[b][5] = cur;
-    BLDSCT[cur][a] += EPEN(b, BLDSCT[cur][c], JOPT);
+    // the group moves up while that costs no more than staying.
+    placed_[b] = cur;
+    rowpen_[cur] += placementpenalty(fad_[b], weight_[b], target_[b], level_[cur]);
     for (;;) {
       const int next = cur + 1;
       if (next > top) break;
-      const double m = DPPEN(b, cur, next, JOPT);
-      if (BLDSCT[cur][a] < m) break;
-      for (int i = b; i >= 1 && std::lround(EVENTS[i][5]) == cur; --i)
-        EVENTS[i][5] = next;
-      BLDSCT[next][a] += m;
-      BLDSCT[cur][a] = 0;
+      const double z = level_[next];
+      double m = 0;
+      for (int i = b; i >= 1 && placed_[i] == cur; --i)
+        m += placementpenalty(fad_[i], weight_[i], target_[i], z);
+      if (rowpen_[cur] < m) break;
+      for (int i = b; i >= 1 && placed_[i] == cur; --i)
+        placed_[i] = next;
+      rowpen_[next] += m;
+      rowpen_[cur] = 0;
       cur = next;
     }
   }
-  for (int r = 1; r <= NOBS; ++r)
-    EVENTS[r][JOPT + 5] = BLDSCT[std::lround(EVENTS[r][5])][c];
+  for (int r = 1; r <= TWOSPC; ++r)
+    BLDSCT[r][a] = rowpen_[r];
+  for (int r = 1; r <= NOBS; ++r) {
+    EVENTS[r][5] = placed_[r];
+    EVENTS[r][JOPT + 5] = level_[placed_[r]];
+  }
   double pen = 0;
   for (int r = 1; r <= top; ++r)
-    pen += BLDSCT[r][a];
+    pen += rowpen_[r];
   return pen;
 }
 
 double Tconop::EPEN(int INOW, double ZPOS, int JOPT) const {
-  const double d = EVENTS[INOW][3];
   const int t = static_cast<int>(EVENTS[INOW][1]);
   const int y = static_cast<int>(EVENTS[INOW][2]);
-  double factor;
-  if (d < ZPOS)
-    factor = y == 1 ? LARGE : 1;
-  else
-    factor = y == 1 ? -1 : -LARGE;
-  return W[y][t][JOPT] * factor * (ZPOS - d);
+  return placementpenalty(y == 1, W[y][t][JOPT], EVENTS[INOW][3], ZPOS);
 }
 
 double Tconop::DPPEN(int INOW, int IPREV, int ITRIAL, int JOPT) const {

@@ -83,6 +83,10 @@ public:
 
 private:
   TarrayI L_, LN_;  // work vectors of the sorts and moves
+  // Work columns of the placement in one section.
+  std::vector<double> level_, rowpen_, weight_, target_;
+  std::vector<int> placed_;
+  std::vector<char> fad_;
 };
 
 // Random numbers of the search, from the second generator.

@@ -198,8 +198,12 @@ TEST(conop, sequencepenalty) {
     EXPECT_EQ(t.EVENTS[r][6], placed[r - 1][0]) << r;
     EXPECT_EQ(t.EVENTS[r][7], placed[r - 1][1]) << r;
   }
-  EXPECT_EQ(t.SCTPEN(1), 1);
   EXPECT_EQ(t.SCTPEN(2), 4);
+  EXPECT_EQ(t.SCTPEN(1), 1);
+  // L1 and F2 at row 3 of the first section would cost 2 + 77 at row 4 (level 4).
+  EXPECT_EQ(t.EVENTS[2][5], 3);
+  EXPECT_EQ(t.EVENTS[3][5], 3);
+  EXPECT_EQ(t.DPPEN(3, 3, 4, 1), 79);
   // The sequence of the sections' own order costs nothing there.
   Tconop one = tables({{1, 3, 2, 4}, {1, 3, 2, 4}});
   EXPECT_EQ(one.FNABR(sequence({1, 2, 3, 4})), 0);
