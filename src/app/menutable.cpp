@@ -111,6 +111,7 @@
 #include "analyses/spatial/ripleyUnit.h"
 #include "analyses/spatial/spatautocorrUnit.h"
 #include "analyses/spatial/sphericalUnit.h"
+#include "analyses/stratigraphy/conopUnit.h"
 #include "analyses/stratigraphy/radiocarbonUnit.h"
 #include "analyses/stratigraphy/rangeconfUnit.h"
 #include "analyses/stratigraphy/rangefreeUnit.h"
@@ -414,7 +415,7 @@ const Tmenuitem items[] = {
     // Stratigraphy
     {"Stratigraphy", "", "", "Unitary Associations", "MenuItemUA", "", window<TunitaryForm>("TunitaryForm")},
     {"Stratigraphy", "", "", "Ranking-Scaling", "MenuItemRASC", "", window<TrankingForm>("TrankingForm")},
-    {"Stratigraphy", "", "", "Constrained optimization", "MenuItemCONOP", "", window("TconopForm")},
+    {"Stratigraphy", "", "", "Constrained optimization", "MenuItemCONOP", "", window<TconopForm>("TconopForm")},
     {"Stratigraphy", "", "", "Range confidence interval", "MenuItemRangeConf", "", window<TrangeconfForm>("TrangeconfForm")},
     {"Stratigraphy", "", "", "Distrib. free range conf. interval", "MenuItemRangeFree", "", window<TrangefreeForm>("TrangefreeForm")},
     {"Stratigraphy", "", "", "Stratigraphic chart", "MenuItemStratchart", "", handler(&TmainForm::MenuItemStratchartClick)},

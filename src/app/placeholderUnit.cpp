@@ -32,7 +32,6 @@ const Tplaceholderrow rows[] = {
     {"Tlandmark3dCACForm", "Landmark Common Allometric Component", Tcopy::matrixtwice, Tonfail::hides},
     {"ThangleForm", "Hangle Fourier shape analysis", Tcopy::matrix, Tonfail::hides},
     {"TeigenshapesForm", "Eigenshapes", Tcopy::matrix, Tonfail::hides},
-    {"TconopForm", "Constrained optimization", Tcopy::matrix, Tonfail::hides},
 };
 // clang-format on
 

@@ -22,7 +22,7 @@ using namespace lumo::test;
 
 namespace {
 
-const QString pca = "Stratigraphy/Constrained optimization";
+const QString pca = "Model/Species packing (Gaussian)";
 const QString block3x2 = "1\t2\n3\t4\n5\t6";
 
 std::vector<Tplaceholderform*> placeholders(const QString& classname) {
@@ -53,10 +53,10 @@ TEST(dispatch, onewindowpercommand) {
   ASSERT_TRUE(bench.select("A1:B3"));
   bench.run(pca);
   bench.run(pca);
-  auto windows = placeholders("TconopForm");
+  auto windows = placeholders("TspeciespackForm");
   ASSERT_EQ(windows.size(), 1u);
   Tplaceholderform* w = windows[0];
-  EXPECT_EQ(w->windowTitle(), "Constrained optimization");
+  EXPECT_EQ(w->windowTitle(), "Species packing (Gaussian)");
   EXPECT_EQ(w->parent(), &bench.mainform());
   EXPECT_TRUE(w->isVisible());
   EXPECT_EQ(QApplication::activeWindow(), w);
@@ -89,14 +89,14 @@ TEST(dispatch, failedcopyleavesthewindowhiddenforlater) {
   ASSERT_TRUE(bench.select("D10"));
   bench.run(pca);
   EXPECT_EQ(bench.messages().texts(), (std::vector<QString>{"Error: No data selected"}));
-  auto windows = placeholders("TconopForm");
+  auto windows = placeholders("TspeciespackForm");
   ASSERT_EQ(windows.size(), 1u);
   EXPECT_FALSE(windows[0]->isVisible());
   EXPECT_TRUE(windows[0]->calls().empty());
 
   ASSERT_TRUE(bench.select("A1:B3"));
   bench.run(pca);
-  EXPECT_EQ(placeholders("TconopForm"), windows);
+  EXPECT_EQ(placeholders("TspeciespackForm"), windows);
   EXPECT_TRUE(windows[0]->isVisible());
   EXPECT_EQ(windows[0]->calls().size(), 1u);
 }
@@ -158,8 +158,8 @@ TEST(dispatch, contractsofthecommandwindows) {
       {"matrix of ? only",
        questions,
        "A1:A3",
-       "Stratigraphy/Constrained optimization",
-       "TconopForm",
+       "Model/Species packing (Gaussian)",
+       "TspeciespackForm",
        {"Error: No valid data in array"},
        contractcase::hidden},
       {"groups only",
@@ -315,15 +315,15 @@ TEST(dispatch, failedowncheckafteragoodcopy) {
   dispatchbench bench;
   bench.fill(block3x2);
   ASSERT_TRUE(bench.select("A1:B3"));
-  setplaceholdercheck("TconopForm", "At least 3 columns required");
+  setplaceholdercheck("TspeciespackForm", "At least 3 columns required");
   bench.run(pca);
   // A built window that closes itself inside its execute: the sequences 1, 3, 5 and 2, 4, 6 leave
   // 5 and 6 without a successor.
   bench.run("Timeseries/Markov chain");
-  setplaceholdercheck("TconopForm", "");
+  setplaceholdercheck("TspeciespackForm", "");
   EXPECT_EQ(bench.messages().texts(), (std::vector<QString>{"Error: At least 3 columns required",
                                                             "Error: Found states without successors - exiting"}));
-  auto windows = placeholders("TconopForm");
+  auto windows = placeholders("TspeciespackForm");
   ASSERT_EQ(windows.size(), 1u);
   EXPECT_FALSE(windows[0]->isVisible());
   EXPECT_EQ(windows[0]->copiesheld(), 0);
@@ -390,10 +390,10 @@ TEST(dispatch, everyplaceholderopens) {
     EXPECT_TRUE(windows[0]->isVisible());
     EXPECT_EQ(windows[0]->windowTitle(), row->caption);
   }
-  EXPECT_EQ(runs, 21);
+  EXPECT_EQ(runs, 20);
   EXPECT_TRUE(bench.messages().messages.empty());
   int count = 0;
   for (QWidget* w : windowsinorder())
     if (qobject_cast<Tplaceholderform*>(w)) ++count;
-  EXPECT_EQ(count, 21);
+  EXPECT_EQ(count, 20);
 }

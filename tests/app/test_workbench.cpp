@@ -162,7 +162,7 @@ QString anyfile() { return QStringLiteral(LUMO_TEST_DATA "/rows150.dat"); }
 }  // namespace
 
 TEST(lumoprobe, exitstatusandreports) {
-  const QString pca = "Stratigraphy/Constrained optimization";
+  const QString pca = "Model/Species packing (Gaussian)";
   proberun r = probe({anyfile(), "--command", pca});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.err.contains("\"" + pca + "\" is disabled")) << r.err.toStdString();
