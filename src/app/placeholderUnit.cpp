@@ -29,7 +29,6 @@ const Tplaceholderrow rows[] = {
     {"TtimetransForm", "Time transformation", Tcopy::boundcolumns, Tonfail::hides},
     {"TmeasureForm", "Measure on image", Tcopy::matrix, Tonfail::hides, Tspecial::showsanyway},
     {"TfncmapsForm", "Open Street Map", Tcopy::matrix, Tonfail::hides, Tspecial::showsfirst},
-    {"Tlandmark3dCACForm", "Landmark Common Allometric Component", Tcopy::matrixtwice, Tonfail::hides},
     {"ThangleForm", "Hangle Fourier shape analysis", Tcopy::matrix, Tonfail::hides},
     {"TeigenshapesForm", "Eigenshapes", Tcopy::matrix, Tonfail::hides},
     {"TconopForm", "Constrained optimization", Tcopy::matrix, Tonfail::hides},
@@ -71,12 +70,11 @@ Tplaceholderform::Tplaceholderform(const Tplaceholderrow& row, QWidget* owner)
 Tplaceholderform::~Tplaceholderform() = default;
 
 int Tplaceholderform::copiesheld() const {
-  return (arr_ != nullptr) + (arr2_ != nullptr) + (columns_ != nullptr);
+  return (arr_ != nullptr) + (columns_ != nullptr);
 }
 
 void Tplaceholderform::release() {
   freearray(arr_);
-  freearray(arr2_);
   freecolumns(columns_);
 }
 
@@ -104,11 +102,6 @@ bool Tplaceholderform::takecopy(int& numrows, int& numcolumns) {
   case Tcopy::matrix:
   case Tcopy::matrixempty:
     if (!form.getarray(arr_, row_.copy == Tcopy::matrixempty)) return false;
-    numrows = arr_->numrows;
-    numcolumns = arr_->numcolumns;
-    return true;
-  case Tcopy::matrixtwice:
-    if (!form.getarray(arr_, false) || !form.getarray(arr2_, true)) return false;
     numrows = arr_->numrows;
     numcolumns = arr_->numcolumns;
     return true;

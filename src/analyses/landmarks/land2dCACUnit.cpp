@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "analyses/landmarks/cacparts.h"
 #include "app/bottompanel.h"
 #include "app/busyguard.h"
 #include "app/mainUnit.h"
@@ -36,16 +37,6 @@ QWidget* labelled(const char* caption, QWidget* control) {
   l->addWidget(new QLabel(QLatin1String(caption)));
   l->addWidget(control);
   return box;
-}
-
-QString componentname(int c) {
-  return c == 1 ? QStringLiteral("CAC") : QStringLiteral("RSC ") + QString::number(c - 1);
-}
-
-// The common component's column keeps its header; the others are named after their residual component.
-void nameresidualcolumns(Tresultgrid* g, int numcomp) {
-  for (int c = 1; c <= numcomp; ++c)
-    g->Cells(c, 0) = componentname(c);
 }
 
 }  // namespace
@@ -224,7 +215,7 @@ void Tland2dCACForm::recompute() {
   {
     Tbusyguard busy(this, processing, {recomputeButton, bottomPanel->closeButton}, AniIndicator1);
     status =
-        commonallometry(orgarr->arr, 2, M, N, sizevec, orgarr->group1nums, orgarr->numgroups1, true, next);
+        commonallometry(orgarr->arr, 2, M, N, sizevec, orgarr->group1nums, orgarr->numgroups1, N - 3, true, next);
   }
   if (status == Tallometrystatus::sizeconstant) {
     showerror(QStringLiteral("Size does not vary within groups"));
@@ -238,35 +229,14 @@ void Tland2dCACForm::recompute() {
   res = std::move(next);
   first = true;
   callplot1 = false;
-  for (QComboBox* c : {pc1Combo, pc2Combo, compoCombo}) {
-    c->clear();
-    for (int k = 1; k <= res.numcomp; ++k) {
-      if (k > 1 && res.d[k - 1] < 1e-30) break;
-      c->addItem(componentname(k));
-    }
-  }
-  pc1Combo->setCurrentIndex(0);
-  compoCombo->setCurrentIndex(0);
-  pc2Combo->setCurrentIndex(pc2Combo->count() > 1 ? 1 : 0);
+  fillcaclists(pc1Combo, pc2Combo, compoCombo, res);
   callplot1 = true;
   if (status == Tallometrystatus::zerovariance) {
     showerror(QStringLiteral("Total variance is zero"));
     err = 1;
     return;
   }
-  summaryGrid->beginupdate();
-  summaryGrid->clearcells();
-  summaryGrid->setsize(3, res.numcomp);
-  summaryGrid->setfixedrows(1);
-  summaryGrid->Cells(0, 0) = QStringLiteral("RSC");
-  summaryGrid->Cells(1, 0) = QStringLiteral("Eigenvalue");
-  summaryGrid->Cells(2, 0) = QStringLiteral("% variance");
-  for (int k = 1; k <= res.numcomp - 1; ++k) {
-    summaryGrid->Cells(0, k) = QString::number(k);
-    summaryGrid->Cells(1, k) = QString::fromStdString(formatg(res.d[k], 6));
-    summaryGrid->Cells(2, k) = QString::fromStdString(formatg(100 * res.d[k] / res.total, 5));
-  }
-  summaryGrid->endupdate();
+  fillcacsummary(summaryGrid, res);
   R2Label->setText(QString::fromStdString(formatg(res.R2, 6)));
   columnsplot1();
   columnsplot2();
@@ -275,39 +245,14 @@ void Tland2dCACForm::recompute() {
   filloadtable();
 }
 
-Tshapepca Tland2dCACForm::asshapes(bool scaled) const {
-  Tshapepca s;
-  s.M = M;
-  s.N = N;
-  s.arr = res.landcenter;
-  s.meanshape = res.meanshape;
-  s.numcomp = res.numcomp;
-  s.listed = res.numcomp;
-  s.V = TarrayDD(N + 1, res.numcomp + 1);
-  s.d = TarrayD(res.numcomp + 1);
-  for (int j = 1; j <= N; ++j)
-    s.V[j][1] = res.a[j];
-  for (int c = 2; c <= res.numcomp; ++c) {
-    const double dk = res.d[c - 1];
-    s.d[c] = dk;
-    const double f = !scaled ? 1 : dk > 0 ? 1 / std::sqrt(dk) : 0;
-    for (int j = 1; j <= N; ++j)
-      s.V[j][c] = f * res.v[j][c - 1];
-  }
-  return s;
-}
-
 void Tland2dCACForm::fillscoretable() {
   if (!ready() || res.numcomp < 1 || res.total == 0) return;
-  fillshapescores(TMSFMXGrid1, asshapes(scaleCheck->isChecked()), orgarr->rownames, false);
-  nameresidualcolumns(TMSFMXGrid1, res.numcomp);
+  fillcacscores(TMSFMXGrid1, res, orgarr->rownames, scaleCheck->isChecked());
 }
 
 void Tland2dCACForm::filloadtable() {
   if (!ready() || res.numcomp < 1 || res.total == 0) return;
-  QStringList names = orgarr->colnames.mid(1);
-  fillshapeloadings(TMSFMXGrid2, asshapes(false), names);
-  nameresidualcolumns(TMSFMXGrid2, res.numcomp);
+  fillcacloadings(TMSFMXGrid2, res, orgarr->colnames.mid(1));
 }
 
 void Tland2dCACForm::columnsplot1() {
@@ -319,16 +264,9 @@ void Tland2dCACForm::columnsplot1() {
   o.hulls = convexCheck->isChecked();
   o.ellipses = ellipseCheck->isChecked();
   o.tree = mstCheck->isChecked();
-  o.treeinplane = true;
   o.grouplabels = grouplabelsCheck->isChecked();
-  Tshapepca s = asshapes(scaleCheck->isChecked());
-  drawshapescatter(grc1, s, *orgarr, orgarr->colnames, o);
-  auto axistext = [](int c) {
-    return c == 1 ? QStringLiteral("Commmon Allometric Component")
-                  : QStringLiteral("Residual Shape Component ") + QString::number(c - 1);
-  };
-  grc1->xlabeltext = axistext(o.cx);
-  grc1->ylabeltext = axistext(o.cy);
+  o.scaled = scaleCheck->isChecked();
+  drawcacscatter(grc1, res, *orgarr, orgarr->colnames, o);
   PaintBox1->replot();
 }
 
@@ -372,11 +310,7 @@ void Tland2dCACForm::columnsplot2() {
 
 void Tland2dCACForm::columnsplot3() {
   if (!callplot1 || !ready() || res.total == 0) return;
-  Tshapepca s;
-  s.numcomp = res.numcomp - 1;
-  s.d = res.d;
-  s.total = res.total;
-  drawshapescree(grc3, s, brstickCheck->isChecked());
+  drawcacscree(grc3, res, brstickCheck->isChecked());
   PaintBox3->replot();
 }
 

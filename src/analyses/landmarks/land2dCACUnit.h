@@ -65,9 +65,6 @@ public:
 
 private:
   bool ready() const { return orgarr && pc1Combo->count() > 0; }
-  // The results as shape components: column 1 the common component, column c the residual component
-  // c - 1, those scaled by 1 / sqrt of their eigenvalue when scaled.
-  Tshapepca asshapes(bool scaled) const;
 };
 
 }  // namespace lumo
