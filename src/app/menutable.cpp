@@ -12,6 +12,7 @@
 #include "analyses/clustering/neighjoinUnit.h"
 #include "analyses/clustering/kmedoidsUnit.h"
 #include "analyses/curvefit/abundanceUnit.h"
+#include "analyses/curvefit/changepointUnit.h"
 #include "analyses/curvefit/nonlinearUnit.h"
 #include "analyses/directional/circcorrUnit.h"
 #include "analyses/directional/circoneUnit.h"
@@ -340,7 +341,7 @@ const Tmenuitem items[] = {
     {"Model", "", "", "Species packing (Gaussian)", "MenuItemSpeciespack", "", window("TspeciespackForm")},
     {"Model", "", "", "Mixture analysis", "MenuItemMixture", "", window("TmixtureForm")},
     {"Model", "", "", "Logarithmic spiral", "MenuItemSpiral", "", window("TlogspiralForm")},
-    {"Model", "", "", "Change-point", "MenuItemChangepoint", "", window("TchangepointForm")},
+    {"Model", "", "", "Change-point", "MenuItemChangepoint", "", window<TchangepointForm>("TchangepointForm")},
 
     // Diversity
     {"Diversity", "", "", "Diversity indices", "MenuItemDivind", "", window<TdiversityForm>("TdiversityForm")},

@@ -24,7 +24,6 @@ const Tplaceholderrow rows[] = {
     {"TspeciespackForm", "Species packing (Gaussian)", Tcopy::matrix, Tonfail::hides},
     {"TmixtureForm", "Mixture analysis", Tcopy::columns, Tonfail::hides},
     {"TlogspiralForm", "Logarithmic spiral fit", Tcopy::matrix, Tonfail::hides},
-    {"TchangepointForm", "Change-point model", Tcopy::matrix, Tonfail::hides},
     {"TinsolationForm", "Insolation", Tcopy::none, Tonfail::hides},
     {"TtimetransForm", "Time transformation", Tcopy::boundcolumns, Tonfail::hides},
     {"TmeasureForm", "Measure on image", Tcopy::matrix, Tonfail::hides, Tspecial::showsanyway},
