@@ -1,13 +1,85 @@
 #include "analyses/landmarks/cacparts.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
 #include <QSignalBlocker>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "app/resultgrid.h"
+#include "app/windowparts.h"
+#include "graph/graphbox.h"
 #include "numlib/numtext.h"
 
 namespace lumo {
+
+QWidget* captionabove(const char* caption, QWidget* control) {
+  auto* box = new QWidget;
+  auto* l = new QVBoxLayout(box);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(new QLabel(QLatin1String(caption)));
+  l->addWidget(control);
+  return box;
+}
+
+Tshapescatter cacscatteroptions(const Tcaccontrols& c) {
+  Tshapescatter o;
+  o.cx = std::max(0, c.pc1Combo->currentIndex()) + 1;
+  o.cy = std::max(0, c.pc2Combo->currentIndex()) + 1;
+  o.scaled = c.scaleCheck->isChecked();
+  o.rowlabels = c.labelsCheck->isChecked();
+  o.hulls = c.convexCheck->isChecked();
+  o.ellipses = c.ellipseCheck->isChecked();
+  o.tree = c.mstCheck->isChecked();
+  o.grouplabels = c.grouplabelsCheck->isChecked();
+  return o;
+}
+
+void addcactabs(QWidget* owner, QTabWidget* tabs, Tcaccontrols& c, const QString& scattercaption) {
+  auto* summarytab = new QWidget;
+  c.summaryGrid = withname(new Tresultgrid(summarytab), "summaryGrid");
+  c.summaryGrid->setSelectionMode(QAbstractItemView::NoSelection);
+  auto* options = new QWidget(summarytab);
+  options->setFixedWidth(180);
+  auto* ol = new QVBoxLayout(options);
+  c.logCheck = namedcheckbox("logCheck", "Log transform sizes", true);
+  c.recomputeButton = withname(new QPushButton(QStringLiteral("Recompute")), "recomputeButton");
+  c.recomputeButton->setAutoDefault(false);
+  c.R2Label = withname(new QLabel(QStringLiteral("-")), "R2Label");
+  auto* r2row = new QHBoxLayout;
+  r2row->addWidget(withname(new QLabel(QStringLiteral("CAC R2:")), "Label1"));
+  r2row->addWidget(c.R2Label, 1);
+  ol->addWidget(c.logCheck);
+  ol->addWidget(c.recomputeButton);
+  ol->addLayout(r2row);
+  ol->addStretch();
+  auto* sl = new QHBoxLayout(summarytab);
+  sl->addWidget(c.summaryGrid, 1);
+  sl->addWidget(options);
+  tabs->addTab(summarytab, QStringLiteral("Summary"));
+
+  c.pc1Combo = withname(new QComboBox, "pc1Combo");
+  c.pc2Combo = withname(new QComboBox, "pc2Combo");
+  c.scaleCheck = namedcheckbox("scaleCheck", "Eigenvalue scale");
+  c.ellipseCheck = namedcheckbox("ellipseCheck", "95% ellipses");
+  c.convexCheck = namedcheckbox("convexCheck", "Convex hulls");
+  c.mstCheck = namedcheckbox("mstCheck", "Min. spanning tree");
+  c.labelsCheck = namedcheckbox("labelsCheck", "Row labels");
+  c.grouplabelsCheck = namedcheckbox("grouplabelsCheck", "Group labels");
+  c.PaintBox1 = addgraphtab(tabs, owner, QStringLiteral("PaintBox1"), scattercaption,
+                            {captionabove("X axis:", c.pc1Combo), captionabove("Y axis:", c.pc2Combo), c.scaleCheck,
+                             c.ellipseCheck, c.convexCheck, c.mstCheck, c.labelsCheck, c.grouplabelsCheck},
+                            c.graphsetButton);
+  c.graphsetButton->setObjectName(QStringLiteral("graphsetButton"));
+
+  c.TMSFMXGrid1 = addgridtab(tabs, QStringLiteral("TMSFMXGrid1"), QStringLiteral("Scores"));
+  c.TMSFMXGrid1->setdefaultcolwidth(80);
+}
 
 QString cacname(int c) { return c == 1 ? QStringLiteral("CAC") : QStringLiteral("RSC ") + QString::number(c - 1); }
 

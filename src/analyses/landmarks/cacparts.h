@@ -10,11 +10,38 @@
 #include "analyses/landmarks/shapepca.h"
 #include "numlib/allometry.h"
 
+class QCheckBox;
 class QComboBox;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QWidget;
 
 namespace lumo {
 
+class Tgraphbox;
 class Tresultgrid;
+
+// The controls of the first three tabs of an allometric component window.
+struct Tcaccontrols {
+  Tresultgrid *summaryGrid = nullptr, *TMSFMXGrid1 = nullptr;
+  QCheckBox* logCheck = nullptr;
+  QPushButton* recomputeButton = nullptr;
+  QLabel* R2Label = nullptr;
+  QComboBox *pc1Combo = nullptr, *pc2Combo = nullptr;
+  QCheckBox *scaleCheck = nullptr, *ellipseCheck = nullptr, *convexCheck = nullptr, *mstCheck = nullptr,
+            *labelsCheck = nullptr, *grouplabelsCheck = nullptr;
+  Tgraphbox* PaintBox1 = nullptr;
+  QPushButton* graphsetButton = nullptr;
+};
+
+// Adds to tabs "Summary" (the summary table beside "Log transform sizes", "Recompute" and "CAC R2:"),
+// the scatter plot of owner's with its lists and overlays under scattercaption, and "Scores".
+void addcactabs(QWidget* owner, QTabWidget* tabs, Tcaccontrols& c, const QString& scattercaption);
+// The scatter's components and overlays as the controls of c set them.
+Tshapescatter cacscatteroptions(const Tcaccontrols& c);
+// A caption above its control, as one option of a column.
+QWidget* captionabove(const char* caption, QWidget* control);
 
 // "CAC" for component 1, "RSC c - 1" for component c.
 QString cacname(int c);

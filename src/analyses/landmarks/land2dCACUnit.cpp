@@ -28,63 +28,13 @@ namespace lumo {
 
 using platform::showerror;
 
-namespace {
-
-QWidget* labelled(const char* caption, QWidget* control) {
-  auto* box = new QWidget;
-  auto* l = new QVBoxLayout(box);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->addWidget(new QLabel(QLatin1String(caption)));
-  l->addWidget(control);
-  return box;
-}
-
-}  // namespace
-
 Tland2dCACForm::Tland2dCACForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   setupcommandwindow(this, QStringLiteral("land2dCACForm"),
                      QStringLiteral("Landmark Common Allometric Component"), 640, 470);
   Layout1 = withname(new QWidget(this), "Layout1");
   TabControl1 = addtabcontrol(Layout1);
 
-  auto* summarytab = new QWidget;
-  summaryGrid = withname(new Tresultgrid(summarytab), "summaryGrid");
-  summaryGrid->setSelectionMode(QAbstractItemView::NoSelection);
-  auto* options = new QWidget(summarytab);
-  options->setFixedWidth(180);
-  auto* ol = new QVBoxLayout(options);
-  logCheck = namedcheckbox("logCheck", "Log transform sizes", true);
-  recomputeButton = withname(new QPushButton(QStringLiteral("Recompute")), "recomputeButton");
-  recomputeButton->setAutoDefault(false);
-  R2Label = withname(new QLabel(QStringLiteral("-")), "R2Label");
-  auto* r2row = new QHBoxLayout;
-  r2row->addWidget(withname(new QLabel(QStringLiteral("CAC R2:")), "Label1"));
-  r2row->addWidget(R2Label, 1);
-  ol->addWidget(logCheck);
-  ol->addWidget(recomputeButton);
-  ol->addLayout(r2row);
-  ol->addStretch();
-  auto* sl = new QHBoxLayout(summarytab);
-  sl->addWidget(summaryGrid, 1);
-  sl->addWidget(options);
-  TabControl1->addTab(summarytab, QStringLiteral("Summary"));
-
-  pc1Combo = withname(new QComboBox, "pc1Combo");
-  pc2Combo = withname(new QComboBox, "pc2Combo");
-  scaleCheck = namedcheckbox("scaleCheck", "Eigenvalue scale");
-  ellipseCheck = namedcheckbox("ellipseCheck", "95% ellipses");
-  convexCheck = namedcheckbox("convexCheck", "Convex hulls");
-  mstCheck = namedcheckbox("mstCheck", "Min. spanning tree");
-  labelsCheck = namedcheckbox("labelsCheck", "Row labels");
-  grouplabelsCheck = namedcheckbox("grouplabelsCheck", "Group labels");
-  PaintBox1 = addgraphtab(TabControl1, this, QStringLiteral("PaintBox1"), QStringLiteral("Scatter"),
-                          {labelled("X axis:", pc1Combo), labelled("Y axis:", pc2Combo), scaleCheck,
-                           ellipseCheck, convexCheck, mstCheck, labelsCheck, grouplabelsCheck},
-                          graphsetButton);
-  graphsetButton->setObjectName(QStringLiteral("graphsetButton"));
-
-  TMSFMXGrid1 = addgridtab(TabControl1, QStringLiteral("TMSFMXGrid1"), QStringLiteral("Scores"));
-  TMSFMXGrid1->setdefaultcolwidth(80);
+  addcactabs(this, TabControl1, *this, QStringLiteral("Scatter"));
 
   compoCombo = withname(new QComboBox, "compoCombo");
   scoreSpin = withname(new QDoubleSpinBox, "scoreSpin");
@@ -104,8 +54,8 @@ Tland2dCACForm::Tland2dCACForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   gridlinesSpin->setKeyboardTracking(false);
   PaintBox2 =
       addgraphtab(TabControl1, this, QStringLiteral("PaintBox2"), QStringLiteral("Deformations"),
-                  {labelled("Component", compoCombo), labelled("Score", scoreSpin), splineCheck,
-                   eigenvalCheck, jacobiCheck, linkCheck, vectorCheck, labelled("Grid lines", gridlinesSpin)},
+                  {captionabove("Component", compoCombo), captionabove("Score", scoreSpin), splineCheck,
+                   eigenvalCheck, jacobiCheck, linkCheck, vectorCheck, captionabove("Grid lines", gridlinesSpin)},
                   graphsetButton2);
   graphsetButton2->setObjectName(QStringLiteral("graphsetButton2"));
 
@@ -257,16 +207,7 @@ void Tland2dCACForm::filloadtable() {
 
 void Tland2dCACForm::columnsplot1() {
   if (!callplot1 || !ready() || pc1Combo->currentIndex() < 0) return;
-  Tshapescatter o;
-  o.cx = pc1Combo->currentIndex() + 1;
-  o.cy = std::max(0, pc2Combo->currentIndex()) + 1;
-  o.rowlabels = labelsCheck->isChecked();
-  o.hulls = convexCheck->isChecked();
-  o.ellipses = ellipseCheck->isChecked();
-  o.tree = mstCheck->isChecked();
-  o.grouplabels = grouplabelsCheck->isChecked();
-  o.scaled = scaleCheck->isChecked();
-  drawcacscatter(grc1, res, *orgarr, orgarr->colnames, o);
+  drawcacscatter(grc1, res, *orgarr, orgarr->colnames, cacscatteroptions(*this));
   PaintBox1->replot();
 }
 

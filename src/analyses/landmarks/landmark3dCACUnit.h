@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <cstdint>
 
+#include "analyses/landmarks/cacparts.h"
 #include "numlib/allometry.h"
 #include "sheet/selectioncopy.h"
 #include "graph/grcontext.h"
@@ -27,7 +28,7 @@ class Tlandviewport;
 class Tresultgrid;
 struct Tvec3;
 
-class Tlandmark3dCACForm : public QWidget {
+class Tlandmark3dCACForm : public QWidget, public Tcaccontrols {
   Q_OBJECT
 public:
   explicit Tlandmark3dCACForm(QWidget* owner);
@@ -56,17 +57,13 @@ public:
 
   QTabWidget* TabControl1;
   QWidget* Layout1;
-  Tresultgrid *summaryGrid, *TMSFMXGrid1, *TMSFMXGrid2;
-  QCheckBox* logCheck;
-  QPushButton* recomputeButton;
-  QLabel* R2Label;
-  QComboBox *pc1Combo, *pc2Combo, *compoCombo;
-  QCheckBox *scaleCheck, *ellipseCheck, *convexCheck, *mstCheck, *labelsCheck, *grouplabelsCheck, *eigenvalCheck,
-      *brstickCheck;
+  Tresultgrid* TMSFMXGrid2;
+  QComboBox* compoCombo;
+  QCheckBox *eigenvalCheck, *brstickCheck;
   QDoubleSpinBox* scoreSpin;
   Tlandviewport* viewport;
-  Tgraphbox *PaintBox1, *PaintBox3;
-  QPushButton *graphsetButton, *graphsetButton3;
+  Tgraphbox* PaintBox3;
+  QPushButton* graphsetButton3;
   QProgressBar* TMSFMXProgressBar1;
   Tbottompanel* bottomPanel;
 
