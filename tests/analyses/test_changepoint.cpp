@@ -150,7 +150,7 @@ TEST(changepoint, nileoverseveralruns) {
   for (int run = 0; run < 3; ++run) {
     SCOPED_TRACE(run);
     changepointbench bench;
-    TchangepointForm* w = bench.open(filesheet("nile.txt", "-"));
+    TchangepointForm* w = bench.open(filesheet("nile.txt", "\t-"));
     ASSERT_TRUE(w);
     ASSERT_EQ(w->R, 100);
     ASSERT_TRUE(bench.click("computeButton"));
