@@ -247,4 +247,8 @@ TEST(landmark3dCAC, runagainandwhilecomputing) {
   EXPECT_FALSE(w->isVisible());
   EXPECT_FALSE(w->orgarr);
   EXPECT_EQ(w->compoCombo->count(), 0);
+  // The scene went with the results: "Links" has no landmark left to move.
+  EXPECT_TRUE(scene(w).tagged(1).empty());
+  w->viewport->linkCheck->setChecked(false);
+  EXPECT_TRUE(scene(w).tagged(1).empty());
 }

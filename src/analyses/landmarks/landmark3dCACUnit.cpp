@@ -114,6 +114,10 @@ void Tlandmark3dCACForm::clearresults() {
   for (Tresultgrid* g : {summaryGrid, TMSFMXGrid1, TMSFMXGrid2})
     g->setsize(0, 0);
   R2Label->setText(QStringLiteral("-"));
+  // The scene's landmarks belong to the results just dropped: "Links" or "Vectors" would move them.
+  viewport->Viewport3D1->scene.clear();
+  viewport->n = 0;
+  viewport->Viewport3D1->repaint3d();
 }
 
 void Tlandmark3dCACForm::execute() {
