@@ -12,6 +12,7 @@
 #include "analyses/clustering/neighjoinUnit.h"
 #include "analyses/clustering/kmedoidsUnit.h"
 #include "analyses/curvefit/abundanceUnit.h"
+#include "analyses/curvefit/changepointUnit.h"
 #include "analyses/curvefit/nonlinearUnit.h"
 #include "analyses/directional/circcorrUnit.h"
 #include "analyses/directional/circoneUnit.h"
@@ -32,6 +33,7 @@
 #include "analyses/landmarks/landTPSUnit.h"
 #include "analyses/landmarks/landlinregUnit.h"
 #include "analyses/landmarks/landlinreg3dUnit.h"
+#include "analyses/landmarks/landmark3dCACUnit.h"
 #include "analyses/landmarks/landpca3dUnit.h"
 #include "analyses/landmarks/landpcaUnit.h"
 #include "analyses/landmarks/landtransUnit.h"
@@ -340,7 +342,7 @@ const Tmenuitem items[] = {
     {"Model", "", "", "Species packing (Gaussian)", "MenuItemSpeciespack", "", window("TspeciespackForm")},
     {"Model", "", "", "Mixture analysis", "MenuItemMixture", "", window("TmixtureForm")},
     {"Model", "", "", "Logarithmic spiral", "MenuItemSpiral", "", window("TlogspiralForm")},
-    {"Model", "", "", "Change-point", "MenuItemChangepoint", "", window("TchangepointForm")},
+    {"Model", "", "", "Change-point", "MenuItemChangepoint", "", window<TchangepointForm>("TchangepointForm")},
 
     // Diversity
     {"Diversity", "", "", "Diversity indices", "MenuItemDivind", "", window<TdiversityForm>("TdiversityForm")},
@@ -399,7 +401,7 @@ const Tmenuitem items[] = {
     {"Geometry", "Landmarks (2D)", "", "2D Edit landmark lines/polygons", "MenuItemLandlink2D", "", window<Tlandlink3dForm>("Tlandlink3dForm", 2)},
     {"Geometry", "Landmarks (3D)", "", "3D PCA (relative warps)", "MenuItemLandPCA3D", "", window<Tlandpca3dForm>("Tlandpca3dForm")},
     {"Geometry", "Landmarks (3D)", "", "3D Linear regression, 1 indep.", "MenuItemLandlinreg3D", "", window<Tlandlinreg3dForm>("Tlandlinreg3dForm")},
-    {"Geometry", "Landmarks (3D)", "", "Common Allometric Component", "MenuItemLm3dCAC", "", window("Tlandmark3dCACForm")},
+    {"Geometry", "Landmarks (3D)", "", "Common Allometric Component", "MenuItemLm3dCAC", "", window<Tlandmark3dCACForm>("Tlandmark3dCACForm")},
     {"Geometry", "Landmarks (3D)", "", "Edit landmark lines/polygons", "MenuItemLandlink3D", "", window<Tlandlink3dForm>("Tlandlink3dForm", 3)},
     {"Geometry", "Outlines (2D)", "Elliptic Fourier", "EFA coefficients", "MenuItemEFA2", "", window<TefacoeffForm>("TefacoeffForm")},
     {"Geometry", "Outlines (2D)", "Elliptic Fourier", "EFA PCA", "MenuItemEFAPCA", "", window<TefapcaForm>("TefapcaForm")},

@@ -24,12 +24,10 @@ const Tplaceholderrow rows[] = {
     {"TspeciespackForm", "Species packing (Gaussian)", Tcopy::matrix, Tonfail::hides},
     {"TmixtureForm", "Mixture analysis", Tcopy::columns, Tonfail::hides},
     {"TlogspiralForm", "Logarithmic spiral fit", Tcopy::matrix, Tonfail::hides},
-    {"TchangepointForm", "Change-point model", Tcopy::matrix, Tonfail::hides},
     {"TinsolationForm", "Insolation", Tcopy::none, Tonfail::hides},
     {"TtimetransForm", "Time transformation", Tcopy::boundcolumns, Tonfail::hides},
     {"TmeasureForm", "Measure on image", Tcopy::matrix, Tonfail::hides, Tspecial::showsanyway},
     {"TfncmapsForm", "Open Street Map", Tcopy::matrix, Tonfail::hides, Tspecial::showsfirst},
-    {"Tlandmark3dCACForm", "Landmark Common Allometric Component", Tcopy::matrixtwice, Tonfail::hides},
     {"ThangleForm", "Hangle Fourier shape analysis", Tcopy::matrix, Tonfail::hides},
     {"TeigenshapesForm", "Eigenshapes", Tcopy::matrix, Tonfail::hides},
 };
@@ -70,12 +68,11 @@ Tplaceholderform::Tplaceholderform(const Tplaceholderrow& row, QWidget* owner)
 Tplaceholderform::~Tplaceholderform() = default;
 
 int Tplaceholderform::copiesheld() const {
-  return (arr_ != nullptr) + (arr2_ != nullptr) + (columns_ != nullptr);
+  return (arr_ != nullptr) + (columns_ != nullptr);
 }
 
 void Tplaceholderform::release() {
   freearray(arr_);
-  freearray(arr2_);
   freecolumns(columns_);
 }
 
@@ -103,11 +100,6 @@ bool Tplaceholderform::takecopy(int& numrows, int& numcolumns) {
   case Tcopy::matrix:
   case Tcopy::matrixempty:
     if (!form.getarray(arr_, row_.copy == Tcopy::matrixempty)) return false;
-    numrows = arr_->numrows;
-    numcolumns = arr_->numcolumns;
-    return true;
-  case Tcopy::matrixtwice:
-    if (!form.getarray(arr_, false) || !form.getarray(arr2_, true)) return false;
     numrows = arr_->numrows;
     numcolumns = arr_->numcolumns;
     return true;

@@ -21,7 +21,6 @@ enum class Tcopy {
   matrixempty,       // getarray with empty data accepted
   columns,           // getcolumns
   columnsandmatrix,  // getcolumns, then getarray with empty data accepted
-  matrixtwice,       // getarray, then getarray again with empty data accepted
   boundcolumns,      // the selected cells of one or two columns, by boundselected's rule
 };
 
@@ -78,7 +77,7 @@ private:
   void showwindow();
 
   const Tplaceholderrow& row_;
-  TmyarrayP arr_ = nullptr, arr2_ = nullptr;
+  TmyarrayP arr_ = nullptr;
   TcolumnsP columns_ = nullptr;
   QString file_;
   std::vector<Tcall> calls_;

@@ -27,7 +27,8 @@ void centrecolumns(TarrayDD& a, int M, int N) {
 }  // namespace
 
 Tallometrystatus commonallometry(const TarrayDD& coords, int first, int M, int N, const TarrayD& sizes,
-                                 const TarrayI& groups, int ng, bool processmessages, Tcommonallometry& out) {
+                                 const TarrayI& groups, int ng, int cap, bool processmessages,
+                                 Tcommonallometry& out) {
   // Size that is constant inside each group leaves the direction 0 / 0.
   {
     std::vector<double> seen(ng + 1, 0);
@@ -118,7 +119,7 @@ Tallometrystatus commonallometry(const TarrayDD& coords, int first, int M, int N
   for (int k = 1; k <= N; ++k)
     r.d[k] = r.d[k] * r.d[k] / (M - 1);
   sorteigen(r.d, r.v, N);
-  r.numcomp = std::min(N - 3, M - 1);
+  r.numcomp = std::min(cap, M - 1);
   for (int k = 1; k <= r.numcomp - 1; ++k)
     r.total += std::fabs(r.d[k]);
   if (r.total == 0) {

@@ -28,11 +28,13 @@ enum class Tallometrystatus { ok, sizeconstant, failed, zerovariance };
 // each row (already logged when it should be). Rows of group g = 1..ng are centred on their group,
 // rows of other groups left at 0, then every column on its mean; the component is the normalised
 // regression of those shapes on the uncentred size, and what it leaves is decomposed.
-// sizeconstant: the sizes do not vary within any group, nothing is set. failed: the decomposition
+// Components are counted up to cap (the coordinates' degrees of freedom left after superimposition)
+// or M - 1, whichever is fewer. sizeconstant: the sizes do not vary within any group, nothing is set. failed: the decomposition
 // did not converge (its message shown unless quiet), nothing is set. zerovariance: the residual
 // components have no variance; out is set apart from R2.
 Tallometrystatus commonallometry(const TarrayDD& coords, int first, int M, int N, const TarrayD& sizes,
-                                 const TarrayI& groups, int ng, bool processmessages, Tcommonallometry& out);
+                                 const TarrayI& groups, int ng, int cap, bool processmessages,
+                                 Tcommonallometry& out);
 
 // Allometric coefficients of the log measurements logged (rows 1..M, columns 1..N): the first
 // principal component's loadings over their mean, and that component's percentage of the variance.

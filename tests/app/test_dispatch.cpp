@@ -4,6 +4,7 @@
 
 #include "analyses/calibration/cabreconUnit.h"
 #include "analyses/landmarks/landlink3dUnit.h"
+#include "analyses/landmarks/landmark3dCACUnit.h"
 #include "analyses/outlines/efacacUnit.h"
 #include "analyses/outlines/efapcaUnit.h"
 #include "analyses/phylogenetic/treecollUnit.h"
@@ -218,13 +219,13 @@ TEST(dispatch, contractsofthecommandwindows) {
        "TfncmapsForm",
        {"Error: No data selected"},
        contractcase::shown},
-      {"two matrices",
+      {"built window refuses two columns",
        numbers,
        "A1:B3",
        "Geometry/Landmarks (3D)/Common Allometric Component",
        "Tlandmark3dCACForm",
-       {},
-       contractcase::shown},
+       {"Error: At least 2 rows and 7 columns required"},
+       contractcase::gone},
   };
   for (const contractcase& k : cases) {
     SCOPED_TRACE(k.name);
@@ -258,18 +259,29 @@ TEST(dispatch, treecollectionshowswithoutaselection) {
 TEST(dispatch, copiesheldandtheirsizes) {
   dispatchbench bench;
   bench.fill("-\t-\tGroup\nA\tB\tG\n1\t2\ta\n3\t4\tb\n5\t6\ta\n7\t\tb", 4, 1);
-  ASSERT_TRUE(bench.select("A1:C4"));
+  // Beside it a size and three 3-D landmarks, from sheet column 8 (E).
+  bench.fill("-\t-\t-\t-\t-\t-\t-\t-\t-\t-\ns\tx1\ty1\tz1\tx2\ty2\tz2\tx3\ty3\tz3\n"
+             "1\t0\t0\t0\t1\t0\t0\t0\t1\t0\n2\t0.1\t0\t0\t1.2\t0.1\t0\t0\t1.1\t0.2\n"
+             "3\t0\t0.2\t0.1\t0.9\t0\t0.3\t0.1\t1\t0\n4\t0.2\t0.1\t0\t1\t0.2\t0.1\t0.3\t0.8\t0.1",
+             8, 1);
+  // The common allometric component takes its selection once.
+  ASSERT_TRUE(bench.select("E1:N4"));
   bench.run("Geometry/Landmarks (3D)/Common Allometric Component");
+  ASSERT_TRUE(bench.select("A1:C4"));
   bench.run("Model/Smoothing spline");
   ASSERT_TRUE(bench.select("A1:B4"));  // the group column would be a third column
   bench.run("Timeseries/Date/time conversion");
+  EXPECT_TRUE(bench.messages().messages.empty());
+  auto* cac = bench.mainform().findChild<Tlandmark3dCACForm*>();
+  ASSERT_TRUE(cac && cac->isVisible());
+  ASSERT_TRUE(cac->orgarr);
+  EXPECT_EQ(cac->orgarr->numrows, 4);
+  EXPECT_EQ(cac->orgarr->numcolumns, 10);
   const std::tuple<const char*, int, int, int> expected[] = {
       // class, copies held, rows, columns
-      {"Tlandmark3dCACForm", 2, 4, 2},
       {"TdeboorForm", 1, 4, 2},
       {"TtimetransForm", 0, 4, 2},
   };
-  EXPECT_TRUE(bench.messages().messages.empty());
   for (auto [cls, copies, rows, columns] : expected) {
     SCOPED_TRACE(cls);
     auto windows = placeholders(cls);
@@ -390,10 +402,10 @@ TEST(dispatch, everyplaceholderopens) {
     EXPECT_TRUE(windows[0]->isVisible());
     EXPECT_EQ(windows[0]->windowTitle(), row->caption);
   }
-  EXPECT_EQ(runs, 20);
+  EXPECT_EQ(runs, 18);
   EXPECT_TRUE(bench.messages().messages.empty());
   int count = 0;
   for (QWidget* w : windowsinorder())
     if (qobject_cast<Tplaceholderform*>(w)) ++count;
-  EXPECT_EQ(count, 20);
+  EXPECT_EQ(count, 18);
 }

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include "analyses/landmarks/landmark3dCACUnit.h"
 #include "analyses/landmarks/landpca3dUnit.h"
 #include "analyses/landmarks/landviewport.h"
 #include "analyses/ordination/pca3dview.h"
@@ -226,6 +227,18 @@ TEST(render3d, pcaandlandmarkviewssaveandcopy) {
     SCOPED_TRACE("3-D landmark PCA");
     commandbench<Tlandpca3dForm> bench("Geometry/Landmarks (3D)/3D PCA (relative warps)");
     Tlandpca3dForm* w = shown(bench, sheet);
+    ASSERT_TRUE(w);
+    check(bench, w, w->TabControl1, w->viewport, w->viewport->Viewport3D1);
+  }
+  {
+    SCOPED_TRACE("3-D landmark common allometric component");
+    commandbench<Tlandmark3dCACForm> bench("Geometry/Landmarks (3D)/Common Allometric Component");
+    // A size and three landmarks.
+    Tlandmark3dCACForm* w = shown(
+        bench, "\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\nname\ts\tx1\ty1\tz1\tx2\ty2\tz2\tx3\ty3\tz3\n"
+               "r1\t1\t0\t0\t0\t1\t0\t0\t0\t1\t0\nr2\t2\t0.1\t0\t0\t1.2\t0.1\t0\t0\t1.1\t0.2\n"
+               "r3\t3\t0\t0.2\t0.1\t0.9\t0\t0.3\t0.1\t1\t0\nr4\t4\t0.2\t0.1\t0\t1\t0.2\t0.1\t0.3\t0.8\t0.1\n"
+               "r5\t5\t0.1\t0.1\t0.1\t1.1\t0\t0.2\t0.2\t0.9\t0.3");
     ASSERT_TRUE(w);
     check(bench, w, w->TabControl1, w->viewport, w->viewport->Viewport3D1);
   }

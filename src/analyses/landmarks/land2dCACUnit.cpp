@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "analyses/landmarks/cacparts.h"
 #include "app/bottompanel.h"
 #include "app/busyguard.h"
 #include "app/mainUnit.h"
@@ -27,73 +28,13 @@ namespace lumo {
 
 using platform::showerror;
 
-namespace {
-
-QWidget* labelled(const char* caption, QWidget* control) {
-  auto* box = new QWidget;
-  auto* l = new QVBoxLayout(box);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->addWidget(new QLabel(QLatin1String(caption)));
-  l->addWidget(control);
-  return box;
-}
-
-QString componentname(int c) {
-  return c == 1 ? QStringLiteral("CAC") : QStringLiteral("RSC ") + QString::number(c - 1);
-}
-
-// The common component's column keeps its header; the others are named after their residual component.
-void nameresidualcolumns(Tresultgrid* g, int numcomp) {
-  for (int c = 1; c <= numcomp; ++c)
-    g->Cells(c, 0) = componentname(c);
-}
-
-}  // namespace
-
 Tland2dCACForm::Tland2dCACForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   setupcommandwindow(this, QStringLiteral("land2dCACForm"),
                      QStringLiteral("Landmark Common Allometric Component"), 640, 470);
   Layout1 = withname(new QWidget(this), "Layout1");
   TabControl1 = addtabcontrol(Layout1);
 
-  auto* summarytab = new QWidget;
-  summaryGrid = withname(new Tresultgrid(summarytab), "summaryGrid");
-  summaryGrid->setSelectionMode(QAbstractItemView::NoSelection);
-  auto* options = new QWidget(summarytab);
-  options->setFixedWidth(180);
-  auto* ol = new QVBoxLayout(options);
-  logCheck = namedcheckbox("logCheck", "Log transform sizes", true);
-  recomputeButton = withname(new QPushButton(QStringLiteral("Recompute")), "recomputeButton");
-  recomputeButton->setAutoDefault(false);
-  R2Label = withname(new QLabel(QStringLiteral("-")), "R2Label");
-  auto* r2row = new QHBoxLayout;
-  r2row->addWidget(withname(new QLabel(QStringLiteral("CAC R2:")), "Label1"));
-  r2row->addWidget(R2Label, 1);
-  ol->addWidget(logCheck);
-  ol->addWidget(recomputeButton);
-  ol->addLayout(r2row);
-  ol->addStretch();
-  auto* sl = new QHBoxLayout(summarytab);
-  sl->addWidget(summaryGrid, 1);
-  sl->addWidget(options);
-  TabControl1->addTab(summarytab, QStringLiteral("Summary"));
-
-  pc1Combo = withname(new QComboBox, "pc1Combo");
-  pc2Combo = withname(new QComboBox, "pc2Combo");
-  scaleCheck = namedcheckbox("scaleCheck", "Eigenvalue scale");
-  ellipseCheck = namedcheckbox("ellipseCheck", "95% ellipses");
-  convexCheck = namedcheckbox("convexCheck", "Convex hulls");
-  mstCheck = namedcheckbox("mstCheck", "Min. spanning tree");
-  labelsCheck = namedcheckbox("labelsCheck", "Row labels");
-  grouplabelsCheck = namedcheckbox("grouplabelsCheck", "Group labels");
-  PaintBox1 = addgraphtab(TabControl1, this, QStringLiteral("PaintBox1"), QStringLiteral("Scatter"),
-                          {labelled("X axis:", pc1Combo), labelled("Y axis:", pc2Combo), scaleCheck,
-                           ellipseCheck, convexCheck, mstCheck, labelsCheck, grouplabelsCheck},
-                          graphsetButton);
-  graphsetButton->setObjectName(QStringLiteral("graphsetButton"));
-
-  TMSFMXGrid1 = addgridtab(TabControl1, QStringLiteral("TMSFMXGrid1"), QStringLiteral("Scores"));
-  TMSFMXGrid1->setdefaultcolwidth(80);
+  addcactabs(this, TabControl1, *this, QStringLiteral("Scatter"));
 
   compoCombo = withname(new QComboBox, "compoCombo");
   scoreSpin = withname(new QDoubleSpinBox, "scoreSpin");
@@ -113,8 +54,8 @@ Tland2dCACForm::Tland2dCACForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   gridlinesSpin->setKeyboardTracking(false);
   PaintBox2 =
       addgraphtab(TabControl1, this, QStringLiteral("PaintBox2"), QStringLiteral("Deformations"),
-                  {labelled("Component", compoCombo), labelled("Score", scoreSpin), splineCheck,
-                   eigenvalCheck, jacobiCheck, linkCheck, vectorCheck, labelled("Grid lines", gridlinesSpin)},
+                  {captionabove("Component", compoCombo), captionabove("Score", scoreSpin), splineCheck,
+                   eigenvalCheck, jacobiCheck, linkCheck, vectorCheck, captionabove("Grid lines", gridlinesSpin)},
                   graphsetButton2);
   graphsetButton2->setObjectName(QStringLiteral("graphsetButton2"));
 
@@ -224,7 +165,7 @@ void Tland2dCACForm::recompute() {
   {
     Tbusyguard busy(this, processing, {recomputeButton, bottomPanel->closeButton}, AniIndicator1);
     status =
-        commonallometry(orgarr->arr, 2, M, N, sizevec, orgarr->group1nums, orgarr->numgroups1, true, next);
+        commonallometry(orgarr->arr, 2, M, N, sizevec, orgarr->group1nums, orgarr->numgroups1, N - 3, true, next);
   }
   if (status == Tallometrystatus::sizeconstant) {
     showerror(QStringLiteral("Size does not vary within groups"));
@@ -238,35 +179,14 @@ void Tland2dCACForm::recompute() {
   res = std::move(next);
   first = true;
   callplot1 = false;
-  for (QComboBox* c : {pc1Combo, pc2Combo, compoCombo}) {
-    c->clear();
-    for (int k = 1; k <= res.numcomp; ++k) {
-      if (k > 1 && res.d[k - 1] < 1e-30) break;
-      c->addItem(componentname(k));
-    }
-  }
-  pc1Combo->setCurrentIndex(0);
-  compoCombo->setCurrentIndex(0);
-  pc2Combo->setCurrentIndex(pc2Combo->count() > 1 ? 1 : 0);
+  fillcaclists(pc1Combo, pc2Combo, compoCombo, res);
   callplot1 = true;
   if (status == Tallometrystatus::zerovariance) {
     showerror(QStringLiteral("Total variance is zero"));
     err = 1;
     return;
   }
-  summaryGrid->beginupdate();
-  summaryGrid->clearcells();
-  summaryGrid->setsize(3, res.numcomp);
-  summaryGrid->setfixedrows(1);
-  summaryGrid->Cells(0, 0) = QStringLiteral("RSC");
-  summaryGrid->Cells(1, 0) = QStringLiteral("Eigenvalue");
-  summaryGrid->Cells(2, 0) = QStringLiteral("% variance");
-  for (int k = 1; k <= res.numcomp - 1; ++k) {
-    summaryGrid->Cells(0, k) = QString::number(k);
-    summaryGrid->Cells(1, k) = QString::fromStdString(formatg(res.d[k], 6));
-    summaryGrid->Cells(2, k) = QString::fromStdString(formatg(100 * res.d[k] / res.total, 5));
-  }
-  summaryGrid->endupdate();
+  fillcacsummary(summaryGrid, res);
   R2Label->setText(QString::fromStdString(formatg(res.R2, 6)));
   columnsplot1();
   columnsplot2();
@@ -275,60 +195,19 @@ void Tland2dCACForm::recompute() {
   filloadtable();
 }
 
-Tshapepca Tland2dCACForm::asshapes(bool scaled) const {
-  Tshapepca s;
-  s.M = M;
-  s.N = N;
-  s.arr = res.landcenter;
-  s.meanshape = res.meanshape;
-  s.numcomp = res.numcomp;
-  s.listed = res.numcomp;
-  s.V = TarrayDD(N + 1, res.numcomp + 1);
-  s.d = TarrayD(res.numcomp + 1);
-  for (int j = 1; j <= N; ++j)
-    s.V[j][1] = res.a[j];
-  for (int c = 2; c <= res.numcomp; ++c) {
-    const double dk = res.d[c - 1];
-    s.d[c] = dk;
-    const double f = !scaled ? 1 : dk > 0 ? 1 / std::sqrt(dk) : 0;
-    for (int j = 1; j <= N; ++j)
-      s.V[j][c] = f * res.v[j][c - 1];
-  }
-  return s;
-}
-
 void Tland2dCACForm::fillscoretable() {
   if (!ready() || res.numcomp < 1 || res.total == 0) return;
-  fillshapescores(TMSFMXGrid1, asshapes(scaleCheck->isChecked()), orgarr->rownames, false);
-  nameresidualcolumns(TMSFMXGrid1, res.numcomp);
+  fillcacscores(TMSFMXGrid1, res, orgarr->rownames, scaleCheck->isChecked());
 }
 
 void Tland2dCACForm::filloadtable() {
   if (!ready() || res.numcomp < 1 || res.total == 0) return;
-  QStringList names = orgarr->colnames.mid(1);
-  fillshapeloadings(TMSFMXGrid2, asshapes(false), names);
-  nameresidualcolumns(TMSFMXGrid2, res.numcomp);
+  fillcacloadings(TMSFMXGrid2, res, orgarr->colnames.mid(1));
 }
 
 void Tland2dCACForm::columnsplot1() {
   if (!callplot1 || !ready() || pc1Combo->currentIndex() < 0) return;
-  Tshapescatter o;
-  o.cx = pc1Combo->currentIndex() + 1;
-  o.cy = std::max(0, pc2Combo->currentIndex()) + 1;
-  o.rowlabels = labelsCheck->isChecked();
-  o.hulls = convexCheck->isChecked();
-  o.ellipses = ellipseCheck->isChecked();
-  o.tree = mstCheck->isChecked();
-  o.treeinplane = true;
-  o.grouplabels = grouplabelsCheck->isChecked();
-  Tshapepca s = asshapes(scaleCheck->isChecked());
-  drawshapescatter(grc1, s, *orgarr, orgarr->colnames, o);
-  auto axistext = [](int c) {
-    return c == 1 ? QStringLiteral("Commmon Allometric Component")
-                  : QStringLiteral("Residual Shape Component ") + QString::number(c - 1);
-  };
-  grc1->xlabeltext = axistext(o.cx);
-  grc1->ylabeltext = axistext(o.cy);
+  drawcacscatter(grc1, res, *orgarr, orgarr->colnames, cacscatteroptions(*this));
   PaintBox1->replot();
 }
 
@@ -372,11 +251,7 @@ void Tland2dCACForm::columnsplot2() {
 
 void Tland2dCACForm::columnsplot3() {
   if (!callplot1 || !ready() || res.total == 0) return;
-  Tshapepca s;
-  s.numcomp = res.numcomp - 1;
-  s.d = res.d;
-  s.total = res.total;
-  drawshapescree(grc3, s, brstickCheck->isChecked());
+  drawcacscree(grc3, res, brstickCheck->isChecked());
   PaintBox3->replot();
 }
 

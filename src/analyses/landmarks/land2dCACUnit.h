@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "analyses/landmarks/shapepca.h"
+#include "analyses/landmarks/cacparts.h"
 #include "numlib/allometry.h"
 
 class QCheckBox;
@@ -24,7 +25,7 @@ class Tbottompanel;
 class Tgraphbox;
 class Tresultgrid;
 
-class Tland2dCACForm : public QWidget {
+class Tland2dCACForm : public QWidget, public Tcaccontrols {
   Q_OBJECT
 public:
   explicit Tland2dCACForm(QWidget* owner);
@@ -49,25 +50,18 @@ public:
 
   QTabWidget* TabControl1;
   QWidget* Layout1;
-  Tresultgrid *summaryGrid, *TMSFMXGrid1, *TMSFMXGrid2;
-  QCheckBox* logCheck;
-  QPushButton* recomputeButton;
-  QLabel* R2Label;
-  QComboBox *pc1Combo, *pc2Combo, *compoCombo;
-  QCheckBox *scaleCheck, *ellipseCheck, *convexCheck, *mstCheck, *labelsCheck, *grouplabelsCheck;
+  Tresultgrid* TMSFMXGrid2;
+  QComboBox* compoCombo;
   QDoubleSpinBox* scoreSpin;
   QSpinBox* gridlinesSpin;
   QCheckBox *splineCheck, *eigenvalCheck, *jacobiCheck, *linkCheck, *vectorCheck, *brstickCheck;
-  Tgraphbox *PaintBox1, *PaintBox2, *PaintBox3;
-  QPushButton *graphsetButton, *graphsetButton2, *graphsetButton3;
+  Tgraphbox *PaintBox2, *PaintBox3;
+  QPushButton *graphsetButton2, *graphsetButton3;
   QProgressBar* AniIndicator1;
   Tbottompanel* bottomPanel;
 
 private:
   bool ready() const { return orgarr && pc1Combo->count() > 0; }
-  // The results as shape components: column 1 the common component, column c the residual component
-  // c - 1, those scaled by 1 / sqrt of their eigenvalue when scaled.
-  Tshapepca asshapes(bool scaled) const;
 };
 
 }  // namespace lumo

@@ -10,6 +10,7 @@
 #include <QSpinBox>
 #include <cmath>
 
+#include "analyses/landmarks/cacparts.h"
 #include "app/bottompanel.h"
 #include "app/busyguard.h"
 #include "app/mainUnit.h"
@@ -26,10 +27,6 @@ namespace lumo {
 using platform::showerror;
 
 namespace {
-
-QString componentname(int c) {
-  return c == 1 ? QStringLiteral("CAC") : QStringLiteral("RSC ") + QString::number(c - 1);
-}
 
 QString num(double x, int digits) { return QString::fromStdString(formatg(x, digits)); }
 
@@ -133,7 +130,9 @@ void TefacacForm::recompute() {
         for (int i = 1; i <= M; ++i)
           groups[i] = 1;
       }
-      status = commonallometry(coeffs, 1, M, KM, sv, groups, ng, true, next);
+      // Every coefficient may carry a component: no landmark degrees of freedom are lost to
+      // superimposition.
+      status = commonallometry(coeffs, 1, M, KM, sv, groups, ng, KM, true, next);
     }
   }
   letevents();
@@ -151,31 +150,9 @@ void TefacacForm::recompute() {
     err = 1;
     return;
   }
-  // Every coefficient may carry a component: no landmark degrees of freedom are lost to superimposition.
-  const int nc = std::min(KM, M - 1);
-  double total = 0;
-  for (int j = 1; j <= nc - 1; ++j)
-    total += std::fabs(next.d[j]);
-  next.numcomp = nc;
-  next.total = total;
-  for (int c = 1; c <= KM; ++c) {
-    double s = 0;
-    for (int j = 1; j <= KM; ++j)
-      s += next.v[j][c];
-    if (s < 0)
-      for (int j = 1; j <= KM; ++j)
-        next.v[j][c] = -next.v[j][c];
-  }
-  for (QComboBox* list : {pc1Combo, pc2Combo, compoCombo}) {
-    const QSignalBlocker quiet(list);
-    list->clear();
-    for (int c = 1; c <= nc; ++c) {
-      if (c > 1 && next.d[c - 1] < 1e-30) break;
-      list->addItem(componentname(c));
-    }
-    list->setCurrentIndex(list == pc2Combo && list->count() > 1 ? 1 : 0);
-  }
-  if (total == 0) {
+  const int nc = next.numcomp;
+  fillcaclists(pc1Combo, pc2Combo, compoCombo, next);
+  if (status == Tallometrystatus::zerovariance) {
     err = 1;
     showerror(QStringLiteral("Total variance is zero"));
     return;
@@ -187,19 +164,7 @@ void TefacacForm::recompute() {
   ec0 = last.C0;
   first = true;
 
-  summaryGrid->beginupdate();
-  summaryGrid->clearcells();
-  summaryGrid->setsize(3, numcomp);
-  summaryGrid->setfixedrows(1);
-  summaryGrid->Cells(0, 0) = QStringLiteral("RSC");
-  summaryGrid->Cells(1, 0) = QStringLiteral("Eigenvalue");
-  summaryGrid->Cells(2, 0) = QStringLiteral("% variance");
-  for (int c = 1; c <= numcomp - 1; ++c) {
-    summaryGrid->Cells(0, c) = QString::number(c);
-    summaryGrid->Cells(1, c) = num(res.d[c], 6);
-    summaryGrid->Cells(2, c) = num(100 * res.d[c] / res.total, 5);
-  }
-  summaryGrid->endupdate();
+  fillcacsummary(summaryGrid, res);
   computing = false;
   columnsplot1();
   columnsplot2();
@@ -208,39 +173,14 @@ void TefacacForm::recompute() {
   filloadtable();
 }
 
-Tshapepca TefacacForm::asshapes(bool scaled) const {
-  const int KM = 4 * kmax;
-  Tshapepca s;
-  s.M = M;
-  s.N = KM;
-  s.arr = res.landcenter;
-  s.meanshape = res.meanshape;
-  s.numcomp = s.listed = numcomp;
-  s.V = TarrayDD(KM + 1, numcomp + 1);
-  s.d = TarrayD(numcomp + 1);
-  for (int j = 1; j <= KM; ++j)
-    s.V[j][1] = res.a[j];
-  for (int c = 2; c <= numcomp; ++c) {
-    s.d[c] = res.d[c - 1];
-    const double f = !scaled ? 1 : s.d[c] > 0 ? 1 / std::sqrt(s.d[c]) : 0;
-    for (int j = 1; j <= KM; ++j)
-      s.V[j][c] = f * res.v[j][c - 1];
-  }
-  return s;
-}
-
 void TefacacForm::fillscoretable() {
   if (!ready()) return;
-  fillshapescores(TMSFMXGrid1, asshapes(scaleCheck->isChecked()), arr->rownames, false);
-  for (int c = 1; c <= numcomp; ++c)
-    TMSFMXGrid1->Cells(c, 0) = componentname(c);
+  fillcacscores(TMSFMXGrid1, res, arr->rownames, scaleCheck->isChecked());
 }
 
 void TefacacForm::filloadtable() {
   if (!ready()) return;
-  fillshapeloadings(TMSFMXGrid2, asshapes(false), efacoefficientnames(kmax));
-  for (int c = 1; c <= numcomp; ++c)
-    TMSFMXGrid2->Cells(c, 0) = componentname(c);
+  fillcacloadings(TMSFMXGrid2, res, efacoefficientnames(kmax));
 }
 
 void TefacacForm::columnsplot1() {
@@ -252,16 +192,9 @@ void TefacacForm::columnsplot1() {
   o.hulls = convexCheck->isChecked();
   o.ellipses = ellipseCheck->isChecked();
   o.tree = mstCheck->isChecked();
-  o.treeinplane = true;
   o.grouplabels = grouplabelsCheck->isChecked();
-  Tshapepca s = asshapes(scaleCheck->isChecked());
-  drawshapescatter(grc1, s, *arr, efacoefficientnames(kmax), o);
-  auto axistext = [](int c) {
-    return c == 1 ? QStringLiteral("Commmon Allometric Component")
-                  : QStringLiteral("Residual Shape Component ") + QString::number(c - 1);
-  };
-  grc1->xlabeltext = axistext(o.cx);
-  grc1->ylabeltext = axistext(o.cy);
+  o.scaled = scaleCheck->isChecked();
+  drawcacscatter(grc1, res, *arr, efacoefficientnames(kmax), o);
   PaintBox1->replot();
 }
 
@@ -286,11 +219,7 @@ void TefacacForm::columnsplot2() {
 
 void TefacacForm::columnsplot3() {
   if (!ready()) return;
-  Tshapepca s;
-  s.numcomp = numcomp - 1;
-  s.d = res.d;
-  s.total = res.total;
-  drawshapescree(grc3, s, brstickCheck->isChecked());
+  drawcacscree(grc3, res, brstickCheck->isChecked());
   PaintBox3->replot();
 }
 

@@ -44,9 +44,6 @@ public:
 private:
   bool ready() const { return arr && numcomp > 0 && res.total > 0; }
   void clearresults();
-  // The results as shape components: column 1 the common component, column c the residual component
-  // c - 1, those scaled by 1 / sqrt of their eigenvalue when scaled.
-  Tshapepca asshapes(bool scaled) const;
 };
 
 }  // namespace lumo
