@@ -13,17 +13,10 @@
 #include "numlib/distances.h"
 
 using namespace lumo;
+using lumo::bench::euclidean;
 using lumo::bench::normaldata;
 
 namespace {
-
-TarrayDD euclidean(const TarrayDD& data) {
-  TarrayDD d;
-  std::int32_t err = 0;
-  euclideandist(data, d, static_cast<std::int32_t>(data.length() - 1),
-                static_cast<std::int32_t>(data.width() - 1), err);
-  return d;
-}
 
 TarrayI grouped(TarrayDD& x) {
   const auto m = static_cast<std::int32_t>(x.length() - 1), n = static_cast<std::int32_t>(x.width() - 1);

@@ -15,17 +15,10 @@
 #include "normaldeviates.h"
 
 using namespace lumo;
+using lumo::bench::euclidean;
 using lumo::bench::normaldata;
 
 namespace {
-
-TarrayDD euclidean(const TarrayDD& data) {
-  TarrayDD d;
-  std::int32_t err = 0;
-  euclideandist(data, d, static_cast<std::int32_t>(data.length() - 1),
-                static_cast<std::int32_t>(data.width() - 1), err);
-  return d;
-}
 
 void BM_pam3000x5k10(benchmark::State& state) {
   const TarrayDD d = euclidean(normaldata(3000, 5));

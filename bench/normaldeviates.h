@@ -1,6 +1,6 @@
-// Standard normal deviates for the benchmarks, by Box-Muller from the minimal standard generator
+// The data of the benchmarks: standard normal deviates by Box-Muller from the minimal standard generator
 // (x := 16807 x mod 2147483647 from 1, u = x / 2147483647, z = sqrt(-2 ln u1) cos(2 pi u2)), row by
-// row, so that another program can be given the same numbers.
+// row, so that another program can be given the same numbers, and their Euclidean distances.
 #pragma once
 
 #include <cmath>
@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "numlib/arrays.h"
+#include "numlib/distances.h"
 #include "numlib/randomgenerators.h"
 
 namespace lumo::bench {
@@ -25,6 +26,14 @@ inline TarrayDD normaldata(int n, int m) {
       a[i][j] = std::sqrt(-2 * std::log(u1)) * std::cos(2 * std::numbers::pi * u2);
     }
   return a;
+}
+
+inline TarrayDD euclidean(const TarrayDD& data) {
+  TarrayDD d;
+  std::int32_t err = 0;
+  euclideandist(data, d, static_cast<std::int32_t>(data.length() - 1),
+                static_cast<std::int32_t>(data.width() - 1), err);
+  return d;
 }
 
 }  // namespace lumo::bench

@@ -99,12 +99,8 @@ void TknnForm::compute() {
         const std::int32_t k = kSpin->value();
         const knnweighting w = weighting();
         Tknnclassifier knn(d, m, arr->group1nums, arr->numgroups1);
-        const std::vector<std::int32_t> rows = unknownrows(*arr);
-        std::vector<std::int32_t> groups;
-        for (std::int32_t u : rows)
-          groups.push_back(knn.classify(u, k, w));
-        fillassigned(*knnGrid, *arr, rows, groups);
-        jackLabel->setText(percentcorrect(knn.leaveoneoutcorrect(k, w), m - misscnt));
+        const std::int32_t correct = knn.leaveoneoutcorrect(k, w);
+        frame.showresults(*arr, [&](std::int32_t u) { return knn.classify(u, k, w); }, correct, m - misscnt);
       },
       {}, fpcheck::off);
 }

@@ -37,6 +37,16 @@ Tclassifierframe::Tclassifierframe(QWidget* window, const QString& name, const Q
   placecontent(window, Layout1, bottomPanel);
 }
 
+void Tclassifierframe::showresults(const Tmyarray& arr, const std::function<std::int32_t(std::int32_t)>& classify,
+                                   std::int32_t correct, std::int32_t training) {
+  const std::vector<std::int32_t> rows = unknownrows(arr);
+  std::vector<std::int32_t> groups;
+  for (std::int32_t u : rows)
+    groups.push_back(classify(u));
+  fillassigned(*knnGrid, arr, rows, groups);
+  jackLabel->setText(percentcorrect(correct, training));
+}
+
 bool takeclassifiercopy(TmyarrayP& arr, std::int32_t& misscnt) {
   TmainForm* main = mainForm();
   if (!main) return false;

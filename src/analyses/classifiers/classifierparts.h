@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "sheet/selectioncopy.h"
@@ -26,6 +27,11 @@ struct Tclassifierframe {
   // the window's options (added to options), then "% correct:" with jackLabel; the bottom panel
   // opens helppage.
   Tclassifierframe(QWidget* window, const QString& name, const QString& caption, const QString& helppage);
+
+  // The table of the unknown rows, each with the group classify(row) gives it, and the rate of the
+  // correct training rows.
+  void showresults(const Tmyarray& arr, const std::function<std::int32_t(std::int32_t)>& classify,
+                   std::int32_t correct, std::int32_t training);
 
   QWidget* Layout1;
   QWidget* panel;

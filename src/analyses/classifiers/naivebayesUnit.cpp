@@ -36,12 +36,8 @@ void TnaivebayesForm::compute() {
   runguarded(
       [this] {
         const Tnaivebayes nb(arr->arr, m, n, arr->group1nums, arr->numgroups1);
-        const std::vector<std::int32_t> rows = unknownrows(*arr);
-        std::vector<std::int32_t> groups;
-        for (std::int32_t u : rows)
-          groups.push_back(nb.classify(arr->arr[u]));
-        fillassigned(*knnGrid, *arr, rows, groups);
-        jackLabel->setText(percentcorrect(nb.leaveoneoutcorrect(), m - misscnt));
+        frame.showresults(*arr, [&](std::int32_t u) { return nb.classify(arr->arr[u]); }, nb.leaveoneoutcorrect(),
+                          m - misscnt);
       },
       {}, fpcheck::off);
 }
