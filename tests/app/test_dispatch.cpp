@@ -71,9 +71,9 @@ TEST(dispatch, onewindowpercommand) {
   EXPECT_TRUE(bench.messages().messages.empty());
 
   // Another command has a window of its own.
-  bench.run("Multivariate/Clustering/DBSCAN");
-  EXPECT_EQ(placeholders("TdbscanForm").size(), 1u);
-  EXPECT_EQ(QApplication::activeWindow(), placeholders("TdbscanForm")[0]);
+  bench.run("Model/Logarithmic spiral");
+  EXPECT_EQ(placeholders("TlogspiralForm").size(), 1u);
+  EXPECT_EQ(QApplication::activeWindow(), placeholders("TlogspiralForm")[0]);
 
   // A failed copy leaves the window without a copy and off the screen.
   ASSERT_TRUE(bench.select("D10"));
@@ -166,8 +166,8 @@ TEST(dispatch, contractsofthecommandwindows) {
       {"groups only",
        groups,
        "A1:A3",
-       "Multivariate/Clustering/DBSCAN",
-       "TdbscanForm",
+       "Model/Logarithmic spiral",
+       "TlogspiralForm",
        {"Error: No valid data in array"},
        contractcase::hidden},
       {"typed input",
@@ -402,10 +402,10 @@ TEST(dispatch, everyplaceholderopens) {
     EXPECT_TRUE(windows[0]->isVisible());
     EXPECT_EQ(windows[0]->windowTitle(), row->caption);
   }
-  EXPECT_EQ(runs, 18);
+  EXPECT_EQ(runs, 15);
   EXPECT_TRUE(bench.messages().messages.empty());
   int count = 0;
   for (QWidget* w : windowsinorder())
     if (qobject_cast<Tplaceholderform*>(w)) ++count;
-  EXPECT_EQ(count, 18);
+  EXPECT_EQ(count, 15);
 }
