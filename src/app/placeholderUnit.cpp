@@ -16,8 +16,6 @@ const Tplaceholderrow rows[] = {
     {"TdbscanForm", "DBSCAN clustering", Tcopy::matrix, Tonfail::hides},
     {"TknnForm", "K-nearest neigbors classification", Tcopy::matrix, Tonfail::hides},
     {"TnaivebayesForm", "Naive Bayes classification", Tcopy::matrix, Tonfail::hides},
-    {"TcontrastsForm", "Phylogenetically Independent Contrasts", Tcopy::matrix, Tonfail::hides},
-    {"TPGLSForm", "Phylogenetic GLS", Tcopy::matrix, Tonfail::hides},
     {"TsinusoidalForm", "Sum-of-sinusoids fit", Tcopy::columns, Tonfail::hides},
     {"TdeboorForm", "Smoothing spline", Tcopy::columns, Tonfail::hides},
     {"TloessForm", "LOESS smoothing", Tcopy::matrix, Tonfail::hides},
