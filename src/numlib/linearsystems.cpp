@@ -138,31 +138,6 @@ bool ludecompose(TarrayDD& a, int n, TarrayI& indx, double& d) {
   return result;
 }
 
-void lubacksubstitute(const TarrayDD& a, int n, const TarrayI& indx, TarrayD& b) {
-  // Forward substitution with the row exchanges undone as they come, skipping the leading zeros of b.
-  int first = 0;
-  for (int i = 1; i <= n; i++) {
-    const int ip = indx[i];
-    double sum = b[ip];
-    b[ip] = b[i];
-    if (first) {
-      const double* row = a[i];
-      for (int j = first; j < i; j++)
-        sum -= row[j] * b[j];
-    } else if (sum != 0) {
-      first = i;
-    }
-    b[i] = sum;
-  }
-  for (int i = n; i >= 1; i--) {
-    const double* row = a[i];
-    double sum = b[i];
-    for (int j = i + 1; j <= n; j++)
-      sum -= row[j] * b[j];
-    b[i] = sum / row[i];
-  }
-}
-
 void ludeterminant(const TarrayDD& a, int n, double d, double& sign, double& logabs) {
   sign = d < 0 ? -1 : 1;
   logabs = 0;

@@ -20,10 +20,6 @@ void Gauss(TarrayDD& a, int n, TarrayDD& b, int m, std::int32_t& err, bool quiet
 // factors are then not meaningful.
 bool ludecompose(TarrayDD& a, int n, TarrayI& indx, double& d);
 
-// Solves the system whose factors ludecompose left in a (n x n) and indx: b (1..n) is replaced by
-// the solution.
-void lubacksubstitute(const TarrayDD& a, int n, const TarrayI& indx, TarrayD& b);
-
 // The determinant d times the product of the diagonal that ludecompose left in a (n x n), as its sign
 // (+1, -1, or 0 when a diagonal element is 0) and the natural log of its magnitude: a product of many
 // large or small pivots would overflow or underflow long before the ratio of two determinants does.

@@ -76,6 +76,26 @@ TarrayDD matrix2(double a11, double a12, double a21, double a22) {
   return a;
 }
 
+// Solves V w = b in place with the factors ludecompose left in a and its row exchanges indx.
+void lubacksubstitute(const TarrayDD& a, std::int32_t n, const TarrayI& indx, TarrayD& b) {
+  for (std::int32_t i = 1; i <= n; ++i) {
+    const std::int32_t ip = indx[i];
+    double s = b[ip];
+    b[ip] = b[i];
+    const double* row = a[i];
+    for (std::int32_t j = 1; j < i; ++j)
+      s -= row[j] * b[j];
+    b[i] = s;
+  }
+  for (std::int32_t i = n; i >= 1; --i) {
+    const double* row = a[i];
+    double s = b[i];
+    for (std::int32_t j = i + 1; j <= n; ++j)
+      s -= row[j] * b[j];
+    b[i] = s / row[i];
+  }
+}
+
 // One lambda of the profile: V^-1 times the ones, x and y, and ln |det V|.
 struct Tlambdastep {
   TarrayD w1, wx, wy;

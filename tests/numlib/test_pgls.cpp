@@ -6,33 +6,14 @@
 
 #include "numlib/arrays.h"
 #include "numlib/laddertree.h"
+#include "numlib/treenodes.h"
 #include "numlib/linearsystems.h"
 #include "numlib/pgls.h"
 
 using namespace lumo;
+using namespace lumo::test;
 
 namespace {
-
-nodeP leaf(std::int32_t taxon, double length) {
-  nodeP n = newtreenode(taxon, 0);
-  n->branchlength = length;
-  return n;
-}
-
-nodeP join(nodeP l, nodeP r, double length) {
-  nodeP n = newtreenode(0, 0);
-  n->left = l;
-  n->right = r;
-  l->parent = r->parent = n;
-  n->branchlength = length;
-  return n;
-}
-
-struct owned {
-  explicit owned(nodeP root) : t(new treeT{0, root}) {}
-  ~owned() { disposetree(t); }
-  treeP t;
-};
 
 // (((t1:1,t2:1):1,(t3:2,t4:1):0.5):1,((t5:1,t6:1):1,t7:2):1)
 nodeP fxhtree() {
@@ -78,7 +59,7 @@ nodeP balancedtree(int levels, double length) {
 }  // namespace
 
 TEST(pgls, phylogeneticmatrix) {
-  owned t(fxhtree());
+  ownedtree t(fxhtree());
   const rowsused r(7, 2, 7);
   TarrayDD C;
   phylogeneticmatrix(*t.t, r.index, r.invindex, r.n, C);
@@ -95,7 +76,7 @@ TEST(pgls, phylogeneticmatrix) {
 
 TEST(pgls, taxonbounds) {
   // A ladder of 511 taxa nests 510 deep and uses the second half of the taxon sets.
-  owned ladder(lumo::test::laddertree(511));
+  ownedtree ladder(laddertree(511));
   const rowsused r(511, 508, 511);
   TarrayDD C;
   phylogeneticmatrix(*ladder.t, r.index, r.invindex, r.n, C);
@@ -110,7 +91,7 @@ TEST(pgls, taxonbounds) {
   EXPECT_EQ(C[2][3], 0);
   EXPECT_EQ(C[1][4], 0);
   // Taxon 512 is beyond the sets, and a taxon beyond the selection beyond the rows.
-  owned big(lumo::test::laddertree(512));
+  ownedtree big(laddertree(512));
   const rowsused all(512, 2, 512);
   EXPECT_THROW(phylogeneticmatrix(*big.t, all.index, all.invindex, all.n, C), rangeerror);
   const rowsused few(100, 2, 100);
@@ -118,7 +99,7 @@ TEST(pgls, taxonbounds) {
 }
 
 TEST(pgls, fit) {
-  owned t(fxhtree());
+  ownedtree t(fxhtree());
   const rowsused r(7, 2, 7);
   TarrayDD C;
   phylogeneticmatrix(*t.t, r.index, r.invindex, r.n, C);
@@ -143,7 +124,7 @@ TEST(pgls, fit) {
 
 TEST(pgls, fitfailures) {
   // t3 hangs from the root: root distance 0, a zero row.
-  owned t(join(join(leaf(1, 1), leaf(2, 1), 1), leaf(3, 2), 0));
+  ownedtree t(join(join(leaf(1, 1), leaf(2, 1), 1), leaf(3, 2), 0));
   const rowsused r(3, 2, 3);
   TarrayDD C;
   phylogeneticmatrix(*t.t, r.index, r.invindex, r.n, C);
@@ -152,7 +133,7 @@ TEST(pgls, fitfailures) {
   EXPECT_EQ(pglsfit(C, r.n, 1, vec({1, 2}), vec({1, 2}), f), Tglsfailure::phylomatrix);
   EXPECT_EQ(f.slope, 7);
 
-  owned h(fxhtree());
+  ownedtree h(fxhtree());
   const rowsused r7(7, 2, 7);
   phylogeneticmatrix(*h.t, r7.index, r7.invindex, r7.n, C);
   EXPECT_EQ(pglsfit(C, r7.n, 1, vec({1, 1, 1, 1, 1, 1}), vec({1, 2, 3, 4, 5, 6}), f), Tglsfailure::xcx);
@@ -160,7 +141,7 @@ TEST(pgls, fitfailures) {
 }
 
 TEST(pgls, profiles) {
-  owned t(fxhtree());
+  ownedtree t(fxhtree());
   const rowsused r(7, 2, 7);
   TarrayDD C;
   phylogeneticmatrix(*t.t, r.index, r.invindex, r.n, C);
@@ -194,7 +175,7 @@ TEST(pgls, profiles) {
 }
 
 TEST(pgls, singularratematrix) {
-  owned t(fxhtree());
+  ownedtree t(fxhtree());
   const rowsused r(7, 2, 7);
   TarrayDD C;
   phylogeneticmatrix(*t.t, r.index, r.invindex, r.n, C);
@@ -220,7 +201,7 @@ TEST(pgls, profilesdonotdependonthescaleofthetree) {
   }
   const double lengths[2] = {1, 1000};
   for (int s = 0; s < 2; ++s) {
-    owned t(balancedtree(7, lengths[s]));
+    ownedtree t(balancedtree(7, lengths[s]));
     TarrayDD C;
     phylogeneticmatrix(*t.t, r.index, r.invindex, r.n, C);
     ASSERT_TRUE(lambdaprofiles(C, r.n, x, y, p[s]));
@@ -255,21 +236,4 @@ TEST(pgls, profilesdonotdependonthescaleofthetree) {
       ASSERT_TRUE(std::isfinite(b)) << l;
       ASSERT_NEAR(b, a, 1e-9 * std::fabs(a)) << l;
     }
-}
-
-TEST(pgls, lubacksubstitute) {
-  // [[2, 1, 1], [4, -6, 0], [-2, 7, 2]] x = [5, -2, 9] has x = [1, 1, 2] (by hand).
-  TarrayDD a(4, 4);
-  const double m[3][3] = {{2, 1, 1}, {4, -6, 0}, {-2, 7, 2}};
-  for (int i = 1; i <= 3; ++i)
-    for (int j = 1; j <= 3; ++j)
-      a[i][j] = m[i - 1][j - 1];
-  TarrayI indx(4);
-  double d = 1;
-  ASSERT_TRUE(ludecompose(a, 3, indx, d));
-  TarrayD b = vec({5, -2, 9});
-  lubacksubstitute(a, 3, indx, b);
-  EXPECT_NEAR(b[1], 1, 1e-12);
-  EXPECT_NEAR(b[2], 1, 1e-12);
-  EXPECT_NEAR(b[3], 2, 1e-12);
 }

@@ -7,32 +7,13 @@
 
 #include "numlib/arrays.h"
 #include "numlib/laddertree.h"
+#include "numlib/treenodes.h"
 #include "numlib/phylocontrasts.h"
 
 using namespace lumo;
+using namespace lumo::test;
 
 namespace {
-
-nodeP leaf(std::int32_t taxon, double length) {
-  nodeP n = newtreenode(taxon, 0);
-  n->branchlength = length;
-  return n;
-}
-
-nodeP join(nodeP l, nodeP r, double length) {
-  nodeP n = newtreenode(0, 0);
-  n->left = l;
-  n->right = r;
-  l->parent = r->parent = n;
-  n->branchlength = length;
-  return n;
-}
-
-struct owned {
-  explicit owned(nodeP root) : t(new treeT{0, root}) {}
-  ~owned() { disposetree(t); }
-  treeP t;
-};
 
 // The search as first described, from the root every time, with a stack in place of recursion: the
 // reference that the kept path must agree with.
@@ -94,7 +75,7 @@ TEST(contrasts, searchagreeswithafullsearch) {
   for (std::uint32_t seed = 1; seed <= 40; ++seed) {
     SCOPED_TRACE(seed);
     const int n = 2 + static_cast<int>(seed % 37);
-    owned a(randomtree(n, seed)), b(randomtree(n, seed));
+    ownedtree a(randomtree(n, seed)), b(randomtree(n, seed));
     Tadjacentsearch search(a.t->root);
     int steps = 0;
     for (;;) {
@@ -139,7 +120,7 @@ TEST(contrasts, valuesandorder) {
   };
   for (const testcase& c : cases) {
     SCOPED_TRACE(c.what);
-    owned t(c.root);
+    ownedtree t(c.root);
     const std::vector<double> got = contrastsof(*t.t, c.byrow);
     ASSERT_EQ(got.size(), c.expected.size());
     for (std::size_t i = 0; i < got.size(); ++i)
@@ -148,7 +129,7 @@ TEST(contrasts, valuesandorder) {
 }
 
 TEST(contrasts, treeleftasitwas) {
-  owned t(join(join(leaf(1, 1), leaf(2, 2), 0.5), leaf(3, 3), 0));
+  ownedtree t(join(join(leaf(1, 1), leaf(2, 2), 0.5), leaf(3, 3), 0));
   contrastsof(*t.t, {0, 1, 4, 5});
   const nodeT* r = t.t->root;
   ASSERT_TRUE(r->left && r->left->left);
@@ -159,7 +140,7 @@ TEST(contrasts, treeleftasitwas) {
 }
 
 TEST(contrasts, missingvaluegivesnocontrasts) {
-  owned t(join(join(leaf(1, 1), leaf(2, 2), 0.5), leaf(3, 3), 0));
+  ownedtree t(join(join(leaf(1, 1), leaf(2, 2), 0.5), leaf(3, 3), 0));
   std::vector<double> out{1};
   EXPECT_FALSE(independentcontrasts(*t.t, [](std::int32_t k) { return k == 2 ? missingvalue : 1.0; }, out));
   EXPECT_TRUE(out.empty());
@@ -168,7 +149,7 @@ TEST(contrasts, missingvaluegivesnocontrasts) {
 }
 
 TEST(contrasts, zerolengthsgiveundefinedvalues) {
-  owned t(join(leaf(1, 0), leaf(2, 0), 0));
+  ownedtree t(join(leaf(1, 0), leaf(2, 0), 0));
   const std::vector<double> got = contrastsof(*t.t, {0, 1, 1});
   ASSERT_EQ(got.size(), 1u);
   EXPECT_TRUE(std::isnan(got[0]));
@@ -179,7 +160,7 @@ TEST(contrasts, laddertreeofahundredthousandtaxa) {
   // (m - x_{k+1})/sqrt(v + 1) with m, v the value and length carried up, m' = (m/v + x/1)/(1/v + 1),
   // v' = 1 + v/(v + 1).
   const int n = 100000;
-  owned t(lumo::test::laddertree(n));
+  ownedtree t(laddertree(n));
   std::vector<double> x(n + 1);
   for (int k = 1; k <= n; ++k)
     x[k] = std::sin(k);

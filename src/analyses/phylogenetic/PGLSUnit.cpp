@@ -184,14 +184,9 @@ void TPGLSForm::selectlambdaone() {
 }
 
 void TPGLSForm::execute() {
-  TmainForm* m = mainForm();
-  if (!m) return;
   TmyarrayP copy;
-  if (!m->getarray(copy, false)) return;
-  if (!collectionholdstrees()) {
-    m->freearray(copy);
-    return;
-  }
+  if (!takecollectioncopy(copy)) return;
+  TmainForm* m = mainForm();
   // The rows are picked from the new copy before it replaces anything the window shows; a selection
   // of one column ends here with the index error.
   Tpglsrows rows;

@@ -31,6 +31,14 @@ const treeT* spintree(QSpinBox* spin) {
   return (*mainForm()->mainForest)[static_cast<std::size_t>(k - 1)];
 }
 
+bool takecollectioncopy(TmyarrayP& copy) {
+  TmainForm* m = mainForm();
+  if (!m || !m->getarray(copy, false)) return false;
+  if (collectionholdstrees()) return true;
+  m->freearray(copy);
+  return false;
+}
+
 void resetspin(QSpinBox* spin) {
   const QSignalBlocker blocker(spin);
   spin->setMaximum(std::max(collectioncount(), 1));

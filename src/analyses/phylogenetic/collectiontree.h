@@ -3,6 +3,7 @@
 #pragma once
 
 #include "numlib/trees.h"
+#include "sheet/selectioncopy.h"
 
 class QSpinBox;
 
@@ -15,6 +16,9 @@ bool collectionholdstrees();
 // The tree the spin names, its maximum first renewed to the count without a signal (a number
 // beyond it falls back to the last tree); null, with the message shown, when there is none.
 const treeT* spintree(QSpinBox* spin);
+// The selection as a matrix into copy for a window that reads the collection; false, with nothing
+// kept and the message shown, when the copy fails or the collection is empty.
+bool takecollectioncopy(TmyarrayP& copy);
 // The spin reset to tree 1 of the collection's count, without a signal.
 void resetspin(QSpinBox* spin);
 

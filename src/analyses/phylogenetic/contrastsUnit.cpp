@@ -48,14 +48,9 @@ TcontrastsForm::~TcontrastsForm() {
 }
 
 void TcontrastsForm::execute() {
-  TmainForm* m = mainForm();
-  if (!m) return;
   TmyarrayP copy;
-  if (!m->getarray(copy, false)) return;
-  if (!collectionholdstrees()) {
-    m->freearray(copy);
-    return;
-  }
+  if (!takecollectioncopy(copy)) return;
+  TmainForm* m = mainForm();
   m->freearray(arr);
   arr = std::move(copy);
   resetspin(treeSpin);
