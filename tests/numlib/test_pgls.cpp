@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "numlib/arrays.h"
-#include "numlib/laddertree.h"
-#include "numlib/treenodes.h"
+#include "laddertree.h"
+#include "treenodes.h"
 #include "numlib/linearsystems.h"
 #include "numlib/pgls.h"
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "numlib/arrays.h"
-#include "numlib/laddertree.h"
-#include "numlib/treenodes.h"
+#include "laddertree.h"
+#include "treenodes.h"
 #include "numlib/phylocontrasts.h"
 
 using namespace lumo;
