@@ -79,6 +79,8 @@
 #include "analyses/ordination/seriationUnit.h"
 #include "analyses/ordination/umapUnit.h"
 #include "analyses/phylogenetic/parsimonyUnit.h"
+#include "analyses/phylogenetic/PGLSUnit.h"
+#include "analyses/phylogenetic/contrastsUnit.h"
 #include "analyses/phylogenetic/treecollUnit.h"
 #include "analyses/plot/boxplotUnit.h"
 #include "analyses/plot/bubbleplotUnit.h"
@@ -325,8 +327,8 @@ const Tmenuitem items[] = {
     {"Multivariate", "Calibration", "", "Reconstruction from CABFAC", "MenuItemCabRecon", "", window<TcabreconForm>("TcabreconForm")},
     {"Multivariate", "Phylogenetic", "", "Parsimony (cladistic)", "MenuItemParsimony", "", window<TparsimonyForm>("TparsimonyForm")},
     {"Multivariate", "Phylogenetic", "", "View tree collection", "MenuItemTreecoll", "", window<TtreecollForm>("TtreecollForm")},
-    {"Multivariate", "Phylogenetic", "", "Phyl. indep. contrasts", "MenuItemContrasts", "", window("TcontrastsForm")},
-    {"Multivariate", "Phylogenetic", "", "PGLS", "MenuItemPGLS", "", window("TPGLSForm")},
+    {"Multivariate", "Phylogenetic", "", "Phyl. indep. contrasts", "MenuItemContrasts", "", window<TcontrastsForm>("TcontrastsForm")},
+    {"Multivariate", "Phylogenetic", "", "PGLS", "MenuItemPGLS", "", window<TPGLSForm>("TPGLSForm")},
     {"Multivariate", "", "", "Similarity and distance indices", "MenuItemSimilarity", "", window<TsimilarityForm>("TsimilarityForm")},
     {"Multivariate", "", "", "Genetic sequence stats", "MenuItemGenetic", "", window<TgenestatForm>("TgenestatForm")},
 

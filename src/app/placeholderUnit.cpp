@@ -13,8 +13,6 @@ namespace {
 // clang-format off
 const Tplaceholderrow rows[] = {
     {"TnetworkForm", "Network plot", Tcopy::matrix, Tonfail::hides},
-    {"TcontrastsForm", "Phylogenetically Independent Contrasts", Tcopy::matrix, Tonfail::hides},
-    {"TPGLSForm", "Phylogenetic GLS", Tcopy::matrix, Tonfail::hides},
     {"TsinusoidalForm", "Sum-of-sinusoids fit", Tcopy::columns, Tonfail::hides},
     {"TdeboorForm", "Smoothing spline", Tcopy::columns, Tonfail::hides},
     {"TloessForm", "LOESS smoothing", Tcopy::matrix, Tonfail::hides},

@@ -458,7 +458,7 @@ TEST(ScriptMenu, CaptionsReachTheirItems) {
     const char* windowclass;
   };
   // "loess smoothing" in small letters: captions are matched whatever their case.
-  const reached cases[] = {{"PHYL. INDEP. CONTRASTS", "TcontrastsForm"}, {"loess smoothing", "TloessForm"}};
+  const reached cases[] = {{"LOGARITHMIC SPIRAL", "TlogspiralForm"}, {"loess smoothing", "TloessForm"}};
   for (const reached& c : cases) {
     SCOPED_TRACE(c.caption);
     s.run(QStringLiteral("clickmenu('%1')").arg(QLatin1String(c.caption)));
