@@ -12,6 +12,7 @@
 #include "analyses/clustering/neighjoinUnit.h"
 #include "analyses/clustering/kmedoidsUnit.h"
 #include "analyses/curvefit/abundanceUnit.h"
+#include "analyses/curvefit/deboorUnit.h"
 #include "analyses/curvefit/nonlinearUnit.h"
 #include "analyses/directional/circcorrUnit.h"
 #include "analyses/directional/circoneUnit.h"
@@ -333,7 +334,7 @@ const Tmenuitem items[] = {
     {"Model", "", "", "Polynomial", "MenuItemPolynomial", "", window<TpolynomialForm>("TpolynomialForm")},
     {"Model", "", "", "Nonlinear fit", "MenuItemNonlinear", "", window<TnonlinearForm>("TnonlinearForm")},
     {"Model", "", "", "Sum-of-sinusoids", "MenuItemSinusoidal", "", window("TsinusoidalForm")},
-    {"Model", "", "", "Smoothing spline", "MenuItemdeBoor", "", window("TdeboorForm")},
+    {"Model", "", "", "Smoothing spline", "MenuItemdeBoor", "", window<TdeboorForm>("TdeboorForm")},
     {"Model", "", "", "LOESS smoothing", "MenuItemLOESS", "", window("TloessForm")},
     {"Model", "", "", "Abundance distribution", "MenuItemAbundance", "", window<TabundanceForm>("TabundanceForm")},
     {"Model", "", "", "Species packing (Gaussian)", "MenuItemSpeciespack", "", window("TspeciespackForm")},

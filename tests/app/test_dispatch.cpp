@@ -151,8 +151,8 @@ TEST(dispatch, contractsofthecommandwindows) {
       {"columns of ? only",
        questions,
        "A1:A3",
-       "Model/Smoothing spline",
-       "TdeboorForm",
+       "Model/Sum-of-sinusoids",
+       "TsinusoidalForm",
        {"Error: No valid data in column A"},
        contractcase::hidden},
       {"matrix of ? only",
@@ -260,13 +260,13 @@ TEST(dispatch, copiesheldandtheirsizes) {
   bench.fill("-\t-\tGroup\nA\tB\tG\n1\t2\ta\n3\t4\tb\n5\t6\ta\n7\t\tb", 4, 1);
   ASSERT_TRUE(bench.select("A1:C4"));
   bench.run("Geometry/Landmarks (3D)/Common Allometric Component");
-  bench.run("Model/Smoothing spline");
+  bench.run("Model/Sum-of-sinusoids");
   ASSERT_TRUE(bench.select("A1:B4"));  // the group column would be a third column
   bench.run("Timeseries/Date/time conversion");
   const std::tuple<const char*, int, int, int> expected[] = {
       // class, copies held, rows, columns
       {"Tlandmark3dCACForm", 2, 4, 2},
-      {"TdeboorForm", 1, 4, 2},
+      {"TsinusoidalForm", 1, 4, 2},
       {"TtimetransForm", 0, 4, 2},
   };
   EXPECT_TRUE(bench.messages().messages.empty());
@@ -390,10 +390,10 @@ TEST(dispatch, everyplaceholderopens) {
     EXPECT_TRUE(windows[0]->isVisible());
     EXPECT_EQ(windows[0]->windowTitle(), row->caption);
   }
-  EXPECT_EQ(runs, 21);
+  EXPECT_EQ(runs, 20);
   EXPECT_TRUE(bench.messages().messages.empty());
   int count = 0;
   for (QWidget* w : windowsinorder())
     if (qobject_cast<Tplaceholderform*>(w)) ++count;
-  EXPECT_EQ(count, 21);
+  EXPECT_EQ(count, 20);
 }
