@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analyses/curvefit/bandpolygon.h"
+#include "graph/grband.h"
 #include "analyses/plot/plotframe.h"
 #include "app/bottompanel.h"
 #include "app/busyguard.h"

@@ -1,4 +1,4 @@
-#include "analyses/curvefit/bandpolygon.h"
+#include "graph/grband.h"
 
 namespace lumo {
 

@@ -1,4 +1,4 @@
-// The translucent band of the smoothing windows between a lower and an upper curve over the same x,
+// The translucent band of a fitted curve between a lower and an upper curve over the same x,
 // with its coordinates swapped when the axes are flipped.
 #pragma once
 
