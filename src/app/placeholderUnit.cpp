@@ -19,7 +19,6 @@ const Tplaceholderrow rows[] = {
     {"TcontrastsForm", "Phylogenetically Independent Contrasts", Tcopy::matrix, Tonfail::hides},
     {"TPGLSForm", "Phylogenetic GLS", Tcopy::matrix, Tonfail::hides},
     {"TsinusoidalForm", "Sum-of-sinusoids fit", Tcopy::columns, Tonfail::hides},
-    {"TloessForm", "LOESS smoothing", Tcopy::matrix, Tonfail::hides},
     {"TspeciespackForm", "Species packing (Gaussian)", Tcopy::matrix, Tonfail::hides},
     {"TmixtureForm", "Mixture analysis", Tcopy::columns, Tonfail::hides},
     {"TlogspiralForm", "Logarithmic spiral fit", Tcopy::matrix, Tonfail::hides},
