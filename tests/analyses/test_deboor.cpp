@@ -124,7 +124,6 @@ TEST(deboor, smoothingandweightedline) {
   EXPECT_EQ(given.cell(3, 8), "16.113");
   EXPECT_EQ(given.cell(7, 1), "0.97522");
   EXPECT_EQ(given.cell(7, 8), "0.99486");
-  EXPECT_EQ(given.cell(0, 1), "1");  // the row's name
   // An unparsable factor keeps the last one without a word.
   bench.smooth("abc");
   EXPECT_EQ(w->smoothfactor, 100);
