@@ -78,6 +78,7 @@ TEST(deboor, interpolatingsplineonpressure) {
   EXPECT_TRUE(bench.messages().messages.empty());
   const Tresultgrid& given = *w->TMSFMXGrid1;
   ASSERT_EQ(given.rowcount(), 20);
+  EXPECT_EQ(given.cell(0, 19), "19");  // the row's name
   for (int r = 1; r <= 19; ++r)
     EXPECT_LT(std::fabs(value(given.cell(5, r))), 1e-9) << r;
   // scipy 1.10: CubicSpline(temperature, pressure, bc_type="natural")([10, 50, 150, 250, 350, 400])
