@@ -16,6 +16,8 @@
 #include "analyses/clustering/kmedoidsUnit.h"
 #include "analyses/curvefit/abundanceUnit.h"
 #include "analyses/curvefit/changepointUnit.h"
+#include "analyses/curvefit/deboorUnit.h"
+#include "analyses/curvefit/loessUnit.h"
 #include "analyses/curvefit/nonlinearUnit.h"
 #include "analyses/directional/circcorrUnit.h"
 #include "analyses/directional/circoneUnit.h"
@@ -341,8 +343,8 @@ const Tmenuitem items[] = {
     {"Model", "", "", "Polynomial", "MenuItemPolynomial", "", window<TpolynomialForm>("TpolynomialForm")},
     {"Model", "", "", "Nonlinear fit", "MenuItemNonlinear", "", window<TnonlinearForm>("TnonlinearForm")},
     {"Model", "", "", "Sum-of-sinusoids", "MenuItemSinusoidal", "", window("TsinusoidalForm")},
-    {"Model", "", "", "Smoothing spline", "MenuItemdeBoor", "", window("TdeboorForm")},
-    {"Model", "", "", "LOESS smoothing", "MenuItemLOESS", "", window("TloessForm")},
+    {"Model", "", "", "Smoothing spline", "MenuItemdeBoor", "", window<TdeboorForm>("TdeboorForm")},
+    {"Model", "", "", "LOESS smoothing", "MenuItemLOESS", "", window<TloessForm>("TloessForm")},
     {"Model", "", "", "Abundance distribution", "MenuItemAbundance", "", window<TabundanceForm>("TabundanceForm")},
     {"Model", "", "", "Species packing (Gaussian)", "MenuItemSpeciespack", "", window("TspeciespackForm")},
     {"Model", "", "", "Mixture analysis", "MenuItemMixture", "", window("TmixtureForm")},

@@ -152,8 +152,8 @@ TEST(dispatch, contractsofthecommandwindows) {
       {"columns of ? only",
        questions,
        "A1:A3",
-       "Model/Smoothing spline",
-       "TdeboorForm",
+       "Model/Sum-of-sinusoids",
+       "TsinusoidalForm",
        {"Error: No valid data in column A"},
        contractcase::hidden},
       {"matrix of ? only",
@@ -268,7 +268,7 @@ TEST(dispatch, copiesheldandtheirsizes) {
   ASSERT_TRUE(bench.select("E1:N4"));
   bench.run("Geometry/Landmarks (3D)/Common Allometric Component");
   ASSERT_TRUE(bench.select("A1:C4"));
-  bench.run("Model/Smoothing spline");
+  bench.run("Model/Sum-of-sinusoids");
   ASSERT_TRUE(bench.select("A1:B4"));  // the group column would be a third column
   bench.run("Timeseries/Date/time conversion");
   EXPECT_TRUE(bench.messages().messages.empty());
@@ -279,7 +279,7 @@ TEST(dispatch, copiesheldandtheirsizes) {
   EXPECT_EQ(cac->orgarr->numcolumns, 10);
   const std::tuple<const char*, int, int, int> expected[] = {
       // class, copies held, rows, columns
-      {"TdeboorForm", 1, 4, 2},
+      {"TsinusoidalForm", 1, 4, 2},
       {"TtimetransForm", 0, 4, 2},
   };
   for (auto [cls, copies, rows, columns] : expected) {
@@ -402,10 +402,10 @@ TEST(dispatch, everyplaceholderopens) {
     EXPECT_TRUE(windows[0]->isVisible());
     EXPECT_EQ(windows[0]->windowTitle(), row->caption);
   }
-  EXPECT_EQ(runs, 13);
+  EXPECT_EQ(runs, 11);
   EXPECT_TRUE(bench.messages().messages.empty());
   int count = 0;
   for (QWidget* w : windowsinorder())
     if (qobject_cast<Tplaceholderform*>(w)) ++count;
-  EXPECT_EQ(count, 13);
+  EXPECT_EQ(count, 11);
 }

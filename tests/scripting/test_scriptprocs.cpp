@@ -457,8 +457,8 @@ TEST(ScriptMenu, CaptionsReachTheirItems) {
     const char* caption;
     const char* windowclass;
   };
-  // "loess smoothing" in small letters: captions are matched whatever their case.
-  const reached cases[] = {{"LOGARITHMIC SPIRAL", "TlogspiralForm"}, {"loess smoothing", "TloessForm"}};
+  // "mixture analysis" in small letters: captions are matched whatever their case.
+  const reached cases[] = {{"LOGARITHMIC SPIRAL", "TlogspiralForm"}, {"mixture analysis", "TmixtureForm"}};
   for (const reached& c : cases) {
     SCOPED_TRACE(c.caption);
     s.run(QStringLiteral("clickmenu('%1')").arg(QLatin1String(c.caption)));

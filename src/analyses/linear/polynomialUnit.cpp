@@ -21,6 +21,7 @@
 #include "app/windoworder.h"
 #include "app/windowparts.h"
 #include "graph/graphbox.h"
+#include "graph/grband.h"
 #include "graph/grbuilders.h"
 #include "graph/grscale.h"
 #include "numlib/curvefit.h"
@@ -307,21 +308,7 @@ void TpolynomialForm::columnsplot() {
 
   if (hasboot) {
     if (grc->filledpoly) {
-      grobject* o = addobject(grc, otype::Polygon, 0, 0, 0, 0, 1, red);
-      o->fillColor = red;
-      o->style = Tstrokedash::solid;
-      o->transparent = true;
-      o->nostroke = true;
-      o->colormapped = false;
-      o->force_nofill = false;
-      auto corner = [&](double px, double py) {
-        o->pointlistx.push_back(flip ? py : px);
-        o->pointlisty.push_back(flip ? px : py);
-      };
-      for (int j = 1; j <= polycurvepoints; ++j)
-        corner(cx[j], conflo[j]);
-      for (int j = polycurvepoints; j >= 1; --j)
-        corner(cx[j], confhi[j]);
+      addbandpolygon(grc, cx, conflo, confhi, polycurvepoints, red, flip);
     } else {
       addpolyline(grc, cx, conflo, 1, blue, Tstrokedash::solid, flip, -1);
       addpolyline(grc, cx, confhi, 1, blue, Tstrokedash::solid, flip, -1);
