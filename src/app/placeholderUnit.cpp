@@ -30,8 +30,6 @@ const Tplaceholderrow rows[] = {
     {"TmeasureForm", "Measure on image", Tcopy::matrix, Tonfail::hides, Tspecial::showsanyway},
     {"TfncmapsForm", "Open Street Map", Tcopy::matrix, Tonfail::hides, Tspecial::showsfirst},
     {"Tlandmark3dCACForm", "Landmark Common Allometric Component", Tcopy::matrixtwice, Tonfail::hides},
-    {"ThangleForm", "Hangle Fourier shape analysis", Tcopy::matrix, Tonfail::hides},
-    {"TeigenshapesForm", "Eigenshapes", Tcopy::matrix, Tonfail::hides},
     {"TconopForm", "Constrained optimization", Tcopy::matrix, Tonfail::hides},
 };
 // clang-format on
