@@ -62,12 +62,12 @@ TEST(hangle, symmetricsegmentisacirculararc) {
   EXPECT_NEAR(run.W[3], 0.3555556, 1e-7);
   for (double a : {0.3, 0.6}) {
     double D = 99, DS = 2.5;
-    EXPECT_TRUE(FITSPL(1 - a, 1 + a, 1, D, DS, run.POS, run.W));
+    EXPECT_TRUE(FITSPL(-a, a, 0, D, DS, run.POS, run.W));
     EXPECT_EQ(D, 0);
     EXPECT_NEAR(DS, 2.5 * a / std::sin(a), 1e-6 * DS);
     double A = 0;
-    GETSPL(0.5, A, 1 - a, 1 + a, 1, D, DS, run.POS, run.W);
-    EXPECT_NEAR(A, 1, 1e-15);
+    GETSPL(0.5, A, -a, a, 0, D, DS, run.POS, run.W);
+    EXPECT_EQ(A, 0);
   }
 }
 
@@ -188,18 +188,18 @@ TEST(hangle, longoutlinesaresmoothedmore) {
   }
   Thanglerun run;
   hanglestart(run);
-  Thangleoutline once, eight, seven;
+  Thangleoutline once, eight, nine;
   ASSERT_TRUE(SUBFIT(run, v, 2 * n, 1, 0, 1024, "S1", once));
   ASSERT_TRUE(SUBFIT(run, v, 2 * n, 8, 0, 1024, "S1", eight));
-  ASSERT_TRUE(SUBFIT(run, v, 2 * n, 7, 0, 1024, "S1", seven));
+  ASSERT_TRUE(SUBFIT(run, v, 2 * n, 9, 0, 1024, "S1", nine));
   EXPECT_EQ(once.K0, 1);
-  bool sameaseight = true, sameasseven = true;
+  bool sameaseight = true, sameasnine = true;
   for (int k = 1; k <= n; ++k) {
     sameaseight = sameaseight && once.XVAL[k] == eight.XVAL[k] && once.YVAL[k] == eight.YVAL[k];
-    sameasseven = sameasseven && once.XVAL[k] == seven.XVAL[k];
+    sameasnine = sameasnine && once.XVAL[k] == nine.XVAL[k];
   }
   EXPECT_TRUE(sameaseight);
-  EXPECT_FALSE(sameasseven);
+  EXPECT_FALSE(sameasnine);
 }
 
 // "Modes:" m draws frequencies 2 .. m + 1 only.
