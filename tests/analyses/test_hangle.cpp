@@ -124,7 +124,7 @@ TEST(hangle, refusedselections) {
   } cases[] = {
       {"6 columns", {eight.mid(0, 6)}, "Error: At least 8 columns required (four x/y pairs)"},
       {"a row of 6 values", {eight, eight, eight.mid(0, 6)}, "Error: At least 8 columns required (four x/y pairs), rowS3"},
-      {"a row of 9 values", {nine, nine, nine, eight}, "Error: Even number of columns required (x/y pairs), rowS1"},
+      {"a row of 9 values", {eight, eight, nine}, "Error: Even number of columns required (x/y pairs), rowS3"},
   };
   for (const refusal& k : cases) {
     SCOPED_TRACE(k.name);

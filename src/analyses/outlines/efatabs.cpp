@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/bottompanel.h"
 #include "app/optionrows.h"
@@ -160,6 +161,18 @@ void clearefatabs(Tefacontrols& c) {
     cleargraph(box->graph());
     box->replot();
   }
+}
+
+Tshapescatter shownscatter(const Tefacontrols& c) {
+  Tshapescatter o;
+  o.cx = std::max(0, c.pc1Combo->currentIndex()) + 1;
+  o.cy = std::max(0, c.pc2Combo->currentIndex()) + 1;
+  o.scaled = c.scaleCheck->isChecked();
+  o.rowlabels = c.labelsCheck->isChecked();
+  o.hulls = c.convexCheck->isChecked();
+  o.ellipses = c.ellipseCheck->isChecked();
+  o.tree = c.mstCheck->isChecked();
+  return o;
 }
 
 void letevents() { QCoreApplication::processEvents(); }

@@ -7,6 +7,8 @@
 #include <functional>
 #include <initializer_list>
 
+#include "analyses/landmarks/shapepca.h"
+
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
@@ -62,6 +64,9 @@ void connectefatabs(QWidget* window, Tefacontrols& c, const Tefaredraw& r);
 
 // Empties the tables, the lists (without their change handlers) and the three graphs.
 void clearefatabs(Tefacontrols& c);
+
+// The scatter plot's settings as the scatter tab's lists and check boxes stand.
+Tshapescatter shownscatter(const Tefacontrols& c);
 
 // Lets pending events run: the computations run on the interface thread.
 void letevents();

@@ -91,7 +91,6 @@ void TeigenshapesForm::execute() {
   };
   if (!m->replacearray(arr, false)) return fail(QString());
   err = 0;
-  processing = false;
   M = arr->numrows;
   N = arr->numcolumns;
   N2 = N / 2;
@@ -169,14 +168,7 @@ void TeigenshapesForm::fillscoretable() {
 
 void TeigenshapesForm::columnsplot1() {
   if (!ready() || pc1Combo->count() == 0) return;
-  Tshapescatter o;
-  o.cx = std::max(0, pc1Combo->currentIndex()) + 1;
-  o.cy = std::max(0, pc2Combo->currentIndex()) + 1;
-  o.scaled = scaleCheck->isChecked();
-  o.rowlabels = labelsCheck->isChecked();
-  o.hulls = convexCheck->isChecked();
-  o.ellipses = ellipseCheck->isChecked();
-  o.tree = mstCheck->isChecked();
+  const Tshapescatter o = shownscatter(*this);
   QStringList names;
   for (int k = 1; k <= Nang; ++k)
     names << QString::number(k);
