@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -154,6 +157,15 @@ TEST(hangle, blanksinsidearowarepacked) {
   EXPECT_EQ(w->coeffGrid->cell(46, 0), "sin 24");
   for (int c = 1; c < 47; ++c)
     EXPECT_EQ(w->coeffGrid->cell(c, 1), w->coeffGrid->cell(c, 2)) << c;
+
+  // Copy takes the table, and nothing while the shape is in view.
+  QGuiApplication::clipboard()->setText("kept");
+  ASSERT_TRUE(bench.click("copyButton"));
+  EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith("\tcos 2\tsin 2\tcos 3"));
+  QGuiApplication::clipboard()->setText("kept");
+  w->TabControl1->setCurrentIndex(1);
+  ASSERT_TRUE(bench.click("copyButton"));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "kept");
 }
 
 // Coefficients of tangent angles do not see position, size, rotation or the direction of travel.
