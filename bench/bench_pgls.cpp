@@ -1,7 +1,7 @@
 // The lambda likelihood profiles (1001 steps) on 200 taxa: a random tree of 201 leaves with lengths
 // 0.5 to 2, rows 2..201 used, x and y seeded normal values; beside it one Gauss-Jordan inversion of
-// the 200 x 200 matrix (what inverting V outright would cost at every step) and the GLS fit. numpy
-// figures for the same sizes are in the note.
+// the 200 x 200 matrix (what inverting V outright would cost at every step) and the GLS fit, to be set
+// beside numpy's figures for the same sizes.
 #include <benchmark/benchmark.h>
 
 #include <random>
