@@ -1,6 +1,7 @@
 #include "numlib/fexact.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <new>
@@ -260,6 +261,10 @@ struct Tnetwork {
   Tworktable<std::int32_t>* f3next = nullptr;
   Tworktable<std::int32_t>* f3alloc = nullptr;
   Tworktable<std::int64_t>* f3mult = nullptr;
+  // f3xact's depth-first allocation of a column: per row its range, what is left, the parts
+  // left, and the room in the rows after it; and the two-column search's subset sums.
+  std::vector<std::int32_t> f3lo, f3hi, f3rem, f3bud, f3room, sums;
+  std::vector<char> reach;
   std::vector<std::int32_t> buf;
 };
 
@@ -291,10 +296,98 @@ double f3bound(Tnetwork& w, std::int32_t m, const std::int32_t* rows, std::int32
   return dmax1(bycol, byrow);
 }
 
+// The length of one table with these margins, an upper bound of the shortest path: each column
+// (ascending) into the largest remaining rows. rows ascending.
+double f3completion(Tnetwork& w, std::int32_t m, const std::int32_t* rows, std::int32_t nc,
+                    const std::int32_t* cols) {
+  const double* fact = w.fact;
+  std::int32_t* s = w.f3next->data();
+  for (std::int32_t i = 1; i <= m; ++i)
+    s[i] = rows[i];
+  double length = 0.0;
+  for (std::int32_t j = 1; j <= nc; ++j) {
+    length += fact[cols[j]];
+    std::int32_t left = cols[j];
+    while (left > 0) {
+      std::int32_t x = min0(s[m], left);
+      length -= fact[x];
+      left -= x;
+      f8xact(s, m, s[m] - x, m);
+    }
+  }
+  return length;
+}
+
+// Shortest path length over the last two columns, totals c1 and c2, with row totals s[1..m]
+// (ascending, zeros first). The length is a convex function of the cells that the search
+// minimises, so its minimum lies at a vertex of the tables with these margins: every row but one
+// lies wholly in one of the two columns. For the row t that is split, x of its s_t in the first
+// column, the length is the margins' part less ln C(s_t, x); so the search is for the subset of the
+// other rows whose sum leaves the split row the most lopsided share.
+double twocolumns(Tnetwork& w, std::int32_t m, const std::int32_t* s, std::int32_t c1, std::int32_t c2) {
+  const double* fact = w.fact;
+  std::int32_t k = 1;
+  while (k <= m && s[k] == 0)
+    ++k;
+  const std::int32_t* r = s + k - 1;  // r[1..q], all above 0
+  const std::int32_t q = m - k + 1;
+  double length = fact[c1] + fact[c2];
+  for (std::int32_t i = 1; i <= q; ++i)
+    length -= fact[r[i]];
+  if (q == 0) return length;
+  // the split row's term; 0 when some subset fills the first column exactly (and the lower
+  // bound that stays, were no vertex found)
+  double most = -1.0;
+  auto consider = [&](std::int32_t t, std::int32_t x) {
+    const double d = fact[r[t]] - fact[x] - fact[r[t] - x];
+    if (most < 0.0 || d < most) most = d;
+  };
+  // Every subset by its sum, or the sums reachable without each row in turn, whichever is less work.
+  const double bysubset = std::ldexp(static_cast<double>(q), q);
+  const double bysum = static_cast<double>(q) * q * (c1 + 1);
+  if (bysubset <= bysum) {
+    std::vector<std::int32_t>& sums = w.sums;
+    const std::uint32_t nsub = std::uint32_t(1) << q;
+    sums.resize(nsub);
+    sums[0] = 0;
+    for (std::uint32_t mask = 0; mask < nsub; ++mask) {
+      if (mask) sums[mask] = sums[mask & (mask - 1)] + r[std::countr_zero(mask) + 1];
+      const std::int32_t x = c1 - sums[mask];
+      if (x < 0) continue;
+      for (std::int32_t t = 1; t <= q; ++t)
+        if (!(mask >> (t - 1) & 1u) && x <= r[t]) {
+          if (x == 0 || x == r[t]) return length;
+          consider(t, x);
+        }
+    }
+  } else {
+    std::vector<char>& reach = w.reach;
+    reach.resize(static_cast<std::size_t>(c1) + 1);
+    for (std::int32_t t = 1; t <= q; ++t) {
+      std::fill(reach.begin(), reach.end(), 0);
+      reach[0] = 1;
+      for (std::int32_t i = 1; i <= q; ++i) {
+        if (i == t) continue;
+        for (std::int32_t v = c1; v >= r[i]; --v)
+          if (reach[v - r[i]]) reach[v] = 1;
+      }
+      for (std::int32_t x = 0; x <= min0(c1, r[t]); ++x)
+        if (reach[c1 - x]) {
+          if (x == 0 || x == r[t]) return length;
+          consider(t, x);
+        }
+    }
+  }
+  return most < 0.0 ? length : length + most;
+}
+
 // Shortest path length of the subnetwork below a node: the smallest sum over the columns of
 // ln(c_j! / prod n_ij!) over the tables with row totals rows[1..m] (ascending) and column totals
 // cols[1..nc]. A search over the columns that keeps, per set of remaining row totals, the shortest
-// path so far, and drops states that cannot beat the best completion found.
+// path so far, and drops states that cannot beat the best completion found. The minimum lies at a
+// vertex of the tables with these margins, whose nonzero cells form a forest: with n columns left,
+// at most n - 1 cells of the next column hold part of what their row has left, the others all of
+// it or nothing. Only such allocations are tried, and the last two columns are solved at once.
 double f3core(Tnetwork& w, std::int32_t m0, const std::int32_t* rows0, std::int32_t nc,
               const std::int32_t* cols) {
   const double* fact = w.fact;
@@ -316,22 +409,10 @@ double f3core(Tnetwork& w, std::int32_t m0, const std::int32_t* rows0, std::int3
   } forget{w.search};
   double root = f3bound(w, m, rr, nc, cols);
 
-  // A feasible completion: each column into the largest remaining rows.
   std::int32_t* s = w.f3next->data();
-  for (std::int32_t i = 1; i <= m; ++i)
-    s[i] = rr[i];
-  double best = 0.0;
-  for (std::int32_t j = 1; j <= nc; ++j) {
-    best += fact[cols[j]];
-    std::int32_t left = cols[j];
-    while (left > 0) {
-      std::int32_t x = min0(s[m], left);
-      best -= fact[x];
-      left -= x;
-      f8xact(s, m, s[m] - x, m);
-    }
-  }
+  double best = f3completion(w, m, rr, nc, cols);
   if (best <= root + tol) return best;
+  if (nc == 2) return dmin1(best, twocolumns(w, m, rr, cols[1], cols[2]));
 
   std::int64_t* mult = w.f3mult->data();
   mult[1] = 1;
@@ -359,64 +440,120 @@ double f3core(Tnetwork& w, std::int32_t m0, const std::int32_t* rows0, std::int3
       key[used[h * ldst + u]] = -1;
     nused[h] = 0;
   };
-  // Keeps the smaller value for a state; false when the half has no free slot.
-  auto store = [&](std::int32_t h, std::int64_t k, double v) {
+  // The slot of state k in half h, or of the free slot where it goes; 0 when the half is full.
+  auto find = [&](std::int32_t h, std::int64_t k) -> std::int32_t {
     std::int32_t start = static_cast<std::int32_t>(k % ldst) + 1;
     for (std::int32_t pass = 0; pass < 2; ++pass) {
       std::int32_t from = pass == 0 ? start : 1, to = pass == 0 ? ldst : start - 1;
       for (std::int32_t i = from; i <= to; ++i) {
         std::int32_t slot = h * ldst + i;
-        if (key[slot] == k) {
-          val[slot] = dmin1(val[slot], v);
-          return true;
-        }
-        if (key[slot] < 0) {
-          key[slot] = k;
-          val[slot] = v;
-          used[h * ldst + ++nused[h]] = slot;
-          return true;
-        }
+        if (key[slot] == k || key[slot] < 0) return slot;
       }
     }
-    return false;
+    return 0;
+  };
+  auto fullstop = [&]() {
+    // The search cannot go on; the bound still keeps the p value exact, only slower.
+    fail(w.run, msgf3stack);
+    clearhalf(0);
+    clearhalf(1);
+    return root;
   };
 
   std::int32_t cur = 0;
-  store(cur, keyof(rr), 0.0);
+  {
+    std::int64_t k0 = keyof(rr);
+    std::int32_t slot = find(cur, k0);
+    if (slot == 0) return fullstop();
+    key[slot] = k0;
+    val[slot] = 0.0;
+    used[cur * ldst + ++nused[cur]] = slot;
+  }
   std::int32_t* state = w.f3row->data();
-  std::int32_t* alloc = w.f3alloc->data();
-  for (std::int32_t j = 1; j < nc; ++j) {
+  std::int32_t* v = w.f3alloc->data();
+  std::int32_t* lo = w.f3lo.data();
+  std::int32_t* hi = w.f3hi.data();
+  std::int32_t* rem = w.f3rem.data();
+  std::int32_t* bud = w.f3bud.data();
+  std::int32_t* room = w.f3room.data();
+  for (std::int32_t j = 1; j <= nc - 2; ++j) {
     std::int32_t nxt = 1 - cur;
     clearhalf(nxt);
-    const bool last = j == nc - 1;
+    const std::int32_t cj = cols[j];
+    const std::int32_t* rest = cols + j;  // the columns after j
     for (std::int32_t u = 1; u <= nused[cur]; ++u) {
       std::int32_t slot = used[cur * ldst + u];
       decode(key[slot], state);
-      double acc0 = val[slot] + fact[cols[j]];
-      if (!f7xactfirst(m, cols[j], state, alloc, 1)) continue;
-      do {
-        double acc = acc0;
-        for (std::int32_t i = 1; i <= m; ++i) {
-          acc -= fact[alloc[i]];
-          s[i] = state[i] - alloc[i];
+      const double acc0 = val[slot] + fact[cj];
+      room[m + 1] = 0;
+      for (std::int32_t i = m; i >= 1; --i)
+        room[i] = room[i + 1] + state[i];
+      // Depth-first over the rows: v[i] from the largest value down; a value strictly between 0
+      // and the row's total spends one of the nc - j parts; inside a run of equal totals the
+      // values do not increase, as the daughters of the others are the same.
+      auto first = [&](std::int32_t i) {
+        std::int32_t h = min0(state[i], rem[i]);
+        if (i > 1 && state[i] == state[i - 1]) h = min0(h, v[i - 1]);
+        lo[i] = max0(0, rem[i] - room[i + 1]);
+        hi[i] = h;
+        if (bud[i] == 0 && h > 0 && h < state[i]) h = 0;
+        v[i] = h;
+        return h >= lo[i];
+      };
+      auto next = [&](std::int32_t i) {
+        std::int32_t x = v[i] - 1;
+        if (bud[i] == 0 && x > 0) x = 0;
+        v[i] = x;
+        return x >= lo[i];
+      };
+      rem[1] = cj;
+      bud[1] = nc - j;
+      std::int32_t i = 1;
+      bool ok = first(1);
+      for (;;) {
+        if (!ok) {
+          do {
+            --i;
+          } while (i >= 1 && !next(i));
+          if (i < 1) break;
         }
-        isort(m, s);
-        if (last) {
-          best = dmin1(best, acc + f9xact(m, cols[nc], s, fact));
+        if (i < m) {
+          rem[i + 1] = rem[i] - v[i];
+          bud[i + 1] = bud[i] - (v[i] > 0 && v[i] < state[i] ? 1 : 0);
+          ++i;
+          ok = first(i);
           continue;
         }
-        if (acc + f3bound(w, m, s, nc - j, cols + j) >= best) continue;
-        if (!store(nxt, keyof(s), acc)) {
-          // The search cannot go on; the bound still keeps the p value exact, only slower.
-          fail(w.run, msgf3stack);
-          clearhalf(0);
-          clearhalf(1);
-          return root;
+        // a whole allocation
+        ok = false;
+        double acc = acc0;
+        for (std::int32_t r = 1; r <= m; ++r) {
+          acc -= fact[v[r]];
+          s[r] = state[r] - v[r];
         }
-      } while (f7xact(m, state, alloc));
+        isort(m, s);
+        const std::int64_t k = keyof(s);
+        std::int32_t to = find(nxt, k);
+        if (to == 0) return fullstop();
+        if (key[to] == k) {
+          val[to] = dmin1(val[to], acc);
+          continue;
+        }
+        if (acc + f3bound(w, m, s, nc - j, rest) >= best) continue;
+        key[to] = k;
+        val[to] = acc;
+        used[nxt * ldst + ++nused[nxt]] = to;
+      }
     }
     clearhalf(cur);
     cur = nxt;
+  }
+  // The last two columns of every state left.
+  for (std::int32_t u = 1; u <= nused[cur]; ++u) {
+    std::int32_t slot = used[cur * ldst + u];
+    if (val[slot] >= best) continue;
+    decode(key[slot], state);
+    best = dmin1(best, val[slot] + twocolumns(w, m, state, cols[nc - 1], cols[nc]));
     if (best <= root + tol) break;
   }
   clearhalf(0);
@@ -608,6 +745,7 @@ void f2xact(std::int32_t nrow, std::int32_t ncol, const TarrayII& table, Tfexact
   Tworktable<double> dsp(run, 2 * static_cast<std::size_t>(ldkey));
   Tworktable<double> dlp(run, 2 * static_cast<std::size_t>(ldkey));
   Tworktable<double> tm(run, 2 * static_cast<std::size_t>(ldkey));
+  Tworktable<double> dup(run, 2 * static_cast<std::size_t>(ldkey));
   Tworktable<char> dspexact(run, 2 * static_cast<std::size_t>(ldkey));
   Tworktable<double> stp(run, 2 * static_cast<std::size_t>(ldstp));
   Tworktable<double> ifrq(run, 2 * static_cast<std::size_t>(ldstp));
@@ -631,6 +769,8 @@ void f2xact(std::int32_t nrow, std::int32_t ncol, const TarrayII& table, Tfexact
   w.f3next = &f3next;
   w.f3alloc = &f3alloc;
   w.f3mult = &f3mult;
+  for (std::vector<std::int32_t>* a : {&w.f3lo, &w.f3hi, &w.f3rem, &w.f3bud, &w.f3room})
+    a->assign(static_cast<std::size_t>(nco) + 2, 0);
 
   auto keyof = [&](const std::int32_t* v) {
     std::int64_t k = 0;
@@ -712,8 +852,8 @@ void f2xact(std::int32_t nrow, std::int32_t ncol, const TarrayII& table, Tfexact
         if (key2[ipath] < 0) {
           key2[ipath] = kval;
           used2.push_back(ipath);
-          // The cheap bound first; the search for the shortest path only when a past value
-          // falls between the bound and the longest path.
+          // The cheap bounds first; the search for the shortest path only when a past value
+          // falls between them.
           dsp[ipath] = f3bound(w, nro, irn.data(), k - 1, ico.data() + kb);
           dspexact[ipath] = 0;
           dlp[ipath] = f4xact(w, nro, irn.data(), k - 1, ico.data() + kb);
@@ -729,11 +869,19 @@ void f2xact(std::int32_t nrow, std::int32_t ncol, const TarrayII& table, Tfexact
             share += pshare[i];
             continue;
           }
-          if (v + dsp[ipath] <= obs && !dspexact[ipath]) {
-            dsp[ipath] = f3xact(w, nro, irn.data(), k - 1, ico.data() + kb);
+          if (v + dsp[ipath] > obs) continue;
+          // The shortest path lies between dsp and dup. A single table below the node, no longer
+          // than the observed one allows, settles most nodes without the search.
+          if (dspexact[ipath] == 0) {
+            dup[ipath] = f3completion(w, nro, irn.data(), k - 1, ico.data() + kb);
             dspexact[ipath] = 1;
           }
-          if (v + dsp[ipath] <= obs) {
+          if (v + dup[ipath] > obs && dspexact[ipath] == 1) {
+            dsp[ipath] = f3xact(w, nro, irn.data(), k - 1, ico.data() + kb);
+            dup[ipath] = dsp[ipath];
+            dspexact[ipath] = 2;
+          }
+          if (v + dup[ipath] <= obs) {
             f5xact(w, v, kval, nxt, weight * ifreq, psh);
             psh = false;
             if (run.exact_err && run.errmsg != msgf3stack) return;

@@ -152,6 +152,26 @@ TEST(Fexact, RunsOnTwoThreadsShareNothing) {
   }
 }
 
+// R: fisher.test(x, workspace = 2e7)$p.value, printed with 12 digits. Two rows of ten columns
+// leave the shortest-path search many rows over its last two columns; the 4 x 5 table needs
+// searches whose states fit the default state table, so no stack message comes with its p.
+TEST(Fexact, ShortestPathSearchesOfOtherShapes) {
+  struct Case {
+    Rows t;
+    double p;
+  };
+  const std::vector<Case> cases = {
+      {{{3, 1, 4, 1, 5, 0, 2, 6, 5, 3}, {2, 7, 1, 8, 2, 8, 1, 8, 2, 8}}, 0.00316538429768},
+      {{{3, 8, 1, 4, 6}, {3, 8, 3, 8, 0}, {2, 8, 0, 1, 1}, {0, 7, 0, 0, 0}}, 0.0351553685315},
+  };
+  for (const Case& c : cases) {
+    Outcome o = run(c.t);
+    EXPECT_FALSE(o.err) << o.msg;
+    EXPECT_NEAR(o.pre, c.p, 1e-6 * c.p) << c.t.size() << " x " << c.t[0].size();
+    EXPECT_EQ(o.live, 0);
+  }
+}
+
 // R: pgamma(2.5, 1.7), lgamma(3.3), lgamma(0.4)
 TEST(Fexact, GammaHelpers) {
   std::int32_t fault = 0;
