@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+
 #include <QComboBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -74,7 +76,10 @@ TEST(changepoint, toofewsimulations) {
   changepointbench bench;
   TchangepointForm* w = bench.open(columnsheet({{"a", {"1", "2", "3", "9", "8", "9"}}}));
   ASSERT_TRUE(w);
-  bench.setoption("nsimNumber", "40000");
+  // Typed into the box's edit, as a user types it: the box's own value stays at its minimum.
+  QLineEdit* edit = w->nsimNumber->findChild<QLineEdit*>();
+  ASSERT_TRUE(edit);
+  edit->setText("40000");
   ASSERT_TRUE(bench.click("computeButton"));
   EXPECT_EQ(bench.messages().texts(),
             (std::vector<QString>{"Error: Number of simulations must be at least 50000"}));
