@@ -81,7 +81,8 @@ QWidget* runmenuitem(TmainForm& form, const Tmenuitem& item) {
     (form.*run.handler)();
     return nullptr;
   }
-  if (run.execute) return run.execute(&form, run.argument);
+  bool standin = placeholderson && findstandin(QString::fromUtf8(run.windowclass));
+  if (run.execute && !standin) return run.execute(&form, run.argument);
   Tplaceholderform* window = getplaceholder(QString::fromUtf8(run.windowclass), &form);
   window->execute(run.argument);
   return window;

@@ -29,6 +29,8 @@ const Tplaceholderrow rows[] = {
 };
 // clang-format on
 
+std::span<const Tplaceholderrow> standins;
+
 QMap<QString, QString>& checkfailures() {
   static QMap<QString, QString> failures;
   return failures;
@@ -40,6 +42,14 @@ std::span<const Tplaceholderrow> placeholdertable() { return rows; }
 
 const Tplaceholderrow* findplaceholder(const QString& classname) {
   for (const Tplaceholderrow& row : rows)
+    if (classname == QLatin1String(row.classname)) return &row;
+  return findstandin(classname);
+}
+
+void setstandins(std::span<const Tplaceholderrow> rows) { standins = rows; }
+
+const Tplaceholderrow* findstandin(const QString& classname) {
+  for (const Tplaceholderrow& row : standins)
     if (classname == QLatin1String(row.classname)) return &row;
   return nullptr;
 }

@@ -90,4 +90,10 @@ Tplaceholderform* getplaceholder(const QString& classname, QWidget* owner);
 // message; an empty message stops that.
 void setplaceholdercheck(const QString& classname, const QString& failure);
 
+// For tests of the menu's dispatch: while placeholders are on, these rows stand for their classes
+// even where the window is built, so that such tests do not hang on which windows are built yet.
+// The rows must outlive every placeholder made from them; an empty span removes them.
+void setstandins(std::span<const Tplaceholderrow> rows);
+const Tplaceholderrow* findstandin(const QString& classname);
+
 }  // namespace lumo

@@ -391,8 +391,9 @@ TEST(dispatch, everyplaceholderopens) {
   int runs = 0;
   for (const Tmenuitem& item : menutable()) {
     if (item.run.kind != Tmenuaction::window) continue;
+    // The stand-ins of the other tests are not placeholders of the program.
     const Tplaceholderrow* row = findplaceholder(item.run.windowclass);
-    if (!row) continue;
+    if (!row || findstandin(item.run.windowclass) == row) continue;
     SCOPED_TRACE(item.path().toStdString());
     if (row->special == Tspecial::asksfile) bench.messages().queue(QString("/data/transfer.txt"));
     bench.run(item.path());

@@ -185,7 +185,8 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   for (const Tplaceholderrow& row : placeholdertable())
     EXPECT_TRUE(used.contains(row.classname)) << row.classname;
   EXPECT_EQ(placeholdertable().size(), 14u);
-  EXPECT_EQ(QString(findplaceholder("TnetworkForm")->caption), "Network plot");
+  for (const Tplaceholderrow& row : placeholdertable()) EXPECT_EQ(findplaceholder(row.classname), &row);
+  EXPECT_EQ(findplaceholder("TnosuchForm"), nullptr);
 }
 
 TEST(menubar, eightctrlshortcuts) {
@@ -258,9 +259,9 @@ TEST(menubar, disableditemdoesnothing) {
 TEST(menubar, placeholdersoffdisablewhatisnotbuilt) {
   workbench bench;
   TmainForm& form = bench.mainform();
-  const char* pca = "Model/Species packing (Gaussian)";
-  for (const char* path : {pca, "Timeseries/Insolation"})
-    EXPECT_FALSE(menuaction(form, *findmenuitem(path))->isEnabled()) << path;
+  // An item with nothing behind it stands for what is not built.
+  const char* notbuilt = "Geometry/Outlines (2D)/Elliptic Fourier/EFA linear regression, 1 indep.";
+  EXPECT_FALSE(menuaction(form, *findmenuitem(notbuilt))->isEnabled());
   for (const char* path : {"File/New", "File/Open ...", "File/Save", "File/Save as ...", "File/Exit",
                            "Edit/Undo", "Help/Open Help", "Help/About Lumo", "Edit/Cut",
                            "Edit/Row colors/symbols ...", "Plot/Graphics basket", "Script/Open scripting",
@@ -269,9 +270,9 @@ TEST(menubar, placeholdersoffdisablewhatisnotbuilt) {
     EXPECT_TRUE(menuaction(form, *findmenuitem(path))->isEnabled()) << path;
 
   form.grid().setcell(4, 3, "1.5");
-  auto result = bench.command(pca);
+  auto result = bench.command(notbuilt);
   EXPECT_EQ(result.status, workbench::outcome::disabled);
-  EXPECT_TRUE(result.error.contains(pca));
+  EXPECT_TRUE(result.error.contains(notbuilt));
   EXPECT_EQ(windowcount(), 0);
 
   result = bench.command("Plot/No such plot");
@@ -284,7 +285,9 @@ TEST(menubar, placeholdersoffdisablewhatisnotbuilt) {
   {
     workbench on;
     on.useplaceholders();
-    EXPECT_TRUE(menuaction(on.mainform(), *findmenuitem(pca))->isEnabled());
+    EXPECT_TRUE(placeholdersenabled());
+    EXPECT_TRUE(menuaction(on.mainform(), *findmenuitem("Model/Species packing (Gaussian)"))->isEnabled());
+    EXPECT_FALSE(menuaction(on.mainform(), *findmenuitem(notbuilt))->isEnabled());
   }
   EXPECT_FALSE(placeholdersenabled());
 }

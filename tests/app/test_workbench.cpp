@@ -162,10 +162,11 @@ QString anyfile() { return QStringLiteral(LUMO_TEST_DATA "/rows150.dat"); }
 }  // namespace
 
 TEST(lumoprobe, exitstatusandreports) {
-  const QString pca = "Model/Species packing (Gaussian)";
-  proberun r = probe({anyfile(), "--command", pca});
+  // An item with nothing behind it.
+  const QString notbuilt = "Geometry/Outlines (2D)/Elliptic Fourier/EFA linear regression, 1 indep.";
+  proberun r = probe({anyfile(), "--command", notbuilt});
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(r.err.contains("\"" + pca + "\" is disabled")) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("\"" + notbuilt + "\" is disabled")) << r.err.toStdString();
 
   r = probe({anyfile(), "--command", "Plot/No such plot"});
   EXPECT_EQ(r.status, 2);

@@ -18,6 +18,7 @@
 #include "app/mainUnit.h"
 #include "app/menudispatch.h"
 #include "app/menutable.h"
+#include "app/placeholderUnit.h"
 #include "app/pooltask.h"
 #include "app/reportview.h"
 #include "app/resultgrid.h"
@@ -38,7 +39,7 @@ workbench::workbench(std::unique_ptr<messagecapture> capture)
 }
 
 workbench::~workbench() {
-  if (placeholders_) setplaceholdersenabled(false);
+  if (placeholders_) useplaceholders(false);
   // As the program does before it ends: work left running would draw from the shared generator
   // under the next test.
   main_.reset();
@@ -159,9 +160,31 @@ bool workbench::select(const QString& range, QString* error) {
   return true;
 }
 
+namespace {
+
+// The windows the dispatch tests take as their examples, run through stand-ins whether they are
+// built or not: each with the copy of the selection its window takes and what it does on a failed
+// check, so that the tests keep their meaning as the windows are built.
+// clang-format off
+const Tplaceholderrow standinrows[] = {
+    {"TnetworkForm", "Network plot", Tcopy::matrix, Tonfail::hides},
+    {"TsinusoidalForm", "Sum-of-sinusoids fit", Tcopy::columns, Tonfail::hides},
+    {"TspeciespackForm", "Species packing (Gaussian)", Tcopy::matrix, Tonfail::hides},
+    {"TmixtureForm", "Mixture analysis", Tcopy::columns, Tonfail::hides},
+    {"TlogspiralForm", "Logarithmic spiral fit", Tcopy::matrix, Tonfail::hides},
+    {"TinsolationForm", "Insolation", Tcopy::none, Tonfail::hides},
+    {"TtimetransForm", "Time transformation", Tcopy::boundcolumns, Tonfail::hides},
+    {"TmeasureForm", "Measure on image", Tcopy::matrix, Tonfail::hides, Tspecial::showsanyway},
+    {"TfncmapsForm", "Open Street Map", Tcopy::matrix, Tonfail::hides, Tspecial::showsfirst},
+};
+// clang-format on
+
+}  // namespace
+
 void workbench::useplaceholders(bool on) {
   placeholders_ = on;
   setplaceholdersenabled(on);
+  setstandins(on ? std::span<const Tplaceholderrow>(standinrows) : std::span<const Tplaceholderrow>());
 }
 
 workbench::commandresult workbench::command(const QString& path) {
