@@ -161,7 +161,7 @@ bool SUBFIT(Thanglerun& run, const TarrayD& v, int Narrthis, int NADJ, int IREV,
   o.NM = NM;
   o.K0 = 0;
   if (NM < 3 || distinctpoints(X, Y, NM) < 3) {
-    error("Error: Fewer than 3 distinct points, row " + rowname);
+    error("Fewer than 3 distinct points, row " + rowname);
     return false;
   }
 

@@ -269,6 +269,8 @@ TEST(hangle, startpointsbymatching) {
 // Repeats inside the point lists warn once per computation (rows S1 and S2), a last point repeating
 // the first once for each such outline (S3, S4 and the four equal points of S5); an outline left
 // without three distinct points is reported and drawn as the circle of its zero coefficients.
+// Unsmoothed, the 12-point star turns by 92.7 degrees at its point at 240 degrees: every star row
+// has that corner, and the error box about it comes once, for the first row.
 TEST(hangle, duplicatewarningsandacircle) {
   Tpoints a = star(12), b = star(12), c = star(12), d = star(12);
   a.insert(a.begin() + 3, a[3]);
@@ -282,9 +284,13 @@ TEST(hangle, duplicatewarningsandacircle) {
   bench.messages().clear();
   bench.setoption("smoothCombo", "0");
   const QString duplicate = "Warning: Warning: Have discarded duplicate of point";
-  EXPECT_EQ(bench.messages().texts(),
-            (std::vector<QString>{duplicate, duplicate, duplicate, duplicate,
-                                  "Error: Error: Fewer than 3 distinct points, row S5"}));
+  const std::vector<QString> expected{duplicate,
+                                      "Error: Warning: Angle between segments exceeds 90 degrees, row S1",
+                                      duplicate,
+                                      duplicate,
+                                      duplicate,
+                                      "Error: Fewer than 3 distinct points, row S5"};
+  EXPECT_EQ(bench.messages().texts(), expected);
   for (int q = 1; q <= 23; ++q)
     EXPECT_EQ(std::hypot(w->outcoeffsre[5][q], w->outcoeffsim[5][q]), 0);
 
@@ -308,7 +314,7 @@ TEST(hangle, duplicatewarningsandacircle) {
   EXPECT_NEAR(grc->xscaleend - grc->xscalestart, grc->yscaleend - grc->yscalestart, 1e-12);
   // The option lists compute again.
   bench.setoption("startCombo", "2nd harmonic");
-  EXPECT_EQ(bench.messages().texts().size(), 5u);
+  EXPECT_EQ(bench.messages().texts(), expected);
 }
 
 // While a computation runs (its events included) the option lists and Close are disabled, the
