@@ -74,6 +74,8 @@
 #include "analyses/outlines/efacacUnit.h"
 #include "analyses/outlines/efacoeffUnit.h"
 #include "analyses/outlines/efapcaUnit.h"
+#include "analyses/outlines/eigenshapesUnit.h"
+#include "analyses/outlines/hangleUnit.h"
 #include "analyses/outlines/multAllometryUnit.h"
 #include "analyses/ordination/seriationUnit.h"
 #include "analyses/ordination/umapUnit.h"
@@ -411,8 +413,8 @@ const Tmenuitem items[] = {
     {"Geometry", "Outlines (2D)", "Elliptic Fourier", "EFA PCA", "MenuItemEFAPCA", "", window<TefapcaForm>("TefapcaForm")},
     {"Geometry", "Outlines (2D)", "Elliptic Fourier", "EFA linear regression, 1 indep.", "MenuItemEFAlinreg", "", none()},
     {"Geometry", "Outlines (2D)", "Elliptic Fourier", "EFA Common Allom. Component", "MenuItemCAC", "", window<TefacacForm>("TefacacForm")},
-    {"Geometry", "Outlines (2D)", "Hangle Fourier", "Hangle coefficients", "MenuItemHangle2", "", window("ThangleForm")},
-    {"Geometry", "Outlines (2D)", "", "Eigenshapes", "MenuItemEigenshapes", "", window("TeigenshapesForm")},
+    {"Geometry", "Outlines (2D)", "Hangle Fourier", "Hangle coefficients", "MenuItemHangle2", "", window<ThangleForm>("ThangleForm")},
+    {"Geometry", "Outlines (2D)", "", "Eigenshapes", "MenuItemEigenshapes", "", window<TeigenshapesForm>("TeigenshapesForm")},
     {"Geometry", "", "", "Multivariate allometry", "MenuItemMultAllom", "", window<TmultAllometryForm>("TmultAllometryForm")},
     {"Geometry", "", "", "Map coordinate transformation", "MenuItemCoordtrans", "", window<TcoordtransForm>("TcoordtransForm")},
     {"Geometry", "", "", "Open Street Maps", "MenuItemGoogleMaps", "", window("TfncmapsForm")},

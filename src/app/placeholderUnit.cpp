@@ -24,8 +24,6 @@ const Tplaceholderrow rows[] = {
     {"TtimetransForm", "Time transformation", Tcopy::boundcolumns, Tonfail::hides},
     {"TmeasureForm", "Measure on image", Tcopy::matrix, Tonfail::hides, Tspecial::showsanyway},
     {"TfncmapsForm", "Open Street Map", Tcopy::matrix, Tonfail::hides, Tspecial::showsfirst},
-    {"ThangleForm", "Hangle Fourier shape analysis", Tcopy::matrix, Tonfail::hides},
-    {"TeigenshapesForm", "Eigenshapes", Tcopy::matrix, Tonfail::hides},
 };
 // clang-format on
 

@@ -146,4 +146,82 @@ bool insideconvexpolygon(double x, double y, const TarrayD& px, const TarrayD& p
   return true;
 }
 
+namespace {
+
+double steplength(const TarrayDD& o, int j) {
+  const double dx = o[j + 1][1] - o[j][1], dy = o[j + 1][2] - o[j][2];
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+double direction(double dx, double dy) {
+  if (dx != 0) return std::atan2(dy, dx);
+  return dy > 0 ? std::numbers::pi / 2 : -std::numbers::pi / 2;
+}
+
+} // namespace
+
+double outlinelength(const TarrayDD& outlin, int N) {
+  double len = 0;
+  for (int i = 1; i < N; ++i)
+    len += steplength(outlin, i);
+  return len;
+}
+
+void makeinterp(const TarrayDD& inoutlin, TarrayDD& outoutlin, int inN, int outN, double totlen) {
+  if (outN < 1 || inN < 1) return;
+  for (int c = 1; c <= 2; ++c) {
+    outoutlin[1][c] = inoutlin[1][c];
+    outoutlin[outN][c] = inoutlin[inN][c];
+  }
+  // The targets grow with i, so the walk goes on from the segment the previous target stopped at;
+  // its running sum, and so every point, is what a walk from the first segment gives.
+  int j = 1;
+  double S = 0;
+  for (int i = 2; i <= outN - 1; ++i) {
+    const double L = (i - 1) * totlen / (outN - 1);
+    double s = steplength(inoutlin, j);
+    while (S + s < L && j < inN - 1) {
+      S += s;
+      ++j;
+      s = steplength(inoutlin, j);
+    }
+    const double f = (L - S) / s;
+    for (int c = 1; c <= 2; ++c)
+      outoutlin[i][c] = inoutlin[j][c] + f * (inoutlin[j + 1][c] - inoutlin[j][c]);
+  }
+}
+
+void computephi(const TarrayDD& outlin, TarrayDD& ar, int N, int M, int Nang) {
+  auto wrap = [N](int k) { return k > N ? k - N : k; };
+  for (int i = 1; i <= Nang; ++i) {
+    const int a = wrap(i), b = wrap(i + 1), c = wrap(i + 2);
+    double t = direction(outlin[c][1] - outlin[b][1], outlin[c][2] - outlin[b][2]) -
+               direction(outlin[b][1] - outlin[a][1], outlin[b][2] - outlin[a][2]);
+    while (t < -std::numbers::pi)
+      t += 2 * std::numbers::pi;
+    while (t > std::numbers::pi)
+      t -= 2 * std::numbers::pi;
+    ar[M][i] = t;
+  }
+}
+
+int eigenshapepoints(const TarrayDD& data, int M, int N2) {
+  TarrayDD in(N2 + 1, 3), out(N2 + 1, 3);
+  int P = 3;
+  for (int m = 1; m <= M; ++m) {
+    for (int k = 1; k <= N2; ++k) {
+      in[k][1] = data[m][2 * k - 1];
+      in[k][2] = data[m][2 * k];
+    }
+    const double len = outlinelength(in, N2);
+    int k = 3;
+    for (;; ++k) {
+      makeinterp(in, out, N2, k, len);
+      if (outlinelength(out, k) / len > 0.99 || k >= N2) break;
+    }
+    P = std::max(P, k);
+  }
+  return P;
+}
+
 } // namespace lumo

@@ -36,4 +36,21 @@ void efainverse(int nh, const TarrayD& a, const TarrayD& b, const TarrayD& c, co
 // without vertices contains every point.
 bool insideconvexpolygon(double x, double y, const TarrayD& px, const TarrayD& py);
 
+// Open outlines for the eigenshape analysis: rows 1..N of outlin hold the points, x in column 1 and y
+// in column 2.
+// The length of the polyline through points 1..N (no closing step).
+double outlinelength(const TarrayDD& outlin, int N);
+// The inN points of length totlen resampled to outN points equally spaced along the polyline: the
+// first and last points kept, each other one on the segment where the summed length first reaches
+// its target. outoutlin must have outN + 1 rows and 3 columns.
+void makeinterp(const TarrayDD& inoutlin, TarrayDD& outoutlin, int inN, int outN, double totlen);
+// Row M, entries 1..Nang, of ar: the turning angles of the N points, each the direction of the
+// step b -> c less that of a -> b (a = i, b = i + 1, c = i + 2, wrapping past N), in [-pi, pi]. A
+// step with dx = 0 points at +pi/2 when dy > 0, else at -pi/2.
+void computephi(const TarrayDD& outlin, TarrayDD& ar, int N, int M, int Nang);
+// The number of resampled points that keeps more than 99 % of every outline's length: for each of
+// rows 1..M of data (N2 points as x1, y1, x2, ...), the first k = 3, 4, ... (at most N2) whose
+// resampled length exceeds 0.99 of the outline's; the largest over the rows.
+int eigenshapepoints(const TarrayDD& data, int M, int N2);
+
 } // namespace lumo

@@ -93,19 +93,13 @@ QStringList efacoefficientnames(int nh) {
   return names;
 }
 
-void drawefaoutline(grcontextP grc, const Tefaoutline& shape, int h) {
-  constexpr int points = 100;
+void drawoutlinepolygon(grcontextP grc, std::vector<double> x, std::vector<double> y) {
   cleargraph(grc);
   setscale(grc);
-  h = std::clamp(h, 0, shape.nh);
-  TarrayD x(points + 1), y(points + 1);
-  efainverse(h, shape.a, shape.b, shape.c, shape.d, shape.A0, shape.C0, points, x, y);
   grobject* o = addobject(grc, otype::Polygon, 0, 0, 0, 0, 0, 0xFF0000FF);
   o->fillColor = 0;
-  for (int i = 1; i <= points; ++i) {
-    o->pointlistx.push_back(x[i]);
-    o->pointlisty.push_back(y[i]);
-  }
+  o->pointlistx = std::move(x);
+  o->pointlisty = std::move(y);
   autoscale(grc, true, true);
   const double xr = grc->xscaleend - grc->xscalestart, yr = grc->yscaleend - grc->yscalestart;
   if (xr > yr) {
@@ -118,6 +112,15 @@ void drawefaoutline(grcontextP grc, const Tefaoutline& shape, int h) {
     grc->xscaleend = mid + yr / 2;
   }
   setscale(grc);
+}
+
+void drawefaoutline(grcontextP grc, const Tefaoutline& shape, int h) {
+  constexpr int points = 100;
+  h = std::clamp(h, 0, shape.nh);
+  TarrayD x(points + 1), y(points + 1);
+  efainverse(h, shape.a, shape.b, shape.c, shape.d, shape.A0, shape.C0, points, x, y);
+  drawoutlinepolygon(grc, std::vector<double>(x.data() + 1, x.data() + points + 1),
+                     std::vector<double>(y.data() + 1, y.data() + points + 1));
 }
 
 }  // namespace lumo

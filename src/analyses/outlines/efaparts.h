@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 #include "graph/grcontext.h"
 #include "numlib/arrays.h"
@@ -44,6 +45,11 @@ Tefaoutline efaoutlinealong(const TarrayD& mean, const TarrayD& direction, doubl
 
 // "cosx 1", "sinx 1", "cosy 1", "siny 1", "cosx 2", ... for nh harmonics.
 QStringList efacoefficientnames(int nh);
+
+// The one shape of an outline graph: a closed Polygon through the points (layer 0, opaque blue, no
+// fill colour of its own, so "Filled regions" fills it), autoscaled and with the x and y ranges made
+// equal about their middles so the outline is not distorted.
+void drawoutlinepolygon(grcontextP grc, std::vector<double> x, std::vector<double> y);
 
 // The harmonics 1..h of shape rebuilt as one closed Polygon of 100 points (layer 0, opaque blue, no
 // fill colour of its own, so "Filled regions" fills it), autoscaled and with the x and y ranges made

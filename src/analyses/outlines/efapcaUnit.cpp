@@ -172,14 +172,7 @@ void TefapcaForm::filloadtable() {
 
 void TefapcaForm::columnsplot1() {
   if (!ready() || pc1Combo->count() == 0) return;
-  Tshapescatter o;
-  o.cx = std::max(0, pc1Combo->currentIndex()) + 1;
-  o.cy = std::max(0, pc2Combo->currentIndex()) + 1;
-  o.scaled = scaleCheck->isChecked();
-  o.rowlabels = labelsCheck->isChecked();
-  o.hulls = convexCheck->isChecked();
-  o.ellipses = ellipseCheck->isChecked();
-  o.tree = mstCheck->isChecked();
+  const Tshapescatter o = shownscatter(*this);
   drawshapescatter(grc1, res, *arr, efacoefficientnames(kmax), o);
   PaintBox1->replot();
 }

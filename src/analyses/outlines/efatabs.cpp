@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/bottompanel.h"
 #include "app/optionrows.h"
@@ -22,7 +23,8 @@
 namespace lumo {
 
 void buildefatabs(QWidget* window, Tefacontrols& c, std::initializer_list<QWidget*> summaryoptions,
-                  std::initializer_list<QWidget*> scatteroptions, int width, int height) {
+                  std::initializer_list<QWidget*> scatteroptions, int width, int height, const QString& helppage,
+                  bool harmonics) {
   c.Layout1 = withname(new QWidget(window), "Layout1");
   c.TabControl1 = addtabcontrol(c.Layout1);
 
@@ -32,14 +34,16 @@ void buildefatabs(QWidget* window, Tefacontrols& c, std::initializer_list<QWidge
   auto* options = new QWidget(summarytab);
   options->setFixedWidth(190);
   auto* ol = new QVBoxLayout(options);
-  c.modesSpin = withname(new QSpinBox, "modesSpin");
-  c.modesSpin->setRange(4, 40);
-  c.modesSpin->setValue(20);
-  c.rotCheck = namedcheckbox("rotCheck", "Invariant to rotation+start");
   c.recomputeButton = withname(new QPushButton(QStringLiteral("Compute")), "recomputeButton");
   c.recomputeButton->setAutoDefault(false);
-  ol->addWidget(captionedrow(QStringLiteral("Modes:"), c.modesSpin));
-  ol->addWidget(c.rotCheck);
+  if (harmonics) {
+    c.modesSpin = withname(new QSpinBox, "modesSpin");
+    c.modesSpin->setRange(4, 40);
+    c.modesSpin->setValue(20);
+    c.rotCheck = namedcheckbox("rotCheck", "Invariant to rotation+start");
+    ol->addWidget(captionedrow(QStringLiteral("Modes:"), c.modesSpin));
+    ol->addWidget(c.rotCheck);
+  }
   for (QWidget* w : summaryoptions)
     ol->addWidget(w);
   ol->addWidget(c.recomputeButton);
@@ -73,7 +77,7 @@ void buildefatabs(QWidget* window, Tefacontrols& c, std::initializer_list<QWidge
   c.TMSFMXGrid1 = addgridtab(c.TabControl1, QStringLiteral("TMSFMXGrid1"), QStringLiteral("Scores"));
   c.TMSFMXGrid1->setdefaultcolwidth(80);
 
-  c.compoCombo = withname(new QComboBox, "compoCombo");
+  c.compoCombo = withname(new QComboBox, harmonics ? "compoCombo" : "shapeCombo");
   c.scoreSpin = withname(new QDoubleSpinBox, "scoreSpin");
   c.scoreSpin->setRange(-10, 10);
   c.scoreSpin->setSingleStep(0.01);
@@ -87,8 +91,10 @@ void buildefatabs(QWidget* window, Tefacontrols& c, std::initializer_list<QWidge
                   c.graphsetButton2);
   c.graphsetButton2->setObjectName(QStringLiteral("graphsetButton2"));
 
-  c.TMSFMXGrid2 = addgridtab(c.TabControl1, QStringLiteral("TMSFMXGrid2"), QStringLiteral("Loadings"));
-  c.TMSFMXGrid2->setdefaultcolwidth(80);
+  if (harmonics) {
+    c.TMSFMXGrid2 = addgridtab(c.TabControl1, QStringLiteral("TMSFMXGrid2"), QStringLiteral("Loadings"));
+    c.TMSFMXGrid2->setdefaultcolwidth(80);
+  }
 
   c.brstickCheck = namedcheckbox("brstickCheck", "Broken stick");
   c.PaintBox3 = addgraphtab(c.TabControl1, window, QStringLiteral("PaintBox3"), QStringLiteral("Scree plot"),
@@ -99,8 +105,9 @@ void buildefatabs(QWidget* window, Tefacontrols& c, std::initializer_list<QWidge
   c.TabControl1->setCurrentIndex(0);
 
   c.bottomPanel =
-      new Tbottompanel(window, c.Layout1, QString(),
-                       Tbottompanel::closebutton | Tbottompanel::copybutton | Tbottompanel::printbutton);
+      new Tbottompanel(window, c.Layout1, helppage,
+                       Tbottompanel::closebutton | Tbottompanel::copybutton | Tbottompanel::printbutton |
+                           (helppage.isEmpty() ? 0 : Tbottompanel::helpbutton));
   c.AniIndicator1 = c.bottomPanel->progressbar(QStringLiteral("AniIndicator1"));
   c.AniIndicator1->setRange(0, 0);
   c.bottomPanel->copyhandler = [&c] { copyshownresult(c.Layout1, {c.PaintBox1, c.PaintBox2, c.PaintBox3}); };
@@ -142,6 +149,7 @@ void connectefatabs(QWidget* window, Tefacontrols& c, const Tefaredraw& r) {
 
 void clearefatabs(Tefacontrols& c) {
   for (Tresultgrid* g : {c.summaryGrid, c.TMSFMXGrid1, c.TMSFMXGrid2}) {
+    if (!g) continue;
     g->clearcells();
     g->setsize(0, 0);
   }
@@ -153,6 +161,18 @@ void clearefatabs(Tefacontrols& c) {
     cleargraph(box->graph());
     box->replot();
   }
+}
+
+Tshapescatter shownscatter(const Tefacontrols& c) {
+  Tshapescatter o;
+  o.cx = std::max(0, c.pc1Combo->currentIndex()) + 1;
+  o.cy = std::max(0, c.pc2Combo->currentIndex()) + 1;
+  o.scaled = c.scaleCheck->isChecked();
+  o.rowlabels = c.labelsCheck->isChecked();
+  o.hulls = c.convexCheck->isChecked();
+  o.ellipses = c.ellipseCheck->isChecked();
+  o.tree = c.mstCheck->isChecked();
+  return o;
 }
 
 void letevents() { QCoreApplication::processEvents(); }

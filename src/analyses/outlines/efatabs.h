@@ -1,11 +1,13 @@
-// The six result tabs that the two principal-component windows of elliptic Fourier coefficients
-// share ("Summary", "Scatter plot", "Scores", "Deformations", "Loadings", "Scree plot") and the
-// bottom panel with its busy indicator, built and wired the same way for both.
+// The result tabs that the principal-component windows of outlines share ("Summary", "Scatter
+// plot", "Scores", "Deformations", "Loadings", "Scree plot"; the eigenshape window without
+// "Loadings") and the bottom panel with its busy indicator, built and wired the same way for all.
 #pragma once
 
 #include <QString>
 #include <functional>
 #include <initializer_list>
+
+#include "analyses/landmarks/shapepca.h"
 
 class QCheckBox;
 class QComboBox;
@@ -44,9 +46,12 @@ struct Tefacontrols {
 
 // The window's layout: summaryoptions come after "Modes:" and "Invariant to rotation+start" and
 // before "Compute", scatteroptions after the common check boxes of the scatter tab. The graphs are
-// at least width x height; the outline graph has no axes and fills its regions.
+// at least width x height; the outline graph has no axes and fills its regions. A help page adds
+// "Help" to the bottom panel. Without harmonics (the eigenshape window) there is no "Modes:", no
+// rotation switch and no "Loadings" tab, and the component list of the outline tab is "shapeCombo".
 void buildefatabs(QWidget* window, Tefacontrols& c, std::initializer_list<QWidget*> summaryoptions,
-                  std::initializer_list<QWidget*> scatteroptions, int width, int height);
+                  std::initializer_list<QWidget*> scatteroptions, int width, int height,
+                  const QString& helppage = QString(), bool harmonics = true);
 
 // What the controls redraw: the lists and check boxes of the scatter tab the scatter plot ("Eigenvalue
 // scale" the scores table too), those of the deformation tab the outline, "Broken stick" the scree.
@@ -59,6 +64,9 @@ void connectefatabs(QWidget* window, Tefacontrols& c, const Tefaredraw& r);
 
 // Empties the tables, the lists (without their change handlers) and the three graphs.
 void clearefatabs(Tefacontrols& c);
+
+// The scatter plot's settings as the scatter tab's lists and check boxes stand.
+Tshapescatter shownscatter(const Tefacontrols& c);
 
 // Lets pending events run: the computations run on the interface thread.
 void letevents();

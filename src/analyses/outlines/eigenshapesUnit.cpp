@@ -1,0 +1,206 @@
+#include "analyses/outlines/eigenshapesUnit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "analyses/outlines/efaparts.h"
+#include "app/bottompanel.h"
+#include "app/busyguard.h"
+#include "app/mainUnit.h"
+#include "app/optionrows.h"
+#include "app/windoworder.h"
+#include "app/windowparts.h"
+#include "graph/graphbox.h"
+#include "numlib/outline.h"
+#include "platform/dialogs.h"
+
+namespace lumo {
+
+using platform::showerror;
+
+namespace {
+
+// More components than this make the outline list too long to choose from.
+constexpr int shownoutlines = 10;
+
+double foldangle(double t) {
+  while (t < -std::numbers::pi)
+    t += 2 * std::numbers::pi;
+  while (t > std::numbers::pi)
+    t -= 2 * std::numbers::pi;
+  return t;
+}
+
+// Row m of the copy as an outline of N2 points.
+void rowoutline(const Tmyarray& copy, int m, int N2, TarrayDD& o) {
+  for (int k = 1; k <= N2; ++k) {
+    o[k][1] = copy.arr[m][2 * k - 1];
+    o[k][2] = copy.arr[m][2 * k];
+  }
+}
+
+}  // namespace
+
+TeigenshapesForm::TeigenshapesForm(QWidget* owner) : QWidget(owner, Qt::Window) {
+  setupcommandwindow(this, QStringLiteral("eigenshapesForm"), QStringLiteral("Eigenshapes"), 660, 480);
+  closedCheck = namedcheckbox("closedCheck", "Closed outline");
+  groupsCombo = withname(new QComboBox, "groupsCombo");
+  groupsCombo->addItems(
+      {QStringLiteral("Disregard"), QStringLiteral("Within-group"), QStringLiteral("Between-group")});
+  pointNLabel = withname(new QLabel, "pointNLabel");
+  buildefatabs(this, *this,
+               {closedCheck, captionedrow(QStringLiteral("Groups"), groupsCombo),
+                captionedrow(QStringLiteral("Interpolated points:"), pointNLabel)},
+               {}, 381, 346, QStringLiteral("eigenshapes.html"), false);
+  scoreSpin->setSingleStep(0.1);
+  connect(recomputeButton, &QPushButton::clicked, this, &TeigenshapesForm::recomputeButtonClick);
+  connectefatabs(this, *this,
+                 {[this] { columnsplot1(); }, [this] { columnsplot2(); }, [this] { columnsplot3(); },
+                  [this] { fillscoretable(); }, [] { return false; }});
+}
+
+TeigenshapesForm::~TeigenshapesForm() {
+  if (arr && mainForm()) mainForm()->freearray(arr);
+}
+
+void TeigenshapesForm::clearresults() {
+  res = Tshapepca();
+  P = 0;
+  pointNLabel->clear();
+  clearefatabs(*this);
+}
+
+void TeigenshapesForm::execute() {
+  // The computation lets events run: a second start would release the copy it reads.
+  if (processing) return;
+  TmainForm* m = mainForm();
+  auto fail = [&](const QString& problem) {
+    if (!problem.isEmpty()) showerror(problem);
+    if (arr) m->freearray(arr);
+    clearresults();
+    hide();
+  };
+  if (!m->replacearray(arr, false)) return fail(QString());
+  err = 0;
+  M = arr->numrows;
+  N = arr->numcolumns;
+  N2 = N / 2;
+  if (const QString problem = efaselectionproblem(*arr, true); !problem.isEmpty()) return fail(problem);
+  // Resampling divides by the outline's length.
+  TarrayDD o(N2 + 1, 3);
+  for (int i = 1; i <= M; ++i) {
+    rowoutline(*arr, i, N2, o);
+    if (outlinelength(o, N2) == 0)
+      return fail(QStringLiteral("Zero length outline in row ") + arr->rownames.value(i - 1));
+  }
+  // What is shown belongs to the copy just released.
+  clearresults();
+  groupsCombo->setEnabled(arr->numgroups1 > 1);
+  recompute();
+  show();
+  bringtofront(this);
+}
+
+void TeigenshapesForm::recompute() {
+  if (!arr || processing) return;
+  err = 0;
+  bootn = 0;
+  ng = arr->numgroups1;
+  const bool closed = closedCheck->isChecked();
+  const auto mode = ng > 1 ? static_cast<Tshapegroups>(groupsCombo->currentIndex()) : Tshapegroups::disregard;
+  Tshapepca next;
+  int points = 0, angles = 0;
+  {
+    Tbusyguard busy(this, processing, {recomputeButton, bottomPanel->closeButton}, AniIndicator1);
+    letevents();
+    points = eigenshapepoints(arr->arr, M, N2);
+    angles = closed ? points : points - 2;
+    // The profiles as a selection of their own, with the outlines' groups, for the shape PCA.
+    Tmyarray profiles;
+    profiles.numrows = M;
+    profiles.numcolumns = angles;
+    for (int k = 1; k <= angles; ++k)
+      profiles.colnames << QString::number(k);
+    profiles.group1nums = arr->group1nums;
+    profiles.group1names = arr->group1names;
+    profiles.numgroups1 = arr->numgroups1;
+    profiles.arr = TarrayDD(M + 1, angles + 1);
+    TarrayDD in(N2 + 1, 3), out(points + 1, 3);
+    for (int i = 1; i <= M; ++i) {
+      rowoutline(*arr, i, N2, in);
+      makeinterp(in, out, N2, points, outlinelength(in, N2));
+      computephi(out, profiles.arr, points, i, angles);
+    }
+    // A failure shows its message and leaves the shown results as they were.
+    shapepcacompute(profiles, 1, angles, mode, Tshapemissing::mean, next, nullptr, err);
+  }
+  if (err) return;
+  res = std::move(next);
+  P = points;
+  Nang = angles;
+  numcomp = res.numcomp;
+  fillshapelists({pc1Combo, pc2Combo, shapeCombo}, res);
+  {
+    const QSignalBlocker quiet(shapeCombo);
+    while (shapeCombo->count() > shownoutlines)
+      shapeCombo->removeItem(shapeCombo->count() - 1);
+  }
+  fillshapesummary(summaryGrid, res, false);
+  columnsplot1();
+  columnsplot3();
+  fillscoretable();
+  columnsplot2();
+  pointNLabel->setText(QString::number(P));
+}
+
+void TeigenshapesForm::fillscoretable() {
+  if (ready()) fillshapescores(TMSFMXGrid1, res, arr->rownames, scaleCheck->isChecked());
+}
+
+void TeigenshapesForm::columnsplot1() {
+  if (!ready() || pc1Combo->count() == 0) return;
+  const Tshapescatter o = shownscatter(*this);
+  QStringList names;
+  for (int k = 1; k <= Nang; ++k)
+    names << QString::number(k);
+  drawshapescatter(grc1, res, *arr, names, o);
+  PaintBox1->replot();
+}
+
+void TeigenshapesForm::columnsplot2() {
+  if (!ready() || shapeCombo->count() == 0) return;
+  const int c = std::max(0, shapeCombo->currentIndex()) + 1;
+  const double t = scoreSpin->value();
+  const double e = !eigenvalCheck->isChecked() ? 1 : res.d[c] > 0 ? std::sqrt(res.d[c]) : 0;
+  // Unit steps from the origin along the x axis, each turning by the profile's angle.
+  std::vector<double> x(Nang + 1), y(Nang + 1);
+  double px = 0, py = 0, h = 0;
+  for (int k = 1; k <= Nang; ++k) {
+    x[k - 1] = px;
+    y[k - 1] = py;
+    px += std::cos(h);
+    py += std::sin(h);
+    h += foldangle(res.meanshape[k] + t * e * res.V[k][c]);
+  }
+  x[Nang] = 0;
+  y[Nang] = 0;
+  drawoutlinepolygon(grc2, std::move(x), std::move(y));
+  PaintBox2->replot();
+}
+
+void TeigenshapesForm::columnsplot3() {
+  if (!ready()) return;
+  drawshapescree(grc3, res, brstickCheck->isChecked());
+  PaintBox3->replot();
+}
+
+}  // namespace lumo
