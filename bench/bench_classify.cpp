@@ -1,0 +1,77 @@
+// Clustering and classification at the sizes that matter: DBSCAN on 10,000 rows of 5 variables with
+// the distance matrix (eps 1, MinPts 10), the naive Bayes leave-one-out pass on 20,000 rows of 10
+// variables in 3 groups, and the k-nearest-neighbour leave-one-out pass on 10,000 rows with K = 5.
+//
+// The data are the standard normal deviates of normaldeviates.h; the classifiers' groups are the
+// rows in turn (1, 2, 3, 1, ...), group g shifted by g / 2 in every variable.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "normaldeviates.h"
+#include "numlib/classifiers.h"
+#include "numlib/distances.h"
+
+using namespace lumo;
+using lumo::bench::euclidean;
+using lumo::bench::normaldata;
+
+namespace {
+
+TarrayI grouped(TarrayDD& x) {
+  const auto m = static_cast<std::int32_t>(x.length() - 1), n = static_cast<std::int32_t>(x.width() - 1);
+  TarrayI group(m + 1);
+  for (std::int32_t i = 1; i <= m; ++i) {
+    group[i] = (i - 1) % 3 + 1;
+    for (std::int32_t j = 1; j <= n; ++j)
+      x[i][j] += group[i] / 2.0;
+  }
+  return group;
+}
+
+// The same as R's dbscan::dbscan(dist(Y), 1, 10) with the distances, and the k-distances.
+void BM_dbscan10000x5(benchmark::State& state) {
+  const TarrayDD y = normaldata(10000, 5);
+  std::int32_t clusters = 0, noise = 0;
+  for (auto _ : state) {
+    const TarrayDD d = euclidean(y);
+    TarrayI labels;
+    clusters = dbscan(d, 10000, 1.0, 10, labels);
+    const TarrayD k = kdistances(d, 10000, 10);
+    benchmark::DoNotOptimize(k.data());
+    noise = 0;
+    for (std::int32_t i = 1; i <= 10000; ++i)
+      noise += labels[i] == -1;
+  }
+  state.counters["clusters"] = clusters;
+  state.counters["noise"] = noise;
+}
+
+void BM_naivebayesloo20000x10(benchmark::State& state) {
+  TarrayDD x = normaldata(20000, 10);
+  const TarrayI group = grouped(x);
+  std::int32_t correct = 0;
+  for (auto _ : state) {
+    const Tnaivebayes nb(x, 20000, 10, group, 3);
+    correct = nb.leaveoneoutcorrect();
+  }
+  state.counters["correct"] = correct;
+}
+
+void BM_knnloo10000k5(benchmark::State& state) {
+  TarrayDD x = normaldata(10000, 5);
+  const TarrayI group = grouped(x);
+  const TarrayDD d = euclidean(x);
+  std::int32_t correct = 0;
+  for (auto _ : state) {
+    Tknnclassifier knn(d, 10000, group, 3);
+    correct = knn.leaveoneoutcorrect(5, knnweighting::dudani);
+  }
+  state.counters["correct"] = correct;
+}
+
+}  // namespace
+
+BENCHMARK(BM_dbscan10000x5)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_naivebayesloo20000x10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_knnloo10000k5)->Unit(benchmark::kMillisecond);
