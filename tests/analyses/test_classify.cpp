@@ -31,7 +31,11 @@ const QString nbcommand = "Multivariate/Classifiers/Naive Bayes";
 QString fixture(const char* name) {
   QFile f(QStringLiteral(LUMO_TEST_DATA) + "/" + name);
   EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-  return QString::fromUtf8(f.readAll()).trimmed();
+  // Only the end is trimmed: the type row starts with a tab, the column of the row names.
+  QString text = QString::fromUtf8(f.readAll());
+  while (text.endsWith('\n') || text.endsWith('\r'))
+    text.chop(1);
+  return text;
 }
 QString fxb() { return fixture("cluster_fxb.txt"); }
 QString fxe() { return fixture("classifier_fxe.txt"); }
@@ -155,8 +159,9 @@ TEST(dbscan, clustersonfxb) {
     EXPECT_EQ(o.x1, i + 1.0);
     EXPECT_EQ(o.x2, i + 2.0);
   }
-  EXPECT_EQ(g->grobjects[4]->y1, 1);
-  EXPECT_EQ(g->grobjects[4]->y2, 2);
+  // The step from 1 to 2 lies between ranks 4 and 5.
+  EXPECT_EQ(g->grobjects[3]->y1, 1);
+  EXPECT_EQ(g->grobjects[3]->y2, 2);
   EXPECT_EQ(g->xscalestart, 1);
   EXPECT_EQ(g->xscaleend, 6);
   EXPECT_EQ(g->yscalestart, 1);
