@@ -10,7 +10,9 @@ namespace lumo {
 
 using i32 = std::int32_t;
 
-std::int32_t dbscan(const TarrayDD& d, i32 m, double eps, i32 minpts, TarrayI& labels) {
+std::int32_t dbscan(const Tdistancerows& d, double eps, i32 minpts, TarrayI& labels) {
+  const i32 m = d.count();
+  std::vector<double> buffer;
   labels = TarrayI(m + 1, 0);
   // queued[r] = c while row r is in the list of cluster c: a second entry of a row, or one of a
   // row already in a cluster, would only be passed over when the walk reached it.
@@ -19,7 +21,7 @@ std::int32_t dbscan(const TarrayDD& d, i32 m, double eps, i32 minpts, TarrayI& l
   nb.reserve(static_cast<std::size_t>(m));
   auto neighbourhood = [&](i32 j) {
     nb.clear();
-    const double* row = d[j];
+    const double* row = d.row(j, buffer);
     for (i32 k = 1; k <= m; ++k)
       if (row[k] <= eps) nb.push_back(k);
   };
@@ -55,12 +57,14 @@ std::int32_t dbscan(const TarrayDD& d, i32 m, double eps, i32 minpts, TarrayI& l
   return c;
 }
 
-TarrayD kdistances(const TarrayDD& d, i32 m, i32 minpts) {
+TarrayD kdistances(const Tdistancerows& d, i32 minpts) {
+  const i32 m = d.count();
   TarrayD kdist(m + 1);
-  std::vector<double> row(static_cast<std::size_t>(m));
+  std::vector<double> row(static_cast<std::size_t>(m)), buffer;
   const auto pick = static_cast<std::ptrdiff_t>(std::clamp(minpts - 2, 0, std::max(m - 1, 0)));
   for (i32 i = 1; i <= m; ++i) {
-    std::copy(d[i] + 1, d[i] + m + 1, row.begin());
+    const double* di = d.row(i, buffer);
+    std::copy(di + 1, di + m + 1, row.begin());
     // NaN has no place in an ordering: the numbers come first.
     const auto numbers = std::partition(row.begin(), row.end(), [](double v) { return !std::isnan(v); });
     if (pick >= numbers - row.begin()) {
@@ -96,15 +100,26 @@ void knnweights(const double* dist, i32 k, knnweighting w, double* weights) {
 }
 
 Tknnclassifier::Tknnclassifier(const TarrayDD& d, i32 m, const TarrayI& group, i32 ngroups)
-    : d_(d), m_(m), group_(group), ngroups_(ngroups), totals_(static_cast<std::size_t>(ngroups) + 1) {
-  for (i32 t = 1; t <= m; ++t)
-    if (group[t] >= 1 && group[t] <= ngroups) training_.push_back(t);
+    : matrix_(std::make_unique<Tmatrixrows>(d, m)), d_(matrix_.get()), group_(group), ngroups_(ngroups) {
+  start();
+}
+
+Tknnclassifier::Tknnclassifier(const Tdistancerows& d, const TarrayI& group, i32 ngroups)
+    : d_(&d), group_(group), ngroups_(ngroups) {
+  start();
+}
+
+void Tknnclassifier::start() {
+  m_ = d_->count();
+  totals_.assign(static_cast<std::size_t>(ngroups_) + 1, 0.0);
+  for (i32 t = 1; t <= m_; ++t)
+    if (group_[t] >= 1 && group_[t] <= ngroups_) training_.push_back(t);
   candidates_.reserve(training_.size());
 }
 
 std::int32_t Tknnclassifier::classify(i32 u, i32 k, knnweighting w) {
   candidates_.clear();
-  const double* row = d_[u];
+  const double* row = d_->row(u, row_);
   for (i32 t : training_)
     if (t != u && row[t] <= 2147483647.0) candidates_.emplace_back(row[t], t);
   // Nearest first; among equal distances the later row, as a search that lets an equal distance

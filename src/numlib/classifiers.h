@@ -2,15 +2,18 @@
 // the two classifiers of rows of unknown group: the vote of the k nearest rows of known group, and
 // the Gaussian naive Bayes rule.
 //
-// Distances are read along the rows of d: d[u][t] is the distance from row u to row t (1..m). Group
+// Distances are read a row at a time: row u of d holds the distances from row u to rows t = 1..m,
+// from a matrix or computed when asked for, so that no m x m matrix need be held. Group
 // numbers run 1..G; any other number (the unknown group) marks a row that is not in the training
 // set. Missing data values are 2147483647.0.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "numlib/arrays.h"
+#include "numlib/distancerows.h"
 
 namespace lumo {
 
@@ -19,12 +22,18 @@ namespace lumo {
 // neighbours is a core point. Rows are seeded in order; a cluster grows through its core points,
 // taking in noise rows as border points, and is numbered in the order it was seeded. Each row's
 // neighbourhood is formed at most once per seed and the growing list holds every row at most once.
-std::int32_t dbscan(const TarrayDD& d, std::int32_t m, double eps, std::int32_t minpts, TarrayI& labels);
+std::int32_t dbscan(const Tdistancerows& d, double eps, std::int32_t minpts, TarrayI& labels);
+inline std::int32_t dbscan(const TarrayDD& d, std::int32_t m, double eps, std::int32_t minpts, TarrayI& labels) {
+  return dbscan(Tmatrixrows(d, m), eps, minpts, labels);
+}
 
 // The k-distance of each row, the (minpts - 1)-th smallest value of its row d[i][1..m] counting its
 // own distance 0 as the first (the nearest distance that is a number once minpts - 1 exceeds the
 // count of numbers in the row is NaN), sorted ascending by sortvector: kdist[1..m].
-TarrayD kdistances(const TarrayDD& d, std::int32_t m, std::int32_t minpts);
+TarrayD kdistances(const Tdistancerows& d, std::int32_t minpts);
+inline TarrayD kdistances(const TarrayDD& d, std::int32_t m, std::int32_t minpts) {
+  return kdistances(Tmatrixrows(d, m), minpts);
+}
 
 enum class knnweighting { none, dudani, gou, inverse };
 
@@ -33,10 +42,11 @@ enum class knnweighting { none, dudani, gou, inverse };
 // both 1 when dk = d1.
 void knnweights(const double* dist, std::int32_t k, knnweighting w, double* weights);
 
-// The k-nearest-neighbour rule on a distance matrix. Scratch space is kept between calls.
+// The k-nearest-neighbour rule on the rows of distances. Scratch space is kept between calls.
 class Tknnclassifier {
 public:
-  // group[1..m]: the row's group 1..ngroups, anything else not a training row.
+  // group[1..m]: the row's group 1..ngroups, anything else not a training row; d is held by reference.
+  Tknnclassifier(const Tdistancerows& d, const TarrayI& group, std::int32_t ngroups);
   Tknnclassifier(const TarrayDD& d, std::int32_t m, const TarrayI& group, std::int32_t ngroups);
 
   // The group of row u from its k nearest training rows other than itself: nearest first, a later
@@ -50,13 +60,16 @@ public:
   std::int32_t leaveoneoutcorrect(std::int32_t k, knnweighting w);
 
 private:
-  const TarrayDD& d_;
-  std::int32_t m_;
+  void start();
+
+  std::unique_ptr<Tmatrixrows> matrix_;  // the rows of a matrix given as such
+  const Tdistancerows* d_;
+  std::int32_t m_ = 0;
   const TarrayI& group_;
   std::int32_t ngroups_;
   std::vector<std::int32_t> training_, taken_;
   std::vector<std::pair<double, std::int32_t>> candidates_;
-  std::vector<double> dist_, weights_, totals_;
+  std::vector<double> dist_, weights_, totals_, row_;
 };
 
 // Gaussian naive Bayes. For each group g and column j the mean and the variance (divisor count - 1)

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <string>
 #include <random>
 #include <vector>
 
 #include "linalgtesting.h"
 #include "numlib/classifiers.h"
+#include "numlib/distancerows.h"
 #include "numlib/distances.h"
 
 using namespace lumo;
@@ -136,6 +140,78 @@ TEST(dbscan, kdistances) {
   const std::vector<double> k = items(kdistances(u, 3, 4));
   EXPECT_EQ(std::count_if(k.begin(), k.end(), [](double v) { return std::isnan(v); }), 2);
   EXPECT_EQ(std::count(k.begin(), k.end(), 2.0), 1);
+}
+
+// Distances computed a row at a time are the matrix routine's to the last bit, missing cells and
+// all, and so are the clusters, k-distances and neighbour votes read from them.
+TEST(distancerows, asthematrix) {
+  std::mt19937 gen(75);
+  std::normal_distribution<double> z;
+  const std::int32_t m = 60, n = 4;
+  TarrayDD x(m + 1, n + 1);
+  TarrayI group(m + 1, 0);
+  for (std::int32_t i = 1; i <= m; ++i) {
+    for (std::int32_t j = 1; j <= n; ++j)
+      x[i][j] = (i % 7 == 0 && j == i % n + 1) ? missingvalue : z(gen);
+    group[i] = i % 5 == 0 ? 3 : 1 + i % 2;
+  }
+  for (const char* label : {"Euclidean", "Manhattan"}) {
+    SCOPED_TRACE(label);
+    const distanceindex& entry = *std::find_if(distanceindices().begin(), distanceindices().end(),
+                                               [&](const distanceindex& e) { return e.label == std::string(label); });
+    TarrayDD d;
+    std::int32_t err = 0;
+    entry.distance(x, d, m, n, err, {});
+    ASSERT_EQ(err, 0);
+    const std::unique_ptr<Tdistancerows> rows = rowwisedistances(entry, x, m, n, err);
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(err, 0);
+    ASSERT_EQ(rows->count(), m);
+    std::vector<double> buffer;
+    for (std::int32_t i = 1; i <= m; ++i) {
+      const double* r = rows->row(i, buffer);
+      for (std::int32_t j = 1; j <= m; ++j)
+        ASSERT_EQ(r[j], d[i][j]) << i << ", " << j;
+    }
+    TarrayI a, b;
+    EXPECT_EQ(dbscan(*rows, 1.5, 4, a), dbscan(d, m, 1.5, 4, b));
+    EXPECT_EQ(items(a), items(b));
+    EXPECT_EQ(items(kdistances(*rows, 4)), items(kdistances(d, m, 4)));
+    Tknnclassifier onrows(*rows, group, 2), onmatrix(d, m, group, 2);
+    EXPECT_EQ(onrows.leaveoneoutcorrect(3, knnweighting::dudani), onmatrix.leaveoneoutcorrect(3, knnweighting::dudani));
+    for (std::int32_t u = 5; u <= m; u += 5)
+      EXPECT_EQ(onrows.classify(u, 3, knnweighting::none), onmatrix.classify(u, 3, knnweighting::none));
+  }
+}
+
+// Where the matrix routine stops on a pair without common known values, the rows are refused;
+// indices without a row-by-row form are left to their matrix.
+TEST(distancerows, refusals) {
+  const double u = missingvalue;
+  const TarrayDD disjoint = matrix({{1, 2}, {3, u}, {u, 4}});
+  const TarrayDD emptyrow = matrix({{1, 2}, {3, 5}, {u, u}});
+  const TarrayDD sharing = matrix({{1, u}, {3, u}, {u, 4}, {2, 2}});
+  const distanceindex& euclid = distanceindices()[0];
+  ASSERT_EQ(std::string(euclid.label), "Euclidean");
+  for (const TarrayDD* x : {&disjoint, &emptyrow}) {
+    std::int32_t err = 0;
+    EXPECT_FALSE(rowwisedistances(euclid, *x, static_cast<std::int32_t>(x->length() - 1), 2, err));
+    EXPECT_EQ(err, 1);
+  }
+  std::int32_t err = 0;
+  // Rows 1 and 3 share no known value.
+  EXPECT_FALSE(rowwisedistances(euclid, sharing, 4, 2, err));
+  EXPECT_EQ(err, 1);
+  err = 0;
+  const TarrayDD complete = matrix({{1, u}, {3, 1}, {2, 2}});
+  const std::unique_ptr<Tdistancerows> rows = rowwisedistances(euclid, complete, 3, 2, err);
+  ASSERT_TRUE(rows);
+  std::vector<double> buffer;
+  // Row 1 against row 2: one common column, (3 - 1)^2 scaled up to 2 columns.
+  EXPECT_DOUBLE_EQ(rows->row(1, buffer)[2], std::sqrt(8.0));
+  EXPECT_EQ(err, 0);
+  EXPECT_FALSE(rowwisedistances(distanceindices()[1], complete, 3, 2, err));  // Gower
+  EXPECT_EQ(err, 0);
 }
 
 TEST(knn, weights) {

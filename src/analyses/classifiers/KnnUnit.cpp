@@ -8,9 +8,10 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <memory>
 #include <string>
 
-#include "analyses/multitests/permpairs.h"
+#include "analyses/multitests/distancerows.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
 #include "app/windoworder.h"
@@ -94,11 +95,12 @@ void TknnForm::compute() {
   if (!arr) return;
   runguarded(
       [this] {
-        TarrayDD d;
-        if (!groupdistances(*arr, corrCombo->currentIndex(), this, d)) return;
+        TarrayDD matrix;
+        const std::unique_ptr<Tdistancerows> d = groupdistancerows(*arr, corrCombo->currentIndex(), this, matrix);
+        if (!d) return;
         const std::int32_t k = kSpin->value();
         const knnweighting w = weighting();
-        Tknnclassifier knn(d, m, arr->group1nums, arr->numgroups1);
+        Tknnclassifier knn(*d, arr->group1nums, arr->numgroups1);
         const std::int32_t correct = knn.leaveoneoutcorrect(k, w);
         frame.showresults(*arr, [&](std::int32_t u) { return knn.classify(u, k, w); }, correct, m - misscnt);
       },

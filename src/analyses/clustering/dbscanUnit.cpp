@@ -9,10 +9,12 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "analyses/clustering/silhouette.h"
-#include "analyses/multitests/permpairs.h"
+#include "analyses/multitests/distancerows.h"
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
@@ -119,14 +121,15 @@ double TdbscanForm::maxdist() {
   double largest = 0;
   runguarded(
       [&] {
-        TarrayDD d;
-        cmat = TarrayDD();
-        if (!groupdistances(*arr, corrCombo->currentIndex(), this, d)) return;
-        cmat = std::move(d);
+        const std::unique_ptr<Tdistancerows> d = groupdistancerows(*arr, corrCombo->currentIndex(), this, cmat);
+        if (!d) return;
         largest = -2147483647.0;
-        for (std::int32_t i = 1; i <= m; ++i)
+        std::vector<double> buffer;
+        for (std::int32_t i = 1; i <= m; ++i) {
+          const double* row = d->row(i, buffer);
           for (std::int32_t j = 1; j <= m - 1; ++j)
-            largest = std::max(largest, cmat[i][j]);
+            largest = std::max(largest, row[j]);
+        }
       },
       {}, fpcheck::off);
   return largest;
@@ -141,21 +144,17 @@ void TdbscanForm::compute() {
   if (!arr) return;
   runguarded(
       [this] {
-        TarrayDD d;
-        if (!groupdistances(*arr, corrCombo->currentIndex(), this, d)) {
-          cmat = TarrayDD();
-          return;
-        }
-        cmat = std::move(d);
+        const std::unique_ptr<Tdistancerows> d = groupdistancerows(*arr, corrCombo->currentIndex(), this, cmat);
+        if (!d) return;
         const double eps = epsilonNumberBox->value();
         const std::int32_t minpts = minptsNumber->value();
         TarrayI labels;
-        c = dbscan(cmat, m, eps, minpts, labels);
+        c = dbscan(*d, eps, minpts, labels);
         const auto noise = std::count(labels.data() + 1, labels.data() + m + 1, -1);
         clustersLabel->setText(QString::number(c));
         noiseLabel->setText(QString::number(noise));
         fillgrid(labels);
-        kdistvec = kdistances(cmat, m, minpts);
+        kdistvec = kdistances(*d, minpts);
         columnsplot();
       },
       {}, fpcheck::off);

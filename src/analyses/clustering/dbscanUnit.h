@@ -1,5 +1,5 @@
-// Multivariate > Clustering > "DBSCAN": density-based clusters of the selected rows on the distance
-// matrix of any of the distance indices, with noise rows, and the sorted k-distance graph that helps
+// Multivariate > Clustering > "DBSCAN": density-based clusters of the selected rows on the distances
+// of any of the distance indices, with noise rows, and the sorted k-distance graph that helps
 // to choose epsilon. The window proposes MinPts and epsilon and clusters only on "Compute".
 #pragma once
 
@@ -31,8 +31,8 @@ public:
   // Takes a new copy of the selection (a refused one leaves the window as it was), proposes MinPts
   // and epsilon and shows the window; nothing is clustered.
   void execute();
-  // The distance matrix of the chosen index into cmat and its largest entry; 0, the matrix
-  // discarded, when the index could not be computed.
+  // The largest distance of the chosen index (rows 1..m against rows 1..m - 1); 0 when the index
+  // could not be computed.
   double maxdist();
   // Distances, clusters, the table, the k-distances and their graph; the earlier results stay when
   // the distances fail.
@@ -47,7 +47,7 @@ public:
   std::int32_t m = 0, n = 0;
   std::int32_t minPts = 0;
   std::int32_t c = 0;
-  TarrayDD cmat;
+  TarrayDD cmat;  // the distance matrix, held only for an index that has no row-by-row form
   TarrayD kdistvec;
 
   QWidget* Layout1;
