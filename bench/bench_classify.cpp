@@ -1,15 +1,19 @@
-// Clustering and classification at the sizes that matter: DBSCAN on 10,000 rows of 5 variables with
-// the distance matrix (eps 1, MinPts 10), the naive Bayes leave-one-out pass on 20,000 rows of 10
-// variables in 3 groups, and the k-nearest-neighbour leave-one-out pass on 10,000 rows with K = 5.
+// Clustering and classification at the sizes that matter: DBSCAN on 10,000 rows of 5 variables
+// (eps 1, MinPts 10) with the distance matrix and with the distances computed a row at a time as the
+// window does, the naive Bayes leave-one-out pass on 20,000 rows of 10
+// variables in 3 groups, and the k-nearest-neighbour leave-one-out pass on 10,000 rows with K = 5,
+// on the matrix and a row at a time.
 //
 // The data are the standard normal deviates of normaldeviates.h; the classifiers' groups are the
 // rows in turn (1, 2, 3, 1, ...), group g shifted by g / 2 in every variable.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <memory>
 
 #include "normaldeviates.h"
 #include "numlib/classifiers.h"
+#include "numlib/distancerows.h"
 #include "numlib/distances.h"
 
 using namespace lumo;
@@ -47,6 +51,25 @@ void BM_dbscan10000x5(benchmark::State& state) {
   state.counters["noise"] = noise;
 }
 
+// The same a row at a time, no matrix held.
+void BM_dbscanrows10000x5(benchmark::State& state) {
+  const TarrayDD y = normaldata(10000, 5);
+  std::int32_t clusters = 0, noise = 0;
+  for (auto _ : state) {
+    std::int32_t err = 0;
+    const std::unique_ptr<Tdistancerows> d = rowwisedistances(distanceindices()[0], y, 10000, 5, err);
+    TarrayI labels;
+    clusters = dbscan(*d, 1.0, 10, labels);
+    const TarrayD k = kdistances(*d, 10);
+    benchmark::DoNotOptimize(k.data());
+    noise = 0;
+    for (std::int32_t i = 1; i <= 10000; ++i)
+      noise += labels[i] == -1;
+  }
+  state.counters["clusters"] = clusters;
+  state.counters["noise"] = noise;
+}
+
 void BM_naivebayesloo20000x10(benchmark::State& state) {
   TarrayDD x = normaldata(20000, 10);
   const TarrayI group = grouped(x);
@@ -70,8 +93,23 @@ void BM_knnloo10000k5(benchmark::State& state) {
   state.counters["correct"] = correct;
 }
 
+void BM_knnrowsloo10000k5(benchmark::State& state) {
+  TarrayDD x = normaldata(10000, 5);
+  const TarrayI group = grouped(x);
+  std::int32_t correct = 0;
+  for (auto _ : state) {
+    std::int32_t err = 0;
+    const std::unique_ptr<Tdistancerows> d = rowwisedistances(distanceindices()[0], x, 10000, 5, err);
+    Tknnclassifier knn(*d, group, 3);
+    correct = knn.leaveoneoutcorrect(5, knnweighting::dudani);
+  }
+  state.counters["correct"] = correct;
+}
+
 }  // namespace
 
 BENCHMARK(BM_dbscan10000x5)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_dbscanrows10000x5)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_naivebayesloo20000x10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_knnloo10000k5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_knnrowsloo10000k5)->Unit(benchmark::kMillisecond);
