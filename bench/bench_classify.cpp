@@ -33,15 +33,17 @@ TarrayI grouped(TarrayDD& x) {
   return group;
 }
 
-// The same as R's dbscan::dbscan(dist(Y), 1, 10) with the distances, and the k-distances.
-void BM_dbscan10000x5(benchmark::State& state) {
+// DBSCAN with eps 1 and MinPts 10 and the k-distances, on the rows distances(y) gives.
+template <class Distances>
+void dbscanpass(benchmark::State& state, const Distances& distances) {
   const TarrayDD y = normaldata(10000, 5);
   std::int32_t clusters = 0, noise = 0;
   for (auto _ : state) {
-    const TarrayDD d = euclidean(y);
+    const auto held = distances(y);
+    const Tdistancerows& d = held.rows();
     TarrayI labels;
-    clusters = dbscan(d, 10000, 1.0, 10, labels);
-    const TarrayD k = kdistances(d, 10000, 10);
+    clusters = dbscan(d, 1.0, 10, labels);
+    const TarrayD k = kdistances(d, 10);
     benchmark::DoNotOptimize(k.data());
     noise = 0;
     for (std::int32_t i = 1; i <= 10000; ++i)
@@ -51,23 +53,32 @@ void BM_dbscan10000x5(benchmark::State& state) {
   state.counters["noise"] = noise;
 }
 
+// The distance matrix with its rows.
+struct matrixheld {
+  TarrayDD d;
+  Tmatrixrows r;
+  explicit matrixheld(const TarrayDD& y) : d(euclidean(y)), r(d, static_cast<std::int32_t>(y.length() - 1)) {}
+  matrixheld(const matrixheld&) = delete;  // r reads d
+  const Tdistancerows& rows() const { return r; }
+};
+// The Euclidean distances computed a row at a time.
+struct rowsheld {
+  std::unique_ptr<Tdistancerows> r;
+  explicit rowsheld(const TarrayDD& y) {
+    std::int32_t err = 0;
+    r = rowwisedistances(distanceindices()[0], y, static_cast<std::int32_t>(y.length() - 1),
+                         static_cast<std::int32_t>(y.width() - 1), err);
+  }
+  const Tdistancerows& rows() const { return *r; }
+};
+
+// The same as R's dbscan::dbscan(dist(Y), 1, 10) with the distances, and the k-distances.
+void BM_dbscan10000x5(benchmark::State& state) {
+  dbscanpass(state, [](const TarrayDD& y) { return matrixheld(y); });
+}
 // The same a row at a time, no matrix held.
 void BM_dbscanrows10000x5(benchmark::State& state) {
-  const TarrayDD y = normaldata(10000, 5);
-  std::int32_t clusters = 0, noise = 0;
-  for (auto _ : state) {
-    std::int32_t err = 0;
-    const std::unique_ptr<Tdistancerows> d = rowwisedistances(distanceindices()[0], y, 10000, 5, err);
-    TarrayI labels;
-    clusters = dbscan(*d, 1.0, 10, labels);
-    const TarrayD k = kdistances(*d, 10);
-    benchmark::DoNotOptimize(k.data());
-    noise = 0;
-    for (std::int32_t i = 1; i <= 10000; ++i)
-      noise += labels[i] == -1;
-  }
-  state.counters["clusters"] = clusters;
-  state.counters["noise"] = noise;
+  dbscanpass(state, [](const TarrayDD& y) { return rowsheld(y); });
 }
 
 void BM_naivebayesloo20000x10(benchmark::State& state) {

@@ -1,4 +1,4 @@
-// Density-based clustering of rows (DBSCAN) on a distance matrix with its sorted k-distances, and
+// Density-based clustering of rows (DBSCAN) on their distances with the sorted k-distances, and
 // the two classifiers of rows of unknown group: the vote of the k nearest rows of known group, and
 // the Gaussian naive Bayes rule.
 //

@@ -1,5 +1,5 @@
 // Multivariate > Classifiers > "K-nearest neighbors": each row of unknown group goes to the group of
-// a weighted vote of its k nearest rows of known group, on the distance matrix of any of the
+// a weighted vote of its k nearest rows of known group, on the distances of any of the
 // distance indices, with the leave-one-out rate of the training rows. It computes when it opens and
 // on "Recompute".
 #pragma once
