@@ -2,9 +2,7 @@
 // k-means passes with 10 clusters on 100,000 rows of 10 variables from given centres, and the
 // silhouette of 10,000 rows from a distance matrix.
 //
-// The data are standard normal deviates by Box-Muller from the minimal standard generator
-// (x := 16807 x mod 2147483647 from 1, u = x / 2147483647, z = sqrt(-2 ln u1) cos(2 pi u2)), row by
-// row, so that another program can be given the same numbers.
+// The data are the standard normal deviates of normaldeviates.h.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -14,33 +12,13 @@
 #include "numlib/distances.h"
 #include "numlib/partition.h"
 #include "numlib/randomgenerators.h"
+#include "normaldeviates.h"
 
 using namespace lumo;
+using lumo::bench::euclidean;
+using lumo::bench::normaldata;
 
 namespace {
-
-TarrayDD normaldata(int n, int m) {
-  std::int32_t state = 1;
-  auto uniform = [&state] {
-    state = congruentialstep(state);
-    return state / 2147483647.0;
-  };
-  TarrayDD a(n + 1, m + 1);
-  for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= m; ++j) {
-      const double u1 = uniform(), u2 = uniform();
-      a[i][j] = std::sqrt(-2 * std::log(u1)) * std::cos(2 * std::numbers::pi * u2);
-    }
-  return a;
-}
-
-TarrayDD euclidean(const TarrayDD& data) {
-  TarrayDD d;
-  std::int32_t err = 0;
-  euclideandist(data, d, static_cast<std::int32_t>(data.length() - 1),
-                static_cast<std::int32_t>(data.width() - 1), err);
-  return d;
-}
 
 void BM_pam3000x5k10(benchmark::State& state) {
   const TarrayDD d = euclidean(normaldata(3000, 5));

@@ -7,7 +7,10 @@
 #include "analyses/calibration/matUnit.h"
 #include "analyses/calibration/waPLSUnit.h"
 #include "analyses/calibration/waUnit.h"
+#include "analyses/classifiers/KnnUnit.h"
+#include "analyses/classifiers/naivebayesUnit.h"
 #include "analyses/clustering/clusterUnit.h"
+#include "analyses/clustering/dbscanUnit.h"
 #include "analyses/clustering/kmeansUnit.h"
 #include "analyses/clustering/neighjoinUnit.h"
 #include "analyses/clustering/kmedoidsUnit.h"
@@ -306,9 +309,9 @@ const Tmenuitem items[] = {
     {"Multivariate", "Clustering", "", "Neighbour  joining", "MenuItemNeighbourJoin", "", window<TneighjoinForm>("TneighjoinForm")},
     {"Multivariate", "Clustering", "", "K-means", "MenuItemKmeans", "", window<TkmeansForm>("TkmeansForm")},
     {"Multivariate", "Clustering", "", "K-medoids", "MenuItemKmedoids", "", window<TkmedoidsForm>("TkmedoidsForm")},
-    {"Multivariate", "Clustering", "", "DBSCAN", "MenuItemDBSCAN", "", window("TdbscanForm")},
-    {"Multivariate", "Classifiers", "", "K-nearest neighbors", "MenuItemKnn", "", window("TknnForm")},
-    {"Multivariate", "Classifiers", "", "Naive Bayes", "MenuItemNaivebayes", "", window("TnaivebayesForm")},
+    {"Multivariate", "Clustering", "", "DBSCAN", "MenuItemDBSCAN", "", window<TdbscanForm>("TdbscanForm")},
+    {"Multivariate", "Classifiers", "", "K-nearest neighbors", "MenuItemKnn", "", window<TknnForm>("TknnForm")},
+    {"Multivariate", "Classifiers", "", "Naive Bayes", "MenuItemNaivebayes", "", window<TnaivebayesForm>("TnaivebayesForm")},
     {"Multivariate", "Tests", "", "Multivariate normality", "MenuItemMultinorm", "", window<TmultinormForm>("TmultinormForm")},
     {"Multivariate", "Tests", "", "Box's M for equal var-covar", "MenuItemBoxM", "", window<TboxmForm>("TboxmForm")},
     {"Multivariate", "Tests", "", "MANOVA", "MenuItemMANOVA", "", window<TmanovaForm>("TmanovaForm")},

@@ -13,9 +13,6 @@ namespace {
 // clang-format off
 const Tplaceholderrow rows[] = {
     {"TnetworkForm", "Network plot", Tcopy::matrix, Tonfail::hides},
-    {"TdbscanForm", "DBSCAN clustering", Tcopy::matrix, Tonfail::hides},
-    {"TknnForm", "K-nearest neigbors classification", Tcopy::matrix, Tonfail::hides},
-    {"TnaivebayesForm", "Naive Bayes classification", Tcopy::matrix, Tonfail::hides},
     {"TsinusoidalForm", "Sum-of-sinusoids fit", Tcopy::columns, Tonfail::hides},
     {"TspeciespackForm", "Species packing (Gaussian)", Tcopy::matrix, Tonfail::hides},
     {"TmixtureForm", "Mixture analysis", Tcopy::columns, Tonfail::hides},

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "numlib/descriptivestats.h"
+#include "numlib/distancerows.h"
 #include "numlib/linearsystems.h"
 #include "numlib/numlibmessage.h"
 #include "numlib/randomgenerators.h"
@@ -97,33 +99,87 @@ std::vector<char> completerows(const TarrayDD& data, i32 n, i32 m) {
   return complete;
 }
 
-// Euclidean (squares) and Manhattan (absolute differences): the sum over the common columns scaled
-// up to all m columns. Two complete rows take a loop without the checks for unknown values, which
-// adds the same terms in the same order.
+// Euclidean (squares) and Manhattan (absolute differences) of rows x and y: the sum over the
+// common columns scaled up to all m columns; false when they have none. Two complete rows take a
+// loop without the checks for unknown values, which adds the same terms in the same order.
+template <bool squares>
+bool scaledsumpair(const double* x, const double* y, bool complete, i32 m, double& out) {
+  auto term = [](double a, double b) { return squares ? (a - b) * (a - b) : std::fabs(a - b); };
+  double s = 0;
+  i32 c = m;
+  if (complete) {
+    for (i32 k = 1; k <= m; k++)
+      s += term(x[k], y[k]);
+  } else {
+    c = 0;
+    for (i32 k = 1; k <= m; k++)
+      if (known(x[k]) && known(y[k])) {
+        s += term(x[k], y[k]);
+        c++;
+      }
+  }
+  if (c == 0) return false;
+  const double scaled = double(m) * s / c;
+  out = squares ? std::sqrt(scaled) : scaled;
+  return true;
+}
+
 template <bool squares>
 void scaledsum(const TarrayDD& data, TarrayDD& d, i32 n, i32 m, i32& err) {
   const std::vector<char> complete = completerows(data, n, m);
-  auto term = [](double x, double y) { return squares ? (x - y) * (x - y) : std::fabs(x - y); };
   eachsymmetricpair(d, n, [&](i32 i, i32 j, double& out) {
-    double s = 0;
-    i32 c = m;
-    if (complete[std::size_t(i)] && complete[std::size_t(j)]) {
-      const double* x = data[i];
-      const double* y = data[j];
-      for (i32 k = 1; k <= m; k++)
-        s += term(x[k], y[k]);
-    } else {
-      c = forcommon(data, i, j, m, [&](double x, double y) { s += term(x, y); });
-    }
-    if (c == 0) {
+    if (!scaledsumpair<squares>(data[i], data[j], complete[std::size_t(i)] && complete[std::size_t(j)], m, out)) {
       fail(nocommonknown, err, false);
       return false;
     }
-    const double scaled = double(m) * s / c;
-    out = squares ? std::sqrt(scaled) : scaled;
     return true;
   });
 }
+
+// The same distances one row at a time. A pair without common known values, which would stop the
+// matrix routine, is looked for first: only rows with unknown values can form one.
+template <bool squares>
+class scaledsumrows : public Tdistancerows {
+public:
+  scaledsumrows(const TarrayDD& data, i32 n, i32 m) : data_(data), n_(n), m_(m), complete_(completerows(data, n, m)) {}
+
+  bool check() const {
+    std::vector<i32> partial;
+    for (i32 i = 1; i <= n_; i++)
+      if (!complete_[std::size_t(i)]) partial.push_back(i);
+    // A complete row shares every known value of the other row, so only a row of no known value
+    // fails against it; two partial rows are compared in full.
+    double unused = 0;
+    for (i32 i : partial) {
+      bool any = false;
+      for (i32 k = 1; k <= m_ && !any; k++)
+        any = known(data_[i][k]);
+      if (!any) return false;
+    }
+    for (std::size_t a = 0; a < partial.size(); a++)
+      for (std::size_t b = 0; b < a; b++)
+        if (!scaledsumpair<squares>(data_[partial[a]], data_[partial[b]], false, m_, unused)) return false;
+    return true;
+  }
+
+  i32 count() const override { return n_; }
+  const double* row(i32 i, std::vector<double>& buffer) const override {
+    buffer.resize(std::size_t(n_) + 1);
+    const bool ci = complete_[std::size_t(i)];
+    for (i32 j = 1; j <= n_; j++) {
+      // The matrix routine computes the pair with the later row first; both terms are symmetric.
+      double v = std::numeric_limits<double>::quiet_NaN();
+      scaledsumpair<squares>(data_[std::max(i, j)], data_[std::min(i, j)], ci && complete_[std::size_t(j)], m_, v);
+      buffer[std::size_t(j)] = v;
+    }
+    return buffer.data();
+  }
+
+private:
+  const TarrayDD& data_;
+  i32 n_, m_;
+  std::vector<char> complete_;
+};
 
 }  // namespace
 
@@ -904,6 +960,25 @@ const std::vector<distanceindex>& distanceindices(distancelist list) {
       variant(distancelist::simper)};
   return lists[int(list)];
 }
+
+std::unique_ptr<Tdistancerows> rowwisedistances(const distanceindex& entry, const TarrayDD& data, i32 n, i32 m,
+                                                i32& err) {
+  const std::string label = entry.label;
+  std::unique_ptr<Tdistancerows> rows;
+  if (label == "Euclidean") {
+    auto r = std::make_unique<scaledsumrows<true>>(data, n, m);
+    if (!r->check()) fail(nocommonknown, err, false);
+    rows = std::move(r);
+  } else if (label == "Manhattan") {
+    auto r = std::make_unique<scaledsumrows<false>>(data, n, m);
+    if (!r->check()) fail(nocommonknown, err, false);
+    rows = std::move(r);
+  }
+  if (err != 0) return nullptr;
+  return rows;
+}
+
+const double* Tmatrixrows::row(i32 i, std::vector<double>&) const { return d_[i]; }
 
 std::vector<std::string> distancelabels(distancelist list) {
   std::vector<std::string> labels;

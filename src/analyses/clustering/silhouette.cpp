@@ -212,16 +212,20 @@ Tpartitionframe::Tpartitionframe(QWidget* window, const QString& caption, const 
 
 Tpartitionframe::~Tpartitionframe() = default;
 
-void Tpartitionframe::fillgrid(const QStringList& rownames, const TarrayI& c, std::int32_t n) {
-  Tresultupdate update(*grid);
-  grid->clearcells();
-  grid->setsize(2, n + 1);
-  grid->setcell(0, 0, QStringLiteral("Item"));
-  grid->setcell(1, 0, QStringLiteral("Cluster"));
+void fillclustergrid(Tresultgrid& grid, const QStringList& rownames, const TarrayI& c, std::int32_t n) {
+  Tresultupdate update(grid);
+  grid.clearcells();
+  grid.setsize(2, n + 1);
+  grid.setcell(0, 0, QStringLiteral("Item"));
+  grid.setcell(1, 0, QStringLiteral("Cluster"));
   for (std::int32_t i = 1; i <= n; ++i) {
-    grid->setcell(0, i, rownames.value(i - 1));
-    grid->setcell(1, i, QString::number(c.at(i)));
+    grid.setcell(0, i, rownames.value(i - 1));
+    grid.setcell(1, i, QString::number(c.at(i)));
   }
+}
+
+void Tpartitionframe::fillgrid(const QStringList& rownames, const TarrayI& c, std::int32_t n) {
+  fillclustergrid(*grid, rownames, c, n);
 }
 
 void Tpartitionframe::copyButtonClick() const {

@@ -68,6 +68,9 @@ private:
   bool graphmade_ = false;
 };
 
+// The table of a partition: "Item" and "Cluster", then each row's name and cluster c[1..n].
+void fillclustergrid(Tresultgrid& grid, const QStringList& rownames, const TarrayI& c, std::int32_t n);
+
 // The frame both partitional clustering windows share: Layout1 with the tabs, the first tab holding
 // the table of each row's cluster beside the option panel, which starts with "Number of clusters:";
 // then the silhouette tabs and the bottom panel, whose Copy acts on the tab shown.

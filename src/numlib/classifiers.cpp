@@ -1,0 +1,332 @@
+#include "numlib/classifiers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "numlib/descriptivestats.h"
+
+namespace lumo {
+
+using i32 = std::int32_t;
+
+std::int32_t dbscan(const Tdistancerows& d, double eps, i32 minpts, TarrayI& labels) {
+  const i32 m = d.count();
+  std::vector<double> buffer;
+  labels = TarrayI(m + 1, 0);
+  // queued[r] = c while row r is in the list of cluster c: a second entry of a row, or one of a
+  // row already in a cluster, would only be passed over when the walk reached it.
+  std::vector<i32> queued(static_cast<std::size_t>(m) + 1, 0), list, nb;
+  list.reserve(static_cast<std::size_t>(m));
+  nb.reserve(static_cast<std::size_t>(m));
+  auto neighbourhood = [&](i32 j) {
+    nb.clear();
+    const double* row = d.row(j, buffer);
+    for (i32 k = 1; k <= m; ++k)
+      if (row[k] <= eps) nb.push_back(k);
+  };
+  i32 c = 0;
+  for (i32 j = 1; j <= m; ++j) {
+    if (labels[j] != 0) continue;
+    neighbourhood(j);
+    if (static_cast<i32>(nb.size()) < minpts) {
+      labels[j] = -1;
+      continue;
+    }
+    ++c;
+    labels[j] = c;
+    list.assign(nb.begin(), nb.end());
+    for (i32 r : nb)
+      queued[static_cast<std::size_t>(r)] = c;
+    for (std::size_t p = 0; p < list.size(); ++p) {
+      const i32 q = list[p];
+      if (labels[q] == -1) {
+        labels[q] = c;
+      } else if (labels[q] == 0) {
+        labels[q] = c;
+        neighbourhood(q);
+        if (static_cast<i32>(nb.size()) >= minpts)
+          for (i32 r : nb)
+            if (queued[static_cast<std::size_t>(r)] != c && labels[r] <= 0) {
+              queued[static_cast<std::size_t>(r)] = c;
+              list.push_back(r);
+            }
+      }
+    }
+  }
+  return c;
+}
+
+TarrayD kdistances(const Tdistancerows& d, i32 minpts) {
+  const i32 m = d.count();
+  TarrayD kdist(m + 1);
+  std::vector<double> row(static_cast<std::size_t>(m)), buffer;
+  const auto pick = static_cast<std::ptrdiff_t>(std::clamp(minpts - 2, 0, std::max(m - 1, 0)));
+  for (i32 i = 1; i <= m; ++i) {
+    const double* di = d.row(i, buffer);
+    std::copy(di + 1, di + m + 1, row.begin());
+    // NaN has no place in an ordering: the numbers come first.
+    const auto numbers = std::partition(row.begin(), row.end(), [](double v) { return !std::isnan(v); });
+    if (pick >= numbers - row.begin()) {
+      kdist[i] = std::numeric_limits<double>::quiet_NaN();
+      continue;
+    }
+    std::nth_element(row.begin(), row.begin() + pick, numbers);
+    kdist[i] = row[static_cast<std::size_t>(pick)];
+  }
+  sortvector(m, kdist);
+  return kdist;
+}
+
+void knnweights(const double* dist, i32 k, knnweighting w, double* weights) {
+  const double d1 = dist[0], dk = dist[k - 1];
+  for (i32 i = 0; i < k; ++i) {
+    const double di = dist[i];
+    switch (w) {
+      case knnweighting::none:
+        weights[i] = 1;
+        break;
+      case knnweighting::inverse:
+        weights[i] = 1 / (di + 1e-6);
+        break;
+      case knnweighting::dudani:
+        weights[i] = dk != d1 ? (dk - di) / (dk - d1) : 1.0;
+        break;
+      case knnweighting::gou:
+        weights[i] = dk != d1 ? (dk - di) / (dk - d1) * (dk + d1) / (dk + di) : 1.0;
+        break;
+    }
+  }
+}
+
+Tknnclassifier::Tknnclassifier(const TarrayDD& d, i32 m, const TarrayI& group, i32 ngroups)
+    : matrix_(std::make_unique<Tmatrixrows>(d, m)), d_(matrix_.get()), group_(group), ngroups_(ngroups) {
+  start();
+}
+
+Tknnclassifier::Tknnclassifier(const Tdistancerows& d, const TarrayI& group, i32 ngroups)
+    : d_(&d), group_(group), ngroups_(ngroups) {
+  start();
+}
+
+void Tknnclassifier::start() {
+  m_ = d_->count();
+  totals_.assign(static_cast<std::size_t>(ngroups_) + 1, 0.0);
+  for (i32 t = 1; t <= m_; ++t)
+    if (group_[t] >= 1 && group_[t] <= ngroups_) training_.push_back(t);
+  candidates_.reserve(training_.size());
+}
+
+std::int32_t Tknnclassifier::classify(i32 u, i32 k, knnweighting w) {
+  candidates_.clear();
+  const double* row = d_->row(u, row_);
+  for (i32 t : training_)
+    if (t != u && row[t] <= 2147483647.0) candidates_.emplace_back(row[t], t);
+  // Nearest first; among equal distances the later row, as a search that lets an equal distance
+  // replace the best so far would take them.
+  auto before = [](const std::pair<double, i32>& a, const std::pair<double, i32>& b) {
+    return a.first < b.first || (a.first == b.first && a.second > b.second);
+  };
+  const auto K = static_cast<std::ptrdiff_t>(std::min<std::size_t>(static_cast<std::size_t>(std::max(k, 0)),
+                                                                   candidates_.size()));
+  std::partial_sort(candidates_.begin(), candidates_.begin() + K, candidates_.end(), before);
+  taken_.clear();
+  dist_.clear();
+  for (std::ptrdiff_t i = 0; i < K; ++i) {
+    taken_.push_back(candidates_[static_cast<std::size_t>(i)].second);
+    dist_.push_back(candidates_[static_cast<std::size_t>(i)].first);
+  }
+  if (K == 0) return 0;
+  weights_.resize(static_cast<std::size_t>(K));
+  knnweights(dist_.data(), static_cast<i32>(K), w, weights_.data());
+  std::fill(totals_.begin(), totals_.end(), 0.0);
+  for (std::ptrdiff_t i = 0; i < K; ++i)
+    totals_[static_cast<std::size_t>(group_[taken_[static_cast<std::size_t>(i)]])] +=
+        weights_[static_cast<std::size_t>(i)];
+  double best = -1e50;
+  i32 winner = 0;
+  for (i32 g = 1; g <= ngroups_; ++g)
+    if (totals_[static_cast<std::size_t>(g)] > best) {
+      best = totals_[static_cast<std::size_t>(g)];
+      winner = g;
+    }
+  return winner;
+}
+
+std::int32_t Tknnclassifier::leaveoneoutcorrect(i32 k, knnweighting w) {
+  i32 correct = 0;
+  // classify reads the training list, so the rows are walked by a copy.
+  const std::vector<i32> rows = training_;
+  for (i32 t : rows)
+    if (classify(t, k, w) == group_[t]) ++correct;
+  return correct;
+}
+
+namespace {
+
+constexpr double twopi = 6.283185307179586;
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+bool present(double v) { return v != 2147483647.0; }
+
+double logdensity(double v, double mu, double var) {
+  const double dv = v - mu;
+  return -(dv * dv) / (2 * var) - 0.5 * std::log(twopi * var);
+}
+
+}  // namespace
+
+Tnaivebayes::Tnaivebayes(const TarrayDD& x, i32 m, i32 n, const TarrayI& group, i32 ngroups)
+    : mean(ngroups + 1, n + 1),
+      variance(ngroups + 1, n + 1),
+      known(ngroups + 1, n + 1, 0),
+      rows(ngroups + 1, 0),
+      x_(x),
+      m_(m),
+      n_(n),
+      G_(ngroups),
+      group_(group),
+      stats_(static_cast<std::size_t>(ngroups) * static_cast<std::size_t>(n)) {
+  for (i32 i = 1; i <= m; ++i)
+    if (group[i] >= 1 && group[i] <= ngroups) ++rows[group[i]];
+  // Sums in row order, then the squares about the mean, then the extremes with their counts.
+  for (i32 i = 1; i <= m; ++i) {
+    const i32 g = group[i];
+    if (g < 1 || g > ngroups) continue;
+    for (i32 j = 1; j <= n; ++j)
+      if (present(x[i][j])) {
+        columnstats& s = at(g, j);
+        s.sum += x[i][j];
+        ++known[g][j];
+      }
+  }
+  for (i32 g = 1; g <= ngroups; ++g)
+    for (i32 j = 1; j <= n; ++j)
+      mean[g][j] = at(g, j).sum / known[g][j];
+  for (i32 i = 1; i <= m; ++i) {
+    const i32 g = group[i];
+    if (g < 1 || g > ngroups) continue;
+    for (i32 j = 1; j <= n; ++j) {
+      const double v = x[i][j];
+      if (!present(v)) continue;
+      columnstats& s = at(g, j);
+      const double dv = v - mean[g][j];
+      s.ss += dv * dv;
+      if (s.nmin == 0) {
+        s.min = s.max = v;
+        s.nmin = s.nmax = 1;
+        s.min2 = std::numeric_limits<double>::infinity();
+        s.max2 = -std::numeric_limits<double>::infinity();
+        continue;
+      }
+      if (v < s.min) {
+        s.min2 = s.min;
+        s.min = v;
+        s.nmin = 1;
+      } else if (v == s.min) {
+        ++s.nmin;
+      } else if (v < s.min2) {
+        s.min2 = v;
+      }
+      if (v > s.max) {
+        s.max2 = s.max;
+        s.max = v;
+        s.nmax = 1;
+      } else if (v == s.max) {
+        ++s.nmax;
+      } else if (v > s.max2) {
+        s.max2 = v;
+      }
+    }
+  }
+  for (i32 g = 1; g <= ngroups; ++g)
+    for (i32 j = 1; j <= n; ++j) {
+      const columnstats& s = at(g, j);
+      const double ss = s.nmin > 0 && s.min == s.max ? 0.0 : s.ss;
+      variance[g][j] = ss / (known[g][j] - 1);
+    }
+}
+
+double Tnaivebayes::score(const double* row, i32 g, double logprior) const {
+  double s = logprior;
+  for (i32 j = 1; j <= n_; ++j)
+    if (present(row[j])) s += logdensity(row[j], mean[g][j], variance[g][j]);
+  return s;
+}
+
+std::int32_t Tnaivebayes::classify(const double* row) const {
+  double best = -std::numeric_limits<double>::infinity();
+  i32 winner = 0;
+  for (i32 g = 1; g <= G_; ++g) {
+    const double s = score(row, g, std::log(static_cast<double>(rows[g]) / m_));
+    if (s > best) {
+      best = s;
+      winner = g;
+    }
+  }
+  return winner;
+}
+
+void Tnaivebayes::without(i32 g, i32 j, i32 leftout, double v, double& mu, double& var) const {
+  const columnstats& s = at(g, j);
+  const i32 count = known[g][j] - 1;
+  if (count == 0) {
+    mu = var = nan;
+    return;
+  }
+  mu = (s.sum - v) / count;
+  // The values left: all equal exactly when the extremes left are one value.
+  const double lo = v == s.min && s.nmin == 1 ? s.min2 : s.min;
+  const double hi = v == s.max && s.nmax == 1 ? s.max2 : s.max;
+  if (lo == hi) {
+    var = 0.0 / (count - 1);
+    return;
+  }
+  // The sum of squares about the new mean, down-dated; where that cancels (the values left far
+  // closer together than the one taken out), summed again from the rows.
+  double ss = s.ss - (v - mean[g][j]) * (v - mu);
+  if (!(ss > 1e-8 * s.ss)) {
+    double sum = 0;
+    for (i32 i = 1; i <= m_; ++i)
+      if (i != leftout && group_[i] == g && present(x_[i][j])) sum += x_[i][j];
+    mu = sum / count;
+    ss = 0;
+    for (i32 i = 1; i <= m_; ++i)
+      if (i != leftout && group_[i] == g && present(x_[i][j])) ss += (x_[i][j] - mu) * (x_[i][j] - mu);
+  }
+  var = ss / (count - 1);
+}
+
+std::int32_t Tnaivebayes::leaveoneoutcorrect() const {
+  i32 correct = 0;
+  const double divisor = m_ - 1;
+  for (i32 t = 1; t <= m_; ++t) {
+    const i32 own = group_[t];
+    if (own < 1 || own > G_) continue;
+    const double* row = x_[t];
+    double best = -std::numeric_limits<double>::infinity();
+    i32 winner = 0;
+    for (i32 g = 1; g <= G_; ++g) {
+      double s;
+      if (g != own) {
+        s = score(row, g, std::log(rows[g] / divisor));
+      } else {
+        s = std::log((rows[g] - 1) / divisor);
+        for (i32 j = 1; j <= n_; ++j) {
+          if (!present(row[j])) continue;
+          double mu, var;
+          without(g, j, t, row[j], mu, var);
+          s += logdensity(row[j], mu, var);
+        }
+      }
+      if (s > best) {
+        best = s;
+        winner = g;
+      }
+    }
+    if (winner == own) ++correct;
+  }
+  return correct;
+}
+
+}  // namespace lumo
