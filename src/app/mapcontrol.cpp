@@ -62,7 +62,8 @@ QString mappage(const QString& tiletemplate, const QString& attribution) {
 <div id="map"></div>
 <script>
 var lumomap = (function () {
-  var tiles = )") + tiles + QStringLiteral(R"(;
+  var tiles = )") +
+         tiles + QStringLiteral(R"(;
   var map = L.map('map', { zoomControl: false }).setView([40.689247, 0], 2);
   L.tileLayer(tiles[0], { attribution: tiles[1], maxZoom: 19 }).addTo(map);
   var shown = L.layerGroup().addTo(map);

@@ -1,23 +1,17 @@
 // The web map: a browser view showing the page of mappage, driven by one script call per request.
 #include <QEvent>
-#include <QGuiApplication>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <QWidget>
 
+#include "app/helpUnit.h"
 #include "app/mapcontrol.h"
 
 namespace lumo {
 
 namespace {
-
-// The offscreen and minimal platforms of the tests have no display for a browser.
-bool hasdisplay() {
-  const QString p = QGuiApplication::platformName();
-  return p != QLatin1String("offscreen") && p != QLatin1String("minimal");
-}
 
 QVariantList coordlist(const std::vector<Tmapcoord>& points) {
   QVariantList list;
@@ -53,9 +47,11 @@ public:
   }
   void addpolygon(const std::vector<Tmapcoord>& points, double fillopacity, const QString& fillcolor,
                   const QString& strokecolor, double strokewidth) override {
-    call(QStringLiteral("polygon"), {QVariant(coordlist(points)), fillopacity, fillcolor, strokecolor, strokewidth});
+    call(QStringLiteral("polygon"),
+         {QVariant(coordlist(points)), fillopacity, fillcolor, strokecolor, strokewidth});
   }
-  void addpolyline(const std::vector<Tmapcoord>& points, const QString& strokecolor, double strokewidth) override {
+  void addpolyline(const std::vector<Tmapcoord>& points, const QString& strokecolor,
+                   double strokewidth) override {
     call(QStringLiteral("polyline"), {QVariant(coordlist(points)), strokecolor, strokewidth});
   }
   void setzoom(int level) override { call(QStringLiteral("zoom"), {level}); }
@@ -69,7 +65,7 @@ public:
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == box_ && event->type() == QEvent::Show && !view_ && hasdisplay()) makeview();
+    if (watched == box_ && event->type() == QEvent::Show && !view_ && browserdisplay()) makeview();
     return Tmapcontrol::eventFilter(watched, event);
   }
 

@@ -120,8 +120,9 @@ TEST(fncmaps, symbolmarkers) {
   ASSERT_EQ(svg.size(), 2u);
   EXPECT_EQ(svg[0].name, "svg");
   EXPECT_EQ(svg[0].nsuri, "http://www.w3.org/2000/svg");
-  EXPECT_EQ(svg[0].attributes,
-            (attrs{{"width", "100px"}, {"height", "20px"}, {"viewBox", "-50 -11 100 20"}, {"version", "1.1"}}));
+  EXPECT_EQ(
+      svg[0].attributes,
+      (attrs{{"width", "100px"}, {"height", "20px"}, {"viewBox", "-50 -11 100 20"}, {"version", "1.1"}}));
   EXPECT_EQ(svg[1].name, "path");
   EXPECT_EQ(svg[1].attributes, (attrs{{"d", "M -5 0 A 5 5 0 0 1 5 0 A 5 5 0 0 1 -5 0 Z"},
                                       {"stroke", "none"},
@@ -169,7 +170,9 @@ TEST(fncmaps, sizeandzoom) {
   EXPECT_EQ(w->TMSFMXTrackBar1->value(), 2);
   EXPECT_EQ(bench.map().calls.back().what, mapcall::zoom);  // the opening sets zoom 2 last
   EXPECT_EQ(bench.map().calls.back().level, 2);
-  auto scaleof = [&] { return svgof(bench.map().drawn(mapcall::marker).at(0).icon.url).at(1).attribute("transform"); };
+  auto scaleof = [&] {
+    return svgof(bench.map().drawn(mapcall::marker).at(0).icon.url).at(1).attribute("transform");
+  };
   bench.setoption("bubbleComboTrackBar", "0");
   EXPECT_EQ(scaleof(), "scale(0.1)");
   const char separator = decimalseparator();
@@ -259,7 +262,6 @@ TEST(fncmaps, bubblesandgroups) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].points.size(), 3u);
   EXPECT_TRUE(bench.map().drawn(mapcall::polygon).empty());
-
 }
 
 // Two columns, or a missing third value in the group's first row: stroke width 2.
@@ -318,7 +320,8 @@ TEST(fncmaps, piesandlegend) {
   EXPECT_EQ(legend[0].attribute("width"), "240px");
   EXPECT_EQ(legend[0].attribute("height"), "52px");
   EXPECT_EQ(legend[0].attribute("viewBox"), "0 0 240 52");
-  EXPECT_EQ(legend[1].attributes, (attrs{{"d", "M 0 0 H 240 V 52 H 0 Z"}, {"fill", "white"}, {"stroke", "black"}}));
+  EXPECT_EQ(legend[1].attributes,
+            (attrs{{"d", "M 0 0 H 240 V 52 H 0 Z"}, {"fill", "white"}, {"stroke", "black"}}));
   const char* names[] = {"a", "b", "c"};
   for (int i = 0; i < 3; ++i) {
     const svgnode& rect = legend[2 + 2 * i];

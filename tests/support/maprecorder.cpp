@@ -13,7 +13,8 @@ std::vector<mapcall> maprecorder::lastupdate() const {
     if (calls[e].what != mapcall::end) continue;
     for (std::size_t b = e; b-- > 0;)
       if (calls[b].what == mapcall::begin)
-        return {calls.begin() + static_cast<std::ptrdiff_t>(b), calls.begin() + static_cast<std::ptrdiff_t>(e) + 1};
+        return {calls.begin() + static_cast<std::ptrdiff_t>(b),
+                calls.begin() + static_cast<std::ptrdiff_t>(e) + 1};
     break;
   }
   return {};
@@ -47,8 +48,8 @@ void maprecorder::addcircle(Tmapcoord centre, double radius, double fillopacity,
   calls.push_back(c);
 }
 
-void maprecorder::addpolygon(const std::vector<Tmapcoord>& points, double fillopacity, const QString& fillcolor,
-                             const QString& strokecolor, double strokewidth) {
+void maprecorder::addpolygon(const std::vector<Tmapcoord>& points, double fillopacity,
+                             const QString& fillcolor, const QString& strokecolor, double strokewidth) {
   mapcall c = mapcall::of(mapcall::polygon);
   c.points = points;
   c.fillopacity = fillopacity;

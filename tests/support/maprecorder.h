@@ -48,7 +48,8 @@ public:
                  const QString& strokecolor, double strokewidth, const QString& name) override;
   void addpolygon(const std::vector<Tmapcoord>& points, double fillopacity, const QString& fillcolor,
                   const QString& strokecolor, double strokewidth) override;
-  void addpolyline(const std::vector<Tmapcoord>& points, const QString& strokecolor, double strokewidth) override;
+  void addpolyline(const std::vector<Tmapcoord>& points, const QString& strokecolor,
+                   double strokewidth) override;
   void setzoom(int level) override;
   void requestbounds() override;
 

@@ -67,8 +67,9 @@ QString attr(const char* name, const QString& value) {
 // The opening svg element; its size in pixels and its viewBox.
 QString svgopen(double width, double height, const QString& viewbox) {
   return QStringLiteral("<svg") + attr("width", ftostr(width) + QStringLiteral("px")) +
-         attr("height", ftostr(height) + QStringLiteral("px")) + attr("viewBox", viewbox) + attr("version", "1.1") +
-         attr("xmlns", QStringLiteral("http://www.w3.org/2000/svg")) + QLatin1Char('>');
+         attr("height", ftostr(height) + QStringLiteral("px")) + attr("viewBox", viewbox) +
+         attr("version", "1.1") + attr("xmlns", QStringLiteral("http://www.w3.org/2000/svg")) +
+         QLatin1Char('>');
 }
 
 const QString svgclose = QStringLiteral("</svg>");
@@ -166,8 +167,9 @@ TfncmapsForm::TfncmapsForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   hl->addWidget(options);
 
   // Copy and Help are there but do nothing here.
-  bottomPanel = new Tbottompanel(this, Layout1, QString(),
-                                 Tbottompanel::closebutton | Tbottompanel::copybutton | Tbottompanel::helpbutton);
+  bottomPanel =
+      new Tbottompanel(this, Layout1, QString(),
+                       Tbottompanel::closebutton | Tbottompanel::copybutton | Tbottompanel::helpbutton);
   bottomPanel->copyhandler = [] {};
   bottomPanel->helpButton->disconnect();
   placecontent(this, Layout1, bottomPanel);
@@ -238,7 +240,8 @@ void TfncmapsForm::drawpoints(double s) {
         svg += attr("stroke", "none") + attr("fill", colour);
       else
         svg += attr("stroke", colour) + attr("fill", "none") + attr("stroke-width", ftostr(p->width));
-      svg += attr("transform", QStringLiteral("scale(") + ftostr(s) + QLatin1Char(')')) + QStringLiteral("/>");
+      svg +=
+          attr("transform", QStringLiteral("scale(") + ftostr(s) + QLatin1Char(')')) + QStringLiteral("/>");
     }
     if (labelsCheck->isChecked())
       svg += textelement(QStringLiteral("8"), QStringLiteral("5"), colour, arr->rownames.value(r - 1));
@@ -249,10 +252,10 @@ void TfncmapsForm::drawpoints(double s) {
 
 // A marker showing only the row's name, at x of a 200 x 30 picture whose top centre is the row.
 void TfncmapsForm::labelmarker(int row, const QString& x) {
-  const QString svg = svgopen(200, 30, QStringLiteral("-100 0 200 30")) +
-                      textelement(x, QStringLiteral("25"), svgrgb(arr->rowcolors[row]),
-                                  arr->rownames.value(row - 1)) +
-                      svgclose;
+  const QString svg =
+      svgopen(200, 30, QStringLiteral("-100 0 200 30")) +
+      textelement(x, QStringLiteral("25"), svgrgb(arr->rowcolors[row]), arr->rownames.value(row - 1)) +
+      svgclose;
   TMSFNCMaps1->addmarker(position(row), arr->rownames.value(row - 1), icon(svg, 200, 30, 100, 0));
 }
 
@@ -333,11 +336,12 @@ void TfncmapsForm::drawpies(double s) {
   const int h = 14 * arr->numcolumns - 18;
   const QString hs = QString::number(h);
   QString svg = svgopen(240, h, QStringLiteral("0 0 240 ") + hs) + QStringLiteral("<path") +
-                attr("d", QStringLiteral("M 0 0 H 240 V ") + hs + QStringLiteral(" H 0 Z")) + attr("fill", "white") +
-                attr("stroke", "black") + QStringLiteral("/>");
+                attr("d", QStringLiteral("M 0 0 H 240 V ") + hs + QStringLiteral(" H 0 Z")) +
+                attr("fill", "white") + attr("stroke", "black") + QStringLiteral("/>");
   for (int i = 1; i <= n; ++i) {
-    svg += QStringLiteral("<rect") + attr("x", "128") + attr("y", QString::number(14 * i - 9)) + attr("width", "8") +
-           attr("height", "8") + attr("fill", svgrgb(palette[i - 1])) + QStringLiteral("/>");
+    svg += QStringLiteral("<rect") + attr("x", "128") + attr("y", QString::number(14 * i - 9)) +
+           attr("width", "8") + attr("height", "8") + attr("fill", svgrgb(palette[i - 1])) +
+           QStringLiteral("/>");
     svg += textelement(QStringLiteral("142"), QString::number(14 * i), QStringLiteral("black"),
                        arr->colnames.value(i + 1));
   }

@@ -60,7 +60,8 @@ void Timageviewer::paintEvent(QPaintEvent*) {
 }
 
 void Timageviewer::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) form_->ImageViewer1MouseDown(event->position().x(), event->position().y());
+  if (event->button() == Qt::LeftButton)
+    form_->ImageViewer1MouseDown(event->position().x(), event->position().y());
 }
 
 void Timageviewer::mouseMoveEvent(QMouseEvent* event) {
@@ -282,7 +283,8 @@ void TmeasureForm::ImageViewer1Paint(QPainter& canvas) {
   const double CW = ImageViewer1->viewport()->width(), CH = ImageViewer1->viewport()->height();
   const double left = BMP_blowup_x < CW ? ULx : -vpx, top = BMP_blowup_y < CH ? ULy : -vpy;
   canvas.drawImage(QRectF(left, top, BMP_blowup_x, BMP_blowup_y), imbitmap);
-  const QColor colour = QColor::fromRgba(colorfromtext(colorCombo->currentText().toStdString()).value_or(0xFFFF0000));
+  const QColor colour =
+      QColor::fromRgba(colorfromtext(colorCombo->currentText().toStdString()).value_or(0xFFFF0000));
   canvas.setPen(QPen(colour, 1, Qt::SolidLine));
   canvas.setBrush(colour);
   canvas.setRenderHint(QPainter::Antialiasing);
@@ -315,23 +317,26 @@ void TmeasureForm::ImageViewer1Paint(QPainter& canvas) {
 
 void TmeasureForm::updategrid() {
   const int n = static_cast<int>(points.size());
-  const Tresultupdate update(*TMSFMXGrid1);
-  TMSFMXGrid1->setsize(5, n + 2);
-  TMSFMXGrid1->clearcells();
-  TMSFMXGrid1->setfixedrows(1);
-  const char* head[] = {"#", "x", "y", "angle", "length"};
-  for (int c = 0; c < 5; ++c)
-    TMSFMXGrid1->setcell(c, 0, QLatin1String(head[c]));
-  for (int i = 1; i <= n; ++i) {
-    const Tmeasurepoint& p = points[static_cast<std::size_t>(i - 1)];
-    TMSFMXGrid1->setcell(0, i, QString::number(i));
-    TMSFMXGrid1->setcell(1, i, onedecimal(p.x));
-    TMSFMXGrid1->setcell(2, i, onedecimal(p.y));
-    if (!ismissing(p.angle)) {
-      TMSFMXGrid1->setcell(3, i, onedecimal(p.angle));
-      TMSFMXGrid1->setcell(4, i, ismissing(p.length) ? QString() : onedecimal(p.length));
+  {
+    const Tresultupdate update(*TMSFMXGrid1);
+    TMSFMXGrid1->setsize(5, n + 2);
+    TMSFMXGrid1->clearcells();
+    TMSFMXGrid1->setfixedrows(1);
+    const char* head[] = {"#", "x", "y", "angle", "length"};
+    for (int c = 0; c < 5; ++c)
+      TMSFMXGrid1->setcell(c, 0, QLatin1String(head[c]));
+    for (int i = 1; i <= n; ++i) {
+      const Tmeasurepoint& p = points[static_cast<std::size_t>(i - 1)];
+      TMSFMXGrid1->setcell(0, i, QString::number(i));
+      TMSFMXGrid1->setcell(1, i, onedecimal(p.x));
+      TMSFMXGrid1->setcell(2, i, onedecimal(p.y));
+      if (!ismissing(p.angle)) {
+        TMSFMXGrid1->setcell(3, i, onedecimal(p.angle));
+        TMSFMXGrid1->setcell(4, i, ismissing(p.length) ? QString() : onedecimal(p.length));
+      }
     }
   }
+  // After the update: the grid's new rows replace the selection.
   if (n == 0) selectrow(1);
 }
 
@@ -364,7 +369,8 @@ void TmeasureForm::clearButtonClick() {
 void TmeasureForm::copyButtonClick() { QApplication::clipboard()->setText(gridtotext(*TMSFMXGrid1)); }
 
 void TmeasureForm::closeEvent(QCloseEvent* event) {
-  if (points.size() > 3 && !platform::askquestion(QStringLiteral("Do you really want to close and delete all points?"))) {
+  if (points.size() > 3 &&
+      !platform::askquestion(QStringLiteral("Do you really want to close and delete all points?"))) {
     event->ignore();
     return;
   }

@@ -41,7 +41,7 @@ private:
 };
 
 struct Tmeasurepoint {
-  double x = 0, y = 0;  // image pixels, y from the bottom
+  double x = 0, y = 0;                                 // image pixels, y from the bottom
   double angle = missingvalue, length = missingvalue;  // degrees and pixels
 };
 
