@@ -7,7 +7,7 @@ packages=(
   g++ make cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-svg-dev qt6-webengine-dev qt6-image-formats-plugins
   qt6-3d-dev qt6-multimedia-dev xvfb xauth libgl1-mesa-dri
-  libfreexl-dev libgif-dev
+  libfreexl-dev libgif-dev libjs-leaflet
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2
   libxml2-utils qpdf poppler-utils

@@ -13,13 +13,12 @@ namespace {
 
 const QString defaulthelpbase = QStringLiteral("https://lumo.example.org/manual/");
 
-// The offscreen and minimal platforms of the tests have no display for a browser.
-bool hasdisplay() {
+}  // namespace
+
+bool browserdisplay() {
   const QString p = QGuiApplication::platformName();
   return p != QLatin1String("offscreen") && p != QLatin1String("minimal");
 }
-
-}  // namespace
 
 QString helpbase() {
   QString base = QSettings().value(QStringLiteral("help/base"), defaulthelpbase).toString().trimmed();
@@ -47,7 +46,7 @@ void ThelpForm::execute(const QString& url) {
 
 void ThelpForm::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (WebBrowser1 || !hasdisplay()) return;
+  if (WebBrowser1 || !browserdisplay()) return;
   WebBrowser1 = new QWebEngineView(this);
   WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
   QWebEngineSettings* s = WebBrowser1->settings();

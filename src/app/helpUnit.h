@@ -9,6 +9,9 @@ class QWebEngineView;
 
 namespace lumo {
 
+// False on the offscreen and minimal platforms of the tests, which have no display for a browser.
+bool browserdisplay();
+
 // The folder of the online manual, ending with "/": the setting "help/base" or the built-in default.
 QString helpbase();
 

@@ -112,6 +112,8 @@
 #include "analyses/sheet/reginterpolUnit.h"
 #include "analyses/sheet/remsizedistUnit.h"
 #include "analyses/spatial/coordtransUnit.h"
+#include "analyses/spatial/fncmapsUnit.h"
+#include "analyses/spatial/measureUnit.h"
 #include "analyses/spatial/corrlengthUnit.h"
 #include "analyses/spatial/griddingUnit.h"
 #include "analyses/spatial/kerneldens2dUnit.h"
@@ -420,8 +422,8 @@ const Tmenuitem items[] = {
     {"Geometry", "Outlines (2D)", "", "Eigenshapes", "MenuItemEigenshapes", "", window<TeigenshapesForm>("TeigenshapesForm")},
     {"Geometry", "", "", "Multivariate allometry", "MenuItemMultAllom", "", window<TmultAllometryForm>("TmultAllometryForm")},
     {"Geometry", "", "", "Map coordinate transformation", "MenuItemCoordtrans", "", window<TcoordtransForm>("TcoordtransForm")},
-    {"Geometry", "", "", "Open Street Maps", "MenuItemGoogleMaps", "", window("TfncmapsForm")},
-    {"Geometry", "", "", "Measure on image", "MenuItemDigitize", "", window("TmeasureForm")},
+    {"Geometry", "", "", "Open Street Maps", "MenuItemGoogleMaps", "", window<TfncmapsForm>("TfncmapsForm")},
+    {"Geometry", "", "", "Measure on image", "MenuItemDigitize", "", window<TmeasureForm>("TmeasureForm")},
 
     // Stratigraphy
     {"Stratigraphy", "", "", "Unitary Associations", "MenuItemUA", "", window<TunitaryForm>("TunitaryForm")},

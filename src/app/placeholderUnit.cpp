@@ -19,8 +19,6 @@ const Tplaceholderrow rows[] = {
     {"TlogspiralForm", "Logarithmic spiral fit", Tcopy::matrix, Tonfail::hides},
     {"TinsolationForm", "Insolation", Tcopy::none, Tonfail::hides},
     {"TtimetransForm", "Time transformation", Tcopy::boundcolumns, Tonfail::hides},
-    {"TmeasureForm", "Measure on image", Tcopy::matrix, Tonfail::hides, Tspecial::showsanyway},
-    {"TfncmapsForm", "Open Street Map", Tcopy::matrix, Tonfail::hides, Tspecial::showsfirst},
 };
 // clang-format on
 

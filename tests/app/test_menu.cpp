@@ -165,7 +165,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
                                "TonesampleForm", "TFandtForm", "TwaForm", "TwaPLSForm", "TmatForm", "TcabfacForm", "TcabreconForm",
                                "TcorrelationForm", "TmantelcochranForm", "TriskoddsForm", "TproportionForm",
                                "TmultiplepropForm", "TcountratioForm", "TcontingencyForm", "TabundanceForm",
-                               "TrangeconfForm", "TrangefreeForm", "TradiocarbonForm", "TcoordtransForm",
+                               "TrangeconfForm", "TrangefreeForm", "TradiocarbonForm", "TcoordtransForm", "TfncmapsForm", "TmeasureForm",
                                "TternaryForm", "TmatrixplotForm",
                                "TintraclassForm", "TnormalityForm", "ToutlierForm",
                                "TpiechartForm", "TstackedchartForm", "TmosaicForm", "TradarForm", "TtwowayANOVAForm", "TtwowaynorepForm", "TtwowayrepmeasForm", "TvennForm",
@@ -184,7 +184,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   }
   for (const Tplaceholderrow& row : placeholdertable())
     EXPECT_TRUE(used.contains(row.classname)) << row.classname;
-  EXPECT_EQ(placeholdertable().size(), 9u);
+  EXPECT_EQ(placeholdertable().size(), 7u);
   for (const Tplaceholderrow& row : placeholdertable()) EXPECT_EQ(findplaceholder(row.classname), &row);
   EXPECT_EQ(findplaceholder("TnosuchForm"), nullptr);
 }
