@@ -114,7 +114,7 @@ TEST(mixture, faithfuleruptions) {
   EXPECT_EQ(a.cell(3, 1), QString::number(hi));
   EXPECT_EQ(a.cell(3, 2), QString::number(lo));
   // R: 0.6515954 * dnorm(3.6, 4.273343, 0.4370631)
-  EXPECT_NEAR(number(a.cell(hi, 1)), 0.5262, 2e-3);
+  EXPECT_NEAR(number(a.cell(hi, 1)), 0.18153095, 2e-4);
 }
 
 // Poisson groups of values with gaps: the term of a value is mu^x e^-mu whatever the value below it.

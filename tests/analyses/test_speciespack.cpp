@@ -141,6 +141,7 @@ TEST(speciespack, missingvaluesandrefusals) {
     TspeciespackForm* w = bench.run();
     ASSERT_TRUE(w);
     const Tresultgrid& g = *w->TMSFMXGrid1;
+    ASSERT_EQ(g.colcount(), 3);
     EXPECT_EQ(column(g, 1).mid(0, 4), QStringList({"S", "6", "0.1", "7"}));
     EXPECT_EQ(column(g, 2).mid(0, 4), QStringList({"T", "6", "0.1", "4"}));
   }
@@ -155,9 +156,10 @@ TEST(speciespack, missingvaluesandrefusals) {
   {
     // A taxon without a single complete pair has nothing to show and no curve.
     speciespackbench bench;
-    bench.sheet(columnsheet({{"G", {"1", "2", "3", "4"}}, {"A", {"1", "3", "2", "0"}}, {"E", {"", "", "", ""}}}));
-    TspeciespackForm* w = bench.run("A1:C4");
+    bench.sheet(columnsheet({{"G", {"1", "2", "3", "4", ""}}, {"A", {"1", "3", "2", "0", "1"}}, {"E", {"", "", "", "", "5"}}}));
+    TspeciespackForm* w = bench.run("A1:C5");
     ASSERT_TRUE(w);
+    ASSERT_EQ(w->TMSFMXGrid1->colcount(), 3);
     EXPECT_EQ(column(*w->TMSFMXGrid1, 2), QStringList({"E", "NA", "NA", "NA", "NA"}));
     EXPECT_EQ(objectsof(w->PaintBox1->graph(), otype::Polyline).size(), 1u);
   }
