@@ -18,7 +18,9 @@
 #include "analyses/curvefit/changepointUnit.h"
 #include "analyses/curvefit/deboorUnit.h"
 #include "analyses/curvefit/loessUnit.h"
+#include "analyses/curvefit/mixtureUnit.h"
 #include "analyses/curvefit/nonlinearUnit.h"
+#include "analyses/curvefit/speciespackUnit.h"
 #include "analyses/directional/circcorrUnit.h"
 #include "analyses/directional/circoneUnit.h"
 #include "analyses/directional/circtwoUnit.h"
@@ -350,8 +352,8 @@ const Tmenuitem items[] = {
     {"Model", "", "", "Smoothing spline", "MenuItemdeBoor", "", window<TdeboorForm>("TdeboorForm")},
     {"Model", "", "", "LOESS smoothing", "MenuItemLOESS", "", window<TloessForm>("TloessForm")},
     {"Model", "", "", "Abundance distribution", "MenuItemAbundance", "", window<TabundanceForm>("TabundanceForm")},
-    {"Model", "", "", "Species packing (Gaussian)", "MenuItemSpeciespack", "", window("TspeciespackForm")},
-    {"Model", "", "", "Mixture analysis", "MenuItemMixture", "", window("TmixtureForm")},
+    {"Model", "", "", "Species packing (Gaussian)", "MenuItemSpeciespack", "", window<TspeciespackForm>("TspeciespackForm")},
+    {"Model", "", "", "Mixture analysis", "MenuItemMixture", "", window<TmixtureForm>("TmixtureForm")},
     {"Model", "", "", "Logarithmic spiral", "MenuItemSpiral", "", window("TlogspiralForm")},
     {"Model", "", "", "Change-point", "MenuItemChangepoint", "", window<TchangepointForm>("TchangepointForm")},
 

@@ -1,0 +1,216 @@
+#include "analyses/curvefit/speciespackUnit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "analyses/plot/plotframe.h"
+#include "app/commandguard.h"
+#include "app/mainUnit.h"
+#include "app/reporttext.h"
+#include "app/resultgrid.h"
+#include "app/windoworder.h"
+#include "app/windowparts.h"
+#include "graph/graphbox.h"
+#include "graph/grbuilders.h"
+#include "graph/grcontext.h"
+#include "graph/grpalette.h"
+#include "graph/grscale.h"
+#include "numlib/curvefit.h"
+#include "numlib/speciespacking.h"
+#include "platform/dialogs.h"
+
+namespace lumo {
+
+namespace {
+
+constexpr Talphacolor red = 0xFFFF0000;
+constexpr int curvepoints = 200;
+
+// A table number; "NA" for a value the taxon does not have.
+QString cellnumber5(double v) { return std::isnan(v) ? QStringLiteral("NA") : formatnumber(v, 5); }
+
+}  // namespace
+
+TspeciespackForm::TspeciespackForm(QWidget* owner) : QWidget(owner, Qt::Window) {
+  Tplotframe f = maketabbedplotframe(this, QStringLiteral("speciespackForm"),
+                                     QStringLiteral("Species packing (Gaussian)"), 560, 436,
+                                     QStringLiteral("Plot"), QStringLiteral("speciespack.html"));
+  TabControl1 = f.tabs;
+  PaintBox1 = f.PaintBox1;
+  bottomPanel = f.bottomPanel;
+  QWidget* panel = f.optionPanel;
+
+  f.options->addWidget(withname(new QLabel(QStringLiteral("Show taxa"), panel), "Label1"));
+  taxaCombo = withname(new QComboBox(panel), "taxaCombo");
+  taxaCombo->addItem(QStringLiteral("All"));
+  f.options->addWidget(taxaCombo);
+  flipCheck = addoptioncheck(panel, f.options, "flipCheck", "Flip axes", false);
+  graphsetButton = f.graphsetButton;
+  f.options->addWidget(graphsetButton);
+  finishoptions(f);
+
+  TMSFMXGrid1 = addgridtab(TabControl1, QStringLiteral("TMSFMXGrid1"), QStringLiteral("Numbers"));
+  TMSFMXGrid1->setsize(2, 5);
+  TMSFMXGrid1->setfixedrows(1);
+  TMSFMXGrid1->setfixedcols(1);
+  TabControl1->setCurrentIndex(0);
+
+  grcontextP grc = PaintBox1->graph();
+  grc->bitmap = QImage(381, 346, QImage::Format_ARGB32_Premultiplied);
+  grc->bitmap.fill(Qt::white);
+
+  connect(taxaCombo, &QComboBox::currentIndexChanged, this, &TspeciespackForm::taxaComboChange);
+  connect(flipCheck, &QCheckBox::toggled, this, &TspeciespackForm::flipCheckChange);
+}
+
+TspeciespackForm::~TspeciespackForm() {
+  PaintBox1->graph()->plotcallback = nullptr;
+  if (arr && mainForm()) mainForm()->freearray(arr);
+}
+
+void TspeciespackForm::execute() {
+  TmainForm* m = mainForm();
+  if (!m) return;
+  TmyarrayP copy;
+  if (!m->getarray(copy, false)) return;
+  if (copy->numcolumns - 1 < 1) {
+    platform::showerror(QStringLiteral("At least two columns required"));
+    m->freearray(copy);
+    hide();
+    return;
+  }
+  m->freearray(arr);
+  arr = std::move(copy);
+  M = arr->numrows;
+  N = arr->numcolumns - 1;
+  {
+    const QSignalBlocker quiet(taxaCombo);
+    taxaCombo->clear();
+    taxaCombo->addItem(QStringLiteral("All"));
+    for (int j = 2; j <= N + 1; ++j)
+      taxaCombo->addItem(arr->colnames.value(j - 1));
+    taxaCombo->setCurrentIndex(0);
+  }
+  // The fitter's trial curves may overflow on odd data; it only rejects those trials.
+  runguarded([this] { compute(); }, {}, fpcheck::off);
+  columnsplot();
+  filltable();
+  show();
+  bringtofront(this);
+}
+
+void TspeciespackForm::compute() {
+  avec = TarrayD(N + 1);
+  bvec = TarrayD(N + 1);
+  cvec = TarrayD(N + 1);
+  r2vec = TarrayD(N + 1);
+  tvec = TarrayD(M + 1);
+  minx = 2147483647.0;
+  maxx = -2147483647.0;
+  for (int i = 1; i <= M; ++i) {
+    tvec[i] = arr->arr[i][1];
+    if (ismissing(tvec[i])) continue;
+    minx = std::min(minx, tvec[i]);
+    maxx = std::max(maxx, tvec[i]);
+  }
+  TarrayD x(M + 1), y(M + 1);
+  for (int j = 1; j <= N; ++j) {
+    int n = 0;
+    for (int i = 1; i <= M; ++i)
+      if (!ismissing(tvec[i]) && !ismissing(arr->arr[i][j + 1])) {
+        ++n;
+        x[n] = tvec[i];
+        y[n] = arr->arr[i][j + 1];
+      }
+    const Tgaussianresponse r = gaussianresponse(x, y, n, minx, maxx);
+    avec[j] = r.a;
+    bvec[j] = r.u;
+    cvec[j] = r.t;
+    r2vec[j] = r.r2;
+  }
+  computed = true;
+}
+
+void TspeciespackForm::flipCheckChange() { columnsplot(); }
+void TspeciespackForm::taxaComboChange() { columnsplot(); }
+
+void TspeciespackForm::columnsplot() {
+  if (!computed) return;
+  // A narrow tolerance makes the curve underflow to 0 away from its optimum.
+  runguarded([this] { plot(); }, {}, fpcheck::off);
+}
+
+void TspeciespackForm::plot() {
+  grcontextP grc = PaintBox1->graph();
+  if (!titled_) {
+    grc->axes = true;
+    grc->xlabeltext = arr->colnames.value(0);
+    grc->ylabeltext = QStringLiteral("Abundance");
+    grc->plotcallback = [this] { columnsplot(); };
+    titled_ = true;
+  }
+  cleargraph(grc);
+  const bool flip = flipCheck->isChecked();
+  grc->flipaxes = flip;
+  TarrayCol palette;
+  makepalette(palette, N, grc->discretecolorscheme);
+  setscale(grc);
+
+  const TarrayD x = curvegrid(minx, maxx, curvepoints);
+  TarrayD y(curvepoints + 1);
+  const int chosen = taxaCombo->currentIndex();
+  const bool all = chosen <= 0;
+  QStringList names;
+  if (all) {
+    grc->legend = true;
+    grc->title.clear();
+  } else {
+    grc->title = taxaCombo->currentText();
+    grc->legend = false;
+  }
+  for (int j = 1; j <= N; ++j) {
+    if (!all && j != chosen) continue;
+    if (all) names << arr->colnames.value(j);
+    // A taxon without a single complete pair has no curve.
+    if (std::isnan(avec[j])) continue;
+    for (int l = 1; l <= curvepoints; ++l) {
+      const double d = (x[l] - bvec[j]) / cvec[j];
+      y[l] = avec[j] * std::exp(-d * d / 2);
+    }
+    addpolyline(grc, x, y, 1, all ? palette.at(j - 1) : red, Tstrokedash::solid, flip, -1);
+    if (!all) {
+      TarrayD values(M + 1);
+      for (int i = 1; i <= M; ++i)
+        values[i] = arr->arr[i][j + 1];
+      addpoints(grc, tvec, values, 1, arr->rowsymbols, arr->rownames, arr->rowcolors, flip);
+    }
+  }
+  if (all) setserieslegend(grc, names, palette);
+  autoscale(grc, flip, !flip);
+  PaintBox1->replot();
+}
+
+void TspeciespackForm::filltable() {
+  Tresultgrid& grid = *TMSFMXGrid1;
+  const Tresultupdate update(grid);
+  grid.setsize(N + 1, 5);
+  grid.clearcells();
+  grid.setcell(0, 1, QStringLiteral("Optimum"));
+  grid.setcell(0, 2, QStringLiteral("Tolerance"));
+  grid.setcell(0, 3, QStringLiteral("Maximum"));
+  grid.setcell(0, 4, QStringLiteral("R^2"));
+  for (int j = 1; j <= N; ++j) {
+    grid.setcell(j, 0, arr->colnames.value(j));
+    grid.setcell(j, 1, cellnumber5(bvec[j]));
+    grid.setcell(j, 2, cellnumber5(cvec[j]));
+    grid.setcell(j, 3, cellnumber5(avec[j]));
+    grid.setcell(j, 4, cellnumber5(r2vec[j]));
+  }
+}
+
+}  // namespace lumo
