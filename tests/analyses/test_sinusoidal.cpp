@@ -112,7 +112,7 @@ TEST(sinusoidal, ldeathsattwelvemonths) {
 }
 
 // Two partials at 12 and 6 months lie orthogonal over six years: R's one-period fits give their
-// amplitudes, sqrt(692.7084² + 332.2811²) = 768.281 and sqrt(139.3056² + 97.71653²) = 170.162.
+// amplitudes, sqrt(692.7084² + 332.2811²) = 768.281 and sqrt(139.3056² + 97.71653²) = 170.1604.
 // lm(y ~ cos(a/12) + cos(a/4)), a = 2*pi*(x - 1): 692.7084 and -1.
 TEST(sinusoidal, spectrumandsignedamplitudes) {
   sinusoidalbench bench;
@@ -135,7 +135,7 @@ TEST(sinusoidal, spectrumandsignedamplitudes) {
   EXPECT_EQ(lines[0]->y1, 0);
   EXPECT_NEAR(lines[0]->y2, 768.281, 1e-3);
   EXPECT_DOUBLE_EQ(lines[1]->x1, 1.0 / 6);
-  EXPECT_NEAR(lines[1]->y2, 170.162, 1e-3);
+  EXPECT_NEAR(lines[1]->y2, 170.1604, 1e-3);
   EXPECT_TRUE(objects(w, otype::Polyline, red).empty());
 
   // "Phase" acts at the next "Compute" only.
@@ -244,7 +244,7 @@ TEST(sinusoidal, refusedselections) {
   } cases[] = {
       {columnsheet({{"a", {"1", "2", "3", "4"}}, {"b", {"1", "2", "3", "4"}}, {"c", {"1", "2", "3", "4"}}}),
        "Error: Two columns not selected"},
-      {columnsheet({{"a", {"1", "2", "3", "4"}}, {"b", {"1", "2", "3", ""}}}),
+      {columnsheet({{"a", {"1", "2", "3", "4"}}, {"b", {"1", "", "3", "4"}}}),
        "Error: At least 4 value pairs must be given"},
       {columnsheet({{"a", {"3", "3", "3", "3"}}, {"b", {"1", "2", "3", "4"}}}), "Error: All x values are identical"},
   };

@@ -244,7 +244,7 @@ void TsinusoidalForm::svdfailed() {
 void TsinusoidalForm::search(int harm) {
   err = 0;
   mapabscissa();
-  Tsinusoidfitter fitter(vec1, vec2, n, minx, maxx, phase());
+  Tsinusoidfitter fitter(vec1, vec2, n, minx, maxx, fitphase_);
   bool failed = false;
   const double found =
       sinusoidsearch(fitter, pers, numharms, harm, n, minx, maxx, [this] { letevents(); }, failed);
@@ -255,7 +255,7 @@ void TsinusoidalForm::search(int harm) {
 }
 
 bool TsinusoidalForm::svdfit() {
-  Tsinusoidfitter fitter(vec1, vec2, n, minx, maxx, phase());
+  Tsinusoidfitter fitter(vec1, vec2, n, minx, maxx, fitphase_);
   fitter.setmodel(pers, numharms, 0);
   if (fitter.fit(0, a, stats_)) return true;
   svdfailed();
@@ -267,7 +267,9 @@ void TsinusoidalForm::compute() {
   runguarded(
       [this] {
         const int K = nCombo->currentIndex() + 1;
+        // The options as they are now: the event loop runs during the computation.
         const Tsinusoidphase ph = phase();
+        const bool searching = periodCheck->isChecked();
         const int m = sinusoidterms(ph, K);
         err = 0;
         if (n < m) {
@@ -276,10 +278,11 @@ void TsinusoidalForm::compute() {
           return;
         }
         numharms = K;
+        fitphase_ = ph;
         svdreported_ = false;
         Tbusyguard busy(this, processing, {Button1, bottomPanel->closeButton}, AniIndicator1);
         letevents();
-        if (periodCheck->isChecked()) {
+        if (searching) {
           for (int h = 1; h <= K; ++h) {
             numharms = h;
             search(h);

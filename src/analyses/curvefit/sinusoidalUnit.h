@@ -86,6 +86,7 @@ private:
   bool mapped_ = false;
   Tsinusoidstats stats_;
   bool svdreported_ = false;  // "SVD did not converge" already shown in this computation
+  Tsinusoidphase fitphase_ = Tsinusoidphase::free;  // the phase of the computation under way
 };
 
 }  // namespace lumo
