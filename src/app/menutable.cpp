@@ -18,8 +18,10 @@
 #include "analyses/curvefit/changepointUnit.h"
 #include "analyses/curvefit/deboorUnit.h"
 #include "analyses/curvefit/loessUnit.h"
+#include "analyses/curvefit/logspiralUnit.h"
 #include "analyses/curvefit/mixtureUnit.h"
 #include "analyses/curvefit/nonlinearUnit.h"
+#include "analyses/curvefit/sinusoidalUnit.h"
 #include "analyses/curvefit/speciespackUnit.h"
 #include "analyses/directional/circcorrUnit.h"
 #include "analyses/directional/circoneUnit.h"
@@ -348,13 +350,13 @@ const Tmenuitem items[] = {
     {"Model", "", "", "Generalized Linear Model", "MenuItemGLM", "", window<TglimForm>("TglimForm")},
     {"Model", "", "", "Polynomial", "MenuItemPolynomial", "", window<TpolynomialForm>("TpolynomialForm")},
     {"Model", "", "", "Nonlinear fit", "MenuItemNonlinear", "", window<TnonlinearForm>("TnonlinearForm")},
-    {"Model", "", "", "Sum-of-sinusoids", "MenuItemSinusoidal", "", window("TsinusoidalForm")},
+    {"Model", "", "", "Sum-of-sinusoids", "MenuItemSinusoidal", "", window<TsinusoidalForm>("TsinusoidalForm")},
     {"Model", "", "", "Smoothing spline", "MenuItemdeBoor", "", window<TdeboorForm>("TdeboorForm")},
     {"Model", "", "", "LOESS smoothing", "MenuItemLOESS", "", window<TloessForm>("TloessForm")},
     {"Model", "", "", "Abundance distribution", "MenuItemAbundance", "", window<TabundanceForm>("TabundanceForm")},
     {"Model", "", "", "Species packing (Gaussian)", "MenuItemSpeciespack", "", window<TspeciespackForm>("TspeciespackForm")},
     {"Model", "", "", "Mixture analysis", "MenuItemMixture", "", window<TmixtureForm>("TmixtureForm")},
-    {"Model", "", "", "Logarithmic spiral", "MenuItemSpiral", "", window("TlogspiralForm")},
+    {"Model", "", "", "Logarithmic spiral", "MenuItemSpiral", "", window<TlogspiralForm>("TlogspiralForm")},
     {"Model", "", "", "Change-point", "MenuItemChangepoint", "", window<TchangepointForm>("TchangepointForm")},
 
     // Diversity

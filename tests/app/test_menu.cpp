@@ -150,7 +150,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   const QSet<QString> built = {"TpcaForm", "TunisummaryForm", "TclusterForm", "Tplot3dForm",
                                "TsurfaceForm", "TparamsurfaceForm", "TtwosampleForm",
                                "TprocrustesForm", "TlandtransForm", "Tlandlink3dForm",
-                               "TnonlinearForm", "TdeboorForm", "TloessForm", "TancovaForm", "TsurvivalForm", "TcombineErrorsForm",
+                               "TnonlinearForm", "TsinusoidalForm", "TlogspiralForm", "TdeboorForm", "TloessForm", "TancovaForm", "TsurvivalForm", "TcombineErrorsForm",
                                "TgraphForm", "TgraphxyForm", "TkmeansForm", "TkmedoidsForm",
                                "TdiversityForm", "TdivttestForm",
                                "TrarefactForm", "TsamprarefactForm", "TquadratForm", "TsqsForm",
@@ -184,7 +184,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   }
   for (const Tplaceholderrow& row : placeholdertable())
     EXPECT_TRUE(used.contains(row.classname)) << row.classname;
-  EXPECT_EQ(placeholdertable().size(), 5u);
+  EXPECT_EQ(placeholdertable().size(), 3u);
   for (const Tplaceholderrow& row : placeholdertable()) EXPECT_EQ(findplaceholder(row.classname), &row);
   EXPECT_EQ(findplaceholder("TnosuchForm"), nullptr);
 }

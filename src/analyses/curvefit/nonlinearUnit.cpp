@@ -14,6 +14,7 @@
 #include <cmath>
 #include <memory>
 
+#include "analyses/plot/valuepairs.h"
 #include "app/bottompanel.h"
 #include "app/busyguard.h"
 #include "app/commandguard.h"
@@ -194,17 +195,9 @@ void TnonlinearForm::execute() {
   if (copy->columnlist.size() != 2) return refuse("Two columns not selected");
   Tcolumn *x = copy->columnlist[0].get(), *y = copy->columnlist[1].get();
   if (x->nall != y->nall) return refuse("Column counts must be equal");
-  int n = 0;
-  for (int i = 1; i <= x->nall; ++i)
-    if (!ismissing(x->vec[i]) && !ismissing(y->vec[i])) ++n;
+  TarrayD xs, ys;
+  const int n = completepairs(*x, *y, xs, ys);
   if (n < 3) return refuse("At least 3 value pairs must be given");
-  TarrayD xs(n + 1), ys(n + 1);
-  for (int i = 1, k = 0; i <= x->nall; ++i)
-    if (!ismissing(x->vec[i]) && !ismissing(y->vec[i])) {
-      ++k;
-      xs[k] = x->vec[i];
-      ys[k] = y->vec[i];
-    }
   if (stdev(xs) == 0) return refuse("All x values are identical");
 
   m->freecolumns(columns);

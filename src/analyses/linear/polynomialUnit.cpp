@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "analyses/plot/plotframe.h"
+#include "analyses/plot/valuepairs.h"
 #include "app/bottompanel.h"
 #include "app/busyguard.h"
 #include "app/commandguard.h"
@@ -38,9 +39,6 @@ constexpr Talphacolor red = 0xFFFF0000;
 QString g(double x, int digits) { return formatnumber(x, digits); }
 QString stop(int x) { return QStringLiteral("<ind x=\"%1\">").arg(x); }
 const QString notavailable = QStringLiteral("NA");
-
-// Value k of a column; a column of texts holds no numbers.
-double valueof(const Tcolumn& c, int k) { return k < c.vec.length() ? c.vec[k] : missingvalue; }
 
 }  // namespace
 
@@ -126,18 +124,9 @@ void TpolynomialForm::execute() {
   const Tcolumn& x = *copy->columnlist[0];
   const Tcolumn& y = *copy->columnlist[1];
   if (x.nall != y.nall) return refuse("Column counts must be equal");
-  auto complete = [&](int k) { return !ismissing(valueof(x, k)) && !ismissing(valueof(y, k)); };
-  int n = 0;
-  for (int k = 1; k <= x.nall; ++k)
-    if (complete(k)) ++n;
+  TarrayD xs, ys;
+  const int n = completepairs(x, y, xs, ys);
   if (n <= 2) return refuse("At least 3 value pairs must be given");
-  TarrayD xs(n + 1), ys(n + 1);
-  for (int k = 1, i = 0; k <= x.nall; ++k)
-    if (complete(k)) {
-      ++i;
-      xs[i] = valueof(x, k);
-      ys[i] = valueof(y, k);
-    }
   if (stdev(xs) == 0) return refuse("All x values are identical");
 
   bool fitted = false;

@@ -1,0 +1,233 @@
+#include "analyses/curvefit/logspiralUnit.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <cmath>
+#include <numbers>
+
+#include "app/bottompanel.h"
+#include "app/commandguard.h"
+#include "app/mainUnit.h"
+#include "app/reportview.h"
+#include "app/windoworder.h"
+#include "app/windowparts.h"
+#include "graph/graphbox.h"
+#include "graph/grbuilders.h"
+#include "graph/grcontext.h"
+#include "graph/grscale.h"
+#include "graph/grsymbols.h"
+#include "numlib/numtext.h"
+#include "numlib/spiralfit.h"
+#include "platform/dialogs.h"
+
+namespace lumo {
+
+namespace {
+
+constexpr Talphacolor red = 0xFFFF0000, blue = 0xFF0000FF;
+constexpr double pi = std::numbers::pi;
+
+QString g5(double x) { return QString::fromStdString(formatg(x, 5, 2)); }
+
+// One report line: the label in bold, with its letter in italics when it has one, a tab stop at
+// 130 px and the value.
+QString reportline(const char* label, const char* letter, double value) {
+  QString s = QStringLiteral("<b>") + QLatin1String(label);
+  if (*letter) s += QStringLiteral(" <i>") + QLatin1String(letter) + QStringLiteral("</i>");
+  return s + QStringLiteral(":</b><ind x=\"130\">") + g5(value) + QStringLiteral("<br>");
+}
+
+}  // namespace
+
+TlogspiralForm::TlogspiralForm(QWidget* owner) : QWidget(owner, Qt::Window) {
+  setupcommandwindow(this, QStringLiteral("logspiralForm"), QStringLiteral("Logarithmic spiral fit"), 560, 420);
+  auto* Layout1 = withname(new QWidget(this), "Layout1");
+  TabControl1 = addtabcontrol(Layout1);
+
+  GroupBox1 = withname(new QGroupBox(QStringLiteral("Spiral type")), "GroupBox1");
+  auto* gl = new QVBoxLayout(GroupBox1);
+  logRadioButton = withname(new QRadioButton(QStringLiteral("Logarithmic")), "logRadioButton");
+  archimedesRadioButton = withname(new QRadioButton(QStringLiteral("Archimedes")), "archimedesRadioButton");
+  logRadioButton->setChecked(true);
+  gl->addWidget(logRadioButton);
+  gl->addWidget(archimedesRadioButton);
+  labelsCheck = namedcheckbox("labelsCheck", "Labels");
+  extraCheck = namedcheckbox("extraCheck", "Extrapolate inwards");
+  auto* w = new QWidget;
+  auto* wl = new QHBoxLayout(w);
+  wl->setContentsMargins(0, 0, 0, 0);
+  wl->addWidget(new QLabel(QStringLiteral("W:")));
+  wLabel = withname(new QLabel, "wLabel");
+  wl->addWidget(wLabel, 1);
+
+  PaintBox1 = addgraphtab(TabControl1, this, QStringLiteral("PaintBox1"), QStringLiteral("Plot"),
+                          {GroupBox1, labelsCheck, extraCheck, w}, graphsetButton);
+  PaintBox1->setMinimumSize(381, 346);
+  stat_HTMLText = addreporttab(TabControl1, QStringLiteral("stat_HTMLText"), QStringLiteral("Numbers"));
+  TabControl1->setCurrentIndex(0);
+
+  bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("logspiral.html"));
+  bottomPanel->copyhandler = [this, Layout1] { copyshownresult(Layout1, {PaintBox1}); };
+  placecontent(this, Layout1, bottomPanel);
+
+  grcontextP grc = PaintBox1->graph();
+  grc->bitmap = QImage(381, 346, QImage::Format_ARGB32_Premultiplied);
+  grc->bitmap.fill(Qt::white);
+  grc->axes = true;
+  grc->xlabeltext = QStringLiteral("x");
+  grc->ylabeltext = QStringLiteral("y");
+  grc->plotcallback = [this] { columnsplot(); };
+
+  connect(logRadioButton, &QRadioButton::toggled, this, &TlogspiralForm::logRadioButtonChange);
+  connect(archimedesRadioButton, &QRadioButton::toggled, this, &TlogspiralForm::archimedesRadioButtonChange);
+  connect(labelsCheck, &QCheckBox::toggled, this, &TlogspiralForm::labelsCheckChange);
+  connect(extraCheck, &QCheckBox::toggled, this, &TlogspiralForm::extraCheckChange);
+}
+
+TlogspiralForm::~TlogspiralForm() {
+  PaintBox1->graph()->plotcallback = nullptr;
+  if (arr && mainForm()) mainForm()->freearray(arr);
+}
+
+void TlogspiralForm::execute() {
+  TmainForm* m = mainForm();
+  if (!m) return;
+  TmyarrayP copy;
+  if (!m->getarray(copy, false)) return;
+  computed = false;
+  // A refused selection leaves the earlier result on view, but its options no longer act.
+  auto refuse = [&](const char* message) {
+    platform::showerror(QLatin1String(message));
+    m->freearray(copy);
+  };
+  if (copy->numcolumns != 2) return refuse("Two columns must be selected");
+  int count = 0;
+  for (int i = 1; i <= copy->numrows; ++i)
+    if (!ismissing(copy->arr[i][1]) && !ismissing(copy->arr[i][2])) ++count;
+  if (count < 3) return refuse("Need at least 3 rows");
+
+  m->freearray(arr);
+  arr = std::move(copy);
+  N = count;
+  vecx = TarrayD(N + 1);
+  vecy = TarrayD(N + 1);
+  rows = TarrayI(N + 1);
+  for (int i = 1, k = 0; i <= arr->numrows; ++i)
+    if (!ismissing(arr->arr[i][1]) && !ismissing(arr->arr[i][2])) {
+      ++k;
+      vecx[k] = arr->arr[i][1];
+      vecy[k] = arr->arr[i][2];
+      rows[k] = i;
+    }
+  compute();
+  computed = true;
+  columnsplot();
+  setlabels();
+  show();
+  bringtofront(this);
+}
+
+void TlogspiralForm::compute() {
+  // The objective meets logarithms of zero and huge first guesses; IEEE values carry them through.
+  runguarded(
+      [this] {
+        const Tspiralfit fit = fitspiral(vecx, vecy, N, logRadioButton->isChecked());
+        spirtype = fit.spirtype;
+        afit = fit.afit;
+        bfit = fit.bfit;
+        xfit = fit.xfit;
+        yfit = fit.yfit;
+        rms = fit.rms;
+        th_min = fit.th_min;
+        th_max = fit.th_max;
+      },
+      {}, fpcheck::off);
+}
+
+void TlogspiralForm::typechange(bool checked) {
+  if (!checked || !computed) return;
+  compute();
+  columnsplot();
+  setlabels();
+}
+
+void TlogspiralForm::logRadioButtonChange(bool checked) { typechange(checked); }
+void TlogspiralForm::archimedesRadioButtonChange(bool checked) { typechange(checked); }
+
+void TlogspiralForm::labelsCheckChange() {
+  if (computed) columnsplot();
+}
+
+void TlogspiralForm::extraCheckChange() {
+  if (computed) columnsplot();
+}
+
+void TlogspiralForm::columnsplot() {
+  if (!computed || !arr) return;
+  runguarded(
+      [this] {
+        grcontextP grc = PaintBox1->graph();
+        cleargraph(grc);
+        setscale(grc);
+
+        QStringList symbols, names;
+        TarrayCol colors(N + 1);
+        for (int k = 1; k <= N; ++k) {
+          const int r = rows[k];
+          symbols << arr->rowsymbols.value(r - 1);
+          names << arr->rownames.value(r - 1);
+          colors[k] = r < arr->rowcolors.length() ? arr->rowcolors[r] : opaqueblack;
+        }
+        addpoints(grc, vecx, vecy, 2, symbols, names, colors, false);
+        addlabels(grc, vecx, vecy, blue, names, labelsCheck->isChecked(), false);
+        addcross(grc, xfit, yfit, 2, red);
+
+        double start = th_min, end = th_max;
+        if (extraCheck->isChecked()) {
+          const double D = th_max - th_min;
+          if (bfit > 0)
+            start = spirtype == 1 ? th_min - D : 0;
+          else
+            end = th_max + D;
+        }
+        TarrayD cx(202), cy(202);
+        for (int k = 1; k <= 201; ++k) {
+          const double th = start + (k - 1) * (end - start) / 200;
+          const double r = spirtype == 1 ? afit * std::exp(bfit * th) : afit + bfit * th;
+          cx[k] = r * std::cos(th) + xfit;
+          cy[k] = r * std::sin(th) + yfit;
+        }
+        addpolyline(grc, cx, cy, 1, red, Tstrokedash::solid, false, -1);
+        autoscale(grc, true, true);
+        PaintBox1->replot();
+      },
+      {}, fpcheck::off);
+}
+
+void TlogspiralForm::setlabels() {
+  const double b = std::fabs(bfit);
+  const double W = std::exp(2 * pi * b);
+  const double angle = (th_max - th_min) * 180 / pi;
+  QString s;
+  if (spirtype == 1) {
+    s += reportline("Scale", "a", afit);
+    s += reportline("Exponent", "b", b);
+    s += reportline("Expansion ratio", "W", W);
+  } else {
+    s += reportline("Inner radius", "a", afit);
+    s += reportline("Expansion factor", "b", b);
+  }
+  s += reportline("Center", "x", xfit);
+  s += reportline("Center", "y", yfit);
+  s += reportline("MSE", "", rms * rms);
+  s += reportline("Angle (degrees)", "", angle);
+  stat_HTMLText->settext(s);
+  wLabel->setText(g5(spirtype == 1 ? W : b));
+}
+
+}  // namespace lumo
