@@ -20,8 +20,6 @@ const Tplaceholderrow rows[] = {
     {"TspeciespackForm", "Species packing (Gaussian)", Tcopy::matrix, Tonfail::hides},
     {"TmixtureForm", "Mixture analysis", Tcopy::columns, Tonfail::hides},
     {"TlogspiralForm", "Logarithmic spiral fit", Tcopy::matrix, Tonfail::hides},
-    {"TinsolationForm", "Insolation", Tcopy::none, Tonfail::hides},
-    {"TtimetransForm", "Time transformation", Tcopy::boundcolumns, Tonfail::hides},
     {"TmeasureForm", "Measure on image", Tcopy::matrix, Tonfail::hides, Tspecial::showsanyway},
     {"TfncmapsForm", "Open Street Map", Tcopy::matrix, Tonfail::hides, Tspecial::showsfirst},
     {"ThangleForm", "Hangle Fourier shape analysis", Tcopy::matrix, Tonfail::hides},
