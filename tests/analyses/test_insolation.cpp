@@ -91,6 +91,14 @@ TEST(insolation, creationasksforthefile) {
   bench.setoption("RadioButton4", "true");
   EXPECT_FALSE(w->longEdit->isEnabled() || w->meanlongEdit->isEnabled() || w->datesGroup->isEnabled());
   EXPECT_TRUE(w->latEdit->isEnabled());
+
+  // A Compute while one runs does nothing.
+  w->computing = true;
+  bench.compute({});
+  EXPECT_TRUE(bench.messages().messages.empty());
+  EXPECT_EQ(w->statusLabel->text(), "");
+  EXPECT_EQ(w->TMSFMXGrid1->rowcount(), 1);
+  w->computing = false;
 }
 
 // Expected values: numpy with the daily-insolation formula above on the file's records, the orbital
@@ -245,12 +253,18 @@ TEST(insolation, keptblocksandbrokenfiles) {
   EXPECT_EQ(g.rowcount(), 1302);
   EXPECT_EQ(w->statusLabel->text(), "Done");
 
+  ASSERT_TRUE(QFile::rename(moved, path));
+  bench.compute({});
+  EXPECT_TRUE(bench.messages().messages.empty());
+  ASSERT_EQ(g.rowcount(), 502);
+
   // A file that ends too soon: the records down to -3100 kyr are needed for a start of -2.5.
+  ASSERT_TRUE(QFile::remove(path));
   writecut(path, 3001);
   bench.compute({{"startEdit", "-2.5"}});
   EXPECT_EQ(bench.messages().texts(),
             std::vector<QString>{"Error: Orbital file ends before the record of -3001 kyr"});
-  EXPECT_EQ(g.rowcount(), 1302);
+  EXPECT_EQ(g.rowcount(), 502);
   EXPECT_EQ(w->numbinfile, 0);
   EXPECT_EQ(w->statusLabel->text(), "Done");
   EXPECT_FALSE(w->computing);
@@ -259,7 +273,7 @@ TEST(insolation, keptblocksandbrokenfiles) {
   bench.compute({{"startEdit", "-2"}});
   EXPECT_EQ(bench.messages().texts(),
             std::vector<QString>{"Error: Invalid number in orbital file, line 1501"});
-  EXPECT_EQ(g.rowcount(), 1302);
+  EXPECT_EQ(g.rowcount(), 502);
   // Mended, the same bounds read the file again.
   writecut(path, 3201);
   bench.compute({});

@@ -33,9 +33,8 @@ constexpr double pi = std::numbers::pi;
 
 // The orbital solution La2004 for the first 100 kyr after the present, one record per kyr: time (kyr),
 // eccentricity, obliquity (radians), longitude of perihelion from the moving equinox (radians).
-// Laskar, J., Robutel, P., Joutel, F., Gastineau, M., Correia, A. C. M. and Levrard, B. 2004. A
-// long-term numerical solution for the insolation quantities of the Earth. Astronomy & Astrophysics
-// 428, 261-285 (its file INSOLP.LA2004.BTL.ASC).
+// Laskar, J. et al. 2004. A long-term numerical solution for the insolation quantities of the Earth.
+// Astronomy & Astrophysics 428, 261-285, doi:10.1051/0004-6361:20041335 (its file INSOLP.LA2004.BTL.ASC).
 const double neartable[100][4] = {
     {0.000, 0.1670236225492288e-01, 0.4090928042223415e+00, 0.1796256991128036e+01},
     {1.000, 0.1627519714977170e-01, 0.4068337899307937e+00, 0.2098560774622779e+01},

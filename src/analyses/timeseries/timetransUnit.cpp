@@ -48,11 +48,15 @@ bool splitthree(const QString& s, QChar sep, QString& a, QString& b, QString& c,
   return true;
 }
 
+// A whole number, blanks around it allowed.
+bool wholenumber(const QString& s, int& value) {
+  bool ok = false;
+  value = s.trimmed().toInt(&ok);
+  return ok;
+}
+
 void readparts(const QString& a, const QString& b, const QString& c, int& x, int& y, int& z, int& err) {
-  err = !platform::readinteger(a, x)   ? 3
-        : !platform::readinteger(b, y) ? 4
-        : !platform::readinteger(c, z) ? 5
-                                       : 0;
+  err = !wholenumber(a, x) ? 3 : !wholenumber(b, y) ? 4 : !wholenumber(c, z) ? 5 : 0;
 }
 
 }  // namespace
@@ -69,17 +73,14 @@ void split_day_month_year(const QString& s, int& year, int& month, int& day, int
 
 void split_hour_min(const QString& s, int& hour, int& minute, int& err) {
   const qsizetype i = s.indexOf(u':');
-  err = i < 0                                          ? 1
-        : !platform::readinteger(s.left(i), hour)      ? 3
-        : !platform::readinteger(s.mid(i + 1), minute) ? 4
-                                                       : 0;
+  err = i < 0 ? 1 : !wholenumber(s.left(i), hour) ? 3 : !wholenumber(s.mid(i + 1), minute) ? 4 : 0;
 }
 
 void split_hour_min_sec(const QString& s, int& hour, int& minute, double& second, int& err) {
   QString a, b, c;
   if (!splitthree(s, u':', a, b, c, err)) return;
-  err = !platform::readinteger(a, hour)     ? 3
-        : !platform::readinteger(b, minute) ? 4
+  err = !wholenumber(a, hour)     ? 3
+        : !wholenumber(b, minute) ? 4
         : !strictstrtofloat(c.trimmed().toStdString(), decimalseparator(), second) || !std::isfinite(second)
             ? 5
             : 0;
