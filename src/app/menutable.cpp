@@ -140,6 +140,7 @@
 #include "analyses/timeseries/crosscorrUnit.h"
 #include "analyses/timeseries/lombUnit.h"
 #include "analyses/timeseries/filterUnit.h"
+#include "analyses/timeseries/insolationUnit.h"
 #include "analyses/timeseries/mannkendallUnit.h"
 #include "analyses/timeseries/mantelcorrUnit.h"
 #include "analyses/timeseries/markovUnit.h"
@@ -150,6 +151,7 @@
 #include "analyses/timeseries/smoothUnit.h"
 #include "analyses/timeseries/multitaper2Unit.h"
 #include "analyses/timeseries/stftUnit.h"
+#include "analyses/timeseries/timetransUnit.h"
 #include "analyses/timeseries/waveletUnequalUnit.h"
 #include "analyses/timeseries/waveletUnit.h"
 #include "analyses/timeseries/walshUnit.h"
@@ -392,8 +394,8 @@ const Tmenuitem items[] = {
     {"Timeseries", "", "", "ARMA", "MenuItemARMA", "", window<TarmaForm>("TarmaForm")},
     {"Timeseries", "", "", "Simple smoothers", "MenuItemSmooth", "", window<TsmoothForm>("TsmoothForm")},
     {"Timeseries", "", "", "FIR filter", "MenuItemFilter", "", window<TfilterForm>("TfilterForm")},
-    {"Timeseries", "", "", "Insolation", "MenuItemInsolation", "", window("TinsolationForm")},
-    {"Timeseries", "", "", "Date/time conversion", "MenuItemTimetrans", "", window("TtimetransForm")},
+    {"Timeseries", "", "", "Insolation", "MenuItemInsolation", "", window<TinsolationForm>("TinsolationForm")},
+    {"Timeseries", "", "", "Date/time conversion", "MenuItemTimetrans", "", window<TtimetransForm>("TtimetransForm")},
 
     // Geometry
     {"Geometry", "Directional analysis", "", "Circular, one sample", "MenuItemCircOne", "", window<TcirconeForm>("TcirconeForm")},

@@ -13,8 +13,6 @@ namespace {
 // clang-format off
 const Tplaceholderrow rows[] = {
     {"TnetworkForm", "Network plot", Tcopy::matrix, Tonfail::hides},
-    {"TinsolationForm", "Insolation", Tcopy::none, Tonfail::hides},
-    {"TtimetransForm", "Time transformation", Tcopy::boundcolumns, Tonfail::hides},
 };
 // clang-format on
 

@@ -146,7 +146,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   const QSet<QString> ownwindows = {"TremovenodataForm", "TrowcolsymForm",     "TcounterForm",
                                     "TboxcoxForm",       "TcompositionalForm", "TremsizedistForm",
                                     "TreginterpolForm",  "TaboutForm",         "TpointspectrumForm",
-                                    "TpointeventsForm",  "TautoassocForm",     "TmarkovForm", "TlandTPSForm", "TlandlinregForm", "Tland2dCACForm", "TmultAllometryForm", "TsimperForm", "TindvalForm", "TsimilarityForm", "TgenestatForm", "TseriationForm", "TpolynomialForm", "TneighjoinForm", "TtreecollForm", "TdivcompareForm", "TdivfamilyForm", "TsheForm", "TbetadivForm", "TdistinctForm", "Tlandpca3dForm", "Tlandlinreg3dForm", "TefacoeffForm", "TefapcaForm", "TefacacForm", "TmultinormForm", "TboxmForm", "TmanovaForm", "TpairhotelForm", "TumapForm", "TisomapForm", "TconopForm", "Tlandmark3dCACForm", "TchangepointForm", "TcontrastsForm", "TPGLSForm", "ThangleForm", "TeigenshapesForm", "TdbscanForm", "TknnForm", "TnaivebayesForm", "TspeciespackForm", "TmixtureForm"};
+                                    "TpointeventsForm",  "TautoassocForm",     "TmarkovForm", "TlandTPSForm", "TlandlinregForm", "Tland2dCACForm", "TmultAllometryForm", "TsimperForm", "TindvalForm", "TsimilarityForm", "TgenestatForm", "TseriationForm", "TpolynomialForm", "TneighjoinForm", "TtreecollForm", "TdivcompareForm", "TdivfamilyForm", "TsheForm", "TbetadivForm", "TdistinctForm", "Tlandpca3dForm", "Tlandlinreg3dForm", "TefacoeffForm", "TefapcaForm", "TefacacForm", "TmultinormForm", "TboxmForm", "TmanovaForm", "TpairhotelForm", "TumapForm", "TisomapForm", "TconopForm", "Tlandmark3dCACForm", "TchangepointForm", "TcontrastsForm", "TPGLSForm", "ThangleForm", "TeigenshapesForm", "TdbscanForm", "TknnForm", "TnaivebayesForm", "TspeciespackForm", "TmixtureForm", "TinsolationForm", "TtimetransForm"};
   const QSet<QString> built = {"TpcaForm", "TunisummaryForm", "TclusterForm", "Tplot3dForm",
                                "TsurfaceForm", "TparamsurfaceForm", "TtwosampleForm",
                                "TprocrustesForm", "TlandtransForm", "Tlandlink3dForm",
@@ -169,7 +169,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
                                "TternaryForm", "TmatrixplotForm",
                                "TintraclassForm", "TnormalityForm", "ToutlierForm",
                                "TpiechartForm", "TstackedchartForm", "TmosaicForm", "TradarForm", "TtwowayANOVAForm", "TtwowaynorepForm", "TtwowayrepmeasForm", "TvennForm",
-                               "TparsimonyForm", "TunitaryForm", "TrankingForm", "TspatautocorrForm", "TgriddingForm", "TlandpcaForm", "TlandTPSForm", "TlandlinregForm", "Tland2dCACForm", "TmultAllometryForm", "TsimperForm", "TindvalForm", "TsimilarityForm", "TgenestatForm", "TseriationForm", "TneighjoinForm", "TtreecollForm", "TdivcompareForm", "TdivfamilyForm", "TsheForm", "TbetadivForm", "TdistinctForm", "Tlandpca3dForm", "Tlandlinreg3dForm", "TefacoeffForm", "TefapcaForm", "TefacacForm", "TmultinormForm", "TboxmForm", "TmanovaForm", "TpairhotelForm", "TumapForm", "TisomapForm", "TconopForm", "Tlandmark3dCACForm", "TchangepointForm", "TcontrastsForm", "TPGLSForm", "ThangleForm", "TeigenshapesForm", "TdbscanForm", "TknnForm", "TnaivebayesForm", "TspeciespackForm", "TmixtureForm"};
+                               "TparsimonyForm", "TunitaryForm", "TrankingForm", "TspatautocorrForm", "TgriddingForm", "TlandpcaForm", "TlandTPSForm", "TlandlinregForm", "Tland2dCACForm", "TmultAllometryForm", "TsimperForm", "TindvalForm", "TsimilarityForm", "TgenestatForm", "TseriationForm", "TneighjoinForm", "TtreecollForm", "TdivcompareForm", "TdivfamilyForm", "TsheForm", "TbetadivForm", "TdistinctForm", "Tlandpca3dForm", "Tlandlinreg3dForm", "TefacoeffForm", "TefapcaForm", "TefacacForm", "TmultinormForm", "TboxmForm", "TmanovaForm", "TpairhotelForm", "TumapForm", "TisomapForm", "TconopForm", "Tlandmark3dCACForm", "TchangepointForm", "TcontrastsForm", "TPGLSForm", "ThangleForm", "TeigenshapesForm", "TdbscanForm", "TknnForm", "TnaivebayesForm", "TspeciespackForm", "TmixtureForm", "TinsolationForm", "TtimetransForm"};
   QSet<QString> used;
   for (const Tmenuitem& item : menutable()) {
     if (item.run.kind != Tmenuaction::window) continue;
@@ -184,7 +184,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   }
   for (const Tplaceholderrow& row : placeholdertable())
     EXPECT_TRUE(used.contains(row.classname)) << row.classname;
-  EXPECT_EQ(placeholdertable().size(), 3u);
+  EXPECT_EQ(placeholdertable().size(), 1u);
   for (const Tplaceholderrow& row : placeholdertable()) EXPECT_EQ(findplaceholder(row.classname), &row);
   EXPECT_EQ(findplaceholder("TnosuchForm"), nullptr);
 }
