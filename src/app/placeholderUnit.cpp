@@ -12,7 +12,6 @@ namespace {
 
 // clang-format off
 const Tplaceholderrow rows[] = {
-    {"TnetworkForm", "Network plot", Tcopy::matrix, Tonfail::hides},
     {"TdbscanForm", "DBSCAN clustering", Tcopy::matrix, Tonfail::hides},
     {"TknnForm", "K-nearest neigbors classification", Tcopy::matrix, Tonfail::hides},
     {"TnaivebayesForm", "Naive Bayes classification", Tcopy::matrix, Tonfail::hides},
