@@ -101,6 +101,7 @@
 #include "analyses/plot/normprobUnit.h"
 #include "analyses/plot/percentilesUnit.h"
 #include "analyses/plot/piechartUnit.h"
+#include "analyses/plot/networkUnit.h"
 #include "analyses/plot/paramsurfaceUnit.h"
 #include "analyses/plot/plot3dUnit.h"
 #include "analyses/plot/polarplotUnit.h"
@@ -268,7 +269,7 @@ const Tmenuitem items[] = {
     {"Plot", "", "", "Radar chart", "MenuItemRadar", "", window<TradarForm>("TradarForm")},
     {"Plot", "", "", "Polar plot", "MenuItemPolar", "", window<TpolarplotForm>("TpolarplotForm")},
     {"Plot", "", "", "Vector plot", "MenuItemVector", "", window<TvectorForm>("TvectorForm")},
-    {"Plot", "", "", "Network plot", "MenuItemNetwork", "", window("TnetworkForm")},
+    {"Plot", "", "", "Network plot", "MenuItemNetwork", "", window<TnetworkForm>("TnetworkForm")},
     {"Plot", "3D plots", "", "Scatter/bubble/line", "MenuItem3dPlot", "", window<Tplot3dForm>("Tplot3dForm")},
     {"Plot", "3D plots", "", "Surface plot", "MenuItemSurface", "", window<TsurfaceForm>("TsurfaceForm")},
     {"Plot", "3D plots", "", "Parametric surface", "MenuItemParamsurf", "", window<TparamsurfaceForm>("TparamsurfaceForm")},

@@ -1,6 +1,7 @@
 #include "app/placeholderUnit.h"
 
 #include <QMap>
+#include <array>
 
 #include "app/getform.h"
 #include "app/mainUnit.h"
@@ -10,11 +11,8 @@ namespace lumo {
 
 namespace {
 
-// clang-format off
-const Tplaceholderrow rows[] = {
-    {"TnetworkForm", "Network plot", Tcopy::matrix, Tonfail::hides},
-};
-// clang-format on
+// Every command window is built now, so no placeholder is left; tests still install stand-ins.
+const std::array<Tplaceholderrow, 0> rows{};
 
 std::span<const Tplaceholderrow> standins;
 

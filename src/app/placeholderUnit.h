@@ -1,4 +1,5 @@
-// Stand-ins for the command windows that are not built yet. Each keeps its window's execute
+// Stand-ins for command windows (every window is built now; tests of the menu's dispatch still run
+// their example commands through stand-ins they install). Each keeps its window's execute
 // contract as far as the menu relies on it: it takes the copy of the selection its window takes,
 // shows the copy's message and stays hidden (or closes, and so destroys, itself) when the copy fails,
 // else shows itself with the window's caption. It computes nothing; it records each run, so that the

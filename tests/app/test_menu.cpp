@@ -161,7 +161,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
                                "TripleyForm", "TcorrlengthForm", "TmstForm", "Tkerneldens2dForm",
                                "TpcoForm", "TnmdsForm", "TanosimForm", "TpermanovaForm", "TtwowayanosimForm", "TtwowayanosimNorepForm", "TtwowaypermanovaForm", "TpermdispForm", "TmantelForm", "TcorrespondForm", "TdetrendForm", "TccaForm", "TrdaForm", "TdiscrimForm", "TplsForm", "TpercentilesForm", "TnormprobForm", "TboxplotForm",
                                "ThistogramForm", "TgraphXYerrorForm", "TbubbleplotForm", "TpolarplotForm",
-                               "TvectorForm", "TANOVAForm", "TonewayrepmeasForm", "TtwosamplepairedForm",
+                               "TvectorForm", "TnetworkForm", "TANOVAForm", "TonewayrepmeasForm", "TtwosamplepairedForm",
                                "TonesampleForm", "TFandtForm", "TwaForm", "TwaPLSForm", "TmatForm", "TcabfacForm", "TcabreconForm",
                                "TcorrelationForm", "TmantelcochranForm", "TriskoddsForm", "TproportionForm",
                                "TmultiplepropForm", "TcountratioForm", "TcontingencyForm", "TabundanceForm",
@@ -184,7 +184,7 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   }
   for (const Tplaceholderrow& row : placeholdertable())
     EXPECT_TRUE(used.contains(row.classname)) << row.classname;
-  EXPECT_EQ(placeholdertable().size(), 1u);
+  EXPECT_EQ(placeholdertable().size(), 0u);
   for (const Tplaceholderrow& row : placeholdertable()) EXPECT_EQ(findplaceholder(row.classname), &row);
   EXPECT_EQ(findplaceholder("TnosuchForm"), nullptr);
 }

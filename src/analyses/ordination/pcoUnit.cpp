@@ -49,8 +49,11 @@ QCheckBox* newcheck(const char* name, const char* caption) {
 
 }  // namespace
 
-bool distancebyindex(int index, const TarrayDD& X, std::int32_t n, std::int32_t m, const QStringList& types,
-                     QWidget* owner, TarrayDD& carr, distancelist list) {
+namespace {
+
+bool matrixbyindex(distanceroutine distanceindex::*form, int index, const TarrayDD& X, std::int32_t n,
+                   std::int32_t m, const QStringList& types, QWidget* owner, TarrayDD& carr,
+                   distancelist list) {
   const distanceindex& entry = distanceindices(list).at(static_cast<std::size_t>(index));
   std::vector<std::string> datatypes;
   for (const QString& t : types)
@@ -61,8 +64,21 @@ bool distancebyindex(int index, const TarrayDD& X, std::int32_t n, std::int32_t 
   options.reuse = false;
   options.owner = owner;
   std::int32_t err = 0;
-  entry.distance(X, carr, n, m, err, options);
+  (entry.*form)(X, carr, n, m, err, options);
   return err == 0;
+}
+
+}  // namespace
+
+bool distancebyindex(int index, const TarrayDD& X, std::int32_t n, std::int32_t m, const QStringList& types,
+                     QWidget* owner, TarrayDD& carr, distancelist list) {
+  return matrixbyindex(&distanceindex::distance, index, X, n, m, types, owner, carr, list);
+}
+
+bool similaritybyindex(int index, const TarrayDD& X, std::int32_t n, std::int32_t m, const QStringList& types,
+                       QWidget* owner, TarrayDD& carr) {
+  return matrixbyindex(&distanceindex::similarity, index, X, n, m, types, owner, carr,
+                       distancelist::standard);
 }
 
 TpcoForm::TpcoForm(QWidget* owner) : QWidget(owner, Qt::Window) {

@@ -30,6 +30,9 @@ class Tresultgrid;
 // list names the choice box's list when it is not the standard one.
 bool distancebyindex(int index, const TarrayDD& X, std::int32_t n, std::int32_t m, const QStringList& types,
                      QWidget* owner, TarrayDD& carr, distancelist list = distancelist::standard);
+// The same by the index's similarity form ("Tamura" serves as its own).
+bool similaritybyindex(int index, const TarrayDD& X, std::int32_t n, std::int32_t m, const QStringList& types,
+                       QWidget* owner, TarrayDD& carr);
 
 class TpcoForm : public QWidget {
   Q_OBJECT
