@@ -22,7 +22,7 @@
 #include "analyses/curvefit/mixtureUnit.h"
 #include "analyses/curvefit/nonlinearUnit.h"
 #include "analyses/curvefit/sinusoidalUnit.h"
-#include "analyses/curvefit/speciespackUnit.h"
+#include "analyses/curvefit/gausspackUnit.h"
 #include "analyses/directional/circcorrUnit.h"
 #include "analyses/directional/circoneUnit.h"
 #include "analyses/directional/circtwoUnit.h"

@@ -4,7 +4,7 @@
 #include <QComboBox>
 #include <algorithm>
 
-#include "analyses/curvefit/speciespackUnit.h"
+#include "analyses/curvefit/gausspackUnit.h"
 #include "app/resultgrid.h"
 #include "graph/graphbox.h"
 #include "graph/grcontext.h"
@@ -23,7 +23,7 @@ struct speciespackbench : commandbench<TspeciespackForm> {
   speciespackbench() : commandbench<TspeciespackForm>("Model/Species packing (Gaussian)") {}
 };
 
-QString fixture() { return filesheet("speciespack.txt", "\t-\t-\t-\t-\t-"); }
+QString fixture() { return filesheet("gausspack.txt", "\t-\t-\t-\t-\t-"); }
 
 QStringList column(const Tresultgrid& g, int c) {
   QStringList cells;

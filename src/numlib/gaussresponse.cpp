@@ -1,4 +1,4 @@
-#include "numlib/speciespacking.h"
+#include "numlib/gaussresponse.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "analyses/curvefit/speciespackUnit.h"
+#include "analyses/curvefit/gausspackUnit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,7 +21,7 @@
 #include "graph/grpalette.h"
 #include "graph/grscale.h"
 #include "numlib/curvefit.h"
-#include "numlib/speciespacking.h"
+#include "numlib/gaussresponse.h"
 #include "platform/dialogs.h"
 
 namespace lumo {

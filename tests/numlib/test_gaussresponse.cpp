@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "numlib/speciespacking.h"
+#include "numlib/gaussresponse.h"
 #include "onebased.h"
 
 using namespace lumo;
