@@ -16,8 +16,10 @@ namespace lumo {
 
 namespace {
 
+namespace importfileunit {
 // The spreadsheet an import may make, attribute cells included.
 constexpr qint64 maxgridcells = 20000000;
+}  // namespace importfileunit
 
 bool isblankortab(QChar c) { return c == u' ' || c == u'\t'; }
 
@@ -122,7 +124,7 @@ void TimportfileForm::okButtonClick() {
   // The type and name rows stay, also for a file of fewer lines than they take.
   const qint64 rows = std::max<qint64>(static_cast<qint64>(lines.size()) + r0, firstdatarow);
   const qint64 cols = std::max<qint64>(grid.colcount(), c0 + width);
-  if (rows * cols > maxgridcells) {
+  if (rows * cols > importfileunit::maxgridcells) {
     platform::showerror(QStringLiteral("The file is too large for the spreadsheet"));
     return;
   }

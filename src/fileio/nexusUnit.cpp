@@ -15,12 +15,14 @@ namespace lumo {
 namespace {
 
 constexpr qint64 maxcells = 10000000;
+namespace nexusunit {
 // The spreadsheet a file may make, attribute cells included.
 constexpr qint64 maxgridcells = 20000000;
 // The least nesting a tree may have; a file with more taxa may nest as deep as it has taxa.
 constexpr int maxtreedepth = 10000;
 // Per-character elements of all nodes of one tree: bounds the memory a tree of a file can take.
 constexpr qint64 maxtreeelements = 40000000;
+}  // namespace nexusunit
 
 bool isblank(QChar c) { return c == u'\t' || c == u'\n' || c == u'\r' || c == u' '; }
 bool isendofline(QChar c) { return c == u'\n' || c == u'\r'; }
@@ -35,6 +37,7 @@ bool issymbol(const Tnexusfile& f, const QString& token, char16_t c) {
 // Every token but a quoted one has at least one character, so only the end of the file gives "".
 bool isfileend(const Tnexusfile& f, const QString& token) { return token.isEmpty() && !f.quoted; }
 
+namespace nexusunit {
 std::int32_t tointeger(const QString& s) {
   bool ok = false;
   int v = s.toInt(&ok);
@@ -59,6 +62,7 @@ QHash<QString, int> rowsbyname(const Tgridmodel& grid) {
     rows.insert(grid.cell(3, r), r);
   return rows;
 }
+}  // namespace nexusunit
 
 struct treecontext {
   Tnexusfile& f;
@@ -73,7 +77,7 @@ struct treecontext {
 int leaftaxon(const treecontext& c, const QString& label) {
   auto found = c.rows.constFind(label);
   if (found != c.rows.constEnd()) return found.value() - 2;
-  int taxon = tointeger(label);
+  int taxon = nexusunit::tointeger(label);
   if (taxon < 1 || taxon > c.grid.rowcount() - 3)
     throw nexuserror(QStringLiteral("Taxon %1 of a tree is not a data row").arg(label));
   return taxon;
@@ -83,16 +87,17 @@ int leaftaxon(const treecontext& c, const QString& label) {
 void readnodeend(treecontext& c, nodeP node) {
   while (!c.f.ended && c.f.ch == u'[')
     SkipComment(c.f);
-  if (!c.f.ended && c.f.ch == u':') node->branchlength = tofloat(NextToken(c.f));
+  if (!c.f.ended && c.f.ch == u':') node->branchlength = nexusunit::tofloat(NextToken(c.f));
 }
 
 nodeP readnode(treecontext& c, nodeP parent) {
-  const std::size_t maxdepth = static_cast<std::size_t>(std::max(maxtreedepth, c.grid.rowcount() - 3));
+  const std::size_t maxdepth =
+      static_cast<std::size_t>(std::max(nexusunit::maxtreedepth, c.grid.rowcount() - 3));
   Ttreereading tree(parent);
   for (;;) {
     if (tree.depth() > maxdepth) throw nexuserror(QStringLiteral("Tree nested too deeply"));
     c.elements += c.nchar + 1;
-    if (c.elements > maxtreeelements) throw nexuserror(QStringLiteral("Tree too large"));
+    if (c.elements > nexusunit::maxtreeelements) throw nexuserror(QStringLiteral("Tree too large"));
     QString token = NextToken(c.f);
     nodeP node = newtreenode(0, c.nchar);
     node->branchlength = 1.0;
@@ -102,7 +107,7 @@ nodeP readnode(treecontext& c, nodeP parent) {
     if (inner) continue;
     QString label = token;
     if (c.translated) {
-      int k = tointeger(token);
+      int k = nexusunit::tointeger(token);
       if (k < 0 || k >= static_cast<int>(c.translatenames.size()))
         throw nexuserror(QStringLiteral("Tree label %1 is not in the translate table").arg(token));
       label = c.translatenames[k];
@@ -227,7 +232,7 @@ void Tnexusreader::readcharacters() {
 // it makes has to stay within what a spreadsheet holds.
 int Tnexusreader::readcount(const QString& keyword) {
   NextToken(f_);  // =
-  int n = tointeger(NextToken(f_));
+  int n = nexusunit::tointeger(NextToken(f_));
   if (n < 0 || n > f_.bytesleft())
     throw nexuserror(QStringLiteral("%1=%2 does not fit the file").arg(keyword).arg(n));
   return n;
@@ -288,7 +293,7 @@ void Tnexusreader::readformat() {
 }
 
 void Tnexusreader::checksize(qint64 rows, qint64 cols) const {
-  if (rows * cols > maxgridcells)
+  if (rows * cols > nexusunit::maxgridcells)
     throw nexuserror(QStringLiteral("The data are too large for the spreadsheet"));
 }
 
@@ -309,7 +314,7 @@ void Tnexusreader::addcolumns(int col, bool named) {
   if (col < cols_) return;
   checksize(g.rowcount(), col + 1);
   if (col >= g.colcount()) {
-    qint64 room = maxgridcells / std::max(g.rowcount(), 1);
+    qint64 room = nexusunit::maxgridcells / std::max(g.rowcount(), 1);
     g.setcolcount(static_cast<int>(std::max<qint64>(col + 1, std::min<qint64>(2 * g.colcount(), room))));
   }
   for (int c = cols_; c <= col; ++c) {
@@ -448,7 +453,7 @@ void Tnexusreader::readtranslate() {
   for (;;) {
     QString number = NextToken(f_);
     if (isfileend(f_, number) || issymbol(f_, number, u';')) return;
-    int k = tointeger(number);
+    int k = nexusunit::tointeger(number);
     // The table holds the numbers 0 .. 9999 at the start and grows with a file of more taxa, as
     // the trees block this program writes for such data numbers them all.
     const int limit = std::max(static_cast<int>(t_.translatenames.size()), t_.grid.rowcount() - 2);
@@ -594,7 +599,7 @@ int ReadNexusFile(const QString& fname, Tnexustarget target) {
 
 nodeP readtreenode(Tnexusfile& f, nodeP parent, int nchar, bool translated, const Tgridmodel& grid,
                    const std::vector<QString>& translatenames) {
-  treecontext c{f, nchar, translated, grid, translatenames, rowsbyname(grid)};
+  treecontext c{f, nchar, translated, grid, translatenames, nexusunit::rowsbyname(grid)};
   return readnode(c, parent);
 }
 

@@ -27,18 +27,13 @@
 #include "graph/grscale.h"
 #include "numlib/numtext.h"
 #include "platform/dialogs.h"
+#include "platform/named.h"
 
 namespace lumo {
 
 namespace {
 
 QString numbertext(double x) { return QString::fromStdString(formatg(x)); }
-
-template <class T>
-T* named(T* w, const char* name) {
-  w->setObjectName(QLatin1String(name));
-  return w;
-}
 
 QCheckBox* checkbox(QWidget* parent, const char* name, const char* caption) {
   return named(new QCheckBox(QLatin1String(caption), parent), name);

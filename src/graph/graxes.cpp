@@ -20,7 +20,9 @@ constexpr int labelchars = 20;   // text labels of categorical axes are cut to t
 constexpr int maxintdigits = 7;  // a fixed-point tick label longer than this before the point is scientific
 constexpr Talphacolor gridgray = 0xFF808080;
 
+namespace graxes {
 QString num(double x) { return rendernumber(x); }
+}  // namespace graxes
 
 // Calls f(t) for t = first, first + step, ... while t <= last. A step that cannot advance the walk
 // (zero, negative, NaN, or lost against t) gives the first tick only.
@@ -48,10 +50,11 @@ void drawblacklines(grcontextP grc, QPainter& canvas, const std::vector<segment>
     const segment& s = lines[k];
     canvas.drawLine(QPointF(s.x1, s.y1), QPointF(s.x2, s.y2));
     if (grc->svg)
-      svgwriteline(grc, "<line x1=\"" + num(s.x1) + "\" y1=\"" + num(s.y1) + "\" x2=\"" + num(s.x2) +
-                            "\" y2=\"" + num(s.y2) + "\" stroke-width=\"1\" stroke=\"black\"/>");
-    pdf += num(s.x1) + " " + num(H - s.y1) + " m " + num(s.x2) + " " + num(H - s.y2) +
-           (k + 1 < lines.size() ? " l " : " l S ");
+      svgwriteline(grc, "<line x1=\"" + graxes::num(s.x1) + "\" y1=\"" + graxes::num(s.y1) + "\" x2=\"" +
+                            graxes::num(s.x2) + "\" y2=\"" + graxes::num(s.y2) +
+                            "\" stroke-width=\"1\" stroke=\"black\"/>");
+    pdf += graxes::num(s.x1) + " " + graxes::num(H - s.y1) + " m " + graxes::num(s.x2) + " " +
+           graxes::num(H - s.y2) + (k + 1 < lines.size() ? " l " : " l S ");
   }
   if (grc->pdf) pdfaddcontent(grc, pdf);
 }
@@ -64,19 +67,19 @@ void drawtextbox(QPainter& canvas, double x, double y, const QSizeF& size, const
 // An SVG text element: position, then the attributes given, then the text escaped.
 void svgtext(grcontextP grc, double x, double y, const QString& attributes, const QString& text) {
   if (grc->svg)
-    svgwriteline(grc, "<text x=\"" + num(x) + "\" y=\"" + num(y) + "\"" + attributes + ">" + xmlescape(text) +
-                          "</text>");
+    svgwriteline(grc, "<text x=\"" + graxes::num(x) + "\" y=\"" + graxes::num(y) + "\"" + attributes + ">" +
+                          xmlescape(text) + "</text>");
 }
 
 // The attributes of the ternary labels and the text labels: font, colour and family.
 QString labelattributes(grcontextP grc, Talphacolor color) {
-  return " font-size=\"" + num(grc->fontsize) + "\" fill=\"" + svgrgb(color) + "\" font-family=\"" +
+  return " font-size=\"" + graxes::num(grc->fontsize) + "\" fill=\"" + svgrgb(color) + "\" font-family=\"" +
          grc->font + "\"";
 }
 
 // The attributes of tick labels and titles, after their own placement attributes.
 QString tickattributes(grcontextP grc, const QString& before, const QString& anchor) {
-  return before + " font-size=\"" + num(grc->fontsize) + "\" text-anchor=\"" + anchor +
+  return before + " font-size=\"" + graxes::num(grc->fontsize) + "\" text-anchor=\"" + anchor +
          "\" fill=\"black\" font-family=\"" + grc->font + "\"";
 }
 
@@ -306,11 +309,11 @@ void gridline(grcontextP grc, QPainter& canvas, double x1, double y1, double x2,
     canvas.drawLine(QPointF(x1, y1), QPointF(x2, y2));
   }
   if (grc->svg)
-    svgwriteline(grc, "<line x1=\"" + num(x1) + "\" y1=\"" + num(y1) + "\" x2=\"" + num(x2) + "\" y2=\"" +
-                          num(y2) + gridsvgstyle);
+    svgwriteline(grc, "<line x1=\"" + graxes::num(x1) + "\" y1=\"" + graxes::num(y1) + "\" x2=\"" +
+                          graxes::num(x2) + "\" y2=\"" + graxes::num(y2) + gridsvgstyle);
   if (grc->pdf)
-    pdfaddcontent(grc,
-                  gridpdfstyle + num(x1) + " " + num(H - y1) + " m " + num(x2) + " " + num(H - y2) + " l S ");
+    pdfaddcontent(grc, gridpdfstyle + graxes::num(x1) + " " + graxes::num(H - y1) + " m " + graxes::num(x2) +
+                           " " + graxes::num(H - y2) + " l S ");
 }
 
 }  // namespace

@@ -20,7 +20,9 @@ namespace {
 constexpr std::size_t firstpiece = 30000;
 constexpr std::size_t laterpiece = 30001;
 
+namespace grlines {
 QString num(double x) { return rendernumber(x); }
+}  // namespace grlines
 
 Talphacolor strokecolor(grcontextP grc, const grobject& o) { return grc->colors ? o.Color : opaqueblack; }
 
@@ -50,14 +52,15 @@ bool pixelends(grcontextP grc, double x1, double y1, double x2, double y2, bool 
 }
 
 QString svgline(const ends& e, double w, Talphacolor color) {
-  return "<line x1=\"" + num(e.x1) + "\" y1=\"" + num(e.y1) + "\" x2=\"" + num(e.x2) + "\" y2=\"" +
-         num(e.y2) + "\" stroke-width=\"" + num(w) + "\" stroke=\"" + svgrgb(color) + "\"";
+  return "<line x1=\"" + grlines::num(e.x1) + "\" y1=\"" + grlines::num(e.y1) + "\" x2=\"" +
+         grlines::num(e.x2) + "\" y2=\"" + grlines::num(e.y2) + "\" stroke-width=\"" + grlines::num(w) +
+         "\" stroke=\"" + svgrgb(color) + "\"";
 }
 
 QString pdfline(grcontextP grc, const ends& e, double w, Talphacolor color) {
   const double H = grc->bitmap.height();
-  return num(w) + " w " + pdfrgb(color) + " RG " + num(e.x1) + " " + num(H - e.y1) + " m " + num(e.x2) + " " +
-         num(H - e.y2) + " l S ";
+  return grlines::num(w) + " w " + pdfrgb(color) + " RG " + grlines::num(e.x1) + " " +
+         grlines::num(H - e.y1) + " m " + grlines::num(e.x2) + " " + grlines::num(H - e.y2) + " l S ";
 }
 
 // A vertex as the canvas path holds it.
@@ -90,8 +93,8 @@ QPolygonF canvaspolygon(const std::vector<canvaspoint>& points) {
   return polygon;
 }
 
-QString pair(const canvaspoint& p) { return num(p.x) + " " + num(p.y); }
-QString pagepair(const canvaspoint& p, double H) { return num(p.x) + " " + num(H - p.y); }
+QString pair(const canvaspoint& p) { return grlines::num(p.x) + " " + grlines::num(p.y); }
+QString pagepair(const canvaspoint& p, double H) { return grlines::num(p.x) + " " + grlines::num(H - p.y); }
 
 // The "d" attribute's text of points first to last, written point by point.
 void svgpathdata(grcontextP grc, const std::vector<canvaspoint>& points, std::size_t first,
@@ -119,13 +122,15 @@ void drawerrorbar(grcontextP grc, int index, QPainter& canvas, bool vertical) {
   canvas.drawLines(vertical ? vbar : hbar, 3);
   resetstroke(canvas);
 
-  const QString tail = "\" stroke=\"" + svgrgb(C) + "\" fill=\"none\" stroke-width=\"" + num(pw) + "\"/>";
+  const QString tail =
+      "\" stroke=\"" + svgrgb(C) + "\" fill=\"none\" stroke-width=\"" + grlines::num(pw) + "\"/>";
   const double H = grc->bitmap.height();
-  const QString head = pdfrgb(C) + " RG " + num(pw) + " w ";
+  const QString head = pdfrgb(C) + " RG " + grlines::num(pw) + " w ";
   // The style shows on the canvas only.
   if (vertical) {
-    const QString px = num(e.x1), l = num(e.x1 - 3), r = num(e.x1 + 3);
-    const QString py1 = num(e.y1), py2 = num(e.y2), Y1 = num(H - e.y1), Y2 = num(H - e.y2);
+    const QString px = grlines::num(e.x1), l = grlines::num(e.x1 - 3), r = grlines::num(e.x1 + 3);
+    const QString py1 = grlines::num(e.y1), py2 = grlines::num(e.y2), Y1 = grlines::num(H - e.y1),
+                  Y2 = grlines::num(H - e.y2);
     if (grc->svg)
       svgwriteline(grc, "<path d=\"M " + px + " " + py1 + " L " + px + " " + py2 + " M " + l + " " + py1 +
                             " L " + r + " " + py1 + " M " + l + " " + py2 + " L " + r + " " + py2 + tail);
@@ -133,9 +138,10 @@ void drawerrorbar(grcontextP grc, int index, QPainter& canvas, bool vertical) {
       pdfaddcontent(grc, head + px + " " + Y1 + " m " + px + " " + Y2 + " l " + l + " " + Y1 + " m " + r +
                              " " + Y1 + " l " + l + " " + Y2 + " m " + r + " " + Y2 + " l S ");
   } else {
-    const QString px1 = num(e.x1), px2 = num(e.x2), py = num(e.y1), up = num(e.y1 - 3), down = num(e.y1 + 3);
+    const QString px1 = grlines::num(e.x1), px2 = grlines::num(e.x2), py = grlines::num(e.y1),
+                  up = grlines::num(e.y1 - 3), down = grlines::num(e.y1 + 3);
     const double Y = H - e.y1;
-    const QString Yt = num(Y), Yu = num(Y + 3), Yd = num(Y - 3);
+    const QString Yt = grlines::num(Y), Yu = grlines::num(Y + 3), Yd = grlines::num(Y - 3);
     if (grc->svg)
       svgwriteline(grc, "<path d=\"M " + px1 + " " + py + " L " + px2 + " " + py + " M " + px1 + " " + up +
                             " L " + px1 + " " + down + " M " + px2 + " " + up + " L " + px2 + " " + down +
@@ -262,8 +268,9 @@ void drawarrow(grcontextP grc, int index, QPainter& canvas) {
     svgwriteline(grc, svgline(e, w, C) + "/>");
     if (head) {
       const QString c = svgrgb(C);
-      const QString p1 = num(h1.x()) + " " + num(h1.y()), p2 = num(h2.x()) + " " + num(h2.y());
-      const QString t = num(e.x2) + " " + num(e.y2);
+      const QString p1 = grlines::num(h1.x()) + " " + grlines::num(h1.y()),
+                    p2 = grlines::num(h2.x()) + " " + grlines::num(h2.y());
+      const QString t = grlines::num(e.x2) + " " + grlines::num(e.y2);
       if (o.symbol == 0)
         svgwriteline(grc,
                      "<path d=\"M " + p1 + " L " + t + " " + p2 + "\" fill=\"none\" stroke=\"" + c + "\"/>");
@@ -275,8 +282,9 @@ void drawarrow(grcontextP grc, int index, QPainter& canvas) {
   if (grc->pdf) {
     pdfaddcontent(grc, "[] 0 d " + pdfline(grc, e, w, C));
     if (head) {
-      const QString path = num(h1.x()) + " " + num(H - h1.y()) + " m " + num(e.x2) + " " + num(H - e.y2) +
-                           " l " + num(h2.x()) + " " + num(H - h2.y()) + " l ";
+      const QString path = grlines::num(h1.x()) + " " + grlines::num(H - h1.y()) + " m " +
+                           grlines::num(e.x2) + " " + grlines::num(H - e.y2) + " l " + grlines::num(h2.x()) +
+                           " " + grlines::num(H - h2.y()) + " l ";
       pdfaddcontent(grc, o.symbol == 0 ? path + "S " : pdfrgb(C) + " rg " + path + "f ");
     }
   }
@@ -304,11 +312,12 @@ void drawopenpath(grcontextP grc, int index, QPainter& canvas) {
   for (;;) {
     if (grc->svg) {
       svgpathdata(grc, points, first, end);
-      svgwriteline(grc, "\" stroke=\"" + svgrgb(C) + "\" fill=\"none\" stroke-width=\"" + num(w) + "\"/>");
+      svgwriteline(
+          grc, "\" stroke=\"" + svgrgb(C) + "\" fill=\"none\" stroke-width=\"" + grlines::num(w) + "\"/>");
     }
     if (grc->pdf) {
       const QString move = pagepair(points[first], H) + " m ";
-      pdfaddcontent(grc, first == 0 ? pdfrgb(C) + " RG " + num(w) + " w " + move : move);
+      pdfaddcontent(grc, first == 0 ? pdfrgb(C) + " RG " + grlines::num(w) + " w " + move : move);
       for (std::size_t k = first + 1; k <= end; ++k)
         pdfaddcontent(grc, pagepair(points[k], H) + " l ");
       pdfaddcontent(grc, QStringLiteral("S "));
@@ -354,12 +363,12 @@ void drawpolygon(grcontextP grc, int index, QPainter& canvas) {
     svgpathdata(grc, points, 0, n);
     svgwriteline(grc, "\" stroke=\"" + (o.nostroke ? QStringLiteral("none") : svgrgb(C)) + "\" fill=\"" +
                           (fill ? svgrgb(fillcolor) : QStringLiteral("none")) + "\" stroke-width=\"" +
-                          num(grc->penwidth) + "\" fill-opacity=\"" + O + "\"/>");
+                          grlines::num(grc->penwidth) + "\" fill-opacity=\"" + O + "\"/>");
   }
   // What is neither filled nor outlined shows nothing, in PDF as on the canvas.
   if (grc->pdf && (fill || !o.nostroke)) {
     const double H = grc->bitmap.height();
-    QString text = "q " + num(grc->penwidth) + " w " + pdfrgb(C) + " RG ";
+    QString text = "q " + grlines::num(grc->penwidth) + " w " + pdfrgb(C) + " RG ";
     if (fill) text += pdfrgb(fillcolor) + " rg ";
     if (quarter) text += QStringLiteral("/GS1 gs ");
     text += pagepair(points[0], H) + " m ";

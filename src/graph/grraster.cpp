@@ -20,7 +20,9 @@ constexpr int maxrasterside = 8192;
 constexpr double circleradius = 90;  // world units: the spherical map spans 90 degrees
 constexpr Talphacolor opaquewhite = 0xFFFFFFFF;
 
+namespace grraster {
 QString num(double x) { return rendernumber(x); }
+}  // namespace grraster
 
 // The sides of the raster: halved while above the limit, so every 2^k-th row or column is shown.
 int rasterside(std::ptrdiff_t cells) {
@@ -156,22 +158,25 @@ void writesvg(grcontextP grc, const grobject& o, int index, const QImage& raster
   if (o.symbol == rastercircle) {
     id = clipid(grc, index);
     const QRectF box = circlebox(grc);
-    svgwriteline(grc, "<clipPath id=\"" + id + "\"> <ellipse cx=\"" + num(box.center().x()) + "\" cy=\"" +
-                          num(box.center().y()) + "\" rx=\"" + num(box.width() / 2) + "\" ry=\"" +
-                          num(box.height() / 2) + "\"/></clipPath>");
+    svgwriteline(grc, "<clipPath id=\"" + id + "\"> <ellipse cx=\"" + grraster::num(box.center().x()) +
+                          "\" cy=\"" + grraster::num(box.center().y()) + "\" rx=\"" +
+                          grraster::num(box.width() / 2) + "\" ry=\"" + grraster::num(box.height() / 2) +
+                          "\"/></clipPath>");
   } else if (o.symbol == rastertriangle) {
     id = clipid(grc, index);
     const QPolygonF t = trianglepoints(grc);
-    svgwriteline(grc, "<clipPath id=\"" + id + "\"> <path d=\"M " + num(t[0].x()) + " " + num(t[0].y()) +
-                          " L " + num(t[1].x()) + " " + num(t[1].y()) + " " + num(t[2].x()) + " " +
-                          num(t[2].y()) + "\"/></clipPath>");
+    svgwriteline(grc, "<clipPath id=\"" + id + "\"> <path d=\"M " + grraster::num(t[0].x()) + " " +
+                          grraster::num(t[0].y()) + " L " + grraster::num(t[1].x()) + " " +
+                          grraster::num(t[1].y()) + " " + grraster::num(t[2].x()) + " " +
+                          grraster::num(t[2].y()) + "\"/></clipPath>");
   }
 
   // One element; only the base64 text is broken into lines.
   QStringList lines = base64lines(P);
   if (lines.isEmpty()) lines.append(QString());
-  QString head = "<image preserveAspectRatio=\"none\" width=\"" + num(W - 120 - c.Lft) + "\" height=\"" +
-                 num(H - 140 - c.Top) + "\" x=\"" + num(c.Lft + 60) + "\" y=\"" + num(c.Top + 70) + "\"";
+  QString head = "<image preserveAspectRatio=\"none\" width=\"" + grraster::num(W - 120 - c.Lft) +
+                 "\" height=\"" + grraster::num(H - 140 - c.Top) + "\" x=\"" + grraster::num(c.Lft + 60) +
+                 "\" y=\"" + grraster::num(c.Top + 70) + "\"";
   if (!o.colormapped) head += QStringLiteral(" image-rendering=\"pixelated\"");
   if (!id.isEmpty()) head += " clip-path=\"url(#" + id + ")\"";
   head += QStringLiteral(" xlink:href=\"data:image/png;base64,");
@@ -193,11 +198,11 @@ void writepdf(grcontextP grc, const grobject& o, const rastercut& c, int W, int 
     const QPolygonF t = trianglepoints(grc);
     QString path;
     for (int k = 0; k < 3; ++k)
-      path += num(t[k].x()) + " " + num(H - t[k].y()) + (k == 0 ? " m " : " l ");
+      path += grraster::num(t[k].x()) + " " + grraster::num(H - t[k].y()) + (k == 0 ? " m " : " l ");
     pdfaddcontent(grc, path + "W n ");
   }
-  pdfaddcontent(grc, num(W - 120 - c.Lft) + " 0 0 " + num(H - 140 - c.Top) + " " + num(c.Lft + 60) +
-                         " 70 cm /Im1 Do Q ");
+  pdfaddcontent(grc, grraster::num(W - 120 - c.Lft) + " 0 0 " + grraster::num(H - 140 - c.Top) + " " +
+                         grraster::num(c.Lft + 60) + " 70 cm /Im1 Do Q ");
 }
 
 }  // namespace

@@ -9,8 +9,6 @@ namespace lumo {
 
 namespace {
 
-constexpr Talphacolor red = 0xFFFF0000, blue = 0xFF0000FF;
-
 }  // namespace
 
 double addsemivariogram(grcontextP grc, bool semivariogram, const TarrayD& bind, const TarrayD& bins,

@@ -27,14 +27,16 @@ struct symbolframe {
   double q;       // reach of the star's slanting arms along each axis
 };
 
+namespace grsymbols {
 QString num(double x) { return rendernumber(x); }
+}  // namespace grsymbols
 
 // Numbers separated by blanks.
 QString nums(std::initializer_list<double> values) {
   QString text;
   for (double v : values) {
     if (!text.isEmpty()) text += QLatin1Char(' ');
-    text += num(v);
+    text += grsymbols::num(v);
   }
   return text;
 }
@@ -147,13 +149,13 @@ QString svgelement(otype kind, const symbolframe& f, const QString& C) {
   const QString outline = "stroke=\"" + C + "\" fill=\"none\"/>";
   const QString lines = "stroke-width=\"1\" stroke=\"" + C + "\"/>";
   auto rect = [](double w, double h, double x, double y) {
-    return "<rect width=\"" + num(w) + "\" height=\"" + num(h) + "\" x=\"" + num(x) + "\" y=\"" + num(y) +
-           "\" ";
+    return "<rect width=\"" + grsymbols::num(w) + "\" height=\"" + grsymbols::num(h) + "\" x=\"" +
+           grsymbols::num(x) + "\" y=\"" + grsymbols::num(y) + "\" ";
   };
-  const QString centre = "cx=\"" + num(px) + "\" cy=\"" + num(py) + "\" ";
+  const QString centre = "cx=\"" + grsymbols::num(px) + "\" cy=\"" + grsymbols::num(py) + "\" ";
   switch (kind) {
   case otype::Dot:
-    return "<circle " + centre + "r=\"" + num(d) + "\" " + filled;
+    return "<circle " + centre + "r=\"" + grsymbols::num(d) + "\" " + filled;
   case otype::Cross:
     return "<path d=\"M " + nums({px - d, py}) + " L " + nums({px + d, py}) + " M " + nums({px, py - d}) +
            " L " + nums({px, py + d}) + "\" " + lines;
@@ -166,7 +168,7 @@ QString svgelement(otype kind, const symbolframe& f, const QString& C) {
     return "<path d=\"M " + nums({px, py - t}) + " L " + nums({px - d, py + t, px + d, py + t, px, py - t}) +
            "\" " + outline;
   case otype::Circle:
-    return "<circle " + centre + "r=\"" + num(d) + "\" " + outline;
+    return "<circle " + centre + "r=\"" + grsymbols::num(d) + "\" " + outline;
   case otype::Diamond:
     return "<path d=\"M " + nums({px, py - d}) + " L " +
            nums({px - d, py, px, py + d, px + d, py, px, py - d}) + "\" " + outline;
@@ -181,7 +183,8 @@ QString svgelement(otype kind, const symbolframe& f, const QString& C) {
            nums({px - q, py + q}) + " L " + nums({px + q, py - q}) + " M " + nums({px, py - d}) + " L " +
            nums({px, py + d}) + " M " + nums({px - d, py}) + " L " + nums({px + d, py}) + "\" " + lines;
   case otype::Oval:
-    return "<ellipse " + centre + "rx=\"" + num(d) + "\" ry=\"" + num(s) + "\" " + outline;
+    return "<ellipse " + centre + "rx=\"" + grsymbols::num(d) + "\" ry=\"" + grsymbols::num(s) + "\" " +
+           outline;
   case otype::Filledtri:
     return "<path d=\"M " + nums({px, py - t}) + " L " + nums({px - d, py + t, px + d, py + t}) + "\" " +
            filled;
@@ -390,9 +393,9 @@ void drawimage(grcontextP grc, int index, QPainter& canvas) {
     // One element; only the base64 text is broken into lines.
     QStringList lines = base64lines(picture);
     if (lines.isEmpty()) lines.append(QString());
-    lines.first().prepend("<image preserveAspectRatio=\"none\" width=\"" + num(w) + "\" height=\"" + num(h) +
-                          "\" x=\"" + num(left) + "\" y=\"" + num(top) +
-                          "\" xlink:href=\"data:image/png;base64,");
+    lines.first().prepend("<image preserveAspectRatio=\"none\" width=\"" + grsymbols::num(w) +
+                          "\" height=\"" + grsymbols::num(h) + "\" x=\"" + grsymbols::num(left) + "\" y=\"" +
+                          grsymbols::num(top) + "\" xlink:href=\"data:image/png;base64,");
     lines.last().append(QStringLiteral("\"/>"));
     for (const QString& line : lines)
       svgwriteline(grc, line);

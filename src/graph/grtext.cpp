@@ -46,11 +46,13 @@ QString firstchars(const QString& text, int n) {
 
 namespace {
 
+namespace grtext {
 QString num(double x) { return rendernumber(x); }
+}  // namespace grtext
 
 // The attributes every SVG text states, after its position.
 QString svgtextstyle(grcontextP grc, Talphacolor color) {
-  return " font-size=\"" + num(grc->fontsize) + "\" fill=\"" + svgrgb(color) + "\" font-family=\"" +
+  return " font-size=\"" + grtext::num(grc->fontsize) + "\" fill=\"" + svgrgb(color) + "\" font-family=\"" +
          grc->font + "\"";
 }
 
@@ -79,8 +81,8 @@ void drawplain(grcontextP grc, int index, QPainter& canvas, placement where) {
     anchor = QStringLiteral(" text-anchor=\"end\"");
   }
   if (grc->svg)
-    svgwriteline(grc, "<text x=\"" + num(px) + "\" y=\"" + num(svgy) + "\"" + svgtextstyle(grc, color) +
-                          anchor + ">" + xmlescape(o.text) + "</text>");
+    svgwriteline(grc, "<text x=\"" + grtext::num(px) + "\" y=\"" + grtext::num(svgy) + "\"" +
+                          svgtextstyle(grc, color) + anchor + ">" + xmlescape(o.text) + "</text>");
   if (grc->pdf) pdftextrun(grc, o.text, left, pdfy, color, grc->fontsize);
 }
 
@@ -197,16 +199,18 @@ void drawrotatedtext(grcontextP grc, QPainter& canvas, double x, double y, doubl
   const double S = grc->fontsize;
   const double liftedy = y + std::cos(radians(angle)) * S;
   if (grc->svg)
-    svgwriteline(grc, "<text transform=\"translate(" + num(x + 10) + "," + num(liftedy) + "),rotate(" +
-                          num(angle) + ")\"" + svgtextstyle(grc, color) + ">" + xmlescape(text) + "</text>");
+    svgwriteline(grc, "<text transform=\"translate(" + grtext::num(x + 10) + "," + grtext::num(liftedy) +
+                          "),rotate(" + grtext::num(angle) + ")\"" + svgtextstyle(grc, color) + ">" +
+                          xmlescape(text) + "</text>");
   if (grc->pdf) {
     // cos 90 degrees is not exactly zero in floating point; the text matrix shows it as 0.
     auto clean = [](double v) { return std::fabs(v) < 1e-8 ? 0.0 : v; };
     const double c = clean(std::cos(radians(-angle))), s = clean(std::sin(radians(-angle)));
     const double H = grc->bitmap.height();
-    pdfaddcontent(grc, pdfrgb(color) + " rg BT /F1 " + num(S) + " Tf " + num(c) + " " + num(s) + " " +
-                           num(-s) + " " + num(c) + " " + num(x + 10) + " " + num(H - liftedy) +
-                           " Tm 0 0 Td (" + pdfescape(text) + ")Tj ET ");
+    pdfaddcontent(grc, pdfrgb(color) + " rg BT /F1 " + grtext::num(S) + " Tf " + grtext::num(c) + " " +
+                           grtext::num(s) + " " + grtext::num(-s) + " " + grtext::num(c) + " " +
+                           grtext::num(x + 10) + " " + grtext::num(H - liftedy) + " Tm 0 0 Td (" +
+                           pdfescape(text) + ")Tj ET ");
   }
 }
 
@@ -224,7 +228,7 @@ QString xmlescape(const QString& text) {
   out.reserve(s.size());
   for (QChar ch : s) {
     if (escaped(ch.unicode()))
-      out += "&#" + num(ch.unicode()) + ";";
+      out += "&#" + grtext::num(ch.unicode()) + ";";
     else
       out += ch;
   }

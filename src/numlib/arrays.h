@@ -208,6 +208,9 @@ inline bool ismissing(double x) { return x == missingvalue; }
 using Talphacolor = std::uint32_t;
 inline constexpr Talphacolor opaqueblack = 0xFF000000;
 inline constexpr Talphacolor antiquewhite = 0xFFFAEBD7;  // the attribute cells and significant table cells
+// The named colours the windows draw with.
+inline constexpr Talphacolor black = 0xFF000000, white = 0xFFFFFFFF, red = 0xFFFF0000, blue = 0xFF0000FF,
+                             green = 0xFF008000, grey = 0xFF808080;
 
 using TarrayD = Tarray<double>;  // the vector of doubles, element 0 unused
 using TarrayE = TarrayD;         // the same 64-bit doubles

@@ -10,8 +10,6 @@ namespace lumo {
 
 namespace {
 
-constexpr double missing = 2147483647.0;
-
 inline int whole(double x) { return static_cast<int>(std::trunc(x)); }
 
 }  // namespace
@@ -20,7 +18,7 @@ double nanmean(const double* x, int nstart, int n) {
   double s = 0;
   int k = 0;
   for (int i = nstart; i < nstart + n; ++i)
-    if (x[i] != missing) {
+    if (x[i] != missingvalue) {
       s += x[i];
       ++k;
     }
@@ -32,7 +30,7 @@ void Offset_nanstd(const double* x, int nstart, int n, double& mu, double& sigma
   double s = 0, s2 = 0;
   int k = 0;
   for (int i = nstart; i < nstart + n; ++i)
-    if (x[i] != missing) {
+    if (x[i] != missingvalue) {
       const double e = x[i] - mu;
       s += e;
       s2 += e * e;
@@ -81,12 +79,12 @@ double lqxz(const double* d, const std::int32_t* partition, int pick, int rows, 
     const double density = -std::log(sigma * std::sqrt(6.283185307)) - ((x - mu) / sigma) * ((x - mu) / sigma) / 2;
     const auto [lo, hi] = std::minmax_element(d + base, d + base + rows);
     const double range = std::log(*hi - *lo + 1e-15);
-    if (density != missing && range != missing) {
+    if (density != missingvalue && range != missingvalue) {
       sum += density + range;
       added = true;
     }
   }
-  return added ? sum : missing;
+  return added ? sum : missingvalue;
 }
 
 int unique_uints(std::int32_t* a, int np) {
@@ -103,14 +101,14 @@ bool interimpute(TarrayDD& a, int M, int N) {
   for (int j = 1; j <= N; ++j) {
     bool any = false;
     for (int i = 1; i <= M && !any; ++i)
-      any = a[i][j] != missing;
+      any = a[i][j] != missingvalue;
     if (!any) return false;
   }
   for (int j = 1; j <= N; ++j) {
     int first = 1, last = M;
-    while (a[first][j] == missing)
+    while (a[first][j] == missingvalue)
       ++first;
-    while (a[last][j] == missing)
+    while (a[last][j] == missingvalue)
       --last;
     for (int i = 1; i < first; ++i)
       a[i][j] = a[first][j];
@@ -118,9 +116,9 @@ bool interimpute(TarrayDD& a, int M, int N) {
       a[i][j] = a[last][j];
     // Each run of missing rows c .. e - 1 between the values at c - 1 and e.
     for (int c = first + 1; c <= last; ++c) {
-      if (a[c][j] != missing) continue;
+      if (a[c][j] != missingvalue) continue;
       int e = c;
-      while (a[e][j] == missing)
+      while (a[e][j] == missingvalue)
         ++e;
       const double from = a[c - 1][j], to = a[e][j];
       for (int k = c; k < e; ++k)

@@ -4,12 +4,11 @@
 
 #include "numlib/bisection.h"
 #include "numlib/distributions.h"
+#include "numlib/mathfunctions.h"
 
 namespace lumo {
 
 namespace {
-
-constexpr double twopi = 6.283185307179586;
 
 // A row of Rao's table as it is printed: a run of leading ones (probability 1), the entries between,
 // and a run of trailing zeros.

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "numlib/descriptivestats.h"
+#include "numlib/mathfunctions.h"
 
 namespace lumo {
 
@@ -164,7 +165,6 @@ std::int32_t Tknnclassifier::leaveoneoutcorrect(i32 k, knnweighting w) {
 
 namespace {
 
-constexpr double twopi = 6.283185307179586;
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 bool present(double v) { return v != 2147483647.0; }

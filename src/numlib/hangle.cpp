@@ -8,14 +8,13 @@
 
 #include "numlib/eventloop.h"
 #include "numlib/fft.h"
+#include "numlib/mathfunctions.h"
 #include "numlib/numlibmessage.h"
 
 namespace lumo {
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
-constexpr double twopi = 2 * std::numbers::pi;
 constexpr int NFFTfixed = 1024;
 constexpr int NCOEFFfixed = 25;
 

@@ -3,10 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <numbers>
 
 #include "numlib/arrays.h"
 
 namespace lumo {
+
+inline constexpr double pi = std::numbers::pi, twopi = 2 * std::numbers::pi;
 
 // ln Gamma(x) for x > 0 by the six-term series (about 2e-10 absolute). Other routines use their
 // own forms, which differ in the last digits.

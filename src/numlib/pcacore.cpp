@@ -10,21 +10,19 @@
 
 namespace lumo {
 
-namespace {
-constexpr double missing = 2147483647.0;
-}
+namespace {}
 
 void iteratemissing(TarrayDD& a, int M, int p, bool scaled, TarrayD& d, TarrayDD& V, std::int32_t& err) {
-  std::vector<std::pair<int, int>> cells;  // the missing cells, row by row
+  std::vector<std::pair<int, int>> cells;  // the missingvalue cells, row by row
   for (int i = 1; i <= M; ++i)
     for (int j = 1; j <= p; ++j)
-      if (a[i][j] == missing) cells.emplace_back(i, j);
+      if (a[i][j] == missingvalue) cells.emplace_back(i, j);
   std::vector<double> mean(p + 1, 0.0), scale(p + 1, 1.0);
   for (int j = 1; j <= p; ++j) {
     double s = 0;
     int c = 0;
     for (int i = 1; i <= M; ++i)
-      if (a[i][j] != missing) {
+      if (a[i][j] != missingvalue) {
         s += a[i][j];
         ++c;
       }
@@ -32,7 +30,7 @@ void iteratemissing(TarrayDD& a, int M, int p, bool scaled, TarrayD& d, TarrayDD
     if (scaled) {
       double ss = 0;
       for (int i = 1; i <= M; ++i)
-        if (a[i][j] != missing) ss += (a[i][j] - mean[j]) * (a[i][j] - mean[j]);
+        if (a[i][j] != missingvalue) ss += (a[i][j] - mean[j]) * (a[i][j] - mean[j]);
       scale[j] = c > 1 ? std::sqrt(ss / (c - 1)) : 0;
       if (scale[j] == 0) {
         numlibmessage("Zero variance in column", messagekind::error);
@@ -42,7 +40,7 @@ void iteratemissing(TarrayDD& a, int M, int p, bool scaled, TarrayD& d, TarrayDD
   }
   for (int i = 1; i <= M; ++i)
     for (int j = 1; j <= p; ++j)
-      a[i][j] = a[i][j] == missing ? 0 : (a[i][j] - mean[j]) / scale[j];
+      a[i][j] = a[i][j] == missingvalue ? 0 : (a[i][j] - mean[j]) / scale[j];
   std::vector<double> remembered(cells.size(), 0.0);
   d.setlength(p + 1);
   V.setlength(p + 1, p + 1);

@@ -15,10 +15,6 @@ namespace {
 constexpr std::int32_t notused = 2147483647;
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
-struct treedisposer {
-  void operator()(treeP t) const { disposetree(t); }
-};
-
 bool isleaf(const nodeT* n) { return !n->left || !n->right; }
 
 bool holds(const setofbyte2& s, std::int32_t t) {

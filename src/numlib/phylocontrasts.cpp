@@ -13,10 +13,6 @@ bool ischerry(const nodeT* n) {
   return !iscontrastleaf(n) && iscontrastleaf(n->left) && iscontrastleaf(n->right);
 }
 
-struct treedisposer {
-  void operator()(treeP t) const { disposetree(t); }
-};
-
 }  // namespace
 
 // Goes down from the inner node v as the search does before anything is chosen: left while the left

@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include "numlib/bisection.h"
+#include "numlib/mathfunctions.h"
 
 namespace lumo::radiocarbon {
 
 namespace {
 
-constexpr double twopi = 6.283185307179586;
 constexpr double oldestyear = 54950;  // beyond it the curve has no rows to interpolate from
 constexpr double windowcut = 100000;
 

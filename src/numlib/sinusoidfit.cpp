@@ -5,13 +5,12 @@
 #include <numbers>
 
 #include "numlib/distributions.h"
+#include "numlib/mathfunctions.h"
 #include "numlib/svd.h"
 
 namespace lumo {
 
 namespace {
-
-constexpr double twopi = 2 * std::numbers::pi;
 
 // Number of terms each partial has.
 int partialterms(Tsinusoidphase phase) { return phase == Tsinusoidphase::free ? 2 : 1; }

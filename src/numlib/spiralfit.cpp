@@ -10,7 +10,6 @@ namespace lumo {
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
 
 }  // namespace
 

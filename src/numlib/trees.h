@@ -92,6 +92,10 @@ nodeP copysubtree(const nodeT* node);
 void copytree(const treeT& tree, treeP& newtree);
 void disposesubtree(nodeP node);  // null is ignored
 void disposetree(treeP tree);     // null is ignored
+// Lets a std::unique_ptr own a tree.
+struct treedisposer {
+  void operator()(treeP t) const { disposetree(t); }
+};
 // The nodes without a left child under root; 0 for null.
 std::int32_t countleaves(const nodeT* root);
 // Disposes every tree in list order, then the list itself; null is ignored.

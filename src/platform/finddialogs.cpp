@@ -1,4 +1,5 @@
 #include "platform/finddialogs.h"
+#include "platform/named.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,12 +12,6 @@
 namespace lumo::platform {
 
 namespace {
-
-template <class T>
-T* named(T* widget, const char* name) {
-  widget->setObjectName(QLatin1String(name));
-  return widget;
-}
 
 QComboBox* historybox(const char* name) {
   auto* box = named(new QComboBox, name);

@@ -14,8 +14,6 @@ using script::scriptfault;
 
 namespace {
 
-constexpr double missing = 2147483647.0;
-
 TmainForm& mainwindow() {
   TmainForm* form = mainForm();
   if (!form) throw scriptfault("The main window is missing");
@@ -97,8 +95,8 @@ void TscriptForm::spreadsheetcolumnProc(script::machine& m) {
   for (int i = 1; i <= n; ++i) {
     QString text = grid.cell(int(c), i + namerow);
     form.changecommas(text);
-    double x = missing;
-    if (!text.isEmpty() && text != QLatin1String("?") && !cellnumber(text, x)) x = missing;
+    double x = missingvalue;
+    if (!text.isEmpty() && text != QLatin1String("?") && !cellnumber(text, x)) x = missingvalue;
     items[size_t(i - 1)] = script::value(x);
   }
   m.setresult(script::value(std::move(a)));

@@ -18,17 +18,15 @@ using script::scriptarray;
 
 namespace {
 
-constexpr double missing = 2147483647.0;
-
 // The known elements of a vector, in order.
 TarrayD knownvalues(const TarrayD& x) {
   std::ptrdiff_t n = 0;
   for (std::ptrdiff_t i = 1; i < x.length(); ++i)
-    if (x[i] != missing) ++n;
+    if (x[i] != missingvalue) ++n;
   TarrayD known(n + 1);
   n = 0;
   for (std::ptrdiff_t i = 1; i < x.length(); ++i)
-    if (x[i] != missing) known[++n] = x[i];
+    if (x[i] != missingvalue) known[++n] = x[i];
   return known;
 }
 
@@ -43,7 +41,7 @@ bool knownpairs(script::machine& m, TarrayD& x, TarrayD& y) {
   const TarrayD a = scriptvector(m.arg(0)), b = scriptvector(m.arg(1));
   std::ptrdiff_t n = 0;
   for (std::ptrdiff_t i = 1; i < a.length(); ++i)
-    if (a[i] != missing && b[i] != missing) ++n;
+    if (a[i] != missingvalue && b[i] != missingvalue) ++n;
   if (n <= 2) {
     m.setresult(script::value(std::int64_t(2147483647)));
     return false;
@@ -52,7 +50,7 @@ bool knownpairs(script::machine& m, TarrayD& x, TarrayD& y) {
   y = TarrayD(n + 1);
   n = 0;
   for (std::ptrdiff_t i = 1; i < a.length(); ++i)
-    if (a[i] != missing && b[i] != missing) {
+    if (a[i] != missingvalue && b[i] != missingvalue) {
       ++n;
       x[n] = a[i];
       y[n] = b[i];
@@ -78,12 +76,12 @@ void TscriptForm::meanProc(script::machine& m) {
   double sum = 0;
   for (std::ptrdiff_t i = 1; i <= n; ++i)
     sum += known[i];
-  m.setresult(script::value(n > 0 ? sum / double(n) : missing));
+  m.setresult(script::value(n > 0 ? sum / double(n) : missingvalue));
 }
 
 void TscriptForm::medianProc(script::machine& m) {
   const TarrayD known = knownvalues(scriptvector(m.arg(0)));
-  m.setresult(script::value(known.length() > 1 ? median(known) : missing));
+  m.setresult(script::value(known.length() > 1 ? median(known) : missingvalue));
 }
 
 // Every element counts here, missing values too: the library routine takes them as numbers.
@@ -104,11 +102,11 @@ void TscriptForm::covProc(script::machine& m) {
     double sum = 0;
     std::ptrdiff_t n = 0;
     for (std::ptrdiff_t i = 1; i <= rows; ++i)
-      if (a[i][j] != missing) {
+      if (a[i][j] != missingvalue) {
         sum += a[i][j];
         ++n;
       }
-    means[j] = n > 0 ? sum / double(n) : missing;
+    means[j] = n > 0 ? sum / double(n) : missingvalue;
   }
   auto r = scriptarray::matrix(cols, cols);
   for (std::ptrdiff_t j = 1; j <= cols; ++j)
@@ -116,11 +114,11 @@ void TscriptForm::covProc(script::machine& m) {
       double sum = 0;
       std::ptrdiff_t n = 0;
       for (std::ptrdiff_t i = 1; i <= rows; ++i)
-        if (a[i][j] != missing && a[i][k] != missing) {
+        if (a[i][j] != missingvalue && a[i][k] != missingvalue) {
           sum += (a[i][j] - means[j]) * (a[i][k] - means[k]);
           ++n;
         }
-      const double c = n >= 2 ? sum / double(n - 1) : missing;
+      const double c = n >= 2 ? sum / double(n - 1) : missingvalue;
       r->at(j, k) = script::value(c);
       r->at(k, j) = script::value(c);
     }
@@ -166,7 +164,8 @@ void TscriptForm::linfitProc(script::machine& m) {
   const TarrayD y = scriptvector(m.arg(1), n);
   const TarrayD sig(n + 1);
   // What the fit cannot estimate (x without spread, too few pairs) stays missing.
-  double a = missing, b = missing, siga = missing, sigb = missing, chi2 = missing, q = missing;
+  double a = missingvalue, b = missingvalue, siga = missingvalue, sigb = missingvalue, chi2 = missingvalue,
+         q = missingvalue;
   bool err = false;
   linefit(x, y, std::int32_t(n), sig, 0, a, b, siga, sigb, chi2, q, false, err);
   m.setresult(vectorof({b, a, sigb, siga}));
@@ -179,7 +178,7 @@ void TscriptForm::arctan2Proc(script::machine& m) {
 }
 
 void TscriptForm::fresnelProc(script::machine& m) {
-  double s = missing, c = missing;
+  double s = missingvalue, c = missingvalue;
   fresnelintegrals(m.argfloat(0), s, c);
   m.setresult(vectorof({s, c}));
 }
@@ -196,7 +195,7 @@ void TscriptForm::gammaProc(script::machine& m) {
 void TscriptForm::invnormProc(script::machine& m) {
   const double p = m.argfloat(0);
   // Outside [0, 1) the quantile has no value.
-  double z = missing;
+  double z = missingvalue;
   if (p >= 0 && p < 1) invnormal(p, z);
   m.setresult(script::value(z));
 }

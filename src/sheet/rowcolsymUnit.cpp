@@ -23,6 +23,7 @@
 #include "graph/symbolnames.h"
 #include "numlib/colornames.h"
 #include "platform/dialogs.h"
+#include "platform/named.h"
 #include "sheet/celldelegate.h"
 #include "sheet/gridmodel.h"
 #include "sheet/maingrid.h"
@@ -34,12 +35,6 @@ namespace {
 constexpr int groupcolumn = 0, colorcolumn = 1, symbolcolumn = 2;
 
 QString colortext(Talphacolor color) { return QString::fromStdString(colortotext(color)); }
-
-template <class T>
-T* named(T* w, const char* name) {
-  w->setObjectName(QString::fromLatin1(name));
-  return w;
-}
 
 // The editors of the group table: the spreadsheet's colour and symbol lists, or the colour dialog.
 // A cell's row here is the table's row 1 for group 1, as the window's handlers count it.

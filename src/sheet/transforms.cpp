@@ -13,7 +13,9 @@ namespace lumo {
 
 namespace {
 
+namespace transforms {
 const QString stringtype = QStringLiteral("String");
+}  // namespace transforms
 const QString missingtext = QStringLiteral("?");
 
 QString numbertext(double x) { return QString::fromStdString(formatg(x)); }
@@ -58,13 +60,13 @@ bool rewriterows(Tgridmodel& grid, const Tmyarray& arr, double times, F&& diviso
 
 bool log10columns(Tgridmodel& grid, const Tcolumns& columns) {
   for (const TcolumnP& col : columns.columnlist) {
-    if (col->datatype == stringtype) continue;
+    if (col->datatype == transforms::stringtype) continue;
     bool positive = true;
     forknownvalues(*col, [&](int, double v) { positive = positive && v > 0; });
     if (!positive) return false;
   }
   for (const TcolumnP& col : columns.columnlist) {
-    if (col->datatype == stringtype) continue;
+    if (col->datatype == transforms::stringtype) continue;
     forknownvalues(*col, [&](int r, double v) { writecell(grid, col->colnum, r, numbertext(std::log10(v))); });
   }
   return true;
@@ -72,7 +74,7 @@ bool log10columns(Tgridmodel& grid, const Tcolumns& columns) {
 
 void subtractmeancolumns(Tgridmodel& grid, const Tcolumns& columns) {
   for (const TcolumnP& col : columns.columnlist) {
-    if (col->datatype == stringtype || col->n == 0) continue;
+    if (col->datatype == transforms::stringtype || col->n == 0) continue;
     const double m = mean(col->vec);
     forknownvalues(*col, [&](int r, double v) { writecell(grid, col->colnum, r, numbertext(v - m)); });
   }
@@ -80,7 +82,7 @@ void subtractmeancolumns(Tgridmodel& grid, const Tcolumns& columns) {
 
 void rankcolumns(Tgridmodel& grid, const Tcolumns& columns) {
   for (const TcolumnP& col : columns.columnlist) {
-    if (col->datatype == stringtype) continue;
+    if (col->datatype == transforms::stringtype) continue;
     TarrayD values(col->nall + 1, 0.0), rows(col->nall + 1, 0.0);
     int k = 0;
     forknownvalues(*col, [&](int r, double v) {
@@ -100,7 +102,7 @@ void rankcolumns(Tgridmodel& grid, const Tcolumns& columns) {
 Ttrendresult removetrend(Tgridmodel& grid, const Tcolumns& columns, QString& error) {
   std::vector<const Tcolumn*> data;
   for (const TcolumnP& col : columns.columnlist)
-    if (col->datatype != stringtype) data.push_back(col.get());
+    if (col->datatype != transforms::stringtype) data.push_back(col.get());
   if (data.empty() || data.size() > 2) {
     error = QStringLiteral("Must select one or two columns");
     return Ttrendresult::refused;

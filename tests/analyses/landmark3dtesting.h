@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "graph/scene3d.h"
+#include "support/testdata.h"
 
 namespace lumo::test {
 
 // The sheet of tests/data/macaques.txt from its columns in that order (0 sex, 1 cs, 2 x1 .. 22 z7);
 // sex is a Group column, the rest numbers.
 inline QString macaquessheet(const std::vector<int>& columns) {
-  QFile f(QStringLiteral(LUMO_TEST_DATA) + "/macaques.txt");
+  QFile f(QString(LUMO_TEST_DATA) + "/macaques.txt");
   EXPECT_TRUE(f.open(QIODevice::ReadOnly));
   const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
   QString s;

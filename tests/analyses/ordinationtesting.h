@@ -11,12 +11,13 @@
 #include "app/resultgrid.h"
 #include "numlib/numtext.h"
 #include "support/messagecapture.h"
+#include "support/testdata.h"
 
 namespace lumo::test {
 
 // A sheet fixture of tests/data: the type row, the names, then one line per row.
 inline QString datafixture(const char* name) {
-  QFile f(QStringLiteral(LUMO_TEST_DATA) + "/" + QLatin1String(name));
+  QFile f(QString(LUMO_TEST_DATA) + "/" + QLatin1String(name));
   EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
   return QString::fromUtf8(f.readAll());
 }

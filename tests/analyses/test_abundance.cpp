@@ -11,13 +11,14 @@
 #include "graph/grpalette.h"
 #include "numlib/numtext.h"
 #include "support/commandbench.h"
+#include "support/testdata.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_abundance {
 
-const QString fixture = QStringLiteral(LUMO_TEST_DATA "/abundance.dat");
+const QString fixture = (QString(LUMO_TEST_DATA) + QStringLiteral("/abundance.dat"));
 constexpr Talphacolor red = 0xFFFF0000;
 
 struct abundancebench : commandbench<TabundanceForm> {
@@ -53,8 +54,6 @@ int objectsof(grcontextP grc, otype kind, Talphacolor color = 0) {
 QStringList labels(const TabundanceForm* w) {
   return {w->Label5->text(), w->Label6->text(), w->Label7->text(), w->Label8->text()};
 }
-
-}  // namespace
 
 TEST(abundance, brokenstickonecolumn) {
   abundancebench bench;
@@ -318,3 +317,5 @@ TEST(abundance, refusedselection) {
   EXPECT_EQ(v->abundGrid->rowcount(), 3);
   EXPECT_EQ(column(*v->abundGrid, 1), QStringList({"Abundance", "4", "1"}));
 }
+
+}  // namespace test_abundance

@@ -12,11 +12,12 @@
 #include "app/resultgrid.h"
 #include "graph/grcontext.h"
 #include "support/commandbench.h"
+#include "support/testdata.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_ancova {
 
 const QString ancovacommand = "Univariate/ANOVA etc. (several samples)/One-way ANCOVA";
 
@@ -46,8 +47,6 @@ std::vector<std::array<double, 4>> lines(const grcontext& grc) {
     if (o->otyp == otype::Line) v.push_back({o->x1, o->y1, o->x2, o->y2});
   return v;
 }
-
-}  // namespace
 
 // R: anova(lm(y ~ x), lm(y ~ x + g)) and anova(lm(y ~ x + g), lm(y ~ x * g)) on the three groups;
 // the group lines and adjusted means by hand (pooled slope 7/6, grand mean of x 10/3).
@@ -126,7 +125,7 @@ TEST(ancova, rowlabelsandcopy) {
 // R's iris, Petal.Length on Sepal.Length within species, as three column pairs. R as in the worked
 // example; adjusted means from predict() of the additive model at the overall mean Sepal.Length.
 TEST(ancova, iris) {
-  QFile f(QStringLiteral(LUMO_TEST_DATA) + "/iris.txt");
+  QFile f(QString(LUMO_TEST_DATA) + "/iris.txt");
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
   std::vector<std::pair<QString, QStringList>> columns(6);
@@ -223,3 +222,5 @@ TEST(ancova, refusedinput) {
     }
   }
 }
+
+}  // namespace test_ancova

@@ -23,7 +23,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_anova {
 
 const QString anovacommand =
     "Univariate/ANOVA etc. (several samples)/Several-sample tests (ANOVA, Kruskal-Wallis)";
@@ -68,8 +68,6 @@ struct chickwtsrun {
     w = bench.run();
   }
 };
-
-}  // namespace
 
 // R: summary(aov(weight ~ feed)), oneway.test(weight ~ feed), Levene as aov of the absolute
 // deviations from the group means and medians; scipy.integrate.quad of the Bayes integrand gives
@@ -414,3 +412,5 @@ TEST(anova, kruskalsettledcases) {
       }
   EXPECT_GT(na, 0);
 }
+
+}  // namespace test_anova

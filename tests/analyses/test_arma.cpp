@@ -11,11 +11,12 @@
 #include "analyses/timeseries/armaUnit.h"
 #include "app/resultgrid.h"
 #include "support/commandbench.h"
+#include "support/testdata.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_arma {
 
 using est = Tarmaestimate;
 
@@ -27,7 +28,7 @@ TarrayD vec(const std::vector<double>& v) {
 }
 
 QStringList fixture(const char* name) {
-  QFile f(QStringLiteral(LUMO_TEST_DATA "/") + QLatin1String(name));
+  QFile f((QString(LUMO_TEST_DATA) + QStringLiteral("/")) + QLatin1String(name));
   EXPECT_TRUE(f.open(QIODevice::ReadOnly));
   QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
   lines.removeFirst();
@@ -63,8 +64,6 @@ TarrayD centred(const std::vector<double>& v) {
     y[static_cast<std::ptrdiff_t>(i) + 1] = v[i] - m;
   return y;
 }
-
-}  // namespace
 
 // statsmodels: arma_acovf(r_[1, -phi], r_[1, -beta], m + 1) and arma2ma(same, q + 1).
 TEST(armacore, wilsonautocovariancesandinnovationcovariances) {
@@ -460,3 +459,5 @@ TEST(armacore, fitofalongarma21agreeswithR) {
   EXPECT_NEAR(fit.beta[1], 0.4249218, 0.002);
   EXPECT_FALSE(fit.estimated);  // no value follows the range
 }
+
+}  // namespace test_arma

@@ -12,14 +12,15 @@
 #include "numlib/distinctness.h"
 #include "numlib/randomgenerators.h"
 #include "support/commandbench.h"
+#include "support/testdata.h"
 #include "support/workbench.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_betadistinct {
 
-const QString sipoo = QStringLiteral(LUMO_TEST_DATA "/sipoo.dat");
+const QString sipoo = (QString(LUMO_TEST_DATA) + QStringLiteral("/sipoo.dat"));
 
 struct betabench : commandbench<TbetadivForm> {
   betabench() : commandbench("Diversity/Beta diversity") {}
@@ -49,8 +50,6 @@ QString communitytaxa() {
     rows.push_back({counts[t][0], counts[t][1], counts[t][2], genus[t], family[t]});
   return taxasheet({"-", "-", "-", "Group", "Group"}, {"S1", "S2", "S3", "genus", "family"}, rows);
 }
-
-}  // namespace
 
 // The global indices by an R transcription of their formulas on vegan's sipoo (gains and losses
 // between neighbouring islands); the pair Asplandet / Onas by vegan betadiver "w", "c", "-2", "-3"
@@ -280,3 +279,5 @@ TEST(distinctness, nestedsumsmatchpathweights) {
   EXPECT_EQ(t.weight(3, 1), 3);
   EXPECT_EQ(t.weight(3, 2), 2);
 }
+
+}  // namespace test_betadistinct

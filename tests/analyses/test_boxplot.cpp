@@ -16,7 +16,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_boxplot {
 
 const QString boxplotcommand = "Plot/Barchart/Boxplot";
 using boxplotbench = commandbench<TboxplotForm>;
@@ -35,8 +35,6 @@ bool hasline(const grcontext& grc, double x1, double y1, double x2, double y2) {
       return true;
   return false;
 }
-
-}  // namespace
 
 // R: quantile(1:6, c(.25, .5, .75), type = 6) gives 1.75, 3.5, 5.25; by rounding the ranks 1.75, 3.5
 // and 5.25 go to 2, 4 (the even one) and 5.
@@ -350,3 +348,5 @@ TEST(boxplot, nodata) {
   EXPECT_FALSE(w->isVisible());
   EXPECT_EQ(bench.messages().texts(), std::vector<QString>{"Error: No data selected"});
 }
+
+}  // namespace test_boxplot

@@ -14,7 +14,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_bubbleplot {
 
 const QString bubblecommand = "Plot/Bubble plot";
 using bubblebench = commandbench<TbubbleplotForm>;
@@ -22,8 +22,6 @@ using bubblebench = commandbench<TbubbleplotForm>;
 QString sizesheet(const QStringList& sizes) {
   return columnsheet({{"x", {"1", "2", "3"}}, {"y", {"5", "6", "7"}}, {"size", sizes}});
 }
-
-}  // namespace
 
 // The radii worked by hand: size (less the minimum) times 10^((v - 50)/25), a negative size as 0.
 TEST(bubbleplot, radiiandorder) {
@@ -171,3 +169,5 @@ TEST(bubbleplot, sizecontrol) {
   EXPECT_EQ(t->value(), 100);
   EXPECT_EQ(t->slider->value(), 100);
 }
+
+}  // namespace test_bubbleplot

@@ -25,7 +25,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_cabfac {
 
 const char* const cabfacpath = "Multivariate/Ordination/Factor analysis (CABFAC)";
 const char* const reconpath = "Multivariate/Calibration/Reconstruction from CABFAC";
@@ -69,8 +69,6 @@ QString save(cabfacbench& bench, const QString& path) {
   EXPECT_TRUE(bench.click("saveButton"));
   return path;
 }
-
-}  // namespace
 
 // Expected numbers from R on the modern rows: svd of the row-normalised taxa gives the eigenvalues
 // (d^2) and U D; since the fitted quadratic does not depend on the varimax rotation,
@@ -412,3 +410,5 @@ TEST(cabfac, malformedfilesandfailedsave) {
     bench.messages().clear();
   }
 }
+
+}  // namespace test_cabfac

@@ -27,7 +27,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_calibration {
 
 const char* const wapath = "Multivariate/Calibration/Weighted average (WA)";
 const char* const plspath = "Multivariate/Calibration/WA-PLS";
@@ -67,8 +67,6 @@ void expectfinite(const Tresultgrid* g, int fromcol) {
 }
 
 int count(const QString& s, const QString& what) { return static_cast<int>(s.count(what)); }
-
-}  // namespace
 
 // The expected numbers of the fixture come from a small base-R transcription of the two methods;
 // its optima agree with vegan::wascores(Temp, taxa).
@@ -481,3 +479,5 @@ TEST(calibration, analogueinputcheck) {
                                                     "Error: No downcore samples specified",
                                                     "Error: At least two modern samples required"}));
 }
+
+}  // namespace test_calibration

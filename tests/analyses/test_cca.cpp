@@ -19,7 +19,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_cca {
 
 struct ccabench : commandbench<TccaForm> {
   ccabench() : commandbench("Multivariate/Ordination/Canonical correspondence (CCA)") {}
@@ -54,8 +54,6 @@ int countkind(const grcontext* g, otype kind) {
     n += o->otyp == kind;
   return n;
 }
-
-}  // namespace
 
 // R: m <- vegan::cca(sipoo ~ N + E + area, sipoo.map): m$CCA$eig 0.36597869 0.17368704 0.09678085,
 // m$tot.chi 2.443599; species m$CCA$v; sites m$CCA$wa %*% diag(sqrt(m$CCA$eig)); the variables'
@@ -296,3 +294,5 @@ TEST(cca, tablewithoutinertia) {
     for (int c = 2; c <= 3; ++c)
       EXPECT_EQ(g->cell(c, r), "0") << c << "," << r;
 }
+
+}  // namespace test_cca

@@ -22,7 +22,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_changepoint {
 
 struct changepointbench : commandbench<TchangepointForm> {
   changepointbench() : commandbench("Model/Change-point") {}
@@ -39,8 +39,6 @@ double value(const QString& cell) {
 }
 
 const grcontext& graph(TchangepointForm* w) { return *w->PaintBox1->graph(); }
-
-}  // namespace
 
 // The copy has its gaps filled by row number; nothing is computed, and no view draws, before
 // "Compute".
@@ -222,3 +220,5 @@ TEST(changepoint, columnwithoutvalues) {
   EXPECT_EQ(bench.messages().texts(), (std::vector<QString>{"Error: Every column needs at least one value"}));
   EXPECT_TRUE(!w || (!w->isVisible() && !w->arr));
 }
+
+}  // namespace test_changepoint

@@ -25,17 +25,18 @@
 #include "numlib/numtext.h"
 #include "numlib/randomgenerators.h"
 #include "support/commandbench.h"
+#include "support/testdata.h"
 #include "support/workbench.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_circular {
 
 const QString onesample = "Geometry/Directional analysis/Circular, one sample";
 const QString twosamples = "Geometry/Directional analysis/Circular, two samples";
 const QString correlation = "Geometry/Directional analysis/Circular correlation";
-const QString fixture = QStringLiteral(LUMO_TEST_DATA "/circular.dat");
+const QString fixture = (QString(LUMO_TEST_DATA) + QStringLiteral("/circular.dat"));
 const QString acute = QString(QChar(0xB4));
 
 QStringList lines(const Treportview* r) {
@@ -84,8 +85,6 @@ std::vector<const grobject*> textsat(grcontextP grc, const QString& text) {
     if (o->text == text) v.push_back(o);
   return v;
 }
-
-}  // namespace
 
 TEST(circone, reportofthefixture) {
   circbench<TcirconeForm> bench(onesample);
@@ -538,3 +537,5 @@ TEST(circular, textcolumns) {
     EXPECT_FALSE(bench.commandwindow()->isVisible());
   }
 }
+
+}  // namespace test_circular

@@ -18,18 +18,19 @@
 #include "app/resultgrid.h"
 #include "graph/graphbox.h"
 #include "support/commandbench.h"
+#include "support/testdata.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_classify {
 
 const QString dbscancommand = "Multivariate/Clustering/DBSCAN";
 const QString knncommand = "Multivariate/Classifiers/K-nearest neighbors";
 const QString nbcommand = "Multivariate/Classifiers/Naive Bayes";
 
 QString fixture(const char* name) {
-  QFile f(QStringLiteral(LUMO_TEST_DATA) + "/" + name);
+  QFile f(QString(LUMO_TEST_DATA) + "/" + name);
   EXPECT_TRUE(f.open(QIODevice::ReadOnly));
   // Only the end is trimmed: the type row starts with a tab, the column of the row names.
   QString text = QString::fromUtf8(f.readAll());
@@ -83,8 +84,6 @@ struct dbscanbench : classifybench<TdbscanForm> {
 };
 
 const std::vector<QString> fxbnames{"r1", "r2", "r3", "r4", "r5", "r6"};
-
-}  // namespace
 
 TEST(dbscan, proposals) {
   struct {
@@ -433,3 +432,5 @@ TEST(naivebayes, manycolumns) {
   EXPECT_EQ(column(*w->knnGrid, 1), std::vector<QString>{"y"});
   EXPECT_EQ(w->jackLabel->text(), "100");
 }
+
+}  // namespace test_classify

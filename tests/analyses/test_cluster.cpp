@@ -23,19 +23,20 @@
 #include "numlib/numtext.h"
 #include "numlib/randomgenerators.h"
 #include "support/commandbench.h"
+#include "support/testdata.h"
 
 using namespace lumo;
 using namespace lumo::test;
 using lumo::linkage::nodetypeP;
 using lumo::linkage::postorder;
 
-namespace {
+namespace test_cluster {
 
 const QString clustercommand = "Multivariate/Clustering/Classical clustering";
 const QString illconditioned = "Error: Ill conditioned data, cannot cluster";
 
 QString fixture(const char* name) {
-  QFile f(QStringLiteral(LUMO_TEST_DATA) + "/" + name);
+  QFile f(QString(LUMO_TEST_DATA) + "/" + name);
   EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
   return QString::fromUtf8(f.readAll()).trimmed();
 }
@@ -95,8 +96,6 @@ const struct {
     {"Complete linkage", {-1, -1, -2.236068, -2.236068, -8.602325}},
     {"Ward's method", {-0.707107, -0.707107, -1.825742, -1.825742, -9.036961}},
 };
-
-}  // namespace
 
 TEST(cluster, rowlimits) {
   {
@@ -930,3 +929,5 @@ TEST(cluster, bitmapsizing) {
     EXPECT_DOUBLE_EQ(b.fontsize, c.font);
   }
 }
+
+}  // namespace test_cluster

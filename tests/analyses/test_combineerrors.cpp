@@ -14,7 +14,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_combineerrors {
 
 const QString combinecommand = "Univariate/Combine errors";
 
@@ -33,8 +33,6 @@ std::vector<std::pair<double, double>> bars(const grcontext& grc, bool flip = fa
     if (o->otyp == otype::Rec) v.emplace_back(flip ? o->y1 : o->x1, flip ? o->x1 + o->x2 : o->y1 + o->y2);
   return v;
 }
-
-}  // namespace
 
 // R: weighted.mean(x, 1/s^2) and sqrt(1/sum(1/s^2)); the curve by hand: 2 counted values times the
 // bin width 1, over n = 2, times the sum of the two normal densities.
@@ -162,3 +160,5 @@ TEST(combineerrors, everyrunstartsafreshgraph) {
   w->grc->plotcallback();  // the graph preferences' redraw reaches the new graph
   EXPECT_TRUE(redcurve(*w->grc));
 }
+
+}  // namespace test_combineerrors

@@ -25,7 +25,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_conop {
 
 using rows = std::vector<std::vector<QString>>;
 
@@ -99,8 +99,6 @@ std::vector<std::vector<double>> lines(grcontextP grc) {
   std::sort(out.begin(), out.end());
   return out;
 }
-
-}  // namespace
 
 // Two taxa in the same order in three sections: the start sequence costs nothing and no move can
 // do better, so the result is the same for every seed.
@@ -344,3 +342,5 @@ TEST(conop, nothingbeforethefirstrunandbusyduringone) {
     if (o->otyp == otype::Line || o->otyp == otype::Dot) ++bars;
   EXPECT_EQ(bars, 40);
 }
+
+}  // namespace test_conop

@@ -13,7 +13,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_contingency {
 
 const QString contingency = "Univariate/Contingency table (chi^2 etc.)";
 
@@ -63,8 +63,6 @@ struct contingencybench : commandbench<TcontingencyForm> {
 };
 
 bool hasline(const QStringList& lines, const QString& line) { return lines.contains(line); }
-
-}  // namespace
 
 // R: chisq.test(x, correct = FALSE) for the statistic, p, $residuals, $stdres and $expected;
 // fisher.test(x)$p.value; V = sqrt(chi2 / (N 1)), C = sqrt(chi2 / (chi2 + N)) with N = 95.
@@ -258,3 +256,5 @@ TEST(contingency, sampleversusexpectedneedstwocolumns) {
   EXPECT_TRUE(bench.errors().contains("Two columns required (sample and expected values)"));
   EXPECT_EQ(bench.report(), before);
 }
+
+}  // namespace test_contingency

@@ -13,7 +13,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_coordtrans {
 
 const QString coordcommand = "Geometry/Map coordinate transformation";
 using coordbench = commandbench<TcoordtransForm>;
@@ -55,8 +55,6 @@ QStringList convertrow(const QStringList& values, const QString& source, const Q
 
 using forwardfn = void (*)(double&, double&, int&);
 using inversefn = void (*)(double&, double&, int, bool);
-
-}  // namespace
 
 // The expected cells are PROJ's, through R's sf::sf_project with "+proj=utm +zone=Z [+south]
 // +ellps=..." (WGS84, intl, clrk66, GRS80), and "+proj=tmerc +lon_0=15.808277777777779 +k=1
@@ -242,3 +240,5 @@ TEST(coordtrans, windowbehaviour) {
     EXPECT_TRUE(bench.messages().messages.empty());
   }
 }
+
+}  // namespace test_coordtrans

@@ -14,11 +14,12 @@
 #include "numlib/randomgenerators.h"
 #include "numlib/twosampletests.h"
 #include "support/commandbench.h"
+#include "support/testdata.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_correlation {
 
 const QString correlationcommand = "Univariate/Correlation";
 
@@ -34,7 +35,7 @@ struct correlationbench : commandbench<TcorrelationForm> {
 // A tab-separated R table of tests/data (header line of names) as a sheet fixture, its first rows
 // only when rows > 0.
 QString rfixture(const char* file, int rows = 0) {
-  QFile f(QStringLiteral(LUMO_TEST_DATA) + "/" + file);
+  QFile f(QString(LUMO_TEST_DATA) + "/" + file);
   EXPECT_TRUE(f.open(QIODevice::ReadOnly));
   QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
   std::vector<std::pair<QString, QStringList>> columns;
@@ -95,8 +96,6 @@ void resetgenerator() {
   setrandomseed(-2);
   resetnormalcache(0);
 }
-
-}  // namespace
 
 // R: cor.test(x, y) for the three pairs of trees; Bonferroni by hand (x 3); Bayes factors from the
 // closed form with scipy.special.hyp2f1 and gammaln (5 digits); partial: cor of the lm residuals on
@@ -213,7 +212,7 @@ TEST(correlation, polyserialwarpbreaks) {
   const QString rho = cell(w, 1, 2);
 
   // Only the shifted codes matter.
-  QFile f(QStringLiteral(LUMO_TEST_DATA) + "/warpbreaks.txt");
+  QFile f(QString(LUMO_TEST_DATA) + "/warpbreaks.txt");
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
   QStringList breaks, shifted, broken;
@@ -585,3 +584,5 @@ TEST(correlation, refusedinput) {
               std::vector<QString>{"Error: The columns contain too few non-missing values"});
   }
 }
+
+}  // namespace test_correlation

@@ -13,11 +13,12 @@
 #include "graph/graphbox.h"
 #include "graph/grpalette.h"
 #include "support/commandbench.h"
+#include "support/testdata.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_correlogram {
 
 const QString autocorrelation = "Timeseries/Correlation/Autocorrelation";
 const QString crosscorrelation = "Timeseries/Correlation/Cross correlation";
@@ -41,8 +42,6 @@ int objectsincolour(const grcontextP& grc, Talphacolor colour) {
     if (o->Color == colour || o->fillColor == colour) ++n;
   return n;
 }
-
-}  // namespace
 
 // R's lh: the correlations agree with numpy corrcoef(y[:n-k], y[k:]) (no gaps, so the segment
 // means are those of the two slices); the band is 1.76 / sqrt(L - k + 2) with L = 24.
@@ -82,7 +81,7 @@ TEST(autocorr, lhagreeswithnumpyandtheband) {
 // in the palette's colours.
 TEST(autocorr, columnsofdifferentlengths) {
   commandbench<TautocorrForm> bench(autocorrelation);
-  QFile f(QStringLiteral(LUMO_TEST_DATA) + "/lh.txt");
+  QFile f(QString(LUMO_TEST_DATA) + "/lh.txt");
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   QStringList lh = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts).mid(1);
   const QStringList second = sequence(30, [](int i) { return std::sin(i * 0.7) + 0.01 * i; });
@@ -440,3 +439,5 @@ TEST(mantelcorr, refusalsandfailingindex) {
     EXPECT_TRUE(!w || (!w->isVisible() && !w->arr));
   }
 }
+
+}  // namespace test_correlogram

@@ -18,7 +18,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_correspond {
 
 struct cabench : commandbench<TcorrespondForm> {
   cabench() : commandbench("Multivariate/Ordination/Correspondence (CA)") {}
@@ -62,8 +62,6 @@ int countobjects(const grcontext* g, otype kind, int tag) {
     n += o->otyp == kind && o->tag == tag;
   return n;
 }
-
-}  // namespace
 
 // caith has fewer rows than columns, so the residuals are decomposed turned round.
 // R: vegan::cca(MASS::caith)$CA$eig for the eigenvalues; the principal coordinates from
@@ -300,3 +298,5 @@ TEST(correspond, equalvaluesshownothing) {
     EXPECT_TRUE(w->close());
   }
 }
+
+}  // namespace test_correspond

@@ -19,7 +19,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_deboor {
 
 double value(const QString& text) {
   double v = 0;
@@ -64,8 +64,6 @@ std::vector<const grobject*> objects(TdeboorForm* w, otype kind, Talphacolor col
 }
 
 constexpr Talphacolor red = 0xFFFF0000;
-
-}  // namespace
 
 TEST(deboor, interpolatingsplineonpressure) {
   splinebench bench;
@@ -333,3 +331,5 @@ TEST(deboor, bootstraplimits) {
   }
   EXPECT_TRUE(w->close());
 }
+
+}  // namespace test_deboor

@@ -21,7 +21,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_detrend {
 
 struct dcabench : commandbench<TdetrendForm> {
   dcabench() : commandbench("Multivariate/Ordination/Detrended correspondence (DCA)") {}
@@ -55,8 +55,6 @@ QString modtable(int rows, int cols) {
   }
   return s;
 }
-
-}  // namespace
 
 // R: decorana(sipoo)$evals.decorana and trunc(100 * scores(decorana(sipoo), origin = FALSE)) for
 // sites and species (vegan's sipoo, 18 islands x 50 birds).
@@ -325,3 +323,5 @@ TEST_F(detrendhelp, helppages) {
     EXPECT_EQ(help[0]->address(), c.page);
   }
 }
+
+}  // namespace test_detrend

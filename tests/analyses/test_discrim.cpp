@@ -15,7 +15,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_discrim {
 
 struct discrimbench : commandbench<TdiscrimForm> {
   discrimbench() : commandbench("Multivariate/Ordination/Discriminant analysis (LDA)") {}
@@ -65,8 +65,6 @@ QStringList jackknifedcolumn(const TdiscrimForm* w) {
     t << w->TMSFMXGrid3->cell(3, r);
   return t;
 }
-
-}  // namespace
 
 // R: l <- MASS::lda(Species ~ ., iris, prior = rep(1/3, 3)); l$svd^2 * 2/147 = 32.19193, 0.285391
 // and 100 l$svd^2/sum(l$svd^2) = 99.1213, 0.87874; l$scaling; predict(l)$x; the scores' means by
@@ -315,3 +313,5 @@ TEST(discrim, leaveoneoutcovariancesingular) {
   EXPECT_EQ(w->TMSFMXGrid4->cell(3, 3), "5");
   EXPECT_EQ(w->percLabel->text(), "60");
 }
+
+}  // namespace test_discrim

@@ -18,19 +18,20 @@
 #include "numlib/numtext.h"
 #include "numlib/randomgenerators.h"
 #include "support/commandbench.h"
+#include "support/testdata.h"
 #include "support/workbench.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_diversity {
 
-const QString community = QStringLiteral(LUMO_TEST_DATA "/community.dat");
+const QString community = (QString(LUMO_TEST_DATA) + QStringLiteral("/community.dat"));
 
 struct diversitybench : commandbench<TdiversityForm> {
   diversitybench() : commandbench("Diversity/Diversity indices") {}
   TdiversityForm* community(const QString& range = "all") {
-    open(::community);
+    open(test_diversity::community);
     return run(range);
   }
 };
@@ -63,8 +64,6 @@ std::string errors(workbench& bench) {
     list << t;
   return list.join('\n').toStdString();
 }
-
-}  // namespace
 
 // vegan: diversity 1.723792 (+ 9/116), fisher.alpha 3.483408, estimateR S.ACE 12.811; Chao-1 with
 // A = 57/58, Brillouin, Menhinick, Margalef and Squares by hand.
@@ -387,3 +386,5 @@ TEST(diversity, ttestrefusals) {
     EXPECT_EQ(errors(bench), std::string("Error: ") + c.message);
   }
 }
+
+}  // namespace test_diversity

@@ -13,14 +13,15 @@
 #include "divcomparetesting.h"
 #include "graph/grcontext.h"
 #include "support/commandbench.h"
+#include "support/testdata.h"
 #include "support/workbench.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_diversitycompare {
 
-const QString community = QStringLiteral(LUMO_TEST_DATA "/community.dat");
+const QString community = (QString(LUMO_TEST_DATA) + QStringLiteral("/community.dat"));
 
 QStringList gridcolumn(const Tresultgrid& g, int c) {
   QStringList cells;
@@ -39,8 +40,6 @@ int polylines(grcontextP grc, Tstrokedash style) {
 struct permbench : commandbench<TdivcompareForm> {
   permbench() : commandbench("Diversity/Diversity permutation test") {}
 };
-
-}  // namespace
 
 // vegan: diversity(x, "simpson"), diversity(x), fisher.alpha(x) of S1 and S2; the unbiased forms
 // with sum x (x - 1) / (N (N - 1)) and H + (S - 1) / (2N). The probabilities from R: 9999 r2dtable
@@ -381,3 +380,5 @@ TEST(sheanalysis, refusedtables) {
   for (int c = 3; c <= 5; ++c)
     EXPECT_EQ(gridcolumn(*w->TMSFMXGrid1, c), QStringList({"0", "0"})) << c;
 }
+
+}  // namespace test_diversitycompare

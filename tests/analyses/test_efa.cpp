@@ -30,7 +30,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_efa {
 
 const QString coeffcommand = "Geometry/Outlines (2D)/Elliptic Fourier/EFA coefficients";
 const QString pcacommand = "Geometry/Outlines (2D)/Elliptic Fourier/EFA PCA";
@@ -124,8 +124,6 @@ struct efabench : commandbench<Form> {
   }
   void compute() { EXPECT_TRUE(this->click("recomputeButton")); }
 };
-
-}  // namespace
 
 // Hand calculation: a regular 100-gon on a circle of radius 2 has first-harmonic radius
 // 2 (sin(pi/100) / (pi/100))^2 = 1.99934 and no other harmonic; the 2 pi of 6.283185 in the phase
@@ -520,3 +518,5 @@ TEST(efawindows, copytablesandplots) {
   EXPECT_TRUE(bench.click("copyButton"));
   EXPECT_FALSE(clip->image().isNull());
 }
+
+}  // namespace test_efa

@@ -20,7 +20,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_eigenshapes {
 
 const QString eigencommand = "Geometry/Outlines (2D)/Eigenshapes";
 
@@ -50,8 +50,6 @@ QString ellipses(int n, std::vector<double> a, int columns = -1) {
   }
   return s;
 }
-
-}  // namespace
 
 // numpy (tests/data/eigenshapes_numpy.py): interp on the cumulative length, the direction rule,
 // svd of the centred profiles gives P = 20 and, open (18 angles) 0.142113, 0.037443, 0.00444167 =
@@ -173,3 +171,5 @@ TEST(eigenshapes, menurunwhilecomputingisignored) {
   EXPECT_EQ(w->M, 12);
   EXPECT_EQ(w->summaryGrid->cell(1, 1), "0.142113");
 }
+
+}  // namespace test_eigenshapes

@@ -11,7 +11,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_fandt {
 
 const QString fandt = "Univariate/Two-sample tests/F and t tests from parameters";
 
@@ -28,8 +28,6 @@ struct fandtbench : commandbench<TFandtForm> {
     return w ? w->p_HTMLText->plaintext().split("\r\n", Qt::SkipEmptyParts) : QStringList{};
   }
 };
-
-}  // namespace
 
 // Expected: scipy ttest_ind_from_stats(m1, sqrt(v1), n1, m2, sqrt(v2), n2[, equal_var=False]);
 // the F p as 2 * scipy f.sf(F, df1, df2).
@@ -80,3 +78,5 @@ TEST(fandt, keepstypedvalues) {
   EXPECT_EQ(w->N2Edit->text(), "10");
   EXPECT_TRUE(w->p_HTMLText->plaintext().startsWith("F :"));
 }
+
+}  // namespace test_fandt

@@ -12,11 +12,12 @@
 #include "app/resultgrid.h"
 #include "graph/graphbox.h"
 #include "support/commandbench.h"
+#include "support/testdata.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_firfilter {
 
 const QString firfilter = "Timeseries/FIR filter";
 
@@ -67,8 +68,6 @@ struct firbench : commandbench<TfilterForm> {
     return run();
   }
 };
-
-}  // namespace
 
 // The design routines against scipy's remez at odd and even lengths and for three bands.
 TEST(remez, designsagreewithscipy) {
@@ -225,7 +224,7 @@ TEST(firfilter, applyfilter) {
 // A blank cell is filled by interpolation before filtering: the result is that of the column with
 // the mean of its neighbours typed in.
 TEST(firfilter, blankcellinterpolated) {
-  QFile f(QStringLiteral(LUMO_TEST_DATA) + "/ldeaths.txt");
+  QFile f(QString(LUMO_TEST_DATA) + "/ldeaths.txt");
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   QStringList cells = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts).mid(1);
   const double neighbours = (cells[34].toDouble() + cells[36].toDouble()) / 2;
@@ -355,3 +354,5 @@ TEST(firfilter, refusals) {
     EXPECT_EQ(bench.messages().texts(), (std::vector<QString>{r.message}));
   }
 }
+
+}  // namespace test_firfilter

@@ -15,7 +15,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_fncmaps {
 
 const QString mapcommand = "Geometry/Open Street Maps";
 
@@ -91,8 +91,6 @@ struct mapbench : commandbench<TfncmapsForm> {
 
 const std::vector<QStringList> cities = {{"", "Dot", "Lyon", "45.76", "4.84"},
                                          {"", "Dot", "Porto", "41.15", "-8.61"}};
-
-}  // namespace
 
 // Symbols: one marker per located row inside one update after the removal, its picture the
 // symbol's path in the row's style.
@@ -381,3 +379,5 @@ TEST(fncmaps, nothingselected) {
   const auto update = bench.map().lastupdate();
   ASSERT_EQ(update.size(), 3u);
 }
+
+}  // namespace test_fncmaps

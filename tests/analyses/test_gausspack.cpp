@@ -15,7 +15,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_gausspack {
 
 constexpr Talphacolor red = 0xFFFF0000;
 
@@ -38,8 +38,6 @@ std::vector<const grobject*> objectsof(grcontextP grc, otype kind) {
     if (o->otyp == kind) list.push_back(o.get());
   return list;
 }
-
-}  // namespace
 
 // Gradient 1..12 with four taxa: A and B as fitted by R 4.2 nls from the window's start values
 // (A: a 18.67325, u 5.439514, t 2.037249, R^2 0.9917793; B: 19.96494, 9.807121, 2.216054,
@@ -164,3 +162,5 @@ TEST(speciespack, missingvaluesandrefusals) {
     EXPECT_EQ(objectsof(w->PaintBox1->graph(), otype::Polyline).size(), 1u);
   }
 }
+
+}  // namespace test_gausspack

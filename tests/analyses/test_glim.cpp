@@ -10,11 +10,12 @@
 #include "graph/graphbox.h"
 #include "pointplottesting.h"
 #include "support/commandbench.h"
+#include "support/testdata.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_glim {
 
 struct glimbench : commandbench<TglimForm> {
   glimbench() : commandbench("Model/Generalized Linear Model") {}
@@ -44,7 +45,7 @@ QString xy(const QStringList& x, const QStringList& y) { return columnsheet({{"x
 
 // A file of tests/data (a header of names, then tab-separated rows) as a sheet fixture.
 QString datafile(const char* file) {
-  QFile f(QStringLiteral(LUMO_TEST_DATA) + "/" + file);
+  QFile f(QString(LUMO_TEST_DATA) + "/" + file);
   EXPECT_TRUE(f.open(QIODevice::ReadOnly));
   const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
   const qsizetype columns = lines.value(0).count('\t') + 1;
@@ -81,8 +82,6 @@ Tshown shown(const QString& s) {
 
 QString report(TglimForm* w) { return w->stats_HTMLText->text(); }
 grcontext& graph(TglimForm* w) { return *w->PaintBox1->graph(); }
-
-}  // namespace
 
 // The link and family operations at the points where their replacements act, by hand.
 TEST(glim, familyoperations) {
@@ -495,3 +494,5 @@ TEST(glim, failedrerunkeepsthedata) {
   EXPECT_EQ(report(w), s);
   EXPECT_EQ(w->N, 8);
 }
+
+}  // namespace test_glim

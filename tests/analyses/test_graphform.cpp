@@ -12,11 +12,12 @@
 #include "graph/graphprefUnit.h"
 #include "graph/grpalette.h"
 #include "support/commandbench.h"
+#include "support/testdata.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_graphform {
 
 const QString graphcommand = "Plot/Graph";
 using graphbench = commandbench<TgraphForm>;
@@ -59,8 +60,6 @@ TarrayD values(std::initializer_list<double> v) {
   std::copy(v.begin(), v.end(), a.begin() + 1);
   return a;
 }
-
-}  // namespace
 
 TEST(graphform, twocolumnsdefaults) {
   graphbench bench(graphcommand);
@@ -199,7 +198,7 @@ TEST(graphform, sharedhelpers) {
 
 TEST(graphform, groupsplit) {
   graphbench bench(graphcommand);
-  bench.open(QStringLiteral(LUMO_TEST_DATA "/graphgroups.dat"));
+  bench.open((QString(LUMO_TEST_DATA) + QStringLiteral("/graphgroups.dat")));
   // Checked in a run of two columns, the two boxes are cleared and greyed by the split.
   TgraphForm* w = bench.run("A1:D9");
   ASSERT_TRUE(w);
@@ -321,3 +320,5 @@ TEST(graphform, freshgraphperrun) {
   makepalette(pastels, 2, palettepastels);
   EXPECT_EQ(objects(*w->grc, otype::Line)[0]->Color, pastels[0]);
 }
+
+}  // namespace test_graphform

@@ -8,11 +8,12 @@
 #include "graph/graphprefUnit.h"
 #include "graph/grpalette.h"
 #include "support/commandbench.h"
+#include "support/testdata.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_graphxy {
 
 const QString xycommand = "Plot/XY graph";
 using xybench = commandbench<TgraphxyForm>;
@@ -51,8 +52,6 @@ QStringList described(const grcontext& grc) {
              .arg(o->visible);
   return v;
 }
-
-}  // namespace
 
 TEST(graphxy, onepair) {
   xybench bench(xycommand);
@@ -202,7 +201,7 @@ TEST(graphxy, vankrevelen) {
 
 TEST(graphxy, hullspergroup) {
   xybench bench(xycommand);
-  bench.open(QStringLiteral(LUMO_TEST_DATA "/xyhulls.dat"));
+  bench.open((QString(LUMO_TEST_DATA) + QStringLiteral("/xyhulls.dat")));
   TgraphxyForm* w = bench.run();
   ASSERT_TRUE(w);
   EXPECT_TRUE(bench.messages().messages.empty());
@@ -266,7 +265,7 @@ TEST(graphxy, refusals) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.range);
     xybench bench(xycommand);
-    bench.open(QStringLiteral(LUMO_TEST_DATA "/xyrefused.dat"));
+    bench.open((QString(LUMO_TEST_DATA) + QStringLiteral("/xyrefused.dat")));
     TgraphxyForm* w = bench.run(c.range);
     ASSERT_TRUE(w);
     EXPECT_EQ(bench.messages().texts(), std::vector<QString>{c.message});
@@ -274,3 +273,5 @@ TEST(graphxy, refusals) {
     EXPECT_FALSE(w->columns);
   }
 }
+
+}  // namespace test_graphxy

@@ -12,7 +12,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_graphxyerror {
 
 const QString errorcommand = "Plot/XY with error bars";
 using errorbench = commandbench<TgraphXYerrorForm>;
@@ -34,8 +34,6 @@ const QString errorsheet =
     "\t\t\t-\t-\t-\t-\n\t\t\tx\ty\txe\tye\n"
     "#FFFF0000\tPlus\tr1\t1\t10\t0.5\t2\n#FF00FF00\tSquare\tr2\t2\t20\t0.5\t2\n"
     "Black\tDot\tr3\t3\t30\t0\t-1\nBlack\tDot\tr4\t4\t\t0.5\t2\nBlack\tDot\tr5\t5\t50\t0.5\t2";
-
-}  // namespace
 
 TEST(graphxyerror, barsaroundeachpoint) {
   errorbench bench(errorcommand);
@@ -138,3 +136,5 @@ TEST(graphxyerror, refusals) {
     }
   }
 }
+
+}  // namespace test_graphxyerror

@@ -18,7 +18,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_gridding {
 
 const QString command = "Geometry/Points with z values (2D+z)/Gridding";
 
@@ -42,8 +42,6 @@ void computewith(commandbench<TgriddingForm>& bench, const char* method, const Q
   ASSERT_TRUE(bench.click("computeButton"));
   bench.processevents();
 }
-
-}  // namespace
 
 // The plane z = 1 + 2x + 3y through four points: every residual is 0, so each interpolator gives
 // the plane at the nodes, which lie on the edges of the square of side 1.05 (-0.025 and 1.025),
@@ -317,3 +315,5 @@ TEST(gridding, meuseinterpolators) {
   EXPECT_NEAR(w->numbersGrid->cell(2, 2).toDouble(), 0.1628115708, 1e-6 * 0.1628115708);
   EXPECT_TRUE(bench.messages().messages.empty());
 }
+
+}  // namespace test_gridding

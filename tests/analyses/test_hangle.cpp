@@ -24,7 +24,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_hangle {
 
 const QString hanglecommand = "Geometry/Outlines (2D)/Hangle Fourier/Hangle coefficients";
 constexpr double pi = std::numbers::pi;
@@ -115,8 +115,6 @@ double rowdifference(const ThangleForm* w, int r1, int r2) {
                   std::fabs(w->outcoeffsim[r1][q] - w->outcoeffsim[r2][q])});
   return d;
 }
-
-}  // namespace
 
 TEST(hangle, refusedselections) {
   const QStringList eight = cells(star(4)), nine = eight + QStringList{"1"};
@@ -363,3 +361,5 @@ TEST(hangle, failedrunreleasesthewindow) {
   EXPECT_TRUE(bench.messages().messages.empty());
   EXPECT_FALSE(w->computed);
 }
+
+}  // namespace test_hangle

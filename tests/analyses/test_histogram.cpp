@@ -17,7 +17,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_histogram {
 
 const QString histogramcommand = "Plot/Histogram";
 using histogrambench = commandbench<ThistogramForm>;
@@ -35,8 +35,6 @@ QStringList row(const Tresultgrid& grid, int r) {
     s << grid.cell(c, r);
   return s;
 }
-
-}  // namespace
 
 // The limits: R binom.test(d, 20)$conf.int * 20 = 1.7314, 9.8209 (d = 5), 5.4392, 14.561 (d = 10)
 // and 0, 3.3687 (d = 0).
@@ -135,3 +133,5 @@ TEST(histogram, refusals) {
   w->grc->plotcallback();
   EXPECT_TRUE(w->grc->grobjects.empty());
 }
+
+}  // namespace test_histogram

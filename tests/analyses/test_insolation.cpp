@@ -14,17 +14,18 @@
 #include "analyses/timeseries/insolationUnit.h"
 #include "app/resultgrid.h"
 #include "support/commandbench.h"
+#include "support/testdata.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_insolation {
 
 const QString insolation = "Timeseries/Insolation";
 
 // The first 3201 lines of the La2004 solution before the present (0 to -3200 kyr, one record per kyr;
 // Laskar et al. 2004, A&A 428, 261-285, file INSOLN.LA2004.BTL.100.ASC).
-QString pastfile() { return QStringLiteral(LUMO_TEST_DATA) + "/la2004-past-3200kyr.asc"; }
+QString pastfile() { return QString(LUMO_TEST_DATA) + "/la2004-past-3200kyr.asc"; }
 
 // A copy of the fixture's first lines at path, line `bad` (from 1) replaced by "abc" when given.
 void writecut(const QString& path, int lines, int bad = 0) {
@@ -60,8 +61,6 @@ public:
   }
   QString lastmessage() { return messages().messages.empty() ? QString() : messages().messages.back().text; }
 };
-
-}  // namespace
 
 TEST(insolation, creationasksforthefile) {
   insolbench bench;
@@ -302,3 +301,5 @@ TEST(insolation, dailyformulabyhand) {
   s.wmcal(4, 0, 0.4091, -std::numbers::pi, 0, w);
   EXPECT_NEAR(w, 432.449571, 5e-4);
 }
+
+}  // namespace test_insolation

@@ -7,12 +7,10 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_intraclass {
 
 const QString intraclasscommand = "Univariate/Intraclass correlation";
 using intraclassbench = commandbench<TintraclassForm>;
-
-}  // namespace
 
 // Shrout and Fleiss's six targets rated by four judges. The ANOVA and the intervals: the same formulas in R
 // with qf(0.975, d1, d2) (v of model 2 not rounded); the six coefficients are Shrout and Fleiss's published
@@ -85,3 +83,5 @@ TEST(intraclass, refusedblocks) {
     EXPECT_FALSE(w->isVisible());
   }
 }
+
+}  // namespace test_intraclass

@@ -19,7 +19,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_isomap {
 
 struct isomapbench : commandbench<TisomapForm> {
   isomapbench() : commandbench("Multivariate/Ordination/Nonlinear ordination (ISOMAP)") {}
@@ -62,8 +62,6 @@ void expectlayout(const TisomapForm* w, const std::vector<std::array<double, 2>>
     }
   }
 }
-
-}  // namespace
 
 TEST(isomap, presetsandsizechecks) {
   struct preset {
@@ -212,3 +210,5 @@ TEST(isomap, lifecycleandbusystate) {
   EXPECT_TRUE(w->PaintBox1->graph()->grobjects.empty());
   EXPECT_TRUE(bench.messages().messages.empty());
 }
+
+}  // namespace test_isomap

@@ -20,12 +20,13 @@
 #include "numlib/randomgenerators.h"
 #include "pointplottesting.h"
 #include "support/commandbench.h"
+#include "support/testdata.h"
 #include "support/workbench.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_landallometry {
 
 const QString tab = "<ind x=\"100\">";
 
@@ -49,7 +50,7 @@ std::vector<QString> gridrow(const Tresultgrid& g, int r) {
 // withsex. edit may change the cells of each row (in the order of the names).
 QString gorillas(const QStringList& order, bool withsex,
                  const std::function<void(int, QStringList&)>& edit = {}) {
-  QFile f(QStringLiteral(LUMO_TEST_DATA) + "/gorilla.txt");
+  QFile f(QString(LUMO_TEST_DATA) + "/gorilla.txt");
   EXPECT_TRUE(f.open(QIODevice::ReadOnly));
   const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
   const QStringList header = lines[0].split('\t');
@@ -106,8 +107,6 @@ struct allometrybench : formbench<TmultAllometryForm> {
 };
 
 const QStringList regressioncolumns = {"cs", "x1", "y1", "x2", "y2", "x5", "y5"};
-
-}  // namespace
 
 // R: Y <- cbind(x1, y1, x2, y2, x5, y5); anova(lm(Y ~ cs), test = "Wilks"); R^2 = tr H / (tr E + tr H),
 // MSE = tr E / ((n - 2) p) from that fit; summary(lm(x1 ~ cs)) and cor.test(x1, cs) for the row.
@@ -504,3 +503,5 @@ TEST(multAllometry, isometryandrefusals) {
     EXPECT_EQ(bench.texts(), errorbox(c.message));
   }
 }
+
+}  // namespace test_landallometry

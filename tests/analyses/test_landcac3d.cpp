@@ -24,7 +24,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_landcac3d {
 
 const QString cac3dcommand = "Geometry/Landmarks (3D)/Common Allometric Component";
 
@@ -67,8 +67,6 @@ QString formulasheet(int rows, int cols, const std::function<double(int, int)>& 
   }
   return columnsheet(columns);
 }
-
-}  // namespace
 
 // numpy (/usr/bin/python3), by hand as for the 2-D component: X = coordinates centred within each
 // sex, then by column; s = log(cs); a = X's' / s's, normalised; R = X - (X a) a', centred;
@@ -252,3 +250,5 @@ TEST(landmark3dCAC, runagainandwhilecomputing) {
   w->viewport->linkCheck->setChecked(false);
   EXPECT_TRUE(scene(w).tagged(1).empty());
 }
+
+}  // namespace test_landcac3d

@@ -14,7 +14,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_landlinreg3d {
 
 struct linreg3dbench : commandbench<Tlandlinreg3dForm> {
   linreg3dbench() : commandbench("Geometry/Landmarks (3D)/3D Linear regression, 1 indep.") {}
@@ -26,8 +26,6 @@ struct linreg3dbench : commandbench<Tlandlinreg3dForm> {
 };
 
 Tscene3d& scene(Tlandlinreg3dForm* w) { return w->viewport->Viewport3D1->scene; }
-
-}  // namespace
 
 // cs on landmarks 1, 5 and 6 of the macaques. R: Y <- cbind(x1, y1, z1, x5, y5, z5, x6, y6, z6);
 // anova(lm(Y ~ cs), test = "Wilks").
@@ -88,3 +86,5 @@ TEST(landlinreg3d, checksandpartlandmarks) {
   EXPECT_EQ(w->viewport->n, 2);
   EXPECT_EQ(ofkind(scene(w), 3, Tshape3d::sphere).size(), 0u);
 }
+
+}  // namespace test_landlinreg3d

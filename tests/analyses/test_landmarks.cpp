@@ -22,7 +22,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_landmarks {
 
 const QString procrustescommand = "Transform/Landmarks/Procrustes (2D+3D)";
 const QString transformcommand = "Transform/Landmarks/Transform (2D)";
@@ -92,8 +92,6 @@ QString gorillas() {
     types += "\t-";
   return filesheet("gorilla.txt", "\tGroup\t-" + types);
 }
-
-}  // namespace
 
 TEST(procrustesform, rectanglesbecomeonecentredrectangle) {
   landmarkbench<TprocrustesForm> bench(procrustescommand);
@@ -486,3 +484,5 @@ TEST_F(landlinkshelp, opensitspage) {
   ASSERT_EQ(help.size(), 1u);
   EXPECT_EQ(help[0]->address(), "http://help.test/landlink.html");
 }
+
+}  // namespace test_landmarks

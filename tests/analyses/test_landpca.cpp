@@ -20,12 +20,13 @@
 #include "numlib/numtext.h"
 #include "numlib/randomgenerators.h"
 #include "support/commandbench.h"
+#include "support/testdata.h"
 #include "support/workbench.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_landpca {
 
 const QString landpcacommand = "Geometry/Landmarks (2D)/2D PCA (relative warps)";
 
@@ -39,7 +40,7 @@ double value(const QString& cell) {
 // the sex as a Group column and x1 ... y8; the centroid-size column of the fixture is left out.
 // edit may change the cells of each row (the sex first, then the 16 coordinates).
 QString gorillasheet(const std::function<void(QStringList&)>& edit = {}) {
-  QFile f(QStringLiteral(LUMO_TEST_DATA) + "/gorilla.txt");
+  QFile f(QString(LUMO_TEST_DATA) + "/gorilla.txt");
   EXPECT_TRUE(f.open(QIODevice::ReadOnly));
   const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
   QString s = "\tGroup";
@@ -104,8 +105,6 @@ std::vector<const grobject*> objects(grcontext* grc, otype kind) {
     if (o->otyp == kind) v.push_back(o.get());
   return v;
 }
-
-}  // namespace
 
 // R: prcomp(X) on the 59 gorillas' x1 ... y8: sdev^2, the rotation with each column's sum made >= 0,
 // x[1, ] and x[1, ] / sdev. Between-group: svd() of the centred sex means, d^2 / 1; within-group:
@@ -550,3 +549,5 @@ TEST(landpca, bootstrapwithfewerrowsthancolumns) {
     EXPECT_NEAR(r.booteighi[k], hi[k - 1], 1e-6 * hi[k - 1] + 1e-12) << k;
   }
 }
+
+}  // namespace test_landpca

@@ -22,7 +22,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_landpca3d {
 
 const QString pca3dcommand = "Geometry/Landmarks (3D)/3D PCA (relative warps)";
 
@@ -52,8 +52,6 @@ int count(const Tscene3d& s, Tshape3d kind) {
     if (o.kind == kind) ++n;
   return n;
 }
-
-}  // namespace
 
 // The scene of the macaques at the first score 0.1 on PC 1. R: P = colMeans of the coordinates,
 // Q = P + 0.1 * prcomp(...)$rotation[, 1] (column sum made >= 0), with "Eigenvalue scale" times
@@ -309,3 +307,5 @@ TEST(landpca3d, busyduringbootstrap) {
   EXPECT_FALSE(w->computing);
   EXPECT_EQ(w->res.bootn, 3000);
 }
+
+}  // namespace test_landpca3d

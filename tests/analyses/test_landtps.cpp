@@ -21,7 +21,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_landtps {
 
 const QString tpscommand = "Geometry/Landmarks (2D)/Thin-plate splines";
 
@@ -80,8 +80,6 @@ double mean(const std::vector<double>& v) {
     s += x;
   return s / static_cast<double>(v.size());
 }
-
-}  // namespace
 
 // scipy: RBFInterpolator(kernel='thin_plate_spline', degree=1) from the mean shape onto row 2, nodes
 // -0.25, 0.125, ..., 1.25 (the landmarks' box widened by a quarter each side); the area factors by
@@ -516,3 +514,5 @@ TEST(landtps, linkscopyandexport) {
     EXPECT_EQ(lint.exitCode(), 0) << f.toStdString() << lint.readAllStandardError().toStdString();
   }
 }
+
+}  // namespace test_landtps

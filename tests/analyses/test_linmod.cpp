@@ -23,11 +23,12 @@
 #include "numlib/randomgenerators.h"
 #include "pointplottesting.h"
 #include "support/commandbench.h"
+#include "support/testdata.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_linmod {
 
 struct linmodbench : commandbench<TlinmodForm> {
   linmodbench() : commandbench("Model/Linear/Bivariate regression") {}
@@ -41,7 +42,7 @@ struct linmodbench : commandbench<TlinmodForm> {
 // A file of tests/data (a header of names, then tab-separated rows) as a sheet fixture, with further
 // rows after it.
 QString datafile(const char* file, const QStringList& extra = {}) {
-  QFile f(QStringLiteral(LUMO_TEST_DATA) + "/" + file);
+  QFile f(QString(LUMO_TEST_DATA) + "/" + file);
   EXPECT_TRUE(f.open(QIODevice::ReadOnly));
   QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
   lines += extra;
@@ -114,8 +115,6 @@ constexpr Talphacolor red = 0xFFFF0000, blue = 0xFF0000FF, green = 0xFF008000, b
 
 const QString slopeline = "<b>Slope <i>a</i>:</b><ind x=\"100\">";
 const QString interceptline = "<b>Intercept <i>b</i>:</b><ind x=\"100\">";
-
-}  // namespace
 
 // R: lm(y ~ x), summary, anova and cor.test on the six points; the bootstrap limits and the
 // permutation p from a Python transcription of the shared generator from seed -2 and of the
@@ -798,3 +797,5 @@ TEST(linmod, compareslopes) {
     EXPECT_EQ(w->compare_HTMLText->text(), c.text);
   }
 }
+
+}  // namespace test_linmod

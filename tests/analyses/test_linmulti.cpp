@@ -13,16 +13,17 @@
 #include "graph/graphbox.h"
 #include "pointplottesting.h"
 #include "support/commandbench.h"
+#include "support/testdata.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_linmulti {
 
 // The named columns of a file of tests/data (a header of names, then tab-separated rows), in the
 // order given, as a sheet fixture.
 QString datacolumns(const char* file, const QStringList& order) {
-  QFile f(QStringLiteral(LUMO_TEST_DATA) + "/" + file);
+  QFile f(QString(LUMO_TEST_DATA) + "/" + file);
   EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file;
   const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
   const QStringList header = lines.value(0).split('\t');
@@ -72,8 +73,6 @@ struct multimultibench : linbench<TlinmultimultiForm> {
     return run(range);
   }
 };
-
-}  // namespace
 
 // R: summary(lm(Volume ~ Girth + Height, trees)), cor(trees)^2.
 TEST(linmultiple, treesreportandtable) {
@@ -452,3 +451,5 @@ TEST(linmultimulti, singularandtoofewcases) {
   EXPECT_EQ(g.cell(1, 9), "Constant");
   EXPECT_EQ(g.cell(2, 10), "0.038462");
 }
+
+}  // namespace test_linmulti

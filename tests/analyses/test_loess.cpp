@@ -14,11 +14,12 @@
 #include "numlib/numtext.h"
 #include "numlib/randomgenerators.h"
 #include "support/commandbench.h"
+#include "support/testdata.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_loess {
 
 double value(const QString& text) {
   double v = 0;
@@ -38,7 +39,7 @@ QString cars() { return filesheet("cars.txt", "\t-\t-"); }
 
 // Columns a and b (0-based) of a tab-separated file of tests/data whose first line names them.
 QString twocolumns(const QString& file, int a, int b) {
-  QFile f(QStringLiteral(LUMO_TEST_DATA) + "/" + file);
+  QFile f(QString(LUMO_TEST_DATA) + "/" + file);
   EXPECT_TRUE(f.open(QIODevice::ReadOnly));
   const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
   QStringList x, y;
@@ -61,8 +62,6 @@ std::vector<const grobject*> objects(TloessForm* w, otype kind, Talphacolor colo
 }
 
 constexpr Talphacolor red = 0xFFFF0000, blue = 0xFF0000FF;
-
-}  // namespace
 
 // R 4.2: lowess(cars$speed, cars$dist, f = 0.33, iter = 2, delta = 0)$y.
 TEST(loess, carsagainstR) {
@@ -219,3 +218,5 @@ TEST(loess, bootstrapband) {
   EXPECT_TRUE(bench.messages().messages.empty());
   EXPECT_TRUE(w->close());
 }
+
+}  // namespace test_loess

@@ -13,11 +13,12 @@
 #include "graph/grcontext.h"
 #include "numlib/numtext.h"
 #include "support/commandbench.h"
+#include "support/testdata.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_logspiral {
 
 constexpr double pi = std::numbers::pi;
 constexpr Talphacolor red = 0xFFFF0000, blue = 0xFF0000FF;
@@ -47,7 +48,7 @@ QString exactspiral(QStringList extrax = {}, QStringList extray = {}) {
 
 // tests/data/spiral_noise.txt: the same spiral with the radius r (1 + 0.03 sin 5.3 theta).
 QString noisyspiral() {
-  QFile f(QStringLiteral(LUMO_TEST_DATA) + "/spiral_noise.txt");
+  QFile f(QString(LUMO_TEST_DATA) + "/spiral_noise.txt");
   EXPECT_TRUE(f.open(QIODevice::ReadOnly));
   QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
   lines.removeFirst();
@@ -78,8 +79,6 @@ const grobject* curve(TlogspiralForm* w) {
     if (o->otyp == otype::Polyline && o->Color == red) return o.get();
   return nullptr;
 }
-
-}  // namespace
 
 TEST(logspiral, exactspiralreport) {
   spiralbench bench;
@@ -188,7 +187,7 @@ TEST(logspiral, noisyspiral) {
 
   // The reported a and b are the line of ln r on the unwrapped angle about the reported centre
   // itself (closed form below).
-  QFile f(QStringLiteral(LUMO_TEST_DATA) + "/spiral_noise.txt");
+  QFile f(QString(LUMO_TEST_DATA) + "/spiral_noise.txt");
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   QStringList rows = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
   rows.removeFirst();
@@ -243,3 +242,5 @@ TEST(logspiral, refusedandstraight) {
   EXPECT_TRUE(w->computed);
   EXPECT_EQ(report(w).size(), 7u);
 }
+
+}  // namespace test_logspiral

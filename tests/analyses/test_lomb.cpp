@@ -16,11 +16,12 @@
 #include "graph/graphbox.h"
 #include "graph/graphprefUnit.h"
 #include "support/commandbench.h"
+#include "support/testdata.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_lomb {
 
 const QString periodogram = "Timeseries/Spectral analysis/Simple periodogram";
 
@@ -44,7 +45,7 @@ QStringList lines(const QString& path, bool header) {
 }
 
 // R's Nile, as datasets::Nile holds it.
-QStringList nile() { return lines(QStringLiteral(LUMO_TEST_DATA "/nile.txt"), true); }
+QStringList nile() { return lines((QString(LUMO_TEST_DATA) + QStringLiteral("/nile.txt")), true); }
 
 QStringList sine() {
   QStringList s;
@@ -71,8 +72,6 @@ QStringList table(const Tresultgrid& g) {
     rows << g.cell(0, r) + "\t" + g.cell(1, r);
   return rows;
 }
-
-}  // namespace
 
 // The powers of the two series at all 800 frequencies k / (8 T) are checked against scipy; the
 // files hold scipy.signal.lombscargle(x, y, 2 pi f, precenter=False) / numpy.var(y, ddof=1) on the
@@ -109,7 +108,8 @@ TEST(lomb, sineandnilepowersagreewithscipy) {
     EXPECT_EQ(g.cell(0, s.row), s.frequency);
     EXPECT_EQ(g.cell(1, s.row), s.power);
 
-    const QStringList expected = lines(QString(LUMO_TEST_DATA "/lomb_%1.txt").arg(s.name), true);
+    const QStringList expected =
+        lines((QString(LUMO_TEST_DATA) + QStringLiteral("/lomb_%1.txt")).arg(s.name), true);
     ASSERT_EQ(expected.size(), 800);
     ASSERT_EQ(w->py2.length(), 801);
     for (int k = 1; k <= 800; ++k) {
@@ -286,3 +286,5 @@ TEST(lomb, progresseveryhundredfrequencies) {
   EXPECT_EQ(r.nout, 104);
   EXPECT_EQ(reported, std::vector<int>{96});
 }
+
+}  // namespace test_lomb

@@ -27,7 +27,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_mat {
 
 const char* const matpath = "Multivariate/Calibration/Modern Analog Technique";
 
@@ -117,8 +117,6 @@ std::vector<std::array<double, 3>> bars(grcontextP grc) {
     if (o->otyp == otype::Rec) b.push_back({o->x1, o->x2, o->y1});
   return b;
 }
-
-}  // namespace
 
 // m2 against m1 of the fixture as proportions. R: vegan::vegdist of the two rows with "manhattan",
 // "euclidean"^2, "chord"^2, "canberra" x 6 (no taxon absent from both), "hellinger"^2, "bray"; the
@@ -600,3 +598,5 @@ TEST(mat, graphsandcopy) {
   ASSERT_TRUE(bench.click("copyButton"));
   EXPECT_EQ(clipboard->image().size(), w->PaintBox3->graph()->bitmap.size());
 }
+
+}  // namespace test_mat

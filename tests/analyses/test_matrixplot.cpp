@@ -9,11 +9,12 @@
 #include "graph/grraster.h"
 #include "pointplottesting.h"
 #include "support/commandbench.h"
+#include "support/testdata.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_matrixplot {
 
 const QString matrixcommand = "Plot/Matrix plot";
 using matrixbench = commandbench<TmatrixplotForm>;
@@ -28,8 +29,6 @@ QString block(const std::vector<QStringList>& rows) {
   }
   return columnsheet(columns);
 }
-
-}  // namespace
 
 // The raster over x 0..c and y -r..0, its colour scale over the values, with the y numbers negated.
 TEST(matrixplot, raster) {
@@ -120,7 +119,7 @@ TEST(matrixplot, contours) {
 // names in their rows' colours.
 TEST(matrixplot, labels) {
   matrixbench bench(matrixcommand);
-  bench.open(QStringLiteral(LUMO_TEST_DATA "/matrixplot.dat"));
+  bench.open((QString(LUMO_TEST_DATA) + QStringLiteral("/matrixplot.dat")));
   TmatrixplotForm* w = bench.run();
   ASSERT_TRUE(w);
   const grcontext& g = *w->grc;
@@ -156,3 +155,5 @@ TEST(matrixplot, nonumbers) {
   EXPECT_FALSE(w->isVisible());
   EXPECT_FALSE(w->arr);
 }
+
+}  // namespace test_matrixplot

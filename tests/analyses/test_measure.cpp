@@ -16,7 +16,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_measure {
 
 const QString measurecommand = "Geometry/Measure on image";
 
@@ -64,8 +64,6 @@ QStringList gridrow(const TmeasureForm* w, int r) {
     cells << w->TMSFMXGrid1->cell(c, r);
   return cells;
 }
-
-}  // namespace
 
 // Points in image pixels with y from the bottom; a line to the next click gives its direction
 // counterclockwise from the x axis and its length.
@@ -207,3 +205,5 @@ TEST(measure, clearallandcolumnsofangles) {
   EXPECT_EQ(gridrow(w, 1), (QStringList{"", "", "", "", ""}));
   EXPECT_EQ(w->selectedrow(), 1);
 }
+
+}  // namespace test_measure

@@ -19,7 +19,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_mixture {
 
 constexpr Talphacolor red = 0xFFFF0000;
 
@@ -58,8 +58,6 @@ std::vector<const grobject*> curves(grcontextP grc) {
 int groupnear(const Tresultgrid& g, double m) {
   return std::fabs(number(g.cell(1, 1)) - m) < std::fabs(number(g.cell(1, 2)) - m) ? 1 : 2;
 }
-
-}  // namespace
 
 // One normal group ends at the mean and the divisor-n spread; the log likelihood has no constants:
 // -n ln sigma - n/2 and the Akaike value 4 - 2 logL + 12/7 (hand calculation on 1..10).
@@ -289,3 +287,5 @@ TEST(mixture, curvesandrange) {
   EXPECT_EQ(w->lhoodLabel->text(), lhood);
   EXPECT_EQ(w->TMSFMXGrid1->rowcount(), 3);
 }
+
+}  // namespace test_mixture

@@ -9,11 +9,12 @@
 #include "graph/grpalette.h"
 #include "pointplottesting.h"
 #include "support/commandbench.h"
+#include "support/testdata.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_mosaic {
 
 const QString mosaiccommand = "Plot/Mosaic plot";
 using mosaicbench = commandbench<TmosaicForm>;
@@ -40,8 +41,6 @@ QStringList annotations(const TmosaicForm* w) {
 
 // Two rows (r1, r2) of the columns c1 = 10, 30 and c2 = 20, 40: the cells 10 %, 30 %, 20 % and 40 %.
 const char* table = "\t\t\t-\t-\n\t\t\tc1\tc2\nBlack\tDot\tr1\t10\t20\nBlack\tDot\tr2\t30\t40";
-
-}  // namespace
 
 TEST(mosaic, twocolumntable) {
   mosaicbench bench(mosaiccommand);
@@ -179,7 +178,7 @@ TEST(mosaic, refusals) {
 // g1 = a, b, c and g2 = x, y with the counts x: 10, 20, 10 and y: 5, 5, 10 (S = 60).
 TEST(mosaic, twogroupcolumns) {
   mosaicbench bench(mosaiccommand);
-  bench.open(QStringLiteral(LUMO_TEST_DATA "/mosaicgroups.dat"));
+  bench.open((QString(LUMO_TEST_DATA) + QStringLiteral("/mosaicgroups.dat")));
   TmosaicForm* w = bench.run();
   ASSERT_TRUE(w);
   EXPECT_TRUE(bench.messages().messages.empty());
@@ -224,7 +223,7 @@ TEST(mosaic, missingcombination) {
 // Band A holds x: 1, 3 and y: 2, 2 (p, q); band B only zeros and a missing count.
 TEST(mosaic, threegroupcolumns) {
   mosaicbench bench(mosaiccommand);
-  bench.open(QStringLiteral(LUMO_TEST_DATA "/mosaicbands.dat"));
+  bench.open((QString(LUMO_TEST_DATA) + QStringLiteral("/mosaicbands.dat")));
   TmosaicForm* w = bench.run();
   ASSERT_TRUE(w);
   EXPECT_TRUE(bench.messages().messages.empty());
@@ -246,3 +245,5 @@ TEST(mosaic, threegroupcolumns) {
   EXPECT_EQ(std::make_pair(w->grc->xscalestart, w->grc->xscaleend), std::make_pair(-16., 104.));
   EXPECT_EQ(w->grc->yscaleend, 123.);
 }
+
+}  // namespace test_mosaic

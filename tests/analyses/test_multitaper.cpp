@@ -12,11 +12,12 @@
 #include "app/resultgrid.h"
 #include "graph/graphbox.h"
 #include "support/commandbench.h"
+#include "support/testdata.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_multitaper {
 
 const QString multitaper = "Timeseries/Spectral analysis/Multitaper";
 
@@ -40,7 +41,7 @@ QStringList texts(const std::vector<double>& v) {
 
 // R's Nile, as datasets::Nile holds it.
 QStringList nile() {
-  QFile f(QStringLiteral(LUMO_TEST_DATA "/nile.txt"));
+  QFile f((QString(LUMO_TEST_DATA) + QStringLiteral("/nile.txt")));
   EXPECT_TRUE(f.open(QIODevice::ReadOnly));
   QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
   lines.removeFirst();
@@ -61,8 +62,6 @@ std::vector<double> twolinesonnoise() {
 }
 
 double cellvalue(const Tresultgrid& g, int c, int r) { return g.cell(c, r).toDouble(); }
-
-}  // namespace
 
 // Expected numbers of the Nile tests: a numpy transcription of the estimate (tapers
 // scipy.signal.windows.dpss(100, p, K) * 10, the concentrations of the asymptotic formulas, the
@@ -176,7 +175,7 @@ TEST(multitaper, linesonwhitenoise) {
 TEST(multitaper, tapersandconcentrations) {
   Tmultitaperestimate form;
   form.sizearrays();
-  QFile f(QStringLiteral(LUMO_TEST_DATA "/dpss-scipy.txt"));
+  QFile f((QString(LUMO_TEST_DATA) + QStringLiteral("/dpss-scipy.txt")));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
   struct run {
@@ -405,3 +404,5 @@ TEST(multitaper, refusalsandcapacities) {
   ASSERT_EQ(bench.shown(), ran + 1);
   EXPECT_EQ(bench.last(), "Range check error");
 }
+
+}  // namespace test_multitaper

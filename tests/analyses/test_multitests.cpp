@@ -24,7 +24,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_multitests {
 
 struct anosimbench : commandbench<TanosimForm> {
   anosimbench() : commandbench("Multivariate/Tests/One-way ANOSIM") {}
@@ -64,8 +64,6 @@ QString groupsheet(const QStringList& groups, const QStringList& values) {
     s += QStringLiteral("\nr%1\t%2\t%3\t%4").arg(i + 1).arg(values[i]).arg((i * 7) % 5).arg(groups[i]);
   return s;
 }
-
-}  // namespace
 
 // Fixture F2: three groups far apart. R: vegan::anosim(dist(F2), g) (R = 1) and, for the mean
 // ranks, mean(rank(dist(F2))[within]) = 5 and [between] = 23; with vegdist(F2, "bray") 5.4444,
@@ -541,3 +539,5 @@ TEST(mantel, badinputandfailedmatrices) {
   EXPECT_EQ(messagetexts(bench.messages()), QStringList({"Error computing matrix 1"}));
   EXPECT_EQ(w->TMSFMXHTMLText1->text(), "");
 }
+
+}  // namespace test_multitests

@@ -18,11 +18,12 @@
 #include "numlib/randomgenerators.h"
 #include "ordinationtesting.h"
 #include "support/commandbench.h"
+#include "support/testdata.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_multivartests {
 
 struct manovabench : commandbench<TmanovaForm> {
   manovabench() : commandbench("Multivariate/Tests/MANOVA") {}
@@ -40,7 +41,7 @@ struct pairhotelbench : commandbench<TpairhotelForm> {
 // R's iris: four measurements and the species as a Group column; with speciesnumber a fifth data
 // column holds 1, 2 or 3 by species, constant within each group.
 QString irissheet(bool speciesnumber = false) {
-  QFile f(QStringLiteral(LUMO_TEST_DATA) + "/iris.txt");
+  QFile f(QString(LUMO_TEST_DATA) + "/iris.txt");
   EXPECT_TRUE(f.open(QIODevice::ReadOnly));
   const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
   QString s =
@@ -114,8 +115,6 @@ void expectrefused(const std::vector<refusal>& refused) {
     EXPECT_EQ(messagetexts(bench.messages()), QStringList({r.message}));
   }
 }
-
-}  // namespace
 
 // R: summary(manova(cbind(Sepal.Length, Sepal.Width, Petal.Length, Petal.Width) ~ Species, iris),
 // test = "Wilks" / "Pillai"); the distances from d' S^-1 d with the pooled covariance of divisor
@@ -439,3 +438,5 @@ TEST(pairhotel, reportexactpandbadinput) {
   };
   expectrefused<pairhotelbench>(refused);
 }
+
+}  // namespace test_multivartests

@@ -16,18 +16,19 @@
 #include "graph/grcontext.h"
 #include "numlib/numtext.h"
 #include "support/commandbench.h"
+#include "support/testdata.h"
 
 using namespace lumo;
 using namespace lumo::test;
 using lumo::nj::nodetypeP;
 using lumo::nj::postorder;
 
-namespace {
+namespace test_neighjoin {
 
 const QString njcommand = "Multivariate/Clustering/Neighbour  joining";
 
 QString fixture(const char* name) {
-  QFile f(QStringLiteral(LUMO_TEST_DATA) + "/" + name);
+  QFile f(QString(LUMO_TEST_DATA) + "/" + name);
   EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
   return QString::fromUtf8(f.readAll()).trimmed();
 }
@@ -102,8 +103,6 @@ std::vector<const grobject*> objects(const TneighjoinForm* w, otype kind) {
     if (o->otyp == kind) out.push_back(o.get());
   return out;
 }
-
-}  // namespace
 
 TEST(neighjoin, window) {
   njbench bench;
@@ -479,3 +478,5 @@ TEST(neighjoin, caterpillartree) {
   nj::freetree(root);
   EXPECT_EQ(root, nullptr);
 }
+
+}  // namespace test_neighjoin

@@ -19,7 +19,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_network {
 
 constexpr double pi = std::numbers::pi;
 const QString networkcommand = "Plot/Network plot";
@@ -42,8 +42,6 @@ std::vector<placed> nodes(const grcontext& g) {
     p.push_back({o->x1, o->y1});
   return p;
 }
-
-}  // namespace
 
 // Four rows on the circle, every pair joined: the diagonals are straight lines, the other edges arcs
 // of circles meeting the unit circle at right angles, stored with their centre's y negated.
@@ -311,3 +309,5 @@ TEST(network, refusalsandfailures) {
   EXPECT_EQ(mixed.messages().dialogs.size(), 2u);
   EXPECT_EQ(objectsof(*w->grc, otype::Bubble).size(), 5u);
 }
+
+}  // namespace test_network

@@ -22,7 +22,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_nmds {
 
 struct nmdsbench : commandbench<TnmdsForm> {
   nmdsbench() : commandbench("Multivariate/Ordination/Non-metric MDS") {}
@@ -64,8 +64,6 @@ std::vector<double> column(const Tresultgrid* g, int c) {
     v.push_back(cellvalue(g->cell(c, r)));
   return v;
 }
-
-}  // namespace
 
 TEST(nmds, openingcomputesnothing) {
   nmdsbench bench;
@@ -329,3 +327,5 @@ TEST(nmds, spsortlonginputs) {
     EXPECT_EQ(std::count(seen.begin() + 1, seen.end(), 1), n);
   }
 }
+
+}  // namespace test_nmds

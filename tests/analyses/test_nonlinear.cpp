@@ -19,12 +19,13 @@
 #include "numlib/numtext.h"
 #include "numlib/randomgenerators.h"
 #include "support/commandbench.h"
+#include "support/testdata.h"
 #include "support/workbench.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_nonlinear {
 
 double value(const QString& text) {
   double v = 0;
@@ -43,7 +44,7 @@ QString pairs(const QStringList& x, const QStringList& y, const QString& xname =
 
 // A table written by R's write.table (names in the first line) as a sheet.
 QString rtable(const char* file, const QStringList& extra = {}) {
-  QFile f(QStringLiteral(LUMO_TEST_DATA) + "/" + file);
+  QFile f(QString(LUMO_TEST_DATA) + "/" + file);
   EXPECT_TRUE(f.open(QIODevice::ReadOnly));
   QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
   lines += extra;
@@ -73,8 +74,6 @@ std::vector<const grobject*> objects(TnonlinearForm* w, otype kind, Talphacolor 
 }
 
 constexpr Talphacolor red = 0xFFFF0000, blue = 0xFF0000FF;
-
-}  // namespace
 
 TEST(nonlinear, linearfitandzeroconstant) {
   {
@@ -476,3 +475,5 @@ TEST(nonlinear, equationtitles) {
   w->columnsplot();
   EXPECT_EQ(w->grc->title, "y = 1x^2 - 0");
 }
+
+}  // namespace test_nonlinear

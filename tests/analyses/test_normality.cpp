@@ -10,7 +10,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_normality {
 
 const QString normalitycommand = "Univariate/Normality tests";
 using normalitybench = commandbench<TnormalityForm>;
@@ -32,8 +32,6 @@ QStringList montecarlo(const Tresultgrid& g) {
       v << g.cell(c, r);
   return v;
 }
-
-}  // namespace
 
 // R's PlantGrowth, weight by group. W and p: R shapiro.test; A: scipy.stats.anderson, its p by the
 // D'Agostino-Stephens formulas by hand; L: statsmodels lilliefors, its p by the Molin-Abdi polynomial by
@@ -151,3 +149,5 @@ TEST(normality, onlyagroupcolumnisnodata) {
   EXPECT_EQ(bench.messages().texts(), (std::vector<QString>{"Error: No data selected"}));
   EXPECT_TRUE(!w || !w->isVisible());
 }
+
+}  // namespace test_normality

@@ -11,7 +11,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_normprob {
 
 const QString normprobcommand = "Plot/Normal probability plot";
 using normprobbench = commandbench<TnormprobForm>;
@@ -22,8 +22,6 @@ std::vector<const grobject*> objects(const grcontext& grc, otype kind) {
     if (o->otyp == kind) v.push_back(o.get());
   return v;
 }
-
-}  // namespace
 
 // The medians are the normal quantiles of 1 - 0.5^(1/5), (i - 0.3175)/5.365 and 0.5^(1/5); scipy:
 // norm.ppf of those gives -1.12899754, -0.48565271, 0, 0.48565271, 1.12899754, probplot's r is
@@ -121,3 +119,5 @@ TEST(normprob, serieswithoutacorrelation) {
   w->grc->plotcallback();
   EXPECT_EQ(bench.messages().texts(), std::vector<QString>{"Error: Zero standard deviation on Y"});
 }
+
+}  // namespace test_normprob

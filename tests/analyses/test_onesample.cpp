@@ -12,7 +12,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_onesample {
 
 const QString onesample = "Univariate/One-sample tests (t, Wilcoxon, single-case)";
 
@@ -40,8 +40,6 @@ void expectlines(const QStringList& report, const QStringList& lines) {
   for (const QString& l : lines)
     EXPECT_TRUE(report.contains(l)) << l.toStdString() << "\n" << report.join('\n').toStdString();
 }
-
-}  // namespace
 
 // Column 1..5. t: R t.test(1:5). Wilcoxon: R wilcox.test(1:5, mu = 2.5, exact = FALSE, correct = FALSE);
 // the exact p 22/32 by hand. Single case 10: Z = 7/sd, t = 7/(sd sqrt(6/5)), p by R 2 * pnorm(-Z) and
@@ -202,3 +200,5 @@ TEST(onesample, executeempties) {
   EXPECT_EQ(w->binomEdit->text(), "0.5");
   EXPECT_EQ(w->TabControl1->currentIndex(), 3);
 }
+
+}  // namespace test_onesample

@@ -13,11 +13,12 @@
 #include "app/resultgrid.h"
 #include "numlib/randomgenerators.h"
 #include "support/commandbench.h"
+#include "support/testdata.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_onewayrepmeas {
 
 const QString repmeascommand =
     "Univariate/ANOVA etc. (several samples)/Several-sample repeated measures tests";
@@ -49,7 +50,7 @@ QString numbersheet(const std::vector<std::vector<double>>& rows) {
 
 // The fixture file, four subjects by three treatments T1..T3.
 QString fixturesheet() {
-  QFile f(QStringLiteral(LUMO_TEST_DATA) + "/repmeas.txt");
+  QFile f(QString(LUMO_TEST_DATA) + "/repmeas.txt");
   EXPECT_TRUE(f.open(QIODevice::ReadOnly));
   const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
   std::vector<std::pair<QString, QStringList>> columns;
@@ -77,8 +78,6 @@ QString permutationp(const QString& report) {
     if (l.startsWith("Error:\t3.5\t6\t0.583333\t")) return l.section('\t', 4);
   return {};
 }
-
-}  // namespace
 
 // R: aov(y ~ tr + Error(subj/tr)); anova(lm(Y ~ 1), X = ~1, test = "Spherical") gives G-G 0.8855,
 // H-F 2.0686 (shown as 1) and G-G Pr 0.002295; Levene as aov of the absolute deviations from the
@@ -350,3 +349,5 @@ TEST(onewayrepmeas, twotreatmentsandcopy) {
     EXPECT_EQ(clip->text(), expected[i]);
   }
 }
+
+}  // namespace test_onewayrepmeas

@@ -9,11 +9,12 @@
 #include "app/reportview.h"
 #include "app/resultgrid.h"
 #include "support/commandbench.h"
+#include "support/testdata.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_outliers {
 
 const QString outliercommand = "Univariate/Outlier tests";
 using outlierbench = commandbench<ToutlierForm>;
@@ -31,7 +32,7 @@ QString namedcolumn(const QStringList& cells) {
 
 // R's islands (write.table with its row names).
 QString islandssheet() {
-  QFile f(QStringLiteral(LUMO_TEST_DATA) + "/islands.txt");
+  QFile f(QString(LUMO_TEST_DATA) + "/islands.txt");
   EXPECT_TRUE(f.open(QIODevice::ReadOnly));
   return "\t-\n" + QString::fromUtf8(f.readAll()).trimmed();
 }
@@ -55,8 +56,6 @@ QString after(const QString& plain, const QString& label, int from = 0) {
   const qsizetype start = i + label.size() + 1;  // the tab
   return plain.mid(start, plain.indexOf("\r\n", start) - start);
 }
-
-}  // namespace
 
 // G by hand from the mean and sd; its p: the same bisection transcribed in R with qt (the closed
 // form gives 0.000186). Q = (3.9 - 2.4) / (3.9 - 2.1) by hand; its p from an R simulation of the
@@ -236,3 +235,5 @@ TEST(outliers, esdstepsmatcharescan) {
     left.erase(left.begin() + best);
   }
 }
+
+}  // namespace test_outliers

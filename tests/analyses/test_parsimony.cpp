@@ -28,11 +28,12 @@
 #include "graph/grcontext.h"
 #include "numlib/randomgenerators.h"
 #include "support/commandbench.h"
+#include "support/testdata.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_parsimony {
 
 const QString parsimonycommand = "Multivariate/Phylogenetic/Parsimony (cladistic)";
 constexpr double missing = 2147483647.0;
@@ -136,8 +137,6 @@ treeT fxdtree(const Tparsimony& p) {
   p.terminalstate(t.root);
   return t;
 }
-
-}  // namespace
 
 // ---- preparation ----
 
@@ -752,7 +751,7 @@ struct parsimonybench : commandbench<TparsimonyForm> {
   }
   // FX-D from its fixture file, rows T1..T5 and columns c1..c6.
   TparsimonyForm* openfxd() {
-    QFile f(QStringLiteral(LUMO_TEST_DATA) + "/parsimony_fxd.txt");
+    QFile f(QString(LUMO_TEST_DATA) + "/parsimony_fxd.txt");
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     QString text = QString::fromUtf8(f.readAll());
     while (text.endsWith('\n'))
@@ -1271,3 +1270,5 @@ TEST(ParsimonyWindow, AddToCollectionAppendsACopy) {
   EXPECT_EQ(lengthsum(shown), 11);
   EXPECT_EQ(w->search()->forest.size(), 2u);
 }
+
+}  // namespace test_parsimony

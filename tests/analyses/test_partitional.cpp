@@ -19,17 +19,18 @@
 #include "numlib/randomgenerators.h"
 #include "support/commandbench.h"
 #include "support/qtprint.h"
+#include "support/testdata.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_partitional {
 
 const QString kmeanscommand = "Multivariate/Clustering/K-means";
 const QString kmedoidscommand = "Multivariate/Clustering/K-medoids";
 
 QString fxb() {
-  QFile f(QStringLiteral(LUMO_TEST_DATA) + "/cluster_fxb.txt");
+  QFile f(QString(LUMO_TEST_DATA) + "/cluster_fxb.txt");
   EXPECT_TRUE(f.open(QIODevice::ReadOnly));
   return QString::fromUtf8(f.readAll()).trimmed();
 }
@@ -71,8 +72,6 @@ struct kmeansbench : partitionbench<TkmeansForm> {
 struct kmedoidsbench : partitionbench<TkmedoidsForm> {
   kmedoidsbench() : partitionbench(kmedoidscommand) {}
 };
-
-}  // namespace
 
 TEST(kmeans, twoclustersfromseedone) {
   kmeansbench bench;
@@ -370,3 +369,5 @@ TEST(partitional, refusedselectionkeepsthewindows) {
   EXPECT_EQ(medoids->wgssLabel->text(), "22.305");
   EXPECT_EQ(medoids->kmedoidsGrid->rowcount(), 7);
 }
+
+}  // namespace test_partitional

@@ -27,12 +27,13 @@
 #include "numlib/numtext.h"
 #include "support/commandbench.h"
 #include "support/numberblock.h"
+#include "support/testdata.h"
 #include "support/workbench.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_pca {
 
 const QString pcacommand = "Multivariate/Ordination/Principal components (PCA)";
 
@@ -44,7 +45,7 @@ double value(const QString& cell) {
 
 // R's iris (written by write.table) as a sheet: four measurements and the species as a Group column.
 QString irissheet(bool blankfirst = false) {
-  QFile f(QStringLiteral(LUMO_TEST_DATA) + "/iris.txt");
+  QFile f(QString(LUMO_TEST_DATA) + "/iris.txt");
   EXPECT_TRUE(f.open(QIODevice::ReadOnly));
   QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
   QString s = "\t-\t-\t-\t-\tGroup";
@@ -90,8 +91,6 @@ void expectnear(const std::vector<double>& got, const std::vector<double>& want,
   for (std::size_t i = 0; i < got.size(); ++i)
     EXPECT_NEAR(got[i], want[i], tol) << i;
 }
-
-}  // namespace
 
 // Expected numbers from R 4.2: prcomp(iris[, 1:4]) (sdev^2, rotation with each column's sign made to
 // sum >= 0, x), cor() of the columns with the PC 1 scores.
@@ -720,3 +719,5 @@ TEST(pca, largeselections) {
   EXPECT_EQ(w->summaryGrid->rowcount(), 21);
   EXPECT_FALSE(w->treebuilt);
 }
+
+}  // namespace test_pca

@@ -15,7 +15,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_pca3d {
 
 const QString pcacommand = "Multivariate/Ordination/Principal components (PCA)";
 
@@ -61,8 +61,6 @@ void expectnear(const Tvec3& a, const Tvec3& b, double tol) {
   EXPECT_NEAR(a.y, b.y, tol);
   EXPECT_NEAR(a.z, b.z, tol);
 }
-
-}  // namespace
 
 // The iris scene. R: s = scale(iris[, 1:4], scale = FALSE) %*% prcomp(iris[, 1:4])$rotation with
 // each column's sum made >= 0; row 1's scores (-2.6841256, 0.31939725, -0.027914828), midpoints
@@ -326,3 +324,5 @@ TEST(pca3d, keepsscenewhenbeyonditsreach) {
   EXPECT_EQ(s.objects.size(), objects);
   expectnear(s.tagged(1)[0]->position, row1, 0);
 }
+
+}  // namespace test_pca3d

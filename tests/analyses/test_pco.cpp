@@ -14,7 +14,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_pco {
 
 struct pcobench : commandbench<TpcoForm> {
   pcobench() : commandbench("Multivariate/Ordination/Principal coordinates (PCoA)") {}
@@ -49,8 +49,6 @@ QStringList items(const QComboBox* c) {
     s << c->itemText(i);
   return s;
 }
-
-}  // namespace
 
 // R: cmdscale(dist(F1), k = 3, eig = TRUE): eig, 100 eig / sum(abs(eig)) and points[1, ]; with
 // c = 1 the same of cmdscale(sqrt(dist(F1)), eig = TRUE); with c = 4 of cmdscale(dist(F1)^2).
@@ -169,3 +167,5 @@ TEST(pco, badinputandfaileddistances) {
   EXPECT_TRUE(w->bottomPanel->closeButton->isEnabled());
   EXPECT_FALSE(w->processing);
 }
+
+}  // namespace test_pco

@@ -13,7 +13,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_percentiles {
 
 const QString percentilescommand = "Plot/Percentiles";
 using percentilesbench = commandbench<TpercentilesForm>;
@@ -24,8 +24,6 @@ std::vector<const grobject*> polylines(const grcontext& grc) {
     if (o->otyp == otype::Polyline) v.push_back(o.get());
   return v;
 }
-
-}  // namespace
 
 // R: quantile(1:10, c(.01, .10, .25, .5, .75, .9, 1), type = 6) gives the interpolated values; the
 // rounded ones by hand from the ranks 0.11, 1.1, 2.75, 5.5, 8.25, 9.9, 11 (5.5 goes to the even 6).
@@ -154,3 +152,5 @@ TEST(percentiles, refusals) {
   EXPECT_FALSE(w->isVisible());
   EXPECT_EQ(groups.messages().texts(), std::vector<QString>{"Error: No data selected"});
 }
+
+}  // namespace test_percentiles

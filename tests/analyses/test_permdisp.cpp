@@ -21,7 +21,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_permdisp {
 
 struct permdispbench : commandbench<TpermdispForm> {
   permdispbench() : commandbench("Multivariate/Tests/Multivariate dispersion") {}
@@ -43,8 +43,6 @@ QString onecolumn(const QStringList& x, const QStringList& g) {
     s += QStringLiteral("\nr%1\t%2\t%3").arg(i + 1).arg(x[i], g[i]);
   return s;
 }
-
-}  // namespace
 
 // F2 of the one-way tests, Euclidean (R: vegan::betadisper(dist(F2), g, type = "centroid",
 // bias.adjust = FALSE), anova(bd), and anova(lm(z ~ g)) on each pair's distances for the F values).
@@ -243,3 +241,5 @@ TEST(permdisp, busywhilecomputing) {
   EXPECT_TRUE(w->recomputeButton->isEnabled());
   EXPECT_FALSE(w->TMSFMXProgressBar1->isVisible());
 }
+
+}  // namespace test_permdisp

@@ -15,16 +15,19 @@
 #include "graph/graphbox.h"
 #include "graph/grcontext.h"
 #include "support/commandbench.h"
+#include "support/testdata.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_phylocomparative {
 
 const QString contrastscommand = "Multivariate/Phylogenetic/Phyl. indep. contrasts";
 const QString pglscommand = "Multivariate/Phylogenetic/PGLS";
 
-QString fixture(const char* name) { return QStringLiteral(LUMO_TEST_DATA "/") + QLatin1String(name); }
+QString fixture(const char* name) {
+  return (QString(LUMO_TEST_DATA) + QStringLiteral("/")) + QLatin1String(name);
+}
 
 // The column of the table, header first, empty cells included.
 QStringList tablecolumn(const Tresultgrid& g, int c) {
@@ -59,8 +62,6 @@ std::vector<const grobject*> polylines(const Tgraphbox* box) {
     if (o->otyp == otype::Polyline) out.push_back(o.get());
   return out;
 }
-
-}  // namespace
 
 TEST(contrastswindow, contrastsofeverycolumn) {
   contrastsbench bench;
@@ -282,3 +283,5 @@ TEST(pglswindow, lambdaplot) {
   bench.setoption("residCheck", "false");
   check(1);
 }
+
+}  // namespace test_phylocomparative

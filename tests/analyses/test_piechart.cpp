@@ -15,7 +15,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_piechart {
 
 const QString piecommand = "Plot/Pie chart";
 using piebench = commandbench<TpiechartForm>;
@@ -41,8 +41,6 @@ void expectcentres(const TpiechartForm* w, const std::vector<std::pair<double, d
     EXPECT_NEAR(sectors[i]->y1r, centres[i].second, 1e-9) << what << " sector " << i;
   }
 }
-
-}  // namespace
 
 TEST(piechart, slicesclockwisefromthetop) {
   piebench bench(piecommand);
@@ -236,3 +234,5 @@ TEST(piechart, buttonsbesidethegraph) {
   EXPECT_FALSE(w->bottomPanel->helpButton);
   EXPECT_FALSE(w->bottomPanel->isVisible());
 }
+
+}  // namespace test_piechart

@@ -12,7 +12,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_plot3d {
 
 const QString plot3dcommand = "Plot/3D plots/Scatter/bubble/line";
 const QString refusal = "Error: Need one or more rows, and either a multiple of 3 or exactly 4 columns";
@@ -53,8 +53,6 @@ void expectnear(const Tvec3& a, const Tvec3& b, double tol) {
 bool near(const Tvec3& a, const Tvec3& b) {
   return std::fabs(a.x - b.x) < 1e-9 && std::fabs(a.y - b.y) < 1e-9 && std::fabs(a.z - b.z) < 1e-9;
 }
-
-}  // namespace
 
 TEST(plot3d, refusedblocks) {
   const std::pair<QStringList, int> refused[] = {{{"\t\tr\t1\t2\t3\t4"}, 4},
@@ -292,3 +290,5 @@ TEST(plot3d, ticks) {
   // The three axes have the same range and so the same ticks; z leaves out the lowest.
   EXPECT_EQ(std::vector<QString>(x.begin() + 1, x.end()), z);
 }
+
+}  // namespace test_plot3d

@@ -15,7 +15,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_pls {
 
 struct plsbench : commandbench<TplsForm> {
   plsbench() : commandbench("Multivariate/Ordination/Partial Least Squares (PLS)") {}
@@ -62,8 +62,6 @@ void expectpair(const std::vector<double>& b1, const std::vector<double>& want1,
   for (std::size_t i = 0; i < b2.size(); ++i)
     EXPECT_NEAR(b2[i], sign * want2[i], tol) << i;
 }
-
-}  // namespace
 
 // R: s <- svd(cov(F4[, 1:2], F4[, 3:4])): s$d 4.907668 2.326971, 100 s$d^2/sum(s$d^2) 81.64477
 // 18.35523, 100 sum(s$d^2)/sum(outer(sd[1:2]^2, sd[3:4]^2)) 33.53543; X <- scale(F4, scale = FALSE):
@@ -229,3 +227,5 @@ TEST(pls, refusalsandfailedruns) {
     EXPECT_EQ(w->summaryGrid->rowcount(), 0);
   }
 }
+
+}  // namespace test_pls

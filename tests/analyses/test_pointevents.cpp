@@ -23,7 +23,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_pointevents {
 
 const QString spectrum = "Timeseries/Spectral analysis/Point events spectrum";
 const QString pointevents = "Timeseries/Point events";
@@ -47,8 +47,6 @@ QString lasterror(workbench& bench) {
 }
 
 QStringList reportlines(const Treportview& r) { return r.plaintext().split("\r\n", Qt::SkipEmptyParts); }
-
-}  // namespace
 
 // The ten event times of tests/data/eventtimes.txt. Expected rows: R circular, rho.circular and
 // mean.circular of the phases (t - t1) 2 pi / p, the mean times p / (2 pi) + t1, at the trial
@@ -288,3 +286,5 @@ TEST(pointevents, refusals) {
     EXPECT_FALSE(w->columns);
   }
 }
+
+}  // namespace test_pointevents

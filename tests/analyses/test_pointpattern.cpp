@@ -17,12 +17,13 @@
 #include "app/resultgrid.h"
 #include "graph/graphbox.h"
 #include "support/commandbench.h"
+#include "support/testdata.h"
 #include "support/workbench.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_pointpattern {
 
 const QString neighbours = "Geometry/Point pattern analysis (2D)/Nearest neighbours";
 const QString alignments = "Geometry/Point pattern analysis (2D)/Point alignments";
@@ -55,7 +56,7 @@ QString points(const std::vector<std::pair<double, double>>& xy) {
 
 // A tab-separated table of R's, its header line as the column names.
 QString rtable(const char* file) {
-  QFile f(QStringLiteral(LUMO_TEST_DATA) + "/" + file);
+  QFile f(QString(LUMO_TEST_DATA) + "/" + file);
   EXPECT_TRUE(f.open(QIODevice::ReadOnly));
   const QStringList rows = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
   QString s = "\t-\t-";
@@ -77,8 +78,6 @@ QStringList column(const Tresultgrid* g, int c) {
     l << g->cell(c, r);
   return l;
 }
-
-}  // namespace
 
 // Four points at the corners of the unit square: the three edge options against hand calculation.
 TEST(neighbour, unitsquare) {
@@ -435,3 +434,5 @@ TEST(quadratcount, edgecases) {
     EXPECT_TRUE(bench.messages().messages.empty()) << c.what;
   }
 }
+
+}  // namespace test_pointpattern

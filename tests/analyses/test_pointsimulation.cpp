@@ -23,12 +23,13 @@
 #include "graph/graphbox.h"
 #include "numlib/randomgenerators.h"
 #include "support/commandbench.h"
+#include "support/testdata.h"
 #include "support/workbench.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_pointsimulation {
 
 const QString ripley = "Geometry/Point pattern analysis (2D)/Ripley's K";
 const QString corrlength = "Geometry/Point pattern analysis (2D)/Correlation length analysis";
@@ -72,8 +73,6 @@ struct latch {
   }
   void release() { opened.set_value(); }
 };
-
-}  // namespace
 
 // Every x equal: the simulation windows refuse the zero area and stay hidden; the kernel density
 // window opens with a radius of 0, which it refuses, as it refuses any radius not above 0.
@@ -510,7 +509,7 @@ TEST(kerneldens, quakesgaussian) {
 // the window does not close.
 TEST(kerneldens, ownrowsandbusy) {
   workbench bench;
-  bench.open(QStringLiteral(LUMO_TEST_DATA "/kernelrows.dat"));
+  bench.open((QString(LUMO_TEST_DATA) + QStringLiteral("/kernelrows.dat")));
   ASSERT_TRUE(bench.select("all"));
   auto* w = new Tkerneldens2dForm(&bench.mainform());
   latch hold;
@@ -555,3 +554,5 @@ TEST(kerneldens, ownrowsandbusy) {
   EXPECT_EQ(objects(grc, otype::Dot).size(), 3u);
   EXPECT_TRUE(w->close());
 }
+
+}  // namespace test_pointsimulation

@@ -10,11 +10,12 @@
 #include "graph/grpalette.h"
 #include "pointplottesting.h"
 #include "support/commandbench.h"
+#include "support/testdata.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_polarplot {
 
 const QString polarcommand = "Plot/Polar plot";
 using polarbench = commandbench<TpolarplotForm>;
@@ -86,8 +87,6 @@ void expectlabel(const std::vector<Tlabel>& labels, const QString& text, double 
     }
   ADD_FAILURE() << "no label " << text.toStdString();
 }
-
-}  // namespace
 
 TEST(polarplot, anglesandradii) {
   polarbench bench(polarcommand);
@@ -240,7 +239,7 @@ TEST(polarplot, pairsasgroups) {
 // group's first row.
 TEST(polarplot, hullspergroup) {
   polarbench bench(polarcommand);
-  bench.open(QStringLiteral(LUMO_TEST_DATA "/polargroups.dat"));
+  bench.open((QString(LUMO_TEST_DATA) + QStringLiteral("/polargroups.dat")));
   TpolarplotForm* w = bench.run();
   ASSERT_TRUE(w);
   EXPECT_TRUE(bench.messages().messages.empty());
@@ -293,3 +292,5 @@ TEST(polarplot, graphwidthfollowsthewindow) {
     EXPECT_EQ(w->PaintBox1->width(), width - 181);
   }
 }
+
+}  // namespace test_polarplot

@@ -18,11 +18,12 @@
 #include "numlib/randomgenerators.h"
 #include "pointplottesting.h"
 #include "support/commandbench.h"
+#include "support/testdata.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_polynomial {
 
 struct polybench : commandbench<TpolynomialForm> {
   polybench() : commandbench("Model/Polynomial") {}
@@ -40,7 +41,7 @@ QString seven() { return rfile("polyseven.txt"); }
 
 // Column c (0-based) of a two-column file of tests/data, plus shift.
 QStringList filecolumn(const char* file, int c, double shift = 0) {
-  QFile f(QStringLiteral(LUMO_TEST_DATA) + "/" + file);
+  QFile f(QString(LUMO_TEST_DATA) + "/" + file);
   EXPECT_TRUE(f.open(QIODevice::ReadOnly));
   QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
   lines.removeFirst();
@@ -72,8 +73,6 @@ Tlabels labels(TpolynomialForm* w) {
   return {w->chi2Label->text(), w->aiccLabel->text(), w->r2Label->text(), w->FLabel->text(),
           w->pLabel->text()};
 }
-
-}  // namespace
 
 // The window, its labels, report, curve and table for the seven points at order 2.
 // R: lm(y ~ poly(x, 2, raw = TRUE)); chi^2 = sum(resid^2), AIC = chi^2 + 2K, AICc = AIC + 2K(K+1)/(n-K-1).
@@ -536,3 +535,5 @@ TEST(polynomial, casebootstrap) {
   EXPECT_GE(out.lo[2], -1 - 1e-9);
   EXPECT_LE(out.hi[2], 2 + 1e-9);
 }
+
+}  // namespace test_polynomial

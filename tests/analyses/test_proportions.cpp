@@ -17,7 +17,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_proportions {
 
 QStringList reportlines(const Treportview* r) { return r->plaintext().split("\r\n", Qt::SkipEmptyParts); }
 
@@ -37,8 +37,6 @@ std::vector<QString> errors(workbench& bench) {
     v.push_back(m.text);
   return v;
 }
-
-}  // namespace
 
 // R: mantelhaen.test(array(c(a, c, b, d, ...), c(2, 2, K)), correct = TRUE); UCBAdmissions by
 // department, a male and a female row each. The third table has a stratum of one observation,
@@ -283,3 +281,5 @@ TEST(multipleprop, refusals) {
     EXPECT_EQ(errors(bench), std::vector<QString>{c.message});
   }
 }
+
+}  // namespace test_proportions

@@ -11,11 +11,12 @@
 #include "pointplottesting.h"
 #include "support/commandbench.h"
 #include "support/helpbase.h"
+#include "support/testdata.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_radar {
 
 const QString radarcommand = "Plot/Radar chart";
 using radarbench = commandbench<TradarForm>;
@@ -46,8 +47,6 @@ QStringList texts(const TradarForm* w, Talphacolor colour) {
       s << o->text;
   return s;
 }
-
-}  // namespace
 
 TEST(radar, onerowoffourcolumns) {
   radarbench bench(radarcommand);
@@ -144,7 +143,7 @@ TEST(radar, onecolumnspokesperrow) {
 
 TEST(radar, rowsaspolygons) {
   radarbench bench(radarcommand);
-  bench.open(QStringLiteral(LUMO_TEST_DATA "/radarrows.dat"));
+  bench.open((QString(LUMO_TEST_DATA) + QStringLiteral("/radarrows.dat")));
   TradarForm* w = bench.run();
   ASSERT_TRUE(w);
   const auto polygons = objectsof(*w->grc, otype::Polygon);
@@ -220,3 +219,5 @@ TEST_F(helptest, radarhelpandsettings) {
   ASSERT_EQ(help.size(), 1u);
   EXPECT_EQ(help[0]->address(), "http://help.test/radar.html");
 }
+
+}  // namespace test_radar

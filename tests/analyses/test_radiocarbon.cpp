@@ -14,7 +14,7 @@ using namespace lumo;
 using namespace lumo::radiocarbon;
 using namespace lumo::test;
 
-namespace {
+namespace test_radiocarbon {
 
 using radiocarbonbench = commandbench<TradiocarbonForm>;
 const QString radiocarboncommand = "Stratigraphy/Radiocarbon calibration";
@@ -42,8 +42,6 @@ int count(const grcontext& grc, otype kind) {
     if (o->otyp == kind) ++n;
   return n;
 }
-
-}  // namespace
 
 // The published tables, oldest row first, with their calendar steps.
 TEST(radiocarbon, curvetables) {
@@ -254,3 +252,5 @@ TEST(radiocarbon, plot) {
   EXPECT_FALSE(grc.absolutex);
   EXPECT_GT(grc.xscaleend, 1950);
 }
+
+}  // namespace test_radiocarbon

@@ -15,7 +15,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_rangeconf {
 
 class rangeconfbench : public workbench {
 public:
@@ -34,8 +34,6 @@ public:
                                                                    : w->p_HTMLText2->text();
   }
 };
-
-}  // namespace
 
 // The start values, exactly as the report shows them; one end in closed form (0.2^(-1/4) - 1 =
 // 0.4953488), the total range by the bisection.
@@ -260,3 +258,5 @@ TEST(rangefree, plot) {
   // The table stays as it was.
   EXPECT_EQ(w->stringgrid1->cell(2, 1), "6");
 }
+
+}  // namespace test_rangeconf

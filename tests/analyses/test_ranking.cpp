@@ -18,7 +18,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_ranking {
 
 using rows = std::vector<std::vector<QString>>;
 
@@ -81,8 +81,6 @@ std::vector<const grobject*> objectsof(grcontextP grc, otype kind) {
 
 // normalscore(2.5 / 3), which scipy's norm.ppf gives as 0.967421566.
 constexpr double d3 = 0.967421566;
-
-}  // namespace
 
 // ---- the computations ----
 
@@ -538,3 +536,5 @@ TEST(ranking, beforecomputeandcopy) {
   ASSERT_TRUE(bench.click("copyButton"));
   EXPECT_EQ(QGuiApplication::clipboard()->text(), gridtotext(*w->rankingGrid));
 }
+
+}  // namespace test_ranking

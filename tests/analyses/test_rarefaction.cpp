@@ -17,15 +17,16 @@
 #include "numlib/numtext.h"
 #include "numlib/randomgenerators.h"
 #include "support/commandbench.h"
+#include "support/testdata.h"
 #include "support/workbench.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_rarefaction {
 
-const QString community = QStringLiteral(LUMO_TEST_DATA "/community.dat");
-const QString sipoo = QStringLiteral(LUMO_TEST_DATA "/sipoo.dat");
+const QString community = (QString(LUMO_TEST_DATA) + QStringLiteral("/community.dat"));
+const QString sipoo = (QString(LUMO_TEST_DATA) + QStringLiteral("/sipoo.dat"));
 
 std::string errors(workbench& bench) {
   QStringList list;
@@ -48,8 +49,6 @@ double number(const QString& text) {
 }
 
 constexpr Talphacolor red = 0xFFFF0000, blue = 0xFF0000FF;
-
-}  // namespace
 
 // vegan: rarefy(S1, n, se = TRUE); the unconditional SD, exp(H_n) (exp of vegan's diversity at
 // n = N) and 1/D_n by an R transcription of the hypergeometric sums.
@@ -401,3 +400,5 @@ TEST(rarefaction, quorumoddsamples) {
   EXPECT_EQ(h.cell(2, 3), "0");
   EXPECT_EQ(h.cell(3, 1), "");
 }
+
+}  // namespace test_rarefaction

@@ -15,7 +15,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_rda {
 
 struct rdabench : commandbench<TrdaForm> {
   rdabench() : commandbench("Multivariate/Ordination/Redundancy Analysis (RDA)") {}
@@ -43,8 +43,6 @@ std::vector<double> column(const Tresultgrid* g, int c, int from, int to) {
     v.push_back(cellvalue(g->cell(c, r)));
   return v;
 }
-
-}  // namespace
 
 // R: m <- vegan::rda(sipoo ~ N + E + area, sipoo.map): RsquareAdj(m) 0.377376, 0.2439566;
 // anova(m) F 2.8285; m$CCA$eig 1.8736362 0.4006727 0.1663026; m$CA$eig starts 0.8616348 0.7530770
@@ -231,3 +229,5 @@ TEST(rda, responseswithoutvariance) {
       EXPECT_TRUE(std::isfinite(o->y2));
     }
 }
+
+}  // namespace test_rda

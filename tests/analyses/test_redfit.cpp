@@ -20,11 +20,12 @@
 #include "graph/graphbox.h"
 #include "numlib/randomgenerators.h"
 #include "support/commandbench.h"
+#include "support/testdata.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_redfit {
 
 const QString redfitpath = "Timeseries/Spectral analysis/REDFIT";
 
@@ -39,7 +40,7 @@ struct redfitbench : commandbench<TredfitForm> {
 
 // R's Nile, as datasets::Nile holds it.
 QStringList nile() {
-  QFile f(QStringLiteral(LUMO_TEST_DATA "/nile.txt"));
+  QFile f((QString(LUMO_TEST_DATA) + QStringLiteral("/nile.txt")));
   EXPECT_TRUE(f.open(QIODevice::ReadOnly));
   QStringList l = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
   l.removeFirst();
@@ -91,8 +92,6 @@ void loadnile(Tredfit& r) {
   for (int i = 1; i <= r.np; ++i)
     r.x[i] -= s / r.np;
 }
-
-}  // namespace
 
 // Expected numbers from a numpy transcription of the segment-averaged Lomb-Scargle spectrum and
 // of the AR(1) fit (Press's brent on the least-squares function); chi-square factors from scipy:
@@ -482,3 +481,5 @@ TEST(redfit, busywhileitruns) {
   EXPECT_EQ(w->TMSFMXGrid1->colcount(), 12);
   EXPECT_TRUE(w->close());
 }
+
+}  // namespace test_redfit

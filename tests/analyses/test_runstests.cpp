@@ -10,11 +10,12 @@
 #include "app/reporttext.h"
 #include "app/reportview.h"
 #include "support/commandbench.h"
+#include "support/testdata.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_runstests {
 
 const QString runstest = "Timeseries/Runs test";
 const QString mannkendall = "Timeseries/Mann-Kendall trend test";
@@ -27,7 +28,7 @@ QStringList texts(std::initializer_list<double> values) {
 }
 
 QStringList lhvalues() {
-  QFile f(QStringLiteral(LUMO_TEST_DATA) + "/lh.txt");
+  QFile f(QString(LUMO_TEST_DATA) + "/lh.txt");
   EXPECT_TRUE(f.open(QIODevice::ReadOnly));
   return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts).mid(1);
 }
@@ -38,8 +39,6 @@ QStringList reportlines(const Treportview& r) { return r.plaintext().split("\r\n
 QString lasterror(workbench& bench) {
   return bench.messages().messages.empty() ? QString() : bench.messages().messages.back().text;
 }
-
-}  // namespace
 
 // The statistics for each preprocessing option. Expected values: statsmodels
 // runstest_1samp(x, cutoff=c + 1e-9, correction=False), c the mean or 0, which counts x <= c
@@ -241,3 +240,5 @@ TEST(mannkendall, refusals) {
     EXPECT_TRUE(!w || !w->isVisible());
   }
 }
+
+}  // namespace test_runstests

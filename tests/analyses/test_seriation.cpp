@@ -18,7 +18,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_seriation {
 
 struct seriationbench : commandbench<TseriationForm> {
   seriationbench() : commandbench("Multivariate/Ordination/Seriation") {}
@@ -41,8 +41,6 @@ QStringList svglines(seriationbench& bench, const QString& path) {
   EXPECT_FALSE(text.contains(QRegularExpression("[^\r]\n")));
   return text.split("\r\n", Qt::SkipEmptyParts);
 }
-
-}  // namespace
 
 // F11 by hand: r1's presences at 1 and 3 (mean 2) come before r2's at 2, 3, 4 (mean 3); r1 has one
 // hole in a run of 3, r2 none: criterion 1 - 1/6. Unconstrained, the column scores are c1 1, c2 2,
@@ -159,3 +157,5 @@ TEST(seriation, svgescapesnames) {
   ASSERT_TRUE(lint.waitForFinished(30000));
   EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
 }
+
+}  // namespace test_seriation

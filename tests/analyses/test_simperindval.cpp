@@ -17,7 +17,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_simperindval {
 
 struct simperbench : commandbench<TsimperForm> {
   simperbench() : commandbench("Multivariate/Tests/SIMPER") {}
@@ -58,8 +58,6 @@ QString rowsheet(const std::vector<QStringList>& rows, const QStringList& groups
   }
   return s;
 }
-
-}  // namespace
 
 // F2, a against b. R: s <- summary(vegan::simper(F2, g, permutations = 0))$a_b; average x 100,
 // cusum x 100, ava and avb give the Bray-Curtis rows. Euclidean: the mean squared differences over
@@ -387,3 +385,5 @@ TEST(genestat, undefinedratios) {
       EXPECT_EQ(w->statGrid->cell(1, row), text) << c.name << " row " << row;
   }
 }
+
+}  // namespace test_simperindval

@@ -17,11 +17,12 @@
 #include "graph/grcontext.h"
 #include "numlib/numtext.h"
 #include "support/commandbench.h"
+#include "support/testdata.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_sinusoidal {
 
 constexpr Talphacolor red = 0xFFFF0000, blue = 0xFF0000FF;
 
@@ -29,7 +30,7 @@ struct sinusoidalbench : commandbench<TsinusoidalForm> {
   sinusoidalbench() : commandbench("Model/Sum-of-sinusoids") {}
   // R's ldeaths against the month numbers 1..72.
   TsinusoidalForm* ldeaths() {
-    QFile f(QStringLiteral(LUMO_TEST_DATA) + "/ldeaths.txt");
+    QFile f(QString(LUMO_TEST_DATA) + "/ldeaths.txt");
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
     lines.removeFirst();
@@ -48,8 +49,6 @@ std::vector<const grobject*> objects(TsinusoidalForm* w, otype kind, Talphacolor
     if (o->otyp == kind && o->Color == color) found.push_back(o.get());
   return found;
 }
-
-}  // namespace
 
 // R 4.2: th = 2*pi*(x - 1)/12; lm(y ~ cos(th) + sin(th)) gives 2056.625, 692.7084, 332.2811 and RSS
 // 5156532; amplitude sqrt(c² + s²) = 768.281, phase atan2(s, c) = 0.4472631; R² = 1 - RSS/S with S
@@ -279,3 +278,5 @@ TEST(sinusoidal, failingdecompositionshowsonemessage) {
   EXPECT_EQ(bench.messages().texts(), std::vector<QString>{"Error: SVD did not converge"});
   EXPECT_EQ(w->TMSFMXGrid1->rowcount(), 1);
 }
+
+}  // namespace test_sinusoidal

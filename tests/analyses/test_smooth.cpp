@@ -12,16 +12,17 @@
 #include "app/resultgrid.h"
 #include "graph/graphbox.h"
 #include "support/commandbench.h"
+#include "support/testdata.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_smooth {
 
 const QString simplesmoothers = "Timeseries/Simple smoothers";
 
 QStringList lhcells() {
-  QFile f(QStringLiteral(LUMO_TEST_DATA) + "/lh.txt");
+  QFile f(QString(LUMO_TEST_DATA) + "/lh.txt");
   EXPECT_TRUE(f.open(QIODevice::ReadOnly));
   return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts).mid(1);
 }
@@ -43,8 +44,6 @@ struct smoothbench : commandbench<TsmoothForm> {
 
 // The table's row k - 1 holds position k.
 QString at(const TsmoothForm* w, int position) { return w->TMSFMXGrid1->cell(0, position - 1); }
-
-}  // namespace
 
 // R's lh, each smoother at positions worked by hand or by numpy: the moving average and median on
 // the cut windows, the Gaussian kernel exp(-j^2 / (2 (3/5)^2)) renormalised where cut, AR1 by its
@@ -261,3 +260,5 @@ TEST(smooth, refusals) {
     EXPECT_EQ(bench.messages().texts(), (std::vector<QString>{r.message}));
   }
 }
+
+}  // namespace test_smooth

@@ -13,7 +13,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_spatautocorr {
 
 const QString command = "Geometry/Points with z values (2D+z)/Spatial autocorrelation";
 
@@ -30,8 +30,6 @@ std::vector<std::pair<double, double>> dots(grcontextP grc) {
     if (o->otyp == otype::Dot) v.emplace_back(o->x1, o->y1);
   return v;
 }
-
-}  // namespace
 
 // Five points on a line, x = 0..4, z = 1..5, and a sixth row without z that is left out. By hand:
 // n = 5, centred z -2..2, denom 2, b2 = 5 x 34 / 100 = 1.7; the class of the four pairs at
@@ -134,3 +132,5 @@ TEST(spatautocorr, twocolumnsrefused) {
   EXPECT_FALSE(w->arr);
   EXPECT_EQ(bench.messages().texts(), std::vector<QString>{"Error: Three columns must be selected"});
 }
+
+}  // namespace test_spatautocorr

@@ -17,16 +17,17 @@
 #include "analyses/spatial/sphericalcore.h"
 #include "graph/graphbox.h"
 #include "support/commandbench.h"
+#include "support/testdata.h"
 #include "support/workbench.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_spherical {
 
 const QString spherical = "Geometry/Directional analysis/Spherical, one sample";
-const QString tenrows = QStringLiteral(LUMO_TEST_DATA "/spherical10.dat");
-const QString twelverows = QStringLiteral(LUMO_TEST_DATA "/spherical12.dat");
+const QString tenrows = (QString(LUMO_TEST_DATA) + QStringLiteral("/spherical10.dat"));
+const QString twelverows = (QString(LUMO_TEST_DATA) + QStringLiteral("/spherical12.dat"));
 constexpr double rad = 3.141592653589793 / 180;
 
 std::vector<const grobject*> objects(grcontextP grc, otype kind) {
@@ -88,8 +89,6 @@ std::vector<const grobject*> crosslines(grcontextP grc) {
     if (o->tag == 2) v.push_back(o);
   return v;
 }
-
-}  // namespace
 
 TEST(spherical, meannumberroundstothreedigitsfirst) {
   EXPECT_EQ(meannumber(245.37), "245.0");
@@ -572,3 +571,5 @@ TEST(spherical, everyrunstartsafreshgraph) {
   EXPECT_EQ(w->PaintBox1->graph()->title, "Stereoplot");
   EXPECT_FALSE(objects(w->PaintBox1->graph(), otype::Dot).empty());
 }
+
+}  // namespace test_spherical

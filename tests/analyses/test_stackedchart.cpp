@@ -11,7 +11,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_stackedchart {
 
 const QString stackedcommand = "Plot/Stacked chart";
 using stackedbench = commandbench<TstackedchartForm>;
@@ -26,8 +26,6 @@ TarrayCol palette(const TstackedchartForm* w, int n) {
   makepalette(p, n, w->grc->discretecolorscheme);
   return p;
 }
-
-}  // namespace
 
 TEST(stackedchart, barsandpercentages) {
   stackedbench bench(stackedcommand);
@@ -161,3 +159,5 @@ TEST(stackedchart, oneseries) {
   EXPECT_TRUE(w->grc->xlabels);
   EXPECT_EQ(std::make_pair(w->grc->yscalestart, w->grc->yscaleend), std::make_pair(start, end));
 }
+
+}  // namespace test_stackedchart

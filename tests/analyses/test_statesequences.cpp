@@ -22,7 +22,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_statesequences {
 
 const QString autoassociation = "Timeseries/Correlation/Autoassociation";
 const QString markovchain = "Timeseries/Markov chain";
@@ -69,8 +69,6 @@ public:
     return w;
   }
 };
-
-}  // namespace
 
 // Chi-square p: scipy chi2.sf of X = 7.28125 and 2.375 (1, 2, 1, 2) and 3.190476 (lag 1 of
 // 1, 2, 3, 1, 2, 3, 1, 2, E = 0.25). Exact p: brute force over the distinct permutations without
@@ -313,3 +311,5 @@ TEST(markov, statewithoutsuccessorcloses) {
   EXPECT_EQ(markovwindows(), 0);
   EXPECT_FALSE(bench.commandwindow());
 }
+
+}  // namespace test_statesequences

@@ -18,7 +18,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_stft {
 
 const QString stft = "Timeseries/Spectral analysis/Evolutive Fourier";
 
@@ -42,8 +42,6 @@ std::vector<QString> cosine(int n, double period) {
 }
 
 QString range(int n) { return QString("A1:A%1").arg(n); }
-
-}  // namespace
 
 // The powers at one position of cos(2 pi i / 16), i = 1..256, window 32, for each taper.
 // numpy: v = detrended series (polyfit degree 1 on 1..256); s = v[i - 16 .. i + 15] with zeros
@@ -222,3 +220,5 @@ TEST(stft, busywhileitruns) {
   EXPECT_TRUE(bench.messages().messages.empty());
   EXPECT_TRUE(w->close());
 }
+
+}  // namespace test_stft

@@ -4,15 +4,19 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QImageReader>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <cmath>
 
 #include "analyses/stratigraphy/stratchartUnit.h"
 #include "analyses/stratigraphy/stratchartlayout.h"
+#include "analyses/stratigraphy/stratchartwriter.h"
 #include "app/numberbox.h"
 #include "numlib/numtext.h"
 #include "support/commandbench.h"
@@ -20,7 +24,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_stratchart {
 
 const char* chartpath = "Stratigraphy/Stratigraphic chart";
 
@@ -73,8 +77,6 @@ public:
 QString levels0to100() {
   return columnsheet({{"depth", {"0", "50", "100"}}, {"a", {"1", "2", "3"}}, {"b", {"4", "5", "6"}}});
 }
-
-}  // namespace
 
 // The cases worked by hand through the scale's steps; a Python transcription of the steps in plain
 // floats gives the same first tick, step, end and decimals.
@@ -479,12 +481,6 @@ TEST(stratchart, emptyrangesdrawtheframeonly) {
 }
 
 // The chart's files: number, colour and text forms, path runs and the frames of SVG and PDF.
-
-#include <QImageReader>
-#include <QProcess>
-#include <QTemporaryDir>
-
-#include "analyses/stratigraphy/stratchartwriter.h"
 
 namespace {
 
@@ -961,3 +957,5 @@ TEST(stratchartfiles, longpathsinruns) {
   EXPECT_EQ(stream[again - 1], "S ");
   EXPECT_EQ(stream.mid(again + 1, 2), (QList<QByteArray>{"50 335 l ", "S "}));
 }
+
+}  // namespace test_stratchart

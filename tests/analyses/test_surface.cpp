@@ -13,7 +13,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_surface {
 
 const QString surfacecommand = "Plot/3D plots/Surface plot";
 const QString paramcommand = "Plot/3D plots/Parametric surface";
@@ -43,8 +43,6 @@ const Tobject3d& object(const Tscene3d& s, const char* name) { return *s.named(n
 const Tmesh3d& meshof(const Tscene3d& s) { return s.meshes[object(s, "Mesh1").mesh]; }
 
 double length(const Tvec3& p) { return std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z); }
-
-}  // namespace
 
 // A 2 x 2 block is one quad: nodes (1, 1), (2, 1), (2, 2), (1, 2), texture coordinates by value.
 TEST(surfaceplot, onequad) {
@@ -229,3 +227,5 @@ TEST(paramsurface, smallandflatgrids) {
   EXPECT_EQ(object(s, "Mesh1").scale.y, 1);
   EXPECT_EQ(meshof(s).texcoords[1], 0.5f);
 }
+
+}  // namespace test_surface

@@ -14,7 +14,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_survival {
 
 const QString survivalcommand = "Univariate/Survival analysis";
 
@@ -54,8 +54,6 @@ std::vector<std::pair<double, double>> curve(const grcontext& grc, int g) {
     }
   return {};
 }
-
-}  // namespace
 
 // Log rank: R survival::survdiff(Surv(t, e) ~ g); Wilcoxon and Tarone-Ware: the same sums over the
 // pooled event times in R with weights n and sqrt(n); the tables: survfit.
@@ -246,3 +244,5 @@ TEST(survival, refusedinput) {
     EXPECT_FALSE(w->columns) << c.what;
   }
 }
+
+}  // namespace test_survival

@@ -17,11 +17,12 @@
 #include "graph/grraster.h"
 #include "pointplottesting.h"
 #include "support/commandbench.h"
+#include "support/testdata.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_ternary {
 
 const QString ternarycommand = "Plot/Ternary plot";
 using ternarybench = commandbench<TternaryForm>;
@@ -33,7 +34,7 @@ constexpr Talphacolor black = 0xFF000000;
 //   r1 (1, 0, 0) 3 a, r2 (0, 1, 0) 1 a, r3 (0, 0, 1) 2 a, r4 (1, 1, 1) 5 b, r5 (1, 2, 7) 4 b,
 //   r6 (10, 20, 70) 6 b.
 TternaryForm* runfixture(ternarybench& bench, const QString& range) {
-  bench.open(QStringLiteral(LUMO_TEST_DATA "/ternary.dat"));
+  bench.open((QString(LUMO_TEST_DATA) + QStringLiteral("/ternary.dat")));
   return bench.run(range);
 }
 
@@ -57,8 +58,6 @@ QString fourcolumns(const std::vector<std::array<const char*, 4>>& rows) {
       columns[j].second << r[j];
   return columnsheet(columns);
 }
-
-}  // namespace
 
 // Each composition at its point, proportional rows bit for bit on one point; each point in its
 // row's symbol and colour, with its name as a text that shows only under "Row labels".
@@ -471,3 +470,5 @@ TEST(ternary, graphwidthfollowsthewindow) {
     EXPECT_EQ(w->PaintBox1->width(), width - 181);
   }
 }
+
+}  // namespace test_ternary

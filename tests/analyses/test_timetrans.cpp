@@ -10,7 +10,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_timetrans {
 
 const QString conversion = "Timeseries/Date/time conversion";
 
@@ -37,8 +37,6 @@ public:
   }
   std::vector<QString> errors() { return messages().texts(); }
 };
-
-}  // namespace
 
 // Day numbers: Python's (date(y, m, d) - date(1858, 11, 17)).days, the modified Julian day: 56883
 // for 2014-08-14; from 1 January of year 0 (a leap year of the Gregorian calendar run backwards)
@@ -151,3 +149,5 @@ TEST(timetrans, selectedcolumns) {
   EXPECT_EQ(bench.convert({{"outListBox", "Hours"}}),
             (QStringList{"13.2415277777778", "0", "34.2415277777778"}));
 }
+
+}  // namespace test_timetrans

@@ -18,7 +18,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_treecoll {
 
 const QString treecollcommand = "Multivariate/Phylogenetic/View tree collection";
 
@@ -82,8 +82,6 @@ std::string firstleaf(collbench& bench, const TtreecollForm* w) {
     n = n->left;
   return n->leafname;
 }
-
-}  // namespace
 
 TEST(treecoll, emptycollection) {
   collbench bench;
@@ -220,3 +218,5 @@ TEST(treecoll, lastdeletionandconsensuspage) {
   EXPECT_TRUE(w->PaintBox2->graph()->grobjects.empty());
   EXPECT_TRUE(bench.messages().texts().empty());
 }
+
+}  // namespace test_treecoll

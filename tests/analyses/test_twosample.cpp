@@ -20,12 +20,13 @@
 #include "numlib/numtext.h"
 #include "numlib/randomgenerators.h"
 #include "support/commandbench.h"
+#include "support/testdata.h"
 #include "support/workbench.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_twosample {
 
 const QString twosample = "Univariate/Two-sample tests/Two-sample tests (F, t, Mann-Wh, Kolm-Sm etc.)";
 
@@ -77,8 +78,6 @@ std::vector<double> range(double from, int n, double step = 1) {
     v.push_back(from + i * step);
   return v;
 }
-
-}  // namespace
 
 TEST(twosample, windowandcontrols) {
   twosamplebench bench;
@@ -361,7 +360,7 @@ double lastnumber(const QString& l) { return l.section('\t', -1).toDouble(); }
 // 5-subsets of the pooled values reach a ratio of 4 (itertools.combinations), none with a zero variance.
 TEST(twosample, ftestofthefixture) {
   twosamplebench bench;
-  bench.open(QStringLiteral(LUMO_TEST_DATA "/twosamplevar.dat"));
+  bench.open((QString(LUMO_TEST_DATA) + QStringLiteral("/twosamplevar.dat")));
   TtwosampleForm* w = bench.ran();
   ASSERT_TRUE(w);
   const QStringList l = lines(w->F_HTMLText);
@@ -665,3 +664,5 @@ TEST(twosample, recomputecopyandcvbootstrap) {
   EXPECT_LE(m.captured(3).toDouble(), m.captured(4).toDouble());
   EXPECT_TRUE(bench.messages().messages.empty());
 }
+
+}  // namespace test_twosample

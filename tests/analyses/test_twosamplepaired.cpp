@@ -9,12 +9,13 @@
 #include "app/reportview.h"
 #include "numlib/randomgenerators.h"
 #include "support/commandbench.h"
+#include "support/testdata.h"
 #include "support/workbench.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_twosamplepaired {
 
 const QString paired = "Univariate/Two-sample tests/Two-sample paired tests";
 
@@ -45,13 +46,11 @@ QString linestarting(const QStringList& lines, const QString& prefix) {
   return {};
 }
 
-}  // namespace
-
 // Expected: R t.test(A, B, paired = TRUE), binom.test(5, 6), wilcox.test(A, B, paired = TRUE,
 // correct = FALSE, exact = FALSE) and its exact p; scipy quad of the JZS integrand 3.4742; 4 of the 64
 // sign patterns reach |D| >= 0.46667.
 TEST(twosamplepaired, reportofthefixture) {
-  QFile f(QStringLiteral(LUMO_TEST_DATA) + "/paired.txt");
+  QFile f(QString(LUMO_TEST_DATA) + "/paired.txt");
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   QStringList a, b;
   const QStringList rows = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
@@ -203,3 +202,5 @@ TEST(twosamplepaired, exactsignflipat22) {
     d[i] = (((i * 7919) % 1000) / 1000.0 + 0.05) - ((i * 104729) % 1000) / 1000.0;
   EXPECT_DOUBLE_EQ(exactpairedp(d, 22), 0.20131206512451172);
 }
+
+}  // namespace test_twosamplepaired

@@ -14,11 +14,12 @@
 #include "graph/graphbox.h"
 #include "graph/grcontext.h"
 #include "support/commandbench.h"
+#include "support/testdata.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_twowayanova {
 
 const QString twowaycommand = "Univariate/ANOVA etc. (several samples)/Two-way ANOVA";
 const QString norepcommand = "Univariate/ANOVA etc. (several samples)/Two-way ANOVA without replication";
@@ -27,7 +28,7 @@ const QString repmeascommand = "Univariate/ANOVA etc. (several samples)/Two-way 
 // A sheet from a tab-separated fixture whose first line names its columns, given their types; the
 // data rows listed in drop are left out (1 is the first).
 QString filesheet(const QString& file, const QStringList& types, std::initializer_list<int> drop = {}) {
-  QFile f(QStringLiteral(LUMO_TEST_DATA) + "/" + file);
+  QFile f(QString(LUMO_TEST_DATA) + "/" + file);
   EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
   const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
   QString s = "\t" + types.join('\t') + "\n\t" + lines.value(0);
@@ -67,8 +68,6 @@ struct run {
 };
 
 using twowayrun = run<TtwowayANOVAForm>;
-
-}  // namespace
 
 // R: anova(lm(len ~ supp * factor(dose), ToothGrowth)); the random-effects F and the components of
 // variance by hand from R's mean squares (pf(F, 1, 2, lower = FALSE) and so on).
@@ -523,3 +522,5 @@ TEST(twowayanova, manylevelsagainstr) {
   EXPECT_NEAR(r.ssW, 79141.66667, 1e-4);
   EXPECT_EQ(r.dfW, n - 400);
 }
+
+}  // namespace test_twowayanova

@@ -21,7 +21,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_twowaytests {
 
 const char* const anosimcommand = "Multivariate/Tests/Two-way ANOSIM";
 const char* const norepcommand = "Multivariate/Tests/Two-way ANOSIM without replication";
@@ -101,8 +101,6 @@ tworun runtwoway(const char* command, const QString& sheet, const QString& P, co
   EXPECT_TRUE(bench.click("recomputeButton"));
   return {w->TMSFMXHTMLText1->text(), messagetexts(bench.messages())};
 }
-
-}  // namespace
 
 // TW12 (R: vegan::anosim(dist(x[B == b, ]), A[B == b]) per level, then the mean): factor A from
 // the levels 0.37037 and 0.74074 of B, factor B from 0.92593 and 0.77778. With a thirteenth row
@@ -424,3 +422,5 @@ TEST(twowaytests, busywhilepermuting) {
     check(bench.run(), bench);
   }
 }
+
+}  // namespace test_twowaytests

@@ -21,7 +21,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_umap {
 
 struct umapbench : commandbench<TumapForm> {
   umapbench() : commandbench("Multivariate/Ordination/Nonlinear ordination (UMAP)") {}
@@ -50,8 +50,6 @@ QString twoclusters() {
     s += QString("\n%1\t%2\t%3").arg(i + 1).arg(at[i][0]).arg(at[i][1]);
   return s;
 }
-
-}  // namespace
 
 // The presets of "Embed neighbors:" and "UMAP neighbors:" by the number of rows, and the sizes
 // refused.
@@ -289,3 +287,5 @@ TEST(umap, busywhilecomputing) {
   EXPECT_TRUE(w->bottomPanel->closeButton->isEnabled());
   EXPECT_TRUE(w->isVisible());
 }
+
+}  // namespace test_umap

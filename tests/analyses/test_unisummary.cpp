@@ -30,7 +30,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_unisummary {
 
 const QString summary = "Univariate/Summary statistics";
 
@@ -69,8 +69,6 @@ QString onecolumn(const std::vector<QString>& values) {
 }
 
 QString cell(TunisummaryForm* w, int c, const QString& row) { return w->univarGrid->cell(c, rowof(row)); }
-
-}  // namespace
 
 TEST(unisummary, onecolumnallsixteenstatistics) {
   summarybench bench;
@@ -621,3 +619,5 @@ TEST(unisummary, controlsandtheirdefaults) {
   EXPECT_EQ(w->univarGrid->colcount(), 3);
   EXPECT_EQ(cell(w, 2, "Mean"), "5.5");
 }
+
+}  // namespace test_unisummary

@@ -29,7 +29,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_unitary {
 
 const QStringList abc{"A", "B", "C"};
 const std::vector<sample> F2 = {{"s1a", "S1", "001"}, {"s1b", "S1", "010"}, {"s1c", "S1", "100"},
@@ -50,8 +50,6 @@ std::vector<int> members(const setofbyte16& s, int N) {
     if (inset16(t, s)) v.push_back(t);
   return v;
 }
-
-}  // namespace
 
 // The limits of 4095 and 4096 taxa are tried through lumo-probe (test_unitaryprobe), which reads
 // such a wide sheet from a file.
@@ -520,3 +518,5 @@ TEST(unitary, busywhileitcomputes) {
   w->cliquesTabs->setCurrentIndex(1);
   EXPECT_EQ(w->shownpage().grid, w->contrasGrid);
 }
+
+}  // namespace test_unitary

@@ -17,7 +17,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_unitarycliques {
 
 std::vector<int> members(const setofbyte16& s, int N) {
   std::vector<int> v;
@@ -41,8 +41,6 @@ std::vector<QString> labels(const Tlevellist& list) {
 }
 
 const QString unconnected = "Error: Some cliques left unconnected - compositing of sections recommended";
-
-}  // namespace
 
 TEST(unitarycliques, consistentsectionsgiveonesequence) {
   constexpr int A = 1, B = 2, C = 3;
@@ -541,3 +539,5 @@ TEST(unitarycliques, reachability) {
   EXPECT_EQ(longestchain(fork, 3), (std::vector<std::int32_t>{1, 2}));
   EXPECT_TRUE(longestchain(TarrayII(4, 4, 0), 3).empty());
 }
+
+}  // namespace test_unitarycliques

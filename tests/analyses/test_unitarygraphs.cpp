@@ -28,7 +28,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_unitarygraphs {
 
 constexpr Talphacolor black = 0xFF000000, blue = 0xFF0000FF, red = 0xFFFF0000, green = 0xFF008000,
                       purple = 0xFF800080;
@@ -145,8 +145,6 @@ void processdeletes() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   QCoreApplication::processEvents();
 }
-
-}  // namespace
 
 TEST(unitarygraphs, cyclegroups) {
   // Each relation: entries v -> u with adjacency[v][u] > 0 (the transposes negative, as in the
@@ -529,3 +527,5 @@ TEST(unitarygraphs, contradictiondetails) {
   processdeletes();
   EXPECT_TRUE(d.isNull());
 }
+
+}  // namespace test_unitarygraphs

@@ -19,11 +19,12 @@
 #include "app/mainUnit.h"
 #include "app/reporttext.h"
 #include "app/resultgrid.h"
+#include "support/testdata.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_unitarytables {
 
 using cells = std::vector<QString>;
 
@@ -87,8 +88,6 @@ QStringList svglines(uabench& bench, TunitaryForm* w) {
     EXPECT_FALSE(l.contains('\n') || l.contains('\r'));
   return lines;
 }
-
-}  // namespace
 
 TEST(unitarytables, uatable) {
   {
@@ -406,7 +405,7 @@ TEST(unitarytables, contradictionsorderandweight) {
 TEST(unitarytables, dictionarynames) {
   uabench bench;
   // File > Open, not the bench's own open of a sheet text.
-  bench.workbench::open(QStringLiteral(LUMO_TEST_DATA) + "/unitary_dict.dat");
+  bench.workbench::open(QString(LUMO_TEST_DATA) + "/unitary_dict.dat");
   ASSERT_EQ(bench.mainform().dictionarynum, 3);
   TunitaryForm* w = bench.run("all");
   ASSERT_TRUE(w);
@@ -460,3 +459,5 @@ TEST(unitarytables, cooccurrencesbeyondmanyhorizons) {
   ASSERT_EQ(w->cooccurGrid->rowcount(), 2);
   EXPECT_EQ(row(*w->cooccurGrid, 1), (cells{"B", "A", "1", "1", "1", "h10050"}));
 }
+
+}  // namespace test_unitarytables

@@ -16,7 +16,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_vectorplot {
 
 const QString vectorcommand = "Plot/Vector plot";
 using vectorbench = commandbench<TvectorForm>;
@@ -26,8 +26,6 @@ const grobject* onlyarrow(const TvectorForm* w) {
   EXPECT_EQ(arrows.size(), 1u);
   return arrows.empty() ? nullptr : arrows[0];
 }
-
-}  // namespace
 
 TEST(vectorplot, arrowsandscale) {
   vectorbench bench(vectorcommand);
@@ -143,3 +141,5 @@ TEST_F(helptest, vectorplothelpandsettings) {
   ASSERT_EQ(help.size(), 1u);
   EXPECT_EQ(help[0]->address(), "http://help.test/vectorplot.html");
 }
+
+}  // namespace test_vectorplot

@@ -17,7 +17,7 @@ using namespace lumo;
 using namespace lumo::test;
 using namespace lumo::venn;
 
-namespace {
+namespace test_venn {
 
 constexpr double pi = std::numbers::pi;
 
@@ -68,8 +68,6 @@ std::array<double, 7> montecarloareas(const layout& l) {
     a[p] = (x1 - x0) * (y1 - y0) * hits[p] / n;
   return a;
 }
-
-}  // namespace
 
 // The overlap of two circles and the distance searches, with their degenerate ends.
 TEST(venngeometry, overlapanddistance) {
@@ -357,3 +355,5 @@ TEST(venn, layouts) {
     EXPECT_EQ(bench.messages().texts(), std::vector<QString>({c.message}));
   }
 }
+
+}  // namespace test_venn

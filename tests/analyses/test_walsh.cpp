@@ -13,7 +13,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_walsh {
 
 const QString walshtransform = "Timeseries/Spectral analysis/Walsh transform";
 
@@ -40,8 +40,6 @@ QStringList texts(const std::vector<double>& values) {
     t << formatnumber(v, 5);
   return t;
 }
-
-}  // namespace
 
 // Sequency, power and peak of small series worked by hand: 2x - 1 truncated towards zero (0.7 -> 0,
 // 2.6 -> 4), padding to a power of two with zeros, blank cells dropped, the lowest of equal peaks.
@@ -193,3 +191,5 @@ TEST(walsh, atmost65536values) {
   EXPECT_EQ(bench.last(), "At most 65536 values can be given");
   EXPECT_TRUE(!w || !w->isVisible());
 }
+
+}  // namespace test_walsh

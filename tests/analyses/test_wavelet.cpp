@@ -12,12 +12,13 @@
 #include "graph/graphbox.h"
 #include "graph/grcontext.h"
 #include "support/commandbench.h"
+#include "support/testdata.h"
 #include "support/workbench.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_wavelet {
 
 const QString wavelet = "Timeseries/Spectral analysis/Wavelet transform";
 
@@ -30,7 +31,7 @@ struct waveletbench : commandbench<TwaveletForm> {
 };
 
 QStringList sine256() {
-  QFile f(QStringLiteral(LUMO_TEST_DATA "/wavelet_sine.txt"));
+  QFile f((QString(LUMO_TEST_DATA) + QStringLiteral("/wavelet_sine.txt")));
   EXPECT_TRUE(f.open(QIODevice::ReadOnly));
   QStringList l = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
   l.removeFirst();
@@ -43,8 +44,6 @@ int countkind(TwaveletForm* w, otype kind, int tag) {
     if (o->otyp == kind && o->tag == tag) ++n;
   return n;
 }
-
-}  // namespace
 
 TEST(waveletroutines, scalesandpaddedlength) {
   struct row {
@@ -362,3 +361,5 @@ TEST(wavelet, refusalsgapsandconstant) {
     EXPECT_DOUBLE_EQ(w->PaintBox1->graph()->colorscalemin, w->PaintBox1->graph()->colorscalemax);
   }
 }
+
+}  // namespace test_wavelet

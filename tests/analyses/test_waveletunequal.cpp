@@ -14,12 +14,13 @@
 #include "graph/graphbox.h"
 #include "graph/grcontext.h"
 #include "support/commandbench.h"
+#include "support/testdata.h"
 #include "support/workbench.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_waveletunequal {
 
 const QString unequal = "Timeseries/Spectral analysis/Wavelets for unequal spacing";
 
@@ -35,7 +36,7 @@ struct unequalbench : commandbench<TwaveletUnequalForm> {
 
 // The 81 pairs of the fixture, in file order.
 std::vector<std::pair<QString, QString>> pairs81() {
-  QFile f(QStringLiteral(LUMO_TEST_DATA "/wavelet_unequal.txt"));
+  QFile f((QString(LUMO_TEST_DATA) + QStringLiteral("/wavelet_unequal.txt")));
   EXPECT_TRUE(f.open(QIODevice::ReadOnly));
   QStringList l = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
   l.removeFirst();
@@ -59,8 +60,6 @@ QStringList seconds(const std::vector<std::pair<QString, QString>>& p) {
     s << e.second;
   return s;
 }
-
-}  // namespace
 
 // numpy on the fixture: the values detrended on the times, then at each shift and frequency the
 // weighted least squares of 1, cos z, sin z with weights exp(-z^2 / 72), z = 2 pi f (t - tau), and
@@ -207,3 +206,5 @@ TEST(waveletunequal, busywhilethescanruns) {
   EXPECT_FALSE(w->PaintBox1->graph()->grobjects.empty());
   EXPECT_TRUE(w->close());
 }
+
+}  // namespace test_waveletunequal

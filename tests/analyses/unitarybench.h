@@ -14,6 +14,7 @@
 
 #include "analyses/stratigraphy/unitaryUnit.h"
 #include "support/commandbench.h"
+#include "support/testdata.h"
 
 namespace lumo::test {
 
@@ -40,7 +41,7 @@ inline QString uasheet(const QStringList& taxa, const std::vector<sample>& rows)
 }
 
 inline QString fixturefile(const QString& name) {
-  QFile f(QStringLiteral(LUMO_TEST_DATA) + "/" + name);
+  QFile f(QString(LUMO_TEST_DATA) + "/" + name);
   EXPECT_TRUE(f.open(QIODevice::ReadOnly));
   QString text = QString::fromUtf8(f.readAll());
   while (text.endsWith('\n'))

@@ -21,7 +21,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_dispatch {
 
 const QString pca = "Model/Species packing (Gaussian)";
 const QString block3x2 = "1\t2\n3\t4\n5\t6";
@@ -45,8 +45,6 @@ struct dispatchbench : workbench {
     processevents();
   }
 };
-
-}  // namespace
 
 TEST(dispatch, onewindowpercommand) {
   dispatchbench bench;
@@ -410,3 +408,5 @@ TEST(dispatch, everyplaceholderopens) {
     if (qobject_cast<Tplaceholderform*>(w)) ++count;
   EXPECT_EQ(count, 0);
 }
+
+}  // namespace test_dispatch

@@ -9,7 +9,7 @@
 using namespace lumo;
 using lumo::test::savefile;
 
-namespace {
+namespace test_exchangefiles {
 
 using cells = std::vector<QString>;
 
@@ -130,4 +130,4 @@ TEST_F(exchangefiles, rascsavedasthreefiles) {
   EXPECT_TRUE(mf().dirtyflag);
 }
 
-}  // namespace
+}  // namespace test_exchangefiles

@@ -28,7 +28,7 @@ using lumo::test::cancel;
 using lumo::test::savefile;
 using lumo::test::workbench;
 
-namespace {
+namespace test_filecommands {
 
 const QByteArray nativefixture = ":\t\t\t-\t\n\t\t\tX\t\nBlack\tDot\tr\t5\t\n";
 
@@ -397,4 +397,4 @@ TEST_F(filecommands, commandlinefilerestoresthechart) {
   EXPECT_TRUE(shown().empty());
 }
 
-}  // namespace
+}  // namespace test_filecommands

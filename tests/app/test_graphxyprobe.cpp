@@ -5,11 +5,12 @@
 #include <QTemporaryDir>
 
 #include "support/proberun.h"
+#include "support/testdata.h"
 
 using namespace lumo::test;
 
 TEST(graphxyprobe, refusedselections) {
-  const QString file = QStringLiteral(LUMO_TEST_DATA "/xyrefused.dat");
+  const QString file = (QString(LUMO_TEST_DATA) + QStringLiteral("/xyrefused.dat"));
   struct {
     const char* what;
     const char* range;

@@ -17,7 +17,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_gridevents {
 
 struct gridbench : testing::Test {
   workbench bench;
@@ -34,8 +34,6 @@ struct gridbench : testing::Test {
     return out;
   }
 };
-
-}  // namespace
 
 TEST_F(gridbench, typingatypesetstheicon) {
   form.colAttribCheck->setChecked(true);
@@ -231,3 +229,5 @@ TEST_F(gridbench, dropdowneditorsopenonthefirstclick) {
   EXPECT_EQ(form.undostatelist[form.undopt].cellstring, "Star");
   EXPECT_EQ(clickon(4, 5), nullptr);  // a data cell opens no list
 }
+
+}  // namespace test_gridevents

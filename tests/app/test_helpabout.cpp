@@ -25,7 +25,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_helpabout {
 
 // A command window as the command windows are built: a content layout with a tab of a result grid
 // and a tab of a report, and the bottom panel.
@@ -65,8 +65,6 @@ std::vector<ThelpForm*> helpwindows(QWidget* owner) {
     if (auto* h = qobject_cast<ThelpForm*>(o)) out.push_back(h);
   return out;
 }
-
-}  // namespace
 
 TEST_F(helptest, baseaddresssettingwithdefault) {
   EXPECT_EQ(helpbase(), "http://help.test/");
@@ -197,3 +195,5 @@ TEST(aboutbox, onceinfrontwithitsfadein) {
   EXPECT_TRUE(boxes[0]->isVisible());
   boxes[0]->close();
 }
+
+}  // namespace test_helpabout

@@ -26,11 +26,9 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_mainwindow {
 
 const QString quitquestion = "There are unsaved changes. Do you really want to quit?";
-
-}  // namespace
 
 TEST(programstart, emptyspreadsheetandstate) {
   workbench bench;
@@ -326,3 +324,5 @@ TEST(eventloop, exceptionshownandprogramgoeson) {
   EXPECT_EQ(capture->texts(), (std::vector<QString>{"Error: Range check error"}));
   EXPECT_EQ(target.delivered, 1);
 }
+
+}  // namespace test_mainwindow

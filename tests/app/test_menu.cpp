@@ -20,7 +20,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_menu {
 
 struct menucount {
   int submenus = 0, items = 0;
@@ -58,8 +58,6 @@ int windowcount() {
     if (qobject_cast<Tplaceholderform*>(w)) ++n;
   return n;
 }
-
-}  // namespace
 
 TEST(menubar, menussubmenusanditems) {
   workbench bench;
@@ -335,3 +333,5 @@ TEST(dispatch, standardhandlergetsthewindowandexecutesit) {
   delete a;
   delete c;
 }
+
+}  // namespace test_menu

@@ -11,7 +11,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_mixeddist {
 
 TarrayDD mixeddata() {
   const double rows[3][5] = {{1, 5, 3, 1, 1}, {2, 5, 9, 0, 1}, {4, 5, 6, 1, 0}};
@@ -55,8 +55,6 @@ struct call {
     f(data, d, int(data.length()) - 1, int(data.width()) - 1, types, err, reuse, cont, ord, nom, bin, owner);
   }
 };
-
-}  // namespace
 
 TEST(mixeddistdialog, layoutandabsenttypes) {
   scopedcapture capture;
@@ -194,3 +192,5 @@ TEST(mixeddistdialog, formcreatezeroesthecounts) {
   EXPECT_TRUE(form.ordinalCombo->isEnabled());
   EXPECT_EQ(form.closeButton->text(), "Close");
 }
+
+}  // namespace test_mixeddist

@@ -21,7 +21,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_pooltask {
 
 // A command window with one compute button, its bar and its background task.
 class taskwindow : public QWidget {
@@ -57,8 +57,6 @@ bool busy(taskwindow& w) {
   return w.processing && anywindowbusy() && w.bar->isVisible() && !w.computeButton->isEnabled() &&
          !w.panel->closeButton->isEnabled();
 }
-
-}  // namespace
 
 // The busy state lasts until the hand-over, which runs once, on the UI thread, after the work, and
 // fills the window before the busy state ends.
@@ -230,3 +228,5 @@ TEST(pooltask, destroyedwindowsarenottouched) {
   }
   EXPECT_TRUE(capture->messages.empty());
 }
+
+}  // namespace test_pooltask

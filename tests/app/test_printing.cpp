@@ -37,7 +37,7 @@ TEST(printrect, placementonthepage) {
   }
 }
 
-namespace {
+namespace test_printing {
 
 void expectnear(const QRectF& a, const QRectF& b) {
   EXPECT_NEAR(a.left(), b.left(), 0.01);
@@ -45,8 +45,6 @@ void expectnear(const QRectF& a, const QRectF& b) {
   EXPECT_NEAR(a.right(), b.right(), 0.01);
   EXPECT_NEAR(a.bottom(), b.bottom(), 0.01);
 }
-
-}  // namespace
 
 TEST(printlayout, cancelleddialogprintsnothing) {
   QTemporaryDir dir;
@@ -113,3 +111,5 @@ TEST(printlayout, printbuttonprintsthewindowslayout) {
   EXPECT_NEAR(pdf.rect.width() / pdf.rect.height(), 2.0, 1e-6);
   EXPECT_GT(pdf.rect.width(), 0);
 }
+
+}  // namespace test_printing

@@ -12,7 +12,7 @@
 
 using namespace lumo;
 
-namespace {
+namespace test_reportview {
 
 // The blocks of the report as shown.
 std::vector<QTextBlock> blocks(Treportview& view) {
@@ -41,8 +41,6 @@ QTextCharFormat formatat(const QTextBlock& b, int pos) {
   }
   return {};
 }
-
-}  // namespace
 
 TEST(reportview, tabstopsalignvaluesoflines) {
   Treportview view;
@@ -97,3 +95,5 @@ TEST(reportview, fontsalignmentrulesandentities) {
   EXPECT_TRUE(b[2].blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth));
   EXPECT_EQ(b[3].text(), "p < 0.05 & q > 1 <b");
 }
+
+}  // namespace test_reportview

@@ -39,7 +39,7 @@ TEST(richtexttoplain, lessthanwithoutclosingiskepttext) {
   EXPECT_EQ(richtexttoplain("end <>"), "end <>");
 }
 
-namespace {
+namespace test_resulttext {
 
 void fill(Tresultgrid& g, const std::vector<std::vector<QString>>& rows) {
   g.setsize(int(rows[0].size()), int(rows.size()));
@@ -47,8 +47,6 @@ void fill(Tresultgrid& g, const std::vector<std::vector<QString>>& rows) {
     for (int c = 0; c < int(rows[r].size()); ++c)
       g.Cells(c, r) = rows[r][c];
 }
-
-}  // namespace
 
 TEST(gridtotext, everycellwithheadersandcrlfafterrows) {
   Tresultgrid g;
@@ -372,3 +370,5 @@ TEST(resultgrid, anchorcells) {
   clickcell(g, 0, 1);
   EXPECT_EQ(clicks, (std::vector<std::tuple<int, int, QString>>{{1, 2, "12"}, {1, 1, "1"}}));
 }
+
+}  // namespace test_resulttext

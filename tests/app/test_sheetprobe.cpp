@@ -2,12 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "support/proberun.h"
+#include "support/testdata.h"
 
 using namespace lumo::test;
 
-namespace {
+namespace test_sheetprobe {
 
-const QString file = QStringLiteral(LUMO_TEST_DATA "/rowpercent.dat");
+const QString file = (QString(LUMO_TEST_DATA) + QStringLiteral("/rowpercent.dat"));
 
 // The lines after "## sheet".
 QStringList sheetlines(const QString& out) {
@@ -15,8 +16,6 @@ QStringList sheetlines(const QString& out) {
   if (at < 0) return {};
   return out.mid(at + 9).split("\r\n");
 }
-
-}  // namespace
 
 TEST(sheetprobe, printsthespreadsheetafterthecommand) {
   proberun r = probe({file, "--command", "Transform/Row percentage", "--sheet"});
@@ -39,3 +38,5 @@ TEST(sheetprobe, printsthespreadsheetafterthecommand) {
   EXPECT_TRUE(r.out.startsWith("message: Error: At least six columns (three landmarks) must be selected\n"));
   EXPECT_EQ(sheetlines(r.out).value(3), "1\tBlack\tDot\t1\t1\t3");
 }
+
+}  // namespace test_sheetprobe

@@ -5,10 +5,11 @@
 #include <QRegularExpression>
 
 #include "support/proberun.h"
+#include "support/testdata.h"
 
 using namespace lumo::test;
 
-namespace {
+namespace test_twosampleprobe {
 
 const QString twosample = "Univariate/Two-sample tests/Two-sample tests (F, t, Mann-Wh, Kolm-Sm etc.)";
 
@@ -24,14 +25,12 @@ QStringList messagelines(const QString& out) {
   return lines;
 }
 
-}  // namespace
-
 // Expected: R t.test(1:5, 3:7) with and without var.equal for t and p; the intervals by the t
 // quantiles 2.776445 (4 df) and 2.305979 (8 df, the program's Cornish-Fisher expansion; R's qt gives
 // 2.306004 and -0.30600); 32 of the 252 splits of the pooled values reach 2, so 33/253; the 13-stage
 // midpoint rule of the JZS integrand gives 1.40706 (scipy quad 1.40687); Cohen's D 2/sqrt(2.5).
 TEST(twosampleprobe, ttestofthetwocolumns) {
-  proberun r = probe({QStringLiteral(LUMO_TEST_DATA "/twosample.dat"), "--command", twosample});
+  proberun r = probe({(QString(LUMO_TEST_DATA) + QStringLiteral("/twosample.dat")), "--command", twosample});
   ASSERT_EQ(r.status, 0) << r.err.toStdString() << r.out.toStdString();
   EXPECT_TRUE(messagelines(r.out).isEmpty()) << r.out.toStdString();
   const QStringList lines = outputlines(r.out);
@@ -60,7 +59,7 @@ TEST(twosampleprobe, ttestofthetwocolumns) {
 
 // The input checks, each message printed once; the accepted split is headed by its group names.
 TEST(twosampleprobe, inputlayoutsandchecks) {
-  const QString file = QStringLiteral(LUMO_TEST_DATA "/twosampleinput.dat");
+  const QString file = (QString(LUMO_TEST_DATA) + QStringLiteral("/twosampleinput.dat"));
   struct row {
     const char* name;
     const char* range;
@@ -84,3 +83,5 @@ TEST(twosampleprobe, inputlayoutsandchecks) {
     }
   }
 }
+
+}  // namespace test_twosampleprobe

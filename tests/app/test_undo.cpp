@@ -12,7 +12,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_undo {
 
 struct undobench : testing::Test {
   workbench bench;
@@ -33,8 +33,6 @@ struct undobench : testing::Test {
 const std::vector<QString> none;
 const std::vector<QString> cannotundo{"Error: Cannot undo"};
 const std::vector<QString> cannotredo{"Error: Cannot redo"};
-
-}  // namespace
 
 TEST_F(undobench, nothingtoundoorredoafterstart) {
   QAction* undoitem = menuaction(form, *findmenuitem("Edit/Undo"));
@@ -221,3 +219,5 @@ TEST_F(undobench, restorerepaintsonce) {
   EXPECT_EQ(undo(), none);
   EXPECT_EQ(repaints, 1);
 }
+
+}  // namespace test_undo

@@ -5,13 +5,14 @@
 #include <QRegularExpression>
 
 #include "support/proberun.h"
+#include "support/testdata.h"
 
 using namespace lumo::test;
 
-namespace {
+namespace test_unisummaryprobe {
 
 const QString summary = "Univariate/Summary statistics";
-const QString file = QStringLiteral(LUMO_TEST_DATA "/unisummary.dat");
+const QString file = (QString(LUMO_TEST_DATA) + QStringLiteral("/unisummary.dat"));
 
 QStringList messagelines(const QString& out) {
   QStringList lines;
@@ -19,8 +20,6 @@ QStringList messagelines(const QString& out) {
     if (line.startsWith("message: ")) lines << line;
   return lines;
 }
-
-}  // namespace
 
 TEST(unisummaryprobe, onecolumnfromafile) {
   proberun r = probe({file, "--select", "A1:A8", "--command", summary});
@@ -78,3 +77,5 @@ TEST(unisummaryprobe, bootstrapcolumnsandcopy) {
   EXPECT_TRUE(lines.contains("Min\t2.5\t\t\t1\t\t"));
   EXPECT_TRUE(messagelines(r.out).isEmpty());
 }
+
+}  // namespace test_unisummaryprobe

@@ -10,7 +10,7 @@
 
 using namespace lumo::test;
 
-namespace {
+namespace test_unitaryprobe {
 
 // A native file of taxa data columns (with a "Section" group column when group is set) and two
 // samples of one section.
@@ -30,8 +30,6 @@ QString writefile(const QTemporaryDir& dir, int taxa, bool group) {
     f.write((line + "\t\r\n").toLatin1());
   return path;
 }
-
-}  // namespace
 
 TEST(unitaryprobe, selectionchecks) {
   struct checkcase {
@@ -60,3 +58,5 @@ TEST(unitaryprobe, selectionchecks) {
     }
   }
 }
+
+}  // namespace test_unitaryprobe

@@ -16,6 +16,7 @@
 #include "sheet/maingrid.h"
 #include "support/filefixture.h"
 #include "support/proberun.h"
+#include "support/testdata.h"
 #include "support/workbench.h"
 
 using namespace lumo;
@@ -57,7 +58,7 @@ TEST(workbench, selectsinspreadsheetnotation) {
   EXPECT_FALSE(bench.mainform().dirtyflag);  // a fixture, not a user's edit
 }
 
-namespace {
+namespace test_workbench {
 
 // A window with one control of each kind the workbench sets, logging the handlers that fire.
 struct controlwindow : QWidget {
@@ -102,8 +103,6 @@ struct controlwindow : QWidget {
     connect(button, &QPushButton::clicked, this, [this] { log << "compute"; });
   }
 };
-
-}  // namespace
 
 TEST(workbench, setsandclickscontrolsasauser) {
   workbench bench;
@@ -157,7 +156,7 @@ TEST(workbench, setsandclickscontrolsasauser) {
 namespace {
 
 // A native file of 150 data rows, more than the empty sheet has.
-QString anyfile() { return QStringLiteral(LUMO_TEST_DATA "/rows150.dat"); }
+QString anyfile() { return (QString(LUMO_TEST_DATA) + QStringLiteral("/rows150.dat")); }
 
 }  // namespace
 
@@ -201,3 +200,5 @@ TEST(lumoprobe, exitstatusandreports) {
   for (const QStringList& args : bad)
     EXPECT_EQ(probe(args).status, 2) << args.join(' ').toStdString();
 }
+
+}  // namespace test_workbench

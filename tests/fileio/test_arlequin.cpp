@@ -7,7 +7,7 @@
 
 using namespace lumo;
 
-namespace {
+namespace test_arlequin {
 
 using cells = std::vector<QString>;
 
@@ -100,4 +100,4 @@ TEST_F(arlequin, badsamplesizes) {
   }
 }
 
-}  // namespace
+}  // namespace test_arlequin

@@ -7,7 +7,7 @@
 
 using namespace lumo;
 
-namespace {
+namespace test_datum {
 
 using cells = std::vector<QString>;
 
@@ -109,4 +109,4 @@ TEST_F(datum, filesitdoesnotread) {
   EXPECT_EQ(mf().windowTitle(), "Untitled");
 }
 
-}  // namespace
+}  // namespace test_datum

@@ -15,7 +15,7 @@
 using namespace lumo;
 using lumo::test::workbench;
 
-namespace {
+namespace test_exchange {
 
 // A cell as libfreexl reads it back: numbers and texts kept apart.
 struct xlscell {
@@ -67,8 +67,6 @@ protected:
     grid().setcell(3, 3, "r1");
   }
 };
-
-}  // namespace
 
 TEST_F(exchange, textexportpadscolumns) {
   grid().setcell(4, 3, "1");
@@ -342,3 +340,5 @@ TEST_F(exchange, rtftable) {
   EXPECT_TRUE(b.contains("\\ansicpg1252"));
   EXPECT_TRUE(b.contains("\\'e9\\{\\}\\\\"));
 }
+
+}  // namespace test_exchange

@@ -7,7 +7,7 @@
 
 using namespace lumo;
 
-namespace {
+namespace test_fasta {
 
 using cells = std::vector<QString>;
 
@@ -94,4 +94,4 @@ TEST_F(fasta, apereadsourfileandwereadapes) {
   EXPECT_EQ(row(4, 3, 8), (cells{"beta", "A", "C", "?", "T", ""}));
 }
 
-}  // namespace
+}  // namespace test_fasta

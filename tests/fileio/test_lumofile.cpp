@@ -27,7 +27,7 @@
 using namespace lumo;
 using lumo::test::workbench;
 
-namespace {
+namespace test_lumofile {
 
 class lumofile : public ::testing::Test {
 protected:
@@ -440,8 +440,6 @@ TEST_F(lumofile, failedwritekeepsthechangedflag) {
   EXPECT_EQ(wb.messages().messages[0].kind, platform::msgkind::error);
 }
 
-}  // namespace
-
 namespace {
 
 class chartfile : public lumofile {
@@ -642,3 +640,5 @@ TEST_F(chartfile, startingvaluesandpanelbuttons) {
 }
 
 }  // namespace
+
+}  // namespace test_lumofile

@@ -15,7 +15,7 @@
 using namespace lumo;
 using lumo::test::workbench;
 
-namespace {
+namespace test_nexus {
 
 class nexus : public test::sheetfiletest {
 protected:
@@ -52,8 +52,6 @@ QByteArray datablock(const QByteArray& format, const QByteArray& matrix) {
   return "#NEXUS\nbegin data;\n  dimensions ntax=2 nchar=3;\n  format " + format + ";\n  matrix\n" + matrix +
          "\n;\nend;\n";
 }
-
-}  // namespace
 
 TEST_F(nexus, recognised) {
   EXPECT_TRUE(isnexusFile(file("[c]#NEXUS\nbegin data;")));
@@ -460,3 +458,5 @@ TEST_F(nexus, deeptreeroundtrip) {
   ASSERT_EQ(mf().writeNexus(path), 0);
   EXPECT_EQ(written(path), bytes);
 }
+
+}  // namespace test_nexus

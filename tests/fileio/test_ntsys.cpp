@@ -7,7 +7,7 @@
 
 using namespace lumo;
 
-namespace {
+namespace test_ntsys {
 
 using cells = std::vector<QString>;
 
@@ -170,4 +170,4 @@ TEST_F(ntsys, badcountsarerefused) {
   }
 }
 
-}  // namespace
+}  // namespace test_ntsys

@@ -10,7 +10,7 @@
 
 using namespace lumo;
 
-namespace {
+namespace test_rasc {
 
 using cells = std::vector<QString>;
 
@@ -186,4 +186,4 @@ TEST_F(rasc, unwritablesheets) {
   EXPECT_TRUE(nofiles(path("many")));
 }
 
-}  // namespace
+}  // namespace test_rasc

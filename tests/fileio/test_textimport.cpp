@@ -12,7 +12,7 @@
 using namespace lumo;
 using lumo::test::workbench;
 
-namespace {
+namespace test_textimport {
 
 class textimport : public test::sheetfiletest {
 protected:
@@ -41,8 +41,6 @@ protected:
 };
 
 using cells = std::vector<QString>;
-
-}  // namespace
 
 TEST_F(textimport, windowasopened) {
   TimportfileForm* form = open("a\tb\r\n");
@@ -270,3 +268,5 @@ TEST(textimportcut, cellsofaline) {
     EXPECT_EQ(cuttextline(t.line, t.separator), t.expected) << t.line.toStdString();
   }
 }
+
+}  // namespace test_textimport

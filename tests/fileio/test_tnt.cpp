@@ -7,7 +7,7 @@
 
 using namespace lumo;
 
-namespace {
+namespace test_tnt {
 
 using cells = std::vector<QString>;
 
@@ -54,4 +54,4 @@ TEST_F(tnt, badcounts) {
   }
 }
 
-}  // namespace
+}  // namespace test_tnt

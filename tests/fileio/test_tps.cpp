@@ -9,7 +9,7 @@
 
 using namespace lumo;
 
-namespace {
+namespace test_tps {
 
 using cells = std::vector<QString>;
 
@@ -156,4 +156,4 @@ TEST_F(tps, writerwritestwocoordinatesperlandmark) {
   EXPECT_EQ(arr->rownames, (QStringList{"r1", "r2"}));
 }
 
-}  // namespace
+}  // namespace test_tps

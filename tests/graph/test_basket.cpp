@@ -18,7 +18,7 @@
 
 namespace lumo {
 
-namespace {
+namespace test_basket {
 
 QByteArray bytesof(std::initializer_list<int> list) {
   QByteArray b;
@@ -79,8 +79,6 @@ struct plaingraph {
     return *g.grobjects.back();
   }
 };
-
-}  // namespace
 
 TEST(basketfile, emptybasketistwobytes) {
   EXPECT_EQ(save({}), bytesof({2, 0}));
@@ -506,4 +504,5 @@ TEST(basketwindow, putinbasketfromthepreferences) {
   EXPECT_FALSE(g->thumbnail.isNull());
 }
 
+}  // namespace test_basket
 }  // namespace lumo

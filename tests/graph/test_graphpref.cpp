@@ -25,7 +25,7 @@
 #include "support/messagecapture.h"
 
 namespace lumo {
-namespace {
+namespace test_graphpref {
 
 // A command window of 520 x 440 px graph with its preferences window, and a count of the renders:
 // while counting, every render also writes an SVG document into a scratch file.
@@ -96,8 +96,6 @@ public:
 private:
   char previous_;
 };
-
-}  // namespace
 
 TEST(graphpref, zoompanandequalaxes) {
   const separator dot('.');
@@ -570,4 +568,5 @@ TEST(graphpref, putinbasketnamesthegraph) {
   EXPECT_EQ(capture->prompts[0], "Add to basket / Name of graphic:");
 }
 
+}  // namespace test_graphpref
 }  // namespace lumo

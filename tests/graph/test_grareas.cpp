@@ -17,7 +17,7 @@ using lumo::test::rendergraph;
 using lumo::test::svgplotlines;
 using lumo::test::textnumbers;
 
-namespace {
+namespace test_grareas {
 
 constexpr Talphacolor black = 0xFF000000;
 constexpr Talphacolor red = 0xFFFF0000;
@@ -40,8 +40,6 @@ void coldhot(rendergraph& g) {
   g.grc->colorscalemin = 0;
   g.grc->colorscalemax = 1;
 }
-
-}  // namespace
 
 // On the 400 x 300 graph with the viewport 0..1 x 0..1 the plot area is 280 x 160 px at (60, 70).
 TEST(rectangles, filltable) {
@@ -556,3 +554,5 @@ TEST(everykind, onegraphofeverykindisvalidsvgandpdf) {
   for (const auto& [object, offset] : lumo::test::pdfxref(pdf))
     EXPECT_TRUE(pdf.mid(offset).startsWith(QByteArray::number(object) + " 0 obj")) << object;
 }
+
+}  // namespace test_grareas

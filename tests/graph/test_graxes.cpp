@@ -12,7 +12,7 @@ using lumo::test::crlflines;
 using lumo::test::pdfcontent;
 using lumo::test::rendergraph;
 
-namespace {
+namespace test_graxes {
 
 // The texts of the SVG text elements whose line holds marker, in document order.
 QStringList svgtexts(const QByteArray& svg, const char* marker) {
@@ -26,8 +26,6 @@ QStringList svgtexts(const QByteArray& svg, const char* marker) {
 
 QStringList xticklabels(const QByteArray& svg) { return svgtexts(svg, "dominant-baseline=\"hanging\""); }
 QStringList yticklabels(const QByteArray& svg) { return svgtexts(svg, "dominant-baseline=\"middle\""); }
-
-}  // namespace
 
 // Layouts worked out by hand from the tick rules.
 TEST(niceticks, layouts) {
@@ -346,3 +344,5 @@ TEST(drawgrid, linesandlayers) {
   EXPECT_FALSE(g.exportsvg().contains("stroke-dasharray"));
   EXPECT_FALSE(pdfcontent(g.exportpdf()).contains("[5] 0 d"));
 }
+
+}  // namespace test_graxes

@@ -12,7 +12,7 @@
 using namespace lumo;
 using lumo::test::rendergraph;
 
-namespace {
+namespace test_grboxplot {
 
 constexpr Talphacolor fill = 0xFF8080FF;
 
@@ -61,8 +61,6 @@ std::vector<std::ptrdiff_t> flagged(const boxplot& b) {
 }
 
 using positions = std::vector<std::ptrdiff_t>;
-
-}  // namespace
 
 // Quartiles read off the box (q1, q3) and the median line, for both methods.
 TEST(grboxplot, quartilesbymethod) {
@@ -227,3 +225,5 @@ TEST(grboxplot, emptyandshortflags) {
   TarrayBool few(3);
   EXPECT_THROW(addboxplot(g.grc, v, 1, 1, 1, false, true, false, fill, few), rangeerror);
 }
+
+}  // namespace test_grboxplot

@@ -12,7 +12,7 @@
 using namespace lumo;
 using lumo::test::rendergraph;
 
-namespace {
+namespace test_grbuilders {
 
 constexpr double m = missingvalue;
 constexpr Talphacolor red = 0xFFFF0000;
@@ -54,8 +54,6 @@ void expectlabeltext(const grobject& t, const char* text, std::int32_t tag, Talp
   EXPECT_EQ(t.x1r, x);
   EXPECT_EQ(t.y1r, y);
 }
-
-}  // namespace
 
 TEST(grbuilders, addsymbolmapseverynametoitskind) {
   const struct {
@@ -427,3 +425,5 @@ TEST(grbuilders, everybuilderrendersvalidfiles) {
   g.exportpdf();
   EXPECT_EQ(lumo::test::qpdfcheck(g.path("graph.pdf")), 0);
 }
+
+}  // namespace test_grbuilders

@@ -11,7 +11,7 @@
 
 using namespace lumo;
 
-namespace {
+namespace test_grcontext {
 
 QImage filledimage(int w, int h, QColor color) {
   QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
@@ -51,8 +51,6 @@ struct storagegraph {
   }
   ~storagegraph() { freegraph(grc); }
 };
-
-} // namespace
 
 TEST(grcontext, newgraphstartvalues) {
   QImage bitmap = filledimage(400, 300, Qt::white);
@@ -406,3 +404,5 @@ TEST(grcontext, copyobjectsoutlivesthesource) {
   EXPECT_EQ(view->grobjects[0]->pointlistx.size(), 3u);
   freegraph(view);
 }
+
+}  // namespace test_grcontext

@@ -11,7 +11,7 @@
 using namespace lumo;
 using lumo::test::rendergraph;
 
-namespace {
+namespace test_grcontour {
 
 constexpr Talphacolor blue = 0xFF0000FF;
 
@@ -75,8 +75,6 @@ TDataMatrix datamatrix(const TarrayDD& grid) {
       data[j - 1][R - i] = grid[i][j];
   return data;
 }
-
-}  // namespace
 
 TEST(contours, apeakgivesoneclosedring) {
   // 5 x 5 of 0 with 10 in the middle: levels from the data, k = 1, so the level is 5.
@@ -239,3 +237,5 @@ TEST(contours, debugdumpgoestothestreamsgiven) {
             std::string::npos)
       << edge.str();
 }
+
+}  // namespace test_grcontour

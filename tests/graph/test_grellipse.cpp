@@ -16,7 +16,7 @@ using lumo::test::pdfplotlines;
 using lumo::test::rendergraph;
 using lumo::test::svgplotlines;
 
-namespace {
+namespace test_grellipse {
 
 constexpr Talphacolor red = 0xFFFF0000;
 
@@ -261,4 +261,4 @@ TEST_F(ellipsegraph, canvas) {
   }
 }
 
-}  // namespace
+}  // namespace test_grellipse

@@ -13,7 +13,7 @@
 using namespace lumo;
 using lumo::test::rendergraph;
 
-namespace {
+namespace test_grexports {
 
 constexpr Talphacolor black = 0xFF000000;
 constexpr Talphacolor red = 0xFFFF0000;
@@ -39,8 +39,6 @@ void expectsamefigure(rendergraph& g) {
     EXPECT_EQ(test::unmatchedink(plotarea(*other), plotarea(screen), 2), 0) << which;
   }
 }
-
-}  // namespace
 
 TEST(exports, pdftextkeepsthecodepagecharacters) {
   rendergraph g;
@@ -139,3 +137,5 @@ TEST(exports, screenedgesaresmooth) {
   EXPECT_EQ(b.pixel(59, 150), 0xFFFFFFFFu);
   EXPECT_EQ(b.pixel(61, 150), 0xFFFFFFFFu);
 }
+
+}  // namespace test_grexports

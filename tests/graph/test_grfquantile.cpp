@@ -6,7 +6,7 @@
 
 using namespace lumo;
 
-namespace {
+namespace test_grfquantile {
 
 struct quantilecase {
   double a, b, p;
@@ -128,4 +128,4 @@ TEST(polynomialvalue, horner) {
   EXPECT_EQ(polynomialvalue1(2, c, 3), 8 + 2 * 4 - 3 * 2 + 5);
 }
 
-}  // namespace
+}  // namespace test_grfquantile

@@ -12,11 +12,12 @@
 #include "numlib/onebased.h"
 #include "renderfixture.h"
 #include "support/messagecapture.h"
+#include "support/testdata.h"
 
 using namespace lumo;
 using lumo::test::rendergraph;
 
-namespace {
+namespace test_grhistogram {
 
 constexpr double missing = missingvalue;
 constexpr Talphacolor red = 0xFFFF0000;
@@ -32,7 +33,7 @@ std::vector<const grobject*> ofkind(const rendergraph& g, otype kind) {
 
 // R's faithful$eruptions, three decimals as R holds them.
 TarrayD faithful() {
-  QFile f(QStringLiteral(LUMO_TEST_DATA "/faithful-eruptions.txt"));
+  QFile f((QString(LUMO_TEST_DATA) + QStringLiteral("/faithful-eruptions.txt")));
   EXPECT_TRUE(f.open(QIODevice::ReadOnly));
   std::vector<double> v;
   for (const QByteArray& line : f.readAll().split('\n'))
@@ -50,8 +51,6 @@ Talphacolor seriescolor(std::int32_t s, std::int32_t count, std::int32_t scheme)
 struct range {
   double start = missing, end = missing;
 };
-
-}  // namespace
 
 TEST(grhistogram, countsandbars) {
   {  // No range: 1 and 4 come from the data; 4 falls into the last bin.
@@ -380,3 +379,5 @@ TEST(grhistogram, distributionplotsexport) {
   EXPECT_TRUE(g.drew);
   EXPECT_EQ(test::qpdfcheck(g.path("graph.pdf")), 0);
 }
+
+}  // namespace test_grhistogram

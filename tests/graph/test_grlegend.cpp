@@ -8,7 +8,7 @@ using lumo::test::crlflines;
 using lumo::test::pdfcontent;
 using lumo::test::rendergraph;
 
-namespace {
+namespace test_grlegend {
 
 void setlegend(rendergraph& g, const QStringList& entries, Talphacolor color) {
   g.grc->legend = true;
@@ -28,8 +28,6 @@ QByteArray attribute(const QByteArray& line, const char* name) {
   const qsizetype at = line.indexOf(key) + key.size();
   return line.mid(at, line.indexOf('"', at) - at);
 }
-
-}  // namespace
 
 TEST(drawlegend, columnsandentries) {
   rendergraph g;
@@ -114,3 +112,5 @@ TEST(drawcolorscale, labelsandbar) {
   EXPECT_TRUE(inverted.contains(">0.333</text>"));
   EXPECT_TRUE(lineswith(inverted, "text-anchor=\"start\"").front().endsWith(">0</text>"));
 }
+
+}  // namespace test_grlegend

@@ -16,7 +16,7 @@ using lumo::test::rendergraph;
 using lumo::test::svgplotlines;
 using lumo::test::textnumbers;
 
-namespace {
+namespace test_grlines {
 
 constexpr Talphacolor black = 0xFF000000;
 constexpr Talphacolor red = 0xFFFF0000;
@@ -38,8 +38,6 @@ int darkestnear(const QImage& image, int x, int y) {
       darkest = std::min(darkest, qGray(image.pixel(u, v)));
   return darkest;
 }
-
-}  // namespace
 
 // On the 400 x 300 graph with the viewport 0..1 x 0..1 the plot area is 280 x 160 px at (60, 70).
 TEST(lines, lineiscuttotheviewport) {
@@ -503,3 +501,5 @@ TEST(polygons, pdfstatesaveandrestore) {
     EXPECT_EQ(pdf[k].startsWith("q "), k == 7) << k;
   }
 }
+
+}  // namespace test_grlines

@@ -12,7 +12,7 @@
 using namespace lumo;
 using lumo::test::rendergraph;
 
-namespace {
+namespace test_groverlays {
 
 constexpr Talphacolor green = 0xFF00FF00;
 constexpr Talphacolor blue = 0xFF0000FF;
@@ -228,8 +228,6 @@ TEST(addgrouplabels, centroidsinred) {
   EXPECT_EQ(swapped[0]->y1, 2);
 }
 
-}  // namespace
-
 namespace {
 
 std::vector<std::pair<xy, xy>> segments(grcontextP grc) {
@@ -282,3 +280,5 @@ TEST(addspanningtree, givendistancesandflip) {
 }
 
 }  // namespace
+
+}  // namespace test_groverlays

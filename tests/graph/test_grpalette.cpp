@@ -6,14 +6,12 @@
 
 using namespace lumo;
 
-namespace {
+namespace test_grpalette {
 
 constexpr Talphacolor rgb(int r, int g, int b) {
   return 0xFF000000u | static_cast<Talphacolor>(r) << 16 | static_cast<Talphacolor>(g) << 8 |
          static_cast<Talphacolor>(b);
 }
-
-}  // namespace
 
 // Each channel by the gradient formulas worked by hand, truncated; the value range is 0..1, so
 // the value is e itself (values chosen exact in binary where a formula lands on a whole number).
@@ -140,3 +138,5 @@ TEST(symbolnames, codesandnames) {
   EXPECT_EQ(symbolcode("star"), 0);  // case-sensitive
   EXPECT_EQ(symbolcode(""), 0);
 }
+
+}  // namespace test_grpalette

@@ -15,7 +15,7 @@ using lumo::test::rendergraph;
 using lumo::test::svgplotlines;
 using lumo::test::textnumbers;
 
-namespace {
+namespace test_grraster {
 
 constexpr Talphacolor white = 0xFFFFFFFF;
 constexpr Talphacolor black = 0xFF000000;
@@ -65,8 +65,6 @@ void expectvalid(rendergraph& g) {
   EXPECT_EQ(lumo::test::xmllint(g.path("graph.svg")), 0);
   EXPECT_EQ(lumo::test::qpdfcheck(g.path("graph.pdf")), 0);
 }
-
-}  // namespace
 
 // On the 520 x 440 bitmap the plot area is 400 x 300 px at (60, 70).
 TEST(raster, fillsthepartofthematrixinsidetheviewport) {
@@ -353,3 +351,5 @@ TEST(raster, addmatrixkeepsacopy) {
   // A matrix without row 0 has no column count.
   EXPECT_THROW(addmatrix(g.grc, TarrayDD(), 0, 0, 1, 1, 0, rasternoclip, false), rangeerror);
 }
+
+}  // namespace test_grraster

@@ -15,7 +15,7 @@ using namespace lumo;
 using lumo::test::crlflines;
 using lumo::test::rendergraph;
 
-namespace {
+namespace test_grrender {
 
 bool allwhite(const QImage& image) {
   for (int y = 0; y < image.height(); ++y)
@@ -45,8 +45,6 @@ void expectxrefpoints(const QByteArray& pdf) {
     EXPECT_EQ(pdf.mid(offset - 2, 2), "\r\n");
   }
 }
-
-}  // namespace
 
 TEST(drawgraph, emptygraphsvg) {
   rendergraph g;
@@ -460,3 +458,5 @@ TEST(gradientcolor, coldhotandviridis) {
   g.grc->colorscheme = 6;
   EXPECT_EQ(gradientcolor(g.grc, 0.5), 0xFF000000u);
 }
+
+}  // namespace test_grrender

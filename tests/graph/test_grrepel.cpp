@@ -14,7 +14,7 @@
 using namespace lumo;
 using lumo::test::rendergraph;
 
-namespace {
+namespace test_grrepel {
 
 constexpr Talphacolor black = 0xFF000000;
 
@@ -27,8 +27,6 @@ struct repelgraph : rendergraph {
   const grobject& at(std::size_t k) const { return *grc->grobjects.at(k); }
   bool render() { return drawgraph(grc); }
 };
-
-}  // namespace
 
 TEST(labelrepel, singlelabelmovesbythestartoffsetonly) {
   repelgraph g;
@@ -228,3 +226,5 @@ TEST(labelrepel, oddinputkeepspositionsfinite) {
   EXPECT_NEAR(h.at(0).x1, 5 + 4.0 / 28, 1e-12);
   EXPECT_NEAR(h.at(1).x1, 5.1 + 4.0 / 28, 1e-12);
 }
+
+}  // namespace test_grrepel

@@ -10,7 +10,7 @@
 using namespace lumo;
 using lumo::test::rendergraph;
 
-namespace {
+namespace test_grrose {
 
 constexpr Talphacolor sectortan = 0xFFD2B48C;
 constexpr Talphacolor maroon = 0xFF800000;
@@ -31,8 +31,6 @@ std::int32_t rose(rendergraph& g, const TarrayD& angles, std::int32_t bins, rose
   addrose(g.grc, angles, 0, bins, o.equalarea, o.axial, o.draw, o.sectors, o.kernel, o.labels, largest);
   return largest;
 }
-
-}  // namespace
 
 TEST(grrose, countsandsectors) {
   rendergraph g;
@@ -165,3 +163,5 @@ TEST(grrose, kernelcurve) {
   ASSERT_EQ(e.grc->grobjects.size(), 1u);
   EXPECT_NEAR(e.grc->grobjects[0]->pointlistx[0], std::sqrt(2.5531187959613355), 1e-9);
 }
+
+}  // namespace test_grrose

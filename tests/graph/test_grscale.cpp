@@ -12,7 +12,7 @@
 
 using namespace lumo;
 
-namespace {
+namespace test_grscale {
 
 struct graph {
   grcontextP grc;
@@ -33,8 +33,6 @@ struct graph {
 grobject* addkind(grcontextP grc, otype kind, double x1, double y1, double x2, double y2, int tag = 0) {
   return addobject(grc, kind, x1, y1, x2, y2, tag, 0xFF000000);
 }
-
-} // namespace
 
 TEST(autoscale, extentsandrounding) {
   struct scase {
@@ -397,3 +395,5 @@ TEST(geometry, pointpixel) {
     }
   }
 }
+
+}  // namespace test_grscale

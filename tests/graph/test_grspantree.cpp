@@ -7,7 +7,7 @@
 
 using namespace lumo;
 
-namespace {
+namespace test_grspantree {
 
 struct edge {
   double a, b, d;
@@ -105,4 +105,4 @@ TEST(findroot, followsintegerparts) {
   EXPECT_EQ(findroot(0, p), 0);
 }
 
-}  // namespace
+}  // namespace test_grspantree

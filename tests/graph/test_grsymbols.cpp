@@ -18,7 +18,7 @@ using lumo::test::pdfplotlines;
 using lumo::test::svgplotlines;
 using lumo::test::rendergraph;
 
-namespace {
+namespace test_grsymbols {
 
 constexpr Talphacolor blue = 0xFF0000FF;
 constexpr Talphacolor red = 0xFFFF0000;
@@ -123,8 +123,6 @@ QImage pattern() {
       picture.setPixel(x, y, qRgba(6 * x, 12 * y, 255 - 3 * x, 255));
   return picture;
 }
-
-}  // namespace
 
 TEST_F(symbols, reddotdonewhen) {
   adddot(g.grc, 5, 5, 2, red);
@@ -513,3 +511,5 @@ TEST(pdfrotatedellipse, turnscounterclockwiseandkeepsitsownopacityrule) {
   EXPECT_FALSE(clip.startsWith("q "));
   EXPECT_TRUE(clip.endsWith(" c W n "));
 }
+
+}  // namespace test_grsymbols

@@ -13,7 +13,7 @@ using namespace lumo;
 using lumo::test::crlflines;
 using lumo::test::rendergraph;
 
-namespace {
+namespace test_grtext {
 
 // The graph font as the canvas measures it: Arial at 11 px.
 QFontMetricsF graphmetrics() {
@@ -25,8 +25,6 @@ QFontMetricsF graphmetrics() {
 QRect inkbox(const QImage& image) { return lumo::test::inkbox(image, image.rect()); }
 
 QList<QByteArray> clippedlines(const QByteArray& svg) { return lumo::test::svgplotlines(svg); }
-
-}  // namespace
 
 TEST(textobjects, arialisliberationsans) {
   QFont font(QStringLiteral("Arial"));
@@ -298,3 +296,5 @@ TEST(textobjects, emptytextwritesemptyelements) {
   EXPECT_TRUE(g.exportpdf().contains(" Td ()Tj ET "));
   EXPECT_EQ(lumo::test::qpdfcheck(g.path("graph.pdf")), 0);
 }
+
+}  // namespace test_grtext

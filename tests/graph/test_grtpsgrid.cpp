@@ -9,7 +9,7 @@
 using namespace lumo;
 using lumo::test::rendergraph;
 
-namespace {
+namespace test_grtpsgrid {
 
 struct configuration {
   TarrayD x, y;
@@ -48,8 +48,6 @@ std::pair<double, double> node(int i, int j, int g) {
   return {xs + (static_cast<double>(i) / (g - 1)) * (xe - xs),
           ys + (static_cast<double>(j) / (g - 1)) * (ye - ys)};
 }
-
-}  // namespace
 
 TEST(tpsgrid, identicalconfigurationsgivetheundeformednet) {
   rendergraph g;
@@ -172,3 +170,5 @@ TEST(tpsgrid, fewerthantwolinesaddnothing) {
     EXPECT_TRUE(g.grc->grobjects.empty()) << lines;
   }
 }
+
+}  // namespace test_grtpsgrid

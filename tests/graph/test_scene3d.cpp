@@ -6,15 +6,13 @@
 
 using namespace lumo;
 
-namespace {
+namespace test_scene3d {
 
 void expectnear(const Tvec3& a, const Tvec3& b, double tol) {
   EXPECT_NEAR(a.x, b.x, tol);
   EXPECT_NEAR(a.y, b.y, tol);
   EXPECT_NEAR(a.z, b.z, tol);
 }
-
-}  // namespace
 
 // The segment's turn (about X, then Y) must put its two ends on the two points, whatever the
 // direction: along each axis, diagonals, straight up and straight down.
@@ -153,3 +151,5 @@ TEST(scene3d, normalsofatiltedanddegeneratetriangle) {
   EXPECT_EQ(lo, (std::array<float, 3>{0, 0, 0}));
   EXPECT_EQ(hi, (std::array<float, 3>{2, 1, 1}));
 }
+
+}  // namespace test_scene3d

@@ -13,6 +13,7 @@
 
 #include "numlib/arrays.h"
 #include "numlib/svd.h"
+#include "support/testdata.h"
 
 namespace lumo {
 

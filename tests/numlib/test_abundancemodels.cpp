@@ -10,7 +10,7 @@
 
 using namespace lumo;
 
-namespace {
+namespace test_abundancemodels {
 
 // Collects what the library reports while it lives.
 struct messages {
@@ -20,8 +20,6 @@ struct messages {
   }
   ~messages() { setmessagehook(nullptr); }
 };
-
-}  // namespace
 
 // scipy: special.exp1(x)
 TEST(abundancemodels, expintagainstexp1) {
@@ -136,3 +134,5 @@ TEST(abundancemodels, lognormaloctavecounts) {
   EXPECT_FALSE(flat.fitted);
   EXPECT_EQ(flat.C[3], 3);
 }
+
+}  // namespace test_abundancemodels

@@ -7,14 +7,12 @@
 
 using namespace lumo;
 
-namespace {
+namespace test_bayesfactor {
 
 double bf(double t, double N, double nu) {
   double midinfs = 0;
   return bayesttest(t, N, nu, midinfs);
 }
-
-}  // namespace
 
 // Expected: a numpy port of the plain rule (the integrand as it stands, the 13 stages summed
 // directly, then divided by (1 + t^2/nu)^(-(nu + 1)/2)); and scipy.integrate.quad of the same
@@ -66,3 +64,5 @@ TEST(bayesfactor, midpointrulestages) {
   }
   EXPECT_LT(previous, 1e-6);
 }
+
+}  // namespace test_bayesfactor

@@ -8,9 +8,8 @@
 
 using namespace lumo;
 
-namespace {
+namespace test_changepointparts {
 constexpr double missing = 2147483647.0;
-}
 
 // Sorted, distinct values first; what lies behind them is the sorted array's.
 TEST(changepointparts, uniqueuints) {
@@ -121,3 +120,5 @@ TEST(changepointparts, runcounts) {
   EXPECT_DOUBLE_EQ(r.colmeans[1], 3);
   EXPECT_NEAR(r.colstd[1], std::sqrt(8.0), 1e-12);
 }
+
+}  // namespace test_changepointparts

@@ -10,7 +10,7 @@
 
 using namespace lumo;
 
-namespace {
+namespace test_circularstats {
 
 TarrayD onebased(const std::vector<double>& v) {
   TarrayD a(static_cast<std::ptrdiff_t>(v.size()) + 1);
@@ -18,8 +18,6 @@ TarrayD onebased(const std::vector<double>& v) {
     a[static_cast<std::ptrdiff_t>(i) + 1] = v[i];
   return a;
 }
-
-}  // namespace
 
 // The polynomial Bessel forms are good to about 1e-7 each (their ratio to 1e-6); the bisection stops
 // at a step below 1e-4.
@@ -154,3 +152,5 @@ TEST(circularstats, chisquaregoodnessoffit) {
   EXPECT_EQ(prob, -1);
   setmessagehook(nullptr);
 }
+
+}  // namespace test_circularstats

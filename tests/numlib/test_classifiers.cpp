@@ -15,7 +15,7 @@
 using namespace lumo;
 using lumo::test::matrix;
 
-namespace {
+namespace test_classifiers {
 
 TarrayDD euclidean(const TarrayDD& data) {
   TarrayDD d;
@@ -61,8 +61,6 @@ std::int32_t dbscanwithrepeats(const TarrayDD& d, std::int32_t m, double eps, st
   }
   return c;
 }
-
-}  // namespace
 
 TEST(dbscan, clustersnoiseandborderpoints) {
   const TarrayDD d = euclidean(fxb);
@@ -432,3 +430,5 @@ TEST(naivebayes, leaveoneoutasrecomputed) {
     EXPECT_GT(correct, 0);
   }
 }
+
+}  // namespace test_classifiers

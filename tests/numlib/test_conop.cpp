@@ -9,7 +9,7 @@
 
 using namespace lumo;
 
-namespace {
+namespace test_conop {
 
 using sections = std::vector<std::vector<double>>;  // per section: FAD, LAD of taxon 1, then taxon 2, ...
 
@@ -46,8 +46,6 @@ bool ispermutation(const TarrayI& p) {
   }
   return true;
 }
-
-}  // namespace
 
 // Keys and orders traced by hand through the Shell sort, equal keys included.
 TEST(conop, indexsortkeepsitstieorder) {
@@ -327,3 +325,5 @@ TEST(conop, annealingkeepsthefirstbestofequalpenalties) {
     EXPECT_NEAR(temps[2], 400 * std::pow(0.95, 29), 1e-9);
   }
 }
+
+}  // namespace test_conop

@@ -10,7 +10,7 @@
 
 using namespace lumo;
 
-namespace {
+namespace test_curvefit {
 
 Twholedata wholeof(const TarrayD& x, const TarrayD& y) {
   Twholedata w{x[1], y[1], y[1], 0};
@@ -44,8 +44,6 @@ const std::vector<double> onetoten = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
 const std::vector<double> onetotwelve = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
 const std::vector<double> purox = {0.02, 0.02, 0.06, 0.06, 0.11, 0.11, 0.22, 0.22, 0.56, 0.56, 1.1, 1.1};
 const std::vector<double> puroy = {76, 47, 97, 107, 123, 139, 159, 152, 191, 201, 207, 200};
-
-}  // namespace
 
 TEST(curvefit, curvevalues) {
   const Tcurveparams p{2, 0.5, 3, 1};
@@ -382,3 +380,5 @@ TEST(curvefit, hillbootstrapstaysonthefittedparameters) {
     EXPECT_GT(hi[k], fit[k]) << "parameter " << k + 1;
   }
 }
+
+}  // namespace test_curvefit

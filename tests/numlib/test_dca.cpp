@@ -6,7 +6,7 @@
 
 using namespace lumo;
 
-namespace {
+namespace test_dca {
 
 // Four samples of three species: dcarr[j][i] is species j in sample i.
 TarrayDD smalltable() {
@@ -17,8 +17,6 @@ TarrayDD smalltable() {
       d[j][i] = values[i - 1][j - 1];
   return d;
 }
-
-}  // namespace
 
 TEST(dca, condensedtablekeepsthepositivevaluesofeachsample) {
   TarrayDD d = smalltable();
@@ -105,3 +103,5 @@ TEST(dca, detrendingremovesalineartrend) {
   EXPECT_NEAR(X[1], -1, 1e-9);
   EXPECT_NEAR(X[2], -1.0 / 3, 1e-9);
 }
+
+}  // namespace test_dca

@@ -9,11 +9,9 @@
 
 using namespace lumo;
 
-namespace {
+namespace test_descriptivestats {
 
 const double na = missingvalue;
-
-}  // namespace
 
 // The order among equal keys is worked by hand from the heap sort's steps; callers rely on it.
 TEST(heapsort, tieorderandpairedmoves) {
@@ -173,3 +171,5 @@ TEST(missingvalues, interpolateandsubstitute) {
     for (int r = 0; r < 3; ++r)
       EXPECT_EQ(a[r + 1][c + 1], want[c][r]) << r + 1 << "," << c + 1;
 }
+
+}  // namespace test_descriptivestats

@@ -11,7 +11,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_distances {
 
 constexpr double X = missingvalue;
 
@@ -89,8 +89,6 @@ TarrayDD sequences(const std::string& a, const std::string& b) {
   }
   return m;
 }
-
-}  // namespace
 
 // Values from R: vegan::vegdist (gower, bray, chord, horn), 1 - tcrossprod of unit rows, 1 - cor(t(m)).
 TEST(distances, quantitativeindices) {
@@ -564,3 +562,5 @@ TEST(distancelist, variants) {
   const distanceindex& chord = distanceindices(distancelist::simper)[3];
   EXPECT_EQ(chord.distance, distanceindices()[position("Chord")].distance);
 }
+
+}  // namespace test_distances

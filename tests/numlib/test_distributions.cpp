@@ -11,7 +11,7 @@
 
 using namespace lumo;
 
-namespace {
+namespace test_distributions {
 
 // FP exception flags a command guard would turn into an error.
 bool fpflagsraised() { return std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW) != 0; }
@@ -40,8 +40,6 @@ private:
   std::mutex mutex_;
   std::vector<entry> entries_;
 };
-
-}  // namespace
 
 // Expected values: R 4.2 (pnorm, qnorm, qt, pbeta, pt, besselI, lgamma, qchisq, ptukey) unless
 // a comment says otherwise.
@@ -389,3 +387,5 @@ TEST_F(messagelog, successfulcallsreportnothing) {
   EXPECT_TRUE(entries().empty());
   EXPECT_EQ(err, 0);
 }
+
+}  // namespace test_distributions

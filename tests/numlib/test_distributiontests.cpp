@@ -12,7 +12,7 @@
 
 using namespace lumo;
 
-namespace {
+namespace test_distributiontests {
 
 // Samples with ties inside each and across the two.
 TarrayD tiedx() { return vec({3, 1, 4, 1, 5, 9, 2, 6}); }
@@ -72,8 +72,6 @@ double a2reference(const std::vector<double>& a, std::size_t n1) {
   }
   return sum / (double(n1) * (a.size() - n1));
 }
-
-}  // namespace
 
 // The walk over the marked places of the sorted pool must meet the same values as sorting each
 // permuted sample, ties included, and draw as the shuffle of the values does.
@@ -195,3 +193,5 @@ TEST(cvranktest, scoresandtheirsum) {
   EXPECT_EQ(flat.z, 0);
   EXPECT_EQ(flat.p2, 1);
 }
+
+}  // namespace test_distributiontests

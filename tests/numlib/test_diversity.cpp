@@ -11,7 +11,7 @@
 
 using namespace lumo;
 
-namespace {
+namespace test_diversity {
 
 std::string g4(double x) { return formatg(x, 4, 2); }
 
@@ -28,8 +28,6 @@ TarrayD repeated(std::vector<std::pair<double, int>> runs) {
 }
 
 const Tdiversityoptions unbiased{true, false}, plain{false, false};
-
-}  // namespace
 
 // vegan: diversity(s1) 1.723792 (+ 9/116 for the unbiased H), fisher.alpha 3.483408, estimateR
 // S.ACE 12.811; the Chao-1 forms, Brillouin and Squares by hand.
@@ -223,3 +221,5 @@ TEST(diversity, nonfinitereplicatessortlast) {
   EXPECT_FALSE(std::isfinite(L.hi[dSquares]));
   EXPECT_LE(L.lo[dTaxa], L.hi[dTaxa]);
 }
+
+}  // namespace test_diversity

@@ -12,7 +12,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_eigen {
 
 const double notanumber = std::numeric_limits<double>::quiet_NaN();
 
@@ -65,8 +65,6 @@ void expecteigenpairs(const TarrayDD& a, const decomposition& r, int n, double t
       EXPECT_NEAR(s, r.d[k] * r.v[i][k], tol) << "pair " << k << " row " << i;
     }
 }
-
-}  // namespace
 
 TEST(eigen, bothsolversmatchreferenceaftersorting) {
   TarrayDD a = sample();
@@ -394,3 +392,5 @@ TEST(principalrotate, undecomposablepointsleftunchanged) {
   EXPECT_EQ(pz[1], 4);
   EXPECT_TRUE(messages.texts.empty());
 }
+
+}  // namespace test_eigen

@@ -12,10 +12,11 @@
 #include "numlib/numlibmessage.h"
 #include "numlib/randomgenerators.h"
 #include "onebased.h"
+#include "support/testdata.h"
 
 using namespace lumo;
 
-namespace {
+namespace test_fastlts {
 
 class messagerecorder {
 public:
@@ -80,8 +81,6 @@ void exactline(int n, TarrayD& x, TarrayD& y) {
     y[i] = 2 * x[i] + 1 + (i % 5 == 0 ? 50 : 0);
   }
 }
-
-}  // namespace
 
 TEST(fastltssupport, routines) {
   TarrayI index(10);
@@ -411,3 +410,5 @@ TEST(fastlts, groupwithoutregularpair) {
     EXPECT_TRUE(std::isfinite(f.slope) && std::isfinite(f.interc)) << seed;
   }
 }
+
+}  // namespace test_fastlts

@@ -9,7 +9,7 @@
 
 using namespace lumo;
 
-namespace {
+namespace test_fexact {
 
 using Rows = std::vector<std::vector<int>>;
 
@@ -43,8 +43,6 @@ const Rows table57 = {{1, 2, 2, 1, 1, 0, 1},
                       {0, 1, 1, 1, 2, 7, 3},
                       {1, 1, 2, 0, 0, 0, 1},
                       {0, 1, 1, 1, 1, 0, 0}};
-
-}  // namespace
 
 // R: fisher.test(x, workspace = 2e7)$p.value, printed with 12 digits.
 TEST(Fexact, PValuesAgreeWithR) {
@@ -187,3 +185,5 @@ TEST(Fexact, GammaHelpers) {
   isort(5, v);
   EXPECT_EQ(std::vector<std::int32_t>(v + 1, v + 6), (std::vector<std::int32_t>{0, 1, 1, 4, 5}));
 }
+
+}  // namespace test_fexact

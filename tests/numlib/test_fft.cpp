@@ -5,10 +5,11 @@
 #include <vector>
 
 #include "numlib/fft.h"
+#include "numlib/laggedproducts.h"
 
 using namespace lumo;
 
-namespace {
+namespace test_fft {
 
 using cplx = std::complex<double>;
 
@@ -42,8 +43,6 @@ std::vector<cplx> testsignal(int n) {
     x[k] = cplx(std::sin(0.7 * k) + 0.1 * k, std::cos(1.3 * k * k) - 0.5);
   return x;
 }
-
-} // namespace
 
 TEST(fft, impulseforwardandback) {
   TarrayD d{1, 0, 0, 0, 0, 0, 0, 0};
@@ -212,8 +211,6 @@ TEST(removelineartrend, lineandconstantx) {
     EXPECT_NEAR(cy[i], want[i], 1e-14) << i;
 }
 
-#include "numlib/laggedproducts.h"
-
 // Lagged products by FFT against the plain sums, lags of both signs, series of unequal lengths and
 // a lag as long as the longer series allows.
 TEST(laggedproducts, agreewithplainsums) {
@@ -240,3 +237,5 @@ TEST(laggedproducts, agreewithplainsums) {
     }
   }
 }
+
+}  // namespace test_fft

@@ -7,11 +7,9 @@
 
 using namespace lumo;
 
-namespace {
+namespace test_gaussresponse {
 
 const TarrayD gradient = vec({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
-
-}  // namespace
 
 // R 4.2: nls(y ~ a*exp(-(x-u)^2/(2*t^2)), start = list(a = max(y), u = sum(x*y)/sum(y),
 // t = sqrt(sum((x[y>0]-u0)^2)/sum(y>0)))) with R^2 = 1 - sum(resid^2)/sum((y-mean(y))^2); only t^2
@@ -58,3 +56,5 @@ TEST(speciespacking, casessettledwithoutafit) {
   const Tgaussianresponse none = gaussianresponse(TarrayD(1), TarrayD(1), 0, 1, 12);
   EXPECT_TRUE(std::isnan(none.a) && std::isnan(none.u) && std::isnan(none.t) && std::isnan(none.r2));
 }
+
+}  // namespace test_gaussresponse

@@ -11,7 +11,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_hangle {
 
 constexpr double pi = std::numbers::pi;
 
@@ -38,8 +38,6 @@ double largestdifference(const TarrayDD& re1, const TarrayDD& im1, int r1, const
     d = std::max({d, std::fabs(re1[r1][q] - re2[r2][q]), std::fabs(im1[r1][q] - im2[r2][q])});
   return d;
 }
-
-}  // namespace
 
 // Hand calculation: (1 + i)^3 = -2 + 2i, (2i)^2 = -4.
 TEST(hangle, complexpowinpolarform) {
@@ -219,3 +217,5 @@ TEST(hangle, modeslimitthefrequencies) {
   ASSERT_TRUE(hangleshape(re, im, 2, X2, Y2, steps));
   EXPECT_GT(std::fabs(X2[100] - X1[100]), 1e-3);
 }
+
+}  // namespace test_hangle

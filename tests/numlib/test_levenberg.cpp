@@ -9,7 +9,7 @@
 
 using namespace lumo;
 
-namespace {
+namespace test_levenberg {
 
 struct fitresult {
   TarrayD p;
@@ -28,8 +28,6 @@ fitresult fit(int model, bool zeroconst, const std::vector<double>& start, const
 const std::vector<double> logisticx = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
 const std::vector<double> logisticy = {1.7167, 3.0001, 5.0864, 6.8595, 8.3770, 9.0610,
                                        9.6448, 9.9085, 9.8576, 9.9928, 9.9433};
-
-} // namespace
 
 TEST(levmarcontrol, defaults) {
   levmarcontrol c;
@@ -266,7 +264,7 @@ TEST(euclidnorm, scaledsums) {
         << c.v.size() << " start " << c.start;
 }
 
-namespace {
+namespace test_levenberg {
 
 // A column by column m x n matrix.
 struct matrix {
@@ -290,8 +288,6 @@ double relement(const TarrayD& qr, const TarrayD& rdiag, int m, int i, int j) {
   if (i > j) return 0;
   return i == j ? rdiag[j] : qr[j * m + i];
 }
-
-} // namespace
 
 TEST(qrfactor, pivotedfactorisationreproducesthegrammatrix) {
   matrix A = testmatrix();
@@ -411,3 +407,6 @@ TEST(levmarparam, steplengthmatchesthebound) {
     EXPECT_LT(normalequationerror(f, damped, x), 1e-11) << delta;
   }
 }
+
+}  // namespace test_levenberg
+}  // namespace test_levenberg

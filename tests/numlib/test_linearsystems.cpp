@@ -12,7 +12,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_linearsystems {
 
 TarrayDD sample() { return matrix({{4, 1, 2}, {1, 3, 0}, {2, 0, 5}}); }
 // Its inverse by cofactors, by hand: det 43, adjugate [[15, -5, -6], [-5, 16, 2], [-6, 2, 11]];
@@ -26,8 +26,6 @@ void expectmatrix(const TarrayDD& a, int rows, int cols,
     for (int j = 1; j <= cols; j++)
       EXPECT_NEAR(a[i][j], x[i][j], tol) << i << "," << j;
 }
-
-}  // namespace
 
 TEST(Gauss, diagonalsystem) {
   TarrayDD a = matrix({{2, 0}, {0, 4}}), b = matrix({{2}, {4}});
@@ -244,3 +242,5 @@ TEST(linearalgebra, emptyordersdonothing) {
     EXPECT_TRUE(messages.texts.empty());
   }
 }
+
+}  // namespace test_linearsystems

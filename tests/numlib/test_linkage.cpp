@@ -12,7 +12,7 @@
 using namespace lumo;
 using namespace lumo::linkage;
 
-namespace {
+namespace test_linkage {
 
 TarrayDD matrix(const std::vector<std::vector<double>>& rows) {
   const int n = static_cast<int>(rows.size()), m = static_cast<int>(rows.front().size());
@@ -157,8 +157,6 @@ void expectsametree(nodetypeP a, nodetypeP b) {
 
 const TarrayDD fxa = matrix({{0}, {1}, {3}});
 const TarrayDD fxb = matrix({{0, 0}, {1, 0}, {0, 2}, {5, 5}, {6, 5}, {5, 7}});
-
-}  // namespace
 
 TEST(linkage, threerowsbyeachlinkage) {
   const TarrayDD S = euclideanS(fxa);
@@ -439,3 +437,5 @@ TEST(linkage, copheneticcorrelation) {
     EXPECT_FALSE(cophenetic(S2, t.root, 2, r));
   }
 }
+
+}  // namespace test_linkage

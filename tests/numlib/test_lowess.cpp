@@ -8,7 +8,7 @@
 
 using namespace lumo;
 
-namespace {
+namespace test_lowess {
 
 TarrayD onebased(const std::vector<double>& v) {
   TarrayD a(std::ptrdiff_t(v.size()) + 1);
@@ -37,8 +37,6 @@ std::vector<double> upto(int n) {
     x.push_back(i);
   return x;
 }
-
-}  // namespace
 
 // Each expected curve is R 4.2's lowess(x, y, f, iter = 2, delta = 0)$y.
 TEST(lowess, casesagainstR) {
@@ -119,3 +117,5 @@ TEST(lowess, bootstrapandfolds) {
   setrandomseed(-2);
   EXPECT_EQ(loesscrossvalidate(x, y, n, {}), f);
 }
+
+}  // namespace test_lowess

@@ -14,7 +14,7 @@
 
 using namespace lumo;
 
-namespace {
+namespace test_mathfunctions {
 
 const double na = missingvalue;
 
@@ -45,8 +45,6 @@ private:
 };
 
 const int fperrors = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
-
-}  // namespace
 
 // R: lgamma.
 TEST(loggamma, againstreference) {
@@ -282,3 +280,5 @@ TEST(linefit, degenerateinputs) {
   EXPECT_EQ(twoweighted.q, 1);
   EXPECT_NEAR(twoweighted.b, 2, 1e-12);
 }
+
+}  // namespace test_mathfunctions

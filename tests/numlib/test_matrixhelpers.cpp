@@ -10,7 +10,7 @@
 using namespace lumo;
 using lumo::test::matrix;
 
-namespace {
+namespace test_matrixhelpers {
 
 void expectmatrixnear(const TarrayDD& a, const TarrayDD& expected, double tolerance) {
   ASSERT_EQ(a.length(), expected.length());
@@ -47,8 +47,6 @@ TarrayDD identity(int n) {
     a[i][i] = 1;
   return a;
 }
-
-}  // namespace
 
 // Expected inverses from R's MASS::ginv.
 TEST(pseudoinverse, singularandregular) {
@@ -300,3 +298,5 @@ TEST(polyvalue, horner) {
   EXPECT_EQ(polyvalue(c, 3, 2), 17);
   EXPECT_EQ(polyvalue(c, 1, 2), 1);
 }
+
+}  // namespace test_matrixhelpers

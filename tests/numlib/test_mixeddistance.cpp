@@ -9,7 +9,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_mixeddistance {
 
 // Three numeric and two binary columns.
 TarrayDD mixeddata() { return matrix({{1, 5, 3, 1, 1}, {2, 5, 9, 0, 1}, {4, 5, 6, 1, 0}}); }
@@ -32,8 +32,6 @@ struct chooserscope {
   explicit chooserscope(mixedchooser c) { setmixedchooser(std::move(c)); }
   ~chooserscope() { setmixedchooser(nullptr); }
 };
-
-}  // namespace
 
 TEST(mixeddist, countsexacttypetexts) {
   EXPECT_EQ(
@@ -162,3 +160,5 @@ TEST(mixeddist, choicelistsmatchthedialog) {
   EXPECT_EQ(mixedchoices(mixedbinary).size(), 7u);
   EXPECT_EQ(mixedchoices(mixedbinary)[5].routine, raupcrickdist);
 }
+
+}  // namespace test_mixeddistance

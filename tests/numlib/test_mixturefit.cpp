@@ -9,7 +9,7 @@
 
 using namespace lumo;
 
-namespace {
+namespace test_mixturefit {
 
 struct runresult {
   int ifault;
@@ -34,8 +34,6 @@ runresult run(Tmixturemodel model, const TarrayD& sorted, TarrayD alpha, TarrayD
   r.sigma = sigma;
   return r;
 }
-
-}  // namespace
 
 TEST(mixturefit, frequencytablecountsrepeatedvalues) {
   TarrayD x, c;
@@ -174,3 +172,5 @@ TEST(mixturefit, inputchecksanddensities) {
   EXPECT_NEAR(mixtureweighteddensity(Tmixturemodel::exponential, 0.4, 3, 0, 2), 0.0684556159, 1e-9);
   EXPECT_EQ(mixtureweighteddensity(Tmixturemodel::normal, 0.3, 1, 0, 1), 0);
 }
+
+}  // namespace test_mixturefit

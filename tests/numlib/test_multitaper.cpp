@@ -10,7 +10,7 @@
 
 using namespace lumo;
 
-namespace {
+namespace test_multitaper {
 
 // scipy.signal.windows.dpss(64, 3, 5) * sqrt(64), printed to 12 significant digits.
 const double scipytapers[5][64] = {
@@ -134,8 +134,6 @@ spectra runspectrum(const tapers64& tp, const TarrayD& x, int method, int normal
 bool fpfault() {
   return std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW) != 0;
 }
-
-} // namespace
 
 TEST(dpsstapers, slepiansequencesoflength64) {
   const tapers64 tp;
@@ -523,3 +521,5 @@ TEST(multitaperparts, harmonicftest) {
   for (int f = 0; f < 3; ++f)
     EXPECT_EQ(F[f], 0.0);
 }
+
+}  // namespace test_multitaper

@@ -11,7 +11,7 @@
 using namespace lumo;
 using nj::nodetypeP;
 
-namespace {
+namespace test_neighjoin {
 
 // The tree with lengths in 6 significant digits, without the root's own length.
 std::string newick(const nj::nodetype* n) {
@@ -33,8 +33,6 @@ nodetypeP join(nodetypeP l, nodetypeP r) {
   l->parent = r->parent = n;
   return n;
 }
-
-}  // namespace
 
 TEST(neighjoincore, nonadditivematrix) {
   // R: write.tree(ape::nj(as.dist(D))) gives (R:3.9375,Q:2.0625,(((S:3,T:2):1.666666667,
@@ -135,3 +133,5 @@ TEST(neighjoincore, bootstrapcolumns) {
   EXPECT_EQ(root->numrep, 2);
   nj::freetree(root);
 }
+
+}  // namespace test_neighjoin

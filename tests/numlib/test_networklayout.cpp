@@ -8,7 +8,7 @@
 
 using namespace lumo;
 
-namespace {
+namespace test_networklayout {
 
 TarrayDD square(const std::vector<std::vector<double>>& r) {
   const std::int32_t n = std::int32_t(r.size());
@@ -18,8 +18,6 @@ TarrayDD square(const std::vector<std::vector<double>>& r) {
       a[i][j] = r[i - 1][j - 1];
   return a;
 }
-
-}  // namespace
 
 // Percent of the whole matrix's range, the diagonal included; the edges a cutoff keeps along each row.
 TEST(networklayout, percentandedges) {
@@ -157,3 +155,5 @@ TEST(networklayout, bipartitecounts) {
   EXPECT_EQ(maxcard, 1);
   EXPECT_EQ(maxcardcol, 1);
 }
+
+}  // namespace test_networklayout

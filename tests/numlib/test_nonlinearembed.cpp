@@ -8,7 +8,7 @@
 
 using namespace lumo;
 
-namespace {
+namespace test_nonlinearembed {
 
 using rows = std::vector<std::vector<double>>;
 
@@ -43,8 +43,6 @@ void expectclose(const TarrayDD& got, const rows& want, double rel) {
       EXPECT_NEAR(got[i + 1][j + 1], want[i][j], rel * std::fabs(want[i][j]) + 1e-300)
           << i + 1 << "," << j + 1;
 }
-
-}  // namespace
 
 TEST(nonlinearembed, nearestneighboursbreaktiesbynumberandskipthesentinel) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -205,3 +203,5 @@ TEST(nonlinearembed, geodesicdistancesofseparatecomponents) {
     for (int j = 1; j <= 6; ++j)
       EXPECT_EQ(none[i][j], i == j ? 0 : nonlinearsentinel);
 }
+
+}  // namespace test_nonlinearembed

@@ -9,7 +9,7 @@
 
 using namespace lumo;
 
-namespace {
+namespace test_normalitytests {
 
 bool sortedascending(const TarrayD& x) { return std::is_sorted(x.begin() + 1, x.end()); }
 
@@ -29,8 +29,6 @@ const struct {
   Ttest test;
 } alltests[] = {
     {"Jarque-Bera", jarquebera}, {"Lilliefors", lillieforstest}, {"Anderson-Darling", andersondarlingtest}};
-
-}  // namespace
 
 TEST(normalitytests, jarqueberaofonetofive) {
   // S = 0, K = 1.7: JB = (5/6)(1.69/4) and p = exp(-JB/2).
@@ -183,3 +181,5 @@ TEST(normalitytests, lillieforspstayswithinzeroandone) {
   EXPECT_LT(D, 0.01);
   EXPECT_EQ(p, 1);
 }
+
+}  // namespace test_normalitytests

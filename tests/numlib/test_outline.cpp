@@ -10,7 +10,7 @@
 
 using namespace lumo;
 
-namespace {
+namespace test_outline {
 
 // An outline through the coefficients routine as the outline windows call it: steps from
 // outlinedeltas, offsets = first point - centroid.
@@ -38,8 +38,6 @@ void circle(std::vector<double>& x, std::vector<double>& y) {
     y.push_back(2 * std::sin(i * std::numbers::pi / 180));
   }
 }
-
-} // namespace
 
 TEST(outlinedeltas, squarestepscentroidandfirstpoint) {
   TarrayD x = onebased({1, 0, -1, 0}), y = onebased({0, 1, 0, -1}), dx(5), dy(5);
@@ -252,3 +250,5 @@ TEST(insideconvexpolygon, unitsquare) {
   EXPECT_TRUE(insideconvexpolygon(5, 5, TarrayD(), TarrayD()));
   EXPECT_TRUE(insideconvexpolygon(5, 5, TarrayD(1), TarrayD(1)));
 }
+
+}  // namespace test_outline

@@ -13,7 +13,7 @@
 using namespace lumo;
 using lumo::test::matrix;
 
-namespace {
+namespace test_partition {
 
 // The data as the k-means routines read them, [variable][row].
 TarrayDD transposed(const TarrayDD& a) {
@@ -60,8 +60,6 @@ bool samepartition(const std::vector<int>& a, const std::vector<int>& b) {
       if ((a[i] == a[j]) != (b[i] == b[j])) return false;
   return true;
 }
-
-}  // namespace
 
 TEST(partition, kmeansfromgivencentres) {
   // R: kmeans(Y, Y[c(3, 17, 25), ], algorithm = "Lloyd", iter.max = 1000): $cluster, $tot.withinss,
@@ -241,3 +239,5 @@ TEST(partition, silhouettewidths) {
     EXPECT_EQ(sil[4], 0);
   }
 }
+
+}  // namespace test_partition

@@ -7,7 +7,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_pcoord {
 
 void expectmatrix(const TarrayDD& a, std::initializer_list<std::initializer_list<double>> want) {
   int i = 1;
@@ -61,8 +61,6 @@ void countingql(TarrayDD& a, int n, TarrayD& d, TarrayDD& v, std::int32_t& iter,
   ++qlcalls;
   eigensymmetric(a, n, d, v, iter, quiet);
 }
-
-}  // namespace
 
 TEST(pcoord, transformdoublecentres) {
   // Row and column means -1, grand mean -1: every cell gains -1 + 1 + 1.
@@ -134,3 +132,5 @@ TEST(pcoord, failedqlhandsovertojacobionuntouchedmatrix) {
   EXPECT_NEAR(v[n][1] * v[n][1], 1, 1e-12);
   EXPECT_TRUE(messages.texts.empty());
 }
+
+}  // namespace test_pcoord

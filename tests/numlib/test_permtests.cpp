@@ -14,7 +14,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_permtests {
 
 // Three groups of three rows that separate cleanly.
 TarrayDD fixturef2() {
@@ -47,8 +47,6 @@ std::vector<std::int32_t> sortedlabels(const TarrayI& g) {
   std::sort(v.begin(), v.end());
   return v;
 }
-
-}  // namespace
 
 // R: vegan::anosim(vegdist(F2, method), g)$statistic, with the mean ranks from rank(vegdist(...))
 // split by whether the pair's rows share a group.
@@ -315,3 +313,5 @@ TEST(permanova, pairbytranspositionskeepsthetablelabels) {
   std::sort(labels.begin(), labels.end());
   EXPECT_EQ(labels, (std::vector<std::int32_t>{1, 1, 3, 3}));
 }
+
+}  // namespace test_permtests

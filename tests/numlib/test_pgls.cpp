@@ -13,7 +13,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_pgls {
 
 // (((t1:1,t2:1):1,(t3:2,t4:1):0.5):1,((t5:1,t6:1):1,t7:2):1)
 nodeP fxhtree() {
@@ -55,8 +55,6 @@ nodeP balancedtree(int levels, double length) {
   level[0]->branchlength = 0;
   return level[0];
 }
-
-}  // namespace
 
 TEST(pgls, phylogeneticmatrix) {
   ownedtree t(fxhtree());
@@ -237,3 +235,5 @@ TEST(pgls, profilesdonotdependonthescaleofthetree) {
       ASSERT_NEAR(b, a, 1e-9 * std::fabs(a)) << l;
     }
 }
+
+}  // namespace test_pgls

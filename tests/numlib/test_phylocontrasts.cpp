@@ -13,7 +13,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_phylocontrasts {
 
 // The search as first described, from the root every time, with a stack in place of recursion: the
 // reference that the kept path must agree with.
@@ -66,8 +66,6 @@ std::vector<double> contrastsof(const treeT& t, const std::vector<double>& byrow
   EXPECT_TRUE(independentcontrasts(t, [&](std::int32_t k) { return byrow.at(k); }, out));
   return out;
 }
-
-}  // namespace
 
 TEST(contrasts, searchagreeswithafullsearch) {
   // The kept path must choose what a search from the root chooses, at every step, on shapes where the
@@ -173,3 +171,5 @@ TEST(contrasts, laddertreeofahundredthousandtaxa) {
     v = 1 + v / (v + 1);
   }
 }
+
+}  // namespace test_phylocontrasts

@@ -9,7 +9,7 @@
 
 using namespace lumo;
 
-namespace {
+namespace test_pointtree {
 
 struct pattern {
   const char* what;
@@ -61,8 +61,6 @@ std::vector<pattern> patterns() {
   }
   return v;
 }
-
-}  // namespace
 
 // The tree finds what the loop over all pairs finds, index and distance, in the plane and on a torus.
 TEST(pointtree, nearestisthatofeverypair) {
@@ -118,3 +116,5 @@ TEST(pointtree, withinisthatofeverypair) {
   Tpointtree(x, y).within(1, 1, got);
   EXPECT_TRUE(got.empty());
 }
+
+}  // namespace test_pointtree

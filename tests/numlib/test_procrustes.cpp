@@ -8,12 +8,10 @@
 
 using namespace lumo;
 
-namespace {
+namespace test_procrustes {
 
 // The 30 female gorilla skulls of R's shapes::gorf.dat, 8 landmarks each.
 landmarkrows gorf() { return readrows("gorilla.txt", true, 2, 30); }
-
-}  // namespace
 
 TEST(procrustes, rectangleandtheturnedscaledcopybecomeone) {
   const double c = std::cos(M_PI / 6), s = std::sin(M_PI / 6);
@@ -102,3 +100,5 @@ TEST(procrustes, macaquesagreewiththepublishedfitevenmirrored) {
   ASSERT_TRUE(procrustes3d(mirrored, 18, 7, Tprocrustesoptions{}, S));
   EXPECT_LT(aligneddifference(mirrored, published, 3), 1e-4);
 }
+
+}  // namespace test_procrustes

@@ -12,7 +12,7 @@
 
 using namespace lumo;
 
-namespace {
+namespace test_randomgenerators {
 
 // What the main window does when it is created.
 void startstream() {
@@ -23,8 +23,6 @@ void startstream() {
 // First deviates of the stream from seed -2 (the published values of this generator).
 const double streamfromminus2[] = {0.34229876815448457, 0.4023811888892116, 0.3078379245977094,
                                    0.8206416609793165, 0.06914422105492289};
-
-}  // namespace
 
 // A batch is the same stream as that many single draws, and the stream goes on after it.
 TEST(uniformrandom, batchcontinuesthestream) {
@@ -277,3 +275,5 @@ TEST(randomgenerators, batchdrawscontinuethesamestream) {
     EXPECT_EQ(second[i], single[2 * i + 1]) << i;
   }
 }
+
+}  // namespace test_randomgenerators

@@ -12,7 +12,7 @@
 
 using namespace lumo;
 
-namespace {
+namespace test_rarefaction {
 
 std::string g6(double x) { return formatg(x, 6, 2); }
 
@@ -26,8 +26,6 @@ TarrayI incidence(std::vector<std::int32_t> s) {
     a[static_cast<std::ptrdiff_t>(j) + 1] = s[j];
   return a;
 }
-
-}  // namespace
 
 TEST(rarefaction, steprule) {
   struct row {
@@ -205,3 +203,5 @@ TEST(rarefaction, quorumsubsampling) {
   EXPECT_EQ(r.status, sqsstatus::empty);
   EXPECT_EQ(r.S, 0);
 }
+
+}  // namespace test_rarefaction

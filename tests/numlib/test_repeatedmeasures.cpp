@@ -8,7 +8,7 @@
 
 using namespace lumo;
 
-namespace {
+namespace test_repeatedmeasures {
 
 // Subjects as rows, treatments as columns, one-based.
 TarrayDD subjects(const std::vector<std::vector<double>>& rows) {
@@ -29,8 +29,6 @@ double valueat(const std::vector<double>& v, const std::vector<double>& P, doubl
     if (v[j] == x) return P[j];
   return -1;
 }
-
-}  // namespace
 
 // R: summary(aov(y ~ tr + Error(subj/tr))); anova(lm(Y ~ 1), X = ~1, test = "Spherical") gives
 // G-G 0.8855, H-F 2.0686 (lowered to 1 here) and G-G Pr 0.002295.
@@ -239,3 +237,5 @@ TEST(repeatedmeasures, wilcoxonpairs) {
     EXPECT_DOUBLE_EQ(back.W, w.W);
   }
 }
+
+}  // namespace test_repeatedmeasures

@@ -8,7 +8,7 @@
 
 using namespace lumo;
 
-namespace {
+namespace test_seriation {
 
 TarrayDD matrix(const std::vector<std::vector<double>>& rows) {
   const int M = static_cast<int>(rows.size()), N = static_cast<int>(rows[0].size());
@@ -18,8 +18,6 @@ TarrayDD matrix(const std::vector<std::vector<double>>& rows) {
       a[i][j] = rows[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j - 1)];
   return a;
 }
-
-}  // namespace
 
 // Criterion by hand: holes inside each row's run over the runs' total length.
 TEST(seriationcriterion, holesoverruns) {
@@ -80,3 +78,5 @@ TEST(shufflerows, keepsrowcontents) {
   EXPECT_EQ(t.z, 0);
   EXPECT_NEAR(t.p, 1, 1e-6);  // erfc(0) to the accuracy of the program's erfc
 }
+
+}  // namespace test_seriation

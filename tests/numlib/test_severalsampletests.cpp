@@ -10,10 +10,11 @@
 #include "numlib/randomgenerators.h"
 #include "numlib/severalsampletests.h"
 #include "onebased.h"
+#include "support/testdata.h"
 
 using namespace lumo;
 
-namespace {
+namespace test_severalsampletests {
 
 // R's chickwts (weight by feed), the feeds in order of first appearance.
 std::vector<TarrayD> chickwts() {
@@ -34,8 +35,6 @@ std::vector<TarrayD> chickwts() {
     s.push_back(onebased(groups[f]));
   return s;
 }
-
-}  // namespace
 
 // R: summary(aov(abs(weight - ave(weight, feed)) ~ feed)) and the same from the medians (FUN = median).
 TEST(levenetest, chickwtsandzerowithin) {
@@ -211,3 +210,5 @@ TEST(anovapermtest, exactcountandfloor) {
   // F = 0 is reached by every relabelling.
   EXPECT_DOUBLE_EQ(anovapermtest(s, 0, 5, 999), 1);
 }
+
+}  // namespace test_severalsampletests

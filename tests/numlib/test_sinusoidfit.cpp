@@ -7,10 +7,11 @@
 #include <string>
 
 #include "numlib/sinusoidfit.h"
+#include "support/testdata.h"
 
 using namespace lumo;
 
-namespace {
+namespace test_sinusoidfit {
 
 constexpr double twopi = 2 * std::numbers::pi;
 
@@ -47,8 +48,6 @@ Tperiods periods(std::initializer_list<double> list) {
     p[++k] = v;
   return p;
 }
-
-}  // namespace
 
 // R 4.2: th = 2*pi*(x - 1)/P; lm(y ~ cos(th) + sin(th)) for P = 12, lm(y ~ cos(a/12) + cos(a/4)) with
 // a = 2*pi*(x - 1); R² = 1 - RSS/S with S about the fitted offset; F from the same S and
@@ -192,3 +191,5 @@ TEST(sinusoidfit, failingdecompositionisreported) {
   EXPECT_EQ(sinusoidsearch(fitter, periods({2.5}), 1, 1, 5, 0, 4, {}, failed), 2.5);
   EXPECT_TRUE(failed);
 }
+
+}  // namespace test_sinusoidfit

@@ -8,7 +8,7 @@
 
 using namespace lumo;
 
-namespace {
+namespace test_smoothspline {
 
 TarrayD onebased(const std::vector<double>& v) {
   TarrayD a(std::ptrdiff_t(v.size()) + 1);
@@ -36,8 +36,6 @@ fitted fit(const std::vector<double>& x, const std::vector<double>& y, const std
   f.coef = f.s.coefficients(f.n);
   return f;
 }
-
-}  // namespace
 
 // s = 0 is the natural interpolating spline, extrapolated by its end cubics.
 TEST(smoothspline, zerotargetinterpolates) {
@@ -161,7 +159,7 @@ TEST(smoothspline, leaveoneoutfactor) {
   EXPECT_NEAR(f / 0.025, std::round(f / 0.025), 1e-9);
 }
 
-namespace {
+namespace test_smoothspline {
 
 Tsplineboot bootdata() {
   Tsplineboot d;
@@ -175,8 +173,6 @@ Tsplineboot bootdata() {
   d.interpx = onebased({1.5, 2.5, 4.5});
   return d;
 }
-
-}  // namespace
 
 TEST(smoothspline, bootstrapcountsreplicates) {
   Tsplineboot d = bootdata();
@@ -240,3 +236,6 @@ TEST(smoothspline, normaldeviates) {
   k();
   EXPECT_EQ(secondrandom(), next);
 }
+
+}  // namespace test_smoothspline
+}  // namespace test_smoothspline

@@ -9,7 +9,7 @@
 
 using namespace lumo;
 
-namespace {
+namespace test_spanningtree {
 
 // Prim's method over all pairs, the plain definition the tree is checked against.
 std::vector<double> primlengths(const TarrayD& x, const TarrayD& y, std::int32_t n) {
@@ -45,8 +45,6 @@ Tpattern pattern(const char* name, std::int32_t n, double (*fx)(std::int32_t), d
   }
   return p;
 }
-
-}  // namespace
 
 // Scattered points, a square grid (every edge a tie), points on a line, repeated points and a
 // cluster far from a second one: the tree spans the points with N - 1 edges and has the lengths of
@@ -94,3 +92,5 @@ TEST(euclideanspanningtree, spansandmatchesprim) {
   euclideanspanningtree(patterns[5].x, patterns[5].y, 1, edges);
   EXPECT_TRUE(edges.empty());
 }
+
+}  // namespace test_spanningtree

@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "numlib/spiralfit.h"
+#include "support/testdata.h"
 
 using namespace lumo;
 
-namespace {
+namespace test_spiralfit {
 
 constexpr double pi = std::numbers::pi;
 
@@ -76,8 +77,6 @@ void rays(const points& p, double cx, double cy, bool logarithmic, double& a, do
   b = sxy / sxx;
   a = logarithmic ? std::exp(my - b * mx) : my - b * mx;
 }
-
-}  // namespace
 
 // Points exactly on the spiral give it back (R optim, Nelder-Mead, on the same objective agrees).
 TEST(spiralfit, exactspiralsarerecovered) {
@@ -223,3 +222,5 @@ TEST(spiralfit, simplexconvergesandstops) {
   EXPECT_GT(nfunk, 5000);
   EXPECT_LE(nfunk, 5003);
 }
+
+}  // namespace test_spiralfit

@@ -10,7 +10,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_svd {
 
 struct svdresult {
   TarrayDD u;  // the input, overwritten
@@ -51,8 +51,6 @@ bool sameelements(const TarrayDD& a, const TarrayDD& b) {
   return a.length() == b.length() && a.width() == b.width() &&
          std::memcmp(a.data(), b.data(), sizeof(double) * a.length() * a.width()) == 0;
 }
-
-}  // namespace
 
 // By hand: each reflector gives -1, and the negative values are made positive through v.
 TEST(svdecompose, identity) {
@@ -279,3 +277,5 @@ TEST(svdreorder, flipsmostlynegativepairs) {
       EXPECT_EQ(after, before);
     }
 }
+
+}  // namespace test_svd

@@ -10,7 +10,7 @@
 
 using namespace lumo;
 
-namespace {
+namespace test_tpsspline {
 
 struct messages {
   std::vector<std::string> texts;
@@ -46,8 +46,6 @@ struct squarewarps {
     if (fitted) tpsprincipalwarps(s.Be, 5, lambda, gamma);
   }
 };
-
-}  // namespace
 
 // numpy: L of the mean shape as in the fit, np.linalg.solve(L, R) with R the moved square, and
 // np.linalg.inv(L)[:5, :5].
@@ -253,3 +251,5 @@ TEST(tpsspline, singularreference) {
         << m.texts[0];
   }
 }
+
+}  // namespace test_tpsspline

@@ -5,7 +5,7 @@
 
 using namespace lumo;
 
-namespace {
+namespace test_trees {
 
 // (A:0.5, B:0.25):1 with a state written into each leaf.
 nodeP threenodes() {
@@ -28,8 +28,6 @@ nodeP threenodes() {
   root->right->oldestfad = 8;
   return root;
 }
-
-}  // namespace
 
 TEST(trees, newtreenode) {
   nodeP n = newtreenode(5, 3);
@@ -166,3 +164,5 @@ TEST(trees, deeptreescopyandfree) {
   }
   disposesubtree(right);
 }
+
+}  // namespace test_trees

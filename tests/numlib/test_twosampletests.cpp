@@ -8,7 +8,7 @@
 
 using namespace lumo;
 
-namespace {
+namespace test_twosampletests {
 
 TarrayD samplea() { return vec({5.1, 4.9, 6.2, 5.8, 6.0, 5.5}); }
 TarrayD sampleb() { return vec({6.8, 7.1, 5.9, 6.6, 7.4}); }
@@ -28,8 +28,6 @@ double exactp(const TarrayD& x, const TarrayD& y) {
 }
 
 bool sortedascending(const TarrayD& x) { return std::is_sorted(x.begin() + 1, x.end()); }
-
-}  // namespace
 
 // Expected values from R: cor(method = "spearman"), cor.test(method = "spearman", exact = FALSE),
 // cor.test(method = "spearman", exact = TRUE), cor(method = "kendall") and
@@ -298,3 +296,5 @@ TEST(twosampletests, exactpermutationtestofthevariances) {
     EXPECT_NEAR(p, r.p, 1e-15);
   }
 }
+
+}  // namespace test_twosampletests

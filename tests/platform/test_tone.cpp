@@ -47,13 +47,12 @@ TEST(tone, nothingformeaninglessrequests) {
   EXPECT_EQ(s.front(), 0);
 }
 
-namespace {
+namespace test_tone {
 struct recorder : toneplayer {
   std::vector<std::pair<int, int>>* log;
   explicit recorder(std::vector<std::pair<int, int>>* l) : log(l) {}
   void play(int hertz, int milliseconds) override { log->emplace_back(hertz, milliseconds); }
 };
-}  // namespace
 
 TEST(tone, beepgoestotheplayerinforce) {
   std::vector<std::pair<int, int>> log;
@@ -63,3 +62,5 @@ TEST(tone, beepgoestotheplayerinforce) {
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0], std::make_pair(493, 130));
 }
+
+}  // namespace test_tone

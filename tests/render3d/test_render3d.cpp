@@ -21,7 +21,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_render3d {
 
 // More than one colour: a picture of the scene, not an empty viewport.
 bool severalcolours(const QImage& image) {
@@ -51,8 +51,6 @@ double colouredshare(const QImage& image) {
     }
   return all ? double(coloured) / all : 0;
 }
-
-}  // namespace
 
 // "Save JPG image" writes what the viewport shows as a JPEG of its size; Copy puts the same picture
 // on the clipboard.
@@ -243,3 +241,5 @@ TEST(render3d, pcaandlandmarkviewssaveandcopy) {
     check(bench, w, w->TabControl1, w->viewport, w->viewport->Viewport3D1);
   }
 }
+
+}  // namespace test_render3d

@@ -6,7 +6,7 @@
 #include "scripting/scriptengine.h"
 
 namespace lumo::script {
-namespace {
+namespace test_scriptengine {
 
 struct event {
   std::string kind;  // "compile" or "runtime"
@@ -217,5 +217,5 @@ TEST(ScriptLanguage, AStopRequestEndsARunningLoopSilently) {
   EXPECT_EQ(r.run("print(1)"), engine::outcome::finished);
 }
 
-}  // namespace
+}  // namespace test_scriptengine
 }  // namespace lumo::script

@@ -29,7 +29,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_scriptoutput {
 
 using viewport = std::array<double, 4>;
 
@@ -490,4 +490,4 @@ TEST(ScriptOutput, HistogramBoxPlotAndRose) {
   EXPECT_EQ(boxes[0]->Color, 0xFFD2B48Cu);
 }
 
-}  // namespace
+}  // namespace test_scriptoutput

@@ -27,7 +27,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_scriptprocs {
 
 struct procbench {
   workbench bench;
@@ -552,4 +552,4 @@ TEST(ScriptMenu, CaptionTable) {
     EXPECT_NE(findmenuitem(path), nullptr) << path.toStdString();
 }
 
-}  // namespace
+}  // namespace test_scriptprocs

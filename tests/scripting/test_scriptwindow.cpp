@@ -23,7 +23,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_scriptwindow {
 
 struct scriptbench {
   workbench bench;
@@ -245,4 +245,4 @@ TEST(ScriptWindow, EditorColoursCompletionAndHints) {
   EXPECT_TRUE(ed->currenthint().isEmpty());
 }
 
-}  // namespace
+}  // namespace test_scriptwindow

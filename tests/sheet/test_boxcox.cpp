@@ -12,7 +12,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_boxcox {
 
 struct boxcox : testing::Test {
   transformbench<TboxcoxForm> bench{"Transform/Box-Cox"};
@@ -32,8 +32,6 @@ struct boxcox : testing::Test {
 };
 
 const QString onetoten = columnsheet({{"x", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}}});
-
-}  // namespace
 
 TEST_F(boxcox, estimateonetoten) {
   TboxcoxForm* w = run(onetoten);
@@ -166,3 +164,5 @@ TEST_F(boxcox, helpandclose) {
   EXPECT_TRUE(bench.clickcloses("closeButton"));
   EXPECT_EQ(grid.cell(firstdatacol, firstdatarow), "1");
 }
+
+}  // namespace test_boxcox

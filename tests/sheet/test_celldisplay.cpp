@@ -14,7 +14,7 @@
 
 using namespace lumo;
 
-namespace {
+namespace test_celldisplay {
 
 // The program's decimal separator for the life of the object.
 struct separator {
@@ -30,8 +30,6 @@ struct shownsheet : testing::Test {
 };
 
 constexpr QRgb red = 0xFFFF0000, white = 0xFFFFFFFF, black = 0xFF000000, grey = 0xFF808080;
-
-}  // namespace
 
 TEST_F(shownsheet, decimalschangeonlywhatisshown) {
   separator dot('.');
@@ -245,3 +243,5 @@ TEST_F(shownsheet, binaryviewcoversnumbers) {
   EXPECT_EQ(paint("", true).pixel(40, 10), grey);
   EXPECT_EQ(paint("1", false).pixel(40, 10), grey);
 }
+
+}  // namespace test_celldisplay

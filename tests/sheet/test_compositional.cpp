@@ -11,7 +11,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_compositional {
 
 struct compositional : testing::Test {
   transformbench<TcompositionalForm> bench{"Transform/Compositional data transforms"};
@@ -36,8 +36,6 @@ struct compositional : testing::Test {
     return lines.join(" / ");
   }
 };
-
-}  // namespace
 
 TEST_F(compositional, threetransforms) {
   // R, with y the rows after the zero is replaced (0.01, 49.995, 49.995): log(y / y[, 3]),
@@ -143,3 +141,5 @@ TEST_F(compositional, thresholdtoolargeforrow) {
   EXPECT_EQ(bench.messages().texts(),
             std::vector<QString>({"Error: Zero threshold too large for row second"}));
 }
+
+}  // namespace test_compositional

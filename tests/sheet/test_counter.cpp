@@ -17,7 +17,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_counter {
 
 struct recorder : platform::toneplayer {
   std::vector<int>* hertz;
@@ -65,8 +65,6 @@ struct counter : testing::Test {
   }
   static QStringList log(TcounterForm* w) { return w->Memo1->toPlainText().split('\n', Qt::SkipEmptyParts); }
 };
-
-}  // namespace
 
 TEST_F(counter, selectionsthatcannotbecounted) {
   sheet(3, "1\t2\t3\n4\t5\t6");
@@ -235,3 +233,5 @@ TEST_F(counter, anotherrowkeepsthecountsofthefirst) {
   EXPECT_EQ(w->windowTitle(), "Counter, row 2");
   EXPECT_TRUE(w->Memo1->toPlainText().isEmpty());
 }
+
+}  // namespace test_counter

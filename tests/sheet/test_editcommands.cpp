@@ -10,7 +10,7 @@
 
 using namespace lumo;
 
-namespace {
+namespace test_editcommands {
 
 constexpr Tsheetarea hidden{4, 3}, shown{1, 1};
 
@@ -36,8 +36,6 @@ struct sheet : testing::Test {
 };
 
 using strings = std::vector<QString>;
-
-}  // namespace
 
 TEST_F(sheet, copytextjoinsbytabsandcrlfwithoutalastlineend) {
   put(4, 3, {"1", "3"});
@@ -349,3 +347,5 @@ TEST_F(sheet, replacechangesonlytheselectedcells) {
   EXPECT_EQ(grid.cell(namecol, 7), "6");
   EXPECT_EQ(grid.cell(0, 7), "5");
 }
+
+}  // namespace test_editcommands

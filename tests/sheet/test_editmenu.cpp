@@ -18,7 +18,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_editmenu {
 
 // Records each prompt as "caption / prompt / default" before answering it from the queue.
 class promptlog : public messagecapture {
@@ -49,8 +49,6 @@ struct editmenu : testing::Test {
 };
 
 using strings = std::vector<QString>;
-
-}  // namespace
 
 TEST_F(editmenu, copyandcutputtheblockontheclipboard) {
   bench.typeincell(4, 3, "1");
@@ -378,3 +376,5 @@ TEST_F(editmenu, removeuninformativewindow) {
   EXPECT_EQ(grid.colcount(), 30);
   EXPECT_EQ(column(5, 3, 5), strings({"0", "0", "?"}));
 }
+
+}  // namespace test_editmenu

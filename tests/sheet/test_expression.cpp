@@ -11,12 +11,13 @@
 #include "app/mainUnit.h"
 #include "numlib/arrays.h"
 #include "sheet/gridmodel.h"
+#include "support/testdata.h"
 #include "support/workbench.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_expression {
 
 // The parser alone: x is 4, every other name unknown; the messages it reports are collected.
 struct parsed {
@@ -46,8 +47,6 @@ QString nested(const QString& open, const QString& middle, const QString& close,
     s = open + s + close;
   return s;
 }
-
-}  // namespace
 
 TEST(mathparser, operatorsandfunctions) {
   struct row {
@@ -382,3 +381,5 @@ TEST_F(expression, history) {
   EXPECT_EQ(w->Edit1->text(), "");
   EXPECT_EQ(grid.cell(firstdatacol, firstdatarow), "3");
 }
+
+}  // namespace test_expression

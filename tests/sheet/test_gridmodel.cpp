@@ -5,7 +5,7 @@
 
 using namespace lumo;
 
-namespace {
+namespace test_gridmodel {
 
 struct freshgrid : testing::Test {
   Tgridmodel grid;
@@ -23,8 +23,6 @@ struct freshgrid : testing::Test {
     return out;
   }
 };
-
-}  // namespace
 
 TEST_F(freshgrid, startinglayout) {
   EXPECT_EQ(grid.rowcount(), 102);
@@ -323,3 +321,5 @@ TEST_F(freshgrid, updatebracketsignalsoncewhenoutermostcloses) {
     EXPECT_EQ(spy.changed.size(), 1u);
   }
 }
+
+}  // namespace test_gridmodel

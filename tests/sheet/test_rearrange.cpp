@@ -11,7 +11,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_rearrange {
 
 struct rearrange : testing::Test {
   workbench bench;
@@ -56,8 +56,6 @@ struct rearrange : testing::Test {
     bench.messages().questions.clear();
   }
 };
-
-}  // namespace
 
 TEST_F(rearrange, transposeswapsrowsandcolumnsandtwicerestoresthem) {
   sheet("\tGroup\t-\t-\nname\tc1\tc2\tc3\nr1\t1\t2\t3\nr2\t4\t5\t6");
@@ -225,3 +223,5 @@ TEST_F(rearrange, stackgroupedrowsintocolumns) {
   run("Edit/Undo");
   EXPECT_EQ(datarow(2, 3), QStringList({"b", "3", ""}));
 }
+
+}  // namespace test_rearrange

@@ -10,7 +10,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_reginterpol {
 
 struct reginterpol : testing::Test {
   transformbench<TreginterpolForm> bench{"Transform/Regular interpolation"};
@@ -42,8 +42,6 @@ struct reginterpol : testing::Test {
 };
 
 const QStringList zerotofive = {"0", "1", "2", "3", "4", "5"};
-
-}  // namespace
 
 TEST_F(reginterpol, linearnewn) {
   TreginterpolForm* w = run(series);
@@ -192,3 +190,5 @@ TEST_F(reginterpol, refusedinput) {
   EXPECT_TRUE(apply("linearRadio", "dtEdit", "0.5"));
   EXPECT_EQ(column(1, 4), QStringList({"0", "0.5", "1", "1.5"}));
 }
+
+}  // namespace test_reginterpol

@@ -5,7 +5,7 @@
 
 using namespace lumo;
 
-namespace {
+namespace test_removenodata {
 
 constexpr Tuninformative none{}, allzero{true, false, false, false}, allmissing{false, true, false, false},
     singleton{false, false, true, false}, constant{false, false, false, true};
@@ -26,8 +26,6 @@ struct uninformative : testing::Test {
 };
 
 using strings = std::vector<QString>;
-
-}  // namespace
 
 TEST_F(uninformative, whichcolumnsgo) {
   struct testcase {
@@ -125,3 +123,5 @@ TEST_F(uninformative, emptyrowsandanuntickedwindowchangenothing) {
   EXPECT_EQ(grid.rowcount(), 101);
   EXPECT_EQ(grid.cell(namecol, 3), "2");
 }
+
+}  // namespace test_removenodata

@@ -10,7 +10,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_remsizedist {
 
 struct remsize : testing::Test {
   transformbench<TremsizedistForm> bench{"Transform/Remove size from distances"};
@@ -32,8 +32,6 @@ struct remsize : testing::Test {
     return out;
   }
 };
-
-}  // namespace
 
 TEST_F(remsize, treesrowone) {
   // R, with X = as.matrix(trees) and v the first vector of eigen(cov(X)): X %*% (diag(3) - v %*% t(v));
@@ -100,3 +98,5 @@ TEST_F(remsize, refusedinput) {
   EXPECT_FALSE(w->isVisible());
   EXPECT_EQ(bench.messages().texts(), std::vector<QString>({"Error: Remove size needs at least two rows"}));
 }
+
+}  // namespace test_remsizedist

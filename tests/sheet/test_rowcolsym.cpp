@@ -27,7 +27,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_rowcolsym {
 
 const QString rowcolsym = QStringLiteral("Edit/Row colors/symbols ...");
 
@@ -103,8 +103,6 @@ struct rowcolsymtest : testing::Test {
     bench.processevents();
   }
 };
-
-}  // namespace
 
 TEST_F(rowcolsymtest, opensonthegroupsofthefirstgroupcolumn) {
   // Every row of b shares "Star" and "Red"; the rows of a differ in symbol only.
@@ -508,3 +506,5 @@ TEST_F(rowcolsymtest, arowwithanimagesymboldrawsitinitsheader) {
   ASSERT_TRUE(bench.click("imageButton3"));
   EXPECT_GT(redpixels(), 0);
 }
+
+}  // namespace test_rowcolsym

@@ -73,7 +73,7 @@ TEST(gridselection, fitfollowsthegridsize) {
   EXPECT_EQ(cells.left(), 4);
 }
 
-namespace {
+namespace test_selection {
 
 struct gridview : testing::Test {
   Tgridmodel grid;
@@ -101,8 +101,6 @@ struct gridview : testing::Test {
     QApplication::sendEvent(target, &release);
   }
 };
-
-}  // namespace
 
 TEST_F(gridview, sizesingridterms) {
   EXPECT_EQ(view->objectName(), "MainGrid");
@@ -160,3 +158,5 @@ TEST_F(gridview, userselectionbecomesthestate) {
   click(side->viewport(), QPoint(side->width() / 2, side->sectionViewportPosition(9) + 5));  // grid row 10
   EXPECT_EQ(view->selection(), Tgridselection::rows(10, 10, 29));
 }
+
+}  // namespace test_selection

@@ -10,7 +10,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_selectioncopy {
 
 constexpr double miss = missingvalue;
 constexpr std::int32_t nogroup = missinggroup;
@@ -36,8 +36,6 @@ struct copies : testing::Test {
   }
   std::vector<QString> error(const QString& text) { return {"Error: " + text}; }
 };
-
-}  // namespace
 
 TEST_F(copies, nodataselected) {
   set(8, 20, "5");  // data outside every selection below
@@ -547,3 +545,5 @@ TEST_F(copies, splitpairsvalueswiththeirownrows) {
   EXPECT_FALSE(split);
   EXPECT_FALSE(cols);
 }
+
+}  // namespace test_selectioncopy

@@ -15,7 +15,7 @@
 using namespace lumo;
 using namespace lumo::test;
 
-namespace {
+namespace test_transforms {
 
 struct sheetbench : workbench {
   TmainForm& form = mainform();
@@ -63,8 +63,6 @@ void expectcells(const std::vector<QStringList>& got, const std::vector<QStringL
     }
   }
 }
-
-}  // namespace
 
 // Each command writes its values, records one undo state and is undone by one Undo.
 TEST(transforms, columnandrowtransforms) {
@@ -255,3 +253,5 @@ TEST(transforms, largesheetjustopenedaskswhenquit) {
               std::vector<QString>{"There are unsaved changes. Do you really want to quit?"});
   }
 }
+
+}  // namespace test_transforms

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/testdata.h"
 #include "support/workbench.h"
 
 namespace lumo::test {
@@ -35,7 +36,7 @@ inline QString columnsheet(const std::vector<std::pair<QString, QStringList>>& c
 // A fixture for commandbench::sheet from a tab-separated file of tests/data whose first line names
 // the columns: types is the type row (its cells each led by a tab), the rows are named 1, 2, ...
 inline QString filesheet(const QString& file, const QString& types) {
-  QFile f(QStringLiteral(LUMO_TEST_DATA) + "/" + file);
+  QFile f(QString(LUMO_TEST_DATA) + "/" + file);
   EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
   const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
   QString s = types;

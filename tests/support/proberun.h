@@ -1,6 +1,8 @@
-// Running lumo-probe from a test of the program's front (test_app, which is built with its path).
+// Running lumo-probe from a test of the program's front: test_app and lumo-probe are built into one
+// folder.
 #pragma once
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -14,7 +16,7 @@ struct proberun {
 
 inline proberun probe(const QStringList& args) {
   QProcess p;
-  p.start(LUMO_PROBE, args);
+  p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/lumo-probe"), args);
   p.waitForFinished(60000);
   return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
           QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};

@@ -559,7 +559,6 @@ void TcabfacForm::columnsplot1() {
     x[i] = model.F[i][a];
     y[i] = model.F[i][c];
   }
-  constexpr Talphacolor blue = 0xFF0000FF;
   addpoints(grc, x, y, 1, arr->rowsymbols, arr->rownames, arr->rowcolors, false);
   addlabels(grc, x, y, blue, arr->rownames, labelsCheck->isChecked(), false);
   if (convexCheck->isChecked())
@@ -653,7 +652,6 @@ void TcabfacForm::columnsplot3() {
     hi = std::max(hi, x[i]);
   }
   rmsepLabel->setText(num(std::sqrt(ss / n), 4));
-  constexpr Talphacolor red = 0xFFFF0000, blue = 0xFF0000FF;
   addline(grc, lo, lo, hi, hi, 1, red, Tstrokedash::solid, -1);
   addpoints(grc, x, y, 1, symbols, names, colors, false);
   addlabels(grc, x, y, blue, names, reconlabelsCheck->isChecked(), false);

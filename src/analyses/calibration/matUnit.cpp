@@ -36,9 +36,9 @@ namespace lumo {
 
 namespace {
 
-constexpr Talphacolor red = 0xFFFF0000, blue = 0xFF0000FF;
-
+namespace matunit {
 QString num(double x, int digits) { return QString::fromStdString(formatg(x, digits)); }
+}  // namespace matunit
 
 QString notdecimal(const QString& text) {
   return QStringLiteral("'%1' is not a valid floating point value").arg(text);
@@ -195,7 +195,7 @@ void TmatForm::compute_threshold() {
   // The tenth percentile of the modern pairs; a training set of fewer than ten pairs takes its
   // closest pair.
   dist_threshold = moddist_vec.at(std::max(1, static_cast<int>(0.1 * ndist)));
-  distEdit->setText(num(dist_threshold, 4));
+  distEdit->setText(matunit::num(dist_threshold, 4));
 }
 
 void TmatForm::recon(const TarrayDD& dist, const TarrayD& modenv, TarrayD& palenv, int Mmod, int Mpal,
@@ -278,14 +278,14 @@ void TmatForm::compute() {
         nugget = 0;
         range = 0.8 * dmax;
         scale = smax;
-        nuggetEdit->setText(num(nugget, 5));
-        rangeEdit->setText(num(range, 5));
-        scaleEdit->setText(num(scale, 5));
+        nuggetEdit->setText(matunit::num(nugget, 5));
+        rangeEdit->setText(matunit::num(range, 5));
+        scaleEdit->setText(matunit::num(scale, 5));
 
         double ss = 0;
         for (int k = 1; k <= nmod; ++k)
           ss += (modreconenv[k] - env[k]) * (modreconenv[k] - env[k]);
-        rmsepLabel->setText(num(std::sqrt(ss / nmod), 4));
+        rmsepLabel->setText(matunit::num(std::sqrt(ss / nmod), 4));
         plot();
         plotdistances();
         semiplot();
@@ -364,9 +364,10 @@ void TmatForm::semiplot() {
   semivarmodel = modelCombo->currentIndex();
   calcbins();
   const int model = semivarmodel;
-  r2matLabel->setText(num(addsemivariogram(grc, semivariogram, bindvec, binsvec, dvec, maxxsemi, numbins,
-                                           [this, model](double x) { return semimodel(x, model); }),
-                          5));
+  r2matLabel->setText(
+      matunit::num(addsemivariogram(grc, semivariogram, bindvec, binsvec, dvec, maxxsemi, numbins,
+                                    [this, model](double x) { return semimodel(x, model); }),
+                   5));
   PaintBox3->replot();
 }
 
@@ -428,9 +429,9 @@ void TmatForm::optimButtonClick() {
         nugget = bestnugget;
         scale = bestscale;
         range = bestrange;
-        nuggetEdit->setText(num(nugget, 6));
-        scaleEdit->setText(num(scale, 6));
-        rangeEdit->setText(num(range, 6));
+        nuggetEdit->setText(matunit::num(nugget, 6));
+        scaleEdit->setText(matunit::num(scale, 6));
+        rangeEdit->setText(matunit::num(range, 6));
         modelCombo->setCurrentIndex(bestmodel);
         semiplot();
       },

@@ -40,6 +40,7 @@
 #include "numlib/numtext.h"
 #include "numlib/randomgenerators.h"
 #include "platform/dialogs.h"
+#include "platform/named.h"
 
 namespace lumo {
 
@@ -48,7 +49,6 @@ using platform::showerror;
 
 namespace {
 
-constexpr double missing = 2147483647.0;
 constexpr int bitmapwidth = 391, bitmapheight = 380;
 constexpr int largestside = 8100;  // px: the leaf axis of more than 800 rows, and every side's limit
 
@@ -61,12 +61,6 @@ bool distancetype(int idx) {
          idx == userdistance;
 }
 
-template <class W>
-W* named(W* w, const char* name) {
-  w->setObjectName(QLatin1String(name));
-  return w;
-}
-
 // The mean of the known values of each column of a[1..n][1..m], element j; 0 for a column without any.
 std::vector<double> knownmeans(const TarrayDD& a, int n, int m) {
   std::vector<double> means(static_cast<std::size_t>(m) + 1, 0.0);
@@ -74,7 +68,7 @@ std::vector<double> knownmeans(const TarrayDD& a, int n, int m) {
     double sum = 0;
     int count = 0;
     for (int i = 1; i <= n; ++i)
-      if (const double x = a.at(i, j); x != missing) {
+      if (const double x = a.at(i, j); x != missingvalue) {
         sum += x;
         ++count;
       }
@@ -449,7 +443,7 @@ nodetypeP TclusterForm::cluster(const TarrayDD& S, const TarrayDD& items, const 
     for (int i = 1; i <= n; ++i)
       for (int j = 1; j <= m; ++j) {
         const double x = items.at(i, j);
-        filled.at(i, j) = x == missing ? means.at(static_cast<std::size_t>(j)) : x;
+        filled.at(i, j) = x == missingvalue ? means.at(static_cast<std::size_t>(j)) : x;
       }
     ward(filled, m, leaves, tree, errflag);
     break;
@@ -537,7 +531,7 @@ void TclusterForm::compute() {
       for (int j = 1; j <= N; ++j) {
         const double x = data->arr.at(i, j);
         transposed.at(j, i) = x;
-        if (x == missing) continue;
+        if (x == missingvalue) continue;
         mincolscale = std::min(mincolscale, x);
         maxcolscale = std::max(maxcolscale, x);
         sum += x;

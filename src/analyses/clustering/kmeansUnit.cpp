@@ -15,16 +15,11 @@
 #include "numlib/numtext.h"
 #include "numlib/partition.h"
 #include "numlib/randomgenerators.h"
+#include "platform/named.h"
 
 namespace lumo {
 
 namespace {
-
-template <class W>
-W* named(W* w, const char* name) {
-  w->setObjectName(QLatin1String(name));
-  return w;
-}
 
 QString num(double x) { return QString::fromStdString(formatg(x, 5)); }
 

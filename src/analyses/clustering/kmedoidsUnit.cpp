@@ -16,18 +16,13 @@
 #include "numlib/numtext.h"
 #include "numlib/partition.h"
 #include "platform/dialogs.h"
+#include "platform/named.h"
 
 namespace lumo {
 
 namespace {
 
 constexpr std::int32_t maxswaps = 99;
-
-template <class W>
-W* named(W* w, const char* name) {
-  w->setObjectName(QLatin1String(name));
-  return w;
-}
 
 }  // namespace
 

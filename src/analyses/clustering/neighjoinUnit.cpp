@@ -33,10 +33,14 @@ using platform::showerror;
 
 namespace {
 
+namespace neighjoinunit {
 constexpr int bitmapwidth = 391, bitmapheight = 380;
+}  // namespace neighjoinunit
 constexpr Talphacolor linecolor = 0xFF0000FF;
 
+namespace neighjoinunit {
 enum index { mixedindex = 22, usersimilarity = 23, userdistance = 24 };
+}  // namespace neighjoinunit
 
 }  // namespace
 
@@ -80,7 +84,7 @@ TneighjoinForm::TneighjoinForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   ScrollBox1->setWidgetResizable(false);
   PaintBox1 = withname(new Tzoomgraphbox(this), "PaintBox1");
   PaintBox1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  PaintBox1->setbitmapsize({bitmapwidth, bitmapheight}, 1);
+  PaintBox1->setbitmapsize({neighjoinunit::bitmapwidth, neighjoinunit::bitmapheight}, 1);
   ScrollBox1->setWidget(PaintBox1);
   grc = PaintBox1->graph();
 
@@ -189,9 +193,9 @@ bool TneighjoinForm::bootrefused() {
   QString refusal;
   if (M >= 4096)
     refusal = QStringLiteral("Maximum 4095 rows in bootstrap mode");
-  else if (idx == usersimilarity || idx == userdistance)
+  else if (idx == neighjoinunit::usersimilarity || idx == neighjoinunit::userdistance)
     refusal = QStringLiteral("Cannot bootstrap a user-defined distance matrix");
-  else if (idx == mixedindex)
+  else if (idx == neighjoinunit::mixedindex)
     refusal = QStringLiteral("Cannot bootstrap in mixed-distance mode");
   if (refusal.isEmpty()) return false;
   showerror(refusal);

@@ -27,7 +27,9 @@ namespace lumo {
 
 namespace {
 
+namespace silhouette {
 QString num(double x) { return QString::fromStdString(formatg(x, 5)); }
+}  // namespace silhouette
 
 }  // namespace
 
@@ -74,7 +76,7 @@ void Tsilhouette::showaverage(QLabel* silLabel) const {
   double sum = 0;
   for (std::int32_t i = 1; i <= N; ++i)
     sum += sil[i];
-  silLabel->setText(num(sum / N));
+  silLabel->setText(silhouette::num(sum / N));
 }
 
 void Tsilhouette::clearsilhouette(QLabel* silLabel) {
@@ -145,7 +147,7 @@ void Tsilhouette::plotsilhouette() {
       }
       silhouetteGrid->setcell(0, N - h + 1, name);
       silhouetteGrid->setcell(1, N - h + 1, QString::number(j));
-      silhouetteGrid->setcell(2, N - h + 1, num(s));
+      silhouetteGrid->setcell(2, N - h + 1, silhouette::num(s));
     }
     addtext(grc, 0, (h0 + h - 2) / 2.0, 2, opaqueblack, QString::number(j), true);
   }

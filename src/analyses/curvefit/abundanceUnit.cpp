@@ -32,8 +32,6 @@
 namespace lumo {
 
 namespace {
-
-constexpr Talphacolor red = 0xFFFF0000;
 enum { geometricmodel, logseriesmodel, brokenstickmodel, lognormalmodel };
 
 QString g(double x, int digits, int expdigits = 2) {

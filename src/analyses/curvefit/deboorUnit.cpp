@@ -34,9 +34,9 @@ namespace lumo {
 
 namespace {
 
-constexpr Talphacolor red = 0xFFFF0000, blue = 0xFF0000FF, black = 0xFF000000;
-
+namespace deboorunit {
 QString g(double v, int digits) { return QString::fromStdString(formatg(v, digits, 2)); }
+}  // namespace deboorunit
 
 // Value k of a column, the missing value for a column of texts, which holds no numbers.
 double cellvalue(const Tcolumn& c, int k) { return k < c.vec.length() ? c.vec[k] : missingvalue; }
@@ -352,7 +352,7 @@ void TdeboorForm::fillgrid() {
     const double cells[] = {x[i], y[i], expy[i], dy[i], r, chi2, GAMMQ(0.5, chi2 / 2),
                             dy[i] * std::sqrt(chi2) / 0.674};
     for (int c = 1; c <= 8; ++c)
-      points.setcell(c, i, g(cells[c - 1], 5));
+      points.setcell(c, i, deboorunit::g(cells[c - 1], 5));
   }
   points.endupdate();
 
@@ -370,19 +370,19 @@ void TdeboorForm::fillgrid() {
     for (int c = 0; c < heads.size(); ++c)
       interp.setcell(c, 0, heads[c]);
     for (std::int32_t j = 1; j <= ninterp; ++j) {
-      interp.setcell(0, j, g(interpx[j], 15));
-      interp.setcell(1, j, g(interpy[j], 15));
+      interp.setcell(0, j, deboorunit::g(interpx[j], 15));
+      interp.setcell(1, j, deboorunit::g(interpy[j], 15));
       const bool last = j == ninterp;
       if (boot) {
-        interp.setcell(2, j, g(limits.interplo[j], 15));
-        interp.setcell(3, j, g(limits.interphi[j], 15));
+        interp.setcell(2, j, deboorunit::g(limits.interplo[j], 15));
+        interp.setcell(3, j, deboorunit::g(limits.interphi[j], 15));
         if (!last) {
-          interp.setcell(4, j, g(diff[j], 15));
-          interp.setcell(5, j, g(limits.difflo[j], 15));
-          interp.setcell(6, j, g(limits.diffhi[j], 15));
+          interp.setcell(4, j, deboorunit::g(diff[j], 15));
+          interp.setcell(5, j, deboorunit::g(limits.difflo[j], 15));
+          interp.setcell(6, j, deboorunit::g(limits.diffhi[j], 15));
         }
       } else if (!last) {
-        interp.setcell(2, j, g(diff[j], 15));
+        interp.setcell(2, j, deboorunit::g(diff[j], 15));
       }
     }
   }
@@ -408,7 +408,7 @@ void TdeboorForm::crossvalButtonClick() {
     return;
   }
   smoothfactor = f;
-  smoothEdit->setText(g(f, 15));
+  smoothEdit->setText(deboorunit::g(f, 15));
   compute();
 }
 

@@ -27,8 +27,6 @@
 namespace lumo {
 
 namespace {
-
-constexpr Talphacolor red = 0xFFFF0000;
 constexpr int curvepoints = 200;
 
 // A table number; "NA" for a value the taxon does not have.

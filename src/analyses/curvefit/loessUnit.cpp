@@ -31,8 +31,6 @@ namespace lumo {
 
 namespace {
 
-constexpr Talphacolor red = 0xFFFF0000, blue = 0xFF0000FF;
-
 QString g15(double v) { return QString::fromStdString(formatg(v, 15, 2)); }
 
 }  // namespace

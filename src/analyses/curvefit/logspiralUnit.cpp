@@ -21,6 +21,7 @@
 #include "graph/grcontext.h"
 #include "graph/grscale.h"
 #include "graph/grsymbols.h"
+#include "numlib/mathfunctions.h"
 #include "numlib/numtext.h"
 #include "numlib/spiralfit.h"
 #include "platform/dialogs.h"
@@ -28,9 +29,6 @@
 namespace lumo {
 
 namespace {
-
-constexpr Talphacolor red = 0xFFFF0000, blue = 0xFF0000FF;
-constexpr double pi = std::numbers::pi;
 
 QString g5(double x) { return QString::fromStdString(formatg(x, 5, 2)); }
 

@@ -30,8 +30,7 @@
 namespace lumo {
 
 namespace {
-
-constexpr Talphacolor red = 0xFFFF0000;
+namespace mixtureunit {
 constexpr int curvepoints = 100;
 
 QLabel* optionlabel(QWidget* parent, QVBoxLayout* layout, const char* name, const char* caption) {
@@ -39,6 +38,7 @@ QLabel* optionlabel(QWidget* parent, QVBoxLayout* layout, const char* name, cons
   layout->addWidget(label);
   return label;
 }
+}  // namespace mixtureunit
 
 QSpinBox* optionspin(QWidget* parent, QVBoxLayout* layout, const char* name, int lo, int hi, int value) {
   auto* spin = withname(new QSpinBox(parent), name);
@@ -63,7 +63,7 @@ TmixtureForm::TmixtureForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   QWidget* panel = f.optionPanel;
   QVBoxLayout* options = f.options;
 
-  optionlabel(panel, options, "Label1", "Distributions");
+  mixtureunit::optionlabel(panel, options, "Label1", "Distributions");
   modelCombo = withname(new QComboBox(panel), "modelCombo");
   modelCombo->addItems({QStringLiteral("Normal"), QStringLiteral("Exponential"), QStringLiteral("Poisson"),
                         QStringLiteral("Lognormal")});
@@ -76,14 +76,14 @@ TmixtureForm::TmixtureForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   akaLabel = withname(new QLabel(panel), "akaLabel");
   fitlabels->addWidget(akaLabel, 1, 1);
   options->addLayout(fitlabels);
-  optionlabel(panel, options, "Label4", "Groups:");
+  mixtureunit::optionlabel(panel, options, "Label4", "Groups:");
   groupSpin = optionspin(panel, options, "groupSpin", 1, 8, 2);
-  optionlabel(panel, options, "Label5", "Bins:");
+  mixtureunit::optionlabel(panel, options, "Label5", "Bins:");
   binsSpin = optionspin(panel, options, "binsSpin", 1, 1000, 1);
-  optionlabel(panel, options, "Label6", "Start:");
+  mixtureunit::optionlabel(panel, options, "Label6", "Start:");
   startEdit = withname(new QLineEdit(panel), "startEdit");
   options->addWidget(startEdit);
-  optionlabel(panel, options, "Label7", "End:");
+  mixtureunit::optionlabel(panel, options, "Label7", "End:");
   endEdit = withname(new QLineEdit(panel), "endEdit");
   options->addWidget(endEdit);
   kdeCheck = addoptioncheck(panel, options, "kdeCheck", "Kernel density", false);
@@ -286,10 +286,10 @@ void TmixtureForm::plot() {
       const bool spread = mm == Tmixturemodel::normal || mm == Tmixturemodel::lognormal;
       if (spread && !(s * s > 0)) continue;
       if (mm == Tmixturemodel::lognormal && L <= 0) L = 0.0001;
-      TarrayD t(curvepoints + 1), h(curvepoints + 1);
+      TarrayD t(mixtureunit::curvepoints + 1), h(mixtureunit::curvepoints + 1);
       int k = 0;
-      for (int i = 1; i <= curvepoints; ++i) {
-        const double ti = L + (U - L) * (i - 1) / curvepoints;
+      for (int i = 1; i <= mixtureunit::curvepoints; ++i) {
+        const double ti = L + (U - L) * (i - 1) / mixtureunit::curvepoints;
         // lnGamma(t + 1) has no value from t = -1 down.
         if (mm == Tmixturemodel::poisson && ti <= -1) continue;
         double d = mixtureweighteddensity(mm, p, m, s, ti);

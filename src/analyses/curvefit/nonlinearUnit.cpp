@@ -31,9 +31,9 @@
 namespace lumo {
 
 namespace {
-
-constexpr Talphacolor red = 0xFFFF0000, blue = 0xFF0000FF;
+namespace nonlinearunit {
 constexpr int curvepoints = 200;
+}  // namespace nonlinearunit
 
 const char* const modelcaptions[curvemodelcount] = {
     "Linear (slope and intercept)",   "Quadratic (2nd order polynomial)",
@@ -42,8 +42,10 @@ const char* const modelcaptions[curvemodelcount] = {
     "Logistic (sigmoidal)",           "Gompertz (growth model)",
     "Gaussian (normal distribution)", "Hill's equation (sigmoidal)"};
 
+namespace nonlinearunit {
 QString g(double x, int digits) { return QString::fromStdString(formatg(x, digits, 2)); }
 QString g5(double x) { return g(x, 5); }
+}  // namespace nonlinearunit
 
 template <class W>
 W* named(W* w, const QString& name) {
@@ -56,7 +58,9 @@ QLabel* newlabel(QWidget* parent, const char* name, const char* caption = "") {
 }
 
 // " + v" or " - |v|" for a term that is written whatever its value; a zero is " - 0".
-QString constantterm(double v) { return v > 0 ? " + " + g5(v) : " - " + g5(std::fabs(v)); }
+QString constantterm(double v) {
+  return v > 0 ? " + " + nonlinearunit::g5(v) : " - " + nonlinearunit::g5(std::fabs(v));
+}
 
 // The row attributes from block row `offset` + 1 on, so that value k of a column takes entry k - 1.
 QStringList fromrow(const QStringList& list, int offset) { return offset > 0 ? list.mid(offset) : list; }
@@ -269,7 +273,7 @@ void TnonlinearForm::compute() {
           const bool used = curveuses(eq, zero, k + 1);
           values[k]->setVisible(used);
           captions[k]->setVisible(used);
-          if (used) values[k]->setText(g5(shown[k]));
+          if (used) values[k]->setText(nonlinearunit::g5(shown[k]));
         }
 
         const double rss = curverss(eq, p, vec1, vec2, N, zero);
@@ -277,9 +281,9 @@ void TnonlinearForm::compute() {
         double tss = 0;
         for (int i = 1; i <= N; ++i)
           tss += (vec2[i] - ybar) * (vec2[i] - ybar);
-        R2Label->setText(tss > 0 ? g(1 - rss / tss, 4) : QStringLiteral("NA"));
+        R2Label->setText(tss > 0 ? nonlinearunit::g(1 - rss / tss, 4) : QStringLiteral("NA"));
         const int k = curveparamcount(eq, zero);
-        aicLabel->setText(N - k - 1 > 0 ? g5(rss + 2 * k + 2.0 * k * (k + 1) / (N - k - 1))
+        aicLabel->setText(N - k - 1 > 0 ? nonlinearunit::g5(rss + 2 * k + 2.0 * k * (k + 1) / (N - k - 1))
                                         : QStringLiteral("NA"));
 
         for (QLabel* l : {aconfLabel, bconfLabel, cconfLabel, dconfLabel})
@@ -299,8 +303,8 @@ void TnonlinearForm::bootstrap() {
   {
     Tbusyguard busy(this, processing, {GroupBox1, bottomPanel->closeButton, confCheck}, TMSFMXProgressBar1);
     ok = curvebootstrap(
-        eq, zero, vec1, vec2, N, {maxx, maxy, miny, b}, minx, maxx, curvepoints, bootreplicates, bootattempts,
-        [&busy](int percent) { busy.progress(percent); }, out);
+        eq, zero, vec1, vec2, N, {maxx, maxy, miny, b}, minx, maxx, nonlinearunit::curvepoints,
+        bootreplicates, bootattempts, [&busy](int percent) { busy.progress(percent); }, out);
   }
   QLabel* labels[4] = {aconfLabel, bconfLabel, cconfLabel, dconfLabel};
   if (!ok) {
@@ -322,7 +326,9 @@ void TnonlinearForm::bootstrap() {
   banded_ = true;
 
   // Basic intervals: the replicates reflected about the fitted value.
-  auto interval = [](double lower, double upper) { return "(" + g(lower, 4) + ", " + g(upper, 4) + ")"; };
+  auto interval = [](double lower, double upper) {
+    return "(" + nonlinearunit::g(lower, 4) + ", " + nonlinearunit::g(upper, 4) + ")";
+  };
   const QString texts[4] = {
       interval(2 * a - ahi, 2 * a - alo), interval(2 * b - bhi, 2 * b - blo),
       eq == hillcurve ? interval(-(2 * c - clo), -(2 * c - chi)) : interval(2 * c - chi, 2 * c - clo),
@@ -343,44 +349,49 @@ QString TnonlinearForm::equationtitle() const {
   QString t = QStringLiteral("y = ");
   switch (fiteq_) {
   case linearcurve:
-    t += g5(a) + "x";
-    if (!zero && b > 0) t += " + " + g5(b);
-    if (!zero && b < 0) t += " - " + g5(std::fabs(b));
+    t += nonlinearunit::g5(a) + "x";
+    if (!zero && b > 0) t += " + " + nonlinearunit::g5(b);
+    if (!zero && b < 0) t += " - " + nonlinearunit::g5(std::fabs(b));
     break;
   case quadraticcurve:
-    t += g5(a) + "x^2";
-    if (b > 0) t += " + " + g5(b) + "x";
-    if (b < 0) t += " - " + g5(std::fabs(b)) + "x";
+    t += nonlinearunit::g5(a) + "x^2";
+    if (b > 0) t += " + " + nonlinearunit::g5(b) + "x";
+    if (b < 0) t += " - " + nonlinearunit::g5(std::fabs(b)) + "x";
     if (!zero) t += constantterm(c);
     break;
   case powercurve:
-    t += g5(a) + "x^" + g5(b);
+    t += nonlinearunit::g5(a) + "x^" + nonlinearunit::g5(b);
     if (!zero) t += constantterm(c);
     break;
   case exponentialcurve:
-    t += g5(a) + "*exp(" + g5(b) + "x)";
+    t += nonlinearunit::g5(a) + "*exp(" + nonlinearunit::g5(b) + "x)";
     if (!zero) t += constantterm(c);
     break;
   case bertalanffycurve:
-    t += g5(a) + "*(1 " + (b > 0 ? "- " + g5(b) : "+ " + g5(std::fabs(b))) + "*exp(-" + g5(c) + "x))";
+    t += nonlinearunit::g5(a) + "*(1 " +
+         (b > 0 ? "- " + nonlinearunit::g5(b) : "+ " + nonlinearunit::g5(std::fabs(b))) + "*exp(-" +
+         nonlinearunit::g5(c) + "x))";
     break;
   case michaeliscurve:
-    t += g5(a) + "x / (" + g5(b) + " + x)";
+    t += nonlinearunit::g5(a) + "x / (" + nonlinearunit::g5(b) + " + x)";
     break;
   case logisticcurve:
-    t += g5(a) + " / (1 " + (b > 0 ? "+ " + g5(b) : "- " + g5(std::fabs(b))) + "*exp(" +
-         (c > 0 ? "-" + g5(c) : "+" + g5(std::fabs(c))) + "x))";
+    t += nonlinearunit::g5(a) + " / (1 " +
+         (b > 0 ? "+ " + nonlinearunit::g5(b) : "- " + nonlinearunit::g5(std::fabs(b))) + "*exp(" +
+         (c > 0 ? "-" + nonlinearunit::g5(c) : "+" + nonlinearunit::g5(std::fabs(c))) + "x))";
     break;
   case gompertzcurve:
-    t += g5(a) + "*exp(" + g5(b) + "*exp(" + g5(c) + "x))";
+    t += nonlinearunit::g5(a) + "*exp(" + nonlinearunit::g5(b) + "*exp(" + nonlinearunit::g5(c) + "x))";
     break;
   case gaussiancurve:
-    t += g5(a) + "*exp(-((x " + (b > 0 ? "- " + g5(b) : "+ " + g5(std::fabs(b))) + ")^2) / (2*" + g5(c * c) +
-         "))";
+    t += nonlinearunit::g5(a) + "*exp(-((x " +
+         (b > 0 ? "- " + nonlinearunit::g5(b) : "+ " + nonlinearunit::g5(std::fabs(b))) + ")^2) / (2*" +
+         nonlinearunit::g5(c * c) + "))";
     break;
   case hillcurve:
-    t += zero ? g5(a) : g5(d) + " + (" + g5(a) + "-" + g5(d) + ")";
-    t += " / (1+(x/" + g5(b) + ")^" + g5(-c) + ")";
+    t += zero ? nonlinearunit::g5(a)
+              : nonlinearunit::g5(d) + " + (" + nonlinearunit::g5(a) + "-" + nonlinearunit::g5(d) + ")";
+    t += " / (1+(x/" + nonlinearunit::g5(b) + ")^" + nonlinearunit::g5(-c) + ")";
     break;
   default:
     break;
@@ -396,9 +407,9 @@ void TnonlinearForm::columnsplot() {
   grc->title = equationtitle();
   setscale(grc);
 
-  const TarrayD x = curvegrid(minx, maxx, curvepoints);
-  TarrayD y(curvepoints + 1);
-  for (int l = 1; l <= curvepoints; ++l)
+  const TarrayD x = curvegrid(minx, maxx, nonlinearunit::curvepoints);
+  TarrayD y(nonlinearunit::curvepoints + 1);
+  for (int l = 1; l <= nonlinearunit::curvepoints; ++l)
     y[l] = funcs(fiteq_, a, b, c, d, x[l]);
   addpolyline(grc, x, y, 1, red, Tstrokedash::solid, false, -1);
 

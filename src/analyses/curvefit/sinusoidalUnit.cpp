@@ -35,8 +35,6 @@ namespace lumo {
 
 namespace {
 
-constexpr Talphacolor red = 0xFFFF0000, blue = 0xFF0000FF;
-
 QString g(double x, int digits) { return QString::fromStdString(formatg(x, digits, 2)); }
 
 QLabel* boldlabel(const QString& text) {

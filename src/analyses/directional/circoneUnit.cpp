@@ -43,9 +43,7 @@ namespace lumo {
 
 namespace {
 
-constexpr double pi = 3.141592653589793;
 constexpr int bootreplicates = 5000, montecarloreplicates = 999;
-constexpr Talphacolor grey = 0xFF808080, black = 0xFF000000, red = 0xFFFF0000;
 
 // Brought into [0, period] by whole periods, as repeated subtraction and addition would; a value
 // many periods away jumps most of the way at once.

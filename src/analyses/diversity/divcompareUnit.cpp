@@ -21,13 +21,17 @@ namespace lumo {
 
 namespace {
 
+namespace divcompareunit {
 constexpr std::int32_t replicates = 9999;
+}  // namespace divcompareunit
 
 const char* const rowlabels[divpermrows] = {"Taxa S",         "Individuals",  "Dominance",    "Shannon H",
                                             "Evenness e^H/S", "Simpson indx", "Menhinick",    "Margalef",
                                             "Equitability J", "Fisher alpha", "Berger-Parker"};
 
+namespace divcompareunit {
 QString g4(double x) { return std::isfinite(x) ? QString::fromStdString(formatg(x, 4, 2)) : QString(); }
+}  // namespace divcompareunit
 
 // Column c of the copy with its missing cells as 0.
 TarrayD samplecolumn(const Tmyarray& a, int c) {
@@ -111,11 +115,12 @@ void TdivcompareForm::compute() {
         if (f[0].N == 0 || f[1].N == 0) return;
         for (int i = 0; i < 2; ++i)
           for (int r = pDominance; r <= divpermrows; ++r)
-            grid.Cells(i + 1, r) = g4(f[i].value[r]);
+            grid.Cells(i + 1, r) = divcompareunit::g4(f[i].value[r]);
         Tdivpermutation p;
         {
           Tbusyguard busy(this, processing, {bottomPanel->closeButton}, TMSFMXProgressBar1);
-          p = divpermutation(x1, x2, unbiased, replicates, [&](int percent) { busy.progress(percent); });
+          p = divpermutation(x1, x2, unbiased, divcompareunit::replicates,
+                             [&](int percent) { busy.progress(percent); });
         }
         if (p.ifault == 5) {
           platform::showerror(QStringLiteral("The permutation cannot run: the total count exceeds 200,000"));
@@ -127,7 +132,7 @@ void TdivcompareForm::compute() {
           return;
         }
         for (int r = 1; r <= divpermrows; ++r)
-          grid.Cells(3, r) = r == pIndividuals ? QString::number(p.p[r]) : g4(p.p[r]);
+          grid.Cells(3, r) = r == pIndividuals ? QString::number(p.p[r]) : divcompareunit::g4(p.p[r]);
       },
       {}, fpcheck::off);
 }

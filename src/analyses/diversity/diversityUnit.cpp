@@ -33,10 +33,12 @@ namespace lumo {
 
 namespace {
 
+namespace diversityunit {
 const char* const rowlabels[diversityfigures] = {
     "Taxa_S",    "Individuals", "Dominance_D", "Simpson_1-D",    "Shannon_H",    "Evenness_e^H/S",
     "Brillouin", "Menhinick",   "Margalef",    "Equitability_J", "Fisher_alpha", "Berger-Parker",
     "Chao-1",    "iChao-1",     "ACE",         "Squares"};
+}  // namespace diversityunit
 
 const char* const indexitems[diversityfigures] = {
     "Taxa S",    "Individuals", "Dominance D", "Simpson 1-D", "Shannon H",      "Evenness",
@@ -47,8 +49,10 @@ const char* const axislabels[diversityfigures] = {
     "S",        "N", "D",     "1-D",    "H",      "exp(H)/S", "Brillouin", "Menhinick",
     "Margalef", "J", "alpha", "Berger", "Chao-1", "iChao-1",  "ACE",       "Squares"};
 
+namespace diversityunit {
 // A figure that divided by zero shows as an empty cell.
 QString g4(double x) { return std::isfinite(x) ? QString::fromStdString(formatg(x, 4, 2)) : QString(); }
+}  // namespace diversityunit
 QString whole(double x) {
   return std::isfinite(x) ? QString::number(static_cast<qint64>(std::trunc(x))) : QString();
 }
@@ -157,7 +161,7 @@ TdiversityForm::TdiversityForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   divGrid->setfixedrows(1);
   divGrid->setfixedcols(1);
   for (int r = 1; r <= diversityfigures; ++r)
-    divGrid->Cells(0, r) = QString::fromLatin1(rowlabels[r - 1]);
+    divGrid->Cells(0, r) = QString::fromLatin1(diversityunit::rowlabels[r - 1]);
 
   auto* options = new QWidget(numbers);
   options->setObjectName(QStringLiteral("optionPanel"));
@@ -314,7 +318,7 @@ void TdiversityForm::fillgrid() {
   grid.clearcells();
   grid.setsize(withlimits ? 3 * n + 1 : n + 1, diversityfigures + 1);
   for (int r = 1; r <= diversityfigures; ++r)
-    grid.Cells(0, r) = QString::fromLatin1(rowlabels[r - 1]);
+    grid.Cells(0, r) = QString::fromLatin1(diversityunit::rowlabels[r - 1]);
   if (shown.log2) grid.Cells(0, dShannon) = QStringLiteral("ShannonH_log2");
   const double scale = shown.log2 ? 1 / std::log(2.0) : 1;
 
@@ -324,7 +328,7 @@ void TdiversityForm::fillgrid() {
     grid.Cells(c, 0) = shown.names.value(k - 1);
     for (int f = 1; f <= diversityfigures; ++f) {
       const double v = figurevalue(r, f, shown.options, shown.log2, false);
-      grid.Cells(c, f) = f == dTaxa || f == dIndividuals ? whole(v) : g4(v);
+      grid.Cells(c, f) = f == dTaxa || f == dIndividuals ? whole(v) : diversityunit::g4(v);
     }
     if (!withlimits) continue;
     grid.Cells(c + 1, 0) = QStringLiteral("95% Lower");
@@ -343,8 +347,8 @@ void TdiversityForm::fillgrid() {
         continue;
       }
       const bool integral = f == dTaxa || f == dIndividuals;
-      grid.Cells(c + 1, f) = integral ? whole(lo) : g4(lo);
-      grid.Cells(c + 2, f) = integral ? whole(hi) : g4(hi);
+      grid.Cells(c + 1, f) = integral ? whole(lo) : diversityunit::g4(lo);
+      grid.Cells(c + 2, f) = integral ? whole(hi) : diversityunit::g4(hi);
     }
   }
 }

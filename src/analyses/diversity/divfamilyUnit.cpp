@@ -28,7 +28,9 @@ namespace {
 
 constexpr std::int32_t bootreplicates = 2000;
 
+namespace divfamilyunit {
 QString g5(double x) { return std::isfinite(x) ? QString::fromStdString(formatg(x, 5, 2)) : QString(); }
+}  // namespace divfamilyunit
 
 TarrayD samplecolumn(const Tmyarray& a, int c, double& total) {
   TarrayD x(a.numrows + 1);
@@ -166,18 +168,18 @@ void TdivfamilyForm::fillgrid() {
   grid.setsize(haveboot ? 3 * n + 1 : n + 1, profileorders + 1);
   grid.Cells(0, 0) = QStringLiteral("alpha");
   for (int k = 1; k <= profileorders; ++k)
-    grid.Cells(0, k) = g5(avec[k]);
+    grid.Cells(0, k) = divfamilyunit::g5(avec[k]);
   for (int i = 1; i <= n; ++i) {
     const int c = haveboot ? 3 * i - 2 : i;
     grid.Cells(c, 0) = arr->colnames.value(i - 1);
     for (int k = 1; k <= profileorders; ++k)
-      grid.Cells(c, k) = g5(dxy[k][i]);
+      grid.Cells(c, k) = divfamilyunit::g5(dxy[k][i]);
     if (!haveboot) continue;
     grid.Cells(c + 1, 0) = QStringLiteral("Boot lo");
     grid.Cells(c + 2, 0) = QStringLiteral("Boot hi");
     for (int k = 1; k <= profileorders; ++k) {
-      grid.Cells(c + 1, k) = g5(bootlo[k][i]);
-      grid.Cells(c + 2, k) = g5(boothi[k][i]);
+      grid.Cells(c + 1, k) = divfamilyunit::g5(bootlo[k][i]);
+      grid.Cells(c + 2, k) = divfamilyunit::g5(boothi[k][i]);
     }
   }
 }

@@ -18,7 +18,9 @@ namespace lumo {
 
 namespace {
 
+namespace divttestunit {
 QString g5(double x) { return QString::fromStdString(formatg(x, 5, 2)); }
+}  // namespace divttestunit
 
 struct Tsample {
   double N = 0;
@@ -39,22 +41,24 @@ Tsample figures(const TarrayD& x) {
 // The lines of the two values of one index and, when their variances allow, of its test.
 QString indextest(const QString& symbol, double T1, double V1, double N1, double T2, double V2, double N2,
                   bool last) {
-  QString r = QStringLiteral("<b><i>") + symbol + QStringLiteral(":</i></b><ind x=\"100\">") + g5(T1) +
-              QStringLiteral("<ind x=\"200\"><b><i>") + symbol + QStringLiteral(":</i></b><ind x=\"300\">") +
-              g5(T2) + QStringLiteral("<br>");
-  r += QStringLiteral("<b>Variance:</b><ind x=\"100\">") + g5(V1) +
-       QStringLiteral("<ind x=\"200\"><b>Variance:</b><ind x=\"300\">") + g5(V2) + QStringLiteral("<br><br>");
+  QString r = QStringLiteral("<b><i>") + symbol + QStringLiteral(":</i></b><ind x=\"100\">") +
+              divttestunit::g5(T1) + QStringLiteral("<ind x=\"200\"><b><i>") + symbol +
+              QStringLiteral(":</i></b><ind x=\"300\">") + divttestunit::g5(T2) + QStringLiteral("<br>");
+  r += QStringLiteral("<b>Variance:</b><ind x=\"100\">") + divttestunit::g5(V1) +
+       QStringLiteral("<ind x=\"200\"><b>Variance:</b><ind x=\"300\">") + divttestunit::g5(V2) +
+       QStringLiteral("<br><br>");
   if (!(V1 + V2 > 0)) return r + QStringLiteral("t test failed due to zero variance<br><br>");
   const double t = (T1 - T2) / std::sqrt(V1 + V2);
   const double df = (V1 + V2) * (V1 + V2) / (V1 * V1 / N1 + V2 * V2 / N2);
   const double p = incompletebeta(df / 2, 0.5, df / (df + t * t));
-  r += QStringLiteral("<b><i>t</i>:</b><ind x=\"100\">") + g5(t) + QStringLiteral("<br>");
-  r += QStringLiteral("<b>df:</b><ind x=\"100\">") + g5(df) + QStringLiteral("<br>");
-  r += QStringLiteral("<b><i>p</i>(same):</b><ind x=\"100\">") + g5(p) +
+  r += QStringLiteral("<b><i>t</i>:</b><ind x=\"100\">") + divttestunit::g5(t) + QStringLiteral("<br>");
+  r += QStringLiteral("<b>df:</b><ind x=\"100\">") + divttestunit::g5(df) + QStringLiteral("<br>");
+  r += QStringLiteral("<b><i>p</i>(same):</b><ind x=\"100\">") + divttestunit::g5(p) +
        (last ? QStringLiteral("<br>") : QStringLiteral("<br><br>"));
   return r;
 }
 
+namespace divttestunit {
 // The known values of a column in row order; a column of texts has none.
 TarrayD knownvalues(const Tcolumn& c) {
   int k = 0;
@@ -65,6 +69,7 @@ TarrayD knownvalues(const Tcolumn& c) {
     if (!ismissing(c.vec[i])) x[to++] = c.vec[i];
   return x;
 }
+}  // namespace divttestunit
 
 }  // namespace
 
@@ -99,7 +104,8 @@ void TdivttestForm::execute() {
     hide();
   };
   if (copy->columnlist.size() != 2) return refuse("Two columns must be selected");
-  const TarrayD x1 = knownvalues(*copy->columnlist[0]), x2 = knownvalues(*copy->columnlist[1]);
+  const TarrayD x1 = divttestunit::knownvalues(*copy->columnlist[0]),
+                x2 = divttestunit::knownvalues(*copy->columnlist[1]);
   if (x1.length() - 1 < 3 || x2.length() - 1 < 3) return refuse("At least three values must be given");
   // Proportions of a negative count or of a total of 0 are no proportions.
   for (const TarrayD* x : {&x1, &x2}) {

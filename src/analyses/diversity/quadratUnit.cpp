@@ -18,7 +18,9 @@ namespace lumo {
 
 namespace {
 
+namespace quadratunit {
 constexpr int replicates = 1000;
+}  // namespace quadratunit
 
 QString g6(double x) { return std::isfinite(x) ? formatnumber(x, 6) : QStringLiteral("NA"); }
 
@@ -54,9 +56,10 @@ QString quadratreport(const TarrayDD& a, int n, int m) {
   s += line(QStringLiteral("Jackknife 2:"), g6(e.jack2), QStringLiteral("NA"));
   s += line(QStringLiteral("Bootstrap:"), g6(e.boot), QStringLiteral("NA")) + QStringLiteral("<br>");
 
-  const std::vector<Tquadratestimates> boot = quadratbootstrap(present, m, replicates);
-  TarrayD chao2(replicates + 1), jack1(replicates + 1), jack2(replicates + 1), bootstrap(replicates + 1);
-  for (int r = 1; r <= replicates; ++r) {
+  const std::vector<Tquadratestimates> boot = quadratbootstrap(present, m, quadratunit::replicates);
+  TarrayD chao2(quadratunit::replicates + 1), jack1(quadratunit::replicates + 1),
+      jack2(quadratunit::replicates + 1), bootstrap(quadratunit::replicates + 1);
+  for (int r = 1; r <= quadratunit::replicates; ++r) {
     chao2[r] = boot[r - 1].chao2;
     jack1[r] = boot[r - 1].jack1;
     jack2[r] = boot[r - 1].jack2;

@@ -24,8 +24,6 @@ namespace lumo {
 
 namespace {
 
-constexpr Talphacolor black = 0xFF000000, blue = 0xFF0000FF, red = 0xFFFF0000;
-
 QString g5(double x) { return std::isfinite(x) ? QString::fromStdString(formatg(x, 5, 2)) : QString(); }
 
 }  // namespace

@@ -28,8 +28,7 @@ namespace lumo {
 
 namespace {
 
-constexpr double missing = 2147483647.0;
-constexpr Talphacolor black = 0xFF000000, maroon = 0xFF800000;
+constexpr Talphacolor maroon = 0xFF800000;
 
 QString num(double x, int digits) { return QString::fromStdString(formatg(x, digits)); }
 
@@ -148,7 +147,7 @@ void TlandTPSForm::execute() {
   if (arr->numcolumns < 6) return fail("At least 6 columns required (three x/y pairs)");
   for (int i = 1; i <= arr->numrows; ++i)
     for (int j = 1; j <= 2 * (arr->numcolumns / 2); ++j)
-      if (arr->arr[i][j] == missing) return fail("Missing values not supported");
+      if (arr->arr[i][j] == missingvalue) return fail("Missing values not supported");
   M = arr->numrows;
   k = arr->numcolumns / 2;
   fx = TarrayD(k + 1, 0.0);

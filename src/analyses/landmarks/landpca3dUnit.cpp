@@ -29,8 +29,6 @@ using platform::showerror;
 
 namespace {
 
-constexpr double missing = 2147483647.0;
-
 QWidget* labelled(const char* caption, QWidget* control) {
   auto* box = new QWidget;
   auto* l = new QVBoxLayout(box);
@@ -178,7 +176,7 @@ void Tlandpca3dForm::execute() {
   nmiss = 0;
   for (int i = 1; i <= M; ++i)
     for (int j = 1; j <= N; ++j)
-      if (orgarr->arr[i][j] == missing) ++nmiss;
+      if (orgarr->arr[i][j] == missingvalue) ++nmiss;
   missingCombo->setEnabled(nmiss > 0);
   groupsCombo->setEnabled(orgarr->numgroups1 > 1);
   // A new selection is a new first computation: a failure leaves nothing to show.

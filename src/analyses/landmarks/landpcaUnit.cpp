@@ -28,8 +28,7 @@ using platform::showerror;
 
 namespace {
 
-constexpr double missing = 2147483647.0;
-
+namespace landpcaunit {
 QWidget* labelled(const char* caption, QWidget* control) {
   auto* box = new QWidget;
   auto* l = new QVBoxLayout(box);
@@ -45,6 +44,7 @@ QComboBox* newcombo(const char* name, std::initializer_list<const char*> items) 
     c->addItem(QLatin1String(item));
   return c;
 }
+}  // namespace landpcaunit
 
 }  // namespace
 
@@ -60,16 +60,16 @@ TlandpcaForm::TlandpcaForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   auto* options = new QWidget(summarytab);
   options->setFixedWidth(180);
   auto* ol = new QVBoxLayout(options);
-  groupsCombo = newcombo("groupsCombo", {"Disregard", "Within-group", "Between-group"});
-  missingCombo =
-      newcombo("missingCombo", {"Mean value imputation", "Iterative imputation", "Pairwise deletion"});
+  groupsCombo = landpcaunit::newcombo("groupsCombo", {"Disregard", "Within-group", "Between-group"});
+  missingCombo = landpcaunit::newcombo(
+      "missingCombo", {"Mean value imputation", "Iterative imputation", "Pairwise deletion"});
   bootNumber = withname(new QSpinBox, "bootNumber");
   bootNumber->setRange(0, 100000);
   recomputeButton = withname(new QPushButton(QStringLiteral("Recompute")), "recomputeButton");
   recomputeButton->setAutoDefault(false);
-  ol->addWidget(labelled("Groups", groupsCombo));
-  ol->addWidget(labelled("Missing values", missingCombo));
-  ol->addWidget(labelled("Bootstrap N:", bootNumber));
+  ol->addWidget(landpcaunit::labelled("Groups", groupsCombo));
+  ol->addWidget(landpcaunit::labelled("Missing values", missingCombo));
+  ol->addWidget(landpcaunit::labelled("Bootstrap N:", bootNumber));
   ol->addWidget(recomputeButton);
   ol->addStretch();
   auto* sl = new QHBoxLayout(summarytab);
@@ -86,10 +86,11 @@ TlandpcaForm::TlandpcaForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   biplotCheck = namedcheckbox("biplotCheck", "Biplot");
   scaleCheck = namedcheckbox("scaleCheck", "Eigenvalue scale");
   grouplabelsCheck = namedcheckbox("grouplabelsCheck", "Group labels");
-  PaintBox1 = addgraphtab(TabControl1, this, QStringLiteral("PaintBox1"), QStringLiteral("Scatter plot"),
-                          {labelled("X axis:", pc1Combo), labelled("Y axis:", pc2Combo), ellipseCheck,
-                           convexCheck, mstCheck, labelsCheck, biplotCheck, scaleCheck, grouplabelsCheck},
-                          graphsetButton);
+  PaintBox1 = addgraphtab(
+      TabControl1, this, QStringLiteral("PaintBox1"), QStringLiteral("Scatter plot"),
+      {landpcaunit::labelled("X axis:", pc1Combo), landpcaunit::labelled("Y axis:", pc2Combo), ellipseCheck,
+       convexCheck, mstCheck, labelsCheck, biplotCheck, scaleCheck, grouplabelsCheck},
+      graphsetButton);
   graphsetButton->setObjectName(QStringLiteral("graphsetButton"));
 
   TMSFMXGrid1 = addgridtab(TabControl1, QStringLiteral("TMSFMXGrid1"), QStringLiteral("Scores"));
@@ -110,11 +111,11 @@ TlandpcaForm::TlandpcaForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   gridlinesSpin->setRange(4, 50);
   gridlinesSpin->setValue(20);
   gridlinesSpin->setKeyboardTracking(true);
-  PaintBox2 =
-      addgraphtab(TabControl1, this, QStringLiteral("PaintBox2"), QStringLiteral("Deformations"),
-                  {labelled("Component", compoCombo), labelled("Score", scoreSpin), splineCheck,
-                   eigenvalCheck, jacobiCheck, linkCheck, vectorCheck, labelled("Grid lines", gridlinesSpin)},
-                  graphsetButton2);
+  PaintBox2 = addgraphtab(TabControl1, this, QStringLiteral("PaintBox2"), QStringLiteral("Deformations"),
+                          {landpcaunit::labelled("Component", compoCombo),
+                           landpcaunit::labelled("Score", scoreSpin), splineCheck, eigenvalCheck, jacobiCheck,
+                           linkCheck, vectorCheck, landpcaunit::labelled("Grid lines", gridlinesSpin)},
+                          graphsetButton2);
   graphsetButton2->setObjectName(QStringLiteral("graphsetButton2"));
 
   TMSFMXGrid2 = addgridtab(TabControl1, QStringLiteral("TMSFMXGrid2"), QStringLiteral("Loadings"));
@@ -186,7 +187,7 @@ void TlandpcaForm::execute() {
   nmiss = 0;
   for (int i = 1; i <= M; ++i)
     for (int j = 1; j <= N; ++j)
-      if (orgarr->arr[i][j] == missing) ++nmiss;
+      if (orgarr->arr[i][j] == missingvalue) ++nmiss;
   missingCombo->setEnabled(nmiss > 0);
   groupsCombo->setEnabled(orgarr->numgroups1 > 1);
   recompute();

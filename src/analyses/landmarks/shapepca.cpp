@@ -26,9 +26,6 @@ using platform::showerror;
 
 namespace {
 
-constexpr double missing = 2147483647.0;
-constexpr Talphacolor black = 0xFF000000, blue = 0xFF0000FF, green = 0xFF008000, red = 0xFFFF0000;
-
 QString num(double x, int digits) { return QString::fromStdString(formatg(x, digits)); }
 
 // Mean of the known cells of column j over the rows whose group is g (every row for g = 0).
@@ -36,7 +33,7 @@ double knownmean(const TarrayDD& a, int M, int j, const TarrayI* groups, int g, 
   double s = 0;
   count = 0;
   for (int i = 1; i <= M; ++i)
-    if ((g == 0 || (*groups)[i] == g) && a[i][j] != missing) {
+    if ((g == 0 || (*groups)[i] == g) && a[i][j] != missingvalue) {
       s += a[i][j];
       ++count;
     }
@@ -48,7 +45,7 @@ void centreknown(TarrayDD& a, int rows, int N) {
     int c;
     const double m = knownmean(a, rows, j, nullptr, 0, c);
     for (int i = 1; i <= rows; ++i)
-      if (a[i][j] != missing) a[i][j] -= m;
+      if (a[i][j] != missingvalue) a[i][j] -= m;
   }
 }
 
@@ -56,7 +53,7 @@ void centreknown(TarrayDD& a, int rows, int N) {
 void zeromissing(TarrayDD& a, int rows, int N) {
   for (int i = 1; i <= rows; ++i)
     for (int j = 1; j <= N; ++j)
-      if (a[i][j] == missing) a[i][j] = 0;
+      if (a[i][j] == missingvalue) a[i][j] = 0;
 }
 
 }  // namespace
@@ -91,7 +88,7 @@ bool shapepcacompute(const Tmyarray& copy, int first, int N, Tshapegroups mode, 
   int nmiss = 0;
   for (int i = 1; i <= M; ++i)
     for (int j = 1; j <= N; ++j)
-      if ((r.arr[i][j] = copy.arr[i][j + first - 1]) == missing) ++nmiss;
+      if ((r.arr[i][j] = copy.arr[i][j + first - 1]) == missingvalue) ++nmiss;
 
   // Before any imputation: an imputed column or group would otherwise hide that it had no values.
   for (int j = 1; j <= N; ++j) {
@@ -134,7 +131,7 @@ bool shapepcacompute(const Tmyarray& copy, int first, int N, Tshapegroups mode, 
         int c;
         const double m = knownmean(r.arr, M, j, &groups, g, c);
         for (int i = 1; i <= M; ++i)
-          if (groups[i] == g && X[i][j] != missing) X[i][j] -= m;
+          if (groups[i] == g && X[i][j] != missingvalue) X[i][j] -= m;
       }
     centreknown(X, M, N);
   } else if (mode == Tshapegroups::betweengroup) {
@@ -167,7 +164,7 @@ bool shapepcacompute(const Tmyarray& copy, int first, int N, Tshapegroups mode, 
   // size is none.
   double size = 0;
   for (int j = 1; j <= N; ++j)
-    if (r.meanshape[j] != missing) size += r.meanshape[j] * r.meanshape[j];
+    if (r.meanshape[j] != missingvalue) size += r.meanshape[j] * r.meanshape[j];
   if (r.total == 0 || r.total <= 1e-24 * size) return fail(QStringLiteral("Total variance is zero"));
   for (int k = 1; k <= N; ++k) {
     double s = 0;
@@ -314,7 +311,7 @@ double shapescalefactor(const Tshapepca& r, int c, bool scaled) {
 double shapescore(const Tshapepca& r, int i, int c, bool scaled) {
   double s = 0;
   for (int j = 1; j <= r.N; ++j)
-    if (r.arr[i][j] != missing) s += r.arr[i][j] * r.V[j][c];
+    if (r.arr[i][j] != missingvalue) s += r.arr[i][j] * r.V[j][c];
   return s * shapescalefactor(r, c, scaled);
 }
 

@@ -26,9 +26,6 @@
 namespace lumo {
 
 namespace {
-
-constexpr Talphacolor blue = 0xFF0000FF;
-constexpr Talphacolor red = 0xFFFF0000;
 constexpr int curvepoints = 100;
 
 QString g5(double x) { return formatnumber(x, 5); }

@@ -36,13 +36,14 @@
 #include "numlib/descriptivestats.h"
 #include "numlib/distributions.h"
 #include "platform/dialogs.h"
+#include "platform/named.h"
 
 namespace lumo {
 
 namespace {
 
 constexpr int optionwidth = 160;
-constexpr Talphacolor red = 0xFFFF0000, blue = 0xFF0000FF, green = 0xFF008000, brown = 0xFFA52A2A;
+constexpr Talphacolor brown = 0xFFA52A2A;
 
 // The 95 % half-width about the line at x0 (t the two-sided quantile) of the line itself or, with
 // forecast, of a new observation: the line's uncertainty about the centroid, or about the origin for
@@ -63,16 +64,12 @@ TarrayD positions(double a, double b, int count) {
   return x;
 }
 
-template <class W>
-W* named(W* w, const char* name) {
-  w->setObjectName(QLatin1String(name));
-  return w;
-}
-
+namespace linmodunit {
 QString g5(double x) { return formatnumber(x, 5); }
 
 // Value k of a column; a column of texts holds no numbers.
 double valueof(const Tcolumn& c, int k) { return k < c.vec.length() ? c.vec[k] : missingvalue; }
+}  // namespace linmodunit
 
 // A page of a report above a bar with its pair list.
 QWidget* reportpage(Treportview*& report, const char* name, QLabel*& label, const char* labelname,
@@ -119,10 +116,12 @@ const char* methodname(linmethod m) {
   return "";
 }
 
+namespace linmodunit {
 QString stop(int x) { return QStringLiteral("<ind x=\"%1\">").arg(x); }
+}  // namespace linmodunit
 
 QString available(double v, const char* end) {
-  return (ismissing(v) ? QStringLiteral("Not available") : g5(v)) + QLatin1String(end);
+  return (ismissing(v) ? QStringLiteral("Not available") : linmodunit::g5(v)) + QLatin1String(end);
 }
 
 }  // namespace
@@ -419,26 +418,26 @@ void TlinmodForm::runcompute() {
     const Tcolumn& ycol = *columns->columnlist[onecolumn ? 0 : 2 * i - 1];
     const Tcolumn* xcol = onecolumn ? nullptr : columns->columnlist[2 * i - 2].get();
     const int nall = ycol.nall;
-    auto xat = [&](int k) { return xcol ? valueof(*xcol, k) : static_cast<double>(k); };
+    auto xat = [&](int k) { return xcol ? linmodunit::valueof(*xcol, k) : static_cast<double>(k); };
     int n = 0;
     for (int k = 1; k <= nall; ++k)
-      if (!ismissing(xat(k)) && !ismissing(valueof(ycol, k))) ++n;
+      if (!ismissing(xat(k)) && !ismissing(linmodunit::valueof(ycol, k))) ++n;
     TarrayD x(n + 1), y(n + 1);
     for (int k = 1, j = 0; k <= nall; ++k)
-      if (!ismissing(xat(k)) && !ismissing(valueof(ycol, k))) {
+      if (!ismissing(xat(k)) && !ismissing(linmodunit::valueof(ycol, k))) {
         ++j;
         x[j] = xat(k);
-        y[j] = valueof(ycol, k);
+        y[j] = linmodunit::valueof(ycol, k);
       }
     if (i == 1) {
       numforecast = 0;
       for (int k = 1; k <= nall; ++k)
-        if (!ismissing(xat(k)) && ismissing(valueof(ycol, k))) ++numforecast;
+        if (!ismissing(xat(k)) && ismissing(linmodunit::valueof(ycol, k))) ++numforecast;
       for (TarrayD* v : {&forecastx, &forecasty, &forecastlo, &forecasthi})
         *v = TarrayD(numforecast + 1);
       forecastrow = TarrayI(numforecast + 1);
       for (int k = 1, j = 0; k <= nall; ++k)
-        if (!ismissing(xat(k)) && ismissing(valueof(ycol, k))) {
+        if (!ismissing(xat(k)) && ismissing(linmodunit::valueof(ycol, k))) {
           ++j;
           forecastx[j] = xat(k);
           forecastrow[j] = k;
@@ -458,10 +457,10 @@ void TlinmodForm::runcompute() {
     const int c = 4 * (i - 1);
     for (int k = 1; k <= n && k < grid.rowcount(); ++k) {
       const double fit = bvec[i] * pairx[i][k] + avec[i];
-      grid.Cells(c, k) = g5(pairx[i][k]);
-      grid.Cells(c + 1, k) = g5(pairy[i][k]);
-      grid.Cells(c + 2, k) = g5(fit);
-      grid.Cells(c + 3, k) = g5(pairy[i][k] - fit);
+      grid.Cells(c, k) = linmodunit::g5(pairx[i][k]);
+      grid.Cells(c + 1, k) = linmodunit::g5(pairy[i][k]);
+      grid.Cells(c + 2, k) = linmodunit::g5(fit);
+      grid.Cells(c + 3, k) = linmodunit::g5(pairy[i][k] - fit);
     }
   }
 
@@ -649,8 +648,8 @@ void TlinmodForm::oneregress(const TarrayD& vec1, const TarrayD& vec2, TarrayD& 
     }
   }
   if (numreg == 1) {
-    slopeLabel->setText(g5(b));
-    intLabel->setText(g5(a));
+    slopeLabel->setText(linmodunit::g5(b));
+    intLabel->setText(linmodunit::g5(a));
   }
 
   const Tresidualstats res = residualstats(x, y, n, b, a);
@@ -679,23 +678,29 @@ void TlinmodForm::fillstats() {
   QString s = title(i, "</b><br><br>");
   if (!fitokvec[i]) return stat_HTMLText->settext(s);
   const bool robust = meth == linmethod::robust;
-  s += "<b>Slope <i>a</i>:</b>" + stop(100) + g5(bvec[i]);
+  s += "<b>Slope <i>a</i>:</b>" + linmodunit::stop(100) + linmodunit::g5(bvec[i]);
   if (!robust)
-    s += stop(200) + "<b>Std. error <i>a</i>:</b>" + stop(300) + g5(sigbvec[i]) + "<br>" + stop(50) +
-         "<b><i>t</i>:</b>" + stop(100) + g5(atvec[i]) + stop(200) + "<b><i>p</i> (slope):</b>" + stop(300) +
-         g5(apvec[i]);
-  s += "<br><b>Intercept <i>b</i>:</b>" + stop(100) + g5(avec[i]);
-  if (!robust) s += stop(200) + "<b>Std. error <i>b</i>:</b>" + stop(300) + g5(sigavec[i]);
+    s += linmodunit::stop(200) + "<b>Std. error <i>a</i>:</b>" + linmodunit::stop(300) +
+         linmodunit::g5(sigbvec[i]) + "<br>" + linmodunit::stop(50) + "<b><i>t</i>:</b>" +
+         linmodunit::stop(100) + linmodunit::g5(atvec[i]) + linmodunit::stop(200) +
+         "<b><i>p</i> (slope):</b>" + linmodunit::stop(300) + linmodunit::g5(apvec[i]);
+  s += "<br><b>Intercept <i>b</i>:</b>" + linmodunit::stop(100) + linmodunit::g5(avec[i]);
+  if (!robust)
+    s += linmodunit::stop(200) + "<b>Std. error <i>b</i>:</b>" + linmodunit::stop(300) +
+         linmodunit::g5(sigavec[i]);
   s += "<br><br>";
   if (meth != linmethod::prais && bootokvec[i])
     s += "<b>95% bootstrapped confidence intervals (<i>N</i>=1999):</b><br><b>Slope <i>a</i>:</b>" +
-         stop(100) + "(" + g5(blovec[i]) + ", " + g5(bhivec[i]) + ")<br><b>Intercept <i>b</i>:</b>" +
-         stop(100) + "(" + g5(alovec[i]) + ", " + g5(ahivec[i]) + ")<br><br>";
-  if (meth == linmethod::prais) s += "<b><i>rho</i>:</b>" + stop(100) + g5(rhovec[i]) + "<br><br>";
-  s += "<b>Correlation:</b><br><b><i>r</i>:</b>" + stop(100) + g5(rvec[i]) +
-       "<br><b><i>r</i><sup>2</sup>:</b>" + stop(100) + g5(rvec[i] * rvec[i]) + "<br><b><i>t</i>:</b>" +
-       stop(100) + g5(tvec[i]) + "<br><b><i>p</i> (uncorr.):</b>" + stop(100) + g5(pvec[i]) +
-       "<br><b>Permutation <i>p</i>:</b>" + stop(100) + g5(ppermutvec[i]) + "<br>";
+         linmodunit::stop(100) + "(" + linmodunit::g5(blovec[i]) + ", " + linmodunit::g5(bhivec[i]) +
+         ")<br><b>Intercept <i>b</i>:</b>" + linmodunit::stop(100) + "(" + linmodunit::g5(alovec[i]) + ", " +
+         linmodunit::g5(ahivec[i]) + ")<br><br>";
+  if (meth == linmethod::prais)
+    s += "<b><i>rho</i>:</b>" + linmodunit::stop(100) + linmodunit::g5(rhovec[i]) + "<br><br>";
+  s += "<b>Correlation:</b><br><b><i>r</i>:</b>" + linmodunit::stop(100) + linmodunit::g5(rvec[i]) +
+       "<br><b><i>r</i><sup>2</sup>:</b>" + linmodunit::stop(100) + linmodunit::g5(rvec[i] * rvec[i]) +
+       "<br><b><i>t</i>:</b>" + linmodunit::stop(100) + linmodunit::g5(tvec[i]) +
+       "<br><b><i>p</i> (uncorr.):</b>" + linmodunit::stop(100) + linmodunit::g5(pvec[i]) +
+       "<br><b>Permutation <i>p</i>:</b>" + linmodunit::stop(100) + linmodunit::g5(ppermutvec[i]) + "<br>";
   stat_HTMLText->settext(s);
 }
 
@@ -707,8 +712,8 @@ void TlinmodForm::fillanova() {
   if (!fitokvec[i]) return anova_HTMLText->settext(s);
   if (zero) s += "ANOVA table controversial for zero intercepts<br>";
   if (method() != linmethod::ols) s += "Meaning of ANOVA table uncertain for other than OLS regression<br>";
-  s += "<br><b>" + stop(90) + "SS" + stop(180) + "df" + stop(250) + "MS" + stop(340) + "F" + stop(430) +
-       "p</b><br>";
+  s += "<br><b>" + linmodunit::stop(90) + "SS" + linmodunit::stop(180) + "df" + linmodunit::stop(250) + "MS" +
+       linmodunit::stop(340) + "F" + linmodunit::stop(430) + "p</b><br>";
   const int n = n1vec[i];
   const double ssreg = zero ? bvec[i] * sumxyvec[i] : regSSvec[i], ssres = resSSvec[i];
   const double dfreg = 1, dfres = zero ? n - 1 : n - 2;
@@ -717,11 +722,12 @@ void TlinmodForm::fillanova() {
   const double p = (incompletebeta(dfres / 2, dfreg / 2, dfres / (dfres + dfreg * F)) + 1 -
                     incompletebeta(dfreg / 2, dfres / 2, dfreg / (dfreg + dfres / F))) /
                    2;
-  s += "<b>Regression</b>" + stop(90) + g5(ssreg) + stop(180) + "1" + stop(250) + g5(msreg) + stop(340) +
-       g5(F) + stop(430) + g5(p) + "<br>";
-  s += "<b>Residual</b>" + stop(90) + g5(ssres) + stop(180) + QString::number(static_cast<int>(dfres)) +
-       stop(250) + g5(msres) + "<br>";
-  s += "<b>Total SS</b>" + stop(90) + g5(ssreg + ssres) + "<br>";
+  s += "<b>Regression</b>" + linmodunit::stop(90) + linmodunit::g5(ssreg) + linmodunit::stop(180) + "1" +
+       linmodunit::stop(250) + linmodunit::g5(msreg) + linmodunit::stop(340) + linmodunit::g5(F) +
+       linmodunit::stop(430) + linmodunit::g5(p) + "<br>";
+  s += "<b>Residual</b>" + linmodunit::stop(90) + linmodunit::g5(ssres) + linmodunit::stop(180) +
+       QString::number(static_cast<int>(dfres)) + linmodunit::stop(250) + linmodunit::g5(msres) + "<br>";
+  s += "<b>Total SS</b>" + linmodunit::stop(90) + linmodunit::g5(ssreg + ssres) + "<br>";
   anova_HTMLText->settext(s);
 }
 
@@ -747,8 +753,8 @@ void TlinmodForm::plotdata(int r, TarrayD& x, TarrayD& y, TarrayI& rows) const {
   x = TarrayD(first.nall + 1);
   y = TarrayD(first.nall + 1);
   for (int k = 1; k <= first.nall; ++k) {
-    x[k] = plotted(xcol ? valueof(*xcol, k) : static_cast<double>(k));
-    y[k] = plotted(valueof(ycol, k));
+    x[k] = plotted(xcol ? linmodunit::valueof(*xcol, k) : static_cast<double>(k));
+    y[k] = plotted(linmodunit::valueof(ycol, k));
   }
   rows = valuerows(*columns, first);
 }
@@ -892,10 +898,11 @@ void TlinmodForm::compareslopes() {
   } else if (meth == linmethod::rma || meth == linmethod::ma) {
     const Tcommonslope c =
         commonslope(meth == linmethod::ma, ni, s2xi, s2yi, sxyi, pooledxx, pooledyy, pooledxy);
-    s = "<b>Common slope, initial estimate:</b> " + g5(c.initial) + "<br>";
-    s += c.converged ? "<b>Common slope, max likelihood:</b> " + g5(c.slope) + "<br>"
+    s = "<b>Common slope, initial estimate:</b> " + linmodunit::g5(c.initial) + "<br>";
+    s += c.converged ? "<b>Common slope, max likelihood:</b> " + linmodunit::g5(c.slope) + "<br>"
                      : QStringLiteral("Iteration did not converge; using initial estimate<br>");
-    s += "<b>chi<sup>2</sup>:</b> " + g5(c.chi2) + "<br><b>p(same slope):</b> " + g5(c.p) + "<br>";
+    s += "<b>chi<sup>2</sup>:</b> " + linmodunit::g5(c.chi2) + "<br><b>p(same slope):</b> " +
+         linmodunit::g5(c.p) + "<br>";
   } else if (meth == linmethod::robust) {
     s = QStringLiteral("Comparison of slopes not implemented for robust regression");
   } else if (meth == linmethod::prais) {
@@ -904,7 +911,8 @@ void TlinmodForm::compareslopes() {
     s = QStringLiteral("Comparison of slopes not implemented for OLS with zero intercept");
   } else {
     const Tslopetest f = equalslopes(ni, sumx, sumy, sumxx, sumyy, sumxyvec);
-    s = "<b><i>F</i>:</b> " + g5(f.F) + "<br><b>p(same slope):</b> " + g5(f.p) + "<br>";
+    s = "<b><i>F</i>:</b> " + linmodunit::g5(f.F) + "<br><b>p(same slope):</b> " + linmodunit::g5(f.p) +
+        "<br>";
   }
   compare_HTMLText->settext(s);
 }

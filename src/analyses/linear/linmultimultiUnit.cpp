@@ -21,7 +21,9 @@ namespace lumo {
 namespace {
 
 QString g4(double x) { return formatnumber(x, 4); }
+namespace linmultimultiunit {
 QString g5(double x) { return formatnumber(x, 5); }
+}  // namespace linmultimultiunit
 const QString failed = QStringLiteral("error");
 constexpr int tablecolumns = 7;
 
@@ -149,11 +151,12 @@ void TlinmultimultiForm::compute() {
       const int r = first + j - 1;
       g.Cells(1, r) = j == 1 ? QStringLiteral("Constant") : names.value(q + j - 2);
       const Tcoefficient c = coefficientstats(fit, j, i);
-      g.Cells(2, r) = g5(c.coeff);
-      g.Cells(3, r) = g5(c.stderror);
-      g.Cells(4, r) = g5(c.t);
-      g.Cells(5, r) = g5(c.p);
-      if (j > 1) g.Cells(6, r) = g5(singlersquared(y, matrixcolumn(data, q + j - 1, n), n));
+      g.Cells(2, r) = linmultimultiunit::g5(c.coeff);
+      g.Cells(3, r) = linmultimultiunit::g5(c.stderror);
+      g.Cells(4, r) = linmultimultiunit::g5(c.t);
+      g.Cells(5, r) = linmultimultiunit::g5(c.p);
+      if (j > 1)
+        g.Cells(6, r) = linmultimultiunit::g5(singlersquared(y, matrixcolumn(data, q + j - 1, n), n));
     }
   }
 

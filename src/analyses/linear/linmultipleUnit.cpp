@@ -19,7 +19,9 @@ namespace lumo {
 
 namespace {
 
+namespace linmultipleunit {
 QString g5(double x) { return formatnumber(x, 5); }
+}  // namespace linmultipleunit
 const QString tab = QStringLiteral("<ind x=\"140\">");
 
 bool allequal(const TarrayD& v, int n) {
@@ -102,15 +104,16 @@ void TlinmultipleForm::compute(const Tmyarray& data) {
       QStringLiteral("<b>Dependent variable:</b>") + tab + data.colnames.value(0) + QStringLiteral("<br>");
   s += QStringLiteral("<b><i>N</i>:</b>") + tab + QString::number(N) + QStringLiteral("<br>");
   s += QStringLiteral("<b>Multiple <i>R</i>:</b>") + tab +
-       (R2 < 0 ? QStringLiteral("NA") : g5(std::sqrt(R2))) + QStringLiteral("<br>");
-  s += QStringLiteral("<b>Multiple <i>R</i><sup>2</sup>:</b>") + tab + g5(R2) + QStringLiteral("<br>");
-  s += QStringLiteral("<b>Multiple <i>R</i><sup>2</sup> adj.:</b>") + tab + g5(R2adj) +
+       (R2 < 0 ? QStringLiteral("NA") : linmultipleunit::g5(std::sqrt(R2))) + QStringLiteral("<br>");
+  s += QStringLiteral("<b>Multiple <i>R</i><sup>2</sup>:</b>") + tab + linmultipleunit::g5(R2) +
+       QStringLiteral("<br>");
+  s += QStringLiteral("<b>Multiple <i>R</i><sup>2</sup> adj.:</b>") + tab + linmultipleunit::g5(R2adj) +
        QStringLiteral("<br><br>");
   s += QStringLiteral("<b>ANOVA</b><br>");
-  s += QStringLiteral("<b><i>F</i></b>:") + tab + g5(F) + QStringLiteral("<br>");
+  s += QStringLiteral("<b><i>F</i></b>:") + tab + linmultipleunit::g5(F) + QStringLiteral("<br>");
   s += QStringLiteral("<b>df1, df2</b>:") + tab + QString::number(P) + QStringLiteral(", ") +
        QString::number(N - P - 1) + QStringLiteral("<br>");
-  s += QStringLiteral("<b><i>p</i></b>:") + tab + g5(pF) + QStringLiteral("<br>");
+  s += QStringLiteral("<b><i>p</i></b>:") + tab + linmultipleunit::g5(pF) + QStringLiteral("<br>");
 
   Tresultgrid& g = *TMSFMXGrid1;
   Tresultupdate bracket(g);
@@ -122,11 +125,11 @@ void TlinmultipleForm::compute(const Tmyarray& data) {
   for (int j = 1; j <= P + 1; ++j) {
     g.Cells(0, j) = j == 1 ? QStringLiteral("Constant") : data.colnames.value(j - 1);
     const Tcoefficient c = coefficientstats(fit, j, 1);
-    g.Cells(1, j) = g5(c.coeff);
-    g.Cells(2, j) = g5(c.stderror);
-    g.Cells(3, j) = g5(c.t);
-    g.Cells(4, j) = g5(c.p);
-    if (j > 1) g.Cells(5, j) = g5(singlersquared(y, matrixcolumn(data.arr, j, N), N));
+    g.Cells(1, j) = linmultipleunit::g5(c.coeff);
+    g.Cells(2, j) = linmultipleunit::g5(c.stderror);
+    g.Cells(3, j) = linmultipleunit::g5(c.t);
+    g.Cells(4, j) = linmultipleunit::g5(c.p);
+    if (j > 1) g.Cells(5, j) = linmultipleunit::g5(singlersquared(y, matrixcolumn(data.arr, j, N), N));
   }
   stat_HTMLText->settext(s);
   error = 0;

@@ -27,9 +27,6 @@ namespace lumo {
 
 namespace {
 
-constexpr Talphacolor blue = 0xFF0000FF;
-constexpr Talphacolor red = 0xFFFF0000;
-
 QString g4(double x) { return formatnumber(x, 4); }
 QString g5(double x) { return formatnumber(x, 5); }
 const QString tab = QStringLiteral("<ind x=\"100\">");

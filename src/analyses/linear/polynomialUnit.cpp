@@ -33,9 +33,6 @@ namespace lumo {
 
 namespace {
 
-constexpr Talphacolor blue = 0xFF0000FF;
-constexpr Talphacolor red = 0xFFFF0000;
-
 QString g(double x, int digits) { return formatnumber(x, digits); }
 QString stop(int x) { return QStringLiteral("<ind x=\"%1\">").arg(x); }
 const QString notavailable = QStringLiteral("NA");

@@ -28,10 +28,12 @@ namespace {
 
 constexpr int replicates = 1999;
 
+namespace boxmunit {
 QString num(double x) { return QString::fromStdString(formatg(x, 5)); }
 QString line(const QString& label, const QString& value) {
   return label + QStringLiteral("<ind x=\"150\">") + value + QStringLiteral("<br>");
 }
+}  // namespace boxmunit
 
 }  // namespace
 
@@ -194,12 +196,13 @@ void TboxmForm::compute() {
         const double mcp = (count + 1.0) / (replicates + 1);
 
         QString report = QStringLiteral("<b>Box\u00B4s <i>M</i> test</b><br><br>");
-        report += line(QStringLiteral("<b>Box\u00B4s <i>M</i>:</b>"), num(M));
-        report += line(QStringLiteral("<b><i>F</i>:</b>"), num(F));
-        report += line(QStringLiteral("<b><i>df1; df2</i>:</b>"), num(df1) + QStringLiteral("; ") + num(df2));
-        report += line(QStringLiteral("<b><i>p</i> (equal var-covar):</b>"), num(p));
+        report += boxmunit::line(QStringLiteral("<b>Box\u00B4s <i>M</i>:</b>"), boxmunit::num(M));
+        report += boxmunit::line(QStringLiteral("<b><i>F</i>:</b>"), boxmunit::num(F));
+        report += boxmunit::line(QStringLiteral("<b><i>df1; df2</i>:</b>"),
+                                 boxmunit::num(df1) + QStringLiteral("; ") + boxmunit::num(df2));
+        report += boxmunit::line(QStringLiteral("<b><i>p</i> (equal var-covar):</b>"), boxmunit::num(p));
         report += failed ? QStringLiteral("Monte Carlo test failed")
-                         : line(QStringLiteral("<b>Monte Carlo <i>p</i>:</b>"), num(mcp));
+                         : boxmunit::line(QStringLiteral("<b>Monte Carlo <i>p</i>:</b>"), boxmunit::num(mcp));
         busy.reset();
         TMSFMXHTMLText1->settext(report);
       },

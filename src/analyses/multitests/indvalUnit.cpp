@@ -28,8 +28,6 @@
 namespace lumo {
 
 namespace {
-
-constexpr Talphacolor white = 0xFFFFFFFF;
 constexpr int permutations = 9999;
 
 QString four(double x) { return QString::fromStdString(formatg(x, 4, 2)); }

@@ -30,7 +30,9 @@ namespace lumo {
 
 namespace {
 
+namespace manovaunit {
 QString num(double x) { return QString::fromStdString(formatg(x, 4)); }
+}  // namespace manovaunit
 
 QString reportline(const QString& l1, const QString& v1, const QString& l2, const QString& v2) {
   return l1 + QStringLiteral("<ind x=\"100\">") + v1 + QStringLiteral("<ind x=\"200\">") + l2 +
@@ -236,22 +238,24 @@ void TmanovaForm::compute_p() {
 
   const double ps = std::min(p, q);
   const double pdf1 = p * q, pdf2 = ps * (m - g - p + ps);
-  QString pillaiF = QStringLiteral("Big"), pillaip = num(0);
+  QString pillaiF = QStringLiteral("Big"), pillaip = manovaunit::num(0);
   if (V / ps < 1) {
     const double pf = (V / ps) / pdf1 / ((1 - V / ps) / pdf2);
-    pillaiF = num(pf);
-    pillaip = num(ftail(pdf1, pdf2, pf));
+    pillaiF = manovaunit::num(pf);
+    pillaip = manovaunit::num(ftail(pdf1, pdf2, pf));
   }
 
   const QString error = QStringLiteral("error");
   QString report;
-  report += reportline(QStringLiteral("<b>Wilks\u00B4 lambda:</b>"), num(lambda),
-                       QStringLiteral("<b>Pillai trace:</b>"), num(V));
-  report += reportline(QStringLiteral("<b>df1:</b>"), num(df1), QStringLiteral("<b>df1:</b>"), num(pdf1));
-  report += reportline(QStringLiteral("<b>df2:</b>"), num(df2), QStringLiteral("<b>df2:</b>"), num(pdf2));
-  report += reportline(QStringLiteral("<b><i>F</i>:</b>"), F > 0 ? num(F) : error,
+  report += reportline(QStringLiteral("<b>Wilks\u00B4 lambda:</b>"), manovaunit::num(lambda),
+                       QStringLiteral("<b>Pillai trace:</b>"), manovaunit::num(V));
+  report += reportline(QStringLiteral("<b>df1:</b>"), manovaunit::num(df1), QStringLiteral("<b>df1:</b>"),
+                       manovaunit::num(pdf1));
+  report += reportline(QStringLiteral("<b>df2:</b>"), manovaunit::num(df2), QStringLiteral("<b>df2:</b>"),
+                       manovaunit::num(pdf2));
+  report += reportline(QStringLiteral("<b><i>F</i>:</b>"), F > 0 ? manovaunit::num(F) : error,
                        QStringLiteral("<b><i>F</i>:</b>"), pillaiF);
-  report += reportline(QStringLiteral("<b><i>p</i> (same):</b>"), F > 0 ? num(wilksp) : error,
+  report += reportline(QStringLiteral("<b><i>p</i> (same):</b>"), F > 0 ? manovaunit::num(wilksp) : error,
                        QStringLiteral("<b><i>p</i> (same):</b>"), pillaip);
   TMSFMXHTMLText1->settext(report);
 

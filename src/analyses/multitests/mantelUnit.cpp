@@ -24,10 +24,12 @@ namespace lumo {
 
 namespace {
 
+namespace mantelunit {
 QString num(double x) { return QString::fromStdString(formatg(x, 4, 2)); }
 QString line(const QString& label, const QString& value) {
   return label + QStringLiteral("<ind x=\"200\">") + value + QStringLiteral("<br>");
 }
+}  // namespace mantelunit
 
 QComboBox* indexcombo(const char* name, distancelist list) {
   auto* combo = withname(new QComboBox, name);
@@ -148,11 +150,12 @@ void TmantelForm::compute() {
         if (third && !matrix(data3, M3, N3, corrCombo3, distancelist::geographicfortamura, 3, c3)) return;
         const mantelresult r = manteltest(c1, c2, third ? &c3 : nullptr, M1, P);
         QString report = QStringLiteral("<b>Mantel test</b><br><br>");
-        report += line(QStringLiteral("<b>Permutation <i>N</i>:</b>"), QString::number(P));
-        report += line(third ? QStringLiteral("<b>Partial correlation <i>R</i>:</b>")
-                             : QStringLiteral("<b>Correlation <i>R</i>:</b>"),
-                       num(r.R));
-        report += line(QStringLiteral("<b><i>p</i> (uncorr; onetailed):</b>"), num(r.p));
+        report += mantelunit::line(QStringLiteral("<b>Permutation <i>N</i>:</b>"), QString::number(P));
+        report += mantelunit::line(third ? QStringLiteral("<b>Partial correlation <i>R</i>:</b>")
+                                         : QStringLiteral("<b>Correlation <i>R</i>:</b>"),
+                                   mantelunit::num(r.R));
+        report +=
+            mantelunit::line(QStringLiteral("<b><i>p</i> (uncorr; onetailed):</b>"), mantelunit::num(r.p));
         TMSFMXHTMLText1->settext(report);
       },
       {}, fpcheck::off);

@@ -17,7 +17,9 @@ namespace lumo {
 
 namespace {
 
+namespace multinormunit {
 QString num(double x) { return QString::fromStdString(formatg(x, 4)); }
+}  // namespace multinormunit
 QString at(int x) { return QStringLiteral("<ind x=\"%1\">").arg(x); }
 
 }  // namespace
@@ -126,16 +128,18 @@ void TmultinormForm::compute() {
         s += QStringLiteral("<b>Parameter") + at(100) + QStringLiteral("Value") + at(200) +
              QStringLiteral("Statistic") + at(300) + QStringLiteral("df") + at(350) +
              QStringLiteral("<i>p</i> (normal)</b><br>");
-        s += QStringLiteral("<b>Skewness:</b>") + at(100) + num(t.b1p) + at(200) + num(t.A) + at(300) +
-             num(t.df) + at(350) + num(t.Ap) + QStringLiteral("<br>");
-        s += QStringLiteral("<b>Skewness, small<br>sample corrected:</b>") + at(200) + num(t.Ac) + at(300) +
-             num(t.df) + at(350) + num(t.Acp) + QStringLiteral("<br>");
-        s += QStringLiteral("<b>Kurtosis:</b>") + at(100) + num(t.b2p) + at(200) + num(t.z) + at(350) +
-             num(t.zp) + QStringLiteral("<br><br>");
+        s += QStringLiteral("<b>Skewness:</b>") + at(100) + multinormunit::num(t.b1p) + at(200) +
+             multinormunit::num(t.A) + at(300) + multinormunit::num(t.df) + at(350) +
+             multinormunit::num(t.Ap) + QStringLiteral("<br>");
+        s += QStringLiteral("<b>Skewness, small<br>sample corrected:</b>") + at(200) +
+             multinormunit::num(t.Ac) + at(300) + multinormunit::num(t.df) + at(350) +
+             multinormunit::num(t.Acp) + QStringLiteral("<br>");
+        s += QStringLiteral("<b>Kurtosis:</b>") + at(100) + multinormunit::num(t.b2p) + at(200) +
+             multinormunit::num(t.z) + at(350) + multinormunit::num(t.zp) + QStringLiteral("<br><br>");
         s += QStringLiteral("<b>Doornik and Hansen omnibus</b><br><b><i>E<sub>p</sub></i>:</b>") + at(100);
         if (t.omnibus)
-          s += num(t.Ep) + QStringLiteral("<br><b><i>p</i> (normal):</b>") + at(100) + num(t.omnibusp) +
-               QStringLiteral("<br>");
+          s += multinormunit::num(t.Ep) + QStringLiteral("<br><b><i>p</i> (normal):</b>") + at(100) +
+               multinormunit::num(t.omnibusp) + QStringLiteral("<br>");
         else
           s += QStringLiteral("N/A<br><b><i>p</i> (normal):</b>") + at(100) + QStringLiteral("N/A<br>");
         TMSFMXHTMLText1->settext(s);

@@ -33,9 +33,11 @@ namespace lumo {
 namespace {
 
 QString num(double x) { return QString::fromStdString(formatg(x, 4, 2)); }
+namespace permanovaunit {
 QString line(const QString& label, const QString& value) {
   return label + QStringLiteral("<ind x=\"200\">") + value + QStringLiteral("<br>");
 }
+}  // namespace permanovaunit
 
 void square(TarrayDD& d, int n) {
   for (int i = 1; i <= n; ++i)
@@ -141,12 +143,13 @@ void TpermanovaForm::compute() {
           return;
         }
         QString report = QStringLiteral("<b>PERMANOVA</b><br><br>");
-        report += line(QStringLiteral("<b>Permutation <i>N</i>:</b>"), QString::number(P));
-        report += line(QStringLiteral("<b>Total sum of squares:</b>"), num(r.sst));
-        report += line(QStringLiteral("<b>Within-group sum of squares:</b>"), num(r.ssw));
-        if (repeated) report += line(QStringLiteral("<b>Error sum of squares:</b>"), num(r.sse));
-        report += line(QStringLiteral("<b><i>F</i>:</b>"), num(r.F));
-        report += line(QStringLiteral("<b><i>p</i> (same):</b>"), num(r.p));
+        report += permanovaunit::line(QStringLiteral("<b>Permutation <i>N</i>:</b>"), QString::number(P));
+        report += permanovaunit::line(QStringLiteral("<b>Total sum of squares:</b>"), num(r.sst));
+        report += permanovaunit::line(QStringLiteral("<b>Within-group sum of squares:</b>"), num(r.ssw));
+        if (repeated)
+          report += permanovaunit::line(QStringLiteral("<b>Error sum of squares:</b>"), num(r.sse));
+        report += permanovaunit::line(QStringLiteral("<b><i>F</i>:</b>"), num(r.F));
+        report += permanovaunit::line(QStringLiteral("<b><i>p</i> (same):</b>"), num(r.p));
         TMSFMXHTMLText1->settext(report);
         TabControl1->repaint();
 

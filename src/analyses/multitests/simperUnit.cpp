@@ -23,7 +23,9 @@ namespace lumo {
 
 namespace {
 
+namespace simperunit {
 QString num(double x, int digits) { return QString::fromStdString(formatg(x, digits, 2)); }
+}  // namespace simperunit
 
 }  // namespace
 
@@ -177,7 +179,7 @@ void TsimperForm::compute() {
     contrib[i] /= W;
     T += contrib[i];
   }
-  deltaLabel->setText(num(T, 4));
+  deltaLabel->setText(simperunit::num(T, 4));
   for (int i = 1; i <= n; ++i)
     contrib[i] = -contrib[i];
   sortpair(n, contrib, idx);
@@ -208,11 +210,11 @@ void TsimperForm::compute() {
     const double c = -contrib[r];
     running += c;
     simperGrid->Cells(0, r) = arr->colnames.value(t - 1);
-    simperGrid->Cells(1, r) = num(c, 4);
-    simperGrid->Cells(2, r) = num(percent(c), 4);
-    simperGrid->Cells(3, r) = num(percent(running), 4);
+    simperGrid->Cells(1, r) = simperunit::num(c, 4);
+    simperGrid->Cells(2, r) = simperunit::num(percent(c), 4);
+    simperGrid->Cells(3, r) = simperunit::num(percent(running), 4);
     for (std::size_t k = 0; k < shown.size(); ++k)
-      simperGrid->Cells(static_cast<int>(k) + 4, r) = num(meanabund(t, shown[k]), 3);
+      simperGrid->Cells(static_cast<int>(k) + 4, r) = simperunit::num(meanabund(t, shown[k]), 3);
   }
 }
 

@@ -34,7 +34,7 @@ namespace lumo {
 
 namespace {
 
-constexpr Talphacolor black = 0xFF000000, barcolor = 0xFF00FFFF;
+constexpr Talphacolor barcolor = 0xFF00FFFF;
 
 QString num(double x, int digits) { return QString::fromStdString(formatg(x, digits)); }
 

@@ -21,8 +21,6 @@ namespace lumo {
 
 namespace {
 
-constexpr Talphacolor black = 0xFF000000, blue = 0xFF0000FF, green = 0xFF008000;
-
 QDoubleSpinBox* amplifierspin(const char* name, double max) {
   auto* spin = withname(new QDoubleSpinBox, name);
   spin->setRange(0.5, max);

@@ -38,9 +38,9 @@ namespace lumo {
 
 namespace {
 
+namespace correspondunit {
 QString num(double x, int digits) { return QString::fromStdString(formatg(x, digits)); }
-
-constexpr Talphacolor black = 0xFF000000, blue = 0xFF0000FF;
+}  // namespace correspondunit
 
 }  // namespace
 
@@ -258,9 +258,9 @@ void TcorrespondForm::compute(TarrayDD& A) {
     const double eigenvalue = Dalpha[k] * Dalpha[k], percent = 100 * eigenvalue / T;
     cumulative += percent;
     summaryGrid->Cells(0, k) = QString::number(k);
-    summaryGrid->Cells(1, k) = num(eigenvalue, 6);
-    summaryGrid->Cells(2, k) = num(percent, 5);
-    summaryGrid->Cells(3, k) = num(cumulative, 5);
+    summaryGrid->Cells(1, k) = correspondunit::num(eigenvalue, 6);
+    summaryGrid->Cells(2, k) = correspondunit::num(percent, 5);
+    summaryGrid->Cells(3, k) = correspondunit::num(cumulative, 5);
   }
   summaryGrid->endupdate();
 
@@ -309,7 +309,7 @@ void TcorrespondForm::fillgrid() {
     for (int i = 1; i <= n; ++i) {
       g->Cells(0, i) = names.value(i - 1);
       for (int k = 1; k <= it - 1; ++k)
-        g->Cells(k, i) = num(principal ? P[i][k] : P[i][k] / Dalpha[k], 6);
+        g->Cells(k, i) = correspondunit::num(principal ? P[i][k] : P[i][k] / Dalpha[k], 6);
     }
     g->endupdate();
   };

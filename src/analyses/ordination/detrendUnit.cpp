@@ -32,8 +32,6 @@ namespace lumo {
 
 namespace {
 
-constexpr double missing = 2147483647.0;
-constexpr Talphacolor black = 0xFF000000, blue = 0xFF0000FF;
 
 }  // namespace
 
@@ -172,8 +170,8 @@ void TdetrendForm::compute() {
   for (int k = 1; k <= 4; ++k)
     labels[k - 1]->setText(k <= axes ? QString::fromStdString(formatg(dca.eig[k], 4)) : QString());
   for (int k = 1; k <= 3; ++k) {
-    rowscores[k] = TarrayD(dcaN + 1, missing);
-    colscores[k] = TarrayD(dcaM + 1, missing);
+    rowscores[k] = TarrayD(dcaN + 1, missingvalue);
+    colscores[k] = TarrayD(dcaM + 1, missingvalue);
     if (k > axes) continue;
     for (int s = 1; s <= dca.MI; ++s)
       rowscores[k].at(dca.samplerow[s]) = dca.sampscores[k][s];
@@ -195,7 +193,8 @@ void TdetrendForm::fillgrid() {
     for (int i = 1; i <= n; ++i) {
       g->Cells(0, i) = names.value(i - 1);
       for (int k = 1; k <= 3; ++k)
-        if (scores[k].at(i) != missing) g->Cells(k, i) = QString::fromStdString(formatg(scores[k].at(i), 5));
+        if (scores[k].at(i) != missingvalue)
+          g->Cells(k, i) = QString::fromStdString(formatg(scores[k].at(i), 5));
     }
     g->endupdate();
   };

@@ -72,7 +72,6 @@ void plotembedding(Tgraphbox* box, const Tmyarray* arr, bool drawn, const Tarray
   grc->ylabeltext = QStringLiteral("Coordinate 2");
   setscale(grc);
   if (!drawn || !arr) return;
-  constexpr Talphacolor blue = 0xFF0000FF;
   addpoints(grc, x, y, 1, arr->rowsymbols, arr->rownames, arr->rowcolors, false);
   // Always added, so that turning the labels on only shows them.
   addlabels(grc, x, y, blue, arr->rownames, checks.labelsCheck->isChecked(), false);

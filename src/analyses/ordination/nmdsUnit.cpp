@@ -40,21 +40,15 @@
 #include "numlib/pcoord.h"
 #include "numlib/randomgenerators.h"
 #include "platform/dialogs.h"
+#include "platform/named.h"
 
 namespace lumo {
 
 namespace {
 
-constexpr double missing = 2147483647.0;
 constexpr int runs = 11;
 
 QString num(double x, int digits) { return QString::fromStdString(formatg(x, digits)); }
-
-template <class W>
-W* named(W* w, const char* name) {
-  w->setObjectName(QLatin1String(name));
-  return w;
-}
 
 QCheckBox* newcheck(const char* name, const char* caption) {
   return named(new QCheckBox(QLatin1String(caption)), name);
@@ -518,7 +512,7 @@ void TnmdsForm::recompute() {
   struct Tresult {
     TarrayDD carr, colscores;
     TarrayD vec1, vec2, vec3, shep1, shep2, env1, env2, env3;
-    double stress = missing, r2[3] = {0, 0, 0};
+    double stress = missingvalue, r2[3] = {0, 0, 0};
   } out;
   bool complete = false;
   runguarded(
@@ -611,7 +605,7 @@ void TnmdsForm::recompute() {
         for (std::int32_t j = 1; j <= K; ++j) {
           double W = 0, s[3] = {0, 0, 0};
           for (std::int32_t i = 1; i <= M; ++i)
-            if (X[i][j] != missing) {
+            if (X[i][j] != missingvalue) {
               W += X[i][j];
               for (int a = 0; a < dims; ++a)
                 s[a] += (*axes[a])[i] * X[i][j];
@@ -658,7 +652,7 @@ void TnmdsForm::plotplot() {
   if (!computed || !arr) return;
   const TarrayD& a = axes23 ? vec2 : vec1;
   const TarrayD& b = axes23 ? vec3 : vec2;
-  constexpr Talphacolor blue = 0xFF0000FF, green = 0xFF008000, purple = 0xFF800080;
+  constexpr Talphacolor purple = 0xFF800080;
   addpoints(grc, a, b, 1, arr->rowsymbols, arr->rownames, arr->rowcolors, false);
   addlabels(grc, a, b, blue, arr->rownames, labelsCheck->isChecked(), false);
   if (ellipseCheck->isChecked()) addgroupellipses(grc, a, b, arr->group1nums, arr->rowcolors, false);

@@ -29,9 +29,9 @@
 #include "graph/grcontext.h"
 #include "graph/grlines.h"
 #include "graph/groverlays.h"
-#include "graph/grspanlines.h"
 #include "graph/grrender.h"
 #include "graph/grscale.h"
+#include "graph/grspanlines.h"
 #include "graph/grtext.h"
 #include "graph/view3d.h"
 #include "numlib/descriptivestats.h"
@@ -44,6 +44,7 @@
 #include "numlib/randomgenerators.h"
 #include "numlib/svd.h"
 #include "platform/dialogs.h"
+#include "platform/named.h"
 
 namespace lumo {
 
@@ -51,11 +52,11 @@ using platform::showerror;
 
 namespace {
 
-constexpr double missing = 2147483647.0;
-constexpr Talphacolor white = 0xFFFFFFFF;
 enum groupvariant { disregard = 0, withingroup = 1, betweengroup = 2 };
 
+namespace pcaunit {
 QString num(double x, int digits) { return QString::fromStdString(formatg(x, digits)); }
+}  // namespace pcaunit
 
 Tresultgrid* newgrid(QWidget* parent, const char* name) {
   auto* g = new Tresultgrid(parent);
@@ -63,12 +64,6 @@ Tresultgrid* newgrid(QWidget* parent, const char* name) {
   g->setSelectionMode(QAbstractItemView::NoSelection);
   g->setEditTriggers(QAbstractItemView::NoEditTriggers);
   return g;
-}
-
-template <class W>
-W* named(W* w, const char* name) {
-  w->setObjectName(QLatin1String(name));
-  return w;
 }
 
 QCheckBox* newcheck(QWidget* parent, const char* name, const char* caption, QLayout* layout) {
@@ -83,7 +78,7 @@ double knownmean(const TarrayDD& a, int M, int j, Rows rows, int& count) {
   double s = 0;
   count = 0;
   for (int i = 1; i <= M; ++i)
-    if (rows(i) && a[i][j] != missing) {
+    if (rows(i) && a[i][j] != missingvalue) {
       s += a[i][j];
       ++count;
     }
@@ -96,7 +91,7 @@ void centrecolumns(TarrayDD& a, int n, int p) {
     const double m = knownmean(
         a, n, j, [](int) { return true; }, c);
     for (int i = 1; i <= n; ++i)
-      if (a[i][j] != missing) a[i][j] -= m;
+      if (a[i][j] != missingvalue) a[i][j] -= m;
   }
 }
 
@@ -107,14 +102,14 @@ bool standardisecolumns(TarrayDD& a, int n, int p) {
     double ss = 0;
     int c = 0;
     for (int i = 1; i <= n; ++i)
-      if (a[i][j] != missing) {
+      if (a[i][j] != missingvalue) {
         ss += a[i][j] * a[i][j];
         ++c;
       }
     const double sd = c > 1 ? std::sqrt(ss / (c - 1)) : 0;
     if (sd == 0) return false;
     for (int i = 1; i <= n; ++i)
-      if (a[i][j] != missing) a[i][j] /= sd;
+      if (a[i][j] != missingvalue) a[i][j] /= sd;
   }
   return true;
 }
@@ -306,7 +301,7 @@ void TpcaForm::execute() {
   nmiss = 0;
   for (int i = 1; i <= M; ++i)
     for (int j = 1; j <= N; ++j)
-      if (orgarr->arr[i][j] == missing) ++nmiss;
+      if (orgarr->arr[i][j] == missingvalue) ++nmiss;
   missingCombo->setEnabled(nmiss > 0);
   groupsCombo->setEnabled(orgarr->numgroups1 > 1);
   // A first run that stops at any failure leaves nothing worth showing.
@@ -410,7 +405,7 @@ void TpcaForm::runanalysis() {
         const double m = knownmean(
             W, M, j, [&](int i) { return groups[i] == g; }, c);
         for (int i = 1; i <= M; ++i)
-          if (groups[i] == g && W[i][j] != missing) W[i][j] -= m;
+          if (groups[i] == g && W[i][j] != missingvalue) W[i][j] -= m;
       }
     centrecolumns(W, M, p);
   } else if (variant == betweengroup) {
@@ -482,8 +477,8 @@ void TpcaForm::runanalysis() {
   summaryGrid->Cells(2, 0) = QStringLiteral("% variance");
   for (int k = 1; k <= numcomp; ++k) {
     summaryGrid->Cells(0, k) = QString::number(k);
-    summaryGrid->Cells(1, k) = num(d[k], 6);
-    summaryGrid->Cells(2, k) = num(100 * d[k] / sum, 5);
+    summaryGrid->Cells(1, k) = pcaunit::num(d[k], 6);
+    summaryGrid->Cells(2, k) = pcaunit::num(100 * d[k] / sum, 5);
   }
   summaryGrid->endupdate();
 
@@ -503,7 +498,7 @@ void TpcaForm::runanalysis() {
       for (int k = 1; k <= numcomp; ++k) {
         double s = 0;
         for (int j = 1; j <= p; ++j)
-          if (arr[i][j] != missing) s += arr[i][j] * V[j][k];
+          if (arr[i][j] != missingvalue) s += arr[i][j] * V[j][k];
         S[i][k] = s;
       }
     envcorr.setlength(envn + 1, numcomp + 1);
@@ -555,7 +550,7 @@ double TpcaForm::loadingvalue(int i, int k, bool coefficients) const {
 double TpcaForm::score(int i, int k, bool scaled) const {
   double s = 0;
   for (int j = 1; j <= analysed(); ++j)
-    if (arr[i][j] != missing) s += arr[i][j] * V[j][k];
+    if (arr[i][j] != missingvalue) s += arr[i][j] * V[j][k];
   if (scaled) s *= d[k] > 0 ? 1 / std::sqrt(d[k]) : 0;
   return s;
 }
@@ -572,7 +567,7 @@ void TpcaForm::fillscoretable() {
   for (int i = 1; i <= M; ++i) {
     TMSFMXGrid1->Cells(0, i) = orgarr->rownames.value(i - 1);
     for (int k = 1; k <= numcomp; ++k)
-      TMSFMXGrid1->Cells(k, i) = num(score(i, k, scaleCheck->isChecked()), 5);
+      TMSFMXGrid1->Cells(k, i) = pcaunit::num(score(i, k, scaleCheck->isChecked()), 5);
   }
   TMSFMXGrid1->endupdate();
 }
@@ -592,12 +587,12 @@ void TpcaForm::filloadtable() {
     TMSFMXGrid2->Cells(0, r) = orgarr->colnames.value(r - 1);
   for (int u = 1; u <= envn; ++u)
     for (int k = 1; k <= numcomp; ++k) {
-      TMSFMXGrid2->Cells(k, u) = num(envcorr[u][k], 5);
+      TMSFMXGrid2->Cells(k, u) = pcaunit::num(envcorr[u][k], 5);
       TMSFMXGrid2->setbackground(k, u, antiquewhite);
     }
   for (int i = 1; i <= p; ++i) {
     for (int k = 1; k <= numcomp; ++k) {
-      TMSFMXGrid2->Cells(k, envn + i) = num(loadingvalue(i, k, coefficients), 5);
+      TMSFMXGrid2->Cells(k, envn + i) = pcaunit::num(loadingvalue(i, k, coefficients), 5);
       TMSFMXGrid2->setbackground(k, envn + i, white);
     }
   }
@@ -608,7 +603,7 @@ double TpcaForm::corrvec(const TarrayDD& u, const TarrayDD& v, int M, int un, in
   double su = 0, sv = 0, suv = 0;
   int c = 0;
   for (int j = 1; j <= M; ++j)
-    if (u[j][un] != missing && v[j][vn] != missing) {
+    if (u[j][un] != missingvalue && v[j][vn] != missingvalue) {
       su += u[j][un];
       sv += v[j][vn];
       suv += u[j][un] * v[j][vn];
@@ -618,7 +613,7 @@ double TpcaForm::corrvec(const TarrayDD& u, const TarrayDD& v, int M, int un, in
   if (c > 1) {
     const double mu = su / c, mv = sv / c;
     for (int j = 1; j <= M; ++j)
-      if (u[j][un] != missing && v[j][vn] != missing) {
+      if (u[j][un] != missingvalue && v[j][vn] != missingvalue) {
         ssu += (u[j][un] - mu) * (u[j][un] - mu);
         ssv += (v[j][vn] - mv) * (v[j][vn] - mv);
       }
@@ -643,7 +638,7 @@ const std::vector<Tspanedge>& TpcaForm::spanningtree() {
         double s = 0;
         int c = 0;
         for (int k = 1; k <= p; ++k)
-          if (a[i][k] != missing && a[j][k] != missing) {
+          if (a[i][k] != missingvalue && a[j][k] != missingvalue) {
             s += (a[i][k] - a[j][k]) * (a[i][k] - a[j][k]);
             ++c;
           }
@@ -703,7 +698,7 @@ void TpcaForm::sphericitytests(double determinant, double KMO) {
   if (!corr)
     t += QStringLiteral(
         "Warning: Bartlett\u00B4s test on the var-covar matrix is unconventional, see the Lumo manual<br>");
-  t += QStringLiteral("<b>Determinant:</b>") + ind + num(determinant, 5) + QStringLiteral("<br>");
+  t += QStringLiteral("<b>Determinant:</b>") + ind + pcaunit::num(determinant, 5) + QStringLiteral("<br>");
   if (determinant <= 0)
     t += QStringLiteral("<i>Non-positive determinant, could not compute Bartlett\u00B4s test</i><br><br>");
   else {
@@ -717,9 +712,10 @@ void TpcaForm::sphericitytests(double determinant, double KMO) {
     }
     if (chi2 < 0) chi2 = 0;
     const double P = GAMMQ(df / 2, chi2 / 2);
-    t += QStringLiteral("<b><i>chi2</i>:</b>") + ind + num(chi2, 5) + QStringLiteral("<br>");
-    t += QStringLiteral("<b><i>df</i>:</b>") + ind + num(df, 5) + QStringLiteral("<br>");
-    t += QStringLiteral("<b><i>p</i> (spherical):</b>") + ind + num(P, 5) + QStringLiteral("<br><br>");
+    t += QStringLiteral("<b><i>chi2</i>:</b>") + ind + pcaunit::num(chi2, 5) + QStringLiteral("<br>");
+    t += QStringLiteral("<b><i>df</i>:</b>") + ind + pcaunit::num(df, 5) + QStringLiteral("<br>");
+    t += QStringLiteral("<b><i>p</i> (spherical):</b>") + ind + pcaunit::num(P, 5) +
+         QStringLiteral("<br><br>");
   }
   t += QStringLiteral("<b>Kaiser-Meyer-Olkin measure</b><br><br>");
   if (corr) {
@@ -727,7 +723,7 @@ void TpcaForm::sphericitytests(double determinant, double KMO) {
                          : KMO < 0.7 ? "mediocre"
                          : KMO < 0.8 ? "good"
                                      : "excellent";
-    t += QStringLiteral("<b><i>KMO</i>:</b>") + ind + num(KMO, 5) + QStringLiteral(" (\"") +
+    t += QStringLiteral("<b><i>KMO</i>:</b>") + ind + pcaunit::num(KMO, 5) + QStringLiteral(" (\"") +
          QLatin1String(rating) + QStringLiteral("\")<br><br>");
   } else
     t += QStringLiteral("KMO on the var-covar matrix is not supported<br>");
@@ -789,8 +785,8 @@ void TpcaForm::bootstrap() {
     sortvector(B, E[k]);
     booteiglo[k] = E[k][lo];
     booteighi[k] = E[k][hi];
-    summaryGrid->Cells(3, k) = num(booteiglo[k], 5);
-    summaryGrid->Cells(4, k) = num(booteighi[k], 5);
+    summaryGrid->Cells(3, k) = pcaunit::num(booteiglo[k], 5);
+    summaryGrid->Cells(4, k) = pcaunit::num(booteighi[k], 5);
     for (int i = 1; i <= p; ++i) {
       TarrayD& l = L[(i - 1) * p + k];
       sortvector(B, l);
@@ -872,7 +868,6 @@ void TpcaForm::columnsplot1() {
     yhi = std::max(yhi, y[i]);
   }
   const double u = 0.7 * (yhi - ylo);
-  constexpr Talphacolor green = 0xFF008000, blue = 0xFF0000FF;
   if (biplotCheck->isChecked())
     for (int i = 1; i <= analysed(); ++i) {
       const double ex = u * fx * V[i][kx], ey = u * fy * V[i][ky];
@@ -936,7 +931,6 @@ void TpcaForm::columnsplot3() {
     x[k] = k;
     y[k] = 100 * d[k] / s;
   }
-  constexpr Talphacolor blue = 0xFF0000FF, red = 0xFFFF0000;
   addlineseries(grc3, y, 1, blue, Tstrokedash::solid, false);
   adddots(grc3, x, y, blue, false);
   if (bootn > 0 && booteiglo.length() > n)

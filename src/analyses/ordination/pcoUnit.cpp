@@ -30,6 +30,7 @@
 #include "numlib/numtext.h"
 #include "numlib/pcoord.h"
 #include "platform/dialogs.h"
+#include "platform/named.h"
 
 namespace lumo {
 
@@ -37,15 +38,11 @@ namespace {
 
 QString num(double x) { return QString::fromStdString(formatg(x, 5)); }
 
-template <class W>
-W* named(W* w, const char* name) {
-  w->setObjectName(QLatin1String(name));
-  return w;
-}
-
+namespace pcounit {
 QCheckBox* newcheck(const char* name, const char* caption) {
   return named(new QCheckBox(QLatin1String(caption)), name);
 }
+}  // namespace pcounit
 
 }  // namespace
 
@@ -115,12 +112,12 @@ TpcoForm::TpcoForm(QWidget* owner) : QWidget(owner, Qt::Window) {
 
   pc1Combo = named(new QComboBox, "pc1Combo");
   pc2Combo = named(new QComboBox, "pc2Combo");
-  ellipseCheck = newcheck("ellipseCheck", "95% ellipses");
-  convexCheck = newcheck("convexCheck", "Convex hulls");
-  mstCheck = newcheck("mstCheck", "Min. spanning tree");
-  labelsCheck = newcheck("labelsCheck", "Row labels");
-  grouplabelsCheck = newcheck("grouplabelsCheck", "Group labels");
-  scaleCheck = newcheck("scaleCheck", "Eigenvalue scale");
+  ellipseCheck = pcounit::newcheck("ellipseCheck", "95% ellipses");
+  convexCheck = pcounit::newcheck("convexCheck", "Convex hulls");
+  mstCheck = pcounit::newcheck("mstCheck", "Min. spanning tree");
+  labelsCheck = pcounit::newcheck("labelsCheck", "Row labels");
+  grouplabelsCheck = pcounit::newcheck("grouplabelsCheck", "Group labels");
+  scaleCheck = pcounit::newcheck("scaleCheck", "Eigenvalue scale");
   PaintBox1 =
       addgraphtab(TabControl1, this, QStringLiteral("PaintBox1"), QStringLiteral("Scatter plot"),
                   {new QLabel(QStringLiteral("X axis:")), pc1Combo, new QLabel(QStringLiteral("Y axis:")),
@@ -269,7 +266,6 @@ void TpcoForm::columnsplot() {
     x[i] = v[i][px] * fx;
     y[i] = v[i][py] * fy;
   }
-  constexpr Talphacolor blue = 0xFF0000FF;
   addpoints(grc, x, y, 1, arr->rowsymbols, arr->rownames, arr->rowcolors, false);
   addlabels(grc, x, y, blue, arr->rownames, labelsCheck->isChecked(), false);
   if (ellipseCheck->isChecked()) addgroupellipses(grc, x, y, arr->group1nums, arr->rowcolors, false);

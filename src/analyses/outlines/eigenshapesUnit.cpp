@@ -29,8 +29,10 @@ using platform::showerror;
 
 namespace {
 
+namespace eigenshapesunit {
 // More components than this make the outline list too long to choose from.
 constexpr int shownoutlines = 10;
+}  // namespace eigenshapesunit
 
 double foldangle(double t) {
   while (t < -std::numbers::pi)
@@ -151,7 +153,7 @@ void TeigenshapesForm::recompute() {
   fillshapelists({pc1Combo, pc2Combo, shapeCombo}, res);
   {
     const QSignalBlocker quiet(shapeCombo);
-    while (shapeCombo->count() > shownoutlines)
+    while (shapeCombo->count() > eigenshapesunit::shownoutlines)
       shapeCombo->removeItem(shapeCombo->count() - 1);
   }
   fillshapesummary(summaryGrid, res, false);

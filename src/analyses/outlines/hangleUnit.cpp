@@ -30,7 +30,9 @@ namespace lumo {
 
 namespace {
 
+namespace hangleunit {
 QString num6(double x) { return QString::fromStdString(formatgeneral(x, 6, 2, decimalseparator())); }
+}  // namespace hangleunit
 
 void setupshapegraph(grcontextP grc, ThangleForm* w) {
   grc->axes = false;
@@ -198,8 +200,8 @@ void ThangleForm::filltable() {
   for (int r = 1; r <= Marr; ++r) {
     coeffGrid->Cells(0, r) = arr2->rownames.value(r - 1);
     for (int q = 1; q <= NCOEFF - 2; ++q) {
-      coeffGrid->Cells(2 * q - 1, r) = num6(outcoeffsre[r][q]);
-      coeffGrid->Cells(2 * q, r) = num6(outcoeffsim[r][q]);
+      coeffGrid->Cells(2 * q - 1, r) = hangleunit::num6(outcoeffsre[r][q]);
+      coeffGrid->Cells(2 * q, r) = hangleunit::num6(outcoeffsim[r][q]);
     }
   }
   coeffGrid->endupdate();

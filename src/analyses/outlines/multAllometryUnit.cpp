@@ -23,8 +23,6 @@ namespace lumo {
 
 namespace {
 
-constexpr Talphacolor blue = 0xFF0000FF;
-
 QString g4(double x) { return QString::fromStdString(formatg(x, 4)); }
 
 }  // namespace

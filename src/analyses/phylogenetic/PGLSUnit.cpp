@@ -33,9 +33,6 @@
 namespace lumo {
 
 namespace {
-
-constexpr Talphacolor blue = 0xFF0000FF;
-constexpr Talphacolor red = 0xFFFF0000;
 constexpr int bitmapwidth = 394, bitmapheight = 355;
 constexpr std::int32_t notused = 2147483647;
 

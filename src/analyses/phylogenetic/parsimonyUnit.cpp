@@ -40,8 +40,9 @@ using platform::showerror;
 
 namespace {
 
+namespace parsimonyunit {
 constexpr int bitmapwidth = 392, bitmapheight = 343;
-constexpr Talphacolor blue = 0xFF0000FF, black = 0xFF000000, red = 0xFFFF0000;
+}  // namespace parsimonyunit
 
 bool isrightchild(const nodeT* n) { return n->parent && n->parent->right == n; }
 
@@ -182,7 +183,7 @@ TparsimonyForm::TparsimonyForm(QWidget* owner) : QWidget(owner, Qt::Window) {
                           graphsetButton3);
   graphsetButton3->setObjectName(QStringLiteral("graphsetButton3"));
   for (Tgraphbox* box : {PaintBox1, PaintBox2, PaintBox3})
-    box->resize(bitmapwidth, bitmapheight);
+    box->resize(parsimonyunit::bitmapwidth, parsimonyunit::bitmapheight);
   // The trees stand on their own without axes; their labels keep their places.
   for (Tgraphbox* box : {PaintBox1, PaintBox2}) {
     grcontextP grc = box->graph();

@@ -30,15 +30,18 @@ namespace lumo {
 
 namespace {
 
+namespace treecollunit {
 constexpr int bitmapwidth = 392, bitmapheight = 343;
-constexpr Talphacolor blue = 0xFF0000FF;
+}  // namespace treecollunit
 
 // Three significant digits with an exponent of at least one digit, as the labels show lengths.
 QString lengthtext(double x) { return QString::fromStdString(formatgeneral(x, 3, 1, decimalseparator())); }
 
+namespace treecollunit {
 void line(grcontextP grc, double x1, double y1, double x2, double y2) {
   addline(grc, x1, y1, x2, y2, 1, blue, Tstrokedash::solid, -1);
 }
+}  // namespace treecollunit
 
 }  // namespace
 
@@ -82,7 +85,7 @@ TtreecollForm::TtreecollForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   // The consensus page draws nothing, so it has no graph to set.
   graphsetButton2->disconnect();
   for (Tgraphbox* box : {PaintBox1, PaintBox2})
-    box->resize(bitmapwidth, bitmapheight);
+    box->resize(treecollunit::bitmapwidth, treecollunit::bitmapheight);
 
   bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("treecoll.html"));
   bottomPanel->copyhandler = [this] { copyshownresult(Layout1, {PaintBox1, PaintBox2}); };
@@ -177,8 +180,8 @@ void TtreecollForm::plotree(nodeP root) {
       addtext(grc, n->x + (right ? -0.4 : 0.3), n->y - 0.1, 2, blue, lengthtext(n->branchlength), true);
     }
     if (!n->left) continue;
-    line(grc, n->x, n->y, n->left->x, n->left->y);
-    line(grc, n->x, n->y, n->right->x, n->right->y);
+    treecollunit::line(grc, n->x, n->y, n->left->x, n->left->y);
+    treecollunit::line(grc, n->x, n->y, n->right->x, n->right->y);
     stack.push_back(n->right);
     stack.push_back(n->left);
   }
@@ -221,9 +224,9 @@ void TtreecollForm::plot_phylo(nodeP root) {
     if (n != root && lengths)
       addtext(grc, n->x + 0.2, mid, 2, blue,
               QString::number(static_cast<long long>(std::trunc(n->branchlength))), true);
-    line(grc, n->left->x, n->y, n->right->x, n->y);
+    treecollunit::line(grc, n->left->x, n->y, n->right->x, n->y);
     for (nodeP child : {n->left, n->right})
-      line(grc, child->x, n->y, child->x, child->y);
+      treecollunit::line(grc, child->x, n->y, child->x, child->y);
     stack.push_back(n->right);
     stack.push_back(n->left);
   }

@@ -29,8 +29,6 @@ namespace lumo {
 namespace {
 
 enum plottype { barchart, boxplot, meanwhisker, jitterplot, boxjitter, violin, violinbox };
-
-constexpr Talphacolor black = 0xFF000000;
 constexpr int violinpoints = 200;
 
 QRadioButton* addradio(QWidget* parent, QVBoxLayout* layout, const char* name, const char* caption, bool on) {

@@ -20,8 +20,6 @@ namespace lumo {
 
 namespace {
 
-constexpr Talphacolor blue = 0xFF0000FF;
-
 }  // namespace
 
 TbubbleplotForm::TbubbleplotForm(QWidget* owner) : QWidget(owner, Qt::Window) {

@@ -18,9 +18,6 @@ namespace lumo {
 
 namespace {
 
-constexpr Talphacolor black = 0xFF000000;
-constexpr Talphacolor blue = 0xFF0000FF;
-
 }  // namespace
 
 TgraphXYerrorForm::TgraphXYerrorForm(QWidget* owner) : QWidget(owner, Qt::Window) {

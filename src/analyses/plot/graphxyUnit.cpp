@@ -19,9 +19,6 @@ namespace lumo {
 
 namespace {
 
-constexpr Talphacolor red = 0xFFFF0000;
-constexpr Talphacolor blue = 0xFF0000FF;
-
 }  // namespace
 
 TgraphxyForm::TgraphxyForm(QWidget* owner) : QWidget(owner, Qt::Window) {

@@ -12,9 +12,6 @@
 namespace lumo {
 
 namespace {
-
-constexpr Talphacolor black = 0xFF000000;
-constexpr Talphacolor blue = 0xFF0000FF;
 constexpr int contourlevels = 10;
 
 }  // namespace

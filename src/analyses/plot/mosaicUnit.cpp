@@ -21,8 +21,6 @@ namespace lumo {
 
 namespace {
 
-constexpr Talphacolor black = 0xFF000000;
-
 using Tlabels = std::array<int, 3>;
 
 // The label numbers of a block row in the first dims Group columns (the others 0); false when one

@@ -20,6 +20,7 @@
 #include "graph/grscale.h"
 #include "graph/grtext.h"
 #include "numlib/distances.h"
+#include "numlib/mathfunctions.h"
 #include "numlib/networklayout.h"
 #include "numlib/numtext.h"
 #include "numlib/pcoord.h"
@@ -28,12 +29,8 @@
 namespace lumo {
 
 namespace {
-
-constexpr Talphacolor black = 0xFF000000;
 constexpr Talphacolor brown = 0xFFA52A2A;
-constexpr Talphacolor blue = 0xFF0000FF;
 constexpr int optionwidth = 216;
-constexpr double pi = std::numbers::pi;
 
 // Sets the flag for the life of a computation, whatever way it ends.
 class Tprocessingflag {

@@ -18,15 +18,12 @@
 #include "graph/grlines.h"
 #include "graph/grpalette.h"
 #include "graph/grtext.h"
+#include "numlib/mathfunctions.h"
 #include "platform/dialogs.h"
 
 namespace lumo {
 
 namespace {
-
-constexpr Talphacolor black = 0xFF000000;
-constexpr Talphacolor white = 0xFFFFFFFF;
-constexpr double pi = std::numbers::pi;
 constexpr double piespacing = 400;  // between the centres of neighbouring pies
 constexpr double radius = 100;
 constexpr int maxpies = 5;

@@ -26,7 +26,6 @@ namespace lumo {
 
 namespace {
 
-constexpr double missing = 2147483647.0;
 constexpr int ovaltag = 1000000;     // added to an "Oval" marker's point number
 constexpr int segmenttag = 1000000;  // the line segments
 enum plottype { bubbles = 0, bubblesticks = 1, bars = 2, colours = 3 };
@@ -142,7 +141,9 @@ void Tplot3dForm::execute() {
   };
   for (int i = 1; i <= M; ++i) {
     if (hasbubble) {
-      if (a.at(i, 1) == missing || a[i][2] == missing || a[i][3] == missing || a[i][4] == missing) continue;
+      if (a.at(i, 1) == missingvalue || a[i][2] == missingvalue || a[i][3] == missingvalue ||
+          a[i][4] == missingvalue)
+        continue;
       addpoint(i, a[i][1], a[i][2], a[i][3]);
       vecbub[num] = a[i][4];
       minw = num == 1 ? a[i][4] : std::min(minw, a[i][4]);
@@ -150,7 +151,7 @@ void Tplot3dForm::execute() {
     } else {
       for (int k = 0; k < N / 3; ++k) {
         const double x = a.at(i, 3 * k + 1), y = a[i][3 * k + 2], z = a[i][3 * k + 3];
-        if (x == missing || y == missing || z == missing) continue;
+        if (x == missingvalue || y == missingvalue || z == missingvalue) continue;
         addpoint(i, x, y, z);
       }
     }
@@ -270,7 +271,7 @@ void Tplot3dForm::setsticksize() {
 }
 
 Talphacolor Tplot3dForm::color_map(double val) const {
-  if (val == missing) return 0xFFFFFFFF;
+  if (val == missingvalue) return 0xFFFFFFFF;
   double t = maxw != minw ? (val - minw) / (maxw - minw) : 0.5;
   t = std::clamp(t, 0.0, 1.0);
   return schemecolor(colorCombo->currentIndex(), t);

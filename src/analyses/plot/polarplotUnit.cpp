@@ -15,17 +15,14 @@
 #include "graph/groverlays.h"
 #include "graph/grpalette.h"
 #include "graph/grtext.h"
+#include "numlib/mathfunctions.h"
 #include "numlib/numtext.h"
 #include "platform/dialogs.h"
 
 namespace lumo {
 
 namespace {
-
-constexpr Talphacolor black = 0xFF000000;
-constexpr Talphacolor blue = 0xFF0000FF;
 constexpr Talphacolor lightgrey = 0xFFD3D3D3;
-constexpr double pi = std::numbers::pi;
 constexpr int optionwidth = 181;
 
 }  // namespace

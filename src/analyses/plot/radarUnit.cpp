@@ -16,17 +16,13 @@
 #include "graph/grellipse.h"
 #include "graph/grlines.h"
 #include "graph/grtext.h"
+#include "numlib/mathfunctions.h"
 #include "numlib/numtext.h"
 #include "platform/dialogs.h"
 
 namespace lumo {
 
 namespace {
-
-constexpr Talphacolor black = 0xFF000000;
-constexpr Talphacolor blue = 0xFF0000FF;
-constexpr Talphacolor grey = 0xFF808080;
-constexpr double pi = std::numbers::pi;
 
 // Spoke j (1-based) of K, counter-clockwise from the positive x axis.
 double spokeangle(int j, int K) { return 2 * pi * (j - 1) / K; }

@@ -27,11 +27,11 @@
 namespace lumo {
 
 namespace {
-
-constexpr Talphacolor black = 0xFF000000;
-constexpr Talphacolor grey = 0xFF808080;
-constexpr double h = std::numbers::sqrt3 / 2;  // the triangle's height
+constexpr double h = std::numbers::sqrt3 / 2;
+namespace ternaryunit {
+// the triangle's height
 constexpr int optionwidth = 181;
+}  // namespace ternaryunit
 // The density map's kernel bandwidth, in plot units.
 constexpr double bandwidth = 0.08;
 
@@ -76,7 +76,7 @@ TternaryForm::TternaryForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   bottomPanel = f.bottomPanel;
   graphsetButton = f.graphsetButton;
   // The graph takes all of the window's width but the option column.
-  setoptionwidth(f, optionwidth);
+  setoptionwidth(f, ternaryunit::optionwidth);
 
   QWidget* p = f.optionPanel;
   QVBoxLayout* l = f.options;

@@ -21,8 +21,6 @@
 namespace lumo {
 
 namespace {
-
-constexpr Talphacolor black = 0xFF000000;
 constexpr Talphacolor lightgrey = 0xFFD3D3D3;
 constexpr int optionwidth = 216;
 

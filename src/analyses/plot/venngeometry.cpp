@@ -1,4 +1,5 @@
 #include "analyses/plot/venngeometry.h"
+#include "numlib/mathfunctions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +10,6 @@ namespace lumo::venn {
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
 constexpr double fullturn = 359.9999999999;
 
 Tarc arcof(double cx, double cy, double r, double from, double to, bool ccw) {

@@ -1,4 +1,5 @@
 #include "analyses/spatial/Geomap32Unit.h"
+#include "numlib/mathfunctions.h"
 
 #include <cmath>
 #include <complex>
@@ -10,7 +11,6 @@ namespace {
 
 constexpr double degtorad = 0.017453292519943295;
 constexpr double radtodeg = 57.29577951308232;
-constexpr double pi = std::numbers::pi;
 
 constexpr double k0 = 0.9996;
 constexpr double falseeasting = 500000;

@@ -43,8 +43,6 @@ namespace lumo {
 
 namespace {
 
-constexpr Talphacolor black = 0xFF000000, red = 0xFFFF0000, blue = 0xFF0000FF;
-
 double distance(double x1, double y1, double x2, double y2) {
   return std::sqrt((x1 - x2) * (x1 - x2) + (y1 - y2) * (y1 - y2));
 }

@@ -29,6 +29,7 @@
 #include "graph/groverlays.h"
 #include "graph/grraster.h"
 #include "graph/grscale.h"
+#include "numlib/mathfunctions.h"
 #include "numlib/matrixhelpers.h"
 #include "numlib/numtext.h"
 #include "numlib/outline.h"
@@ -37,9 +38,6 @@
 namespace lumo {
 
 namespace {
-
-constexpr double pi = 3.141592653589793;
-constexpr Talphacolor black = 0xFF000000, red = 0xFFFF0000, blue = 0xFF0000FF;
 
 Tnumberbox* numberbox(const Tpointframe& f, const char* caption, const char* name) {
   f.options->addWidget(new QLabel(QLatin1String(caption), f.optionPanel));

@@ -25,6 +25,7 @@
 #include "graph/grhistogram.h"
 #include "graph/grscale.h"
 #include "numlib/distributions.h"
+#include "numlib/mathfunctions.h"
 #include "numlib/pointtree.h"
 #include "platform/dialogs.h"
 
@@ -32,7 +33,6 @@ namespace lumo {
 
 namespace {
 
-constexpr double pi = 3.141592653589793, twopi = 6.283185307179586;
 // A point farther than this from every other has no neighbour at all.
 constexpr double farthest = 1e10;
 

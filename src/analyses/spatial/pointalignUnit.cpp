@@ -31,8 +31,6 @@ namespace lumo {
 
 namespace {
 
-constexpr double pi = 3.141592653589793, twopi = 2 * pi;
-
 // Small samples: from each Rbar threshold on, p is taken as 0.07, 0.03 and 0 (rows n = 2 .. 7).
 constexpr double thresholds[6][3] = {{0.988, 0.997, 0.9992}, {0.885, 0.941, 0.97}, {0.768, 0.847, 0.905},
                                      {0.677, 0.754, 0.816},  {0.618, 0.69, 0.753}, {0.572, 0.642, 0.702}};

@@ -20,13 +20,13 @@
 #include "graph/grbuilders.h"
 #include "graph/grscale.h"
 #include "numlib/descriptivestats.h"
+#include "numlib/mathfunctions.h"
 #include "platform/dialogs.h"
 
 namespace lumo {
 
 namespace {
 
-constexpr double pi = 3.141592653589793, twopi = 6.283185307179586;
 constexpr std::int32_t simulations = 400;
 
 // The curve the plot and the table show of K at distance d.

@@ -27,8 +27,6 @@ namespace lumo {
 
 namespace {
 
-constexpr Talphacolor black = 0xFF000000, red = 0xFFFF0000, blue = 0xFF0000FF;
-
 }  // namespace
 
 Tmoranclasses moranclasses(const TarrayD& x, const TarrayD& y, const TarrayD& z, double denom, double b2,

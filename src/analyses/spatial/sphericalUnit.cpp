@@ -24,14 +24,14 @@
 #include "graph/grscale.h"
 #include "graph/grtext.h"
 #include "graph/squarebox.h"
+#include "numlib/mathfunctions.h"
 #include "numlib/numtext.h"
 
 namespace lumo {
 
 namespace {
 
-constexpr double pi = 3.141592653589793, rad = pi / 180;
-constexpr Talphacolor black = 0xFF000000, blue = 0xFF0000FF, red = 0xFFFF0000, white = 0xFFFFFFFF;
+constexpr double rad = pi / 180;
 constexpr int greyscale = 1;  // the graph's "Grayscale" gradient
 
 QComboBox* optioncombo(QWidget* parent, QVBoxLayout* layout, const char* name, const char* caption,

@@ -13,7 +13,9 @@ namespace lumo {
 
 namespace {
 
-constexpr double pi = 3.141592653589793, rad = pi / 180;
+namespace sphericalcore {
+constexpr double rad = pi / 180;
+}  // namespace sphericalcore
 
 double distance(double x1, double y1, double x2, double y2) { return std::hypot(x2 - x1, y2 - y1); }
 
@@ -36,14 +38,14 @@ void pairtrendplunge(int notation, double c1, double c2, double& tr, double& pl)
 }
 
 void trendplungevector(double tr, double pl, double& east, double& north, double& up) {
-  const double t = tr * rad, p = pl * rad;
+  const double t = tr * sphericalcore::rad, p = pl * sphericalcore::rad;
   east = std::cos(p) * std::sin(t);
   north = std::cos(p) * std::cos(t);
   up = -std::sin(p);
 }
 
 void meaninnotation(int notation, double colatitude, double longitude, double& first, double& second) {
-  const double plunge = (colatitude - pi / 2) / rad, trend = longitude / rad;
+  const double plunge = (colatitude - pi / 2) / sphericalcore::rad, trend = longitude / sphericalcore::rad;
   first = notation == notationstrikedip ? trend - 90 : trend;
   second = notation == notationtrendplunge ? plunge : plunge + 90;
 }

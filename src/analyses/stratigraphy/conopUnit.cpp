@@ -33,9 +33,6 @@ namespace lumo {
 using platform::showerror;
 
 namespace {
-
-constexpr Talphacolor blue = 0xFF0000FF;
-constexpr Talphacolor red = 0xFFFF0000;
 constexpr int graphwidth = 424, graphheight = 370;
 
 // A blank cell says no more than a 0: the event was not seen in that section.

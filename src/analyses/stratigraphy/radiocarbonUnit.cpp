@@ -35,8 +35,6 @@ namespace {
 
 using namespace radiocarbon;
 
-constexpr Talphacolor red = 0xFFFF0000, black = 0xFF000000, blue = 0xFF0000FF;
-
 // The publications of the two curves, shown with the results.
 const char* const intcalreference =
     "Reimer, P. J. et al. 2020. The IntCal20 Northern Hemisphere radiocarbon age calibration curve "

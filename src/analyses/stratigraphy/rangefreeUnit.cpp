@@ -26,10 +26,10 @@
 namespace lumo {
 
 namespace {
-
-constexpr Talphacolor black = 0xFF000000;
+namespace rangefreeunit {
 constexpr double levels[3] = {0.5, 0.8, 0.95};
 const char* const levelnames[3] = {"C=0.5", "C=0.8", "C=0.95"};
+}  // namespace rangefreeunit
 const char* const rowlabels[4] = {"Lower rank", "Upper rank", "Lower bound", "Upper bound"};
 
 }  // namespace
@@ -106,7 +106,7 @@ void TrangefreeForm::execute() {
   grid.setfixedrows(1);
   grid.setfixedcols(2);
   for (int k = 0; k < 3; ++k) {
-    grid.Cells(0, 1 + 4 * k) = QLatin1String(levelnames[k]);
+    grid.Cells(0, 1 + 4 * k) = QLatin1String(rangefreeunit::levelnames[k]);
     for (int r = 0; r < 4; ++r)
       grid.Cells(1, 1 + 4 * k + r) = QLatin1String(rowlabels[r]);
   }
@@ -135,7 +135,7 @@ void TrangefreeForm::execute() {
     grid.Cells(i + 1, 0) = c.name;
     for (int k = 0; k < 3; ++k) {
       int xlow = 0, xup = 0;
-      computeranks(levels[k], gamma, M, xlow, xup);
+      computeranks(rangefreeunit::levels[k], gamma, M, xlow, xup);
       const int row = 1 + 4 * k;
       if (xlow == -1) {
         grid.Cells(i + 1, row) = QStringLiteral("*");

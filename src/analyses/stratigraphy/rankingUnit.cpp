@@ -30,11 +30,9 @@
 namespace lumo {
 
 namespace {
-
-constexpr Talphacolor blue = 0xFF0000FF;
-constexpr Talphacolor red = 0xFFFF0000;
-constexpr Talphacolor black = 0xFF000000;
+namespace rankingunit {
 constexpr int graphwidth = 424, graphheight = 370;
+}  // namespace rankingunit
 constexpr int curvepoints = 50;
 
 QString fourdigits(double x) { return formatnumber(x, 4); }
@@ -116,7 +114,7 @@ TrankingForm::TrankingForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   Tgraphbox* boxes[] = {PaintBox1, PaintBox2, PaintBox3, PaintBox4};
   for (int i = 0; i < 4; ++i) {
     settings[i]->setObjectName(QLatin1String(settingsnames[i]));
-    boxes[i]->setMinimumSize(graphwidth, graphheight);
+    boxes[i]->setMinimumSize(rankingunit::graphwidth, rankingunit::graphheight);
   }
 
   PaintBox1->graph()->axes = true;

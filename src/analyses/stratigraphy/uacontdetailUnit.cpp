@@ -21,8 +21,6 @@ namespace lumo {
 
 namespace {
 
-constexpr Talphacolor black = 0xFF000000, blue = 0xFF0000FF, red = 0xFFFF0000;
-
 // The distinct values, ascending.
 std::vector<std::int32_t> distinct(std::vector<std::int32_t> v) {
   std::sort(v.begin(), v.end());

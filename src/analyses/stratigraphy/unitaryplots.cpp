@@ -24,8 +24,7 @@ namespace lumo {
 
 namespace {
 
-constexpr Talphacolor black = 0xFF000000, blue = 0xFF0000FF, red = 0xFFFF0000, green = 0xFF008000,
-                      purple = 0xFF800080;
+constexpr Talphacolor purple = 0xFF800080;
 
 // Nodes 1..n evenly on the unit circle, node 1 at (1, 0) and the others counter-clockwise, with
 // their labels just outside and the relations between them as lines inside.

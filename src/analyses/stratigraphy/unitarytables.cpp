@@ -37,8 +37,6 @@ void fillcell(QPainter& canvas, const QRect& cell, QRgb color) {
   canvas.fillRect(inset(cell), QColor::fromRgba(color));
 }
 
-constexpr QRgb black = 0xFF000000, grey = 0xFF808080, white = 0xFFFFFFFF;
-
 // The members 1..N of a taxon set, ascending.
 std::vector<std::int32_t> members(const setofbyte16& s, std::int32_t N) {
   std::vector<std::int32_t> v;

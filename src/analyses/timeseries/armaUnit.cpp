@@ -40,8 +40,6 @@ constexpr int maxparameters = 20;
 // The decay scan: 0, 0.001, ... accumulated while <= 1.001, which rounding stops after 1001 values.
 constexpr int scanrows = 1001;
 
-constexpr Talphacolor blue = 0xFF0000FF, red = 0xFFFF0000, green = 0xFF008000;
-
 void needlength(const TarrayD& v, std::ptrdiff_t n) {
   if (v.length() < n) throw rangeerror();
 }

@@ -32,8 +32,10 @@ namespace {
 
 constexpr Talphacolor bandgreen = 0xFF008000;
 
+namespace autocorrunit {
 // Value i of a column, the missing value beyond its numbers (a String column has none).
 double cellvalue(const Tcolumn& c, std::int32_t i) { return i < c.vec.length() ? c.vec[i] : missingvalue; }
+}  // namespace autocorrunit
 
 }  // namespace
 
@@ -176,7 +178,7 @@ void TautocorrForm::compute() {
     const Tcolumn& c = *columns->columnlist[i - 1];
     TarrayD values(c.nall + 1);
     for (std::int32_t j = 1; j <= c.nall; ++j)
-      values[j] = cellvalue(c, j);
+      values[j] = autocorrunit::cellvalue(c, j);
     if (variance(values) == 0) {
       platform::showerror(QStringLiteral("Zero variance in column"));
       err = 1;
@@ -192,7 +194,7 @@ void TautocorrForm::compute() {
     shown << c.name;
     TarrayD y(c.nall + 1), r(lengths[i] + 1);
     for (std::int32_t j = 1; j <= c.nall; ++j)
-      y[j] = cellvalue(c, j);
+      y[j] = autocorrunit::cellvalue(c, j);
     autocorr(y, c.nall, r, lengths[i]);
     for (std::int32_t k = 0; k < lengths[i]; ++k) {
       r2[k + 1][i] = r[k + 1];

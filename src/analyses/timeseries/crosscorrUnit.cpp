@@ -140,17 +140,19 @@ void directlag(const TarrayD& y1, const TarrayD& y2, std::int32_t nv1, std::int3
   }
 }
 
+namespace crosscorrunit {
 // Below this many pair terms the direct sums cost less than the transforms.
 constexpr std::int64_t directterms = std::int64_t(1) << 22;
 // A spread below this share of the side's squares about its series mean is recomputed from the
 // pairs: there the one-pass difference of sums has lost too many digits to tell little from none.
 constexpr double barelyvaries = 1e-6;
+}  // namespace crosscorrunit
 
 }  // namespace
 
 void TcrosscorrForm::crosscorr(const TarrayD& y1, const TarrayD& y2, std::int32_t nv1, std::int32_t nv2,
                                TarrayD& r, std::int32_t rn, TarrayD& p) {
-  if (std::int64_t(std::max(nv1, nv2)) * (2 * std::int64_t(rn) + 1) <= directterms)
+  if (std::int64_t(std::max(nv1, nv2)) * (2 * std::int64_t(rn) + 1) <= crosscorrunit::directterms)
     crosscorrdirect(y1, y2, nv1, nv2, r, rn, p);
   else
     crosscorrfft(y1, y2, nv1, nv2, r, rn, p);
@@ -198,7 +200,7 @@ void TcrosscorrForm::crosscorrfft(const TarrayD& y1, const TarrayD& y2, std::int
     if (m < 1) continue;
     const double xbar = sx[i] / m, ybar = sy[i] / m;
     const double sxx = qx[i] - sx[i] * xbar, syy = qy[i] - sy[i] * ybar;
-    if (sxx <= barelyvaries * qx[i] || syy <= barelyvaries * qy[i]) {
+    if (sxx <= crosscorrunit::barelyvaries * qx[i] || syy <= crosscorrunit::barelyvaries * qy[i]) {
       directlag(y1, y2, nv1, nv2, lambda, rv, pv);
       continue;
     }

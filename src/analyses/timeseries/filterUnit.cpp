@@ -26,14 +26,13 @@
 #include "graph/grscale.h"
 #include "numlib/descriptivestats.h"
 #include "numlib/fft.h"
+#include "numlib/mathfunctions.h"
 #include "platform/dialogs.h"
 
 namespace lumo {
 
 namespace {
 
-constexpr double pi = 3.141592653589793;
-constexpr double twopi = 6.283185307179586;
 constexpr int griddensity = 16;
 constexpr int maxpasses = 80;
 
@@ -256,6 +255,7 @@ QDoubleSpinBox* frequencyspin(const char* name, double lo, double hi) {
   return s;
 }
 
+namespace filterunit {
 QWidget* captioned(const char* caption, QWidget* control) {
   auto* box = new QWidget;
   auto* label = new QLabel(QLatin1String(caption), box);
@@ -266,6 +266,7 @@ QWidget* captioned(const char* caption, QWidget* control) {
   layout->addWidget(control);
   return box;
 }
+}  // namespace filterunit
 
 }  // namespace
 
@@ -295,11 +296,12 @@ TfilterForm::TfilterForm(QWidget* owner) : QWidget(owner, Qt::Window) {
                        QStringLiteral("Original+filtered data")});
   flipCheck = namedcheckbox("flipCheck", "Flip axes");
 
-  const Tspectrumtabs t =
-      addplottabs(TabControl1, this, QStringLiteral("Frequency"), QStringLiteral("Gain"),
-                  {captioned("Filter type", filtertypeCombo), captioned("From (0-0.5)", fromSpin),
-                   captioned("To (0-0.5)", toSpin), captioned("Order", tapsSpin),
-                   captioned("Transition", transSpin), applyButton, captioned("Plot", plotCombo), flipCheck});
+  const Tspectrumtabs t = addplottabs(
+      TabControl1, this, QStringLiteral("Frequency"), QStringLiteral("Gain"),
+      {filterunit::captioned("Filter type", filtertypeCombo), filterunit::captioned("From (0-0.5)", fromSpin),
+       filterunit::captioned("To (0-0.5)", toSpin), filterunit::captioned("Order", tapsSpin),
+       filterunit::captioned("Transition", transSpin), applyButton, filterunit::captioned("Plot", plotCombo),
+       flipCheck});
   PaintBox1 = t.graph;
   PaintBox1->setMinimumSize(448, 416);
   graphsetButton = t.settings;

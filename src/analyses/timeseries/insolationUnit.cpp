@@ -22,14 +22,13 @@
 #include "app/reporttext.h"
 #include "app/resultgrid.h"
 #include "app/windowparts.h"
+#include "numlib/mathfunctions.h"
 #include "numlib/numtext.h"
 #include "platform/dialogs.h"
 
 namespace lumo {
 
 namespace {
-
-constexpr double pi = std::numbers::pi;
 
 // The orbital solution La2004 for the first 100 kyr after the present, one record per kyr: time (kyr),
 // eccentricity, obliquity (radians), longitude of perihelion from the moving equinox (radians).

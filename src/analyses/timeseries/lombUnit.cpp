@@ -22,6 +22,7 @@
 #include "graph/grscale.h"
 #include "numlib/descriptivestats.h"
 #include "numlib/fft.h"
+#include "numlib/mathfunctions.h"
 #include "numlib/numtext.h"
 #include "platform/dialogs.h"
 
@@ -29,10 +30,11 @@ namespace lumo {
 
 namespace {
 
-constexpr double twopi = 6.283185307179586;
 constexpr double ofac = 8.0, hifac = 2.0;
 
+namespace lombunit {
 QString g4(double x) { return formatnumber(x, 4); }
+}  // namespace lombunit
 
 // Detrended values this close to zero, relative to the centred ones, are what rounding leaves of a
 // straight line: there is no variance left to analyse.
@@ -194,11 +196,11 @@ void TspectralForm::handback(const Tperiodogram& run) {
   nout_ = run.nout;
   sig001 = run.sig001;
   sig005 = run.sig005;
-  fLabel->setText(g4(px2.at(run.jmax)));
-  powLabel->setText(g4(py2.at(run.jmax)));
-  pLabel->setText(g4(run.prob));
-  Label001->setText(g4(sig001));
-  Label005->setText(g4(sig005));
+  fLabel->setText(lombunit::g4(px2.at(run.jmax)));
+  powLabel->setText(lombunit::g4(py2.at(run.jmax)));
+  pLabel->setText(lombunit::g4(run.prob));
+  Label001->setText(lombunit::g4(sig001));
+  Label005->setText(lombunit::g4(sig005));
   columnsplot();
   fillgrid();
 }

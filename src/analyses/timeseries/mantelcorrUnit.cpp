@@ -22,6 +22,7 @@
 #include "graph/grraster.h"
 #include "graph/grscale.h"
 #include "numlib/distances.h"
+#include "numlib/mathfunctions.h"
 #include "platform/dialogs.h"
 
 namespace lumo {
@@ -29,7 +30,6 @@ namespace lumo {
 namespace {
 
 constexpr Talphacolor lineblue = 0xFF0000FF;
-constexpr double pi = 3.141592653589793;
 
 void axestitled(Tgraphbox* box, const char* x, const char* y) {
   grcontextP grc = box->graph();

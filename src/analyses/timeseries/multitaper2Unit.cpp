@@ -46,8 +46,6 @@ constexpr double ftable5[6] = {0.757, 3.11, 4.46, 8.65, 11.04, 18.49};
 // x taper), the eigenvector store and the window of the median smoothing.
 constexpr int veccapacity = 50001, tarows = 16401, tacols = 9, zcapacity = 65537, medcapacity = 2001;
 
-constexpr Talphacolor blue = 0xFF0000FF, red = 0xFFFF0000, black = 0xFF000000, green = 0xFF008000;
-
 // A width in steps of the frequency grid, truncated; one beyond the grid's end when it is wider
 // than the grid (or no number, as with an absurd sample interval), so that it flags no line.
 int gridsteps(double width, double step, int M) {

@@ -25,6 +25,7 @@
 #include "graph/grcontext.h"
 #include "graph/grscale.h"
 #include "numlib/descriptivestats.h"
+#include "numlib/mathfunctions.h"
 #include "numlib/randomgenerators.h"
 #include "platform/dialogs.h"
 
@@ -32,7 +33,6 @@ namespace lumo {
 
 namespace {
 
-constexpr double twopi = 6.283185307179586;
 constexpr std::int32_t trialperiods = 500;
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "numlib/descriptivestats.h"
 #include "numlib/distributions.h"
 #include "numlib/fft.h"
+#include "numlib/mathfunctions.h"
 #include "numlib/numtext.h"
 #include "numlib/randomgenerators.h"
 #include "platform/dialogs.h"
@@ -39,8 +40,6 @@ namespace lumo {
 
 namespace {
 
-constexpr double twopi = 6.283185307179586;
-constexpr double pi = 3.141592653589793;
 constexpr double hifac = 1.0;
 constexpr std::int32_t maxpairs = 6000;
 
@@ -763,7 +762,6 @@ void TredfitForm::columnsplot() {
       y[k] = factor * values[k];
     addpolyline(grc, f, y, 2, color, Tstrokedash::solid, false, -1);
   };
-  constexpr Talphacolor black = 0xFF000000, red = 0xFFFF0000, green = 0xFF008000;
   line(r.mctest ? r.gxxc : r.gxx, 1, black);
   if (AR1Check->isChecked()) line(r.gredth, 1, red);
   const std::pair<QCheckBox*, double> chi[] = {{chi80Check, r.fac80},

@@ -23,7 +23,9 @@ namespace lumo {
 
 namespace {
 
+namespace runsunit {
 constexpr int replicates = 9999;
+}  // namespace runsunit
 
 QString line(const QString& label, const QString& value) {
   return label + QStringLiteral("<ind x=\"100\">") + value + QStringLiteral("<br>");
@@ -49,7 +51,7 @@ QString runsreport(const TarrayD& x) {
   const double observed = std::fabs(R - E);
   std::vector<double> u(static_cast<std::size_t>(n));
   int count = 0;
-  for (int k = 0; k < replicates; ++k) {
+  for (int k = 0; k < runsunit::replicates; ++k) {
     uniformrandoms(u.data(), n);
     std::int64_t Rs = 1;
     for (std::int32_t i = 1; i < n; ++i)

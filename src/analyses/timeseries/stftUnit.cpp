@@ -25,6 +25,7 @@
 #include "graph/grscale.h"
 #include "numlib/descriptivestats.h"
 #include "numlib/fft.h"
+#include "numlib/mathfunctions.h"
 #include "numlib/multitaper.h"
 #include "numlib/numtext.h"
 #include "platform/dialogs.h"
@@ -35,7 +36,6 @@ namespace lumo {
 namespace {
 
 constexpr int multitaperfirst = 5;  // winCombo items from here on are "Multitaper 3" .. "Multitaper 5"
-constexpr double twopi = 6.283185307179586;
 
 }  // namespace
 

@@ -48,15 +48,20 @@ bool splitthree(const QString& s, QChar sep, QString& a, QString& b, QString& c,
   return true;
 }
 
+namespace timetransunit {
 // A whole number, blanks around it allowed.
 bool wholenumber(const QString& s, int& value) {
   bool ok = false;
   value = s.trimmed().toInt(&ok);
   return ok;
 }
+}  // namespace timetransunit
 
 void readparts(const QString& a, const QString& b, const QString& c, int& x, int& y, int& z, int& err) {
-  err = !wholenumber(a, x) ? 3 : !wholenumber(b, y) ? 4 : !wholenumber(c, z) ? 5 : 0;
+  err = !timetransunit::wholenumber(a, x)   ? 3
+        : !timetransunit::wholenumber(b, y) ? 4
+        : !timetransunit::wholenumber(c, z) ? 5
+                                            : 0;
 }
 
 }  // namespace
@@ -73,14 +78,17 @@ void split_day_month_year(const QString& s, int& year, int& month, int& day, int
 
 void split_hour_min(const QString& s, int& hour, int& minute, int& err) {
   const qsizetype i = s.indexOf(u':');
-  err = i < 0 ? 1 : !wholenumber(s.left(i), hour) ? 3 : !wholenumber(s.mid(i + 1), minute) ? 4 : 0;
+  err = i < 0                                               ? 1
+        : !timetransunit::wholenumber(s.left(i), hour)      ? 3
+        : !timetransunit::wholenumber(s.mid(i + 1), minute) ? 4
+                                                            : 0;
 }
 
 void split_hour_min_sec(const QString& s, int& hour, int& minute, double& second, int& err) {
   QString a, b, c;
   if (!splitthree(s, u':', a, b, c, err)) return;
-  err = !wholenumber(a, hour)     ? 3
-        : !wholenumber(b, minute) ? 4
+  err = !timetransunit::wholenumber(a, hour)     ? 3
+        : !timetransunit::wholenumber(b, minute) ? 4
         : !strictstrtofloat(c.trimmed().toStdString(), decimalseparator(), second) || !std::isfinite(second)
             ? 5
             : 0;

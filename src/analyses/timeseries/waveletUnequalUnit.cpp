@@ -22,6 +22,7 @@
 #include "graph/grscale.h"
 #include "numlib/descriptivestats.h"
 #include "numlib/fft.h"
+#include "numlib/mathfunctions.h"
 #include "numlib/numtext.h"
 #include "platform/dialogs.h"
 
@@ -29,7 +30,6 @@ namespace lumo {
 
 namespace {
 
-constexpr double twopi = 6.283185307179586;
 constexpr std::int32_t maxshifts = 100000;
 
 QString g(double x, int digits) { return QString::fromStdString(formatg(x, digits)); }

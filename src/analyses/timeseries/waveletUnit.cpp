@@ -31,6 +31,7 @@
 #include "numlib/descriptivestats.h"
 #include "numlib/distributions.h"
 #include "numlib/fft.h"
+#include "numlib/mathfunctions.h"
 #include "numlib/numtext.h"
 #include "platform/dialogs.h"
 #include "platform/named.h"
@@ -39,7 +40,6 @@ namespace lumo {
 
 namespace {
 
-constexpr double pi = 3.141592653589793;
 constexpr double s0 = 2, dj = 0.0625;
 constexpr std::int32_t maxpadded = 131072;
 
@@ -59,7 +59,9 @@ double intpower(double x, int m) {
   return r;
 }
 
+namespace waveletunit {
 QString g(double x, int digits) { return QString::fromStdString(formatg(x, digits)); }
+}  // namespace waveletunit
 
 }  // namespace
 
@@ -485,8 +487,8 @@ void TwaveletForm::columnsplot2() {
   const double D = interval;
   const std::int32_t k =
       std::max(1, static_cast<std::int32_t>(std::trunc(J * scaleTrackBar->value() / 100.0)));
-  scaleLabel->setText(g(scale[k] * D, 5));
-  log2scaleLabel->setText(g(std::log2(scale[k] * D), 5));
+  scaleLabel->setText(waveletunit::g(scale[k] * D, 5));
+  log2scaleLabel->setText(waveletunit::g(std::log2(scale[k] * D), 5));
   grcontextP grc = PaintBox2->graph();
   cleargraph(grc);
   TarrayD x(N + 1), y(N + 1);
@@ -520,12 +522,12 @@ void TwaveletForm::fillgrid() {
     if (r == 0) {
       if (c == 0) return linear ? QStringLiteral("Scale") : QStringLiteral("log2 scale");
       if (power && c == 1) return QStringLiteral("p=0.05 level");
-      return g((c - first + 1) * D, 15);
+      return waveletunit::g((c - first + 1) * D, 15);
     }
-    if (c == 0) return g(linear ? scale[r] * D : std::log2(scale[r] * D), 6);
-    if (power && c == 1) return g(signif[r], 6);
+    if (c == 0) return waveletunit::g(linear ? scale[r] * D : std::log2(scale[r] * D), 6);
+    if (power && c == 1) return waveletunit::g(signif[r], 6);
     const std::int32_t t = c - first + 1;
-    return t >= 1 && t <= N ? g(all[t][J + 1 - r], 5) : QString();
+    return t >= 1 && t <= N ? waveletunit::g(all[t][J + 1 - r], 5) : QString();
   });
 }
 

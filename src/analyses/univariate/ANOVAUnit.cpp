@@ -40,11 +40,6 @@
 namespace lumo {
 
 namespace {
-
-constexpr Talphacolor white = 0xFFFFFFFF;
-constexpr Talphacolor black = 0xFF000000;
-constexpr Talphacolor red = 0xFFFF0000;
-constexpr Talphacolor blue = 0xFF0000FF;
 constexpr int permutations = 99999;
 
 QString num(double x, int digits) { return QString::fromStdString(formatg(x, digits, 2)); }

@@ -29,8 +29,6 @@ namespace lumo {
 
 namespace {
 
-constexpr Talphacolor blue = 0xFF0000FF;
-
 // Value i of a column; a column of texts has no numbers, so all its values count as unknown.
 double valueof(const Tcolumn& c, int i) { return i < c.vec.length() ? c.vec[i] : missingvalue; }
 

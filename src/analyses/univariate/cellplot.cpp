@@ -11,7 +11,7 @@ namespace lumo {
 
 namespace {
 
-constexpr Talphacolor black = 0xFF000000, lightgrey = 0xFFD3D3D3;
+constexpr Talphacolor lightgrey = 0xFFD3D3D3;
 
 }  // namespace
 

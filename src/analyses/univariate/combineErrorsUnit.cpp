@@ -28,8 +28,6 @@ namespace lumo {
 
 namespace {
 
-constexpr Talphacolor red = 0xFFFF0000;
-
 }  // namespace
 
 TcombineErrorsForm::TcombineErrorsForm(QWidget* owner) : QWidget(owner, Qt::Window) {

@@ -34,8 +34,6 @@ namespace lumo {
 
 namespace {
 
-constexpr Talphacolor white = 0xFFFFFFFF;
-
 QString g5(double x) { return QString::fromStdString(formatg(x, 5, 2)); }
 // A cell whose formula has nothing to divide by.
 QString g5orna(double x, bool defined) { return defined ? g5(x) : QStringLiteral("NA"); }

@@ -44,8 +44,6 @@
 namespace lumo {
 
 namespace {
-
-constexpr Talphacolor black = 0xFF000000, grey = 0xFF808080;
 const QString na = QStringLiteral("NA");
 
 // The permutation p of a pair: y[1..n] is rearranged by one Fisher-Yates pass per permutation,

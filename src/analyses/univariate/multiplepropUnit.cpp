@@ -21,8 +21,6 @@
 namespace lumo {
 
 namespace {
-
-constexpr Talphacolor black = 0xFF000000;
 constexpr std::int32_t missingcount = 2147483647;
 
 QString g(double x, int digits) { return QString::fromStdString(formatg(x, digits)); }

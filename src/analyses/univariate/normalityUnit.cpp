@@ -27,7 +27,6 @@ namespace lumo {
 namespace {
 
 constexpr Talphacolor significant = 0xFFFAEBD7;
-constexpr Talphacolor white = 0xFFFFFFFF;
 
 const char* const headings[] = {"N",
                                 "Shapiro-Wilk W",

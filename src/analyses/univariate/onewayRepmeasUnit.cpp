@@ -27,7 +27,9 @@ namespace {
 
 constexpr std::int32_t permutations = 9999;
 
+namespace onewayrepmeasunit {
 QString num(double x, int digits) { return QString::fromStdString(formatg(x, digits, 2)); }
+}  // namespace onewayrepmeasunit
 QString tab(int x) { return QStringLiteral("<ind x=\"%1\">").arg(x); }
 QString na() { return QStringLiteral("N/A"); }
 
@@ -47,9 +49,10 @@ void emptygrid(Tresultgrid& grid) {
 QString sphericitylines(const QString& name, bool defined, double eps, double F, int n, int k) {
   QString df = na(), p = na(), e = na();
   if (defined) {
-    e = num(eps, 4);
-    df = num(eps * (k - 1), 4) + QStringLiteral(", ") + num(eps * (k - 1) * (n - 1), 4);
-    p = num(correctedp(F, eps, n, k), 4);
+    e = onewayrepmeasunit::num(eps, 4);
+    df = onewayrepmeasunit::num(eps * (k - 1), 4) + QStringLiteral(", ") +
+         onewayrepmeasunit::num(eps * (k - 1) * (n - 1), 4);
+    p = onewayrepmeasunit::num(correctedp(F, eps, n, k), 4);
   }
   return QStringLiteral("<b>") + name + QStringLiteral(" epsilon:</b>") + tab(225) + e + tab(300) +
          QStringLiteral("<b>Corrected df1, df2:</b>") + tab(450) + df + QStringLiteral("<br>") +
@@ -161,22 +164,24 @@ bool TonewayrepmeasForm::anova() {
     writetukeyp(*TMSFMXGrid1, k, p);
   }
 
-  auto levene = [](const Tlevene& l) { return l.defined ? num(l.p, 4) : na(); };
+  auto levene = [](const Tlevene& l) { return l.defined ? onewayrepmeasunit::num(l.p, 4) : na(); };
   auto line = [](const char* name, double ss, int df, double ms) {
-    return QStringLiteral("<b>") + QLatin1String(name) + QStringLiteral(":</b>") + tab(150) + num(ss, 6) +
-           tab(250) + QString::number(df) + tab(300) + num(ms, 6);
+    return QStringLiteral("<b>") + QLatin1String(name) + QStringLiteral(":</b>") + tab(150) +
+           onewayrepmeasunit::num(ss, 6) + tab(250) + QString::number(df) + tab(300) +
+           onewayrepmeasunit::num(ms, 6);
   };
   QString r = QStringLiteral("<b>Test for equal means</b><br><br>");
   r += QStringLiteral("<b>") + tab(150) + QStringLiteral("Sum of sqrs") + tab(250) + QStringLiteral("df") +
        tab(300) + QStringLiteral("Mean square") + tab(400) + QStringLiteral("<i>F</i>") + tab(500) +
        QStringLiteral("<i>p</i> (same)</b><br>");
-  r += line("Between groups", a.ssb, a.dfb, a.msb) + tab(400) + num(a.F, 4) + tab(500) + num(a.p, 4) +
-       QStringLiteral("<br>");
+  r += line("Between groups", a.ssb, a.dfb, a.msb) + tab(400) + onewayrepmeasunit::num(a.F, 4) + tab(500) +
+       onewayrepmeasunit::num(a.p, 4) + QStringLiteral("<br>");
   r += line("Within groups", a.ssw, a.dfw, a.msw) + tab(500) + QStringLiteral("<b>Perm. <i>p</i></b><br>");
-  r += line("Error", a.sse, a.dfe, a.mse) + tab(500) + num(permp, 4) + QStringLiteral("<br>");
+  r += line("Error", a.sse, a.dfe, a.mse) + tab(500) + onewayrepmeasunit::num(permp, 4) +
+       QStringLiteral("<br>");
   r += line("Between subjects", a.sss, a.dfs, a.mss) + QStringLiteral("<br>");
-  r += QStringLiteral("<b>Total:</b>") + tab(150) + num(a.sst, 6) + tab(250) + QString::number(a.dft) +
-       QStringLiteral("<br><br>");
+  r += QStringLiteral("<b>Total:</b>") + tab(150) + onewayrepmeasunit::num(a.sst, 6) + tab(250) +
+       QString::number(a.dft) + QStringLiteral("<br><br>");
   r += QStringLiteral("<b>Levene\u00B4s test, homogeneity of variance, from means") + tab(350) +
        QStringLiteral("<i>p</i> (same):</b>") + tab(450) + levene(levm) + QStringLiteral("<br>");
   r += QStringLiteral("<b>Levene\u00B4s test, from medians") + tab(350) +
@@ -191,9 +196,9 @@ bool TonewayrepmeasForm::anova() {
 bool TonewayrepmeasForm::friedman() {
   const int n = arr->numrows, k = arr->numcolumns;
   const Tfriedman f = friedmantest(arr->arr, n, k);
-  auto shown = [&f](double x) { return f.tiecorrected ? num(x, 5) : na(); };
+  auto shown = [&f](double x) { return f.tiecorrected ? onewayrepmeasunit::num(x, 5) : na(); };
   QString r = QStringLiteral("<b>Test for equal medians</b><br><br>");
-  r += QStringLiteral("<b>chi<sup>2</sup>:</b>") + tab(200) + num(f.chi2, 5) + tab(300) +
+  r += QStringLiteral("<b>chi<sup>2</sup>:</b>") + tab(200) + onewayrepmeasunit::num(f.chi2, 5) + tab(300) +
        QStringLiteral("<b>Degrees of freedom:</b>") + tab(450) + QString::number(k - 1) +
        QStringLiteral("<br>");
   r += QStringLiteral("<b>chi<sup>2</sup>, tie corrected:</b>") + tab(200) + shown(f.chi2t) +
@@ -203,7 +208,7 @@ bool TonewayrepmeasForm::friedman() {
   r += QStringLiteral("<b><i>p</i> (same), asymptotic:</b>") + tab(200) + shown(f.p) + QStringLiteral("<br>");
   if (friedmanhastable(k, n))
     r += QStringLiteral("<b><i>p</i> (same), exact:</b>") + tab(200) +
-         (f.hasexact ? num(f.exactp, 5) : na()) + QStringLiteral("<br>");
+         (f.hasexact ? onewayrepmeasunit::num(f.exactp, 5) : na()) + QStringLiteral("<br>");
   friedman_HTMLText->settext(r);
 
   const double pairs = k * (k - 1) / 2.0;

@@ -26,7 +26,6 @@ namespace lumo {
 namespace {
 
 constexpr Talphacolor significant = 0xFFFAEBD7;
-constexpr Talphacolor white = 0xFFFFFFFF;
 
 QString g4(double x) { return formatnumber(x, 4); }
 QString g15(double x) { return formatnumber(x, 15); }

@@ -12,8 +12,6 @@ namespace lumo {
 
 namespace {
 
-constexpr Talphacolor white = 0xFFFFFFFF;
-
 QString four(double x) { return QString::fromStdString(formatg(x, 4, 2)); }
 
 }  // namespace

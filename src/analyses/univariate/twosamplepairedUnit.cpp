@@ -24,7 +24,9 @@ namespace lumo {
 
 namespace {
 
+namespace twosamplepairedunit {
 QString num(double x, int digits = 5) { return QString::fromStdString(formatg(x, digits, 2)); }
+}  // namespace twosamplepairedunit
 QString count(std::int64_t n) { return QString::number(n); }
 
 constexpr int montecarlopatterns = 99999;
@@ -32,7 +34,7 @@ constexpr int montecarlopatterns = 99999;
 // "<ind x=200><b><i>p</i> (same ...):</b><ind x=320>" p "<br>"
 QString pcell(const QString& what, double p) {
   return QStringLiteral("<ind x=\"200\"><b><i>p</i> (same ") + what +
-         QStringLiteral("):</b><ind x=\"320\">") + num(p) + QStringLiteral("<br>");
+         QStringLiteral("):</b><ind x=\"320\">") + twosamplepairedunit::num(p) + QStringLiteral("<br>");
 }
 
 }  // namespace
@@ -58,12 +60,12 @@ QString pairedttest(Tpairedstate& s) {
   QString r = QStringLiteral("<i><b>") + s.name1 + QStringLiteral("</b></i><ind x=\"200\"><i><b>") + s.name2 +
               QStringLiteral("</b></i><br>");
   r += QStringLiteral("<b>N:</b><ind x=\"110\">") + count(N) + QStringLiteral("<br>");
-  r += QStringLiteral("<b>Mean:</b><ind x=\"110\">") + num(mean(s.vec1)) +
-       QStringLiteral("<ind x=\"200\"><b>Mean:</b><ind x=\"320\">") + num(mean(s.vec2)) +
+  r += QStringLiteral("<b>Mean:</b><ind x=\"110\">") + twosamplepairedunit::num(mean(s.vec1)) +
+       QStringLiteral("<ind x=\"200\"><b>Mean:</b><ind x=\"320\">") + twosamplepairedunit::num(mean(s.vec2)) +
        QStringLiteral("<br>");
-  r += QStringLiteral("<b>Median:</b><ind x=\"110\">") + num(median(s.vec1)) +
-       QStringLiteral("<ind x=\"200\"><b>Median:</b><ind x=\"320\">") + num(median(s.vec2)) +
-       QStringLiteral("<br><br>");
+  r += QStringLiteral("<b>Median:</b><ind x=\"110\">") + twosamplepairedunit::num(median(s.vec1)) +
+       QStringLiteral("<ind x=\"200\"><b>Median:</b><ind x=\"320\">") +
+       twosamplepairedunit::num(median(s.vec2)) + QStringLiteral("<br><br>");
   const double dbar = mean(s.vec);
   double SS = 0;
   for (int i = 1; i <= N; ++i)
@@ -77,17 +79,20 @@ QString pairedttest(Tpairedstate& s) {
   tquantile(0.975, N - 1, tc);
   const double w = tc * sd / std::sqrt(double(N));
   r += QStringLiteral("<b><font color=\"claBrown\">t test</font></b><br>");
-  r += QStringLiteral("<b>Mean difference:</b><ind x=\"110\">") + num(std::fabs(dbar)) +
-       QStringLiteral("<ind x=\"200\"><b>95% conf.:</b><ind x=\"320\">(") + num(std::fabs(dbar) - w) + u' ' +
-       num(std::fabs(dbar) + w) + QStringLiteral(")<br>");
-  r += QStringLiteral("<i><b>t :</b></i><ind x=\"110\">") + num(t) + pcell(QStringLiteral("mean"), p);
+  r += QStringLiteral("<b>Mean difference:</b><ind x=\"110\">") + twosamplepairedunit::num(std::fabs(dbar)) +
+       QStringLiteral("<ind x=\"200\"><b>95% conf.:</b><ind x=\"320\">(") +
+       twosamplepairedunit::num(std::fabs(dbar) - w) + u' ' + twosamplepairedunit::num(std::fabs(dbar) + w) +
+       QStringLiteral(")<br>");
+  r += QStringLiteral("<i><b>t :</b></i><ind x=\"110\">") + twosamplepairedunit::num(t) +
+       pcell(QStringLiteral("mean"), p);
   if (N <= pairedexactlimit)
     r += QStringLiteral("<b>Exact:</b>") + pcell(QStringLiteral("mean"), exactpairedp(s.vec, N)) +
          QStringLiteral("<br>");
   else
     r += QStringLiteral("Exact test not executed (N>22)<br><br>");
   const double BF = bayesttest(t, N, N - 1, s.midinfs);
-  r += QStringLiteral("<b>Bayes factor:</b><ind x=\"110\">") + num(BF, 4) + QStringLiteral("<br>");
+  r += QStringLiteral("<b>Bayes factor:</b><ind x=\"110\">") + twosamplepairedunit::num(BF, 4) +
+       QStringLiteral("<br>");
   r += bayesverdict(BF) + QStringLiteral("<br><br>");
   return r;
 }
@@ -114,8 +119,9 @@ QString wilcoxontest(Tpairedstate& s) {
   QString r = QStringLiteral("<b><font color=\"claBrown\">Wilcoxon test</font>");
   if (n < 6) r += QStringLiteral(" (normal approximation inaccurate)");
   r += QStringLiteral(" :</b><br>");
-  r += QStringLiteral("<b><i>W :</i></b><ind x=\"110\">") + num(w.W) + QStringLiteral("<br>");
-  r += QStringLiteral("<b>Normal appr. <i>z :</i></b><ind x=\"110\">") + num(w.z) +
+  r += QStringLiteral("<b><i>W :</i></b><ind x=\"110\">") + twosamplepairedunit::num(w.W) +
+       QStringLiteral("<br>");
+  r += QStringLiteral("<b>Normal appr. <i>z :</i></b><ind x=\"110\">") + twosamplepairedunit::num(w.z) +
        pcell(QStringLiteral("median"), p);
   r += QStringLiteral("<b>Monte Carlo (n=99999):</b>") +
        pcell(QStringLiteral("median"), (hits + 1.0) / (montecarlopatterns + 1.0));

@@ -24,8 +24,6 @@ namespace lumo {
 
 namespace {
 
-constexpr Talphacolor white = 0xFFFFFFFF;
-
 using Tsparse = std::vector<std::pair<int, double>>;
 
 // The effect code of level i of k levels in the columns first .. first + k - 2: 1 in its own
