@@ -83,6 +83,7 @@ int leaftaxon(const treecontext& c, const QString& label) {
   return taxon;
 }
 
+namespace nexusunit {
 // A comment and the branch length after a node.
 void readnodeend(treecontext& c, nodeP node) {
   while (!c.f.ended && c.f.ch == u'[')
@@ -126,6 +127,7 @@ nodeP readnode(treecontext& c, nodeP parent) {
     if (tree.finished()) return tree.release();
   }
 }
+}  // namespace nexusunit
 
 class Tnexusreader {
 public:
@@ -600,7 +602,7 @@ int ReadNexusFile(const QString& fname, Tnexustarget target) {
 nodeP readtreenode(Tnexusfile& f, nodeP parent, int nchar, bool translated, const Tgridmodel& grid,
                    const std::vector<QString>& translatenames) {
   treecontext c{f, nchar, translated, grid, translatenames, nexusunit::rowsbyname(grid)};
-  return readnode(c, parent);
+  return nexusunit::readnode(c, parent);
 }
 
 namespace {

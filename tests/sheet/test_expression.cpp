@@ -143,8 +143,6 @@ TEST(mathparser, matherrors) {
   EXPECT_EQ(p.messages, QStringList{" - aborting"});
 }
 
-namespace {
-
 struct expression : testing::Test {
   workbench bench;
   TmainForm& form = bench.mainform();
@@ -176,8 +174,6 @@ struct expression : testing::Test {
   }
   TexpressionForm* window() { return form.findChild<TexpressionForm*>(); }
 };
-
-}  // namespace
 
 TEST_F(expression, windowandlists) {
   sheet("A\tB\n1\t2");

@@ -32,6 +32,7 @@ namespace divfamilyunit {
 QString g5(double x) { return std::isfinite(x) ? QString::fromStdString(formatg(x, 5, 2)) : QString(); }
 }  // namespace divfamilyunit
 
+namespace divfamilyunit {
 TarrayD samplecolumn(const Tmyarray& a, int c, double& total) {
   TarrayD x(a.numrows + 1);
   total = 0;
@@ -41,6 +42,7 @@ TarrayD samplecolumn(const Tmyarray& a, int c, double& total) {
   }
   return x;
 }
+}  // namespace divfamilyunit
 
 }  // namespace
 
@@ -88,7 +90,7 @@ void TdivfamilyForm::execute() {
   // Proportions of a total of 0 or below are no proportions.
   for (int c = 1; c <= copy->numcolumns; ++c) {
     double total = 0;
-    samplecolumn(*copy, c, total);
+    divfamilyunit::samplecolumn(*copy, c, total);
     if (!(total > 0)) return refuse("A column contains all zero or negative values");
   }
   m0->freearray(arr);
@@ -106,7 +108,7 @@ void TdivfamilyForm::compute() {
   avec = TarrayD(profileorders + 1);
   for (int i = 1; i <= n; ++i) {
     double T = 0;
-    const TarrayD x = samplecolumn(*arr, i, T);
+    const TarrayD x = divfamilyunit::samplecolumn(*arr, i, T);
     for (int k = 1; k <= profileorders; ++k) {
       avec[k] = profileorder(k);
       dxy[k][i] = hillnumber(x, T, avec[k]);
@@ -122,7 +124,7 @@ void TdivfamilyForm::bootdivfamily() {
   for (int i = 1; i <= n; ++i) {
     double T = 0;
     TarrayD lo, hi;
-    profilebootstrap(samplecolumn(*arr, i, T), bootreplicates, lo, hi);
+    profilebootstrap(divfamilyunit::samplecolumn(*arr, i, T), bootreplicates, lo, hi);
     for (int k = 1; k <= profileorders; ++k) {
       bootlo[k][i] = lo[k];
       boothi[k][i] = hi[k];

@@ -33,7 +33,9 @@ namespace lumo {
 
 namespace {
 
+namespace permdispunit {
 QString num(double x, int digits) { return QString::fromStdString(formatg(x, digits)); }
+}  // namespace permdispunit
 QString at(int x, const QString& value) { return QStringLiteral("<ind x=\"%1\">").arg(x) + value; }
 
 QString anovareport(const dispersionresult& r) {
@@ -42,11 +44,12 @@ QString anovareport(const dispersionresult& r) {
   s += QStringLiteral("<b>") + at(120, QStringLiteral("Sum of sqrs")) + at(210, QStringLiteral("df")) +
        at(250, QStringLiteral("Mean square")) + at(350, QStringLiteral("<i>F</i>")) +
        at(450, QStringLiteral("<i>p</i> (same)")) + QStringLiteral("</b><br>");
-  s += QStringLiteral("<b>Between groups:</b>") + at(120, num(a.ssb, 6)) + at(210, QString::number(a.df1)) +
-       at(250, num(a.msb, 6)) + at(350, num(a.F, 4)) + at(450, num(r.p, 4)) + QStringLiteral("<br>");
-  s += QStringLiteral("<b>Within groups:</b>") + at(120, num(a.ssw, 6)) + at(210, QString::number(a.df2)) +
-       at(250, num(a.msw, 6)) + QStringLiteral("<br>");
-  s += QStringLiteral("<b>Total:</b>") + at(120, num(a.ssb + a.ssw, 6)) +
+  s += QStringLiteral("<b>Between groups:</b>") + at(120, permdispunit::num(a.ssb, 6)) +
+       at(210, QString::number(a.df1)) + at(250, permdispunit::num(a.msb, 6)) +
+       at(350, permdispunit::num(a.F, 4)) + at(450, permdispunit::num(r.p, 4)) + QStringLiteral("<br>");
+  s += QStringLiteral("<b>Within groups:</b>") + at(120, permdispunit::num(a.ssw, 6)) +
+       at(210, QString::number(a.df2)) + at(250, permdispunit::num(a.msw, 6)) + QStringLiteral("<br>");
+  s += QStringLiteral("<b>Total:</b>") + at(120, permdispunit::num(a.ssb + a.ssw, 6)) +
        at(210, QString::number(a.df1 + a.df2)) + QStringLiteral("<br><br>");
   return s;
 }

@@ -66,11 +66,13 @@ Tresultgrid* newgrid(QWidget* parent, const char* name) {
   return g;
 }
 
+namespace pcaunit {
 QCheckBox* newcheck(QWidget* parent, const char* name, const char* caption, QLayout* layout) {
   auto* c = named(new QCheckBox(QLatin1String(caption), parent), name);
   layout->addWidget(c);
   return c;
 }
+}  // namespace pcaunit
 
 // Mean of the known cells of column j over the rows that rows accepts; count their number.
 template <class Rows>
@@ -179,14 +181,14 @@ TpcaForm::TpcaForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   sol->addWidget(new QLabel(QStringLiteral("Y axis:"), scatteropts));
   pc2Combo = named(new QComboBox(scatteropts), "pc2Combo");
   sol->addWidget(pc2Combo);
-  ellipseCheck = newcheck(scatteropts, "ellipseCheck", "95% ellipses", sol);
-  convexCheck = newcheck(scatteropts, "convexCheck", "Convex hulls", sol);
-  mstCheck = newcheck(scatteropts, "mstCheck", "Min. spanning tree", sol);
-  labelsCheck = newcheck(scatteropts, "labelsCheck", "Row labels", sol);
-  biplotCheck = newcheck(scatteropts, "biplotCheck", "Biplot", sol);
-  scaleCheck = newcheck(scatteropts, "scaleCheck", "Eigenvalue scale", sol);
-  grouplabelsCheck = newcheck(scatteropts, "grouplabelsCheck", "Group labels", sol);
-  triplotCheck = newcheck(scatteropts, "triplotCheck", "Triplot", sol);
+  ellipseCheck = pcaunit::newcheck(scatteropts, "ellipseCheck", "95% ellipses", sol);
+  convexCheck = pcaunit::newcheck(scatteropts, "convexCheck", "Convex hulls", sol);
+  mstCheck = pcaunit::newcheck(scatteropts, "mstCheck", "Min. spanning tree", sol);
+  labelsCheck = pcaunit::newcheck(scatteropts, "labelsCheck", "Row labels", sol);
+  biplotCheck = pcaunit::newcheck(scatteropts, "biplotCheck", "Biplot", sol);
+  scaleCheck = pcaunit::newcheck(scatteropts, "scaleCheck", "Eigenvalue scale", sol);
+  grouplabelsCheck = pcaunit::newcheck(scatteropts, "grouplabelsCheck", "Group labels", sol);
+  triplotCheck = pcaunit::newcheck(scatteropts, "triplotCheck", "Triplot", sol);
   triplotCheck->setEnabled(false);
   graphsetButton = PaintBox1->makesettingsbutton(scatteropts);
   sol->addWidget(graphsetButton);
@@ -233,7 +235,7 @@ TpcaForm::TpcaForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   srl->addWidget(PaintBox3, 1);
   auto* screeopts = new QWidget(screetab);
   auto* srol = new QVBoxLayout(screeopts);
-  brstickCheck = newcheck(screeopts, "brstickCheck", "Broken stick", srol);
+  brstickCheck = pcaunit::newcheck(screeopts, "brstickCheck", "Broken stick", srol);
   brstickCheck->setChecked(true);
   graphsetButton3 = named(PaintBox3->makesettingsbutton(screeopts), "graphsetButton3");
   srol->addWidget(graphsetButton3);

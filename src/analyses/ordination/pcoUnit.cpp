@@ -36,7 +36,9 @@ namespace lumo {
 
 namespace {
 
+namespace pcounit {
 QString num(double x) { return QString::fromStdString(formatg(x, 5)); }
+}  // namespace pcounit
 
 namespace pcounit {
 QCheckBox* newcheck(const char* name, const char* caption) {
@@ -206,8 +208,8 @@ void TpcoForm::recompute() {
   summaryGrid->Cells(2, 0) = QStringLiteral("Percent");
   for (int i = 1; i <= K; ++i) {
     summaryGrid->Cells(0, i) = QString::number(i);
-    summaryGrid->Cells(1, i) = num(d[i]);
-    summaryGrid->Cells(2, i) = num(100 * d[i] / S);
+    summaryGrid->Cells(1, i) = pcounit::num(d[i]);
+    summaryGrid->Cells(2, i) = pcounit::num(100 * d[i] / S);
   }
   summaryGrid->endupdate();
 
@@ -241,7 +243,7 @@ void TpcoForm::fillscores() {
     for (int k = 1; k <= K; ++k) {
       double x = v[i][k];
       if (scaled) x = d[k] >= 1e-6 ? x * std::sqrt(d[k]) : 0;
-      TMSFMXGrid1->Cells(k, i) = num(x);
+      TMSFMXGrid1->Cells(k, i) = pcounit::num(x);
     }
   }
   TMSFMXGrid1->endupdate();

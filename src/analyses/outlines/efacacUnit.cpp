@@ -26,12 +26,6 @@ namespace lumo {
 
 using platform::showerror;
 
-namespace {
-
-QString num(double x, int digits) { return QString::fromStdString(formatg(x, digits)); }
-
-}  // namespace
-
 TefacacForm::TefacacForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   setupcommandwindow(this, QStringLiteral("efacacForm"), QStringLiteral("EFA Common Allometric Component"),
                      660, 480);

@@ -103,6 +103,7 @@ double pairprobability(double r, std::int32_t m) {
   return incompletebeta(df / 2, 0.5, df / (df + t * t));
 }
 
+namespace crosscorrunit {
 // Lag lambda by its pairs (y1[j], y2[j - lambda]): r and p.
 void directlag(const TarrayD& y1, const TarrayD& y2, std::int32_t nv1, std::int32_t nv2, std::int32_t lambda,
                double& rv, double& pv) {
@@ -139,6 +140,7 @@ void directlag(const TarrayD& y1, const TarrayD& y2, std::int32_t nv1, std::int3
     pv = pairprobability(rv, m);
   }
 }
+}  // namespace crosscorrunit
 
 namespace crosscorrunit {
 // Below this many pair terms the direct sums cost less than the transforms.
@@ -161,7 +163,7 @@ void TcrosscorrForm::crosscorr(const TarrayD& y1, const TarrayD& y2, std::int32_
 void TcrosscorrForm::crosscorrdirect(const TarrayD& y1, const TarrayD& y2, std::int32_t nv1, std::int32_t nv2,
                                      TarrayD& r, std::int32_t rn, TarrayD& p) {
   for (std::int32_t lambda = -rn; lambda <= rn; ++lambda)
-    directlag(y1, y2, nv1, nv2, lambda, r[rn + lambda + 1], p[rn + lambda + 1]);
+    crosscorrunit::directlag(y1, y2, nv1, nv2, lambda, r[rn + lambda + 1], p[rn + lambda + 1]);
 }
 
 void TcrosscorrForm::crosscorrfft(const TarrayD& y1, const TarrayD& y2, std::int32_t nv1, std::int32_t nv2,
@@ -201,7 +203,7 @@ void TcrosscorrForm::crosscorrfft(const TarrayD& y1, const TarrayD& y2, std::int
     const double xbar = sx[i] / m, ybar = sy[i] / m;
     const double sxx = qx[i] - sx[i] * xbar, syy = qy[i] - sy[i] * ybar;
     if (sxx <= crosscorrunit::barelyvaries * qx[i] || syy <= crosscorrunit::barelyvaries * qy[i]) {
-      directlag(y1, y2, nv1, nv2, lambda, rv, pv);
+      crosscorrunit::directlag(y1, y2, nv1, nv2, lambda, rv, pv);
       continue;
     }
     rv = std::clamp((sxy[i] - sx[i] * ybar) / std::sqrt(sxx * syy), -1.0, 1.0);

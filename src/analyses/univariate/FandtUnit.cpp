@@ -20,7 +20,9 @@ namespace lumo {
 
 namespace {
 
+namespace fandtunit {
 QString num(double x) { return QString::fromStdString(formatg(x, 5, 2)); }
+}  // namespace fandtunit
 
 std::optional<double> number(const QString& text) {
   double x = 0;
@@ -58,13 +60,13 @@ QString fandtreport(const QString& mean1, const QString& var1, const QString& N1
   ftestvariances(*v1, *v2, *n1, *n2, F, pF, df1, df2);
   pooledttest(*v1, *v2, *m1, *m2, *n1, *n2, t, pt);
   welchttest(*v1, *v2, *m1, *m2, *n1, *n2, tw, pw);
-  return QStringLiteral("<b><i>F</i> :</b><ind x=\"100\">") + num(F) +
-         QStringLiteral("<ind x=\"200\"><b><i>p</i> (same var.)</b>:<ind x=\"310\">") + num(pF) +
-         QStringLiteral("<br>") + QStringLiteral("<b><i>t</i> :</b><ind x=\"100\">") + num(t) +
-         QStringLiteral("<ind x=\"200\"><b><i>p</i> (same mean)</b>:<ind x=\"310\">") + num(pt) +
-         QStringLiteral("<br>") + QStringLiteral("<b>Uneq. var. <i>t</i> :</b><ind x=\"100\">") + num(tw) +
-         QStringLiteral("<ind x=\"200\"><b><i>p</i> (same mean)</b>:<ind x=\"310\">") + num(pw) +
-         QStringLiteral("<br>");
+  return QStringLiteral("<b><i>F</i> :</b><ind x=\"100\">") + fandtunit::num(F) +
+         QStringLiteral("<ind x=\"200\"><b><i>p</i> (same var.)</b>:<ind x=\"310\">") + fandtunit::num(pF) +
+         QStringLiteral("<br>") + QStringLiteral("<b><i>t</i> :</b><ind x=\"100\">") + fandtunit::num(t) +
+         QStringLiteral("<ind x=\"200\"><b><i>p</i> (same mean)</b>:<ind x=\"310\">") + fandtunit::num(pt) +
+         QStringLiteral("<br>") + QStringLiteral("<b>Uneq. var. <i>t</i> :</b><ind x=\"100\">") +
+         fandtunit::num(tw) + QStringLiteral("<ind x=\"200\"><b><i>p</i> (same mean)</b>:<ind x=\"310\">") +
+         fandtunit::num(pw) + QStringLiteral("<br>");
 }
 
 TFandtForm::TFandtForm(QWidget* owner) : QWidget(owner, Qt::Window) {

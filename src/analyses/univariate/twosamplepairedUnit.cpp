@@ -27,7 +27,9 @@ namespace {
 namespace twosamplepairedunit {
 QString num(double x, int digits = 5) { return QString::fromStdString(formatg(x, digits, 2)); }
 }  // namespace twosamplepairedunit
+namespace twosamplepairedunit {
 QString count(std::int64_t n) { return QString::number(n); }
+}  // namespace twosamplepairedunit
 
 constexpr int montecarlopatterns = 99999;
 
@@ -59,7 +61,7 @@ QString pairedttest(Tpairedstate& s) {
   const int N = s.N;
   QString r = QStringLiteral("<i><b>") + s.name1 + QStringLiteral("</b></i><ind x=\"200\"><i><b>") + s.name2 +
               QStringLiteral("</b></i><br>");
-  r += QStringLiteral("<b>N:</b><ind x=\"110\">") + count(N) + QStringLiteral("<br>");
+  r += QStringLiteral("<b>N:</b><ind x=\"110\">") + twosamplepairedunit::count(N) + QStringLiteral("<br>");
   r += QStringLiteral("<b>Mean:</b><ind x=\"110\">") + twosamplepairedunit::num(mean(s.vec1)) +
        QStringLiteral("<ind x=\"200\"><b>Mean:</b><ind x=\"320\">") + twosamplepairedunit::num(mean(s.vec2)) +
        QStringLiteral("<br>");
@@ -107,7 +109,7 @@ QString signtest(const Tpairedstate& s) {
   const double p = std::min(1.0, 2 * x);
   return QStringLiteral(
              "<b><font color=\"claBrown\">Sign test</font></b><br><i><b>r :</b></i><ind x=\"110\">") +
-         count(r) + pcell(QStringLiteral("median"), p) + QStringLiteral("<br>");
+         twosamplepairedunit::count(r) + pcell(QStringLiteral("median"), p) + QStringLiteral("<br>");
 }
 
 QString wilcoxontest(Tpairedstate& s) {
