@@ -25,7 +25,8 @@ TEST(graphxyprobe, refusedselections) {
     QTemporaryDir svg;
     proberun r = probe({file, "--select", c.range, "--command", "Plot/XY graph", "--svg", svg.path()});
     EXPECT_EQ(r.status, 1) << c.what << r.err.toStdString();
-    EXPECT_EQ(r.out.trimmed(), c.message) << c.what;
+    // The message, and no grid or report; the window's caption of its style box follows.
+    EXPECT_EQ(r.out.trimmed(), QString(c.message) + "\n## label styleLabel\nPlot style") << c.what;
   }
   // The pair that passes draws.
   QTemporaryDir svg;

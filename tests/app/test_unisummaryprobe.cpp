@@ -31,7 +31,8 @@ TEST(unisummaryprobe, onecolumnfromafile) {
       "Variance\t4.708571\r\nStand. dev\t2.169924\r\nMedian\t5\r\n25 prcntil\t3.5\r\n75 prcntil\t7.475\r\n"
       "Mode\t5\r\nSkewness\t0.3432852\r\nKurtosis\t-0.691977\r\nGeom. mean\t5.002996\r\nCoeff. "
       "var\t40.18378\r\n";
-  EXPECT_EQ(r.out, table);
+  // Then the window's one box, the bootstrap count at its default.
+  EXPECT_EQ(r.out, table + "## label bootnNumber\n9999\n");
 }
 
 TEST(unisummaryprobe, layoutsandbadinput) {

@@ -10,10 +10,12 @@
 #include <QListWidget>
 #include <QDir>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMetaProperty>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QTextEdit>
 
 #include "app/mainUnit.h"
 #include "app/menudispatch.h"
@@ -314,6 +316,36 @@ QString resultstext(QWidget* window) {
     out += QStringLiteral("## grid ") + g->objectName() + u'\n' + gridtotext(*g);
   for (auto* r : window->findChildren<Treportview*>())
     out += QStringLiteral("## report ") + r->objectName() + u'\n' + r->plaintext() + u'\n';
+  out += labelstext(window);
+  return out;
+}
+
+QString labelstext(QWidget* window) {
+  QString out;
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    const QString name = w->objectName();
+    // Unnamed widgets are fixed captions; Qt names the parts of its own composite controls "qt_...".
+    if (name.isEmpty() || name.startsWith(QLatin1String("qt_")) || !w->isVisibleTo(window)) continue;
+    if (qobject_cast<Treportview*>(w)) continue;
+    bool ingrid = false;
+    for (QWidget* p = w->parentWidget(); p && p != window && !ingrid; p = p->parentWidget())
+      ingrid = qobject_cast<Tresultgrid*>(p) != nullptr;
+    if (ingrid) continue;
+    QString text;
+    if (auto* label = qobject_cast<QLabel*>(w))
+      text = label->text();
+    else if (auto* edit = qobject_cast<QLineEdit*>(w))
+      text = edit->text();
+    else if (auto* spin = qobject_cast<QAbstractSpinBox*>(w))
+      text = spin->text();
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(w); plain && plain->isReadOnly())
+      text = plain->toPlainText();
+    else if (auto* rich = qobject_cast<QTextEdit*>(w); rich && rich->isReadOnly())
+      text = rich->toPlainText();
+    else
+      continue;
+    out += QStringLiteral("## label ") + name + u'\n' + text + u'\n';
+  }
   return out;
 }
 

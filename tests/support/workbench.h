@@ -105,8 +105,12 @@ std::vector<double> matrixcolumn(const Tmyarray& a, int j);
 
 // What a command window shows as text, as lumo-probe prints it: "## grid NAME" and the gridtotext of
 // every result grid, then "## report NAME" and the richtexttoplain of every report, each report
-// ended by a line end.
+// ended by a line end, then the labels.
 QString resultstext(QWidget* window);
+// The values the window shows outside its grids and reports: "## label NAME" and the text of every
+// named label, line edit, spin box and read-only text visible on the window or its current tabs, in
+// the order they were made, each ended by a line end.
+QString labelstext(QWidget* window);
 
 // The graphs of a command window (its paint boxes, not those of other windows), each by its
 // objectName, "graph" and its number for one without a name.

@@ -27,7 +27,10 @@ const char* usage =
     "runs the command as from the menu, then sets each control by objectName and presses each button.\n"
     "--answer values answer the questions, prompts and dialogs in order.\n"
     "Prints every message as 'message: KIND: TEXT', then '## grid NAME' with each grid's text and\n"
-    "'## report NAME' with each report's plain text; --svg DIR writes every graph as DIR/NAME.svg.\n"
+    "'## report NAME' with each report's plain text, then '## label NAME' with the text of every\n"
+    "named label, line edit, spin box and read-only text visible on the window or its current tabs\n"
+    "(the values shown outside grids and reports, such as eigenvalues or a stress), in the order the\n"
+    "window made them; --svg DIR writes every graph as DIR/NAME.svg.\n"
     "--sheet then prints '## sheet' and the used block of the spreadsheet from its header row and\n"
     "column on (TAB between cells, CR LF after each row), for commands that write into it.\n"
     "Exit status: 0 the command ran, 1 it ended with an error message, 2 bad arguments.\n";
