@@ -13,6 +13,7 @@
 #include "app/menutable.h"
 #include "fileio/importfileUnit.h"
 #include "platform/dialogs.h"
+#include "platform/question3.h"
 #include "sheet/gridmodel.h"
 #include "support/workbench.h"
 
@@ -25,7 +26,8 @@ const char* usage =
     "Opens FILE as File > Open does, selects the block (data cells: column letters from A for the\n"
     "first data column, rows from 1 for the first data row; 'all', the default, is the used block),\n"
     "runs the command as from the menu, then sets each control by objectName and presses each button.\n"
-    "--answer values answer the questions, prompts and dialogs in order.\n"
+    "--answer values answer the questions, prompts and dialogs in order: 'yes' or 'no' (and 'cancel'\n"
+    "for a Yes/No/Cancel question), the text a prompt takes, or a file name for a file dialog.\n"
     "Prints every message as 'message: KIND: TEXT', then '## grid NAME' with each grid's text and\n"
     "'## report NAME' with each report's plain text, then '## label NAME' with the text of every\n"
     "named label, line edit, spin box and read-only text visible on the window or its current tabs\n"
@@ -42,7 +44,7 @@ struct probeargs {
 };
 
 // Prints messages as they come and answers dialogs from the --answer list.
-class probehandler : public lumo::test::messagecapture {
+class probehandler : public lumo::test::messagecapture, public lumo::platform::question3handler {
 public:
   explicit probehandler(const QStringList& answers) : answers_(answers.begin(), answers.end()) {}
   bool sawerror = false;
@@ -57,6 +59,14 @@ public:
     questions.push_back(text);
     QString a = next(text);
     return a.compare(QStringLiteral("yes"), Qt::CaseInsensitive) == 0;
+  }
+  // A Yes/No/Cancel question takes "yes", "no" or "cancel"; anything else, or none left, cancels.
+  lumo::platform::answer3 question3(const QString& text, lumo::platform::answer3) override {
+    questions.push_back(text);
+    const QString a = next(text);
+    if (a.compare(QStringLiteral("yes"), Qt::CaseInsensitive) == 0) return lumo::platform::answer3::yes;
+    if (a.compare(QStringLiteral("no"), Qt::CaseInsensitive) == 0) return lumo::platform::answer3::no;
+    return lumo::platform::answer3::cancel;
   }
   bool inputquery(const QString& caption, const QString&, QString& value) override {
     if (answers_.empty()) return nomore(caption);
