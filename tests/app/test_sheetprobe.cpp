@@ -39,4 +39,32 @@ TEST(sheetprobe, printsthespreadsheetafterthecommand) {
   EXPECT_EQ(sheetlines(r.out).value(3), "1\tBlack\tDot\t1\t1\t3");
 }
 
+// Whole rows and columns selected as their headers select them, then Edit > Remove.
+TEST(sheetprobe, removeswholerowsandcolumns) {
+  const QString four = QString(LUMO_TEST_DATA) + "/remove4x3.dat";
+  proberun r = probe({four, "--select", "rows:2-3", "--command", "Edit/Remove", "--sheet"});
+  EXPECT_EQ(r.status, 0) << r.err.toStdString();
+  QStringList lines = sheetlines(r.out);
+  ASSERT_GE(lines.size(), 6) << r.out.toStdString();
+  EXPECT_EQ(lines[2], "Name\t\t\t\tA\tB\tC");
+  // From the colour column on: r1 and r4 are left.
+  EXPECT_EQ(lines[3].section('\t', 1), "Black\tDot\tr1\t1\t2\t3");
+  EXPECT_EQ(lines[4].section('\t', 1), "Black\tDot\tr4\t10\t11\t12");
+  EXPECT_EQ(lines[5], "");
+
+  r = probe({four, "--select", "cols:A,C", "--command", "Edit/Remove", "--sheet"});
+  EXPECT_EQ(r.status, 0) << r.err.toStdString();
+  lines = sheetlines(r.out);
+  ASSERT_GE(lines.size(), 7) << r.out.toStdString();
+  EXPECT_EQ(lines[2], "Name\t\t\t\tB");
+  EXPECT_EQ(lines[3].section('\t', 1), "Black\tDot\tr1\t2");
+  EXPECT_EQ(lines[6].section('\t', 1), "Black\tDot\tr4\t11");
+
+  // A row or column past the sheet is refused before anything runs.
+  for (const char* range : {"rows:4-999999999", "cols:ZZZ", "rows:3-2", "rows:0", "cols:"}) {
+    r = probe({four, "--select", range, "--command", "Edit/Remove"});
+    EXPECT_EQ(r.status, 2) << range;
+  }
+}
+
 }  // namespace test_sheetprobe

@@ -137,6 +137,33 @@ bool workbench::select(const QString& range, QString* error) {
       selectcells(firstdatacol, firstdatarow, maxcol, maxrow);
     return true;
   }
+  // Whole rows ("rows:3-7", "rows:4") as their headers select them, and whole columns marked one by
+  // one ("cols:B,D").
+  static const QRegularExpression rowspattern(QStringLiteral("^rows:([1-9][0-9]{0,8})(?:-([1-9][0-9]{0,8}))?$"));
+  static const QRegularExpression colspattern(QStringLiteral("^cols:([A-Z]+(?:,[A-Z]+)*)$"));
+  const int lastdatacol = grid.colcount() - firstdatacol, lastdatarow = grid.rowcount() - firstdatarow;
+  if (QRegularExpressionMatch m = rowspattern.match(range); m.hasMatch()) {
+    const int top = m.captured(1).toInt(), bottom = m.captured(2).isEmpty() ? top : m.captured(2).toInt();
+    if (bottom < top || bottom > lastdatarow) {
+      seterror(error, QStringLiteral("\"%1\" leaves the sheet of %2 rows").arg(range).arg(lastdatarow));
+      return false;
+    }
+    selectrows(top + firstdatarow - 1, bottom + firstdatarow - 1);
+    return true;
+  }
+  if (QRegularExpressionMatch m = colspattern.match(range); m.hasMatch()) {
+    std::set<int> marked;
+    for (const QString& letters : m.captured(1).split(u',')) {
+      const int c = columnnumber(letters);
+      if (c < 1 || c > lastdatacol) {
+        seterror(error, QStringLiteral("\"%1\" leaves the sheet of %2 columns").arg(range).arg(lastdatacol));
+        return false;
+      }
+      marked.insert(c + firstdatacol - 1);
+    }
+    selectcolumns(std::move(marked));
+    return true;
+  }
   static const QRegularExpression cellpattern(
       QStringLiteral("^([A-Z]+)([1-9][0-9]{0,8})(?::([A-Z]+)([1-9][0-9]{0,8}))?$"));
   QRegularExpressionMatch m = cellpattern.match(range);
@@ -150,12 +177,11 @@ bool workbench::select(const QString& range, QString* error) {
     c2 = columnnumber(m.captured(3));
     r2 = m.captured(4).toInt();
   }
-  const int lastcol = grid.colcount() - firstdatacol, lastrow = grid.rowcount() - firstdatarow;
-  if (c1 < 1 || c2 < 1 || std::max(c1, c2) > lastcol || std::max(r1, r2) > lastrow) {
+  if (c1 < 1 || c2 < 1 || std::max(c1, c2) > lastdatacol || std::max(r1, r2) > lastdatarow) {
     seterror(error, QStringLiteral("\"%1\" leaves the sheet of %2 rows and %3 columns")
                         .arg(range)
-                        .arg(lastrow)
-                        .arg(lastcol));
+                        .arg(lastdatarow)
+                        .arg(lastdatacol));
     return false;
   }
   selectcells(c1 + firstdatacol - 1, r1 + firstdatarow - 1, c2 + firstdatacol - 1, r2 + firstdatarow - 1);

@@ -54,8 +54,9 @@ public:
 
   // Selects data cells in spreadsheet notation: "B2", "A1:C10" (column A is the first data column,
   // AA follows Z; row 1 the first data row), or "all", the used block (the first data cell when the
-  // sheet is empty). False, with the reason in error, for a range that is no such text or leaves the
-  // sheet.
+  // sheet is empty), "rows:3-7" or "rows:4" (whole data rows, as their headers select them), or
+  // "cols:B,D" (whole data columns, marked one by one). False, with the reason in error, for a range
+  // that is no such text or leaves the sheet.
   bool select(const QString& range, QString* error = nullptr);
   // The selections a user makes: a rectangle of cells dragged out, whole rows by their headers, and
   // whole columns marked one by one by their headers (column mode).

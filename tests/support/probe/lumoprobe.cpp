@@ -20,11 +20,12 @@
 namespace {
 
 const char* usage =
-    "usage: lumo-probe FILE [--select A1:C10|all] --command \"Menu/Sub/Item\"\n"
+    "usage: lumo-probe FILE [--select A1:C10|all|rows:3-7|cols:B,D] --command \"Menu/Sub/Item\"\n"
     "                  [--set NAME=VALUE ...] [--click NAME ...] [--answer TEXT ...] [--svg DIR] [--sheet]\n"
     "\n"
     "Opens FILE as File > Open does, selects the block (data cells: column letters from A for the\n"
-    "first data column, rows from 1 for the first data row; 'all', the default, is the used block),\n"
+    "first data column, rows from 1 for the first data row; 'all', the default, is the used block;\n"
+    "'rows:3-7' selects whole rows and 'cols:B,D' whole columns, as the grid's headers select them),\n"
     "runs the command as from the menu, then sets each control by objectName and presses each button.\n"
     "--answer values answer the questions, prompts and dialogs in order: 'yes' or 'no' (and 'cancel'\n"
     "for a Yes/No/Cancel question), the text a prompt takes, or a file name for a file dialog.\n"
