@@ -1,6 +1,9 @@
 // lumo-probe --sheet: the spreadsheet after a command that writes into it, from a shell.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "support/proberun.h"
 #include "support/testdata.h"
 
@@ -65,6 +68,26 @@ TEST(sheetprobe, removeswholerowsandcolumns) {
     r = probe({four, "--select", range, "--command", "Edit/Remove"});
     EXPECT_EQ(r.status, 2) << range;
   }
+}
+
+// Paste takes what --clipboard put on the clipboard, at the selected cell; a file that cannot be read
+// is refused before anything runs.
+TEST(sheetprobe, pastestheclipboardfile) {
+  QTemporaryDir dir;
+  const QString clip = dir.filePath("clip.txt");
+  QFile f(clip);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("7\t8\r\n9\t10");
+  f.close();
+  proberun r = probe({file, "--select", "A1", "--clipboard", clip, "--command", "Edit/Paste", "--sheet"});
+  EXPECT_EQ(r.status, 0) << r.err.toStdString();
+  const QStringList lines = sheetlines(r.out);
+  ASSERT_GE(lines.size(), 5) << r.out.toStdString();
+  EXPECT_EQ(lines[3].section('\t', 1), "Black\tDot\t1\t7\t8");
+  EXPECT_EQ(lines[4].section('\t', 1), "Black\tDot\t2\t9\t10");
+  r = probe({file, "--clipboard", dir.filePath("none.txt"), "--command", "Edit/Paste", "--sheet"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_FALSE(r.out.contains("## sheet"));
 }
 
 }  // namespace test_sheetprobe

@@ -1,7 +1,9 @@
 // lumo-probe: the workbench from a shell. Opens a file as File > Open does, selects a block, runs a
 // menu command, changes controls, presses buttons and prints what the command window shows.
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <algorithm>
@@ -21,12 +23,15 @@ namespace {
 
 const char* usage =
     "usage: lumo-probe FILE [--select A1:C10|all|rows:3-7|cols:B,D] --command \"Menu/Sub/Item\"\n"
-    "                  [--set NAME=VALUE ...] [--click NAME ...] [--answer TEXT ...] [--svg DIR] [--sheet]\n"
+    "                  [--set NAME=VALUE ...] [--click NAME ...] [--answer TEXT ...] [--clipboard FILE]\n"
+    "                  [--svg DIR] [--sheet]\n"
     "\n"
     "Opens FILE as File > Open does, selects the block (data cells: column letters from A for the\n"
     "first data column, rows from 1 for the first data row; 'all', the default, is the used block;\n"
     "'rows:3-7' selects whole rows and 'cols:B,D' whole columns, as the grid's headers select them),\n"
     "runs the command as from the menu, then sets each control by objectName and presses each button.\n"
+    "--clipboard FILE puts the text of FILE (UTF-8) on the clipboard before the command runs, for\n"
+    "Paste and the windows that read the clipboard.\n"
     "--answer values answer the questions, prompts and dialogs in order: 'yes' or 'no' (and 'cancel'\n"
     "for a Yes/No/Cancel question), the text a prompt takes, or a file name for a file dialog.\n"
     "Prints every message as 'message: KIND: TEXT', then '## grid NAME' with each grid's text and\n"
@@ -39,7 +44,7 @@ const char* usage =
     "Exit status: 0 the command ran, 1 it ended with an error message, 2 bad arguments.\n";
 
 struct probeargs {
-  QString file, select = QStringLiteral("all"), command, svgdir;
+  QString file, select = QStringLiteral("all"), command, svgdir, clipboard;
   QStringList sets, clicks, answers;
   bool sheet = false;
 };
@@ -114,6 +119,8 @@ bool parse(const QStringList& args, probeargs& p) {
       if (!value(p.select)) return false;
     } else if (a == "--command") {
       if (!value(p.command)) return false;
+    } else if (a == "--clipboard") {
+      if (!value(p.clipboard)) return false;
     } else if (a == "--svg") {
       if (!value(p.svgdir)) return false;
     } else if (a == "--set") {
@@ -191,6 +198,11 @@ int main(int argc, char** argv) {
   if (!bench.select(p.select, &error)) return fault(error, 2);
   // The path is checked before anything runs, so a wrong one leaves everything as it was.
   if (!lumo::findmenuitem(p.command, &error)) return fault(error, 2);
+  if (!p.clipboard.isEmpty()) {
+    QFile text(p.clipboard);
+    if (!text.open(QIODevice::ReadOnly)) return fault(QStringLiteral("cannot read \"%1\"").arg(p.clipboard), 2);
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(text.readAll()));
+  }
   auto result = bench.command(p.command);
   if (result.status != lumo::test::workbench::outcome::ran) return fault(result.error, 1);
   // Background work ends before anything is changed or printed.
