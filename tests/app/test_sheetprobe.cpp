@@ -90,4 +90,20 @@ TEST(sheetprobe, pastestheclipboardfile) {
   EXPECT_FALSE(r.out.contains("## sheet"));
 }
 
+// The boxes of Edit > Replace are typed into: every 1 of the selection becomes 99, and a text
+// found nowhere is reported.
+TEST(sheetprobe, replacesbywhatistypedintothedialog) {
+  const QString four = QString(LUMO_TEST_DATA) + "/remove4x3.dat";
+  proberun r = probe({four, "--select", "A1:C2", "--command", "Edit/Replace ...", "--set", "replacefindEdit=1",
+                      "--set", "replaceEdit=99", "--click", "replaceButton", "--sheet"});
+  EXPECT_EQ(r.status, 0) << r.err.toStdString();
+  const QStringList lines = sheetlines(r.out);
+  ASSERT_GE(lines.size(), 7) << r.out.toStdString();
+  EXPECT_EQ(lines[3].section('\t', 1), "Black\tDot\tr1\t99\t2\t3");
+  EXPECT_EQ(lines[6].section('\t', 1), "Black\tDot\tr4\t10\t11\t12");
+  r = probe({four, "--command", "Edit/Replace ...", "--set", "replacefindEdit=missing", "--set",
+             "replaceEdit=0", "--click", "replaceButton"});
+  EXPECT_TRUE(r.out.startsWith("message: Error: Not found\n")) << r.out.toStdString();
+}
+
 }  // namespace test_sheetprobe

@@ -244,6 +244,11 @@ bool workbench::set(const QString& name, const QString& value, QString* error) {
   if (!usable(w, QStringLiteral("control"), name, error)) return false;
   if (auto* combo = qobject_cast<QComboBox*>(w)) {
     int i = combo->findText(value, Qt::MatchExactly);
+    // An editable box, such as the history boxes of Find and Replace, takes any text typed into it.
+    if (i < 0 && combo->isEditable()) {
+      combo->setEditText(value);
+      return true;
+    }
     if (i < 0) {
       seterror(error, QStringLiteral("\"%1\" has no item \"%2\"").arg(name, value));
       return false;

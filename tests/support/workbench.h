@@ -83,7 +83,7 @@ public:
   // else in the main window.
   QWidget* control(const QString& name) const;
   // Changes a control as a user would, firing the handlers a user's change fires: a combo box or a
-  // list box by item text, a check box or radio button by "true"/"false", an edit or number box by
+  // list box by item text (an editable combo box by any text typed into it), a check box or radio button by "true"/"false", an edit or number box by
   // its text, a composite control (a number beside a slider) by the text typed into it.
   bool set(const QString& name, const QString& value, QString* error = nullptr);
   // Presses the button of that objectName.
