@@ -17,6 +17,7 @@
 #include "app/mainUnit.h"
 #include "app/resultgrid.h"
 #include "app/windowparts.h"
+#include "app/reporttext.h"
 #include "graph/graphbox.h"
 #include "graph/grbuilders.h"
 #include "graph/grcontext.h"
@@ -32,10 +33,6 @@ namespace lumo {
 using platform::showerror;
 
 namespace {
-
-namespace calibshared {
-QString num(double x, int digits) { return QString::fromStdString(formatg(x, digits)); }
-}  // namespace calibshared
 
 double taxontotal(const Tmyarray& a, int row, int ntax) {
   double s = 0;
@@ -256,7 +253,7 @@ void plotobservedestimated(Tcalibplot& plot, const Tmyarray& arr, const TarrayD&
     return;
   }
   const double r = covariance(observed, estimated, n) / (sx * sy);
-  plot.r2Label->setText(calibshared::num(r * r, 4));
+  plot.r2Label->setText(formatnumber(r * r, 4));
   double lo = missingvalue, hi = -missingvalue;
   for (std::ptrdiff_t i = 1; i < observed.length(); ++i) {
     lo = std::min(lo, observed[i]);
@@ -283,7 +280,7 @@ void fillrecon(Tresultgrid& grid, const Tmyarray& arr, int nmod, int npal, const
   for (int j = 1; j <= npal; ++j) {
     grid.Cells(0, j) = arr.rownames.value(nmod + j - 1);
     const double v = estimates.at(j);
-    grid.Cells(1, j) = ismissing(v) ? QStringLiteral("?") : calibshared::num(v, 4);
+    grid.Cells(1, j) = ismissing(v) ? QStringLiteral("?") : formatnumber(v, 4);
   }
   grid.endupdate();
 }
@@ -299,9 +296,9 @@ void fillcrossval(Tresultgrid& grid, const Tmyarray& arr, int nmod, const Tarray
   grid.Cells(3, 0) = QStringLiteral("Residual");
   for (int i = 1; i <= nmod; ++i) {
     grid.Cells(0, i) = arr.rownames.value(i - 1);
-    grid.Cells(1, i) = calibshared::num(observed.at(i), 5);
-    grid.Cells(2, i) = calibshared::num(crossval.at(i), 5);
-    grid.Cells(3, i) = calibshared::num(crossval.at(i) - observed.at(i), 5);
+    grid.Cells(1, i) = formatnumber(observed.at(i), 5);
+    grid.Cells(2, i) = formatnumber(crossval.at(i), 5);
+    grid.Cells(3, i) = formatnumber(crossval.at(i) - observed.at(i), 5);
   }
   grid.endupdate();
 }
@@ -318,8 +315,8 @@ void leaveoneout(const Tmyarray& arr, int nmod, TarrayD& x, TarrayD& xhat, Tarra
   for (int i = 1; i <= nmod; ++i)
     crossval.at(i) = fit(i);
   const double rmsep = rms(x, crossval, nmod);
-  rmseLabel->setText(calibshared::num(rmse, 5));
-  rmsepLabel->setText(calibshared::num(rmsep, 5));
+  rmseLabel->setText(formatnumber(rmse, 5));
+  rmsepLabel->setText(formatnumber(rmsep, 5));
   fillcrossval(crossgrid, arr, nmod, x, crossval);
 }
 

@@ -21,6 +21,7 @@
 #include "app/optionrows.h"
 #include "app/resultgrid.h"
 #include "app/windowparts.h"
+#include "app/reporttext.h"
 #include "graph/graphbox.h"
 #include "graph/grbuilders.h"
 #include "graph/grhistogram.h"
@@ -35,10 +36,6 @@
 namespace lumo {
 
 namespace {
-
-namespace matunit {
-QString num(double x, int digits) { return QString::fromStdString(formatg(x, digits)); }
-}  // namespace matunit
 
 QString notdecimal(const QString& text) {
   return QStringLiteral("'%1' is not a valid floating point value").arg(text);
@@ -195,7 +192,7 @@ void TmatForm::compute_threshold() {
   // The tenth percentile of the modern pairs; a training set of fewer than ten pairs takes its
   // closest pair.
   dist_threshold = moddist_vec.at(std::max(1, static_cast<int>(0.1 * ndist)));
-  distEdit->setText(matunit::num(dist_threshold, 4));
+  distEdit->setText(formatnumber(dist_threshold, 4));
 }
 
 void TmatForm::recon(const TarrayDD& dist, const TarrayD& modenv, TarrayD& palenv, int Mmod, int Mpal,
@@ -278,14 +275,14 @@ void TmatForm::compute() {
         nugget = 0;
         range = 0.8 * dmax;
         scale = smax;
-        nuggetEdit->setText(matunit::num(nugget, 5));
-        rangeEdit->setText(matunit::num(range, 5));
-        scaleEdit->setText(matunit::num(scale, 5));
+        nuggetEdit->setText(formatnumber(nugget, 5));
+        rangeEdit->setText(formatnumber(range, 5));
+        scaleEdit->setText(formatnumber(scale, 5));
 
         double ss = 0;
         for (int k = 1; k <= nmod; ++k)
           ss += (modreconenv[k] - env[k]) * (modreconenv[k] - env[k]);
-        rmsepLabel->setText(matunit::num(std::sqrt(ss / nmod), 4));
+        rmsepLabel->setText(formatnumber(std::sqrt(ss / nmod), 4));
         plot();
         plotdistances();
         semiplot();
@@ -365,7 +362,7 @@ void TmatForm::semiplot() {
   calcbins();
   const int model = semivarmodel;
   r2matLabel->setText(
-      matunit::num(addsemivariogram(grc, semivariogram, bindvec, binsvec, dvec, maxxsemi, numbins,
+      formatnumber(addsemivariogram(grc, semivariogram, bindvec, binsvec, dvec, maxxsemi, numbins,
                                     [this, model](double x) { return semimodel(x, model); }),
                    5));
   PaintBox3->replot();
@@ -429,9 +426,9 @@ void TmatForm::optimButtonClick() {
         nugget = bestnugget;
         scale = bestscale;
         range = bestrange;
-        nuggetEdit->setText(matunit::num(nugget, 6));
-        scaleEdit->setText(matunit::num(scale, 6));
-        rangeEdit->setText(matunit::num(range, 6));
+        nuggetEdit->setText(formatnumber(nugget, 6));
+        scaleEdit->setText(formatnumber(scale, 6));
+        rangeEdit->setText(formatnumber(range, 6));
         modelCombo->setCurrentIndex(bestmodel);
         semiplot();
       },

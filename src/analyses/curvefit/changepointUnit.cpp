@@ -24,6 +24,7 @@
 #include "app/resultgrid.h"
 #include "app/windoworder.h"
 #include "app/windowparts.h"
+#include "app/reporttext.h"
 #include "graph/grareas.h"
 #include "graph/graphbox.h"
 #include "graph/grbuilders.h"
@@ -37,10 +38,6 @@ namespace lumo {
 namespace {
 
 constexpr Talphacolor teal = 0xFF008080;
-
-namespace changepointunit {
-QString g(double x, int digits) { return QString::fromStdString(formatg(x, digits)); }
-}  // namespace changepointunit
 
 QSpinBox* numberbox(QWidget* parent, const char* name, int min, int max, int value) {
   auto* box = withname(new QSpinBox(parent), name);
@@ -168,7 +165,7 @@ void TchangepointForm::compute() {
   if (!ran) return;
   res = std::move(next);
   computed = true;
-  nLabel->setText(changepointunit::g(res.avchp, 3));
+  nLabel->setText(formatnumber(res.avchp, 3));
   columnsplot();
   filltable();
 }
@@ -233,8 +230,8 @@ void TchangepointForm::filltable() {
     t->Cells(0, 0) = QStringLiteral("Iteration");
     t->Cells(1, 0) = QStringLiteral("Log likel.");
     for (int i = 1; i <= res.nhistory; ++i) {
-      t->Cells(0, i) = changepointunit::g(static_cast<double>(i - 1) * res.thinning + 1, 5);
-      t->Cells(1, i) = changepointunit::g(res.history[i], 5);
+      t->Cells(0, i) = formatnumber(static_cast<double>(i - 1) * res.thinning + 1, 5);
+      t->Cells(1, i) = formatnumber(res.history[i], 5);
     }
   } else if (cpRadio->isChecked()) {
     t->setsize(2, R + 1);
@@ -242,7 +239,7 @@ void TchangepointForm::filltable() {
     t->Cells(1, 0) = QStringLiteral(" % change points");
     for (int i = 1; i <= R; ++i) {
       t->Cells(0, i) = arr->rownames.value(i - 1);
-      t->Cells(1, i) = changepointunit::g(100.0 * res.histogram[i] / res.nupdated, 4);
+      t->Cells(1, i) = formatnumber(100.0 * res.histogram[i] / res.nupdated, 4);
     }
   } else {
     t->setsize(C + 1, R + 1);
@@ -252,7 +249,7 @@ void TchangepointForm::filltable() {
     for (int i = 1; i <= R; ++i) {
       t->Cells(0, i) = arr->rownames.value(i - 1);
       for (int c = 1; c <= C; ++c)
-        t->Cells(c, i) = changepointunit::g(res.meanmodel[c][i] * res.colstd[c] + res.colmeans[c], 5);
+        t->Cells(c, i) = formatnumber(res.meanmodel[c][i] * res.colstd[c] + res.colmeans[c], 5);
     }
   }
   t->setfixedrows(1);

@@ -20,6 +20,7 @@
 #include "app/reportview.h"
 #include "app/resultgrid.h"
 #include "app/windowparts.h"
+#include "app/reporttext.h"
 #include "graph/graphbox.h"
 #include "graph/grboxplot.h"
 #include "graph/grcontext.h"
@@ -33,9 +34,6 @@ namespace lumo {
 
 namespace {
 
-namespace permdispunit {
-QString num(double x, int digits) { return QString::fromStdString(formatg(x, digits)); }
-}  // namespace permdispunit
 QString at(int x, const QString& value) { return QStringLiteral("<ind x=\"%1\">").arg(x) + value; }
 
 QString anovareport(const dispersionresult& r) {
@@ -44,12 +42,12 @@ QString anovareport(const dispersionresult& r) {
   s += QStringLiteral("<b>") + at(120, QStringLiteral("Sum of sqrs")) + at(210, QStringLiteral("df")) +
        at(250, QStringLiteral("Mean square")) + at(350, QStringLiteral("<i>F</i>")) +
        at(450, QStringLiteral("<i>p</i> (same)")) + QStringLiteral("</b><br>");
-  s += QStringLiteral("<b>Between groups:</b>") + at(120, permdispunit::num(a.ssb, 6)) +
-       at(210, QString::number(a.df1)) + at(250, permdispunit::num(a.msb, 6)) +
-       at(350, permdispunit::num(a.F, 4)) + at(450, permdispunit::num(r.p, 4)) + QStringLiteral("<br>");
-  s += QStringLiteral("<b>Within groups:</b>") + at(120, permdispunit::num(a.ssw, 6)) +
-       at(210, QString::number(a.df2)) + at(250, permdispunit::num(a.msw, 6)) + QStringLiteral("<br>");
-  s += QStringLiteral("<b>Total:</b>") + at(120, permdispunit::num(a.ssb + a.ssw, 6)) +
+  s += QStringLiteral("<b>Between groups:</b>") + at(120, formatnumber(a.ssb, 6)) +
+       at(210, QString::number(a.df1)) + at(250, formatnumber(a.msb, 6)) +
+       at(350, formatnumber(a.F, 4)) + at(450, formatnumber(r.p, 4)) + QStringLiteral("<br>");
+  s += QStringLiteral("<b>Within groups:</b>") + at(120, formatnumber(a.ssw, 6)) +
+       at(210, QString::number(a.df2)) + at(250, formatnumber(a.msw, 6)) + QStringLiteral("<br>");
+  s += QStringLiteral("<b>Total:</b>") + at(120, formatnumber(a.ssb + a.ssw, 6)) +
        at(210, QString::number(a.df1 + a.df2)) + QStringLiteral("<br><br>");
   return s;
 }

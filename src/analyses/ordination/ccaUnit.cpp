@@ -19,6 +19,7 @@
 #include "app/mainUnit.h"
 #include "app/resultgrid.h"
 #include "app/windowparts.h"
+#include "app/reporttext.h"
 #include "graph/graphbox.h"
 #include "graph/grcontext.h"
 #include "numlib/constrained.h"
@@ -29,10 +30,6 @@
 namespace lumo {
 
 namespace {
-
-namespace ccaunit {
-QString num(double x, int digits) { return QString::fromStdString(formatg(x, digits)); }
-}  // namespace ccaunit
 
 // The rows of a, from..from + count - 1, columns first..first + width - 1, as a block of its own.
 TarrayDD block(const TarrayDD& a, int from, int count, int first, int width) {
@@ -294,17 +291,17 @@ void TccaForm::fillgrid1() {
   for (int j = 1; j <= P; ++j, ++row) {
     g->Cells(0, row) = arr->colnames.value(M + j - 1);
     for (int k = 1; k <= numaxes; ++k)
-      g->Cells(k, row) = ccaunit::num(speciesscore(j, k), 6);
+      g->Cells(k, row) = formatnumber(speciesscore(j, k), 6);
   }
   for (int i = 1; i <= N + Nmyst; ++i, ++row) {
     g->Cells(0, row) = arr->rownames.value(i - 1);
     for (int k = 1; k <= numaxes; ++k)
-      g->Cells(k, row) = ccaunit::num(sitescore(i, k), 6);
+      g->Cells(k, row) = formatnumber(sitescore(i, k), 6);
   }
   for (int j = 1; j <= M; ++j, ++row) {
     g->Cells(0, row) = arr->colnames.value(j - 1);
     for (int k = 1; k <= numaxes; ++k)
-      g->Cells(k, row) = ccaunit::num(Cor[j][k], 6);
+      g->Cells(k, row) = formatnumber(Cor[j][k], 6);
   }
   g->endupdate();
 }
@@ -324,9 +321,9 @@ void TccaForm::fillgrid2() {
     sum += lambda[k];
   for (int k = 1; k <= numaxes; ++k) {
     g->Cells(0, k) = QString::number(k);
-    g->Cells(1, k) = ccaunit::num(lambda[k], 5);
-    g->Cells(2, k) = ccaunit::num(100 * shareof(lambda[k], sum), 4);
-    g->Cells(3, k) = ccaunit::num(100 * shareof(lambda[k], totalinert), 4);
+    g->Cells(1, k) = formatnumber(lambda[k], 5);
+    g->Cells(2, k) = formatnumber(100 * shareof(lambda[k], sum), 4);
+    g->Cells(3, k) = formatnumber(100 * shareof(lambda[k], totalinert), 4);
   }
   g->endupdate();
 }
@@ -369,12 +366,12 @@ void TccaForm::fillgrid3() {
   g->Cells(2, 0) = QStringLiteral("p");
   for (int k = 1; k <= numaxes; ++k) {
     g->Cells(0, k) = QString::number(k);
-    g->Cells(1, k) = ccaunit::num(lambda[k], 4);
-    g->Cells(2, k) = ccaunit::num(pvec[k], 4);
+    g->Cells(1, k) = formatnumber(lambda[k], 4);
+    g->Cells(2, k) = formatnumber(pvec[k], 4);
   }
   g->endupdate();
-  traceLabel->setText(ccaunit::num(trace, 4));
-  tracepLabel->setText(ccaunit::num(tracep, 4));
+  traceLabel->setText(formatnumber(trace, 4));
+  tracepLabel->setText(formatnumber(tracep, 4));
 }
 
 void TccaForm::copyButtonClick() { copyshownresult(Layout1, {PaintBox1}); }

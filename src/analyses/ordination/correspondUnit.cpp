@@ -21,6 +21,7 @@
 #include "app/mainUnit.h"
 #include "app/resultgrid.h"
 #include "app/windowparts.h"
+#include "app/reporttext.h"
 #include "graph/graphbox.h"
 #include "graph/grbuilders.h"
 #include "graph/grcontext.h"
@@ -35,14 +36,6 @@
 #include "platform/dialogs.h"
 
 namespace lumo {
-
-namespace {
-
-namespace correspondunit {
-QString num(double x, int digits) { return QString::fromStdString(formatg(x, digits)); }
-}  // namespace correspondunit
-
-}  // namespace
 
 TcorrespondForm::TcorrespondForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   setupcommandwindow(this, QStringLiteral("correspondForm"), QStringLiteral("Correspondence analysis"), 640,
@@ -258,9 +251,9 @@ void TcorrespondForm::compute(TarrayDD& A) {
     const double eigenvalue = Dalpha[k] * Dalpha[k], percent = 100 * eigenvalue / T;
     cumulative += percent;
     summaryGrid->Cells(0, k) = QString::number(k);
-    summaryGrid->Cells(1, k) = correspondunit::num(eigenvalue, 6);
-    summaryGrid->Cells(2, k) = correspondunit::num(percent, 5);
-    summaryGrid->Cells(3, k) = correspondunit::num(cumulative, 5);
+    summaryGrid->Cells(1, k) = formatnumber(eigenvalue, 6);
+    summaryGrid->Cells(2, k) = formatnumber(percent, 5);
+    summaryGrid->Cells(3, k) = formatnumber(cumulative, 5);
   }
   summaryGrid->endupdate();
 
@@ -309,7 +302,7 @@ void TcorrespondForm::fillgrid() {
     for (int i = 1; i <= n; ++i) {
       g->Cells(0, i) = names.value(i - 1);
       for (int k = 1; k <= it - 1; ++k)
-        g->Cells(k, i) = correspondunit::num(principal ? P[i][k] : P[i][k] / Dalpha[k], 6);
+        g->Cells(k, i) = formatnumber(principal ? P[i][k] : P[i][k] / Dalpha[k], 6);
     }
     g->endupdate();
   };

@@ -19,6 +19,7 @@
 #include "app/mainUnit.h"
 #include "app/resultgrid.h"
 #include "app/windowparts.h"
+#include "app/reporttext.h"
 #include "graph/graphbox.h"
 #include "graph/grbuilders.h"
 #include "graph/grcontext.h"
@@ -34,10 +35,6 @@
 namespace lumo {
 
 namespace {
-
-namespace discrimunit {
-QString num(double x, int digits) { return QString::fromStdString(formatg(x, digits)); }
-}  // namespace discrimunit
 
 // Headers "Axis 1" .. "Axis k" from column 1, the first column fixed for the names.
 void axisheaders(Tresultgrid* g, int k) {
@@ -273,8 +270,8 @@ void TdiscrimForm::cva(TarrayDD& B, int n, int mk, const TarrayI& groups, int ng
     platform::showerror(QStringLiteral("Cross-validation failed, singular within-groups covar matrix"));
   for (int k = 1; k <= 4; ++k) {
     const bool shown = k <= res.naxes;
-    eLabel[k - 1]->setText(shown ? discrimunit::num(res.theta[k], 5) : QString());
-    pLabel[k - 1]->setText(shown ? discrimunit::num(res.percent[k], 4) : QString());
+    eLabel[k - 1]->setText(shown ? formatnumber(res.theta[k], 5) : QString());
+    pLabel[k - 1]->setText(shown ? formatnumber(res.percent[k], 4) : QString());
     if (k > 1 && !shown) showpanelrow(k, false);
   }
 }
@@ -287,7 +284,7 @@ void TdiscrimForm::fillscoretable() {
   for (int r = 1; r <= m; ++r) {
     g->Cells(0, r) = arr->rownames.value(r - 1);
     for (int b = 1; b <= res.naxes; ++b)
-      g->Cells(b, r) = discrimunit::num(res.CVscores[r][b], 5);
+      g->Cells(b, r) = formatnumber(res.CVscores[r][b], 5);
   }
 }
 
@@ -300,7 +297,7 @@ void TdiscrimForm::filloadtable() {
   for (int j = 1; j <= n; ++j) {
     g->Cells(0, j) = arr->colnames.value(j - 1);
     for (int b = 1; b <= res.naxes; ++b)
-      g->Cells(b, j) = discrimunit::num(L[j][b], 5);
+      g->Cells(b, j) = formatnumber(L[j][b], 5);
   }
 }
 
@@ -318,7 +315,7 @@ void TdiscrimForm::fillcentroidtable() {
   for (int g = 1; g <= ng; ++g) {
     t->Cells(0, g) = arr->group1names.value(g - 1);
     for (int b = 1; b <= res.naxes; ++b)
-      t->Cells(b, g) = discrimunit::num(res.nwg[g] > 0 ? sums[g][b] / res.nwg[g] : 0, 5);
+      t->Cells(b, g) = formatnumber(res.nwg[g] > 0 ? sums[g][b] / res.nwg[g] : 0, 5);
   }
 }
 
@@ -375,7 +372,7 @@ void TdiscrimForm::fillconfustable() {
   for (int p = 1; p <= ng; ++p)
     t->Cells(p, ng + 1) = QString::number(colsum[p]);
   t->Cells(ng + 1, ng + 1) = QString::number(total);
-  percLabel->setText(discrimunit::num(total > 0 ? 100.0 * diagonal / total : 0, 4));
+  percLabel->setText(formatnumber(total > 0 ? 100.0 * diagonal / total : 0, 4));
 }
 
 void TdiscrimForm::columnsplot() {

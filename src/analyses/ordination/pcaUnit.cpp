@@ -24,6 +24,7 @@
 #include "app/mainUnit.h"
 #include "app/reportview.h"
 #include "app/resultgrid.h"
+#include "app/reporttext.h"
 #include "graph/graphbox.h"
 #include "graph/grbuilders.h"
 #include "graph/grcontext.h"
@@ -53,10 +54,6 @@ using platform::showerror;
 namespace {
 
 enum groupvariant { disregard = 0, withingroup = 1, betweengroup = 2 };
-
-namespace pcaunit {
-QString num(double x, int digits) { return QString::fromStdString(formatg(x, digits)); }
-}  // namespace pcaunit
 
 Tresultgrid* newgrid(QWidget* parent, const char* name) {
   auto* g = new Tresultgrid(parent);
@@ -479,8 +476,8 @@ void TpcaForm::runanalysis() {
   summaryGrid->Cells(2, 0) = QStringLiteral("% variance");
   for (int k = 1; k <= numcomp; ++k) {
     summaryGrid->Cells(0, k) = QString::number(k);
-    summaryGrid->Cells(1, k) = pcaunit::num(d[k], 6);
-    summaryGrid->Cells(2, k) = pcaunit::num(100 * d[k] / sum, 5);
+    summaryGrid->Cells(1, k) = formatnumber(d[k], 6);
+    summaryGrid->Cells(2, k) = formatnumber(100 * d[k] / sum, 5);
   }
   summaryGrid->endupdate();
 
@@ -569,7 +566,7 @@ void TpcaForm::fillscoretable() {
   for (int i = 1; i <= M; ++i) {
     TMSFMXGrid1->Cells(0, i) = orgarr->rownames.value(i - 1);
     for (int k = 1; k <= numcomp; ++k)
-      TMSFMXGrid1->Cells(k, i) = pcaunit::num(score(i, k, scaleCheck->isChecked()), 5);
+      TMSFMXGrid1->Cells(k, i) = formatnumber(score(i, k, scaleCheck->isChecked()), 5);
   }
   TMSFMXGrid1->endupdate();
 }
@@ -589,12 +586,12 @@ void TpcaForm::filloadtable() {
     TMSFMXGrid2->Cells(0, r) = orgarr->colnames.value(r - 1);
   for (int u = 1; u <= envn; ++u)
     for (int k = 1; k <= numcomp; ++k) {
-      TMSFMXGrid2->Cells(k, u) = pcaunit::num(envcorr[u][k], 5);
+      TMSFMXGrid2->Cells(k, u) = formatnumber(envcorr[u][k], 5);
       TMSFMXGrid2->setbackground(k, u, antiquewhite);
     }
   for (int i = 1; i <= p; ++i) {
     for (int k = 1; k <= numcomp; ++k) {
-      TMSFMXGrid2->Cells(k, envn + i) = pcaunit::num(loadingvalue(i, k, coefficients), 5);
+      TMSFMXGrid2->Cells(k, envn + i) = formatnumber(loadingvalue(i, k, coefficients), 5);
       TMSFMXGrid2->setbackground(k, envn + i, white);
     }
   }
@@ -700,7 +697,7 @@ void TpcaForm::sphericitytests(double determinant, double KMO) {
   if (!corr)
     t += QStringLiteral(
         "Warning: Bartlett\u00B4s test on the var-covar matrix is unconventional, see the Lumo manual<br>");
-  t += QStringLiteral("<b>Determinant:</b>") + ind + pcaunit::num(determinant, 5) + QStringLiteral("<br>");
+  t += QStringLiteral("<b>Determinant:</b>") + ind + formatnumber(determinant, 5) + QStringLiteral("<br>");
   if (determinant <= 0)
     t += QStringLiteral("<i>Non-positive determinant, could not compute Bartlett\u00B4s test</i><br><br>");
   else {
@@ -714,9 +711,9 @@ void TpcaForm::sphericitytests(double determinant, double KMO) {
     }
     if (chi2 < 0) chi2 = 0;
     const double P = GAMMQ(df / 2, chi2 / 2);
-    t += QStringLiteral("<b><i>chi2</i>:</b>") + ind + pcaunit::num(chi2, 5) + QStringLiteral("<br>");
-    t += QStringLiteral("<b><i>df</i>:</b>") + ind + pcaunit::num(df, 5) + QStringLiteral("<br>");
-    t += QStringLiteral("<b><i>p</i> (spherical):</b>") + ind + pcaunit::num(P, 5) +
+    t += QStringLiteral("<b><i>chi2</i>:</b>") + ind + formatnumber(chi2, 5) + QStringLiteral("<br>");
+    t += QStringLiteral("<b><i>df</i>:</b>") + ind + formatnumber(df, 5) + QStringLiteral("<br>");
+    t += QStringLiteral("<b><i>p</i> (spherical):</b>") + ind + formatnumber(P, 5) +
          QStringLiteral("<br><br>");
   }
   t += QStringLiteral("<b>Kaiser-Meyer-Olkin measure</b><br><br>");
@@ -725,7 +722,7 @@ void TpcaForm::sphericitytests(double determinant, double KMO) {
                          : KMO < 0.7 ? "mediocre"
                          : KMO < 0.8 ? "good"
                                      : "excellent";
-    t += QStringLiteral("<b><i>KMO</i>:</b>") + ind + pcaunit::num(KMO, 5) + QStringLiteral(" (\"") +
+    t += QStringLiteral("<b><i>KMO</i>:</b>") + ind + formatnumber(KMO, 5) + QStringLiteral(" (\"") +
          QLatin1String(rating) + QStringLiteral("\")<br><br>");
   } else
     t += QStringLiteral("KMO on the var-covar matrix is not supported<br>");
@@ -787,8 +784,8 @@ void TpcaForm::bootstrap() {
     sortvector(B, E[k]);
     booteiglo[k] = E[k][lo];
     booteighi[k] = E[k][hi];
-    summaryGrid->Cells(3, k) = pcaunit::num(booteiglo[k], 5);
-    summaryGrid->Cells(4, k) = pcaunit::num(booteighi[k], 5);
+    summaryGrid->Cells(3, k) = formatnumber(booteiglo[k], 5);
+    summaryGrid->Cells(4, k) = formatnumber(booteighi[k], 5);
     for (int i = 1; i <= p; ++i) {
       TarrayD& l = L[(i - 1) * p + k];
       sortvector(B, l);

@@ -15,6 +15,7 @@
 #include "app/reportview.h"
 #include "app/resultgrid.h"
 #include "app/windowparts.h"
+#include "app/reporttext.h"
 #include "graph/graphbox.h"
 #include "graph/grcontext.h"
 #include "numlib/descriptivestats.h"
@@ -24,10 +25,6 @@
 namespace lumo {
 
 namespace {
-
-namespace rdaunit {
-QString num(double x, int digits) { return QString::fromStdString(formatg(x, digits)); }
-}  // namespace rdaunit
 
 // Columns first..first + width - 1 of rows from..from + count - 1, missing values replaced within
 // the block, centred with the block's own means (handed back in means) or with given ones.
@@ -141,7 +138,7 @@ void TrdaForm::compute() {
 
   auto line = [](const char* label, bool known, double value) {
     return QLatin1String(label) + QStringLiteral("<ind x=\"100\">") +
-           (known ? rdaunit::num(value, 4) : QStringLiteral("-")) + QStringLiteral("<br>");
+           (known ? formatnumber(value, 4) : QStringLiteral("-")) + QStringLiteral("<br>");
   };
   const bool adjusted = res.hasR2 && N - M - 1 > 0;
   TMSFMXHTMLText1->settext(QStringLiteral("<b>Overall test</b><br><br>") +
@@ -220,25 +217,25 @@ void TrdaForm::fillgrid1() {
   for (int k = 1; k <= numaxes; ++k) {
     const double d = res.d[k], s = std::sqrt(d);
     for (int j = 1; j <= P; ++j)
-      g->Cells(k, j + 1) = rdaunit::num(scal ? res.U[j][k] * s : res.U[j][k], 6);
+      g->Cells(k, j + 1) = formatnumber(scal ? res.U[j][k] * s : res.U[j][k], 6);
     for (int i = 1; i <= N; ++i) {
       const double v = fit ? res.Z[i][k] : res.F[i][k];
-      g->Cells(k, siterow + i) = rdaunit::num(scal ? unscaled(v, d) : v, 6);
+      g->Cells(k, siterow + i) = formatnumber(scal ? unscaled(v, d) : v, 6);
     }
     for (int i = 1; i <= Nmyst; ++i)
       g->Cells(k, siterow + N + i) =
-          fit ? QStringLiteral("?") : rdaunit::num(scal ? unscaled(res.Fmyst[i][k], d) : res.Fmyst[i][k], 6);
+          fit ? QStringLiteral("?") : formatnumber(scal ? unscaled(res.Fmyst[i][k], d) : res.Fmyst[i][k], 6);
     for (int j = 1; j <= M; ++j)
       g->Cells(k, explrow + j) =
-          rdaunit::num(scal ? res.Rxz[j][k] : res.Rxz[j][k] * shareof(s, std::sqrt(res.sumeig)), 6);
+          formatnumber(scal ? res.Rxz[j][k] : res.Rxz[j][k] * shareof(s, std::sqrt(res.sumeig)), 6);
   }
   for (int l = 1; l <= numnon; ++l) {
     const int c = numaxes + l;
     const double d = res.dnon[l];
     for (int j = 1; j <= P; ++j)
-      g->Cells(c, j + 1) = rdaunit::num(scal ? res.Unon[j][l] * std::sqrt(d) : res.Unon[j][l], 6);
+      g->Cells(c, j + 1) = formatnumber(scal ? res.Unon[j][l] * std::sqrt(d) : res.Unon[j][l], 6);
     for (int i = 1; i <= N; ++i)
-      g->Cells(c, siterow + i) = rdaunit::num(scal ? unscaled(res.Fnon[i][l], d) : res.Fnon[i][l], 6);
+      g->Cells(c, siterow + i) = formatnumber(scal ? unscaled(res.Fnon[i][l], d) : res.Fnon[i][l], 6);
   }
   g->endupdate();
 }
@@ -262,14 +259,14 @@ void TrdaForm::fillgrid2() {
     const double percent = 100 * shareof(d, s);
     cumulative += percent;
     g->Cells(0, row) = QString::number(axis);
-    g->Cells(1, row) = rdaunit::num(d, 5);
-    g->Cells(2, row) = rdaunit::num(percent, 4);
-    g->Cells(3, row) = rdaunit::num(cumulative, 4);
+    g->Cells(1, row) = formatnumber(d, 5);
+    g->Cells(2, row) = formatnumber(percent, 4);
+    g->Cells(3, row) = formatnumber(cumulative, 4);
   };
   g->Cells(0, 1) = QStringLiteral("Canonical");
   for (int k = 1; k <= numaxes; ++k) {
     axisrow(k + 1, k, res.d[k]);
-    g->Cells(4, k + 1) = rdaunit::num(res.corr[k], 4);
+    g->Cells(4, k + 1) = formatnumber(res.corr[k], 4);
   }
   g->Cells(0, numaxes + 2) = QStringLiteral("Residual");
   for (int l = 1; l <= numnon; ++l)

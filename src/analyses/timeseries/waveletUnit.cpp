@@ -21,6 +21,7 @@
 #include "app/resultgrid.h"
 #include "app/windoworder.h"
 #include "app/windowparts.h"
+#include "app/reporttext.h"
 #include "graph/graphbox.h"
 #include "graph/grbuilders.h"
 #include "graph/grcontext.h"
@@ -58,10 +59,6 @@ double intpower(double x, int m) {
     r *= x;
   return r;
 }
-
-namespace waveletunit {
-QString g(double x, int digits) { return QString::fromStdString(formatg(x, digits)); }
-}  // namespace waveletunit
 
 }  // namespace
 
@@ -487,8 +484,8 @@ void TwaveletForm::columnsplot2() {
   const double D = interval;
   const std::int32_t k =
       std::max(1, static_cast<std::int32_t>(std::trunc(J * scaleTrackBar->value() / 100.0)));
-  scaleLabel->setText(waveletunit::g(scale[k] * D, 5));
-  log2scaleLabel->setText(waveletunit::g(std::log2(scale[k] * D), 5));
+  scaleLabel->setText(formatnumber(scale[k] * D, 5));
+  log2scaleLabel->setText(formatnumber(std::log2(scale[k] * D), 5));
   grcontextP grc = PaintBox2->graph();
   cleargraph(grc);
   TarrayD x(N + 1), y(N + 1);
@@ -522,12 +519,12 @@ void TwaveletForm::fillgrid() {
     if (r == 0) {
       if (c == 0) return linear ? QStringLiteral("Scale") : QStringLiteral("log2 scale");
       if (power && c == 1) return QStringLiteral("p=0.05 level");
-      return waveletunit::g((c - first + 1) * D, 15);
+      return formatnumber((c - first + 1) * D, 15);
     }
-    if (c == 0) return waveletunit::g(linear ? scale[r] * D : std::log2(scale[r] * D), 6);
-    if (power && c == 1) return waveletunit::g(signif[r], 6);
+    if (c == 0) return formatnumber(linear ? scale[r] * D : std::log2(scale[r] * D), 6);
+    if (power && c == 1) return formatnumber(signif[r], 6);
     const std::int32_t t = c - first + 1;
-    return t >= 1 && t <= N ? waveletunit::g(all[t][J + 1 - r], 5) : QString();
+    return t >= 1 && t <= N ? formatnumber(all[t][J + 1 - r], 5) : QString();
   });
 }
 
