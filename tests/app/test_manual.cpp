@@ -66,7 +66,8 @@ TEST(manual, everyhelppagenameofthesourceisapageandindexed) {
   for (const auto& [name, file] : names) {
     EXPECT_TRUE(QFileInfo(manual + name).isFile()) << name.toStdString() << " (" << file.toStdString()
                                                    << ") has no page in docs/manual";
-    EXPECT_TRUE(indexed.count(name)) << name.toStdString() << " is not linked from index.html";
+    if (name != "index.html")
+      EXPECT_TRUE(indexed.count(name)) << name.toStdString() << " is not linked from index.html";
   }
 }
 
