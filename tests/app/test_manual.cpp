@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QUrl>
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -20,6 +21,8 @@
 using namespace lumo;
 
 namespace test_manual {
+
+using lumo::test::helptest;
 
 const QString manual = QStringLiteral(":/manual/");
 
@@ -112,7 +115,7 @@ TEST(manual, everylinkandimageinsidethemanualresolves) {
 }
 
 // With no setting the Help buttons open the installed manual; no network is needed to find the page.
-TEST_F(test::helptest, helpopenstheinstalledpage) {
+TEST_F(helptest, helpopenstheinstalledpage) {
   QSettings().remove("help/base");
   test::workbench bench;
   QWidget owner;
@@ -127,7 +130,7 @@ TEST_F(test::helptest, helpopenstheinstalledpage) {
 }
 
 // A page that is not there shows the window's own message with the address tried.
-TEST_F(test::helptest, missingpageshowsitsaddress) {
+TEST_F(helptest, missingpageshowsitsaddress) {
   test::workbench bench;
   QWidget owner;
   const struct {

@@ -7,7 +7,9 @@
 #include <QLabel>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QWebEnginePage>
 #include <QWebEngineView>
+#include <memory>
 
 #include "app/helpUnit.h"
 #include "app/mainUnit.h"
@@ -33,8 +35,8 @@ bool waitfor(workbench& bench, F done, int ms = 60000) {
 
 QString sheettext(TmainForm& main) {
   QString s;
-  for (int r = 0; r < 6; ++r)
-    for (int c = 0; c < 4; ++c) s += main.grid().cell(c, r) + u'|';
+  for (int r = 0; r < 7; ++r)
+    for (int c = 0; c < 7; ++c) s += main.grid().cell(c, r) + u'|';
   return s;
 }
 
@@ -50,7 +52,7 @@ TEST(webview, helpandmapasrootleavetheprogramrunning) {
 
   workbench bench;
   TmainForm& main = bench.mainform();
-  bench.fill("Name\tLat\tLon\nA\t59.9\t10.7\nB\t48.1\t11.6\nC\t\t12.5");
+  bench.fill("59.9\t10.7\n48.1\t11.6\n\t12.5");
   const QString before = sheettext(main);
   main.show();
 
@@ -59,40 +61,47 @@ TEST(webview, helpandmapasrootleavetheprogramrunning) {
   ThelpForm* help = main.findChild<ThelpForm*>();
   ASSERT_NE(help, nullptr);
   ASSERT_TRUE(waitfor(bench, [&] { return help->WebBrowser1 != nullptr; }));
-  bool loaded = false, ok = false;
-  QObject::connect(help->WebBrowser1, &QWebEngineView::loadFinished, [&](bool b) { loaded = true, ok = b; });
-  ASSERT_TRUE(waitfor(bench, [&] { return loaded; }));
-  EXPECT_TRUE(ok);
+  // The title is the page's own: the page was found and shown.
+  ASSERT_TRUE(waitfor(bench, [&] { return help->WebBrowser1->title() == "Lumo manual"; }));
   EXPECT_EQ(help->WebBrowser1->url(), QUrl("qrc:/manual/index.html"));
   EXPECT_TRUE(help->message().isEmpty());
-  EXPECT_EQ(help->WebBrowser1->title(), "Lumo manual");
 
   // A page of a window, then one that is not there: the window's own message, not an error page.
-  for (const QString page : {"pca.html", "nosuchpage.html"}) {
-    ThelpForm* h = openhelp(&main, page);
-    ASSERT_TRUE(waitfor(bench, [&] { return h->WebBrowser1 != nullptr; }));
-    loaded = false;
-    QObject::connect(h->WebBrowser1, &QWebEngineView::loadFinished, [&](bool b) { loaded = true, ok = b; });
-    ASSERT_TRUE(waitfor(bench, [&] { return loaded; }));
-    if (page == "pca.html") {
-      EXPECT_EQ(h->WebBrowser1->url(), QUrl("qrc:/manual/pca.html"));
-      EXPECT_TRUE(h->message().isEmpty());
-    } else {
-      EXPECT_TRUE(h->message().contains("qrc:/manual/nosuchpage.html"));
-    }
-  }
+  ThelpForm* pca = openhelp(&main, "pca.html");
+  ASSERT_NE(pca->WebBrowser1, nullptr);
+  ASSERT_TRUE(waitfor(bench, [&] { return pca->WebBrowser1->title() == "Principal components analysis"; }));
+  EXPECT_EQ(pca->WebBrowser1->url(), QUrl("qrc:/manual/pca.html"));
+  EXPECT_TRUE(pca->message().isEmpty());
+
+  ThelpForm* missing = openhelp(&main, "nosuchpage.html");
+  ASSERT_NE(missing->WebBrowser1, nullptr);
+  bool loaded = false;
+  QObject::connect(missing->WebBrowser1, &QWebEngineView::loadFinished, [&](bool) { loaded = true; });
+  ASSERT_TRUE(waitfor(bench, [&] { return loaded; }));
+  EXPECT_TRUE(missing->message().contains("qrc:/manual/nosuchpage.html"));
+  // The answers of the page come back later; they write into storage that outlives this test.
+  auto text = std::make_shared<QString>();
+  missing->WebBrowser1->page()->toPlainText([text](const QString& t) { *text = t; });
+  ASSERT_TRUE(waitfor(bench, [&] { return !text->isEmpty(); }));
+  EXPECT_TRUE(text->contains("The help page could not be loaded")) << text->toStdString();
+  EXPECT_TRUE(text->contains("qrc:/manual/nosuchpage.html"));
 
   // The map view, on the located rows.
-  ASSERT_TRUE(bench.select("A1:C3"));
+  ASSERT_TRUE(bench.select("A1:B3"));
   ASSERT_EQ(bench.command("Geometry/Open Street Maps").status, workbench::outcome::ran);
   QWidget* map = bench.commandwindow();
   ASSERT_NE(map, nullptr);
   QWebEngineView* view = nullptr;
   ASSERT_TRUE(waitfor(bench, [&] { return (view = map->findChild<QWebEngineView*>("mapView")) != nullptr; }));
-  loaded = false;
-  QObject::connect(view, &QWebEngineView::loadFinished, [&](bool b) { loaded = true, ok = b; });
-  ASSERT_TRUE(waitfor(bench, [&] { return loaded; }));
-  EXPECT_TRUE(ok);
+  // The page has run its script: Leaflet's map object is there.
+  auto kind = std::make_shared<QString>();
+  ASSERT_TRUE(waitfor(bench, [&] {
+    view->page()->runJavaScript("typeof lumomap", [kind](const QVariant& v) { *kind = v.toString(); });
+    QElapsedTimer pause;
+    pause.start();
+    while (pause.elapsed() < 100 && *kind != "object") bench.processevents();
+    return *kind == "object";
+  }));
 
   // Still here, the sheet as it was.
   bench.processevents();
