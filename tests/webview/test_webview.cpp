@@ -86,6 +86,24 @@ TEST(webview, helpandmapasrootleavetheprogramrunning) {
   EXPECT_TRUE(text->contains("The help page could not be loaded")) << text->toStdString();
   EXPECT_TRUE(text->contains("qrc:/manual/nosuchpage.html"));
 
+  // A base address that cannot be reached (a closed port, no network needed): the window's own
+  // message once the load fails, not the engine's error page.
+  QSettings().setValue("help/base", "http://127.0.0.1:9/manual/");
+  ThelpForm* away = openhelp(&main, "pca.html");
+  ASSERT_NE(away->WebBrowser1, nullptr);
+  EXPECT_EQ(away->address(), "http://127.0.0.1:9/manual/pca.html");
+  ASSERT_TRUE(waitfor(bench, [&] { return !away->message().isEmpty(); }));
+  auto awaytext = std::make_shared<QString>();
+  ASSERT_TRUE(waitfor(bench, [&] {
+    away->WebBrowser1->page()->toPlainText([awaytext](const QString& t) { *awaytext = t; });
+    QElapsedTimer pause;
+    pause.start();
+    while (pause.elapsed() < 100) bench.processevents();
+    return awaytext->contains("The help page could not be loaded");
+  }));
+  EXPECT_TRUE(awaytext->contains("http://127.0.0.1:9/manual/pca.html"));
+  QSettings().remove("help/base");
+
   // The map view, on the located rows.
   ASSERT_TRUE(bench.select("A1:B3"));
   ASSERT_EQ(bench.command("Geometry/Open Street Maps").status, workbench::outcome::ran);
