@@ -1,4 +1,5 @@
 #include "app/application.h"
+#include "app/helpUnit.h"
 #include "app/mainUnit.h"
 #include "app/pooltask.h"
 #include "app/startup.h"
@@ -7,6 +8,9 @@
 int main(int argc, char* argv[]) {
   // The help window's browser shares the application's OpenGL contexts; this must precede the application.
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  // The browser's sandbox ends the whole program when it cannot start (as root, or without user
+  // namespaces); the engine reads how to start from the environment.
+  lumo::preparewebengine(lumo::currentwebenginehost());
   lumo::Tapplication app(argc, argv);
   lumo::startup();
   lumo::TmainForm form;

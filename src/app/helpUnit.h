@@ -1,19 +1,51 @@
-// The help window: a page of the online manual in a browser. Every request makes a new window, owned
-// by the window that asked for it and destroyed with it or when it is closed.
+// The help window: a page of the manual in a browser. Every request makes a new window, owned by the
+// window that asked for it and destroyed with it or when it is closed. The manual is compiled into the
+// program (the folder "qrc:/manual/"); the setting "help/base" points it elsewhere.
 #pragma once
 
 #include <QString>
 #include <QWidget>
 
+class QLabel;
 class QWebEngineView;
 
 namespace lumo {
 
-// False on the offscreen and minimal platforms of the tests, which have no display for a browser.
+// What the web engine's start depends on in this process.
+struct Twebenginehost {
+  bool root = false;            // the effective user is root
+  bool usernamespaces = true;   // the system lets an ordinary user make user namespaces
+  bool sandboxoff = false;      // the user has already turned the engine's sandbox off
+};
+
+// The host of this process, read from the system.
+Twebenginehost currentwebenginehost();
+
+// Whether the engine must start without its sandbox: its sandbox refuses to start as root and cannot
+// start without user namespaces, and either ends the whole program at once.
+bool webenginenosandbox(const Twebenginehost& host);
+
+// Sets the environment the engine reads when its first page is made (QTWEBENGINE_DISABLE_SANDBOX
+// when webenginenosandbox says so). Run before the first browser view of the process; later calls
+// change nothing once a view has been made.
+void preparewebengine(const Twebenginehost& host);
+
+// Whether a browser view can be shown: false on the offscreen and minimal platforms of the tests and
+// on any platform without a display. Prepares the engine for the current host the first time.
 bool browserdisplay();
 
-// The folder of the online manual, ending with "/": the setting "help/base" or the built-in default.
+// Why no browser can be shown, for the message that stands in its place.
+QString nobrowsertext();
+
+// The folder of the manual, ending with "/": the setting "help/base" or the installed manual. A
+// setting that is a local folder ("/usr/share/doc/lumo/manual") is taken as a file address.
 QString helpbase();
+
+// The installed manual: a folder of the program's resources.
+QString installedhelpbase();
+
+// The help window's own page for an address that could not be loaded.
+QString pagenotfoundhtml(const QString& address);
 
 class ThelpForm : public QWidget {
   Q_OBJECT
@@ -24,14 +56,20 @@ public:
   void execute(const QString& url);
   // Where the browser points, or is to point once the window is on a display.
   const QString& address() const { return address_; }
+  // Empty while the page is there to show; else the text shown in its place.
+  const QString& message() const { return message_; }
 
   QWebEngineView* WebBrowser1 = nullptr;  // made on first showing on a real display
+  QLabel* messageLabel = nullptr;         // shown instead of the browser when there is none
 
 protected:
   void showEvent(QShowEvent* event) override;
 
 private:
-  QString address_;
+  void load();
+  void showmessage(const QString& html);
+
+  QString address_, message_;
 };
 
 // A new help window owned by owner, at page.

@@ -306,7 +306,8 @@ void TmainForm::printform(QWidget* layout) {
   printlayout(layout, *printer_);
 }
 
-void TmainForm::MenuItemHelp2Click() { openhelp(this, QStringLiteral("../downloads/lumo4manual.pdf")); }
+// The manual's index: the manual is a folder of pages, installed with the program.
+void TmainForm::MenuItemHelp2Click() { openhelp(this, QStringLiteral("index.html")); }
 
 bool TmainForm::isnexusFile(const QString& fname) const { return lumo::isnexusFile(fname); }
 

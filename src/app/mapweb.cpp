@@ -1,5 +1,6 @@
 // The web map: a browser view showing the page of mappage, driven by one script call per request.
 #include <QEvent>
+#include <QLabel>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
@@ -65,7 +66,12 @@ public:
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == box_ && event->type() == QEvent::Show && !view_ && browserdisplay()) makeview();
+    if (watched == box_ && event->type() == QEvent::Show && !view_ && !message_) {
+      if (browserdisplay())
+        makeview();
+      else
+        showmessage();
+    }
     return Tmapcontrol::eventFilter(watched, event);
   }
 
@@ -83,6 +89,15 @@ private:
     });
     view_->setHtml(mappage(maptiletemplate(), QStringLiteral("&copy; OpenStreetMap contributors")),
                    QUrl(QStringLiteral("qrc:/map/")));
+  }
+
+  // Without a browser the map says so in its place; the window and its data stay as they are.
+  void showmessage() {
+    message_ = new QLabel(nobrowsertext(), box_);
+    message_->setObjectName(QStringLiteral("mapMessage"));
+    message_->setWordWrap(true);
+    message_->setAlignment(Qt::AlignCenter);
+    box_->layout()->addWidget(message_);
   }
 
   void call(const QString& name, const QVariantList& args) {
@@ -108,6 +123,7 @@ private:
 
   QWidget* box_;
   QWebEngineView* view_ = nullptr;
+  QLabel* message_ = nullptr;
   bool loaded_ = false, boundswanted_ = false;
   int depth_ = 0;
   QString pending_;

@@ -71,8 +71,10 @@ TEST_F(helptest, baseaddresssettingwithdefault) {
   QSettings().setValue("help/base", "http://help.test/manual");
   EXPECT_EQ(helpbase(), "http://help.test/manual/");
   QSettings().remove("help/base");
-  EXPECT_TRUE(helpbase().startsWith("https://"));
-  EXPECT_TRUE(helpbase().endsWith("/"));
+  EXPECT_EQ(helpbase(), installedhelpbase());
+  EXPECT_EQ(helpbase(), "qrc:/manual/");
+  QSettings().setValue("help/base", "/usr/share/doc/lumo/manual");
+  EXPECT_EQ(helpbase(), "file:///usr/share/doc/lumo/manual/");
 }
 
 TEST_F(helptest, eachhelppressmakesahelpwindowownedbythewindow) {
@@ -114,7 +116,7 @@ TEST_F(helptest, openhelpshowsthemanualfromthemainwindow) {
   ASSERT_EQ(help.size(), 2u);
   EXPECT_NE(help[0], help[1]);
   for (ThelpForm* h : help) {
-    EXPECT_EQ(h->address(), "http://help.test/../downloads/lumo4manual.pdf");
+    EXPECT_EQ(h->address(), "http://help.test/index.html");
     EXPECT_TRUE(h->isVisible());
   }
 }
