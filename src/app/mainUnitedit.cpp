@@ -71,6 +71,11 @@ void TmainForm::MenuItemSelallClick() {
 void TmainForm::MenuItemInsertrowsClick() {
   int n = 0;
   if (!askcount(QStringLiteral("Insert more rows"), QStringLiteral("Number of rows:"), n) || n < 1) return;
+  if (const QString error = sheetsizeerror(qint64(grid_->rowcount()) + n, grid_->colcount());
+      !error.isEmpty()) {
+    platform::showerror(error);
+    return;
+  }
   insertsheetrows(*grid_, MainGrid->selection().top(), n);
   dirtyflag = true;
   undosave(false);
@@ -80,6 +85,11 @@ void TmainForm::MenuItemInsertcolsClick() {
   int n = 0;
   if (!askcount(QStringLiteral("Insert more columns"), QStringLiteral("Number of columns:"), n) || n < 1)
     return;
+  if (const QString error = sheetsizeerror(grid_->rowcount(), qint64(grid_->colcount()) + n);
+      !error.isEmpty()) {
+    platform::showerror(error);
+    return;
+  }
   insertsheetcolumns(*grid_, MainGrid->selection().left(), n);
   dirtyflag = true;
   undosave(false);

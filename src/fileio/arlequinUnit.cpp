@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "fileio/exchangeread.h"
+#include "fileio/filetext.h"
 #include "sheet/typeicons.h"
 
 namespace lumo {
@@ -60,10 +61,7 @@ QString endline(const QString& s, int n) {
   return value;
 }
 
-bool isarlequinFile(const QString& fname) {
-  QFile file(fname);
-  return file.open(QIODevice::ReadOnly) && file.read(9) == "[Profile]";
-}
+bool isarlequinFile(const QString& fname) { return filehead(fname, 9) == "[Profile]"; }
 
 int readarlequinFile(const QString& fname, Tgridmodel& grid) {
   QString text;

@@ -26,7 +26,7 @@ double filefloat(const QString& s) {
 bool loadtext(const QString& fname, QString& text) {
   QFile file(fname);
   if (!file.open(QIODevice::ReadOnly)) return false;
-  text = cp1252text(file.readAll());
+  text = decodetext(file.readAll());
   return true;
 }
 

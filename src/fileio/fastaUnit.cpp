@@ -1,16 +1,12 @@
 #include "fileio/fastaUnit.h"
 
-#include <QFile>
-
 #include "fileio/exchangeread.h"
 #include "fileio/filetext.h"
 
 namespace lumo {
 
 bool isfastafile(const QString& fname) {
-  QFile file(fname);
-  char c = 0;
-  return file.open(QIODevice::ReadOnly) && file.getChar(&c) && c == '>';
+  return filehead(fname, 1) == ">";
 }
 
 int readfastafile(const QString& fname, Tgridmodel& grid) {

@@ -543,7 +543,7 @@ int writeLumo(const QString& filename, const Tlumodocument& doc) {
 bool islumofile(const QString& fname) { return firstcharacter(fname) == u':'; }
 
 int readlumofile(const QString& fname, Tlumodocument& doc) {
-  std::vector<QString> lines = textlines(cp1252text(loadfile(fname)));
+  std::vector<QString> lines = textlines(decodetext(loadfile(fname)));
   Tgridupdate bracket(doc.grid);
   Tlumoreader reader(doc);
   reader.read(lines);

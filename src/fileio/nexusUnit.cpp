@@ -483,18 +483,6 @@ void Tnexusreader::readtree() {
   SkipToSemicolon(f_);
 }
 
-// Names that hold a blank or NEXUS punctuation are quoted, so that they read back as one name.
-QString quotedname(const QString& name) {
-  static const QString special = QStringLiteral(" \t\r\n()[]',;:=");
-  bool plain = !name.isEmpty();
-  for (QChar c : name)
-    if (special.contains(c)) plain = false;
-  if (plain) return name;
-  QString q = name;
-  q.replace(u'\'', QStringLiteral("''"));
-  return u'\'' + q + u'\'';
-}
-
 // A value of several characters makes the matrix continuous, except a state set such as (01),
 // which reads back as such.
 bool isstateset(const QString& v) {
@@ -506,22 +494,62 @@ bool isstateset(const QString& v) {
 Tnexusfile::Tnexusfile(const QString& fname) : file_(fname) {
   if (!file_.open(QIODevice::ReadOnly)) throw nexuserror(QStringLiteral("Could not open file"));
   size_ = file_.size();
+  int mark = 0;
+  const Ttextencoding encoding = byteordermark(file_.peek(3), mark);
+  if (mark > 0) {
+    decoding_ = encoding == Ttextencoding::utf8 ? Tdecoding::utf8 : Tdecoding::utf16;
+    decoder_ = QStringDecoder(encoding == Ttextencoding::utf8      ? QStringConverter::Utf8
+                              : encoding == Ttextencoding::utf16le ? QStringConverter::Utf16LE
+                                                                   : QStringConverter::Utf16BE);
+    file_.read(mark);
+    consumed_ = mark;
+  }
   next();
+}
+
+void Tnexusfile::fill() {
+  text_.clear();
+  at_ = 0;
+  while (text_.isEmpty()) {
+    const QByteArray bytes = file_.read(1 << 16);
+    if (bytes.isEmpty()) return;
+    if (decoding_ == Tdecoding::undecided && std::any_of(bytes.begin(), bytes.end(), [](char b) {
+          return static_cast<unsigned char>(b) >= 0x80;
+        })) {
+      // Everything before this piece was ASCII: the rest of the file decides.
+      const qint64 resume = file_.pos();
+      Tutf8check check;
+      check.feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+      while (!check.failed() && !file_.atEnd()) {
+        const QByteArray more = file_.read(1 << 16);
+        check.feed(std::string_view(more.constData(), static_cast<std::size_t>(more.size())));
+      }
+      if (!file_.seek(resume)) throw nexuserror(QStringLiteral("Could not read file"));
+      decoding_ = check.valid() ? Tdecoding::utf8 : Tdecoding::cp1252;
+      if (decoding_ == Tdecoding::utf8) decoder_ = QStringDecoder(QStringConverter::Utf8);
+    }
+    text_ = decoding_ == Tdecoding::undecided || decoding_ == Tdecoding::cp1252 ? cp1252text(bytes)
+                                                                                : QString(decoder_(bytes));
+  }
 }
 
 void Tnexusfile::next() {
   if (ended) return;
-  if (at_ >= buf_.size()) {
-    buf_ = file_.read(1 << 16);
-    at_ = 0;
-    if (buf_.isEmpty()) {
-      ended = true;
-      ch = QChar();
-      return;
-    }
+  if (at_ >= text_.size()) fill();
+  if (at_ >= text_.size()) {
+    ended = true;
+    ch = QChar();
+    return;
   }
-  ch = QChar(static_cast<char16_t>(cp1252tounicode(static_cast<unsigned char>(buf_[at_++]))));
-  ++consumed_;
+  ch = text_[at_++];
+  // The bytes the character took, so that bytesleft() bounds what the rest can hold.
+  const char16_t u = ch.unicode();
+  if (decoding_ == Tdecoding::utf16)
+    consumed_ += 2;
+  else if (decoding_ != Tdecoding::utf8 || u < 0x80)
+    consumed_ += 1;
+  else
+    consumed_ += u < 0x800 || ch.isSurrogate() ? 2 : 3;
 }
 
 void SkipComment(Tnexusfile& f) {
@@ -666,6 +694,17 @@ void writenexusnode(QString& out, const nodeT* node, bool spaced, const Tgridmod
   }
 }
 
+QString nexusname(const QString& name) {
+  static const QString special = QStringLiteral(" \t\r\n()[]',;:=");
+  bool plain = !name.isEmpty();
+  for (QChar c : name)
+    if (special.contains(c)) plain = false;
+  if (plain) return name;
+  QString q = name;
+  q.replace(u'\'', QStringLiteral("''"));
+  return u'\'' + q + u'\'';
+}
+
 int writeNexus(const QString& filename, const Tgridmodel& grid, const Ttreelist* forest) {
   int maxrow = 0, maxcol = 0;
   grid.boundgrid(maxrow, maxcol);
@@ -690,7 +729,7 @@ int writeNexus(const QString& filename, const Tgridmodel& grid, const Ttreelist*
                   : QStringLiteral("  format missing=?;"));
   line(QStringLiteral("  matrix"));
   for (int r = 3; r < ntax + 3; ++r) {
-    QString s = quotedname(grid.cell(3, r)) + QStringLiteral("\t ");
+    QString s = nexusname(grid.cell(3, r)) + QStringLiteral("\t ");
     for (int c = 4; c < nchar + 4; ++c) {
       QString v = grid.cell(c, r);
       if (v.isEmpty()) v = QStringLiteral("?");
@@ -708,7 +747,7 @@ int writeNexus(const QString& filename, const Tgridmodel& grid, const Ttreelist*
     for (int r = 3; r < ntax + 3; ++r)
       line(QStringLiteral("    %1 %2%3")
                .arg(r - 2)
-               .arg(quotedname(grid.cell(3, r)), r < ntax + 2 ? QStringLiteral(",") : QString()));
+               .arg(nexusname(grid.cell(3, r)), r < ntax + 2 ? QStringLiteral(",") : QString()));
     line(QString());
     line(QStringLiteral("    ;"));
     int k = 0;

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QStringDecoder>
 #include <stdexcept>
 #include <vector>
 
@@ -19,8 +20,10 @@ public:
   explicit nexuserror(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
 
-// A NEXUS file read character by character in the program's code page, with the one current
-// character that every routine below shares: the character read last and not yet consumed.
+// A NEXUS file read character by character, with the one current character that every routine
+// below shares: the character read last and not yet consumed. It is decoded as every text file is:
+// by its byte-order mark, else as UTF-8 when the whole file is well-formed UTF-8, else in the
+// program's code page.
 class Tnexusfile {
 public:
   // Throws nexuserror when the file cannot be opened.
@@ -34,10 +37,17 @@ public:
   qint64 bytesleft() const { return size_ - consumed_; }
 
 private:
+  enum class Tdecoding { undecided, cp1252, utf8, utf16 };
+  void fill();
+
   QFile file_;
-  QByteArray buf_;
+  QString text_;  // the piece read last, decoded
   qsizetype at_ = 0;
   qint64 size_ = 0, consumed_ = 0;
+  // Until a byte above 0x7F comes the file reads the same either way, so the decision (a pass over
+  // the rest of the file) waits for one: a file that is not NEXUS at all is never read whole.
+  Tdecoding decoding_ = Tdecoding::undecided;
+  QStringDecoder decoder_;
 };
 
 QString NextToken(Tnexusfile& f);
@@ -70,6 +80,10 @@ nodeP readtreenode(Tnexusfile& f, nodeP parent, int nchar, bool translated, cons
 // with a decimal point), spaced for the native data file (leaves by their row names, lengths with
 // the program's decimal separator).
 void writenexusnode(QString& out, const nodeT* node, bool spaced, const Tgridmodel& grid);
+
+// A taxon or character name as a NEXUS file holds it: quoted (an inner quote doubled) when it is
+// empty or holds a blank or NEXUS punctuation, so that it reads back as one name.
+QString nexusname(const QString& name);
 
 // Writes the used block and the trees; 0 on success, 1 after showing the failure.
 int writeNexus(const QString& filename, const Tgridmodel& grid, const Ttreelist* forest);

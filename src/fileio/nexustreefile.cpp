@@ -18,8 +18,7 @@ std::string nexustreeframe(std::string_view treetext) {
 std::string nexuslength(double x) { return formatgeneral(x, 4, 2, '.'); }
 
 QString savenexustree(const QString& filename, std::string_view treetext) {
-  const std::string bytes = utf8tocp1252(nexustreeframe(treetext));
-  return savefilebytes(filename, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  return savefilebytes(filename, encodetext(QString::fromStdString(nexustreeframe(treetext))));
 }
 
 }  // namespace lumo

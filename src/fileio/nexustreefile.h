@@ -16,8 +16,8 @@ std::string nexustreeframe(std::string_view treetext);
 // always a decimal point whatever the program's separator.
 std::string nexuslength(double x);
 
-// Writes the frame around treetext (UTF-8) to filename in the code page. An empty text on success,
-// else what went wrong; the windows pass a file that cannot be written over without a word.
+// Writes the frame around treetext (UTF-8) to filename, encoded as every text file is (the code
+// page when it holds every character). An empty text on success, else what went wrong.
 QString savenexustree(const QString& filename, std::string_view treetext);
 
 }  // namespace lumo

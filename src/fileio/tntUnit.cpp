@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include "fileio/filetext.h"
+
 namespace lumo {
 
 namespace {
@@ -24,10 +26,7 @@ QString TntToken(Ttextcursor& f) {
   return f.text.mid(start, f.pos - start);
 }
 
-bool istntfile(const QString& fname) {
-  QFile file(fname);
-  return file.open(QIODevice::ReadOnly) && file.read(5) == "xread";
-}
+bool istntfile(const QString& fname) { return filehead(fname, 5) == "xread"; }
 
 int readtntfile(const QString& fname, Tgridmodel& grid) {
   Ttextcursor f;

@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QFontComboBox>
 #include <QGridLayout>
@@ -14,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStyle>
@@ -563,9 +563,9 @@ void TgraphprefForm::expEllipsButtonClick() {
   const QString path = platform::getsavefilename(QStringLiteral("Save ellipses"), {});
   if (path.isEmpty()) return;
   const QByteArray text = ellipsetext(mygrc);
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size() ||
-      !file.flush())
+  // Through a temporary file, so that a failed write leaves no part of a file under the name.
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
     platform::showerror(file.errorString());
 }
 

@@ -98,4 +98,44 @@ std::string utf8tocp1252(std::string_view utf8) {
   return out;
 }
 
+void Tutf8check::feed(std::string_view bytes) {
+  for (char ch : bytes) {
+    if (!ok_) return;
+    const auto b = static_cast<unsigned char>(ch);
+    if (need_ > 0) {
+      if ((b & 0xC0) != 0x80) {
+        ok_ = false;
+        return;
+      }
+      c_ = (c_ << 6) | (b & 0x3F);
+      if (--need_ == 0) {
+        static constexpr char32_t least[5] = {0, 0, 0x80, 0x800, 0x10000};
+        if (c_ < least[length_] || c_ > 0x10FFFF || (c_ >= 0xD800 && c_ <= 0xDFFF)) ok_ = false;
+      }
+      continue;
+    }
+    if (b < 0x80) continue;
+    if ((b & 0xE0) == 0xC0) {
+      c_ = b & 0x1F;
+      need_ = 1;
+    } else if ((b & 0xF0) == 0xE0) {
+      c_ = b & 0x0F;
+      need_ = 2;
+    } else if ((b & 0xF8) == 0xF0) {
+      c_ = b & 0x07;
+      need_ = 3;
+    } else {
+      ok_ = false;
+      return;
+    }
+    length_ = need_ + 1;
+  }
+}
+
+bool isvalidutf8(std::string_view bytes) {
+  Tutf8check check;
+  check.feed(bytes);
+  return check.valid();
+}
+
 }  // namespace lumo

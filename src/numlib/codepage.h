@@ -17,4 +17,21 @@ int unicodetocp1252(char32_t c);
 std::string cp1252toutf8(std::string_view bytes);
 std::string utf8tocp1252(std::string_view utf8);
 
+// Checks that bytes are well-formed UTF-8 (no overlong form, surrogate or value past U+10FFFF), a
+// piece at a time, so that a file can be checked without holding it whole: feed the pieces in
+// order, then valid() tells whether the whole was well-formed.
+class Tutf8check {
+public:
+  void feed(std::string_view bytes);
+  bool valid() const { return ok_ && need_ == 0; }
+  bool failed() const { return !ok_; }
+
+private:
+  bool ok_ = true;
+  int need_ = 0;  // continuation bytes still to come
+  int length_ = 0;
+  char32_t c_ = 0;
+};
+bool isvalidutf8(std::string_view bytes);
+
 }  // namespace lumo

@@ -685,10 +685,35 @@ TEST(cluster, savenexus) {
   clusterbench two;
   ASSERT_NE(two.open("\t-\n\tx\nA\t0\nB\t2"), nullptr);
   EXPECT_EQ(treeline(two), QByteArray("(B:2,A:2):0;"));
-  // Names as they stand, blanks and punctuation kept.
+  // Names with blanks or punctuation quoted, so that a NEXUS reader takes each as one name (as they
+  // stood they split at the blank and the comma).
   clusterbench named;
   ASSERT_NE(named.open("\t-\n\tx\nrow one\t0\nB,2\t2"), nullptr);
-  EXPECT_EQ(treeline(named), QByteArray("(B,2:2,row one:2):0;"));
+  EXPECT_EQ(treeline(named), QByteArray("('B,2':2,'row one':2):0;"));
+}
+
+// A file that cannot be made (its folder is a regular file, which stops root too) is said so, and
+// no file is left under the name.
+TEST(cluster, failedsavesshowamessage) {
+  QTemporaryDir dir;
+  const QString blocker = dir.filePath("blocker");
+  QFile f(blocker);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  for (const char* button : {"saveButton", "savematButton"}) {
+    clusterbench bench;
+    ASSERT_NE(bench.open(twowayfixture), nullptr);
+    bench.setoption("twowayCheck", "true");
+    bench.compute();
+    bench.messages().clear();
+    const QString target = blocker + "/out.txt";
+    bench.messages().queue(savefile{target, QString()});
+    EXPECT_TRUE(bench.click(button));
+    EXPECT_FALSE(QFile::exists(target)) << button;
+    const std::vector<QString> shown = bench.texts();
+    ASSERT_EQ(shown.size(), 1u) << button;
+    EXPECT_TRUE(shown[0].startsWith("Error: Cannot create file")) << button << shown[0].toStdString();
+  }
 }
 
 TEST(cluster, savenexusrefusedafterfailure) {

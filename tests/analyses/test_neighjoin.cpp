@@ -168,7 +168,8 @@ TEST(neighjoin, smalltreesandlengthtext) {
     setdecimalseparator(',');
     const QByteArray comma = bench.treeline();
     setdecimalseparator(separator);
-    EXPECT_EQ(comma, QByteArray("(row one:0.5,B:0.5):0;"));
+    // A name with a blank goes quoted, so that a NEXUS reader takes it as one name.
+    EXPECT_EQ(comma, QByteArray("('row one':0.5,B:0.5):0;"));
   }
   {
     // All three Q equal: the first pair of the scan (2, 1) joins, its left length 0.

@@ -1231,13 +1231,50 @@ TEST(ParsimonyWindow, NexusFileRowsAndAnEmptyTreeList) {
   EXPECT_EQ(rows.mid(rows.size() - 4), (QList<QByteArray>{"    ;\r", "\r", "end;\r", ""}));
   EXPECT_TRUE(rows.contains("    4 T4\r"));
 
-  // Cancelled, nothing; a file that cannot be made, no message.
+  // Cancelled, nothing; a file that cannot be made (under a regular file, which stops root too), its
+  // message and no file.
   QFile::remove(path);
   wide.messages().queue(cancel{});
   wide.click("savenexusButton");
   EXPECT_FALSE(QFile::exists(path));
-  EXPECT_TRUE(savenexus(wide, dir.filePath("missing/dir/x.nex")).isEmpty());
   EXPECT_EQ(wide.messages().texts(), std::vector<QString>{});
+  const QString blocked = path + "/x.nex";
+  QFile blocker(path);
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  EXPECT_TRUE(savenexus(wide, blocked).isEmpty());
+  EXPECT_FALSE(QFile::exists(blocked));
+  const std::vector<QString> shown = wide.messages().texts();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_TRUE(shown[0].startsWith("Error: Cannot create file")) << shown[0].toStdString();
+}
+
+// Names with blanks or NEXUS punctuation go quoted into the matrix and the translate table, so that
+// the file reads back with them (once they split the row or broke the table).
+TEST(ParsimonyWindow, NexusFileQuotesNames) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("names.nex");
+  parsimonybench b;
+  b.sheet(
+      "\t-\t-\t-\t-\n\tc1\tc2\tc3\tc4\n"
+      "Homo sapiens (x)\t0\t0\t0\t0\nPan, troglodytes\t0\t0\t1\t1\n"
+      "Gorilla:g;g\t1\t1\t0\t1\nPongo\t1\t1\t1\t0\nHylobates\t1\t0\t1\t1");
+  ASSERT_TRUE(b.run());
+  b.click("computeButton");
+  const QByteArray saved = savenexus(b, path);
+  EXPECT_TRUE(saved.contains("\r\n'Homo sapiens (x)'\t0000\r\n")) << saved.toStdString();
+  EXPECT_TRUE(saved.contains("    1 'Homo sapiens (x)',\r\n")) << saved.toStdString();
+  EXPECT_TRUE(saved.contains("    3 'Gorilla:g;g',\r\n")) << saved.toStdString();
+  parsimonybench reader;
+  static_cast<workbench&>(reader).open(path);
+  EXPECT_EQ(reader.messages().texts(), std::vector<QString>{});
+  const Tgridmodel& grid = reader.mainform().grid();
+  EXPECT_EQ(grid.cell(3, 3), "Homo sapiens (x)");
+  EXPECT_EQ(grid.cell(3, 4), "Pan, troglodytes");
+  EXPECT_EQ(grid.cell(3, 5), "Gorilla:g;g");
+  EXPECT_EQ(grid.cell(7, 4), "1");
+  ASSERT_NE(reader.mainform().mainForest, nullptr);
+  EXPECT_FALSE(reader.mainform().mainForest->empty());
 }
 
 TEST(ParsimonyWindow, AddToCollectionAppendsACopy) {

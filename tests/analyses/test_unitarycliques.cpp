@@ -180,8 +180,9 @@ TEST(unitarycliques, cliquesoffthepath) {
 }
 
 // A sheet whose S1 orders A and B while S2 and S3 hold C and D alone: with S1 deselected no clique
-// lies below another.
-TEST(unitarycliques, runwithoutsuperpositionsendsandkeepsthelastresults) {
+// lies below another. The run ends there, and the results of the earlier complete run go with it
+// (they were once kept, and the graphs drawn from them beside this run's matrices).
+TEST(unitarycliques, runwithoutsuperpositionsendsandclearsthelastresults) {
   uabench bench;
   TunitaryForm* w = bench.open(
       uasheet({"A", "B", "C", "D"},
@@ -196,8 +197,8 @@ TEST(unitarycliques, runwithoutsuperpositionsendsandkeepsthelastresults) {
   bench.compute(w);
   EXPECT_EQ(bench.messages().texts(),
             std::vector<QString>{"Error: No superpositions between cliques - no stratigraphic information"});
-  EXPECT_TRUE(w->computed);
-  EXPECT_EQ(w->numspecies, 4);
+  EXPECT_FALSE(w->computed);
+  EXPECT_EQ(w->numspecies, 0);
   EXPECT_FALSE(w->BGI);
   EXPECT_TRUE(w->goButton->isEnabled());
   EXPECT_TRUE(w->statusLabel->text().isEmpty());

@@ -381,6 +381,72 @@ TEST(unitarygraphs, nothingisdrawnbeforeasuccessfulrun) {
   EXPECT_EQ(r.bench.messages().texts(), std::vector<QString>{});
 }
 
+// After a complete run, a new selection and a run that stops at a stage each leave the window
+// empty: no graph, table or option list drawn from the matrices of the earlier run.
+TEST(unitarygraphs, newselectionandfailedrunclearthelastresults) {
+  const QString stops =
+      uasheet({"A", "B", "C", "D"},
+              {{"a", "S1", "1000"}, {"b", "S1", "0100"}, {"c", "S2", "0010"}, {"d", "S3", "0001"}});
+  auto expectempty = [](uarun& r, const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_FALSE(r.w->computed);
+    for (int k = 1; k <= 4; ++k)
+      EXPECT_TRUE(r.graph(k)->grobjects.empty()) << k;
+    for (Tresultgrid* g : {r.w->uaGrid, r.w->corrGrid, r.w->maxcliqGrid, r.w->cooccurGrid, r.w->reproGrid})
+      for (int row = 0; row < g->rowcount(); ++row)
+        for (int c = 0; c < g->colcount(); ++c)
+          EXPECT_TRUE(g->cell(c, row).isEmpty()) << g->objectName().toStdString() << " " << c << "," << row;
+    EXPECT_EQ(r.w->maxcliqCombo->count(), 1);
+    EXPECT_EQ(r.w->biostratCombo->count(), 1);
+    // Options that redraw find nothing of the earlier run to draw from.
+    for (const char* option : {"hardCheck", "biostratlabelCheck", "reprosuperCheck"})
+      r.bench.setoption(option, r.w->findChild<QCheckBox*>(option)->isChecked() ? "false" : "true");
+    for (int k = 2; k <= 4; ++k)
+      EXPECT_TRUE(r.graph(k)->grobjects.empty()) << k;
+    // The graph of cliques shows the cliques of this run, if it got that far.
+    const std::size_t cliques = r.w->BGE ? r.w->BGE->size() : 0;
+    EXPECT_EQ(textsof(r.graph(1)).size(), r.w->BGF.length() > 0 ? cliques : 0u);
+  };
+  auto expectfull = [](uarun& r) {
+    ASSERT_TRUE(r.w->computed);
+    for (int k = 1; k <= 4; ++k)
+      ASSERT_FALSE(r.graph(k)->grobjects.empty()) << k;
+    ASSERT_FALSE(r.w->uaGrid->cell(0, 1).isEmpty());
+  };
+  {
+    uarun r("unitary_f3.txt");
+    expectfull(r);
+    // A new selection: the window opens again on another sheet.
+    r.bench.mainform().grid().initializeGrid();
+    r.bench.sheet(stops);
+    ASSERT_EQ(r.bench.run(), r.w);
+    expectempty(r, "new selection");
+  }
+  {
+    uarun r("unitary_f3.txt");
+    expectfull(r);
+    r.bench.mainform().grid().initializeGrid();
+    r.bench.sheet(stops);
+    ASSERT_EQ(r.bench.run(), r.w);
+    r.w->sectionListBox->item(0)->setSelected(false);
+    r.bench.compute(r.w);
+    EXPECT_FALSE(r.bench.messages().texts().empty());
+    r.bench.messages().clear();
+    expectempty(r, "run stopped at the longest path");
+    EXPECT_EQ(r.bench.messages().texts(), std::vector<QString>{});
+  }
+  {
+    // The same window, computed again on another section choice that stops: the earlier complete
+    // run of this selection goes too.
+    uarun r("unitary_f3.txt");
+    expectfull(r);
+    r.w->sectionListBox->clearSelection();
+    r.bench.compute(r.w);
+    r.bench.messages().clear();
+    expectempty(r, "run stopped at the residual horizons");
+  }
+}
+
 TEST(unitarygraphs, graphsbeforetheirfirstdrawing) {
   uarun r("unitary_f1.txt", false);
   // Settings of graphs not drawn do nothing; their bitmaps keep their first size whatever the page.

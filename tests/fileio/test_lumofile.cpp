@@ -112,10 +112,20 @@ TEST_F(lumofile, writesthetaggedlinesinorder) {
   EXPECT_FALSE(write().join('\n').contains("<colwidths"));
 }
 
+// Text the code page holds is written in it, byte for byte as the program always has; one character
+// it lacks (once "?", lost for good) makes the file UTF-8 behind a byte-order mark.
 TEST_F(lumofile, writesthecodepage) {
-  grid().setcell(4, 3, QStringLiteral("\u00e9\u20ac\u4e00"));
+  grid().setcell(4, 3, QStringLiteral("\u00e9\u20ac"));
   QList<QByteArray> lines = write();
-  EXPECT_EQ(lines[2], "Black\tDot\t1\t\xe9\x80?\t");
+  EXPECT_EQ(lines[0], ":\t\t\t-\t");
+  EXPECT_EQ(lines[2], "Black\tDot\t1\t\xe9\x80\t");
+
+  grid().setcell(4, 3, QStringLiteral("\u00e9\u20ac\u4e00"));
+  lines = write();
+  EXPECT_EQ(lines[0], "\xEF\xBB\xBF:\t\t\t-\t");
+  EXPECT_EQ(lines[2], "Black\tDot\t1\t\xC3\xA9\xE2\x82\xAC\xE4\xB8\x80\t");
+  ASSERT_TRUE(read(contents(dir.filePath("w.dat"))));
+  EXPECT_EQ(cell(4, 3), QStringLiteral("\u00e9\u20ac\u4e00"));
 }
 
 TEST_F(lumofile, readsthegrid) {

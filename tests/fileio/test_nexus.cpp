@@ -387,6 +387,50 @@ TEST_F(nexus, codepage) {
   EXPECT_EQ(cell(3, 3), QStringLiteral("B\u00e4ume \u20ac"));
 }
 
+// A file is UTF-8 when it is well-formed UTF-8 throughout (or has the mark), else the code page, also
+// when the first byte past ASCII comes after a long stretch the reader takes in pieces.
+TEST_F(nexus, encodings) {
+  const QByteArray lodz =
+      "\xC5\x81\xC3\xB3"
+      "d\xC5\xBA";  // Łódź in UTF-8
+  const QByteArray comment = "[" + QByteArray(200000, 'x') + "]";
+  struct testcase {
+    const char* what;
+    QByteArray bytes;
+    QString name;
+  };
+  for (const testcase& t : {
+           testcase{"UTF-8", datablock("missing=?", "'" + lodz + "' 011\nb 110"), QString::fromUtf8(lodz)},
+           testcase{"UTF-8 after a long comment",
+                    comment + datablock("missing=?", "'" + lodz + "' 011\nb 110"), QString::fromUtf8(lodz)},
+           testcase{"UTF-8 with a mark", "\xEF\xBB\xBF" + datablock("missing=?", "'" + lodz + "' 011\nb 110"),
+                    QString::fromUtf8(lodz)},
+           testcase{"Windows-1252 after a long comment",
+                    comment + datablock("missing=?", "'Caf\xE9' 011\nb 110"),
+                    QString::fromUtf8("Caf\xC3\xA9")},
+           // A well-formed pair early and a lone code-page byte late: the whole file is the code page.
+           testcase{"mixed", datablock("missing=?", "'\xC3\xA9' 011\nb 110") + comment + "[\xE9]",
+                    QString::fromUtf8("\xC3\x83\xC2\xA9")},
+       }) {
+    mf().initializeGrid();
+    ASSERT_EQ(read(t.bytes), 0) << t.what;
+    EXPECT_EQ(cell(3, 3), t.name) << t.what;
+    EXPECT_EQ(row(3, 4, 6), (cells{"0", "1", "1"})) << t.what;
+    EXPECT_EQ(cell(3, 4), "b") << t.what;
+  }
+  EXPECT_TRUE(isnexusFile(file("\xEF\xBB\xBF#NEXUS\n")));
+}
+
+TEST_F(nexus, namesthatneedquotes) {
+  struct testcase {
+    QString name, written;
+  };
+  for (const testcase& t : {testcase{"plain", "plain"}, testcase{"Homo sapiens (x)", "'Homo sapiens (x)'"},
+                            testcase{"a,b", "'a,b'"}, testcase{"a:b;c", "'a:b;c'"},
+                            testcase{"it's", "'it''s'"}, testcase{"[x]", "'[x]'"}, testcase{"", "''"}})
+    EXPECT_EQ(nexusname(t.name), t.written) << t.name.toStdString();
+}
+
 TEST_F(nexus, writerfailure) {
   grid().setcell(4, 3, "1");
   mf().dirtyflag = true;

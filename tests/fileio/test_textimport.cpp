@@ -166,6 +166,10 @@ TEST_F(textimport, encodings) {
            testcase{"\xEF\xBB\xBF"
                     "caf\xC3\xA9\t\xE2\x82\xAC",
                     QString::fromUtf8("café\t€")},
+           testcase{"\xC3\x98rsted caf\xC3\xA9\t\xC5\x81\xC3\xB3"
+                    "d\xC5\xBA",
+                    QString::fromUtf8("\xC3\x98rsted caf\xC3\xA9\t\xC5\x81\xC3\xB3"
+                                      "d\xC5\xBA")},
            testcase{QByteArray("\xFF\xFE"
                                "c\0\xE9\0\t\0\xAC\x20",
                                10),
@@ -177,6 +181,36 @@ TEST_F(textimport, encodings) {
     form->close();
     wb.processevents();
   }
+}
+
+// A UTF-8 file without a mark, as most programs write one, keeps its names through the import and
+// through saving as the native file and as NEXUS, which hold them as UTF-8 behind a mark.
+TEST_F(textimport, namesoutsidethecodepageroundtrip) {
+  const QString orsted = QString::fromUtf8("\xC3\x98rsted caf\xC3\xA9");
+  const QString lodz = QString::fromUtf8(
+      "\xC5\x81\xC3\xB3"
+      "d\xC5\xBA");
+  const QString omega = QString::fromUtf8("\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1");
+  const QByteArray csv =
+      "site,count\r\n" + orsted.toUtf8() + ",1\r\n" + lodz.toUtf8() + ",2\r\n" + omega.toUtf8() + ",3\r\n";
+  import(csv, {"commaRadio"});
+  const cells names{orsted, lodz, omega};
+  auto rownames = [this] { return cells{cell(3, 3), cell(3, 4), cell(3, 5)}; };
+  ASSERT_EQ(rownames(), names);
+  EXPECT_EQ(cell(4, 5), "3");
+
+  const QString native = path("names.dat"), nexus = path("names.nex");
+  ASSERT_EQ(mf().writeLumo(native), 0);
+  ASSERT_EQ(mf().writeNexus(nexus), 0);
+  EXPECT_TRUE(bytes(native).startsWith("\xEF\xBB\xBF:"));
+  EXPECT_TRUE(bytes(nexus).startsWith("\xEF\xBB\xBF#NEXUS"));
+  for (const QString& saved : {native, nexus}) {
+    mf().initializeGrid();
+    wb.open(saved);
+    EXPECT_EQ(rownames(), names) << saved.toStdString();
+    EXPECT_EQ(cell(4, 4), "2") << saved.toStdString();
+  }
+  EXPECT_EQ(wb.messages().texts(), std::vector<QString>{});
 }
 
 TEST_F(textimport, emptyfilekeepstheheaderrows) {

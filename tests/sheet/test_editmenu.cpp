@@ -10,6 +10,7 @@
 
 #include "app/mainUnit.h"
 #include "platform/finddialogs.h"
+#include "sheet/editcommands.h"
 #include "sheet/gridmodel.h"
 #include "sheet/maingrid.h"
 #include "sheet/removenodataUnit.h"
@@ -184,6 +185,31 @@ TEST_F(editmenu, insertpromptsandtheirconversionerror) {
             strings({"Insert more rows / Number of rows: / 1", "Insert more columns / Number of columns: / 1",
                      "Insert more columns / Number of columns: / 1", "Insert more rows / Number of rows: / 1",
                      "Insert more columns / Number of columns: / 1"}));
+}
+
+// A count the sheet cannot hold (once std::bad_alloc and the sheet lost) is refused with the limit;
+// the sheet and its history stay as they were.
+TEST_F(editmenu, insertbeyondthesheetlimitisrefused) {
+  bench.typeincell(4, 3, "1");
+  const int rows = grid.rowcount(), cols = grid.colcount(), before = form.undopt;
+  for (const char* command : {"Edit/Insert more rows ...", "Edit/Insert more columns ..."}) {
+    bench.messages().clear();
+    bench.selectcells(4, 3, 4, 3);
+    bench.messages().queue(QString("100000000"));
+    run(command);
+    EXPECT_EQ(bench.messages().texts(), strings({"Error: The spreadsheet holds at most 20,000,000 cells"}))
+        << command;
+    EXPECT_EQ(grid.rowcount(), rows);
+    EXPECT_EQ(grid.colcount(), cols);
+    EXPECT_EQ(grid.cell(4, 3), "1");
+    EXPECT_EQ(form.undopt, before);
+  }
+  // Just past the limit is refused too.
+  bench.messages().clear();
+  bench.messages().queue(QString::number(maxsheetcells / cols - rows + 1));
+  run("Edit/Insert more rows ...");
+  EXPECT_EQ(bench.messages().texts(), strings({"Error: The spreadsheet holds at most 20,000,000 cells"}));
+  EXPECT_EQ(grid.rowcount(), rows);
 }
 
 TEST_F(editmenu, removeandfillrecordoneundostateeach) {

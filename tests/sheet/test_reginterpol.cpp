@@ -164,12 +164,17 @@ TEST_F(reginterpol, refusedinput) {
     const char* value;
     const char* message;
   };
-  const testcase cases[] = {{"linearRadio", "nEdit", "x", "Invalid N value"},
-                            {"linearRadio", "nEdit", "0", "Invalid N value"},
-                            {"linearRadio", "nEdit", "1", "Invalid N value"},
-                            {"linearRadio", "dtEdit", "abc", "Invalid numerical value"},
-                            {"linearRadio", "dtEdit", "0", "Invalid numerical value"},
-                            {"linearRadio", "dtEdit", "-1", "Invalid numerical value"}};
+  const testcase cases[] = {
+      {"linearRadio", "nEdit", "x", "Invalid N value"},
+      {"linearRadio", "nEdit", "0", "Invalid N value"},
+      {"linearRadio", "nEdit", "1", "Invalid N value"},
+      {"linearRadio", "dtEdit", "abc", "Invalid numerical value"},
+      {"linearRadio", "dtEdit", "0", "Invalid numerical value"},
+      {"linearRadio", "dtEdit", "-1", "Invalid numerical value"},
+      // Counts the sheet cannot hold (once a crash for want of memory) are
+      // refused before anything is made, by the number and by the spacing.
+      {"linearRadio", "nEdit", "100000000", "The spreadsheet holds at most 20,000,000 cells"},
+      {"linearRadio", "dtEdit", "1e-8", "The spreadsheet holds at most 20,000,000 cells"}};
   w = run(series);
   ASSERT_TRUE(w);
   for (const testcase& t : cases) {
@@ -180,6 +185,17 @@ TEST_F(reginterpol, refusedinput) {
     EXPECT_EQ(w->newM, 5);
   }
   EXPECT_EQ(column(1, 5), QStringList({"0", "1.5", "2", "3.7", "5"}));
+  EXPECT_EQ(grid.cell(firstdatacol, firstdatarow + 5), "");
+  EXPECT_FALSE(bench.mainform().dirtyflag);
+
+  // A series without one known value has no mean to fill it with: it would be resampled as the
+  // missing-value code 2147483647 and written to the sheet.
+  w = run(columnsheet({{"x", {"0", "1", "2"}}, {"y", {"1", "2", "3"}}, {"z", {"?", "?", "?"}}}));
+  ASSERT_TRUE(w);
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_EQ(bench.messages().texts(), std::vector<QString>({"Error: No values in column \"z\""}));
+  EXPECT_EQ(column(3, 3), QStringList({"?", "?", "?"}));
+  EXPECT_FALSE(bench.mainform().dirtyflag);
 
   // Three points make a parabola.
   w = run(series, "A1:B2");

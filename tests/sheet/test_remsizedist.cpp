@@ -99,4 +99,17 @@ TEST_F(remsize, refusedinput) {
   EXPECT_EQ(bench.messages().texts(), std::vector<QString>({"Error: Remove size needs at least two rows"}));
 }
 
+// A column without one known value has no mean to stand in for its cells: it would go into the
+// covariances as the missing-value code 2147483647 and its results into the sheet.
+TEST_F(remsize, columnwithoutvaluesisrefused) {
+  TremsizedistForm* w =
+      run(columnsheet({{"a", {"1", "2", "4"}}, {"b", {"?", "?", "?"}}, {"c", {"3", "5", "6"}}}));
+  ASSERT_TRUE(w);
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_EQ(bench.messages().texts(), std::vector<QString>({"Error: No values in column \"b\""}));
+  EXPECT_EQ(row(1, 3), QStringList({"1", "?", "3"}));
+  EXPECT_EQ(row(3, 3), QStringList({"4", "?", "6"}));
+  EXPECT_FALSE(bench.mainform().dirtyflag);
+}
+
 }  // namespace test_remsizedist

@@ -26,6 +26,7 @@
 #include "app/numberbox.h"
 #include "app/windoworder.h"
 #include "fileio/filetext.h"
+#include "fileio/nexusUnit.h"
 #include "fileio/nexustreefile.h"
 #include "graph/grcontext.h"
 #include "graph/grfont.h"
@@ -35,7 +36,6 @@
 #include "graph/grscale.h"
 #include "graph/grtext.h"
 #include "graph/zoomgraphbox.h"
-#include "numlib/codepage.h"
 #include "numlib/distances.h"
 #include "numlib/numtext.h"
 #include "numlib/randomgenerators.h"
@@ -119,7 +119,8 @@ std::string clustertreetext(const linkage::nodetype* root, int bootn) {
     const frame f = stack.back();
     const linkage::nodetype* n = f.node;
     if (!n->left) {
-      out += n->name + ':' + nexuslength(n->level - f.parentlevel);
+      out += nexusname(QString::fromStdString(n->name)).toStdString() + ':' +
+             nexuslength(n->level - f.parentlevel);
       stack.pop_back();
     } else if (f.stage == 0) {
       out += '(';
@@ -865,8 +866,8 @@ void TclusterForm::saveButtonClick() {
   if (errflag == 1 || !root) return;
   const QString filename = platform::getsavefilename(QStringLiteral("Save Nexus"), QString());
   if (filename.isEmpty()) return;
-  // A file that cannot be written is passed over without a word.
-  savenexustree(filename, clustertreetext(root, bootn));
+  if (const QString error = savenexustree(filename, clustertreetext(root, bootn)); !error.isEmpty())
+    platform::showerror(error);
 }
 
 void TclusterForm::savematButtonClick() {
@@ -891,8 +892,7 @@ void TclusterForm::savematButtonClick() {
       out += QString::fromStdString(formatg(data->arr.at(qpermut[static_cast<std::size_t>(j)], c))) + u'\t';
     out += QStringLiteral("\r\n");
   }
-  const std::string bytes = utf8tocp1252(out.toStdString());
-  savefilebytes(filename, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  savetextfile(filename, out);
 }
 
 }  // namespace lumo

@@ -18,6 +18,7 @@
 #include "app/numberbox.h"
 #include "app/windoworder.h"
 #include "app/windowparts.h"
+#include "fileio/nexusUnit.h"
 #include "fileio/nexustreefile.h"
 #include "graph/grcontext.h"
 #include "graph/grlines.h"
@@ -58,7 +59,7 @@ std::string neighjointreetext(const nj::nodetype* root) {
     frame& f = stack.back();
     const nj::nodetype* n = f.node;
     if (!n->left) {
-      out += n->name + ':' + nexuslength(f.length);
+      out += nexusname(QString::fromStdString(n->name)).toStdString() + ':' + nexuslength(f.length);
       stack.pop_back();
     } else if (f.stage == 0) {
       out += '(';
@@ -360,8 +361,8 @@ void TneighjoinForm::saveButtonClick() {
   if (!root) return;
   const QString filename = platform::getsavefilename(QStringLiteral("Save Nexus"), QString());
   if (filename.isEmpty()) return;
-  // A file that cannot be created is passed over without a word.
-  savenexustree(filename, neighjointreetext(root));
+  if (const QString error = savenexustree(filename, neighjointreetext(root)); !error.isEmpty())
+    platform::showerror(error);
 }
 
 void TneighjoinForm::addcollectionButtonClick() {

@@ -30,7 +30,6 @@
 #include "graph/grlines.h"
 #include "graph/grscale.h"
 #include "graph/grtext.h"
-#include "numlib/codepage.h"
 #include "numlib/randomgenerators.h"
 #include "platform/dialogs.h"
 
@@ -562,7 +561,7 @@ void TparsimonyForm::savenexusButtonClick() {
   put(QStringLiteral("  format missing=?;"));
   put(QStringLiteral("  matrix"));
   for (std::int32_t i = 1; i <= M; ++i) {
-    QString row = rowname(i) + u'\t';
+    QString row = nexusname(rowname(i)) + u'\t';
     for (std::int32_t c = 1; c <= Norg; ++c) {
       const double v = orgarr->arr[i][c];
       row += v == missingvalue ? QStringLiteral("?") : integertext(v);
@@ -576,7 +575,9 @@ void TparsimonyForm::savenexusButtonClick() {
     put(QStringLiteral("begin trees;"));
     put(QStringLiteral("  translate"));
     for (std::int32_t i = 1; i <= M; ++i)
-      put(QStringLiteral("    %1 %2%3").arg(i).arg(rowname(i), i < M ? QStringLiteral(",") : QString()));
+      put(QStringLiteral("    %1 %2%3")
+              .arg(i)
+              .arg(nexusname(rowname(i)), i < M ? QStringLiteral(",") : QString()));
     put(QStringLiteral("    ;"));
     const Tgridmodel& grid = mainForm()->grid();
     int k = 1;
@@ -589,9 +590,7 @@ void TparsimonyForm::savenexusButtonClick() {
     put(QString());
   }
   put(QStringLiteral("end;"));
-  const std::string bytes = utf8tocp1252(out.toStdString());
-  // A file that cannot be written is passed over without a word.
-  savefilebytes(filename, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  savetextfile(filename, out);
 }
 
 void TparsimonyForm::addcollectionButtonClick() {

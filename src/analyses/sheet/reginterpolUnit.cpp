@@ -20,6 +20,7 @@
 #include "numlib/descriptivestats.h"
 #include "numlib/numtext.h"
 #include "platform/dialogs.h"
+#include "sheet/editcommands.h"
 #include "sheet/rearrange.h"
 #include "sheet/regularinterpolation.h"
 
@@ -94,7 +95,6 @@ TreginterpolForm::TreginterpolForm(QWidget* owner) : QWidget(owner, Qt::Window) 
 void TreginterpolForm::execute() {
   TmainForm* m = mainForm();
   if (!m || !m->replacearray(arr, false)) return;
-  meansubstitute(arr->arr);
   M = arr->numrows;
   newM = M;
   N = arr->numcolumns;
@@ -103,6 +103,9 @@ void TreginterpolForm::execute() {
     error = QStringLiteral("Need at least two selected columns");
   else if (M < 2)  // one position has no spacing
     error = QStringLiteral("Invalid N value");
+  else
+    error = emptycolumnerror(*arr);
+  if (error.isEmpty()) meansubstitute(arr->arr);
   if (!error.isEmpty()) {
     platform::showerror(error);
     arr.reset();
@@ -130,6 +133,17 @@ bool TreginterpolForm::quadraticwithoutpoints() {
   return true;
 }
 
+bool TreginterpolForm::sheettoosmall(int points) const {
+  TmainForm* m = mainForm();
+  if (!m) return true;
+  const Tgridmodel& grid = m->grid();
+  const qint64 rows = std::max<qint64>(grid.rowcount(), qint64(arr->firstrow) + points + 1);
+  const QString error = sheetsizeerror(rows, grid.colcount());
+  if (error.isEmpty()) return false;
+  platform::showerror(error);
+  return true;
+}
+
 void TreginterpolForm::nButtonClick() {
   if (!arr) return;
   bool ok = false;
@@ -142,6 +156,10 @@ void TreginterpolForm::nButtonClick() {
     return;
   }
   if (quadraticwithoutpoints()) {
+    newM = M;
+    return;
+  }
+  if (sheettoosmall(newM)) {
     newM = M;
     return;
   }
@@ -162,7 +180,7 @@ void TreginterpolForm::dtButtonClick() {
     platform::showerror(QStringLiteral("Invalid numerical value"));
     return;
   }
-  if (quadraticwithoutpoints()) return;
+  if (quadraticwithoutpoints() || sheettoosmall(static_cast<int>(count))) return;
   newdt = v;
   newM = static_cast<int>(count);
   compute();

@@ -42,6 +42,8 @@ public:
 
 private:
   bool quadraticwithoutpoints();
+  // Shows the refusal and returns true when the sheet cannot grow to hold that many points.
+  bool sheettoosmall(int points) const;
 };
 
 }  // namespace lumo

@@ -46,8 +46,10 @@ void TremsizedistForm::execute() {
   TmainForm* m = mainForm();
   if (!m || !m->replacearray(arr, false)) return;
   // One specimen has no covariance, and the allometric fit no slope.
-  if (arr->numrows < 2) {
-    platform::showerror(QStringLiteral("Remove size needs at least two rows"));
+  QString error =
+      arr->numrows < 2 ? QStringLiteral("Remove size needs at least two rows") : emptycolumnerror(*arr);
+  if (!error.isEmpty()) {
+    platform::showerror(error);
     arr.reset();
     hide();
     return;

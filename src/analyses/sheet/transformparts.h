@@ -9,6 +9,7 @@
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
 #include "sheet/gridmodel.h"
+#include "sheet/selectioncopy.h"
 
 class QPushButton;
 class QWidget;
@@ -21,6 +22,10 @@ class Tbottompanel;
 // window's own button of that caption (objectName "computeButton", made when caption is not empty).
 Tbottompanel* placetransformpanel(QWidget* window, QWidget* content, const QString& helppage,
                                   const QString& caption, QPushButton** computeButton);
+
+// Empty when every data column of the block holds a known value; else the refusal naming the first
+// that holds none, which mean substitution would leave at the missing-value code.
+QString emptycolumnerror(const Tmyarray& block);
 
 template <class F>
 void writesheet(TmainForm& main, F&& write) {

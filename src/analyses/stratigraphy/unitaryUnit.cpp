@@ -27,6 +27,7 @@
 #include "app/resultanchors.h"
 #include "app/resultgrid.h"
 #include "app/windowparts.h"
+#include "fileio/filetext.h"
 #include "graph/graphbox.h"
 #include "platform/dialogs.h"
 
@@ -392,6 +393,26 @@ void TunitaryForm::releaseresults() {
   pathmax.reset();
   cooccur = {};
   reach_.clear();
+  // Nothing of an earlier run stays for the tables, graphs and options to show: after a new
+  // selection, and in a run that stops at a stage, they are empty, never drawn from the matrices of
+  // another run.
+  computed = false;
+  numspecies = uaM = uaN = 0;
+  for (TarrayII* a : {&BGD, &BGDOrig, &BGF, &BGG, &BGH, &BGL, &Bp, &uar2, &uaarray})
+    *a = TarrayII();
+  for (Tresultgrid* g : {cooccurGrid, virtualedgesGrid, taxfreqGrid, distributionGrid, diachronGrid, Z4Grid,
+                         maxcliqGrid, contrasGrid, statsGrid, longestGrid, cherryGrid, unmergedGrid, uaGrid,
+                         corrGrid, reproGrid, realarcsGrid})
+    g->clearcells();
+  for (QLabel* l : {z4Label, z4satLabel})
+    l->clear();
+  refillcombo(*maxcliqCombo, 0);
+  refillcombo(*biostratCombo, 0);
+  for (int k = 1; k <= 4; ++k)
+    if (graphmade_[k - 1]) {
+      cleargraph(graphbox(k)->graph());
+      graphbox(k)->replot();
+    }
 }
 
 void TunitaryForm::goButtonClick() { compute(); }
@@ -451,8 +472,6 @@ void TunitaryForm::compute() {
         showstatus(statusLabel, QString());
         showstatus(contraLabel, QString::number(makematrix_h(N)));
         showstatus(cyclesLabel, QString::number(connexe(N)));
-        // A run without an order of the cliques leaves the results of the last complete one to the
-        // views that read them.
         if (maximumpath(N) != 0) return;
         showstatus(statusLabel, QStringLiteral("Generating UAs ..."));
         continuity(N);
@@ -1048,9 +1067,7 @@ void TunitaryForm::loadgrid(Tresultgrid& grid, int columns) {
 void TunitaryForm::savegrid(const Tresultgrid& grid, int columns) {
   const QString name = getsavefilename(QStringLiteral("Save to file"), QStringLiteral("Text (*.txt)"));
   if (name.isEmpty()) return;
-  QFile f(name);
-  const QByteArray bytes = writegridfile(grid, columns);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+  if (!savefilebytes(name, writegridfile(grid, columns)).isEmpty())
     showerror(QStringLiteral("Could not write file"));
 }
 

@@ -3,13 +3,12 @@
 #include <string>
 
 #include "app/resultgrid.h"
-#include "numlib/codepage.h"
+#include "fileio/filetext.h"
 
 namespace lumo {
 
 void readgridfile(Tresultgrid& grid, const QByteArray& bytes, int columns) {
-  const QString text =
-      QString::fromStdString(cp1252toutf8(std::string_view(bytes.constData(), bytes.size())));
+  const QString text = decodetext(bytes);
   Tresultupdate update(grid);
   int row = 1, col = 0;
   QString token;
@@ -56,7 +55,7 @@ QByteArray writegridfile(const Tresultgrid& grid, int columns) {
     }
     text += QStringLiteral("\r\n");
   }
-  return QByteArray::fromStdString(utf8tocp1252(text.toStdString()));
+  return encodetext(text);
 }
 
 }  // namespace lumo
