@@ -15,8 +15,9 @@ int main(int argc, char* argv[]) {
   lumo::startup();
   lumo::TmainForm form;
   lumo::createstartupforms(&form);
-  lumo::openstartupfile(form, app.arguments());
+  // Shown first, so that a dialog the file opens (the text import) stands in front of it.
   form.show();
+  lumo::openstartupfile(form, app.arguments());
   const int status = app.exec();
   // Work still running reads its own copies only; the windows may go, the pool threads must end first.
   lumo::finishpooltasks();

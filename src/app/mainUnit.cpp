@@ -11,8 +11,11 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionMenuItem>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "analyses/stratigraphy/stratchartUnit.h"
 #include "app/busyguard.h"
@@ -50,6 +53,25 @@ L* tight(L* layout) {
   return layout;
 }
 
+// The width that shows every menu of the bar on one line, as the style sizes its items.
+int menubarwidth(const QMenuBar& bar) {
+  const QStyle* style = bar.style();
+  const QFontMetrics metrics = bar.fontMetrics();
+  const int spacing = style->pixelMetric(QStyle::PM_MenuBarItemSpacing, nullptr, &bar);
+  int width = 2 * (style->pixelMetric(QStyle::PM_MenuBarHMargin, nullptr, &bar) +
+                   style->pixelMetric(QStyle::PM_MenuBarPanelWidth, nullptr, &bar));
+  for (QAction* action : bar.actions()) {
+    if (!action->isVisible()) continue;
+    QStyleOptionMenuItem option;
+    option.initFrom(&bar);
+    option.menuItemType = QStyleOptionMenuItem::Normal;
+    option.text = action->text();
+    const QSize text(metrics.horizontalAdvance(QString(action->text()).remove(QLatin1Char('&'))), metrics.height());
+    width += style->sizeFromContents(QStyle::CT_MenuBarItem, &option, text, &bar).width() + spacing;
+  }
+  return width + 8;  // a little slack against rounding of the text widths
+}
+
 }  // namespace
 
 TmainForm::TmainForm(QWidget* parent) : QMainWindow(parent) {
@@ -69,8 +91,9 @@ TmainForm::TmainForm(QWidget* parent) : QMainWindow(parent) {
   layout->addWidget(MainGrid, 1);
   setCentralWidget(central);
   buildmenubar(*this);
-  // The client area, below the menu bar, is 768 x 576.
-  resize(768, 576 + menuBar()->sizeHint().height());
+  // The client area, below the menu bar, is 768 x 576, or wider where the menu needs it to show
+  // every menu ("Help" last) without the overflow button.
+  resize(std::max(768, menubarwidth(*menuBar())), 576 + menuBar()->sizeHint().height());
 
   connect(grid_, &Tgridmodel::celledited, this, &TmainForm::MainGridCellEditDone);
   connect(MainGrid, &Tmaingrid::cellclicked, this, &TmainForm::MainGridCellClick);

@@ -1,6 +1,8 @@
 #include "app/windoworder.h"
 
 #include <QApplication>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QPointer>
 #include <QWidget>
 #include <vector>
@@ -61,9 +63,28 @@ void trackwindoworder() {
   qApp->installEventFilter(tracker());
 }
 
+// A new command window opens below the main window's menu bar, over the sheet, each one a step
+// down and to the right of the one before, so that none hides the menu or another window whole.
+void placecascaded(QWidget* window) {
+  QWidget* owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+  auto* main = qobject_cast<QMainWindow*>(owner);
+  if (!main || window == main || window->isVisible()) return;
+  int shown = 0;
+  for (const auto& p : tracker()->order)
+    if (p && p != main && p != window && p->isVisible() && isapplicationwindow(p)) ++shown;
+  constexpr int step = 24, steps = 10;
+  const QRect client = main->geometry();  // the main window's client area, on the screen
+  const int below = main->menuBar() ? main->menuBar()->geometry().bottom() + 1 : 0;
+  const int k = shown % steps;
+  window->move(client.left() + step * k, client.top() + below + step * k);
+}
+
 void notewindow(QWidget* window) {
   trackwindoworder();
-  if (tracker() && isapplicationwindow(window)) tracker()->note(window);
+  if (tracker() && isapplicationwindow(window)) {
+    placecascaded(window);
+    tracker()->note(window);
+  }
 }
 
 QList<QWidget*> windowsinorder() {

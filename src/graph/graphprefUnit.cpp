@@ -181,6 +181,10 @@ TgraphprefForm::TgraphprefForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   heightNumberBox = intspin(size, "heightNumberBox", 150, 8000, 150);
   addrow(sg, "Width:", widthNumberBox);
   addrow(sg, "Height:", heightNumberBox);
+  // The bitmap exports at a multiple of the size, for print.
+  auto* scaleCombo = named(new QComboBox(size), "scaleCombo");
+  scaleCombo->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4")});
+  addrow(sg, "Export scale:", scaleCombo);
 
   // "Color gradient"
   auto* gradient = new QGroupBox(QStringLiteral("Color gradient"), this);
@@ -552,8 +556,10 @@ void TgraphprefForm::expImageButtonClick() {
       return;
   }
   QString error;
-  const bool ok =
-      exportgraph(mygrc, path, static_cast<exportformat>(std::max(0, ComboBox1->currentIndex())), error);
+  const auto* scaleCombo = findChild<QComboBox*>(QStringLiteral("scaleCombo"));
+  const int scale = scaleCombo ? scaleCombo->currentText().toInt() : 1;
+  const bool ok = exportgraph(mygrc, path, static_cast<exportformat>(std::max(0, ComboBox1->currentIndex())),
+                              error, std::max(1, scale));
   if (mygrc->paintbox) mygrc->paintbox->update();
   if (!ok) platform::showerror(error);
 }

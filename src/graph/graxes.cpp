@@ -112,25 +112,33 @@ ticklayout layoutfor(double min, double max, int count) {
 }
 
 void drawternarylabels(grcontextP grc, QPainter& canvas) {
-  const double W = grc->bitmap.width(), H = grc->bitmap.height();
+  const double H = grc->bitmap.height();
   const QString attributes = labelattributes(grc, opaqueblack);
 
+  // The corners of the unit triangle, wherever the viewport puts them: (0.5, h) on top, (0, 0)
+  // and (1, 0) below.
+  double leftx = 0, lefty = 0, rightx = 1, righty = 0, topx = 0.5, topy = 0;
+  topixel(grc, leftx, lefty);
+  topixel(grc, rightx, righty);
+  topixel(grc, topx, topy);
+  // The top label's baseline stands as far below the viewport's top as in the unit viewport.
+  const double bottom = 74 + (grc->yscaleend - 0.9) * grc->scaley;
   const QSizeF s1 = textextent(canvas, grc->ternarylabel1);
-  const double bottom = 74 + 0.1 * grc->scaley;
-  drawtextbox(canvas, W / 2 - s1.width() / 2, bottom - s1.height(), s1, grc->ternarylabel1);
-  svgtext(grc, W / 2, bottom, attributes + " text-anchor=\"middle\"", grc->ternarylabel1);
+  drawtextbox(canvas, topx - s1.width() / 2, bottom - s1.height(), s1, grc->ternarylabel1);
+  svgtext(grc, topx, bottom, attributes + " text-anchor=\"middle\"", grc->ternarylabel1);
   if (grc->pdf)
-    pdftextrun(grc, grc->ternarylabel1, W / 2 - s1.width() / 2, H - bottom, opaqueblack, grc->fontsize);
+    pdftextrun(grc, grc->ternarylabel1, topx - s1.width() / 2, H - bottom, opaqueblack, grc->fontsize);
 
   const QSizeF s2 = textextent(canvas, grc->ternarylabel2);
-  drawtextbox(canvas, 60 - s2.width(), H - 70, s2, grc->ternarylabel2);
-  svgtext(grc, 60, H - 67, attributes + " text-anchor=\"end\"", grc->ternarylabel2);
-  if (grc->pdf) pdftextrun(grc, grc->ternarylabel2, 60 - s2.width(), 67, opaqueblack, grc->fontsize);
+  drawtextbox(canvas, leftx - s2.width(), lefty, s2, grc->ternarylabel2);
+  svgtext(grc, leftx, lefty + 3, attributes + " text-anchor=\"end\"", grc->ternarylabel2);
+  if (grc->pdf)
+    pdftextrun(grc, grc->ternarylabel2, leftx - s2.width(), H - lefty - 3, opaqueblack, grc->fontsize);
 
   const QSizeF s3 = textextent(canvas, grc->ternarylabel3);
-  drawtextbox(canvas, W - 60, H - 70, s3, grc->ternarylabel3);
-  svgtext(grc, W - 60, H - 67, attributes, grc->ternarylabel3);
-  if (grc->pdf) pdftextrun(grc, grc->ternarylabel3, W - 60, 67, opaqueblack, grc->fontsize);
+  drawtextbox(canvas, rightx, righty, s3, grc->ternarylabel3);
+  svgtext(grc, rightx, righty + 3, attributes, grc->ternarylabel3);
+  if (grc->pdf) pdftextrun(grc, grc->ternarylabel3, rightx, H - righty - 3, opaqueblack, grc->fontsize);
 }
 
 void drawaxislines(grcontextP grc, QPainter& canvas) {
@@ -220,8 +228,8 @@ void drawxticks(grcontextP grc, QPainter& canvas) {
     const QSizeF size = textextent(canvas, text);
     drawblacklines(grc, canvas, {{p, H - lift - 70, p, H - lift - 65}});
     drawtextbox(canvas, p - size.width() / 2, H - lift - 65 + gap, size, text);
-    svgtext(grc, p, H - lift - 61,
-            tickattributes(grc, QStringLiteral(" dominant-baseline=\"hanging\""), "middle"), text);
+    // The SVG baseline is written where the canvas puts it: renderers differ on dominant-baseline.
+    svgtext(grc, p, H - lift - 65 + gap + textascent(canvas), tickattributes(grc, {}, "middle"), text);
     if (grc->pdf) pdftextrun(grc, text, p - size.width() / 2, lift + 54, opaqueblack, grc->fontsize);
   });
 
@@ -260,7 +268,7 @@ void drawyticks(grcontextP grc, QPainter& canvas) {
     const QSizeF size = textextent(canvas, text);
     drawblacklines(grc, canvas, {{shift + 55, y, shift + 60, y}});
     drawtextbox(canvas, shift + 53 - size.width(), y - size.height() / 2, size, text);
-    svgtext(grc, shift + 52, y, tickattributes(grc, QStringLiteral(" dominant-baseline=\"middle\""), "end"),
+    svgtext(grc, shift + 52, y - size.height() / 2 + textascent(canvas), tickattributes(grc, {}, "end"),
             text);
     if (grc->pdf) pdftextrun(grc, text, shift + 53 - size.width(), q + 66, opaqueblack, grc->fontsize);
   });

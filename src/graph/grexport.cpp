@@ -5,7 +5,10 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QImageWriter>
+#include <QPainter>
 #include <QSaveFile>
+#include <QSvgRenderer>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -233,16 +236,35 @@ bool rendervectorfile(grcontextP grc, const QString& path, bool pdf, QString& er
   return true;
 }
 
-bool exportgraph(grcontextP grc, const QString& path, exportformat format, QString& error) {
+bool exportgraph(grcontextP grc, const QString& path, exportformat format, QString& error, int scale) {
   if (!graphexportable(grc)) {
     error = QStringLiteral("Nothing to export: the graph is too small or its axis range is empty");
     return false;
   }
   if (format == exportformat::svg || format == exportformat::pdf)
     return rendervectorfile(grc, path, format == exportformat::pdf, error);
+  QImage image = grc->bitmap;
+  if (scale > 1) {
+    QTemporaryDir dir;
+    const QString svgpath = dir.filePath(QStringLiteral("graph.svg"));
+    if (!dir.isValid() || !rendervectorfile(grc, svgpath, false, error)) {
+      if (error.isEmpty()) error = QStringLiteral("No temporary folder for the scaled image");
+      return false;
+    }
+    QSvgRenderer renderer(svgpath);
+    image = QImage(grc->bitmap.size() * scale, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) {
+      error = QStringLiteral("The image is too large at %1 times the graph's size").arg(scale);
+      return false;
+    }
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(image.size())));
+  }
   QByteArray bytes;
   QString encodererror;
-  if (!encodebitmap(grc->bitmap, QFileInfo(path).suffix(), bytes, encodererror)) {
+  if (!encodebitmap(image, QFileInfo(path).suffix(), bytes, encodererror)) {
     error = QStringLiteral("The graph could not be saved as \"%1\": %2")
                 .arg(QFileInfo(path).fileName(), encodererror);
     return false;

@@ -21,7 +21,9 @@ bool graphexportable(grcontextP grc);
 // Writes the graph to path: SVG or PDF by one render, any other format from the bitmap in the
 // format the extension of path names. False with the message to show in error; then no file was
 // created or changed, except a vector file whose writing failed part way.
-bool exportgraph(grcontextP grc, const QString& path, exportformat format, QString& error);
+// A bitmap format at scale 2 or 4 is drawn from the graph's SVG at that many times the bitmap's
+// size, so that lines and text stay sharp in print.
+bool exportgraph(grcontextP grc, const QString& path, exportformat format, QString& error, int scale = 1);
 
 // One render with the SVG switch (pdf false) or the PDF switch on, into the file at path; the switch
 // is cleared and the file closed afterwards, also after a failure. False with the file system's

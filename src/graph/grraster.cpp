@@ -177,7 +177,10 @@ void writesvg(grcontextP grc, const grobject& o, int index, const QImage& raster
   QString head = "<image preserveAspectRatio=\"none\" width=\"" + grraster::num(W - 120 - c.Lft) +
                  "\" height=\"" + grraster::num(H - 140 - c.Top) + "\" x=\"" + grraster::num(c.Lft + 60) +
                  "\" y=\"" + grraster::num(c.Top + 70) + "\"";
-  if (!o.colormapped) head += QStringLiteral(" image-rendering=\"pixelated\"");
+  // Cells stay sharp squares: "pixelated" for the renderers that know it, the older keyword for
+  // those that drop the style.
+  if (!o.colormapped)
+    head += QStringLiteral(" image-rendering=\"optimizeSpeed\" style=\"image-rendering:pixelated\"");
   if (!id.isEmpty()) head += " clip-path=\"url(#" + id + ")\"";
   head += QStringLiteral(" xlink:href=\"data:image/png;base64,");
   lines.first().prepend(head);

@@ -2,9 +2,11 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QRawFont>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <optional>
 
 #include "graph/grareas.h"
@@ -19,6 +21,7 @@
 #include "graph/grrepel.h"
 #include "graph/grsymbols.h"
 #include "graph/grtext.h"
+#include "graph/grttfont.h"
 #include "numlib/codepage.h"
 #include "numlib/numtext.h"
 
@@ -31,13 +34,17 @@ constexpr double marginy = 70;  // and 70 px from the top and bottom edges
 
 // The PDF being written by the one render that writes one: the running byte offset of the file,
 // the page content (its length is its size, in code-page bytes), whether the graph has a Matrix,
-// and the offsets of objects 1 to 7. It lives for one render only.
+// the offsets of the objects, and the embedded font with the glyphs the text used and the
+// characters each stands for. It lives for one render only.
 struct pdfwriter {
   grcontextP grc = nullptr;
   std::int64_t offset = 0;
   QByteArray content;
   bool hasmatrix = false;
-  std::array<std::int64_t, 8> objectoffset{};
+  std::array<std::int64_t, 12> objectoffset{};
+  std::optional<Tttfont> font;  // none: the font is named only, the text in the code page
+  QString fontname;             // its PostScript name
+  std::map<std::uint16_t, QString> used;
 };
 
 pdfwriter* activepdf = nullptr;
@@ -114,6 +121,8 @@ void writesvghead(grcontextP grc, int W, int H) {
                         num(H - 140) + "\" />");
   svgwriteline(grc, QStringLiteral("  </clipPath>"));
   svgwriteline(grc, QStringLiteral("</defs>"));
+  // A viewer's own background does not show through.
+  svgwriteline(grc, "<rect x=\"0\" y=\"0\" width=\"" + w + "\" height=\"" + h + "\" fill=\"white\"/>");
 }
 
 // The image of the first Matrix: its cut to the viewport, one hex digit pair per channel, row by
@@ -170,6 +179,119 @@ void writepdfimage(grcontextP grc, const grobject& o) {
   pdfwritebytes(grc, chunk);
 }
 
+// The graph font's own outlines, when it is a TrueType font whose licence lets it be embedded;
+// else the font is only named and the text is written in the code page.
+void loadpdffont(grcontextP grc, pdfwriter& pdf) {
+  const QRawFont raw = QRawFont::fromFont(graphfont(grc));
+  pdf.font.reset();
+  if (!raw.isValid()) return;
+  Tttfont font;
+  if (!font.read([&](const char* tag) { return raw.fontTable(tag); })) return;
+  if (font.glyph(U'0') == 0 && font.glyph(U'a') == 0) return;  // no map from characters
+  QString name;
+  const QString style = raw.styleName();
+  for (QChar c :
+       raw.familyName() + (style.isEmpty() || style == QLatin1String("Regular") ? QString() : "-" + style))
+    if (c.isLetterOrNumber() && c.unicode() < 128)
+      name += c;
+    else if (c == QLatin1Char('-'))
+      name += c;
+  pdf.fontname = name.isEmpty() ? QStringLiteral("Font") : name;
+  pdf.font = std::move(font);
+}
+
+// Objects 5 (the font), C + 1 (the glyphs' font), C + 2 (its descriptor), C + 3 (the subset font
+// file) and C + 4 (the map from glyphs back to characters, for copying and searching text).
+void writepdffont(grcontextP grc, pdfwriter& pdf, int C) {
+  auto object = [&](int k) { pdf.objectoffset[k] = pdf.offset; };
+  object(5);
+  if (!pdf.font) {
+    QString font = grc->font;
+    font.remove(QLatin1Char(' '));
+    // The text is written in the code page: without the encoding a viewer would read its accented
+    // bytes by the standard encoding ("°" and "µ" as other glyphs).
+    pdfwriteline(
+        grc, "5 0 obj<</Type /Font /Subtype /TrueType /BaseFont /" + font + " /Encoding /WinAnsiEncoding>>");
+    pdfwriteline(grc, QStringLiteral("endobj"));
+    return;
+  }
+  const Tttfont& font = *pdf.font;
+  std::set<std::uint16_t> glyphs;
+  std::uint32_t hash = 2166136261u;  // the subset's tag tells different subsets of one font apart
+  for (const auto& [gid, text] : pdf.used) {
+    glyphs.insert(gid);
+    hash = (hash ^ gid) * 16777619u;
+  }
+  QString tag;
+  for (int k = 0; k < 6; ++k, hash /= 26)
+    tag += QChar('A' + static_cast<int>(hash % 26));
+  const QString basefont = "/" + tag + "+" + pdf.fontname;
+  const QString ref = QStringLiteral(" 0 R");
+
+  pdfwriteline(grc, "5 0 obj<</Type /Font /Subtype /Type0 /BaseFont " + basefont +
+                        " /Encoding /Identity-H /DescendantFonts [" + num(C + 1) + ref + "] /ToUnicode " +
+                        num(C + 4) + ref + ">>");
+  pdfwriteline(grc, QStringLiteral("endobj"));
+
+  object(C + 1);
+  QString widths;
+  for (std::uint16_t gid : glyphs)
+    widths += num(gid) + " [" + num(font.advance(gid)) + "] ";
+  pdfwriteline(
+      grc, num(C + 1) + " 0 obj<</Type /Font /Subtype /CIDFontType2 /BaseFont " + basefont +
+               " /CIDSystemInfo <</Registry (Adobe) /Ordering (Identity) /Supplement 0>> /FontDescriptor " +
+               num(C + 2) + ref + " /CIDToGIDMap /Identity /DW " + num(font.advance(0)) + " /W [" +
+               widths.trimmed() + "]>>");
+  pdfwriteline(grc, QStringLiteral("endobj"));
+
+  object(C + 2);
+  const int* b = font.bbox();
+  pdfwriteline(grc, num(C + 2) + " 0 obj<</Type /FontDescriptor /FontName " + basefont +
+                        " /Flags 32 /FontBBox [" + num(b[0]) + " " + num(b[1]) + " " + num(b[2]) + " " +
+                        num(b[3]) + "] /ItalicAngle 0 /Ascent " + num(font.ascent()) + " /Descent " +
+                        num(font.descent()) + " /CapHeight " + num(font.capheight()) +
+                        " /StemV 80 /FontFile2 " + num(C + 3) + ref + ">>");
+  pdfwriteline(grc, QStringLiteral("endobj"));
+
+  object(C + 3);
+  const QByteArray file = font.subset(glyphs);
+  const QByteArray packed = qCompress(file, 9).mid(4);  // a zlib stream after Qt's length prefix
+  pdfwriteline(grc, num(C + 3) + " 0 obj<</Length " + num(static_cast<double>(packed.size())) + " /Length1 " +
+                        num(static_cast<double>(file.size())) + " /Filter /FlateDecode>>");
+  pdfwriteline(grc, QStringLiteral("stream"));
+  pdfwritebytes(grc, packed + crlf);
+  pdfwriteline(grc, QStringLiteral("endstream"));
+  pdfwriteline(grc, QStringLiteral("endobj"));
+
+  object(C + 4);
+  QByteArray cmap =
+      "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+      "/CIDSystemInfo <</Registry (Adobe) /Ordering (UCS) /Supplement 0>> def\n"
+      "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+      "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+  auto hex4 = [](unsigned v) { return QByteArray::number(v, 16).rightJustified(4, '0').toUpper(); };
+  std::vector<std::pair<std::uint16_t, QString>> mapped;
+  for (const auto& entry : pdf.used)
+    if (entry.first != 0) mapped.push_back(entry);
+  for (std::size_t i = 0; i < mapped.size(); i += 100) {  // at most 100 entries to a block
+    const std::size_t n = std::min<std::size_t>(100, mapped.size() - i);
+    cmap += QByteArray::number(static_cast<qulonglong>(n)) + " beginbfchar\n";
+    for (std::size_t k = i; k < i + n; ++k) {
+      cmap += "<" + hex4(mapped[k].first) + "> <";
+      for (QChar unit : mapped[k].second)
+        cmap += hex4(unit.unicode());
+      cmap += ">\n";
+    }
+    cmap += "endbfchar\n";
+  }
+  cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend";
+  pdfwriteline(grc, num(C + 4) + " 0 obj<</Length " + num(static_cast<double>(cmap.size())) + ">>");
+  pdfwriteline(grc, QStringLiteral("stream"));
+  pdfwritebytes(grc, cmap + crlf);
+  pdfwriteline(grc, QStringLiteral("endstream"));
+  pdfwriteline(grc, QStringLiteral("endobj"));
+}
+
 void writepdfhead(grcontextP grc, pdfwriter& pdf, int W, int H, int C, const grobject* matrix) {
   auto object = [&](int k) { pdf.objectoffset[k] = pdf.offset; };
   pdfwriteline(grc, QStringLiteral("%PDF-1.4"));
@@ -188,14 +310,7 @@ void writepdfhead(grcontextP grc, pdfwriter& pdf, int W, int H, int C, const gro
   if (pdf.hasmatrix) pdfwriteline(grc, QStringLiteral("/ProcSet [/PDF /ImageB] /XObject << /Im1 6 0 R >>"));
   pdfwriteline(grc, QStringLiteral(">>"));
   pdfwriteline(grc, QStringLiteral("endobj"));
-  object(5);
-  QString font = grc->font;
-  font.remove(QLatin1Char(' '));
-  // The text is written in the code page: without the encoding a viewer would read its accented
-  // bytes by the standard encoding ("°" and "µ" as other glyphs).
-  pdfwriteline(
-      grc, "5 0 obj<</Type /Font /Subtype /TrueType /BaseFont /" + font + " /Encoding /WinAnsiEncoding>>");
-  pdfwriteline(grc, QStringLiteral("endobj"));
+  loadpdffont(grc, pdf);
   if (matrix) {
     object(6);
     writepdfimage(grc, *matrix);
@@ -212,14 +327,16 @@ void writepdftail(grcontextP grc, pdfwriter& pdf, int C) {
   pdfwritebytes(grc, pdf.content + crlf);
   pdfwriteline(grc, QStringLiteral("endstream"));
   pdfwriteline(grc, QStringLiteral("endobj"));
+  writepdffont(grc, pdf, C);
+  const int last = pdf.font ? C + 4 : C;
   const std::int64_t xref = pdf.offset;
   pdfwriteline(grc, QStringLiteral("xref"));
-  pdfwriteline(grc, "0 " + num(C + 1));
+  pdfwriteline(grc, "0 " + num(last + 1));
   pdfwriteline(grc, tendigits(0) + " 65535 f");
-  // Objects 1 to 5, the image when there is one, and the content.
-  for (int k = 1; k <= C; ++k)
+  // Objects 1 to 5, the image when there is one, the content, and the embedded font's parts.
+  for (int k = 1; k <= last; ++k)
     pdfwriteline(grc, tendigits(pdf.objectoffset[k]) + " 00000 n");
-  pdfwriteline(grc, "trailer <</Size " + num(C + 1) + "/Root 1 0 R>>");
+  pdfwriteline(grc, "trailer <</Size " + num(last + 1) + "/Root 1 0 R>>");
   pdfwriteline(grc, QStringLiteral("startxref"));
   pdfwriteline(grc, num(xref));
   pdfwriteline(grc, QStringLiteral("%%EOF"));
@@ -406,15 +523,30 @@ QString pdfescape(const QString& text) {
   return out;
 }
 
+QString pdfshowtext(grcontextP grc, const QString& text) {
+  pdfwriter* w = pdffor(grc);
+  if (!w || !w->font) return "(" + pdfescape(text) + ")Tj";
+  QString out = QStringLiteral("<");
+  const QList<uint> codes = text.toUcs4();
+  for (uint c : codes) {
+    const std::uint16_t gid = w->font->glyph(c);
+    w->used.try_emplace(gid, QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1));
+    out += QStringLiteral("%1").arg(gid, 4, 16, QLatin1Char('0')).toUpper();
+  }
+  return out + ">Tj";
+}
+
 void pdftextrun(grcontextP grc, const QString& text, double x, double y, Talphacolor color, double size) {
-  pdfaddcontent(grc, pdfrgb(color) + " rg BT /F1 " + num(size) + " Tf " + num(x) + " " + num(y) + " Td (" +
-                         pdfescape(text) + ")Tj ET ");
+  pdfaddcontent(grc, pdfrgb(color) + " rg BT /F1 " + num(size) + " Tf " + num(x) + " " + num(y) + " Td " +
+                         pdfshowtext(grc, text) + " ET ");
 }
 
 QSizeF textextent(QPainter& canvas, const QString& text) {
   const QFontMetricsF metrics(canvas.font(), canvas.device());
   return {metrics.horizontalAdvance(text), metrics.height()};
 }
+
+double textascent(QPainter& canvas) { return QFontMetricsF(canvas.font(), canvas.device()).ascent(); }
 
 bool drawgraph(grcontextP grc) {
   const grobject* matrix = nullptr;

@@ -2,8 +2,9 @@
 // an SVG document or a one-page PDF 1.4 document written by our own writers.
 //
 // Both files are CR LF text. SVG is pure ASCII: every character outside printable ASCII becomes a
-// numeric character reference, so the file is valid XML whatever its labels hold. PDF is
-// Windows-1252, one byte per character, which the byte offsets of its cross-reference table count.
+// numeric character reference, so the file is valid XML whatever its labels hold. The PDF's text
+// shows glyphs of a subset of the graph font embedded in the file, with a map back to Unicode, so
+// every character prints and can be copied; its other lines are ASCII.
 //
 // Every number a render writes goes through rendernumber: "." as separator whatever the program's
 // setting, which a render never touches (pool tasks format numbers meanwhile). Renders run on the
@@ -55,6 +56,9 @@ void svgwrite(grcontextP grc, const QString& text);
 void pdfaddcontent(grcontextP grc, const QString& line);
 // Writes line + CR LF to pdffile and advances the running byte offset.
 void pdfwriteline(grcontextP grc, const QString& line);
+// The operand and operator that show text in the PDF being written: glyph ids of the embedded
+// font as a hex string, or, when the font cannot be embedded, a literal string in the code page.
+QString pdfshowtext(grcontextP grc, const QString& text);
 // Appends a text run at PDF coordinates (x, y) in points, text as a PDF literal string.
 void pdftextrun(grcontextP grc, const QString& text, double x, double y, Talphacolor color, double size);
 // text with every backslash, "(" and ")" preceded by a backslash.
@@ -62,5 +66,7 @@ QString pdfescape(const QString& text);
 
 // Width and height of text in the canvas's font.
 QSizeF textextent(QPainter& canvas, const QString& text);
+// The ascent of the canvas font: from the top of a text's box to its baseline.
+double textascent(QPainter& canvas);
 
 }  // namespace lumo

@@ -69,6 +69,26 @@ void roundlimits(double& lo, double& hi) {
   }
 }
 
+// A ternary triangle is equilateral only when a unit is as long across as up: the viewport is
+// widened about its centre on the axis whose unit would be longer, whatever shape the window has.
+void equalizescales(grcontextP grc) {
+  const double sx = grc->scalex, sy = grc->scaley;
+  if (!(sx > 0 && sy > 0 && std::isfinite(sx) && std::isfinite(sy))) return;
+  const double s = std::min(sx, sy);
+  if (std::fabs(sx - sy) > 1e-12 * s) {
+    if (sx > sy) {
+      const double mid = (grc->xscalestart + grc->xscaleend) / 2, half = grc->width / s / 2;
+      grc->xscalestart = mid - half;
+      grc->xscaleend = mid + half;
+    } else {
+      const double mid = (grc->yscalestart + grc->yscaleend) / 2, half = grc->height / s / 2;
+      grc->yscalestart = mid - half;
+      grc->yscaleend = mid + half;
+    }
+  }
+  grc->scalex = grc->scaley = s;
+}
+
 } // namespace
 
 void setscale(grcontextP grc) {
@@ -78,6 +98,7 @@ void setscale(grcontextP grc) {
   if (grc->height <= 0) grc->height = 1;
   if (grc->xscaleend != grc->xscalestart) grc->scalex = grc->width / (grc->xscaleend - grc->xscalestart);
   if (grc->yscaleend != grc->yscalestart) grc->scaley = grc->height / (grc->yscaleend - grc->yscalestart);
+  if (grc->ternary) equalizescales(grc);
   showviewport(grc);
 }
 

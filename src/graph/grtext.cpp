@@ -209,8 +209,8 @@ void drawrotatedtext(grcontextP grc, QPainter& canvas, double x, double y, doubl
     const double H = grc->bitmap.height();
     pdfaddcontent(grc, pdfrgb(color) + " rg BT /F1 " + grtext::num(S) + " Tf " + grtext::num(c) + " " +
                            grtext::num(s) + " " + grtext::num(-s) + " " + grtext::num(c) + " " +
-                           grtext::num(x + 10) + " " + grtext::num(H - liftedy) + " Tm 0 0 Td (" +
-                           pdfescape(text) + ")Tj ET ");
+                           grtext::num(x + 10) + " " + grtext::num(H - liftedy) + " Tm 0 0 Td " +
+                           pdfshowtext(grc, text) + " ET ");
   }
 }
 

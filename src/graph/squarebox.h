@@ -14,6 +14,9 @@ public:
   Tsquarebox(QWidget* child, int extra, QSize hint);
 
   QSize sizeHint() const override { return hint_; }
+  // A plot area of this height to width (a map's extents: y over x) in place of the square one,
+  // for a graph box with the engine's margins; 0 goes back to the square rule.
+  void setaspect(double ratio);
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -22,6 +25,8 @@ private:
   QWidget* child_;
   int extra_;
   QSize hint_;
+  double aspect_ = 0;
+  void place();
 };
 
 }  // namespace lumo

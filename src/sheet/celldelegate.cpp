@@ -1,9 +1,13 @@
 #include "sheet/celldelegate.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
+#include <QStyle>
 #include <QTimer>
 
 #include "numlib/colornames.h"
@@ -75,6 +79,45 @@ Tcelldelegate::Tcelldelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
 Tcelleditor Tcelldelegate::editortype(const QModelIndex& index) const {
   return MainGridGetCellEditorType(gridcol(index), gridrow(index));
+}
+
+void Tcelldelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+  QStyledItemDelegate::initStyleOption(option, index);
+  const int c = gridcol(index), r = gridrow(index);
+  const auto* grid = qobject_cast<const Tgridmodel*>(index.model());
+  if (!grid || c < firstdatacol || r < firstdatarow ||
+      !option->features.testFlag(QStyleOptionViewItem::HasDisplay))
+    return;
+  const QString& type = grid->cell(c, typerow);
+  if (type == QLatin1String("Group") || type == QLatin1String("String")) return;
+  const QStyle* style = option->widget ? option->widget->style() : QApplication::style();
+  // The view's text margin on each side of the cell.
+  const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option->widget) + 1;
+  if (const auto fitted =
+          fittednumbertext(option->text, option->fontMetrics, option->rect.width() - 2 * margin)) {
+    option->text = *fitted;
+    option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+  }
+}
+
+bool Tcelldelegate::eventFilter(QObject* object, QEvent* event) {
+  auto* editor = qobject_cast<QWidget*>(object);
+  if (editor && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+      QWidget* viewport = editor->parentWidget();
+      auto* view = viewport ? qobject_cast<QAbstractItemView*>(viewport->parentWidget()) : nullptr;
+      if (view) {
+        emit commitData(editor);
+        emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+        // The view moves on as for a Tab on a cell that is not being edited.
+        QKeyEvent move(QEvent::KeyPress, key->key(), key->modifiers());
+        QCoreApplication::sendEvent(view, &move);
+        return true;
+      }
+    }
+  }
+  return QStyledItemDelegate::eventFilter(object, event);
 }
 
 void Tcelldelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

@@ -31,6 +31,12 @@ public:
   void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 
 protected:
+  // Numbers of the data cells stand at the right, with as many significant digits as the cell's
+  // width holds, so that no number is cut to an unreadable "0....".
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+  // Tab and Shift+Tab keep the typed value and move to the next or previous cell without opening
+  // its editor, so that the keys that follow (Ctrl+Z above all) reach the sheet.
+  bool eventFilter(QObject* object, QEvent* event) override;
   // The editor of a cell of the view; the spreadsheet's by its grid position. Other tables of
   // colours and symbols use the same editors on cells of their own.
   virtual Tcelleditor editortype(const QModelIndex& index) const;

@@ -1,5 +1,7 @@
 #include "sheet/celldisplay.h"
 
+#include <QFontMetrics>
+
 #include "numlib/numtext.h"
 #include "sheet/gridmodel.h"
 
@@ -9,9 +11,8 @@ namespace {
 
 constexpr int shownprecision = 15;
 
-}  // namespace
-
-std::optional<QString> fixeddecimaltext(const QString& text, int decimals) {
+// The value of a number text written with either decimal separator.
+std::optional<double> numbervalue(const QString& text) {
   const char sep = decimalseparator();
   QString t = text;
   if (sep == ',')
@@ -20,6 +21,28 @@ std::optional<QString> fixeddecimaltext(const QString& text, int decimals) {
     t.replace(QLatin1Char(','), QLatin1Char('.'));
   double x;
   if (!strictstrtofloat(t.toStdString(), sep, x)) return std::nullopt;
+  return x;
+}
+
+}  // namespace
+
+std::optional<QString> fittednumbertext(const QString& text, const QFontMetrics& metrics, int room) {
+  const std::optional<double> value = numbervalue(text);
+  if (!value) return std::nullopt;
+  if (metrics.horizontalAdvance(text) <= room) return text;
+  QString s;
+  for (int digits = shownprecision; digits >= 1; --digits) {
+    s = QString::fromStdString(formatgeneral(*value, digits, 0, decimalseparator()));
+    if (metrics.horizontalAdvance(s) <= room) break;
+  }
+  return s;
+}
+
+std::optional<QString> fixeddecimaltext(const QString& text, int decimals) {
+  const char sep = decimalseparator();
+  const std::optional<double> value = numbervalue(text);
+  if (!value) return std::nullopt;
+  const double x = *value;
   // Digits beyond the fifteenth significant one are shown as zeros, as they would be if the number
   // had been written with fifteen digits; numbers too large for that go to scientific notation.
   std::string general = formatgeneral(x, shownprecision, 0, '.');

@@ -21,6 +21,7 @@ constexpr int defaultcolwidth = 80, defaultrowheight = 20;
 Tmaingrid::Tmaingrid(Tgridmodel* grid, QWidget* parent)
     : QTableView(parent), grid_(grid), delegate_(new Tcelldelegate(this)) {
   setObjectName(QStringLiteral("MainGrid"));
+  setHorizontalHeader(new Tcolumnheader(this));
   setVerticalHeader(new Trowheader(grid, this));
   setItemDelegate(delegate_);
   setModel(grid);

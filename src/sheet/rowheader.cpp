@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPolygonF>
+#include <QStyle>
 
 #include "graph/symbitmaps.h"
 #include "numlib/colornames.h"
@@ -19,6 +20,36 @@ int imageslot(const QString& symbol) {
 }
 
 }  // namespace
+
+Tcolumnheader::Tcolumnheader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
+  setHighlightSections(true);
+}
+
+QStyleOptionHeader Tcolumnheader::labeloption(int logicalIndex) const {
+  QStyleOptionHeaderV2 option;
+  initStyleOption(&option);
+  initStyleOptionForIndex(&option, logicalIndex);
+  return option;
+}
+
+void Tcolumnheader::initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const {
+  QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+  if (!option->state.testFlag(QStyle::State_On) || option->text.isEmpty()) return;
+  // The room of the label: the section less the style's margins and the type icon.
+  const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, option, this);
+  int room = sectionSize(logicalIndex) - 2 * margin;
+  if (!option->icon.isNull()) room -= style()->pixelMetric(QStyle::PM_SmallIconSize, option, this) + margin;
+  QFont bold = font();
+  bold.setBold(true);
+  const QFontMetrics boldmetrics(bold);
+  if (boldmetrics.horizontalAdvance(option->text) <= room) {
+    option->fontMetrics = boldmetrics;
+  } else if (option->fontMetrics.horizontalAdvance(option->text) <= room) {
+    option->state.setFlag(QStyle::State_On, false);  // the style bolds what is on
+  } else {
+    option->fontMetrics = boldmetrics;  // shortened by the font it is drawn in
+  }
+}
 
 void drawrowsymbol(QPainter& painter, const QRect& cell, const QString& colortext, const QString& symbol) {
   const double W = cell.width(), H = cell.height(), h2 = H / 2;

@@ -139,6 +139,19 @@ TEST(circone, reportofthefixture) {
 }
 
 // Each case: the column, the options, and lines that must be in the report.
+// No option caption is cut: each check box is at least as wide as its text needs.
+TEST(circone, optioncaptionsshowwhole) {
+  circbench<TcirconeForm> bench(onesample);
+  bench.open(fixture);
+  QPointer<TcirconeForm> w = bench.run("A1:A6");
+  ASSERT_TRUE(w);
+  bench.processevents();
+  for (QCheckBox* box : {w->geoCheck, w->orientCheck, w->equalareaCheck, w->kdeCheck}) {
+    EXPECT_GE(box->width(), box->sizeHint().width()) << box->text().toStdString();
+    EXPECT_GE(box->parentWidget()->width(), box->geometry().right()) << box->text().toStdString();
+  }
+}
+
 TEST(circone, variants) {
   std::vector<double> forty, thirtynine;
   for (int i = 0; i < 40; ++i)

@@ -6,12 +6,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTimer>
 #include <cmath>
 
 #include "analyses/spatial/griddingUnit.h"
 #include "app/bottompanel.h"
 #include "app/resultgrid.h"
+#include "graph/graphbox.h"
 #include "support/commandbench.h"
 #include "support/workbench.h"
 
@@ -257,6 +259,75 @@ TEST(gridding, meusesemivariogram) {
     EXPECT_EQ(w->r2Label->text(), "0.003011") << run;
   }
   EXPECT_TRUE(bench.messages().messages.empty());
+}
+
+// A field of values near 10^5 (error sums far above 2^31) on a jittered 8 x 8 grid: from every
+// start model, Optimize never leaves a larger error sum than the one it started from, and a
+// second Optimize keeps the first one's fit.
+TEST(gridding, optimizenevermakesthefitworse) {
+  std::vector<std::array<double, 3>> p;
+  std::uint32_t seed = 12345;
+  auto uniform = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed / 4294967296.0;
+  };
+  for (int i = 0; i < 8; ++i)
+    for (int j = 0; j < 8; ++j) {
+      const double x = 500 * i + 200 * uniform(), y = 500 * j + 200 * uniform();
+      p.push_back({x, y, 1e5 + 4e4 * std::sin(x / 900) * std::cos(y / 1300) + 1e4 * uniform()});
+    }
+  for (const char* model : {"Spherical", "Exponential", "Gaussian", "Cubic"}) {
+    commandbench<TgriddingForm> bench(command);
+    bench.sheet(points(p));
+    TgriddingForm* w = bench.run();
+    ASSERT_TRUE(w);
+    bench.setoption("modelCombo", model);
+    auto errorsum = [w] {
+      double s = 0;
+      for (int j = 1; j <= w->numbins; ++j) {
+        const double r = w->binsvec[j] - w->semimodel(w->bindvec[j], w->modelCombo->currentIndex());
+        s += r * r;
+      }
+      return s;
+    };
+    const double before = errorsum();
+    ASSERT_GT(before, 2147483647.0) << model;
+    ASSERT_TRUE(bench.click("optimButton"));
+    const double after = errorsum();
+    EXPECT_LE(after, before) << model;
+    EXPECT_EQ(w->semivarmodel, w->modelCombo->currentIndex());
+    // The label shows the same error sum.
+    EXPECT_NEAR(w->r2Label->text().toDouble(), after, 1e-4 * after) << model;
+    const QString range = w->rangeEdit->text(), chosen = w->modelCombo->currentText();
+    ASSERT_TRUE(bench.click("optimButton"));
+    EXPECT_LE(errorsum(), after * (1 + 1e-12)) << model;
+    EXPECT_EQ(w->modelCombo->currentText(), chosen) << model;
+    EXPECT_EQ(w->rangeEdit->text(), range) << model;
+  }
+}
+
+// A 4 km x 4 km field is mapped square in a window of any shape: one metre is as long across as up.
+TEST(gridding, mapkeepsitsproportions) {
+  std::vector<std::array<double, 3>> p;
+  for (int i = 0; i <= 4; ++i)
+    for (int j = 0; j <= 4; ++j)
+      p.push_back({1000.0 * i, 1000.0 * j, std::sin(i) + std::cos(j)});
+  commandbench<TgriddingForm> bench(command);
+  bench.sheet(points(p));
+  TgriddingForm* w = bench.run();
+  ASSERT_TRUE(w);
+  for (int t = 0; t < w->TabControl1->count(); ++t)
+    if (w->TabControl1->tabText(t) == "Plot") w->TabControl1->setCurrentIndex(t);
+  for (const QSize size : {QSize(1300, 690), QSize(700, 1000)}) {
+    w->resize(size);
+    computewith(bench, "splineRadio", "10", "10");
+    bench.processevents();
+    grcontextP g = w->PaintBox2->graph();
+    EXPECT_NEAR(g->xscaleend - g->xscalestart, 4200, 1e-6) << size.width();
+    EXPECT_NEAR(g->yscaleend - g->yscalestart, 4200, 1e-6) << size.width();
+    EXPECT_NEAR(g->scalex / g->scaley, 1, 1e-9) << size.width();
+    EXPECT_GT(g->width, 200) << size.width();
+  }
 }
 
 // The centre node of a 3 x 3 grid, (180972.5, 333137.5), by each method, and the leave-one-out

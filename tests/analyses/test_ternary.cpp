@@ -76,10 +76,14 @@ TEST(ternary, points) {
   EXPECT_EQ(g.ternarylabel1, "top");
   EXPECT_EQ(g.ternarylabel2, "left");
   EXPECT_EQ(g.ternarylabel3, "right");
-  EXPECT_EQ(g.xscalestart, 0);
-  EXPECT_EQ(g.xscaleend, 1);
-  EXPECT_EQ(g.yscalestart, 0);
-  EXPECT_EQ(g.yscaleend, 1);
+  // The unit square in view, widened about its centre so that the triangle is equilateral.
+  EXPECT_LE(g.xscalestart, 0);
+  EXPECT_GE(g.xscaleend, 1);
+  EXPECT_LE(g.yscalestart, 0);
+  EXPECT_GE(g.yscaleend, 1);
+  EXPECT_NEAR(g.xscalestart + g.xscaleend, 1, 1e-12);
+  EXPECT_NEAR(g.yscalestart + g.yscaleend, 1, 1e-12);
+  EXPECT_NEAR(g.scalex, g.scaley, 1e-9 * g.scaley);
   // Three columns: nothing of the fourth column's controls.
   EXPECT_TRUE(w->GroupBox1->isHidden());
   EXPECT_TRUE(w->bubbleComboTrackBar->isHidden());

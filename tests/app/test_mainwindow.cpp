@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -108,7 +109,9 @@ TEST(programstart, toolbarcontrols) {
   EXPECT_EQ(bar->height(), 73);
   form.show();
   bench.processevents();
-  EXPECT_EQ(form.centralWidget()->size(), QSize(768, 576));
+  // 768 x 576, wider only as far as the menu bar needs to show every menu.
+  EXPECT_EQ(form.centralWidget()->height(), 576);
+  EXPECT_GE(form.centralWidget()->width(), 768);
   const std::pair<const char*, const char*> groups[] = {
       {"showGroup", "Show"}, {"clickmodeGroup", "Click mode"}, {"editGroup", "Edit"}, {"viewGroup", "View"}};
   for (auto [name, title] : groups) {
@@ -282,6 +285,43 @@ TEST(getform, findsorcreatesandraises) {
   delete b;
   EXPECT_EQ(getform<Tprobeform>(&form), a);
   EXPECT_NE(static_cast<QWidget*>(getform<Totherform>(&form)), static_cast<QWidget*>(a));
+}
+
+// The main window is as wide as its whole menu: "Help" shows, with no overflow button.
+TEST(programstart, wholemenushows) {
+  workbench bench;
+  TmainForm& form = bench.mainform();
+  form.show();
+  bench.processevents();
+  QMenuBar* bar = form.menuBar();
+  ASSERT_FALSE(bar->actions().isEmpty());
+  QAction* help = bar->actions().last();
+  EXPECT_EQ(help->text().remove(QLatin1Char('&')), "Help");
+  const QRect last = bar->actionGeometry(help);
+  EXPECT_FALSE(last.isEmpty());
+  EXPECT_LE(last.right(), bar->width());
+  EXPECT_EQ(last.top(), bar->actionGeometry(bar->actions().first()).top());  // one line
+  for (auto* button : bar->findChildren<QToolButton*>())
+    if (button->objectName() == QLatin1String("qt_menubar_ext_button")) EXPECT_FALSE(button->isVisible());
+}
+
+// New command windows open below the main window's menu, each a step down and right of the last.
+TEST(getform, newwindowsopencascadedbelowthemenu) {
+  workbench bench;
+  TmainForm& form = bench.mainform();
+  form.show();
+  bench.processevents();
+  auto* a = getform<Tprobeform>(&form);
+  a->show();
+  auto* b = getform<Totherform>(&form);
+  b->show();
+  bench.processevents();
+  const int menubottom = form.geometry().top() + form.menuBar()->geometry().bottom();
+  EXPECT_GT(a->frameGeometry().top(), menubottom);
+  EXPECT_GT(b->frameGeometry().top(), menubottom);
+  EXPECT_EQ(b->pos() - a->pos(), QPoint(24, 24));
+  delete b;
+  delete a;
 }
 
 TEST(recoverwindows, raisesshownwindowsoldestfirst) {

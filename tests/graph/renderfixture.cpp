@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QProcess>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QSvgRenderer>
 
@@ -81,6 +82,23 @@ QString pdftext(const QString& path) {
   QFile f(out);
   if (!f.open(QIODevice::ReadOnly)) return {};
   return QString::fromUtf8(f.readAll());
+}
+
+QString pdffonts(const QString& path) {
+  QProcess p;
+  p.start(QStringLiteral("pdffonts"), {path});
+  if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return {};
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QByteArray pdfglyphs(const QString& text) {
+  QFont font(QStringLiteral("Arial"));
+  font.setPixelSize(11);
+  const QRawFont raw = QRawFont::fromFont(font);
+  QByteArray out = "<";
+  for (quint32 gid : raw.glyphIndexesForString(text))
+    out += QByteArray::number(gid, 16).rightJustified(4, '0').toUpper();
+  return out + ">Tj";
 }
 
 QImage pdfraster(const QString& path) {

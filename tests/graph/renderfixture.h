@@ -39,6 +39,11 @@ int qpdfcheck(const QString& path);
 // The text pdftotext reads from the PDF at path, in the order it was written (UTF-8 decoded);
 // empty when it fails.
 QString pdftext(const QString& path);
+// What pdffonts lists for the PDF at path (empty when it fails).
+QString pdffonts(const QString& path);
+// The text operand and operator a PDF run of text shows in the graph font: its glyph ids as Qt
+// finds them in the font's character map, "<0024...>Tj".
+QByteArray pdfglyphs(const QString& text);
 // The PDF's page rasterised by pdftoppm at 72 dpi (one pixel per page unit); null when it fails.
 QImage pdfraster(const QString& path);
 // The SVG at path rasterised by Qt's SVG renderer to an image of that size on white.

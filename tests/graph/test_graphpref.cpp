@@ -329,6 +329,45 @@ TEST(graphpref, sizeboxesresizetheownerwindow) {
   EXPECT_EQ(g.grc->bitmap.size(), QSize(600, 350));
 }
 
+// The PNG export scale draws the same graph at 2 and 4 times the size: the red rectangle lands on
+// the scaled place of the screen's.
+TEST(graphpref, pngexportscale) {
+  prefgraph g;
+  g.grc->axes = false;
+  addrect(g.grc, 1, 1, 4, 6, 0, 0xFFFF0000, false, false);
+  g.grc->filledpoly = true;
+  ASSERT_TRUE(drawgraph(g.grc));
+  auto redbox = [](const QImage& image) {
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (image.pixel(x, y) == 0xFFFF0000u) box |= QRect(x, y, 1, 1);
+    return box;
+  };
+  const QRect screen = redbox(g.grc->bitmap.convertToFormat(QImage::Format_RGB32));
+  ASSERT_FALSE(screen.isEmpty());
+  auto* scale = g.pref->findChild<QComboBox*>(QStringLiteral("scaleCombo"));
+  ASSERT_TRUE(scale);
+  EXPECT_EQ(scale->count(), 3);
+  g.pref->ComboBox1->setCurrentIndex(5);
+  for (int k : {1, 2, 4}) {
+    test::scopedcapture capture;
+    scale->setCurrentText(QString::number(k));
+    const QString file = g.path(QStringLiteral("scaled%1.png").arg(k).toLatin1().constData());
+    capture->queue(file);
+    g.pref->expImageButtonClick();
+    EXPECT_TRUE(capture->messages.empty()) << k;
+    const QImage back = QImage(file).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(back.size(), QSize(520, 440) * k) << k;
+    const QRect box = redbox(back);
+    EXPECT_NEAR(box.left(), screen.left() * k, k) << k;
+    EXPECT_NEAR(box.top(), screen.top() * k, k) << k;
+    EXPECT_NEAR(box.width(), screen.width() * k, 2 * k) << k;
+    EXPECT_NEAR(box.height(), screen.height() * k, 2 * k) << k;
+    EXPECT_EQ(g.grc->bitmap.size(), QSize(520, 440));  // the screen's bitmap is left alone
+  }
+}
+
 TEST(graphpref, saveasallsevenformats) {
   prefgraph g;
   g.grc->axes = false;

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
+#include <QRectF>
 #include <QRegularExpression>
 #include <cmath>
 
 #include "graph/graxes.h"
+#include "graph/grrender.h"
 #include "graph/grtext.h"
 #include "renderfixture.h"
 
@@ -24,8 +27,31 @@ QStringList svgtexts(const QByteArray& svg, const char* marker) {
   return out;
 }
 
-QStringList xticklabels(const QByteArray& svg) { return svgtexts(svg, "dominant-baseline=\"hanging\""); }
-QStringList yticklabels(const QByteArray& svg) { return svgtexts(svg, "dominant-baseline=\"middle\""); }
+// The graph font as the canvas measures it: Arial at 11 px.
+QFontMetricsF graphmetrics() {
+  QFont font(QStringLiteral("Arial"));
+  font.setPixelSize(11);
+  return QFontMetricsF(font);
+}
+
+// The x tick labels are centred like the axis title, which stands 35 px above the bottom edge; the y tick labels end
+// left of it, in the tick attributes' order (the text labels carry the anchor last).
+QStringList xticklabels(const QByteArray& svg) {
+  static const QRegularExpression y(QStringLiteral("<text x=\"[^\"]*\" y=\"([^\"]*)\""));
+  static const QRegularExpression text(QStringLiteral(">([^<]*)</text>$"));
+  static const QRegularExpression box(QStringLiteral("viewBox=\"0 0 [0-9]+ ([0-9]+)\""));
+  const double H = box.match(QString::fromLatin1(svg)).captured(1).toDouble();
+  QStringList out;
+  for (const QByteArray& line : crlflines(svg)) {
+    if (!line.startsWith("<text") || !line.contains("text-anchor=\"middle\" fill=\"black\"")) continue;
+    const double at = y.match(QString::fromLatin1(line)).captured(1).toDouble();
+    if (at != H - 35) out.append(text.match(QString::fromLatin1(line)).captured(1));
+  }
+  return out;
+}
+QStringList yticklabels(const QByteArray& svg) { return svgtexts(svg, "text-anchor=\"end\" fill=\"black\""); }
+// The baseline y of a tick label whose box (of the font's height) has its top at top.
+QString baseline(double top) { return rendernumber(top + graphmetrics().ascent()); }
 
 // Layouts worked out by hand from the tick rules.
 TEST(niceticks, layouts) {
@@ -107,9 +133,9 @@ TEST(drawaxes, ticks) {
   g.viewport(0, 1e6, 0, 1);
   const QByteArray svg = g.exportsvg();
   const QList<QByteArray> lines = crlflines(svg);
-  EXPECT_TRUE(
-      lines.contains("<text x=\"200\" y=\"239\" dominant-baseline=\"hanging\" font-size=\"11\" "
-                     "text-anchor=\"middle\" fill=\"black\" font-family=\"Arial\">5E+05</text>"));
+  EXPECT_TRUE(lines.contains("<text x=\"200\" y=\"" + baseline(235).toLatin1() +
+                             "\" font-size=\"11\" "
+                             "text-anchor=\"middle\" fill=\"black\" font-family=\"Arial\">5E+05</text>"));
   EXPECT_TRUE(lines.contains(
       "<line x1=\"200\" y1=\"230\" x2=\"200\" y2=\"235\" stroke-width=\"1\" stroke=\"black\"/>"));
   EXPECT_EQ(xticklabels(svg).front(), "0E+00");
@@ -123,15 +149,16 @@ TEST(drawaxes, ticks) {
             QStringList({"0", "10", "20", "30", "40", "50", "60", "70", "80", "90", "100"}));
   EXPECT_EQ(yticklabels(svg2),
             QStringList({"0.0", "0.1", "0.2", "0.3", "0.4", "0.5", "0.6", "0.7", "0.8", "0.9", "1.0"}));
-  EXPECT_TRUE(
-      crlflines(svg2).contains("<text x=\"52\" y=\"150\" dominant-baseline=\"middle\" font-size=\"11\" "
-                               "text-anchor=\"end\" fill=\"black\" font-family=\"Arial\">0.5</text>"));
+  EXPECT_TRUE(crlflines(svg2).contains(
+      "<text x=\"52\" y=\"" + baseline(150 - graphmetrics().height() / 2).toLatin1() +
+      "\" font-size=\"11\" "
+      "text-anchor=\"end\" fill=\"black\" font-family=\"Arial\">0.5</text>"));
   EXPECT_TRUE(crlflines(svg2).contains(
       "<line x1=\"55\" y1=\"150\" x2=\"60\" y2=\"150\" stroke-width=\"1\" stroke=\"black\"/>"));
   const QByteArray pdf2 = pdfcontent(g.exportpdf());
   EXPECT_TRUE(pdf2.contains("\r\n0 0 0 RG 1 w 55 150 m 60 150 l S \r\n"));
-  EXPECT_TRUE(pdf2.contains(" 54 Td (100)Tj ET \r\n"));   // x labels' baseline
-  EXPECT_TRUE(pdf2.contains(" 146 Td (0.5)Tj ET \r\n"));  // y label at q + 66
+  EXPECT_TRUE(pdf2.contains(" 54 Td " + lumo::test::pdfglyphs("100") + " ET \r\n"));   // x labels' baseline
+  EXPECT_TRUE(pdf2.contains(" 146 Td " + lumo::test::pdfglyphs("0.5") + " ET \r\n"));  // y label at q + 66
 
   // A y axis of tiny values keeps them: only the walk's residue at a crossing of 0 reads as 0.
   g.viewport(0, 1, 0, 1e-12);
@@ -150,6 +177,52 @@ TEST(drawaxes, ticks) {
   EXPECT_EQ(xticklabels(g.exportsvg()).front(), "0.0");
 }
 
+// A renderer that ignores every baseline hint draws the SVG's tick labels where their written
+// offsets put them; no tick line may cross one of those boxes.
+TEST(drawaxes, svgticklinesmissthelabels) {
+  static const QRegularExpression textline(
+      QStringLiteral("^<text x=\"([^\"]*)\" y=\"([^\"]*)\" font-size=\"11\" text-anchor=\"(middle|end)\" "
+                     "fill=\"black\"[^>]*>([^<]*)</text>$"));
+  static const QRegularExpression lineline(
+      QStringLiteral("^<line x1=\"([^\"]*)\" y1=\"([^\"]*)\" x2=\"([^\"]*)\" y2=\"([^\"]*)\""));
+  const QFontMetricsF m = graphmetrics();
+  const struct {
+    double x0, x1, y0, y1;
+  } views[] = {{0, 1e6, 0, 1}, {-5, 5, -1e-3, 1e-3}, {0, 100, -12345, 67890}};
+  for (const auto& v : views) {
+    rendergraph g;
+    g.viewport(v.x0, v.x1, v.y0, v.y1);
+    std::vector<QRectF> boxes;
+    std::vector<QLineF> ticks;
+    for (const QByteArray& raw : crlflines(g.exportsvg())) {
+      const QString line = QString::fromLatin1(raw);
+      if (const auto t = textline.match(line); t.hasMatch()) {
+        const double x = t.captured(1).toDouble(), y = t.captured(2).toDouble();
+        const double w = m.horizontalAdvance(t.captured(4));
+        const double left = t.captured(3) == QLatin1String("end") ? x - w : x - w / 2;
+        boxes.emplace_back(left, y - m.ascent(), w, m.ascent() + m.descent());
+      } else if (const auto l = lineline.match(line); l.hasMatch()) {
+        const QLineF s(l.captured(1).toDouble(), l.captured(2).toDouble(), l.captured(3).toDouble(),
+                       l.captured(4).toDouble());
+        if (s.length() <= 5) ticks.push_back(s);
+      }
+    }
+    ASSERT_GE(boxes.size(), 10u);
+    ASSERT_GE(ticks.size(), 10u);
+    for (const QLineF& t : ticks)
+      for (const QRectF& b : boxes) {
+        // The ticks are vertical or horizontal: a crossing is an overlap of the open intervals.
+        const double xlo = std::min(t.x1(), t.x2()), xhi = std::max(t.x1(), t.x2());
+        const double ylo = std::min(t.y1(), t.y2()), yhi = std::max(t.y1(), t.y2());
+        constexpr double e = 1e-6;  // the written numbers' rounding
+        const bool crosses =
+            xlo < b.right() - e && xhi > b.left() + e && ylo < b.bottom() - e && yhi > b.top() + e;
+        EXPECT_FALSE(crosses) << "tick " << t.x1() << "," << t.y1() << " label box " << b.left() << ","
+                              << b.top() << " " << b.width() << "x" << b.height();
+      }
+  }
+}
+
 TEST(drawaxes, labeltransforms) {
   rendergraph g;
   g.viewport(-1, 1, -2, 2);
@@ -164,9 +237,9 @@ TEST(drawaxes, labeltransforms) {
   EXPECT_EQ(yticklabels(svg), QStringList({"4", "1", "4"}));  // 2 to |-2|, |0|, |2|
   g.grc->reversex = true;  // the labels keep their values, their places change
   const QByteArray reversed = g.exportsvg();
-  EXPECT_TRUE(
-      reversed.contains("<text x=\"340\" y=\"239\" dominant-baseline=\"hanging\" font-size=\"11\" "
-                        "text-anchor=\"middle\" fill=\"black\" font-family=\"Arial\">1</text>"));
+  EXPECT_TRUE(reversed.contains("<text x=\"340\" y=\"" + baseline(235).toLatin1() +
+                                "\" font-size=\"11\" "
+                                "text-anchor=\"middle\" fill=\"black\" font-family=\"Arial\">1</text>"));
 }
 
 TEST(drawaxes, switches) {
@@ -266,7 +339,7 @@ TEST(drawaxes, switches) {
     EXPECT_FALSE(svg.contains("Xtitle"));
     EXPECT_EQ(svgtexts(svg, "").size(), 3);
     const QByteArray pdf = pdfcontent(g.exportpdf());
-    EXPECT_TRUE(pdf.contains("0 0 0 rg BT /F1 11 Tf 340 67 Td (C&)Tj ET "));
+    EXPECT_TRUE(pdf.contains("0 0 0 rg BT /F1 11 Tf 340 67 Td " + lumo::test::pdfglyphs("C&") + " ET "));
     EXPECT_FALSE(pdf.contains(" l S "));
   }
   {  // No bottom axis: neither its line, nor x ticks, nor the x title.

@@ -40,7 +40,7 @@ void expectsamefigure(rendergraph& g) {
   }
 }
 
-TEST(exports, pdftextkeepsthecodepagecharacters) {
+TEST(exports, pdftextkeepseverycharacter) {
   rendergraph g;
   g.grc->title = QStringLiteral("Run ° µ × é Ø");
   g.grc->xlabeltext = QStringLiteral("Temperature °C");
@@ -52,8 +52,8 @@ TEST(exports, pdftextkeepsthecodepagecharacters) {
   EXPECT_TRUE(text.contains(QStringLiteral("Run ° µ × é Ø"))) << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("Temperature °C"))) << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("Ø × µ é"))) << text.toStdString();
-  // Outside the code page: a question mark, in a file that is still sound.
-  EXPECT_TRUE(text.contains(QStringLiteral("? ohm"))) << text.toStdString();
+  // Outside the code page as well: the embedded font has the glyph.
+  EXPECT_TRUE(text.contains(QStringLiteral("Ω ohm"))) << text.toStdString();
   EXPECT_EQ(test::qpdfcheck(g.path("graph.pdf")), 0);
 }
 

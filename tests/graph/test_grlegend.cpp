@@ -59,7 +59,7 @@ TEST(drawlegend, columnsandentries) {
   EXPECT_EQ(lumo::test::xmllint(one.path("graph.svg")), 0);
   const QByteArray pdf = pdfcontent(one.exportpdf());
   EXPECT_TRUE(pdf.contains("\r\n1 0 0 RG 5 w 60 284 m 70 284 l S \r\n"));
-  EXPECT_TRUE(pdf.contains("0 0 0 rg BT /F1 11 Tf 75 280 Td (<&)Tj ET "));
+  EXPECT_TRUE(pdf.contains("0 0 0 rg BT /F1 11 Tf 75 280 Td " + lumo::test::pdfglyphs("<&") + " ET "));
   EXPECT_EQ(lumo::test::qpdfcheck(one.path("graph.pdf")), 0);
 }
 

@@ -75,8 +75,10 @@ TEST(raster, fillsthepartofthematrixinsidetheviewport) {
 
   const std::vector<svgimage> images = svgimages(g.exportsvg());
   ASSERT_EQ(images.size(), 1u);
-  EXPECT_EQ(images[0].head, R"x(<image preserveAspectRatio="none" width="400" height="300" x="60" y="70" )x"
-                            R"x(image-rendering="pixelated" xlink:href="data:image/png;base64,)x");
+  EXPECT_EQ(
+      images[0].head,
+      R"x(<image preserveAspectRatio="none" width="400" height="300" x="60" y="70" )x"
+      R"x(image-rendering="optimizeSpeed" style="image-rendering:pixelated" xlink:href="data:image/png;base64,)x");
   ASSERT_EQ(images[0].png.size(), QSize(4, 3));
   for (int i = 1; i <= 3; ++i)
     for (int j = 1; j <= 4; ++j) {
@@ -132,7 +134,7 @@ TEST(raster, smoothing) {
     m[1][2] = 1;
     addmatrix(g.grc, m, 0, 0, 2, 1, 0, rasternoclip, smooth);
     const QByteArray svg = g.exportsvg();
-    EXPECT_EQ(svg.contains("image-rendering=\"pixelated\""), !smooth);
+    EXPECT_EQ(svg.contains("image-rendering=\"optimizeSpeed\" style=\"image-rendering:pixelated\""), !smooth);
     // Between the first cell's centre (x 160) and the cell edge (x 260) the colours blend.
     EXPECT_EQ(g.grc->bitmap.pixel(230, 220) == gradientcolor(g.grc, 0), !smooth);
     EXPECT_EQ(g.exportpdf().contains("/Interpolate true"), smooth);

@@ -60,12 +60,13 @@ TEST(drawgraph, emptygraphsvg) {
       "    <rect x=\"60\" y=\"70\" width=\"280\" height=\"160\" />\r\n"
       "  </clipPath>\r\n"
       "</defs>\r\n"
+      "<rect x=\"0\" y=\"0\" width=\"400\" height=\"300\" fill=\"white\"/>\r\n"
       "<rect width=\"280\" height=\"160\" x=\"60\" y=\"70\" stroke=\"black\" fill=\"none\"/>\r\n"
       "<g clip-path=\"url(#cliprect)\">\r\n"
       "</g>\r\n"
       "</svg>\r\n";
   EXPECT_EQ(svg, expected);
-  EXPECT_EQ(svg.size(), 382);
+  EXPECT_EQ(svg.size(), 441);  // 382 before the white background's line of 59
   EXPECT_EQ(lumo::test::xmllint(g.path("graph.svg")), 0);
 }
 
@@ -74,31 +75,37 @@ TEST(drawgraph, emptygraphpdf) {
   g.grc->axes = false;
   const QByteArray pdf = g.exportpdf();
   EXPECT_TRUE(g.drew);
-  EXPECT_EQ(pdf.size(), 715);
+  // Text lines up to the font file, which is binary.
   bool crlf = false;
-  const QList<QByteArray> lines = crlflines(pdf, &crlf);
+  const QList<QByteArray> lines = crlflines(pdf.left(pdf.indexOf("stream\r\n", pdf.indexOf("/FontFile2")) + 8), &crlf);
   EXPECT_TRUE(crlf);
   EXPECT_EQ(lines.first(), "%PDF-1.4");
-  const QList<std::pair<int, qint64>> offsets = {{1, 10}, {2, 59}, {3, 116}, {4, 219}, {5, 296}, {6, 391}};
-  EXPECT_EQ(lumo::test::pdfxref(pdf), offsets);
+  // Objects 1 to 4 and the content come first; the font follows the content, whose text chose
+  // its glyphs: 5 the font, 7 its glyphs' font, 8 the descriptor, 9 the font file, 10 the map.
+  const QList<std::pair<int, qint64>> offsets = lumo::test::pdfxref(pdf);
+  ASSERT_EQ(offsets.size(), 10);
+  const QList<std::pair<int, qint64>> head = {{1, 10}, {2, 59}, {3, 116}, {4, 219}};
+  EXPECT_EQ(offsets.mid(0, 4), head);
+  EXPECT_EQ(offsets[5], (std::pair<int, qint64>{6, 296}));
+  for (int k : {4, 6, 7, 8, 9}) EXPECT_GT(offsets[k].second, offsets[5].second);
   expectxrefpoints(pdf);
-  EXPECT_EQ(pdf.mid(391, 9), "6 0 obj\r\n");
+  EXPECT_EQ(pdf.mid(296, 9), "6 0 obj\r\n");
   EXPECT_TRUE(
       pdf.contains("3 0 obj<</Type /Page /Parent 2 0 R /Resources 4 0 R /MediaBox [0 0 400 300] "
                    "/Contents 6 0 R>>\r\n"));
-  // The text is in the code page, and the font says so.
+  EXPECT_FALSE(pdf.contains("/ProcSet [/PDF"));
   EXPECT_TRUE(
-      pdf.contains("5 0 obj<</Type /Font /Subtype /TrueType /BaseFont /Arial /Encoding /WinAnsiEncoding>>\r\n"));
-  EXPECT_FALSE(pdf.contains("/ProcSet"));
-  EXPECT_TRUE(
-      pdf.contains("<< /Length 63>>\r\nstream\r\n"
+      pdf.contains("6 0 obj\r\n<< /Length 63>>\r\nstream\r\n"
                    "1 w 0 0 0 RG 60 70 280 160 re S \r\n"
                    "q 60 70 280 160 re W n \r\n"
                    "Q \r\n"
-                   "\r\nendstream\r\nendobj\r\nxref\r\n0 7\r\n0000000000 65535 f\r\n"
-                   "0000000010 00000 n\r\n"));
-  EXPECT_TRUE(pdf.endsWith("trailer <</Size 7/Root 1 0 R>>\r\nstartxref\r\n509\r\n%%EOF\r\n"));
-  EXPECT_EQ(pdf.mid(509, 6), "xref\r\n");
+                   "\r\nendstream\r\nendobj\r\n5 0 obj<</Type /Font /Subtype /Type0 "));
+  EXPECT_TRUE(pdf.contains("\r\nxref\r\n0 11\r\n0000000000 65535 f\r\n0000000010 00000 n\r\n"));
+  const qsizetype startxref = pdf.lastIndexOf("trailer <</Size 11/Root 1 0 R>>\r\nstartxref\r\n");
+  ASSERT_GT(startxref, 0);
+  EXPECT_TRUE(pdf.endsWith("\r\n%%EOF\r\n"));
+  const qsizetype xref = pdf.mid(startxref + 44).split('\r').first().toLongLong();
+  EXPECT_EQ(pdf.mid(xref, 6), "xref\r\n");
   EXPECT_EQ(lumo::test::qpdfcheck(g.path("graph.pdf")), 0);
 }
 
@@ -112,15 +119,16 @@ TEST(drawgraph, matriximage) {
                    "/ProcSet [/PDF /ImageB] /XObject << /Im1 6 0 R >>\r\n>>\r\n"));
   EXPECT_TRUE(pdf.contains("/Contents 7 0 R>>"));
   const QByteArray image = "6 0 obj << /Type /XObject /Subtype /Image\r\n";
-  EXPECT_EQ(pdf.mid(442, image.size()), image);
+  // Right after objects 1 to 4 (the font follows the content).
+  EXPECT_EQ(pdf.mid(347, image.size()), image);
   EXPECT_TRUE(
       pdf.contains("\r\n/Width 2\r\n/Height 1\r\n/ColorSpace /DeviceRGB /BitsPerComponent 8\r\n"
                    "/Length 14 /Filter /ASCIIHexDecode >>\r\nstream\r\n"
                    "0000FFFF0000> endstream endobj\r\n7 0 obj\r\n"));
   EXPECT_FALSE(pdf.contains("/Interpolate"));
-  EXPECT_TRUE(pdf.contains("\r\nxref\r\n0 8\r\n"));
-  EXPECT_TRUE(pdf.contains("trailer <</Size 8/Root 1 0 R>>"));
-  EXPECT_EQ(lumo::test::pdfxref(pdf).size(), 7);
+  EXPECT_TRUE(pdf.contains("\r\nxref\r\n0 12\r\n"));
+  EXPECT_TRUE(pdf.contains("trailer <</Size 12/Root 1 0 R>>"));
+  EXPECT_EQ(lumo::test::pdfxref(pdf).size(), 11);
   expectxrefpoints(pdf);
   EXPECT_EQ(lumo::test::qpdfcheck(g.path("graph.pdf")), 0);
 
@@ -263,23 +271,47 @@ TEST(drawgraph, titlesvgispureascii) {
   EXPECT_EQ(lumo::test::xmllint(g.path("graph.svg")), 0);
 }
 
-TEST(drawgraph, titlepdfinthecodepage) {
+// Every character of a label prints from the embedded subset font and reads back as written.
+TEST(drawgraph, pdfembedsthefontsubset) {
   rendergraph g;
-  g.grc->title = QString::fromUtf8("a(b é Ж");
+  g.viewport(0, 10, 0, 10);
+  const QStringList labels = {QString::fromUtf8("Łódź"), QString::fromUtf8("Ωμέγα"), QString::fromUtf8("Ørsted")};
+  for (int i = 0; i < labels.size(); ++i)
+    addtextcenter(g.grc, 5, 2 + 3 * i, 0, 0xFF000000, labels[i], true);
+  g.grc->title = QString::fromUtf8("a(b é Ж) \\");
   const QByteArray pdf = g.exportpdf();
-  const QByteArray run = QByteArray("(a\\(b ") + char(0xE9) + " ?)Tj ET \r\n";
-  EXPECT_TRUE(pdf.contains(run));
-  EXPECT_TRUE(pdf.contains("0 0 0 rg BT /F1 11 Tf "));
+  for (const QString& label : labels)
+    EXPECT_TRUE(pdf.contains(" Td " + lumo::test::pdfglyphs(label) + " ET ")) << label.toStdString();
+  EXPECT_TRUE(pdf.contains(" Td " + lumo::test::pdfglyphs(g.grc->title) + " ET "));
+  EXPECT_TRUE(pdf.contains("5 0 obj<</Type /Font /Subtype /Type0 /BaseFont /"));
+  EXPECT_TRUE(pdf.contains("+LiberationSans /Encoding /Identity-H /DescendantFonts [7 0 R] /ToUnicode 10 0 R>>"));
+  EXPECT_TRUE(pdf.contains("/CIDToGIDMap /Identity"));
+  EXPECT_TRUE(pdf.contains("/FontFile2 9 0 R>>"));
+  EXPECT_EQ(lumo::test::pdfxref(pdf).size(), 10);
   expectxrefpoints(pdf);
-  // The content's length counts code-page bytes.
+  // The content's length counts its bytes.
   const QByteArray content = lumo::test::pdfcontent(pdf);
   EXPECT_TRUE(pdf.contains("<< /Length " + QByteArray::number(content.size()) + ">>"));
-  EXPECT_EQ(lumo::test::qpdfcheck(g.path("graph.pdf")), 0);
 
-  // A lone parenthesis and a backslash are escaped, so the runs still parse.
-  g.grc->title = QStringLiteral("x) \\ (y");
-  EXPECT_TRUE(g.exportpdf().contains("(x\\) \\\\ \\(y)Tj ET "));
   EXPECT_EQ(lumo::test::qpdfcheck(g.path("graph.pdf")), 0);
+  const QString fonts = lumo::test::pdffonts(g.path("graph.pdf"));
+  if (!fonts.isEmpty()) {
+    // name, type, encoding, emb, sub, uni: one font, embedded as a subset, with a Unicode map.
+    const QStringList lines = fonts.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << fonts.toStdString();
+    const QStringList fields = lines[2].split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    ASSERT_GE(fields.size(), 8);
+    EXPECT_TRUE(fields[0].endsWith(QLatin1String("+LiberationSans")));
+    EXPECT_EQ(fields.mid(1, 2).join(QLatin1Char(' ')), QStringLiteral("CID TrueType"));
+    EXPECT_EQ(fields.mid(3, 4), (QStringList{"Identity-H", "yes", "yes", "yes"}));
+  }
+  const QString text = lumo::test::pdftext(g.path("graph.pdf"));
+  if (!text.isEmpty()) {
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (const QString& label : labels)
+      EXPECT_TRUE(lines.contains(label)) << text.toStdString();
+    EXPECT_TRUE(lines.contains(g.grc->title)) << text.toStdString();
+  }
 }
 
 TEST(drawgraph, legendhidesthetitle) {
@@ -369,7 +401,11 @@ TEST(drawgraph, decimalcommaleavesrendersalone) {
   // rotated axis title.
   const QRegularExpression rgb(QStringLiteral("rgb\\(\\d+,\\d+,\\d+\\)|translate\\([^,()]+,[^,()]+\\),rotate"));
   EXPECT_TRUE(svg.contains(">0.5</text>"));  // a tick label
-  for (const QByteArray* out : {&svg, &pdf, &widesvg, &widepdf})
+  // (The PDF up to its font, whose file is binary.)
+  const QByteArray pdftext = pdf.left(pdf.indexOf("\r\n5 0 obj")),
+                   widepdftext = widepdf.left(widepdf.indexOf("\r\n5 0 obj"));
+  ASSERT_GT(pdftext.size(), 0);
+  for (const QByteArray* out : {&svg, &pdftext, &widesvg, &widepdftext})
     EXPECT_FALSE(QString::fromLatin1(*out).remove(rgb).contains(QLatin1Char(',')));
 }
 

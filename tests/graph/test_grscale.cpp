@@ -233,6 +233,49 @@ TEST(scaling, setscaleandtopixel) {
   EXPECT_EQ(g.grc->scaley, 40);
 }
 
+// A ternary graph keeps its triangle equilateral in any plot area: laid into 1300 x 690 (and a tall
+// area) the unit viewport widens about its centre on the long side, and the three sides in pixels
+// are equal.
+TEST(scaling, ternarytriangleisequilateral) {
+  const double h = std::sqrt(3.0) / 2;
+  const struct {
+    int w, h;
+    bool widex;
+  } areas[] = {{1300, 690, true}, {400, 900, false}, {400, 300, true}};
+  for (const auto& a : areas) {
+    graph g(a.w, a.h);
+    g.grc->ternary = true;
+    g.viewport(0, 1, 0, 1);
+    setscale(g.grc);
+    double x[3] = {0, 1, 0.5}, y[3] = {0, 0, h};
+    for (int k = 0; k < 3; ++k)
+      topixel(g.grc, x[k], y[k]);
+    const double ab = std::hypot(x[1] - x[0], y[1] - y[0]), bc = std::hypot(x[2] - x[1], y[2] - y[1]),
+                 ca = std::hypot(x[0] - x[2], y[0] - y[2]);
+    EXPECT_NEAR(bc / ab, 1, 1e-6) << a.w << "x" << a.h;
+    EXPECT_NEAR(ca / ab, 1, 1e-6) << a.w << "x" << a.h;
+    // The unit square stays in view, centred; the triangle fills the short side.
+    EXPECT_LE(g.grc->xscalestart, 0);
+    EXPECT_GE(g.grc->xscaleend, 1);
+    EXPECT_LE(g.grc->yscalestart, 0);
+    EXPECT_GE(g.grc->yscaleend, 1);
+    EXPECT_NEAR(g.grc->xscalestart + g.grc->xscaleend, 1, 1e-12);
+    EXPECT_NEAR(g.grc->yscalestart + g.grc->yscaleend, 1, 1e-12);
+    EXPECT_EQ(a.widex ? g.grc->yscaleend - g.grc->yscalestart : g.grc->xscaleend - g.grc->xscalestart, 1);
+    // A second scaling keeps the viewport: no creeping.
+    const double x0 = g.grc->xscalestart, y0 = g.grc->yscalestart;
+    setscale(g.grc);
+    EXPECT_EQ(g.grc->xscalestart, x0);
+    EXPECT_EQ(g.grc->yscalestart, y0);
+  }
+  // Other graphs keep the viewport they are given.
+  graph g(1300, 690);
+  g.viewport(0, 1, 0, 1);
+  setscale(g.grc);
+  EXPECT_EQ(g.grc->xscaleend, 1);
+  EXPECT_NE(g.grc->scalex, g.grc->scaley);
+}
+
 TEST(scaling, setscaleshowstheviewportwithoutanedit) {
   const char previous = decimalseparator();
   setdecimalseparator('.');

@@ -110,8 +110,8 @@ TEST(textobjects, colorsoffwritesblack) {
                 "text-anchor=\"middle\">A</text>"});
   const QByteArray content = lumo::test::pdfcontent(g.exportpdf());
   const double w = graphmetrics().horizontalAdvance(QStringLiteral("A"));
-  EXPECT_TRUE(content.contains("0 0 0 rg BT /F1 11 Tf " + rendernumber(200 - w / 2).toLatin1() +
-                               " 145 Td (A)Tj ET \r\n"))
+  EXPECT_TRUE(content.contains("0 0 0 rg BT /F1 11 Tf " + rendernumber(200 - w / 2).toLatin1() + " 145 Td " +
+                               lumo::test::pdfglyphs("A") + " ET \r\n"))
       << content.constData();
   // The canvas draws it black (grey at its antialiased edges), never red.
   for (int y = 140; y < 160; ++y)
@@ -140,17 +140,21 @@ TEST(textobjects, plainkindsplacement) {
       {otype::Txt,
        "<text x=\"200\" y=\"" + rendernumber(150 + h / 4) +
            "\" font-size=\"11\" fill=\"rgb(0,0,255)\" font-family=\"Arial\">Wy(1)</text>",
-       "0 0 1 rg BT /F1 11 Tf 200 " + rendernumber(300 - 150 - h / 4) + " Td (Wy\\(1\\))Tj ET ", 200,
-       200 + w},
+       "0 0 1 rg BT /F1 11 Tf 200 " + rendernumber(300 - 150 - h / 4) + " Td " +
+           QString::fromLatin1(lumo::test::pdfglyphs("Wy(1)")) + " ET ",
+       200, 200 + w},
       {otype::TxtRight,
        "<text x=\"200\" y=\"160\" font-size=\"11\" fill=\"rgb(0,0,255)\" font-family=\"Arial\" "
        "text-anchor=\"end\">Wy(1)</text>",
-       "0 0 1 rg BT /F1 11 Tf " + rendernumber(200 - w) + " 140 Td (Wy\\(1\\))Tj ET ", 200 - w, 200},
+       "0 0 1 rg BT /F1 11 Tf " + rendernumber(200 - w) + " 140 Td " +
+           QString::fromLatin1(lumo::test::pdfglyphs("Wy(1)")) + " ET ",
+       200 - w, 200},
       {otype::TxtCenter,
        "<text x=\"200\" y=\"155\" font-size=\"11\" fill=\"rgb(0,0,255)\" font-family=\"Arial\" "
        "text-anchor=\"middle\">Wy(1)</text>",
-       "0 0 1 rg BT /F1 11 Tf " + rendernumber(200 - w / 2) + " 145 Td (Wy\\(1\\))Tj ET ", 200 - w / 2,
-       200 + w / 2},
+       "0 0 1 rg BT /F1 11 Tf " + rendernumber(200 - w / 2) + " 145 Td " +
+           QString::fromLatin1(lumo::test::pdfglyphs("Wy(1)")) + " ET ",
+       200 - w / 2, 200 + w / 2},
   };
   for (const auto& c : cases) {
     rendergraph g;
@@ -217,8 +221,8 @@ TEST(textobjects, rotatedtext) {
                     .toLatin1()});
   const QByteArray content = lumo::test::pdfcontent(g.exportpdf());
   EXPECT_TRUE(content.contains("0 1 0 rg BT /F1 11 Tf 0 1 -1 0 " + rendernumber(x + 10).toLatin1() + " " +
-                               rendernumber(300 - (y + std::cos(-M_PI / 2) * 11)).toLatin1() +
-                               " Tm 0 0 Td (up)Tj ET \r\n"))
+                               rendernumber(300 - (y + std::cos(-M_PI / 2) * 11)).toLatin1() + " Tm 0 0 Td " +
+                               lumo::test::pdfglyphs("up") + " ET \r\n"))
       << content.constData();
   // On the canvas it stands upright: its ink lies in the box from (x, y - w) to (x + h, y).
   const QRect ink = inkbox(g.grc->bitmap.copy(61, 71, 278, 158)).translated(61, 71);
@@ -273,7 +277,7 @@ TEST(textobjects, slotlabels) {
   EXPECT_FALSE(svg.contains("STUV"));
   EXPECT_EQ(lumo::test::xmllint(g.path("graph.svg")), 0);
   const QByteArray pdf = g.exportpdf();
-  EXPECT_TRUE(pdf.contains("(ABCDEFGHIJKLMNOPQR)Tj ET "));
+  EXPECT_TRUE(pdf.contains(lumo::test::pdfglyphs("ABCDEFGHIJKLMNOPQR") + " ET "));
   EXPECT_FALSE(pdf.contains("never"));
   EXPECT_EQ(lumo::test::qpdfcheck(g.path("graph.pdf")), 0);
   // On the canvas the top label rises from 6 px above the plot area.
@@ -293,7 +297,7 @@ TEST(textobjects, emptytextwritesemptyelements) {
   const QList<QByteArray> lines = clippedlines(g.exportsvg());
   ASSERT_EQ(lines.size(), 1);
   EXPECT_TRUE(lines[0].endsWith("font-family=\"Arial\"></text>"));
-  EXPECT_TRUE(g.exportpdf().contains(" Td ()Tj ET "));
+  EXPECT_TRUE(g.exportpdf().contains(" Td <>Tj ET "));
   EXPECT_EQ(lumo::test::qpdfcheck(g.path("graph.pdf")), 0);
 }
 

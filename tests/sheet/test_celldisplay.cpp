@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QPainter>
+#include <QStyle>
 #include <QStyleOptionViewItem>
+#include <cmath>
 
 #include "graph/symbitmaps.h"
 #include "numlib/numtext.h"
 #include "sheet/celldelegate.h"
 #include "sheet/celldisplay.h"
 #include "sheet/gridmodel.h"
+#include "sheet/maingrid.h"
 #include "sheet/rowheader.h"
 
 using namespace lumo;
@@ -28,6 +33,114 @@ struct shownsheet : testing::Test {
   void SetUp() override { grid.initializeGrid(); }
   QString shown(int c, int r) { return grid.data(grid.index(r - 1, c - 1), Qt::DisplayRole).toString(); }
 };
+
+// Numbers wider than their cell show as many significant digits as fit, never a cut text: each
+// result fits, is the value rounded to its digits, and one digit more would not fit.
+TEST(fittednumbers, roundtofitthecell) {
+  separator dot('.');
+  const QFontMetrics m(QApplication::font());
+  const int room = m.horizontalAdvance(QStringLiteral("0.1234567"));
+  const char* const texts[] = {"0.301029995663981",    "0.1234567891",   "-1234567.89012345",
+                               "1.23456789012345E-12", "12345678901234", "1234567890",
+                               "-0.000123456789"};
+  for (const char* t : texts) {
+    const QString text = QString::fromLatin1(t);
+    const auto fitted = fittednumbertext(text, m, room);
+    ASSERT_TRUE(fitted) << t;
+    EXPECT_LE(m.horizontalAdvance(*fitted), room) << t << " -> " << fitted->toStdString();
+    EXPECT_NE(*fitted, text) << t;
+    const double x = text.toDouble(), y = fitted->toDouble();
+    // The digits shown: those of the mantissa.
+    const QString mantissa = fitted->section(QLatin1Char('E'), 0, 0);
+    int digits = 0;
+    bool lead = true;
+    for (QChar c : mantissa)
+      if (c.isDigit() && !(lead && c == QLatin1Char('0'))) {
+        ++digits;
+        lead = false;
+      }
+    ASSERT_GE(digits, 1) << t;
+    // Rounded to that many significant digits: within half a unit of the last one.
+    const double unit = std::pow(10.0, std::floor(std::log10(std::fabs(x))) - digits + 1);
+    EXPECT_LE(std::fabs(y - x), 0.5 * unit * (1 + 1e-9)) << t << " -> " << fitted->toStdString();
+    // Every form with more digits is wider than the cell.
+    for (int more = digits + 1; more <= 15; ++more) {
+      const QString longer = QString::fromStdString(formatgeneral(x, more, 0, '.'));
+      if (longer != *fitted)
+        EXPECT_GT(m.horizontalAdvance(longer), room) << t << ": " << longer.toStdString() << " would fit";
+    }
+  }
+  // What fits stays as written; a text that is no number is no business of this.
+  EXPECT_EQ(fittednumbertext("3.5", m, room), QStringLiteral("3.5"));
+  EXPECT_FALSE(fittednumbertext("Setosa", m, room));
+  EXPECT_FALSE(fittednumbertext("", m, room));
+}
+
+// In the spreadsheet itself: a long number in a default-width column is rounded to fit and stands
+// at the right; a text stays as it is; the bold header of the current column is drawn whole.
+TEST(fittednumbers, spreadsheetcellsandheader) {
+  separator dot('.');
+  struct delegate : Tcelldelegate {
+    using Tcelldelegate::initStyleOption;
+  };
+  Tgridmodel grid;
+  grid.initializeGrid();
+  Tmaingrid view(&grid);
+  view.resize(800, 600);
+  view.show();
+  // The longest start of a typical name that the default column shows in the plain font: drawn
+  // bold it would be cut at both ends.
+  const QFontMetrics plain(view.horizontalHeader()->font());
+  const int headroom =
+      80 - 2 * view.horizontalHeader()->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, view.horizontalHeader());
+  QString name = QStringLiteral("Sepal.Length.cm");
+  while (plain.horizontalAdvance(name) > headroom)
+    name.chop(1);
+  grid.setcell(4, namerow, name);
+  grid.setcell(5, namerow, QStringLiteral("x"));
+  grid.setcell(4, 3, QStringLiteral("0.301029995663981"));
+  grid.setcell(4, 4, QStringLiteral("Setosa"));
+  delegate d;
+  auto option = [&](int c, int r) {
+    QStyleOptionViewItem o;
+    o.initFrom(&view);
+    o.widget = &view;
+    const QModelIndex index = grid.index(r - 1, c - 1);
+    o.rect = view.visualRect(index);
+    d.initStyleOption(&o, index);
+    return o;
+  };
+  const QStyleOptionViewItem number = option(4, 3);
+  EXPECT_EQ(view.columnWidth(3), 80);  // a default column
+  EXPECT_TRUE(number.text.startsWith(QLatin1String("0.30103"))) << number.text.toStdString();
+  EXPECT_LT(number.text.size(), 17);
+  EXPECT_LE(number.fontMetrics.horizontalAdvance(number.text), number.rect.width() - 2 * 3);
+  EXPECT_EQ(number.displayAlignment, Qt::AlignRight | Qt::AlignVCenter);
+  const QStyleOptionViewItem text = option(4, 4);
+  EXPECT_EQ(text.text, "Setosa");
+  EXPECT_FALSE(text.displayAlignment.testFlag(Qt::AlignRight));
+
+  auto* header = qobject_cast<Tcolumnheader*>(view.horizontalHeader());
+  ASSERT_TRUE(header);
+  QFont bold = view.horizontalHeader()->font();
+  bold.setBold(true);
+  EXPECT_GT(QFontMetrics(bold).horizontalAdvance(name), headroom) << name.toStdString();
+  for (int c : {4, 5}) {
+    view.setCurrentIndex(grid.index(2, c - 1));
+    view.selectionModel()->select(grid.index(2, c - 1), QItemSelectionModel::ClearAndSelect);
+    const QStyleOptionHeader o = header->labeloption(c - 1);
+    EXPECT_EQ(o.text, grid.cell(c, namerow));
+    // The font it is drawn in holds the whole name within the section's margins.
+    const bool on = o.state.testFlag(QStyle::State_On);
+    const QFontMetrics drawn = on ? QFontMetrics(bold) : QFontMetrics(header->font());
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, &o, header);
+    EXPECT_LE(drawn.horizontalAdvance(o.text), header->sectionSize(c - 1) - 2 * margin) << c;
+    EXPECT_EQ(o.fontMetrics.horizontalAdvance(o.text), drawn.horizontalAdvance(o.text)) << c;
+    if (c == 5) {
+      EXPECT_TRUE(on);  // a name that fits in bold keeps the bold
+    }
+  }
+}
 
 constexpr QRgb red = 0xFFFF0000, white = 0xFFFFFFFF, black = 0xFF000000, grey = 0xFF808080;
 

@@ -4,7 +4,9 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 
@@ -50,6 +52,37 @@ struct editmenu : testing::Test {
 };
 
 using strings = std::vector<QString>;
+
+// Typing a value and pressing Tab keeps the value and moves on without opening the next cell's
+// editor: the sheet holds the focus, so Ctrl+Z reaches Edit > Undo and takes the value back.
+TEST_F(editmenu, tabafteratypedvalueleavesctrlztothesheet) {
+  bench.processevents();
+  Tmaingrid* view = form.MainGrid;
+  view->setfocuscell(4, 3);
+  auto send = [](QWidget* target, int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(target, &release);
+  };
+  send(view, Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));
+  auto* editor = view->viewport()->findChild<QLineEdit*>();
+  ASSERT_TRUE(editor);
+  send(editor, Qt::Key_5, Qt::NoModifier, QStringLiteral("5"));
+  send(editor, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+  bench.processevents();
+  EXPECT_EQ(grid.cell(4, 3), "75");
+  EXPECT_EQ(view->focuscell(), QPoint(5, 3));
+  for (QLineEdit* e : view->viewport()->findChildren<QLineEdit*>())
+    EXPECT_FALSE(e->isVisible());
+  // No editor claims Ctrl+Z before the menu's shortcut.
+  QKeyEvent override(QEvent::ShortcutOverride, Qt::Key_Z, Qt::ControlModifier);
+  override.ignore();
+  QApplication::sendEvent(view, &override);
+  EXPECT_FALSE(override.isAccepted());
+  run("Edit/Undo");
+  EXPECT_EQ(grid.cell(4, 3), "");
+}
 
 TEST_F(editmenu, copyandcutputtheblockontheclipboard) {
   bench.typeincell(4, 3, "1");

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "analyses/plot/combotrack.h"
@@ -34,6 +35,7 @@ void addgraphcolumns(QWidget* window, QWidget* parent, Tplotframe& f) {
   f.optionPanel = new QWidget(parent);
   f.optionPanel->setObjectName(QStringLiteral("optionPanel"));
   f.optionPanel->setFixedWidth(148);
+  f.optionPanel->setProperty("designwidth", 148);
   f.options = new QVBoxLayout(f.optionPanel);
   auto* row = new QHBoxLayout(parent);
   row->setContentsMargins(0, 0, 0, 0);
@@ -120,12 +122,26 @@ Tcombotrack* addbubblesize(QWidget* parent, QVBoxLayout* layout, const char* lab
   return size;
 }
 
+namespace {
+
+// The options panel keeps its design width unless a caption needs more: none is clipped.
+void fitoptionwidth(const Tplotframe& frame) {
+  const int design = frame.optionPanel->property("designwidth").toInt();
+  if (design > 0) frame.optionPanel->setFixedWidth(std::max(design, frame.optionPanel->sizeHint().width()));
+}
+
+}  // namespace
+
 void setoptionwidth(const Tplotframe& frame, int width) {
-  frame.optionPanel->setFixedWidth(width);
+  frame.optionPanel->setProperty("designwidth", width);
+  fitoptionwidth(frame);
   if (auto* row = qobject_cast<QHBoxLayout*>(frame.PaintBox1->parentWidget()->layout())) row->setSpacing(0);
 }
 
-void finishoptions(const Tplotframe& frame) { frame.options->addStretch(); }
+void finishoptions(const Tplotframe& frame) {
+  frame.options->addStretch();
+  fitoptionwidth(frame);
+}
 
 grcontextP freshplotgraph(Tgraphbox* box, std::function<void()> replot) {
   grcontextP grc = box->renewgraph();

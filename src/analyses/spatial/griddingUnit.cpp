@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "app/bottompanel.h"
@@ -31,6 +32,7 @@
 #include "graph/grraster.h"
 #include "graph/grscale.h"
 #include "graph/grsemivariogram.h"
+#include "graph/squarebox.h"
 #include "numlib/descriptivestats.h"
 #include "numlib/linearsystems.h"
 #include "numlib/matrixhelpers.h"
@@ -148,8 +150,10 @@ TgriddingForm::TgriddingForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   PaintBox2 = addgraphtab(TabControl1, this, QStringLiteral("PaintBox2"), QStringLiteral("Plot"),
                           {dataCheck, labelsCheck, contourCheck, convexCheck, plotGroupBox}, graphsetButton2);
   graphsetButton2->setObjectName(QStringLiteral("graphsetButton2"));
-  for (Tgraphbox* box : {PaintBox1, PaintBox2})
-    box->setMinimumSize(381, 345);
+  PaintBox1->setMinimumSize(381, 345);
+  // The map keeps its true proportions: its plot area takes the shape of the grid's extents.
+  mapholder = new Tsquarebox(PaintBox2, 20, PaintBox2->sizeHint());
+  mapholder->setMinimumSize(381, 345);
 
   numbersGrid = addgridtab(TabControl1, QStringLiteral("numbersGrid"), QStringLiteral("Numbers"));
   auto* cv = new QWidget;
@@ -708,18 +712,26 @@ void TgriddingForm::optimButtonClick() {
       [this] {
         TarrayD a(3), w(3);
         TarrayDD u(numbins + 1, 3), v(3, 3);
-        double best = missingvalue, bestrange = 0, bestnugget = 0, bestscale = 0;
-        int bestmodel = 0;
+        calcbins();
+        // The fits are compared by their own error sums, the one shown below the graph, and the
+        // model the user started from is one of them: optimising never leaves a worse fit.
+        int bestmodel = modelCombo->currentIndex() < 0 ? 0 : modelCombo->currentIndex();
+        double best = 0;
+        for (int j = 1; j <= numbins; ++j) {
+          const double r = binsvec[j] - semimodel(bindvec[j], bestmodel);
+          best += r * r;
+        }
+        if (!std::isfinite(best)) best = std::numeric_limits<double>::infinity();
+        double bestrange = range, bestnugget = nugget, bestscale = scale;
         bool found = false, toofew = false;
         std::int32_t err = 0;
         for (int model = 0; model <= 3; ++model) {
-          modelCombo->setCurrentIndex(model);
           for (int j = 0; j <= 1000; ++j) {
             const double r = maxxsemi / 2 + j * maxxsemi / 1000;
             const Tsemivariogramfit fit =
                 fitsemivariogram(bindvec, binsvec, numbins, model, r, a, u, v, w, err);
             toofew = toofew || fit.toofew;
-            if (fit.chisq < best) {
+            if (std::isfinite(a[1]) && std::isfinite(a[2]) && fit.chisq < best) {
               best = fit.chisq;
               bestmodel = model;
               bestrange = r;
@@ -734,8 +746,6 @@ void TgriddingForm::optimButtonClick() {
           nugget = bestnugget;
           scale = bestscale;
           range = bestrange;
-        } else {
-          bestmodel = semivarmodel < 0 ? 0 : semivarmodel;
         }
         nuggetEdit->setText(formatnumber(nugget, 6));
         scaleEdit->setText(formatnumber(scale, 6));
@@ -796,6 +806,7 @@ void TgriddingForm::columnsplot() {
   grc->xscaleend = maxx;
   grc->yscalestart = miny;
   grc->yscaleend = maxy;
+  mapholder->setaspect((maxy - miny) / (maxx - minx));
   PaintBox2->replot();
 }
 

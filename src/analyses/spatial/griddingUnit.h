@@ -27,6 +27,7 @@ namespace lumo {
 class Tbottompanel;
 class Tbusyguard;
 class Tgraphbox;
+class Tsquarebox;
 class Tresultgrid;
 
 class TgriddingForm : public QWidget {
@@ -93,6 +94,7 @@ public:
   QRadioButton *semiRadio, *countRadio;
   QPushButton *graphsetButton, *graphsetButton2;
   Tgraphbox *PaintBox1, *PaintBox2;
+  Tsquarebox* mapholder;  // holds PaintBox2 at the map's proportions
   QCheckBox *dataCheck, *labelsCheck, *contourCheck, *convexCheck;
   QGroupBox* plotGroupBox;
   QRadioButton *valuesRadio, *stdRadio;

@@ -1,0 +1,69 @@
+// A TrueType font read from its tables, for embedding in a PDF: the glyph of a character, the
+// glyph's advance, and a subset font file that holds only the glyphs a document uses. Glyph ids
+// are kept as they are in the full font, so the subset is addressed with the same ids; unused
+// glyphs are left empty and the glyph count ends at the highest id used.
+//
+// Every read is bounds-checked: a damaged or truncated table makes the font unusable (read
+// returns false), never a read outside the data.
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <vector>
+
+namespace lumo {
+
+class Tttfont {
+public:
+  // Reads the tables through table(tag), the tag as its four ASCII letters ("glyf"). False when a
+  // table the subset needs is missing or damaged, or when the font's licence forbids embedding. A
+  // font without a character map reads, with no glyph for any character.
+  bool read(const std::function<QByteArray(const char*)>& table);
+  // Reads a whole font file (its table directory first).
+  bool readfile(const QByteArray& file);
+
+  // The glyph of a Unicode code point; 0 (the font's missing-glyph box) when it has none.
+  std::uint16_t glyph(char32_t c) const;
+  // The advance of a glyph in thousandths of the em, as the PDF widths count it.
+  int advance(std::uint16_t gid) const;
+
+  int unitsperem() const { return unitsperem_; }
+  int ascent() const { return ascent_; }    // in thousandths of the em
+  int descent() const { return descent_; }  // negative, in thousandths
+  int capheight() const { return capheight_; }
+  // xmin, ymin, xmax, ymax of every glyph, in thousandths of the em.
+  const int* bbox() const { return bbox_; }
+  int glyphcount() const { return numglyphs_; }
+
+  // A complete font file holding the glyphs given (and the missing glyph, and every component of a
+  // composite glyph among them), at their own ids.
+  QByteArray subset(const std::set<std::uint16_t>& glyphs) const;
+
+private:
+  QMap<QByteArray, QByteArray> tables_;
+  int unitsperem_ = 1000, ascent_ = 0, descent_ = 0, capheight_ = 0;
+  int bbox_[4] = {0, 0, 0, 0};
+  int numglyphs_ = 0, numhmetrics_ = 0;
+  bool longloca_ = false;
+  // The character map as ranges of codes: in a delta range the glyph is (code + base) mod 65536,
+  // in an array range it is read from the cmap subtable at byte base + 2 (code - first), in a
+  // linear range it is base + code - first.
+  enum class rangekind { delta, array, linear };
+  struct cmaprange {
+    char32_t first = 0, last = 0;
+    rangekind kind = rangekind::delta;
+    std::uint32_t base = 0;
+    int delta = 0;  // added to an array glyph
+  };
+  std::vector<cmaprange> cmap_;  // ascending, not overlapping
+  QByteArray cmaptable_;
+  std::int64_t glyphstart(int gid) const;  // byte offset of a glyph in glyf, -1 when out of range
+  bool readcmap(const QByteArray& cmap);
+  std::uint16_t rawadvance(int gid) const;
+};
+
+}  // namespace lumo
