@@ -517,15 +517,18 @@ void ward(const TarrayDD& data, std::int32_t N, std::vector<nodetypeP>& list, no
       if (merged[i]) continue;
       i32 best = -1;
       double inc = 1e50;
-      for (i32 j = 1; j < n; ++j) {  // the first cluster is never a partner
-        if (j == i || merged[j]) continue;
+      // Every cluster is a candidate, those merged in this stage included: when the nearest one is
+      // already taken, Ci waits for the next stage, since joining its second nearest would not be
+      // the Ward merge.
+      for (i32 j = 0; j < n; ++j) {
+        if (j == i) continue;
         const double v = wgss(data, N, *cur[i], cur[j]) - w[i] - w[j];
         if (v < inc) {
           best = j;
           inc = v;
         }
       }
-      if (best < 0) continue;
+      if (best < 0 || merged[best]) continue;
       bool refused = false;
       for (i32 q = 0; q < n && !refused; ++q) {
         if (q == i || q == best) continue;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "numlib/descriptivestats.h"
@@ -351,6 +352,45 @@ void convexhull(const TarrayD& x, const TarrayD& y, TarrayD& hx, TarrayD& hy) {
     hx[std::ptrdiff_t(k) + 1] = px[hull[k]];
     hy[std::ptrdiff_t(k) + 1] = py[hull[k]];
   }
+}
+
+double convexhullarea(const TarrayD& x, const TarrayD& y) {
+  const std::ptrdiff_t np = std::min(x.length(), y.length()) - 1;
+  std::vector<std::pair<double, double>> p;
+  p.reserve(static_cast<std::size_t>(std::max<std::ptrdiff_t>(np, 0)));
+  for (std::ptrdiff_t j = 1; j <= np; ++j)
+    if (!ismissing(x[j]) && !ismissing(y[j]) && std::isfinite(x[j]) && std::isfinite(y[j]))
+      p.emplace_back(x[j], y[j]);
+  std::sort(p.begin(), p.end());
+  p.erase(std::unique(p.begin(), p.end()), p.end());
+  const std::size_t n = p.size();
+  if (n < 3) return 0;
+  // Andrew's monotone chain: the lower hull left to right, then the upper hull back; a point that
+  // does not make a strict left turn (collinear or repeated) is dropped, so edges carry no extra
+  // vertices.
+  auto cross = [](const std::pair<double, double>& o, const std::pair<double, double>& a,
+                  const std::pair<double, double>& b) {
+    return (a.first - o.first) * (b.second - o.second) - (a.second - o.second) * (b.first - o.first);
+  };
+  std::vector<std::pair<double, double>> h(2 * n);
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    while (k >= 2 && cross(h[k - 2], h[k - 1], p[i]) <= 0)
+      --k;
+    h[k++] = p[i];
+  }
+  for (std::size_t i = n - 1, lower = k + 1; i-- > 0;) {
+    while (k >= lower && cross(h[k - 2], h[k - 1], p[i]) <= 0)
+      --k;
+    h[k++] = p[i];
+  }
+  // h[k - 1] is the first point again. The shoelace about the first vertex, so that large
+  // coordinates (map units) keep their digits.
+  if (k < 4) return 0;
+  double twice = 0;
+  for (std::size_t i = 1; i + 2 < k; ++i)
+    twice += cross(h[0], h[i], h[i + 1]);
+  return 0.5 * twice;
 }
 
 double polyvalue(const double* c, std::int32_t n, double x) {

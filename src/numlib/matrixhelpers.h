@@ -47,6 +47,11 @@ void anosimranks(const TarrayDD& r, const TarrayI& g, std::int32_t n, std::int32
 // points on an edge may appear as vertices.
 void convexhull(const TarrayD& x, const TarrayD& y, TarrayD& hx, TarrayD& hy);
 
+// Area of the convex hull of the points (x[j], y[j]), j = 1 .. length - 1, in O(n log n) (monotone
+// chain); points with a missing or non-finite coordinate are skipped, repeated and collinear points
+// are right. 0 for fewer than three points off one line.
+double convexhullarea(const TarrayD& x, const TarrayD& y);
+
 // c[0] + c[1] x + ... + c[n-1] x^(n-1); c is indexed from 0.
 double polyvalue(const double* c, std::int32_t n, double x);
 

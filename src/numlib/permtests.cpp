@@ -257,8 +257,14 @@ twowaypermanovaresult twowaypermanovatest(const TarrayDD& D, TarrayI& A, TarrayI
   const twowaysizes sizes = countlevels(A, B, M, nfacA, nfacB);
   r.dfA = nfacA - 1;
   r.dfB = nfacB - 1;
-  r.dfAB = (nfacA - 1) * (nfacB - 1);
-  r.dfR = M - nfacA * nfacB;
+  // Only the cells that hold rows have a mean of their own: an empty cell takes a degree of freedom
+  // from neither the residual nor the interaction.
+  std::int32_t cells = 0;
+  for (std::int32_t a = 1; a <= nfacA; ++a)
+    for (std::int32_t b = 1; b <= nfacB; ++b)
+      if (sizes.nAB[a][b] > 0) ++cells;
+  r.dfAB = cells - nfacA - nfacB + 1;
+  r.dfR = M - cells;
   r.ss = twowaysumsofsquares(D, A, B, M, sizes);
   if (r.ss.ssr == 0) {
     r.zeroerror = true;
@@ -268,7 +274,7 @@ twowaypermanovaresult twowaypermanovatest(const TarrayDD& D, TarrayI& A, TarrayI
     const double msr = s.ssr / r.dfR;
     fa = (s.ssa / r.dfA) / msr;
     fb = (s.ssb / r.dfB) / msr;
-    fab = (s.ssab / r.dfAB) / msr;
+    fab = r.dfAB > 0 ? (s.ssab / r.dfAB) / msr : 0;
   };
   ratios(r.ss, r.FA, r.FB, r.FAB);
   for (std::int64_t k = 1; k <= P; ++k) {
@@ -289,7 +295,7 @@ twowaypermanovaresult twowaypermanovatest(const TarrayDD& D, TarrayI& A, TarrayI
     ratios(s, fa, fb, fab);
     if (fa >= r.FA) ++r.cA;
     if (fb >= r.FB) ++r.cB;
-    if (fab >= r.FAB) ++r.cAB;
+    if (r.dfAB > 0 && fab >= r.FAB) ++r.cAB;
   }
   r.pA = permutationp(r.cA, P);
   r.pB = permutationp(r.cB, P);

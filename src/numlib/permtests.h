@@ -113,8 +113,10 @@ twowaysizes countlevels(const TarrayI& A, const TarrayI& B, std::int32_t M, std:
                         std::int32_t nfacB);
 twowaysums twowaysumsofsquares(const TarrayDD& D, const TarrayI& A, const TarrayI& B, std::int32_t M,
                                const twowaysizes& sizes);
-// The F of A, B and the interaction over the residual mean square, with df_R = M - nfacA x nfacB
-// (empty cells lower nothing); then P shuffles (Fisher-Yates) of the label pairs together, each
+// The F of A, B and the interaction over the residual mean square, with c the number of cells that
+// hold rows: df_R = M - c, df_AB = c - nfacA - nfacB + 1 (the full (nfacA - 1)(nfacB - 1) without
+// empty cells). With df_AB = 0 (an empty cell of a 2 x 2 design) the interaction has no F: FAB stays
+// 0 and its count too. Then P shuffles (Fisher-Yates) of the label pairs together, each
 // going on from the last, counting for each F the permuted F that reach it; a permutation whose
 // residual sum is 0 reaches every F. An observed residual of 0 sets zeroerror and permutes
 // nothing. A and B are left in the last arrangement.

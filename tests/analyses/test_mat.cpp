@@ -266,6 +266,9 @@ TEST(mat, reconstructionrules) {
       {"leave-one-out, two", {0, 0.1, 0.2, 0.3}, "Equal", false, 0, 2, 1, true, 2.5},
       // A duplicate of the target keeps a candidate at 0, which then decides alone.
       {"leave-one-out with a duplicate", {0, 0, 0.2, 0.3}, "Inverse rank", false, 0, 3, 1, true, 0},
+      // A candidate without a dissimilarity (no taxon known in both) is no analogue, whatever the
+      // threshold: (2 + 4 + 3) / 3.
+      {"no common taxon", {missingvalue, 0.1, 0.4, 0.2}, "Equal", false, 0, 4, 1e10, false, 3},
   };
   for (const rule& r : rules) {
     SCOPED_TRACE(r.what);
@@ -275,6 +278,8 @@ TEST(mat, reconstructionrules) {
     else
       EXPECT_NEAR(e, r.expected, 1e-14);
   }
+  // No candidate with a dissimilarity: no estimate (it used to take the first one's value).
+  EXPECT_TRUE(ismissing(estimate(std::vector<double>(4, missingvalue), "Equal", false, 0, 4, 1)));
   // More analogues than candidates end the computation at the end of the list.
   EXPECT_THROW(estimate({0.3, 0.1, 0.4, 0.2}, "Equal", false, 0, 5, 1), rangeerror);
 }
@@ -394,6 +399,42 @@ TEST(mat, missingtaxonvalue) {
   EXPECT_EQ(bench.label("rmsepLabel"), "0.7916");
   bench.setoption("corrCombo", "Sqrd std Euclidean");
   EXPECT_NEAR(w->moddist[2][1], 0.01319754952, 1e-9);
+}
+
+// Two samples without a taxon known in both are no analogues: every measure gives the missing value
+// (it gave 0, a perfect analogue, as the sum over no taxa). In the window m3 keeps only T1..T3 and d1
+// only T4..T6; under "Inverse dissimilarity" m3 at 0 used to decide d1 alone (8.25). Expected: R 4.2,
+// the squared chord of d1's proportions (12, 0, 1)/13 against each modern sample's T4..T6 times 6/3,
+// m3 left out; the five closest m10, m11, m9, m12, m8 weighted by 1/d: 15.37248792. The threshold is
+// set high so that all five count.
+TEST(mat, nocommontaxon) {
+  TarrayDD a(3, 5, missingvalue), b(2, 5, missingvalue);
+  a[1][1] = a[1][2] = 0.5;
+  b[1][3] = b[1][4] = 0.5;
+  a[2][2] = 0.25;
+  a[2][3] = 0.75;
+  for (int k = 0; k < 8; ++k) {
+    TarrayDD d(3, 2);
+    matdissimilarity(k, d, a, b, 2, 1, 4);
+    EXPECT_TRUE(ismissing(d[1][1])) << k;
+    EXPECT_FALSE(ismissing(d[2][1])) << k;  // taxon 3 in common
+  }
+
+  matbench bench;
+  for (int k = 4; k <= 6; ++k)
+    bench.setcells(taxoncol(k), modernrow(3), {""});
+  for (int k = 1; k <= 3; ++k)
+    bench.setcells(taxoncol(k), downcorerow(1), {""});
+  TmatForm* w = bench.open();
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(ismissing(w->crossdist[1][3]));
+  EXPECT_NEAR(w->crossdist[1][10], 0.3027277, 1e-7);
+  bench.setoption("weightCombo", "Inverse dissimilarity");
+  bench.setoption("distEdit", "10");
+  ASSERT_TRUE(bench.click("computeButton"));
+  EXPECT_NEAR(w->palreconenv[1], 15.37248792, 1e-8);
+  EXPECT_EQ(bench.recon().value(0), "15.37");
+  EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
 }
 
 // Semivariogram numbers: R transcription of the binning and the models (gstat::variogramLine of

@@ -141,7 +141,8 @@ TEST(pglswindow, firstcomputation) {
   EXPECT_EQ(w->windowTitle(), "Phylogenetic GLS");
   EXPECT_FALSE(w->RMAButton->isEnabled());
   EXPECT_EQ(w->nred, 6);
-  // numpy 1.24 GLS on rows 2..7 with V the shared root distances, the root's child branches at 0:
+  // numpy 1.24 GLS on rows 2..7 (row 1 has no x) with V the shared root distances, the root's child
+  // branches at 0:
   // intercept 0.8274166196 (SE 0.651933279), slope 0.8956472583 (SE 0.1659958402); the four maxima of
   // a scipy transcription of the profiles: 1, 1, 0, 0.
   EXPECT_EQ(bench.report(w), QStringList({"Pagel lambda:", "  For x:\t1", "  For y:\t1", "  For x and y:\t0",
@@ -163,6 +164,31 @@ TEST(pglswindow, firstcomputation) {
   EXPECT_EQ(line->x1, 1);
   EXPECT_EQ(line->x2, 6);
   EXPECT_NEAR(line->y2, 0.8274166196 + 6 * 0.8956472583, 1e-9);
+}
+
+// Every selected row takes part, the first too: on a tree read from a file it is a taxon like the
+// others (here t1, root distance 1.25), not a root taxon to be left out. Expected: R 4.2, nlme 3.1
+// gls(y ~ x, correlation = corBrownian(1, tree, form = ~sp), weights = varFixed(~vf)) (ape 5.7;
+// corBrownian alone gives only the correlations, vf = diag(vcv(tree)) the unequal root distances) on
+// the fixture's tree with its two branches under the root set to 0, as the window counts them; the
+// REML standard errors, e' V^-1 e / (n - 2). The same by the GLS formula in R.
+TEST(pglswindow, everyrowtakespart) {
+  commandbench<TPGLSForm> bench(pglscommand);
+  bench.open(fixture("pgls10.nex"));
+  TPGLSForm* w = bench.run("A1:B10");
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(bench.messages().texts().empty());
+  EXPECT_EQ(w->nred, 10);
+  EXPECT_EQ(w->index[1], 1);
+  EXPECT_EQ(w->invindex[1], 1);
+  EXPECT_NEAR(w->slope, 0.615702382906, 1e-9);
+  EXPECT_NEAR(w->intercept, 2.092030741135, 1e-9);
+  EXPECT_NEAR(w->slopestd, 0.145273239115, 1e-9);
+  EXPECT_NEAR(w->interceptstd, 0.989963507188, 1e-9);
+  const QStringList report = w->stat_HTMLText->plaintext().split(QStringLiteral("\r\n"));
+  EXPECT_EQ(report.mid(6, 5),
+            QStringList({"Lambda used for PGLS:\t1", "Slope:\t0.6157", "Std. error on slope:\t0.14527",
+                         "Intercept:\t2.092", "Std. error on intercept:\t0.98996"}));
 }
 
 TEST(pglswindow, lambdachoicesrefitwithoutanewprofile) {

@@ -262,15 +262,80 @@ TEST(neighbour, twopoints) {
   EXPECT_EQ(column(w->TMSFMXGrid1, 1), QStringList({"Distance", "5", "5"}));
 }
 
-// The gift wrapping: a proper hull; collinear points; the nearer of two points at one angle taken.
+// The hull area: a proper hull; collinear points; two points at one angle from a corner.
 TEST(neighbour, convexarea) {
   EXPECT_DOUBLE_EQ(TneighbourForm::convexarea({0, 0, 4, 4, 0, 2}, {0, 0, 0, 3, 3, 1}), 12);
   EXPECT_EQ(TneighbourForm::convexarea({0, 0, 1, 2}, {0, 0, 1, 2}), 0);
-  // From (0, 0) the points (1, 1) and (2, 2) lie at one angle; (1, 1) comes first, so the wrap goes
-  // (0, 0), (1, 1), (0, 2): area 1, not the hull's 2.
-  EXPECT_DOUBLE_EQ(TneighbourForm::convexarea({0, 0, 1, 2, 0}, {0, 0, 1, 2, 2}), 1);
+  // From (0, 0) the points (1, 1) and (2, 2) lie at one angle; with (1, 1) first the area is still
+  // the hull's 2 (by hand: the triangle (0, 0), (2, 2), (0, 2)). Gift wrapping by strictly larger
+  // angles skipped (2, 2) here and gave 1.
+  EXPECT_DOUBLE_EQ(TneighbourForm::convexarea({0, 0, 1, 2, 0}, {0, 0, 1, 2, 2}), 2);
   // With the farther point first in order the hull is found: (0, 0), (2, 2), (0, 2).
   EXPECT_DOUBLE_EQ(TneighbourForm::convexarea({0, 0, 2, 1, 0}, {0, 0, 2, 1, 2}), 2);
+}
+
+// Patterns on a grid of step 0.1, full of collinear and repeated points (R: set.seed(1), (2), (3);
+// x, y = sample(0:10, n, replace = TRUE)/10, the second with five more points on y = 0, the third
+// with (0.5, 0.5) three times more). Expected: the area of scipy 1.10 ConvexHull(points).volume;
+// R and p of R 4.2 spatstat 3.0 clarkevans.test(X, correction = "none", alternative = "two.sided")
+// with the window owin(poly = the chull polygon), whose area is the same (also by the hand formula
+// of R and Z in R). Gift wrapping by strictly larger angles left out hull points after collinear
+// ones, so the area of the first pattern came out smaller.
+TEST(neighbour, hullagreeswithspatstat) {
+  struct pattern {
+    std::vector<std::pair<double, double>> xy;
+    double area, R, p;
+  };
+  const pattern cases[] = {
+      {{{0.8, 1},   {0.3, 0},   {0.6, 0.3}, {0, 0.7},   {0.1, 0.8}, {0.6, 0.8}, {1, 0.6},   {0.1, 0.3},
+        {1, 0.6},   {0.2, 0.5}, {0, 0},     {0.4, 0.4}, {0.4, 0.5}, {0.9, 0},   {0.5, 0.8}, {0.9, 0.6},
+        {0.6, 0.6}, {0.8, 0.2}, {0.4, 0.5}, {0.4, 0.1}, {0.8, 0.9}, {0.8, 1},   {0.4, 0.9}, {0.4, 0.6},
+        {0.1, 0.2}, {0.9, 0.1}, {0.8, 0.9}, {0, 0},     {0.3, 1},   {0.2, 1},   {0.5, 0.9}, {0.9, 0.9},
+        {0.9, 0.7}, {0.5, 0.9}, {0.3, 0.4}, {0.3, 0.6}, {0.9, 0.7}, {0.8, 0.4}, {0.6, 0.5}, {0.5, 0.7},
+        {0.8, 0},   {0.7, 0.2}, {0.8, 0.9}, {0.6, 0.2}, {0.7, 1},   {0.5, 0},   {0.9, 0.5}, {0.6, 0.5},
+        {0.2, 0.3}, {0.9, 0.8}, {0.5, 0.4}, {0.7, 0},   {0.1, 0.2}, {0.1, 0.5}, {0.5, 0.2}, {0.5, 0.6},
+        {0, 0.2},   {0.2, 0.2}, {0.2, 0},   {0.7, 0.8}, {0.5, 0.1}, {0.6, 0.7}, {0.5, 0.5}, {0.7, 0},
+        {0.6, 0.1}},
+       0.91,
+       1.176523393,
+       0.006476633777},
+      {{{0.4, 0},   {0.5, 0.1}, {0.5, 0.7}, {0.7, 0.3}, {0, 0.4},   {0, 0.1},   {0.8, 0.4}, {0.1, 0.5},
+        {1, 0.6},   {0, 0.1},   {0.2, 0.5}, {0.5, 0.3}, {0.1, 0.3}, {0.2, 0.8}, {0.6, 0.9}, {0.7, 0.1},
+        {0.6, 0.5}, {0, 0.5},   {0.5, 0.2}, {0.8, 0.2}, {0.3, 0.7}, {1, 0.5},   {0.5, 0},   {0.8, 0.4},
+        {0.7, 0.5}, {0.5, 0},   {0.2, 0.9}, {0.8, 0.8}, {0.6, 0.4}, {0.7, 0.7}, {0.5, 0.3}, {0.1, 0},
+        {0.6, 0},   {0.1, 0.4}, {0.2, 1},   {0.3, 0.8}, {0.2, 0.9}, {0, 0.4},   {0.6, 1},   {0.8, 0},
+        {0, 0},     {0.3, 0},   {0.6, 0},   {0.9, 0},   {0.2, 0}},
+       0.845,
+       1.105047965,
+       0.1776262057},
+      {{{0.4, 0.9}, {0.9, 1},   {0.6, 0.6}, {0.3, 0.2}, {0.9, 0.4}, {0.7, 0.6}, {1, 0.5},
+        {0.7, 0.7}, {0.3, 0.9}, {0.9, 0.3}, {0.6, 0},   {0.7, 0.2}, {0.7, 0.5}, {0.7, 0.3},
+        {0.4, 0.8}, {0.1, 0.9}, {0.4, 0.6}, {0.7, 0.9}, {0.4, 0},   {0.8, 0.8}, {0.8, 0},
+        {0.7, 0.8}, {0.5, 0.4}, {0.1, 0.1}, {0.8, 0.5}, {0.7, 0.7}, {0.5, 1},   {0.2, 0.9},
+        {0.5, 0.3}, {0.7, 0.8}, {0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}},
+       0.79,
+       1.329872676,
+       0.0002887419541},
+  };
+  for (const pattern& c : cases) {
+    SCOPED_TRACE(c.xy.size());
+    TarrayD x(static_cast<std::ptrdiff_t>(c.xy.size()) + 1), y(x.length());
+    for (std::size_t i = 0; i < c.xy.size(); ++i) {
+      x[static_cast<std::ptrdiff_t>(i) + 1] = c.xy[i].first;
+      y[static_cast<std::ptrdiff_t>(i) + 1] = c.xy[i].second;
+    }
+    EXPECT_NEAR(TneighbourForm::convexarea(x, y), c.area, 1e-12);
+    commandbench<TneighbourForm> bench(neighbours);
+    bench.sheet(points(c.xy));
+    TneighbourForm* w = bench.run();
+    ASSERT_TRUE(w);
+    bench.setoption("edgeCombo", "None");
+    EXPECT_NEAR(value(w->TMSFMXHTMLText1, "Area:"), c.area, 5e-5 * c.area);
+    EXPECT_NEAR(value(w->TMSFMXHTMLText1, "R :"), c.R, 5e-5 * c.R);
+    const double p = line(w->TMSFMXHTMLText1, "Z :").section('\t', 3, 3).toDouble();
+    EXPECT_NEAR(p, c.p, 5e-5 * c.p) << w->TMSFMXHTMLText1->plaintext().toStdString();
+    EXPECT_TRUE(bench.messages().messages.empty());
+  }
 }
 
 // The check the point windows share, and the quadrat window's own.

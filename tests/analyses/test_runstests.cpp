@@ -137,8 +137,10 @@ TEST(runs, refusals) {
   }
 }
 
-// S, p and verdict. Small samples read the Part's exact table; 1..11 by hand: S = 55,
-// var = 11 * 10 * 27 / 18 = 165, Z = 54 / sqrt(165); lh with the tie correction, p = erfc(|Z| / sqrt 2)
+// S, p and verdict. Small samples take twice the exact tail (so that the p is two-sided at every n,
+// as the normal approximation is; it used to be one-sided up to 10 values): 1..5 has P(S >= 10) =
+// 1/120, p = 2/120; 1..4 P(S >= 6) = 1/24, p = 1/12, no longer significant; S = 0 gives 1. 1..11 by hand: S =
+// 55, var = 11 * 10 * 27 / 18 = 165, Z = 54 / sqrt(165); lh with the tie correction, p = erfc(|Z| / sqrt 2)
 // (scipy: 2 * norm.sf(1.6570416) = 0.0975111).
 TEST(mannkendall, reports) {
   struct mkcase {
@@ -149,16 +151,16 @@ TEST(mannkendall, reports) {
   const mkcase cases[] = {
       {"1..5",
        texts({1, 2, 3, 4, 5}),
-       {"S :\t10", "p (no trend):\t0.0083", "There is a statistically significant increasing trend"}},
+       {"S :\t10", "p (no trend):\t0.016667", "There is a statistically significant increasing trend"}},
       {"1..4",
        texts({1, 2, 3, 4}),
-       {"S :\t6", "p (no trend):\t0.042", "There is a statistically significant increasing trend"}},
+       {"S :\t6", "p (no trend):\t0.083333", "There is no statistically significant trend"}},
       {"tied decreasing",
        texts({5, 4, 4, 3, 1}),
-       {"S :\t-9", "p (no trend):\t0.0083", "There is a statistically significant decreasing trend"}},
+       {"S :\t-9", "p (no trend):\t0.016667", "There is a statistically significant decreasing trend"}},
       {"no trend",
        texts({3, 1, 4, 2}),
-       {"S :\t0", "p (no trend):\t0.625", "There is no statistically significant trend"}},
+       {"S :\t0", "p (no trend):\t1", "There is no statistically significant trend"}},
       {"1..11",
        texts({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}),
        {"S :\t55", "Z :\t4.2039", "p (no trend):\t0.000026236",
@@ -168,7 +170,7 @@ TEST(mannkendall, reports) {
        {"S :\t187", "Z :\t1.657", "p (no trend):\t0.097511", "There is no statistically significant trend"}},
       {"gaps skipped",
        {"1", "", "2", "3", "", "4", "5"},
-       {"S :\t10", "p (no trend):\t0.0083", "There is a statistically significant increasing trend"}},
+       {"S :\t10", "p (no trend):\t0.016667", "There is a statistically significant increasing trend"}},
   };
   for (const mkcase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -182,8 +184,10 @@ TEST(mannkendall, reports) {
   }
 }
 
-// Without ties the table agrees with scipy's exact one-sided p: kendalltau(range(n), x,
-// method="exact").pvalue / 2 for the permutation x of the given S, to the table's rounding.
+// Without ties the exact tail agrees with scipy's exact one-sided p: kendalltau(range(n), x,
+// method="exact").pvalue / 2 for the permutation x of the given S. (It was a table of two or three
+// significant digits, checked to its rounding; now it is computed, so to the eight or more digits
+// pasted.)
 TEST(mannkendall, exacttableagreeswithscipy) {
   struct exactcase {
     int n;
@@ -198,12 +202,51 @@ TEST(mannkendall, exacttableagreeswithscipy) {
   };
   for (const exactcase& c : cases) {
     SCOPED_TRACE(c.n * 100 + c.S);
-    const double table = mannkendallexact(c.n, c.S);
-    // The table gives two significant digits or more: within half a unit of the second.
-    const double unit = std::pow(10.0, std::floor(std::log10(table)) - 1);
-    EXPECT_NEAR(table, c.scipy, 0.5 * unit);
+    const double tail = mannkendallexact(c.n, c.S);
+    EXPECT_NEAR(tail, c.scipy, 5e-8 * c.scipy);
     // The index below reaches only with ties and reads the same value.
-    EXPECT_EQ(mannkendallexact(c.n, c.S - 1), table);
+    EXPECT_EQ(mannkendallexact(c.n, c.S - 1), tail);
+  }
+}
+
+// The p is two-sided at every n: no jump by a factor of two between 10 and 11 values. Expected: R
+// 4.2 cor.test(1:n, x, method = "kendall", exact = TRUE)$p.value for the untied series up to 10,
+// exact = FALSE, continuity = TRUE (the tie-corrected normal value with S - sign(S)) above 10; for
+// the tied series up to 10 twice the tail P(S >= |S|) of the inversion-count distribution of n
+// untied values (in R by the recursion over n, checked at n = 6 against a full enumeration of the
+// 720 orderings), at most 1.
+TEST(mannkendall, twosidedateveryn) {
+  struct mkcase {
+    std::vector<double> x;
+    long long S;
+    double p;
+  };
+  const mkcase cases[] = {
+      {{1, 3, 2, 4}, 4, 0.3333333333},
+      {{2, 1, 4, 3, 5}, 6, 0.2333333333},
+      {{3, 1, 2, 6, 5, 4}, 5, 0.4694444444},
+      {{1, 2, 4, 3, 7, 5, 6}, 15, 0.03015873016},
+      {{8, 6, 7, 5, 3, 4, 2, 1}, -24, 0.001736111111},
+      {{2, 5, 1, 7, 3, 9, 4, 8, 6}, 14, 0.180180776},
+      {{1, 3, 2, 5, 4, 7, 6, 9, 8, 10}, 37, 0.0003576940035},
+      {{3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5}, 16, 0.234702478},
+      {{1, 2, 3, 5, 4, 6, 8, 7, 9, 11, 10, 12}, 60, 5.214911582e-05},
+      {{5, 4, 4, 3, 1}, -9, 0.01666666667},
+      {{1, 2, 2, 3, 3, 4, 5, 5, 6, 7}, 42, 5.511463845e-06},
+  };
+  for (const mkcase& c : cases) {
+    SCOPED_TRACE(c.x.size());
+    TarrayD x(static_cast<std::ptrdiff_t>(c.x.size()) + 1);
+    for (std::size_t i = 0; i < c.x.size(); ++i)
+      x[static_cast<std::ptrdiff_t>(i) + 1] = c.x[i];
+    const QString report = mannkendallreport(x);
+    EXPECT_TRUE(report.startsWith(QString("<b><i>S</i> :</b><ind x=\"100\">%1<br>").arg(c.S)));
+    const QString label = QStringLiteral("<b><i>p</i> (no trend):</b><ind x=\"100\">");
+    const qsizetype at = report.indexOf(label);
+    ASSERT_GE(at, 0);
+    const QString shown = report.mid(at + label.size()).section(QStringLiteral("<br>"), 0, 0);
+    // Five significant digits are shown.
+    EXPECT_NEAR(shown.toDouble(), c.p, 5e-5 * c.p) << shown.toStdString();
   }
 }
 

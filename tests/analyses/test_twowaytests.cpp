@@ -225,15 +225,45 @@ TEST(twowaypermanova, sumsofsquarestable) {
   EXPECT_TRUE(nine.report.contains(row("Total", {"109.78", "8"})));
 }
 
-// An empty cell lowers no degree of freedom: four rows in cells (1,1) and (2,2) only, twice each,
-// and one in (1,2); df_R = 5 - 4 = 1. By hand on x = 0, 1 | 10, 12 | 5: the squared differences
-// sum to 566, SST = 566/5 = 113.2; the residual is 1/2 + 4/2 = 2.5 (the two doubled cells).
-TEST(twowaypermanova, emptycellkeepsresidualdf) {
+// Only the cells that hold rows count in the degrees of freedom (an empty cell used to keep its
+// place in df_R = M - nfacA nfacB and in df_AB = (nfacA - 1)(nfacB - 1), which counted a mean that
+// no row gives). A 2 x 3 design without rows in cell (2, 3), 12 rows in 5 cells: df_R = 7, df_AB =
+// 5 - 2 - 3 + 1 = 1. Expected: the sums of squares of the window's formulas computed by hand in R 4.2
+// on the squared Euclidean distances, F over MSR = 9.83333/7; R vegan 2.6 adonis2(dist(x) ~ A * B,
+// by = "terms") agrees on the residual (9.8333 on 7 df), the interaction's 1 df and F_A = 45.2331
+// (its B and A:B are sequential sums, a different split).
+TEST(twowaypermanova, emptycellcountsonlyfilledcells) {
+  const QString sheet = QStringLiteral(
+      "\t-\t-\tGroup\tGroup\n\tx\ty\tA\tB\n"
+      "r1\t1\t2\t1\t1\nr2\t2\t1\t1\t1\nr3\t2\t3\t1\t1\nr4\t5\t6\t1\t2\nr5\t6\t5\t1\t2\n"
+      "r6\t9\t1\t1\t3\nr7\t8\t2\t1\t3\nr8\t9\t3\t1\t3\nr9\t3\t7\t2\t1\nr10\t4\t8\t2\t1\n"
+      "r11\t6\t9\t2\t2\nr12\t7\t7\t2\t2");
+  const tworun r = runtwoway<TtwowaypermanovaForm>(permanovacommand, sheet, "99");
+  const QString row = QStringLiteral("<b>%1</b><ind x=\"100\">%2<ind x=\"180\">%3<ind x=\"220\">%4");
+  EXPECT_TRUE(r.report.contains(row.arg("A", "63.5417", "1", "63.542") + "<ind x=\"320\">45.233<"))
+      << r.report.toStdString();
+  EXPECT_TRUE(r.report.contains(row.arg("B", "117.25", "2", "58.625") + "<ind x=\"320\">41.733<"));
+  EXPECT_TRUE(
+      r.report.contains(row.arg("Interaction", "-15.9583", "1", "-15.958") + "<ind x=\"320\">-11.36<"));
+  EXPECT_TRUE(r.report.contains(row.arg("Residual", "9.83333", "7", "1.4048") + "<br>"));
+  EXPECT_TRUE(r.report.contains("<b>Total</b><ind x=\"100\">174.67<ind x=\"180\">11<br>"));
+  EXPECT_TRUE(r.messages.empty()) << r.messages.join("|").toStdString();
+}
+
+// A 2 x 2 design with an empty cell leaves the interaction no degree of freedom: its row has the
+// remainder and df 0 but no mean square, F or p. Rows in (1,1) and (2,2) twice each and one in
+// (1,2); by hand on x = 0, 1 | 10, 12 | 5: the squared differences sum to 566, SST = 566/5 = 113.2;
+// the residual is 1/2 + 4/2 = 2.5 on 5 - 3 = 2 df (it was 1 df, the empty cell counted).
+TEST(twowaypermanova, emptycellinatwobytwodesign) {
   const QString sheet = QStringLiteral(
       "\t-\tGroup\tGroup\n\tx\tA\tB\nr1\t0\t1\t1\nr2\t1\t1\t1\nr3\t10\t2\t2\nr4\t12\t2\t2\nr5\t5\t1\t2");
   const tworun r = runtwoway<TtwowaypermanovaForm>(permanovacommand, sheet, "99");
-  EXPECT_TRUE(r.report.contains("<b>Residual</b><ind x=\"100\">2.5<ind x=\"180\">1<ind x=\"220\">2.5<br>"))
+  EXPECT_TRUE(r.report.contains("<b>Residual</b><ind x=\"100\">2.5<ind x=\"180\">2<ind x=\"220\">1.25<br>"))
       << r.report.toStdString();
+  const qsizetype at = r.report.indexOf("<b>Interaction</b>");
+  ASSERT_GE(at, 0);
+  const QString interaction = r.report.mid(at, r.report.indexOf("<br>", at) - at);
+  EXPECT_TRUE(interaction.endsWith("<ind x=\"180\">0")) << interaction.toStdString();
   EXPECT_TRUE(r.report.contains("<b>Total</b><ind x=\"100\">113.2<ind x=\"180\">4<br>"));
   EXPECT_TRUE(r.messages.empty()) << r.messages.join("|").toStdString();
 }

@@ -255,6 +255,74 @@ TEST(linkage, ward) {
   }
 }
 
+// Every cluster is a candidate partner of every other: on a 20-site table the tree is the one of
+// Ward's criterion (with cluster 1 never a partner, three of its nineteen groups came out
+// otherwise). x: 20 x 6 Poisson counts (means 2, 5, 9, 3, 7, 1) times uniform weights 0.5 .. 1.5,
+// to one decimal, numpy default_rng(0); no two merges tie. Expected: R 4.2 hclust(dist(x),
+// "ward.D2"); for each merge its sites, the square root of the merged sites' sum of squares about
+// their mean (the level, negated) and R's height, sqrt(2 (W(A + B) - W(A) - W(B))).
+TEST(linkage, wardagreeswithhclust) {
+  const TarrayDD x = matrix(
+      {{1.5, 5, 4.7, 5.9, 3.7, 1.3},  {2.6, 7.3, 8.1, 4, 3.5, 1.4},    {0, 6.4, 19.8, 4.1, 12.6, 1.3},
+       {2, 4.4, 9.7, 2.8, 10.1, 3.9}, {1.9, 2.5, 5.6, 3.1, 8.9, 0.7},  {2.5, 10.8, 5.1, 2, 9, 2.6},
+       {1, 8.6, 6.4, 5.9, 6.4, 4.5},  {2.7, 5.5, 12.8, 0, 17.1, 2.3},  {0.7, 2.1, 19.3, 5.3, 4.4, 1.3},
+       {0.8, 3.7, 7.6, 5, 10.8, 0},   {3.7, 3.9, 4.1, 3.7, 6.7, 0},    {1.3, 14.9, 9.9, 3.2, 18.4, 0.6},
+       {2.8, 10.2, 7.7, 4, 6.6, 1.7}, {1.2, 3.3, 5.7, 4.4, 4.6, 1.2},  {0.7, 2.6, 7.2, 2.9, 3, 0.8},
+       {3.5, 5.8, 10.2, 1.9, 6.4, 0}, {0.9, 1.8, 11.6, 4.9, 7.9, 0.7}, {0, 6.6, 12, 4.1, 9, 0.7},
+       {1.2, 6.3, 6.9, 2.6, 5, 0},    {1.2, 3.4, 5.8, 4.5, 3.1, 1.7}});
+  struct merge {
+    std::vector<int> sites;
+    double level, height;
+  };
+  const merge want[] = {
+      {{14, 20}, 1.1247221879, 1.5905973721},
+      {{1, 14, 20}, 2.3036203391, 2.8431203515},
+      {{2, 19}, 2.2989127865, 3.2511536414},
+      {{5, 11}, 2.5632011236, 3.6249137921},
+      {{1, 14, 15, 20}, 3.6228441865, 3.9543225294},
+      {{6, 13}, 2.9816103032, 4.2166337285},
+      {{2, 16, 19}, 4.1513050157, 4.8884216948},
+      {{17, 18}, 3.5958309193, 5.0852728540},
+      {{4, 10}, 3.6660605560, 5.1845925587},
+      {{6, 7, 13}, 4.8689492364, 5.4436507358},
+      {{4, 10, 17, 18}, 6.5681047495, 5.7913728942},
+      {{1, 5, 11, 14, 15, 20}, 7.1306848666, 7.8932460581},
+      {{1, 2, 5, 11, 14, 15, 16, 19, 20}, 10.3719707760, 8.8879443943},
+      {{3, 9}, 6.6298567104, 9.3760332764},
+      {{8, 12}, 7.5349187122, 10.6559842342},
+      {{1, 2, 5, 6, 7, 11, 13, 14, 15, 16, 19, 20}, 14.8374245294, 13.3315207101},
+      {{1, 2, 4, 5, 6, 7, 10, 11, 13, 14, 15, 16, 17, 18, 19, 20}, 19.0628073746, 14.1493079925},
+      {{3, 8, 9, 12}, 17.3577072219, 20.0279804274},
+      {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}, 32.0000703124, 26.8076061967},
+  };
+  tree t;
+  warded(t, x);
+  ASSERT_NE(t.root, nullptr);
+  // Each inner node: its sites, level and the height of its merge, in R's order of heights.
+  std::vector<merge> got;
+  auto sites = [](nodetypeP n) {
+    std::vector<int> v;
+    for (nodetypeP m : postorder(n))
+      if (!m->left) v.push_back(m->indx);
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  for (nodetypeP n : postorder(t.root))
+    if (n->left) {
+      const double w = n->level * n->level, wl = n->left->level * n->left->level,
+                   wr = n->right->level * n->right->level;
+      got.push_back({sites(n), -n->level, std::sqrt(2 * (w - wl - wr))});
+    }
+  std::sort(got.begin(), got.end(), [](const merge& a, const merge& b) { return a.height < b.height; });
+  ASSERT_EQ(got.size(), std::size(want));
+  for (std::size_t k = 0; k < got.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(got[k].sites, want[k].sites);
+    EXPECT_NEAR(got[k].level, want[k].level, 1e-9);
+    EXPECT_NEAR(got[k].height, want[k].height, 1e-8);
+  }
+}
+
 TEST(linkage, wgssissymmetric) {
   auto list = leaves(3);
   const TarrayDD data = matrix({{0.1, 7}, {0.7, -3}, {1e-3, 2.5}});

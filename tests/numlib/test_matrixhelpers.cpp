@@ -239,6 +239,30 @@ TEST(convexhull, giftwrapordering) {
   }
 }
 
+// The hull area by the monotone chain, by hand: points on the edges, repeats, missing values, all on
+// one line, far from the origin.
+TEST(convexhullarea, collinearandrepeated) {
+  const double m = 2147483647.0;
+  const struct {
+    const char* name;
+    std::vector<double> x, y;
+    double area;
+  } cases[] = {
+      // The 4 x 3 rectangle with points along every edge, a repeated corner and an inner point.
+      {"edges", {0, 1, 2, 4, 4, 4, 2, 0, 0, 0, 2}, {0, 0, 0, 0, 1, 3, 3, 3, 2, 0, 1}, 12},
+      // (1, 1) and (2, 2) at one angle from (0, 0): the triangle up to (2, 2).
+      {"one angle", {0, 1, 2, 0}, {0, 1, 2, 2}, 2},
+      {"missing skipped", {0, 2, m, 2, 0}, {0, 0, 5, 2, 2}, 4},
+      {"one line", {0, 1, 2, 3, 1}, {0, 1, 2, 3, 1}, 0},
+      {"two places", {1, 1, 5}, {1, 1, 5}, 0},
+      // The unit square shifted by 10^6: the shoelace about a vertex keeps the digits.
+      {"far", {1e6, 1e6 + 1, 1e6 + 1, 1e6}, {1e6, 1e6, 1e6 + 1, 1e6 + 1}, 1},
+      {"empty", {}, {}, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(convexhullarea(onebased(c.x), onebased(c.y)), c.area) << c.name;
+}
+
 TEST(shapirowilk, againstR) {
   // R: shapiro.test. N = 3 has the exact p; 5, 7 and 15 reach the three coefficient and p forms.
   const struct {

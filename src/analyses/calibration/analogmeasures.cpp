@@ -18,9 +18,17 @@ bool hasmissing(const TarrayDD& a, int rows, int ntax) {
   return false;
 }
 
+// No taxon known in both samples: nothing to compare them on.
+bool nocommontaxon(const double* a, const double* b, int ntax) {
+  for (int k = 1; k <= ntax; ++k)
+    if (!ismissing(a[k]) && !ismissing(b[k])) return false;
+  return true;
+}
+
 // Fills dist with pair(checked, row of arr1, row of arr2). The modern samples against themselves
 // give a symmetric matrix, of which one half is computed; the check for missing values is left out
-// of the inner loops when neither matrix holds one.
+// of the inner loops when neither matrix holds one. Two samples without a taxon known in both get
+// the missing value: they are no analogues of each other (a measure over no taxa would be 0).
 template <class Pair>
 void fillpairs(TarrayDD& dist, const TarrayDD& arr1, const TarrayDD& arr2, int M1, int M2, int ntax,
                Pair pair) {
@@ -31,7 +39,9 @@ void fillpairs(TarrayDD& dist, const TarrayDD& arr1, const TarrayDD& arr2, int M
     const int last = same ? i : M2;
     for (int j = 1; j <= last; ++j) {
       const double* b = arr2[j];
-      const double v = checked ? pair(checkedmissing{}, a, b) : pair(nomissing{}, a, b);
+      const double v = !checked                    ? pair(nomissing{}, a, b)
+                       : nocommontaxon(a, b, ntax) ? missingvalue
+                                                   : pair(checkedmissing{}, a, b);
       dist[i][j] = v;
       if (same) dist[j][i] = v;
     }

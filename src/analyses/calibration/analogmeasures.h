@@ -2,7 +2,8 @@
 // Each fills dist[i][j], i = 1..M1, j = 1..M2 (dist sized by the caller), with the dissimilarity of
 // row i of arr1 and row j of arr2 over the taxa 1..ntax. A taxon counts only where both samples
 // hold a value; every measure but Bray-Curtis scales its sum by ntax over the number of taxa that
-// count, so that a missing value does not make two samples look closer.
+// count, so that a missing value does not make two samples look closer. Two samples with no taxon
+// known in both get the missing value 2147483647.0: no dissimilarity, and no analogue.
 #pragma once
 
 #include "numlib/arrays.h"

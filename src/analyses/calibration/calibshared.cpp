@@ -242,17 +242,31 @@ void plotobservedestimated(Tcalibplot& plot, const Tmyarray& arr, const TarrayD&
   }
   cleargraph(grc);
   setscale(grc);
-  const double sx = stdev(observed);
+  // A sample without an estimate (the analog technique finds no analogue for it) takes no part in
+  // r; the point routines skip it by themselves.
+  TarrayD ox, ey;
+  int m = 0;
+  for (int i = 1; i <= n; ++i)
+    if (!ismissing(estimated.at(i))) ++m;
+  ox.setlength(m + 1);
+  ey.setlength(m + 1);
+  for (int i = 1, k = 0; i <= n; ++i)
+    if (!ismissing(estimated.at(i))) {
+      ++k;
+      ox[k] = observed.at(i);
+      ey[k] = estimated.at(i);
+    }
+  const double sx = stdev(ox);
   if (sx == 0) {
     showerror(QStringLiteral("Zero variance on X"));
     return;
   }
-  const double sy = stdev(estimated);
+  const double sy = stdev(ey);
   if (sy == 0) {
     showerror(QStringLiteral("Zero variance on Y"));
     return;
   }
-  const double r = covariance(observed, estimated, n) / (sx * sy);
+  const double r = covariance(ox, ey, m) / (sx * sy);
   plot.r2Label->setText(formatnumber(r * r, 4));
   double lo = missingvalue, hi = -missingvalue;
   for (std::ptrdiff_t i = 1; i < observed.length(); ++i) {

@@ -182,12 +182,16 @@ void TmatForm::newdistance() {
 }
 
 void TmatForm::compute_threshold() {
-  ndist = nmod * (nmod - 1) / 2;
+  // The pairs that have a dissimilarity: samples without a taxon known in both have none.
+  ndist = 0;
+  for (int j = 1; j <= nmod; ++j)
+    for (int m = 1; m < j; ++m)
+      if (!ismissing(moddist[j][m])) ++ndist;
   moddist_vec = TarrayD(ndist + 1);
   int n = 0;
   for (int j = 1; j <= nmod; ++j)
     for (int m = 1; m < j; ++m)
-      moddist_vec[++n] = moddist[j][m];
+      if (!ismissing(moddist[j][m])) moddist_vec[++n] = moddist[j][m];
   sortvector(ndist, moddist_vec);
   // The tenth percentile of the modern pairs; a training set of fewer than ten pairs takes its
   // closest pair.
@@ -216,6 +220,12 @@ void TmatForm::recon(const TarrayDD& dist, const TarrayD& modenv, TarrayD& palen
         idx[i] = idx[i + 1];
       }
     auto value = [&](int i) { return modenv.at(static_cast<std::ptrdiff_t>(idx.at(i))); };
+    // Candidates without a dissimilarity (no taxon known in both) sort last and are no analogues;
+    // a target with none at all gets no estimate.
+    if (ismissing(d[1])) {
+      palenv.at(p) = missingvalue;
+      continue;
+    }
     if ((d[1] == 0 && weighting != 0) || d[1] > dist_threshold) {
       palenv.at(p) = value(1);
       continue;
@@ -223,6 +233,7 @@ void TmatForm::recon(const TarrayDD& dist, const TarrayD& modenv, TarrayD& palen
     double sum = 0, total = 0;
     for (int i = 1; i <= last; ++i) {
       const double di = d.at(i);
+      if (ismissing(di)) break;
       if (di > dist_threshold) continue;
       const double w = weighting == 1 ? 1 / di : weighting == 2 ? 1.0 / i : 1.0;
       sum += w * value(i);
@@ -255,12 +266,14 @@ void TmatForm::compute() {
         modreconenv = modern;
         palreconenv = downcore;
 
-        pairsN = nmod * (nmod - 1) / 2;
+        // The pairs with a dissimilarity, as for the threshold.
+        pairsN = ndist;
         dvec = TarrayD(pairsN + 1);
         svec = TarrayD(pairsN + 1);
         int i = 0;
         for (int l = 1; l <= nmod; ++l)
           for (int m = 1; m < l; ++m) {
+            if (ismissing(moddist[l][m])) continue;
             ++i;
             dvec[i] = moddist[l][m];
             svec[i] = 0.5 * (env[l] - env[m]) * (env[l] - env[m]);
@@ -279,10 +292,15 @@ void TmatForm::compute() {
         rangeEdit->setText(formatnumber(range, 5));
         scaleEdit->setText(formatnumber(scale, 5));
 
+        // Over the modern samples that have an estimate.
         double ss = 0;
+        int estimated = 0;
         for (int k = 1; k <= nmod; ++k)
-          ss += (modreconenv[k] - env[k]) * (modreconenv[k] - env[k]);
-        rmsepLabel->setText(formatnumber(std::sqrt(ss / nmod), 4));
+          if (!ismissing(modreconenv[k])) {
+            ss += (modreconenv[k] - env[k]) * (modreconenv[k] - env[k]);
+            ++estimated;
+          }
+        rmsepLabel->setText(estimated > 0 ? formatnumber(std::sqrt(ss / estimated), 4) : QString());
         plot();
         plotdistances();
         semiplot();

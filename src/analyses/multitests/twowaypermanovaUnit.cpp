@@ -93,9 +93,11 @@ void TtwowaypermanovaForm::compute() {
                                              num(r.FA, 5), num(r.pA, 5)});
         report += tablerow(arr->group2name, {num(s.ssb, 6), QString::number(r.dfB), num(s.ssb / r.dfB, 5),
                                              num(r.FB, 5), num(r.pB, 6)});
-        report += tablerow(
-            QStringLiteral("Interaction"),
-            {num(s.ssab, 6), QString::number(r.dfAB), num(s.ssab / r.dfAB, 5), num(r.FAB, 5), num(r.pAB, 5)});
+        // An interaction without degrees of freedom (a 2 x 2 design with an empty cell) has no test.
+        report += tablerow(QStringLiteral("Interaction"),
+                           r.dfAB > 0 ? QStringList{num(s.ssab, 6), QString::number(r.dfAB),
+                                                    num(s.ssab / r.dfAB, 5), num(r.FAB, 5), num(r.pAB, 5)}
+                                      : QStringList{num(s.ssab, 6), QString::number(r.dfAB)});
         report += tablerow(QStringLiteral("Residual"),
                            {num(s.ssr, 6), QString::number(r.dfR), num(s.ssr / r.dfR, 5)});
         report += tablerow(QStringLiteral("Total"), {num(s.sst, 5), QString::number(M - 1)});

@@ -42,7 +42,8 @@ QRadioButton* radio(const char* name, const char* caption, QWidget* parent) {
   return withname(new QRadioButton(QLatin1String(caption), parent), name);
 }
 
-// The rows of a selection that take part: from the second on, with both x and y known.
+// The rows of a selection that take part: every row with both x and y known. (The first row is a
+// taxon like any other: a tree read from a file or made by neighbour joining has it as a real leaf.)
 struct Tpglsrows {
   std::int32_t nred = 0;
   TarrayD vecx, vecy;
@@ -53,7 +54,7 @@ Tpglsrows pglsrows(const Tmyarray& a) {
   Tpglsrows r;
   r.invindex = TarrayI(a.numrows + 1, notused);
   std::vector<std::int32_t> used;
-  for (std::int32_t k = 2; k <= a.numrows; ++k)
+  for (std::int32_t k = 1; k <= a.numrows; ++k)
     if (!ismissing(a.arr.at(k, 1)) && !ismissing(a.arr.at(k, 2))) used.push_back(k);
   r.nred = static_cast<std::int32_t>(used.size());
   r.vecx = TarrayD(r.nred + 1);

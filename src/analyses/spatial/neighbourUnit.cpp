@@ -26,6 +26,7 @@
 #include "graph/grscale.h"
 #include "numlib/distributions.h"
 #include "numlib/mathfunctions.h"
+#include "numlib/matrixhelpers.h"
 #include "numlib/pointtree.h"
 #include "platform/dialogs.h"
 
@@ -124,47 +125,7 @@ void TneighbourForm::areaComboChange() { compute(); }
 void TneighbourForm::edgeComboChange() { compute(); }
 void TneighbourForm::binsSpinChange() { columnsplot(); }
 
-double TneighbourForm::convexarea(const TarrayD& x1, const TarrayD& y1) {
-  const std::ptrdiff_t n = x1.length() - 1;
-  if (n < 1) return 0;
-  // Slot n holds a copy of the starting point, which closes the hull when it is chosen.
-  std::vector<double> X(static_cast<std::size_t>(n) + 1), Y(static_cast<std::size_t>(n) + 1);
-  for (std::ptrdiff_t j = 0; j < n; ++j) {
-    X[j] = x1.at(j + 1);
-    Y[j] = y1.at(j + 1);
-  }
-  std::ptrdiff_t k = 0;
-  for (std::ptrdiff_t j = 1; j < n; ++j)
-    if (Y[j] < Y[k]) k = j;
-  X[n] = X[k];
-  Y[n] = Y[k];
-  double previous = -1;
-  std::ptrdiff_t i = 0;
-  for (; i < n; ++i) {
-    std::swap(X[i], X[k]);
-    std::swap(Y[i], Y[k]);
-    double minimum = twopi;
-    k = n;
-    for (std::ptrdiff_t j = i + 1; j <= n; ++j) {
-      if (j == n && i == 0) continue;
-      double angle = std::atan2(Y[j] - Y[i], X[j] - X[i]);
-      if (angle < 0) angle += twopi;
-      if (angle > previous && angle < minimum) {
-        minimum = angle;
-        k = j;
-      }
-    }
-    previous = minimum;
-    if (k == n) break;
-  }
-  i = std::min(i, n - 1);
-  X[i + 1] = X[0];
-  Y[i + 1] = Y[0];
-  double A = 0;
-  for (std::ptrdiff_t j = 0; j <= i; ++j)
-    A += X[j] * Y[j + 1] - X[j + 1] * Y[j];
-  return 0.5 * A;
-}
+double TneighbourForm::convexarea(const TarrayD& x1, const TarrayD& y1) { return convexhullarea(x1, y1); }
 
 void TneighbourForm::compute() {
   if (!columns || N < 2) return;

@@ -34,8 +34,8 @@ public:
   void compute();
   // The histogram of the distances with the expected curve, from what compute left.
   void columnsplot();
-  // The area of the convex hull of (x1[i], y1[i]), i = 1 .. Length(x1) - 1, by gift wrapping in
-  // ascending polar angle: 0 when the points lie on one line.
+  // The area of the convex hull of (x1[i], y1[i]), i = 1 .. Length(x1) - 1, right with collinear
+  // and repeated points: 0 when the points lie on one line.
   static double convexarea(const TarrayD& x1, const TarrayD& y1);
 
   void areaComboChange();

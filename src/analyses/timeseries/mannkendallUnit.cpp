@@ -20,71 +20,6 @@ namespace lumo {
 
 namespace {
 
-// Per number of values, the probabilities by index range: (last index of the range, value), the
-// ranges in order from index 0.
-using Texactrow = std::vector<std::pair<int, double>>;
-const Texactrow exacttable[] = {
-    // n = 4
-    {{0, 0.625}, {2, 0.375}, {4, 0.167}, {6, 0.042}},
-    // n = 5
-    {{0, 0.592}, {2, 0.408}, {4, 0.242}, {6, 0.117}, {8, 0.042}, {10, 0.0083}},
-    // n = 6
-    {{1, 0.5}, {3, 0.36}, {5, 0.235}, {7, 0.136}, {9, 0.068}, {11, 0.028}, {13, 0.0083}, {15, 0.0014}},
-    // n = 7
-    {{1, 0.5},
-     {3, 0.386},
-     {5, 0.281},
-     {7, 0.191},
-     {9, 0.119},
-     {11, 0.068},
-     {13, 0.035},
-     {15, 0.015},
-     {17, 0.0054},
-     {19, 0.0014},
-     {21, 0.0002}},
-    // n = 8
-    {{0, 0.548},
-     {2, 0.452},
-     {4, 0.36},
-     {6, 0.274},
-     {8, 0.199},
-     {10, 0.138},
-     {12, 0.089},
-     {14, 0.054},
-     {16, 0.031},
-     {18, 0.016},
-     {20, 0.0071},
-     {22, 0.0028},
-     {24, 0.00087},
-     {26, 0.00019},
-     {28, 0.000025}},
-    // n = 9
-    {{0, 0.54},
-     {2, 0.46},
-     {4, 0.381},
-     {6, 0.306},
-     {8, 0.238},
-     {10, 0.179},
-     {12, 0.13},
-     {14, 0.09},
-     {16, 0.06},
-     {18, 0.038},
-     {20, 0.022},
-     {22, 0.012},
-     {24, 0.0063},
-     {26, 0.0029},
-     {28, 0.0012},
-     {30, 0.00043},
-     {32, 0.00012},
-     {34, 0.000025},
-     {36, 0.0000028}},
-    // n = 10
-    {{1, 0.5},      {3, 0.431},     {5, 0.364},     {7, 0.3},        {9, 0.242},      {11, 0.19},
-     {13, 0.146},   {15, 0.108},    {17, 0.078},    {19, 0.054},     {21, 0.036},     {23, 0.023},
-     {25, 0.014},   {27, 0.0083},   {29, 0.0046},   {31, 0.0023},    {33, 0.0011},    {35, 0.00047},
-     {37, 0.00018}, {39, 0.000058}, {41, 0.000015}, {43, 0.0000028}, {45, 0.00000028}},
-};
-
 // The pairs i < j of x[1..n] with x[i] > x[j], counted while merge-sorting a copy: equal values
 // are no such pair.
 std::int64_t descendingpairs(const TarrayD& x, std::int32_t n) {
@@ -120,9 +55,28 @@ QString line(const QString& label, const QString& value) {
 
 double mannkendallexact(std::int32_t n, std::int64_t absS) {
   if (n < 4 || n > 10) return 1;
-  for (const auto& [last, value] : exacttable[n - 4])
-    if (absS <= last) return value;
-  return exacttable[n - 4].back().second;
+  // The number of orderings of n untied values with k falling pairs, k = 0 .. n(n - 1)/2, built up
+  // one value at a time (a new last value makes 0 .. m - 1 new falling pairs); all are exact in a
+  // double up to 10! = 3628800.
+  const std::int64_t pairs = static_cast<std::int64_t>(n) * (n - 1) / 2;
+  std::vector<double> count(static_cast<std::size_t>(pairs) + 1, 0.0);
+  count[0] = 1;
+  double orderings = 1;
+  for (std::int32_t m = 2; m <= n; ++m) {
+    std::vector<double> next(count.size(), 0.0);
+    for (std::size_t k = 0; k < count.size(); ++k)
+      if (count[k] != 0)
+        for (std::int32_t add = 0; add < m && k + add < next.size(); ++add)
+          next[k + add] += count[k];
+    count = std::move(next);
+    orderings *= m;
+  }
+  // S = pairs - 2k, so S >= |S| for k <= (pairs - |S|)/2; a tied |S| between two attainable values
+  // reads the larger one's tail.
+  double tail = 0;
+  for (std::int64_t k = 0; 2 * k <= pairs - absS; ++k)
+    tail += count[static_cast<std::size_t>(k)];
+  return tail / orderings;
 }
 
 QString mannkendallreport(const TarrayD& x) {
@@ -147,7 +101,8 @@ QString mannkendallreport(const TarrayD& x) {
   QString s = line(QStringLiteral("<b><i>S</i> :</b>"), QString::number(S));
   double p;
   if (n <= 10) {
-    p = mannkendallexact(n, S < 0 ? -S : S);
+    // Both directions of trend, as the normal approximation below: twice the tail, at most 1.
+    p = std::min(1.0, 2 * mannkendallexact(n, S < 0 ? -S : S));
   } else {
     const double nn = n;
     const double var = (nn * (nn - 1) * (2 * nn + 5) - ties) / 18;

@@ -1,5 +1,5 @@
 // Timeseries > "Mann-Kendall trend test": Kendall's S of one column against its row order, with
-// exact small-sample probabilities up to 10 values and the normal approximation with the tie
+// exact two-sided small-sample probabilities up to 10 values and the normal approximation with the tie
 // correction above, and a verdict.
 #pragma once
 
@@ -14,8 +14,8 @@ namespace lumo {
 class Tbottompanel;
 class Treportview;
 
-// The upper-tail probability of S for n = 4..10 untied values at index |S| (0..n(n - 1)/2); a
-// tied |S| between two attainable values reads the larger one's.
+// The exact upper-tail probability P(S >= |S|) of n = 4..10 untied values in random order; a tied
+// |S| between two attainable values reads the larger one's. The test's p is twice this, at most 1.
 double mannkendallexact(std::int32_t n, std::int64_t absS);
 // The report on x[1..n], n >= 4.
 QString mannkendallreport(const TarrayD& x);
