@@ -240,9 +240,13 @@ bool exportgraph(grcontextP grc, const QString& path, exportformat format, QStri
   }
   if (format == exportformat::svg || format == exportformat::pdf)
     return rendervectorfile(grc, path, format == exportformat::pdf, error);
+  return writebitmapfile(grc->bitmap, path, error);
+}
+
+bool writebitmapfile(const QImage& image, const QString& path, QString& error) {
   QByteArray bytes;
   QString encodererror;
-  if (!encodebitmap(grc->bitmap, QFileInfo(path).suffix(), bytes, encodererror)) {
+  if (!encodebitmap(image, QFileInfo(path).suffix(), bytes, encodererror)) {
     error = QStringLiteral("The graph could not be saved as \"%1\": %2")
                 .arg(QFileInfo(path).fileName(), encodererror);
     return false;
