@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ make cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-svg-dev qt6-webengine-dev qt6-image-formats-plugins
-  qt6-3d-dev qt6-multimedia-dev xvfb xauth libgl1-mesa-dri
+  qt6-3d-dev qt6-multimedia-dev xvfb xauth libgl1-mesa-dri libxcb1-dev
   libfreexl-dev libgif-dev libjs-leaflet
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2

@@ -262,6 +262,10 @@ bool exportgraph(grcontextP grc, const QString& path, exportformat format, QStri
     painter.setRenderHint(QPainter::Antialiasing);
     renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(image.size())));
   }
+  return writebitmapfile(image, path, error);
+}
+
+bool writebitmapfile(const QImage& image, const QString& path, QString& error) {
   QByteArray bytes;
   QString encodererror;
   if (!encodebitmap(image, QFileInfo(path).suffix(), bytes, encodererror)) {

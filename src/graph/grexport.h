@@ -25,6 +25,10 @@ bool graphexportable(grcontextP grc);
 // size, so that lines and text stay sharp in print.
 bool exportgraph(grcontextP grc, const QString& path, exportformat format, QString& error, int scale = 1);
 
+// The image written to path in the bitmap format its extension names, whole or not at all (a
+// failure leaves an existing file as it was); false with the message to show in error.
+bool writebitmapfile(const QImage& image, const QString& path, QString& error);
+
 // One render with the SVG switch (pdf false) or the PDF switch on, into the file at path; the switch
 // is cleared and the file closed afterwards, also after a failure. False with the file system's
 // message in error.

@@ -174,4 +174,36 @@ void cylinderends(const Tobject3d& c, Tvec3& a, Tvec3& b) {
   b = {c.position.x + axis.x, c.position.y + axis.y, c.position.z + axis.z};
 }
 
+Tcameraaxes cameraaxes(const Tscene3d& scene) {
+  Tvec3 target;
+  if (const Tobject3d* t = scene.find(scene.camera.target)) target = t->position;
+  const Tvec3& e = scene.camera.position;
+  auto unit = [](Tvec3 v, bool& ok) {
+    const double n = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    ok = n > 1e-12;
+    return ok ? Tvec3{v.x / n, v.y / n, v.z / n} : v;
+  };
+  auto cross = [](const Tvec3& a, const Tvec3& b) {
+    return Tvec3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+  };
+  Tcameraaxes a;
+  bool ok;
+  const Tvec3 f = unit({target.x - e.x, target.y - e.y, target.z - e.z}, ok);
+  if (!ok) return a;
+  a.forward = f;
+  // The scene's down (+Y) stays down the picture as far as the view allows.
+  Tvec3 r = unit(cross({0, 1, 0}, f), ok);
+  if (!ok) r = unit(cross(cross(f, {1, 0, 0}), f), ok);
+  a.right = r;
+  a.down = cross(f, r);
+  return a;
+}
+
+Tvec3 textanchor(const Tobject3d& text) {
+  if (text.align == Ttextalign::centre) return text.position;
+  const double half = (text.align == Ttextalign::left ? -0.5 : 0.5) * text.width * text.scale.x;
+  const Tvec3 d = rotate(rotationmatrix(text.rotation), {half, 0, 0});
+  return {text.position.x + d.x, text.position.y + d.y, text.position.z + d.z};
+}
+
 }  // namespace lumo

@@ -85,6 +85,14 @@ struct Tlight3d {
   Tvec3 rotation;
 };
 
+// The camera's own axes in the scene, of unit length: to the right of the picture, down it, and
+// forward from the camera to what it looks at; right x down = forward, so a picture drawn on the
+// right and down axes is never mirrored. A camera looking straight up or down takes the scene's X
+// as its right.
+struct Tcameraaxes {
+  Tvec3 right{1, 0, 0}, down{0, 1, 0}, forward{0, 0, 1};
+};
+
 // A 3 x 3 rotation matrix of the scene's convention, rows first.
 using Tmatrix3 = std::array<std::array<double, 3>, 3>;
 Tmatrix3 rotationmatrix(const Tvec3& degrees);
@@ -125,6 +133,15 @@ public:
 private:
   int nextid_ = 1;
 };
+
+// The axes of the scene's camera (the origin when its target is gone).
+Tcameraaxes cameraaxes(const Tscene3d& scene);
+
+// Where a text stands: the point of its aligned edge (its left end for a left-aligned text, its
+// right end for a right-aligned one, its middle for a centred one) with the text turned as its
+// rotation asks. Texts are drawn facing the viewer, upright, with that edge at this point, so that
+// they can be read from every side of the scene.
+Tvec3 textanchor(const Tobject3d& text);
 
 // Puts a cylinder or cone from p to q (scene coordinates) as addsegment does; two equal points give
 // height 0 and no turn.

@@ -2,11 +2,14 @@
 
 #include <QClipboard>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImageWriter>
 #include <QMatrix4x4>
 #include <QPainter>
+#include <QPlatformSurfaceEvent>
+#include <QSurfaceFormat>
 #include <QTimer>
 #include <Qt3DCore/QAttribute>
 #include <Qt3DCore/QBuffer>
@@ -28,6 +31,7 @@
 #include <Qt3DRender/QDepthTest>
 #include <Qt3DRender/QDirectionalLight>
 #include <Qt3DRender/QGeometryRenderer>
+#include <Qt3DRender/QMultiSampleAntiAliasing>
 #include <Qt3DRender/QPaintedTextureImage>
 #include <Qt3DRender/QRenderCapture>
 #include <Qt3DRender/QRenderStateSet>
@@ -35,6 +39,7 @@
 #include <Qt3DRender/QTexture>
 #include <Qt3DRender/QViewport>
 #include <cstring>
+#include <xcb/xcb.h>
 #include <unordered_map>
 
 #include "platform/dialogs.h"
@@ -258,6 +263,8 @@ void Tview3d::Trenderer::build() {
   depth->setDepthFunction(QDepthTest::LessOrEqual);
   states->addRenderState(cull);
   states->addRenderState(depth);
+  // Edges, rods and grid lines smoothed by the window's multisampled buffer.
+  states->addRenderState(new QMultiSampleAntiAliasing(states));
   capture = new QRenderCapture(states);
   window->setActiveFrameGraph(selector);
 
@@ -378,6 +385,8 @@ void Tview3d::Trenderer::updateentity(Tentitycopy& e, const Tobject3d& o, Tscene
       m = flip * m;
       break;
     case Tshape3d::text:
+      // Set with the camera (update): a text faces the viewer.
+      break;
     case Tshape3d::gridplane:
       m = flip * m;
       break;
@@ -385,7 +394,7 @@ void Tview3d::Trenderer::updateentity(Tentitycopy& e, const Tobject3d& o, Tscene
       // Qt's own shapes are made in the renderer's axes.
       m = flip * m * flip;
     }
-    e.transform->setMatrix(m);
+    if (o.kind != Tshape3d::text) e.transform->setMatrix(m);
   }
   // The geometry.
   Qt3DRender::QGeometryRenderer* g = nullptr;
@@ -541,6 +550,28 @@ void Tview3d::Trenderer::update(Tscene3d& scene, QSize size) {
   camera->setPosition(toscreen(scene.camera.position));
   camera->setUpVector({0, 1, 0});
   camera->setViewCenter(toscreen(target));
+  // Texts turn with the camera, so that each is read upright and unmirrored from every side, its
+  // aligned edge at its anchor.
+  const Tcameraaxes axes = cameraaxes(scene);
+  const QMatrix4x4 facing(float(axes.right.x), float(axes.down.x), float(axes.forward.x), 0,  //
+                          float(axes.right.y), float(axes.down.y), float(axes.forward.y), 0,  //
+                          float(axes.right.z), float(axes.down.z), float(axes.forward.z), 0,  //
+                          0, 0, 0, 1);
+  for (const Tobject3d& o : scene.objects) {
+    if (o.kind != Tshape3d::text) continue;
+    const auto it = entities.find(o.id);
+    if (it == entities.end()) continue;
+    const double w = o.width * o.scale.x, side = o.align == Ttextalign::left    ? 0.5 * w
+                                                 : o.align == Ttextalign::right ? -0.5 * w
+                                                                                : 0;
+    const Tvec3 a = textanchor(o);
+    QMatrix4x4 m;
+    m.translate(float(a.x + side * axes.right.x), float(a.y + side * axes.right.y),
+                float(a.z + side * axes.right.z));
+    m *= facing;
+    m.scale(float(w), float(o.height * o.scale.y), 1);
+    it->second.transform->setMatrix(flip * m);
+  }
   light->setColor(colour(scene.light.colour));
   light->setWorldDirection(toscreen(rotate(rotationmatrix(scene.light.rotation), {0, 0, 1})));
 }
@@ -550,6 +581,10 @@ Tview3d::Tview3d(QWidget* parent) : QWidget(parent), r_(std::make_unique<Trender
   const QString platform = QGuiApplication::platformName();
   if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return;
   r_->window = new Qt3DExtras::Qt3DWindow;
+  QSurfaceFormat format = r_->window->format();
+  format.setSamples(4);
+  r_->window->setFormat(format);
+  r_->window->installEventFilter(this);
   r_->build();
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -562,6 +597,21 @@ bool Tview3d::rendering() const { return r_->window != nullptr; }
 
 void Tview3d::repaint3d() {
   if (r_->window) r_->update(scene, size());
+}
+
+bool Tview3d::eventFilter(QObject* watched, QEvent* event) {
+  // A window of the X server shows what was on the screen under it until the renderer draws its
+  // first frame, a second or more after it is shown: the previous tab, say. With a white
+  // background of its own the server clears it as soon as it is mapped.
+  if (r_->window && watched == r_->window && event->type() == QEvent::PlatformSurface &&
+      static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() == QPlatformSurfaceEvent::SurfaceCreated)
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+      xcb_connection_t* c = x11->connection();
+      const std::uint32_t white = xcb_setup_roots_iterator(xcb_get_setup(c)).data->white_pixel;
+      xcb_change_window_attributes(c, xcb_window_t(r_->window->winId()), XCB_CW_BACK_PIXEL, &white);
+      xcb_flush(c);
+    }
+  return QWidget::eventFilter(watched, event);
 }
 
 void Tview3d::resizeEvent(QResizeEvent* event) {

@@ -225,6 +225,7 @@ void Tgridmodel::insertrows(int r, int n) {
   text_.insert(text_.begin() + at, count, QString());
   back_.insert(back_.begin() + at, count, 0);
   rows_ += n;
+  renumberrows(r);
   endstructure();
 }
 
@@ -270,7 +271,18 @@ void Tgridmodel::deleterows(const std::vector<bool>& marked) {
   text_.resize(to);
   back_.resize(to);
   rows_ = keep;
+  int first = 1;
+  while (first < static_cast<int>(marked.size()) && !marked[first]) ++first;
+  renumberrows(first);
   endstructure();
+}
+
+// The header column numbers the rows by their place, as the grid is made: a row that moves up or
+// down takes the number of its new place.
+void Tgridmodel::renumberrows(int from) {
+  if (cols_ < 1) return;
+  for (int r = std::max(from, firstdatarow); r < rows_; ++r)
+    text_[static_cast<std::size_t>(r) * cols_] = QString::number(r - 2);
 }
 
 void Tgridmodel::deletecolumns(const std::vector<bool>& marked) {

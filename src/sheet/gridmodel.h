@@ -60,11 +60,12 @@ public:
 
   // Reshaping in one pass each, whatever the count: n new empty rows at r (1 to the row count), the
   // rows from r on moving down; n new empty columns at c (1 to the column count), the columns from c
-  // on moving right, with their icons.
+  // on moving right, with their icons. The header column keeps numbering the data rows by place.
   void insertrows(int r, int n);
   void insertcolumns(int c, int n);
   // The rows or columns marked true go (entry k for row or column k; missing entries are false); the
-  // others close up in their order. Row 0 and column 0 always stay.
+  // others close up in their order. Row 0 and column 0 always stay, and the header column numbers
+  // the data rows by their new places.
   void deleterows(const std::vector<bool>& marked);
   void deletecolumns(const std::vector<bool>& marked);
   // Rows first to first + order.size() - 1 are reordered: row first + k takes the texts and
@@ -99,6 +100,7 @@ private:
   void changed(int c, int r);
   void beginstructure();
   void endstructure();
+  void renumberrows(int from);
   void flush();
 
   int cols_ = 0, rows_ = 0;

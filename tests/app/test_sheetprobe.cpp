@@ -54,6 +54,9 @@ TEST(sheetprobe, removeswholerowsandcolumns) {
   EXPECT_EQ(lines[3].section('\t', 1), "Black\tDot\tr1\t1\t2\t3");
   EXPECT_EQ(lines[4].section('\t', 1), "Black\tDot\tr4\t10\t11\t12");
   EXPECT_EQ(lines[5], "");
+  // The header column numbers the rows by their place: r4 is now the second row.
+  EXPECT_EQ(lines[3].section('\t', 0, 0), "1");
+  EXPECT_EQ(lines[4].section('\t', 0, 0), "2");
 
   r = probe({four, "--select", "cols:A,C", "--command", "Edit/Remove", "--sheet"});
   EXPECT_EQ(r.status, 0) << r.err.toStdString();

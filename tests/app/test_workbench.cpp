@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -151,6 +152,49 @@ TEST(workbench, setsandclickscontrolsasauser) {
   EXPECT_FALSE(bench.click("noSuchButton", &error));
   EXPECT_TRUE(window.log.isEmpty());
   EXPECT_EQ(window.combo->currentText(), "Bray-Curtis");
+}
+
+// A dialog answered by typing: each box takes its text in order, and OK runs the dialog's own check
+// of what was typed; a box the dialog lacks, or a text a box refuses, cancels it.
+TEST(workbench, typesintoadialog) {
+  struct Tasking : QDialog {
+    QLineEdit* name = new QLineEdit(this);
+    QSpinBox* count = new QSpinBox(this);
+    QComboBox* kind = new QComboBox(this);
+    Tasking() {
+      name->setObjectName("nameEdit");
+      count->setObjectName("countSpin");
+      count->setRange(1, 9);
+      kind->setObjectName("kindCombo");
+      kind->addItems({"first", "second"});
+    }
+    // Refuses an empty name, as the program's dialogs check their boxes on OK.
+    void accept() override {
+      if (!name->text().isEmpty()) QDialog::accept();
+    }
+  };
+  {
+    Tasking d;
+    QString error;
+    typeintodialog({{"nameEdit", "r7"}, {"countSpin", "4"}, {"kindCombo", "second"}}, &error)(d);
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_EQ(d.name->text(), "r7");
+    EXPECT_EQ(d.count->value(), 4);
+    EXPECT_EQ(d.kind->currentText(), "second");
+  }
+  {
+    Tasking d;
+    typeintodialog({{"countSpin", "4"}})(d);
+    EXPECT_EQ(d.result(), QDialog::Rejected) << "the dialog's own check of OK is bypassed";
+  }
+  for (const auto& [box, text] : {std::pair{"noSuchBox", "1"}, std::pair{"kindCombo", "third"}}) {
+    Tasking d;
+    QString error;
+    typeintodialog({{"nameEdit", "r7"}, {box, text}}, &error)(d);
+    EXPECT_EQ(d.result(), QDialog::Rejected) << box;
+    EXPECT_FALSE(error.isEmpty()) << box;
+  }
 }
 
 namespace {

@@ -242,4 +242,48 @@ TEST(render3d, pcaandlandmarkviewssaveandcopy) {
   }
 }
 
+// Texts face the viewer from every side: an "L" turned as the axis labels are turned keeps its
+// upright stroke on the left and its bar at the bottom (once the labels were pictures lying in the
+// box's planes, read mirrored or on their side).
+TEST(render3d, textsfacetheviewer) {
+  Tview3d view;
+  view.resize(200, 200);
+  view.show();
+  ASSERT_TRUE(view.rendering()) << "no OpenGL on platform " << qPrintable(QGuiApplication::platformName());
+  Tscene3d& s = view.scene;
+  Tmaterial3d black;
+  black.kind = Tmaterialkind::colour;
+  black.colour = 0xFF000000;
+  const int ink = s.addmaterial(black);
+  Tobject3d& text = s.add(Tshape3d::text);
+  text.text = QStringLiteral("L");
+  text.width = 100;
+  text.height = 10;
+  text.depth = 0;
+  text.scale = {0.1, 0.1, 0.1};
+  text.rotation = {0, 90, 90};
+  text.material = ink;
+  for (const Tvec3 eye : {Tvec3{0, 0, -6}, Tvec3{6, 0, 0}, Tvec3{0, 0, 6}, Tvec3{-4, -4, -4}}) {
+    SCOPED_TRACE(testing::Message() << eye.x << " " << eye.y << " " << eye.z);
+    s.camera.position = eye;
+    view.repaint3d();
+    const QImage picture = view.capture();
+    ASSERT_FALSE(picture.isNull());
+    int left = picture.width(), right = -1, top = picture.height(), bottom = -1;
+    std::vector<int> rows(picture.height()), cols(picture.width());
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x)
+        if (picture.pixelColor(x, y).value() < 100) {
+          left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+          ++rows[y], ++cols[x];
+        }
+    ASSERT_GE(right, 0) << "the text is not drawn";
+    EXPECT_GT(bottom - top, right - left) << "on its side";
+    EXPECT_LT(std::max_element(cols.begin() + left, cols.begin() + right + 1) - cols.begin(), (left + right) / 2)
+        << "mirrored";
+    EXPECT_GT(std::max_element(rows.begin() + top, rows.begin() + bottom + 1) - rows.begin(), (top + bottom) / 2)
+        << "upside down";
+  }
+}
+
 }  // namespace test_render3d

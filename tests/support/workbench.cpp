@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QListWidget>
 #include <QDir>
 #include <QKeyEvent>
@@ -16,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTextEdit>
+#include <map>
 
 #include "app/mainUnit.h"
 #include "app/menudispatch.h"
@@ -28,6 +30,8 @@
 #include "app/windoworder.h"
 #include "graph/graphbox.h"
 #include "graph/grexport.h"
+#include "graph/scene3dpaint.h"
+#include "graph/view3d.h"
 #include "sheet/gridmodel.h"
 #include "sheet/maingrid.h"
 
@@ -240,7 +244,10 @@ QWidget* workbench::control(const QString& name) const {
 }
 
 bool workbench::set(const QString& name, const QString& value, QString* error) {
-  QWidget* w = control(name);
+  return setcontrol(control(name), name, value, error);
+}
+
+bool setcontrol(QWidget* w, const QString& name, const QString& value, QString* error) {
   if (!usable(w, QStringLiteral("control"), name, error)) return false;
   if (auto* combo = qobject_cast<QComboBox*>(w)) {
     int i = combo->findText(value, Qt::MatchExactly);
@@ -307,6 +314,20 @@ bool workbench::set(const QString& name, const QString& value, QString* error) {
     return p.write(w, value);
   seterror(error, QStringLiteral("\"%1\" is no control whose value can be set").arg(name));
   return false;
+}
+
+dialogaction typeintodialog(std::vector<std::pair<QString, QString>> boxes, QString* error) {
+  return [boxes = std::move(boxes), error](QDialog& dialog) {
+    for (const auto& [name, text] : boxes) {
+      QWidget* box = dialog.findChild<QWidget*>(name);
+      if (!setcontrol(box, name, text, error)) {
+        dialog.reject();
+        return;
+      }
+    }
+    // OK, with the checks the dialog makes of what was typed.
+    dialog.accept();
+  };
 }
 
 bool workbench::click(const QString& name, QString* error) {
@@ -392,12 +413,36 @@ QList<std::pair<QString, grcontextP>> windowgraphs(QWidget* window) {
   return out;
 }
 
-bool writegraphs(QWidget* window, const QString& dir, QString* error) {
+QList<std::pair<QString, Tview3d*>> windowviews(QWidget* window) {
+  QList<std::pair<QString, Tview3d*>> out;
+  int unnamed = 0;
+  for (auto* view : window->findChildren<Tview3d*>()) {
+    if (view->window() != window) continue;
+    QString name = view->objectName();
+    if (name.isEmpty()) name = QStringLiteral("view3d%1").arg(++unnamed);
+    out.append({name, view});
+  }
+  return out;
+}
+
+bool writegraphs(QWidget* window, const QString& dir, QString* error, exportformat format) {
   QStringList failures;
   QDir().mkpath(dir);
+  std::map<QString, int> seen;
+  auto filename = [&](const QString& name) {
+    const int n = ++seen[name];
+    return QDir(dir).filePath((n == 1 ? name : name + QStringLiteral("_%1").arg(n)) + u'.' +
+                             exportsuffix(format));
+  };
   for (const auto& [name, grc] : windowgraphs(window)) {
     QString message;
-    if (!exportgraph(grc, QDir(dir).filePath(name + QStringLiteral(".svg")), exportformat::svg, message))
+    if (!exportgraph(grc, filename(name), format, message)) failures << name + QStringLiteral(": ") + message;
+  }
+  for (const auto& [name, view] : windowviews(window)) {
+    QString message;
+    // A view on a tab not shown has never been laid out: it is drawn at a size of its own.
+    const QSize size = view->isVisible() ? view->size() : QSize(640, 480);
+    if (!exportscene3d(view->scene, size, filename(name), format, message))
       failures << name + QStringLiteral(": ") + message;
   }
   if (error) *error = failures.join(u'\n');

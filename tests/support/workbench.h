@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "graph/grcontext.h"
+#include "graph/grexport.h"
 #include "numlib/arrays.h"
 #include "sheet/gridmodel.h"
 #include "sheet/selectioncopy.h"
@@ -20,6 +21,7 @@
 
 namespace lumo {
 class TmainForm;
+class Tview3d;
 }
 
 namespace lumo::test {
@@ -96,6 +98,14 @@ private:
   bool placeholders_ = false;
 };
 
+// Changes the control w (of that objectName) as workbench::set does; false, with the reason in
+// error, for none, a disabled one, or a value it cannot take.
+bool setcontrol(QWidget* w, const QString& name, const QString& value, QString* error = nullptr);
+// An answer to one of the program's modal dialogs as a user gives it: types each text into the box
+// of its objectName, in order, then presses OK. A box the dialog lacks, or one that refuses the text,
+// cancels the dialog instead, with the reason in error.
+dialogaction typeintodialog(std::vector<std::pair<QString, QString>> boxes, QString* error = nullptr);
+
 // Reading a returned copy field by field: the elements 1..n of a one-based array, and one column of the
 // matrix over its block rows.
 template <class T>
@@ -116,8 +126,13 @@ QString labelstext(QWidget* window);
 // The graphs of a command window (its paint boxes, not those of other windows), each by its
 // objectName, "graph" and its number for one without a name.
 QList<std::pair<QString, grcontextP>> windowgraphs(QWidget* window);
-// Writes every graph of the window as DIR/NAME.svg, as "Save as..." writes an SVG; false with the
-// messages of those that could not be written in error.
-bool writegraphs(QWidget* window, const QString& dir, QString* error = nullptr);
+// The 3-D views of a command window, each by its objectName ("view3d" and its number without one).
+QList<std::pair<QString, Tview3d*>> windowviews(QWidget* window);
+// Writes every graph and 3-D view of the window as DIR/NAME.svg (or .pdf, .png, ...), as "Save
+// as..." writes the graph in that format; a 3-D view is drawn from its scene's camera, so that it
+// is written where nothing renders OpenGL. A name that two of them bear gets "_2", "_3" on the later
+// ones. False with the messages of those that could not be written in error.
+bool writegraphs(QWidget* window, const QString& dir, QString* error = nullptr,
+                 exportformat format = exportformat::svg);
 
 }  // namespace lumo::test

@@ -112,8 +112,11 @@ void TpiechartForm::redraw() {
 }
 
 bool TpiechartForm::eventFilter(QObject* watched, QEvent* event) {
-  // The graph's width is known once the window's layout has placed it.
-  if (watched == PaintBox1 && event->type() == QEvent::Resize) FormResize();
+  // The graph's width is known once the window's layout has placed it. Its height is set after
+  // this resize has reached the graph: set from here, the graph would take the new height first and
+  // then the old one of this event, and keep a picture too low to show or export.
+  if (watched == PaintBox1 && event->type() == QEvent::Resize)
+    QMetaObject::invokeMethod(this, &TpiechartForm::FormResize, Qt::QueuedConnection);
   return QWidget::eventFilter(watched, event);
 }
 

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <deque>
+#include <utility>
+#include <vector>
 
 #include "app/application.h"
 #include "app/mainUnit.h"
@@ -23,8 +25,9 @@ namespace {
 
 const char* usage =
     "usage: lumo-probe FILE [--select A1:C10|all|rows:3-7|cols:B,D] --command \"Menu/Sub/Item\"\n"
-    "                  [--set NAME=VALUE ...] [--click NAME ...] [--answer TEXT ...] [--clipboard FILE]\n"
-    "                  [--svg DIR] [--sheet]\n"
+    "                  [--set NAME=VALUE ...] [--click NAME ...] [--answer TEXT ...]\n"
+    "                  [--type NAME=TEXT ...] [--clipboard FILE] [--svg DIR] [--pdf DIR] [--png DIR]\n"
+    "                  [--sheet]\n"
     "\n"
     "Opens FILE as File > Open does, selects the block (data cells: column letters from A for the\n"
     "first data column, rows from 1 for the first data row; 'all', the default, is the used block;\n"
@@ -34,25 +37,41 @@ const char* usage =
     "Paste and the windows that read the clipboard.\n"
     "--answer values answer the questions, prompts and dialogs in order: 'yes' or 'no' (and 'cancel'\n"
     "for a Yes/No/Cancel question), the text a prompt takes, or a file name for a file dialog.\n"
+    "--type NAME=TEXT types TEXT into a modal dialog when it opens: into the box of objectName NAME\n"
+    "of one of the program's dialogs, which is then closed with OK (a box the dialog lacks cancels\n"
+    "it), or into the prompt whose caption or question is NAME ('Fill selected area=0', 'Value:=0').\n"
+    "Each --type is used once, by the first dialog that has its box; a dialog with none is cancelled.\n"
     "Prints every message as 'message: KIND: TEXT', then '## grid NAME' with each grid's text and\n"
     "'## report NAME' with each report's plain text, then '## label NAME' with the text of every\n"
     "named label, line edit, spin box and read-only text visible on the window or its current tabs\n"
     "(the values shown outside grids and reports, such as eigenvalues or a stress), in the order the\n"
-    "window made them; --svg DIR writes every graph as DIR/NAME.svg.\n"
+    "window made them.\n"
+    "--svg DIR, --pdf DIR and --png DIR write every graph of the window, on every tab, as\n"
+    "DIR/NAME.svg, .pdf or .png through the program's own exports (NAME is the graph's objectName;\n"
+    "a repeated name gets _2, _3), and every 3-D view as DIR/NAME.svg, .pdf or .png, drawn from\n"
+    "its camera with a painter, since nothing renders OpenGL here (at the view's size; a view on a\n"
+    "tab not shown, never laid out, at 640 x 480).\n"
     "--sheet then prints '## sheet' and the used block of the spreadsheet from its header row and\n"
     "column on (TAB between cells, CR LF after each row), for commands that write into it.\n"
-    "Exit status: 0 the command ran, 1 it ended with an error message, 2 bad arguments.\n";
+    "Exit status: 0 the command ran, 1 it ended with an error message or a graph could not be\n"
+    "written, 2 bad arguments.\n";
 
 struct probeargs {
-  QString file, select = QStringLiteral("all"), command, svgdir, clipboard;
-  QStringList sets, clicks, answers;
+  QString file, select = QStringLiteral("all"), command, svgdir, pdfdir, pngdir, clipboard;
+  QStringList sets, clicks, answers, types;
   bool sheet = false;
 };
 
 // Prints messages as they come and answers dialogs from the --answer list.
 class probehandler : public lumo::test::messagecapture, public lumo::platform::question3handler {
 public:
-  explicit probehandler(const QStringList& answers) : answers_(answers.begin(), answers.end()) {}
+  probehandler(const QStringList& answers, const QStringList& types)
+      : answers_(answers.begin(), answers.end()) {
+    for (const QString& t : types) {
+      const int eq = int(t.indexOf(u'='));
+      types_.push_back({t.left(eq), t.mid(eq + 1)});
+    }
+  }
   bool sawerror = false;
 
   void message(lumo::platform::msgkind kind, const QString& text) override {
@@ -74,7 +93,13 @@ public:
     if (a.compare(QStringLiteral("no"), Qt::CaseInsensitive) == 0) return lumo::platform::answer3::no;
     return lumo::platform::answer3::cancel;
   }
-  bool inputquery(const QString& caption, const QString&, QString& value) override {
+  bool inputquery(const QString& caption, const QString& prompt, QString& value) override {
+    for (auto it = types_.begin(); it != types_.end(); ++it)
+      if (it->first == caption || it->first == prompt) {
+        value = it->second;
+        types_.erase(it);
+        return true;
+      }
     if (answers_.empty()) return nomore(caption);
     value = next(caption);
     return true;
@@ -86,8 +111,27 @@ public:
     return next(caption);
   }
   bool printdialog(QPrinter&) override { return false; }
-  // The program's own dialogs are closed as they open.
-  int execdialog(QDialog& dialog) override { return dialog.result(); }
+  // The program's own dialogs take what --type has for their boxes, and are closed with OK; one
+  // with none of them is closed as it opens.
+  int execdialog(QDialog& dialog) override {
+    std::vector<std::pair<QString, QString>> boxes;
+    for (auto it = types_.begin(); it != types_.end();) {
+      const bool mine = dialog.findChild<QWidget*>(it->first) != nullptr &&
+                        std::none_of(boxes.begin(), boxes.end(), [&](const auto& b) { return b.first == it->first; });
+      if (mine) {
+        boxes.push_back(*it);
+        it = types_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    if (boxes.empty()) return dialog.result();
+    QString error;
+    lumo::test::typeintodialog(std::move(boxes), &error)(dialog);
+    if (!error.isEmpty()) std::printf("message: Information: %s; \"%s\" cancelled\n", qPrintable(error),
+                                      qPrintable(dialog.windowTitle()));
+    return dialog.result();
+  }
 
 private:
   QString next(const QString& what) {
@@ -104,6 +148,7 @@ private:
     return false;
   }
   std::deque<QString> answers_;
+  std::vector<std::pair<QString, QString>> types_;
 };
 
 bool parse(const QStringList& args, probeargs& p) {
@@ -123,6 +168,13 @@ bool parse(const QStringList& args, probeargs& p) {
       if (!value(p.clipboard)) return false;
     } else if (a == "--svg") {
       if (!value(p.svgdir)) return false;
+    } else if (a == "--pdf") {
+      if (!value(p.pdfdir)) return false;
+    } else if (a == "--png") {
+      if (!value(p.pngdir)) return false;
+    } else if (a == "--type") {
+      if (!value(v) || v.indexOf(u'=') < 1) return false;
+      p.types << v;
     } else if (a == "--set") {
       if (!value(v) || !v.contains('=')) return false;
       p.sets << v;
@@ -178,7 +230,7 @@ int main(int argc, char** argv) {
     std::fputs(usage, stderr);
     return 2;
   }
-  auto handler = std::make_unique<probehandler>(p.answers);
+  auto handler = std::make_unique<probehandler>(p.answers, p.types);
   probehandler* messages = handler.get();
   lumo::test::workbench bench(std::move(handler));
   auto fault = [](const QString& what, int status) {
@@ -223,10 +275,13 @@ int main(int argc, char** argv) {
   bool graphsfailed = false;
   if (QWidget* window = bench.commandwindow()) {
     std::fputs(lumo::test::resultstext(window).toUtf8().constData(), stdout);
-    if (!p.svgdir.isEmpty() && !lumo::test::writegraphs(window, p.svgdir, &error)) {
-      std::fprintf(stderr, "lumo-probe: %s\n", qPrintable(error));
-      graphsfailed = true;
-    }
+    using lumo::exportformat;
+    for (const auto& [dir, format] : {std::pair{p.svgdir, exportformat::svg}, std::pair{p.pdfdir, exportformat::pdf},
+                                      std::pair{p.pngdir, exportformat::png}})
+      if (!dir.isEmpty() && !lumo::test::writegraphs(window, dir, &error, format)) {
+        std::fprintf(stderr, "lumo-probe: %s\n", qPrintable(error));
+        graphsfailed = true;
+      }
   }
   if (p.sheet) {
     std::fputs("## sheet\n", stdout);
