@@ -41,6 +41,10 @@ double transformed(double K, double d, int curve) {
   return curve == 1 ? L : L - d;
 }
 
+// Half the chord that an edge at distance e cuts from a circle of radius d > e: d sin(arccos(e / d)),
+// without the sine.
+double halfchord(double d, double e) { return std::sqrt((d - e) * (d + e)); }
+
 }  // namespace
 
 TripleyForm::TripleyForm(QWidget* owner) : QWidget(owner, Qt::Window) {
@@ -185,19 +189,19 @@ void TripleyForm::computeripley(const TarrayD& x, const TarrayD& y, TarrayD& kd,
       // The angle of the circle of radius dij about the point that lies outside the rectangle.
       double u = 0;
       if (xi - dij < minx) {
-        const double t = std::acos((xi - minx) / dij), b = dij * std::sin(t);
+        const double e = xi - minx, t = std::acos(e / dij), b = halfchord(dij, e);
         u += (yi + b > maxy ? a1 : t) + (yi - b < miny ? a2 : t);
       }
       if (xi + dij > maxx) {
-        const double t = std::acos((maxx - xi) / dij), b = dij * std::sin(t);
+        const double e = maxx - xi, t = std::acos(e / dij), b = halfchord(dij, e);
         u += (yi + b > maxy ? a3 : t) + (yi - b < miny ? a4 : t);
       }
       if (yi - dij < miny) {
-        const double t = std::acos((yi - miny) / dij), b = dij * std::sin(t);
+        const double e = yi - miny, t = std::acos(e / dij), b = halfchord(dij, e);
         u += (xi - b < minx ? a5 : t) + (xi + b > maxx ? a6 : t);
       }
       if (yi + dij > maxy) {
-        const double t = std::acos((maxy - yi) / dij), b = dij * std::sin(t);
+        const double e = maxy - yi, t = std::acos(e / dij), b = halfchord(dij, e);
         u += (xi - b < minx ? a7 : t) + (xi + b > maxx ? a8 : t);
       }
       // The first k with dij < d_k, from a guess on the even grid corrected by the grid itself.
