@@ -36,8 +36,9 @@ void BM_computeripley(benchmark::State& state) {
 BENCHMARK(BM_computeripley)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 // The window's whole run: K of the data and of the 400 simulated patterns for the envelope.
-// spatstat's Kest(X, r = the same 100 distances, correction = "isotropic") on one pattern of 5,000
-// points takes about ... s here (bench/ripley_kest.R).
+// spatstat's Kest(X, r = the same 100 distances, correction = "isotropic") takes 0.15 s on one
+// pattern of 1,000 points and 1.0 s on 5,000 here, its envelope of 400 simulations 86 s at 1,000
+// points on a loaded machine (bench/ripley_kest.R).
 void BM_ripleywindow(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   TarrayD x, y;
