@@ -1,5 +1,5 @@
-// One point events spectrum of 2,000 events: 500 trial periods for the data and for each of 1000
-// simulated series, about 1e9 sine and cosine pairs, with the gamma shape 1 and the wrapping
+// One point events spectrum of 2,000 and of 10,000 events: 500 trial periods for the data and for
+// each of 1000 simulated series, 1e9 and 5e9 sine and cosine pairs, with the gamma shape 1 and the wrapping
 // correction on.
 #include <benchmark/benchmark.h>
 
@@ -13,9 +13,9 @@ using namespace lumo;
 
 namespace {
 
-constexpr std::int32_t events = 2000;
 
 void BM_pointspectrum(benchmark::State& state) {
+  const auto events = static_cast<std::int32_t>(state.range(0));
   // Ascending times with uneven gaps and a weak period of 7.
   TarrayD vec(events + 1);
   double t = 0;
@@ -30,6 +30,6 @@ void BM_pointspectrum(benchmark::State& state) {
     benchmark::DoNotOptimize(run.sigvec[1]);
   }
 }
-BENCHMARK(BM_pointspectrum)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_pointspectrum)->Arg(2000)->Arg(10000)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

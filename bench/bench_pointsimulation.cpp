@@ -33,7 +33,27 @@ void BM_computeripley(benchmark::State& state) {
   for (auto _ : state)
     TripleyForm::computeripley(x, y, kd, dist, n, 100, rect.A, rect);
 }
-BENCHMARK(BM_computeripley)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_computeripley)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// The window's whole run: K of the data and of the 400 simulated patterns for the envelope.
+// spatstat's Kest(X, r = the same 100 distances, correction = "isotropic") takes 0.15 s on one
+// pattern of 1,000 points and 1.0 s on 5,000 here, its envelope of 400 simulations 86 s at 1,000
+// points on a loaded machine (bench/ripley_kest.R).
+void BM_ripleywindow(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  TarrayD x, y;
+  randompattern(n, x, y);
+  const Tstudyrect rect = studyrectangle(x, y, n);
+  TarrayD kd(101), dist(101);
+  for (int k = 1; k <= 100; ++k)
+    dist[k] = k * std::min(rect.maxx - rect.minx, rect.maxy - rect.miny) / 2 / 100;
+  for (auto _ : state) {
+    TripleyForm::computeripley(x, y, kd, dist, n, 100, rect.A, rect);
+    TarrayDD sims = TripleyForm::simulateripley(400, dist, n, 100, rect.A, rect, [](std::int32_t) {});
+    benchmark::DoNotOptimize(sims[400][100]);
+  }
+}
+BENCHMARK(BM_ripleywindow)->Arg(1000)->Arg(5000)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 // scipy's minimum_spanning_tree(squareform(pdist(P))) takes about 1.0 s on 2,000 points here;
 // bench/emst_delaunay.py times scipy's tree over the Delaunay edges of 10^5 points.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "numlib/randomgenerators.h"
 
@@ -12,8 +13,14 @@ std::int32_t randomposition(double u, std::int32_t n) {
 }
 
 void fisheryatesshuffle(TarrayI& g, std::int32_t n) {
+  if (n < 2) return;
+  // The deviates of one shuffle under one hold of the shared generator: the same draws as one call
+  // per swap, without taking its lock n times.
+  thread_local std::vector<double> u;
+  u.resize(static_cast<std::size_t>(n - 1));
+  uniformrandoms(u.data(), n - 1);
   for (std::int32_t j = n; j >= 2; --j) {
-    const std::int32_t a = randomposition(uniformrandom(), j);
+    const std::int32_t a = randomposition(u[static_cast<std::size_t>(n - j)], j);
     std::swap(g[a], g[j]);
   }
 }

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <future>
 
@@ -132,6 +133,111 @@ TEST(pointspectrum, levelisthe950thsimulatedR) {
       std::sort(sims[i].begin(), sims[i].end());
       ASSERT_EQ(run.sigvec[i], sims[i][949]) << i;
     }
+  }
+}
+
+// R and the mean angle as first computed: the library's sine and cosine of each event's phase, summed
+// in event order.
+void formermeanvector(const TarrayD& t, std::int32_t N, double origin, double p, double M, double U, bool wrap,
+                      double& R, double& angle) {
+  const double twopi = 6.283185307179586, light = M / (M + 1);
+  double S = 0, C = 0, W = 0;
+  for (std::int32_t l = 1; l <= N; ++l) {
+    const double a = (t[l] - origin) * twopi / p;
+    const double theta = a - twopi * std::trunc(a / twopi);
+    const double w = wrap && theta < U ? light : 1.0;
+    S += w * std::sin(theta);
+    C += w * std::cos(theta);
+    W += w;
+  }
+  R = std::sqrt(S / W * (S / W) + C / W * (C / W));
+  angle = std::atan2(S / W, C / W);
+}
+
+// The spectrum's R and phase equal those of the former computation to far more than the six digits
+// shown: the smallest series, tied times, a series longer than one block of angles and not a whole
+// number of blocks, with and without the wrapping correction.
+TEST(pointspectrum, sameasformerpath) {
+  std::vector<std::pair<const char*, std::vector<double>>> cases = {
+      {"four events", {0.5, 1.25, 3.0, 4.0}},
+      {"ties", {1, 1, 2, 2, 2, 3.5, 3.5, 7, 9, 9, 9, 12}},
+      {"1000 events, not a whole number of blocks", {}},
+  };
+  setrandomseed(-11);
+  double t = 3;
+  for (int i = 0; i < 1000; ++i) {
+    t += 0.2 + uniformrandom();
+    cases[2].second.push_back(t);
+  }
+  for (const auto& [name, times] : cases) {
+    SCOPED_TRACE(name);
+    const std::int32_t N = static_cast<std::int32_t>(times.size());
+    TarrayD vec(N + 1);
+    for (std::int32_t i = 1; i <= N; ++i)
+      vec[i] = times[i - 1];
+    for (bool wrap : {true, false}) {
+      Tpointspectrum run;
+      setrandomseed(-4);
+      TpointspectrumForm::compute2(vec, N, 1, wrap, run, [](std::int32_t) {});
+      ASSERT_EQ(run.specN, 500);
+      const double T = vec[N] - vec[1];
+      for (std::int32_t i = 1; i <= 500; ++i) {
+        const double p = run.periodvec[i];
+        const double M = std::trunc(T / p), U = (T - M * p) * 6.283185307179586 / p;
+        double R = 0, angle = 0;
+        formermeanvector(vec, N, vec[1], p, M, U, wrap, R, angle);
+        const double phase = p / 6.283185307179586 * angle + vec[1];
+        EXPECT_NEAR(run.Rvec[i], R, 1e-13) << i;
+        EXPECT_NEAR(run.phasevec[i], phase, 1e-12 * std::max(1.0, std::abs(phase))) << i;
+        EXPECT_EQ(formatnumber(run.Rvec[i], 6), formatnumber(R, 6)) << i;
+        EXPECT_EQ(formatnumber(run.phasevec[i], 6), formatnumber(phase, 6)) << i;
+      }
+      // The levels: the 950th of the former R of the same simulated series (the short series only,
+      // for time).
+      if (N > 100) continue;
+      setrandomseed(-4);
+      std::vector<std::vector<double>> sims(501);
+      TarrayD sim(N + 1);
+      for (int k = 0; k < 1000; ++k) {
+        TpointspectrumForm::simulatedseries(N, T, 1, sim);
+        for (std::int32_t i = 1; i <= 500; ++i) {
+          const double p = run.periodvec[i];
+          const double M = std::trunc(T / p), U = (T - M * p) * 6.283185307179586 / p;
+          double r = 0, angle = 0;
+          formermeanvector(sim, N, 0, p, M, U, wrap, r, angle);
+          sims[i].push_back(r);
+        }
+      }
+      for (std::int32_t i = 1; i <= 500; ++i) {
+        std::sort(sims[i].begin(), sims[i].end());
+        EXPECT_NEAR(run.sigvec[i], sims[i][949], 1e-13) << i;
+        EXPECT_EQ(formatnumber(run.sigvec[i], 6), formatnumber(sims[i][949], 6)) << i;
+      }
+    }
+  }
+}
+
+// The block sine and cosine against the library's, over whole and part turns, the quarter-turn
+// boundaries and their neighbours.
+TEST(pointspectrum, sineandcosineofphases) {
+  std::vector<double> angles;
+  const double quarter = 1.5707963267948966;
+  for (int q = 0; q <= 4; ++q)
+    for (double d : {0.0, 1e-300, 1e-16, -1e-16, 1e-8, -1e-8, 0.5, -0.5, 0.785398163397448, -0.785398163397448})
+      if (q * quarter + d >= 0 && q * quarter + d < 6.283185307179586) angles.push_back(q * quarter + d);
+  setrandomseed(-6);
+  for (int i = 0; i < 5000; ++i)
+    angles.push_back(6.283185307179586 * uniformrandom());
+  // One event per angle, at period 2 pi from 0: theta is the angle itself; one at a time gives R = 1
+  // and the angle back, in sine and cosine.
+  for (double a : angles) {
+    TarrayD t(2);
+    t[1] = a;
+    double R = 0, angle = 0;
+    TpointspectrumForm::meanvector(&t[0], 1, 0, 6.283185307179586, 0, 0, false, R, angle);
+    EXPECT_NEAR(R, 1, 1e-15) << a;
+    EXPECT_NEAR(std::sin(angle), std::sin(a), 1e-15) << a;
+    EXPECT_NEAR(std::cos(angle), std::cos(a), 1e-15) << a;
   }
 }
 

@@ -15,12 +15,14 @@
 #include "analyses/spatial/corrlengthUnit.h"
 #include "analyses/spatial/kerneldens2dUnit.h"
 #include "analyses/spatial/mstUnit.h"
+#include "analyses/spatial/pointsimulation.h"
 #include "analyses/spatial/ripleyUnit.h"
 #include "app/bottompanel.h"
 #include "app/mainUnit.h"
 #include "app/reporttext.h"
 #include "app/resultgrid.h"
 #include "graph/graphbox.h"
+#include "numlib/descriptivestats.h"
 #include "numlib/randomgenerators.h"
 #include "support/commandbench.h"
 #include "support/testdata.h"
@@ -252,6 +254,164 @@ TEST(ripley, simulationtask) {
   EXPECT_TRUE(w->computeButton->isEnabled());
   EXPECT_EQ(row(w->TMSFMXGrid1, 50), before);
   EXPECT_TRUE(w->close());
+}
+
+// K as it was first computed: every pair's weight, each point's pairs sorted by distance, one walk
+// over the distances. The window's K must give the same numbers.
+void formerripley(const TarrayD& x, const TarrayD& y, TarrayD& kd, const TarrayD& dist, std::int32_t N,
+                  std::int32_t bins, double A, const Tstudyrect& r) {
+  const double twopi = 6.283185307179586;
+  for (std::int32_t k = 1; k <= bins; ++k)
+    kd[k] = 0;
+  TarrayD d(N), w(N);
+  for (std::int32_t i = 1; i <= N; ++i) {
+    const double xi = x[i], yi = y[i];
+    const double a1 = std::atan((r.maxy - yi) / (xi - r.minx)), a2 = std::atan((yi - r.miny) / (xi - r.minx));
+    const double a3 = std::atan((r.maxy - yi) / (r.maxx - xi)), a4 = std::atan((yi - r.miny) / (r.maxx - xi));
+    const double a5 = std::atan((xi - r.minx) / (yi - r.miny)), a6 = std::atan((r.maxx - xi) / (yi - r.miny));
+    const double a7 = std::atan((xi - r.minx) / (r.maxy - yi)), a8 = std::atan((r.maxx - xi) / (r.maxy - yi));
+    std::int32_t m = 0;
+    for (std::int32_t j = 1; j <= N; ++j) {
+      if (j == i) continue;
+      const double dij = std::sqrt((xi - x[j]) * (xi - x[j]) + (yi - y[j]) * (yi - y[j]));
+      double u = 0;
+      if (xi - dij < r.minx) {
+        const double t = std::acos((xi - r.minx) / dij), b = dij * std::sin(t);
+        u += (yi + b > r.maxy ? a1 : t) + (yi - b < r.miny ? a2 : t);
+      }
+      if (xi + dij > r.maxx) {
+        const double t = std::acos((r.maxx - xi) / dij), b = dij * std::sin(t);
+        u += (yi + b > r.maxy ? a3 : t) + (yi - b < r.miny ? a4 : t);
+      }
+      if (yi - dij < r.miny) {
+        const double t = std::acos((yi - r.miny) / dij), b = dij * std::sin(t);
+        u += (xi - b < r.minx ? a5 : t) + (xi + b > r.maxx ? a6 : t);
+      }
+      if (yi + dij > r.maxy) {
+        const double t = std::acos((r.maxy - yi) / dij), b = dij * std::sin(t);
+        u += (xi - b < r.minx ? a7 : t) + (xi + b > r.maxx ? a8 : t);
+      }
+      ++m;
+      d[m] = dij;
+      w[m] = twopi / (twopi - u);
+    }
+    sortpair(m, d, w);
+    double sum = 0;
+    std::int32_t pos = 1;
+    for (std::int32_t k = 1; k <= bins; ++k) {
+      while (pos <= m && d[pos] < dist[k])
+        sum += w[pos++];
+      kd[k] += sum;
+    }
+  }
+  for (std::int32_t k = 1; k <= bins; ++k)
+    kd[k] *= A / (static_cast<double>(N) * N);
+}
+
+void expectsameK(const TarrayD& got, const TarrayD& want, std::int32_t bins) {
+  for (std::int32_t k = 1; k <= bins; ++k) {
+    // Only the order of the sums differs.
+    EXPECT_NEAR(got[k], want[k], 1e-12 * std::abs(want[k])) << k;
+    EXPECT_EQ(formatnumber(got[k], 5), formatnumber(want[k], 5)) << k;
+  }
+}
+
+// The binned K against the former sorted walk: the smallest pattern, coincident points, a lattice
+// whose pair distances fall exactly on the distances (not counted there), distances that are not
+// evenly spaced, and random patterns.
+TEST(ripley, sameasformerpath) {
+  struct Tcase {
+    const char* name;
+    std::vector<std::pair<double, double>> points;
+    bool evengrid;
+  };
+  std::vector<Tcase> cases = {
+      {"two points", {{0, 0}, {3, 4}}, true},
+      {"three with two coincident", {{1, 1}, {1, 1}, {4, 2}}, true},
+      {"lattice", {}, true},
+      {"lattice, uneven distances", {}, false},
+      {"random 300", {}, true},
+      {"random 300, uneven distances", {}, false},
+  };
+  for (int i = 0; i <= 10; ++i)
+    for (int j = 0; j <= 10; ++j) {
+      cases[2].points.emplace_back(i, j);
+      cases[3].points.emplace_back(i, j);
+    }
+  setrandomseed(-5);
+  for (int i = 0; i < 300; ++i) {
+    const double px = 30 * uniformrandom(), py = 10 * uniformrandom();
+    // Rounded to a coarse grid, so that many pairs share a distance.
+    cases[4].points.emplace_back(std::round(px * 4) / 4, std::round(py * 4) / 4);
+    cases[5].points.emplace_back(px, py);
+  }
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::int32_t N = static_cast<std::int32_t>(c.points.size());
+    TarrayD x(N + 1), y(N + 1);
+    for (std::int32_t i = 1; i <= N; ++i) {
+      x[i] = c.points[i - 1].first;
+      y[i] = c.points[i - 1].second;
+    }
+    const Tstudyrect r = studyrectangle(x, y, N);
+    const double dmax = std::min(r.maxx - r.minx, r.maxy - r.miny) / 2;
+    for (std::int32_t bins : {1, 20, 100}) {
+      TarrayD dist(bins + 1), got(bins + 1), want(bins + 1);
+      for (std::int32_t k = 1; k <= bins; ++k)
+        dist[k] = c.evengrid ? k * dmax / bins : dmax * k * k / (static_cast<double>(bins) * bins);
+      if (c.evengrid && N == 121)  // the lattice: the distances 0.25, 0.5, ... hit pair distances exactly
+        for (std::int32_t k = 1; k <= bins; ++k)
+          dist[k] = k * (5.0 / bins);
+      TripleyForm::computeripley(x, y, got, dist, N, bins, r.A, r);
+      formerripley(x, y, want, dist, N, bins, r.A, r);
+      expectsameK(got, want, bins);
+    }
+  }
+}
+
+// The window with missing cells and its envelope: K of the complete pairs, and the 400 simulations,
+// computed side by side, giving the envelope of the former one-after-the-other run.
+TEST(ripley, windowsameasformerpath) {
+  QStringList xs, ys;
+  setrandomseed(-9);
+  for (int i = 0; i < 60; ++i) {
+    xs << (i % 7 == 3 && i < 59 ? QString() : QString::number(20 * uniformrandom(), 'g', 6));
+    ys << (i % 11 == 5 && i < 59 ? QString() : QString::number(8 * uniformrandom(), 'g', 6));
+  }
+  commandbench<TripleyForm> bench(ripley);
+  bench.sheet(columnsheet({{"x", xs}, {"y", ys}}));
+  setrandomseed(-3);
+  TripleyForm* w = bench.run();
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(bench.waitidle());
+  ASSERT_TRUE(bench.messages().messages.empty()) << bench.messages().messages[0].text.toStdString();
+
+  TarrayD x(61), y(61);
+  std::int32_t N = 0;
+  for (int i = 0; i < 60; ++i)
+    if (!xs[i].isEmpty() && !ys[i].isEmpty()) {
+      ++N;
+      x[N] = xs[i].toDouble();
+      y[N] = ys[i].toDouble();
+    }
+  ASSERT_EQ(w->N, N);
+  const Tstudyrect r = studyrectangle(x, y, N);
+  TarrayD want(101);
+  formerripley(x, y, want, w->dist, N, 100, w->A, r);
+  expectsameK(w->kd, want, 100);
+
+  setrandomseed(-3);
+  TarrayDD sims(401, 101);
+  TarrayD rx(N + 1), ry(N + 1), k(101), lo(101), hi(101);
+  for (int s = 1; s <= 400; ++s) {
+    randompoints(r, N, rx, ry);
+    formerripley(rx, ry, k, w->dist, N, 100, w->A, r);
+    for (int j = 1; j <= 100; ++j)
+      sims[s][j] = k[j];
+  }
+  simulationenvelope(sims, 400, 100, 10, 390, lo, hi);
+  expectsameK(w->kdlo, lo, 100);
+  expectsameK(w->kdhi, hi, 100);
 }
 
 // The pair distances and the spanning-tree edges of the 40 quakes, binned by the window's rule.

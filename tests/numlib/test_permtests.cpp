@@ -204,6 +204,27 @@ TEST(permutationschemes, shuffleisuniformandcontinues) {
   EXPECT_TRUE(std::equal(a.begin() + 1, a.end(), c5.begin() + 1));
 }
 
+// The shuffle as first written, one deviate per swap: the shuffle must give the same orders from the
+// same seed, for the smallest sizes, tied labels and a long run.
+TEST(permutationschemes, shufflesameasoneswapatatime) {
+  for (std::int32_t n : {0, 1, 2, 3, 10, 1000}) {
+    SCOPED_TRACE(n);
+    TarrayI g(n + 1), h(n + 1);
+    for (std::int32_t i = 1; i <= n; ++i)
+      g[i] = h[i] = 1 + i % 3;
+    setrandomseed(-8);
+    for (int rep = 0; rep < 5; ++rep)
+      fisheryatesshuffle(g, n);
+    const double nextg = uniformrandom();
+    setrandomseed(-8);
+    for (int rep = 0; rep < 5; ++rep)
+      for (std::int32_t j = n; j >= 2; --j)
+        std::swap(h[1 + static_cast<std::int32_t>(std::trunc(uniformrandom() * j))], h[j]);
+    EXPECT_EQ(uniformrandom(), nextg);
+    EXPECT_TRUE(std::equal(g.begin() + 1, g.end(), h.begin() + 1));
+  }
+}
+
 // A transposition draws two positions: n of them use 2n deviates and keep the labels.
 TEST(permutationschemes, transpositionsdrawtwopositionseach) {
   setrandomseed(-2);

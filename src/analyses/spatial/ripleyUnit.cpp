@@ -6,7 +6,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "analyses/spatial/columnpairs.h"
 #include "app/bottompanel.h"
@@ -21,6 +23,7 @@
 #include "graph/grscale.h"
 #include "numlib/descriptivestats.h"
 #include "numlib/mathfunctions.h"
+#include "numlib/parallelfor.h"
 #include "platform/dialogs.h"
 
 namespace lumo {
@@ -28,6 +31,8 @@ namespace lumo {
 namespace {
 
 constexpr std::int32_t simulations = 400;
+// Simulations drawn at a time and computed on all cores.
+constexpr std::int32_t batch = 40;
 
 // The curve the plot and the table show of K at distance d.
 double transformed(double K, double d, int curve) {
@@ -35,6 +40,10 @@ double transformed(double K, double d, int curve) {
   const double L = std::sqrt(K / pi);
   return curve == 1 ? L : L - d;
 }
+
+// Half the chord that an edge at distance e cuts from a circle of radius d > e: d sin(arccos(e / d)),
+// without the sine.
+double halfchord(double d, double e) { return std::sqrt((d - e) * (d + e)); }
 
 }  // namespace
 
@@ -115,19 +124,11 @@ void TripleyForm::compute() {
   auto sims = std::make_shared<TarrayDD>();
   task_->start(
       {bottomPanel->closeButton, computeButton},
-      [sims, x = vec1, y = vec2, dist = dist, N = N, bins = BINS, A = A, rect = rect,
+      [sims, dist = dist, N = N, bins = BINS, A = A, rect = rect,
        hook = taskhook](Ttaskcontrol& control) {
         if (hook) hook();
-        TarrayDD K(simulations + 1, bins + 1);
-        TarrayD rx(N + 1), ry(N + 1), k(bins + 1);
-        for (std::int32_t s = 1; s <= simulations; ++s) {
-          if (s % 10 == 0) control.progress(s * 100 / simulations);
-          randompoints(rect, N, rx, ry);
-          computeripley(rx, ry, k, dist, N, bins, A, rect);
-          for (std::int32_t j = 1; j <= bins; ++j)
-            K[s][j] = k[j];
-        }
-        *sims = std::move(K);
+        *sims = simulateripley(simulations, dist, N, bins, A, rect,
+                               [&control](std::int32_t s) { control.progress(s * 100 / simulations); });
       },
       [this, sims](bool completed) {
         // A failed run keeps what the last good one showed; the scheme shows its fault.
@@ -138,13 +139,40 @@ void TripleyForm::compute() {
       });
 }
 
+TarrayDD TripleyForm::simulateripley(std::int32_t nsim, const TarrayD& dist, std::int32_t N, std::int32_t bins,
+                                     double A, const Tstudyrect& rect,
+                                     const std::function<void(std::int32_t)>& progress) {
+  TarrayDD K(nsim + 1, bins + 1);
+  // The patterns of a batch are drawn in turn, as one after the other would draw them, and their K
+  // computed side by side.
+  std::vector<TarrayD> rx(batch, TarrayD(N + 1)), ry(batch, TarrayD(N + 1));
+  for (std::int32_t first = 1; first <= nsim; first += batch) {
+    const std::int32_t count = std::min(batch, nsim - first + 1);
+    for (std::int32_t b = 0; b < count; ++b)
+      randompoints(rect, N, rx[b], ry[b]);
+    parallelfor(count, [&](std::int64_t b) {
+      TarrayD k(bins + 1);
+      computeripley(rx[b], ry[b], k, dist, N, bins, A, rect);
+      for (std::int32_t j = 1; j <= bins; ++j)
+        K[first + static_cast<std::int32_t>(b)][j] = k[j];
+    });
+    progress(first + count - 1);
+  }
+  return K;
+}
+
 void TripleyForm::computeripley(const TarrayD& x, const TarrayD& y, TarrayD& kd, const TarrayD& dist,
                                 std::int32_t N, std::int32_t bins, double A, const Tstudyrect& rect) {
   const double minx = rect.minx, maxx = rect.maxx, miny = rect.miny, maxy = rect.maxy;
   for (std::int32_t k = 1; k <= bins; ++k)
     kd.at(k) = 0;
-  // One point's other points at a time, so that no N x N matrix is held.
-  TarrayD d(N), w(N);
+  if (bins < 1) return;
+  // Pairs at dist[bins] or farther count at no distance. The rest fall into the bin of the first
+  // distance above them, and K at d_k is the running sum of the bins: no sort of the pairs.
+  const double dlast = dist.at(bins);
+  const double step = dlast / bins;
+  const double near2 = dlast * dlast * (1 + 1e-12);  // a margin above rounding; the test below is exact
+  std::vector<double> bin(static_cast<std::size_t>(bins) + 2, 0.0);
   for (std::int32_t i = 1; i <= N; ++i) {
     const double xi = x.at(i), yi = y.at(i);
     // The angles from the point to the corners, seen from each edge.
@@ -152,45 +180,46 @@ void TripleyForm::computeripley(const TarrayD& x, const TarrayD& y, TarrayD& kd,
     const double a3 = std::atan((maxy - yi) / (maxx - xi)), a4 = std::atan((yi - miny) / (maxx - xi));
     const double a5 = std::atan((xi - minx) / (yi - miny)), a6 = std::atan((maxx - xi) / (yi - miny));
     const double a7 = std::atan((xi - minx) / (maxy - yi)), a8 = std::atan((maxx - xi) / (maxy - yi));
-    std::int32_t m = 0;
     for (std::int32_t j = 1; j <= N; ++j) {
-      if (j == i) continue;
       const double dx = xi - x[j], dy = yi - y[j];
-      const double dij = std::sqrt(dx * dx + dy * dy);
+      const double d2 = dx * dx + dy * dy;
+      if (j == i || !(d2 < near2)) continue;
+      const double dij = std::sqrt(d2);
+      if (!(dij < dlast)) continue;
       // The angle of the circle of radius dij about the point that lies outside the rectangle.
       double u = 0;
       if (xi - dij < minx) {
-        const double t = std::acos((xi - minx) / dij), b = dij * std::sin(t);
+        const double e = xi - minx, t = std::acos(e / dij), b = halfchord(dij, e);
         u += (yi + b > maxy ? a1 : t) + (yi - b < miny ? a2 : t);
       }
       if (xi + dij > maxx) {
-        const double t = std::acos((maxx - xi) / dij), b = dij * std::sin(t);
+        const double e = maxx - xi, t = std::acos(e / dij), b = halfchord(dij, e);
         u += (yi + b > maxy ? a3 : t) + (yi - b < miny ? a4 : t);
       }
       if (yi - dij < miny) {
-        const double t = std::acos((yi - miny) / dij), b = dij * std::sin(t);
+        const double e = yi - miny, t = std::acos(e / dij), b = halfchord(dij, e);
         u += (xi - b < minx ? a5 : t) + (xi + b > maxx ? a6 : t);
       }
       if (yi + dij > maxy) {
-        const double t = std::acos((maxy - yi) / dij), b = dij * std::sin(t);
+        const double e = maxy - yi, t = std::acos(e / dij), b = halfchord(dij, e);
         u += (xi - b < minx ? a7 : t) + (xi + b > maxx ? a8 : t);
       }
-      ++m;
-      d[m] = dij;
-      w[m] = twopi / (twopi - u);
-    }
-    sortpair(m, d, w);
-    double sum = 0;
-    std::int32_t pos = 1;
-    for (std::int32_t k = 1; k <= bins; ++k) {
-      while (pos <= m && d[pos] < dist.at(k))
-        sum += w[pos++];
-      kd[k] += sum;
+      // The first k with dij < d_k, from a guess on the even grid corrected by the grid itself.
+      std::int32_t k = static_cast<std::int32_t>(dij / step) + 1;
+      k = std::clamp(k, std::int32_t{1}, bins);
+      while (k > 1 && dij < dist[k - 1])
+        --k;
+      while (k < bins && !(dij < dist[k]))
+        ++k;
+      bin[static_cast<std::size_t>(k)] += twopi / (twopi - u);
     }
   }
+  double sum = 0;
   const double scale = A / (static_cast<double>(N) * N);
-  for (std::int32_t k = 1; k <= bins; ++k)
-    kd[k] *= scale;
+  for (std::int32_t k = 1; k <= bins; ++k) {
+    sum += bin[static_cast<std::size_t>(k)];
+    kd[k] = sum * scale;
+  }
 }
 
 void TripleyForm::columnsplot() {

@@ -41,6 +41,12 @@ public:
   // correction for the rectangle, scaled by A / N^2. Reads and writes only its arguments.
   static void computeripley(const TarrayD& x, const TarrayD& y, TarrayD& kd, const TarrayD& dist,
                             std::int32_t N, std::int32_t bins, double A, const Tstudyrect& rect);
+  // K of nsim patterns of N uniform random points in the rectangle, pattern s in row s: the patterns
+  // drawn from the shared generator one after the other, their K computed on all cores. progress
+  // gets the number of patterns done.
+  static TarrayDD simulateripley(std::int32_t nsim, const TarrayD& dist, std::int32_t N, std::int32_t bins,
+                                 double A, const Tstudyrect& rect,
+                                 const std::function<void(std::int32_t)>& progress);
   void columnsplot();
   void filltable();
 
