@@ -221,17 +221,16 @@ void TnmdsForm::init(std::int32_t idxrval, double, TarrayDD& rval1, std::int32_t
   if (idxrval != 0) {
     // Classical scaling of the dissimilarities. With fewer objects than dimensions the axes beyond
     // n have no eigenvalue and stay at 0.
+    // Jacobi up to 500 objects as principal coordinates does, QL beyond, where Jacobi's cubic
+    // sweeps alone would take longer than the whole scaling.
     TarrayDD A = centreddistances(carr, n, 2);
-    const std::int32_t size = std::max(n, dims) + 1;
-    TarrayD d(size);
-    TarrayDD v(size, size);
-    std::int32_t nrot = 0;
-    jacobieigen(A, n, d, v, nrot, false);
-    sorteigen(d, v, n);
+    TarrayD d;
+    TarrayDD v;
+    pcoeigen(A, n, d, v);
     for (std::int32_t k = 1; k <= dims; ++k) {
-      if (d[k] < 0) d[k] = 0;
+      const double root = k <= n ? std::sqrt(std::max(d[k], 0.0)) : 0;
       for (std::int32_t p = 0; p < n; ++p)
-        rval1[k - 1][p] = v[p + 1][k] * std::sqrt(d[k]);
+        rval1[k - 1][p] = k <= n ? v[p + 1][k] * root : 0;
     }
   } else {
     for (std::int32_t k = 0; k < dims; ++k)
@@ -435,8 +434,9 @@ void TnmdsForm::mds(TarrayD& vecx, TarrayD& vecy, TarrayD& vecz, std::int32_t Mo
 
   // Majorisation (the Guttman transform with the disparities as targets) lowers the stress at every
   // step whatever the number of objects, where a fixed step size either crawls or overshoots. The
-  // run stops when the stress falls by less than a millionth of itself, or after the cap.
-  constexpr int maxiterations = 1000;
+  // run stops when the stress falls by less than a millionth of itself, or after 200 steps (where
+  // the last steps move the stress in its sixth digit).
+  constexpr int maxiterations = 200;
   constexpr double stalled = 1e-6;
   std::vector<double> d, dhat;
   double previous = 0;
