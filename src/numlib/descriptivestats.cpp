@@ -73,14 +73,15 @@ double sumvalues(const TarrayD& v) {
 }
 
 double mean(const TarrayD& v) {
-  double s = 0;
+  double origin = 0, s = 0;
   std::int32_t known = 0;
   for (std::int32_t i = 1, n = count(v); i <= n; ++i)
     if (!ismissing(v[i])) {
-      s += v[i];
+      if (known == 0) origin = v[i];
+      s += v[i] - origin;
       ++known;
     }
-  return known == 0 ? 0 : s / known;
+  return known == 0 ? 0 : origin + s / known;
 }
 
 double variance(const TarrayD& v) {
@@ -92,6 +93,23 @@ double variance(const TarrayD& v) {
       ++known;
     }
   return known < 2 ? 0 : s / (known - 1);
+}
+
+double rangemean(const TarrayD& x, std::int32_t from, std::int32_t to) {
+  if (to < from) return 0;
+  const double origin = x[from];
+  double s = 0;
+  for (std::int32_t i = from + 1; i <= to; ++i)
+    s += x[i] - origin;
+  return origin + s / (to - from + 1);
+}
+
+double rangesumofsquares(const TarrayD& x, std::int32_t from, std::int32_t to, double& mean) {
+  mean = rangemean(x, from, to);
+  double ss = 0;
+  for (std::int32_t i = from; i <= to; ++i)
+    ss += (x[i] - mean) * (x[i] - mean);
+  return ss;
 }
 
 double stdev(const TarrayD& v) { return std::sqrt(variance(v)); }
@@ -199,31 +217,40 @@ void rankties(std::int32_t n, TarrayD& w, double& s) {
 }
 
 double covariance(const TarrayD& x, const TarrayD& y, std::int32_t n) {
-  double sx = 0, sy = 0, sxy = 0;
+  // Two passes about the means, as in variance: the one-pass product sum loses every digit when
+  // the means are large beside the spread.
+  double ox = 0, oy = 0, sx = 0, sy = 0;
   std::int32_t k = 0;
   for (std::int32_t i = 1; i <= n; ++i)
     if (!ismissing(x[i]) && !ismissing(y[i])) {
-      sx += x[i];
-      sy += y[i];
-      sxy += x[i] * y[i];
+      if (k == 0) {
+        ox = x[i];
+        oy = y[i];
+      }
+      sx += x[i] - ox;
+      sy += y[i] - oy;
       ++k;
     }
   if (k < 2) return missingvalue;
-  double dk = k;
-  return (dk * sxy - sx * sy) / (dk * (dk - 1));
+  const double mx = ox + sx / k, my = oy + sy / k;
+  double sxy = 0;
+  for (std::int32_t i = 1; i <= n; ++i)
+    if (!ismissing(x[i]) && !ismissing(y[i])) sxy += (x[i] - mx) * (y[i] - my);
+  return sxy / (k - 1.0);
 }
 
 void meansubstitute(TarrayDD& a) {
   for (std::ptrdiff_t c = 1; c < a.width(); ++c) {
-    double s = 0;
+    double origin = 0, s = 0;
     std::int32_t known = 0;
     for (std::ptrdiff_t r = 1; r < a.length(); ++r)
       if (!ismissing(a[r][c])) {
-        s += a[r][c];
+        if (known == 0) origin = a[r][c];
+        s += a[r][c] - origin;
         ++known;
       }
     if (known == 0) continue;
-    double m = s / known;
+    double m = origin + s / known;
     for (std::ptrdiff_t r = 1; r < a.length(); ++r)
       if (ismissing(a[r][c])) a[r][c] = m;
   }

@@ -16,11 +16,18 @@ void sortvector(std::int32_t n, TarrayD& v);
 void sortpair(std::int32_t n, TarrayD& a, TarrayD& b);
 
 double sumvalues(const TarrayD& v);
+// Means and sums of squares are summed about the first value, so that equal values give exactly
+// that value and exactly zero spread (a plain sum leaves a rounding residue, a spurious spread),
+// and a large common offset costs no digits.
 // 0 when there is no known value.
 double mean(const TarrayD& v);
 // Divisor count - 1; 0 for fewer than two known values.
 double variance(const TarrayD& v);
 double stdev(const TarrayD& v);
+// Mean of x[from..to], all known; 0 for an empty range.
+double rangemean(const TarrayD& x, std::int32_t from, std::int32_t to);
+// Sum of squared deviations of x[from..to] (all known) about their mean, which goes to mean.
+double rangesumofsquares(const TarrayD& x, std::int32_t from, std::int32_t to, double& mean);
 
 // k-th smallest of arr[1..n], rearranging arr; 0 when k is not in 1..n.
 double kthsmallest(std::int32_t k, std::int32_t n, TarrayD& arr);

@@ -197,16 +197,21 @@ void linefit(const TarrayD& x, const TarrayD& y, std::int32_t n, const TarrayD& 
   auto complete = [&](std::int32_t i) { return !ismissing(x[i]) && !ismissing(y[i]); };
   err = false;
   b = 0;
-  double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0, ss = 0, firstx = 0;
+  double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0, ss = 0, firstx = 0, firsty = 0, dx = 0, dy = 0;
   std::int32_t k = 0;
   bool spread = false;
   for (std::int32_t i = 1; i <= n; ++i) {
     if (!complete(i)) continue;
     if (k > 0 && x[i] != firstx) spread = true;
-    if (k == 0) firstx = x[i];
+    if (k == 0) {
+      firstx = x[i];
+      firsty = y[i];
+    }
     double w = weighted ? 1 / (sig[i] * sig[i]) : 1;
     sx += w * x[i];
     sy += w * y[i];
+    dx += w * (x[i] - firstx);
+    dy += w * (y[i] - firsty);
     sxx += w * x[i] * x[i];
     syy += w * y[i] * y[i];
     sxy += w * x[i] * y[i];
@@ -218,15 +223,18 @@ void linefit(const TarrayD& x, const TarrayD& y, std::int32_t n, const TarrayD& 
     return;
   }
 
-  double sxoss = sx / ss, st2 = 0, bsum = 0;
+  // Both are taken about their means, summed about the first values: with raw y the rounding of the
+  // centred t comes back multiplied by the mean of y, and large means (years, coordinates) lose
+  // their digits to it.
+  double sxoss = firstx + dx / ss, syoss = firsty + dy / ss, st2 = 0, bsum = 0;
   for (std::int32_t i = 1; i <= n; ++i) {
     if (!complete(i)) continue;
     double t = x[i] - sxoss;
     if (weighted) {
       t /= sig[i];
-      bsum += t * y[i] / sig[i];
+      bsum += t * (y[i] - syoss) / sig[i];
     } else {
-      bsum += t * y[i];
+      bsum += t * (y[i] - syoss);
     }
     st2 += t * t;
   }
@@ -240,7 +248,7 @@ void linefit(const TarrayD& x, const TarrayD& y, std::int32_t n, const TarrayD& 
   double fa, fsiga, fsigb;
   if (!origin) {
     b = bsum / st2;
-    fa = (sy - sx * b) / ss;
+    fa = syoss - sxoss * b;
     fsiga = std::sqrt((1 + sx * sx / (ss * st2)) / ss);
     fsigb = std::sqrt(1 / st2);
   } else {
@@ -256,7 +264,7 @@ void linefit(const TarrayD& x, const TarrayD& y, std::int32_t n, const TarrayD& 
   double fchi2 = 0;
   for (std::int32_t i = 1; i <= n; ++i) {
     if (!complete(i)) continue;
-    double r = y[i] - fa - b * x[i];
+    double r = origin ? y[i] - b * x[i] : (y[i] - syoss) - b * (x[i] - sxoss);
     if (weighted) r /= sig[i];
     fchi2 += r * r;
   }

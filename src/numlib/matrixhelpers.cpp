@@ -8,6 +8,7 @@
 
 #include "numlib/descriptivestats.h"
 #include "numlib/distributions.h"
+#include "numlib/eigen.h"
 #include "numlib/numlibmessage.h"
 #include "numlib/randomgenerators.h"
 #include "numlib/svd.h"
@@ -523,6 +524,23 @@ void shapirowilk(bool& init, const TarrayD& x, std::int32_t N, std::int32_t N1, 
     s *= zsd;
   }
   pw = normaltail((y - m) / s, true);
+}
+
+std::int32_t singularcovariance(const TarrayDD& a, std::int32_t n) {
+  for (std::int32_t j = 1; j <= n; ++j)
+    if (!(a[j][j] > 0)) return j;
+  // The correlation form is free of the variables' scales; its eigenvalues sum to n.
+  TarrayDD c(n + 1, n + 1, 0.0), v(n + 1, n + 1, 0.0);
+  for (std::int32_t i = 1; i <= n; ++i)
+    for (std::int32_t j = 1; j <= n; ++j)
+      c[i][j] = a[i][j] / std::sqrt(a[i][i] * a[j][j]);
+  TarrayD e(n + 1, 0.0);
+  std::int32_t nrot = 0;
+  jacobieigen(c, n, e, v, nrot, false);
+  double smallest = e[1];
+  for (std::int32_t j = 2; j <= n; ++j)
+    smallest = std::min(smallest, e[j]);
+  return smallest < 1e-10 ? -1 : 0;
 }
 
 }  // namespace lumo

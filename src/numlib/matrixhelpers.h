@@ -1,5 +1,5 @@
-// Matrix and table helpers that several analyses share: a generalized inverse, random two-way
-// tables with fixed margins, varimax rotation, ranks of distances and ANOSIM's mean ranks, a convex
+// Matrix and table helpers that several analyses share: a generalized inverse, a singularity check
+// of covariance matrices, random two-way tables with fixed margins, varimax rotation, ranks of distances and ANOSIM's mean ranks, a convex
 // hull, and the Shapiro-Wilk W test with its polynomial. Arrays are one-based (element 0 of each
 // dimension unused); a routine that allocates a result sizes it one larger than its count. Only
 // convexhull knows the missing value; the others expect known values.
@@ -15,6 +15,11 @@ namespace lumo {
 // sqrt(eps) of the largest taken as 0); rank := the number kept. a is overwritten. False, with ainv
 // left empty, when the decomposition fails.
 bool pseudoinverse(TarrayDD& a, std::int32_t n, TarrayDD& ainv, std::int32_t& rank);
+
+// Whether the covariance or cross-product matrix a (n x n, symmetric) is singular to working
+// precision: the first variable j with no variance (a[j][j] = 0) gives j; else -1 when the smallest
+// eigenvalue of its correlation form is below 1e-10 (its variables are collinear); else 0.
+std::int32_t singularcovariance(const TarrayDD& a, std::int32_t n);
 
 // One random nrow x ncol table with the row totals rowtot[1..nrow] and column totals
 // coltot[1..ncol] (Patefield's conditional scheme), drawn from the second generator. The first call

@@ -14,16 +14,7 @@ namespace {
 
 // Mean and sum of squared deviations of x[1..n]; both 0 for an empty sample.
 double sumofsquares(const TarrayD& x, std::int32_t n, double& mean) {
-  mean = 0;
-  if (n < 1) return 0;
-  double sum = 0;
-  for (std::int32_t i = 1; i <= n; ++i)
-    sum += x[i];
-  mean = sum / n;
-  double ss = 0;
-  for (std::int32_t i = 1; i <= n; ++i)
-    ss += (x[i] - mean) * (x[i] - mean);
-  return ss;
+  return rangesumofsquares(x, 1, n, mean);
 }
 
 void fillnormal(TarrayD& y, std::int32_t n) {

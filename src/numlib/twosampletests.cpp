@@ -56,20 +56,12 @@ bool reaches(double statistic, double observed) {
   return statistic >= observed - 1e-12 * std::fabs(observed);
 }
 
-double groupmean(const TarrayD& w, std::int32_t from, std::int32_t to) {
-  double sum = 0;
-  for (std::int32_t i = from; i <= to; ++i)
-    sum += w[i];
-  return sum / (to - from + 1);
-}
+double groupmean(const TarrayD& w, std::int32_t from, std::int32_t to) { return rangemean(w, from, to); }
 
 // Sample variance of w[from..to] about its own mean.
 double groupvariance(const TarrayD& w, std::int32_t from, std::int32_t to) {
-  const double m = groupmean(w, from, to);
-  double ss = 0;
-  for (std::int32_t i = from; i <= to; ++i)
-    ss += (w[i] - m) * (w[i] - m);
-  return ss / (to - from);
+  double m = 0;
+  return rangesumofsquares(w, from, to, m) / (to - from);
 }
 
 // Ranks of the pairs 1..n with tied runs at their mean rank, rx and ry still paired; sf and sg
@@ -272,11 +264,8 @@ void eppssingleton(std::int32_t na, std::int32_t nb, const TarrayD& x, const Tar
         g[2 * h][i] = std::cos(t[h] * v[i]);
         g[2 * h + 1][i] = std::sin(t[h] * v[i]);
       }
-    for (int k = 0; k < 4; ++k) {
-      for (std::int32_t i = 1; i <= n; ++i)
-        mean[k] += g[k][i];
-      mean[k] /= n;
-    }
+    for (int k = 0; k < 4; ++k)
+      mean[k] = rangemean(g[k], 1, n);
   };
   TarrayD gx[4], gy[4];
   double mx[4], my[4];

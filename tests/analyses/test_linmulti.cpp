@@ -4,10 +4,13 @@
 #include <QFile>
 #include <QLabel>
 #include <QTabWidget>
+#include <cmath>
 
 #include "analyses/linear/linmultimultiUnit.h"
 #include "analyses/linear/linmultipleUnit.h"
 #include "analyses/linear/linmultivarUnit.h"
+#include "analyses/linear/multifits.h"
+#include "analyses/linear/multivarregression.h"
 #include "app/reportview.h"
 #include "app/resultgrid.h"
 #include "graph/graphbox.h"
@@ -151,6 +154,9 @@ TEST(linmultiple, refusalsshownowindow) {
       // The mean of three 0.1s is not 0.1 in binary, so the sum of squares about it is not quite 0.
       {columnsheet({{"y", {"0.1", "0.1", "0.1"}}, {"a", {"1", "5", "2"}}}),
        "All dependent values equal - multiple regression failed"},
+      // A lone column has nothing to be regressed on.
+      {columnsheet({{"y", {"1", "2", "4", "3"}}}),
+       "At least 2 columns required: the dependent variable and an independent one"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message.toStdString());
@@ -159,6 +165,67 @@ TEST(linmultiple, refusalsshownowindow) {
     EXPECT_TRUE(!w || !w->isVisible());
     EXPECT_EQ(bench.texts(), errorbox(c.message));
   }
+}
+
+// Columns near 10^6 with a spread below 1: the normal equations of the raw design lose about ten
+// digits here. Expected: R 4.2, options(digits = 17), on these rows (d):
+//   coef(summary(lm(y1 ~ x1 + x2, d))); coef(lm(cbind(y1, y2) ~ x1 + x2, d)); coef(lm(cbind(y1, y2) ~ x1, d))
+//   and the standard errors of the last from summary(). An exact rational solution of the normal
+//   equations agrees with R's numbers to better than 1e-9.
+const double largemeans[][4] = {
+    {500000.4101, 10.4588, 1000000.3238, 2000000.1508}, {500000.5788, 10.9228, 1000000.5359, 2000000.3657},
+    {499999.4443, 10.4804, 1000000.0375, 2000000.4336}, {499999.6339, 11.2763, 1000000.4245, 2000000.8269},
+    {499999.7887, 11.5517, 1000000.6274, 2000000.9477}, {500001.9087, 10.9908, 1000000.9763, 2000000.0466},
+    {500000.0788, 10.3480, 1000000.1443, 2000000.1178}, {499999.4580, 10.7253, 1000000.1807, 2000000.5816},
+    {500001.0328, 10.6229, 1000000.5477, 2000000.0628}, {500000.6934, 11.1690, 1000000.6804, 2000000.4276},
+    {500000.4780, 10.6785, 1000000.4532, 2000000.2998}, {499999.5259, 10.8024, 1000000.2441, 2000000.5744}};
+
+TEST(linmultiple, largemeanskeeptheirdigits) {
+  const int n = 12;
+  TarrayDD d(n + 1, 5);
+  for (int r = 1; r <= n; ++r)
+    for (int c = 1; c <= 4; ++c)
+      d[r][c] = largemeans[r - 1][c - 1];
+  auto near = [](double got, double want) { EXPECT_NEAR(got, want, 1e-8 * std::fabs(want)); };
+  // y1 on x1 and x2: coefficients and standard errors.
+  Tmultifit one;
+  ASSERT_TRUE(multifit(d, n, 1, 1, 3, 2, one));
+  const double coef[] = {1.5498228364413637e+06, 2.0431637059267835e+00, -1.5464932739277313e+00};
+  const double se[] = {1.0867397798825910e+05, 4.9885456064035369e-02, 4.5157258190470541e-02};
+  for (int j = 1; j <= 3; ++j) {
+    SCOPED_TRACE(j);
+    const Tcoefficient c = coefficientstats(one, j, 1);
+    near(c.coeff, coef[j - 1]);
+    near(c.stderror, se[j - 1]);
+  }
+  // y1 and y2 together on x1 and x2.
+  Tmultifit two;
+  ASSERT_TRUE(multifit(d, n, 1, 2, 3, 2, two));
+  const double B[3][2] = {{1.5498228364413637e+06, -2.9308904037241749e+06},
+                          {2.0431637059267835e+00, 9.7191009524745697e-01},
+                          {-1.5464932739277313e+00, 9.7949516508564038e-01}};
+  for (int j = 1; j <= 3; ++j)
+    for (int i = 1; i <= 2; ++i)
+      near(two.B[j][i], B[j - 1][i - 1]);
+  // y1 and y2 each on x1 alone, as the multivariate regression fits them (x first).
+  TarrayDD m(n + 1, 4);
+  TarrayI rows(n + 1);
+  for (int r = 1; r <= n; ++r) {
+    m[r][1] = d[r][3];
+    m[r][2] = d[r][1];
+    m[r][3] = d[r][2];
+    rows[r] = r;
+  }
+  Tmultivarregression mv;
+  ASSERT_TRUE(multivarregression(m, rows, n, 2, mv));
+  near(mv.intercepts[1], -1.7639995494854255e+06);
+  near(mv.slopes[1], 2.2639988256016652e+00);
+  near(mv.intercepts[2], -8.3203031833622314e+05);
+  near(mv.slopes[2], 8.3204079503816075e-01);
+  near(mv.errintercepts[1], 5.3776881236083410e+05);
+  near(mv.errslopes[1], 5.3776858041226527e-01);
+  near(mv.errintercepts[2], 3.4321228116406227e+05);
+  near(mv.errslopes[2], 3.4321213313093807e-01);
 }
 
 // p + 2 rows leave one residual degree of freedom; a refused run on a shown window keeps its results.
@@ -432,6 +499,18 @@ TEST(linmultimulti, singularandtoofewcases) {
         QString("1"));
     EXPECT_TRUE(!w || !w->isVisible());
     EXPECT_EQ(bench.texts(), errorbox("Matrix not invertible - multiple regression failed"));
+  }
+  {
+    // A constant dependent is refused as the multiple regression refuses it; 0.1 three times is the
+    // case where the mean is not the value in binary.
+    multimultibench bench;
+    TlinmultimultiForm* w =
+        bench.open(columnsheet({{"y1", {"0.1", "0.1", "0.1", "0.1", "0.1"}},
+                                {"y2", {"1", "2", "4", "3", "7"}},
+                                {"x", {"1", "5", "2", "4", "3"}}}),
+                   QString("2"));
+    EXPECT_TRUE(!w || !w->isVisible());
+    EXPECT_EQ(bench.texts(), errorbox("All values of the dependent variable y1 equal - multiple regression failed"));
   }
   multimultibench bench;
   TlinmultimultiForm* w = bench.open(

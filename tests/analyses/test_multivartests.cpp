@@ -204,25 +204,27 @@ TEST(manova, bonferroniuncappedandtwogroups) {
   EXPECT_EQ(grid->cell(3, 2), "2.7826");
 }
 
-// A column constant within every group leaves the pooled covariance singular: no pair can be
-// tested, and no table shows numbers from a half-inverted matrix.
-TEST(manova, singularpooledcovariancefailseverypair) {
-  manovabench bench;
-  bench.sheet(irissheet(true));
-  TmanovaForm* w = bench.run();
-  ASSERT_TRUE(w);
-  EXPECT_TRUE(w->isVisible());
-  EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
-  EXPECT_TRUE(w->TMSFMXHTMLText1->text().startsWith(wilks));
-  for (int item = 0; item < 5; ++item) {
-    w->pairwiseCombo->setCurrentIndex(item);
-    for (int c = 1; c <= 3; ++c)
-      for (int r = 1; r <= 3; ++r)
-        if (c != r) {
-          EXPECT_EQ(w->pairGrid->cell(c, r), "fail") << item << c << r;
-          EXPECT_EQ(w->pairGrid->background(c, r), 0xFFFFFFFFu) << item << c << r;
-        }
+// A column constant within every group, or one that is the sum of two others, leaves the pooled
+// covariance singular: the statistics would be rounding noise (a Pillai trace of 2.1 with a bound of
+// 2, an F of "Big"), so the run is refused with a message saying why. (R's manova refuses both too:
+// "residuals have rank 4 < 5".)
+TEST(manova, singularpooledcovarianceisrefused) {
+  {
+    manovabench bench;
+    bench.sheet(irissheet(true));
+    TmanovaForm* w = bench.run();
+    EXPECT_TRUE(!w || !w->isVisible());
+    EXPECT_EQ(messagetexts(bench.messages()),
+              QStringList({"The pooled within-group covariance matrix is singular: variable Number has no "
+                           "variance in it"}));
   }
+  const std::vector<refusal> refused = {
+      {groupedrows("1,2,3;2,1,3;3,4,7;4,3,7;1.5,2.5,4;2.5,1,3.5;3,3.5,6.5;4,4,8;1,1.5,2.5;2,2,4;3,3,6;4,4.5,8.5",
+                   {"a", "a", "a", "a", "b", "b", "b", "b", "c", "c", "c", "c"}),
+       "The pooled within-group covariance matrix is singular: some variables are linear combinations of the "
+       "others"},
+  };
+  expectrefused<manovabench>(refused);
 }
 
 TEST(manova, badinput) {
@@ -295,6 +297,30 @@ TEST(boxm, badinput) {
   EXPECT_EQ(messagetexts(bench.messages()), QStringList({"Singular covariance matrix"}));
   EXPECT_EQ(w->TMSFMXHTMLText1->text(), "");
   EXPECT_TRUE(w->bottomPanel->closeButton->isEnabled());
+}
+
+// A variable constant within a group, or collinear ones, leave a group's matrix singular: its log
+// determinant would be rounding noise (M of 127 where the statistic is undefined), so the report
+// stays empty and the message names the group or the pooled matrix.
+TEST(boxm, singularcovarianceisnamed) {
+  const struct {
+    QString sheet;
+    const char* message;
+  } cases[] = {
+      {irissheet(true), "The covariance matrix of group setosa is singular: variable Number has no variance in it"},
+      {groupedrows("1,2,3;2,1,3;3,4,7;4,3,7;1.5,2.5,4;2.5,1,3.5;3,3.5,6.5;4,4,8.1",
+                   {"a", "a", "a", "a", "b", "b", "b", "b"}),
+       "The covariance matrix of group a is singular: some variables are linear combinations of the others"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    boxmbench bench;
+    bench.sheet(c.sheet);
+    TboxmForm* w = bench.run();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(messagetexts(bench.messages()), QStringList({c.message}));
+    EXPECT_EQ(w->TMSFMXHTMLText1->text(), "");
+  }
 }
 
 namespace {

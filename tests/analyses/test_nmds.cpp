@@ -254,6 +254,62 @@ TEST(nmds, badinput) {
   EXPECT_FALSE(w->TMSFMXProgressBar1->isVisible());
 }
 
+// Generated community tables (the R and numpy steps are in bench/nmds_metamds.R): sites at uniform
+// points (x, y) of a 10 x 10 square, 30 species with Gaussian responses (optima uniform in
+// -2..12, tolerance 3, top 20) and Poisson counts; Bray-Curtis distances. vegan 2.6-4:
+// set.seed(1); m <- metaMDS(vegdist(x, "bray"), k = 2, trymax = 50); m$stress is 0.0473892 for 20
+// sites and 0.0611473 for 200; scores(m) are the columns vegan1 and vegan2. The window's best
+// configuration must reach Kruskal's stress within 10 % of vegan's and lie on vegan's (Procrustes
+// correlation, as vegan's protest gives it, above 0.95).
+TEST(nmds, agreeswithmetamdsongeneratedcommunities) {
+  const struct {
+    const char* file;
+    int n;
+    double stress;
+  } cases[] = {{"nmds_community20.txt", 20, 0.0473892}, {"nmds_community200.txt", 200, 0.0611473}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const QString fixture = datafixture(c.file);
+    TarrayD v1(c.n + 1), v2(c.n + 1), none;
+    const QStringList lines = fixture.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), c.n + 2);
+    for (int i = 1; i <= c.n; ++i) {
+      const QStringList cells = lines[i + 1].split('\t');
+      v1[i] = cells[33].toDouble();
+      v2[i] = cells[34].toDouble();
+    }
+    nmdsbench bench;
+    TnmdsForm* w = bench.open(fixture, QStringLiteral("C1:AF%1").arg(c.n));
+    ASSERT_TRUE(w);
+    bench.setoption("corrCombo", "Bray-Curtis");
+    bench.compute();
+    ASSERT_TRUE(w->computed);
+    // The stress function reproduces vegan's own value on vegan's configuration.
+    EXPECT_NEAR(TnmdsForm::kruskalstress(v1, v2, none, 2, w->carr, c.n), c.stress, 2e-5);
+    const double ours = TnmdsForm::kruskalstress(w->vec1, w->vec2, none, 2, w->carr, c.n);
+    EXPECT_LT(ours, 1.1 * c.stress);
+    // Symmetric Procrustes correlation: both centred and scaled to unit sum of squares, the sum
+    // of the singular values of X'Y, for 2 x 2 sqrt(|A|^2 + 2 |det A|).
+    auto centred = [&](const TarrayD& v) {
+      std::vector<double> u(v.begin() + 1, v.end());
+      const double m = std::accumulate(u.begin(), u.end(), 0.0) / c.n;
+      for (double& x : u)
+        x -= m;
+      return u;
+    };
+    const std::vector<double> x1 = centred(w->vec1), x2 = centred(w->vec2), y1 = centred(v1), y2 = centred(v2);
+    auto dot = [](const std::vector<double>& a, const std::vector<double>& b) {
+      return std::inner_product(a.begin(), a.end(), b.begin(), 0.0);
+    };
+    const double sx = std::sqrt(dot(x1, x1) + dot(x2, x2)), sy = std::sqrt(dot(y1, y1) + dot(y2, y2));
+    const double a = dot(x1, y1) / (sx * sy), b = dot(x1, y2) / (sx * sy), cc = dot(x2, y1) / (sx * sy),
+                 d = dot(x2, y2) / (sx * sy);
+    const double r = std::sqrt(a * a + b * b + cc * cc + d * d + 2 * std::fabs(a * d - b * cc));
+    EXPECT_GT(r, 0.95);
+    EXPECT_TRUE(bench.messages().messages.empty());
+  }
+}
+
 // The sort on its own. Distinct values have one sorted order, so the permutations are known.
 TEST(nmds, spsortflagsandoffsets) {
   const struct {

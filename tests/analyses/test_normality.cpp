@@ -127,17 +127,21 @@ TEST(normality, montecarlofollowsthegenerator) {
 
 TEST(normality, samplewithoutspreadshowsonlyitsname) {
   normalitybench bench(normalitycommand);
-  bench.sheet(columnsheet({{"x", eight}, {"c", {"5", "5", "5"}}, {"one", {"7"}}}));
+  // 150 copies of 5.1 do not sum to 150 x 5.1 exactly: the column must still count as one without
+  // spread.
+  bench.sheet(columnsheet(
+      {{"x", eight}, {"c", {"5", "5", "5"}}, {"one", {"7"}}, {"c150", QStringList(150, "5.1")}}));
   TnormalityForm* w = bench.run();
   ASSERT_TRUE(w);
   EXPECT_TRUE(bench.messages().messages.empty());
   const Tresultgrid& g = *w->normGrid;
-  ASSERT_EQ(g.colcount(), 4);
+  ASSERT_EQ(g.colcount(), 5);
   EXPECT_EQ(g.cell(1, 0), "x");
   EXPECT_EQ(g.cell(1, 2), "0.6193");
-  for (int s : {2, 3}) {
+  const char* names[] = {"", "", "c", "one", "c150"};
+  for (int s : {2, 3, 4}) {
     QStringList c = column(g, s);
-    EXPECT_EQ(c.takeFirst(), s == 2 ? "c" : "one");
+    EXPECT_EQ(c.takeFirst(), names[s]);
     EXPECT_EQ(c, QStringList(12, ""));
   }
 }

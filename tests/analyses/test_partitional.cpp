@@ -98,6 +98,7 @@ TEST(kmeans, twoclustersfromseedone) {
   EXPECT_EQ(w->fLabel->text(), "11.25");
   EXPECT_EQ(w->varLabel->text(), "91.837");
   EXPECT_EQ(w->silLabel->text(), "0.75555");
+  EXPECT_TRUE(w->silhouette->silhouetteNote->isHidden());
 
   // The silhouette table, cluster by cluster in decreasing width (R: the widths above).
   const Tresultgrid& table = *w->silhouette->silhouetteGrid;
@@ -243,7 +244,13 @@ TEST(kmeans, silhouetteleftoutformanyrows) {
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->kmeansGrid->rowcount(), TkmeansForm::maxsilhouetterows + 2);
   EXPECT_EQ(w->silLabel->text(), "-");
-  EXPECT_EQ(w->silhouette->silhouetteGrid->rowcount(), 1);
+  // The window says why the widths are missing, on the plot's tab and in the table.
+  const QString why = "The silhouette is not computed for more than 10,000 rows: its time grows with the square "
+                      "of the number of rows";
+  EXPECT_FALSE(w->silhouette->silhouetteNote->isHidden());
+  EXPECT_EQ(w->silhouette->silhouetteNote->text(), why);
+  EXPECT_EQ(w->silhouette->silhouetteGrid->rowcount(), 2);
+  EXPECT_EQ(w->silhouette->silhouetteGrid->cell(0, 1), why);
   EXPECT_TRUE(objects(w->silhouette->PaintBox1->graph(), otype::Rec).empty());
 }
 

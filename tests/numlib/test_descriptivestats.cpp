@@ -72,6 +72,36 @@ TEST(moments, skipmissingvalues) {
 
 // Expected values from R: e1071::skewness and kurtosis with type = 2 (same formulas written out),
 // quantile(type = 6), rank, cov(use = "complete.obs"), approx(rule = 2).
+// Equal values have exactly no spread, however their plain sum rounds; a large common offset costs
+// no digits. The offset variances are by hand (5/3 for 1..4, 2.5 for 1..5 by 1 and 2 apart).
+TEST(moments, equalvaluesandlargeoffsets) {
+  for (double x : {5.1, 0.1, -2.7, 1e6 + 0.3, 7.0})
+    for (int n : {2, 7, 150, 1001}) {
+      SCOPED_TRACE(testing::Message() << x << " x " << n);
+      TarrayD v(n + 1, x);
+      EXPECT_EQ(mean(v), x);
+      EXPECT_EQ(variance(v), 0);
+      EXPECT_EQ(stdev(v), 0);
+      EXPECT_EQ(skewness(v), 0);
+      EXPECT_EQ(covariance(v, v, n), 0);
+      double m = -1;
+      EXPECT_EQ(rangesumofsquares(v, 1, n, m), 0);
+      EXPECT_EQ(m, x);
+      EXPECT_EQ(rangemean(v, 2, n), x);
+    }
+  TarrayD w = vec({1e9 + 1, 1e9 + 2, 1e9 + 3, 1e9 + 4});
+  EXPECT_DOUBLE_EQ(variance(w), 5.0 / 3);
+  EXPECT_DOUBLE_EQ(covariance(w, w, 4), 5.0 / 3);
+  TarrayD a = vec({1e8 + 0.1, 1e8 + 0.2, 1e8 + 0.3, 1e8 + 0.4, 1e8 + 0.5});
+  TarrayD b = vec({3e7 + 1, 3e7 + 3, 3e7 + 5, 3e7 + 7, 3e7 + 9});
+  EXPECT_NEAR(covariance(a, b, 5), 0.5, 1e-7);
+  TarrayDD c(4, 2, 2147483647.0);
+  c[1][1] = 5.1;
+  c[3][1] = 5.1;
+  meansubstitute(c);
+  EXPECT_EQ(c[2][1], 5.1);
+}
+
 TEST(descriptive, againstreference) {
   const double tol = 1e-12;
   TarrayD x = vec({2, 4, 4, 5, 7, 9, 10});

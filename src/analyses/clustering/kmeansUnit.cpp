@@ -119,15 +119,20 @@ void TkmeansForm::recompute() {
 
 void TkmeansForm::run() {
   compute();
-  if (n <= maxsilhouetterows)
+  if (n <= maxsilhouetterows) {
     silhouette->computesilhouette(
         *arr, n, nc, c,
         [a = &arr->arr, dims = d](std::int32_t i, std::int32_t j) {
           return normdiff((*a)[i], (*a)[j], dims);
         },
         silLabel);
-  else
-    silhouette->clearsilhouette(silLabel);
+  } else {
+    // Every row's width needs its distance to every other row: time in the square of the rows.
+    static_assert(maxsilhouetterows == 10000, "the note names the limit");
+    silhouette->clearsilhouette(
+        silLabel, QStringLiteral("The silhouette is not computed for more than 10,000 rows: its time grows with "
+                                 "the square of the number of rows"));
+  }
   fillgrid();
   if (n <= maxsilhouetterows) silhouette->plotsilhouette();
 }

@@ -37,6 +37,10 @@ Tsilhouette::Tsilhouette(QWidget* owner, QTabWidget* tabs) {
   silhouetteTab = new QWidget;
   PaintBox1 = new Tgraphbox(owner, silhouetteTab);
   PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
+  silhouetteNote = new QLabel(silhouetteTab);
+  silhouetteNote->setObjectName(QStringLiteral("silhouetteNote"));
+  silhouetteNote->setWordWrap(true);
+  silhouetteNote->hide();
   auto* options = new QWidget(silhouetteTab);
   auto* ol = new QVBoxLayout(options);
   ylabelsCheck = new QCheckBox(QStringLiteral("Row labels"), options);
@@ -47,7 +51,10 @@ Tsilhouette::Tsilhouette(QWidget* owner, QTabWidget* tabs) {
   ol->addStretch(1);
   auto* sl = new QHBoxLayout(silhouetteTab);
   sl->setContentsMargins(0, 0, 0, 0);
-  sl->addWidget(PaintBox1, 1);
+  auto* plotcolumn = new QVBoxLayout;
+  plotcolumn->addWidget(silhouetteNote);
+  plotcolumn->addWidget(PaintBox1, 1);
+  sl->addLayout(plotcolumn, 1);
   sl->addWidget(options);
   tabs->addTab(silhouetteTab, QStringLiteral("Silhouette"));
 
@@ -79,12 +86,19 @@ void Tsilhouette::showaverage(QLabel* silLabel) const {
   silLabel->setText(silhouette::num(sum / N));
 }
 
-void Tsilhouette::clearsilhouette(QLabel* silLabel) {
+void Tsilhouette::clearsilhouette(QLabel* silLabel, const QString& why) {
   sil = TarrayD();
   clusters = TarrayI();
   N = k = 0;
   silLabel->setText(QStringLiteral("-"));
   plotsilhouette();
+  silhouetteNote->setText(why);
+  silhouetteNote->setVisible(!why.isEmpty());
+  if (!why.isEmpty()) {
+    Tresultupdate update(*silhouetteGrid);
+    silhouetteGrid->setsize(3, 2);
+    silhouetteGrid->setcell(0, 1, why);
+  }
 }
 
 void Tsilhouette::plotsilhouette() {
@@ -110,6 +124,7 @@ void Tsilhouette::plotsilhouette() {
   TarrayCol colours;
   makepalette(colours, k, grc->discretecolorscheme);
 
+  silhouetteNote->hide();
   Tresultupdate update(*silhouetteGrid);
   silhouetteGrid->clearcells();
   silhouetteGrid->setsize(3, N + 1);

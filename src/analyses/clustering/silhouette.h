@@ -44,8 +44,9 @@ public:
   }
   // Rebuilds the graph and the table from the widths; also the graph's replot callback.
   void plotsilhouette();
-  // No widths: silLabel shows "-", the graph and the table are emptied.
-  void clearsilhouette(QLabel* silLabel);
+  // No widths: silLabel shows "-", the graph and the table are emptied, and why (when given) is
+  // shown on both tabs.
+  void clearsilhouette(QLabel* silLabel, const QString& why = {});
   // Copy for the two tabs: the graph's bitmap or the table as text; false for another tab.
   bool copytab(QWidget* tab) const;
 
@@ -58,6 +59,7 @@ public:
 
   QWidget *silhouetteTab, *tableTab;
   Tgraphbox* PaintBox1;
+  QLabel* silhouetteNote;  // why no widths are shown; hidden while they are
   QCheckBox* ylabelsCheck;
   QPushButton* graphsetButton;
   Tresultgrid* silhouetteGrid;

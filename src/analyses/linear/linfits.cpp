@@ -303,8 +303,10 @@ double permutationp(const TarrayD& x, TarrayD y, int n) {
       const int j = static_cast<int>(uniformrandom() * k) + 1;
       std::swap(y[j], y[k]);
     }
+    // A shuffle that reproduces the observed statistic (the same pairs, or x reversed against y)
+    // counts, whatever the order of the sums leaves in the last digits.
     const double c = covariance(x, y, n);
-    if (c * c >= c0 * c0) ++count;
+    if (c * c >= c0 * c0 * (1 - 1e-12)) ++count;
   }
   return (count + 1) / 10000.0;
 }

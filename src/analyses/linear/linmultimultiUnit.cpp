@@ -121,6 +121,15 @@ void TlinmultimultiForm::compute() {
     release();
     return;
   }
+  // A constant dependent leaves nothing to explain, and its tests would divide 0 by 0.
+  for (int i = 1; i <= q; ++i)
+    if (fit.sst[i] == 0) {
+      err = 1;
+      platform::showerror(QStringLiteral("All values of the dependent variable ") + names.value(i - 1) +
+                          QStringLiteral(" equal - multiple regression failed"));
+      release();
+      return;
+    }
 
   Tresultgrid& g = *TMSFMXGrid1;
   Tresultupdate bracket(g);

@@ -24,12 +24,6 @@ QString g5(double x) { return formatnumber(x, 5); }
 }  // namespace linmultipleunit
 const QString tab = QStringLiteral("<ind x=\"140\">");
 
-bool allequal(const TarrayD& v, int n) {
-  for (int r = 2; r <= n; ++r)
-    if (v[r] != v[1]) return false;
-  return true;
-}
-
 }  // namespace
 
 TlinmultipleForm::TlinmultipleForm(QWidget* owner) : QWidget(owner, Qt::Window) {
@@ -56,6 +50,12 @@ void TlinmultipleForm::execute() {
   TmyarrayP copy;
   if (!m->getarray(copy, false)) return;
   const int rows = copy->numrows, cols = copy->numcolumns;
+  // One column is a dependent variable with nothing to regress it on.
+  if (cols < 2) {
+    platform::showerror(QStringLiteral("At least 2 columns required: the dependent variable and an independent one"));
+    m->freearray(copy);
+    return;
+  }
   if (rows < cols + 1) {
     platform::showerror(QStringLiteral("Need more rows than columns"));
     m->freearray(copy);
@@ -87,9 +87,9 @@ void TlinmultipleForm::compute(const Tmyarray& data) {
     return;
   }
   const TarrayD y = matrixcolumn(data.arr, 1, N);
-  // A constant column leaves no variation to explain; its mean need not reproduce the value
-  // exactly, so the values themselves are compared.
-  if (allequal(y, N)) {
+  // A constant column leaves no variation to explain (the fit's centring makes its sum of squares
+  // exactly 0).
+  if (fit.sst[1] == 0) {
     platform::showerror(QStringLiteral("All dependent values equal - multiple regression failed"));
     return;
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "numlib/descriptivestats.h"
 #include "numlib/distributions.h"
@@ -26,58 +27,133 @@ bool multifit(const TarrayDD& data, int n, int firsty, int q, int firstx, int p,
   f.n = n;
   f.p = p;
   f.q = q;
-  f.normal = TarrayDD(k + 1, k + 1);
-  f.XtY = TarrayDD(k + 1, q + 1);
-  TarrayD design(k + 1);
+  // The fit is made on the columns centred on their means, by Householder QR of the centred design:
+  // the normal equations of raw columns with large means (years, coordinates) lose about twice the
+  // digits of the means' magnitude to cancellation. The constant then follows from the means.
+  auto columnmean = [&](int c) {
+    const double origin = data[1][c];
+    double s = 0;
+    for (int r = 2; r <= n; ++r)
+      s += data[r][c] - origin;
+    return origin + s / n;
+  };
+  TarrayD xmean(p + 1);
+  f.ymean = TarrayD(q + 1);
+  for (int j = 1; j <= p; ++j)
+    xmean[j] = columnmean(firstx + j - 1);
+  for (int i = 1; i <= q; ++i)
+    f.ymean[i] = columnmean(firsty + i - 1);
+  // Column-major copies, so that each reflection runs along contiguous memory.
+  const std::size_t N = n;
+  std::vector<double> X(N * p), Y(N * q);
   for (int r = 1; r <= n; ++r) {
     const double* d = data[r];
-    design[1] = 1;
     for (int j = 1; j <= p; ++j)
-      design[j + 1] = d[firstx + j - 1];
-    for (int a = 1; a <= k; ++a) {
-      const double xa = design[a];
-      double* m = f.normal[a];
-      for (int b = a; b <= k; ++b)
-        m[b] += xa * design[b];
-      double* xy = f.XtY[a];
-      for (int i = 1; i <= q; ++i)
-        xy[i] += xa * d[firsty + i - 1];
+      X[(j - 1) * N + (r - 1)] = d[firstx + j - 1] - xmean[j];
+    for (int i = 1; i <= q; ++i)
+      Y[(i - 1) * N + (r - 1)] = d[firsty + i - 1] - f.ymean[i];
+  }
+  auto column = [N](std::vector<double>& a, int c) { return a.data() + (c - 1) * N; };
+  if (n <= p) return false;
+  for (int c = 1; c <= p; ++c) {
+    double* v = column(X, c);
+    double normc = 0, normk = 0;
+    for (std::size_t r = 0; r < N; ++r)
+      normc += v[r] * v[r];
+    const std::size_t top = c - 1;
+    for (std::size_t r = top; r < N; ++r)
+      normk += v[r] * v[r];
+    normc = std::sqrt(normc);
+    normk = std::sqrt(normk);
+    // What is left of the column beside the earlier ones: nothing (a constant column, or one that the
+    // others explain) makes the fit singular.
+    if (normc == 0 || normk <= 1e-10 * normc) return false;
+    const double alpha = v[top] > 0 ? -normk : normk;
+    v[top] -= alpha;
+    double vtv = 0;
+    for (std::size_t r = top; r < N; ++r)
+      vtv += v[r] * v[r];
+    auto reflect = [&](double* w) {
+      double s = 0;
+      for (std::size_t r = top; r < N; ++r)
+        s += v[r] * w[r];
+      s *= 2 / vtv;
+      for (std::size_t r = top; r < N; ++r)
+        w[r] -= s * v[r];
+    };
+    for (int j = c + 1; j <= p; ++j)
+      reflect(column(X, j));
+    for (int i = 1; i <= q; ++i)
+      reflect(column(Y, i));
+    v[top] = alpha;  // R's diagonal; the rest of the reflector is no longer needed
+  }
+  // R[a][b] (a <= b) is X[(b - 1) N + a - 1]; its inverse by back substitution.
+  auto R = [&](int a, int b) { return X[(b - 1) * N + (a - 1)]; };
+  TarrayDD Rinv(k, k);
+  for (int b = 1; b <= p; ++b) {
+    Rinv[b][b] = 1 / R(b, b);
+    for (int a = b - 1; a >= 1; --a) {
+      double s = 0;
+      for (int c = a + 1; c <= b; ++c)
+        s += R(a, c) * Rinv[c][b];
+      Rinv[a][b] = -s / R(a, a);
     }
   }
-  mirror(f.normal, k);
+  // The slopes R^-1 Q'Y, and the inverse of the centred cross-products, R^-1 R^-T.
+  f.B = TarrayDD(k + 1, q + 1);
+  for (int i = 1; i <= q; ++i) {
+    const double* qty = column(Y, i);
+    for (int a = 1; a <= p; ++a) {
+      double s = 0;
+      for (int c = a; c <= p; ++c)
+        s += Rinv[a][c] * qty[c - 1];
+      f.B[a + 1][i] = s;
+    }
+  }
+  TarrayDD Sinv(k, k);
+  for (int a = 1; a <= p; ++a)
+    for (int b = a; b <= p; ++b) {
+      double s = 0;
+      for (int c = b; c <= p; ++c)
+        s += Rinv[a][c] * Rinv[b][c];
+      Sinv[a][b] = Sinv[b][a] = s;
+    }
+  // The inverse of [1 | X]'[1 | X] from that of the centred block.
+  f.inverse = TarrayDD(k + 1, k + 1);
+  double corner = 1.0 / n;
+  for (int a = 1; a <= p; ++a) {
+    double s = 0;
+    for (int b = 1; b <= p; ++b) {
+      s += Sinv[a][b] * xmean[b];
+      f.inverse[a + 1][b + 1] = Sinv[a][b];
+    }
+    f.inverse[1][a + 1] = f.inverse[a + 1][1] = -s;
+    corner += xmean[a] * s;
+  }
+  f.inverse[1][1] = corner;
+  for (int i = 1; i <= q; ++i) {
+    double c = f.ymean[i];
+    for (int j = 1; j <= p; ++j)
+      c -= xmean[j] * f.B[j + 1][i];
+    f.B[1][i] = c;
+  }
 
-  // Gauss solves for the coefficients while it inverts.
-  f.inverse = f.normal;
-  f.B = f.XtY;
-  std::int32_t err = 0;
-  Gauss(f.inverse, k, f.B, q, err, true);
-  if (err) return false;
-
-  f.ymean = TarrayD(q + 1);
-  for (int r = 1; r <= n; ++r)
-    for (int i = 1; i <= q; ++i)
-      f.ymean[i] += data[r][firsty + i - 1];
-  for (int i = 1; i <= q; ++i)
-    f.ymean[i] /= n;
   f.sst = TarrayD(q + 1);
   f.E = TarrayDD(q + 1, q + 1);
   f.H = TarrayDD(q + 1, q + 1);
-  TarrayD fitted(q + 1), resid(q + 1);
+  TarrayD fitted(q + 1), resid(q + 1), xc(p + 1);
   for (int r = 1; r <= n; ++r) {
     const double* d = data[r];
-    for (int i = 1; i <= q; ++i)
-      fitted[i] = f.B[1][i];
-    for (int j = 1; j <= p; ++j) {
-      const double x = d[firstx + j - 1];
-      const double* b = f.B[j + 1];
-      for (int i = 1; i <= q; ++i)
-        fitted[i] += b[i] * x;
-    }
+    for (int j = 1; j <= p; ++j)
+      xc[j] = d[firstx + j - 1] - xmean[j];
     for (int i = 1; i <= q; ++i) {
-      const double y = d[firsty + i - 1];
-      resid[i] = y - fitted[i];
-      fitted[i] -= f.ymean[i];
-      f.sst[i] += (y - f.ymean[i]) * (y - f.ymean[i]);
+      double h = 0;
+      for (int j = 1; j <= p; ++j)
+        h += f.B[j + 1][i] * xc[j];
+      const double yc = d[firsty + i - 1] - f.ymean[i];
+      fitted[i] = h;
+      resid[i] = yc - h;
+      f.sst[i] += yc * yc;
     }
     for (int i = 1; i <= q; ++i)
       for (int l = i; l <= q; ++l) {
@@ -122,42 +198,15 @@ double singlersquared(const TarrayD& y, const TarrayD& x, int n) {
 }
 
 bool dropvariable(const Tmultifit& f, int j, TarrayDD& Hj) {
-  const int k = f.p + 1, q = f.q, drop = j + 1;
-  // Index a of the full fit is index a' of the reduced one.
-  auto reduced = [drop](int a) { return a < drop ? a : a - 1; };
-  TarrayDD m(k, k), b(k, q + 1);
-  for (int a = 1; a <= k; ++a) {
-    if (a == drop) continue;
-    for (int c = 1; c <= k; ++c)
-      if (c != drop) m[reduced(a)][reduced(c)] = f.normal[a][c];
-    for (int i = 1; i <= q; ++i)
-      b[reduced(a)][i] = f.XtY[a][i];
-  }
-  std::int32_t err = 0;
-  Gauss(m, k - 1, b, q, err, true);
-  if (err) return false;
-
-  // The reduced residuals are R + X1 D with D the full coefficients less the reduced ones, and
-  // X1'R = 0, so their cross-products exceed E by D' X1'X1 D.
-  TarrayDD D(k + 1, q + 1), MD(k + 1, q + 1);
-  for (int a = 1; a <= k; ++a)
-    for (int i = 1; i <= q; ++i)
-      D[a][i] = f.B[a][i] - (a == drop ? 0 : b[reduced(a)][i]);
-  for (int a = 1; a <= k; ++a)
-    for (int c = 1; c <= k; ++c) {
-      const double mac = f.normal[a][c];
-      for (int i = 1; i <= q; ++i)
-        MD[a][i] += mac * D[c][i];
-    }
+  // Leaving out one variable raises the residual cross-products by b b' / c, b its coefficients
+  // (one per dependent) and c its diagonal element of the inverse.
+  const int q = f.q;
+  const double c = f.inverse[j + 1][j + 1];
+  if (!(c > 0)) return false;
   Hj = TarrayDD(q + 1, q + 1);
   for (int i = 1; i <= q; ++i)
-    for (int l = i; l <= q; ++l) {
-      double s = 0;
-      for (int a = 1; a <= k; ++a)
-        s += D[a][i] * MD[a][l];
-      Hj[i][l] = s;
-    }
-  mirror(Hj, q);
+    for (int l = 1; l <= q; ++l)
+      Hj[i][l] = f.B[j + 1][i] * f.B[j + 1][l] / c;
   return true;
 }
 

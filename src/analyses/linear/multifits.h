@@ -10,9 +10,7 @@ namespace lumo {
 // constant, index j + 1 independent variable j.
 struct Tmultifit {
   int n = 0, p = 0, q = 0;
-  TarrayDD normal;   // X1'X1, (p + 1) square
-  TarrayDD inverse;  // its inverse
-  TarrayDD XtY;      // X1'Y, (p + 1) x q
+  TarrayDD inverse;  // the inverse of X1'X1, X1 = [1 | X], (p + 1) square
   TarrayDD B;        // the coefficients, (p + 1) x q: row 1 the intercepts
   // Per dependent: its mean, and the sums of squares about that mean, of the residuals and of the
   // fitted values about the observed mean.
@@ -21,9 +19,10 @@ struct Tmultifit {
   TarrayDD E, H;
 };
 
-// Fits the columns firsty .. firsty + q - 1 of data (rows 1..n) on a constant and the columns
-// firstx .. firstx + p - 1. False, without a message, when Gauss finds the normal matrix singular or
-// ill conditioned; the fit is then not to be used.
+// Fits the columns firsty .. firsty + q - 1 of data (rows 1..n, no missing values) on a constant and
+// the columns firstx .. firstx + p - 1, by QR of the design centred on its means. False, without a
+// message, when an independent column is constant or (to 1e-10 of its spread) a combination of the
+// others; the fit is then not to be used. A constant dependent gives sst 0 exactly.
 bool multifit(const TarrayDD& data, int n, int firsty, int q, int firstx, int p, Tmultifit& fit);
 
 // Coefficient j (1..p + 1) of dependent i with its standard error from the inverse's diagonal and the
@@ -42,8 +41,8 @@ TarrayD matrixcolumn(const TarrayDD& a, int c, int n);
 double singlersquared(const TarrayD& y, const TarrayD& x, int n);
 
 // How much the residual cross-products grow when independent variable j (1..p) leaves the fit: the
-// hypothesis matrix (q x q) of its Wilks test. False when Gauss finds the reduced normal matrix
-// singular. The reduced fit is solved from the cross-products already formed, not from the data.
+// hypothesis matrix (q x q) of its Wilks test, from the full fit alone. False when the inverse's
+// diagonal element of j is not positive.
 bool dropvariable(const Tmultifit& fit, int j, TarrayDD& Hj);
 
 // The two-tailed probability of t on df degrees of freedom.

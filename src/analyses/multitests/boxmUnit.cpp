@@ -18,6 +18,7 @@
 #include "numlib/distributions.h"
 #include "numlib/eventloop.h"
 #include "numlib/linearsystems.h"
+#include "numlib/matrixhelpers.h"
 #include "numlib/numtext.h"
 #include "numlib/randomgenerators.h"
 #include "platform/dialogs.h"
@@ -117,11 +118,14 @@ void TboxmForm::compute() {
             const int nk = static_cast<int>(own.size());
             TarrayDD C(r + 1, r + 1, 0.0);
             if (nk > 1) {
+              // About the group's first row, so that a variable constant in the group has exactly
+              // no variance there.
               for (int j = 1; j <= r; ++j) {
+                const double origin = x[own[0]][j];
                 double s = 0;
                 for (int i : own)
-                  s += x[i][j];
-                mean[j] = s / nk;
+                  s += x[i][j] - origin;
+                mean[j] = origin + s / nk;
               }
               for (int i : own)
                 for (int a = 1; a <= r; ++a) {
@@ -137,12 +141,26 @@ void TboxmForm::compute() {
               for (int a = 1; a <= r; ++a)
                 for (int b = 1; b <= r; ++b)
                   P[a][b] += (nk - 1) * C[a][b] / (n - g);
+            // The observed groups' matrices must be regular: a singular one has no log determinant,
+            // and rounding would make one up.
+            if (observed && nk > 1)
+              if (const std::int32_t bad = singularcovariance(C, r)) {
+                platform::showerror(singularmessage(
+                    QStringLiteral("The covariance matrix of group ") + arr->group1names.value(k - 1), bad,
+                    arr->colnames));
+                return false;
+              }
             bool err = false;
             double logabs = 0, sign = 0;
             det(C, r, err, logabs, sign);
             if (err) return false;
             if (sign > 0) L += (nk - 1) * logabs;
           }
+          if (observed)
+            if (const std::int32_t bad = singularcovariance(P, r)) {
+              platform::showerror(singularmessage(QStringLiteral("The pooled covariance matrix"), bad, arr->colnames));
+              return false;
+            }
           bool err = false;
           double logabs = 0, sign = 0;
           det(P, r, err, logabs, sign);

@@ -22,6 +22,7 @@
 #include "numlib/distributions.h"
 #include "numlib/eigen.h"
 #include "numlib/linearsystems.h"
+#include "numlib/matrixhelpers.h"
 #include "numlib/numtext.h"
 #include "numlib/severalsampletests.h"
 #include "platform/dialogs.h"
@@ -104,6 +105,7 @@ void TmanovaForm::execute() {
   for (int k = 1; k <= g; ++k)
     if (groupsize[k] < 2) return refuse("Each group must have more than one row");
 
+  QString refusal;
   const bool done = runguarded(
       [&] {
         constraintSpin->blockSignals(true);
@@ -111,18 +113,23 @@ void TmanovaForm::execute() {
         constraintSpin->blockSignals(false);
         const TarrayDD& x = arr->arr;
         const TarrayI& group = arr->group1nums;
+        // Means summed about each group's first row, so that a variable constant within a group
+        // has exactly no spread there.
         Gmeans = TarrayDD(g + 1, n + 1, 0.0);
         TarrayD grand(n + 1, 0.0);
+        TarrayI firstrow(g + 1, 0);
+        for (int i = m; i >= 1; --i)
+          firstrow[group[i]] = i;
         for (int i = 1; i <= m; ++i)
           for (int j = 1; j <= n; ++j) {
-            Gmeans[group[i]][j] += x[i][j];
-            grand[j] += x[i][j];
+            Gmeans[group[i]][j] += x[i][j] - x[firstrow[group[i]]][j];
+            grand[j] += x[i][j] - x[1][j];
           }
         for (int k = 1; k <= g; ++k)
           for (int j = 1; j <= n; ++j)
-            Gmeans[k][j] /= groupsize[k];
+            Gmeans[k][j] = x[firstrow[k]][j] + Gmeans[k][j] / groupsize[k];
         for (int j = 1; j <= n; ++j)
-          grand[j] /= m;
+          grand[j] = x[1][j] + grand[j] / m;
         // Within-groups and total cross-products in one pass over the rows: p x p, never m x m.
         TarrayDD W(n + 1, n + 1, 0.0), T(n + 1, n + 1, 0.0);
         TarrayD dw(n + 1), dt(n + 1);
@@ -146,6 +153,13 @@ void TmanovaForm::execute() {
             W[a][b] = W[b][a];
             T[a][b] = T[b][a];
           }
+        // A singular within-groups matrix has no inverse square root: the statistics would be
+        // rounding noise (a Pillai trace above its bound, an F of "Big").
+        if (const std::int32_t bad = singularcovariance(W, n)) {
+          refusal = singularmessage(QStringLiteral("The pooled within-group covariance matrix"), bad,
+                                    arr->colnames);
+          return;
+        }
         TarrayDD B(n + 1, n + 1, 0.0);
         for (int a = 1; a <= n; ++a)
           for (int b = 1; b <= n; ++b)
@@ -207,6 +221,7 @@ void TmanovaForm::execute() {
         compute_p();
       },
       {}, fpcheck::off);
+  if (!refusal.isEmpty()) return refuseselection(this, arr, refusal);
   if (done) show();
 }
 

@@ -2,6 +2,9 @@
 // the window hidden.
 #pragma once
 
+#include <QString>
+#include <QStringList>
+
 #include "sheet/selectioncopy.h"
 
 class QWidget;
@@ -11,5 +14,10 @@ namespace lumo {
 // The selection copied into arr, replacing what it held; false when there is none to take.
 bool takeselection(TmyarrayP& arr);
 void refuseselection(QWidget* window, TmyarrayP& arr, const char* message);
+void refuseselection(QWidget* window, TmyarrayP& arr, const QString& message);
+
+// Why the covariance matrix named by which ("The pooled covariance matrix") cannot be used, from
+// singularcovariance's answer bad (a variable without variance, or -1 for collinear variables).
+QString singularmessage(const QString& which, int bad, const QStringList& names);
 
 }  // namespace lumo

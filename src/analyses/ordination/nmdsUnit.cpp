@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -220,17 +221,16 @@ void TnmdsForm::init(std::int32_t idxrval, double, TarrayDD& rval1, std::int32_t
   if (idxrval != 0) {
     // Classical scaling of the dissimilarities. With fewer objects than dimensions the axes beyond
     // n have no eigenvalue and stay at 0.
+    // Jacobi up to 500 objects as principal coordinates does, QL beyond, where Jacobi's cubic
+    // sweeps alone would take longer than the whole scaling.
     TarrayDD A = centreddistances(carr, n, 2);
-    const std::int32_t size = std::max(n, dims) + 1;
-    TarrayD d(size);
-    TarrayDD v(size, size);
-    std::int32_t nrot = 0;
-    jacobieigen(A, n, d, v, nrot, false);
-    sorteigen(d, v, n);
+    TarrayD d;
+    TarrayDD v;
+    pcoeigen(A, n, d, v);
     for (std::int32_t k = 1; k <= dims; ++k) {
-      if (d[k] < 0) d[k] = 0;
+      const double root = k <= n ? std::sqrt(std::max(d[k], 0.0)) : 0;
       for (std::int32_t p = 0; p < n; ++p)
-        rval1[k - 1][p] = v[p + 1][k] * std::sqrt(d[k]);
+        rval1[k - 1][p] = k <= n ? v[p + 1][k] * root : 0;
     }
   } else {
     for (std::int32_t k = 0; k < dims; ++k)
@@ -244,22 +244,6 @@ void TnmdsForm::distcal1(std::int32_t notus1, TarrayDD& dist0, TarrayDD& dist1, 
   for (std::int32_t j = 0; j <= notus1; ++j)
     for (std::int32_t l = 0; l <= notus1; ++l)
       out[j][l] = carr[j + 1][l + 1];
-}
-
-void TnmdsForm::distcal(const TarrayDD& rval, TarrayDD& dist0, TarrayDD& dist1, std::int32_t distindx,
-                        std::int32_t notus1, std::int32_t nd1) {
-  TarrayDD& out = distindx == 0 ? dist0 : dist1;
-  for (std::int32_t j = 0; j <= notus1; ++j) {
-    out[j][j] = 0;
-    for (std::int32_t l = j + 1; l <= notus1; ++l) {
-      double s = 0;
-      for (std::int32_t k = 0; k <= nd1; ++k) {
-        const double e = rval[k][j] - rval[k][l];
-        s += e * e;
-      }
-      out[j][l] = out[l][j] = std::sqrt(s);
-    }
-  }
 }
 
 void TnmdsForm::prep(TarrayDD& dist0, TarrayDD& dist1, std::int32_t, TarrayD& rbdwk, TarrayII& nbdwk,
@@ -294,24 +278,138 @@ void TnmdsForm::prep(TarrayDD& dist0, TarrayDD& dist1, std::int32_t, TarrayD& rb
   }
 }
 
-void TnmdsForm::fcal(TarrayDD& rf, const TarrayIII& nbdrnk, const TarrayII& nbdwk, const TarrayI& iperm,
-                     std::int32_t ntbnd, std::int32_t) {
-  for (std::int32_t i = 1; i <= ntbnd; ++i) {
-    const std::int32_t pos = iperm[i], j = nbdwk[0][pos], l = nbdwk[1][pos];
-    const std::int32_t lo = nbdrnk[0][j][l], hi = nbdrnk[1][j][l];
-    const double r = i < lo ? lo - i : i > hi ? hi - i : 0;
-    rf[j][l] = rf[l][j] = r;
+namespace {
+
+// The disparities of a run: the least-squares non-decreasing fit to the configuration distances
+// taken in the order of the dissimilarities (pool adjacent violators). Tied dissimilarities set no
+// order among their pairs: within a tie block the pairs are taken in the order of their distances,
+// so that a tie costs nothing that its own ranks can absorb, as the target rank intervals say.
+struct Tdisparities {
+  // Per sorted position e (0-based): the last position of its tie block.
+  std::vector<std::int32_t> blocklast;
+  std::vector<std::int32_t> order;
+  std::vector<double> sum;
+  std::vector<std::int32_t> count;
+
+  // dhat[e] for the distances d[e] of the sorted positions; returns Kruskal's stress-1,
+  // sqrt(sum (d - dhat)^2 / sum d^2), 0 when every distance is 0.
+  double fit(const std::vector<double>& d, std::vector<double>& dhat) {
+    const std::size_t N = d.size();
+    order.resize(N);
+    for (std::size_t e = 0; e < N; ++e)
+      order[e] = static_cast<std::int32_t>(e);
+    for (std::size_t e = 0; e < N;) {
+      const std::size_t last = static_cast<std::size_t>(blocklast[e]);
+      if (last > e)
+        std::sort(order.begin() + static_cast<std::ptrdiff_t>(e), order.begin() + static_cast<std::ptrdiff_t>(last) + 1,
+                  [&d](std::int32_t a, std::int32_t b) { return d[a] < d[b]; });
+      e = last + 1;
+    }
+    sum.clear();
+    count.clear();
+    for (std::size_t k = 0; k < N; ++k) {
+      sum.push_back(d[order[k]]);
+      count.push_back(1);
+      while (sum.size() > 1) {
+        const std::size_t t = sum.size() - 1;
+        if (sum[t - 1] * count[t] <= sum[t] * count[t - 1]) break;
+        sum[t - 1] += sum[t];
+        count[t - 1] += count[t];
+        sum.pop_back();
+        count.pop_back();
+      }
+    }
+    dhat.resize(N);
+    std::size_t k = 0;
+    for (std::size_t b = 0; b < sum.size(); ++b) {
+      const double value = sum[b] / count[b];
+      for (std::int32_t c = 0; c < count[b]; ++c)
+        dhat[order[k++]] = value;
+    }
+    double num = 0, den = 0;
+    for (std::size_t e = 0; e < N; ++e) {
+      num += (d[e] - dhat[e]) * (d[e] - dhat[e]);
+      den += d[e] * d[e];
+    }
+    return den > 0 ? std::sqrt(num / den) : 0;
   }
+};
+
+// Distances of configuration rval (dims x n, zero-based objects) for the sorted pairs.
+void pairdistances(const TarrayDD& rval, std::int32_t dims, const std::vector<std::int32_t>& pj,
+                   const std::vector<std::int32_t>& pl, std::vector<double>& d) {
+  d.resize(pj.size());
+  for (std::size_t e = 0; e < pj.size(); ++e) {
+    double s = 0;
+    for (std::int32_t k = 0; k < dims; ++k) {
+      const double u = rval[k][pj[e]] - rval[k][pl[e]];
+      s += u * u;
+    }
+    d[e] = std::sqrt(s);
+  }
+}
+
+// Centres and scales to a sum of squares of 1, without a message for a configuration at one point.
+void quietrenorm(TarrayDD& rval, std::int32_t n, std::int32_t dims) {
+  double S = 0;
+  for (std::int32_t k = 0; k < dims; ++k) {
+    double m = 0;
+    for (std::int32_t p = 0; p < n; ++p)
+      m += rval[k][p];
+    m /= n;
+    for (std::int32_t p = 0; p < n; ++p) {
+      rval[k][p] -= m;
+      S += rval[k][p] * rval[k][p];
+    }
+  }
+  if (S == 0) return;
+  S = std::sqrt(S);
+  for (std::int32_t k = 0; k < dims; ++k)
+    for (std::int32_t p = 0; p < n; ++p)
+      rval[k][p] /= S;
+}
+
+}  // namespace
+
+double TnmdsForm::kruskalstress(const TarrayD& vecx, const TarrayD& vecy, const TarrayD& vecz, std::int32_t dims,
+                                const TarrayDD& dissimilarities, std::int32_t n) {
+  std::vector<std::int32_t> pj, pl;
+  for (std::int32_t j = 0; j < n; ++j)
+    for (std::int32_t l = j + 1; l < n; ++l) {
+      pj.push_back(j);
+      pl.push_back(l);
+    }
+  std::vector<std::size_t> byvalue(pj.size());
+  for (std::size_t e = 0; e < byvalue.size(); ++e)
+    byvalue[e] = e;
+  auto value = [&](std::size_t e) { return dissimilarities[pj[e] + 1][pl[e] + 1]; };
+  std::stable_sort(byvalue.begin(), byvalue.end(), [&](std::size_t a, std::size_t b) { return value(a) < value(b); });
+  std::vector<std::int32_t> sj, sl;
+  Tdisparities fit;
+  for (std::size_t e = 0; e < byvalue.size(); ++e) {
+    sj.push_back(pj[byvalue[e]]);
+    sl.push_back(pl[byvalue[e]]);
+  }
+  fit.blocklast.resize(byvalue.size());
+  for (std::size_t e = byvalue.size(); e-- > 0;)
+    fit.blocklast[e] = e + 1 < byvalue.size() && value(byvalue[e + 1]) == value(byvalue[e])
+                           ? fit.blocklast[e + 1]
+                           : static_cast<std::int32_t>(e);
+  TarrayDD rval(3, n);
+  const TarrayD* axes[3] = {&vecx, &vecy, &vecz};
+  for (std::int32_t k = 0; k < dims; ++k)
+    for (std::int32_t p = 0; p < n; ++p)
+      rval[k][p] = (*axes[k])[p + 1];
+  std::vector<double> d, dhat;
+  pairdistances(rval, dims, sj, sl, d);
+  return fit.fit(d, dhat);
 }
 
 void TnmdsForm::mds(TarrayD& vecx, TarrayD& vecy, TarrayD& vecz, std::int32_t Mobjects, bool pcoinit) {
   const std::int32_t n = Mobjects, notus1 = n - 1, nd1 = rundims_ - 1, dims = rundims_;
   ntbnd = n * (n - 1) / 2;
-  const double f = 1.0 / (static_cast<double>(n) * n * n);
-  constexpr double tolerance = 5e-5;
-  constexpr int maxiterations = 500;
 
-  TarrayDD rval1(dims, n), rval(dims, n), dist0(n, n), dist1(n, n), rf(n, n);
+  TarrayDD rval1(dims, n), rval(dims, n), dist0(n, n), dist1;
   TarrayD rbdwk(ntbnd + 1);
   TarrayII nbdsrt(2, ntbnd + 1);
   nbdwk.setlength(2, ntbnd + 1);
@@ -320,45 +418,112 @@ void TnmdsForm::mds(TarrayD& vecx, TarrayD& vecy, TarrayD& vecz, std::int32_t Mo
 
   init(pcoinit ? 1 : 0, 0, rval1, notus1, nd1);
   prep(dist0, dist1, 0, rbdwk, nbdwk, nbdsrt, nbdrnk, iperm, rval, notus1, ntbnd, nd1);
+  dist0 = TarrayDD();
+  renorm(rval1, notus1, nd1);
 
-  std::vector<double> D(dims);
+  // The pairs in ascending order of dissimilarity with their tie blocks, from the target intervals.
+  std::vector<std::int32_t> pj(ntbnd), pl(ntbnd);
+  Tdisparities disparities;
+  disparities.blocklast.resize(ntbnd);
+  for (std::int32_t e = 1; e <= ntbnd; ++e) {
+    pj[e - 1] = nbdsrt[0][e];
+    pl[e - 1] = nbdsrt[1][e];
+    disparities.blocklast[e - 1] = nbdrnk[1][pj[e - 1]][pl[e - 1]] - 1;
+  }
+  nbdsrt = TarrayII();
+
+  // Majorisation (the Guttman transform with the disparities as targets) lowers the stress at every
+  // step whatever the number of objects, where a fixed step size either crawls or overshoots. The
+  // run stops when the stress falls by less than a millionth of itself, or after 200 steps (where
+  // the last steps move the stress in its sixth digit).
+  constexpr int maxiterations = 200;
+  constexpr double stalled = 1e-6;
+  std::vector<double> d, dhat;
+  double previous = 0;
   for (int iteration = 1; iteration <= maxiterations; ++iteration) {
-    renorm(rval1, notus1, nd1);
-    rval = rval1;
-    distcal(rval1, dist0, dist1, 1, notus1, nd1);
-    std::int32_t k = 0;
-    for (std::int32_t j = 0; j < notus1; ++j)
-      for (std::int32_t l = j + 1; l <= notus1; ++l) {
-        ++k;
-        rbdwk[k] = dist1[j][l];
-        nbdwk[0][k] = j;
-        nbdwk[1][k] = l;
-      }
-    std::int32_t ier = 0;
-    SPSORT(rbdwk, ntbnd, iperm, 1, ier, 1);
-    fcal(rf, nbdrnk, nbdwk, iperm, ntbnd, notus1);
-    // Every object moves from where the previous configuration had it.
-    double T = 0;
-    for (std::int32_t p = 0; p < n; ++p) {
-      std::fill(D.begin(), D.end(), 0.0);
-      for (std::int32_t q = 0; q < n; ++q) {
-        if (q == p || dist1[p][q] == 0) continue;
-        const double w = rf[p][q] * f / dist1[p][q];
-        for (std::int32_t dim = 0; dim < dims; ++dim)
-          D[dim] -= w * (rval[dim][q] - rval[dim][p]);
-      }
-      for (std::int32_t dim = 0; dim < dims; ++dim) {
-        rval1[dim][p] = rval[dim][p] + D[dim];
-        T += D[dim] * D[dim];
+    pairdistances(rval1, dims, pj, pl, d);
+    const double stress = disparities.fit(d, dhat);
+    if (stress == 0 || (iteration > 1 && previous - stress < stalled * previous)) break;
+    previous = stress;
+    // Disparities scaled to a fixed sum of squares, so that the configuration cannot escape the
+    // stress by shrinking.
+    double ss = 0;
+    for (double v : dhat)
+      ss += v * v;
+    const double scale = std::sqrt(ntbnd / ss);
+    rval = TarrayDD(dims, n, 0.0);
+    for (std::int32_t e = 0; e < ntbnd; ++e) {
+      if (d[e] == 0) continue;  // coincident points exert no force
+      const double w = scale * dhat[e] / d[e];
+      const std::int32_t j = pj[e], l = pl[e];
+      for (std::int32_t k = 0; k < dims; ++k) {
+        const double u = w * (rval1[k][j] - rval1[k][l]);
+        rval[k][j] += u;
+        rval[k][l] -= u;
       }
     }
-    if (std::sqrt(T) / n < tolerance) break;
+    for (std::int32_t k = 0; k < dims; ++k)
+      for (std::int32_t p = 0; p < n; ++p)
+        rval1[k][p] = rval[k][p] / n;
   }
+  quietrenorm(rval1, n, dims);
+
+  // The obtained ranks of the final configuration, for the rank stress and the Shepard plot.
+  std::int32_t k = 0;
+  for (std::int32_t j = 0; j < notus1; ++j)
+    for (std::int32_t l = j + 1; l <= notus1; ++l) {
+      ++k;
+      double s = 0;
+      for (std::int32_t dim = 0; dim < dims; ++dim) {
+        const double u = rval1[dim][j] - rval1[dim][l];
+        s += u * u;
+      }
+      rbdwk[k] = std::sqrt(s);
+      nbdwk[0][k] = j;
+      nbdwk[1][k] = l;
+    }
+  std::int32_t ier = 0;
+  SPSORT(rbdwk, ntbnd, iperm, 1, ier, 1);
   for (std::int32_t p = 0; p < n; ++p) {
     vecx[p + 1] = rval1[0][p];
     vecy[p + 1] = rval1[1][p];
     if (dims == 3) vecz[p + 1] = rval1[2][p];
   }
+}
+
+TnmdsForm::Tbestrun TnmdsForm::bestrun(std::int32_t M, const std::function<void(int)>& progress) {
+  Tbestrun best;
+  const std::int32_t pairs = M * (M - 1) / 2;
+  for (TarrayD* vec : {&best.vec1, &best.vec2, &best.vec3})
+    vec->setlength(M + 1);
+  best.shep1.setlength(pairs + 1);
+  best.shep2.setlength(pairs + 1);
+  TarrayD x(M + 1), y(M + 1), z(M + 1);
+  for (int r = 1; r <= runs; ++r) {
+    if (progress) progress(r);
+    mds(x, y, z, M, r == 1);
+    // Rank stress, each pair's target the first position of its tie block.
+    double num = 0, den = 0;
+    for (std::int32_t i = 1; i <= ntbnd; ++i) {
+      const std::int32_t pos = iperm[i];
+      const double lo = nbdrnk[0][nbdwk[0][pos]][nbdwk[1][pos]];
+      num += (lo - i) * (lo - i);
+      den += static_cast<double>(i) * i;
+    }
+    const double stress = den > 0 ? std::sqrt(num / den) : 0;
+    if (stress < best.stress) {
+      best.vec1 = x;
+      best.vec2 = y;
+      best.vec3 = z;
+      for (std::int32_t i = 1; i <= ntbnd; ++i) {
+        const std::int32_t pos = iperm[i];
+        best.shep1[i] = nbdrnk[0][nbdwk[0][pos]][nbdwk[1][pos]];
+        best.shep2[i] = i;
+      }
+      best.stress = stress;
+    }
+  }
+  return best;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -532,36 +697,13 @@ void TnmdsForm::recompute() {
         TarrayDD previous = std::move(carr);
         carr = out.carr;
         const std::int32_t pairs = M * (M - 1) / 2;
-        for (TarrayD* vec : {&out.vec1, &out.vec2})
-          vec->setlength(M + 1);
-        if (dims == 3) out.vec3.setlength(M + 1);
-        out.shep1.setlength(pairs + 1);
-        out.shep2.setlength(pairs + 1);
-        TarrayD x(M + 1), y(M + 1), z(M + 1);
-        for (int r = 1; r <= runs; ++r) {
-          busy.progress(static_cast<int>((r - 1) * 100 / runs));
-          mds(x, y, z, M, r == 1);
-          // Rank stress, each pair's target the first position of its tie block.
-          double num = 0, den = 0;
-          for (std::int32_t i = 1; i <= ntbnd; ++i) {
-            const std::int32_t pos = iperm[i];
-            const double lo = nbdrnk[0][nbdwk[0][pos]][nbdwk[1][pos]];
-            num += (lo - i) * (lo - i);
-            den += static_cast<double>(i) * i;
-          }
-          const double stress = den > 0 ? std::sqrt(num / den) : 0;
-          if (stress < out.stress) {
-            out.vec1 = x;
-            out.vec2 = y;
-            if (dims == 3) out.vec3 = z;
-            for (std::int32_t i = 1; i <= ntbnd; ++i) {
-              const std::int32_t pos = iperm[i];
-              out.shep1[i] = nbdrnk[0][nbdwk[0][pos]][nbdwk[1][pos]];
-              out.shep2[i] = i;
-            }
-            out.stress = stress;
-          }
-        }
+        Tbestrun best = bestrun(M, [&busy](int r) { busy.progress(static_cast<int>((r - 1) * 100 / runs)); });
+        out.vec1 = std::move(best.vec1);
+        out.vec2 = std::move(best.vec2);
+        if (dims == 3) out.vec3 = std::move(best.vec3);
+        out.shep1 = std::move(best.shep1);
+        out.shep2 = std::move(best.shep2);
+        out.stress = best.stress;
         carr = std::move(previous);
 
         if (dims == 2)

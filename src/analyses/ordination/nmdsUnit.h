@@ -7,6 +7,7 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 
 #include "numlib/arrays.h"
 #include "sheet/selectioncopy.h"
@@ -42,8 +43,19 @@ public:
   void fillvariance();
 
   // One run for M objects: their coordinates in elements 1..M of the vectors (vecz in 3-D only),
-  // which the caller sizes M + 1. Leaves ntbnd, nbdwk, nbdrnk and iperm for the stress.
+  // which the caller sizes M + 1, scaled to a sum of squares of 1. Leaves ntbnd, nbdwk, nbdrnk and
+  // iperm (the pairs by their final distances) for the rank stress. The configuration is moved by
+  // majorisation of Kruskal's stress with monotone disparities until it no longer falls.
   void mds(TarrayD& vecx, TarrayD& vecy, TarrayD& vecz, std::int32_t M, bool pcoinit);
+
+  // The eleven runs on carr for M objects, the first from principal coordinates, the others from
+  // random starts: the coordinates (vec3 only in 3-D), the Shepard ranks (target, obtained) and the
+  // rank stress of the run with the lowest rank stress. progress(r) is called before run r.
+  struct Tbestrun {
+    TarrayD vec1, vec2, vec3, shep1, shep2;
+    double stress = 2147483647.0;
+  };
+  Tbestrun bestrun(std::int32_t M, const std::function<void(int)>& progress);
 
   // The steps of a run. Objects and dimensions count from 0, pair positions and ranks from 1.
   void init(std::int32_t idxrval, double rnseed, TarrayDD& rval1, std::int32_t notus1, std::int32_t nd1);
@@ -51,11 +63,10 @@ public:
             TarrayII& nbdsrt, TarrayIII& nbdrnk, TarrayI& iperm, TarrayDD& rval, std::int32_t notus1,
             std::int32_t ntbnd, std::int32_t nd1);
   void distcal1(std::int32_t notus1, TarrayDD& dist0, TarrayDD& dist1, std::int32_t distindx);
-  static void distcal(const TarrayDD& rval, TarrayDD& dist0, TarrayDD& dist1, std::int32_t distindx,
-                      std::int32_t notus1, std::int32_t nd1);
-  // rf[j][l] = rf[l][j]: how far the obtained rank of pair (j, l) lies outside its target interval.
-  static void fcal(TarrayDD& rf, const TarrayIII& nbdrnk, const TarrayII& nbdwk, const TarrayI& iperm,
-                   std::int32_t ntbnd, std::int32_t notus1);
+  // Kruskal's stress-1 of the configuration in elements 1..n of the vectors (vecz in 3-D only)
+  // against the dissimilarities (one-based n x n), ties untied (the disparities of a run).
+  static double kruskalstress(const TarrayD& vecx, const TarrayD& vecy, const TarrayD& vecz, std::int32_t dims,
+                              const TarrayDD& dissimilarities, std::int32_t n);
   // Centres every dimension and scales the whole configuration to a sum of squares of 1.
   static void renorm(TarrayDD& rval, std::int32_t notus1, std::int32_t nd1);
   // Singleton's quicksort: IPERM[1..N] gets element numbers in sorted order, element k standing at

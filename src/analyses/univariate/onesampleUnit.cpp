@@ -36,13 +36,8 @@ std::optional<double> number(const QString& text) {
 
 // Mean and standard deviation (divisor N - 1) of vec[1..N].
 std::pair<double, double> meansd(const TarrayD& vec, int N) {
-  double sum = 0;
-  for (int i = 1; i <= N; ++i)
-    sum += vec[i];
-  const double m = sum / N;
-  double ss = 0;
-  for (int i = 1; i <= N; ++i)
-    ss += (vec[i] - m) * (vec[i] - m);
+  double m = 0;
+  const double ss = rangesumofsquares(vec, 1, N, m);
   return {m, std::sqrt(ss / (N - 1))};
 }
 
