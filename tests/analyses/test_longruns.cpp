@@ -51,6 +51,13 @@ QStringList sheetcells(workbench& bench) {
   return cells;
 }
 
+// What the window shows as results: its grids and reports (not the options, which the test changes).
+std::string outputs(QWidget* w) {
+  const QString text = resultstext(w);
+  const qsizetype labels = text.indexOf(QStringLiteral("## label"));
+  return (labels < 0 ? text : text.left(labels)).toStdString();
+}
+
 // Runs the events for up to timeoutms or until done says so; done's last answer.
 bool eventsuntil(const std::function<bool()>& done, int timeoutms) {
   QElapsedTimer clock;
@@ -210,7 +217,7 @@ TEST(longruns, responsivestoppableandclosable) {
     ASSERT_TRUE(bench.waitidle());
     EXPECT_EQ(reportvalue(report->text(), QStringLiteral("<b>Permutation <i>N</i>:</b>"), c.tab), "9");
     EXPECT_FALSE(stop->isVisible());
-    const QString before = resultstext(w);
+    const std::string before = outputs(w);
     const QStringList sheet = sheetcells(bench);
 
     bench.setoption(c.count, "1000000");
@@ -239,7 +246,7 @@ TEST(longruns, responsivestoppableandclosable) {
     EXPECT_LT(clock.elapsed(), 500);
     EXPECT_FALSE(stop->isVisible());
     EXPECT_FALSE(bar->isVisible());
-    EXPECT_EQ(resultstext(w), before);
+    EXPECT_EQ(outputs(w), before);
     EXPECT_EQ(sheetcells(bench), sheet);
     EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
 
