@@ -2,10 +2,14 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QBoxLayout>
+#include <QEvent>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QThread>
 #include <QThreadPool>
 #include <QWidget>
+#include <cmath>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "app/busyguard.h"
@@ -18,6 +22,9 @@ namespace lumo {
 // once the window is gone or the hand-over has run.
 struct Ttasklink {
   Tpooltask* owner = nullptr;
+  Tpooltask* drainer = nullptr;  // the window whose next work waits until this work has ended
+  std::function<void(Ttaskcontrol&)> work;
+  bool launched = false;
   std::function<void(bool)> done;
   Ttaskcontrol control;
   bool completed = true;
@@ -48,10 +55,17 @@ void Ttaskcontrol::progress(int percent) {
   });
 }
 
+void Ttaskcontrol::step(double done, double total) {
+  if (stopped()) throw Ttaskstopped{};
+  if (total > 0) progress(static_cast<int>(std::trunc(done / total * 100)));
+}
+
 QString Ttaskcontrol::guarded(const std::function<void()>& routine) {
   try {
     routine();
     return {};
+  } catch (const Ttaskstopped&) {
+    throw;
   } catch (...) {
     QString text = faulttext(std::current_exception());
     std::lock_guard lock(faultlock_);
@@ -64,39 +78,135 @@ Tpooltask::Tpooltask(QWidget* window, bool& processing, QProgressBar* bar)
     : window_(window), processing_(processing), bar_(bar) {}
 
 Tpooltask::~Tpooltask() {
-  if (link_) link_->owner = nullptr;
+  // A window gone stops its work; the work's hand-over then finds no window.
+  if (link_) {
+    link_->owner = nullptr;
+    link_->control.stop_ = stop_ != nullptr;
+  }
+  if (draining_) draining_->drainer = nullptr;
   if (guard_ && bar_) bar_->setRange(barmin_, barmax_);
   guard_.reset();
 }
 
+namespace {
+
+// The box layout under layout that holds widget, or null.
+QBoxLayout* boxholding(QLayout* layout, QWidget* widget) {
+  if (!layout) return nullptr;
+  if (auto* box = qobject_cast<QBoxLayout*>(layout); box && box->indexOf(widget) >= 0) return box;
+  for (int i = 0; i < layout->count(); ++i)
+    if (QBoxLayout* found = boxholding(layout->itemAt(i)->layout(), widget)) return found;
+  return nullptr;
+}
+
+// Stops the task of a window that is closed and lets the close go on. Put in front of the busy
+// state's own filter, which refuses the close: stopping ends that state, and the filter with it.
+class Tstoponclose : public QObject {
+public:
+  Tstoponclose(QObject* parent, std::function<void()> stop) : QObject(parent), stop_(std::move(stop)) {}
+
+protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Close) stop_();
+    return false;
+  }
+
+private:
+  std::function<void()> stop_;
+};
+
+}  // namespace
+
+QPushButton* Tpooltask::addstopbutton() {
+  if (stop_ || !bar_) return stop_;
+  stop_ = new QPushButton(QStringLiteral("Stop"), bar_->parentWidget());
+  stop_->setObjectName(QStringLiteral("stopButton"));
+  stop_->setAutoDefault(false);
+  stop_->hide();
+  if (QBoxLayout* box = bar_->parentWidget() ? boxholding(bar_->parentWidget()->layout(), bar_) : nullptr)
+    box->insertWidget(box->indexOf(bar_) + 1, stop_);
+  QObject::connect(stop_, &QPushButton::clicked, window_, [this] { stop(); });
+  closefilter_ = new Tstoponclose(window_, [this] { stop(); });
+  return stop_;
+}
+
 bool Tpooltask::start(std::initializer_list<QWidget*> disabled, std::function<void(Ttaskcontrol&)> work,
                       std::function<void(bool)> done) {
-  if (guard_) return false;
-  guard_ = std::make_unique<Tbusyguard>(window_, processing_, disabled, bar_);
-  if (bar_) {
-    barmin_ = bar_->minimum();
-    barmax_ = bar_->maximum();
-    bar_->setRange(0, 0);  // busy until the work says how far it has come
+  if (guard_) {
+    if (!stop_) return false;
+    abandon();  // the busy state goes on for the new work
+  } else {
+    guard_ = std::make_unique<Tbusyguard>(window_, processing_, disabled, bar_);
+    if (closefilter_) window_->installEventFilter(closefilter_);  // ahead of the guard's
+    if (bar_) {
+      barmin_ = bar_->minimum();
+      barmax_ = bar_->maximum();
+    }
+    if (stop_) stop_->show();
   }
+  if (bar_) bar_->setRange(0, 0);  // busy until the work says how far it has come
   auto link = std::make_shared<Ttasklink>();
   link->owner = this;
   link->done = std::move(done);
+  link->work = std::move(work);
   link->control.link_ = link;
   link_ = link;
+  if (!draining_) launch(link);
+  return true;
+}
+
+void Tpooltask::launch(const std::shared_ptr<Ttasklink>& link) {
+  link->launched = true;
   ++pending;
   // These commands do not end on a floating-point error: the work runs without that check. The
   // hand-over, not the future, tells the window that the work has ended.
-  (void)QtConcurrent::run(QThreadPool::globalInstance(), [link, work = std::move(work)] {
+  (void)QtConcurrent::run(QThreadPool::globalInstance(), [link] {
     Ttaskcontrol& control = link->control;
-    if (!control.guarded([&] { work(control); }).isEmpty()) link->completed = false;
+    try {
+      if (!control.stopped() && !control.guarded([&] { link->work(control); }).isEmpty()) link->completed = false;
+    } catch (const Ttaskstopped&) {
+      link->completed = false;
+    }
+    link->work = nullptr;  // what the work holds goes with it, on this thread
     onuithread([link] { handover(link); });
   });
-  return true;
+}
+
+void Tpooltask::abandon() {
+  if (!link_) return;
+  link_->owner = nullptr;
+  link_->control.stop_ = true;
+  if (link_->launched) {
+    // At most one old work runs: a work replaced before it was launched is simply dropped.
+    if (draining_) draining_->drainer = nullptr;
+    link_->drainer = this;
+    draining_ = link_;
+  }
+  link_.reset();
+}
+
+void Tpooltask::stop() {
+  if (!guard_) return;
+  abandon();
+  endbusy();
+}
+
+void Tpooltask::endbusy() {
+  if (bar_) bar_->setRange(barmin_, barmax_);
+  if (stop_) stop_->hide();
+  guard_.reset();
 }
 
 void Tpooltask::handover(const std::shared_ptr<Ttasklink>& link) {
   --pending;
   if (Tpooltask* owner = link->owner) owner->finish(*link);
+  if (Tpooltask* next = link->drainer) {
+    link->drainer = nullptr;
+    if (next->draining_ == link) {
+      next->draining_.reset();
+      if (next->link_ && !next->link_->launched) next->launch(next->link_);
+    }
+  }
 }
 
 void Tpooltask::finish(Ttasklink& link) {
@@ -112,8 +222,7 @@ void Tpooltask::finish(Ttasklink& link) {
   } catch (...) {
     faults << faulttext(std::current_exception());
   }
-  if (bar_) bar_->setRange(barmin_, barmax_);
-  guard_.reset();
+  endbusy();
   faults.removeDuplicates();
   for (const QString& text : faults)
     platform::showerror(text);

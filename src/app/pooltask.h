@@ -17,6 +17,7 @@
 #include <mutex>
 
 class QProgressBar;
+class QPushButton;
 class QWidget;
 
 namespace lumo {
@@ -24,11 +25,18 @@ namespace lumo {
 class Tbusyguard;
 struct Ttasklink;
 
+// How a stopped task's work ends: thrown by Ttaskcontrol::step, it is no fault.
+struct Ttaskstopped {};
+
 // What the work may call from its pool thread.
 class Ttaskcontrol {
 public:
   // Percent done, 0 to 100: the bar shows it in place of the busy animation.
   void progress(int percent);
+  // done of total steps of the whole run, shown as progress; and the point where the work of a
+  // stopped task ends, by throwing Ttaskstopped. Cheap enough to call at every step of a loop.
+  void step(double done, double total);
+  bool stopped() const { return stop_.load(std::memory_order_relaxed); }
   // Runs one routine of the work. A fault in it becomes its error text, worded as the command guard
   // words it, which the hand-over shows; the text is returned, empty when the routine ended cleanly.
   QString guarded(const std::function<void()>& routine);
@@ -37,6 +45,7 @@ private:
   friend class Tpooltask;
   std::weak_ptr<Ttasklink> link_;
   std::atomic<int> percent_{-1};
+  std::atomic<bool> stop_{false};
   std::mutex faultlock_;
   QStringList faults_;
 };
@@ -58,16 +67,31 @@ public:
              std::function<void(bool completed)> done);
   bool running() const { return static_cast<bool>(guard_); }
 
+  // Makes the task stoppable: a "Stop" button (objectName "stopButton") right of the bar, shown
+  // while a task runs, is returned. Then closing the window stops the task and closes at once, and
+  // a start while a task runs replaces it: the new work begins once the old work has ended, so that
+  // the two never draw from the shared random generator at the same time.
+  QPushButton* addstopbutton();
+  // Ends the busy state at once and leaves the window as it was: done does not run, the work ends
+  // at its next step, and its results are dropped.
+  void stop();
+
 private:
   friend class Ttaskcontrol;
   static void handover(const std::shared_ptr<Ttasklink>& link);
   void finish(Ttasklink& link);
+  void launch(const std::shared_ptr<Ttasklink>& link);
+  void abandon();  // the current work is told to stop and no longer belongs to the window
+  void endbusy();
 
   QWidget* window_;
   bool& processing_;
   QProgressBar* bar_;
   std::unique_ptr<Tbusyguard> guard_;
   std::shared_ptr<Ttasklink> link_;
+  std::shared_ptr<Ttasklink> draining_;  // stopped work that has not yet ended
+  QPushButton* stop_ = nullptr;
+  QObject* closefilter_ = nullptr;
   int barmin_ = 0, barmax_ = 100;
 };
 

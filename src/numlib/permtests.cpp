@@ -67,7 +67,7 @@ anosimresult anosimtest(const TarrayDD& c, TarrayI& g, std::int32_t n, std::int6
   anosimranks(c, g, n, nw, nb, r.rb, r.rw, T);
   r.R = anosimr(r.rb, r.rw, n);
   for (std::int64_t k = 1; k <= P; ++k) {
-    if (progress && k % 1000 == 0) progress(k);
+    if (progress) progress(k);
     if (scheme == permutationscheme::shuffle)
       fisheryatesshuffle(g, n);
     else
@@ -130,7 +130,7 @@ permanovaresult permanovatest(const TarrayDD& D, TarrayI& g, const TarrayI& grou
   }
   r.F = ((r.sst - r.ssw) / dfa) / (error / dfe);
   for (std::int64_t k = 1; k <= P; ++k) {
-    if (progress && k % 1000 == 0) progress(k);
+    if (progress) progress(k);
     if (repeated)
       shufflewithinsubjects(g, a, pg);
     else if (scheme == permutationscheme::transpositions)
@@ -358,11 +358,12 @@ double mantelr(const TarrayDD& c1, const TarrayDD& c2, const TarrayDD* c3, std::
 }  // namespace
 
 mantelresult manteltest(TarrayDD& c1, const TarrayDD& c2, const TarrayDD* c3, std::int32_t n,
-                        std::int64_t P) {
+                        std::int64_t P, const std::function<void(std::int64_t)>& progress) {
   mantelresult r;
   const double r23 = c3 ? matrixcorr(c2, *c3, n) : 0;
   r.R = mantelr(c1, c2, c3, n, r23);
   for (std::int64_t k = 1; k <= P; ++k) {
+    if (progress) progress(k);
     for (std::int32_t t = 0; t < n; ++t) {
       const std::int32_t a = randomposition(uniformrandom(), n);
       const std::int32_t b = randomposition(uniformrandom(), n);

@@ -41,8 +41,8 @@ enum class permutationscheme { shuffle, transpositions };
 
 // The ANOSIM test on a ranked matrix c (rows 1..n, groups in g[1..n]): rb, rw and R of the
 // observed groups, and the number of P arrangements of g whose R is >= R. g is left in the last
-// arrangement. progress(k), when given, is called with k = 1..P before the k-th permutation
-// whenever k is a multiple of 1000.
+// arrangement. progress(k), when given, is called with k = 1..P before every k-th permutation, so
+// that a caller can stop the run between any two of them.
 struct anosimresult {
   double rb = 0, rw = 0, R = 0;
   std::int64_t count = 0;
@@ -81,7 +81,8 @@ permanovaresult permanovatest(const TarrayDD& D, TarrayI& g, const TarrayI& grou
 // One level of the two-way ANOSIM: R of the labels h[1..n] on the ranked matrix c, then P
 // permutations of h, each `swaps` random transpositions within 1..n that go on from the last
 // arrangement, the k-th permutation's R added to Rsum[k - 1] (Rsum holds at least P values). False,
-// with nothing permuted, when no pair of rows has different labels. progress(k) as for anosimtest.
+// with nothing permuted, when no pair of rows has different labels. progress(k), when given, is
+// called before the k-th permutation whenever k is a multiple of 1000.
 bool anosimlevel(const TarrayDD& c, TarrayI& h, std::int32_t n, std::int64_t swaps, std::int64_t P,
                  std::vector<double>& Rsum, double& R,
                  const std::function<void(std::int64_t)>& progress = {});
@@ -142,12 +143,13 @@ bool standardize(TarrayDD& c, std::int32_t n);
 double matrixcorr(const TarrayDD& c1, const TarrayDD& c2, std::int32_t n);
 // R of standardized c1 and c2, or with c3 the partial R given c3 (0 when r13 or r23 is exactly 1);
 // then P permutations of the objects of c1, each n transpositions of its rows and columns that
-// go on from the last arrangement, counting R* >= R.
+// go on from the last arrangement, counting R* >= R. progress(k) as for anosimtest.
 struct mantelresult {
   double R = 0;
   std::int64_t count = 0;
   double p = 1;
 };
-mantelresult manteltest(TarrayDD& c1, const TarrayDD& c2, const TarrayDD* c3, std::int32_t n, std::int64_t P);
+mantelresult manteltest(TarrayDD& c1, const TarrayDD& c2, const TarrayDD* c3, std::int32_t n, std::int64_t P,
+                        const std::function<void(std::int64_t)>& progress = {});
 
 }  // namespace lumo

@@ -26,11 +26,26 @@ using namespace lumo::test;
 
 namespace test_multitests {
 
-struct anosimbench : commandbench<TanosimForm> {
-  anosimbench() : commandbench("Multivariate/Tests/One-way ANOSIM") {}
+// The permutations run as a background task: running the command and pressing a button wait for it.
+template <class Form>
+struct taskbench : commandbench<Form> {
+  using commandbench<Form>::commandbench;
+  Form* run(const QString& range = "all") {
+    Form* w = commandbench<Form>::run(range);
+    EXPECT_TRUE(this->waitidle());
+    return w;
+  }
+  bool click(const QString& name) {
+    const bool clicked = commandbench<Form>::click(name);
+    EXPECT_TRUE(this->waitidle());
+    return clicked;
+  }
 };
-struct permanovabench : commandbench<TpermanovaForm> {
-  permanovabench() : commandbench("Multivariate/Tests/One-way PERMANOVA") {}
+struct anosimbench : taskbench<TanosimForm> {
+  anosimbench() : taskbench("Multivariate/Tests/One-way ANOSIM") {}
+};
+struct permanovabench : taskbench<TpermanovaForm> {
+  permanovabench() : taskbench("Multivariate/Tests/One-way PERMANOVA") {}
 };
 
 // The value after the tab stop on the report line of that label.
@@ -379,15 +394,16 @@ TEST(multitests, badinput) {
   EXPECT_EQ(w->TMSFMXHTMLText1->text(), report);
 }
 
-// While the permutations run both windows are busy: Close and Recompute disabled, the bar shown,
-// closing refused; afterwards all is as before.
+// While the permutations run both windows are busy: the bar and Stop shown, Recompute (which would
+// replace the run) and Close (which would stop it) still there; afterwards all is as before.
 TEST(multitests, busywhilepermuting) {
   auto watch = [](QWidget* w, QProgressBar* bar, QPushButton* recompute, QPushButton* close, bool& processing,
-                  bool& sawbusy, bool& refused) {
-    QObject::connect(bar, &QProgressBar::valueChanged, w, [=, &processing, &sawbusy, &refused](int percent) {
+                  bool& sawbusy) {
+    auto* stop = w->findChild<QPushButton*>("stopButton");
+    QObject::connect(bar, &QProgressBar::valueChanged, w, [=, &processing, &sawbusy](int percent) {
       if (percent == 0 || sawbusy) return;
-      sawbusy = processing && !close->isEnabled() && !recompute->isEnabled() && bar->isVisible();
-      refused = !w->close();
+      sawbusy = processing && close->isEnabled() && recompute->isEnabled() && bar->isVisible() && stop &&
+                stop->isVisible();
     });
   };
   {
@@ -396,40 +412,38 @@ TEST(multitests, busywhilepermuting) {
     setrandomseed(-2);
     TanosimForm* w = bench.run();
     ASSERT_TRUE(w);
-    bool sawbusy = false, refused = false;
-    watch(w, w->TMSFMXProgressBar1, w->recomputeButton, w->bottomPanel->closeButton, w->processing, sawbusy,
-          refused);
+    bool sawbusy = false;
+    watch(w, w->TMSFMXProgressBar1, w->recomputeButton, w->bottomPanel->closeButton, w->processing, sawbusy);
     EXPECT_TRUE(bench.click("recomputeButton"));
     EXPECT_TRUE(sawbusy);
-    EXPECT_TRUE(refused);
     EXPECT_TRUE(w->isVisible());
     EXPECT_FALSE(w->processing);
     EXPECT_TRUE(w->recomputeButton->isEnabled());
     EXPECT_TRUE(w->bottomPanel->closeButton->isEnabled());
     EXPECT_FALSE(w->TMSFMXProgressBar1->isVisible());
+    EXPECT_FALSE(w->findChild<QPushButton*>("stopButton")->isVisible());
   }
   {
     permanovabench bench;
     bench.sheet(datafixture("multitests_f2.txt"));
     TpermanovaForm* w = bench.run();
     ASSERT_TRUE(w);
-    bool sawbusy = false, refused = false;
-    watch(w, w->TMSFMXProgressBar1, w->recomputeButton, w->bottomPanel->closeButton, w->processing, sawbusy,
-          refused);
+    bool sawbusy = false;
+    watch(w, w->TMSFMXProgressBar1, w->recomputeButton, w->bottomPanel->closeButton, w->processing, sawbusy);
     EXPECT_TRUE(bench.click("recomputeButton"));
     EXPECT_TRUE(sawbusy);
-    EXPECT_TRUE(refused);
     EXPECT_TRUE(w->isVisible());
     EXPECT_FALSE(w->processing);
     EXPECT_TRUE(w->recomputeButton->isEnabled());
     EXPECT_FALSE(w->TMSFMXProgressBar1->isVisible());
+    EXPECT_FALSE(w->findChild<QPushButton*>("stopButton")->isVisible());
   }
 }
 
 namespace {
 
-struct mantelbench : commandbench<TmantelForm> {
-  mantelbench() : commandbench("Multivariate/Tests/Mantel test") {}
+struct mantelbench : taskbench<TmantelForm> {
+  mantelbench() : taskbench("Multivariate/Tests/Mantel test") {}
 };
 
 // Fixture F7: block 1 the points (0,0) (1,0) (0,2) (3,3), block 2 the values 1, 2, 4, 9 with its

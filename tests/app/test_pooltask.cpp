@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QThread>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <atomic>
 #include <future>
 #include <memory>
@@ -226,6 +227,72 @@ TEST(pooltask, destroyedwindowsarenottouched) {
     EXPECT_EQ(handovers, 0);
     EXPECT_EQ(pendingpooltasks(), 0);
   }
+  EXPECT_TRUE(capture->messages.empty());
+}
+
+// Work that steps until it is stopped, counting the works that run at the same time.
+std::function<void(Ttaskcontrol&)> steppinguntilstopped(std::atomic<int>& running, std::atomic<int>& most) {
+  return [&running, &most](Ttaskcontrol& control) {
+    most = std::max(most.load(), ++running);
+    struct leave {
+      std::atomic<int>& r;
+      ~leave() { --r; }
+    } left{running};
+    for (int k = 0;; ++k) {
+      control.step(k % 100, 100);
+      QThread::msleep(1);
+    }
+  };
+}
+
+// With a Stop button: Stop ends the busy state at once without the hand-over's done; a start while
+// a work runs replaces it, the new work beginning only when the old has ended; closing the window
+// stops the work and closes it.
+TEST(pooltask, stopreplaceandclose) {
+  scopedcapture capture;
+  taskwindow w;
+  QPushButton* stop = w.task->addstopbutton();
+  ASSERT_TRUE(stop);
+  w.show();
+  EXPECT_FALSE(stop->isVisible());
+  std::atomic<int> running{0}, most{0};
+  int dones = 0;
+  ASSERT_TRUE(w.task->start({}, steppinguntilstopped(running, most), [&](bool) { ++dones; }));
+  EXPECT_TRUE(w.processing);
+  EXPECT_TRUE(stop->isVisible());
+  EXPECT_FALSE(waitpooltasks(100));
+
+  bool replacedran = false;
+  ASSERT_TRUE(w.task->start(
+      {}, [&](Ttaskcontrol&) { replacedran = most == 1 && running == 0; }, [&](bool completed) {
+        EXPECT_TRUE(completed);
+        ++dones;
+      }));
+  ASSERT_TRUE(waitpooltasks(2000));
+  EXPECT_TRUE(replacedran) << "the new work began while the old one ran";
+  EXPECT_EQ(dones, 1);
+  EXPECT_FALSE(w.processing);
+  EXPECT_FALSE(stop->isVisible());
+
+  ASSERT_TRUE(w.task->start({}, steppinguntilstopped(running, most), [&](bool) { ++dones; }));
+  EXPECT_FALSE(waitpooltasks(50));
+  stop->click();
+  EXPECT_FALSE(w.processing);
+  EXPECT_FALSE(anywindowbusy());
+  EXPECT_FALSE(stop->isVisible());
+  EXPECT_FALSE(w.bar->isVisible());
+  EXPECT_TRUE(waitpooltasks(500));
+  EXPECT_EQ(running, 0);
+
+  ASSERT_TRUE(w.task->start({}, steppinguntilstopped(running, most), [&](bool) { ++dones; }));
+  EXPECT_FALSE(waitpooltasks(50));
+  EXPECT_TRUE(w.close());
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_FALSE(w.processing);
+  EXPECT_TRUE(waitpooltasks(500));
+  EXPECT_EQ(running, 0);
+  EXPECT_EQ(dones, 1);
+  EXPECT_EQ(most, 1);
   EXPECT_TRUE(capture->messages.empty());
 }
 

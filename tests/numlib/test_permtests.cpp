@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <numeric>
 #include <vector>
 
 #include "linalgtesting.h"
@@ -99,7 +100,10 @@ TEST(anosim, permutationpisseededandrepeats) {
     else
       EXPECT_EQ(r.p, first);
   }
-  EXPECT_EQ(progress, (std::vector<std::int64_t>{1000, 2000, 3000, 4000, 5000, 6000, 7000, 8000, 9000}));
+  // Before every permutation, so that a caller can stop between any two.
+  std::vector<std::int64_t> every(9999);
+  std::iota(every.begin(), every.end(), std::int64_t{1});
+  EXPECT_EQ(progress, every);
 }
 
 // Each pair of F2's groups on its own six rows: R = 1 (R: anosim on each pair's rows).

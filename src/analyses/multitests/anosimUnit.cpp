@@ -17,10 +17,10 @@
 #include "analyses/multitests/permpairs.h"
 #include "analyses/plot/plotframe.h"
 #include "app/bottompanel.h"
-#include "app/busyguard.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
 #include "app/numberbox.h"
+#include "app/pooltask.h"
 #include "app/reportview.h"
 #include "app/resultgrid.h"
 #include "app/windowparts.h"
@@ -74,6 +74,8 @@ TanosimForm::TanosimForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("anosim.html"));
   TMSFMXProgressBar1 = bottomPanel->progressbar(QStringLiteral("TMSFMXProgressBar1"));
   placecontent(this, Layout1, bottomPanel);
+  task_ = std::make_unique<Tpooltask>(this, processing, TMSFMXProgressBar1);
+  task_->addstopbutton();
 
   grc = PaintBox1->graph();
   grc->axes = true;
@@ -93,7 +95,6 @@ TanosimForm::~TanosimForm() {
 }
 
 void TanosimForm::execute() {
-  if (processing) return;
   if (!takegroupedcopy(this, arr, 2, "At least 2 rows required", "At least 2 groups required", 2)) return;
   M = arr->numrows;
   N = arr->numcolumns;
@@ -103,50 +104,71 @@ void TanosimForm::execute() {
   compute();
 }
 
+namespace {
+
+// What one run reads and makes, held by the task so that nothing of the window is touched from it.
+struct anosimrun {
+  TarrayDD c;  // the ranked distances of all rows
+  TarrayI g;
+  std::vector<Tpairblock> blocks;
+  anosimresult r;
+  Tpairwise pairs;
+};
+
+}  // namespace
+
 void TanosimForm::compute() {
-  if (!arr || processing) return;
+  if (!arr) return;
   const auto P = static_cast<std::int64_t>(std::trunc(nNumber->value()));
   const int index = corrCombo->currentIndex();
-  grouporg = arr->group1nums;
-  TarrayI g = grouporg;
-  resetpairs(pairs, ng);
+  const int k = ng, n = M;
+  const TarrayI groups = arr->group1nums;
+  auto run = std::make_shared<anosimrun>();
+  // The distances are taken here, where "Mixed" can ask for its indices; the permutations, the
+  // long part, run as the task.
   runguarded(
       [&] {
-        // The matrix of the last finished run stays for the plot until the new one is complete.
-        TarrayDD c;
-        if (!groupdistances(*arr, index, this, c)) return;
-        rankdistances(c, M);
-        Tbusyguard busy(this, processing, {recomputeButton, bottomPanel->closeButton}, TMSFMXProgressBar1);
-        busy.progress(0);
-        const anosimresult r = anosimtest(c, g, M, P, permutationscheme::shuffle, [&](std::int64_t k) {
-          busy.progress(static_cast<int>((k - 1) * 100 / P));
-        });
-        cmat = std::move(c);
-        ranked = true;
-        QString report = QStringLiteral("<b>ANOSIM</b><br><br>");
-        report += line(QStringLiteral("<b>Permutation <i>N</i>:</b>"), QString::number(P));
-        report += line(QStringLiteral("<b>Mean rank within:</b>"), num(r.rw));
-        report += line(QStringLiteral("<b>Mean rank between:</b>"), num(r.rb));
-        report += line(QStringLiteral("<b><i>R</i>:</b>"), num(r.R));
-        report += line(QStringLiteral("<b><i>p</i> (same):</b>"), num(r.p));
-        TMSFMXHTMLText1->settext(report);
-        TabControl1->repaint();
-
-        // Each pair of groups on its own rows; the permutation count runs on across the pairs.
-        const double total = static_cast<double>(ng) * static_cast<double>(P) * (ng - 1) / 2;
-        forgrouppairs(*arr, grouporg, ng, index, this,
-                      [&](int pair, int i, int j, TarrayDD& d, int n, TarrayI& h) {
-                        rankdistances(d, n);
-                        const std::int64_t offset = pair * P;
-                        const anosimresult pr =
-                            anosimtest(d, h, n, P, permutationscheme::transpositions, [&](std::int64_t k) {
-                              busy.progress(static_cast<int>(std::trunc((offset + k) / total * 100)));
-                            });
-                        storepair(pairs, ng, i, j, pr.p, pr.R);
-                      });
-        marksequential(pairs, ng);
-        fillstringgrid();
-        columnsplot();
+        if (!groupdistances(*arr, index, this, run->c)) return;
+        rankdistances(run->c, n);
+        run->g = groups;
+        run->blocks = grouppairblocks(*arr, groups, k, index, this);
+        for (Tpairblock& b : run->blocks)
+          rankdistances(b.d, b.n);
+        resetpairs(run->pairs, k);
+        task_->start(
+            {},
+            [run, P, n, k](Ttaskcontrol& control) {
+              // One bar for the whole run: the permutations of the test and of every pair.
+              const double total = static_cast<double>(P) * (static_cast<double>(run->blocks.size()) + 1);
+              run->r = anosimtest(run->c, run->g, n, P, permutationscheme::shuffle,
+                                  [&](std::int64_t i) { control.step(static_cast<double>(i - 1), total); });
+              for (std::size_t b = 0; b < run->blocks.size(); ++b) {
+                Tpairblock& pb = run->blocks[b];
+                const double offset = static_cast<double>(P) * (static_cast<double>(b) + 1);
+                const anosimresult pr =
+                    anosimtest(pb.d, pb.h, pb.n, P, permutationscheme::transpositions,
+                               [&](std::int64_t i) { control.step(offset + static_cast<double>(i), total); });
+                storepair(run->pairs, k, pb.i, pb.j, pr.p, pr.R);
+              }
+              marksequential(run->pairs, k);
+            },
+            [this, run, P, groups](bool completed) {
+              if (!completed) return;
+              const anosimresult& r = run->r;
+              cmat = std::move(run->c);
+              grouporg = groups;
+              ranked = true;
+              pairs = std::move(run->pairs);
+              QString report = QStringLiteral("<b>ANOSIM</b><br><br>");
+              report += line(QStringLiteral("<b>Permutation <i>N</i>:</b>"), QString::number(P));
+              report += line(QStringLiteral("<b>Mean rank within:</b>"), num(r.rw));
+              report += line(QStringLiteral("<b>Mean rank between:</b>"), num(r.rb));
+              report += line(QStringLiteral("<b><i>R</i>:</b>"), num(r.R));
+              report += line(QStringLiteral("<b><i>p</i> (same):</b>"), num(r.p));
+              TMSFMXHTMLText1->settext(report);
+              fillstringgrid();
+              columnsplot();
+            });
       },
       {}, fpcheck::off);
 }

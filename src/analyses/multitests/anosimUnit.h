@@ -5,6 +5,7 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 
 #include "analyses/univariate/pairwisegrids.h"
 #include "numlib/arrays.h"
@@ -20,6 +21,7 @@ class QTabWidget;
 namespace lumo {
 
 class Tbottompanel;
+class Tpooltask;
 class Tgraphbox;
 class Tnumberbox;
 class Treportview;
@@ -59,6 +61,7 @@ public:
   Tgraphbox* PaintBox1;
   QProgressBar* TMSFMXProgressBar1;
   Tbottompanel* bottomPanel;
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
 };
 
 }  // namespace lumo

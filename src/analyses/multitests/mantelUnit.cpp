@@ -5,13 +5,16 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "analyses/ordination/pcoUnit.h"
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
+#include "app/pooltask.h"
 #include "app/reportview.h"
 #include "app/windoworder.h"
 #include "app/windowparts.h"
@@ -80,7 +83,10 @@ TmantelForm::TmantelForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   l->addWidget(TMSFMXHTMLText1, 1);
   l->addWidget(options);
   bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("manteltest.html"));
+  TMSFMXProgressBar1 = bottomPanel->progressbar(QStringLiteral("TMSFMXProgressBar1"));
   placecontent(this, Layout1, bottomPanel);
+  task_ = std::make_unique<Tpooltask>(this, processing, TMSFMXProgressBar1);
+  task_->addstopbutton();
   connect(recomputeButton, &QPushButton::clicked, this, &TmantelForm::compute);
 }
 
@@ -144,19 +150,35 @@ void TmantelForm::compute() {
           if (!ok) platform::showerror(QStringLiteral("Error computing matrix %1").arg(number));
           return ok;
         };
-        TarrayDD c1, c2, c3;
-        if (!matrix(data1, M1, N1, corrCombo1, distancelist::withgeographic, 1, c1)) return;
-        if (!matrix(data2, M2, N2, corrCombo2, distancelist::withgeographic, 2, c2)) return;
-        if (third && !matrix(data3, M3, N3, corrCombo3, distancelist::geographicfortamura, 3, c3)) return;
-        const mantelresult r = manteltest(c1, c2, third ? &c3 : nullptr, M1, P);
-        QString report = QStringLiteral("<b>Mantel test</b><br><br>");
-        report += mantelunit::line(QStringLiteral("<b>Permutation <i>N</i>:</b>"), QString::number(P));
-        report += mantelunit::line(third ? QStringLiteral("<b>Partial correlation <i>R</i>:</b>")
-                                         : QStringLiteral("<b>Correlation <i>R</i>:</b>"),
-                                   mantelunit::num(r.R));
-        report +=
-            mantelunit::line(QStringLiteral("<b><i>p</i> (uncorr; onetailed):</b>"), mantelunit::num(r.p));
-        TMSFMXHTMLText1->settext(report);
+        // The matrices are taken here, where "Mixed" can ask for its indices; the permutations,
+        // the long part, run as the task on the run's own copies.
+        struct mantelrun {
+          TarrayDD c1, c2, c3;
+          mantelresult r;
+        };
+        auto run = std::make_shared<mantelrun>();
+        if (!matrix(data1, M1, N1, corrCombo1, distancelist::withgeographic, 1, run->c1)) return;
+        if (!matrix(data2, M2, N2, corrCombo2, distancelist::withgeographic, 2, run->c2)) return;
+        if (third && !matrix(data3, M3, N3, corrCombo3, distancelist::geographicfortamura, 3, run->c3)) return;
+        const int n = M1;
+        task_->start(
+            {},
+            [run, n, P, third](Ttaskcontrol& control) {
+              run->r = manteltest(run->c1, run->c2, third ? &run->c3 : nullptr, n, P, [&](std::int64_t k) {
+                control.step(static_cast<double>(k - 1), static_cast<double>(P));
+              });
+            },
+            [this, run, P, third](bool completed) {
+              if (!completed) return;
+              QString report = QStringLiteral("<b>Mantel test</b><br><br>");
+              report += mantelunit::line(QStringLiteral("<b>Permutation <i>N</i>:</b>"), QString::number(P));
+              report += mantelunit::line(third ? QStringLiteral("<b>Partial correlation <i>R</i>:</b>")
+                                               : QStringLiteral("<b>Correlation <i>R</i>:</b>"),
+                                         mantelunit::num(run->r.R));
+              report += mantelunit::line(QStringLiteral("<b><i>p</i> (uncorr; onetailed):</b>"),
+                                         mantelunit::num(run->r.p));
+              TMSFMXHTMLText1->settext(report);
+            });
       },
       {}, fpcheck::off);
 }

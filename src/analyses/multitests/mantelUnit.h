@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 
 #include "numlib/arrays.h"
 #include "sheet/selectioncopy.h"
@@ -11,11 +12,13 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 
 namespace lumo {
 
 class Tbottompanel;
+class Tpooltask;
 class Treportview;
 
 class TmantelForm : public QWidget {
@@ -38,7 +41,10 @@ public:
   QPushButton* recomputeButton;
   QComboBox *corrCombo1, *corrCombo2, *corrCombo3;
   QLabel* Label2;
+  QProgressBar* TMSFMXProgressBar1;
   Tbottompanel* bottomPanel;
+  bool processing = false;
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
 };
 
 }  // namespace lumo

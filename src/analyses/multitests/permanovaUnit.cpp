@@ -12,14 +12,14 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <limits>
-#include <optional>
+#include <memory>
 #include <vector>
 
 #include "analyses/multitests/permpairs.h"
 #include "app/bottompanel.h"
-#include "app/busyguard.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
+#include "app/pooltask.h"
 #include "app/reportview.h"
 #include "app/resultgrid.h"
 #include "app/windowparts.h"
@@ -44,6 +44,15 @@ void square(TarrayDD& d, int n) {
     for (int j = 1; j <= n; ++j)
       d[i][j] *= d[i][j];
 }
+
+// What one run reads and makes, held by the task so that nothing of the window is touched from it.
+struct permanovarun {
+  TarrayDD D;  // the squared distances of all rows
+  TarrayI g, groupn;
+  std::vector<Tpairblock> blocks;
+  permanovaresult r;
+  Tpairwise pairs;
+};
 
 }  // namespace
 
@@ -82,6 +91,8 @@ TpermanovaForm::TpermanovaForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("permanova.html"));
   TMSFMXProgressBar1 = bottomPanel->progressbar(QStringLiteral("TMSFMXProgressBar1"));
   placecontent(this, Layout1, bottomPanel);
+  task_ = std::make_unique<Tpooltask>(this, processing, TMSFMXProgressBar1);
+  task_->addstopbutton();
 
   bottomPanel->copyhandler = [this] { copyButtonClick(); };
   connect(recomputeButton, &QPushButton::clicked, this, &TpermanovaForm::compute);
@@ -93,7 +104,6 @@ TpermanovaForm::~TpermanovaForm() {
 }
 
 void TpermanovaForm::execute() {
-  if (processing) return;
   if (!takegroupedcopy(this, arr, 4, "At least four rows required", "At least two groups required", 1))
     return;
   M = arr->numrows;
@@ -104,14 +114,13 @@ void TpermanovaForm::execute() {
 }
 
 void TpermanovaForm::compute() {
-  if (!arr || processing) return;
+  if (!arr) return;
   int count = 0;
   if (!platform::readinteger(NEdit->text(), count)) return;
   const std::int64_t P = count;
   const bool repeated = repmeasCheck->isChecked();
   const int index = corrCombo->currentIndex();
   const TarrayI g0 = arr->group1nums;
-  TarrayI g = g0;
   TarrayI groupn(pg + 1, 0);
   for (int i = 1; i <= M; ++i)
     ++groupn[g0[i]];
@@ -123,54 +132,63 @@ void TpermanovaForm::compute() {
         repmeasCheck->setChecked(false);
         return;
       }
-  resetpairs(pairs, pg);
+  const int k = pg, n = M;
+  auto run = std::make_shared<permanovarun>();
+  // The distances are taken here, where "Mixed" can ask for its indices; the permutations, the
+  // long part, run as the task.
   runguarded(
       [&] {
-        TarrayDD D;
-        if (!groupdistances(*arr, index, this, D)) return;
-        square(D, M);
-        std::optional<Tbusyguard> busy;
-        busy.emplace(this, processing,
-                     std::initializer_list<QWidget*>{recomputeButton, bottomPanel->closeButton},
-                     TMSFMXProgressBar1);
-        busy->progress(0);
-        const permanovaresult r = permanovatest(D, g, groupn, M, pg, repeated, P, [&](std::int64_t k) {
-          busy->progress(static_cast<int>(k * 100 / P));
-        });
-        if (r.zeroerror) {
-          busy.reset();
-          platform::showerror(QStringLiteral("Zero within-group sum of squares"));
-          return;
-        }
-        QString report = QStringLiteral("<b>PERMANOVA</b><br><br>");
-        report += permanovaunit::line(QStringLiteral("<b>Permutation <i>N</i>:</b>"), QString::number(P));
-        report += permanovaunit::line(QStringLiteral("<b>Total sum of squares:</b>"), num(r.sst));
-        report += permanovaunit::line(QStringLiteral("<b>Within-group sum of squares:</b>"), num(r.ssw));
-        if (repeated)
-          report += permanovaunit::line(QStringLiteral("<b>Error sum of squares:</b>"), num(r.sse));
-        report += permanovaunit::line(QStringLiteral("<b><i>F</i>:</b>"), num(r.F));
-        report += permanovaunit::line(QStringLiteral("<b><i>p</i> (same):</b>"), num(r.p));
-        TMSFMXHTMLText1->settext(report);
-        TabControl1->repaint();
-
-        const double total = static_cast<double>(P) * pg * (pg - 1) / 2;
-        forgrouppairs(*arr, g0, pg, index, this, [&](int pair, int i, int j, TarrayDD& d, int n, TarrayI& h) {
-          square(d, n);
-          const std::int64_t offset = pair * std::max<std::int64_t>(P, 0);
-          const permanovaresult pr = permanovatest(
-              d, h, groupn, n, 2, repeated, P,
-              [&](std::int64_t k) {
-                busy->progress(static_cast<int>(std::trunc((offset + k) / total * 100)));
-              },
-              permutationscheme::transpositions);
-          // Without an error term the pair has no F and nothing to permute: p is 1.
-          if (pr.zeroerror)
-            storepair(pairs, pg, i, j, 1.0, std::numeric_limits<double>::quiet_NaN());
-          else
-            storepair(pairs, pg, i, j, pr.p, pr.F);
-        });
-        marksequential(pairs, pg);
-        fillstringgrid();
+        if (!groupdistances(*arr, index, this, run->D)) return;
+        square(run->D, n);
+        run->g = g0;
+        run->groupn = groupn;
+        run->blocks = grouppairblocks(*arr, g0, k, index, this);
+        for (Tpairblock& b : run->blocks)
+          square(b.d, b.n);
+        resetpairs(run->pairs, k);
+        task_->start(
+            {},
+            [run, P, n, k, repeated](Ttaskcontrol& control) {
+              // One bar for the whole run: the permutations of the test and of every pair.
+              const double perm = static_cast<double>(std::max<std::int64_t>(P, 0));
+              const double total = perm * (static_cast<double>(run->blocks.size()) + 1);
+              run->r = permanovatest(run->D, run->g, run->groupn, n, k, repeated, P,
+                                     [&](std::int64_t i) { control.step(static_cast<double>(i), total); });
+              if (run->r.zeroerror) return;
+              for (std::size_t b = 0; b < run->blocks.size(); ++b) {
+                Tpairblock& pb = run->blocks[b];
+                const double offset = perm * (static_cast<double>(b) + 1);
+                const permanovaresult pr = permanovatest(
+                    pb.d, pb.h, run->groupn, pb.n, 2, repeated, P,
+                    [&](std::int64_t i) { control.step(offset + static_cast<double>(i), total); },
+                    permutationscheme::transpositions);
+                // Without an error term the pair has no F and nothing to permute: p is 1.
+                if (pr.zeroerror)
+                  storepair(run->pairs, k, pb.i, pb.j, 1.0, std::numeric_limits<double>::quiet_NaN());
+                else
+                  storepair(run->pairs, k, pb.i, pb.j, pr.p, pr.F);
+              }
+              marksequential(run->pairs, k);
+            },
+            [this, run, P, repeated](bool completed) {
+              if (!completed) return;
+              const permanovaresult& r = run->r;
+              if (r.zeroerror) {
+                platform::showerror(QStringLiteral("Zero within-group sum of squares"));
+                return;
+              }
+              QString report = QStringLiteral("<b>PERMANOVA</b><br><br>");
+              report += permanovaunit::line(QStringLiteral("<b>Permutation <i>N</i>:</b>"), QString::number(P));
+              report += permanovaunit::line(QStringLiteral("<b>Total sum of squares:</b>"), num(r.sst));
+              report += permanovaunit::line(QStringLiteral("<b>Within-group sum of squares:</b>"), num(r.ssw));
+              if (repeated)
+                report += permanovaunit::line(QStringLiteral("<b>Error sum of squares:</b>"), num(r.sse));
+              report += permanovaunit::line(QStringLiteral("<b><i>F</i>:</b>"), num(r.F));
+              report += permanovaunit::line(QStringLiteral("<b><i>p</i> (same):</b>"), num(r.p));
+              TMSFMXHTMLText1->settext(report);
+              pairs = std::move(run->pairs);
+              fillstringgrid();
+            });
       },
       {}, fpcheck::off);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 
 #include "analyses/univariate/pairwisegrids.h"
 #include "sheet/selectioncopy.h"
@@ -18,6 +19,7 @@ class QTabWidget;
 namespace lumo {
 
 class Tbottompanel;
+class Tpooltask;
 class Treportview;
 class Tresultgrid;
 
@@ -47,6 +49,7 @@ public:
   Tresultgrid* pairGrid;
   QProgressBar* TMSFMXProgressBar1;
   Tbottompanel* bottomPanel;
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
 };
 
 }  // namespace lumo

@@ -143,6 +143,15 @@ void forgrouppairs(const Tmyarray& arr, const TarrayI& groups, int k, int index,
     }
 }
 
+std::vector<Tpairblock> grouppairblocks(const Tmyarray& arr, const TarrayI& groups, int k, int index,
+                                        QWidget* owner) {
+  std::vector<Tpairblock> blocks;
+  forgrouppairs(arr, groups, k, index, owner, [&](int, int i, int j, TarrayDD& d, int n, TarrayI& h) {
+    blocks.push_back({i, j, n, std::move(d), std::move(h)});
+  });
+  return blocks;
+}
+
 void resetpairs(Tpairwise& r, int k) {
   r.setsize(k);
   for (int i = 1; i <= k; ++i)

@@ -66,6 +66,16 @@ using pairtest = std::function<void(int pair, int i, int j, TarrayDD& d, int n, 
 void forgrouppairs(const Tmyarray& arr, const TarrayI& groups, int k, int index, QWidget* owner,
                    const pairtest& test);
 
+// The blocks forgrouppairs hands to its test, taken on the window's thread ("Mixed" asks its user
+// for each), for a test run later as a background task.
+struct Tpairblock {
+  int i = 0, j = 0, n = 0;
+  TarrayDD d;
+  TarrayI h;
+};
+std::vector<Tpairblock> grouppairblocks(const Tmyarray& arr, const TarrayI& groups, int k, int index,
+                                        QWidget* owner);
+
 // k groups, every pair uncomputed.
 void resetpairs(Tpairwise& r, int k);
 // The p, the Bonferroni p (p times the k(k - 1)/2 pairs, at most 1) and the statistic of pair i, j
