@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <vector>
 
 #include "numlib/eigen.h"
@@ -116,8 +117,12 @@ Tallometrystatus commonallometry(const TarrayDD& coords, int first, int M, int N
   std::int32_t err = 0;
   svdecompose(R, M, N, r.d, r.v, err, processmessages, false);
   if (err) return Tallometrystatus::failed;
-  for (int k = 1; k <= N; ++k)
+  for (int k = 1; k <= N; ++k) {
     r.d[k] = r.d[k] * r.d[k] / (M - 1);
+    // Coordinates so large that their squares overflow leave no components to show.
+    if (!std::isfinite(r.d[k]))
+      throw std::domain_error(std::isnan(r.d[k]) ? "Invalid floating point operation" : "Floating point overflow");
+  }
   sorteigen(r.d, r.v, N);
   r.numcomp = std::min(cap, M - 1);
   for (int k = 1; k <= r.numcomp - 1; ++k)

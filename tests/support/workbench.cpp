@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QTextEdit>
 
+#include "app/commandguard.h"
 #include "app/mainUnit.h"
 #include "app/menudispatch.h"
 #include "app/menutable.h"
@@ -240,6 +241,13 @@ QWidget* workbench::control(const QString& name) const {
 }
 
 bool workbench::set(const QString& name, const QString& value, QString* error) {
+  // As a change from the event loop: a fault the handlers meet ends in the program's message.
+  bool done = false;
+  runhandler([&] { done = setcontrol(name, value, error); });
+  return done;
+}
+
+bool workbench::setcontrol(const QString& name, const QString& value, QString* error) {
   QWidget* w = control(name);
   if (!usable(w, QStringLiteral("control"), name, error)) return false;
   if (auto* combo = qobject_cast<QComboBox*>(w)) {
@@ -312,7 +320,8 @@ bool workbench::set(const QString& name, const QString& value, QString* error) {
 bool workbench::click(const QString& name, QString* error) {
   auto* button = qobject_cast<QAbstractButton*>(control(name));
   if (!usable(button, QStringLiteral("button"), name, error)) return false;
-  button->click();
+  // As a click from the event loop: a fault ends in the program's message.
+  runhandler([button] { button->click(); });
   return true;
 }
 

@@ -90,6 +90,7 @@ public:
   bool click(const QString& name, QString* error = nullptr);
 
 private:
+  bool setcontrol(const QString& name, const QString& value, QString* error);
   scopedcapture capture_;
   std::unique_ptr<TmainForm> main_;
   QPointer<QWidget> window_;

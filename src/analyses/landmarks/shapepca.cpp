@@ -154,6 +154,12 @@ bool shapepcacompute(const Tmyarray& copy, int first, int N, Tshapegroups mode, 
   if (err) return fail(QString());
   for (int j = 1; j <= N; ++j)
     r.d[j] = r.d[j] * r.d[j] / (R - 1);
+  // Coordinates so large that their squares overflow leave no components: the command ends with the
+  // floating-point message instead of showing empty lists.
+  for (int j = 1; j <= N; ++j)
+    if (!std::isfinite(r.d[j]))
+      return fail(std::isnan(r.d[j]) ? QStringLiteral("Invalid floating point operation")
+                                     : QStringLiteral("Floating point overflow"));
   sorteigen(r.d, r.V, N);
   r.numcomp = std::min(N, R - 1);
   while (r.listed < r.numcomp && r.d[r.listed + 1] >= 1e-30)
