@@ -58,7 +58,9 @@ bool runguarded(const std::function<void()>& compute, const std::function<void()
   return true;
 }
 
-bool runhandler(const std::function<void()>& handler) {
+bool runhandler(const std::function<void()>& handler) { return runhandler(handler, {}); }
+
+bool runhandler(const std::function<void()>& handler, const std::function<QWidget*()>& watched) {
   QString error;
   Toutputscope shown;
   try {
@@ -66,6 +68,8 @@ bool runhandler(const std::function<void()>& handler) {
   } catch (...) {
     error = faulttext(std::current_exception());
   }
+  if (watched)
+    if (QWidget* w = watched()) shown.watch(w);
   if (error.isEmpty()) error = shown.fault();
   if (error.isEmpty()) return true;
   shown.rollback();

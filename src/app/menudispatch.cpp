@@ -7,6 +7,7 @@
 #include <QMenuBar>
 
 #include "app/commandguard.h"
+#include "app/outputscope.h"
 #include "app/mainUnit.h"
 #include "app/menutable.h"
 #include "app/placeholderUnit.h"
@@ -94,7 +95,7 @@ QWidget* runmenuitem(TmainForm& form, const Tmenuitem& item) {
     Tplaceholderform* placeholder = getplaceholder(QString::fromUtf8(run.windowclass), &form);
     window = placeholder;
     placeholder->execute(run.argument);
-  });
+  }, [&window] { return window; });
   return window;
 }
 

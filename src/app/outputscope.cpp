@@ -81,13 +81,17 @@ Toutputscope::~Toutputscope() {
 }
 
 QString Toutputscope::fault() const {
-  const char* f = fault_;
-  if (!f)
-    for (const QPointer<QWidget>& w : windows_)
+  if (fault_) return QString::fromLatin1(fault_);
+  for (const auto* list : {&windows_, &shown_, &watched_})
+    for (const QPointer<QWidget>& w : *list)
       if (w)
         for (QLabel* l : w->findChildren<QLabel*>())
-          if ((f = nonfinitefault(l->text()))) return QString::fromLatin1(f);
-  return f ? QString::fromLatin1(f) : QString();
+          if (const char* f = nonfinitefault(l->text())) return QString::fromLatin1(f);
+  return QString();
+}
+
+void Toutputscope::watch(QWidget* window) {
+  if (!done_ && window) watched_.push_back(window);
 }
 
 void Toutputscope::rollback() {
@@ -102,6 +106,12 @@ void Toutputscope::rollback() {
   // A window the failed command opened closes again, as after a failed check.
   for (const QPointer<QWidget>& w : shown_)
     if (w) w->hide();
+  // A label no grid or report of its window led to saving.
+  for (const auto* list : {&windows_, &shown_, &watched_})
+    for (const QPointer<QWidget>& w : *list)
+      if (w)
+        for (QLabel* l : w->findChildren<QLabel*>())
+          if (nonfinitefault(l->text())) l->clear();
   restoring = was;
   saved_.clear();
   shown_.clear();

@@ -33,8 +33,10 @@ public:
   // The message of the first non-finite value shown in the scope's grids, reports or labels; empty
   // when there was none.
   QString fault() const;
-  // Puts back what the scope changed.
+  // Puts back what the scope changed; a label left showing a non-finite value is emptied.
   void rollback();
+  // Holds the labels of window to the rule as well, though no grid or report of it was written.
+  void watch(QWidget* window);
 
 private:
   friend void outputwillchange(QObject*, unsigned&, std::function<void()>);
@@ -48,6 +50,7 @@ private:
   std::vector<Tsaved> saved_;
   std::vector<QPointer<QWidget>> windows_;  // whose labels were saved
   std::vector<QPointer<QWidget>> shown_;    // windows shown while the scope was open
+  std::vector<QPointer<QWidget>> watched_;
   const char* fault_ = nullptr;
   bool done_ = false;
 };
@@ -63,5 +66,9 @@ bool outputwatched();
 void outputshows(const QString& text);
 // For the event loop: a window is being shown.
 void outputwindowshown(QWidget* window);
+
+// runhandler (commandguard.h) that, once the handler is done, also holds the labels of the window
+// watched names (the command's or the button's window) to the rule.
+bool runhandler(const std::function<void()>& handler, const std::function<QWidget*()>& watched);
 
 }  // namespace lumo

@@ -11,7 +11,9 @@
 #include <stdexcept>
 
 #include "app/commandguard.h"
+#include "app/mainUnit.h"
 #include "app/outputscope.h"
+#include "app/reporttext.h"
 #include "app/reportview.h"
 #include "app/resultgrid.h"
 #include "app/windoworder.h"
@@ -164,10 +166,12 @@ QString hugerows(int rows, const QStringList& types) {
   s += u'\n' + names;
   for (int i = 0; i < rows; ++i) {
     s += QStringLiteral("\n");
+    // Crossed factors: the first changes every four rows, the second every two.
+    int factor = 0;
     for (int c = 0; c < types.size(); ++c) {
       QString cell;
       if (types[c] == QLatin1String("Group"))
-        cell = QString(QChar(u'a' + (i * (c + 1) / 2) % 2));
+        cell = QString(QChar(u'a' + (i >> (2 - factor++)) % 2));
       else if (i == 0 && c == 0)
         cell = QStringLiteral("1E300");
       else
@@ -181,7 +185,10 @@ QString hugerows(int rows, const QStringList& types) {
 QString grouped() { return hugerows(8, {"-", "-", "-", "Group"}); }
 QString twogroups() { return hugerows(8, {"-", "-", "-", "Group", "Group"}); }
 QString landmarks2d() { return hugerows(8, {"-", "-", "-", "-", "-", "-"}); }
-QString landmarks3d() { return hugerows(8, {"-", "-", "-", "-", "-", "-", "-", "-", "-"}); }
+QString landmarks3d() { return hugerows(8, QStringList(9, "-")); }
+// A size column before the landmarks.
+QString sized2d() { return hugerows(8, QStringList(7, "-")); }
+QString sized3d() { return hugerows(8, QStringList(10, "-")); }
 QString outlines() { return hugerows(8, QStringList(24, "-")); }
 
 QString sheettext(workbench& bench) {
@@ -202,6 +209,8 @@ struct windowcase {
   const char* range = "all";
   // The message expected, or empty for a window that may answer with a sound result.
   const char* message = "";
+  // The answer to the window's prompt, if it asks one.
+  const char* answer = nullptr;
   // Option changes after the run, as a user makes them, then the buttons pressed.
   std::vector<std::pair<QString, QString>> options = {};
   std::vector<QString> clicks = {};
@@ -214,6 +223,7 @@ void runcase(const windowcase& c) {
   const QString before = sheettext(bench);
   QElapsedTimer clock;
   clock.start();
+  if (c.answer) bench.messages().queue(QString::fromLatin1(c.answer));
   ASSERT_TRUE(bench.select(QString::fromLatin1(c.range)));
   EXPECT_EQ(bench.command(QString::fromLatin1(c.path)).status, workbench::outcome::ran);
   bench.processevents();
@@ -230,9 +240,11 @@ void runcase(const windowcase& c) {
   QStringList messages;
   for (const auto& m : bench.messages().messages)
     messages << m.text;
-  if (*c.message) EXPECT_TRUE(messages.contains(QString::fromLatin1(c.message))) << messages.join(" | ").toStdString();
+  if (*c.message) {
+    EXPECT_TRUE(messages.contains(QString::fromLatin1(c.message))) << messages.join(" | ").toStdString();
+  }
   for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (!w->isVisible() || w == &bench.mainform()) continue;
+    if (!w->isVisible() || w == static_cast<QWidget*>(&bench.mainform())) continue;
     const QString shown = resultstext(w);
     EXPECT_EQ(nonfinitefault(shown), nullptr) << w->objectName().toStdString() << "\n" << shown.toStdString();
   }
@@ -240,36 +252,41 @@ void runcase(const windowcase& c) {
 }
 
 const windowcase hugecases[] = {
-    {"summary", "Univariate/Summary statistics", hugecell},
-    {"onesample", "Univariate/One-sample tests (t, Wilcoxon, single-case)", hugecell, "A1:A8"},
-    {"twosample", "Univariate/Two-sample tests/Two-sample tests (F, t, Mann-Wh, Kolm-Sm etc.)", hugecell, "A1:B8"},
-    {"paired", "Univariate/Two-sample tests/Two-sample paired tests", hugecell, "A1:B8"},
+    {"summary", "Univariate/Summary statistics", hugecell, "all", "Floating point overflow"},
+    {"onesample", "Univariate/One-sample tests (t, Wilcoxon, single-case)", hugecell, "A1:A8", "", nullptr,
+     {},
+     {"tcomputeButton", "wilcox_computeButton", "single_computeButton", "binom_computeButton"}},
+    {"twosample", "Univariate/Two-sample tests/Two-sample tests (F, t, Mann-Wh, Kolm-Sm etc.)", hugecell, "A1:B8",
+     "Floating point overflow"},
+    {"paired", "Univariate/Two-sample tests/Two-sample paired tests", hugecell, "A1:B8", "Floating point overflow"},
     {"severalsample", "Univariate/ANOVA etc. (several samples)/Several-sample tests (ANOVA, Kruskal-Wallis)",
      hugecell},
     {"repeatedmeasures", "Univariate/ANOVA etc. (several samples)/Several-sample repeated measures tests",
      hugecell},
-    {"pca", "Multivariate/Ordination/Principal components (PCA)", hugecell},
+    {"pca", "Multivariate/Ordination/Principal components (PCA)", hugecell, "all", "Floating point overflow"},
     {"pcoa", "Multivariate/Ordination/Principal coordinates (PCoA)", hugecell},
     {"ca", "Multivariate/Ordination/Correspondence (CA)", hugecell},
-    {"dca", "Multivariate/Ordination/Detrended correspondence (DCA)", hugecell},
-    {"pls", "Multivariate/Ordination/Partial Least Squares (PLS)", hugecell},
-    {"similarity", "Multivariate/Similarity and distance indices", hugecell},
+    {"dca", "Multivariate/Ordination/Detrended correspondence (DCA)", hugecell, "all",
+     "Invalid floating point operation"},
+    {"pls", "Multivariate/Ordination/Partial Least Squares (PLS)", landmarks2d, "all", "SVD did not converge", "3"},
+    {"similarity", "Multivariate/Similarity and distance indices", hugecell, "all", "Floating point overflow"},
     {"permanova", "Multivariate/Tests/One-way PERMANOVA", grouped},
     {"twowaypermanova", "Multivariate/Tests/Two-way PERMANOVA", twogroups},
     {"wa", "Multivariate/Calibration/Weighted average (WA)", hugecell},
     {"wapls", "Multivariate/Calibration/WA-PLS", hugecell},
     {"landpca2d", "Geometry/Landmarks (2D)/2D PCA (relative warps)", landmarks2d},
     {"landpca3d", "Geometry/Landmarks (3D)/3D PCA (relative warps)", landmarks3d},
-    {"landcac2d", "Geometry/Landmarks (2D)/2D Common Allometric Component", landmarks2d},
+    {"landcac2d", "Geometry/Landmarks (2D)/2D Common Allometric Component", sized2d},
+    {"landcac3d", "Geometry/Landmarks (3D)/Common Allometric Component", sized3d},
     {"efapca", "Geometry/Outlines (2D)/Elliptic Fourier/EFA PCA", outlines},
     {"efacac", "Geometry/Outlines (2D)/Elliptic Fourier/EFA Common Allom. Component", outlines},
     {"eigenshapes", "Geometry/Outlines (2D)/Eigenshapes", outlines},
-    {"fandt", "Univariate/Two-sample tests/F and t tests from parameters", hugecell, "A1", "",
+    {"fandt", "Univariate/Two-sample tests/F and t tests from parameters", hugecell, "A1", "", nullptr,
      {{"mean1Edit", "1E300"}, {"var1Edit", "1E300"}, {"N1Edit", "10"}, {"mean2Edit", "-1E300"},
       {"var2Edit", "1"}, {"N2Edit", "10"}},
      {"computeButton"}},
-    {"bivariate", "Model/Linear/Bivariate regression", hugecell, "A1:B8"},
-    {"quadratcounts", "Geometry/Point pattern analysis (2D)/Quadrat counts", hugecell, "A1:B8"},
+    {"bivariate", "Model/Linear/Bivariate regression", hugecell, "A1:B8", "Invalid floating point operation"},
+    {"quadratcounts", "Geometry/Point pattern analysis (2D)/Quadrat counts", hugecell, "A1:A8"},
     {"nearest", "Geometry/Point pattern analysis (2D)/Nearest neighbours", hugecell, "A1:B8"},
     {"circtwo", "Geometry/Directional analysis/Circular, two samples", hugecell, "A1:B8"},
     {"circone", "Geometry/Directional analysis/Circular, one sample", hugecell, "A1:A8"},

@@ -18,6 +18,7 @@
 #include <QTextEdit>
 
 #include "app/commandguard.h"
+#include "app/outputscope.h"
 #include "app/mainUnit.h"
 #include "app/menudispatch.h"
 #include "app/menutable.h"
@@ -243,7 +244,11 @@ QWidget* workbench::control(const QString& name) const {
 bool workbench::set(const QString& name, const QString& value, QString* error) {
   // As a change from the event loop: a fault the handlers meet ends in the program's message.
   bool done = false;
-  runhandler([&] { done = setcontrol(name, value, error); });
+  runhandler([&] { done = setcontrol(name, value, error); },
+             [this, &name]() -> QWidget* {
+               QWidget* w = control(name);
+               return w ? w->window() : nullptr;
+             });
   return done;
 }
 
@@ -321,7 +326,7 @@ bool workbench::click(const QString& name, QString* error) {
   auto* button = qobject_cast<QAbstractButton*>(control(name));
   if (!usable(button, QStringLiteral("button"), name, error)) return false;
   // As a click from the event loop: a fault ends in the program's message.
-  runhandler([button] { button->click(); });
+  runhandler([button] { button->click(); }, [button] { return button->window(); });
   return true;
 }
 
