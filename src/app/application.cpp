@@ -1,22 +1,20 @@
 #include "app/application.h"
 
-#include <exception>
+#include <QWidget>
 
-#include "platform/dialogs.h"
+#include "app/commandguard.h"
+#include "app/outputscope.h"
 
 namespace lumo {
 
 Tapplication::Tapplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool Tapplication::notify(QObject* receiver, QEvent* event) {
-  try {
-    return QApplication::notify(receiver, event);
-  } catch (const std::exception& e) {
-    platform::showerror(QString::fromUtf8(e.what()));
-  } catch (...) {
-    platform::showerror(QStringLiteral("Unknown error"));
-  }
-  return false;
+  if (event->type() == QEvent::Show && receiver->isWidgetType())
+    if (auto* w = static_cast<QWidget*>(receiver); w->isWindow()) outputwindowshown(w);
+  bool handled = false;
+  runhandler([&] { handled = QApplication::notify(receiver, event); });
+  return handled;
 }
 
 }  // namespace lumo

@@ -1,5 +1,6 @@
-// The application object: an exception that a handler lets through to the event loop is shown as an
-// error message with its text, and the program goes on.
+// The application object: every event is handled as runhandler runs a handler, so an exception that
+// a handler lets through to the event loop, or a non-finite value it shows, ends with an error
+// message, the window keeps what it showed before, and the program goes on.
 #pragma once
 
 #include <QApplication>

@@ -5,6 +5,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "app/outputscope.h"
 #include "numlib/arrays.h"
 #include "platform/dialogs.h"
 
@@ -37,6 +38,7 @@ QString faulttext(std::exception_ptr fault) {
 
 bool runguarded(const std::function<void()>& compute, const std::function<void()>& commit, fpcheck fp) {
   QString error;
+  Toutputscope shown;
   try {
     if (fp == fpcheck::on) std::feclearexcept(FE_ALL_EXCEPT);
     compute();
@@ -46,12 +48,33 @@ bool runguarded(const std::function<void()>& compute, const std::function<void()
     error = faulttext(std::current_exception());
   }
   if (fp == fpcheck::on) std::feclearexcept(FE_ALL_EXCEPT);
+  if (error.isEmpty()) error = shown.fault();
   if (!error.isEmpty()) {
+    shown.rollback();
     platform::showerror(error);
     return false;
   }
   if (commit) commit();
   return true;
+}
+
+bool runhandler(const std::function<void()>& handler) { return runhandler(handler, {}); }
+
+bool runhandler(const std::function<void()>& handler, const std::function<QWidget*()>& watched) {
+  QString error;
+  Toutputscope shown;
+  try {
+    handler();
+  } catch (...) {
+    error = faulttext(std::current_exception());
+  }
+  if (watched)
+    if (QWidget* w = watched()) shown.watch(w);
+  if (error.isEmpty()) error = shown.fault();
+  if (error.isEmpty()) return true;
+  shown.rollback();
+  platform::showerror(error);
+  return false;
 }
 
 }  // namespace lumo

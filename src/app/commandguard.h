@@ -16,9 +16,16 @@ enum class fpcheck { off, on };
 QString faulttext(std::exception_ptr fault);
 
 // compute runs first; commit (which writes results back) runs only when compute ended cleanly,
-// so a failed command changes nothing. Returns true when both ran.
+// so a failed command changes nothing. A non-finite value that compute shows in a grid, report or
+// label fails it too, with the floating-point message, and what it showed is put back as it was.
+// Returns true when both ran.
 bool runguarded(const std::function<void()>& compute, const std::function<void()>& commit = {},
                 fpcheck fp = fpcheck::on);
+
+// Runs a handler of the user's action (a menu item, a button) as the event loop does: an exception
+// it lets through, or a non-finite value it shows in a result, ends it with the error message, and
+// the grids, reports and labels it changed are put back. Returns true when it ended cleanly.
+bool runhandler(const std::function<void()>& handler);
 
 // Holds a switch of the main window (recording undo states, a paste under way) at a value for the
 // life of a scope and turns it the other way on every way out.

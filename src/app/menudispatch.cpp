@@ -6,6 +6,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "app/commandguard.h"
+#include "app/outputscope.h"
 #include "app/mainUnit.h"
 #include "app/menutable.h"
 #include "app/placeholderUnit.h"
@@ -77,14 +79,23 @@ QAction* menuaction(TmainForm& form, const Tmenuitem& item) {
 QWidget* runmenuitem(TmainForm& form, const Tmenuitem& item) {
   if (!menuitemenabled(item)) return nullptr;
   const Tmenurun& run = item.run;
-  if (run.kind == Tmenuaction::handler) {
-    (form.*run.handler)();
-    return nullptr;
-  }
-  bool standin = placeholderson && findstandin(QString::fromUtf8(run.windowclass));
-  if (run.execute && !standin) return run.execute(&form, run.argument);
-  Tplaceholderform* window = getplaceholder(QString::fromUtf8(run.windowclass), &form);
-  window->execute(run.argument);
+  QWidget* window = nullptr;
+  // Chosen from the menu the item runs inside an event already; run directly (from a script or a
+  // test) it gets the same handling of a fault.
+  runhandler([&] {
+    if (run.kind == Tmenuaction::handler) {
+      (form.*run.handler)();
+      return;
+    }
+    bool standin = placeholderson && findstandin(QString::fromUtf8(run.windowclass));
+    if (run.execute && !standin) {
+      window = run.execute(&form, run.argument);
+      return;
+    }
+    Tplaceholderform* placeholder = getplaceholder(QString::fromUtf8(run.windowclass), &form);
+    window = placeholder;
+    placeholder->execute(run.argument);
+  }, [&window] { return window; });
   return window;
 }
 

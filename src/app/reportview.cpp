@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/outputscope.h"
 #include "app/reporttext.h"
 #include "numlib/colornames.h"
 
@@ -200,6 +201,9 @@ Treportview::Treportview(QWidget* parent) : QTextEdit(parent) {
 }
 
 void Treportview::settext(const QString& markup) {
+  if (outputwatched() && markup != markup_)
+    outputwillchange(this, savedmark_, [this, was = markup_] { settext(was); });
+  outputshows(markup);
   markup_ = markup;
   reportbuilder(*document()).build(markup);
 }

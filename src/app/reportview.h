@@ -22,6 +22,7 @@ public:
 
 private:
   QString markup_;
+  unsigned savedmark_ = 0;  // the output scope that saved the report last
 };
 
 }  // namespace lumo

@@ -9,6 +9,7 @@
 #include <QStyledItemDelegate>
 #include <stdexcept>
 
+#include "app/outputscope.h"
 #include "app/resultanchors.h"
 
 namespace lumo {
@@ -199,8 +200,30 @@ std::size_t Tresultgrid::at(int c, int r) const {
   return static_cast<std::size_t>(r) * cols_ + c;
 }
 
+void Tresultgrid::willchange() {
+  if (!outputwatched()) return;
+  outputwillchange(this, savedmark_,
+                   [this, cols = cols_, rows = rows_, fixedrows = fixedrows_, fixedcols = fixedcols_,
+                    text = text_, back = back_, source = source_, spans = spans_] {
+                     model_->resetbegin();
+                     cols_ = cols;
+                     rows_ = rows;
+                     fixedrows_ = fixedrows;
+                     fixedcols_ = fixedcols;
+                     text_ = text;
+                     back_ = back;
+                     source_ = source;
+                     spans_ = spans;
+                     pending_ = false;
+                     model_->resetend();
+                     showspans();
+                     showheaders();
+                   });
+}
+
 void Tresultgrid::reshape(int cols, int rows, int fixedrows, int fixedcols) {
   if (cols < 0 || rows < 0 || fixedrows < 0 || fixedcols < 0) throw rangeerror();
+  willchange();
   model_->resetbegin();
   // A merge is laid over the cells as they stood; a new shape would leave it over other cells.
   spans_.clear();
@@ -239,6 +262,7 @@ void Tresultgrid::dropsource() {
 }
 
 void Tresultgrid::setsize(int cols, int rows) {
+  willchange();
   if (source_) {
     if (cols < 0 || rows < 0) throw rangeerror();
     source_ = nullptr;
@@ -249,6 +273,7 @@ void Tresultgrid::setsize(int cols, int rows) {
 
 void Tresultgrid::setcellsource(int cols, int rows, std::function<QString(int c, int r)> text) {
   if (cols < 0 || rows < 0 || !text) throw rangeerror();
+  willchange();
   model_->resetbegin();
   std::vector<QString>().swap(text_);
   std::vector<Talphacolor>().swap(back_);
@@ -275,9 +300,10 @@ void Tresultgrid::setcell(int c, int r, const QString& text) {
   if (source_) throw std::logic_error("cell of a computed table written");
   const std::size_t i = at(c, r);
   if (const Tmergespan* m = mergeat(c, r); m && m->c != c) throw std::logic_error("merged cell written");
-  QString& t = text_[i];
-  if (t == text) return;
-  t = text;
+  if (text_[i] == text) return;
+  willchange();
+  outputshows(text);
+  text_[i] = text;
   cellchanged(c, r);
 }
 
@@ -288,13 +314,15 @@ Talphacolor Tresultgrid::background(int c, int r) const {
 
 void Tresultgrid::setbackground(int c, int r, Talphacolor color) {
   if (source_) throw std::logic_error("colour of a computed table written");
-  Talphacolor& b = back_[at(c, r)];
-  if (b == color) return;
-  b = color;
+  const std::size_t i = at(c, r);
+  if (back_[i] == color) return;
+  willchange();
+  back_[i] = color;
   cellchanged(c, r);
 }
 
 void Tresultgrid::clearcells() {
+  willchange();
   model_->resetbegin();
   dropsource();
   spans_.clear();
@@ -320,6 +348,7 @@ void Tresultgrid::mergecells(int c, int r, int count) {
   if (count < 1 || r < fixedrows_ || r >= rows_ || c < fixedcols_ || c + count > cols_) throw rangeerror();
   for (int k = c; k < c + count; ++k)
     if (mergeat(k, r)) throw std::logic_error("merged cells overlap");
+  willchange();
   for (int k = c + 1; k < c + count; ++k)
     text_[at(k, r)].clear();
   spans_.push_back({c, r, count});

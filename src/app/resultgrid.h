@@ -103,6 +103,8 @@ private:
   // The merge whose span holds cell (c, r), or null.
   const Tmergespan* mergeat(int c, int r) const;
   void showspans();
+  // Saves the grid as it stands for the output scope before its first change there.
+  void willchange();
 
   int cols_ = 0, rows_ = 0, fixedrows_ = 0, fixedcols_ = 0;
   int depth_ = 0;
@@ -114,6 +116,7 @@ private:
   cellpainter afterdraw_;
   double headerangle_ = 0;
   class Tresultmodel* model_;
+  unsigned savedmark_ = 0;  // the output scope that saved the grid last
 };
 
 // The update bracket for a scope: the cells filled inside it are shown at once when it ends, also when

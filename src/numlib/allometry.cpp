@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <vector>
 
 #include "numlib/eigen.h"
@@ -110,14 +111,23 @@ Tallometrystatus commonallometry(const TarrayDD& coords, int first, int M, int N
       R[i][j] = X[i][j] - t * r.a[j];
   }
   centrecolumns(R, M, N);
+  // Values that overflowed on the way (a coordinate of 1e300) leave nothing to decompose.
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= N; ++j)
+      if (!std::isfinite(R[i][j]))
+        throw std::domain_error(std::isnan(R[i][j]) ? "Invalid floating point operation" : "Floating point overflow");
 
   r.d = TarrayD(N + 1);
   r.v = TarrayDD(N + 1, N + 1);
   std::int32_t err = 0;
   svdecompose(R, M, N, r.d, r.v, err, processmessages, false);
   if (err) return Tallometrystatus::failed;
-  for (int k = 1; k <= N; ++k)
+  for (int k = 1; k <= N; ++k) {
     r.d[k] = r.d[k] * r.d[k] / (M - 1);
+    // Or variances that overflow.
+    if (!std::isfinite(r.d[k]))
+      throw std::domain_error(std::isnan(r.d[k]) ? "Invalid floating point operation" : "Floating point overflow");
+  }
   sorteigen(r.d, r.v, N);
   r.numcomp = std::min(cap, M - 1);
   for (int k = 1; k <= r.numcomp - 1; ++k)

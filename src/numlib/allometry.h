@@ -31,7 +31,8 @@ enum class Tallometrystatus { ok, sizeconstant, failed, zerovariance };
 // Components are counted up to cap (the coordinates' degrees of freedom left after superimposition)
 // or M - 1, whichever is fewer. sizeconstant: the sizes do not vary within any group, nothing is set. failed: the decomposition
 // did not converge (its message shown unless quiet), nothing is set. zerovariance: the residual
-// components have no variance; out is set apart from R2.
+// components have no variance; out is set apart from R2. A variance that overflows throws
+// std::domain_error with the floating-point message.
 Tallometrystatus commonallometry(const TarrayDD& coords, int first, int M, int N, const TarrayD& sizes,
                                  const TarrayI& groups, int ng, int cap, bool processmessages,
                                  Tcommonallometry& out);

@@ -31,6 +31,13 @@ double rtbis(double x1, double x2, double xacc, double r, double n) {
 
 double floormod(double aX, double aY) { return aX - aY * std::floor(aX / aY); }
 
+double wrapangle(double v, double period) {
+  if (!std::isfinite(v) || (v >= 0 && v <= period)) return v;
+  const double r = std::fmod(v, period);  // exact, with the sign of v
+  if (v > period) return r == 0 ? period : r;
+  return r < 0 ? r + period : 0.0;
+}
+
 double rayleigh(double r, std::int32_t n) {
   const double N = n, Z = N * r * r;
   return std::exp(-Z) * (1 + (2 * Z - Z * Z) / (4 * N) -

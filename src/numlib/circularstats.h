@@ -22,6 +22,11 @@ double rtbis(double x1, double x2, double xacc, double r, double n);
 // aX - aY floor(aX / aY): the remainder that keeps the sign of aY (an angle wrapped into [0, aY)).
 double floormod(double aX, double aY);
 
+// v brought into [0, period] by whole periods, as repeated subtraction or addition of the period
+// would leave it, but at once and exactly, so that a value any number of periods away (1e300
+// degrees) takes no longer than a near one. A value that is not finite is returned as it is.
+double wrapangle(double v, double period);
+
 // Probability of Rayleigh's test for the mean resultant length r of n values, by the small-sample
 // series.
 double rayleigh(double r, std::int32_t n);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <string>
 
 #include "numlib/eventloop.h"
@@ -415,6 +416,11 @@ bool Tdetrendcomputation::run(std::int32_t ndat) {
       numlibprocessmessages();
       break;
     }
+    // A value so large that its square overflows leaves no scores; they would become segment
+    // indices and hundredths held as integers below.
+    if (!std::isfinite(eig[k]) || !std::all_of(&X[1], &X[1] + MI, [](double x) { return std::isfinite(x); }) ||
+        !std::all_of(&Y[1], &Y[1] + N, [](double y) { return std::isfinite(y); }))
+      throw std::domain_error("Invalid floating point operation");
     axes = k;
     if (k <= 3) {
       IXSEG[k] = TarrayI(MI + 1);

@@ -388,7 +388,7 @@ TEST(multitaper, refusalsandcapacities) {
   const size_t before = bench.shown();
   w = bench.open(ramp(13108));
   ASSERT_EQ(bench.shown(), before + 1);
-  EXPECT_EQ(bench.last(), "Range check error");
+  EXPECT_EQ(bench.last(), "At most 13,107 values with 5 tapers");
   EXPECT_TRUE(!w || !w->isVisible());
 
   // With 3 tapers 16384 values run (8192 frequencies); one more is too many for the median's window.
@@ -397,12 +397,12 @@ TEST(multitaper, refusalsandcapacities) {
   bench.setoption("taper3Radio", "true");
   w = bench.open(ramp(16384));
   ASSERT_TRUE(w && w->isVisible());
-  EXPECT_EQ(bench.last(), "Range check error");  // nothing new
+  EXPECT_EQ(bench.last(), "At most 13,107 values with 5 tapers");  // nothing new
   EXPECT_EQ(w->TMSFMXGrid1->rowcount(), 8193);
   const size_t ran = bench.shown();
   w = bench.open(ramp(16385));
   ASSERT_EQ(bench.shown(), ran + 1);
-  EXPECT_EQ(bench.last(), "Range check error");
+  EXPECT_EQ(bench.last(), "At most 16,384 values with 3 tapers");
 }
 
 }  // namespace test_multitaper

@@ -237,8 +237,8 @@ TEST(pglswindow, failures) {
       {"C1:D7", {QString::fromUtf8("Error: Matrix X\u00B4C^(-1)X not invertible - failed")}},
       // y all 0: the rate matrix is singular at every step, said once; the profile runs to its end.
       {"E1:F7", {"Error: Kronecker matrix not invertible - failed"}},
-      // One column: the rows cannot be read.
-      {"A1:A7", {"Error: Range check error"}},
+      // One column: no x and y to fit.
+      {"A1:A7", {"Error: Two columns must be selected"}},
   };
   for (const testcase& c : cases) {
     SCOPED_TRACE(c.block);
@@ -272,7 +272,7 @@ TEST(pglswindow, refusedrunkeepstheopenwindow) {
   }
   bench.messages().clear();
   bench.run("A1:A7");  // one column
-  EXPECT_EQ(bench.messages().texts(), std::vector<QString>{"Error: Range check error"});
+  EXPECT_EQ(bench.messages().texts(), std::vector<QString>{"Error: Two columns must be selected"});
   EXPECT_TRUE(w->isVisible());
   EXPECT_EQ(bench.report(w), before);
   EXPECT_EQ(w->PaintBox1->graph()->grobjects.size(), objects);

@@ -248,17 +248,16 @@ TEST(twosample, reportboundaries) {
     EXPECT_TRUE(
         line(w->t_HTMLText, "No evidence").startsWith("No evidence for either equal or unequal means\tTiny"));
   }
-  // A tight spread in large samples: the likelihood terms underflow, the factor exceeds the range of
-  // a double and is infinite, not NaN, and the verdict follows it.
+  // A tight spread in large samples: the likelihood terms underflow and the factor exceeds the range
+  // of a double. No report shows INF: the run ends with the floating-point message instead.
   {
     twosamplebench bench;
     bench.samples(range(1 + 1e-9, 500, 1e-9), range(2 + 1e-9, 500, 1e-9));
     TtwosampleForm* w = bench.ran();
     ASSERT_TRUE(w);
-    EXPECT_TRUE(line(w->t_HTMLText, "t :").startsWith("t :\t1.0944E08\t"))
-        << w->t_HTMLText->plaintext().toStdString();
-    EXPECT_TRUE(line(w->t_HTMLText, "Bayes factor:").startsWith("Bayes factor:\tINF\t"));
-    EXPECT_TRUE(lines(w->t_HTMLText).contains("Decisive evidence for unequal means\tHuge effect size"));
+    EXPECT_FALSE(w->t_HTMLText->plaintext().contains("INF"));
+    const std::vector<QString> shown = bench.messages().texts();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), QStringLiteral("Error: Floating point overflow")), shown.end());
   }
 }
 

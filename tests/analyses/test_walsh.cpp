@@ -151,8 +151,8 @@ TEST(walsh, refusals) {
       {{{"a", {"1", "0", "1", "0"}}, {"b", {"1", "0", "1", "0"}}}, "One column must be selected"},
       {{{"a", {"1", "0", "", "1"}}}, "At least four values must be given"},
       // 2 x 1.1e9 - 1 leaves the 32-bit range: never a wrapped number.
-      {{{"a", {"1", "0", "1100000000", "0"}}}, "Range check error"},
-      {{{"a", {"1", "0", "-1073741824", "0"}}}, "Range check error"},
+      {{{"a", {"1", "0", "1100000000", "0"}}}, "Values must lie between -1073741823 and 1073741824"},
+      {{{"a", {"1", "0", "-1073741824", "0"}}}, "Values must lie between -1073741823 and 1073741824"},
   };
   for (const refusal& r : cases) {
     SCOPED_TRACE(r.message);

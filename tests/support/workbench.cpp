@@ -19,6 +19,8 @@
 #include <QTextEdit>
 #include <map>
 
+#include "app/commandguard.h"
+#include "app/outputscope.h"
 #include "app/mainUnit.h"
 #include "app/menudispatch.h"
 #include "app/menutable.h"
@@ -244,7 +246,14 @@ QWidget* workbench::control(const QString& name) const {
 }
 
 bool workbench::set(const QString& name, const QString& value, QString* error) {
-  return setcontrol(control(name), name, value, error);
+  // As a change from the event loop: a fault the handlers meet ends in the program's message.
+  bool done = false;
+  runhandler([&] { done = lumo::test::setcontrol(control(name), name, value, error); },
+             [this, &name]() -> QWidget* {
+               QWidget* w = control(name);
+               return w ? w->window() : nullptr;
+             });
+  return done;
 }
 
 bool setcontrol(QWidget* w, const QString& name, const QString& value, QString* error) {
@@ -333,7 +342,8 @@ dialogaction typeintodialog(std::vector<std::pair<QString, QString>> boxes, QStr
 bool workbench::click(const QString& name, QString* error) {
   auto* button = qobject_cast<QAbstractButton*>(control(name));
   if (!usable(button, QStringLiteral("button"), name, error)) return false;
-  button->click();
+  // As a click from the event loop: a fault ends in the program's message.
+  runhandler([button] { button->click(); }, [button] { return button->window(); });
   return true;
 }
 

@@ -45,17 +45,6 @@ namespace {
 
 constexpr int bootreplicates = 5000, montecarloreplicates = 999;
 
-// Brought into [0, period] by whole periods, as repeated subtraction and addition would; a value
-// many periods away jumps most of the way at once.
-double normalised(double v, double period) {
-  if (std::fabs(v) > 100 * period) v -= period * std::floor(v / period);
-  while (v > period)
-    v -= period;
-  while (v < 0)
-    v += period;
-  return v;
-}
-
 const char* const watsontexts[] = {"&lt;0.005",          "0.005&lt;p&lt;0.01", "0.01&lt;p&lt;0.025",
                                    "0.025&lt;p&lt;0.05", "0.05&lt;p&lt;0.1",   "0.1&lt;p&lt;0.15",
                                    "0.15&lt;p&lt;0.25",  "0.25&lt;p&lt;0.5",   "&gt;0.5"};
@@ -271,15 +260,15 @@ void TcirconeForm::statistics() {
       vec[i] = 90 - vec[i];
   if (axial) {
     for (int i = 1; i <= n; ++i) {
-      vec[i] = normalised(vec[i], 180);
+      vec[i] = wrapangle(vec[i], 180);
       vecd[i] = vec[i];
       vecd[i + n] = vec[i] - 180;
     }
     for (std::ptrdiff_t i = 1; i <= 2 * std::ptrdiff_t(n); ++i)
-      vecd[i] = normalised(vecd[i], 360);
+      vecd[i] = wrapangle(vecd[i], 360);
   } else {
     for (int i = 1; i <= n; ++i)
-      vec[i] = normalised(vec[i], 360);
+      vec[i] = wrapangle(vec[i], 360);
   }
   letevents();
 

@@ -118,10 +118,8 @@ void TcirctwoForm::compute() {
   const int n = n1 + n2;
   TarrayD angle(n + 1), label(n + 1);
   for (int i = 1; i <= n; ++i) {
-    double v = (i <= n1 ? vec1.at(i) : vec2.at(i - n1)) * f;
-    while (v >= 2 * pi)
-      v -= 2 * pi;
-    angle.at(i) = v;
+    // One turn at most: the scores depend only on the order of the angles around the circle.
+    angle.at(i) = wrapangle((i <= n1 ? vec1.at(i) : vec2.at(i - n1)) * f, 2 * pi);
     label.at(i) = i <= n1 ? 0 : 1;
   }
   sortpair(n, angle, label);

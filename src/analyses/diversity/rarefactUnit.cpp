@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <stdexcept>
 #include <memory>
 
 #include "analyses/diversity/curvetabs.h"
@@ -29,6 +30,12 @@
 #include "platform/dialogs.h"
 
 namespace lumo {
+
+namespace rarefactunit {
+// The largest count of a cell.
+constexpr double maxrarefactioncount = 1e15;
+}  // namespace rarefactunit
+using rarefactunit::maxrarefactioncount;
 
 namespace {
 
@@ -139,6 +146,9 @@ void TrarefactForm::compute() {
           std::int64_t N = 0;
           for (int j = 1; j <= countsn; ++j) {
             const double v = a.at(j, i);
+            // Counts stay whole numbers that a double holds exactly and their sums fit 64 bits.
+            if (!ismissing(v) && v > maxrarefactioncount)
+              throw std::runtime_error("Counts must be at most 1E15");
             // A missing or negative cell is no individual.
             c[j] = ismissing(v) || !(v > 0) ? 0 : std::trunc(v);
             N += static_cast<std::int64_t>(c[j]);

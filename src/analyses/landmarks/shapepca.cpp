@@ -148,12 +148,24 @@ bool shapepcacompute(const Tmyarray& copy, int first, int N, Tshapegroups mode, 
   if (mode == Tshapegroups::disregard) X = r.arr;
   zeromissing(X, R, N);
 
+  // Coordinates or coefficients that overflowed on the way (a value of 1e300) leave nothing to
+  // decompose: the command ends with the floating-point message instead of showing empty lists.
+  for (int i = 1; i <= R; ++i)
+    for (int j = 1; j <= N; ++j)
+      if (!std::isfinite(X[i][j]))
+        return fail(std::isnan(X[i][j]) ? QStringLiteral("Invalid floating point operation")
+                                        : QStringLiteral("Floating point overflow"));
   r.d = TarrayD(N + 1);
   r.V = TarrayDD(N + 1, N + 1);
   svdecompose(X, R, N, r.d, r.V, err, false, false);
   if (err) return fail(QString());
   for (int j = 1; j <= N; ++j)
     r.d[j] = r.d[j] * r.d[j] / (R - 1);
+  // Values so large that their squares overflow leave no components either.
+  for (int j = 1; j <= N; ++j)
+    if (!std::isfinite(r.d[j]))
+      return fail(std::isnan(r.d[j]) ? QStringLiteral("Invalid floating point operation")
+                                     : QStringLiteral("Floating point overflow"));
   sorteigen(r.d, r.V, N);
   r.numcomp = std::min(N, R - 1);
   while (r.listed < r.numcomp && r.d[r.listed + 1] >= 1e-30)

@@ -4,6 +4,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <cmath>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -72,8 +74,20 @@ void TsimilarityForm::recompute() {
   options.owner = this;
   TarrayDD matrix(M + 1, M + 1, 0.0);
   bool ok = false;
-  runguarded([&] { ok = similaritymatrix(corrCombo->currentIndex(), arr->arr, M, N, matrix, options); }, {},
-             fpcheck::off);
+  const bool ran = runguarded(
+      [&] {
+        ok = similaritymatrix(corrCombo->currentIndex(), arr->arr, M, N, matrix, options);
+        // The cells are made only as they come into view, so the matrix is held to the rule on
+        // non-finite results here; the window keeps what it showed.
+        if (ok)
+          for (int i = 1; i <= M; ++i)
+            for (int j = 1; j <= M; ++j)
+              if (!std::isfinite(matrix[i][j]))
+                throw std::domain_error(std::isnan(matrix[i][j]) ? "Invalid floating point operation"
+                                                                 : "Floating point overflow");
+      },
+      {}, fpcheck::off);
+  if (!ran) return;
   d = std::move(matrix);
   failed = !ok;
   simGrid->setfixedrows(1);

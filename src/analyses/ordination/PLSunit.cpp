@@ -233,6 +233,15 @@ void TplsForm::compute() {
   TarrayDD r12, f1, f2;
   TarrayD d;
   plscovar(a, M, p1, p2, identity, r12);
+  // Values whose squares overflow leave no covariances to decompose: the floating-point message,
+  // and the shown results stay.
+  for (int i = 1; i <= p1; ++i)
+    for (int j = 1; j <= p2; ++j)
+      if (!std::isfinite(r12[i][j])) {
+        platform::showerror(std::isnan(r12[i][j]) ? QStringLiteral("Invalid floating point operation")
+                                                  : QStringLiteral("Floating point overflow"));
+        return;
+      }
   if (!plsdecompose(r12, p1, p2, f1, d, f2, false)) {
     R12 = TarrayDD();
     F1 = TarrayDD();

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "app/bottompanel.h"
 #include "app/busyguard.h"
@@ -202,6 +203,12 @@ void TcorrespondForm::compute(TarrayDD& A) {
             else
               Z[i][j] = z;
           }
+        // A table whose sums or profiles overflow has nothing to decompose.
+        for (int i = 1; i <= rows; ++i)
+          for (int j = 1; j <= cols; ++j)
+            if (!std::isfinite(Z[i][j]))
+              throw std::domain_error(std::isnan(Z[i][j]) ? "Invalid floating point operation"
+                                                          : "Floating point overflow");
         w = TarrayD(cols + 1);
         svdecompose(Z, rows, cols, w, V, err, true, false);
         if (err) return;

@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <cmath>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,12 @@ void TpcoForm::recompute() {
         newcarr.setlength(M + 1, M + 1);
         if (!distancebyindex(corrCombo->currentIndex(), arr->arr, M, N, arr->datatypes, this, newcarr))
           return;
+        // Distances that overflow leave nothing to decompose.
+        for (int i = 1; i <= M; ++i)
+          for (int j = 1; j <= M; ++j)
+            if (!std::isfinite(newcarr[i][j]))
+              throw std::domain_error(std::isnan(newcarr[i][j]) ? "Invalid floating point operation"
+                                                                : "Floating point overflow");
         TarrayDD A = centreddistances(newcarr, M, c);
         pcoeigen(A, M, newd, newv);
         double S = 0;

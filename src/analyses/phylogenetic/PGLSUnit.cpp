@@ -185,8 +185,12 @@ void TPGLSForm::execute() {
   TmyarrayP copy;
   if (!takecollectioncopy(copy)) return;
   TmainForm* m = mainForm();
-  // The rows are picked from the new copy before it replaces anything the window shows; a selection
-  // of one column ends here with the index error.
+  if (copy->numcolumns < 2) {
+    platform::showerror(QStringLiteral("Two columns must be selected"));
+    m->freearray(copy);
+    return;
+  }
+  // The rows are picked from the new copy before it replaces anything the window shows.
   Tpglsrows rows;
   if (!runguarded([&] { rows = pglsrows(*copy); }, {}, fpcheck::off)) {
     m->freearray(copy);

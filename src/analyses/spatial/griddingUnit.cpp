@@ -285,6 +285,10 @@ void TgriddingForm::execute() {
   A[2][1] = A[1][2];
   A[3][1] = A[1][3];
   A[3][2] = A[2][3];
+  // Coordinates or values whose squares overflow leave neither a plane nor distances to bin.
+  for (std::int32_t i = 1; i <= 3; ++i)
+    if (!std::isfinite(A[i][2]) || !std::isfinite(A[i][3]) || !std::isfinite(B[i][1]))
+      return refuse("Floating point overflow");
   std::int32_t err = 0;
   Gauss(A, 3, B, 1, err, false);
   if (err != 0) return refuse(nullptr);
@@ -663,8 +667,10 @@ void TgriddingForm::calcbins() {
   for (std::int32_t k = 1; k <= pairsN; ++k) {
     const double d = dvec[k];
     if (!(maxxsemi > 0)) continue;
-    auto j =
-        static_cast<std::int32_t>(std::min<double>(std::floor(d / maxxsemi * numbins) + 1, numbins + 1.0));
+    // A NaN class (an infinite distance) is left out before it becomes an index.
+    const double q = std::floor(d / maxxsemi * numbins) + 1;
+    if (!(q >= 0)) continue;
+    auto j = static_cast<std::int32_t>(std::min(q, numbins + 1.0));
     while (j > 1 && d < lower(j))
       --j;
     while (j <= numbins && d >= lower(j + 1))

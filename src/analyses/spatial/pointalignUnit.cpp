@@ -101,6 +101,15 @@ void TpointalignForm::execute() {
   xmax = *std::max_element(vec1.begin() + 1, vec1.end());
   ymin = *std::min_element(vec2.begin() + 1, vec2.end());
   ymax = *std::max_element(vec2.begin() + 1, vec2.end());
+  // Points on one vertical or horizontal line leave no area to search (the radius is a tenth of the
+  // x range) and no plot to draw them in.
+  if (xmax == xmin || ymax == ymin) {
+    platform::showerror(QStringLiteral("Zero variance in column"));
+    mainForm()->freecolumns(columns);
+    NP = 0;
+    hide();
+    return;
+  }
   autoradius = true;
   alpha = 0.1;
   alphaEdit->setText(QString::fromStdString(formatg(alpha)));

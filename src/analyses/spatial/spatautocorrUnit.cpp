@@ -46,7 +46,8 @@ Tmoranclasses moranclasses(const TarrayD& x, const TarrayD& y, const TarrayD& z,
         continue;
       }
       const double q = std::floor(u / h + 1.5);
-      if (q < 0 || q > numbins + 1.0) continue;
+      // Written so that a NaN class (an infinite distance) is left out too.
+      if (!(q >= 0 && q <= numbins + 1.0)) continue;
       auto j = static_cast<std::int32_t>(q);
       while (j > 1 && u < lower(j))
         --j;
@@ -181,6 +182,14 @@ void TspatautocorrForm::execute() {
     for (std::int32_t t = 1; t < r; ++t)
       maxx = std::max(maxx, std::sqrt((vecx[r] - vecx[t]) * (vecx[r] - vecx[t]) +
                                       (vecy[r] - vecy[t]) * (vecy[r] - vecy[t])));
+  // Coordinates so far apart that a distance overflows leave no classes to divide.
+  if (n > 1 && !std::isfinite(maxx)) {
+    platform::showerror(QStringLiteral("Floating point overflow"));
+    n = 0;
+    m->freearray(arr);
+    hide();
+    return;
+  }
   calcbins();
   columnsplot();
   fillgrid();

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <vector>
 
 #include "analyses/timeseries/seriesparts.h"
 #include "app/bottompanel.h"
@@ -160,6 +161,30 @@ void TmarkovForm::execute() {
   std::int32_t s = 0;
   for (std::int32_t i = 1; i <= n; ++i)
     if (s == 0 || all[i] != distinct[s]) distinct[++s] = all[i];
+  auto stateof = [&distinct, s](double v) {
+    return static_cast<std::int32_t>(std::lower_bound(&distinct[1], &distinct[1] + s, v) - &distinct[0]);
+  };
+  // Both refusals come before any state-by-state table is made: a column of measurements has about
+  // as many states as values, and the tables grow with their square.
+  std::vector<char> hassuccessor(s + 1, 0);
+  for (const auto& c : columns->columnlist) {
+    std::int32_t k = 0;
+    const TarrayD v = presentvalues(*c, k);
+    for (std::int32_t i = 1; i < k; ++i)
+      hassuccessor[stateof(v[i])] = 1;
+  }
+  QString refusal;
+  if (std::find(hassuccessor.begin() + 1, hassuccessor.end(), 0) != hassuccessor.end())
+    refusal = QStringLiteral("Found states without successors - exiting");
+  else if (s > maxmarkovstates)
+    refusal = QStringLiteral("At most %1 states (the selection has %2)").arg(maxmarkovstates).arg(s);
+  if (!refusal.isEmpty()) {
+    platform::showerror(refusal);
+    S = 0;
+    // Destroyed later by the event loop, with the copy; the menu does not touch it again.
+    close();
+    return;
+  }
   S = s;
   states = TarrayD(S + 1);
   for (std::int32_t i = 1; i <= S; ++i)
@@ -175,9 +200,6 @@ void TmarkovForm::execute() {
       grid.setcell(0, i, formatnumber(states[i], 15));
     }
   }
-  auto stateof = [this](double v) {
-    return static_cast<std::int32_t>(std::lower_bound(&states[1], &states[1] + S, v) - &states[0]);
-  };
   obsfreq = TarrayDD(S + 1, S + 1);
   obsprob = TarrayDD(S + 1, S + 1);
   obsrowtots = TarrayD(S + 1);
@@ -195,12 +217,6 @@ void TmarkovForm::execute() {
     obsgrandtot += obsrowtots[a];
   }
   for (std::int32_t a = 1; a <= S; ++a) {
-    if (obsrowtots[a] == 0) {
-      platform::showerror(QStringLiteral("Found states without successors - exiting"));
-      // Destroyed later by the event loop, with the copy; the menu does not touch it again.
-      close();
-      return;
-    }
     for (std::int32_t b = 1; b <= S; ++b)
       obsprob[a][b] = obsfreq[a][b] / obsrowtots[a];
   }

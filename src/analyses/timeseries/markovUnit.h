@@ -30,6 +30,10 @@ struct Tmarkovtest {
 Tmarkovtest markovtest(const TarrayDD& obs, const TarrayD& rowtots, double grand, std::int32_t S,
                        bool embedded);
 
+// The most states the window takes: its four tables and its grid hold (S + 1)^2 cells each, and a
+// table of more states than this is no longer one to read.
+constexpr std::int32_t maxmarkovstates = 1000;
+
 class TmarkovForm : public QWidget {
   Q_OBJECT
 public:

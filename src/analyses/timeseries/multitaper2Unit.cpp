@@ -187,6 +187,14 @@ bool Tmultitaper2Form::compute() {
   const int ispec = hiresRadio->isChecked() ? 0 : 1;
   const int iper = threshCombo->currentIndex() + 1;
 
+  // The work arrays of the tapers hold at most this many points.
+  if (num_points > (three ? 16384 : 13107)) {
+    platform::showerror(three ? QStringLiteral("At most 16,384 values with 3 tapers")
+                              : QStringLiteral("At most 13,107 values with 5 tapers"));
+    dropresults();
+    filltable();
+    return false;
+  }
   sizearrays();
   const bool ok =
       runguarded([&] { estimatespectrum(vec, K, anpi, dt, num_points, 0, fhigh, fsmooth, ispec, iper); }, {},

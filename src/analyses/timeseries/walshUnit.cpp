@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <cmath>
+#include <stdexcept>
 #include <vector>
 
 #include "analyses/timeseries/seriesparts.h"
@@ -126,7 +127,8 @@ void TwalshForm::sequencyspectrum(const TarrayD& vec, std::int32_t n, TarrayD& x
   for (std::int32_t i = 1; i <= n; ++i) {
     const double t = 2 * vec.at(i) - 1;
     // A value beyond the 32-bit range would wrap; the command ends instead.
-    if (!(t > -2147483649.0 && t < 2147483648.0)) throw rangeerror();
+    if (!(t > -2147483649.0 && t < 2147483648.0))
+      throw std::runtime_error("Values must lie between -1073741823 and 1073741824");
     xi[i] = static_cast<std::int32_t>(t);
   }
   TarrayD X(a + 1);

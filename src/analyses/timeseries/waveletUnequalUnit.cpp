@@ -213,6 +213,8 @@ void TwaveletUnequalForm::execute() {
   // The scan relies on time order to stop early; points out of order would otherwise be missed.
   sortpair(n, t, x);
   if (t[n] == t[1]) return fail("Zero variance in column");
+  // A constant series has no power to scale the map by.
+  if (std::all_of(&x[1], &x[1] + n, [&x](double v) { return v == x[1]; })) return fail("Zero variance in column");
   removelineartrend(t, x, n);
   numdat = n;
   dt = std::move(t);
@@ -243,6 +245,12 @@ void TwaveletUnequalForm::compute() {
       },
       [this, result](bool completed) {
         if (!completed) return;
+        for (std::int32_t i = 1; i <= ntau; ++i)
+          for (std::int32_t j = 1; j <= nfreq; ++j)
+            if (!std::isfinite((*result)[i][j])) {
+              platform::showerror(QStringLiteral("Invalid floating point operation"));
+              return;
+            }
         all = std::move(*result);
         columnsplot();
         fillgrid();

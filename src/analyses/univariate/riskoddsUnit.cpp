@@ -63,6 +63,10 @@ void TriskoddsForm::execute() {
   for (int i = 1; i <= 2; ++i)
     for (int j = 1; j <= 2; ++j)
       if (t[i][j] == missingvalue) return refuse("Missing values not allowed for risk/odds analysis");
+  // The cells are counts: a negative one gives ratios such as a risk ratio below zero.
+  for (int i = 1; i <= 2; ++i)
+    for (int j = 1; j <= 2; ++j)
+      if (t[i][j] < 0) return refuse("Negative counts not allowed for risk/odds analysis");
   if (t[1][1] + t[1][2] <= 0 || t[2][1] + t[2][2] <= 0) return refuse("All-zero rows not allowed");
   if (t[1][1] + t[2][1] == 0 || t[1][2] + t[2][2] == 0) return refuse("All-zero columns not allowed");
   TMSFMXHTMLText1->settext(riskoddsreport(t[1][1], t[1][2], t[2][1], t[2][2]));
