@@ -119,6 +119,8 @@ void Toutputscope::rollback() {
 
 bool outputwatched() { return onuithread() && !open.empty() && !restoring; }
 
+bool outputneedssave(unsigned mark) { return outputwatched() && mark != open.back()->id_; }
+
 void outputwillchange(QObject* owner, unsigned& mark, std::function<void()> restore) {
   if (!outputwatched()) return;
   Toutputscope* scope = open.back();

@@ -40,6 +40,7 @@ public:
 
 private:
   friend void outputwillchange(QObject*, unsigned&, std::function<void()>);
+  friend bool outputneedssave(unsigned);
   friend void outputshows(const QString&);
   friend void outputwindowshown(QWidget*);
   struct Tsaved {
@@ -62,6 +63,9 @@ private:
 void outputwillchange(QObject* owner, unsigned& mark, std::function<void()> restore);
 // True while a scope is open on this thread and no rollback runs; a writer saves its state only then.
 bool outputwatched();
+// True when a writer with this mark has still to save its state in the open scope. A writer asks
+// first, so that it copies its state once per scope, not at every cell it writes.
+bool outputneedssave(unsigned mark);
 // For a writer: text is being shown; a non-finite value in it fails the innermost scope.
 void outputshows(const QString& text);
 // For the event loop: a window is being shown.

@@ -201,7 +201,7 @@ Treportview::Treportview(QWidget* parent) : QTextEdit(parent) {
 }
 
 void Treportview::settext(const QString& markup) {
-  if (outputwatched() && markup != markup_)
+  if (outputneedssave(savedmark_) && markup != markup_)
     outputwillchange(this, savedmark_, [this, was = markup_] { settext(was); });
   outputshows(markup);
   markup_ = markup;

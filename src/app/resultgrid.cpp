@@ -201,7 +201,7 @@ std::size_t Tresultgrid::at(int c, int r) const {
 }
 
 void Tresultgrid::willchange() {
-  if (!outputwatched()) return;
+  if (!outputneedssave(savedmark_)) return;
   outputwillchange(this, savedmark_,
                    [this, cols = cols_, rows = rows_, fixedrows = fixedrows_, fixedcols = fixedcols_,
                     text = text_, back = back_, source = source_, spans = spans_] {

@@ -22,6 +22,7 @@
 #include "analyses/stratigraphy/uacontdetailUnit.h"
 #include "analyses/stratigraphy/unitaryUnit.h"
 #include "analyses/unitarybench.h"
+#include "app/mainUnit.h"
 #include "app/resultgrid.h"
 #include "graph/graphbox.h"
 
