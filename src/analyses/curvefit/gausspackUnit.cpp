@@ -37,7 +37,7 @@ QString cellnumber5(double v) { return std::isnan(v) ? QStringLiteral("NA") : fo
 TspeciespackForm::TspeciespackForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   Tplotframe f = maketabbedplotframe(this, QStringLiteral("speciespackForm"),
                                      QStringLiteral("Species packing (Gaussian)"), 560, 436,
-                                     QStringLiteral("Plot"), QStringLiteral("speciespack.html"));
+                                     QStringLiteral("Plot"), QStringLiteral("gausspack.html"));
   TabControl1 = f.tabs;
   PaintBox1 = f.PaintBox1;
   bottomPanel = f.bottomPanel;

@@ -61,7 +61,7 @@ TpointspectrumForm::TpointspectrumForm(QWidget* owner) : QWidget(owner, Qt::Wind
   graphsetButton = t.settings;
   TMSFMXGrid1 = t.grid;
   TMSFMXGrid1->setcolcount(4);
-  bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("pointspectrum.html"));
+  bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("pointperiods.html"));
   ProgressBar1 = bottomPanel->progressbar(QStringLiteral("ProgressBar1"));
   bottomPanel->copyhandler = [this] { copyshownresult(Layout1, {PaintBox1}); };
   placecontent(this, Layout1, bottomPanel);
