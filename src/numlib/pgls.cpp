@@ -124,8 +124,9 @@ double loglikelihood(double sigma2, double logdetV, double quadratic, std::int32
 }  // namespace
 
 void phylogeneticmatrix(const treeT& tree, const TarrayI& index, const TarrayI& invindex, std::int32_t n,
-                        TarrayDD& C) {
+                        TarrayDD& C, std::vector<bool>* leafrows) {
   C = TarrayDD(n + 1, n + 1);
+  if (leafrows) leafrows->assign(static_cast<std::size_t>(n) + 1, false);
   treeP copy = nullptr;
   copytree(tree, copy);
   std::unique_ptr<treeT, treedisposer> owner(copy);
@@ -149,7 +150,10 @@ void phylogeneticmatrix(const treeT& tree, const TarrayI& index, const TarrayI& 
     v->sum = v->branchlength + (v->parent ? v->parent->sum : 0);
     if (isleaf(v)) {
       const std::int32_t j = invindex.at(v->taxon);
-      if (j != notused) C.at(j, j) = v->sum;
+      if (j != notused) {
+        C.at(j, j) = v->sum;
+        if (leafrows) leafrows->at(static_cast<std::size_t>(j)) = true;
+      }
     }
     if (v->right) stack.push_back(v->right);
     if (v->left) stack.push_back(v->left);
@@ -174,6 +178,28 @@ void phylogeneticmatrix(const treeT& tree, const TarrayI& index, const TarrayI& 
       const nodeT* a = findhighest(index[j], index[l], root);
       C[j][l] = C[l][j] = a ? a->sum : 0;
     }
+}
+
+std::vector<std::int32_t> rootleafrows(const TarrayDD& C, const std::vector<bool>& leafrows, std::int32_t n) {
+  std::vector<std::int32_t> rows;
+  for (std::int32_t j = 1; j <= n; ++j)
+    if (leafrows.at(static_cast<std::size_t>(j)) && C.at(j, j) == 0) rows.push_back(j);
+  return rows;
+}
+
+void keeprows(const TarrayDD& C, const TarrayD& x, const TarrayD& y, const std::vector<std::int32_t>& keep,
+              TarrayDD& Ckept, TarrayD& xkept, TarrayD& ykept) {
+  const auto m = static_cast<std::int32_t>(keep.size());
+  Ckept = TarrayDD(m + 1, m + 1);
+  xkept = TarrayD(m + 1);
+  ykept = TarrayD(m + 1);
+  for (std::int32_t a = 1; a <= m; ++a) {
+    const std::int32_t j = keep[static_cast<std::size_t>(a - 1)];
+    xkept[a] = x.at(j);
+    ykept[a] = y.at(j);
+    for (std::int32_t b = 1; b <= m; ++b)
+      Ckept[a][b] = C.at(j, keep[static_cast<std::size_t>(b - 1)]);
+  }
 }
 
 void scaleoffdiagonal(const TarrayDD& C, std::int32_t n, double lambda, TarrayDD& V) {

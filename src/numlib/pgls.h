@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "numlib/arrays.h"
 #include "numlib/trees.h"
@@ -14,9 +15,19 @@ namespace lumo {
 // 2147483647. On a copy of tree whose root and both root children have length 0, C (n x n) gets each
 // row's root distance on the diagonal and, off it, the root distance of the two taxa's most recent
 // common ancestor (0 where one of them is no leaf of the tree). A leaf's taxon above invindex's
-// range, or above 511 (the taxon sets hold 0 to 511), throws rangeerror.
+// range, or above 511 (the taxon sets hold 0 to 511), throws rangeerror. With leafrows, (*leafrows)[j]
+// (1..n) tells whether row j's taxon is a leaf of the tree.
 void phylogeneticmatrix(const treeT& tree, const TarrayI& index, const TarrayI& invindex, std::int32_t n,
-                        TarrayDD& C);
+                        TarrayDD& C, std::vector<bool>* leafrows = nullptr);
+
+// The rows (1..n, ascending) whose taxon is a leaf lying at the root: root distance 0, as the first
+// taxon of a tree rooted by parsimony lies. Under Brownian motion such a taxon has no variance and no
+// covariance with any other, so every V(lambda) is singular while it takes part.
+std::vector<std::int32_t> rootleafrows(const TarrayDD& C, const std::vector<bool>& leafrows, std::int32_t n);
+
+// C, x and y restricted to the rows keep (1-based, ascending), numbered 1..keep.size() in that order.
+void keeprows(const TarrayDD& C, const TarrayD& x, const TarrayD& y, const std::vector<std::int32_t>& keep,
+              TarrayDD& Ckept, TarrayD& xkept, TarrayD& ykept);
 
 // C with every off-diagonal element times lambda.
 void scaleoffdiagonal(const TarrayDD& C, std::int32_t n, double lambda, TarrayDD& V);

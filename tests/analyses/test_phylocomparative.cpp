@@ -191,6 +191,42 @@ TEST(pglswindow, everyrowtakespart) {
                          "Intercept:\t2.092", "Std. error on intercept:\t0.98996"}));
 }
 
+// A taxon at the root (t1, the root's child with branch length 0, as parsimony roots its trees) has
+// no variance under Brownian motion: every V(lambda) would be singular, so it is left out of the fit
+// and the report says which and why. R 4.2, nlme 3.1, ape 5.7 fail on the tree as it stands
+// (gls(y ~ x, correlation = corBrownian(1, tree, form = ~sp)): "NA/NaN/Inf in foreign function call"
+// in corFactor); on drop.tip(tree, "t1") with the root's child branches at 0 and weights =
+// varFixed(~vf), vf = diag(vcv(tree)), they give these coefficients and REML standard errors (the
+// same by the GLS formula in R).
+TEST(pglswindow, taxonattherootisleftout) {
+  commandbench<TPGLSForm> bench(pglscommand);
+  bench.open(fixture("pglsroot.nex"));
+  TPGLSForm* w = bench.run("A1:B8");
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(bench.messages().texts().empty());
+  EXPECT_EQ(w->nred, 8);
+  EXPECT_EQ(w->nfit, 7);
+  EXPECT_EQ(w->atroot, QStringList({"t1"}));
+  EXPECT_NEAR(w->slope, 0.769598492907, 1e-9);
+  EXPECT_NEAR(w->intercept, 0.436799130233, 1e-9);
+  EXPECT_NEAR(w->slopestd, 0.153738346823, 1e-9);
+  EXPECT_NEAR(w->interceptstd, 0.896255578791, 1e-9);
+  EXPECT_TRUE(w->haslambda);
+  const QStringList report = w->stat_HTMLText->plaintext().split(QStringLiteral("\r\n"));
+  EXPECT_EQ(
+      report.mid(6, 7),
+      QStringList({"Lambda used for PGLS:\t1", "Slope:\t0.7696", "Std. error on slope:\t0.15374",
+                   "Intercept:\t0.4368", "Std. error on intercept:\t0.89626", "",
+                   "Left out of the fit, at the root of the tree (root distance 0, so no variance under "
+                   "Brownian motion): t1"}));
+  // Three rows with x2 and y2, one at the root: the two left are too few for a line with a standard
+  // error, and the report stays as it was.
+  ASSERT_EQ(bench.run("C1:D8"), w);
+  EXPECT_EQ(bench.messages().texts(),
+            std::vector<QString>{"Error: Fewer than three taxa away from the root of the tree - failed"});
+  EXPECT_EQ(w->stat_HTMLText->plaintext().split(QStringLiteral("\r\n")), report);
+}
+
 TEST(pglswindow, lambdachoicesrefitwithoutanewprofile) {
   pglsbench bench;
   TPGLSForm* w = bench.run("A1:B7");

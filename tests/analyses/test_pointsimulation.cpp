@@ -318,12 +318,14 @@ void expectsameK(const TarrayD& got, const TarrayD& want, std::int32_t bins) {
 
 // The binned K against the former sorted walk: the smallest pattern, coincident points, a lattice
 // whose pair distances fall exactly on the distances (not counted there), distances that are not
-// evenly spaced, and random patterns.
+// evenly spaced, random patterns in a wide and in a tall rectangle, and points lying on the edges of
+// the rectangle (the bounding box itself, not widened), coincident ones among them.
 TEST(ripley, sameasformerpath) {
   struct Tcase {
     const char* name;
     std::vector<std::pair<double, double>> points;
     bool evengrid;
+    bool onborder = false;
   };
   std::vector<Tcase> cases = {
       {"two points", {{0, 0}, {3, 4}}, true},
@@ -332,6 +334,12 @@ TEST(ripley, sameasformerpath) {
       {"lattice, uneven distances", {}, false},
       {"random 300", {}, true},
       {"random 300, uneven distances", {}, false},
+      {"tall random 200", {}, true},
+      {"on the edges",
+       {{0, 1}, {0, 1}, {0, 2.5}, {10, 3}, {10, 0.5}, {4, 0}, {6.5, 0}, {6.5, 0}, {2, 4}, {7, 4}, {5, 2}, {3, 1.5}},
+       true,
+       true},
+      {"one on each edge", {{0, 2}, {5, 3}, {6, 1.5}, {2.5, 1}}, true, true},
   };
   for (int i = 0; i <= 10; ++i)
     for (int j = 0; j <= 10; ++j) {
@@ -345,6 +353,10 @@ TEST(ripley, sameasformerpath) {
     cases[4].points.emplace_back(std::round(px * 4) / 4, std::round(py * 4) / 4);
     cases[5].points.emplace_back(px, py);
   }
+  for (int i = 0; i < 200; ++i) {
+    const double px = 3 * uniformrandom();
+    cases[6].points.emplace_back(px, 40 * uniformrandom());
+  }
   for (const Tcase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::int32_t N = static_cast<std::int32_t>(c.points.size());
@@ -353,7 +365,14 @@ TEST(ripley, sameasformerpath) {
       x[i] = c.points[i - 1].first;
       y[i] = c.points[i - 1].second;
     }
-    const Tstudyrect r = studyrectangle(x, y, N);
+    Tstudyrect r = studyrectangle(x, y, N);
+    if (c.onborder) {
+      r.minx = *std::min_element(x.begin() + 1, x.end());
+      r.maxx = *std::max_element(x.begin() + 1, x.end());
+      r.miny = *std::min_element(y.begin() + 1, y.end());
+      r.maxy = *std::max_element(y.begin() + 1, y.end());
+      r.A = (r.maxx - r.minx) * (r.maxy - r.miny);
+    }
     const double dmax = std::min(r.maxx - r.minx, r.maxy - r.miny) / 2;
     for (std::int32_t bins : {1, 20, 100}) {
       TarrayD dist(bins + 1), got(bins + 1), want(bins + 1);

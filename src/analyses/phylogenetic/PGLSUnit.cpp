@@ -231,8 +231,26 @@ void TPGLSForm::compute() {
 void TPGLSForm::computetree(const treeT& tree) {
   ntax = countleaves(tree.root);
   TarrayDD C;
-  phylogeneticmatrix(tree, index, invindex, nred, C);
-  Cphyl = C;
+  std::vector<bool> leafrows;
+  phylogeneticmatrix(tree, index, invindex, nred, C, &leafrows);
+  // A taxon at the root has no variance under Brownian motion, which makes every V(lambda) singular:
+  // the fit runs on the other rows and the report names it.
+  const std::vector<std::int32_t> rootrows = rootleafrows(C, leafrows, nred);
+  std::vector<std::int32_t> keep;
+  atroot.clear();
+  for (std::int32_t j = 1, r = 0; j <= nred; ++j)
+    if (r < static_cast<std::int32_t>(rootrows.size()) && rootrows[static_cast<std::size_t>(r)] == j) {
+      ++r;
+      atroot << arr->rownames.value(index[j] - 1);
+    } else {
+      keep.push_back(j);
+    }
+  keeprows(C, vecx, vecy, keep, Cphyl, fitx, fity);
+  nfit = static_cast<std::int32_t>(keep.size());
+  if (!atroot.empty() && nfit < 3) {
+    platform::showerror(QStringLiteral("Fewer than three taxa away from the root of the tree - failed"));
+    return;
+  }
   double lambda = 1;
   if (haslambda) {
     if (lambdazeroRadio->isChecked())
@@ -241,7 +259,7 @@ void TPGLSForm::computetree(const treeT& tree) {
       lambda = optimlambda;
   }
   Tglsfit f;
-  switch (pglsfit(Cphyl, nred, lambda, vecx, vecy, f)) {
+  switch (pglsfit(Cphyl, nfit, lambda, fitx, fity, f)) {
   case Tglsfailure::phylomatrix:
     platform::showerror(QStringLiteral("Phylogenetic matrix not invertible - failed"));
     return;
@@ -266,7 +284,7 @@ void TPGLSForm::computetree(const treeT& tree) {
 
 bool TPGLSForm::profile() {
   Tlambdaprofile p;
-  const bool complete = lambdaprofiles(Cphyl, nred, vecx, vecy, p);
+  const bool complete = lambdaprofiles(Cphyl, nfit, fitx, fity, p);
   // Each of the two step failures is told once, in the order they first came; the profile ran on.
   const QString kronecker = QStringLiteral("Kronecker matrix not invertible - failed");
   const QString xcx = QStringLiteral("Matrix X\u00B4C^(-1)X not invertible - failed");
@@ -304,6 +322,11 @@ QString TPGLSForm::report(double lambda) const {
   s += QStringLiteral("<b>Std. error on slope:</b>") + value(slopestd, 5);
   s += QStringLiteral("<b>Intercept:</b>") + value(intercept, 5);
   s += QStringLiteral("<b>Std. error on intercept:</b>") + value(interceptstd, 5);
+  if (!atroot.empty())
+    s += QStringLiteral(
+             "<br>Left out of the fit, at the root of the tree (root distance 0, so no variance "
+             "under Brownian motion): ") +
+         atroot.join(QStringLiteral(", ")).toHtmlEscaped() + QStringLiteral("<br>");
   return s;
 }
 

@@ -47,7 +47,12 @@ public:
   std::int32_t nred = 0;
   TarrayD vecx, vecy;
   TarrayI index, invindex;
-  TarrayDD Cphyl;  // the phylogenetic matrix at lambda 1 of the last computation
+  // The phylogenetic matrix at lambda 1 of the last computation and the nfit rows it fits: the rows
+  // of vecx, vecy less those whose taxon lies at the root of the tree, named in atroot.
+  TarrayDD Cphyl;
+  std::int32_t nfit = 0;
+  TarrayD fitx, fity;
+  QStringList atroot;
   double slope = 0, intercept = 0, slopestd = 0, interceptstd = 0;
   bool haslambda = false;
   double optimlambda = 0;

@@ -24,6 +24,7 @@
 #include "numlib/descriptivestats.h"
 #include "numlib/mathfunctions.h"
 #include "numlib/parallelfor.h"
+#include "numlib/ripleyk.h"
 #include "platform/dialogs.h"
 
 namespace lumo {
@@ -40,10 +41,6 @@ double transformed(double K, double d, int curve) {
   const double L = std::sqrt(K / pi);
   return curve == 1 ? L : L - d;
 }
-
-// Half the chord that an edge at distance e cuts from a circle of radius d > e: d sin(arccos(e / d)),
-// without the sine.
-double halfchord(double d, double e) { return std::sqrt((d - e) * (d + e)); }
 
 }  // namespace
 
@@ -163,63 +160,7 @@ TarrayDD TripleyForm::simulateripley(std::int32_t nsim, const TarrayD& dist, std
 
 void TripleyForm::computeripley(const TarrayD& x, const TarrayD& y, TarrayD& kd, const TarrayD& dist,
                                 std::int32_t N, std::int32_t bins, double A, const Tstudyrect& rect) {
-  const double minx = rect.minx, maxx = rect.maxx, miny = rect.miny, maxy = rect.maxy;
-  for (std::int32_t k = 1; k <= bins; ++k)
-    kd.at(k) = 0;
-  if (bins < 1) return;
-  // Pairs at dist[bins] or farther count at no distance. The rest fall into the bin of the first
-  // distance above them, and K at d_k is the running sum of the bins: no sort of the pairs.
-  const double dlast = dist.at(bins);
-  const double step = dlast / bins;
-  const double near2 = dlast * dlast * (1 + 1e-12);  // a margin above rounding; the test below is exact
-  std::vector<double> bin(static_cast<std::size_t>(bins) + 2, 0.0);
-  for (std::int32_t i = 1; i <= N; ++i) {
-    const double xi = x.at(i), yi = y.at(i);
-    // The angles from the point to the corners, seen from each edge.
-    const double a1 = std::atan((maxy - yi) / (xi - minx)), a2 = std::atan((yi - miny) / (xi - minx));
-    const double a3 = std::atan((maxy - yi) / (maxx - xi)), a4 = std::atan((yi - miny) / (maxx - xi));
-    const double a5 = std::atan((xi - minx) / (yi - miny)), a6 = std::atan((maxx - xi) / (yi - miny));
-    const double a7 = std::atan((xi - minx) / (maxy - yi)), a8 = std::atan((maxx - xi) / (maxy - yi));
-    for (std::int32_t j = 1; j <= N; ++j) {
-      const double dx = xi - x[j], dy = yi - y[j];
-      const double d2 = dx * dx + dy * dy;
-      if (j == i || !(d2 < near2)) continue;
-      const double dij = std::sqrt(d2);
-      if (!(dij < dlast)) continue;
-      // The angle of the circle of radius dij about the point that lies outside the rectangle.
-      double u = 0;
-      if (xi - dij < minx) {
-        const double e = xi - minx, t = std::acos(e / dij), b = halfchord(dij, e);
-        u += (yi + b > maxy ? a1 : t) + (yi - b < miny ? a2 : t);
-      }
-      if (xi + dij > maxx) {
-        const double e = maxx - xi, t = std::acos(e / dij), b = halfchord(dij, e);
-        u += (yi + b > maxy ? a3 : t) + (yi - b < miny ? a4 : t);
-      }
-      if (yi - dij < miny) {
-        const double e = yi - miny, t = std::acos(e / dij), b = halfchord(dij, e);
-        u += (xi - b < minx ? a5 : t) + (xi + b > maxx ? a6 : t);
-      }
-      if (yi + dij > maxy) {
-        const double e = maxy - yi, t = std::acos(e / dij), b = halfchord(dij, e);
-        u += (xi - b < minx ? a7 : t) + (xi + b > maxx ? a8 : t);
-      }
-      // The first k with dij < d_k, from a guess on the even grid corrected by the grid itself.
-      std::int32_t k = static_cast<std::int32_t>(dij / step) + 1;
-      k = std::clamp(k, std::int32_t{1}, bins);
-      while (k > 1 && dij < dist[k - 1])
-        --k;
-      while (k < bins && !(dij < dist[k]))
-        ++k;
-      bin[static_cast<std::size_t>(k)] += twopi / (twopi - u);
-    }
-  }
-  double sum = 0;
-  const double scale = A / (static_cast<double>(N) * N);
-  for (std::int32_t k = 1; k <= bins; ++k) {
-    sum += bin[static_cast<std::size_t>(k)];
-    kd[k] = sum * scale;
-  }
+  ripleyk(x, y, N, dist, bins, A, rect.minx, rect.maxx, rect.miny, rect.maxy, kd);
 }
 
 void TripleyForm::columnsplot() {
