@@ -20,9 +20,9 @@
 #include "graph/grraster.h"
 #include "graph/grrepel.h"
 #include "graph/grsymbols.h"
-#include "graph/grwatch.h"
 #include "graph/grtext.h"
 #include "graph/grttfont.h"
+#include "graph/grwatch.h"
 #include "numlib/codepage.h"
 #include "numlib/numtext.h"
 
@@ -577,16 +577,16 @@ bool nonfinitecoordinate(const grobject& o, double& value) {
   };
   if (bad({o.x1, o.y1, o.x2, o.y2})) return true;
   switch (o.otyp) {
-    case otype::Sector:
-    case otype::Arc:
-      return bad({o.x1r, o.y1r, o.r, o.a1, o.a2});
-    case otype::Ellipse:
-    case otype::Bubble:
-    case otype::Colcircle:
-    case otype::Arrow:
-      return bad({o.r});
-    default:
-      return false;
+  case otype::Sector:
+  case otype::Arc:
+    return bad({o.x1r, o.y1r, o.r, o.a1, o.a2});
+  case otype::Ellipse:
+  case otype::Bubble:
+  case otype::Colcircle:
+  case otype::Arrow:
+    return bad({o.r});
+  default:
+    return false;
   }
 }
 

@@ -488,14 +488,16 @@ TEST(missingcells, manovaoncompleterows) {
   TmanovaForm* w = bench.run();
   ASSERT_TRUE(w);
   EXPECT_TRUE(w->isVisible());
-  EXPECT_TRUE(messagetexts(bench.messages()).isEmpty()) << messagetexts(bench.messages()).join('|').toStdString();
+  EXPECT_TRUE(messagetexts(bench.messages()).isEmpty())
+      << messagetexts(bench.messages()).join('|').toStdString();
   const QString report = w->TMSFMXHTMLText1->text();
   EXPECT_EQ(valueafter(report, QStringLiteral("<b>Wilks\u00B4 lambda:</b>"), 100), "0.01359");
   EXPECT_EQ(valueafter(report, "<b>Pillai trace:</b>", 300), "1.182");
   EXPECT_TRUE(report.contains("<b>df2:</b><ind x=\"100\">26<ind x=\"200\"><b>df2:</b><ind x=\"300\">28<br>"))
       << report.toStdString();
-  EXPECT_TRUE(report.contains("<b><i>F</i>:</b><ind x=\"100\">32.84<ind x=\"200\"><b><i>F</i>:</b><ind "
-                              "x=\"300\">6.74<br>"))
+  EXPECT_TRUE(
+      report.contains("<b><i>F</i>:</b><ind x=\"100\">32.84<ind x=\"200\"><b><i>F</i>:</b><ind "
+                      "x=\"300\">6.74<br>"))
       << report.toStdString();
   EXPECT_TRUE(report.contains("<ind x=\"300\">0.0001691<br>")) << report.toStdString();
 }
@@ -507,7 +509,8 @@ TEST(missingcells, boxmoncompleterows) {
   bench.sheet(groupedrows(threegroups, threenames));
   TboxmForm* w = bench.run();
   ASSERT_TRUE(w);
-  EXPECT_TRUE(messagetexts(bench.messages()).isEmpty()) << messagetexts(bench.messages()).join('|').toStdString();
+  EXPECT_TRUE(messagetexts(bench.messages()).isEmpty())
+      << messagetexts(bench.messages()).join('|').toStdString();
   const QString report = w->TMSFMXHTMLText1->text();
   EXPECT_EQ(valueafter(report, "<b>Box\u00B4s <i>M</i>:</b>", 150), "23.783");
   EXPECT_EQ(valueafter(report, "<b><i>F</i>:</b>", 150), "1.3875");
@@ -525,11 +528,13 @@ TEST(missingcells, multinormoncompleterows) {
   ASSERT_TRUE(w);
   EXPECT_TRUE(w->isVisible());
   const QString report = w->TMSFMXHTMLText1->text();
-  EXPECT_TRUE(report.contains("<b>Skewness:</b><ind x=\"100\">1.751<ind x=\"200\">5.253<ind x=\"300\">10<ind "
-                              "x=\"350\">0.8737<br>"))
+  EXPECT_TRUE(
+      report.contains("<b>Skewness:</b><ind x=\"100\">1.751<ind x=\"200\">5.253<ind x=\"300\">10<ind "
+                      "x=\"350\">0.8737<br>"))
       << report.toStdString();
   EXPECT_TRUE(report.contains("<ind x=\"200\">6.654<ind x=\"300\">10<ind x=\"350\">0.7577<br>"));
-  EXPECT_TRUE(report.contains("<b>Kurtosis:</b><ind x=\"100\">10.93<ind x=\"200\">-1.576<ind x=\"350\">0.115<br>"))
+  EXPECT_TRUE(
+      report.contains("<b>Kurtosis:</b><ind x=\"100\">10.93<ind x=\"200\">-1.576<ind x=\"350\">0.115<br>"))
       << report.toStdString();
 }
 
@@ -537,8 +542,9 @@ TEST(missingcells, multinormoncompleterows) {
 // their differences: T^2 6.710135135, F 2.684054054 on 2 and 4, p 0.1823123944; of the 64 sign
 // patterns 10 reach T^2, exact p 11/65.
 TEST(missingcells, pairedhotellingleavesoutincompletepairs) {
-  const QString rows = "5.1,3.5;4.9,;4.7,3.2;4.6,3.1;5,3.6;5.4,3.9;4.6,3.4;5.2,3.3;"
-                       "4.8,3;5,3.3;4.1,3.4;4.2,2.8;4.4,3.5;,3.1;4.9,3.6;4.6,2.9";
+  const QString rows =
+      "5.1,3.5;4.9,;4.7,3.2;4.6,3.1;5,3.6;5.4,3.9;4.6,3.4;5.2,3.3;"
+      "4.8,3;5,3.3;4.1,3.4;4.2,2.8;4.4,3.5;,3.1;4.9,3.6;4.6,2.9";
   QStringList groups;
   for (int i = 0; i < 16; ++i)
     groups << (i < 8 ? "a" : "b");
@@ -547,7 +553,8 @@ TEST(missingcells, pairedhotellingleavesoutincompletepairs) {
   TpairhotelForm* w = bench.run();
   ASSERT_TRUE(w);
   EXPECT_TRUE(w->isVisible());
-  EXPECT_TRUE(messagetexts(bench.messages()).isEmpty()) << messagetexts(bench.messages()).join('|').toStdString();
+  EXPECT_TRUE(messagetexts(bench.messages()).isEmpty())
+      << messagetexts(bench.messages()).join('|').toStdString();
   EXPECT_EQ(w->TMSFMXHTMLText1->text(),
             "<b><i>T</i><sup>2</sup>:</b><ind x=\"120\">6.7101<br><b><i>F</i>:</b><ind x=\"120\">2.6841<br>"
             "<b>df1:</b><ind x=\"120\">2<br><b>df2:</b><ind x=\"120\">4<br>"
@@ -589,8 +596,8 @@ TEST(missingcells, checkscountcompleterows) {
       {"Multivariate/Tests/Box's M for equal var-covar",
        groupedrows("1,2;2,1;3,5;4,3;5,;,2;7,8;8,1", {"a", "a", "a", "a", "b", "b", "a", "a"}),
        "At least two groups required"},
-      {"Multivariate/Tests/Multivariate normality", groupedrows("1,2;2,1;3,5;,3;5,", {"a", "a", "a", "a", "a"}),
-       "At least 4 rows and 2 columns required"},
+      {"Multivariate/Tests/Multivariate normality",
+       groupedrows("1,2;2,1;3,5;,3;5,", {"a", "a", "a", "a", "a"}), "At least 4 rows and 2 columns required"},
       // Two pairs complete for two variables.
       {"Multivariate/Tests/Paired Hotelling",
        groupedrows("1,2;2,1;3,;4,;5,5;6,2;7,8;8,1", {"a", "a", "a", "a", "b", "b", "b", "b"}),
