@@ -7,6 +7,10 @@
 #include <QThread>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "graph/grwatch.h"
 
 namespace lumo {
 
@@ -46,6 +50,33 @@ std::function<void()> savelabels(QWidget* window) {
   };
 }
 
+// A graph about to change in an open scope is saved whole, once, to be put back on failure; its
+// paint box answers for it, so nothing is put back into a window that is gone.
+void graphwillchange(grcontextP grc) {
+  if (!outputwatched() || !grc || !grc->paintbox) return;
+  const std::uint64_t serial = graphserial(grc);
+  if (serial == 0) return;
+  unsigned& mark = graphoutputmark(grc);
+  if (!outputneedssave(mark)) return;
+  std::shared_ptr<grcontext> saved = snapshotgraph(grc);
+  QPointer<QWidget> box(grc->paintbox);
+  outputwillchange(grc->paintbox, mark, [grc, serial, saved, box] {
+    if (graphserial(grc) != serial) return;
+    restoregraph(grc, *saved);
+    if (box) box->update();
+  });
+}
+
+void graphnonfinite(double value) {
+  outputfails(std::isnan(value) ? "Invalid floating point operation" : "Floating point overflow");
+}
+
+void installgraphwatch() {
+  graphwatch.willchange = graphwillchange;
+  graphwatch.nonfinite = graphnonfinite;
+  graphwatch.shows = outputshows;
+}
+
 }  // namespace outputscopeunit
 
 using namespace outputscopeunit;
@@ -60,6 +91,8 @@ const char* nonfinitefault(const QString& text) {
 }
 
 Toutputscope::Toutputscope() : id_(++lastid) {
+  // The graphs report to the scopes only while one is open.
+  if (!graphwatch.willchange) installgraphwatch();
   if (onuithread()) open.push_back(this);
   else done_ = true;  // work off the UI thread writes no widgets
 }
@@ -146,6 +179,12 @@ void outputshows(const QString& text) {
   if (!outputwatched()) return;
   Toutputscope* scope = open.back();
   if (!scope->fault_) scope->fault_ = nonfinitefault(text);
+}
+
+void outputfails(const char* message) {
+  if (!outputwatched()) return;
+  Toutputscope* scope = open.back();
+  if (!scope->fault_) scope->fault_ = message;
 }
 
 void outputwindowshown(QWidget* window) {

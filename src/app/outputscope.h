@@ -2,7 +2,9 @@
 // report view) note each window's state before its first change and watch the texts they are given;
 // a text that shows a value that is not a number ("NAN", "INF", "-INF") marks the scope as failed.
 // A failed scope puts every grid, report and label it changed back as it was, and hides again the
-// windows it showed, so each window keeps what it showed before. Scopes nest: a scope answers for
+// windows it showed, so each window keeps what it showed before. Graphs are held to the same rule:
+// a graph a command changes is saved first and put back with the rest, and a coordinate or a text
+// that is not a finite number fails the scope. Scopes nest: a scope answers for
 // the changes made while it was innermost, and one that ends cleanly hands them to the scope around
 // it, which may still fail.
 #pragma once
@@ -42,6 +44,7 @@ private:
   friend void outputwillchange(QObject*, unsigned&, std::function<void()>);
   friend bool outputneedssave(unsigned);
   friend void outputshows(const QString&);
+  friend void outputfails(const char*);
   friend void outputwindowshown(QWidget*);
   struct Tsaved {
     QObject* owner;
@@ -68,6 +71,9 @@ bool outputwatched();
 bool outputneedssave(unsigned mark);
 // For a writer: text is being shown; a non-finite value in it fails the innermost scope.
 void outputshows(const QString& text);
+// For a writer of something other than text (a graph given a coordinate that is no finite number):
+// the innermost scope fails with message.
+void outputfails(const char* message);
 // For the event loop: a window is being shown.
 void outputwindowshown(QWidget* window);
 

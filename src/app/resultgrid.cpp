@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
+#include <algorithm>
 #include <stdexcept>
 
 #include "app/outputscope.h"
@@ -284,6 +285,15 @@ void Tresultgrid::setcellsource(int cols, int rows, std::function<QString(int c,
   pending_ = false;
   model_->resetend();
   showheaders();
+  // The texts are held to the rule on non-finite values as written cells are. A table of millions of
+  // cells is made as it comes into view; its first million cells (whole rows) are made now.
+  if (outputwatched() && cols > 0) {
+    constexpr long long checked = 1000000;
+    const int lastrow = static_cast<int>(std::min<long long>(rows, checked / cols));
+    for (int r = 0; r < lastrow; ++r)
+      for (int c = 0; c < cols; ++c)
+        outputshows(source_(c, r));
+  }
 }
 void Tresultgrid::setfixedrows(int n) { reshape(cols_, rows_, n, fixedcols_); }
 void Tresultgrid::setfixedcols(int n) { reshape(cols_, rows_, fixedrows_, n); }

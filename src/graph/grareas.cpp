@@ -32,6 +32,12 @@ bool finite(std::initializer_list<double> values) {
   return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
 }
 
+// Within what a painter path takes (it refuses coordinates and angles of 1e128 and beyond): a pixel
+// past 1e9 lies far outside any bitmap.
+bool drawable(std::initializer_list<double> values) {
+  return std::all_of(values.begin(), values.end(), [](double v) { return std::fabs(v) < 1e9; });
+}
+
 Talphacolor withalpha(Talphacolor color, Talphacolor alpha) { return (color & 0x00FFFFFF) | (alpha << 24); }
 
 QString pagepoint(const QPointF& p) { return num(p.x()) + " " + num(p.y()); }
@@ -226,12 +232,14 @@ void drawsector(grcontextP grc, int index, QPainter& canvas) {
   const double cx = (xa + xb) / 2, cy = (ya + yb) / 2;
   const double rx = std::fabs(xb - xa) / 2, ry = std::fabs(yb - ya) / 2;
   const double sweep = std::fabs(o.a2 - o.a1);
+  // A sector far beyond the view overflows on the way to pixels.
+  if (!drawable({cx, cy, rx, ry})) return;
   const Talphacolor fill = grc->colors ? o.Color : lightgray;
   const double pw = grc->penwidth;
 
   // From the centre to the arc at a2, clockwise on the screen back to a1, and to the centre.
   QPainterPath path(QPointF(cx, cy));
-  path.arcTo(QRectF(cx - rx, cy - ry, 2 * rx, 2 * ry), o.a2, -sweep);
+  path.arcTo(QRectF(cx - rx, cy - ry, 2 * rx, 2 * ry), std::fmod(o.a2, 360.0), -std::min(sweep, 360.0));
   path.closeSubpath();
   canvas.setOpacity(1);
   canvas.setPen(strokepen(opaqueblack, pw, Qt::SolidLine));
@@ -259,14 +267,16 @@ void drawarc(grcontextP grc, int index, QPainter& canvas) {
   const double px = plotleft + (o.x1r - grc->xscalestart) * grc->scalex;
   const double py = plottop + (o.y1r - grc->yscalestart) * grc->scaley;
   const double R = o.r * grc->scalex;
-  if (!finite({px, py, R, o.a1, o.a2})) return;
+  if (!finite({px, py, R, o.a1, o.a2}) || !drawable({px, py, R})) return;
   const double w = canvaswidth(strokewidth(grc, o));
   const double start = -degrees(o.a2), sweep = degrees(std::fabs(o.a2 - o.a1));
 
   const QRectF box(px - R, py - R, 2 * R, 2 * R);
   QPainterPath path;
-  path.arcMoveTo(box, -start);
-  path.arcTo(box, -start, -sweep);
+  // The same arc by angles the painter path takes whatever turns the data gave.
+  const double turn = std::fmod(-start, 360.0), arc = std::min(sweep, 360.0);
+  path.arcMoveTo(box, turn);
+  path.arcTo(box, turn, -arc);
   canvas.setOpacity(1);
   canvas.setPen(strokepen(o.Color, w, penstyle(o.style)));
   canvas.setBrush(Qt::NoBrush);

@@ -1,9 +1,12 @@
 #include "graph/grcontext.h"
 
 #include "graph/graphprefUnit.h"
+#include "graph/grwatch.h"
 
 #include <QColor>
 #include <QPainter>
+#include <mutex>
+#include <unordered_map>
 
 namespace lumo {
 
@@ -17,7 +20,101 @@ std::unique_ptr<grobject> copyobject(const grobject& source) {
   return o;
 }
 
+// Every setting a basket copy takes, and the colours of the labels.
+void copysettings(const grcontext& from, grcontext& to) {
+  to.height = from.height;
+  to.width = from.width;
+  to.xscalestart = from.xscalestart;
+  to.yscalestart = from.yscalestart;
+  to.ellipselevel = from.ellipselevel;
+  to.symbolsize = from.symbolsize;
+  to.xscaleend = from.xscaleend;
+  to.yscaleend = from.yscaleend;
+  to.doublescalefact = from.doublescalefact;
+  to.colorscalemin = from.colorscalemin;
+  to.colorscalemax = from.colorscalemax;
+  to.scalex = from.scalex;
+  to.scaley = from.scaley;
+  to.xlabeloffset = from.xlabeloffset;
+  to.repel = from.repel;
+  to.M = from.M;
+  to.N = from.N;
+  to.vertfontrotation = from.vertfontrotation;
+  to.mintick = from.mintick;
+  to.mintick2 = from.mintick2;
+  to.penwidth = from.penwidth;
+  to.colorscheme = from.colorscheme;
+  to.discretecolorscheme = from.discretecolorscheme;
+  to.fontsize = from.fontsize;
+  to.xlabels = from.xlabels;
+  to.ylabels = from.ylabels;
+  to.grid = from.grid;
+  to.axes = from.axes;
+  to.centerAx = from.centerAx;
+  to.colors = from.colors;
+  to.polargrid = from.polargrid;
+  to.colorscale = from.colorscale;
+  to.ternary = from.ternary;
+  to.legend = from.legend;
+  to.absolutex = from.absolutex;
+  to.absolutey = from.absolutey;
+  to.negativex = from.negativex;
+  to.negativey = from.negativey;
+  to.linearizey = from.linearizey;
+  to.pointsymbols = from.pointsymbols;
+  to.filledpoly = from.filledpoly;
+  to.frame = from.frame;
+  to.blue = from.blue;
+  to.nohorizaxis = from.nohorizaxis;
+  to.novertaxis = from.novertaxis;
+  to.doublescale = from.doublescale;
+  to.flipaxes = from.flipaxes;
+  to.svg = from.svg;
+  to.pdf = from.pdf;
+  to.logx = from.logx;
+  to.logy = from.logy;
+  to.fixedlabels = from.fixedlabels;
+  to.scrollbox = from.scrollbox;
+  to.invertgradient = from.invertgradient;
+  to.reversex = from.reversex;
+  to.xlabeltext = from.xlabeltext;
+  to.ylabeltext = from.ylabeltext;
+  to.title = from.title;
+  to.ternarylabel1 = from.ternarylabel1;
+  to.ternarylabel2 = from.ternarylabel2;
+  to.ternarylabel3 = from.ternarylabel3;
+  to.font = from.font;
+  to.legendcolors = from.legendcolors;
+  to.ylabelcolors = from.ylabelcolors;
+  to.xlabelpos = from.xlabelpos;
+  to.framecol = from.framecol;
+}
+
+struct graphrecord {
+  std::uint64_t serial = 0;
+  unsigned mark = 0;
+};
+
+// The graphs newgraph made and freegraph has not freed.
+std::mutex registrylock;
+std::unordered_map<grcontextP, graphrecord> registry;
+std::uint64_t lastserial = 0;
+
 } // namespace
+
+std::uint64_t graphserial(grcontextP grc) {
+  std::lock_guard hold(registrylock);
+  const auto at = registry.find(grc);
+  return at == registry.end() ? 0 : at->second.serial;
+}
+
+unsigned& graphoutputmark(grcontextP grc) {
+  static unsigned none = 0;
+  std::lock_guard hold(registrylock);
+  const auto at = registry.find(grc);
+  if (at == registry.end()) return none = 0;
+  return at->second.mark;
+}
 
 QImage makethumbnail(const QImage& source) {
   const QSize size(thumbnailsize, thumbnailsize);
@@ -54,11 +151,14 @@ grcontextP newgraph(const QImage& bitmap, QWidget* paintbox, QWidget* owner) {
   auto* pref = new TgraphprefForm(owner);
   pref->mygrc = grc;
   grc->prefForm = pref;
+  std::lock_guard hold(registrylock);
+  registry[grc] = {++lastserial, 0};
   return grc;
 }
 
 void cleargraph(grcontextP grc) {
   if (!grc) return;
+  if (graphwatch.willchange) graphwatch.willchange(grc);
   // Each object releases its bitmap reference, point lists, matrix and text with itself.
   grc->grobjects.clear();
   for (auto* list : {grc->xlabelstringlist.get(), grc->ylabelstringlist.get(), grc->legendstringlist.get()})
@@ -70,10 +170,16 @@ void cleargraph(grcontextP grc) {
 
 void freegraph(grcontextP& grc) {
   if (!grc) return;
+  // A graph on its way out is nothing a failed command could put back.
+  grc->paintbox = nullptr;
   cleargraph(grc);
   if (grc->prefForm) {
     grc->prefForm->close();
     delete grc->prefForm.data();
+  }
+  {
+    std::lock_guard hold(registrylock);
+    registry.erase(grc);
   }
   delete grc; // with it the string lists, the thumbnail and the files (closed if open)
   grc = nullptr;
@@ -83,76 +189,49 @@ void copygraph(grcontextP grc, grcontextP& copy) {
   auto* c = new grcontext;
   c->name = grc->name;
   c->thumbnail = makethumbnail(grc->thumbnail);
-  c->height = grc->height;
-  c->width = grc->width;
-  c->xscalestart = grc->xscalestart;
-  c->yscalestart = grc->yscalestart;
-  c->ellipselevel = grc->ellipselevel;
-  c->symbolsize = grc->symbolsize;
-  c->xscaleend = grc->xscaleend;
-  c->yscaleend = grc->yscaleend;
-  c->doublescalefact = grc->doublescalefact;
-  c->colorscalemin = grc->colorscalemin;
-  c->colorscalemax = grc->colorscalemax;
-  c->scalex = grc->scalex;
-  c->scaley = grc->scaley;
-  c->xlabeloffset = grc->xlabeloffset;
-  c->repel = grc->repel;
-  c->M = grc->M;
-  c->N = grc->N;
-  c->vertfontrotation = grc->vertfontrotation;
-  c->mintick = grc->mintick;
-  c->mintick2 = grc->mintick2;
-  c->penwidth = grc->penwidth;
-  c->colorscheme = grc->colorscheme;
-  c->discretecolorscheme = grc->discretecolorscheme;
-  c->fontsize = grc->fontsize;
-  c->xlabels = grc->xlabels;
-  c->ylabels = grc->ylabels;
-  c->grid = grc->grid;
-  c->axes = grc->axes;
-  c->centerAx = grc->centerAx;
-  c->colors = grc->colors;
-  c->polargrid = grc->polargrid;
-  c->colorscale = grc->colorscale;
-  c->ternary = grc->ternary;
-  c->legend = grc->legend;
-  c->absolutex = grc->absolutex;
-  c->absolutey = grc->absolutey;
-  c->negativex = grc->negativex;
-  c->negativey = grc->negativey;
-  c->linearizey = grc->linearizey;
-  c->pointsymbols = grc->pointsymbols;
-  c->filledpoly = grc->filledpoly;
-  c->frame = grc->frame;
-  c->blue = grc->blue;
-  c->nohorizaxis = grc->nohorizaxis;
-  c->novertaxis = grc->novertaxis;
-  c->doublescale = grc->doublescale;
-  c->flipaxes = grc->flipaxes;
-  c->svg = grc->svg;
-  c->pdf = grc->pdf;
-  c->logx = grc->logx;
-  c->logy = grc->logy;
-  c->fixedlabels = grc->fixedlabels;
-  c->scrollbox = grc->scrollbox;
-  c->invertgradient = grc->invertgradient;
-  c->reversex = grc->reversex;
-  c->xlabeltext = grc->xlabeltext;
-  c->ylabeltext = grc->ylabeltext;
-  c->title = grc->title;
-  c->ternarylabel1 = grc->ternarylabel1;
-  c->ternarylabel2 = grc->ternarylabel2;
-  c->ternarylabel3 = grc->ternarylabel3;
-  c->font = grc->font;
+  copysettings(*grc, *c);
   c->framecol = lightblue;
-  c->legendcolors = grc->legendcolors;
-  c->ylabelcolors = grc->ylabelcolors;
-  c->xlabelpos = grc->xlabelpos;
   // The copy outlives the window whose replot the callback is, and a copy has no preferences
   // window that could call it: it is left empty rather than kept dangling.
   copyobjects(c, grc->grobjects);
   copy = c;
+}
+
+std::unique_ptr<grcontext> snapshotgraph(grcontextP grc) {
+  auto s = std::make_unique<grcontext>();
+  copysettings(*grc, *s);
+  s->name = grc->name;
+  s->bitmap = grc->bitmap;
+  s->thumbnail = grc->thumbnail;
+  copyobjects(s.get(), grc->grobjects);
+  auto copylist = [](const std::unique_ptr<QStringList>& from, std::unique_ptr<QStringList>& to) {
+    if (from) to = std::make_unique<QStringList>(*from);
+  };
+  copylist(grc->xlabelstringlist, s->xlabelstringlist);
+  copylist(grc->ylabelstringlist, s->ylabelstringlist);
+  copylist(grc->legendstringlist, s->legendstringlist);
+  return s;
+}
+
+void restoregraph(grcontextP grc, grcontext& snapshot) {
+  copysettings(snapshot, *grc);
+  grc->name = snapshot.name;
+  grc->bitmap = snapshot.bitmap;
+  grc->thumbnail = snapshot.thumbnail;
+  grc->grobjects = std::move(snapshot.grobjects);
+  // The windows hold no pointer into the lists, so a list the command created may go again.
+  auto putback = [](std::unique_ptr<QStringList>& from, std::unique_ptr<QStringList>& to) {
+    if (!from) {
+      to.reset();
+    } else if (to) {
+      *to = *from;
+    } else {
+      to = std::make_unique<QStringList>(*from);
+    }
+  };
+  putback(snapshot.xlabelstringlist, grc->xlabelstringlist);
+  putback(snapshot.ylabelstringlist, grc->ylabelstringlist);
+  putback(snapshot.legendstringlist, grc->legendstringlist);
 }
 
 void copyobjects(grcontextP grc, const Tgrobjectlist& list) {
@@ -163,6 +242,7 @@ void copyobjects(grcontextP grc, const Tgrobjectlist& list) {
 
 grobject* addobject(grcontextP grc, otype kind, double x1, double y1, double x2, double y2, std::int32_t tag,
                     Talphacolor color) {
+  if (graphwatch.willchange) graphwatch.willchange(grc);
   auto o = std::make_unique<grobject>();
   o->otyp = kind;
   o->x1 = x1;

@@ -22,6 +22,7 @@
 #include "graph/grsymbols.h"
 #include "graph/grtext.h"
 #include "graph/grttfont.h"
+#include "graph/grwatch.h"
 #include "numlib/codepage.h"
 #include "numlib/numtext.h"
 
@@ -548,7 +549,76 @@ QSizeF textextent(QPainter& canvas, const QString& text) {
 
 double textascent(QPainter& canvas) { return QFontMetricsF(canvas.font(), canvas.device()).ascent(); }
 
+namespace {
+
+bool drawnkind(otype k) {
+  const auto n = static_cast<std::int32_t>(k);
+  // The 3-D twins, the curve kinds, bitmaps and the raster (whose values are colours) are not
+  // points of the graph.
+  return !(n >= static_cast<std::int32_t>(otype::Line3D) && n <= static_cast<std::int32_t>(otype::Polybez)) &&
+         k != otype::PolyCard && k != otype::Bbitmap && k != otype::Matrix;
+}
+
+bool textkind(otype k) {
+  return k == otype::Txt || k == otype::TxtRot || k == otype::TxtRight || k == otype::TxtCenter ||
+         k == otype::Toplabel || k == otype::Rightlabel;
+}
+
+// The first coordinate of o that is no finite number, if any. The vertices of a line through a
+// point list are not asked: a curve drawn over a range leaves out the points where it has no value.
+bool nonfinitecoordinate(const grobject& o, double& value) {
+  auto bad = [&](std::initializer_list<double> values) {
+    for (double v : values)
+      if (!std::isfinite(v)) {
+        value = v;
+        return true;
+      }
+    return false;
+  };
+  if (bad({o.x1, o.y1, o.x2, o.y2})) return true;
+  switch (o.otyp) {
+  case otype::Sector:
+  case otype::Arc:
+    return bad({o.x1r, o.y1r, o.r, o.a1, o.a2});
+  case otype::Ellipse:
+  case otype::Bubble:
+  case otype::Colcircle:
+  case otype::Arrow:
+    return bad({o.r});
+  default:
+    return false;
+  }
+}
+
+// What the commands' rule asks of a graph about to be drawn: its coordinates finite, its texts
+// without a value that is not a number.
+void watchrender(grcontextP grc) {
+  if (graphwatch.willchange) graphwatch.willchange(grc);
+  if (graphwatch.nonfinite)
+    for (const auto& o : grc->grobjects) {
+      double v = 0;
+      if (drawnkind(o->otyp) && nonfinitecoordinate(*o, v)) {
+        graphwatch.nonfinite(v);
+        break;
+      }
+    }
+  if (graphwatch.shows) {
+    for (const QString* t : {&grc->title, &grc->xlabeltext, &grc->ylabeltext})
+      graphwatch.shows(*t);
+    for (const QStringList* list :
+         {grc->xlabelstringlist.get(), grc->ylabelstringlist.get(), grc->legendstringlist.get()})
+      if (list)
+        for (const QString& t : *list)
+          graphwatch.shows(t);
+    for (const auto& o : grc->grobjects)
+      if (textkind(o->otyp) || o->otyp == otype::Sector) graphwatch.shows(o->text);
+  }
+}
+
+}  // namespace
+
 bool drawgraph(grcontextP grc) {
+  watchrender(grc);
   const grobject* matrix = nullptr;
   for (const auto& o : grc->grobjects)
     if (o->otyp == otype::Matrix) {

@@ -207,12 +207,15 @@ TEST(glim, normalidentityisleastsquares) {
   EXPECT_EQ(graph(w).title, "y = 2.02x-0.02");
 }
 
-// Through the origin the equation has no constant term: x = -1, 0, 1, y = -2, 0, 2.
+// Through the origin the equation has no constant term: x = -2, -1, 1, 2, y = -4, -2.5, 2.5, 4,
+// slope 21/10 by hand. (A perfect fit has no standard errors: that run ends with the floating-point
+// message, and its graph shows nothing of it.)
 TEST(glim, equationwithoutintercept) {
   glimbench bench;
-  TglimForm* w = bench.open(xy({"-1", "0", "1"}, {"-2", "0", "2"}));
+  TglimForm* w = bench.open(xy({"-2", "-1", "1", "2"}, {"-4", "-2.5", "2.5", "4"}));
   ASSERT_TRUE(w);
-  EXPECT_EQ(graph(w).title, "y = 2x");
+  EXPECT_TRUE(bench.texts().empty());
+  EXPECT_EQ(graph(w).title, "y = 2.1x");
 }
 
 // R: glm(y ~ x, binomial, weights = n) for the proportions of 20 trials, and glm(y ~ x, binomial)

@@ -7,7 +7,9 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 
 #include "app/commandguard.h"
@@ -17,6 +19,12 @@
 #include "app/reportview.h"
 #include "app/resultgrid.h"
 #include "app/windoworder.h"
+#include "graph/graphbox.h"
+#include "graph/grareas.h"
+#include "graph/grbuilders.h"
+#include "graph/grlines.h"
+#include "graph/grscale.h"
+#include "graph/grtext.h"
 #include "support/commandbench.h"
 
 using namespace lumo;
@@ -131,6 +139,94 @@ TEST(outputscope, nestedscopes) {
     EXPECT_EQ(w.grid->cell(1, 1), "7");
   });
   EXPECT_EQ(w.grid->cell(1, 1), "7");
+}
+
+// A graph is held to the rule too: a coordinate that is no number or a text showing one ends the
+// command with the floating-point message, and the graph keeps its objects, settings and picture.
+// A curve through a point list leaves out the vertices where it has no value, and a computed table
+// is checked as written cells are.
+TEST(outputscope, graphsandcomputedtables) {
+  constexpr Talphacolor black = 0xFF000000;
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* name;
+    std::function<void(grcontextP)> draw;
+    const char* message;
+    // For a sound graph: whether it shows a dark disc about the origin.
+    bool disc = false;
+  } cases[] = {
+      {"dot at NaN", [&](grcontextP g) { adddot(g, nan, 1, 1, black); }, "Invalid floating point operation"},
+      {"line to INF", [&](grcontextP g) { addline(g, 0, 0, inf, 1, 1, black, Tstrokedash::solid, -1); },
+       "Floating point overflow"},
+      {"sector of NaN degrees",
+       [&](grcontextP g) { addsector(g, 0, nan, 1, 0, 0, 1, black, Tstrokedash::solid, false, false); },
+       "Invalid floating point operation"},
+      {"text showing NAN", [&](grcontextP g) { addtext(g, 1, 1, 1, black, "mean NAN", true); },
+       "Invalid floating point operation"},
+      {"title showing -INF", [&](grcontextP g) { g->title = "from -INF"; }, "Floating point overflow"},
+      {"curve with a gap",
+       [&](grcontextP g) {
+         addpolyline(g, TarrayD{0, 1, 2, 3}, TarrayD{0, 1, nan, 3}, 1, black, Tstrokedash::solid, false, -1);
+       },
+       nullptr},
+      // Angles a painter path refuses as they stand: the sector is the whole disc.
+      {"sector with huge angles",
+       [&](grcontextP g) { addsector(g, -1e300, 1e300, 2, 0, 0, 1, black, Tstrokedash::solid, false, false); },
+       nullptr, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget window;
+    auto* box = new Tgraphbox(&window, &window);
+    box->resize(400, 400);
+    grcontextP grc = box->graph();
+    grc->xscalestart = grc->yscalestart = -5;
+    grc->xscaleend = grc->yscaleend = 5;
+    adddot(grc, 1, 2, 1, black);
+    box->replot();
+    const QImage before = grc->bitmap.copy();
+    scopedcapture capture;
+    const bool ran = runguarded(
+        [&] {
+          cleargraph(grc);
+          grc->xscaleend = grc->yscaleend = 10;
+          adddot(grc, 3, 4, 1, black);
+          c.draw(grc);
+          box->replot();
+        },
+        {}, fpcheck::off);
+    if (!c.message) {
+      EXPECT_TRUE(ran);
+      EXPECT_TRUE(capture->messages.empty());
+      EXPECT_EQ(grc->grobjects.size(), 2u);
+      if (c.disc) {
+        double x = 0, y = 0;
+        topixel(grc, x, y);
+        for (const auto& [dx, dy] : {std::pair{10, 10}, {-10, 10}, {10, -10}, {-10, -10}})
+          EXPECT_LT(qGray(grc->bitmap.pixel(static_cast<int>(x) + dx, static_cast<int>(y) + dy)), 128);
+      }
+      continue;
+    }
+    EXPECT_FALSE(ran);
+    ASSERT_EQ(capture->messages.size(), 1u);
+    EXPECT_EQ(capture->messages[0].text, c.message);
+    ASSERT_EQ(grc->grobjects.size(), 1u);
+    EXPECT_EQ(grc->grobjects[0]->x1, 1);
+    EXPECT_EQ(grc->xscaleend, 5);
+    EXPECT_EQ(grc->title, "");
+    EXPECT_TRUE(grc->bitmap == before);
+  }
+
+  // A computed table shows what its source makes.
+  outputwindow w;
+  scopedcapture capture;
+  EXPECT_FALSE(runguarded(
+      [&] { w.grid->setcellsource(3, 20, [](int c, int r) { return c == 2 && r == 17 ? "NAN" : "1.5"; }); },
+      {}, fpcheck::off));
+  w.expectold();
+  EXPECT_TRUE(runguarded([&] { w.grid->setcellsource(3, 20, [](int, int) { return "1.5"; }); }, {},
+                         fpcheck::off));
+  EXPECT_EQ(w.grid->cell(2, 17), "1.5");
 }
 
 // ---- the windows, each on the input that once failed it ----
@@ -290,6 +386,11 @@ const windowcase hugecases[] = {
     {"nearest", "Geometry/Point pattern analysis (2D)/Nearest neighbours", hugecell, "A1:B8"},
     {"circtwo", "Geometry/Directional analysis/Circular, two samples", hugecell, "A1:B8"},
     {"circone", "Geometry/Directional analysis/Circular, one sample", hugecell, "A1:A8"},
+    {"circcorr", "Geometry/Directional analysis/Circular correlation", hugecell, "A1:B8"},
+    {"spherical", "Geometry/Directional analysis/Spherical, one sample", hugecell, "A1:B8"},
+    {"piechart", "Plot/Pie chart", hugecell, "A1:A8"},
+    {"polar", "Plot/Polar plot", hugecell, "A1:B8"},
+    {"network", "Plot/Network plot", hugecell},
     {"spatautocorr", "Geometry/Points with z values (2D+z)/Spatial autocorrelation", hugecell, "all",
      "Floating point overflow"},
     {"gridding", "Geometry/Points with z values (2D+z)/Gridding", hugecell, "all", "Floating point overflow"},

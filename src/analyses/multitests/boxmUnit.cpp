@@ -56,6 +56,7 @@ void TboxmForm::execute() {
   if (processing) return;
   if (!takeselection(arr)) return;
   auto refuse = [this](const char* message) { refuseselection(this, arr, message); };
+  leaveoutincompleterows(*arr);
   n = arr->numrows;
   r = arr->numcolumns;
   g = arr->numgroups1;

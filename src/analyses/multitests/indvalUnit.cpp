@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analyses/multitests/permpairs.h"
+#include "analyses/multitests/selectionrefusal.h"
 #include "analyses/univariate/cellplot.h"
 #include "analyses/univariate/pairwisegrids.h"
 #include "app/bottompanel.h"
@@ -102,6 +103,10 @@ TindvalForm::~TindvalForm() {
 
 void TindvalForm::execute() {
   if (!takegroupedcopy(this, arr, 6, "At least 6 rows required", "At least two groups required", 1)) return;
+  if (leaveoutincompleterows(*arr) > 0) {
+    if (arr->numrows < 6) return refuseselection(this, arr, "At least 6 rows required");
+    if (arr->numgroups1 < 2) return refuseselection(this, arr, "At least two groups required");
+  }
   M = arr->numrows;
   N = arr->numcolumns;
   g = arr->numgroups1;

@@ -91,6 +91,7 @@ TmanovaForm::~TmanovaForm() {
 void TmanovaForm::execute() {
   if (!takeselection(arr)) return;
   auto refuse = [this](const char* message) { refuseselection(this, arr, message); };
+  leaveoutincompleterows(*arr);
   m = arr->numrows;
   n = arr->numcolumns;
   const int g = arr->numgroups1;

@@ -42,6 +42,7 @@ TmultinormForm::~TmultinormForm() {
 
 void TmultinormForm::execute() {
   if (!takeselection(arr)) return;
+  leaveoutincompleterows(*arr);
   M = arr->numrows;
   N = arr->numcolumns;
   if (M < 4 || N < 2) return refuseselection(this, arr, "At least 4 rows and 2 columns required");

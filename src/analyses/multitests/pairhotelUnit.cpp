@@ -76,6 +76,21 @@ void TpairhotelForm::execute() {
   }
   if (ma <= 1 || mb <= 1 || arr->numgroups1 != 2) return refuse("Two groups not properly marked");
   if (ma != mb) return refuse("The two groups have unequal number of rows");
+  // A pair with a missing value has no difference vector: both its rows are left out of the groups.
+  std::vector<int> first, second;
+  for (int i = 1; i <= M; ++i) {
+    if (arr->group1nums[i] == 1) first.push_back(i);
+    if (arr->group1nums[i] == 2) second.push_back(i);
+  }
+  for (std::size_t k = 0; k < first.size(); ++k) {
+    bool complete = true;
+    for (int j = 1; j <= N && complete; ++j)
+      complete = !ismissing(arr->arr[first[k]][j]) && !ismissing(arr->arr[second[k]][j]);
+    if (complete) continue;
+    arr->group1nums[first[k]] = arr->group1nums[second[k]] = 0;
+    --ma;
+    --mb;
+  }
   if (N >= ma) return refuse("Need more cases than variables");
   compute();
   if (err == 0)
