@@ -4,12 +4,18 @@
 #include <cmath>
 #include <bit>
 #include <cstddef>
+#include <cstdlib>
 #include <limits>
+#include <new>
 #include <memory>
 #include <unordered_map>
 
 #include <utility>
 #include "numlib/randomgenerators.h"
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace lumo::linkage {
 
@@ -74,7 +80,16 @@ public:
   pairtable(i32 n, bool full) : w_(static_cast<std::size_t>(n) + 1), full_(full) {
     const auto m = static_cast<std::size_t>(n);
     // Row x starts after the x - 1 rows before it; entry 0 of the whole is never used.
-    v_.reset(new double[full ? w_ * w_ : m * (m > 0 ? m - 1 : 0) / 2 + 1]);
+    const std::size_t count = full ? w_ * w_ : m * (m > 0 ? m - 1 : 0) / 2 + 1;
+    // A column of the triangle has each value on a page of its own once rows pass 4 KB; in large
+    // pages a search along it does not miss the address cache at every step.
+    constexpr std::size_t large = std::size_t{1} << 21;
+    const std::size_t bytes = (count * sizeof(double) + large - 1) / large * large;
+    v_.reset(static_cast<double*>(std::aligned_alloc(large, bytes)));
+    if (!v_) throw std::bad_alloc();
+#ifdef __linux__
+    madvise(v_.get(), bytes, MADV_HUGEPAGE);
+#endif
   }
   bool full() const { return full_; }
   // Symmetric: row(x)[y] is the value of the pair (x, y) for y < x.
@@ -83,14 +98,17 @@ public:
     return v_.get() + (k - 1) * (k > 1 ? k - 2 : 0) / 2;
   }
   double& at(i32 x, i32 y) {
-    if (full_) return v_[static_cast<std::size_t>(x) * w_ + static_cast<std::size_t>(y)];
+    if (full_) return v_.get()[static_cast<std::size_t>(x) * w_ + static_cast<std::size_t>(y)];
     return x > y ? row(x)[y] : row(y)[x];
   }
 
 private:
   std::size_t w_;
   bool full_;
-  std::unique_ptr<double[]> v_;
+  struct freer {
+    void operator()(double* p) const { std::free(p); }
+  };
+  std::unique_ptr<double, freer> v_;
 };
 
 // The progress of a run of n items: the values of the first pairs count as n steps, each join one.
