@@ -187,14 +187,19 @@ private:
   // zeros must also share their sign, or the order of the leaf pairs decides which zero is kept.
   static bool symmetric(const TarrayDD& S, const std::vector<nodetypeP>& list, linkrule rule) {
     bool plus = false, minus = false;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-      const double* si = S[list[i]->indx];
-      for (std::size_t j = 0; j < i; ++j) {
-        const double a = si[list[j]->indx], b = S[list[j]->indx][list[i]->indx];
-        if (std::bit_cast<std::uint64_t>(a) != std::bit_cast<std::uint64_t>(b)) return false;
-        if (a == 0) (std::signbit(a) ? minus : plus) = true;
-      }
-    }
+    // In square tiles, so that the transposed reads stay within a few pages.
+    constexpr std::size_t tile = 64;
+    const std::size_t n = list.size();
+    for (std::size_t i0 = 0; i0 < n; i0 += tile)
+      for (std::size_t j0 = 0; j0 <= i0; j0 += tile)
+        for (std::size_t i = i0; i < std::min(n, i0 + tile); ++i) {
+          const double* si = S[list[i]->indx];
+          for (std::size_t j = j0; j < std::min(i, j0 + tile); ++j) {
+            const double a = si[list[j]->indx], b = S[list[j]->indx][list[i]->indx];
+            if (std::bit_cast<std::uint64_t>(a) != std::bit_cast<std::uint64_t>(b)) return false;
+            if (a == 0) (std::signbit(a) ? minus : plus) = true;
+          }
+        }
     return rule == linkrule::average || !(plus && minus);
   }
 

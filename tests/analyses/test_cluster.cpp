@@ -507,6 +507,26 @@ TEST(cluster, copheneticcorrelation) {
   EXPECT_EQ(w->cophLabel2->text(), QStringLiteral("Undef"));
 }
 
+TEST(cluster, keptsimilaritiesfollowtheselection) {
+  // The rows' Euclidean matrix serves the next computation on the same copy only: after another
+  // index and back, and after a new selection, the correlation is that of the data shown.
+  // R: cor(cophenetic(hclust(d, "average")), d) for FX-B (0.97361) and FX-A (0.86603).
+  clusterbench bench;
+  TclusterForm* w = bench.open(fxb());
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->cophLabel2->text(), QStringLiteral("0.9736"));
+  bench.setoption("corrCombo", "Manhattan");
+  bench.compute();
+  bench.setoption("corrCombo", "Euclidean");
+  bench.compute();
+  EXPECT_EQ(w->cophLabel2->text(), QStringLiteral("0.9736"));
+  bench.open(fxa());
+  EXPECT_EQ(w->cophLabel2->text(), QStringLiteral("0.866"));
+  bench.setoption("algoCombo", "Ward's method");
+  bench.compute();
+  EXPECT_EQ(w->cophLabel2->text(), QStringLiteral("0.866"));
+}
+
 namespace {
 
 std::vector<const grobject*> objects(TclusterForm* w, otype kind) {
