@@ -116,6 +116,25 @@ void report(const linkprogress& progress, double done, i32 n) {
   if (progress) progress(done, 2.0 * n);
 }
 
+// The stages of a linker from the best partners of its first clusters until one cluster is left,
+// the root; a stage that joins nothing ends the run with errflag 1 and no root. current is the
+// linker's list of the clusters, in list order.
+template <class L>
+void runstages(L& linker, const std::vector<i32>& current, nodetypeP& root, i32& errflag) {
+  for (i32 x : linker.alive_)
+    linker.rescan(x);
+  while (current.size() >= 2) {
+    report(linker.progress_, 2.0 * linker.n_ - static_cast<double>(current.size()), linker.n_);
+    if (!linker.stage()) {
+      errflag = 1;
+      root = nullptr;
+      return;
+    }
+  }
+  root = current.empty() ? nullptr : linker.cl_[current.front()];
+  linker.alive_.clear();
+}
+
 // The staged joining of the linkage methods. Clusters live in slots: a slot is a cluster's position
 // in the first list, a joined node keeps its seeker's slot and its partner's slot falls empty, so the
 // current list is the occupied slots in ascending order. The pair values follow the joins by the
@@ -168,21 +187,13 @@ public:
       }
       if (j % 256 == 0) report(progress_, static_cast<double>(j) * j / n_, n_);
     }
-    for (i32 x : alive_)
-      rescan(x);
-    while (alive_.size() >= 2) {
-      report(progress_, 2.0 * n_ - static_cast<double>(alive_.size()), n_);
-      if (!stage()) {
-        errflag = 1;
-        root = nullptr;
-        return;
-      }
-    }
-    root = alive_.empty() ? nullptr : cl_[alive_.front()];
-    alive_.clear();
+    runstages(*this, alive_, root, errflag);
   }
 
 private:
+  template <class L>
+  friend void runstages(L& linker, const std::vector<i32>& current, nodetypeP& root, i32& errflag);
+
   // One value per pair serves when S is the same both ways; for single and complete linkage its
   // zeros must also share their sign, or the order of the leaf pairs decides which zero is kept.
   static bool symmetric(const TarrayDD& S, const std::vector<nodetypeP>& list, linkrule rule) {
@@ -503,22 +514,14 @@ public:
     firstpairs(data_, N_);
     for (std::size_t k = 0; k < cur_.size(); ++k)
       rank_[cur_[k]] = static_cast<i32>(k);
-    for (i32 x : alive_)
-      rescan(x);
-    while (cur_.size() >= 2) {
-      report(progress_, 2.0 * n_ - static_cast<double>(cur_.size()), n_);
-      if (!stage()) {
-        // Nothing could join (every increase undefined or infinite): no tree.
-        errflag = 1;
-        root = nullptr;
-        return;
-      }
-    }
-    root = cur_.empty() ? nullptr : cl_[cur_.front()];
-    alive_.clear();
+    // A stage that joins nothing (every increase undefined or infinite) leaves no tree.
+    runstages(*this, cur_, root, errflag);
   }
 
 private:
+  template <class L>
+  friend void runstages(L& linker, const std::vector<i32>& current, nodetypeP& root, i32& errflag);
+
   // W of each pair of items, the variables in order, the item of the smaller number first: the sum
   // of the two, their mean, then the squares of the two deviations.
   void firstpairs(const TarrayDD& data, i32 N) {
