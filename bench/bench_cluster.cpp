@@ -1,6 +1,8 @@
 // Hierarchical clustering at the sizes that matter: paired group on 5,000 rows of 20 normal deviates
 // with its similarity matrix, single linkage on a chain that joins one row per stage, and Ward's
-// method on 2,000 rows of 10 variables; and the bootstrap of paired group on 500 rows.
+// method on 2,000 rows of 10 variables; and the bootstrap of paired group on 500 rows. Then the
+// joining alone, its similarity matrix made once, beside R's hclust on the same distances
+// (bench/hclust_timing.R): paired group and Ward's method on 5,000 x 20 and 20,000 x 10.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -103,8 +105,40 @@ void BM_bootupgma500x10(benchmark::State& state) {
   freetree(root);
 }
 
+// The joining of paired group alone, on the similarity matrix of rows x columns normal deviates.
+void BM_upgmajoin(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0)), m = static_cast<int>(state.range(1));
+  const TarrayDD data = normaldata(n, m, 4);
+  TarrayDD S;
+  std::int32_t err = 0;
+  euclideansim(data, S, n, m, err);
+  for (auto _ : state) {
+    auto list = leaves(n);
+    nodetypeP root = nullptr;
+    linkcluster(S, list, linkrule::average, constraint::none, root, err);
+    benchmark::DoNotOptimize(root);
+    freetree(root);
+  }
+}
+
+// Ward's method on the data (it needs no similarity matrix).
+void BM_wardjoin(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0)), m = static_cast<int>(state.range(1));
+  const TarrayDD data = normaldata(n, m, 5);
+  for (auto _ : state) {
+    auto list = leaves(n);
+    nodetypeP root = nullptr;
+    std::int32_t err = 0;
+    ward(data, m, list, root, err);
+    benchmark::DoNotOptimize(root);
+    freetree(root);
+  }
+}
+
 }  // namespace
 
+BENCHMARK(BM_upgmajoin)->Args({5000, 20})->Args({20000, 10})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_wardjoin)->Args({5000, 20})->Args({20000, 10})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_upgma5000x20)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_singlechain2000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ward2000x10)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -53,12 +53,19 @@ std::vector<nodetypeP> postorder(nodetypeP root);
 // A NaN never wins a comparison, so single and complete linkage skip it.
 double linkvalue(const TarrayDD& S, const nodetype& a, const nodetype& b, linkrule rule);
 
+// Called with the steps done of the whole run between stages; it may throw to end the run, which
+// frees every node it holds.
+using linkprogress = std::function<void(double done, double total)>;
+
 // The staged procedure of the three linkage methods. list holds the n leaves in item order; on
 // return it is empty and root holds the tree, or is null with errflag 1 when a stage joined nothing.
-// Linkage values of clusters that did not change are kept between stages; each equals linkvalue
-// of the two clusters bit for bit.
+// The values of the joined clusters come from those of their parts (the sum of the leaf pairs'
+// similarities, their largest or their smallest), one value per pair when S is the same both ways,
+// so single and complete linkage give the values of linkvalue bit for bit and paired group the
+// same means but for the order of the additions. Each cluster keeps its best partner until one of
+// the clusters it depends on changes.
 void linkcluster(const TarrayDD& S, std::vector<nodetypeP>& list, linkrule rule, constraint c,
-                 nodetypeP& root, std::int32_t& errflag);
+                 nodetypeP& root, std::int32_t& errflag, const linkprogress& progress = {});
 inline void pairgroup3(const TarrayDD& S, std::vector<nodetypeP>& list, constraint c, nodetypeP& root,
                        std::int32_t& errflag) {
   linkcluster(S, list, linkrule::average, c, root, errflag);
@@ -78,9 +85,11 @@ inline void completelink(const TarrayDD& S, std::vector<nodetypeP>& list, constr
 double wgss(const TarrayDD& data, std::int32_t N, const nodetype& a, const nodetype* b = nullptr);
 
 // Ward's method on data[1..n][1..N] (list holds the n leaves in item order), missing values already
-// filled. Same contract as linkcluster; the constraints do not apply while joining.
+// filled. Same contract as linkcluster; the constraints do not apply while joining. The increases
+// of two items are their W as wgss computes it; those of joined clusters follow by the update of
+// the sums of squares, and a node's level is the square root of its parts' W plus their increase.
 void ward(const TarrayDD& data, std::int32_t N, std::vector<nodetypeP>& list, nodetypeP& root,
-          std::int32_t& errflag);
+          std::int32_t& errflag, const linkprogress& progress = {});
 
 // The stratigraphic reordering: inner ordpos the mean of the children's; then no parent more alike
 // than a child, and the child of the smaller ordpos on the left.

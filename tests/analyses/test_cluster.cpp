@@ -507,6 +507,29 @@ TEST(cluster, copheneticcorrelation) {
   EXPECT_EQ(w->cophLabel2->text(), QStringLiteral("Undef"));
 }
 
+TEST(cluster, keptsimilaritiesfollowtheselection) {
+  // The rows' Euclidean matrix serves the next computation on the same copy only: after another
+  // index and back, and after a new selection, the correlation is that of the data shown.
+  // R: cor(cophenetic(hclust(d, "average")), d) for FX-B (0.97361). Its first three rows by hand:
+  // d = (1, 2, sqrt 5), both methods join rows 1 and 2 first, so the levels (a, b, b) correlate
+  // with d as (0, 1, 1) does: 0.98369.
+  clusterbench bench;
+  TclusterForm* w = bench.open(fxb());
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->cophLabel2->text(), QStringLiteral("0.9736"));
+  bench.setoption("corrCombo", "Manhattan");
+  bench.compute();
+  bench.setoption("corrCombo", "Euclidean");
+  bench.compute();
+  EXPECT_EQ(w->cophLabel2->text(), QStringLiteral("0.9736"));
+  ASSERT_EQ(bench.run("A1:B3"), w);
+  EXPECT_EQ(w->M, 3);
+  EXPECT_EQ(w->cophLabel2->text(), QStringLiteral("0.9837"));
+  bench.setoption("algoCombo", "Ward's method");
+  bench.compute();
+  EXPECT_EQ(w->cophLabel2->text(), QStringLiteral("0.9837"));
+}
+
 namespace {
 
 std::vector<const grobject*> objects(TclusterForm* w, otype kind) {

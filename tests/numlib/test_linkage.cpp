@@ -142,8 +142,9 @@ void literal(tree& t, const TarrayDD& S, linkrule rule, constraint c, const std:
   t.root = list.front();
 }
 
-// Same shape, same leaves, same levels to the bit.
-void expectsametree(nodetypeP a, nodetypeP b) {
+// Same shape, same leaves, same levels: to the bit, or within rel of b's (paired group sums its
+// pairs in another order than the literal procedure).
+void expectsametree(nodetypeP a, nodetypeP b, double rel = 0) {
   const auto pa = postorder(a), pb = postorder(b);
   ASSERT_EQ(pa.size(), pb.size());
   for (std::size_t k = 0; k < pa.size(); ++k) {
@@ -151,9 +152,16 @@ void expectsametree(nodetypeP a, nodetypeP b) {
     EXPECT_EQ(pa[k]->indx, pb[k]->indx) << k;
     EXPECT_EQ(pa[k]->nodesabove, pb[k]->nodesabove) << k;
     EXPECT_EQ(pa[k]->group, pb[k]->group) << k;
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(pa[k]->level), std::bit_cast<std::uint64_t>(pb[k]->level)) << k;
+    EXPECT_EQ(pa[k]->groupn, pb[k]->groupn) << k;
+    EXPECT_EQ(pa[k]->color, pb[k]->color) << k;
+    if (rel == 0)
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(pa[k]->level), std::bit_cast<std::uint64_t>(pb[k]->level)) << k;
+    else
+      EXPECT_NEAR(pa[k]->level, pb[k]->level, rel * std::fabs(pb[k]->level)) << k;
   }
 }
+
+double tolerance(linkrule rule) { return rule == linkrule::average ? 1e-12 : 0; }
 
 const TarrayDD fxa = matrix({{0}, {1}, {3}});
 const TarrayDD fxb = matrix({{0, 0}, {1, 0}, {0, 2}, {5, 5}, {6, 5}, {5, 7}});
@@ -414,7 +422,7 @@ TEST(linkage, keptvaluesequalliteralrecomputation) {
         linked(kept, S, rule, c, groups);
         literal(reference, S, rule, c, groups);
         ASSERT_EQ(kept.err, reference.err);
-        expectsametree(kept.root, reference.root);
+        expectsametree(kept.root, reference.root, tolerance(rule));
       }
   }
 }
@@ -439,7 +447,7 @@ TEST(linkage, keptvaluesknowsignedzeros) {
       linked(kept, S, rule, c);
       literal(reference, S, rule, c, {});
       ASSERT_EQ(kept.err, reference.err);
-      expectsametree(kept.root, reference.root);
+      expectsametree(kept.root, reference.root, tolerance(rule));
     }
 }
 
@@ -504,6 +512,180 @@ TEST(linkage, copheneticcorrelation) {
     double r = 1;
     EXPECT_FALSE(cophenetic(S2, t.root, 2, r));
   }
+}
+
+
+namespace former {
+
+// Ward's method as it was written before the increases were kept between stages: every W
+// recomputed from the data by wgss. The reference the kept increases are checked against.
+void ward(const TarrayDD& data, std::int32_t N, std::vector<nodetypeP>& list, nodetypeP& root,
+          std::int32_t& errflag) {
+  root = nullptr;
+  std::vector<nodetypeP> cur = std::move(list);
+  list.clear();
+  while (cur.size() >= 2) {
+    const int n = static_cast<int>(cur.size());
+    std::vector<double> w(n);
+    for (int k = 0; k < n; ++k)
+      w[k] = wgss(data, N, *cur[k]);
+    std::vector<char> merged(n, 0);
+    std::vector<nodetypeP> created;
+    for (int i = 0; i < n; ++i) {
+      if (merged[i]) continue;
+      int best = -1;
+      double inc = 1e50;
+      for (int j = 0; j < n; ++j) {
+        if (j == i) continue;
+        const double v = wgss(data, N, *cur[i], cur[j]) - w[i] - w[j];
+        if (v < inc) {
+          best = j;
+          inc = v;
+        }
+      }
+      if (best < 0 || merged[best]) continue;
+      bool refused = false;
+      for (int q = 0; q < n && !refused; ++q) {
+        if (q == i || q == best) continue;
+        if (inc - 1e-30 > wgss(data, N, *cur[best], cur[q]) - w[best] - w[q]) refused = true;
+      }
+      if (refused) continue;
+      auto* node = new nodetype;
+      node->left = cur[i];
+      node->right = cur[best];
+      node->left->parent = node->right->parent = node;
+      node->nodesabove = node->left->nodesabove + node->right->nodesabove;
+      node->color = 0;
+      node->level = -std::sqrt(wgss(data, N, *cur[i], cur[best]));
+      merged[i] = merged[best] = 1;
+      created.push_back(node);
+    }
+    if (created.empty()) {
+      errflag = 1;
+      freetrees(cur);
+      return;
+    }
+    std::vector<nodetypeP> next;
+    for (int k = 0; k < n; ++k)
+      if (!merged[k]) next.push_back(cur[k]);
+    for (nodetypeP node : created) {
+      node->leaflist = node->left->leaflist;
+      node->leaflist.insert(node->leaflist.end(), node->right->leaflist.begin(), node->right->leaflist.end());
+      next.push_back(node);
+    }
+    cur = std::move(next);
+  }
+  root = cur.empty() ? nullptr : cur.front();
+}
+
+}  // namespace former
+
+// Data sets of n rows and m columns: normal deviates, or small integers (many equal distances,
+// duplicate rows), with every seventh value missing when asked.
+TarrayDD testdata(int n, int m, bool integers, unsigned seed, bool missing = false) {
+  std::mt19937 gen(seed);
+  std::normal_distribution<double> normal;
+  std::uniform_int_distribution<int> small(0, 2);
+  TarrayDD a(n + 1, m + 1);
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= m; ++j)
+      a[i][j] = missing && (i * m + j) % 7 == 0 ? missingvalue : integers ? small(gen) : normal(gen);
+  return a;
+}
+
+TEST(linkage, wardequalsformerroutine) {
+  struct testcase {
+    int n, m;
+    bool integers;
+  };
+  const testcase cases[] = {{2, 1, false}, {3, 2, false}, {3, 1, true}, {5, 3, false}, {12, 2, true},
+                            {40, 3, false}, {40, 2, true}, {90, 4, true}, {150, 5, false}};
+  unsigned seed = 1;
+  for (const testcase& tc : cases) {
+    SCOPED_TRACE(testing::Message() << tc.n << " x " << tc.m << (tc.integers ? " integers" : ""));
+    const TarrayDD data = testdata(tc.n, tc.m, tc.integers, seed++);
+    tree kept, reference;
+    warded(kept, data);
+    auto list = leaves(tc.n);
+    former::ward(data, tc.m, list, reference.root, reference.err);
+    ASSERT_EQ(kept.err, reference.err);
+    ASSERT_NE(kept.root, nullptr);
+    expectsametree(kept.root, reference.root, 1e-9);
+  }
+  // Values too large to square: no increase is finite, nothing joins.
+  tree t;
+  warded(t, matrix({{1e200}, {-1e200}, {3e200}}));
+  EXPECT_EQ(t.err, 1);
+  EXPECT_EQ(t.root, nullptr);
+}
+
+// The linkage methods against the literal procedure at the smallest sizes, on distances that are
+// whole numbers (where paired group's sums come out to the bit), with missing values, and on a
+// matrix with NaN entries.
+TEST(linkage, linkageequalsliteralsmallsizesandties) {
+  struct testcase {
+    TarrayDD S;
+    bool exact;  // whole-number similarities: the sums are exact in any order
+  };
+  std::vector<testcase> cases;
+  for (int n : {2, 3})
+    cases.push_back({euclideanS(testdata(n, 2, false, 10u + n)), false});
+  cases.push_back({euclideanS(matrix({{0}, {1}, {2}})), true});
+  // Points on a line a whole number apart, many gaps equal.
+  cases.push_back({euclideanS(matrix({{0}, {1}, {2}, {4}, {5}, {6}, {8}, {9}, {10}, {12}, {3}, {7}})), true});
+  {
+    TarrayDD S;
+    std::int32_t err = 0;
+    const TarrayDD d = testdata(30, 3, true, 20);
+    manhattansim(d, S, 30, 3, err);
+    cases.push_back({S, true});
+  }
+  cases.push_back({euclideanS(testdata(25, 3, false, 21, true)), false});
+  {
+    TarrayDD S = euclideanS(testdata(20, 2, true, 22));
+    S[3][7] = S[7][3] = std::nan("");
+    S[5][9] = S[9][5] = std::nan("");
+    cases.push_back({S, true});
+  }
+  std::mt19937 gen(5);
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    const int n = static_cast<int>(cases[k].S.length() - 1);
+    std::vector<int> groups(n);
+    for (int& g : groups)
+      g = std::uniform_int_distribution<int>(1, 3)(gen);
+    for (linkrule rule : {linkrule::average, linkrule::single, linkrule::complete})
+      for (constraint c : {constraint::none, constraint::groups, constraint::stratigraphic}) {
+        SCOPED_TRACE(testing::Message() << "case " << k << " rule " << static_cast<int>(rule) << " constraint "
+                                        << static_cast<int>(c));
+        tree kept, reference;
+        linked(kept, cases[k].S, rule, c, groups);
+        literal(reference, cases[k].S, rule, c, groups);
+        ASSERT_EQ(kept.err, reference.err);
+        expectsametree(kept.root, reference.root, cases[k].exact ? 0 : tolerance(rule));
+      }
+  }
+}
+
+TEST(linkage, stoppedrunfreesitsnodes) {
+  // The progress call may throw to end a run; the nodes it held are freed (the leak checker of the
+  // sanitizer build sees it), and the caller's list is empty.
+  const TarrayDD data = testdata(600, 3, false, 30);
+  const TarrayDD S = euclideanS(data);
+  struct stop {};
+  int calls = 0;
+  auto progress = [&](double done, double total) {
+    EXPECT_LE(done, total);
+    if (++calls == 5) throw stop{};
+  };
+  auto list = leaves(600);
+  nodetypeP root = nullptr;
+  std::int32_t err = 0;
+  EXPECT_THROW(linkcluster(S, list, linkrule::average, constraint::none, root, err, progress), stop);
+  EXPECT_TRUE(list.empty());
+  calls = 0;
+  list = leaves(600);
+  EXPECT_THROW(ward(data, 3, list, root, err, progress), stop);
+  EXPECT_EQ(root, nullptr);
 }
 
 }  // namespace test_linkage

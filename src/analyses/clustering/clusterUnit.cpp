@@ -278,6 +278,7 @@ void TclusterForm::execute() {
   freetree(root);
   freetree(root2);
   m->freearray(data);
+  keptrows_.reset();
   data = std::move(temp);
   M = data->numrows;
   N = data->numcolumns;
@@ -489,8 +490,15 @@ void TclusterForm::compute() {
   // Later commands that draw from the second generator without seeding it get this sequence.
   secondrandomseed(5);
 
+  // The Euclidean matrix of the rows is kept for the next computation on the same copy: the window
+  // opens with it, and Ward's method needs it again for the cophenetic correlation.
   TarrayDD S;
-  if (!similarity(data->arr, M, N, S))
+  const bool keep = idx == euclidean;
+  if (keep && keptrows_) {
+    S = std::move(*keptrows_);
+    keptrows_.reset();
+  }
+  if (S.length() == 0 && !similarity(data->arr, M, N, S))
     errflag = 1;
   else
     root = cluster(S, data->arr, colmeans, M, N, rows.list);
@@ -507,6 +515,8 @@ void TclusterForm::compute() {
     cophLabel2->setText(cophenetic(S, root, M, r)
                             ? QString::fromStdString(formatgeneral(r, 4, 2, decimalseparator()))
                             : QStringLiteral("Undef"));
+    if (keep)
+      keptrows_ = std::make_unique<TarrayDD>(std::move(S));
     S = TarrayDD();
     plotpage();
     cophLabel1->setVisible(true);

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,7 @@ private:
   void plotmatrix(const TarrayDD& arr);
   double textwidth(const QString& text) const;
   bool graphmade_ = false;
+  std::unique_ptr<TarrayDD> keptrows_;  // the rows' Euclidean similarities of the current copy
   bool twowaydrawn = false;  // the last drawing was the two-way plot
 };
 
