@@ -100,6 +100,7 @@ void Tsmoothspline::chol1d(double p, TarrayDD& v, const TarrayDD& qty, std::int3
 double Tsmoothspline::smooth(const TarrayD& x, const TarrayD& y, const TarrayD& dy, std::int32_t npoint,
                              double s) {
   err = 0;
+  p = 1;
   const std::int32_t n = npoint;
   a.setlength(n + 1, 5);
   a.fill(0);
@@ -117,7 +118,7 @@ double Tsmoothspline::smooth(const TarrayD& x, const TarrayD& y, const TarrayD& 
 
   TarrayDD v(n + 1, 8);
   setupq(x, dy, y, n, v, a, 4);
-  double p = 1, q = 0, sfq = 0;
+  double q = 0, sfq = 0;
   if (s <= 0) {
     chol1d(1, v, a, 4, n, a, 3, a, 1);
     sfq = 0;
@@ -308,16 +309,48 @@ std::int32_t mergeties(std::int32_t n, TarrayD& x, TarrayD& y, TarrayD& dy) {
   return out;
 }
 
-double crossvalidate(const TarrayD& x, const TarrayD& y, const TarrayD& dy, std::int32_t n, bool monotonic) {
+void splinelooresiduals(const TarrayD& x, const TarrayD& y, const TarrayD& dy, std::int32_t n, double p,
+                        TarrayD& e) {
+  TarrayDD v(n + 1, 8), w(n + 1, 4);  // w: Q' y, u, Q u
+  Tsmoothspline::setupq(x, dy, y, n, v, w, 1);
+  Tsmoothspline::chol1d(p, v, w, 1, n, w, 2, w, 3);
+  // v now holds L D L' of the system: d_i in column 1, L(i+1,i) in 2, L(i+2,i) in 3. The band of
+  // its inverse S, from the last row up: S(i,j) = [i = j]/d_i - sum over k > i of L(k,i) S(k,j).
+  TarrayD s0(n + 3, 0.0), s1(n + 3, 0.0), s2(n + 3, 0.0);  // S(i,i), S(i,i+1), S(i,i+2)
+  for (std::int32_t i = n - 1; i >= 2; --i) {
+    const double l1 = i + 1 <= n - 1 ? v[i][2] : 0, l2 = i + 2 <= n - 1 ? v[i][3] : 0;
+    s1[i] = -l1 * s0[i + 1] - l2 * s1[i + 1];
+    s2[i] = -l1 * s1[i + 1] - l2 * s0[i + 2];
+    s0[i] = 1 / v[i][1] - l1 * s1[i] - l2 * s2[i];
+  }
+  // Row i of Q: 1/h(i-1), -(1/h(i-1) + 1/h(i)), 1/h(i) in the columns i-1, i, i+1 of 2..n-1.
+  e = TarrayD(n + 1, 0.0);
+  for (std::int32_t i = 2; i <= n - 1; ++i) {
+    const double ql = 1 / v[i - 1][4], qr = 1 / v[i][4], qm = -(ql + qr);
+    const bool left = i - 1 >= 2, right = i + 1 <= n - 1;
+    double d = qm * qm * s0[i];
+    if (left) d += ql * ql * s0[i - 1] + 2 * ql * qm * s1[i - 1];
+    if (right) d += qr * qr * s0[i + 1] + 2 * qm * qr * s1[i];
+    if (left && right) d += 2 * ql * qr * s2[i - 1];
+    e[i] = w[i][3] / d;
+  }
+}
+
+namespace {
+
+// The refits of the monotone choice: every left-out spline fitted on its own and checked.
+double crossvalidaterefits(const TarrayD& x, const TarrayD& y, const TarrayD& dy, std::int32_t n,
+                           const Tstepfunction& step) {
   double best = rejected, bestf = -1;
-  if (n < 3) return bestf;
   const std::int32_t m = n - 1;
+  const double total = 401.0 * (n - 2);
   TarrayD xs(m + 1), ys(m + 1), dys(m + 1);
   Tsmoothspline fit;
   for (int k = 0; k <= 400; ++k) {
     const double f = 0.025 * k;
     double E = 0;
     for (std::int32_t i = 2; i <= n - 1; ++i) {
+      if (step) step(k * (n - 2.0) + (i - 2), total);
       for (std::int32_t j = 1, o = 0; j <= n; ++j)
         if (j != i) {
           ++o;
@@ -331,7 +364,7 @@ double crossvalidate(const TarrayD& x, const TarrayD& y, const TarrayD& dy, std:
         break;
       }
       const TarrayDD coef = fit.coefficients(m);
-      if (monotonic && !monotone(xs, coef, m - 1)) {
+      if (!monotone(xs, coef, m - 1)) {
         E = rejected;
         break;
       }
@@ -340,6 +373,43 @@ double crossvalidate(const TarrayD& x, const TarrayD& y, const TarrayD& dy, std:
       E += d * d;
     }
     if (E < rejected) E = std::sqrt(E);
+    if (E < best) {
+      best = E;
+      bestf = f;
+    }
+  }
+  return bestf;
+}
+
+}  // namespace
+
+double splinelooscore(const TarrayD& x, const TarrayD& y, const TarrayD& dy, std::int32_t n, double f) {
+  Tsmoothspline fit;
+  double p = 1;
+  // Three points: the middle one is predicted by the line through the other two whatever the
+  // factor, so the errors are formed at one p and every factor ties.
+  if (n > 3) {
+    fit.smooth(x, y, dy, n, f * f * n);
+    if (fit.err == 1) return rejected;
+    p = fit.p;
+  }
+  TarrayD e;
+  splinelooresiduals(x, y, dy, n, p, e);
+  double E = 0;
+  for (std::int32_t i = 2; i <= n - 1; ++i)
+    E += e[i] * e[i];
+  return E < rejected ? std::sqrt(E) : rejected;
+}
+
+double crossvalidate(const TarrayD& x, const TarrayD& y, const TarrayD& dy, std::int32_t n, bool monotonic,
+                     const Tstepfunction& step) {
+  if (n < 3) return -1;
+  if (monotonic) return crossvalidaterefits(x, y, dy, n, step);
+  double best = rejected, bestf = -1;
+  for (int k = 0; k <= 400; ++k) {
+    if (step) step(k, 401);
+    const double f = 0.025 * k;
+    const double E = n == 3 && k > 0 ? best : splinelooscore(x, y, dy, n, f);
     if (E < best) {
       best = E;
       bestf = f;
