@@ -1,8 +1,13 @@
 #include "numlib/smoothspline.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <mutex>
+#include <vector>
 
 #include "numlib/descriptivestats.h"
+#include "numlib/parallelfor.h"
 #include "numlib/randomgenerators.h"
 
 namespace lumo {
@@ -116,7 +121,8 @@ double Tsmoothspline::smooth(const TarrayD& x, const TarrayD& y, const TarrayD& 
     return 0;
   }
 
-  TarrayDD v(n + 1, 8);
+  v.setlength(n + 1, 8);
+  v.fill(0);
   setupq(x, dy, y, n, v, a, 4);
   double q = 0, sfq = 0;
   if (s <= 0) {
@@ -310,13 +316,21 @@ std::int32_t mergeties(std::int32_t n, TarrayD& x, TarrayD& y, TarrayD& dy) {
 }
 
 void splinelooresiduals(const TarrayD& x, const TarrayD& y, const TarrayD& dy, std::int32_t n, double p,
-                        TarrayD& e) {
-  TarrayDD v(n + 1, 8), w(n + 1, 4);  // w: Q' y, u, Q u
+                        TarrayD& e, Tsplineloowork& work) {
+  TarrayDD &v = work.v, &w = work.w;  // w: Q' y, u, Q u
+  v.setlength(n + 1, 8);
+  v.fill(0);
+  w.setlength(n + 1, 4);
+  w.fill(0);
   Tsmoothspline::setupq(x, dy, y, n, v, w, 1);
   Tsmoothspline::chol1d(p, v, w, 1, n, w, 2, w, 3);
   // v now holds L D L' of the system: d_i in column 1, L(i+1,i) in 2, L(i+2,i) in 3. The band of
   // its inverse S, from the last row up: S(i,j) = [i = j]/d_i - sum over k > i of L(k,i) S(k,j).
-  TarrayD s0(n + 3, 0.0), s1(n + 3, 0.0), s2(n + 3, 0.0);  // S(i,i), S(i,i+1), S(i,i+2)
+  TarrayD &s0 = work.s0, &s1 = work.s1, &s2 = work.s2;  // S(i,i), S(i,i+1), S(i,i+2)
+  for (TarrayD* s : {&s0, &s1, &s2}) {
+    s->setlength(n + 3);
+    s->fill(0);
+  }
   for (std::int32_t i = n - 1; i >= 2; --i) {
     const double l1 = i + 1 <= n - 1 ? v[i][2] : 0, l2 = i + 2 <= n - 1 ? v[i][3] : 0;
     s1[i] = -l1 * s0[i + 1] - l2 * s1[i + 1];
@@ -324,7 +338,8 @@ void splinelooresiduals(const TarrayD& x, const TarrayD& y, const TarrayD& dy, s
     s0[i] = 1 / v[i][1] - l1 * s1[i] - l2 * s2[i];
   }
   // Row i of Q: 1/h(i-1), -(1/h(i-1) + 1/h(i)), 1/h(i) in the columns i-1, i, i+1 of 2..n-1.
-  e = TarrayD(n + 1, 0.0);
+  e.setlength(n + 1);
+  e.fill(0);
   for (std::int32_t i = 2; i <= n - 1; ++i) {
     const double ql = 1 / v[i - 1][4], qr = 1 / v[i][4], qm = -(ql + qr);
     const bool left = i - 1 >= 2, right = i + 1 <= n - 1;
@@ -383,8 +398,8 @@ double crossvalidaterefits(const TarrayD& x, const TarrayD& y, const TarrayD& dy
 
 }  // namespace
 
-double splinelooscore(const TarrayD& x, const TarrayD& y, const TarrayD& dy, std::int32_t n, double f) {
-  Tsmoothspline fit;
+double splinelooscore(const TarrayD& x, const TarrayD& y, const TarrayD& dy, std::int32_t n, double f,
+                      Tsmoothspline& fit, Tsplineloowork& work, TarrayD& e) {
   double p = 1;
   // Three points: the middle one is predicted by the line through the other two whatever the
   // factor, so the errors are formed at one p and every factor ties.
@@ -393,28 +408,49 @@ double splinelooscore(const TarrayD& x, const TarrayD& y, const TarrayD& dy, std
     if (fit.err == 1) return rejected;
     p = fit.p;
   }
-  TarrayD e;
-  splinelooresiduals(x, y, dy, n, p, e);
+  splinelooresiduals(x, y, dy, n, p, e, work);
   double E = 0;
   for (std::int32_t i = 2; i <= n - 1; ++i)
     E += e[i] * e[i];
   return E < rejected ? std::sqrt(E) : rejected;
 }
 
+double splinelooscore(const TarrayD& x, const TarrayD& y, const TarrayD& dy, std::int32_t n, double f) {
+  Tsmoothspline fit;
+  Tsplineloowork work;
+  TarrayD e;
+  return splinelooscore(x, y, dy, n, f, fit, work, e);
+}
+
 double crossvalidate(const TarrayD& x, const TarrayD& y, const TarrayD& dy, std::int32_t n, bool monotonic,
                      const Tstepfunction& step) {
   if (n < 3) return -1;
   if (monotonic) return crossvalidaterefits(x, y, dy, n, step);
-  double best = rejected, bestf = -1;
-  for (int k = 0; k <= 400; ++k) {
-    if (step) step(k, 401);
-    const double f = 0.025 * k;
-    const double E = n == 3 && k > 0 ? best : splinelooscore(x, y, dy, n, f);
-    if (E < best) {
-      best = E;
-      bestf = f;
+  constexpr int K = 401;
+  std::vector<double> score(K, rejected);
+  const int workers = n == 3 ? 1 : std::min(parallelworkers(), K);
+  std::atomic<int> done{0};
+  std::mutex steplock;
+  // Worker w scores the factors w, w + workers, ..; each keeps its own work arrays.
+  parallelfor(workers, [&](std::int64_t w) {
+    Tsmoothspline fit;
+    Tsplineloowork work;
+    TarrayD e;
+    for (int k = static_cast<int>(w); k < K; k += workers) {
+      if (step) {
+        std::lock_guard<std::mutex> hold(steplock);
+        step(done.load(), K);
+      }
+      score[static_cast<std::size_t>(k)] = n == 3 && k > 0 ? score[0] : splinelooscore(x, y, dy, n, 0.025 * k, fit, work, e);
+      ++done;
     }
-  }
+  });
+  double best = rejected, bestf = -1;
+  for (int k = 0; k < K; ++k)
+    if (score[static_cast<std::size_t>(k)] < best) {
+      best = score[static_cast<std::size_t>(k)];
+      bestf = 0.025 * k;
+    }
   return bestf;
 }
 

@@ -20,6 +20,7 @@ struct Tsmoothspline {
   std::int32_t err = 0;
   std::int32_t ilo = 1;
   double p = 1;  // the parameter p the last fit settled on
+  TarrayDD v;    // the work matrix of the fit, kept so that repeated fits need no new memory
 
   // Fits x[1..npoint] (strictly increasing), y, dy with target misfit s; returns the misfit
   // reached. err = 1 when the iteration on p stalls, runs past its step limit or leaves the
@@ -59,13 +60,24 @@ std::int32_t mergeties(std::int32_t n, TarrayD& x, TarrayD& y, TarrayD& dy);
 // from the single fit of all points: e_i = (Q u)_i / (Q S Q')_ii, S the inverse of the system
 // matrix, of which only the band next to the diagonal is formed (from the band of its L D L'
 // factor), so the cost is O(n).
+struct Tsplineloowork {
+  TarrayDD v, w;
+  TarrayD s0, s1, s2;
+};
 void splinelooresiduals(const TarrayD& x, const TarrayD& y, const TarrayD& dy, std::int32_t n, double p,
-                        TarrayD& e);
+                        TarrayD& e, Tsplineloowork& work);
+inline void splinelooresiduals(const TarrayD& x, const TarrayD& y, const TarrayD& dy, std::int32_t n, double p,
+                               TarrayD& e) {
+  Tsplineloowork work;
+  splinelooresiduals(x, y, dy, n, p, e, work);
+}
 
 // The root sum of the squared leave-one-out errors at the interior points for the factor f: the
 // spline of all n points with target f^2 n fixes p (n > 3). 2147483647 when that fit fails or the
 // sum reaches it.
 double splinelooscore(const TarrayD& x, const TarrayD& y, const TarrayD& dy, std::int32_t n, double f);
+double splinelooscore(const TarrayD& x, const TarrayD& y, const TarrayD& dy, std::int32_t n, double f,
+                      Tsmoothspline& fit, Tsplineloowork& work, TarrayD& e);
 
 // Called before each piece of work of a long computation with the pieces done and their total; it
 // may end the computation by throwing.
@@ -73,7 +85,8 @@ using Tstepfunction = std::function<void(double done, double total)>;
 
 // The leave-one-out choice over the factors 0, 0.025, .., 10: the factor of the smallest root sum
 // of squared prediction errors at the interior points (the end points are never left out), the
-// smaller on a tie, or -1 when every factor was rejected (splinelooscore). With monotonic
+// smaller on a tie, or -1 when every factor was rejected (splinelooscore); the factors are scored on
+// all cores, the choice is the same on any number of them. With monotonic
 // each left-out spline must also be monotone: those are refitted one by one, each with target
 // f^2 (n - 1), as the check needs every one of them.
 double crossvalidate(const TarrayD& x, const TarrayD& y, const TarrayD& dy, std::int32_t n, bool monotonic,
