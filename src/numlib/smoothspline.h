@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "numlib/arrays.h"
+#include "numlib/parallelfor.h"
 
 namespace lumo {
 
@@ -78,10 +79,6 @@ inline void splinelooresiduals(const TarrayD& x, const TarrayD& y, const TarrayD
 double splinelooscore(const TarrayD& x, const TarrayD& y, const TarrayD& dy, std::int32_t n, double f);
 double splinelooscore(const TarrayD& x, const TarrayD& y, const TarrayD& dy, std::int32_t n, double f,
                       Tsmoothspline& fit, Tsplineloowork& work, TarrayD& e);
-
-// Called before each piece of work of a long computation with the pieces done and their total; it
-// may end the computation by throwing.
-using Tstepfunction = std::function<void(double done, double total)>;
 
 // The leave-one-out choice over the factors 0, 0.025, .., 10: the factor of the smallest root sum
 // of squared prediction errors at the interior points (the end points are never left out), the

@@ -172,7 +172,7 @@ void TloessForm::optimButtonClick() {
   bool ran = false;
   {
     Tbusyguard busy(this, processing, {bottomPanel->closeButton, computeButton}, TMSFMXProgressBar1);
-    ran = runguarded([&] { f = loesscrossvalidate(vec1, vec2, nomiss, [&busy](int p) { busy.progress(p); }); },
+    ran = runguarded([&] { f = loesscrossvalidate(vec1, vec2, nomiss, [&busy](double d, double t) { busy.progress(static_cast<int>(d * 100 / t)); }); },
                      {}, fpcheck::off);
   }
   if (!ran) return;
