@@ -42,4 +42,29 @@ void BM_loessbootstrap(benchmark::State& state) {
 }
 BENCHMARK(BM_loessbootstrap)->Arg(2000)->Unit(benchmark::kSecond)->Iterations(1);
 
+// "Optimize smoothing": 81 factors x 5 folds. For reference, R's loess(y ~ x) fit of the same points
+// (lowess_loess.R).
+void BM_loesscrossvalidate(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  TarrayD x, y;
+  curve(n, x, y);
+  for (auto _ : state) {
+    setrandomseed(-2);
+    benchmark::DoNotOptimize(loesscrossvalidate(x, y, n));
+  }
+}
+BENCHMARK(BM_loesscrossvalidate)->Arg(1000)->Arg(10000)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+// One smooth of the search, batched, against lowess itself.
+void BM_lowessbatched(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  TarrayD x, y, ys(n + 1), rw(n + 1), res(n + 1);
+  curve(n, x, y);
+  for (auto _ : state) {
+    lowessbatched(x, y, n, 0.3, ys, rw, res);
+    benchmark::DoNotOptimize(ys.data());
+  }
+}
+BENCHMARK(BM_lowessbatched)->Arg(5000)->Unit(benchmark::kMillisecond);
+
 }  // namespace

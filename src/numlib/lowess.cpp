@@ -226,7 +226,7 @@ void lowess(const TarrayD& x, const TarrayD& y, std::int32_t n, double f, std::i
 }
 
 void lowessbatched(const TarrayD& x, const TarrayD& y, std::int32_t n, double f, TarrayD& ys, TarrayD& rw,
-                   TarrayD& res) {
+                   TarrayD& res, const std::function<void()>& tick) {
   if (n < 2) {
     ys[1] = y[1];
     return;
@@ -256,8 +256,11 @@ void lowessbatched(const TarrayD& x, const TarrayD& y, std::int32_t n, double f,
   }
   std::vector<double> w;
   for (std::int32_t iter = 1; iter <= 3; ++iter) {
-    for (const Tbatch& b : batches)
+    std::size_t k = 0;
+    for (const Tbatch& b : batches) {
+      if (tick && ++k % 64 == 0) tick();
       fitbatch(x, y, n, b, iter > 1, rw, w, ys);
+    }
     for (std::int32_t i = 2; i <= n; ++i)
       if (x[i] == x[i - 1]) ys[i] = ys[i - 1];
     if (!endpass(y, ys, n, iter <= 2, rw, res)) break;
@@ -352,11 +355,12 @@ double loesscrossvalidate(const TarrayD& x, const TarrayD& y, std::int32_t n, co
   std::atomic<int> done{0};
   std::mutex steplock;
   const double total = static_cast<double>(jobs.size());
+  auto tick = [&] {
+    std::lock_guard<std::mutex> hold(steplock);
+    step(done.load(), total);
+  };
   parallelfor(static_cast<std::int64_t>(jobs.size()), [&](std::int64_t J) {
-    if (step) {
-      std::lock_guard<std::mutex> hold(steplock);
-      step(done.load(), total);
-    }
+    if (step) tick();
     const std::int32_t i = jobs[static_cast<std::size_t>(J)].first;
     const Tfold& fd = folds[i];
     const std::int32_t T = fd.T;
@@ -364,7 +368,7 @@ double loesscrossvalidate(const TarrayD& x, const TarrayD& y, std::int32_t n, co
     // A fraction that gives exactly ns points of T.
     const double f = (jobs[static_cast<std::size_t>(J)].second + 0.5) / T;
     TarrayD tys(T + 1), trw(T + 1), tres(T + 1);
-    lowessbatched(tx, ty, T, f, tys, trw, tres);
+    lowessbatched(tx, ty, T, f, tys, trw, tres, step ? std::function<void()>(tick) : std::function<void()>());
     double s = 0;
     for (std::int32_t k = first[i]; k < first[i + 1]; ++k) {
       const auto q = static_cast<std::int32_t>(p[k]);

@@ -46,11 +46,12 @@ void loessbootstrap(const TarrayD& x, const TarrayD& y, std::int32_t n, double f
 // smallest sum of fold mean squared errors wins, the smaller factor on a tie. Each fold's training
 // set is formed and sorted once; a neighbourhood size that two factors share is smoothed once; the
 // smooths (lowessbatched) run on all cores. The same choice as smoothing every candidate and fold
-// in turn. step(done, total) is called before each smooth.
+// in turn. step(done, total) is called before each smooth and often within it.
 double loesscrossvalidate(const TarrayD& x, const TarrayD& y, std::int32_t n, const Tstepfunction& step = {});
 
 // lowess2 with the local fits of several points computed side by side; the same numbers to the bit.
+// tick, when given, is called every few hundred local fits (it may end the smooth by throwing).
 void lowessbatched(const TarrayD& x, const TarrayD& y, std::int32_t n, double f, TarrayD& ys, TarrayD& rw,
-                   TarrayD& res);
+                   TarrayD& res, const std::function<void()>& tick = {});
 
 }  // namespace lumo
