@@ -19,17 +19,21 @@ void curve(int n, TarrayD& x, TarrayD& y) {
   }
 }
 
-// Side by side: R's lowess(x, y, f = 0.3, iter = 2, delta = 0) on the same 5,000 points.
+// Side by side: R's lowess(x, y, f = 0.3, iter = 2, delta = 0) on the same 5,000 points. The second
+// argument 1: the batched local fits that the search of the factor uses.
 void BM_lowess(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   TarrayD x, y, ys(n + 1), rw(n + 1), res(n + 1);
   curve(n, x, y);
   for (auto _ : state) {
-    lowess2(x, y, n, 0.3, ys, rw, res);
+    if (state.range(1))
+      lowessbatched(x, y, n, 0.3, ys, rw, res);
+    else
+      lowess2(x, y, n, 0.3, ys, rw, res);
     benchmark::DoNotOptimize(ys.data());
   }
 }
-BENCHMARK(BM_lowess)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_lowess)->Args({5000, 0})->Args({5000, 1})->Unit(benchmark::kMillisecond);
 
 void BM_loessbootstrap(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
@@ -54,17 +58,5 @@ void BM_loesscrossvalidate(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_loesscrossvalidate)->Arg(1000)->Arg(10000)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
-
-// One smooth of the search, batched, against lowess itself.
-void BM_lowessbatched(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  TarrayD x, y, ys(n + 1), rw(n + 1), res(n + 1);
-  curve(n, x, y);
-  for (auto _ : state) {
-    lowessbatched(x, y, n, 0.3, ys, rw, res);
-    benchmark::DoNotOptimize(ys.data());
-  }
-}
-BENCHMARK(BM_lowessbatched)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
