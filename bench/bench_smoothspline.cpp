@@ -32,7 +32,7 @@ void BM_smoothfit(benchmark::State& state) {
 }
 BENCHMARK(BM_smoothfit)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// "Optimize smoothing": 401 factors, each scored from the band of its single fit. Side by side:
+// "Optimize smoothing": 401 factors, each scored by n - 2 refits, the factors on all cores. Side by side:
 // R's smooth.spline(x, y, cv = TRUE) on the same points (smoothspline_cv.R).
 void BM_crossvalidate(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
@@ -40,16 +40,7 @@ void BM_crossvalidate(benchmark::State& state) {
   for (auto _ : state)
     benchmark::DoNotOptimize(crossvalidate(p.x, p.y, p.dy, n, false));
 }
-BENCHMARK(BM_crossvalidate)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// One factor's score alone: the fit of all points and the band of its inverse.
-void BM_looscore(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  const points p = curve(n);
-  for (auto _ : state)
-    benchmark::DoNotOptimize(splinelooscore(p.x, p.y, p.dy, n, 1.0));
-}
-BENCHMARK(BM_looscore)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_crossvalidate)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_splinebootstrap(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));

@@ -1,7 +1,6 @@
 #include "numlib/smoothspline.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <vector>
@@ -315,135 +314,56 @@ std::int32_t mergeties(std::int32_t n, TarrayD& x, TarrayD& y, TarrayD& dy) {
   return out;
 }
 
-void splinelooresiduals(const TarrayD& x, const TarrayD& y, const TarrayD& dy, std::int32_t n, double p,
-                        TarrayD& e, Tsplineloowork& work) {
-  TarrayDD &v = work.v, &w = work.w;  // w: Q' y, u, Q u
-  v.setlength(n + 1, 8);
-  v.fill(0);
-  w.setlength(n + 1, 4);
-  w.fill(0);
-  Tsmoothspline::setupq(x, dy, y, n, v, w, 1);
-  Tsmoothspline::chol1d(p, v, w, 1, n, w, 2, w, 3);
-  // v now holds L D L' of the system: d_i in column 1, L(i+1,i) in 2, L(i+2,i) in 3. The band of
-  // its inverse S, from the last row up: S(i,j) = [i = j]/d_i - sum over k > i of L(k,i) S(k,j).
-  TarrayD &s0 = work.s0, &s1 = work.s1, &s2 = work.s2;  // S(i,i), S(i,i+1), S(i,i+2)
-  for (TarrayD* s : {&s0, &s1, &s2}) {
-    s->setlength(n + 3);
-    s->fill(0);
-  }
-  for (std::int32_t i = n - 1; i >= 2; --i) {
-    const double l1 = i + 1 <= n - 1 ? v[i][2] : 0, l2 = i + 2 <= n - 1 ? v[i][3] : 0;
-    s1[i] = -l1 * s0[i + 1] - l2 * s1[i + 1];
-    s2[i] = -l1 * s1[i + 1] - l2 * s0[i + 2];
-    s0[i] = 1 / v[i][1] - l1 * s1[i] - l2 * s2[i];
-  }
-  // Row i of Q: 1/h(i-1), -(1/h(i-1) + 1/h(i)), 1/h(i) in the columns i-1, i, i+1 of 2..n-1.
-  e.setlength(n + 1);
-  e.fill(0);
-  for (std::int32_t i = 2; i <= n - 1; ++i) {
-    const double ql = 1 / v[i - 1][4], qr = 1 / v[i][4], qm = -(ql + qr);
-    const bool left = i - 1 >= 2, right = i + 1 <= n - 1;
-    double d = qm * qm * s0[i];
-    if (left) d += ql * ql * s0[i - 1] + 2 * ql * qm * s1[i - 1];
-    if (right) d += qr * qr * s0[i + 1] + 2 * qm * qr * s1[i];
-    if (left && right) d += 2 * ql * qr * s2[i - 1];
-    e[i] = w[i][3] / d;
-  }
-}
-
 namespace {
 
-// The refits of the monotone choice: every left-out spline fitted on its own and checked.
-double crossvalidaterefits(const TarrayD& x, const TarrayD& y, const TarrayD& dy, std::int32_t n,
-                           const Tstepfunction& step) {
-  double best = rejected, bestf = -1;
+// The root sum of the squared errors at the interior points when each is left out and the other
+// n - 1 points are fitted with target f^2 (n - 1), each fit settling on its own p; rejected when a
+// fit fails or, with monotonic, a left-out spline is not monotone. step runs before each refit.
+template <class Step>
+double refitscore(const TarrayD& x, const TarrayD& y, const TarrayD& dy, std::int32_t n, double f, bool monotonic,
+                  Step&& step) {
   const std::int32_t m = n - 1;
-  const double total = 401.0 * (n - 2);
   TarrayD xs(m + 1), ys(m + 1), dys(m + 1);
   Tsmoothspline fit;
-  for (int k = 0; k <= 400; ++k) {
-    const double f = 0.025 * k;
-    double E = 0;
-    for (std::int32_t i = 2; i <= n - 1; ++i) {
-      if (step) step(k * (n - 2.0) + (i - 2), total);
-      for (std::int32_t j = 1, o = 0; j <= n; ++j)
-        if (j != i) {
-          ++o;
-          xs[o] = x[j];
-          ys[o] = y[j];
-          dys[o] = dy[j];
-        }
-      fit.smooth(xs, ys, dys, m, f * f * m);
-      if (fit.err == 1) {
-        E = rejected;
-        break;
+  double E = 0;
+  for (std::int32_t i = 2; i <= n - 1; ++i) {
+    step();
+    for (std::int32_t j = 1, o = 0; j <= n; ++j)
+      if (j != i) {
+        ++o;
+        xs[o] = x[j];
+        ys[o] = y[j];
+        dys[o] = dy[j];
       }
-      const TarrayDD coef = fit.coefficients(m);
-      if (!monotone(xs, coef, m - 1)) {
-        E = rejected;
-        break;
-      }
-      fit.ilo = 1;
-      const double d = fit.ppvalu(xs, coef, m - 1, 4, x[i], 0) - y[i];
-      E += d * d;
-    }
-    if (E < rejected) E = std::sqrt(E);
-    if (E < best) {
-      best = E;
-      bestf = f;
-    }
+    fit.smooth(xs, ys, dys, m, f * f * m);
+    if (fit.err == 1) return rejected;
+    const TarrayDD coef = fit.coefficients(m);
+    if (monotonic && !monotone(xs, coef, m - 1)) return rejected;
+    fit.ilo = 1;
+    const double d = fit.ppvalu(xs, coef, m - 1, 4, x[i], 0) - y[i];
+    E += d * d;
   }
-  return bestf;
+  return E < rejected ? std::sqrt(E) : rejected;
 }
 
 }  // namespace
 
-double splinelooscore(const TarrayD& x, const TarrayD& y, const TarrayD& dy, std::int32_t n, double f,
-                      Tsmoothspline& fit, Tsplineloowork& work, TarrayD& e) {
-  double p = 1;
-  // Three points: the middle one is predicted by the line through the other two whatever the
-  // factor, so the errors are formed at one p and every factor ties.
-  if (n > 3) {
-    fit.smooth(x, y, dy, n, f * f * n);
-    if (fit.err == 1) return rejected;
-    p = fit.p;
-  }
-  splinelooresiduals(x, y, dy, n, p, e, work);
-  double E = 0;
-  for (std::int32_t i = 2; i <= n - 1; ++i)
-    E += e[i] * e[i];
-  return E < rejected ? std::sqrt(E) : rejected;
-}
-
-double splinelooscore(const TarrayD& x, const TarrayD& y, const TarrayD& dy, std::int32_t n, double f) {
-  Tsmoothspline fit;
-  Tsplineloowork work;
-  TarrayD e;
-  return splinelooscore(x, y, dy, n, f, fit, work, e);
-}
-
 double crossvalidate(const TarrayD& x, const TarrayD& y, const TarrayD& dy, std::int32_t n, bool monotonic,
                      const Tstepfunction& step) {
   if (n < 3) return -1;
-  if (monotonic) return crossvalidaterefits(x, y, dy, n, step);
   constexpr int K = 401;
   std::vector<double> score(K, rejected);
-  const int workers = n == 3 ? 1 : std::min(parallelworkers(), K);
-  std::atomic<int> done{0};
+  const double total = static_cast<double>(K) * (n - 2);
+  double done = 0;
   std::mutex steplock;
-  // Worker w scores the factors w, w + workers, ..; each keeps its own work arrays.
-  parallelfor(workers, [&](std::int64_t w) {
-    Tsmoothspline fit;
-    Tsplineloowork work;
-    TarrayD e;
-    for (int k = static_cast<int>(w); k < K; k += workers) {
-      if (step) {
-        std::lock_guard<std::mutex> hold(steplock);
-        step(done.load(), K);
-      }
-      score[static_cast<std::size_t>(k)] = n == 3 && k > 0 ? score[0] : splinelooscore(x, y, dy, n, 0.025 * k, fit, work, e);
-      ++done;
-    }
+  // Every factor is scored on its own (the fits keep nothing from one to the next), so the scores,
+  // and the choice made from them in order below, are the same on any number of cores.
+  parallelfor(K, [&](std::int64_t k) {
+    score[static_cast<std::size_t>(k)] = refitscore(x, y, dy, n, 0.025 * static_cast<double>(k), monotonic, [&] {
+      if (!step) return;
+      std::lock_guard<std::mutex> hold(steplock);
+      step(done++, total);
+    });
   });
   double best = rejected, bestf = -1;
   for (int k = 0; k < K; ++k)

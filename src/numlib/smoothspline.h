@@ -56,36 +56,11 @@ bool monotone(const TarrayD& brk, const TarrayDD& coef, std::int32_t l);
 // 1/dy^2-weighted mean y and dy = 1/sqrt(sum 1/dy^2), packed to the front. Returns the new count.
 std::int32_t mergeties(std::int32_t n, TarrayD& x, TarrayD& y, TarrayD& dy);
 
-// The leave-one-out residuals e[i] = y_i - f_-i(x_i), i = 2..n-1 (n >= 3), of the spline with
-// parameter p, where f_-i is the spline of the same p fitted to the points other than i. They come
-// from the single fit of all points: e_i = (Q u)_i / (Q S Q')_ii, S the inverse of the system
-// matrix, of which only the band next to the diagonal is formed (from the band of its L D L'
-// factor), so the cost is O(n).
-struct Tsplineloowork {
-  TarrayDD v, w;
-  TarrayD s0, s1, s2;
-};
-void splinelooresiduals(const TarrayD& x, const TarrayD& y, const TarrayD& dy, std::int32_t n, double p,
-                        TarrayD& e, Tsplineloowork& work);
-inline void splinelooresiduals(const TarrayD& x, const TarrayD& y, const TarrayD& dy, std::int32_t n, double p,
-                               TarrayD& e) {
-  Tsplineloowork work;
-  splinelooresiduals(x, y, dy, n, p, e, work);
-}
-
-// The root sum of the squared leave-one-out errors at the interior points for the factor f: the
-// spline of all n points with target f^2 n fixes p (n > 3). 2147483647 when that fit fails or the
-// sum reaches it.
-double splinelooscore(const TarrayD& x, const TarrayD& y, const TarrayD& dy, std::int32_t n, double f);
-double splinelooscore(const TarrayD& x, const TarrayD& y, const TarrayD& dy, std::int32_t n, double f,
-                      Tsmoothspline& fit, Tsplineloowork& work, TarrayD& e);
-
-// The leave-one-out choice over the factors 0, 0.025, .., 10: the factor of the smallest root sum
-// of squared prediction errors at the interior points (the end points are never left out), the
-// smaller on a tie, or -1 when every factor was rejected (splinelooscore); the factors are scored on
-// all cores, the choice is the same on any number of them. With monotonic
-// each left-out spline must also be monotone: those are refitted one by one, each with target
-// f^2 (n - 1), as the check needs every one of them.
+// The leave-one-out choice over the factors 0, 0.025, .., 10 (target f^2 (n - 1) for each fit of
+// the n - 1 other points; the end points are never left out): the factor of the smallest root sum
+// of squared prediction errors, the smaller on a tie, or -1 when every factor was rejected (a
+// failed fit, or a fit that is not monotone when monotonic asks for it). The factors are scored on
+// all cores; step runs before each of the 401 (n - 2) refits.
 double crossvalidate(const TarrayD& x, const TarrayD& y, const TarrayD& dy, std::int32_t n, bool monotonic,
                      const Tstepfunction& step = {});
 

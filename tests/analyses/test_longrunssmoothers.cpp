@@ -79,7 +79,7 @@ struct smoothercase {
 
 const std::vector<smoothercase>& cases() {
   static const std::vector<smoothercase> table = {
-      {"smoothing spline", "Model/Smoothing spline", "crossvalButton", true, 40000,
+      {"smoothing spline", "Model/Smoothing spline", "crossvalButton", true, 1000,
        [](QWidget* w) {
          auto* form = qobject_cast<TdeboorForm*>(w);
          return QString::fromStdString(formatg(form->crossvalidate(), 15, 2));

@@ -256,38 +256,9 @@ TarrayD without(const TarrayD& v, std::int32_t n, std::int32_t i) {
   return out;
 }
 
-// The spline of parameter p through the points other than i, by its own solve, at x_i.
-double refitat(const TarrayD& x, const TarrayD& y, const TarrayD& dy, std::int32_t n, double p, std::int32_t i) {
-  const std::int32_t m = n - 1;
-  const TarrayD xs = without(x, n, i), ys = without(y, n, i), dys = without(dy, n, i);
-  Tsmoothspline s;
-  s.a = TarrayDD(m + 1, 5, 0.0);
-  TarrayDD v(m + 1, 8, 0.0);
-  TarrayDD& a = s.a;
-  if (m == 2) {
-    a[1][1] = ys[1];
-    a[1][2] = (ys[2] - ys[1]) / (xs[2] - xs[1]);
-  } else {
-    Tsmoothspline::setupq(xs, dys, ys, m, v, a, 4);
-    Tsmoothspline::chol1d(p, v, a, 4, m, a, 3, a, 1);
-    for (std::int32_t j = 1; j <= m; ++j) {
-      a[j][1] = ys[j] - 6 * (1 - p) * dys[j] * dys[j] * a[j][1];
-      a[j][3] = 6 * p * a[j][3];
-    }
-    for (std::int32_t j = 1; j < m; ++j) {
-      a[j][4] = (a[j + 1][3] - a[j][3]) / v[j][4];
-      a[j][2] = (a[j + 1][1] - a[j][1]) / v[j][4] - (a[j][3] + a[j][4] / 3 * v[j][4]) / 2 * v[j][4];
-    }
-  }
-  const TarrayDD coef = s.coefficients(m);
-  s.ilo = 1;
-  return s.ppvalu(xs, coef, m - 1, 4, x[i], 0);
-}
-
 // The former choice of the factor: every interior point left out and the other n - 1 refitted with
 // target f^2 (n - 1), each with its own p.
-double formercrossvalidate(const TarrayD& x, const TarrayD& y, const TarrayD& dy, std::int32_t n, bool monotonic,
-                           std::vector<double>* scores = nullptr) {
+double formercrossvalidate(const TarrayD& x, const TarrayD& y, const TarrayD& dy, std::int32_t n, bool monotonic) {
   double best = rejected, bestf = -1;
   if (n < 3) return bestf;
   const std::int32_t m = n - 1;
@@ -312,7 +283,6 @@ double formercrossvalidate(const TarrayD& x, const TarrayD& y, const TarrayD& dy
       E += d * d;
     }
     if (E < rejected) E = std::sqrt(E);
-    if (scores) scores->push_back(E);
     if (E < best) {
       best = E;
       bestf = f;
@@ -362,53 +332,8 @@ std::vector<points> table() {
   };
 }
 
-// The error of each left-out point comes from the single fit of all points (the band of the
-// inverse), and equals that of the spline of the same p refitted without the point: at p = 1 (the
-// interpolating spline), p = 0 (the weighted line) and between.
-TEST(smoothsplineloo, residualsequalthoseoftherefits) {
-  for (const points& c : table()) {
-    SCOPED_TRACE(c.name);
-    for (const double p : {0.0, 0.02, 0.5, 0.97, 1.0}) {
-      SCOPED_TRACE(p);
-      TarrayD e;
-      splinelooresiduals(c.x, c.y, c.dy, c.n, p, e);
-      double scale = 0;
-      for (std::int32_t i = 1; i <= c.n; ++i)
-        scale = std::max(scale, std::fabs(c.y[i]));
-      for (std::int32_t i = 2; i <= c.n - 1; ++i)
-        EXPECT_NEAR(e[i], c.y[i] - refitat(c.x, c.y, c.dy, c.n, p, i), 1e-9 * scale) << i;
-    }
-  }
-  // Three points: the line through the outer two, y2 - (1 + (3 - 1) / 3) here.
-  TarrayD e;
-  splinelooresiduals(onebased({0, 1, 3}), onebased({1, 4, 3}), onebased({1, 1, 1}), 3, 0.4, e);
-  EXPECT_NEAR(e[2], 4 - (1 + 2.0 / 3), 1e-12);
-}
-
-// The score of a factor is the root sum of the squared errors of the refits at the p that the
-// fit of all points with target f^2 n settled on.
-TEST(smoothsplineloo, scoreofafactor) {
-  for (const points& c : table()) {
-    SCOPED_TRACE(c.name);
-    for (const double f : {0.0, 0.1, 0.5, 1.0, 3.0}) {
-      SCOPED_TRACE(f);
-      Tsmoothspline fit;
-      fit.smooth(c.x, c.y, c.dy, c.n, f * f * c.n);
-      ASSERT_EQ(fit.err, 0);
-      double E = 0;
-      for (std::int32_t i = 2; i <= c.n - 1; ++i) {
-        const double d = refitat(c.x, c.y, c.dy, c.n, fit.p, i) - c.y[i];
-        E += d * d;
-      }
-      EXPECT_NEAR(splinelooscore(c.x, c.y, c.dy, c.n, f), std::sqrt(E), 1e-9 * (1 + std::sqrt(E)));
-    }
-  }
-}
-
-// Against the former refits, each with its own p: where that p cannot differ (three points; data
-// on a line, where every fit is the line; the monotone choice, which still refits every point) the
-// factor is the same; elsewhere, with enough points, each factor's score stays within 10 % of the
-// former one, as the p of n - 1 points with target f^2 (n - 1) is near that of n points with f^2 n.
+// The factors scored on all cores choose what the former one-by-one refits chose, with and
+// without the monotone check, on every case of the table.
 TEST(smoothsplineloo, againsttheformerrefits) {
   const points three = make("three", {1, 2, 3}, {1, 3, 3}, {1, 1, 1});
   EXPECT_EQ(crossvalidate(three.x, three.y, three.dy, 3, false), formercrossvalidate(three.x, three.y, three.dy, 3, false));
@@ -418,32 +343,24 @@ TEST(smoothsplineloo, againsttheformerrefits) {
   EXPECT_EQ(formercrossvalidate(huge.x, huge.y, huge.dy, 3, false), -1);
   for (const points& c : table()) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(crossvalidate(c.x, c.y, c.dy, c.n, true), formercrossvalidate(c.x, c.y, c.dy, c.n, true));
-    std::vector<double> former;
-    const double formerf = formercrossvalidate(c.x, c.y, c.dy, c.n, false, &former);
-    if (std::string(c.name) == "on a line") {
-      EXPECT_EQ(crossvalidate(c.x, c.y, c.dy, c.n, false), formerf);
-    }
-    // Near only where one point is a small part of the data.
-    if (c.n < 20) continue;
-    for (int k = 4; k <= 400; k += 12) {
-      const double now = splinelooscore(c.x, c.y, c.dy, c.n, 0.025 * k);
-      EXPECT_NEAR(now, former[static_cast<std::size_t>(k)], 0.1 * former[static_cast<std::size_t>(k)] + 1e-9) << k;
-    }
+    for (const bool monotonic : {false, true})
+      EXPECT_EQ(crossvalidate(c.x, c.y, c.dy, c.n, monotonic), formercrossvalidate(c.x, c.y, c.dy, c.n, monotonic))
+          << monotonic;
   }
 }
 
-// Each factor is one step of the run, announced before it is scored.
+// Each refit is one step of the run, announced before it is made.
 TEST(smoothsplineloo, stepsofthechoice) {
   const points c = table().back();
   std::vector<double> done;
   const double f = crossvalidate(c.x, c.y, c.dy, c.n, false, [&](double d, double total) {
-    EXPECT_EQ(total, 401);
+    EXPECT_EQ(total, 401.0 * (c.n - 2));
     done.push_back(d);
   });
-  ASSERT_EQ(done.size(), 401u);
+  ASSERT_EQ(done.size(), 401u * (c.n - 2));
+  std::sort(done.begin(), done.end());
   EXPECT_EQ(done.front(), 0);
-  EXPECT_EQ(done.back(), 400);
+  EXPECT_EQ(done.back(), 401.0 * (c.n - 2) - 1);
   EXPECT_GE(f, 0);
 }
 
