@@ -19,17 +19,21 @@ void curve(int n, TarrayD& x, TarrayD& y) {
   }
 }
 
-// Side by side: R's lowess(x, y, f = 0.3, iter = 2, delta = 0) on the same 5,000 points.
+// Side by side: R's lowess(x, y, f = 0.3, iter = 2, delta = 0) on the same 5,000 points. The second
+// argument 1: the batched local fits that the search of the factor uses.
 void BM_lowess(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   TarrayD x, y, ys(n + 1), rw(n + 1), res(n + 1);
   curve(n, x, y);
   for (auto _ : state) {
-    lowess2(x, y, n, 0.3, ys, rw, res);
+    if (state.range(1))
+      lowessbatched(x, y, n, 0.3, ys, rw, res);
+    else
+      lowess2(x, y, n, 0.3, ys, rw, res);
     benchmark::DoNotOptimize(ys.data());
   }
 }
-BENCHMARK(BM_lowess)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_lowess)->Args({5000, 0})->Args({5000, 1})->Unit(benchmark::kMillisecond);
 
 void BM_loessbootstrap(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
@@ -41,5 +45,18 @@ void BM_loessbootstrap(benchmark::State& state) {
     loessbootstrap(x, y, n, 0.3, ys, res, lo, hi, {});
 }
 BENCHMARK(BM_loessbootstrap)->Arg(2000)->Unit(benchmark::kSecond)->Iterations(1);
+
+// "Optimize smoothing": 81 factors x 5 folds. For reference, R's loess(y ~ x) fit of the same points
+// (lowess_loess.R).
+void BM_loesscrossvalidate(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  TarrayD x, y;
+  curve(n, x, y);
+  for (auto _ : state) {
+    setrandomseed(-2);
+    benchmark::DoNotOptimize(loesscrossvalidate(x, y, n));
+  }
+}
+BENCHMARK(BM_loesscrossvalidate)->Arg(1000)->Arg(10000)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 }  // namespace

@@ -32,13 +32,15 @@ void BM_smoothfit(benchmark::State& state) {
 }
 BENCHMARK(BM_smoothfit)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// "Optimize smoothing": 401 factors, each scored by n - 2 refits, the factors on all cores. Side by side:
+// R's smooth.spline(x, y, cv = TRUE) on the same points (smoothspline_cv.R).
 void BM_crossvalidate(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const points p = curve(n);
   for (auto _ : state)
     benchmark::DoNotOptimize(crossvalidate(p.x, p.y, p.dy, n, false));
 }
-BENCHMARK(BM_crossvalidate)->Arg(2000)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_crossvalidate)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_splinebootstrap(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));

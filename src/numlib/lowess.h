@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "numlib/arrays.h"
+#include "numlib/parallelfor.h"
 
 namespace lumo {
 
@@ -42,9 +43,15 @@ void loessbootstrap(const TarrayD& x, const TarrayD& y, std::int32_t n, double f
 // one random order drawn first with uniformrandom, folds of consecutive runs of it, each held-out
 // point predicted from the smooth of the others (outside the training range by the line through the
 // two end training points' observations, or the end's smoothed value when their x are equal). The
-// smallest sum of fold mean squared errors wins, the smaller factor on a tie. progress(percent) is
-// called every 3 candidates.
-double loesscrossvalidate(const TarrayD& x, const TarrayD& y, std::int32_t n,
-                          const std::function<void(int)>& progress);
+// smallest sum of fold mean squared errors wins, the smaller factor on a tie. Each fold's training
+// set is formed and sorted once; a neighbourhood size that two factors share is smoothed once; the
+// smooths (lowessbatched) run on all cores. The same choice as smoothing every candidate and fold
+// in turn. step(done, total) is called before each smooth and often within it.
+double loesscrossvalidate(const TarrayD& x, const TarrayD& y, std::int32_t n, const Tstepfunction& step = {});
+
+// lowess2 with the local fits of several points computed side by side; the same numbers to the bit.
+// tick, when given, is called every few hundred local fits (it may end the smooth by throwing).
+void lowessbatched(const TarrayD& x, const TarrayD& y, std::int32_t n, double f, TarrayD& ys, TarrayD& rw,
+                   TarrayD& res, const std::function<void()>& tick = {});
 
 }  // namespace lumo

@@ -8,11 +8,16 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 namespace lumo {
+
+// Called before each piece of work of a long computation with the pieces done and their total; it
+// may end the computation by throwing.
+using Tstepfunction = std::function<void(double done, double total)>;
 
 inline int parallelworkers() {
   const unsigned cores = std::thread::hardware_concurrency();

@@ -1,8 +1,12 @@
 #include "numlib/smoothspline.h"
 
+#include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <vector>
 
 #include "numlib/descriptivestats.h"
+#include "numlib/parallelfor.h"
 #include "numlib/randomgenerators.h"
 
 namespace lumo {
@@ -100,6 +104,7 @@ void Tsmoothspline::chol1d(double p, TarrayDD& v, const TarrayDD& qty, std::int3
 double Tsmoothspline::smooth(const TarrayD& x, const TarrayD& y, const TarrayD& dy, std::int32_t npoint,
                              double s) {
   err = 0;
+  p = 1;
   const std::int32_t n = npoint;
   a.setlength(n + 1, 5);
   a.fill(0);
@@ -115,9 +120,10 @@ double Tsmoothspline::smooth(const TarrayD& x, const TarrayD& y, const TarrayD& 
     return 0;
   }
 
-  TarrayDD v(n + 1, 8);
+  v.setlength(n + 1, 8);
+  v.fill(0);
   setupq(x, dy, y, n, v, a, 4);
-  double p = 1, q = 0, sfq = 0;
+  double q = 0, sfq = 0;
   if (s <= 0) {
     chol1d(1, v, a, 4, n, a, 3, a, 1);
     sfq = 0;
@@ -308,43 +314,63 @@ std::int32_t mergeties(std::int32_t n, TarrayD& x, TarrayD& y, TarrayD& dy) {
   return out;
 }
 
-double crossvalidate(const TarrayD& x, const TarrayD& y, const TarrayD& dy, std::int32_t n, bool monotonic) {
-  double best = rejected, bestf = -1;
-  if (n < 3) return bestf;
+namespace {
+
+// The root sum of the squared errors at the interior points when each is left out and the other
+// n - 1 points are fitted with target f^2 (n - 1), each fit settling on its own p; rejected when a
+// fit fails or, with monotonic, a left-out spline is not monotone. step runs before each refit.
+template <class Step>
+double refitscore(const TarrayD& x, const TarrayD& y, const TarrayD& dy, std::int32_t n, double f, bool monotonic,
+                  Step&& step) {
   const std::int32_t m = n - 1;
   TarrayD xs(m + 1), ys(m + 1), dys(m + 1);
   Tsmoothspline fit;
-  for (int k = 0; k <= 400; ++k) {
-    const double f = 0.025 * k;
-    double E = 0;
-    for (std::int32_t i = 2; i <= n - 1; ++i) {
-      for (std::int32_t j = 1, o = 0; j <= n; ++j)
-        if (j != i) {
-          ++o;
-          xs[o] = x[j];
-          ys[o] = y[j];
-          dys[o] = dy[j];
-        }
-      fit.smooth(xs, ys, dys, m, f * f * m);
-      if (fit.err == 1) {
-        E = rejected;
-        break;
+  double E = 0;
+  for (std::int32_t i = 2; i <= n - 1; ++i) {
+    step();
+    for (std::int32_t j = 1, o = 0; j <= n; ++j)
+      if (j != i) {
+        ++o;
+        xs[o] = x[j];
+        ys[o] = y[j];
+        dys[o] = dy[j];
       }
-      const TarrayDD coef = fit.coefficients(m);
-      if (monotonic && !monotone(xs, coef, m - 1)) {
-        E = rejected;
-        break;
-      }
-      fit.ilo = 1;
-      const double d = fit.ppvalu(xs, coef, m - 1, 4, x[i], 0) - y[i];
-      E += d * d;
-    }
-    if (E < rejected) E = std::sqrt(E);
-    if (E < best) {
-      best = E;
-      bestf = f;
-    }
+    fit.smooth(xs, ys, dys, m, f * f * m);
+    if (fit.err == 1) return rejected;
+    const TarrayDD coef = fit.coefficients(m);
+    if (monotonic && !monotone(xs, coef, m - 1)) return rejected;
+    fit.ilo = 1;
+    const double d = fit.ppvalu(xs, coef, m - 1, 4, x[i], 0) - y[i];
+    E += d * d;
   }
+  return E < rejected ? std::sqrt(E) : rejected;
+}
+
+}  // namespace
+
+double crossvalidate(const TarrayD& x, const TarrayD& y, const TarrayD& dy, std::int32_t n, bool monotonic,
+                     const Tstepfunction& step) {
+  if (n < 3) return -1;
+  constexpr int K = 401;
+  std::vector<double> score(K, rejected);
+  const double total = static_cast<double>(K) * (n - 2);
+  double done = 0;
+  std::mutex steplock;
+  // Every factor is scored on its own (the fits keep nothing from one to the next), so the scores,
+  // and the choice made from them in order below, are the same on any number of cores.
+  parallelfor(K, [&](std::int64_t k) {
+    score[static_cast<std::size_t>(k)] = refitscore(x, y, dy, n, 0.025 * static_cast<double>(k), monotonic, [&] {
+      if (!step) return;
+      std::lock_guard<std::mutex> hold(steplock);
+      step(done++, total);
+    });
+  });
+  double best = rejected, bestf = -1;
+  for (int k = 0; k < K; ++k)
+    if (score[static_cast<std::size_t>(k)] < best) {
+      best = score[static_cast<std::size_t>(k)];
+      bestf = 0.025 * k;
+    }
   return bestf;
 }
 

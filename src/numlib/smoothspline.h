@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "numlib/arrays.h"
+#include "numlib/parallelfor.h"
 
 namespace lumo {
 
@@ -19,6 +20,8 @@ struct Tsmoothspline {
   TarrayDD a;
   std::int32_t err = 0;
   std::int32_t ilo = 1;
+  double p = 1;  // the parameter p the last fit settled on
+  TarrayDD v;    // the work matrix of the fit, kept so that repeated fits need no new memory
 
   // Fits x[1..npoint] (strictly increasing), y, dy with target misfit s; returns the misfit
   // reached. err = 1 when the iteration on p stalls, runs past its step limit or leaves the
@@ -56,8 +59,10 @@ std::int32_t mergeties(std::int32_t n, TarrayD& x, TarrayD& y, TarrayD& dy);
 // The leave-one-out choice over the factors 0, 0.025, .., 10 (target f^2 (n - 1) for each fit of
 // the n - 1 other points; the end points are never left out): the factor of the smallest root sum
 // of squared prediction errors, the smaller on a tie, or -1 when every factor was rejected (a
-// failed fit, or a fit that is not monotone when monotonic asks for it).
-double crossvalidate(const TarrayD& x, const TarrayD& y, const TarrayD& dy, std::int32_t n, bool monotonic);
+// failed fit, or a fit that is not monotone when monotonic asks for it). The factors are scored on
+// all cores; step runs before each of the 401 (n - 2) refits.
+double crossvalidate(const TarrayD& x, const TarrayD& y, const TarrayD& dy, std::int32_t n, bool monotonic,
+                     const Tstepfunction& step = {});
 
 // The normal deviates of the spline bootstrap: the polar method on the second generator, with the
 // second deviate of each pair kept for the next call.

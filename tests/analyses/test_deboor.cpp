@@ -154,6 +154,7 @@ TEST(deboor, tiedxmergedandthreepointsoptimise) {
   ASSERT_TRUE(t);
   EXPECT_TRUE(t->crossvalButton->isEnabled());
   EXPECT_TRUE(three.click("crossvalButton"));
+  ASSERT_TRUE(three.waitidle());
   EXPECT_EQ(t->smoothEdit->text(), "0");
   EXPECT_EQ(t->smoothfactor, 0);
 }
@@ -250,12 +251,14 @@ TEST(deboor, monotonesearchthatfindsnothing) {
   ASSERT_TRUE(w);
   bench.setoption("monotoneCheck", "true");
   EXPECT_TRUE(bench.click("crossvalButton"));
+  ASSERT_TRUE(bench.waitidle());
   EXPECT_EQ(bench.messages().texts(), std::vector<QString>{"Information: No smoothing factor could be chosen"});
   EXPECT_EQ(w->smoothEdit->text(), "1");
   EXPECT_EQ(w->smoothfactor, 1);
   bench.messages().messages.clear();
   bench.setoption("monotoneCheck", "false");
   EXPECT_TRUE(bench.click("crossvalButton"));
+  ASSERT_TRUE(bench.waitidle());
   EXPECT_TRUE(bench.messages().messages.empty());
   const double f = value(w->smoothEdit->text());
   EXPECT_EQ(f, w->smoothfactor);

@@ -162,11 +162,13 @@ TEST(loess, optimisedfactor) {
     setrandomseed(-2);
     resetnormalcache(0);
     EXPECT_TRUE(bench.click("optimButton"));
+    ASSERT_TRUE(bench.waitidle());
     EXPECT_EQ(w->smoothEdit->text(), QString::fromStdString(formatg(std::stod(c.factor), 15, 2)));
     EXPECT_NEAR(w->smoothfact, std::stod(c.factor), 1e-12);
     setrandomseed(-2);
     resetnormalcache(0);
     EXPECT_TRUE(bench.click("optimButton"));
+    ASSERT_TRUE(bench.waitidle());
     EXPECT_NEAR(w->smoothfact, std::stod(c.factor), 1e-12);
     // Every execute starts again from 0.3.
     EXPECT_EQ(bench.command("Model/LOESS smoothing").status, workbench::outcome::ran);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "numlib/descriptivestats.h"
 #include "numlib/lowess.h"
 #include "numlib/randomgenerators.h"
 
@@ -109,8 +110,12 @@ TEST(lowess, bootstrapandfolds) {
 
   setrandomseed(-2);
   int steps = 0;
-  const double f = loesscrossvalidate(x, y, n, [&](int) { ++steps; });
-  EXPECT_EQ(steps, 27);
+  const double f = loesscrossvalidate(x, y, n, [&](double done, double total) {
+    EXPECT_LE(done, steps);
+    EXPECT_LE(total, 405);
+    ++steps;
+  });
+  EXPECT_GE(steps, 5);
   EXPECT_GE(f, 0.15);
   EXPECT_LE(f, 0.95);
   EXPECT_NEAR(f * 100, std::round(f * 100), 1e-9);
@@ -119,3 +124,124 @@ TEST(lowess, bootstrapandfolds) {
 }
 
 }  // namespace test_lowess
+
+namespace test_lowess_cv {
+
+using test_lowess::onebased;
+
+// The former choice of the factor: every candidate and fold forms, sorts and smooths its training
+// set afresh with lowess.
+double formercrossvalidate(const TarrayD& x, const TarrayD& y, std::int32_t n) {
+  TarrayD p(n + 1);
+  for (std::int32_t k = 1; k <= n; ++k)
+    p[k] = k;
+  for (std::int32_t k = n; k >= 2; --k) {
+    const auto r = static_cast<std::int32_t>(uniformrandom() * k) + 1;
+    std::swap(p[r], p[k]);
+  }
+  std::int32_t first[7];
+  first[1] = 1;
+  for (std::int32_t i = 1; i <= 5; ++i)
+    first[i + 1] = first[i] + n / 5 + (i <= n % 5 ? 1 : 0);
+  TarrayD tx(n + 1), ty(n + 1), tys(n + 1), trw(n + 1), tres(n + 1);
+  double best = 0, bestf = 0.15;
+  bool any = false;
+  for (std::int32_t c = 1; c <= 81; ++c) {
+    const double f = 0.01 * c + 0.14;
+    double score = 0;
+    for (std::int32_t i = 1; i <= 5; ++i) {
+      std::int32_t T = 0;
+      for (std::int32_t k = 1; k <= n; ++k)
+        if (k < first[i] || k >= first[i + 1]) {
+          ++T;
+          const auto q = static_cast<std::int32_t>(p[k]);
+          tx[T] = x[q];
+          ty[T] = y[q];
+        }
+      sortpair(T, tx, ty);
+      lowess2(tx, ty, T, f, tys, trw, tres);
+      double sse = 0;
+      for (std::int32_t k = first[i]; k < first[i + 1]; ++k) {
+        const auto q = static_cast<std::int32_t>(p[k]);
+        const double x0 = x[q];
+        double pred;
+        if (x0 < tx[1]) {
+          pred = tx[2] == tx[1] ? tys[1] : ty[1] - (ty[2] - ty[1]) * (tx[1] - x0) / (tx[2] - tx[1]);
+        } else if (x0 > tx[T]) {
+          pred = tx[T] == tx[T - 1] ? tys[T] : ty[T] + (ty[T] - ty[T - 1]) * (x0 - tx[T]) / (tx[T] - tx[T - 1]);
+        } else {
+          std::int32_t up = 1;
+          while (tx[up] < x0)
+            ++up;
+          if (up == 1) {
+            pred = tys[1];
+          } else {
+            const std::int32_t dn = up - 1;
+            pred = tys[dn] + (tys[up] - tys[dn]) * (x0 - tx[dn]) / (tx[up] - tx[dn]);
+          }
+        }
+        sse += (y[q] - pred) * (y[q] - pred);
+      }
+      score += sse / (first[i + 1] - first[i]);
+    }
+    if (!any || score < best) {
+      any = true;
+      best = score;
+      bestf = f;
+    }
+  }
+  return bestf;
+}
+
+struct cvcase {
+  const char* name;
+  std::vector<double> x, y;  // sorted by x
+};
+
+std::vector<cvcase> cvcases() {
+  std::vector<cvcase> table = {
+      {"five points", {1, 2, 3, 4, 5}, {2, 1, 4, 3, 5}},
+      {"six, ties in x", {1, 2, 2, 3, 3, 4}, {1, 3, 2, 5, 4, 2}},
+      {"seven on a line", {1, 2, 3, 4, 5, 6, 7}, {3, 5, 7, 9, 11, 13, 15}},
+      {"tied ends", {1, 1, 2, 3, 4, 5, 5, 5}, {2, 4, 3, 6, 5, 7, 9, 8}},
+  };
+  cvcase wavy{"sixty, wavy with an outlier", {}, {}};
+  cvcase dense{"three hundred, many ties", {}, {}};
+  for (int i = 1; i <= 60; ++i) {
+    wavy.x.push_back(i * 0.5);
+    wavy.y.push_back(std::sin(i * 0.15) * 3 + 0.8 * std::sin(i * 5.1) + (i == 31 ? 25 : 0));
+  }
+  for (int i = 1; i <= 300; ++i) {
+    dense.x.push_back(std::floor(i / 4.0));
+    dense.y.push_back(std::cos(i * 0.03) + 0.5 * std::sin(i * 2.7));
+  }
+  table.push_back(wavy);
+  table.push_back(dense);
+  return table;
+}
+
+// From the same seed the batched smooths on all cores choose the factor the former refits chose, on
+// small inputs (where factors tie but for rounding), ties in x (inside and at the ends of the
+// training sets), an exact line and an outlier; and the batched smooth equals lowess to the bit.
+TEST(lowesscv, sameastheformerchoice) {
+  for (const cvcase& c : cvcases()) {
+    SCOPED_TRACE(c.name);
+    const auto n = static_cast<std::int32_t>(c.x.size());
+    const TarrayD x = onebased(c.x), y = onebased(c.y);
+    for (const std::int32_t seed : {-2, -7, -123}) {
+      setrandomseed(seed);
+      const double now = loesscrossvalidate(x, y, n);
+      setrandomseed(seed);
+      EXPECT_EQ(now, formercrossvalidate(x, y, n)) << seed;
+    }
+    for (const double f : {0.15, 0.3, 0.62, 0.95}) {
+      TarrayD a(n + 1), b(n + 1), rw(n + 1), res(n + 1);
+      lowess2(x, y, n, f, a, rw, res);
+      lowessbatched(x, y, n, f, b, rw, res);
+      for (std::int32_t i = 1; i <= n; ++i)
+        EXPECT_EQ(b[i], a[i]) << f << " " << i;
+    }
+  }
+}
+
+}  // namespace test_lowess_cv

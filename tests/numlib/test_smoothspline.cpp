@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
+#include "numlib/descriptivestats.h"
 #include "numlib/randomgenerators.h"
 #include "numlib/smoothspline.h"
 
@@ -239,3 +242,126 @@ TEST(smoothspline, normaldeviates) {
 
 }  // namespace test_smoothspline
 }  // namespace test_smoothspline
+
+namespace test_smoothspline_loo {
+
+using test_smoothspline::onebased;
+
+constexpr double rejected = 2147483647.0;
+
+TarrayD without(const TarrayD& v, std::int32_t n, std::int32_t i) {
+  TarrayD out(n);
+  for (std::int32_t j = 1, o = 0; j <= n; ++j)
+    if (j != i) out[++o] = v[j];
+  return out;
+}
+
+// The former choice of the factor: every interior point left out and the other n - 1 refitted with
+// target f^2 (n - 1), each with its own p.
+double formercrossvalidate(const TarrayD& x, const TarrayD& y, const TarrayD& dy, std::int32_t n, bool monotonic) {
+  double best = rejected, bestf = -1;
+  if (n < 3) return bestf;
+  const std::int32_t m = n - 1;
+  Tsmoothspline fit;
+  for (int k = 0; k <= 400; ++k) {
+    const double f = 0.025 * k;
+    double E = 0;
+    for (std::int32_t i = 2; i <= n - 1; ++i) {
+      const TarrayD xs = without(x, n, i), ys = without(y, n, i), dys = without(dy, n, i);
+      fit.smooth(xs, ys, dys, m, f * f * m);
+      if (fit.err == 1) {
+        E = rejected;
+        break;
+      }
+      const TarrayDD coef = fit.coefficients(m);
+      if (monotonic && !monotone(xs, coef, m - 1)) {
+        E = rejected;
+        break;
+      }
+      fit.ilo = 1;
+      const double d = fit.ppvalu(xs, coef, m - 1, 4, x[i], 0) - y[i];
+      E += d * d;
+    }
+    if (E < rejected) E = std::sqrt(E);
+    if (E < best) {
+      best = E;
+      bestf = f;
+    }
+  }
+  return bestf;
+}
+
+struct points {
+  const char* name;
+  TarrayD x, y, dy;
+  std::int32_t n;
+};
+
+// Sorted, with ties merged as the window merges them before it fits.
+points make(const char* name, std::vector<double> x, std::vector<double> y, std::vector<double> dy) {
+  points p{name, onebased(x), onebased(y), onebased(dy), static_cast<std::int32_t>(x.size())};
+  TarrayD order(p.n + 1);
+  for (std::int32_t i = 1; i <= p.n; ++i)
+    order[i] = i;
+  sortpair(p.n, p.x, order);
+  TarrayD ys(p.n + 1), dys(p.n + 1);
+  for (std::int32_t i = 1; i <= p.n; ++i) {
+    ys[i] = p.y[static_cast<std::int32_t>(order[i])];
+    dys[i] = p.dy[static_cast<std::int32_t>(order[i])];
+  }
+  p.y = ys;
+  p.dy = dys;
+  p.n = mergeties(p.n, p.x, p.y, p.dy);
+  return p;
+}
+
+std::vector<points> table() {
+  std::vector<double> wx, wy, wdy;
+  for (int i = 1; i <= 40; ++i) {
+    wx.push_back(i * 0.37 + 0.05 * (i % 3));
+    wy.push_back(std::sin(i * 0.2) * 4 + 0.6 * std::sin(i * 7.3));
+    wdy.push_back(0.3 + 0.2 * (i % 4));
+  }
+  return {
+      make("four points", {1, 2, 3, 4}, {1, 3, 2, 5}, {1, 1, 1, 1}),
+      make("five, unequal errors", {0, 1, 2.5, 3, 5}, {2, 1, 4, 3, 6}, {0.5, 1, 2, 0.7, 1}),
+      // Rows 2 and 3 share x and are merged into one point.
+      make("ties in x", {1, 2, 2, 3, 4, 6, 7}, {1, 2, 3, 2.5, 4, 3, 5}, {1, 1, 2, 1, 1, 0.5, 1}),
+      make("on a line", {1, 2, 3, 4, 5, 6}, {2, 4, 6, 8, 10, 12}, {1, 1, 1, 1, 1, 1}),
+      make("forty, wavy", wx, wy, wdy),
+  };
+}
+
+// The factors scored on all cores choose what the former one-by-one refits chose, with and
+// without the monotone check, on every case of the table.
+TEST(smoothsplineloo, againsttheformerrefits) {
+  const points three = make("three", {1, 2, 3}, {1, 3, 3}, {1, 1, 1});
+  EXPECT_EQ(crossvalidate(three.x, three.y, three.dy, 3, false), formercrossvalidate(three.x, three.y, three.dy, 3, false));
+  // Squared errors past 2147483647 reject every factor, in both.
+  const points huge = make("huge", {1, 2, 3}, {0, 1e6, 0}, {1, 1, 1});
+  EXPECT_EQ(crossvalidate(huge.x, huge.y, huge.dy, 3, false), -1);
+  EXPECT_EQ(formercrossvalidate(huge.x, huge.y, huge.dy, 3, false), -1);
+  for (const points& c : table()) {
+    SCOPED_TRACE(c.name);
+    for (const bool monotonic : {false, true})
+      EXPECT_EQ(crossvalidate(c.x, c.y, c.dy, c.n, monotonic), formercrossvalidate(c.x, c.y, c.dy, c.n, monotonic))
+          << monotonic;
+  }
+}
+
+// Each refit is one step of the run, announced before it is made.
+TEST(smoothsplineloo, stepsofthechoice) {
+  const points c = table().back();
+  std::vector<double> done;
+  const double f = crossvalidate(c.x, c.y, c.dy, c.n, false, [&](double d, double total) {
+    EXPECT_EQ(total, 401.0 * (c.n - 2));
+    done.push_back(d);
+  });
+  ASSERT_EQ(done.size(), 401u * (c.n - 2));
+  std::sort(done.begin(), done.end());
+  EXPECT_EQ(done.front(), 0);
+  EXPECT_EQ(done.back(), 401.0 * (c.n - 2) - 1);
+  EXPECT_GE(f, 0);
+}
+
+}  // namespace test_smoothspline_loo

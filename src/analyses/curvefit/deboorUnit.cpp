@@ -17,6 +17,7 @@
 #include "app/busyguard.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
+#include "app/pooltask.h"
 #include "app/resultgrid.h"
 #include "app/windoworder.h"
 #include "app/windowparts.h"
@@ -98,6 +99,8 @@ TdeboorForm::TdeboorForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   TMSFMXGrid2->setfixedrows(1);
   TabControl1->setCurrentIndex(0);
   TMSFMXProgressBar1 = bottomPanel->progressbar(QStringLiteral("TMSFMXProgressBar1"));
+  task_ = std::make_unique<Tpooltask>(this, processing, TMSFMXProgressBar1);
+  task_->addstopbutton();
 
   grcontextP grc = PaintBox1->graph();
   grc->bitmap = QImage(381, 345, QImage::Format_ARGB32_Premultiplied);
@@ -401,15 +404,34 @@ double TdeboorForm::crossvalidate() {
 
 void TdeboorForm::crossvalButtonClick() {
   if (processing || npointsred < 3) return;
-  double f = -1;
-  runguarded([&] { f = crossvalidate(); }, {}, fpcheck::off);
-  if (f < 0) {
-    platform::showinformation(QStringLiteral("No smoothing factor could be chosen"));
-    return;
-  }
-  smoothfactor = f;
-  smoothEdit->setText(deboorunit::g(f, 15));
-  compute();
+  // The search runs as a task on copies of the merged points; one bar over all candidate factors.
+  struct Trun {
+    TarrayD x, y, dy;
+    double f = -1;
+  };
+  auto run = std::make_shared<Trun>();
+  run->x = xred;
+  run->y = yred;
+  run->dy = dyred;
+  const std::int32_t n = npointsred;
+  const bool monotonic = monotoneCheck->isChecked();
+  task_->start(
+      {bottomPanel->closeButton, computeButton, crossvalButton, bootstrapButton},
+      [run, n, monotonic](Ttaskcontrol& control) {
+        run->f = lumo::crossvalidate(run->x, run->y, run->dy, n, monotonic,
+                                     [&](double done, double total) { control.step(done, total); });
+      },
+      [this, run](bool completed) {
+        if (!completed) return;
+        if (run->f < 0) {
+          platform::showinformation(QStringLiteral("No smoothing factor could be chosen"));
+          return;
+        }
+        smoothfactor = run->f;
+        smoothEdit->setText(deboorunit::g(run->f, 15));
+        // compute refuses while the task's busy state lasts, so it runs once that has ended.
+        QMetaObject::invokeMethod(this, [this] { compute(); }, Qt::QueuedConnection);
+      });
 }
 
 void TdeboorForm::bootstrap() {

@@ -6,6 +6,7 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 
 #include "numlib/arrays.h"
 #include "numlib/smoothspline.h"
@@ -20,6 +21,7 @@ class QTabWidget;
 namespace lumo {
 
 class Tbottompanel;
+class Tpooltask;
 class Tgraphbox;
 class Tresultgrid;
 
@@ -38,7 +40,8 @@ public:
   void computeButtonClick();
   void crossvalButtonClick();
   void bootstrapButtonClick();
-  // The leave-one-out factor of the merged points, or -1 when none could be chosen.
+  // The leave-one-out factor of the merged points, or -1 when none could be chosen; a foreground
+  // run of what "Optimize smoothing" runs as a task.
   double crossvalidate();
   void bootstrap();
   void redraw();
@@ -73,6 +76,7 @@ public:
 
 private:
   bool fitted_ = false;
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
   double splinevalue(double t);
 };
 

@@ -15,6 +15,7 @@
 #include "app/busyguard.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
+#include "app/pooltask.h"
 #include "app/resultgrid.h"
 #include "app/windoworder.h"
 #include "app/windowparts.h"
@@ -66,6 +67,8 @@ TloessForm::TloessForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   TMSFMXGrid1->setdefaultcolwidth(100);
   TabControl1->setCurrentIndex(0);
   TMSFMXProgressBar1 = bottomPanel->progressbar(QStringLiteral("TMSFMXProgressBar1"));
+  task_ = std::make_unique<Tpooltask>(this, processing, TMSFMXProgressBar1);
+  task_->addstopbutton();
 
   grcontextP grc = PaintBox1->graph();
   grc->bitmap = QImage(381, 345, QImage::Format_ARGB32_Premultiplied);
@@ -168,16 +171,26 @@ void TloessForm::optimButtonClick() {
     platform::showerror(QStringLiteral("At least 5 value pairs are needed to optimize"));
     return;
   }
-  double f = smoothfact;
-  bool ran = false;
-  {
-    Tbusyguard busy(this, processing, {bottomPanel->closeButton, computeButton}, TMSFMXProgressBar1);
-    ran = runguarded([&] { f = loesscrossvalidate(vec1, vec2, nomiss, [&busy](int p) { busy.progress(p); }); },
-                     {}, fpcheck::off);
-  }
-  if (!ran) return;
-  smoothEdit->setText(g15(f));
-  compute();
+  // The search runs as a task on copies of the sorted pairs; its fold order is drawn there.
+  struct Trun {
+    TarrayD x, y;
+    double f = 0;
+  };
+  auto run = std::make_shared<Trun>();
+  run->x = vec1;
+  run->y = vec2;
+  const std::int32_t n = nomiss;
+  task_->start(
+      {bottomPanel->closeButton, computeButton, optimButton},
+      [run, n](Ttaskcontrol& control) {
+        run->f = loesscrossvalidate(run->x, run->y, n, [&](double done, double total) { control.step(done, total); });
+      },
+      [this, run](bool completed) {
+        if (!completed) return;
+        smoothEdit->setText(g15(run->f));
+        // compute refuses while the task's busy state lasts, so it runs once that has ended.
+        QMetaObject::invokeMethod(this, [this] { compute(); }, Qt::QueuedConnection);
+      });
 }
 
 void TloessForm::redraw() {

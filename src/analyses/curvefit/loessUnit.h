@@ -5,6 +5,7 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 
 #include "numlib/arrays.h"
 #include "sheet/selectioncopy.h"
@@ -18,6 +19,7 @@ class QTabWidget;
 namespace lumo {
 
 class Tbottompanel;
+class Tpooltask;
 class Tgraphbox;
 class Tresultgrid;
 
@@ -55,6 +57,7 @@ public:
 private:
   bool fitted_ = false;
   bool banded_ = false;  // bootlo and boothi belong to the fit shown
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
   void redraw();
 };
 
