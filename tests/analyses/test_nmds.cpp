@@ -30,7 +30,11 @@ struct nmdsbench : commandbench<TnmdsForm> {
     sheet(fixture);
     return run(range);
   }
-  void compute() { EXPECT_TRUE(click("recomputeButton")); }
+  // The runs go as a background task: the results are there once it has handed them over.
+  void compute() {
+    EXPECT_TRUE(click("recomputeButton"));
+    EXPECT_TRUE(waitidle());
+  }
 };
 
 QString line(std::initializer_list<double> xs) {
