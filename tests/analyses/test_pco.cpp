@@ -16,8 +16,8 @@ using namespace lumo::test;
 
 namespace test_pco {
 
-struct pcobench : commandbench<TpcoForm> {
-  pcobench() : commandbench("Multivariate/Ordination/Principal coordinates (PCoA)") {}
+struct pcobench : taskbench<TpcoForm> {
+  pcobench() : taskbench("Multivariate/Ordination/Principal coordinates (PCoA)") {}
   TpcoForm* open(const char* fixture, const QString& range = "all") {
     sheet(datafixture(fixture));
     return run(range);

@@ -23,8 +23,8 @@ using namespace lumo::test;
 
 namespace test_permdisp {
 
-struct permdispbench : commandbench<TpermdispForm> {
-  permdispbench() : commandbench("Multivariate/Tests/Multivariate dispersion") {}
+struct permdispbench : taskbench<TpermdispForm> {
+  permdispbench() : taskbench("Multivariate/Tests/Multivariate dispersion") {}
 };
 
 QString at(int x, const QString& value) { return QStringLiteral("<ind x=\"%1\">").arg(x) + value; }

@@ -90,7 +90,7 @@ struct tworun {
 // Euclidean when given.
 template <class Form>
 tworun runtwoway(const char* command, const QString& sheet, const QString& P, const QString& index = {}) {
-  commandbench<Form> bench(command);
+  taskbench<Form> bench(command);
   bench.sheet(sheet);
   Form* w = bench.run();
   EXPECT_TRUE(w);
@@ -182,7 +182,7 @@ TEST(twowayanosimnorep, rankcorrelationsoflevels) {
 // not adonis2's sequential 49.164) and the interaction the remainder, 109.778 - 52.978 - 57.778
 // - 5.667.
 TEST(twowaypermanova, sumsofsquarestable) {
-  commandbench<TtwowaypermanovaForm> bench(permanovacommand);
+  taskbench<TtwowaypermanovaForm> bench(permanovacommand);
   bench.sheet(datafixture("multitests_f5.txt"));
   TtwowaypermanovaForm* w = bench.run();
   ASSERT_TRUE(w);
@@ -377,7 +377,7 @@ TEST(twowaytests, failedcomputationskeepearlierreport) {
     idle(w);
   };
   {
-    commandbench<TtwowaypermanovaForm> bench(permanovacommand);
+    taskbench<TtwowaypermanovaForm> bench(permanovacommand);
     bench.sheet(datafixture("multitests_f5.txt"));
     TtwowaypermanovaForm* w = bench.run();
     ASSERT_TRUE(w);
@@ -390,7 +390,7 @@ TEST(twowaytests, failedcomputationskeepearlierreport) {
   }
   {
     // Every cell's rows identical: no residual to test against.
-    commandbench<TtwowaypermanovaForm> bench(permanovacommand);
+    taskbench<TtwowaypermanovaForm> bench(permanovacommand);
     bench.sheet(
         "\t-\tGroup\tGroup\n\tx\tA\tB\nr1\t1\t1\t1\nr2\t1\t1\t1\nr3\t4\t2\t1\nr4\t4\t2\t1\nr5\t2\t1\t2"
         "\nr6\t2\t1\t2\nr7\t9\t2\t2\nr8\t9\t2\t2");
@@ -447,7 +447,7 @@ TEST(twowaytests, busywhilepermuting) {
     check(w, bench);
   }
   {
-    commandbench<TtwowaypermanovaForm> bench(permanovacommand);
+    taskbench<TtwowaypermanovaForm> bench(permanovacommand);
     bench.sheet(datafixture("multitests_f5.txt"));
     check(bench.run(), bench);
   }
