@@ -104,7 +104,7 @@ void BM_nmdscommunity1000(benchmark::State& state) {
                d = dot(x2, y2) / (sx * sy);
   state.counters["procrustes"] = std::sqrt(a * a + b * b + c * c + d * d + 2 * std::fabs(a * d - b * c));
 }
-BENCHMARK(BM_nmdscommunity1000)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_nmdscommunity1000)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

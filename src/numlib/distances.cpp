@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "numlib/descriptivestats.h"
+#include "numlib/distanceprogress.h"
 #include "numlib/distancerows.h"
 #include "numlib/linearsystems.h"
 #include "numlib/numlibmessage.h"

@@ -151,21 +151,6 @@ void mixedsim(const TarrayDD& data, TarrayDD& d, std::int32_t n, std::int32_t m,
               const std::vector<std::string>& datatypes, std::int32_t& err, bool reuse, std::int32_t& contpos,
               std::int32_t& ordpos, std::int32_t& nompos, std::int32_t& binpos, void* owner);
 
-// While one lives on a thread, the matrix routines of the pairwise indices on that thread tell step
-// how many of their pairs are done before each row (done of total), so that a background task can
-// show how far they have come and stop them: step may end the routine by throwing.
-class Tdistanceprogress {
-public:
-  explicit Tdistanceprogress(std::function<void(double done, double total)> step);
-  ~Tdistanceprogress();
-  Tdistanceprogress(const Tdistanceprogress&) = delete;
-  Tdistanceprogress& operator=(const Tdistanceprogress&) = delete;
-
-private:
-  std::function<void(double, double)> step_;
-  std::function<void(double, double)>* outer_;  // the step of an enclosing scope
-};
-
 // The distance index list of the commands' choice boxes. Every entry is called the same way; the
 // fields beyond quiet are read by "Mixed" only.
 struct distanceoptions {

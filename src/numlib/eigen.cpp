@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "numlib/eigenprogress.h"
 #include "numlib/eventloop.h"
 #include "numlib/numlibmessage.h"
 
@@ -426,6 +427,17 @@ void eigensymmetric(TarrayDD& a, int n, TarrayD& d, TarrayDD& v, std::int32_t& i
 void jacobieigen(TarrayDD& a, int n, TarrayD& d, TarrayDD& v, std::int32_t& nrot, bool processmessages,
                  const eigenprogress& progress) {
   jacobi(a, n, d, v, nrot, processmessages, progress);
+}
+
+void eigensymmetric(TarrayDD& a, int n, TarrayD& d, TarrayDD& v, std::int32_t& iter, bool quiet) {
+  eigensymmetric(a, n, d, v, iter, quiet, eigenprogress{});
+}
+void tridiagonalize(TarrayDD& a, int n, TarrayD& d, TarrayD& e) { tridiagonalize(a, n, d, e, eigenprogress{}); }
+void tridiagonalql(TarrayD& d, TarrayD& e, int n, TarrayDD& z, std::int32_t& iter, bool quiet) {
+  tridiagonalql(d, e, n, z, iter, quiet, eigenprogress{});
+}
+void jacobieigen(TarrayDD& a, int n, TarrayD& d, TarrayDD& v, std::int32_t& nrot, bool processmessages) {
+  jacobieigen(a, n, d, v, nrot, processmessages, eigenprogress{});
 }
 
 void sorteigen(TarrayD& d, TarrayDD& v, int n) {

@@ -4,35 +4,27 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "numlib/arrays.h"
 
 namespace lumo {
 
-// How far a long decomposition has come, done of total, called between its steps; it may end the
-// decomposition by throwing. The routines take none by default.
-using eigenprogress = std::function<void(double done, double total)>;
-
 // Householder tridiagonalisation and QL with implicit shifts. a is destroyed; d is resized to n + 1;
 // v must hold (n + 1) x (n + 1). iter is 0 on success and 100000 when an eigenvalue did not
 // converge (then d and v hold what the iteration reached, and unless quiet a message is shown).
-void eigensymmetric(TarrayDD& a, int n, TarrayD& d, TarrayDD& v, std::int32_t& iter, bool quiet,
-                    const eigenprogress& progress = {});
+void eigensymmetric(TarrayDD& a, int n, TarrayD& d, TarrayDD& v, std::int32_t& iter, bool quiet);
 
 // The two steps of eigensymmetric. tridiagonalize replaces a by the orthogonal transformation Q and
 // leaves the diagonal of Q^T a Q in d[1..n] and its subdiagonal in e[2..n] (e[1] = 0).
-void tridiagonalize(TarrayDD& a, int n, TarrayD& d, TarrayD& e, const eigenprogress& progress = {});
+void tridiagonalize(TarrayDD& a, int n, TarrayD& d, TarrayD& e);
 // Diagonalises the tridiagonal form; z enters as Q and leaves with the eigenvectors as its rows.
-void tridiagonalql(TarrayD& d, TarrayD& e, int n, TarrayDD& z, std::int32_t& iter, bool quiet,
-                   const eigenprogress& progress = {});
+void tridiagonalql(TarrayD& d, TarrayD& e, int n, TarrayDD& z, std::int32_t& iter, bool quiet);
 
 // Cyclic Jacobi with threshold sweeps; changes only the strict upper triangle of a. d needs n + 1
 // elements, v (n + 1) x (n + 1). nrot counts the rotations. A matrix holding a non-finite element
 // is refused with a message and d, v, nrot untouched. With processmessages the event loop runs at
-// the start of every sweep (UI thread only); progress is told of every sweep.
-void jacobieigen(TarrayDD& a, int n, TarrayD& d, TarrayDD& v, std::int32_t& nrot, bool processmessages,
-                 const eigenprogress& progress = {});
+// the start of every sweep (UI thread only).
+void jacobieigen(TarrayDD& a, int n, TarrayD& d, TarrayDD& v, std::int32_t& nrot, bool processmessages);
 
 // Orders d[1..n] from largest to smallest, moving the columns of v (rows 1..n) with their values.
 void sorteigen(TarrayD& d, TarrayDD& v, int n);

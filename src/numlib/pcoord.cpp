@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "numlib/eigen.h"
+#include "numlib/eigenprogress.h"
 
 namespace lumo {
 
@@ -37,6 +38,10 @@ TarrayDD centreddistances(const TarrayDD& carr, std::int32_t n, std::int32_t c) 
     }
   transform(A, n);
   return A;
+}
+
+pcosolver pcoeigen(TarrayDD& A, std::int32_t n, TarrayD& d, TarrayDD& v, qlsolver ql) {
+  return pcoeigen(A, n, d, v, ql, eigenprogress{});
 }
 
 pcosolver pcoeigen(TarrayDD& A, std::int32_t n, TarrayD& d, TarrayDD& v, qlsolver ql,

@@ -5,8 +5,6 @@
 
 #include <cstdint>
 
-#include "numlib/eigen.h"
-
 #include "numlib/arrays.h"
 
 namespace lumo {
@@ -28,10 +26,7 @@ using qlsolver = void (*)(TarrayDD& a, int n, TarrayD& d, TarrayDD& v, std::int3
 // Eigenvalues d[1..n] (descending) and eigenvectors (the columns of v, in d's order) of the
 // symmetric matrix A. Up to 500 rows cyclic Jacobi, which lets events run after every sweep; from 501
 // the quiet QL routine on a copy of A, and Jacobi on the untouched A when QL gives up on an
-// eigenvalue. Jacobi changes A's upper triangle. d and v are sized here. With progress, which
-// hears of the whole decomposition from 0 to 1, no events run (the work of a background task);
-// a staged ql solver reports nothing.
-pcosolver pcoeigen(TarrayDD& A, std::int32_t n, TarrayD& d, TarrayDD& v, qlsolver ql = nullptr,
-                   const eigenprogress& progress = {});
+// eigenvalue. Jacobi changes A's upper triangle. d and v are sized here.
+pcosolver pcoeigen(TarrayDD& A, std::int32_t n, TarrayD& d, TarrayDD& v, qlsolver ql = nullptr);
 
 }  // namespace lumo

@@ -41,10 +41,8 @@ enum class permutationscheme { shuffle, transpositions };
 
 // The ANOSIM test on a ranked matrix c (rows 1..n, groups in g[1..n]): rb, rw and R of the
 // observed groups, and the number of P arrangements of g whose R is >= R. g is left in the last
-// arrangement. progress(k), when given, is called with k = 1..P before the k-th permutation is
-// drawn, so that a caller can stop the run between any two of them. The permutations are drawn in
-// order on the caller's thread and their statistics evaluated in blocks on all cores, which gives
-// the same counts as one permutation after the other.
+// arrangement. progress(k), when given, is called with k = 1..P before every k-th permutation, so
+// that a caller can stop the run between any two of them.
 struct anosimresult {
   double rb = 0, rw = 0, R = 0;
   std::int64_t count = 0;

@@ -18,6 +18,7 @@
 #include "app/resultgrid.h"
 #include "app/windoworder.h"
 #include "app/windowparts.h"
+#include "numlib/distanceprogress.h"
 #include "numlib/numtext.h"
 #include "numlib/similaritymatrix.h"
 #include "platform/dialogs.h"

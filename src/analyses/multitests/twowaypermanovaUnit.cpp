@@ -9,6 +9,7 @@
 #include "app/commandguard.h"
 #include "app/pooltask.h"
 #include "app/reportview.h"
+#include "numlib/distanceprogress.h"
 #include "numlib/distances.h"
 #include "numlib/numtext.h"
 #include "numlib/permtests.h"
