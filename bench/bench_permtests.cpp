@@ -28,23 +28,25 @@ int poisson3() {
   return k;
 }
 
-// The seeded table of counts, written as tab-separated text to $LUMO_PERMTESTS_EXPORT when that is
-// set, for the same test in R.
-const TarrayDD& table() {
-  static const TarrayDD X = [] {
-    setrandomseed(-2);
-    TarrayDD x(rows + 1, columns + 1, 0.0);
-    for (int i = 1; i <= rows; ++i)
+// A seeded table of n rows of Poisson(3) counts, written as tab-separated text to
+// $LUMO_PERMTESTS_EXPORT (with suffix appended) when that is set, for the same test in R.
+TarrayDD counts(int n, std::int32_t seed, const std::string& suffix) {
+  setrandomseed(seed);
+  TarrayDD x(n + 1, columns + 1, 0.0);
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= columns; ++j)
+      x[i][j] = poisson3();
+  if (const char* path = std::getenv("LUMO_PERMTESTS_EXPORT")) {
+    std::ofstream out(std::string(path) + suffix);
+    for (int i = 1; i <= n; ++i)
       for (int j = 1; j <= columns; ++j)
-        x[i][j] = poisson3();
-    if (const char* path = std::getenv("LUMO_PERMTESTS_EXPORT")) {
-      std::ofstream out(path);
-      for (int i = 1; i <= rows; ++i)
-        for (int j = 1; j <= columns; ++j)
-          out << x[i][j] << (j == columns ? '\n' : '\t');
-    }
-    return x;
-  }();
+        out << x[i][j] << (j == columns ? '\n' : '\t');
+  }
+  return x;
+}
+
+const TarrayDD& table() {
+  static const TarrayDD X = counts(rows, -2, "");
   return X;
 }
 
@@ -189,17 +191,7 @@ constexpr int bigrows = 3000;
 
 const TarrayDD& bigdistances() {
   static const TarrayDD d = [] {
-    setrandomseed(-5);
-    TarrayDD x(bigrows + 1, columns + 1, 0.0);
-    for (int i = 1; i <= bigrows; ++i)
-      for (int j = 1; j <= columns; ++j)
-        x[i][j] = poisson3();
-    if (const char* path = std::getenv("LUMO_PERMTESTS_EXPORT")) {
-      std::ofstream out(std::string(path) + ".3000");
-      for (int i = 1; i <= bigrows; ++i)
-        for (int j = 1; j <= columns; ++j)
-          out << x[i][j] << (j == columns ? '\n' : '\t');
-    }
+    const TarrayDD x = counts(bigrows, -5, ".3000");
     TarrayDD r(bigrows + 1, bigrows + 1, 0.0);
     std::int32_t err = 0;
     braycurtisdist(x, r, bigrows, columns, err, true);

@@ -3,7 +3,9 @@
 // sheet as it was, and a run to its end computes what the window computed in the foreground.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -15,6 +17,7 @@
 #include "analyses/multitests/similarityUnit.h"
 #include "analyses/ordination/nmdsUnit.h"
 #include "analyses/ordination/pcoUnit.h"
+#include "app/mainUnit.h"
 #include "app/pooltask.h"
 #include "app/reporttext.h"
 #include "app/reportview.h"
