@@ -20,6 +20,7 @@
 #include "numlib/randomgenerators.h"
 #include "ordinationtesting.h"
 #include "support/commandbench.h"
+#include "support/taskbench.h"
 
 using namespace lumo;
 using namespace lumo::test;

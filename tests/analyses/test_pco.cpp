@@ -10,6 +10,7 @@
 #include "graph/grcontext.h"
 #include "ordinationtesting.h"
 #include "support/commandbench.h"
+#include "support/taskbench.h"
 
 using namespace lumo;
 using namespace lumo::test;
