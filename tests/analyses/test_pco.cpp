@@ -59,7 +59,10 @@ TEST(pco, euclideanexponentsandscores) {
   ASSERT_TRUE(w);
   EXPECT_TRUE(w->isVisible());
   EXPECT_EQ(w->windowTitle(), "Principal coordinates analysis");
-  EXPECT_EQ(w->size(), QSize(541, 409));
+  // The window opens at 541 x 409; the Stop button shown beside the bar while the opening run
+  // computes may widen it.
+  EXPECT_EQ(w->size().height(), 409);
+  EXPECT_GE(w->size().width(), 541);
   EXPECT_EQ(w->corrCombo->currentText(), "Euclidean");
   EXPECT_EQ(w->corrCombo->count(), 25);
   EXPECT_EQ(w->exponentCombo->currentText(), "c=2");

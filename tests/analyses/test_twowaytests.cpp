@@ -411,24 +411,31 @@ TEST(twowaytests, failedcomputationskeepearlierreport) {
 }
 
 // While the permutations run the window is busy: Close and Recompute disabled, the bar shown,
-// closing refused; afterwards all is as before.
+// closing refused; afterwards all is as before. Two-way PERMANOVA runs as a stoppable background
+// task instead: busy with the bar and Stop shown, Recompute and closing left to the user (a new
+// run replaces the old one, closing stops it).
 TEST(twowaytests, busywhilepermuting) {
-  auto watch = [](auto* w, bool& sawbusy, bool& refused) {
+  auto watch = [](auto* w, bool& sawbusy, bool& refused, bool stoppable) {
     QObject::connect(w->TMSFMXProgressBar1, &QProgressBar::valueChanged, w,
                      [=, &sawbusy, &refused](int percent) {
                        if (percent == 0 || sawbusy) return;
+                       if (stoppable) {
+                         sawbusy = w->processing && w->TMSFMXProgressBar1->isVisible() &&
+                                   w->template findChild<QPushButton*>("stopButton")->isVisible();
+                         return;
+                       }
                        sawbusy = w->processing && !w->bottomPanel->closeButton->isEnabled() &&
                                  !w->recomputeButton->isEnabled() && w->TMSFMXProgressBar1->isVisible();
                        refused = !w->close();
                      });
   };
-  auto check = [&](auto* w, auto& bench) {
+  auto check = [&](auto* w, auto& bench, bool stoppable = false) {
     ASSERT_TRUE(w);
     bool sawbusy = false, refused = false;
-    watch(w, sawbusy, refused);
+    watch(w, sawbusy, refused, stoppable);
     EXPECT_TRUE(bench.click("recomputeButton"));
     EXPECT_TRUE(sawbusy);
-    EXPECT_TRUE(refused);
+    EXPECT_EQ(refused, !stoppable);
     EXPECT_TRUE(w->isVisible());
     EXPECT_FALSE(w->processing);
     EXPECT_TRUE(w->recomputeButton->isEnabled());
@@ -450,7 +457,7 @@ TEST(twowaytests, busywhilepermuting) {
   {
     taskbench<TtwowaypermanovaForm> bench(permanovacommand);
     bench.sheet(datafixture("multitests_f5.txt"));
-    check(bench.run(), bench);
+    check(bench.run(), bench, true);
   }
 }
 
