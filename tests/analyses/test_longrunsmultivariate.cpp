@@ -273,10 +273,10 @@ TEST(longrunsmultivariate, responsiveandstoppable) {
     EXPECT_TRUE(eventsuntil(
         [&] {
           if (first < 0 && bar->value() > 0) first = bar->value();
-          return first >= 0 && bar->value() > first;
+          return first >= 0 && bar->value() > first && ticks >= 3;
         },
         60000))
-        << "the bar stayed at " << bar->value();
+        << "the bar stayed at " << bar->value() << ", the timer fired " << ticks << " times";
     EXPECT_GE(ticks, 3);
     EXPECT_EQ(pendingpooltasks(), 1);
 
