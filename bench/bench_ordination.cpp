@@ -75,14 +75,14 @@ void BM_nmdscommunity1000(benchmark::State& state) {
       f >> data[i][j];
     f >> v1[i] >> v2[i];
   }
-  TnmdsForm form(nullptr);
+  TarrayDD carr;
   std::int32_t err = 0;
-  braycurtisdist(data, form.carr, n, species, err, true);
+  braycurtisdist(data, carr, n, species, err, true);
   TnmdsForm::Tbestrun best;
   for (auto _ : state)
-    best = form.bestrun(n, {});
-  state.counters["kruskal"] = TnmdsForm::kruskalstress(best.vec1, best.vec2, none, 2, form.carr, n);
-  state.counters["vegan"] = TnmdsForm::kruskalstress(v1, v2, none, 2, form.carr, n);
+    best = TnmdsForm::bestrun(carr, n, 2, {});
+  state.counters["kruskal"] = TnmdsForm::kruskalstress(best.vec1, best.vec2, none, 2, carr, n);
+  state.counters["vegan"] = TnmdsForm::kruskalstress(v1, v2, none, 2, carr, n);
   auto centred = [n](const TarrayD& v) {
     std::vector<double> u(v.begin() + 1, v.end());
     double m = 0;
@@ -104,7 +104,7 @@ void BM_nmdscommunity1000(benchmark::State& state) {
                d = dot(x2, y2) / (sx * sy);
   state.counters["procrustes"] = std::sqrt(a * a + b * b + c * c + d * d + 2 * std::fabs(a * d - b * c));
 }
-BENCHMARK(BM_nmdscommunity1000)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_nmdscommunity1000)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

@@ -28,23 +28,25 @@ int poisson3() {
   return k;
 }
 
-// The seeded table of counts, written as tab-separated text to $LUMO_PERMTESTS_EXPORT when that is
-// set, for the same test in R.
-const TarrayDD& table() {
-  static const TarrayDD X = [] {
-    setrandomseed(-2);
-    TarrayDD x(rows + 1, columns + 1, 0.0);
-    for (int i = 1; i <= rows; ++i)
+// A seeded table of n rows of Poisson(3) counts, written as tab-separated text to
+// $LUMO_PERMTESTS_EXPORT (with suffix appended) when that is set, for the same test in R.
+TarrayDD counts(int n, std::int32_t seed, const std::string& suffix) {
+  setrandomseed(seed);
+  TarrayDD x(n + 1, columns + 1, 0.0);
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= columns; ++j)
+      x[i][j] = poisson3();
+  if (const char* path = std::getenv("LUMO_PERMTESTS_EXPORT")) {
+    std::ofstream out(std::string(path) + suffix);
+    for (int i = 1; i <= n; ++i)
       for (int j = 1; j <= columns; ++j)
-        x[i][j] = poisson3();
-    if (const char* path = std::getenv("LUMO_PERMTESTS_EXPORT")) {
-      std::ofstream out(path);
-      for (int i = 1; i <= rows; ++i)
-        for (int j = 1; j <= columns; ++j)
-          out << x[i][j] << (j == columns ? '\n' : '\t');
-    }
-    return x;
-  }();
+        out << x[i][j] << (j == columns ? '\n' : '\t');
+  }
+  return x;
+}
+
+const TarrayDD& table() {
+  static const TarrayDD X = counts(rows, -2, "");
   return X;
 }
 
@@ -182,8 +184,61 @@ void BM_mantel200(benchmark::State& state) {
   }
 }
 
+// The one-way tests at 3,000 samples: a seeded table of Poisson(3) counts of 50 species (written to
+// $LUMO_PERMTESTS_EXPORT with ".3000" appended), Bray-Curtis, four groups of 750, 9,999
+// permutations. Their statistics are evaluated on all cores.
+constexpr int bigrows = 3000;
+
+const TarrayDD& bigdistances() {
+  static const TarrayDD d = [] {
+    const TarrayDD x = counts(bigrows, -5, ".3000");
+    TarrayDD r(bigrows + 1, bigrows + 1, 0.0);
+    std::int32_t err = 0;
+    braycurtisdist(x, r, bigrows, columns, err, true);
+    return r;
+  }();
+  return d;
+}
+
+TarrayI biglabels() {
+  TarrayI g(bigrows + 1, 0);
+  for (int i = 1; i <= bigrows; ++i)
+    g[i] = 1 + (i - 1) / (bigrows / groups);
+  return g;
+}
+
+void BM_anosim3000(benchmark::State& state) {
+  TarrayDD c = bigdistances();
+  rankdistances(c, bigrows);
+  for (auto _ : state) {
+    TarrayI g = biglabels();
+    setrandomseed(-2);
+    const anosimresult r = anosimtest(c, g, bigrows, permutations, permutationscheme::shuffle);
+    state.counters["R"] = r.R;
+    state.counters["p"] = r.p;
+  }
+}
+
+void BM_permanova3000(benchmark::State& state) {
+  TarrayDD D = bigdistances();
+  for (int i = 1; i <= bigrows; ++i)
+    for (int j = 1; j <= bigrows; ++j)
+      D[i][j] *= D[i][j];
+  TarrayI groupn(groups + 1, bigrows / groups);
+  groupn[0] = 0;
+  for (auto _ : state) {
+    TarrayI g = biglabels();
+    setrandomseed(-2);
+    const permanovaresult r = permanovatest(D, g, groupn, bigrows, groups, false, permutations);
+    state.counters["F"] = r.F;
+    state.counters["p"] = r.p;
+  }
+}
+
 }  // namespace
 
+BENCHMARK(BM_anosim3000)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_permanova3000)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_anosim200x50)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_permanova200x50)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_mantel200)->Unit(benchmark::kMillisecond);

@@ -16,3 +16,11 @@ cat("betadisper + permutest:", system.time(permutest(betadisper(d, g, type = "ce
     "s\n")
 y <- as.matrix(read.table(paste0(args[1], ".xyz"), sep = "\t"))
 cat("mantel:", system.time(mantel(d, dist(y), permutations = 9999))[["elapsed"]], "s\n")
+
+# The one-way tests at 3,000 samples (BM_anosim3000, BM_permanova3000): the table exported with
+# ".3000" appended, four groups of 750, 9,999 permutations.
+x3 <- as.matrix(read.table(paste0(args[1], ".3000"), sep = "\t"))
+g3 <- factor(rep(1:4, each = 750))
+d3 <- vegdist(x3, "bray")
+cat("adonis2 3000:", system.time(adonis2(d3 ~ g3, permutations = 9999))[["elapsed"]], "s\n")
+cat("anosim 3000:", system.time(anosim(d3, g3, permutations = 9999))[["elapsed"]], "s\n")

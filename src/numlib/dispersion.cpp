@@ -84,13 +84,15 @@ dispersionanova dispersionsums(const TarrayD& z, const TarrayI& g, std::int32_t 
 }
 
 dispersionresult dispersiontest(const TarrayD& z, TarrayI& g, std::int32_t n, std::int32_t k,
-                                const TarrayI& groupn, std::int64_t P) {
+                                const TarrayI& groupn, std::int64_t P,
+                                const std::function<void(std::int64_t)>& progress) {
   dispersionresult r;
   std::vector<double> means(static_cast<std::size_t>(k) + 1, 0.0);
   const double zbar = grandmean(z, n);
   r.a = sums(z, g, n, k, groupn, zbar, means);
   if (r.a.zero) return r;
   for (std::int64_t j = 1; j <= P; ++j) {
+    if (progress) progress(j);
     fisheryatesshuffle(g, n);
     const dispersionanova s = sums(z, g, n, k, groupn, zbar, means);
     if (s.zero || s.F >= r.a.F) ++r.count;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "numlib/arrays.h"
 
@@ -30,13 +31,15 @@ dispersionanova dispersionsums(const TarrayD& z, const TarrayI& g, std::int32_t 
 
 // The observed analysis, then P Fisher-Yates shuffles of g, each going on from the last, counting
 // the permuted F >= F; an arrangement without spread within the groups reaches F. Nothing is
-// permuted when the observed analysis has no F. g is left in the last arrangement.
+// permuted when the observed analysis has no F. g is left in the last arrangement. progress(j),
+// when given, is called before the j-th shuffle.
 struct dispersionresult {
   dispersionanova a;
   std::int64_t count = 0;
   double p = 1;
 };
 dispersionresult dispersiontest(const TarrayD& z, TarrayI& g, std::int32_t n, std::int32_t k,
-                                const TarrayI& groupn, std::int64_t P);
+                                const TarrayI& groupn, std::int64_t P,
+                                const std::function<void(std::int64_t)>& progress = {});
 
 }  // namespace lumo

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "numlib/descriptivestats.h"
+#include "numlib/distanceprogress.h"
 #include "numlib/distancerows.h"
 #include "numlib/linearsystems.h"
 #include "numlib/numlibmessage.h"
@@ -18,6 +20,12 @@ namespace lumo {
 namespace {
 
 using i32 = std::int32_t;
+
+thread_local std::function<void(double, double)>* distancestep = nullptr;
+
+void rowstep(double done, double total) {
+  if (distancestep) (*distancestep)(done, total);
+}
 
 const char* const nocommonknown = "Matrix contains pairs of rows with no common known values";
 const char* const unknowncodes = "Matrix contains unknown sequence codes";
@@ -59,9 +67,11 @@ i32 forcommon(const TarrayDD& data, i32 i, i32 j, i32 m, F f) {
 template <class F>
 void eachpair(TarrayDD& d, i32 n, F pair) {
   sizeresult(d, n);
-  for (i32 i = 1; i <= n; i++)
+  for (i32 i = 1; i <= n; i++) {
+    rowstep(i - 1, n);
     for (i32 j = 1; j <= n; j++)
       if (!pair(i, j, d[i][j])) return;
+  }
 }
 
 // eachpair for the indices whose value is the same, to the last bit, for either order of the two
@@ -71,13 +81,16 @@ template <class F>
 void eachsymmetricpair(TarrayDD& d, i32 n, F pair) {
   sizeresult(d, n);
   i32 stopi = n + 1, stopj = 0;  // the first pair not filled
-  for (i32 i = 1; i <= n && stopi > n; i++)
+  const double pairs = 0.5 * double(n) * (double(n) + 1);
+  for (i32 i = 1; i <= n && stopi > n; i++) {
+    rowstep(0.5 * double(i - 1) * double(i), pairs);
     for (i32 j = 1; j <= i; j++)
       if (!pair(i, j, d[i][j])) {
         stopi = i;
         stopj = j;
         break;
       }
+  }
   constexpr i32 tile = 64;
   const i32 last = std::min(stopi, n);
   for (i32 i0 = 1; i0 <= last; i0 += tile)
@@ -986,5 +999,12 @@ std::vector<std::string> distancelabels(distancelist list) {
     labels.emplace_back(e.label);
   return labels;
 }
+
+Tdistanceprogress::Tdistanceprogress(std::function<void(double, double)> step)
+    : step_(std::move(step)), outer_(distancestep) {
+  distancestep = &step_;
+}
+
+Tdistanceprogress::~Tdistanceprogress() { distancestep = outer_; }
 
 }  // namespace lumo

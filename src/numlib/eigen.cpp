@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "numlib/eigenprogress.h"
 #include "numlib/eventloop.h"
 #include "numlib/numlibmessage.h"
 
@@ -61,7 +62,8 @@ constexpr std::int32_t maxqliterations = 100000;
 constexpr int maxsweeps = 50;
 
 // The Jacobi iteration proper; false when the matrix was refused and nothing was written.
-bool jacobi(TarrayDD& a, int n, TarrayD& d, TarrayDD& v, std::int32_t& nrot, bool processmessages) {
+bool jacobi(TarrayDD& a, int n, TarrayD& d, TarrayDD& v, std::int32_t& nrot, bool processmessages,
+            const eigenprogress& progress) {
   if (n < 1) {
     nrot = 0;
     return true;
@@ -90,6 +92,8 @@ bool jacobi(TarrayDD& a, int n, TarrayD& d, TarrayDD& v, std::int32_t& nrot, boo
   };
   for (int sweep = 1; sweep <= maxsweeps; sweep++) {
     if (processmessages) numlibprocessmessages();
+    // Most matrices are through in under ten sweeps.
+    if (progress) progress(std::min(sweep - 1, 9), 10);
     double sm = 0;
     for (int p = 1; p < n; p++)
       for (int q = p + 1; q <= n; q++)
@@ -193,7 +197,7 @@ bool principalaxes(const TarrayD* const* cols, int dim, int n, TarrayDD& v) {
   TarrayD d(dim + 1);
   v = TarrayDD(dim + 1, dim + 1);
   std::int32_t nrot = 0;
-  if (!jacobi(c, dim, d, v, nrot, false)) return false;
+  if (!jacobi(c, dim, d, v, nrot, false, {})) return false;
   sorteigen(d, v, dim);
   for (int k = 1; k <= dim; k++)
     if (d[k] < 0) {
@@ -206,7 +210,7 @@ bool principalaxes(const TarrayD* const* cols, int dim, int n, TarrayDD& v) {
 
 }  // namespace
 
-void tridiagonalize(TarrayDD& a, int n, TarrayD& d, TarrayD& e) {
+void tridiagonalize(TarrayDD& a, int n, TarrayD& d, TarrayD& e, const eigenprogress& progress) {
   if (n < 1) return;
   // Householder steps from the last row up. Every product walks rows of a (reading a column of a
   // large matrix touches one cache line per element), and the products of one step are gathered
@@ -269,6 +273,7 @@ void tridiagonalize(TarrayDD& a, int n, TarrayD& d, TarrayD& e) {
     for (int j = 1; j < n; j++)
       gatherrow(n, h, j, g);
   for (int i = n; i >= 2; i--) {
+    if (progress) progress(n - i, 2.0 * n);
     const int l = i - 1;
     if (transform) {
       const double* ai = a[i];
@@ -302,6 +307,7 @@ void tridiagonalize(TarrayDD& a, int n, TarrayD& d, TarrayD& e) {
   // and column i are not changed before step i, and every product still adds its terms in
   // ascending row order.
   for (int i = 1; i <= n; i++) {
+    if (progress) progress(n + i - 1, 2.0 * n);
     const int l = i - 1;
     const bool gather = i < n && d[i + 1] != 0;
     const double* an = gather ? a[i + 1] : nullptr;
@@ -338,7 +344,8 @@ void tridiagonalize(TarrayDD& a, int n, TarrayD& d, TarrayD& e) {
   }
 }
 
-void tridiagonalql(TarrayD& d, TarrayD& e, int n, TarrayDD& z, std::int32_t& iter, bool quiet) {
+void tridiagonalql(TarrayD& d, TarrayD& e, int n, TarrayDD& z, std::int32_t& iter, bool quiet,
+                   const eigenprogress& progress) {
   // Row k of z becomes the k-th column of the transformation, so that a rotation walks two
   // contiguous rows.
   for (int i = 1; i <= n; i++)
@@ -350,6 +357,7 @@ void tridiagonalql(TarrayD& d, TarrayD& e, int n, TarrayDD& z, std::int32_t& ite
   iter = 0;
   rotationqueue rotations(z, n);
   for (int l = 1; l <= n; l++) {
+    if (progress) progress(l - 1, n);
     iter = 0;
     for (;;) {
       int m = l;
@@ -398,19 +406,38 @@ void tridiagonalql(TarrayD& d, TarrayD& e, int n, TarrayDD& z, std::int32_t& ite
   rotations.flush();
 }
 
-void eigensymmetric(TarrayDD& a, int n, TarrayD& d, TarrayDD& v, std::int32_t& iter, bool quiet) {
+void eigensymmetric(TarrayDD& a, int n, TarrayD& d, TarrayDD& v, std::int32_t& iter, bool quiet,
+                    const eigenprogress& progress) {
   n = std::max(n, 0);
   d.setlength(n + 1);
   TarrayD e(n + 1);
-  tridiagonalize(a, n, d, e);
-  tridiagonalql(d, e, n, a, iter, quiet);
+  // The reduction is about a third of the work, the QL iterations with their vectors the rest.
+  eigenprogress first, second;
+  if (progress) {
+    first = [&](double done, double total) { progress(done / total, 3); };
+    second = [&](double done, double total) { progress(1 + 2 * done / total, 3); };
+  }
+  tridiagonalize(a, n, d, e, first);
+  tridiagonalql(d, e, n, a, iter, quiet, second);
   for (int i = 1; i <= n; i++)
     for (int j = 1; j <= n; j++)
       v[i][j] = a[j][i];
 }
 
+void jacobieigen(TarrayDD& a, int n, TarrayD& d, TarrayDD& v, std::int32_t& nrot, bool processmessages,
+                 const eigenprogress& progress) {
+  jacobi(a, n, d, v, nrot, processmessages, progress);
+}
+
+void eigensymmetric(TarrayDD& a, int n, TarrayD& d, TarrayDD& v, std::int32_t& iter, bool quiet) {
+  eigensymmetric(a, n, d, v, iter, quiet, eigenprogress{});
+}
+void tridiagonalize(TarrayDD& a, int n, TarrayD& d, TarrayD& e) { tridiagonalize(a, n, d, e, eigenprogress{}); }
+void tridiagonalql(TarrayD& d, TarrayD& e, int n, TarrayDD& z, std::int32_t& iter, bool quiet) {
+  tridiagonalql(d, e, n, z, iter, quiet, eigenprogress{});
+}
 void jacobieigen(TarrayDD& a, int n, TarrayD& d, TarrayDD& v, std::int32_t& nrot, bool processmessages) {
-  jacobi(a, n, d, v, nrot, processmessages);
+  jacobieigen(a, n, d, v, nrot, processmessages, eigenprogress{});
 }
 
 void sorteigen(TarrayD& d, TarrayDD& v, int n) {

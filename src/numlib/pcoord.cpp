@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "numlib/eigen.h"
+#include "numlib/eigenprogress.h"
 
 namespace lumo {
 
@@ -40,20 +41,32 @@ TarrayDD centreddistances(const TarrayDD& carr, std::int32_t n, std::int32_t c) 
 }
 
 pcosolver pcoeigen(TarrayDD& A, std::int32_t n, TarrayD& d, TarrayDD& v, qlsolver ql) {
-  if (!ql) ql = eigensymmetric;
+  return pcoeigen(A, n, d, v, ql, eigenprogress{});
+}
+
+pcosolver pcoeigen(TarrayDD& A, std::int32_t n, TarrayD& d, TarrayDD& v, qlsolver ql,
+                   const eigenprogress& progress) {
   d.setlength(n + 1);
   v.setlength(n + 1, n + 1);
   std::int32_t count = 0;
   pcosolver used = pcosolver::jacobi;
+  // A Jacobi after a failed QL starts the bar's second half.
+  double base = 0, share = 1;
+  eigenprogress part;
+  if (progress) part = [&](double done, double total) { progress(base + share * done / total, 1); };
   if (n >= 501) {
     {
       TarrayDD B = A;
-      ql(B, n, d, v, count, true);
+      if (ql)
+        ql(B, n, d, v, count, true);
+      else
+        eigensymmetric(B, n, d, v, count, true, part);
     }
     used = pcosolver::ql;
     if (count == 100000) used = pcosolver::jacobiafterql;
+    base = share = 0.5;
   }
-  if (used != pcosolver::ql) jacobieigen(A, n, d, v, count, true);
+  if (used != pcosolver::ql) jacobieigen(A, n, d, v, count, !progress, part);
   sorteigen(d, v, n);
   return used;
 }

@@ -4,9 +4,52 @@
 #include <cmath>
 #include <vector>
 
+#include "numlib/parallelfor.h"
 #include "numlib/randomgenerators.h"
 
 namespace lumo {
+
+namespace {
+
+// The permutations of a test on all cores, with the same draws as one loop: the arrangements of a
+// block are drawn one after the other on the caller's thread from the shared generator, each going
+// on from the last, then their statistics are evaluated in parallel and tallied in order. labels
+// are the arrays one permutation rearranges; evaluate(k, copies) reads block copy k of them.
+// progress(k), at every k that is a multiple of every, is called before the k-th draw.
+template <class Result, class Permute, class Evaluate, class Tally>
+void blockedpermutations(std::vector<TarrayI*> labels, std::int32_t n, std::int64_t P,
+                         const std::function<void(std::int64_t)>& progress, std::int64_t every, Permute permute,
+                         Evaluate evaluate, Tally tally) {
+  if (P <= 0) return;
+  // About 2^22 pairs of rows per core and block, so that a stop waits little and the copies stay
+  // small; at most 1024 arrangements.
+  const double pairs = 0.5 * static_cast<double>(n) * static_cast<double>(n) + 1.0;
+  const std::int64_t perworker = std::max<std::int64_t>(1, static_cast<std::int64_t>(4194304.0 / pairs));
+  const std::int64_t block = std::clamp<std::int64_t>(perworker * parallelworkers(), 1, std::min<std::int64_t>(P, 1024));
+  const std::size_t arrays = labels.size();
+  std::vector<TarrayI> copies(static_cast<std::size_t>(block) * arrays);
+  std::vector<Result> results(static_cast<std::size_t>(block));
+  for (std::int64_t first = 1; first <= P; first += block) {
+    const std::int64_t m = std::min(block, P - first + 1);
+    for (std::int64_t i = 0; i < m; ++i) {
+      const std::int64_t k = first + i;
+      if (progress && k % every == 0) progress(k);
+      permute();
+      for (std::size_t a = 0; a < arrays; ++a) {
+        TarrayI& copy = copies[static_cast<std::size_t>(i) * arrays + a];
+        if (copy.length() != labels[a]->length()) copy.setlength(labels[a]->length());
+        std::copy(labels[a]->begin(), labels[a]->end(), copy.begin());
+      }
+    }
+    parallelfor(m, [&](std::int64_t i) {
+      results[static_cast<std::size_t>(i)] = evaluate(&copies[static_cast<std::size_t>(i) * arrays]);
+    });
+    for (std::int64_t i = 0; i < m; ++i)
+      tally(results[static_cast<std::size_t>(i)]);
+  }
+}
+
+}  // namespace
 
 std::int32_t randomposition(double u, std::int32_t n) {
   return 1 + static_cast<std::int32_t>(std::trunc(u * n));
@@ -66,16 +109,20 @@ anosimresult anosimtest(const TarrayDD& c, TarrayI& g, std::int32_t n, std::int6
   anosimcounts(c, g, n, nw, nb, T);
   anosimranks(c, g, n, nw, nb, r.rb, r.rw, T);
   r.R = anosimr(r.rb, r.rw, n);
-  for (std::int64_t k = 1; k <= P; ++k) {
-    if (progress) progress(k);
-    if (scheme == permutationscheme::shuffle)
-      fisheryatesshuffle(g, n);
-    else
-      randomtranspositions(g, n);
-    double rb = 0, rw = 0;
-    anosimranks(c, g, n, nw, nb, rb, rw, T);
-    if (anosimr(rb, rw, n) >= r.R) ++r.count;
-  }
+  blockedpermutations<char>(
+      {&g}, n, P, progress, 1,
+      [&] {
+        if (scheme == permutationscheme::shuffle)
+          fisheryatesshuffle(g, n);
+        else
+          randomtranspositions(g, n);
+      },
+      [&](const TarrayI* h) {
+        double rb = 0, rw = 0;
+        anosimranks(c, h[0], n, nw, nb, rb, rw, T);
+        return static_cast<char>(anosimr(rb, rw, n) >= r.R);
+      },
+      [&](char reached) { r.count += reached; });
   r.p = permutationp(r.count, P);
   return r;
 }
@@ -129,19 +176,23 @@ permanovaresult permanovatest(const TarrayDD& D, TarrayI& g, const TarrayI& grou
     return r;
   }
   r.F = ((r.sst - r.ssw) / dfa) / (error / dfe);
-  for (std::int64_t k = 1; k <= P; ++k) {
-    if (progress) progress(k);
-    if (repeated)
-      shufflewithinsubjects(g, a, pg);
-    else if (scheme == permutationscheme::transpositions)
-      randomtranspositions(g, M);
-    else
-      fisheryatesshuffle(g, M);
-    double sst = 0, ssw = 0, sb = 0;
-    dostat(D, g, groupn, M, a, pg, sst, ssw, sb);
-    const double e = repeated ? ssw - sb : ssw;
-    if (e == 0 || ((sst - ssw) / dfa) / (e / dfe) >= r.F) ++r.count;
-  }
+  blockedpermutations<char>(
+      {&g}, M, P, progress, 1,
+      [&] {
+        if (repeated)
+          shufflewithinsubjects(g, a, pg);
+        else if (scheme == permutationscheme::transpositions)
+          randomtranspositions(g, M);
+        else
+          fisheryatesshuffle(g, M);
+      },
+      [&](const TarrayI* h) {
+        double sst = 0, ssw = 0, sb = 0;
+        dostat(D, h[0], groupn, M, a, pg, sst, ssw, sb);
+        const double e = repeated ? ssw - sb : ssw;
+        return static_cast<char>(e == 0 || ((sst - ssw) / dfa) / (e / dfe) >= r.F);
+      },
+      [&](char reached) { r.count += reached; });
   r.p = permutationp(r.count, P);
   return r;
 }
@@ -284,26 +335,28 @@ twowaypermanovaresult twowaypermanovatest(const TarrayDD& D, TarrayI& A, TarrayI
     fab = r.dfAB > 0 ? (s.ssab / r.dfAB) / msr : 0;
   };
   ratios(r.ss, r.FA, r.FB, r.FAB);
-  for (std::int64_t k = 1; k <= P; ++k) {
-    if (progress && k % 1000 == 0) progress(k);
-    for (std::int32_t j = M; j >= 2; --j) {
-      const std::int32_t b = randomposition(uniformrandom(), j);
-      std::swap(A[b], A[j]);
-      std::swap(B[b], B[j]);
-    }
-    const twowaysums s = twowaysumsofsquares(D, A, B, M, sizes);
-    if (s.ssr == 0) {
-      ++r.cA;
-      ++r.cB;
-      ++r.cAB;
-      continue;
-    }
-    double fa = 0, fb = 0, fab = 0;
-    ratios(s, fa, fb, fab);
-    if (fa >= r.FA) ++r.cA;
-    if (fb >= r.FB) ++r.cB;
-    if (r.dfAB > 0 && fab >= r.FAB) ++r.cAB;
-  }
+  // Which of the three F a permutation reaches, one bit each.
+  blockedpermutations<int>(
+      {&A, &B}, M, P, progress, 1,
+      [&] {
+        for (std::int32_t j = M; j >= 2; --j) {
+          const std::int32_t b = randomposition(uniformrandom(), j);
+          std::swap(A[b], A[j]);
+          std::swap(B[b], B[j]);
+        }
+      },
+      [&](const TarrayI* labels) {
+        const twowaysums s = twowaysumsofsquares(D, labels[0], labels[1], M, sizes);
+        if (s.ssr == 0) return 7;
+        double fa = 0, fb = 0, fab = 0;
+        ratios(s, fa, fb, fab);
+        return (fa >= r.FA ? 1 : 0) | (fb >= r.FB ? 2 : 0) | (r.dfAB > 0 && fab >= r.FAB ? 4 : 0);
+      },
+      [&](int reached) {
+        r.cA += reached & 1;
+        r.cB += (reached >> 1) & 1;
+        r.cAB += (reached >> 2) & 1;
+      });
   r.pA = permutationp(r.cA, P);
   r.pB = permutationp(r.cB, P);
   r.pAB = permutationp(r.cAB, P);

@@ -16,16 +16,19 @@
 #include "app/bottompanel.h"
 #include "app/resultgrid.h"
 #include "graph/grcontext.h"
+#include "numlib/distances.h"
+#include "numlib/randomgenerators.h"
 #include "ordinationtesting.h"
 #include "support/commandbench.h"
+#include "support/taskbench.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
 namespace test_nmds {
 
-struct nmdsbench : commandbench<TnmdsForm> {
-  nmdsbench() : commandbench("Multivariate/Ordination/Non-metric MDS") {}
+struct nmdsbench : taskbench<TnmdsForm> {
+  nmdsbench() : taskbench("Multivariate/Ordination/Non-metric MDS") {}
   TnmdsForm* open(const QString& fixture, const QString& range = "all") {
     sheet(fixture);
     return run(range);
@@ -381,6 +384,69 @@ TEST(nmds, spsortlonginputs) {
       EXPECT_EQ(X[k], ref[k - 1]);  // KFLAG -1 leaves the values as they were
     }
     EXPECT_EQ(std::count(seen.begin() + 1, seen.end(), 1), n);
+  }
+}
+
+
+// The eleven runs go on all cores from starts drawn beforehand in their order: from the same seed
+// of the second generator
+// the best run is the one the window found running them one after the other, to the bit. The
+// reference is that loop: each run in turn (its start drawn as it begins), its rank stress from the
+// pairs' target intervals, the first of the lowest kept.
+TEST(nmds, runsonallcoresasoneaftertheother) {
+  const struct {
+    const char* name;
+    int n;
+    bool ties;
+  } cases[] = {{"two rows", 2, false}, {"tied distances", 30, true}, {"distinct distances", 80, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TarrayDD X(c.n + 1, 4, 0.0);
+    for (int i = 1; i <= c.n; ++i)
+      for (int j = 1; j <= 3; ++j)
+        X[i][j] = c.ties ? (i * j) % 4 : std::sin(i * 1.7 + j) * 10 + i % 7;
+    TnmdsForm form(nullptr);
+    std::int32_t err = 0;
+    euclideandist(X, form.carr, c.n, 3, err);
+    ASSERT_EQ(err, 0);
+
+    secondrandomseed(7);
+    TarrayD x(c.n + 1), y(c.n + 1), z(c.n + 1), bx, by;
+    std::vector<double> shepard;
+    double beststress = 2147483647.0;
+    for (int r = 1; r <= 11; ++r) {
+      form.mds(x, y, z, c.n, r == 1);
+      double num = 0, den = 0;
+      std::vector<double> targets;
+      for (std::int32_t i = 1; i <= form.ntbnd; ++i) {
+        const std::int32_t pos = form.iperm[i];
+        const double lo = form.nbdrnk[0][form.nbdwk[0][pos]][form.nbdwk[1][pos]];
+        num += (lo - i) * (lo - i);
+        den += static_cast<double>(i) * i;
+        targets.push_back(lo);
+      }
+      const double stress = den > 0 ? std::sqrt(num / den) : 0;
+      if (stress < beststress) {
+        beststress = stress;
+        bx = x;
+        by = y;
+        shepard = targets;
+      }
+    }
+    const double next = secondrandom();
+
+    secondrandomseed(7);
+    const TnmdsForm::Tbestrun best = TnmdsForm::bestrun(form.carr, c.n, 2, {});
+    EXPECT_EQ(best.stress, beststress);
+    EXPECT_FALSE(best.coincide);
+    for (int i = 1; i <= c.n; ++i) {
+      EXPECT_EQ(best.vec1[i], bx[i]) << i;
+      EXPECT_EQ(best.vec2[i], by[i]) << i;
+    }
+    ASSERT_EQ(static_cast<std::size_t>(best.shep1.length()), shepard.size() + 1);
+    for (std::size_t i = 0; i < shepard.size(); ++i)
+      EXPECT_EQ(best.shep1[static_cast<std::ptrdiff_t>(i) + 1], shepard[i]) << i;
+    EXPECT_EQ(secondrandom(), next);
   }
 }
 

@@ -10,14 +10,15 @@
 #include "graph/grcontext.h"
 #include "ordinationtesting.h"
 #include "support/commandbench.h"
+#include "support/taskbench.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
 namespace test_pco {
 
-struct pcobench : commandbench<TpcoForm> {
-  pcobench() : commandbench("Multivariate/Ordination/Principal coordinates (PCoA)") {}
+struct pcobench : taskbench<TpcoForm> {
+  pcobench() : taskbench("Multivariate/Ordination/Principal coordinates (PCoA)") {}
   TpcoForm* open(const char* fixture, const QString& range = "all") {
     sheet(datafixture(fixture));
     return run(range);
@@ -58,7 +59,10 @@ TEST(pco, euclideanexponentsandscores) {
   ASSERT_TRUE(w);
   EXPECT_TRUE(w->isVisible());
   EXPECT_EQ(w->windowTitle(), "Principal coordinates analysis");
-  EXPECT_EQ(w->size(), QSize(541, 409));
+  // The window opens at 541 x 409; the Stop button shown beside the bar while the opening run
+  // computes may widen it.
+  EXPECT_EQ(w->size().height(), 409);
+  EXPECT_GE(w->size().width(), 541);
   EXPECT_EQ(w->corrCombo->currentText(), "Euclidean");
   EXPECT_EQ(w->corrCombo->count(), 25);
   EXPECT_EQ(w->exponentCombo->currentText(), "c=2");

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <algorithm>
 #include <cmath>
 
 #include "analyses/multitests/permdispUnit.h"
@@ -17,14 +18,15 @@
 #include "ordinationtesting.h"
 #include "pointplottesting.h"
 #include "support/commandbench.h"
+#include "support/taskbench.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
 namespace test_permdisp {
 
-struct permdispbench : commandbench<TpermdispForm> {
-  permdispbench() : commandbench("Multivariate/Tests/Multivariate dispersion") {}
+struct permdispbench : taskbench<TpermdispForm> {
+  permdispbench() : taskbench("Multivariate/Tests/Multivariate dispersion") {}
 };
 
 QString at(int x, const QString& value) { return QStringLiteral("<ind x=\"%1\">").arg(x) + value; }
@@ -219,7 +221,9 @@ TEST(permdisp, boxplotpergroup) {
     EXPECT_EQ(boxes[b]->Color, primaries[static_cast<std::ptrdiff_t>(b)]);
 }
 
-// While it computes the window is busy at each of its marks, and free again afterwards.
+// While it computes (a background task) the window is busy with its bar and Stop shown at each
+// step of the bar, which only moves forward; afterwards it is free again. Recompute stays usable
+// (a new run replaces the old) and closing stops the run.
 TEST(permdisp, busywhilecomputing) {
   permdispbench bench;
   bench.sheet(datafixture("multitests_f2.txt"));
@@ -230,11 +234,13 @@ TEST(permdisp, busywhilecomputing) {
   QObject::connect(w->TMSFMXProgressBar1, &QProgressBar::valueChanged, w, [&](int percent) {
     marks.push_back(percent);
     if (percent == 0) return;
-    busy = busy && w->processing && !w->recomputeButton->isEnabled() &&
-           !w->bottomPanel->closeButton->isEnabled() && w->TMSFMXProgressBar1->isVisible() && !w->close();
+    busy = busy && w->processing && w->TMSFMXProgressBar1->isVisible() &&
+           w->findChild<QPushButton*>("stopButton")->isVisible();
   });
   EXPECT_TRUE(bench.click("recomputeButton"));
-  EXPECT_EQ(marks, std::vector<int>({0, 50, 75}));
+  ASSERT_GE(marks.size(), 3u);
+  EXPECT_TRUE(std::is_sorted(marks.begin(), marks.end()));
+  EXPECT_GT(marks.back(), 50);
   EXPECT_TRUE(busy);
   EXPECT_TRUE(w->isVisible());
   EXPECT_FALSE(w->processing);

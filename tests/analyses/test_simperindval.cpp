@@ -13,6 +13,7 @@
 #include "numlib/randomgenerators.h"
 #include "ordinationtesting.h"
 #include "support/commandbench.h"
+#include "support/taskbench.h"
 
 using namespace lumo;
 using namespace lumo::test;
@@ -25,8 +26,8 @@ struct simperbench : commandbench<TsimperForm> {
 struct indvalbench : commandbench<TindvalForm> {
   indvalbench() : commandbench("Multivariate/Tests/Indicator species") {}
 };
-struct similaritybench : commandbench<TsimilarityForm> {
-  similaritybench() : commandbench("Multivariate/Similarity and distance indices") {}
+struct similaritybench : taskbench<TsimilarityForm> {
+  similaritybench() : taskbench("Multivariate/Similarity and distance indices") {}
 };
 struct genestatbench : commandbench<TgenestatForm> {
   genestatbench() : commandbench("Multivariate/Genetic sequence stats") {}

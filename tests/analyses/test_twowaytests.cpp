@@ -17,6 +17,7 @@
 #include "numlib/randomgenerators.h"
 #include "ordinationtesting.h"
 #include "support/commandbench.h"
+#include "support/taskbench.h"
 
 using namespace lumo;
 using namespace lumo::test;
@@ -90,7 +91,7 @@ struct tworun {
 // Euclidean when given.
 template <class Form>
 tworun runtwoway(const char* command, const QString& sheet, const QString& P, const QString& index = {}) {
-  commandbench<Form> bench(command);
+  taskbench<Form> bench(command);
   bench.sheet(sheet);
   Form* w = bench.run();
   EXPECT_TRUE(w);
@@ -182,7 +183,7 @@ TEST(twowayanosimnorep, rankcorrelationsoflevels) {
 // not adonis2's sequential 49.164) and the interaction the remainder, 109.778 - 52.978 - 57.778
 // - 5.667.
 TEST(twowaypermanova, sumsofsquarestable) {
-  commandbench<TtwowaypermanovaForm> bench(permanovacommand);
+  taskbench<TtwowaypermanovaForm> bench(permanovacommand);
   bench.sheet(datafixture("multitests_f5.txt"));
   TtwowaypermanovaForm* w = bench.run();
   ASSERT_TRUE(w);
@@ -377,7 +378,7 @@ TEST(twowaytests, failedcomputationskeepearlierreport) {
     idle(w);
   };
   {
-    commandbench<TtwowaypermanovaForm> bench(permanovacommand);
+    taskbench<TtwowaypermanovaForm> bench(permanovacommand);
     bench.sheet(datafixture("multitests_f5.txt"));
     TtwowaypermanovaForm* w = bench.run();
     ASSERT_TRUE(w);
@@ -390,7 +391,7 @@ TEST(twowaytests, failedcomputationskeepearlierreport) {
   }
   {
     // Every cell's rows identical: no residual to test against.
-    commandbench<TtwowaypermanovaForm> bench(permanovacommand);
+    taskbench<TtwowaypermanovaForm> bench(permanovacommand);
     bench.sheet(
         "\t-\tGroup\tGroup\n\tx\tA\tB\nr1\t1\t1\t1\nr2\t1\t1\t1\nr3\t4\t2\t1\nr4\t4\t2\t1\nr5\t2\t1\t2"
         "\nr6\t2\t1\t2\nr7\t9\t2\t2\nr8\t9\t2\t2");
@@ -410,24 +411,31 @@ TEST(twowaytests, failedcomputationskeepearlierreport) {
 }
 
 // While the permutations run the window is busy: Close and Recompute disabled, the bar shown,
-// closing refused; afterwards all is as before.
+// closing refused; afterwards all is as before. Two-way PERMANOVA runs as a stoppable background
+// task instead: busy with the bar and Stop shown, Recompute and closing left to the user (a new
+// run replaces the old one, closing stops it).
 TEST(twowaytests, busywhilepermuting) {
-  auto watch = [](auto* w, bool& sawbusy, bool& refused) {
+  auto watch = [](auto* w, bool& sawbusy, bool& refused, bool stoppable) {
     QObject::connect(w->TMSFMXProgressBar1, &QProgressBar::valueChanged, w,
                      [=, &sawbusy, &refused](int percent) {
                        if (percent == 0 || sawbusy) return;
+                       if (stoppable) {
+                         sawbusy = w->processing && w->TMSFMXProgressBar1->isVisible() &&
+                                   w->template findChild<QPushButton*>("stopButton")->isVisible();
+                         return;
+                       }
                        sawbusy = w->processing && !w->bottomPanel->closeButton->isEnabled() &&
                                  !w->recomputeButton->isEnabled() && w->TMSFMXProgressBar1->isVisible();
                        refused = !w->close();
                      });
   };
-  auto check = [&](auto* w, auto& bench) {
+  auto check = [&](auto* w, auto& bench, bool stoppable = false) {
     ASSERT_TRUE(w);
     bool sawbusy = false, refused = false;
-    watch(w, sawbusy, refused);
+    watch(w, sawbusy, refused, stoppable);
     EXPECT_TRUE(bench.click("recomputeButton"));
     EXPECT_TRUE(sawbusy);
-    EXPECT_TRUE(refused);
+    EXPECT_EQ(refused, !stoppable);
     EXPECT_TRUE(w->isVisible());
     EXPECT_FALSE(w->processing);
     EXPECT_TRUE(w->recomputeButton->isEnabled());
@@ -447,9 +455,9 @@ TEST(twowaytests, busywhilepermuting) {
     check(w, bench);
   }
   {
-    commandbench<TtwowaypermanovaForm> bench(permanovacommand);
+    taskbench<TtwowaypermanovaForm> bench(permanovacommand);
     bench.sheet(datafixture("multitests_f5.txt"));
-    check(bench.run(), bench);
+    check(bench.run(), bench, true);
   }
 }
 

@@ -339,4 +339,209 @@ TEST(permanova, pairbytranspositionskeepsthetablelabels) {
   EXPECT_EQ(labels, (std::vector<std::int32_t>{1, 1, 3, 3}));
 }
 
+
+// The permutation loops as they ran before the statistics of a block of permutations were
+// evaluated on all cores: one permutation drawn and evaluated after the other.
+namespace sequential {
+
+anosimresult anosim(const TarrayDD& c, TarrayI& g, std::int32_t n, std::int64_t P, permutationscheme scheme) {
+  anosimresult r;
+  std::int32_t nw = 0, nb = 0;
+  double T = 0;
+  anosimcounts(c, g, n, nw, nb, T);
+  anosimranks(c, g, n, nw, nb, r.rb, r.rw, T);
+  r.R = anosimr(r.rb, r.rw, n);
+  for (std::int64_t k = 1; k <= P; ++k) {
+    if (scheme == permutationscheme::shuffle)
+      fisheryatesshuffle(g, n);
+    else
+      randomtranspositions(g, n);
+    double rb = 0, rw = 0;
+    anosimranks(c, g, n, nw, nb, rb, rw, T);
+    if (anosimr(rb, rw, n) >= r.R) ++r.count;
+  }
+  r.p = permutationp(r.count, P);
+  return r;
+}
+
+permanovaresult permanova(const TarrayDD& D, TarrayI& g, const TarrayI& groupn, std::int32_t M, std::int32_t pg,
+                          bool repeated, std::int64_t P, permutationscheme scheme) {
+  permanovaresult r;
+  const std::int32_t a = repeated ? groupn[1] : 0;
+  const double dfa = pg - 1.0;
+  const double dfe = repeated ? (a - 1.0) * (pg - 1.0) : double(M - pg);
+  double ssbsub = 0;
+  dostat(D, g, groupn, M, a, pg, r.sst, r.ssw, ssbsub);
+  r.sse = r.ssw - ssbsub;
+  const double error = repeated ? r.sse : r.ssw;
+  if (r.ssw == 0 || (repeated && r.sse == 0)) {
+    r.zeroerror = true;
+    return r;
+  }
+  r.F = ((r.sst - r.ssw) / dfa) / (error / dfe);
+  for (std::int64_t k = 1; k <= P; ++k) {
+    if (repeated) {
+      for (std::int32_t s = 1; s <= a; ++s)
+        for (std::int32_t c = pg; c >= 2; --c) {
+          const std::int32_t b = randomposition(uniformrandom(), c) - 1;
+          std::swap(g[b * a + s], g[(c - 1) * a + s]);
+        }
+    } else if (scheme == permutationscheme::transpositions) {
+      randomtranspositions(g, M);
+    } else {
+      fisheryatesshuffle(g, M);
+    }
+    double sst = 0, ssw = 0, sb = 0;
+    dostat(D, g, groupn, M, a, pg, sst, ssw, sb);
+    const double e = repeated ? ssw - sb : ssw;
+    if (e == 0 || ((sst - ssw) / dfa) / (e / dfe) >= r.F) ++r.count;
+  }
+  r.p = permutationp(r.count, P);
+  return r;
+}
+
+twowaypermanovaresult twoway(const TarrayDD& D, TarrayI& A, TarrayI& B, std::int32_t M, std::int32_t nfacA,
+                             std::int32_t nfacB, std::int64_t P) {
+  // The observed part is the routine's own with no permutation.
+  twowaypermanovaresult r = twowaypermanovatest(D, A, B, M, nfacA, nfacB, 0);
+  if (r.zeroerror) return r;
+  const twowaysizes sizes = countlevels(A, B, M, nfacA, nfacB);
+  for (std::int64_t k = 1; k <= P; ++k) {
+    for (std::int32_t j = M; j >= 2; --j) {
+      const std::int32_t b = randomposition(uniformrandom(), j);
+      std::swap(A[b], A[j]);
+      std::swap(B[b], B[j]);
+    }
+    const twowaysums s = twowaysumsofsquares(D, A, B, M, sizes);
+    if (s.ssr == 0) {
+      ++r.cA;
+      ++r.cB;
+      ++r.cAB;
+      continue;
+    }
+    const double msr = s.ssr / r.dfR;
+    if ((s.ssa / r.dfA) / msr >= r.FA) ++r.cA;
+    if ((s.ssb / r.dfB) / msr >= r.FB) ++r.cB;
+    if (r.dfAB > 0 && (s.ssab / r.dfAB) / msr >= r.FAB) ++r.cAB;
+  }
+  r.pA = permutationp(r.cA, P);
+  r.pB = permutationp(r.cB, P);
+  r.pAB = permutationp(r.cAB, P);
+  return r;
+}
+
+}  // namespace sequential
+
+namespace {
+
+// n rows of two columns of few distinct values, so that many distances tie, in k groups of n/k
+// rows, the groups overlapping; the second factor of the two-way cases has levels.
+struct blockcase {
+  const char* name;
+  std::int32_t n, k, levels;
+  std::int64_t P;
+  permutationscheme scheme;
+  bool repeated;
+};
+
+TarrayDD tieddata(std::int32_t n) {
+  TarrayDD x(n + 1, 3, 0.0);
+  for (std::int32_t i = 1; i <= n; ++i) {
+    x[i][1] = (i * 7) % 5;
+    x[i][2] = (i * 3) % 4 + (i % 2);
+  }
+  return x;
+}
+
+TarrayI blocklabels(std::int32_t n, std::int32_t k) {
+  TarrayI g(n + 1, 0);
+  for (std::int32_t i = 1; i <= n; ++i)
+    g[i] = 1 + (i - 1) / (n / k);
+  return g;
+}
+
+const std::vector<blockcase>& blockcases() {
+  static const std::vector<blockcase> table = {
+      {"smallest", 4, 2, 2, 9999, permutationscheme::shuffle, false},
+      {"smallest by transpositions", 4, 2, 2, 999, permutationscheme::transpositions, false},
+      {"no permutation", 9, 3, 3, 0, permutationscheme::shuffle, false},
+      {"one permutation", 9, 3, 3, 1, permutationscheme::shuffle, false},
+      {"nine rows", 9, 3, 3, 9999, permutationscheme::shuffle, false},
+      {"repeated measures", 12, 3, 2, 2999, permutationscheme::shuffle, true},
+      {"pairs by transpositions", 60, 2, 3, 2500, permutationscheme::transpositions, false},
+      {"blocks smaller than the count", 600, 4, 5, 301, permutationscheme::shuffle, false},
+  };
+  return table;
+}
+
+}  // namespace
+
+// From the same seed the blocked evaluation counts what the loop of one permutation after the
+// other counted, leaves the labels in the same last arrangement and the generator at the same draw.
+TEST(permutationblocks, sameasonepermutationaftertheother) {
+  for (const blockcase& c : blockcases()) {
+    SCOPED_TRACE(c.name);
+    TarrayDD d;
+    std::int32_t err = 0;
+    euclideandist(tieddata(c.n), d, c.n, 2, err);
+    ASSERT_EQ(err, 0);
+    const TarrayDD D = squared(d);
+    TarrayDD ranked = d;
+    rankdistances(ranked, c.n);
+    const TarrayI g0 = blocklabels(c.n, c.k);
+    TarrayI groupn(c.k + 1, 0);
+    for (std::int32_t i = 1; i <= c.n; ++i)
+      ++groupn[g0[i]];
+    TarrayI B0(c.n + 1, 0);
+    for (std::int32_t i = 1; i <= c.n; ++i)
+      B0[i] = 1 + (i * 5) % c.levels;
+
+    auto nextdraw = [] { return uniformrandom(); };
+    if (!c.repeated) {
+      TarrayI g = g0, h = g0;
+      setrandomseed(-2);
+      const anosimresult want = sequential::anosim(ranked, g, c.n, c.P, c.scheme);
+      const double wantnext = nextdraw();
+      setrandomseed(-2);
+      std::int64_t calls = 0;
+      const anosimresult got = anosimtest(ranked, h, c.n, c.P, c.scheme, [&](std::int64_t k) { calls = k; });
+      EXPECT_EQ(got.count, want.count);
+      EXPECT_EQ(got.p, want.p);
+      EXPECT_EQ(got.R, want.R);
+      EXPECT_EQ(calls, c.P);
+      EXPECT_TRUE(std::equal(g.begin(), g.end(), h.begin()));
+      EXPECT_EQ(nextdraw(), wantnext);
+    }
+    {
+      TarrayI g = g0, h = g0;
+      setrandomseed(-2);
+      const permanovaresult want = sequential::permanova(D, g, groupn, c.n, c.k, c.repeated, c.P, c.scheme);
+      const double wantnext = nextdraw();
+      setrandomseed(-2);
+      const permanovaresult got = permanovatest(D, h, groupn, c.n, c.k, c.repeated, c.P, {}, c.scheme);
+      ASSERT_FALSE(want.zeroerror);
+      EXPECT_EQ(got.count, want.count);
+      EXPECT_EQ(got.p, want.p);
+      EXPECT_EQ(got.F, want.F);
+      EXPECT_TRUE(std::equal(g.begin(), g.end(), h.begin()));
+      EXPECT_EQ(nextdraw(), wantnext);
+    }
+    if (!c.repeated) {
+      TarrayI A = g0, B = B0, A2 = g0, B2 = B0;
+      setrandomseed(-2);
+      const twowaypermanovaresult want = sequential::twoway(D, A, B, c.n, c.k, c.levels, c.P);
+      const double wantnext = nextdraw();
+      setrandomseed(-2);
+      const twowaypermanovaresult got = twowaypermanovatest(D, A2, B2, c.n, c.k, c.levels, c.P);
+      EXPECT_EQ(got.zeroerror, want.zeroerror);
+      EXPECT_EQ(std::vector<std::int64_t>({got.cA, got.cB, got.cAB}),
+                std::vector<std::int64_t>({want.cA, want.cB, want.cAB}));
+      EXPECT_EQ(std::vector<double>({got.pA, got.pB, got.pAB, got.FA, got.FB, got.FAB}),
+                std::vector<double>({want.pA, want.pB, want.pAB, want.FA, want.FB, want.FAB}));
+      EXPECT_TRUE(std::equal(A.begin(), A.end(), A2.begin()) && std::equal(B.begin(), B.end(), B2.begin()));
+      EXPECT_EQ(nextdraw(), wantnext);
+    }
+  }
+}
+
 }  // namespace test_permtests

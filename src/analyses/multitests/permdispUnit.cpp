@@ -9,14 +9,16 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "analyses/multitests/permpairs.h"
+#include "analyses/ordination/pcoUnit.h"
 #include "analyses/plot/plotframe.h"
 #include "app/bottompanel.h"
-#include "app/busyguard.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
 #include "app/numberbox.h"
+#include "app/pooltask.h"
 #include "app/reportview.h"
 #include "app/resultgrid.h"
 #include "app/windowparts.h"
@@ -27,8 +29,12 @@
 #include "graph/grpalette.h"
 #include "graph/grscale.h"
 #include "numlib/dispersion.h"
+#include "numlib/distanceprogress.h"
+#include "numlib/distances.h"
+#include "numlib/eigenprogress.h"
 #include "numlib/numtext.h"
 #include "numlib/pcoord.h"
+#include "platform/dialogs.h"
 
 namespace lumo {
 
@@ -72,6 +78,8 @@ TpermdispForm::TpermdispForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("permdisp.html"));
   TMSFMXProgressBar1 = bottomPanel->progressbar(QStringLiteral("TMSFMXProgressBar1"));
   placecontent(this, Layout1, bottomPanel);
+  task_ = std::make_unique<Tpooltask>(this, processing, TMSFMXProgressBar1);
+  task_->addstopbutton();
 
   // The box plot's bitmap starts at 545 x 314; later it follows the paint box.
   PaintBox1->resize(545, 314);
@@ -104,73 +112,128 @@ void TpermdispForm::execute() {
   compute();
 }
 
+namespace {
+
+// What one run reads and makes, held by the task so that nothing of the window is touched from it.
+struct permdisprun {
+  TarrayDD X, D;
+  QStringList types;
+  bool asked = false;   // the distances were taken on the window's thread
+  bool failed = false;  // the index failed
+  TarrayI grouporg, groupn;
+  dispersionresult r;
+  Tpairwise pairs;
+  TarrayD z;
+};
+
+}  // namespace
+
 void TpermdispForm::compute() {
-  if (!arr || processing) return;
+  if (!arr) return;
   const auto P = static_cast<std::int64_t>(std::trunc(nNumber->value()));
   const int index = corrCombo->currentIndex();
   errflag = 0;
-  grouporg = arr->group1nums;
-  groupn = TarrayI(pg + 1, 0);
+  auto run = std::make_shared<permdisprun>();
+  run->grouporg = arr->group1nums;
+  run->groupn = TarrayI(pg + 1, 0);
   for (int i = 1; i <= M; ++i)
-    ++groupn[grouporg[i]];
+    ++run->groupn[run->grouporg[i]];
+  run->X = arr->arr;
+  run->types = arr->datatypes;
+  run->D = TarrayDD(M + 1, M + 1, 0.0);
+  const int m = M, n = N, k = pg;
   runguarded(
       [&] {
-        Tbusyguard busy(this, processing, {recomputeButton, bottomPanel->closeButton}, TMSFMXProgressBar1);
-        busy.progress(0);
-        TarrayD d;
-        TarrayDD v;
-        {
-          TarrayDD D;
-          if (!groupdistances(*arr, index, this, D)) {
+        // "Mixed" asks its user for its indices, so its distances are taken here; every other
+        // index is computed by the task.
+        if (distancelabels().at(static_cast<std::size_t>(index)) == "Mixed") {
+          if (!groupdistances(*arr, index, this, run->D)) {
             errflag = 1;
             return;
           }
-          TarrayDD A = centreddistances(D, M, 2);
-          D = TarrayDD();
-          pcoeigen(A, M, d, v);
+          run->asked = true;
         }
-        const int k = dispersionaxes(d, M, N);
-        busy.progress(50);
-        TarrayD distances = centroiddistances(v, d, M, k, grouporg, pg, groupn);
-        v = TarrayDD();
-        TarrayI group = grouporg;
-        const dispersionresult r = dispersiontest(distances, group, M, pg, groupn, P);
-        if (r.a.zero) {
-          TMSFMXHTMLText1->settext(QStringLiteral("Zero within-group variance, test failed"));
-          return;
-        }
-        TMSFMXHTMLText1->settext(anovareport(r));
-        busy.progress(75);
+        task_->start(
+            {},
+            [run, index, P, m, n, k](Ttaskcontrol& control) {
+              // One bar: the distances to 10 %, the decomposition to 80 %, the overall test to 90 %, the
+              // pairs the rest.
+              {
+                const Tdistanceprogress scope(
+                    [&control](double done, double total) { control.step(0.1 * done, total); });
+                if (!run->asked && !distancebyindex(index, run->X, m, n, run->types, nullptr, run->D)) {
+                  run->failed = true;
+                  return;
+                }
+              }
+              const TarrayI& grouporg = run->grouporg;
+              const TarrayI& groupn = run->groupn;
+              TarrayD d;
+              TarrayDD v;
+              {
+                TarrayDD A = centreddistances(run->D, m, 2);
+                run->D = TarrayDD();
+                pcoeigen(A, m, d, v, nullptr,
+                         [&control](double done, double total) { control.step(0.1 + 0.7 * done / total, 1); });
+              }
+              const int axes = dispersionaxes(d, m, n);
+              TarrayD distances = centroiddistances(v, d, m, axes, grouporg, k, groupn);
+              v = TarrayDD();
+              TarrayI group = grouporg;
+              const double perm = static_cast<double>(std::max<std::int64_t>(P, 1));
+              run->r = dispersiontest(distances, group, m, k, groupn, P, [&](std::int64_t j) {
+                control.step(0.8 + 0.1 * static_cast<double>(j) / perm, 1);
+              });
+              if (run->r.a.zero) return;
 
-        // Each pair on the distances of the whole analysis, its two groups numbered 1 and 2.
-        Tpairwise found;
-        resetpairs(found, pg);
-        for (int i = 1; i <= pg; ++i)
-          for (int j = 1; j < i; ++j) {
-            const std::vector<int> rows = pairrows(grouporg, M, i, j);
-            const int n = static_cast<int>(rows.size());
-            TarrayD zp(n + 1, 0.0);
-            TarrayI h(n + 1, 0), sizes(3, 0);
-            for (int q = 0; q < n; ++q) {
-              const int row = rows[static_cast<std::size_t>(q)];
-              zp[q + 1] = distances[row];
-              h[q + 1] = grouporg[row] == j ? 1 : 2;
-            }
-            sizes[1] = groupn[j];
-            sizes[2] = groupn[i];
-            const dispersionresult pr = dispersiontest(zp, h, n, 2, sizes, P);
-            // Without spread within the pair there is no F and nothing to permute.
-            if (pr.a.zero)
-              storepair(found, pg, i, j, 1.0, std::numeric_limits<double>::quiet_NaN());
-            else
-              storepair(found, pg, i, j, pr.p, pr.a.F);
-          }
-        marksequential(found, pg);
-        pairs = std::move(found);
-        z = std::move(distances);
-        computed = true;
-        fillstringgrid();
-        columnsplot();
+              // Each pair on the distances of the whole analysis, its two groups numbered 1 and 2.
+              resetpairs(run->pairs, k);
+              const double npairs = k * (k - 1) / 2.0;
+              int pair = 0;
+              for (int i = 1; i <= k; ++i)
+                for (int j = 1; j < i; ++j, ++pair) {
+                  const std::vector<int> rows = pairrows(grouporg, m, i, j);
+                  const int np = static_cast<int>(rows.size());
+                  TarrayD zp(np + 1, 0.0);
+                  TarrayI h(np + 1, 0), sizes(3, 0);
+                  for (int q = 0; q < np; ++q) {
+                    const int row = rows[static_cast<std::size_t>(q)];
+                    zp[q + 1] = distances[row];
+                    h[q + 1] = grouporg[row] == j ? 1 : 2;
+                  }
+                  sizes[1] = groupn[j];
+                  sizes[2] = groupn[i];
+                  const dispersionresult pr = dispersiontest(zp, h, np, 2, sizes, P, [&](std::int64_t t) {
+                    control.step(0.9 + 0.1 * (pair + static_cast<double>(t) / perm) / npairs, 1);
+                  });
+                  // Without spread within the pair there is no F and nothing to permute.
+                  if (pr.a.zero)
+                    storepair(run->pairs, k, i, j, 1.0, std::numeric_limits<double>::quiet_NaN());
+                  else
+                    storepair(run->pairs, k, i, j, pr.p, pr.a.F);
+                }
+              marksequential(run->pairs, k);
+              run->z = std::move(distances);
+            },
+            [this, run](bool completed) {
+              if (!completed || run->failed) {
+                errflag = 1;
+                if (run->failed) platform::showerror(QStringLiteral("Error in distance computation"));
+                return;
+              }
+              if (run->r.a.zero) {
+                TMSFMXHTMLText1->settext(QStringLiteral("Zero within-group variance, test failed"));
+                return;
+              }
+              TMSFMXHTMLText1->settext(anovareport(run->r));
+              grouporg = run->grouporg;
+              groupn = run->groupn;
+              pairs = std::move(run->pairs);
+              z = std::move(run->z);
+              computed = true;
+              fillstringgrid();
+              columnsplot();
+            });
       },
       {}, fpcheck::off);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 
 #include "analyses/univariate/pairwisegrids.h"
 #include "numlib/arrays.h"
@@ -20,6 +21,7 @@ namespace lumo {
 class Tbottompanel;
 class Tgraphbox;
 class Tnumberbox;
+class Tpooltask;
 class Treportview;
 class Tresultgrid;
 struct grcontext;
@@ -56,6 +58,9 @@ public:
   Tgraphbox* PaintBox1;
   QProgressBar* TMSFMXProgressBar1;
   Tbottompanel* bottomPanel;
+
+private:
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
 };
 
 }  // namespace lumo

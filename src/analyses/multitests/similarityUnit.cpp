@@ -3,8 +3,10 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QVBoxLayout>
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -12,9 +14,11 @@
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
+#include "app/pooltask.h"
 #include "app/resultgrid.h"
 #include "app/windoworder.h"
 #include "app/windowparts.h"
+#include "numlib/distanceprogress.h"
 #include "numlib/numtext.h"
 #include "numlib/similaritymatrix.h"
 #include "platform/dialogs.h"
@@ -40,7 +44,10 @@ TsimilarityForm::TsimilarityForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   l->addWidget(simGrid, 1);
   l->addWidget(side);
   bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("similarity.html"));
+  TMSFMXProgressBar1 = bottomPanel->progressbar(QStringLiteral("TMSFMXProgressBar1"));
   placecontent(this, Layout1, bottomPanel);
+  task_ = std::make_unique<Tpooltask>(this, processing, TMSFMXProgressBar1);
+  task_->addstopbutton();
   connect(corrCombo, &QComboBox::currentIndexChanged, this, &TsimilarityForm::recompute);
 }
 
@@ -64,30 +71,66 @@ void TsimilarityForm::execute() {
   recompute();
 }
 
+namespace {
+
+// What one computation reads and makes, held by the task so that nothing of the window is touched
+// from it.
+struct similarityrun {
+  TarrayDD X, matrix;
+  std::vector<std::string> types;
+  bool ok = false;
+};
+
+// The cells are made only as they come into view, so the matrix is held to the rule on non-finite
+// results here; the window keeps what it showed.
+void refusenonfinite(const TarrayDD& matrix, int M) {
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= M; ++j)
+      if (!std::isfinite(matrix[i][j]))
+        throw std::domain_error(std::isnan(matrix[i][j]) ? "Invalid floating point operation"
+                                                         : "Floating point overflow");
+}
+
+}  // namespace
+
 void TsimilarityForm::recompute() {
   if (!arr) return;
-  std::vector<std::string> types;
+  const int index = corrCombo->currentIndex();
+  auto run = std::make_shared<similarityrun>();
   for (const QString& t : arr->datatypes)
-    types.push_back(t.toStdString());
-  distanceoptions options;
-  options.datatypes = &types;
-  options.owner = this;
-  TarrayDD matrix(M + 1, M + 1, 0.0);
-  bool ok = false;
-  const bool ran = runguarded(
-      [&] {
-        ok = similaritymatrix(corrCombo->currentIndex(), arr->arr, M, N, matrix, options);
-        // The cells are made only as they come into view, so the matrix is held to the rule on
-        // non-finite results here; the window keeps what it showed.
-        if (ok)
-          for (int i = 1; i <= M; ++i)
-            for (int j = 1; j <= M; ++j)
-              if (!std::isfinite(matrix[i][j]))
-                throw std::domain_error(std::isnan(matrix[i][j]) ? "Invalid floating point operation"
-                                                                 : "Floating point overflow");
+    run->types.push_back(t.toStdString());
+  run->matrix = TarrayDD(M + 1, M + 1, 0.0);
+  const int m = M, n = N;
+  // "Mixed" asks its user for its indices, so it is computed here; every other index by the task.
+  if (distancelabels(distancelist::withgeographic).at(static_cast<std::size_t>(index)) == "Mixed") {
+    const bool ran = runguarded(
+        [&] {
+          distanceoptions options;
+          options.datatypes = &run->types;
+          options.owner = this;
+          run->ok = similaritymatrix(index, arr->arr, m, n, run->matrix, options);
+          if (run->ok) refusenonfinite(run->matrix, m);
+        },
+        {}, fpcheck::off);
+    if (ran) shownew(std::move(run->matrix), run->ok);
+    return;
+  }
+  run->X = arr->arr;
+  task_->start(
+      {},
+      [run, index, m, n](Ttaskcontrol& control) {
+        const Tdistanceprogress scope([&control](double done, double total) { control.step(done, total); });
+        distanceoptions options;
+        options.datatypes = &run->types;
+        run->ok = similaritymatrix(index, run->X, m, n, run->matrix, options);
+        if (run->ok) refusenonfinite(run->matrix, m);
       },
-      {}, fpcheck::off);
-  if (!ran) return;
+      [this, run](bool completed) {
+        if (completed) shownew(std::move(run->matrix), run->ok);
+      });
+}
+
+void TsimilarityForm::shownew(TarrayDD matrix, bool ok) {
   d = std::move(matrix);
   failed = !ok;
   simGrid->setfixedrows(1);

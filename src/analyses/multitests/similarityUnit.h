@@ -4,15 +4,18 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 
 #include "numlib/arrays.h"
 #include "sheet/selectioncopy.h"
 
 class QComboBox;
+class QProgressBar;
 
 namespace lumo {
 
 class Tbottompanel;
+class Tpooltask;
 class Tresultgrid;
 
 class TsimilarityForm : public QWidget {
@@ -28,11 +31,17 @@ public:
   int M = 0, N = 0;
   TarrayDD d;        // the matrix the grid shows
   bool failed = false;  // the routine failed: the data cells are empty
+  bool processing = false;
 
   QWidget* Layout1;
   Tresultgrid* simGrid;
   QComboBox* corrCombo;
+  QProgressBar* TMSFMXProgressBar1;
   Tbottompanel* bottomPanel;
+
+private:
+  void shownew(TarrayDD matrix, bool ok);
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
 };
 
 }  // namespace lumo

@@ -4,10 +4,13 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 
 #include "analyses/multitests/twowayparts.h"
 
 namespace lumo {
+
+class Tpooltask;
 
 class TtwowaypermanovaForm : public QWidget, public Ttwowayform {
   Q_OBJECT
@@ -17,6 +20,9 @@ public:
 
   void execute();
   void compute();
+
+private:
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
 };
 
 }  // namespace lumo

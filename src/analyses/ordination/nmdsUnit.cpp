@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -21,10 +22,10 @@
 
 #include "analyses/ordination/pcoUnit.h"
 #include "app/bottompanel.h"
-#include "app/busyguard.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
 #include "app/numberbox.h"
+#include "app/pooltask.h"
 #include "app/resultgrid.h"
 #include "app/windowparts.h"
 #include "graph/graphbox.h"
@@ -35,9 +36,12 @@
 #include "graph/grscale.h"
 #include "graph/grtext.h"
 #include "numlib/descriptivestats.h"
+#include "numlib/distanceprogress.h"
 #include "numlib/distances.h"
 #include "numlib/eigen.h"
+#include "numlib/eigenprogress.h"
 #include "numlib/numtext.h"
+#include "numlib/parallelfor.h"
 #include "numlib/pcoord.h"
 #include "numlib/randomgenerators.h"
 #include "platform/dialogs.h"
@@ -192,7 +196,7 @@ L120:
   }
 }
 
-void TnmdsForm::renorm(TarrayDD& rval, std::int32_t notus1, std::int32_t nd1) {
+bool TnmdsForm::renorm(TarrayDD& rval, std::int32_t notus1, std::int32_t nd1) {
   const std::int32_t n = notus1 + 1;
   for (std::int32_t k = 0; k <= nd1; ++k) {
     double m = 0;
@@ -207,26 +211,26 @@ void TnmdsForm::renorm(TarrayDD& rval, std::int32_t notus1, std::int32_t nd1) {
     for (std::int32_t p = 0; p < n; ++p)
       S += rval[k][p] * rval[k][p];
   S = std::sqrt(S);
-  if (S == 0) {
-    platform::showerror(QStringLiteral("All points coincide"));
-    S = 1;
-  }
+  const bool spread = S != 0;
+  if (!spread) S = 1;
   for (std::int32_t k = 0; k <= nd1; ++k)
     for (std::int32_t p = 0; p < n; ++p)
       rval[k][p] /= S;
+  return spread;
 }
 
-void TnmdsForm::init(std::int32_t idxrval, double, TarrayDD& rval1, std::int32_t notus1, std::int32_t nd1) {
-  const std::int32_t n = notus1 + 1, dims = nd1 + 1;
-  if (idxrval != 0) {
+bool TnmdsForm::start(const TarrayDD& carr, std::int32_t n, std::int32_t dims, bool pcoinit, TarrayDD& rval1) {
+  rval1.setlength(dims, n);
+  if (pcoinit) {
     // Classical scaling of the dissimilarities. With fewer objects than dimensions the axes beyond
     // n have no eigenvalue and stay at 0.
     // Jacobi up to 500 objects as principal coordinates does, QL beyond, where Jacobi's cubic
     // sweeps alone would take longer than the whole scaling.
+    // The runs go as a background task: the decomposition runs no events.
     TarrayDD A = centreddistances(carr, n, 2);
     TarrayD d;
     TarrayDD v;
-    pcoeigen(A, n, d, v);
+    pcoeigen(A, n, d, v, nullptr, [](double, double) {});
     for (std::int32_t k = 1; k <= dims; ++k) {
       const double root = k <= n ? std::sqrt(std::max(d[k], 0.0)) : 0;
       for (std::int32_t p = 0; p < n; ++p)
@@ -237,32 +241,32 @@ void TnmdsForm::init(std::int32_t idxrval, double, TarrayDD& rval1, std::int32_t
       for (std::int32_t p = 0; p < n; ++p)
         rval1[k][p] = secondrandom();
   }
+  return renorm(rval1, n - 1, dims - 1);
 }
 
-void TnmdsForm::distcal1(std::int32_t notus1, TarrayDD& dist0, TarrayDD& dist1, std::int32_t distindx) {
-  TarrayDD& out = distindx == 0 ? dist0 : dist1;
-  for (std::int32_t j = 0; j <= notus1; ++j)
-    for (std::int32_t l = 0; l <= notus1; ++l)
-      out[j][l] = carr[j + 1][l + 1];
-}
-
-void TnmdsForm::prep(TarrayDD& dist0, TarrayDD& dist1, std::int32_t, TarrayD& rbdwk, TarrayII& nbdwk,
-                     TarrayII& nbdsrt, TarrayIII& nbdrnk, TarrayI& iperm, TarrayDD&, std::int32_t notus1,
-                     std::int32_t ntbnd, std::int32_t) {
-  distcal1(notus1, dist0, dist1, 0);
+TnmdsForm::Tnmdspairs TnmdsForm::preparepairs(const TarrayDD& carr, std::int32_t n) {
+  Tnmdspairs s;
+  s.n = n;
+  const std::int32_t notus1 = n - 1, ntbnd = n * (n - 1) / 2;
+  s.ntbnd = ntbnd;
+  TarrayD rbdwk(ntbnd + 1);
+  TarrayI iperm(ntbnd + 1);
+  TarrayII nbdsrt(2, ntbnd + 1);
+  s.nbdwk.setlength(2, ntbnd + 1);
+  s.nbdrnk.setlength(2, n, n);
   std::int32_t k = 0;
   for (std::int32_t j = 0; j < notus1; ++j)
     for (std::int32_t l = j + 1; l <= notus1; ++l) {
       ++k;
-      rbdwk[k] = dist0[j][l];
-      nbdwk[0][k] = j;
-      nbdwk[1][k] = l;
+      rbdwk[k] = carr[j + 1][l + 1];
+      s.nbdwk[0][k] = j;
+      s.nbdwk[1][k] = l;
     }
   std::int32_t ier = 0;
   SPSORT(rbdwk, ntbnd, iperm, 2, ier, 1);
   for (k = 1; k <= ntbnd; ++k) {
-    nbdsrt[0][k] = nbdwk[0][iperm[k]];
-    nbdsrt[1][k] = nbdwk[1][iperm[k]];
+    nbdsrt[0][k] = s.nbdwk[0][iperm[k]];
+    nbdsrt[1][k] = s.nbdwk[1][iperm[k]];
   }
   // Each run of equal dissimilarities, positions a..b, is the target interval of all its pairs.
   for (std::int32_t a = 1; a <= ntbnd;) {
@@ -271,11 +275,22 @@ void TnmdsForm::prep(TarrayDD& dist0, TarrayDD& dist1, std::int32_t, TarrayD& rb
       ++b;
     for (std::int32_t e = a; e <= b; ++e) {
       const std::int32_t j = nbdsrt[0][e], l = nbdsrt[1][e];
-      nbdrnk[0][j][l] = a;
-      nbdrnk[1][j][l] = b;
+      s.nbdrnk[0][j][l] = a;
+      s.nbdrnk[1][j][l] = b;
     }
     a = b + 1;
   }
+  // The pairs in ascending order of dissimilarity with their tie blocks, from the target intervals.
+  s.pj.resize(static_cast<std::size_t>(ntbnd));
+  s.pl.resize(static_cast<std::size_t>(ntbnd));
+  s.blocklast.resize(static_cast<std::size_t>(ntbnd));
+  for (std::int32_t e = 1; e <= ntbnd; ++e) {
+    const auto u = static_cast<std::size_t>(e - 1);
+    s.pj[u] = nbdsrt[0][e];
+    s.pl[u] = nbdsrt[1][e];
+    s.blocklast[u] = s.nbdrnk[1][s.pj[u]][s.pl[u]] - 1;
+  }
+  return s;
 }
 
 namespace {
@@ -405,42 +420,30 @@ double TnmdsForm::kruskalstress(const TarrayD& vecx, const TarrayD& vecy, const 
   return fit.fit(d, dhat);
 }
 
-void TnmdsForm::mds(TarrayD& vecx, TarrayD& vecy, TarrayD& vecz, std::int32_t Mobjects, bool pcoinit) {
-  const std::int32_t n = Mobjects, notus1 = n - 1, nd1 = rundims_ - 1, dims = rundims_;
-  ntbnd = n * (n - 1) / 2;
+namespace {
 
-  TarrayDD rval1(dims, n), rval(dims, n), dist0(n, n), dist1;
-  TarrayD rbdwk(ntbnd + 1);
-  TarrayII nbdsrt(2, ntbnd + 1);
-  nbdwk.setlength(2, ntbnd + 1);
-  nbdrnk.setlength(2, n, n);
-  iperm.setlength(ntbnd + 1);
+// The most steps of one run (where the last steps move the stress in its sixth digit).
+constexpr int maxiterations = 200;
 
-  init(pcoinit ? 1 : 0, 0, rval1, notus1, nd1);
-  prep(dist0, dist1, 0, rbdwk, nbdwk, nbdsrt, nbdrnk, iperm, rval, notus1, ntbnd, nd1);
-  dist0 = TarrayDD();
-  renorm(rval1, notus1, nd1);
+}  // namespace
 
-  // The pairs in ascending order of dissimilarity with their tie blocks, from the target intervals.
-  std::vector<std::int32_t> pj(ntbnd), pl(ntbnd);
+TnmdsForm::Tnmdsrun TnmdsForm::runfrom(const Tnmdspairs& pairs, TarrayDD rval1, std::int32_t dims,
+                                       const std::function<void(int)>& step) {
+  const std::int32_t n = pairs.n, notus1 = n - 1, ntbnd = pairs.ntbnd;
+  const std::vector<std::int32_t>&pj = pairs.pj, &pl = pairs.pl;
   Tdisparities disparities;
-  disparities.blocklast.resize(ntbnd);
-  for (std::int32_t e = 1; e <= ntbnd; ++e) {
-    pj[e - 1] = nbdsrt[0][e];
-    pl[e - 1] = nbdsrt[1][e];
-    disparities.blocklast[e - 1] = nbdrnk[1][pj[e - 1]][pl[e - 1]] - 1;
-  }
-  nbdsrt = TarrayII();
+  disparities.blocklast = pairs.blocklast;
+  TarrayDD rval;
 
   // Majorisation (the Guttman transform with the disparities as targets) lowers the stress at every
   // step whatever the number of objects, where a fixed step size either crawls or overshoots. The
-  // run stops when the stress falls by less than a millionth of itself, or after 200 steps (where
-  // the last steps move the stress in its sixth digit).
-  constexpr int maxiterations = 200;
+  // run stops when the stress falls by less than a millionth of itself, or after maxiterations.
   constexpr double stalled = 1e-6;
   std::vector<double> d, dhat;
   double previous = 0;
-  for (int iteration = 1; iteration <= maxiterations; ++iteration) {
+  int iteration = 1;
+  for (; iteration <= maxiterations; ++iteration) {
+    if (step) step(1);
     pairdistances(rval1, dims, pj, pl, d);
     const double stress = disparities.fit(d, dhat);
     if (stress == 0 || (iteration > 1 && previous - stress < stalled * previous)) break;
@@ -466,9 +469,13 @@ void TnmdsForm::mds(TarrayD& vecx, TarrayD& vecy, TarrayD& vecz, std::int32_t Mo
       for (std::int32_t p = 0; p < n; ++p)
         rval1[k][p] = rval[k][p] / n;
   }
+  if (step && iteration < maxiterations) step(maxiterations - iteration);
   quietrenorm(rval1, n, dims);
 
   // The obtained ranks of the final configuration, for the rank stress and the Shepard plot.
+  Tnmdsrun run;
+  TarrayD rbdwk(ntbnd + 1);
+  run.iperm.setlength(ntbnd + 1);
   std::int32_t k = 0;
   for (std::int32_t j = 0; j < notus1; ++j)
     for (std::int32_t l = j + 1; l <= notus1; ++l) {
@@ -479,50 +486,80 @@ void TnmdsForm::mds(TarrayD& vecx, TarrayD& vecy, TarrayD& vecz, std::int32_t Mo
         s += u * u;
       }
       rbdwk[k] = std::sqrt(s);
-      nbdwk[0][k] = j;
-      nbdwk[1][k] = l;
     }
   std::int32_t ier = 0;
-  SPSORT(rbdwk, ntbnd, iperm, 1, ier, 1);
+  SPSORT(rbdwk, ntbnd, run.iperm, 1, ier, 1);
+  for (TarrayD* v : {&run.x, &run.y, &run.z})
+    v->setlength(n + 1);
   for (std::int32_t p = 0; p < n; ++p) {
-    vecx[p + 1] = rval1[0][p];
-    vecy[p + 1] = rval1[1][p];
-    if (dims == 3) vecz[p + 1] = rval1[2][p];
+    run.x[p + 1] = rval1[0][p];
+    run.y[p + 1] = rval1[1][p];
+    if (dims == 3) run.z[p + 1] = rval1[2][p];
+  }
+  // Rank stress, each pair's target the first position of its tie block.
+  double num = 0, den = 0;
+  for (std::int32_t i = 1; i <= ntbnd; ++i) {
+    const std::int32_t pos = run.iperm[i];
+    const double lo = pairs.nbdrnk[0][pairs.nbdwk[0][pos]][pairs.nbdwk[1][pos]];
+    num += (lo - i) * (lo - i);
+    den += static_cast<double>(i) * i;
+  }
+  run.rankstress = den > 0 ? std::sqrt(num / den) : 0;
+  return run;
+}
+
+void TnmdsForm::mds(TarrayD& vecx, TarrayD& vecy, TarrayD& vecz, std::int32_t Mobjects, bool pcoinit) {
+  TarrayDD rval1;
+  if (!start(carr, Mobjects, rundims_, pcoinit, rval1)) platform::showerror(QStringLiteral("All points coincide"));
+  Tnmdspairs pairs = preparepairs(carr, Mobjects);
+  Tnmdsrun run = runfrom(pairs, std::move(rval1), rundims_, {});
+  ntbnd = pairs.ntbnd;
+  nbdwk = std::move(pairs.nbdwk);
+  nbdrnk = std::move(pairs.nbdrnk);
+  iperm = std::move(run.iperm);
+  for (std::int32_t p = 1; p <= Mobjects; ++p) {
+    vecx[p] = run.x[p];
+    vecy[p] = run.y[p];
+    if (rundims_ == 3) vecz[p] = run.z[p];
   }
 }
 
-TnmdsForm::Tbestrun TnmdsForm::bestrun(std::int32_t M, const std::function<void(int)>& progress) {
+TnmdsForm::Tbestrun TnmdsForm::bestrun(const TarrayDD& carr, std::int32_t M, std::int32_t dims,
+                                       const std::function<void(double, double)>& progress) {
   Tbestrun best;
-  const std::int32_t pairs = M * (M - 1) / 2;
   for (TarrayD* vec : {&best.vec1, &best.vec2, &best.vec3})
     vec->setlength(M + 1);
-  best.shep1.setlength(pairs + 1);
-  best.shep2.setlength(pairs + 1);
-  TarrayD x(M + 1), y(M + 1), z(M + 1);
-  for (int r = 1; r <= runs; ++r) {
-    if (progress) progress(r);
-    mds(x, y, z, M, r == 1);
-    // Rank stress, each pair's target the first position of its tie block.
-    double num = 0, den = 0;
-    for (std::int32_t i = 1; i <= ntbnd; ++i) {
-      const std::int32_t pos = iperm[i];
-      const double lo = nbdrnk[0][nbdwk[0][pos]][nbdwk[1][pos]];
-      num += (lo - i) * (lo - i);
-      den += static_cast<double>(i) * i;
-    }
-    const double stress = den > 0 ? std::sqrt(num / den) : 0;
-    if (stress < best.stress) {
-      best.vec1 = x;
-      best.vec2 = y;
-      best.vec3 = z;
+  // The starts in the order the runs used to draw them one after the other, so that the runs can
+  // go on all cores with the same results.
+  std::vector<TarrayDD> starts(runs);
+  for (int r = 1; r <= runs; ++r)
+    if (!start(carr, M, dims, r == 1, starts[static_cast<std::size_t>(r - 1)])) best.coincide = true;
+  const Tnmdspairs pairs = preparepairs(carr, M);
+  std::vector<Tnmdsrun> done(runs);
+  std::atomic<std::int64_t> steps{0};
+  const double total = static_cast<double>(runs) * maxiterations;
+  parallelfor(runs, [&](std::int64_t r) {
+    const auto u = static_cast<std::size_t>(r);
+    done[u] = runfrom(pairs, std::move(starts[u]), dims, [&](int count) {
+      const std::int64_t now = steps.fetch_add(count) + count;
+      if (progress) progress(static_cast<double>(now), total);
+    });
+  });
+  const std::int32_t ntbnd = pairs.ntbnd;
+  best.shep1.setlength(ntbnd + 1);
+  best.shep2.setlength(ntbnd + 1);
+  for (const Tnmdsrun& run : done)
+    if (run.rankstress < best.stress) {
+      best.vec1 = run.x;
+      best.vec2 = run.y;
+      best.vec3 = run.z;
       for (std::int32_t i = 1; i <= ntbnd; ++i) {
-        const std::int32_t pos = iperm[i];
-        best.shep1[i] = nbdrnk[0][nbdwk[0][pos]][nbdwk[1][pos]];
+        const std::int32_t pos = run.iperm[i];
+        best.shep1[i] = pairs.nbdrnk[0][pairs.nbdwk[0][pos]][pairs.nbdwk[1][pos]];
         best.shep2[i] = i;
       }
-      best.stress = stress;
+      best.stress = run.rankstress;
     }
-  }
   return best;
 }
 
@@ -608,6 +645,8 @@ TnmdsForm::TnmdsForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("nmds.html"));
   TMSFMXProgressBar1 = bottomPanel->progressbar(QStringLiteral("TMSFMXProgressBar1"));
   placecontent(this, Layout1, bottomPanel);
+  task_ = std::make_unique<Tpooltask>(this, processing, TMSFMXProgressBar1);
+  task_->addstopbutton();
 
   grc = PaintBox1->graph();
   grc->axes = true;
@@ -654,8 +693,25 @@ void TnmdsForm::execute() {
   show();
 }
 
+namespace {
+
+// What one computation reads and makes, held by the task so that nothing of the window is touched
+// from it. Everything is built apart and replaces the shown results only when it is complete; the
+// option controls meanwhile redraw the previous one.
+struct Tnmdscomputation {
+  TarrayDD X, env;  // the data columns and the environmental ones
+  QStringList types;
+  bool asked = false;  // the distances were taken on the window's thread
+  TarrayDD carr, colscores;
+  TarrayD vec1, vec2, vec3, shep1, shep2, env1, env2, env3;
+  double stress = missingvalue, r2[3] = {0, 0, 0};
+  bool coincide = false, complete = false;
+};
+
+}  // namespace
+
 void TnmdsForm::recompute() {
-  if (!arr || processing) return;
+  if (!arr) return;
   err = 0;
   const std::int32_t e = static_cast<std::int32_t>(std::trunc(envirNumber->value()));
   const std::int32_t K = arr->numcolumns - e;
@@ -670,119 +726,138 @@ void TnmdsForm::recompute() {
   } else
     GroupBox2->setEnabled(true);
   rundims_ = dim2DRadio->isChecked() ? 2 : 3;
-  const std::int32_t dims = rundims_;
+  const std::int32_t dims = rundims_, n = M;
+  const int index = corrCombo->currentIndex();
 
-  // Everything is built apart and replaces the shown results only when the computation is complete;
-  // the option controls meanwhile redraw the previous one.
-  struct Tresult {
-    TarrayDD carr, colscores;
-    TarrayD vec1, vec2, vec3, shep1, shep2, env1, env2, env3;
-    double stress = missingvalue, r2[3] = {0, 0, 0};
-  } out;
-  bool complete = false;
+  auto run = std::make_shared<Tnmdscomputation>();
+  run->X.setlength(M + 1, K + 1);
+  for (std::int32_t i = 1; i <= M; ++i)
+    for (std::int32_t j = 1; j <= K; ++j)
+      run->X[i][j] = arr->arr[i][e + j];
+  run->env.setlength(M + 1, e + 1);
+  for (std::int32_t i = 1; i <= M; ++i)
+    for (std::int32_t u = 1; u <= e; ++u)
+      run->env[i][u] = arr->arr[i][u];
+  run->types = arr->datatypes.mid(e);
+  run->carr.setlength(M + 1, M + 1);
   runguarded(
       [&] {
-        Tbusyguard busy(this, processing, {bottomPanel->closeButton, recomputeButton}, TMSFMXProgressBar1);
-        TarrayDD X(M + 1, K + 1);
-        for (std::int32_t i = 1; i <= M; ++i)
-          for (std::int32_t j = 1; j <= K; ++j)
-            X[i][j] = arr->arr[i][e + j];
-        const QStringList types = arr->datatypes.mid(e);
-        out.carr.setlength(M + 1, M + 1);
-        if (!distancebyindex(corrCombo->currentIndex(), X, M, K, types, this, out.carr)) {
-          err = 1;
-          return;
+        // "Mixed" asks its user for its indices, so its distances are taken here; every other
+        // index is computed by the task.
+        if (distancelabels().at(static_cast<std::size_t>(index)) == "Mixed") {
+          if (!distancebyindex(index, run->X, M, K, run->types, this, run->carr)) {
+            err = 1;
+            return;
+          }
+          run->asked = true;
         }
-        // The runs read the distances through the window's carr.
-        TarrayDD previous = std::move(carr);
-        carr = out.carr;
-        const std::int32_t pairs = M * (M - 1) / 2;
-        Tbestrun best = bestrun(M, [&busy](int r) { busy.progress(static_cast<int>((r - 1) * 100 / runs)); });
-        out.vec1 = std::move(best.vec1);
-        out.vec2 = std::move(best.vec2);
-        if (dims == 3) out.vec3 = std::move(best.vec3);
-        out.shep1 = std::move(best.shep1);
-        out.shep2 = std::move(best.shep2);
-        out.stress = best.stress;
-        carr = std::move(previous);
+        task_->start(
+            {},
+            [run, index, n, K, e, dims](Ttaskcontrol& control) {
+              // One bar: the distances to 10 %, the runs the rest.
+              Tnmdscomputation& out = *run;
+              {
+                const Tdistanceprogress scope(
+                    [&control](double done, double total) { control.step(0.1 * done, total); });
+                if (!out.asked && !distancebyindex(index, out.X, n, K, out.types, nullptr, out.carr)) return;
+              }
+              const std::int32_t pairs = n * (n - 1) / 2;
+              Tbestrun best = bestrun(out.carr, n, dims, [&control](double done, double total) {
+                control.step(0.1 + 0.9 * done / total, 1);
+              });
+              out.coincide = best.coincide;
+              out.vec1 = std::move(best.vec1);
+              out.vec2 = std::move(best.vec2);
+              if (dims == 3) out.vec3 = std::move(best.vec3);
+              out.shep1 = std::move(best.shep1);
+              out.shep2 = std::move(best.shep2);
+              out.stress = best.stress;
 
-        if (dims == 2)
-          principalrotate2d(out.vec1, out.vec2, M);
-        else
-          principalrotate3d(out.vec1, out.vec2, out.vec3, M);
-        TarrayD* axes[3] = {&out.vec1, &out.vec2, &out.vec3};
-        for (int a = 0; a < dims; ++a) {
-          TarrayD& v = *axes[a];
-          if (v[1] > v[M])
-            for (std::int32_t i = 1; i <= M; ++i)
-              v[i] = -v[i];
-        }
+              if (dims == 2)
+                principalrotate2d(out.vec1, out.vec2, n);
+              else
+                principalrotate3d(out.vec1, out.vec2, out.vec3, n);
+              TarrayD* axes[3] = {&out.vec1, &out.vec2, &out.vec3};
+              for (int a = 0; a < dims; ++a) {
+                TarrayD& v = *axes[a];
+                if (v[1] > v[n])
+                  for (std::int32_t i = 1; i <= n; ++i)
+                    v[i] = -v[i];
+              }
 
-        TarrayD dist(pairs + 1), diff(pairs + 1);
-        for (int a = 0; a < dims; ++a) {
-          const TarrayD& v = *axes[a];
-          std::int32_t k = 0;
-          for (std::int32_t i = 1; i <= M; ++i)
-            for (std::int32_t j = 1; j < i; ++j) {
-              ++k;
-              dist[k] = out.carr[i][j];
-              diff[k] = std::fabs(v[i] - v[j]);
-            }
-          const double r = std::clamp(correlation(dist, diff, pairs), 0.0, 1.0);
-          out.r2[a] = r * r;
-        }
+              TarrayD dist(pairs + 1), diff(pairs + 1);
+              for (int a = 0; a < dims; ++a) {
+                const TarrayD& v = *axes[a];
+                std::int32_t k = 0;
+                for (std::int32_t i = 1; i <= n; ++i)
+                  for (std::int32_t j = 1; j < i; ++j) {
+                    ++k;
+                    dist[k] = out.carr[i][j];
+                    diff[k] = std::fabs(v[i] - v[j]);
+                  }
+                const double r = std::clamp(correlation(dist, diff, pairs), 0.0, 1.0);
+                out.r2[a] = r * r;
+              }
 
-        TarrayD* env[3] = {&out.env1, &out.env2, &out.env3};
-        for (int a = 0; a < dims; ++a)
-          env[a]->setlength(e + 1);
-        TarrayD column(M + 1);
-        for (std::int32_t u = 1; u <= e; ++u) {
-          for (std::int32_t i = 1; i <= M; ++i)
-            column[i] = arr->arr[i][u];
-          for (int a = 0; a < dims; ++a)
-            (*env[a])[u] = std::clamp(correlation(*axes[a], column, M), -1.0, 1.0);
-        }
-
-        out.colscores.setlength(K + 1, dims + 1);
-        for (std::int32_t j = 1; j <= K; ++j) {
-          double W = 0, s[3] = {0, 0, 0};
-          for (std::int32_t i = 1; i <= M; ++i)
-            if (X[i][j] != missingvalue) {
-              W += X[i][j];
+              TarrayD* env[3] = {&out.env1, &out.env2, &out.env3};
               for (int a = 0; a < dims; ++a)
-                s[a] += (*axes[a])[i] * X[i][j];
-            }
-          for (int a = 0; a < dims; ++a)
-            out.colscores[j][a + 1] = W != 0 ? s[a] / W : 0;
-        }
-        complete = true;
+                env[a]->setlength(e + 1);
+              TarrayD column(n + 1);
+              for (std::int32_t u = 1; u <= e; ++u) {
+                for (std::int32_t i = 1; i <= n; ++i)
+                  column[i] = out.env[i][u];
+                for (int a = 0; a < dims; ++a)
+                  (*env[a])[u] = std::clamp(correlation(*axes[a], column, n), -1.0, 1.0);
+              }
+
+              const TarrayDD& X = out.X;
+              out.colscores.setlength(K + 1, dims + 1);
+              for (std::int32_t j = 1; j <= K; ++j) {
+                double W = 0, s[3] = {0, 0, 0};
+                for (std::int32_t i = 1; i <= n; ++i)
+                  if (X[i][j] != missingvalue) {
+                    W += X[i][j];
+                    for (int a = 0; a < dims; ++a)
+                      s[a] += (*axes[a])[i] * X[i][j];
+                  }
+                for (int a = 0; a < dims; ++a)
+                  out.colscores[j][a + 1] = W != 0 ? s[a] / W : 0;
+              }
+              out.complete = true;
+            },
+            [this, run, e, K, dims](bool completed) {
+              Tnmdscomputation& out = *run;
+              if (out.coincide) platform::showerror(QStringLiteral("All points coincide"));
+              if (!completed || !out.complete) {
+                err = 1;
+                return;
+              }
+              envN = e;
+              Nglobal = K;
+              nd = dims;
+              carr = std::move(out.carr);
+              colscores = std::move(out.colscores);
+              vec1 = std::move(out.vec1);
+              vec2 = std::move(out.vec2);
+              vec3 = std::move(out.vec3);
+              shepvec1 = std::move(out.shep1);
+              shepvec2 = std::move(out.shep2);
+              envcorr1 = std::move(out.env1);
+              envcorr2 = std::move(out.env2);
+              envcorr3 = std::move(out.env3);
+              beststress = out.stress;
+              ax1r2 = out.r2[0];
+              ax2r2 = out.r2[1];
+              ax3r2 = out.r2[2];
+              computed = true;
+              dataCombo->setEnabled(true);
+              plotplot();
+              plotshepard();
+              fillscores();
+              fillvariance();
+            });
       },
       {}, fpcheck::off);
-  if (!complete) return;
-
-  envN = e;
-  Nglobal = K;
-  nd = dims;
-  carr = std::move(out.carr);
-  colscores = std::move(out.colscores);
-  vec1 = std::move(out.vec1);
-  vec2 = std::move(out.vec2);
-  vec3 = std::move(out.vec3);
-  shepvec1 = std::move(out.shep1);
-  shepvec2 = std::move(out.shep2);
-  envcorr1 = std::move(out.env1);
-  envcorr2 = std::move(out.env2);
-  envcorr3 = std::move(out.env3);
-  beststress = out.stress;
-  ax1r2 = out.r2[0];
-  ax2r2 = out.r2[1];
-  ax3r2 = out.r2[2];
-  computed = true;
-  dataCombo->setEnabled(true);
-  plotplot();
-  plotshepard();
-  fillscores();
-  fillvariance();
 }
 
 void TnmdsForm::plotplot() {

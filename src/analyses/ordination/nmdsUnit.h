@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "numlib/arrays.h"
 #include "sheet/selectioncopy.h"
@@ -24,6 +26,7 @@ class QTabWidget;
 namespace lumo {
 
 class Tbottompanel;
+class Tpooltask;
 class Tnumberbox;
 struct grcontext;
 class Tgraphbox;
@@ -42,33 +45,57 @@ public:
   void fillscores();
   void fillvariance();
 
-  // One run for M objects: their coordinates in elements 1..M of the vectors (vecz in 3-D only),
-  // which the caller sizes M + 1, scaled to a sum of squares of 1. Leaves ntbnd, nbdwk, nbdrnk and
-  // iperm (the pairs by their final distances) for the rank stress. The configuration is moved by
-  // majorisation of Kruskal's stress with monotone disparities until it no longer falls.
+  // One run for M objects from the window's carr and dimensionality: their coordinates in elements
+  // 1..M of the vectors (vecz in 3-D only), which the caller sizes M + 1, scaled to a sum of squares
+  // of 1. Leaves ntbnd, nbdwk, nbdrnk and iperm (the pairs by their final distances) for the rank
+  // stress.
   void mds(TarrayD& vecx, TarrayD& vecy, TarrayD& vecz, std::int32_t M, bool pcoinit);
 
+  // What every run shares, found from the dissimilarities alone. Objects count from 0, pair
+  // positions and ranks from 1.
+  struct Tnmdspairs {
+    std::int32_t n = 0, ntbnd = 0;
+    TarrayII nbdwk;    // the objects of pair k: (0,1), (0,2) ... (1,2) ...
+    TarrayIII nbdrnk;  // each pair's target interval, the first and last position of its tie block
+    std::vector<std::int32_t> pj, pl, blocklast;  // the pairs by dissimilarity, each tie block's end
+  };
+  static Tnmdspairs preparepairs(const TarrayDD& carr, std::int32_t n);
+  // The start of a run (dims x n): principal coordinates of carr, or uniform deviates of the second
+  // generator, dimension by dimension; centred and scaled by renorm. False when all its points
+  // coincide.
+  static bool start(const TarrayDD& carr, std::int32_t n, std::int32_t dims, bool pcoinit, TarrayDD& rval1);
+  // One run from rval1: the configuration is moved by majorisation of Kruskal's stress with
+  // monotone disparities until it no longer falls. step(k), when given, is called with the number
+  // of steps done since its last call (the steps a run does not need are counted at its end), on
+  // the thread of the run.
+  struct Tnmdsrun {
+    TarrayD x, y, z;  // elements 1..n
+    TarrayI iperm;    // the pairs by their final distances
+    double rankstress = 0;
+  };
+  static Tnmdsrun runfrom(const Tnmdspairs& pairs, TarrayDD rval1, std::int32_t dims,
+                          const std::function<void(int)>& step);
+
   // The eleven runs on carr for M objects, the first from principal coordinates, the others from
-  // random starts: the coordinates (vec3 only in 3-D), the Shepard ranks (target, obtained) and the
-  // rank stress of the run with the lowest rank stress. progress(r) is called before run r.
+  // random starts drawn in that order: the coordinates (vec3 only in 3-D), the Shepard ranks
+  // (target, obtained) and the rank stress of the run with the lowest rank stress, the first of
+  // equal ones. The runs go on all cores; progress(done, total) counts their steps, called from
+  // any of the threads.
   struct Tbestrun {
     TarrayD vec1, vec2, vec3, shep1, shep2;
     double stress = 2147483647.0;
+    bool coincide = false;  // a start had all its points at one place
   };
-  Tbestrun bestrun(std::int32_t M, const std::function<void(int)>& progress);
+  static Tbestrun bestrun(const TarrayDD& carr, std::int32_t M, std::int32_t dims,
+                          const std::function<void(double, double)>& progress);
 
-  // The steps of a run. Objects and dimensions count from 0, pair positions and ranks from 1.
-  void init(std::int32_t idxrval, double rnseed, TarrayDD& rval1, std::int32_t notus1, std::int32_t nd1);
-  void prep(TarrayDD& dist0, TarrayDD& dist1, std::int32_t distindx, TarrayD& rbdwk, TarrayII& nbdwk,
-            TarrayII& nbdsrt, TarrayIII& nbdrnk, TarrayI& iperm, TarrayDD& rval, std::int32_t notus1,
-            std::int32_t ntbnd, std::int32_t nd1);
-  void distcal1(std::int32_t notus1, TarrayDD& dist0, TarrayDD& dist1, std::int32_t distindx);
   // Kruskal's stress-1 of the configuration in elements 1..n of the vectors (vecz in 3-D only)
   // against the dissimilarities (one-based n x n), ties untied (the disparities of a run).
   static double kruskalstress(const TarrayD& vecx, const TarrayD& vecy, const TarrayD& vecz, std::int32_t dims,
                               const TarrayDD& dissimilarities, std::int32_t n);
-  // Centres every dimension and scales the whole configuration to a sum of squares of 1.
-  static void renorm(TarrayDD& rval, std::int32_t notus1, std::int32_t nd1);
+  // Centres every dimension and scales the whole configuration to a sum of squares of 1; false, and
+  // only centred, when all points coincide.
+  static bool renorm(TarrayDD& rval, std::int32_t notus1, std::int32_t nd1);
   // Singleton's quicksort: IPERM[1..N] gets element numbers in sorted order, element k standing at
   // X[k - 1 + startindex]. KFLAG 1 ascending, 2 ascending and X rearranged, -1 and -2 descending.
   // IER 1 when N < 1, 2 for any other KFLAG. Not stable.
@@ -108,6 +135,7 @@ public:
 
 private:
   std::int32_t rundims_ = 2;  // the dimensionality of the computation under way
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
 };
 
 }  // namespace lumo

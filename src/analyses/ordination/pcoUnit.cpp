@@ -12,14 +12,15 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/bottompanel.h"
-#include "app/busyguard.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
+#include "app/pooltask.h"
 #include "app/resultgrid.h"
 #include "app/windowparts.h"
 #include "graph/graphbox.h"
@@ -27,7 +28,9 @@
 #include "graph/grcontext.h"
 #include "graph/groverlays.h"
 #include "graph/grscale.h"
+#include "numlib/distanceprogress.h"
 #include "numlib/distances.h"
+#include "numlib/eigenprogress.h"
 #include "numlib/numtext.h"
 #include "numlib/pcoord.h"
 #include "platform/dialogs.h"
@@ -133,6 +136,8 @@ TpcoForm::TpcoForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   AniIndicator1 = bottomPanel->progressbar(QStringLiteral("AniIndicator1"));
   AniIndicator1->setRange(0, 0);
   placecontent(this, Layout1, bottomPanel);
+  task_ = std::make_unique<Tpooltask>(this, processing, AniIndicator1);
+  task_->addstopbutton();
 
   grc = PaintBox1->graph();
   grc->axes = true;
@@ -167,37 +172,71 @@ void TpcoForm::execute() {
   recompute();
 }
 
+namespace {
+
+// What one computation reads and makes, held by the task so that nothing of the window is touched
+// from it. The new results are built apart and take the place of the old ones only when complete,
+// so that a redraw meanwhile, or a run that ends early, shows the previous analysis.
+struct pcocomputation {
+  TarrayDD X;
+  QStringList types;
+  bool asked = false;  // the distances were taken on the window's thread
+  TarrayDD carr, v;
+  TarrayD d;
+  bool complete = false;
+};
+
+}  // namespace
+
 void TpcoForm::recompute() {
-  if (!arr || processing) return;
+  if (!arr) return;
   static const int exponents[] = {1, 2, 4, 6};
   const int c = exponents[std::max(0, exponentCombo->currentIndex())];
-  // The new results are built apart and take the place of the old ones only when complete, so that
-  // a redraw while events run, or a run that ends early, shows the previous analysis.
-  TarrayDD newcarr, newv;
-  TarrayD newd;
-  bool complete = false;
+  const int index = corrCombo->currentIndex();
+  const int m = M, n = N;
+  auto run = std::make_shared<pcocomputation>();
+  run->X = arr->arr;
+  run->types = arr->datatypes;
+  run->carr.setlength(M + 1, M + 1);
   runguarded(
       [&] {
-        Tbusyguard busy(this, processing, {recomputeButton, bottomPanel->closeButton}, AniIndicator1);
-        busy.progress(0);
-        newcarr.setlength(M + 1, M + 1);
-        if (!distancebyindex(corrCombo->currentIndex(), arr->arr, M, N, arr->datatypes, this, newcarr))
-          return;
-        // Distances that overflow leave nothing to decompose.
-        for (int i = 1; i <= M; ++i)
-          for (int j = 1; j <= M; ++j)
-            if (!std::isfinite(newcarr[i][j]))
-              throw std::domain_error(std::isnan(newcarr[i][j]) ? "Invalid floating point operation"
-                                                                : "Floating point overflow");
-        TarrayDD A = centreddistances(newcarr, M, c);
-        pcoeigen(A, M, newd, newv);
-        double S = 0;
-        for (int i = 1; i <= M; ++i)
-          S += std::fabs(newd[i]);
-        complete = S != 0;
+        // "Mixed" asks its user for its indices, so its distances are taken here; every other
+        // index is computed by the task.
+        if (distancelabels().at(static_cast<std::size_t>(index)) == "Mixed") {
+          if (!distancebyindex(index, run->X, M, N, run->types, this, run->carr)) return;
+          run->asked = true;
+        }
+        task_->start(
+            {},
+            [run, index, c, m, n](Ttaskcontrol& control) {
+              // One bar: the distances to 20 %, the decomposition the rest.
+              {
+                const Tdistanceprogress scope(
+                    [&control](double done, double total) { control.step(0.2 * done, total); });
+                if (!run->asked && !distancebyindex(index, run->X, m, n, run->types, nullptr, run->carr)) return;
+              }
+              // Distances that overflow leave nothing to decompose.
+              for (int i = 1; i <= m; ++i)
+                for (int j = 1; j <= m; ++j)
+                  if (!std::isfinite(run->carr[i][j]))
+                    throw std::domain_error(std::isnan(run->carr[i][j]) ? "Invalid floating point operation"
+                                                                        : "Floating point overflow");
+              TarrayDD A = centreddistances(run->carr, m, c);
+              pcoeigen(A, m, run->d, run->v, nullptr,
+                       [&control](double done, double total) { control.step(0.2 + 0.8 * done / total, 1); });
+              double S = 0;
+              for (int i = 1; i <= m; ++i)
+                S += std::fabs(run->d[i]);
+              run->complete = S != 0;
+            },
+            [this, run](bool completed) {
+              if (completed && run->complete) shownew(std::move(run->carr), std::move(run->d), std::move(run->v));
+            });
       },
       {}, fpcheck::off);
-  if (!complete) return;
+}
+
+void TpcoForm::shownew(TarrayDD newcarr, TarrayD newd, TarrayDD newv) {
   carr = std::move(newcarr);
   d = std::move(newd);
   v = std::move(newv);

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 
 #include "numlib/arrays.h"
 #include "numlib/distances.h"
@@ -19,6 +20,7 @@ class QTabWidget;
 namespace lumo {
 
 class Tbottompanel;
+class Tpooltask;
 struct grcontext;
 class Tgraphbox;
 class Tresultgrid;
@@ -66,6 +68,11 @@ public:
   QPushButton* graphsetButton;
   QProgressBar* AniIndicator1;
   Tbottompanel* bottomPanel;
+
+private:
+  // Shows the results of a computation that has ended.
+  void shownew(TarrayDD newcarr, TarrayD newd, TarrayDD newv);
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
 };
 
 }  // namespace lumo

@@ -1,0 +1,318 @@
+// The long computations of the multivariate windows run as background tasks: the event loop keeps
+// turning, the one bar advances, Stop ends the run at once with the earlier outputs kept and the
+// sheet as it was, and a run to its end computes what the window computed in the foreground.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "analyses/multitests/permdispUnit.h"
+#include "analyses/multitests/similarityUnit.h"
+#include "analyses/ordination/nmdsUnit.h"
+#include "analyses/ordination/pcoUnit.h"
+#include "app/mainUnit.h"
+#include "app/pooltask.h"
+#include "app/reporttext.h"
+#include "app/reportview.h"
+#include "numlib/dispersion.h"
+#include "numlib/distances.h"
+#include "numlib/eigen.h"
+#include "numlib/numtext.h"
+#include "numlib/pcoord.h"
+#include "numlib/permtests.h"
+#include "numlib/randomgenerators.h"
+#include "numlib/similaritymatrix.h"
+#include "ordinationtesting.h"
+#include "sheet/gridmodel.h"
+#include "support/commandbench.h"
+
+using namespace lumo;
+using namespace lumo::test;
+
+namespace test_longrunsmultivariate {
+
+// n rows of `columns` columns of spread-out values, then the group columns (levels 1, 2, 3, 1 ...
+// and 1, 1, 2, 2, 1 ..., numbered as they first appear), so that neither distances nor groups are
+// trivial.
+QString generatedsheet(int n, int columns, int groupcolumns) {
+  QString types = QStringLiteral("\t"), names = QStringLiteral("\t");
+  for (int c = 1; c <= columns; ++c) {
+    types += QStringLiteral("\t-");
+    names += QStringLiteral("\tc%1").arg(c);
+  }
+  for (int g = 1; g <= groupcolumns; ++g) {
+    types += QStringLiteral("\tGroup");
+    names += QStringLiteral("\tg%1").arg(g);
+  }
+  QString s = types.mid(1) + QStringLiteral("\n") + names.mid(1);
+  for (int i = 1; i <= n; ++i) {
+    s += QStringLiteral("\nr%1").arg(i);
+    for (int c = 1; c <= columns; ++c)
+      s += QStringLiteral("\t%1").arg((i * (31 + 6 * c) + c * c * 7) % (97 + c) + (i % (c + 2)) * 0.5);
+    if (groupcolumns >= 1) s += QStringLiteral("\t%1").arg(1 + (i - 1) % 3);
+    if (groupcolumns >= 2) s += QStringLiteral("\t%1").arg(1 + ((i - 1) / 2) % 2);
+  }
+  return s;
+}
+
+QStringList sheetcells(workbench& bench) {
+  const Tgridmodel& grid = bench.mainform().grid();
+  QStringList cells;
+  for (int r = 0; r < grid.rowcount(); ++r)
+    for (int c = 0; c < grid.colcount(); ++c)
+      cells << grid.cell(c, r);
+  return cells;
+}
+
+// What the window shows as results: its grids and reports (not the options, which the test changes).
+std::string outputs(QWidget* w) {
+  const QString text = resultstext(w);
+  const qsizetype labels = text.indexOf(QStringLiteral("## label"));
+  return (labels < 0 ? text : text.left(labels)).toStdString();
+}
+
+bool eventsuntil(const std::function<bool()>& done, int timeoutms) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > timeoutms) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+TarrayDD fixturedata(const QString& sheet, int columns, TarrayI* g1 = nullptr, TarrayI* g2 = nullptr) {
+  const QStringList lines = sheet.split('\n');
+  const int n = static_cast<int>(lines.size()) - 2;
+  TarrayDD X(n + 1, columns + 1, 0.0);
+  if (g1) *g1 = TarrayI(n + 1, 0);
+  if (g2) *g2 = TarrayI(n + 1, 0);
+  for (int i = 1; i <= n; ++i) {
+    const QStringList cells = lines[i + 1].split('\t');
+    for (int c = 1; c <= columns; ++c)
+      X[i][c] = cells[c].toDouble();
+    if (g1) (*g1)[i] = cells[columns + 1].toInt();
+    if (g2) (*g2)[i] = cells[columns + 2].toInt();
+  }
+  return X;
+}
+
+TarrayDD euclidean(const TarrayDD& X, int n, int m, bool squared) {
+  TarrayDD d(n + 1, n + 1, 0.0);
+  std::int32_t err = 0;
+  euclideandist(X, d, n, m, err);
+  EXPECT_EQ(err, 0);
+  if (squared)
+    for (int i = 1; i <= n; ++i)
+      for (int j = 1; j <= n; ++j)
+        d[i][j] *= d[i][j];
+  return d;
+}
+
+QString fmt(double x, int digits) { return QString::fromStdString(formatg(x, digits)); }
+
+// The small input of the foreground comparisons: 24 rows of three columns, two group columns.
+QString smallsheet() { return generatedsheet(24, 3, 2); }
+
+struct longcase {
+  const char* name;
+  const char* path;
+  QString big;       // generated input of some seconds' work
+  const char* bar;   // the progress bar's objectName
+  const char* count;  // the permutation count's control, or nullptr
+  // Starts the long run again on a window that has shown a result.
+  std::function<void(commandbench<QWidget>&)> relaunch;
+  // On the small input, from the seed -2 (and 7 for the second generator): the window's results
+  // equal those of the foreground computation.
+  std::function<void(QWidget*)> sameasforeground;
+};
+
+void clickrecompute(commandbench<QWidget>& bench) { EXPECT_TRUE(bench.click("recomputeButton")); }
+
+const std::vector<longcase>& cases() {
+  static const std::vector<longcase> table = {
+      {"two-way PERMANOVA", "Multivariate/Tests/Two-way PERMANOVA", generatedsheet(600, 4, 2),
+       "TMSFMXProgressBar1", "NEdit", clickrecompute,
+       [](QWidget* w) {
+         TarrayI A, B;
+         const TarrayDD X = fixturedata(smallsheet(), 3, &A, &B);
+         const TarrayDD D = euclidean(X, 24, 3, true);
+         setrandomseed(-2);
+         const twowaypermanovaresult r = twowaypermanovatest(D, A, B, 24, 3, 2, 9999);
+         const QString report = w->findChild<Treportview*>("TMSFMXHTMLText1")->text();
+         for (const QString& cell : {fmt(r.FA, 5), fmt(r.pA, 5), fmt(r.FB, 5), fmt(r.pB, 6), fmt(r.FAB, 5),
+                                     fmt(r.pAB, 5)})
+           EXPECT_TRUE(report.contains(QStringLiteral("\">") + cell + QStringLiteral("<"))) << cell.toStdString();
+         EXPECT_LT(r.pA, 1);
+       }},
+      {"multivariate dispersion", "Multivariate/Tests/Multivariate dispersion", generatedsheet(700, 4, 1),
+       "TMSFMXProgressBar1", "nNumber", clickrecompute,
+       [](QWidget* w) {
+         auto* form = qobject_cast<TpermdispForm*>(w);
+         ASSERT_TRUE(form);
+         TarrayI g;
+         const TarrayDD X = fixturedata(smallsheet(), 3, &g);
+         TarrayI groupn(4, 0);
+         for (int i = 1; i <= 24; ++i)
+           ++groupn[g[i]];
+         TarrayDD A = centreddistances(euclidean(X, 24, 3, false), 24, 2), v;
+         TarrayD d;
+         pcoeigen(A, 24, d, v);
+         const TarrayD z = centroiddistances(v, d, 24, dispersionaxes(d, 24, 3), g, 3, groupn);
+         ASSERT_EQ(form->z.length(), 25);
+         for (int i = 1; i <= 24; ++i)
+           EXPECT_EQ(form->z[i], z[i]) << i;
+         setrandomseed(-2);
+         TarrayI h = g;
+         const dispersionresult r = dispersiontest(z, h, 24, 3, groupn, 9999);
+         const QString report = form->TMSFMXHTMLText1->text();
+         EXPECT_TRUE(report.contains(QStringLiteral("<ind x=\"450\">") + formatnumber(r.p, 4) + "<br>"))
+             << report.toStdString();
+         // The first pair, groups 2 and 1, after the overall test.
+         std::vector<int> rows;
+         for (int i = 1; i <= 24; ++i)
+           if (g[i] <= 2) rows.push_back(i);
+         TarrayD zp(static_cast<int>(rows.size()) + 1, 0.0);
+         TarrayI hp(static_cast<int>(rows.size()) + 1, 0), sizes{0, groupn[1], groupn[2]};
+         for (std::size_t q = 0; q < rows.size(); ++q) {
+           zp[static_cast<int>(q) + 1] = z[rows[q]];
+           hp[static_cast<int>(q) + 1] = g[rows[q]];
+         }
+         const dispersionresult pr = dispersiontest(zp, hp, static_cast<int>(rows.size()), 2, sizes, 9999);
+         EXPECT_EQ(form->pairs.p[2][1], pr.p);
+       }},
+      {"principal coordinates", "Multivariate/Ordination/Principal coordinates (PCoA)", generatedsheet(1100, 6, 0),
+       "AniIndicator1", nullptr, clickrecompute,
+       [](QWidget* w) {
+         auto* form = qobject_cast<TpcoForm*>(w);
+         ASSERT_TRUE(form);
+         const TarrayDD X = fixturedata(smallsheet(), 3);
+         TarrayDD A = centreddistances(euclidean(X, 24, 3, false), 24, 2), v;
+         TarrayD d;
+         pcoeigen(A, 24, d, v);
+         ASSERT_EQ(form->d.length(), 25);
+         for (int i = 1; i <= 24; ++i) {
+           EXPECT_EQ(form->d[i], d[i]) << i;
+           for (int k = 1; k <= 24; ++k)
+             EXPECT_EQ(form->v[i][k], v[i][k]) << i << " " << k;
+         }
+       }},
+      {"similarity and distance matrix", "Multivariate/Similarity and distance indices", generatedsheet(1400, 30, 0),
+       "TMSFMXProgressBar1", nullptr,
+       [](commandbench<QWidget>& bench) { bench.setoption("corrCombo", "Rho"); },
+       [](QWidget* w) {
+         auto* form = qobject_cast<TsimilarityForm*>(w);
+         ASSERT_TRUE(form);
+         const TarrayDD X = fixturedata(smallsheet(), 3);
+         const TarrayDD d = euclidean(X, 24, 3, false);
+         for (int i = 1; i <= 24; ++i)
+           for (int j = 1; j <= 24; ++j)
+             EXPECT_EQ(form->d[i][j], d[i][j]) << i << " " << j;
+       }},
+      {"non-metric MDS", "Multivariate/Ordination/Non-metric MDS", generatedsheet(450, 5, 0), "TMSFMXProgressBar1",
+       nullptr, clickrecompute,
+       [](QWidget* w) {
+         auto* form = qobject_cast<TnmdsForm*>(w);
+         ASSERT_TRUE(form);
+         const TarrayDD X = fixturedata(smallsheet(), 3);
+         secondrandomseed(7);
+         TnmdsForm::Tbestrun best = TnmdsForm::bestrun(euclidean(X, 24, 3, false), 24, 2, {});
+         principalrotate2d(best.vec1, best.vec2, 24);
+         for (TarrayD* v : {&best.vec1, &best.vec2})
+           if ((*v)[1] > (*v)[24])
+             for (int i = 1; i <= 24; ++i)
+               (*v)[i] = -(*v)[i];
+         EXPECT_EQ(form->beststress, best.stress);
+         for (int i = 1; i <= 24; ++i) {
+           EXPECT_EQ(form->vec1[i], best.vec1[i]) << i;
+           EXPECT_EQ(form->vec2[i], best.vec2[i]) << i;
+         }
+       }},
+  };
+  return table;
+}
+
+// On an input of some seconds' work: a long run keeps the event loop turning and its bar moving
+// until Stop, which ends it at once and leaves the window and the sheet as they were.
+TEST(longrunsmultivariate, responsiveandstoppable) {
+  for (const longcase& c : cases()) {
+    SCOPED_TRACE(c.name);
+    commandbench<QWidget> bench(c.path);
+    bench.sheet(c.big);
+    QWidget* w = bench.run();
+    ASSERT_TRUE(w);
+    auto* bar = w->findChild<QProgressBar*>(c.bar);
+    auto* stop = w->findChild<QPushButton*>("stopButton");
+    ASSERT_TRUE(bar && stop);
+    // The earlier outputs: a short run of the counted tests, else the first run to its end.
+    if (c.count) {
+      bench.setoption(c.count, "9");
+      clickrecompute(bench);
+    }
+    ASSERT_TRUE(bench.waitidle());
+    EXPECT_FALSE(stop->isVisible());
+    const std::string before = outputs(w);
+    const QStringList sheet = sheetcells(bench);
+
+    if (c.count) bench.setoption(c.count, "1000000");
+    c.relaunch(bench);
+    EXPECT_TRUE(stop->isVisible());
+    EXPECT_TRUE(bar->isVisible());
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(10);
+    int first = -1;
+    EXPECT_TRUE(eventsuntil(
+        [&] {
+          if (first < 0 && bar->value() > 0) first = bar->value();
+          return first >= 0 && bar->value() > first && ticks >= 3;
+        },
+        60000))
+        << "the bar stayed at " << bar->value() << ", the timer fired " << ticks << " times";
+    EXPECT_GE(ticks, 3);
+    EXPECT_EQ(pendingpooltasks(), 1);
+
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(bench.click("stopButton"));
+    EXPECT_TRUE(bench.waitidle(500));
+    EXPECT_LT(clock.elapsed(), 500);
+    EXPECT_FALSE(stop->isVisible());
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(outputs(w), before);
+    EXPECT_EQ(sheetcells(bench), sheet);
+    EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
+  }
+}
+
+// From the same seed a run to its end gives the numbers of the foreground computation.
+TEST(longrunsmultivariate, runtotheendasintheforeground) {
+  for (const longcase& c : cases()) {
+    SCOPED_TRACE(c.name);
+    commandbench<QWidget> bench(c.path);
+    bench.sheet(smallsheet());
+    QWidget* w = bench.run();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(bench.waitidle());
+    // The similarity matrix has no button: its opening run is the one compared.
+    if (c.count) bench.setoption(c.count, "9999");
+    if (w->findChild<QPushButton*>("recomputeButton")) {
+      setrandomseed(-2);
+      secondrandomseed(7);
+      clickrecompute(bench);
+      ASSERT_TRUE(bench.waitidle());
+    }
+    c.sameasforeground(w);
+    EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
+  }
+}
+
+}  // namespace test_longrunsmultivariate
