@@ -18,6 +18,7 @@
 #include "numlib/numtext.h"
 #include "numlib/randomgenerators.h"
 #include "support/commandbench.h"
+#include "taskbench.h"
 #include "support/testdata.h"
 #include "support/workbench.h"
 
@@ -28,26 +29,12 @@ namespace test_diversity {
 
 const QString community = (QString(LUMO_TEST_DATA) + QStringLiteral("/community.dat"));
 
-// The bootstrap runs as a background task: a click or a change waits until it has been handed over.
-struct diversitybench : commandbench<TdiversityForm> {
-  diversitybench() : commandbench("Diversity/Diversity indices") {}
+// The bootstrap runs as a background task.
+struct diversitybench : taskbench<TdiversityForm> {
+  diversitybench() : taskbench("Diversity/Diversity indices") {}
   TdiversityForm* community(const QString& range = "all") {
     open(test_diversity::community);
     return run(range);
-  }
-  TdiversityForm* run(const QString& range = "all") {
-    TdiversityForm* w = commandbench<TdiversityForm>::run(range);
-    EXPECT_TRUE(waitidle());
-    return w;
-  }
-  void setoption(const QString& name, const QString& value) {
-    commandbench<TdiversityForm>::setoption(name, value);
-    EXPECT_TRUE(waitidle());
-  }
-  bool click(const QString& name) {
-    const bool clicked = workbench::click(name);
-    EXPECT_TRUE(waitidle());
-    return clicked;
   }
 };
 

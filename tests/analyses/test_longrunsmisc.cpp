@@ -168,15 +168,15 @@ TEST(longrunsmisc, responsivestoppableandclosable) {
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
     timer.start(10);
+    // The bar moves on and the timer fires while the work is still going.
     int first = -1;
     EXPECT_TRUE(eventsuntil(
         [&] {
           if (first < 0 && bar->value() > 0) first = bar->value();
-          return first >= 0 && bar->value() > first;
+          return first >= 0 && bar->value() > first && ticks >= 3;
         },
         30000))
-        << "the bar stayed at " << bar->value();
-    EXPECT_GE(ticks, 3);
+        << "the bar stayed at " << bar->value() << " with " << ticks << " ticks";
     EXPECT_EQ(pendingpooltasks(), 1);
 
     QElapsedTimer clock;

@@ -15,6 +15,7 @@
 #include "numlib/numtext.h"
 #include "numlib/randomgenerators.h"
 #include "support/commandbench.h"
+#include "taskbench.h"
 
 using namespace lumo;
 using namespace lumo::test;
@@ -23,18 +24,9 @@ namespace test_mixture {
 
 constexpr Talphacolor red = 0xFFFF0000;
 
-// The fit runs as a background task: each step waits until it has been handed over.
-struct mixturebench : commandbench<TmixtureForm> {
-  mixturebench() : commandbench<TmixtureForm>("Model/Mixture analysis") {}
-  TmixtureForm* run(const QString& range = "all") {
-    TmixtureForm* w = commandbench<TmixtureForm>::run(range);
-    EXPECT_TRUE(waitidle());
-    return w;
-  }
-  void setoption(const QString& name, const QString& value) {
-    commandbench<TmixtureForm>::setoption(name, value);
-    EXPECT_TRUE(waitidle());
-  }
+// The fit runs as a background task.
+struct mixturebench : taskbench<TmixtureForm> {
+  mixturebench() : taskbench("Model/Mixture analysis") {}
 };
 
 QStringList values(std::initializer_list<double> list) {
