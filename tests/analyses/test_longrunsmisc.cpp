@@ -1,5 +1,5 @@
 // More long computations as background tasks: mixture analysis, Fisher's exact test of the
-// contingency table and the diversity bootstrap. On inputs of some seconds' work the event loop
+// contingency table, the diversity bootstrap and k-nearest neighbours. On inputs of some seconds' work the event loop
 // keeps turning, the bar advances, Stop ends the run at once with the earlier outputs kept and the
 // sheet untouched, closing the window stops it, and a run to its end shows what the computation
 // gives in the foreground from the same seed.
@@ -15,13 +15,16 @@
 #include <functional>
 #include <vector>
 
+#include "analyses/classifiers/KnnUnit.h"
 #include "analyses/curvefit/mixtureUnit.h"
+#include "analyses/multitests/distancerows.h"
 #include "analyses/diversity/diversityUnit.h"
 #include "analyses/univariate/contingencyUnit.h"
 #include "app/mainUnit.h"
 #include "app/pooltask.h"
 #include "app/reporttext.h"
 #include "app/resultgrid.h"
+#include "numlib/classifiers.h"
 #include "numlib/descriptivestats.h"
 #include "numlib/diversity.h"
 #include "numlib/fexact.h"
@@ -97,6 +100,18 @@ QString communities(int m) {
   return columnsheet(columns);
 }
 
+// n rows of 10 columns in two groups, every fifth row of unknown group.
+QString classifierrows(int n) {
+  QString s = QStringLiteral("\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\tGroup\n\tc1\tc2\tc3\tc4\tc5\tc6\tc7\tc8\tc9\tc10\tg");
+  for (int i = 1; i <= n; ++i) {
+    s += QStringLiteral("\nr%1").arg(i);
+    for (int j = 1; j <= 10; ++j)
+      s += QStringLiteral("\t%1").arg((i * (j + 12) * 37) % 1009 + (i % 2) * 50);
+    s += i % 5 == 0 ? QStringLiteral("\t?") : i % 2 ? QStringLiteral("\ta") : QStringLiteral("\tb");
+  }
+  return s;
+}
+
 struct longcase {
   const char* name;
   const char* path;
@@ -134,6 +149,16 @@ const std::vector<longcase>& cases() {
        [](workbench& b, int) {
          EXPECT_TRUE(b.set("bootEdit", "2000"));
          EXPECT_TRUE(b.click("computeButton"));
+       }},
+      {"k-nearest neighbours", "Multivariate/Classifiers/K-nearest neighbors", [] { return classifierrows(20000); },
+       "ProgressBar1", {"jackLabel"},
+       [](workbench& b) {
+         EXPECT_TRUE(b.select("A1:K40"));
+         EXPECT_EQ(b.command("Multivariate/Classifiers/K-nearest neighbors").status, workbench::outcome::ran);
+       },
+       [](workbench& b, int) {
+         EXPECT_TRUE(b.select("all"));
+         EXPECT_EQ(b.command("Multivariate/Classifiers/K-nearest neighbors").status, workbench::outcome::ran);
        }},
   };
   return table;
@@ -292,6 +317,33 @@ TEST(longrunsmisc, diversitytotheendasintheforeground) {
       EXPECT_EQ(w->shown.boot[static_cast<std::size_t>(c)].lo[f], ref.lo[f]) << f;
       EXPECT_EQ(w->shown.boot[static_cast<std::size_t>(c)].hi[f], ref.hi[f]) << f;
     }
+  }
+  EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
+}
+
+// The groups and the leave-one-out rate the window shows are those of the classifier run in the
+// foreground on the same rows and options.
+TEST(longrunsmisc, knntotheendasintheforeground) {
+  commandbench<TknnForm> bench("Multivariate/Classifiers/K-nearest neighbors");
+  bench.sheet(classifierrows(300));
+  TknnForm* w = bench.run();
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(bench.waitidle());
+  bench.setoption("kSpin", "4");
+  EXPECT_TRUE(bench.click("computeButton"));
+  ASSERT_TRUE(bench.waitidle());
+
+  TarrayDD matrix;
+  const std::unique_ptr<Tdistancerows> d = groupdistancerows(*w->arr, 0, w, matrix);
+  ASSERT_TRUE(d);
+  Tknnclassifier knn(*d, w->arr->group1nums, w->arr->numgroups1);
+  const std::int32_t training = w->m - w->misscnt;
+  EXPECT_EQ(w->jackLabel->text(), percentcorrect(knn.leaveoneoutcorrect(4, knnweighting::dudani), training));
+  const std::vector<std::int32_t> unknown = unknownrows(*w->arr);
+  ASSERT_EQ(w->knnGrid->rowcount(), static_cast<int>(unknown.size()) + 1);
+  for (std::size_t r = 0; r < unknown.size(); ++r) {
+    const std::int32_t g = knn.classify(unknown[r], 4, knnweighting::dudani);
+    EXPECT_EQ(w->knnGrid->cell(1, static_cast<int>(r) + 1), w->arr->group1names.value(g - 1)) << r;
   }
   EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
 }
