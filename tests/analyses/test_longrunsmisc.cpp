@@ -33,6 +33,7 @@
 #include "ordinationtesting.h"
 #include "sheet/gridmodel.h"
 #include "support/commandbench.h"
+#include "taskbench.h"
 
 using namespace lumo;
 using namespace lumo::test;
@@ -289,16 +290,14 @@ TEST(longrunsmisc, fishertotheendasintheforeground) {
 // The limits the window shows are those of the bootstrap run sample after sample in the foreground
 // from the same seed.
 TEST(longrunsmisc, diversitytotheendasintheforeground) {
-  commandbench<TdiversityForm> bench("Diversity/Diversity indices");
+  taskbench<TdiversityForm> bench("Diversity/Diversity indices");
   bench.sheet(communities(3));
   TdiversityForm* w = bench.run();
   ASSERT_TRUE(w);
-  ASSERT_TRUE(bench.waitidle());
   bench.setoption("bootCombo", "Boot, percentiles");
   bench.setoption("bootEdit", "999");
   setrandomseed(-2);
   EXPECT_TRUE(bench.click("computeButton"));
-  ASSERT_TRUE(bench.waitidle());
   ASSERT_EQ(w->shown.boot.size(), 3u);
 
   setrandomseed(-2);
@@ -324,14 +323,12 @@ TEST(longrunsmisc, diversitytotheendasintheforeground) {
 // The groups and the leave-one-out rate the window shows are those of the classifier run in the
 // foreground on the same rows and options.
 TEST(longrunsmisc, knntotheendasintheforeground) {
-  commandbench<TknnForm> bench("Multivariate/Classifiers/K-nearest neighbors");
+  taskbench<TknnForm> bench("Multivariate/Classifiers/K-nearest neighbors");
   bench.sheet(classifierrows(300));
-  TknnForm* w = bench.run();
-  ASSERT_TRUE(w);
-  ASSERT_TRUE(bench.waitidle());
+  ASSERT_TRUE(bench.run());
   bench.setoption("kSpin", "4");
   EXPECT_TRUE(bench.click("computeButton"));
-  ASSERT_TRUE(bench.waitidle());
+  auto* w = qobject_cast<TknnForm*>(bench.commandwindow());
 
   TarrayDD matrix;
   const std::unique_ptr<Tdistancerows> d = groupdistancerows(*w->arr, 0, w, matrix);
