@@ -154,12 +154,14 @@ std::int32_t Tknnclassifier::classify(i32 u, i32 k, knnweighting w) {
   return winner;
 }
 
-std::int32_t Tknnclassifier::leaveoneoutcorrect(i32 k, knnweighting w) {
-  i32 correct = 0;
+std::int32_t Tknnclassifier::leaveoneoutcorrect(i32 k, knnweighting w, const std::function<void(i32)>& onrow) {
+  i32 correct = 0, done = 0;
   // classify reads the training list, so the rows are walked by a copy.
   const std::vector<i32> rows = training_;
-  for (i32 t : rows)
+  for (i32 t : rows) {
+    if (onrow) onrow(done++);
     if (classify(t, k, w) == group_[t]) ++correct;
+  }
   return correct;
 }
 

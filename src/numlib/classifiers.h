@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -56,8 +57,11 @@ public:
   std::int32_t classify(std::int32_t u, std::int32_t k, knnweighting w);
   // The rows of the last classify, nearest first.
   const std::vector<std::int32_t>& neighbours() const { return taken_; }
-  // The training rows classified to their own group when each is left out.
-  std::int32_t leaveoneoutcorrect(std::int32_t k, knnweighting w);
+  // The training rows classified to their own group when each is left out. onrow, when given, is
+  // called with the count of training rows done before each: where a caller shows progress or ends
+  // the run by throwing.
+  std::int32_t leaveoneoutcorrect(std::int32_t k, knnweighting w,
+                                  const std::function<void(std::int32_t done)>& onrow = {});
 
 private:
   void start();

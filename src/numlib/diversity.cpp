@@ -262,7 +262,8 @@ enum series {
 }  // namespace
 
 Tdiversitylimits diversitybootstrap(const TarrayD& n, const Tdiversityindices& observed,
-                                    const Tdiversityoptions& options, std::int32_t B, bool centered) {
+                                    const Tdiversityoptions& options, std::int32_t B, bool centered,
+                                    const std::function<void(std::int32_t r)>& onreplicate) {
   const Tcountsummary& c = observed.counts;
   const std::int32_t count = c.S;
   const double X = c.X, A = (X - 1) / X, N = static_cast<double>(c.N);
@@ -271,6 +272,7 @@ Tdiversitylimits diversitybootstrap(const TarrayD& n, const Tdiversityindices& o
   std::vector<std::int64_t> k(count + 1);
 
   for (std::int32_t r = 1; r <= B; ++r) {
+    if (onreplicate) onreplicate(r);
     std::int64_t remaining = c.N;
     double taken = 0;
     for (std::int32_t i = 1; i <= count; ++i) {

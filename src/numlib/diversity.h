@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "numlib/arrays.h"
 
@@ -102,8 +103,11 @@ struct Tdiversitylimits {
 // B multinomial replicates of the sample's N individuals over its taxa, drawn by successive binomials
 // from the shared generator; percentile limits at positions Trunc(0.025 B) and Trunc(0.975 B) of
 // the sorted replicates (within 1..B), or, when centered, the observed value -/+ half their distance.
-// Replicate values that are not finite sort above every finite one.
+// Replicate values that are not finite sort above every finite one. onreplicate, when given, is
+// called before replicate r (1 to B) is drawn: where a caller shows progress or ends the run by
+// throwing.
 Tdiversitylimits diversitybootstrap(const TarrayD& n, const Tdiversityindices& observed,
-                                    const Tdiversityoptions& options, std::int32_t B, bool centered);
+                                    const Tdiversityoptions& options, std::int32_t B, bool centered,
+                                    const std::function<void(std::int32_t r)>& onreplicate = {});
 
 }  // namespace lumo

@@ -482,6 +482,7 @@ double f3core(Tnetwork& w, std::int32_t m0, const std::int32_t* rows0, std::int3
     const std::int32_t cj = cols[j];
     const std::int32_t* rest = cols + j;  // the columns after j
     for (std::int32_t u = 1; u <= nused[cur]; ++u) {
+      if (w.run.onstep) w.run.onstep(w.run.stepdone, w.run.steptotal);
       std::int32_t slot = used[cur * ldst + u];
       decode(key[slot], state);
       const double acc0 = val[slot] + fact[cj];
@@ -803,6 +804,10 @@ void f2xact(std::int32_t nrow, std::int32_t ncol, const TarrayII& table, Tfexact
         fail(run, msgtimeout);
         return;
       }
+      // The stages one after the other, the nodes of a stage in the order of their slots.
+      run.stepdone = (kb - 1) + static_cast<double>(last) / ldkey;
+      run.steptotal = nco - 1;
+      if (run.onstep) run.onstep(run.stepdone, run.steptotal);
       // The node's accumulated-path values, walked without recursion.
       past.clear();
       walk.assign(1, ipn);
@@ -823,6 +828,7 @@ void f2xact(std::int32_t nrow, std::int32_t ncol, const TarrayII& table, Tfexact
         pshare[i] = past[i].second * std::exp(past[i].first - pmax);
       if (!f7xactfirst(nro, n, irow.data(), idif.data(), 1)) continue;
       do {
+        if (run.onstep) run.onstep(run.stepdone, run.steptotal);
         const double weight = tieweight(nro, irow.data(), idif.data());
         for (std::int32_t i = 1; i <= nro; ++i)
           irn[i] = irow[i] - idif[i];

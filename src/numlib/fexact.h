@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "numlib/arrays.h"
@@ -26,6 +27,11 @@ struct Tfexactrun {
   // Work tables allocated by this run and not yet released, and the most alive at once.
   int livetables = 0;
   int peaktables = 0;
+  // Called with how far the run has come (done of total) at every node of the network, every daughter
+  // of a node and every state of a shortest-path search: where a caller shows progress, or ends the
+  // run by throwing.
+  std::function<void(double done, double total)> onstep;
+  double stepdone = 0, steptotal = 1;
 };
 
 inline constexpr int fexactldkey = 100000;

@@ -94,7 +94,7 @@ std::int32_t frequencytable(const TarrayD& sorted, std::int32_t n, TarrayD& x, T
 
 int mixturerun(Tmixturemodel model, const TarrayD& x, const TarrayD& c, std::int32_t M, std::int32_t K,
                std::int32_t samplesize, double tol, TarrayD& alpha, TarrayD& mu, TarrayD& sigma, double& logl,
-               std::int32_t& counter) {
+               std::int32_t& counter, bool& capped, std::int32_t maxiterations, const Tmixturestep& onstep) {
   const bool spread = hasspread(model);
   const double xmin = x[1], xmax = x[M];
   const auto k = static_cast<std::size_t>(K) + 1;
@@ -105,8 +105,14 @@ int mixturerun(Tmixturemodel model, const TarrayD& x, const TarrayD& c, std::int
   logl = -std::numeric_limits<double>::infinity();
   double previous = 0;
   bool again = true;
+  capped = false;
   while (again && ifault == 0) {
+    if (counter == maxiterations) {
+      capped = true;
+      break;
+    }
     ++counter;
+    if (onstep) onstep(counter);
     ifault = checkparameters(model, K, xmin, xmax, alpha, mu, sigma);
     if (ifault != 0) break;
 
@@ -157,8 +163,10 @@ std::string mixtureinputerror(Tmixturemodel model, const TarrayD& values, std::i
   return {};
 }
 
-void mixturefit(Tmixturemodel model, std::int32_t K, TarrayD& vec, std::int32_t n, Tmixturefit& fit) {
+void mixturefit(Tmixturemodel model, std::int32_t K, TarrayD& vec, std::int32_t n, Tmixturefit& fit,
+                const Tmixturefitstep& onstep, std::int32_t maxiterations) {
   fit.failed = true;
+  fit.capped = false;
   fit.pk.setlength(K + 1, 0.0);
   fit.mk.setlength(K + 1, 0.0);
   fit.sk.setlength(K + 1, 0.0);
@@ -187,8 +195,13 @@ void mixturefit(Tmixturemodel model, std::int32_t K, TarrayD& vec, std::int32_t 
     }
     double logl;
     std::int32_t counter;
-    const int ifault = mixturerun(model, x, c, M, K, n, 1e-5, alpha, mu, sigma, logl, counter);
+    bool capped;
+    Tmixturestep iteration;
+    if (onstep) iteration = [&onstep, start](std::int32_t i) { onstep(start, i); };
+    const int ifault =
+        mixturerun(model, x, c, M, K, n, 1e-5, alpha, mu, sigma, logl, counter, capped, maxiterations, iteration);
     if (ifault != mixturespreadfault && logl > best) {
+      fit.capped = capped;
       for (std::int32_t j = 1; j <= K; ++j) {
         fit.pk[j] = alpha[j];
         fit.mk[j] = mu[j];

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "numlib/arrays.h"
@@ -25,27 +26,43 @@ enum : int {
 // The distinct values of sorted[1..n] (ascending) into x[1..M] with their counts into c[1..M]; M.
 std::int32_t frequencytable(const TarrayD& sorted, std::int32_t n, TarrayD& x, TarrayD& c);
 
+// The most iterations of one run. Heavily overlapping groups on many values can creep towards their
+// optimum for many thousands of iterations; a run that reaches this many ends there, as not converged.
+constexpr std::int32_t mixturemaxiterations = 1000;
+
+// Called before each iteration with its number from 1: the point where a caller shows how far the
+// fit has come, or ends it by throwing.
+using Tmixturestep = std::function<void(std::int32_t iteration)>;
+
 // One expectation-maximisation run over the M distinct values x (logarithms for the log-normal)
 // with counts c, samplesize values in all, from the K weights alpha, means mu and standard
 // deviations sigma, which it updates in place. It goes on while the log likelihood moves by more
-// than tol. logl receives the log likelihood of the last expectation step (-infinity when a fault
-// stopped the run before the first), counter the iterations; returns the fault code, 0 for none.
+// than tol, for at most maxiterations iterations. logl receives the log likelihood of the last
+// expectation step (-infinity when a fault stopped the run before the first), counter the
+// iterations, capped whether the run ended at maxiterations unsettled; returns the fault code, 0
+// for none.
 int mixturerun(Tmixturemodel model, const TarrayD& x, const TarrayD& c, std::int32_t M, std::int32_t K,
                std::int32_t samplesize, double tol, TarrayD& alpha, TarrayD& mu, TarrayD& sigma, double& logl,
-               std::int32_t& counter);
+               std::int32_t& counter, bool& capped, std::int32_t maxiterations = mixturemaxiterations,
+               const Tmixturestep& onstep = {});
 
 struct Tmixturefit {
-  bool failed = true;  // no start was accepted
-  double logl = 0;     // the best start's log likelihood
-  TarrayD pk, mk, sk;  // weights, means, standard deviations of the best start, 1..K
+  bool failed = true;   // no start was accepted
+  bool capped = false;  // the accepted start ended at the iteration cap, not converged
+  double logl = 0;      // the best start's log likelihood
+  TarrayD pk, mk, sk;   // weights, means, standard deviations of the best start, 1..K
 };
+
+// Called before each iteration of each start (1 to 10) of a fit.
+using Tmixturefitstep = std::function<void(int start, std::int32_t iteration)>;
 
 // Why the values do not suit the model, for the user; empty when they do.
 std::string mixtureinputerror(Tmixturemodel model, const TarrayD& values, std::int32_t n);
 
-// Sorts vec[1..n] in place and fits K groups from ten starts. pk, mk and sk are resized to K,
-// entries kept, and overwritten only by an accepted start.
-void mixturefit(Tmixturemodel model, std::int32_t K, TarrayD& vec, std::int32_t n, Tmixturefit& fit);
+// Sorts vec[1..n] in place and fits K groups from ten starts of at most maxiterations iterations
+// each. pk, mk and sk are resized to K, entries kept, and overwritten only by an accepted start.
+void mixturefit(Tmixturemodel model, std::int32_t K, TarrayD& vec, std::int32_t n, Tmixturefit& fit,
+                const Tmixturefitstep& onstep = {}, std::int32_t maxiterations = mixturemaxiterations);
 
 // Number of parameters of K groups: 3K - 1 with a spread per group, else 2K - 1.
 std::int32_t mixtureparamcount(Tmixturemodel model, std::int32_t K);

@@ -18,6 +18,7 @@
 #include "app/resultgrid.h"
 #include "graph/graphbox.h"
 #include "support/commandbench.h"
+#include "taskbench.h"
 #include "support/testdata.h"
 
 using namespace lumo;
@@ -238,8 +239,14 @@ TEST(dbscan, refusedselectionkeepsthecopy) {
 
 namespace {
 
-struct knnbench : classifybench<TknnForm> {
-  knnbench() : classifybench(knncommand) {}
+// The classification runs as a background task.
+struct knnbench : taskbench<TknnForm> {
+  knnbench() : taskbench(knncommand) {}
+  TknnForm* open(const QString& text, const QString& range = "all") {
+    sheet(text);
+    return run(range);
+  }
+  std::vector<QString> texts() { return messages().texts(); }
 };
 struct nbbench : classifybench<TnaivebayesForm> {
   nbbench() : classifybench(nbcommand) {}

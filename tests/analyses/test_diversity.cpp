@@ -18,6 +18,7 @@
 #include "numlib/numtext.h"
 #include "numlib/randomgenerators.h"
 #include "support/commandbench.h"
+#include "taskbench.h"
 #include "support/testdata.h"
 #include "support/workbench.h"
 
@@ -28,8 +29,9 @@ namespace test_diversity {
 
 const QString community = (QString(LUMO_TEST_DATA) + QStringLiteral("/community.dat"));
 
-struct diversitybench : commandbench<TdiversityForm> {
-  diversitybench() : commandbench("Diversity/Diversity indices") {}
+// The bootstrap runs as a background task.
+struct diversitybench : taskbench<TdiversityForm> {
+  diversitybench() : taskbench("Diversity/Diversity indices") {}
   TdiversityForm* community(const QString& range = "all") {
     open(test_diversity::community);
     return run(range);
@@ -231,27 +233,26 @@ TEST(diversity, bootstrapcornercases) {
   EXPECT_EQ(w->grc->grobjects.size(), objects);
 }
 
-// While a sample is resampled the window lets events through once per sample, busy.
+// While the samples are resampled the window is busy, its Close and Compute buttons disabled; the
+// menu command run again starts a new run on the new selection in place of the one going on.
 TEST(diversity, busywhilebootstrapping) {
   diversitybench bench;
   TdiversityForm* w = bench.community();
   ASSERT_TRUE(w);
-  bool sawbusy = false, closerefused = false, menuignored = false;
+  bool sawbusy = false, menureplaced = false;
   auto* copy = w->columns.get();
   QObject::connect(w->TMSFMXProgressBar1, &QProgressBar::valueChanged, w, [&](int percent) {
     if (percent == 0 || sawbusy) return;
     sawbusy = w->processing && !w->bottomPanel->closeButton->isEnabled() && !w->computeButton->isEnabled() &&
               w->TMSFMXProgressBar1->isVisible();
-    closerefused = !w->close();
     bench.command("Diversity/Diversity indices");
-    menuignored = w->columns.get() == copy;
+    menureplaced = w->columns.get() != copy && w->processing;
   });
   bench.setoption("bootCombo", "Boot, centered");
-  bench.setoption("bootEdit", "200");
+  bench.setoption("bootEdit", "20000");
   bench.click("computeButton");
   EXPECT_TRUE(sawbusy);
-  EXPECT_TRUE(closerefused);
-  EXPECT_TRUE(menuignored);
+  EXPECT_TRUE(menureplaced);
   EXPECT_TRUE(w->isVisible());
   EXPECT_FALSE(w->processing);
   EXPECT_TRUE(w->bottomPanel->closeButton->isEnabled());

@@ -15,6 +15,7 @@
 #include "numlib/numtext.h"
 #include "numlib/randomgenerators.h"
 #include "support/commandbench.h"
+#include "taskbench.h"
 
 using namespace lumo;
 using namespace lumo::test;
@@ -23,8 +24,9 @@ namespace test_mixture {
 
 constexpr Talphacolor red = 0xFFFF0000;
 
-struct mixturebench : commandbench<TmixtureForm> {
-  mixturebench() : commandbench<TmixtureForm>("Model/Mixture analysis") {}
+// The fit runs as a background task.
+struct mixturebench : taskbench<TmixtureForm> {
+  mixturebench() : taskbench("Model/Mixture analysis") {}
 };
 
 QStringList values(std::initializer_list<double> list) {
@@ -139,6 +141,27 @@ TEST(mixture, poissonwithgaps) {
   EXPECT_EQ(w->akaLabel->text(), "-186.2");
   // R: 0.4957004 * dpois(0, 1.237461)
   EXPECT_NEAR(number(w->TMSFMXGrid2->cell(lo, 1)), 0.1438, 2e-4);
+}
+
+// Eight normal groups over 200 evenly spaced levels of 100 values each creep towards their optimum
+// for many thousands of iterations: every start ends at the cap, and the window says so and shows
+// the best start's fit.
+TEST(mixture, endsattheiterationcap) {
+  QStringList cells;
+  for (int i = 1; i <= 20000; ++i)
+    cells << QString::number(i % 200);
+  mixturebench bench;
+  bench.sheet(columnsheet({{"x", cells}}));
+  secondrandomseed(5);
+  TmixtureForm* w = bench.run();
+  ASSERT_TRUE(w);
+  bench.messages().clear();
+  bench.setoption("groupSpin", "8");
+  EXPECT_EQ(bench.messages().texts(),
+            std::vector<QString>{"Warning: Mixture analysis did not converge in 1000 iterations: the best start is shown"});
+  EXPECT_TRUE(w->fit.capped);
+  EXPECT_EQ(w->TMSFMXGrid1->rowcount(), 9);
+  EXPECT_NE(w->lhoodLabel->text(), "-");
 }
 
 TEST(mixture, badinput) {

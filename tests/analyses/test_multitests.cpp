@@ -20,27 +20,13 @@
 #include "ordinationtesting.h"
 #include "pointplottesting.h"
 #include "support/commandbench.h"
+#include "taskbench.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
 namespace test_multitests {
 
-// The permutations run as a background task: running the command and pressing a button wait for it.
-template <class Form>
-struct taskbench : commandbench<Form> {
-  using commandbench<Form>::commandbench;
-  Form* run(const QString& range = "all") {
-    Form* w = commandbench<Form>::run(range);
-    EXPECT_TRUE(this->waitidle());
-    return w;
-  }
-  bool click(const QString& name) {
-    const bool clicked = commandbench<Form>::click(name);
-    EXPECT_TRUE(this->waitidle());
-    return clicked;
-  }
-};
 struct anosimbench : taskbench<TanosimForm> {
   anosimbench() : taskbench("Multivariate/Tests/One-way ANOSIM") {}
 };

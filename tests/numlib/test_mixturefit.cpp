@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -17,8 +18,15 @@ struct runresult {
   TarrayD alpha, mu, sigma;
 };
 
-// One run over values given in ascending order.
-runresult run(Tmixturemodel model, const TarrayD& sorted, TarrayD alpha, TarrayD mu, TarrayD sigma) {
+struct capresult {
+  std::int32_t counter = 0;
+  bool capped = false;
+};
+
+// One run over values given in ascending order, with an iteration cap (by default none to speak of:
+// these runs settle at a tolerance far below the window's).
+runresult run(Tmixturemodel model, const TarrayD& sorted, TarrayD alpha, TarrayD mu, TarrayD sigma,
+              std::int32_t cap = 100000000, capresult* how = nullptr) {
   const auto n = static_cast<std::int32_t>(sorted.length() - 1);
   TarrayD x, c;
   const std::int32_t M = frequencytable(sorted, n, x, c);
@@ -27,8 +35,10 @@ runresult run(Tmixturemodel model, const TarrayD& sorted, TarrayD alpha, TarrayD
       x[i] = std::log(x[i]);
   runresult r{};
   std::int32_t counter = 0;
+  bool capped = false;
   const auto K = static_cast<std::int32_t>(alpha.length() - 1);
-  r.ifault = mixturerun(model, x, c, M, K, n, 1e-9, alpha, mu, sigma, r.logl, counter);
+  r.ifault = mixturerun(model, x, c, M, K, n, 1e-9, alpha, mu, sigma, r.logl, counter, capped, cap);
+  if (how) *how = {counter, capped};
   r.alpha = alpha;
   r.mu = mu;
   r.sigma = sigma;
@@ -124,6 +134,48 @@ TEST(mixturefit, faultcodes) {
     // The parameters that failed the check come back as they were.
     EXPECT_EQ(out.mu[2], r.mu[2]);
   }
+}
+
+// A run that has not settled ends at the cap, as not converged; a run that settles before the cap
+// gives the very numbers of a run without one. Three normal groups on the values 1..40, one each.
+TEST(mixturefit, iterationcap) {
+  TarrayD v(41);
+  for (int i = 1; i <= 40; ++i)
+    v[i] = i;
+  capresult how;
+  const runresult five = run(Tmixturemodel::normal, v, vec({0.3, 0.3, 0.4}), vec({5, 20, 35}), vec({5, 5, 5}), 5, &how);
+  EXPECT_EQ(five.ifault, 0);
+  EXPECT_EQ(how.counter, 5);
+  EXPECT_TRUE(how.capped);
+
+  capresult settled, uncapped;
+  const runresult capped =
+      run(Tmixturemodel::normal, v, vec({0.3, 0.3, 0.4}), vec({5, 20, 35}), vec({5, 5, 5}), 1000, &settled);
+  const runresult free =
+      run(Tmixturemodel::normal, v, vec({0.3, 0.3, 0.4}), vec({5, 20, 35}), vec({5, 5, 5}), 100000000, &uncapped);
+  EXPECT_FALSE(settled.capped);
+  EXPECT_LT(settled.counter, 1000);
+  EXPECT_EQ(settled.counter, uncapped.counter);
+  EXPECT_EQ(capped.logl, free.logl);
+  for (int j = 1; j <= 3; ++j) {
+    EXPECT_EQ(capped.alpha[j], free.alpha[j]);
+    EXPECT_EQ(capped.mu[j], free.mu[j]);
+    EXPECT_EQ(capped.sigma[j], free.sigma[j]);
+  }
+
+  // The fit says whether its best start ended at the cap; each start is counted to the cap.
+  Tmixturefit fit;
+  TarrayD values = v;
+  std::int32_t most = 0;
+  secondrandomseed(3);
+  mixturefit(Tmixturemodel::normal, 3, values, 40, fit, [&](int, std::int32_t i) { most = std::max(most, i); }, 4);
+  EXPECT_FALSE(fit.failed);
+  EXPECT_TRUE(fit.capped);
+  EXPECT_EQ(most, 4);
+  values = v;
+  mixturefit(Tmixturemodel::normal, 1, values, 40, fit);
+  EXPECT_FALSE(fit.failed);
+  EXPECT_FALSE(fit.capped);
 }
 
 TEST(mixturefit, startsandcriteria) {

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -12,8 +13,10 @@
 #include <string>
 
 #include "analyses/multitests/distancerows.h"
+#include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
+#include "app/pooltask.h"
 #include "app/windoworder.h"
 #include "app/windowparts.h"
 #include "numlib/distances.h"
@@ -65,9 +68,13 @@ TknnForm::TknnForm(QWidget* owner)
   ol->addWidget(group);
   // K, the index and the weighting count from the next "Recompute".
   connect(computeButton, &QPushButton::clicked, this, &TknnForm::computeButtonClick);
+  ProgressBar1 = bottomPanel->progressbar(QStringLiteral("ProgressBar1"));
+  task_ = std::make_unique<Tpooltask>(this, processing, ProgressBar1);
+  task_->addstopbutton();
 }
 
 TknnForm::~TknnForm() {
+  task_.reset();
   if (arr && mainForm()) mainForm()->freearray(arr);
 }
 
@@ -91,20 +98,55 @@ void TknnForm::execute() {
   bringtofront(this);
 }
 
+namespace {
+
+// What one classification reads and makes, held by the task: its own copy of the rows, so that a
+// new selection taken meanwhile frees nothing it reads.
+struct knnrun {
+  Tmyarray data;
+  TarrayDD matrix;  // the distances, for the indices that keep them
+  std::unique_ptr<Tdistancerows> d;
+  std::int32_t correct = 0;
+  std::vector<std::int32_t> classes;  // the group given to each row of unknown group
+};
+
+}  // namespace
+
 void TknnForm::compute() {
   if (!arr) return;
-  runguarded(
-      [this] {
-        TarrayDD matrix;
-        const std::unique_ptr<Tdistancerows> d = groupdistancerows(*arr, corrCombo->currentIndex(), this, matrix);
-        if (!d) return;
-        const std::int32_t k = kSpin->value();
-        const knnweighting w = weighting();
-        Tknnclassifier knn(*d, arr->group1nums, arr->numgroups1);
-        const std::int32_t correct = knn.leaveoneoutcorrect(k, w);
-        frame.showresults(*arr, [&](std::int32_t u) { return knn.classify(u, k, w); }, correct, m - misscnt);
+  auto run = std::make_shared<knnrun>();
+  run->data = *arr;
+  // The distances are set up here, where "Mixed" can ask for its indices.
+  runguarded([&] { run->d = groupdistancerows(run->data, corrCombo->currentIndex(), this, run->matrix); }, {},
+             fpcheck::off);
+  if (!run->d) return;
+  const std::int32_t k = kSpin->value(), training = m - misscnt, ngroups = arr->numgroups1;
+  const knnweighting w = weighting();
+  task_->start(
+      {},
+      [run, k, w, ngroups, training](Ttaskcontrol& control) {
+        Tknnclassifier knn(*run->d, run->data.group1nums, ngroups);
+        const std::vector<std::int32_t> unknown = unknownrows(run->data);
+        // One bar over the training rows left out and the rows classified.
+        const double total = static_cast<double>(training) + static_cast<double>(unknown.size());
+        run->correct = knn.leaveoneoutcorrect(k, w, [&](std::int32_t done) { control.step(done, total); });
+        run->classes.assign(static_cast<std::size_t>(run->data.numrows) + 1, 0);
+        double done = training;
+        for (std::int32_t u : unknown) {
+          control.step(done++, total);
+          run->classes[static_cast<std::size_t>(u)] = knn.classify(u, k, w);
+        }
       },
-      {}, fpcheck::off);
+      [this, run, training](bool completed) {
+        if (!completed) return;
+        runguarded(
+            [&] {
+              frame.showresults(
+                  run->data, [&](std::int32_t u) { return run->classes.at(static_cast<std::size_t>(u)); },
+                  run->correct, training);
+            },
+            {}, fpcheck::off);
+      });
 }
 
 }  // namespace lumo

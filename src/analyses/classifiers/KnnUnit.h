@@ -6,17 +6,21 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 
 #include "analyses/classifiers/classifierparts.h"
 #include "numlib/classifiers.h"
 
 class QComboBox;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
 
 namespace lumo {
+
+class Tpooltask;
 
 class TknnForm : public QWidget {
   Q_OBJECT
@@ -28,7 +32,7 @@ public:
   // leaves the window as it was.
   void execute();
   // Distances, the assigned groups and the leave-one-out rate; the table and the rate stay as they
-  // were when the distances fail.
+  // were when the distances fail. The classification runs as a background task.
   void compute();
   void computeButtonClick() { compute(); }
   knnweighting weighting() const;
@@ -45,6 +49,9 @@ public:
   QComboBox* corrCombo;
   QRadioButton *noneRadio, *dudaniRadio, *gouRadio, *inverseRadio;
   Tbottompanel* bottomPanel;
+  QProgressBar* ProgressBar1;
+  bool processing = false;
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
 };
 
 }  // namespace lumo

@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -12,8 +13,10 @@
 #include <cmath>
 
 #include "analyses/plot/plotframe.h"
+#include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
+#include "app/pooltask.h"
 #include "app/reporttext.h"
 #include "app/resultgrid.h"
 #include "app/windoworder.h"
@@ -23,6 +26,7 @@
 #include "graph/grcontext.h"
 #include "graph/grhistogram.h"
 #include "graph/grscale.h"
+#include "numlib/descriptivestats.h"
 #include "numlib/distributions.h"
 #include "numlib/numtext.h"
 #include "platform/dialogs.h"
@@ -103,6 +107,10 @@ TmixtureForm::TmixtureForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   TMSFMXGrid2->setdefaultcolwidth(80);
   TabControl1->setCurrentIndex(0);
 
+  ProgressBar1 = bottomPanel->progressbar(QStringLiteral("ProgressBar1"));
+  task_ = std::make_unique<Tpooltask>(this, processing, ProgressBar1);
+  task_->addstopbutton();
+
   grcontextP grc = PaintBox1->graph();
   grc->bitmap = QImage(390, 343, QImage::Format_ARGB32_Premultiplied);
   grc->bitmap.fill(Qt::white);
@@ -118,6 +126,7 @@ TmixtureForm::TmixtureForm(QWidget* owner) : QWidget(owner, Qt::Window) {
 }
 
 TmixtureForm::~TmixtureForm() {
+  task_.reset();
   PaintBox1->graph()->plotcallback = nullptr;
   if (columns && mainForm()) mainForm()->freecolumns(columns);
 }
@@ -151,13 +160,24 @@ void TmixtureForm::execute() {
   for (int r = 1; r <= sample_size; ++r)
     valuenames << columns->rownames.value(offset + index[r] - 1);
 
-  compute();
+  // A fit started plots when it has ended.
+  const bool started = compute();
   numbins = histogrambins(vec);
   startbin = endbin = missingvalue;
-  columnsplot();
+  if (!started) columnsplot();
   show();
   bringtofront(this);
 }
+
+namespace {
+
+// What one fit reads and makes, held by the task so that nothing of the window is touched from it.
+struct mixturetask {
+  TarrayD vec;
+  Tmixturefit fit;
+};
+
+}  // namespace
 
 bool TmixtureForm::compute() {
   if (!active()) return false;
@@ -166,20 +186,46 @@ bool TmixtureForm::compute() {
     platform::showerror(QString::fromStdString(refused));
     return false;
   }
-  groups = groupSpin->value();
+  // The fit sorts its values first; sorting them here already leaves the window's values as the
+  // fit leaves them, whether or not the task runs to its end.
+  sortvector(sample_size, vec);
+  const int K = groupSpin->value();
+  const Tmixturemodel mm = model();
+  const int n = sample_size;
+  auto run = std::make_shared<mixturetask>();
+  run->vec = vec;
+  run->fit = fit;  // entries not overwritten by an accepted start stay
   // Logarithms of values near 0 and terms that underflow are part of a fit's course: a start that
-  // runs into them is simply not the best one.
-  runguarded([this] { mixturefit(model(), groups, vec, sample_size, fit); }, {}, fpcheck::off);
-  if (fit.failed) {
-    platform::showerror(QStringLiteral("Mixture analysis failed - distribution is too far from model"));
-    lhoodLabel->setText(QStringLiteral("-"));
-    akaLabel->setText(QStringLiteral("-"));
-  } else {
-    lhoodLabel->setText(formatnumber(fit.logl, 4));
-    const double aicc = mixtureaicc(fit.logl, mixtureparamcount(model(), groups), sample_size);
-    akaLabel->setText(std::isnan(aicc) ? QStringLiteral("NA") : formatnumber(aicc, 4));
-  }
-  fillgrid();
+  // runs into them is simply not the best one. The task runs without the floating-point check.
+  task_->start(
+      {},
+      [run, mm, K, n](Ttaskcontrol& control) {
+        // One bar over the ten starts, each counted at its iteration cap.
+        constexpr double perstart = mixturemaxiterations;
+        mixturefit(mm, K, run->vec, n, run->fit, [&](int start, std::int32_t iteration) {
+          control.step((start - 1) * perstart + (iteration - 1), 10 * perstart);
+        });
+      },
+      [this, run, K, mm](bool completed) {
+        if (!completed) return;
+        groups = K;
+        fit = std::move(run->fit);
+        if (fit.failed) {
+          platform::showerror(QStringLiteral("Mixture analysis failed - distribution is too far from model"));
+          lhoodLabel->setText(QStringLiteral("-"));
+          akaLabel->setText(QStringLiteral("-"));
+        } else {
+          if (fit.capped)
+            platform::showwarning(
+                QStringLiteral("Mixture analysis did not converge in %1 iterations: the best start is shown")
+                    .arg(mixturemaxiterations));
+          lhoodLabel->setText(formatnumber(fit.logl, 4));
+          const double aicc = mixtureaicc(fit.logl, mixtureparamcount(mm, K), sample_size);
+          akaLabel->setText(std::isnan(aicc) ? QStringLiteral("NA") : formatnumber(aicc, 4));
+        }
+        fillgrid();
+        columnsplot();
+      });
   return true;
 }
 
@@ -228,12 +274,8 @@ void TmixtureForm::fillgrid() {
       });
 }
 
-void TmixtureForm::modelComboChange() {
-  if (compute()) columnsplot();
-}
-void TmixtureForm::groupSpinChange() {
-  if (compute()) columnsplot();
-}
+void TmixtureForm::modelComboChange() { compute(); }
+void TmixtureForm::groupSpinChange() { compute(); }
 
 void TmixtureForm::binsSpinChange() {
   if (!active()) return;

@@ -6,6 +6,7 @@
 
 #include <QStringList>
 #include <QWidget>
+#include <memory>
 
 #include "numlib/arrays.h"
 #include "numlib/mixturefit.h"
@@ -15,6 +16,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
@@ -23,6 +25,7 @@ namespace lumo {
 
 class Tbottompanel;
 class Tgraphbox;
+class Tpooltask;
 class Tresultgrid;
 
 class TmixtureForm : public QWidget {
@@ -32,8 +35,9 @@ public:
   ~TmixtureForm() override;
 
   void execute();
-  // The fit with the current model and group count from the kept values; then the tables. Values
-  // that do not suit the model leave the last result as it was. False when the fit did not run.
+  // Starts the fit with the current model and group count from the kept values as a background
+  // task, which fills the labels and the tables and replots. Values that do not suit the model
+  // leave the last result as it was. False when no fit was started.
   bool compute();
   void fillgrid();
   // The histogram and the group curves; the graph's replot.
@@ -55,6 +59,7 @@ public:
   double startbin = missingvalue, endbin = missingvalue;
   int groups = 0;
   Tmixturefit fit;  // pk, mk, sk, failed
+  bool processing = false;
 
   QTabWidget* TabControl1;
   Tgraphbox* PaintBox1;
@@ -66,6 +71,8 @@ public:
   QPushButton* graphsetButton;
   Tresultgrid *TMSFMXGrid1, *TMSFMXGrid2;
   Tbottompanel* bottomPanel;
+  QProgressBar* ProgressBar1;
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
 
 private:
   Tmixturemodel model() const;

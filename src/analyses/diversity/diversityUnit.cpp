@@ -14,10 +14,10 @@
 #include <memory>
 
 #include "app/bottompanel.h"
-#include "app/busyguard.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
 #include "app/numberbox.h"
+#include "app/pooltask.h"
 #include "app/resultgrid.h"
 #include "app/windoworder.h"
 #include "app/windowparts.h"
@@ -223,6 +223,8 @@ TdiversityForm::TdiversityForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   TMSFMXProgressBar1 = bottomPanel->progressbar(QStringLiteral("TMSFMXProgressBar1"));
   bottomPanel->copyhandler = [this] { copyButtonClick(); };
   placecontent(this, content, bottomPanel);
+  task_ = std::make_unique<Tpooltask>(this, processing, TMSFMXProgressBar1);
+  task_->addstopbutton();
 
   grc = PaintBox1->graph();
   grc->bitmap = QImage(378, 336, QImage::Format_ARGB32_Premultiplied);
@@ -241,12 +243,12 @@ TdiversityForm::TdiversityForm(QWidget* owner) : QWidget(owner, Qt::Window) {
 }
 
 TdiversityForm::~TdiversityForm() {
+  task_.reset();
   grc->plotcallback = nullptr;
   if (columns && mainForm()) mainForm()->freecolumns(columns);
 }
 
 void TdiversityForm::execute() {
-  if (processing) return;
   TmainForm* m = mainForm();
   if (!m) return;
   TcolumnsP copy;
@@ -265,49 +267,73 @@ void TdiversityForm::execute() {
 }
 
 void TdiversityForm::compute() {
-  if (processing || !columns) return;
-  // The options of this run; changes made while the bootstrap lets events through count from the next.
+  if (!columns) return;
+  // The options of this run; changes made while the bootstrap runs count from the next.
   const int ci = bootCombo->currentIndex();
   const Tdiversityoptions options{unbiasCheck->isChecked(), chaoShannonCheck->isChecked()};
   const bool log2 = log2Check->isChecked();
-  if (booted(ci)) {
+  const bool boot = booted(ci);
+  if (boot) {
     BOOTREP = static_cast<int>(bootEdit->value());
     if (BOOTREP < 1 || BOOTREP > 100000000) {
       platform::showerror(QStringLiteral("Illegal value for bootstrap N"));
       return;
     }
   }
+  auto next = std::make_shared<Tshown>();
+  next->options = options;
+  next->log2 = log2;
+  next->ci = ci;
+  auto counts = std::make_shared<std::vector<TarrayD>>();
   // The figures rely on IEEE arithmetic: a division by zero is an empty cell, not an error.
+  bool complete = false;
   runguarded(
       [&] {
-        Tshown next;
-        next.options = options;
-        next.log2 = log2;
-        next.ci = ci;
         for (int c = 1; c <= ncols; ++c) {
           const Tcolumn& column = *columns->columnlist.at(c - 1);
-          TarrayD counts;
-          if (!samplecounts(column, counts)) {
+          TarrayD sample;
+          if (!samplecounts(column, sample)) {
             platform::showerror(QStringLiteral("A column contains all zero or negative values"));
             return;
           }
-          next.names.append(column.name);
-          next.figures.push_back(diversityindices(counts, options));
-          if (booted(ci)) {
-            Tbusyguard busy(this, processing, {bottomPanel->closeButton, computeButton}, TMSFMXProgressBar1);
-            busy.progress(static_cast<int>((c - 1) * 100LL / ncols));
-            next.boot.push_back(
-                diversitybootstrap(counts, next.figures.back(), options, BOOTREP, ci == cicentered));
-          }
+          next->names.append(column.name);
+          next->figures.push_back(diversityindices(sample, options));
+          if (boot) counts->push_back(std::move(sample));
         }
-        shown = std::move(next);
-        haveboot = booted(ci);
-        errorCheck->setEnabled(ci != cinone);
-        errorCheck->setChecked(ci != cinone);
-        fillgrid();
-        columnsplot();
+        complete = true;
       },
       {}, fpcheck::off);
+  if (!complete) return;
+  auto present = [this, next, boot] {
+    runguarded(
+        [&] {
+          shown = std::move(*next);
+          haveboot = boot;
+          errorCheck->setEnabled(shown.ci != cinone);
+          errorCheck->setChecked(shown.ci != cinone);
+          fillgrid();
+          columnsplot();
+        },
+        {}, fpcheck::off);
+  };
+  if (!boot) {
+    present();
+    return;
+  }
+  // The replicates of every sample, the long part, run as the task, with one bar over them all.
+  task_->start(
+      {bottomPanel->closeButton, computeButton},
+      [next, counts, options, B = BOOTREP, centered = ci == cicentered](Ttaskcontrol& control) {
+        const double total = static_cast<double>(B) * static_cast<double>(counts->size());
+        for (std::size_t k = 0; k < counts->size(); ++k) {
+          const double offset = static_cast<double>(B) * static_cast<double>(k);
+          next->boot.push_back(diversitybootstrap((*counts)[k], next->figures[k], options, B, centered,
+                                                  [&](std::int32_t r) { control.step(offset + (r - 1), total); }));
+        }
+      },
+      [present](bool completed) {
+        if (completed) present();
+      });
 }
 
 void TdiversityForm::fillgrid() {

@@ -5,6 +5,7 @@
 
 #include <QStringList>
 #include <QWidget>
+#include <memory>
 #include <vector>
 
 #include "numlib/diversity.h"
@@ -20,6 +21,7 @@ namespace lumo {
 
 class Tbottompanel;
 class Tgraphbox;
+class Tpooltask;
 class Tnumberbox;
 class Tresultgrid;
 struct grcontext;
@@ -69,6 +71,7 @@ public:
   Tgraphbox* PaintBox1;
   QProgressBar* TMSFMXProgressBar1;
   Tbottompanel* bottomPanel;
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
 
 private:
   bool plotted_ = false;  // the graph has been drawn once

@@ -131,6 +131,7 @@ TcontingencyForm::TcontingencyForm(QWidget* owner) : QWidget(owner, Qt::Window) 
   connect(residCombo, &QComboBox::currentIndexChanged, this, &TcontingencyForm::residComboChange);
 
   task_ = std::make_unique<Tpooltask>(this, processing, AniIndicator1);
+  connect(task_->addstopbutton(), &QPushButton::clicked, this, &TcontingencyForm::stopped);
 }
 
 // A task still running keeps its own state; its hand-over will find no window.
@@ -142,11 +143,10 @@ TcontingencyForm::~TcontingencyForm() {
 bool TcontingencyForm::goodnessoffit() const { return expectedCheck->isChecked(); }
 
 void TcontingencyForm::Timer1Timer() {
-  if (exact) exact->exact_seconds.fetch_add(1);
+  if (running) running->exact_seconds.fetch_add(1);
 }
 
 void TcontingencyForm::execute() {
-  if (processing) return;
   TmainForm* m = mainForm();
   if (!m) return;
   TmyarrayP fresh;
@@ -166,26 +166,34 @@ void TcontingencyForm::execute() {
       }
       e->arrI[i][j] = static_cast<std::int32_t>(std::trunc(v));
     }
-  m->freearray(arr);
-  arr = std::move(fresh);
-  exact = e;
-  e->exact_seconds = exactstartseconds;
+  // The new table takes the place of the shown one when its test has ended; a stopped test leaves
+  // the window as it was.
+  auto table = std::make_shared<TmyarrayP>(std::move(fresh));
 
+  // A test that gave way to this one, or that closing the window stopped, had replaced the report.
+  if (!running) reportbefore = contingency_HTMLText->text();
+  running = e;
+  e->exact_seconds = exactstartseconds;
   contingency_HTMLText->settext(QStringLiteral("Processing ..."));
   show();
   bringtofront(this);
   AniIndicator1->show();
   task_->start(
       {computeButton, bottomPanel->closeButton},
-      [e](Ttaskcontrol&) {
+      [e](Ttaskcontrol& control) {
         Tfexactrun run(e->exact_seconds);
+        run.onstep = [&control](double done, double total) { control.step(done, total); };
         fexact(e->r, e->c, e->arrI, e->r, run);
         e->fisherp = run.pre;
         e->exact_err = run.exact_err;
         e->errmsg = run.errmsg;
         e->f5xact_itp = run.f5xact_itp;
       },
-      [this, e](bool completed) {
+      [this, e, table](bool completed) {
+        running.reset();
+        if (TmainForm* main = mainForm()) main->freearray(arr);
+        arr = std::move(*table);
+        exact = e;
         AniIndicator1->hide();
         if (!completed) e->exact_err = true;
         if (e->exact_err && !e->errmsg.empty()) platform::showerror(QString::fromStdString(e->errmsg));
@@ -194,6 +202,12 @@ void TcontingencyForm::execute() {
           filltable();
         });
       });
+}
+
+void TcontingencyForm::stopped() {
+  running.reset();
+  AniIndicator1->hide();
+  contingency_HTMLText->settext(reportbefore);
 }
 
 double montecarlotable(const TarrayII& nn, int ni, int nj, double chisqorg, int n, std::int32_t& ifault) {

@@ -56,8 +56,10 @@ public:
   explicit TcontingencyForm(QWidget* owner);
   ~TcontingencyForm() override;
 
-  // Copies the selection and starts the exact test; only raises the window while it runs.
+  // Copies the selection and starts the exact test; a test still running gives way to it.
   void execute();
+  // Stop pressed: the window shows again what it showed before the test.
+  void stopped();
   // The tests of the current mode into the report.
   void columnsplot();
   // The residual grid of the current mode and residCombo choice.
@@ -78,7 +80,9 @@ public:
 
   bool processing = false;
   TmyarrayP arr;
-  std::shared_ptr<Tcontingencyexact> exact;
+  std::shared_ptr<Tcontingencyexact> exact;    // of the table shown
+  std::shared_ptr<Tcontingencyexact> running;  // of the test running, whose seconds the timer counts
+  QString reportbefore;                        // the report shown before the test running
   double chisqorg = 0;
 
   QTabWidget* TabControl1;

@@ -1,0 +1,348 @@
+// More long computations as background tasks: mixture analysis, Fisher's exact test of the
+// contingency table, the diversity bootstrap and k-nearest neighbours. On inputs of some seconds' work the event loop
+// keeps turning, the bar advances, Stop ends the run at once with the earlier outputs kept and the
+// sheet untouched, closing the window stops it, and a run to its end shows what the computation
+// gives in the foreground from the same seed.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "analyses/classifiers/KnnUnit.h"
+#include "analyses/curvefit/mixtureUnit.h"
+#include "analyses/multitests/distancerows.h"
+#include "analyses/diversity/diversityUnit.h"
+#include "analyses/univariate/contingencyUnit.h"
+#include "app/mainUnit.h"
+#include "app/pooltask.h"
+#include "app/reporttext.h"
+#include "app/resultgrid.h"
+#include "numlib/classifiers.h"
+#include "numlib/descriptivestats.h"
+#include "numlib/diversity.h"
+#include "numlib/fexact.h"
+#include "numlib/mixturefit.h"
+#include "numlib/randomgenerators.h"
+#include "ordinationtesting.h"
+#include "sheet/gridmodel.h"
+#include "support/commandbench.h"
+#include "taskbench.h"
+
+using namespace lumo;
+using namespace lumo::test;
+
+namespace test_longrunsmisc {
+
+// The whole sheet, row by row.
+QStringList sheetcells(workbench& bench) {
+  const Tgridmodel& grid = bench.mainform().grid();
+  QStringList cells;
+  for (int r = 0; r < grid.rowcount(); ++r)
+    for (int c = 0; c < grid.colcount(); ++c)
+      cells << grid.cell(c, r);
+  return cells;
+}
+
+// Runs the events until done says so or timeoutms have passed; done's last answer.
+bool eventsuntil(const std::function<bool()>& done, int timeoutms) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > timeoutms) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+// What the window shows as results: its grids and reports, and the named labels of its figures.
+QString shownresults(QWidget* w, const std::vector<const char*>& labels) {
+  QString text = resultstext(w);
+  const qsizetype cut = text.indexOf(QStringLiteral("## label"));
+  if (cut >= 0) text = text.left(cut);
+  for (const char* name : labels)
+    if (auto* label = w->findChild<QLabel*>(name)) text += QStringLiteral("\n%1: %2").arg(name, label->text());
+  return text;
+}
+
+// n values spread evenly over 0 .. 100 without a gap: groups of any count overlap wholly, so that
+// the likelihood creeps and every start of the fit runs to the iteration cap.
+QString evenvalues(int n) {
+  QStringList cells;
+  for (int i = 1; i <= n; ++i)
+    cells << QString::number((i * 7919) % n * 100.0 / n, 'g', 10);
+  return columnsheet({{"x", cells}});
+}
+
+// A 5 x 6 table of 106 counts drawn at random: its network has a great many nodes, for minutes of
+// work.
+const char* fisher56 =
+    "\t-\t-\t-\t-\t-\t-\n\tA\tB\tC\tD\tE\tF"
+    "\n\t1\t7\t6\t2\t4\t3\n\t5\t6\t0\t0\t7\t3\n\t6\t0\t3\t6\t1\t8\n\t7\t0\t0\t4\t8\t3\n\t1\t3\t0\t1\t3\t4";
+
+// The count of taxon t in sample c of the generated communities: some are 0.
+int taxoncount(int c, int t) { return (c * 31 + t * 17) % 23 + (t % 5 == 0 ? 40 : 0); }
+
+// m samples of 40 taxa each.
+QString communities(int m) {
+  std::vector<std::pair<QString, QStringList>> columns;
+  for (int c = 1; c <= m; ++c) {
+    QStringList cells;
+    for (int t = 1; t <= 40; ++t)
+      cells << QString::number(taxoncount(c, t));
+    columns.emplace_back(QStringLiteral("S%1").arg(c), cells);
+  }
+  return columnsheet(columns);
+}
+
+// n rows of 10 columns in two groups, every fifth row of unknown group.
+QString classifierrows(int n) {
+  QString s = QStringLiteral("\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\tGroup\n\tc1\tc2\tc3\tc4\tc5\tc6\tc7\tc8\tc9\tc10\tg");
+  for (int i = 1; i <= n; ++i) {
+    s += QStringLiteral("\nr%1").arg(i);
+    for (int j = 1; j <= 10; ++j)
+      s += QStringLiteral("\t%1").arg((i * (j + 12) * 37) % 1009 + (i % 2) * 50);
+    s += i % 5 == 0 ? QStringLiteral("\t?") : i % 2 ? QStringLiteral("\ta") : QStringLiteral("\tb");
+  }
+  return s;
+}
+
+struct longcase {
+  const char* name;
+  const char* path;
+  std::function<QString()> sheet;  // an input of some seconds' work
+  const char* bar;
+  std::vector<const char*> labels;  // figures shown outside the grids and reports
+  // After the command has started on the sheet: a run that ends soon in its place.
+  std::function<void(workbench&)> shortrun;
+  // Starts a long run; attempt 0 and 1 differ where the same option would not start it again.
+  std::function<void(workbench&, int attempt)> longrun;
+};
+
+const std::vector<longcase>& cases() {
+  static const std::vector<longcase> table = {
+      {"mixture", "Model/Mixture analysis", [] { return evenvalues(20000); }, "ProgressBar1",
+       {"lhoodLabel", "akaLabel"},
+       [](workbench& b) { EXPECT_TRUE(b.set("groupSpin", "1")); },
+       [](workbench& b, int attempt) { EXPECT_TRUE(b.set("groupSpin", attempt == 0 ? "8" : "7")); }},
+      {"contingency", "Univariate/Contingency table (chi^2 etc.)", [] { return QString::fromLatin1(fisher56); },
+       "AniIndicator1", {},
+       [](workbench& b) {
+         EXPECT_TRUE(b.select("A1:B2"));
+         EXPECT_EQ(b.command("Univariate/Contingency table (chi^2 etc.)").status, workbench::outcome::ran);
+       },
+       [](workbench& b, int) {
+         EXPECT_TRUE(b.select("all"));
+         EXPECT_EQ(b.command("Univariate/Contingency table (chi^2 etc.)").status, workbench::outcome::ran);
+       }},
+      {"diversity", "Diversity/Diversity indices", [] { return communities(225); }, "TMSFMXProgressBar1", {},
+       [](workbench& b) {
+         EXPECT_TRUE(b.set("bootCombo", "Boot, percentiles"));
+         EXPECT_TRUE(b.set("bootEdit", "5"));
+         EXPECT_TRUE(b.click("computeButton"));
+       },
+       [](workbench& b, int) {
+         EXPECT_TRUE(b.set("bootEdit", "2000"));
+         EXPECT_TRUE(b.click("computeButton"));
+       }},
+      {"k-nearest neighbours", "Multivariate/Classifiers/K-nearest neighbors", [] { return classifierrows(20000); },
+       "ProgressBar1", {"jackLabel"},
+       [](workbench& b) {
+         EXPECT_TRUE(b.select("A1:K40"));
+         EXPECT_EQ(b.command("Multivariate/Classifiers/K-nearest neighbors").status, workbench::outcome::ran);
+       },
+       [](workbench& b, int) {
+         EXPECT_TRUE(b.select("all"));
+         EXPECT_EQ(b.command("Multivariate/Classifiers/K-nearest neighbors").status, workbench::outcome::ran);
+       }},
+  };
+  return table;
+}
+
+// On an input of some seconds' work: a long run keeps the event loop turning and its bar moving
+// until Stop, which ends it at once and leaves the window and the sheet as they were; then a long
+// run ended by closing the window.
+TEST(longrunsmisc, responsivestoppableandclosable) {
+  for (const longcase& c : cases()) {
+    SCOPED_TRACE(c.name);
+    commandbench<QWidget> bench(c.path);
+    bench.sheet(c.sheet());
+    QWidget* w = bench.run();
+    ASSERT_TRUE(w);
+    auto* bar = w->findChild<QProgressBar*>(c.bar);
+    auto* stop = w->findChild<QPushButton*>("stopButton");
+    ASSERT_TRUE(bar && stop);
+
+    c.shortrun(bench);
+    ASSERT_TRUE(bench.waitidle());
+    EXPECT_FALSE(stop->isVisible());
+    const QString before = shownresults(w, c.labels);
+    EXPECT_FALSE(before.isEmpty());
+    const QStringList sheet = sheetcells(bench);
+    bench.messages().clear();
+
+    c.longrun(bench, 0);
+    EXPECT_TRUE(stop->isVisible());
+    EXPECT_TRUE(bar->isVisible());
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(10);
+    // The bar moves on and the timer fires while the work is still going.
+    int first = -1;
+    EXPECT_TRUE(eventsuntil(
+        [&] {
+          if (first < 0 && bar->value() > 0) first = bar->value();
+          return first >= 0 && bar->value() > first && ticks >= 3;
+        },
+        30000))
+        << "the bar stayed at " << bar->value() << " with " << ticks << " ticks";
+    EXPECT_EQ(pendingpooltasks(), 1);
+
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(bench.click("stopButton"));
+    EXPECT_TRUE(bench.waitidle(500));
+    EXPECT_LT(clock.elapsed(), 500);
+    EXPECT_FALSE(stop->isVisible());
+    EXPECT_EQ(shownresults(w, c.labels), before);
+    EXPECT_EQ(sheetcells(bench), sheet);
+    EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
+
+    // Closing the window while it computes stops the run and closes it.
+    c.longrun(bench, 1);
+    EXPECT_TRUE(eventsuntil([&] { return bar->value() > 0; }, 30000));
+    clock.restart();
+    const QPointer<QWidget> window = w;
+    EXPECT_TRUE(w->close());
+    EXPECT_TRUE(bench.waitidle(500));
+    EXPECT_LT(clock.elapsed(), 500);
+    EXPECT_TRUE(!window || !window->isVisible());
+    EXPECT_EQ(sheetcells(bench), sheet);
+  }
+}
+
+// The fit the window shows is the one the fit routine gives in the foreground from the same seed.
+TEST(longrunsmisc, mixturetotheendasintheforeground) {
+  const std::vector<double> values = {1.2, 1.9, 2.1, 2.4, 2.2, 3.0, 5.8, 6.1, 6.4, 7.0, 6.6, 5.9, 2.7, 6.2};
+  QStringList cells;
+  for (double v : values)
+    cells << QString::number(v);
+  commandbench<TmixtureForm> bench("Model/Mixture analysis");
+  bench.sheet(columnsheet({{"x", cells}}));
+  secondrandomseed(77);
+  TmixtureForm* w = bench.run();
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(bench.waitidle());
+
+  const auto n = static_cast<std::int32_t>(values.size());
+  TarrayD vec(n + 1);
+  for (std::int32_t i = 1; i <= n; ++i)
+    vec[i] = values[static_cast<std::size_t>(i - 1)];
+  Tmixturefit ref;
+  secondrandomseed(77);
+  mixturefit(Tmixturemodel::normal, 2, vec, n, ref);
+  ASSERT_FALSE(ref.failed);
+  EXPECT_EQ(w->fit.logl, ref.logl);
+  for (int j = 1; j <= 2; ++j) {
+    EXPECT_EQ(w->fit.pk[j], ref.pk[j]) << j;
+    EXPECT_EQ(w->fit.mk[j], ref.mk[j]) << j;
+    EXPECT_EQ(w->fit.sk[j], ref.sk[j]) << j;
+  }
+  EXPECT_EQ(w->lhoodLabel->text(), formatnumber(ref.logl, 4));
+  EXPECT_EQ(w->TMSFMXGrid1->cell(1, 1), formatnumber(ref.mk[1], 5));
+  EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
+}
+
+// The window's p is the p of the routine run in the foreground on the same table.
+TEST(longrunsmisc, fishertotheendasintheforeground) {
+  const std::vector<std::vector<int>> counts = {{3, 1, 0, 2}, {0, 4, 1, 1}, {2, 0, 3, 1}};
+  QString sheet = QStringLiteral("\t-\t-\t-\t-\n\tA\tB\tC\tD");
+  TarrayII table(4, 5, 0);
+  for (int i = 0; i < 3; ++i) {
+    sheet += QStringLiteral("\n");
+    for (int j = 0; j < 4; ++j) {
+      sheet += QStringLiteral("\t%1").arg(counts[i][j]);
+      table[i + 1][j + 1] = counts[i][j];
+    }
+  }
+  commandbench<TcontingencyForm> bench("Univariate/Contingency table (chi^2 etc.)");
+  bench.sheet(sheet);
+  TcontingencyForm* w = bench.run();
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(bench.waitidle());
+  ASSERT_TRUE(w->exact);
+  const std::atomic<int> seconds{0};
+  Tfexactrun run(seconds);
+  fexact(3, 4, table, 3, run);
+  ASSERT_FALSE(run.exact_err);
+  EXPECT_FALSE(w->exact->exact_err);
+  EXPECT_EQ(w->exact->fisherp, run.pre);
+  EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
+}
+
+// The limits the window shows are those of the bootstrap run sample after sample in the foreground
+// from the same seed.
+TEST(longrunsmisc, diversitytotheendasintheforeground) {
+  taskbench<TdiversityForm> bench("Diversity/Diversity indices");
+  bench.sheet(communities(3));
+  TdiversityForm* w = bench.run();
+  ASSERT_TRUE(w);
+  bench.setoption("bootCombo", "Boot, percentiles");
+  bench.setoption("bootEdit", "999");
+  setrandomseed(-2);
+  EXPECT_TRUE(bench.click("computeButton"));
+  ASSERT_EQ(w->shown.boot.size(), 3u);
+
+  setrandomseed(-2);
+  for (int c = 0; c < 3; ++c) {
+    SCOPED_TRACE(c);
+    // The sample's taxa present, in row order.
+    std::vector<double> present;
+    for (int t = 1; t <= 40; ++t)
+      if (taxoncount(c + 1, t) > 0) present.push_back(taxoncount(c + 1, t));
+    TarrayD counts(static_cast<std::ptrdiff_t>(present.size()) + 1);
+    for (std::size_t i = 0; i < present.size(); ++i)
+      counts[static_cast<std::ptrdiff_t>(i) + 1] = present[i];
+    const Tdiversityindices figures = diversityindices(counts, w->shown.options);
+    const Tdiversitylimits ref = diversitybootstrap(counts, figures, w->shown.options, 999, false);
+    for (int f = 1; f <= diversityfigures; ++f) {
+      EXPECT_EQ(w->shown.boot[static_cast<std::size_t>(c)].lo[f], ref.lo[f]) << f;
+      EXPECT_EQ(w->shown.boot[static_cast<std::size_t>(c)].hi[f], ref.hi[f]) << f;
+    }
+  }
+  EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
+}
+
+// The groups and the leave-one-out rate the window shows are those of the classifier run in the
+// foreground on the same rows and options.
+TEST(longrunsmisc, knntotheendasintheforeground) {
+  taskbench<TknnForm> bench("Multivariate/Classifiers/K-nearest neighbors");
+  bench.sheet(classifierrows(300));
+  ASSERT_TRUE(bench.run());
+  bench.setoption("kSpin", "4");
+  EXPECT_TRUE(bench.click("computeButton"));
+  auto* w = qobject_cast<TknnForm*>(bench.commandwindow());
+
+  TarrayDD matrix;
+  const std::unique_ptr<Tdistancerows> d = groupdistancerows(*w->arr, 0, w, matrix);
+  ASSERT_TRUE(d);
+  Tknnclassifier knn(*d, w->arr->group1nums, w->arr->numgroups1);
+  const std::int32_t training = w->m - w->misscnt;
+  EXPECT_EQ(w->jackLabel->text(), percentcorrect(knn.leaveoneoutcorrect(4, knnweighting::dudani), training));
+  const std::vector<std::int32_t> unknown = unknownrows(*w->arr);
+  ASSERT_EQ(w->knnGrid->rowcount(), static_cast<int>(unknown.size()) + 1);
+  for (std::size_t r = 0; r < unknown.size(); ++r) {
+    const std::int32_t g = knn.classify(unknown[r], 4, knnweighting::dudani);
+    EXPECT_EQ(w->knnGrid->cell(1, static_cast<int>(r) + 1), w->arr->group1names.value(g - 1)) << r;
+  }
+  EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
+}
+
+}  // namespace test_longrunsmisc
