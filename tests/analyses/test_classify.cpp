@@ -18,7 +18,7 @@
 #include "app/resultgrid.h"
 #include "graph/graphbox.h"
 #include "support/commandbench.h"
-#include "taskbench.h"
+#include "support/taskbench.h"
 #include "support/testdata.h"
 
 using namespace lumo;

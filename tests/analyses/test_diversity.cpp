@@ -18,7 +18,7 @@
 #include "numlib/numtext.h"
 #include "numlib/randomgenerators.h"
 #include "support/commandbench.h"
-#include "taskbench.h"
+#include "support/taskbench.h"
 #include "support/testdata.h"
 #include "support/workbench.h"
 

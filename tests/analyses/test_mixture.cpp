@@ -15,7 +15,7 @@
 #include "numlib/numtext.h"
 #include "numlib/randomgenerators.h"
 #include "support/commandbench.h"
-#include "taskbench.h"
+#include "support/taskbench.h"
 
 using namespace lumo;
 using namespace lumo::test;

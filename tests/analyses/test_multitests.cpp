@@ -20,7 +20,7 @@
 #include "ordinationtesting.h"
 #include "pointplottesting.h"
 #include "support/commandbench.h"
-#include "taskbench.h"
+#include "support/taskbench.h"
 
 using namespace lumo;
 using namespace lumo::test;
