@@ -15,6 +15,7 @@
 
 #include "analyses/curvefit/deboorUnit.h"
 #include "analyses/curvefit/loessUnit.h"
+#include "app/mainUnit.h"
 #include "app/pooltask.h"
 #include "numlib/lowess.h"
 #include "numlib/numtext.h"
