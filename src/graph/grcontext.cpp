@@ -138,6 +138,7 @@ void copygraph(grcontextP grc, grcontextP& copy) {
   c->scrollbox = grc->scrollbox;
   c->invertgradient = grc->invertgradient;
   c->reversex = grc->reversex;
+  c->equalscales = grc->equalscales;
   c->xlabeltext = grc->xlabeltext;
   c->ylabeltext = grc->ylabeltext;
   c->title = grc->title;

@@ -7,6 +7,7 @@
 #include <QImageReader>
 #include <QLineEdit>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
@@ -609,21 +610,23 @@ TEST(stratchartfiles, emptychartframes) {
   bench.open();
   const QByteArray pdf = bench.save("PDF", "empty.pdf");
   const QList<QByteArray> lines = filelines(pdf);
-  // The offsets of a Python replica of the file's lines, each counted with its CR LF.
+  // The offsets of a Python replica of the file's lines, each counted with its CR LF; the font,
+  // object 5, follows the content, since its embedded subset holds the glyphs the content used.
   const std::vector<std::pair<const char*, int>> objects = {{"1 0 obj", 10},  {"2 0 obj", 59},
                                                             {"3 0 obj", 116}, {"4 0 obj", 218},
-                                                            {"5 0 obj", 295}, {"6 0 obj", 363}};
+                                                            {"6 0 obj", 295}, {"5 0 obj", 349}};
   for (const auto& [head, offset] : objects) {
     SCOPED_TRACE(head);
     EXPECT_EQ(pdf.indexOf(head), offset);
     EXPECT_TRUE(pdf.contains(QByteArray::number(offset).rightJustified(10, '0') + " 00000 n\r\n"));
   }
-  EXPECT_EQ(lines.mid(12, 6),
+  EXPECT_EQ(lines.mid(11, 6),
             (QList<QByteArray>{"6 0 obj", "<< /Length 0>>", "stream", "", "endstream", "endobj"}));
-  EXPECT_EQ(pdf.indexOf("xref\r\n"), 417);
-  EXPECT_TRUE(pdf.endsWith("startxref\r\n417\r\n%%EOF\r\n"));
+  const qsizetype xref = pdf.indexOf("\r\nxref\r\n") + 2;
+  EXPECT_TRUE(pdf.endsWith("startxref\r\n" + QByteArray::number(xref) + "\r\n%%EOF\r\n"));
   EXPECT_TRUE(pdf.contains("/MediaBox [0 0 60 375] /Contents 6 0 R>>\r\n"));
-  EXPECT_TRUE(pdf.contains("/BaseFont /Arial>>\r\n"));
+  // The chart font (Arial's metric twin) embedded, or, where it cannot be, named.
+  EXPECT_TRUE(pdf.contains("/Subtype /Type0") || pdf.contains("/BaseFont /Arial>>\r\n"));
   EXPECT_EQ(tool("qpdf", bench.path("empty.pdf")), 0);
 
   const QByteArray svg = bench.save("SVG", "empty.svg");
@@ -956,6 +959,31 @@ TEST(stratchartfiles, longpathsinruns) {
   EXPECT_TRUE(stream[again].startsWith(first[first.size() - 2] + ' '));
   EXPECT_EQ(stream[again - 1], "S ");
   EXPECT_EQ(stream.mid(again + 1, 2), (QList<QByteArray>{"50 335 l ", "S "}));
+}
+
+
+// Titles outside the code page print and copy out of the PDF as they stand: the chart's text is
+// written in the embedded subset of its font, with a map back to the characters.
+TEST(stratchartfiles, pdftextinanyscript) {
+  filebench bench;
+  bench.sheet(linesheet());
+  bench.open();
+  bench.addpanel();
+  ASSERT_TRUE(bench.set("dataCombo", "a"));
+  ASSERT_TRUE(bench.set("titleEdit", QString::fromUtf8("Łódź Ωμέγα")));
+  const QByteArray pdf = bench.save("PDF", "scripts.pdf");
+  ASSERT_FALSE(pdf.isEmpty());
+  EXPECT_TRUE(pdf.contains("/Subtype /Type0"));
+  EXPECT_TRUE(pdf.contains("/ToUnicode"));
+  EXPECT_FALSE(streamlines(pdf).join().contains("(?"));
+  if (QStandardPaths::findExecutable(QStringLiteral("qpdf")).isEmpty()) GTEST_SKIP() << "no qpdf";
+  EXPECT_EQ(tool("qpdf", bench.path("scripts.pdf")), 0);
+  if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) GTEST_SKIP() << "no pdftotext";
+  QProcess p;
+  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), bench.path("scripts.pdf"), QStringLiteral("-")});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  const QString text = QString::fromUtf8(p.readAllStandardOutput());
+  EXPECT_TRUE(text.contains(QString::fromUtf8("Łódź Ωμέγα"))) << text.toStdString();
 }
 
 }  // namespace test_stratchart

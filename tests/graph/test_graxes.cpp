@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QFontMetricsF>
+#include <QProcess>
 #include <QRectF>
+#include <QStandardPaths>
 #include <QRegularExpression>
 #include <cmath>
 
@@ -223,6 +225,36 @@ TEST(drawaxes, svgticklinesmissthelabels) {
   }
 }
 
+// The exported SVG as a common renderer draws it: rsvg-convert turns it into a PNG of the graph's
+// size on an opaque white background, with the tick labels where the canvas puts them.
+TEST(drawaxes, svgrendersinrsvgconvert) {
+  if (QStandardPaths::findExecutable(QStringLiteral("rsvg-convert")).isEmpty()) GTEST_SKIP() << "no rsvg-convert";
+  rendergraph g;
+  g.grc->xlabeltext = QStringLiteral("Length");
+  g.grc->ylabeltext = QStringLiteral("Width");
+  g.viewport(0, 100, -12345, 67890);
+  g.exportsvg();
+  const QString png = g.path("rsvg.png");
+  QProcess p;
+  p.start(QStringLiteral("rsvg-convert"), {QStringLiteral("-o"), png, g.path("graph.svg")});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+  const QImage image = QImage(png).convertToFormat(QImage::Format_ARGB32);
+  ASSERT_EQ(image.size(), QSize(400, 300));
+  EXPECT_EQ(image.pixel(2, 2), 0xFFFFFFFFu);  // the background is white, not transparent
+  // Below the frame and left of it, the tick labels' ink lies where the canvas has its own.
+  const QImage& canvas = g.grc->bitmap;
+  const QRect below(0, 232, 400, 20), left(0, 60, 58, 180);
+  for (const QRect& r : {below, left}) {
+    const QRect ink = lumo::test::inkbox(image, r), mine = lumo::test::inkbox(canvas, r);
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_NEAR(ink.left(), mine.left(), 3);
+    EXPECT_NEAR(ink.right(), mine.right(), 3);
+    EXPECT_NEAR(ink.top(), mine.top(), 3);
+    EXPECT_NEAR(ink.bottom(), mine.bottom(), 3);
+  }
+}
+
 TEST(drawaxes, labeltransforms) {
   rendergraph g;
   g.viewport(-1, 1, -2, 2);
@@ -416,6 +448,102 @@ TEST(drawgrid, linesandlayers) {
   g.grc->polargrid = true;
   EXPECT_FALSE(g.exportsvg().contains("stroke-dasharray"));
   EXPECT_FALSE(pdfcontent(g.exportpdf()).contains("[5] 0 d"));
+}
+
+// The boxes the SVG's texts cover, as a renderer lays them out in the graph font: a text at (x, y)
+// with its anchor, or turned by translate(x, y) rotate(-90) to read upwards from its baseline.
+struct svgtextbox {
+  QString text;
+  QRectF box;
+  bool rotated;
+};
+std::vector<svgtextbox> svgtextboxes(const QByteArray& svg) {
+  static const QRegularExpression plain(
+      QStringLiteral("^<text x=\"([^\"]*)\" y=\"([^\"]*)\".*?(text-anchor=\"(\\w+)\")?[^>]*>([^<]*)</text>$"));
+  static const QRegularExpression turned(
+      QStringLiteral("^<text transform=\"translate\\(([^,]*),([^)]*)\\),rotate\\(-90\\)\"[^>]*>([^<]*)</text>$"));
+  const QFontMetricsF m = graphmetrics();
+  std::vector<svgtextbox> out;
+  for (const QByteArray& line : crlflines(svg)) {
+    const QString l = QString::fromLatin1(line);
+    if (const auto t = turned.match(l); t.hasMatch()) {
+      const double x = t.captured(1).toDouble(), y = t.captured(2).toDouble(), w = m.horizontalAdvance(t.captured(3));
+      out.push_back({t.captured(3), QRectF(x - m.ascent(), y - w, m.ascent() + m.descent(), w), true});
+    } else if (const auto p = plain.match(l); p.hasMatch()) {
+      const double x = p.captured(1).toDouble(), y = p.captured(2).toDouble(), w = m.horizontalAdvance(p.captured(5));
+      const QString anchor = p.captured(4);
+      const double left = anchor == "end" ? x - w : anchor == "middle" ? x - w / 2 : x;
+      out.push_back({p.captured(5), QRectF(left, y - m.ascent(), w, m.ascent() + m.descent()), false});
+    }
+  }
+  return out;
+}
+
+// Tick labels of ten characters ("-1.001E+06") on both axes: the margins grow so that neither axis
+// title's box meets a tick label's box and every text stays on the bitmap, while a graph of short
+// labels keeps the least margins of 60 and 70 px.
+TEST(drawaxes, marginsfitwidetickLabels) {
+  rendergraph g(400, 300);
+  g.grc->xlabeltext = QStringLiteral("Power");
+  g.grc->ylabeltext = QStringLiteral("Variance");
+  g.viewport(-1.01e6, -1e6, -1.01e6, -1e6);
+  const QByteArray svg = g.exportsvg();
+  const std::vector<svgtextbox> boxes = svgtextboxes(svg);
+  QRectF xtitle, ytitle;
+  std::vector<QRectF> ticks;
+  for (const svgtextbox& b : boxes) {
+    if (b.text == "Power")
+      xtitle = b.box;
+    else if (b.text == "Variance")
+      ytitle = b.box;
+    else if (b.text.size() == 10)
+      ticks.push_back(b.box);
+  }
+  ASSERT_TRUE(ytitle.width() > 0 && ytitle.height() > 0);
+  ASSERT_TRUE(xtitle.width() > 0);
+  EXPECT_GE(ticks.size(), 8u);  // of both axes
+  for (const QRectF& t : ticks) {
+    EXPECT_FALSE(t.intersects(xtitle)) << t.x() << " " << t.y();
+    EXPECT_FALSE(t.intersects(ytitle)) << t.x() << " " << t.y();
+    EXPECT_GE(t.left(), 0);
+    EXPECT_LE(t.right(), 400);
+    EXPECT_LE(t.bottom(), 300);
+  }
+  EXPECT_GE(ytitle.left(), 0);
+  EXPECT_GT(g.grc->marginleft, 60);
+  // The frame stands where the margins put it, the objects' clip with it.
+  const QString frame = "<rect width=\"" + rendernumber(g.grc->width) + "\" height=\"" +
+                        rendernumber(g.grc->height) + "\" x=\"" + rendernumber(g.grc->marginleft) + "\" y=\"70\"";
+  EXPECT_TRUE(svg.contains(frame.toLatin1()));
+  EXPECT_NEAR(g.grc->width, 400 - g.grc->marginleft - g.grc->marginright, 1e-9);
+
+  // Short labels: the least margins, as before.
+  g.viewport(0, 1, 0, 1);
+  EXPECT_EQ(g.grc->marginleft, 60);
+  EXPECT_EQ(g.grc->marginright, 60);
+  EXPECT_EQ(g.grc->margintop, 70);
+  EXPECT_EQ(g.grc->marginbottom, 70);
+  EXPECT_EQ(g.grc->width, 280);
+  EXPECT_EQ(g.grc->height, 160);
+}
+
+// Category labels turned by 90 degrees below the frame: the bottom margin grows to their length, so
+// that the longest (20 characters shown) ends on the bitmap.
+TEST(drawaxes, rotatedcategorylabelsfit) {
+  rendergraph g(400, 300);
+  g.grc->xlabels = true;
+  g.grc->xlabelstringlist = std::make_unique<QStringList>(QStringList{"a", "Twenty characters ok", "b"});
+  g.grc->M = 3;
+  g.viewport(0, 4, 0, 1);
+  const double tw = graphmetrics().horizontalAdvance(QStringLiteral("Twenty characters ok"));
+  EXPECT_GT(tw, 64);  // longer than the 70 px margin could take
+  EXPECT_GE(g.grc->marginbottom, tw + 6);
+  g.exportsvg();
+  // The ink of the labels ends above the bitmap's bottom edge.
+  const QRect ink = lumo::test::inkbox(g.grc->bitmap, QRect(0, 300 - 8, 400, 8));
+  EXPECT_TRUE(ink.isEmpty()) << ink.y();
+  const QRect labels = lumo::test::inkbox(g.grc->bitmap, QRect(0, 232, 400, 300 - 232));
+  EXPECT_GE(labels.height(), tw - 4);
 }
 
 }  // namespace test_graxes

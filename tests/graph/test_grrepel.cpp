@@ -227,4 +227,37 @@ TEST(labelrepel, oddinputkeepspositionsfinite) {
   EXPECT_NEAR(h.at(1).x1, 5.1 + 4.0 / 28, 1e-12);
 }
 
+// A crowd of labels about one spot: after the render no two label boxes overlap and every box lies
+// inside the plot area, each label still beside its own point (within a few label heights).
+TEST(labelrepel, crowdedlabelsendapart) {
+  repelgraph g;
+  QFont font(QStringLiteral("Arial"));
+  font.setPixelSize(11);
+  const QFontMetricsF m(font);
+  const QStringList names = {"Alpha", "Beta", "Gamma", "Delta", "Epsilon", "Zeta", "Eta", "Theta", "Iota",
+                             "Kappa", "Lambda", "My"};
+  for (int k = 0; k < names.size(); ++k)
+    addtext(g.grc, 5 + 0.05 * (k % 4), 5 + 0.1 * (k / 4), 2, black, names[k], true);
+  // Three at the top right corner, where the start clamps put them on one another.
+  for (const char* name : {"corner one", "corner two", "corner three"})
+    addtext(g.grc, 10, 10, 2, black, QString::fromLatin1(name), true);
+  ASSERT_TRUE(g.render());
+  std::vector<QRectF> boxes;
+  for (const auto& o : g.grc->grobjects) {
+    double px = o->x1, py = o->y1;
+    topixel(g.grc, px, py);
+    const QRectF box(px, py - m.height() / 2, m.horizontalAdvance(o->text), m.height());
+    EXPECT_TRUE(QRectF(60, 70, 280, 160).contains(box)) << o->text.toStdString();
+    double ax = o->x1r, ay = o->y1r;
+    topixel(g.grc, ax, ay);
+    EXPECT_LT(std::hypot(box.center().x() - ax, box.center().y() - ay), 12 * m.height()) << o->text.toStdString();
+    boxes.push_back(box);
+  }
+  for (std::size_t a = 0; a < boxes.size(); ++a)
+    for (std::size_t b = a + 1; b < boxes.size(); ++b) {
+      const QRectF c = boxes[a].intersected(boxes[b]);
+      EXPECT_TRUE(c.isEmpty() || c.width() * c.height() < 1e-9) << a << " " << b;
+    }
+}
+
 }  // namespace test_grrepel
