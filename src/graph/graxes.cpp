@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "graph/grcrisp.h"
+#include "graph/grfont.h"
 #include "graph/grrender.h"
 #include "graph/grscale.h"
 #include "graph/grtext.h"

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "graph/grareas.h"
 #include "graph/graxes.h"
@@ -359,7 +360,7 @@ bool ismarker(otype kind) {
 }
 
 // True for a marker, an image symbol or a text whose point lies in the viewport and whose drawing
-// reaches past the frame: the clip would cut it in part.
+// reaches past the frame: the clip cuts it in part.
 bool reachesoverframe(grcontextP grc, const grobject& o, QPainter& canvas, const QRectF& frame) {
   const otype kind = o.otyp;
   const bool text = kind == otype::Txt || kind == otype::TxtRight || kind == otype::TxtCenter || kind == otype::TxtRot;
@@ -387,7 +388,9 @@ bool reachesoverframe(grcontextP grc, const grobject& o, QPainter& canvas, const
       box = QRectF(left, py - h / 2, w, h);
     }
   }
-  return !frame.contains(box);
+  // A box of no width (an empty text) is inside when its edges are.
+  return box.left() < frame.left() || box.right() > frame.right() || box.top() < frame.top() ||
+         box.bottom() > frame.bottom();
 }
 
 void drawtitle(grcontextP grc, QPainter& canvas, int W, int H) {
@@ -548,40 +551,28 @@ bool drawgraph(grcontextP grc) {
   if (!grc->fixedlabels) repellabels(grc, canvas);
 
   const int count = static_cast<int>(grc->grobjects.size());
-  bool clipped = true;
+  std::vector<int> whole;  // markers and texts that reach over the frame, in drawing order
   {
     const canvasstate clip(canvas);
-    const QRectF cliparea = grc->frame ? framerect : QRectF(0, 0, W, H);
-    canvas.setClipRect(cliparea);
+    canvas.setClipRect(grc->frame ? framerect : QRectF(0, 0, W, H));
     if (grc->svg) svgwriteline(grc, QStringLiteral("<g clip-path=\"url(#cliprect)\">"));
     if (grc->pdf) pdfaddcontent(grc, "q " + plotrect + " re W n ");
-    // A marker or a text standing in the plot area is drawn whole, also where it reaches over the
-    // frame: the clip is left for it and taken up again for the next object.
-    auto clipto = [&](bool on) {
-      if (on == clipped) return;
-      clipped = on;
-      if (on) canvas.setClipRect(cliparea);
-      canvas.setClipping(on);
-      if (grc->svg) svgwriteline(grc, on ? QStringLiteral("<g clip-path=\"url(#cliprect)\">") : QStringLiteral("</g>"));
-      if (grc->pdf) pdfaddcontent(grc, on ? QString("q " + plotrect + " re W n ") : QStringLiteral("Q "));
-    };
     for (int layer = 0; layer <= 3; ++layer) {
       for (int i = 0; i < count; ++i)
         if (grc->grobjects[i]->tag == layer) {
-          clipto(!reachesoverframe(grc, *grc->grobjects[i], canvas, framerect));
           drawobject(grc, i, canvas);
+          if (reachesoverframe(grc, *grc->grobjects[i], canvas, framerect)) whole.push_back(i);
         }
       // The grid is drawn after layer 0, so that it lies above it and below layers 1 to 3.
-      if (layer == 0 && grc->grid) {
-        clipto(true);
-        drawgrid(grc, canvas);
-      }
+      if (layer == 0 && grc->grid) drawgrid(grc, canvas);
     }
   }
-  if (clipped) {
-    if (grc->svg) svgwriteline(grc, QStringLiteral("</g>"));
-    if (grc->pdf) pdfaddcontent(grc, QStringLiteral("Q "));
-  }
+  if (grc->svg) svgwriteline(grc, QStringLiteral("</g>"));
+  if (grc->pdf) pdfaddcontent(grc, QStringLiteral("Q "));
+  // A marker or text whose point lies in the plot area is drawn whole: where the clip cut it at the
+  // frame it is drawn once more, unclipped, over the first drawing.
+  for (int i : whole)
+    drawobject(grc, i, canvas);
 
   if (grc->colorscale) drawcolorscale(grc, canvas);
   if (grc->axes) drawaxes(grc, canvas);

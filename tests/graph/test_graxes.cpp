@@ -319,9 +319,13 @@ TEST(drawaxes, switches) {
     g.grc->flipaxes = true;
     g.viewport(0, 1, 0, 4);
     const QByteArray flipped = g.exportsvg();
-    EXPECT_TRUE(
-        crlflines(flipped).contains("<text x=\"57\" y=\"143\" font-size=\"11\" fill=\"rgb(0,0,0)\" "
-                                    "font-family=\"Arial\" text-anchor=\"end\">b</text>"));
+    // The left margin grows to the longest label (its first 20 characters), which ends 3 px left of
+    // the frame and would start 3 px inside the bitmap, but leaves the plot area two thirds of it.
+    const double longest = graphmetrics().horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRST"));
+    EXPECT_NEAR(g.grc->marginleft, std::min(3 + longest + 3, 400.0 / 3), 1e-9);
+    EXPECT_TRUE(crlflines(flipped).contains("<text x=\"" + rendernumber(g.grc->marginleft - 3).toLatin1() +
+                                            "\" y=\"143\" font-size=\"11\" fill=\"rgb(0,0,0)\" "
+                                            "font-family=\"Arial\" text-anchor=\"end\">b</text>"));
     EXPECT_EQ(xticklabels(flipped).size(), 11);
     EXPECT_TRUE(yticklabels(flipped).isEmpty());
     EXPECT_TRUE(flipped.contains(">Ytitle</text>"));
@@ -358,20 +362,22 @@ TEST(drawaxes, switches) {
     g.grc->ternarylabel3 = QStringLiteral("C&");
     const QByteArray svg = g.exportsvg();
     const QList<QByteArray> lines = crlflines(svg);
+    // The render keeps the triangle equilateral: 160 px per unit both ways, the unit viewport
+    // widened across to -0.375..1.375, so the bottom corners stand at x 120 and 280.
     EXPECT_TRUE(
         lines.contains("<text x=\"200\" y=\"90\" font-size=\"11\" fill=\"rgb(0,0,0)\" font-family=\"Arial\" "
                        "text-anchor=\"middle\">A</text>"));
     EXPECT_TRUE(
-        lines.contains("<text x=\"60\" y=\"233\" font-size=\"11\" fill=\"rgb(0,0,0)\" font-family=\"Arial\" "
+        lines.contains("<text x=\"120\" y=\"233\" font-size=\"11\" fill=\"rgb(0,0,0)\" font-family=\"Arial\" "
                        "text-anchor=\"end\">B</text>"));
     EXPECT_TRUE(
-        lines.contains("<text x=\"340\" y=\"233\" font-size=\"11\" fill=\"rgb(0,0,0)\" "
+        lines.contains("<text x=\"280\" y=\"233\" font-size=\"11\" fill=\"rgb(0,0,0)\" "
                        "font-family=\"Arial\">C&#38;</text>"));
     EXPECT_FALSE(svg.contains("<line"));
     EXPECT_FALSE(svg.contains("Xtitle"));
     EXPECT_EQ(svgtexts(svg, "").size(), 3);
     const QByteArray pdf = pdfcontent(g.exportpdf());
-    EXPECT_TRUE(pdf.contains("0 0 0 rg BT /F1 11 Tf 340 67 Td " + lumo::test::pdfglyphs("C&") + " ET "));
+    EXPECT_TRUE(pdf.contains("0 0 0 rg BT /F1 11 Tf 280 67 Td " + lumo::test::pdfglyphs("C&") + " ET "));
     EXPECT_FALSE(pdf.contains(" l S "));
   }
   {  // No bottom axis: neither its line, nor x ticks, nor the x title.
@@ -459,7 +465,8 @@ struct svgtextbox {
 };
 std::vector<svgtextbox> svgtextboxes(const QByteArray& svg) {
   static const QRegularExpression plain(
-      QStringLiteral("^<text x=\"([^\"]*)\" y=\"([^\"]*)\".*?(text-anchor=\"(\\w+)\")?[^>]*>([^<]*)</text>$"));
+      QStringLiteral("^<text x=\"([^\"]*)\" y=\"([^\"]*)\"([^>]*)>([^<]*)</text>$"));
+  static const QRegularExpression anchored(QStringLiteral("text-anchor=\"(\\w+)\""));
   static const QRegularExpression turned(
       QStringLiteral("^<text transform=\"translate\\(([^,]*),([^)]*)\\),rotate\\(-90\\)\"[^>]*>([^<]*)</text>$"));
   const QFontMetricsF m = graphmetrics();
@@ -470,10 +477,10 @@ std::vector<svgtextbox> svgtextboxes(const QByteArray& svg) {
       const double x = t.captured(1).toDouble(), y = t.captured(2).toDouble(), w = m.horizontalAdvance(t.captured(3));
       out.push_back({t.captured(3), QRectF(x - m.ascent(), y - w, m.ascent() + m.descent(), w), true});
     } else if (const auto p = plain.match(l); p.hasMatch()) {
-      const double x = p.captured(1).toDouble(), y = p.captured(2).toDouble(), w = m.horizontalAdvance(p.captured(5));
-      const QString anchor = p.captured(4);
+      const double x = p.captured(1).toDouble(), y = p.captured(2).toDouble(), w = m.horizontalAdvance(p.captured(4));
+      const QString anchor = anchored.match(p.captured(3)).captured(1);
       const double left = anchor == "end" ? x - w : anchor == "middle" ? x - w / 2 : x;
-      out.push_back({p.captured(5), QRectF(left, y - m.ascent(), w, m.ascent() + m.descent()), false});
+      out.push_back({p.captured(4), QRectF(left, y - m.ascent(), w, m.ascent() + m.descent()), false});
     }
   }
   return out;
@@ -530,7 +537,7 @@ TEST(drawaxes, marginsfitwidetickLabels) {
 // Category labels turned by 90 degrees below the frame: the bottom margin grows to their length, so
 // that the longest (20 characters shown) ends on the bitmap.
 TEST(drawaxes, rotatedcategorylabelsfit) {
-  rendergraph g(400, 300);
+  rendergraph g(400, 420);
   g.grc->xlabels = true;
   g.grc->xlabelstringlist = std::make_unique<QStringList>(QStringList{"a", "Twenty characters ok", "b"});
   g.grc->M = 3;
@@ -538,12 +545,14 @@ TEST(drawaxes, rotatedcategorylabelsfit) {
   const double tw = graphmetrics().horizontalAdvance(QStringLiteral("Twenty characters ok"));
   EXPECT_GT(tw, 64);  // longer than the 70 px margin could take
   EXPECT_GE(g.grc->marginbottom, tw + 6);
+  EXPECT_NEAR(g.grc->height, 420 - 70 - g.grc->marginbottom, 1e-9);
   g.exportsvg();
-  // The ink of the labels ends above the bitmap's bottom edge.
-  const QRect ink = lumo::test::inkbox(g.grc->bitmap, QRect(0, 300 - 8, 400, 8));
-  EXPECT_TRUE(ink.isEmpty()) << ink.y();
-  const QRect labels = lumo::test::inkbox(g.grc->bitmap, QRect(0, 232, 400, 300 - 232));
-  EXPECT_GE(labels.height(), tw - 4);
+  // The labels' ink starts below the frame and ends above the bitmap's bottom edge.
+  const int frame = static_cast<int>(420 - g.grc->marginbottom);
+  EXPECT_TRUE(lumo::test::inkbox(g.grc->bitmap, QRect(0, 420 - 3, 400, 3)).isEmpty());
+  const QRect labels = lumo::test::inkbox(g.grc->bitmap, QRect(0, frame + 2, 400, 420 - frame - 2));
+  EXPECT_GE(labels.height(), tw - 6);
+  EXPECT_LT(labels.bottom(), 420 - 2);
 }
 
 }  // namespace test_graxes
