@@ -560,8 +560,10 @@ bool drawgraph(grcontextP grc) {
     for (int layer = 0; layer <= 3; ++layer) {
       for (int i = 0; i < count; ++i)
         if (grc->grobjects[i]->tag == layer) {
-          drawobject(grc, i, canvas);
-          if (reachesoverframe(grc, *grc->grobjects[i], canvas, framerect)) whole.push_back(i);
+          if (reachesoverframe(grc, *grc->grobjects[i], canvas, framerect))
+            whole.push_back(i);
+          else
+            drawobject(grc, i, canvas);
         }
       // The grid is drawn after layer 0, so that it lies above it and below layers 1 to 3.
       if (layer == 0 && grc->grid) drawgrid(grc, canvas);
@@ -569,8 +571,8 @@ bool drawgraph(grcontextP grc) {
   }
   if (grc->svg) svgwriteline(grc, QStringLiteral("</g>"));
   if (grc->pdf) pdfaddcontent(grc, QStringLiteral("Q "));
-  // A marker or text whose point lies in the plot area is drawn whole: where the clip cut it at the
-  // frame it is drawn once more, unclipped, over the first drawing.
+  // A marker or text whose point lies in the plot area is drawn whole: where the clip would cut it
+  // at the frame it is drawn after the clipped objects, without the clip.
   for (int i : whole)
     drawobject(grc, i, canvas);
 

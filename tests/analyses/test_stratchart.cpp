@@ -7,6 +7,7 @@
 #include <QImageReader>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRawFont>
 #include <QStandardPaths>
 #include <QPushButton>
 #include <QScrollArea>
@@ -609,7 +610,8 @@ TEST(stratchartfiles, emptychartframes) {
   bench.sheet(levels0to100());
   bench.open();
   const QByteArray pdf = bench.save("PDF", "empty.pdf");
-  const QList<QByteArray> lines = filelines(pdf);
+  // The lines up to the font, whose subset file is binary.
+  const QList<QByteArray> lines = filelines(pdf.left(pdf.indexOf("5 0 obj")));
   // The offsets of a Python replica of the file's lines, each counted with its CR LF; the font,
   // object 5, follows the content, since its embedded subset holds the glyphs the content used.
   const std::vector<std::pair<const char*, int>> objects = {{"1 0 obj", 10},  {"2 0 obj", 59},
@@ -620,7 +622,7 @@ TEST(stratchartfiles, emptychartframes) {
     EXPECT_EQ(pdf.indexOf(head), offset);
     EXPECT_TRUE(pdf.contains(QByteArray::number(offset).rightJustified(10, '0') + " 00000 n\r\n"));
   }
-  EXPECT_EQ(lines.mid(11, 6),
+  EXPECT_EQ(lines.mid(10, 6),
             (QList<QByteArray>{"6 0 obj", "<< /Length 0>>", "stream", "", "endstream", "endobj"}));
   const qsizetype xref = pdf.indexOf("\r\nxref\r\n") + 2;
   EXPECT_TRUE(pdf.endsWith("startxref\r\n" + QByteArray::number(xref) + "\r\n%%EOF\r\n"));
@@ -820,10 +822,18 @@ TEST(stratchartfiles, zonesandtheirtexts) {
           << line.constData();
     }
   EXPECT_EQ(matrices, 5);
-  EXPECT_TRUE(std::any_of(stream.begin(), stream.end(),
-                          [](const QByteArray& l) { return l.endsWith("Td (A & B <c>)Tj ET "); }));
-  EXPECT_TRUE(std::any_of(stream.begin(), stream.end(),
-                          [](const QByteArray& l) { return l.endsWith(" Tm 0 0 Td (f\\(x\\))Tj ET "); }));
+  // The texts in the chart font's glyphs, as Qt finds them in the font's character map.
+  auto glyphs = [](const QString& text) {
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(9);
+    QByteArray out = "<";
+    for (quint32 gid : QRawFont::fromFont(font).glyphIndexesForString(text))
+      out += QByteArray::number(gid, 16).rightJustified(4, '0').toUpper();
+    return out + ">Tj ET ";
+  };
+  const QByteArray title = "Td " + glyphs(QStringLiteral("A & B <c>")), turned = " Tm 0 0 Td " + glyphs(QStringLiteral("f(x)"));
+  EXPECT_TRUE(std::any_of(stream.begin(), stream.end(), [&](const QByteArray& l) { return l.endsWith(title); }));
+  EXPECT_TRUE(std::any_of(stream.begin(), stream.end(), [&](const QByteArray& l) { return l.endsWith(turned); }));
   EXPECT_EQ(tool("qpdf", bench.path("chart.pdf")), 0);
   EXPECT_TRUE(bench.messages().messages.empty());
 }
@@ -901,7 +911,15 @@ TEST(stratchartfiles, imageexportandfailures) {
     EXPECT_EQ(image.size(), chart.bitmap.size());
   }
   chart.FontNamePicker1->setCurrentText(QStringLiteral("Times New Roman"));
-  EXPECT_TRUE(bench.save("PDF", "font.pdf").contains("/BaseFont /TimesNewRoman>>\r\n"));
+  {
+    // The picked font is the one embedded (its family's letters after the subset tag), or named.
+    QString family;
+    for (QChar c : QRawFont::fromFont(QFont(QStringLiteral("Times New Roman"))).familyName())
+      if (c.isLetterOrNumber() && c.unicode() < 128) family += c;
+    const QByteArray pdf = bench.save("PDF", "font.pdf");
+    EXPECT_TRUE(pdf.contains("+" + family.toLatin1() + " /Encoding /Identity-H") ||
+                pdf.contains("/BaseFont /TimesNewRoman>>\r\n"));
+  }
   EXPECT_TRUE(bench.messages().messages.empty());
 
   // A file that cannot be created: the message, and later redraws write nothing.
