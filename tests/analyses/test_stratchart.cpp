@@ -535,6 +535,9 @@ int tool(const char* program, const QString& path) {
   return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
+// Levels 10, 20 and 30 and the values 1, 5 and 3.
+QString linesheet() { return columnsheet({{"level", {"10", "20", "30"}}, {"a", {"1", "5", "3"}}}); }
+
 class filebench : public chartbench {
 public:
   QTemporaryDir dir;
@@ -552,10 +555,15 @@ public:
   }
   QList<QByteArray> svg() { return filelines(save("SVG", "chart.svg")); }
   QList<QByteArray> pdfstream() { return streamlines(save("PDF", "chart.pdf")); }
+  // The chart of linesheet with one panel showing column a.
+  bool linepanel() {
+    sheet(linesheet());
+    open();
+    addpanel();
+    return set("dataCombo", "a");
+  }
 };
 
-// Levels 10, 20 and 30 and the values 1, 5 and 3.
-QString linesheet() { return columnsheet({{"level", {"10", "20", "30"}}, {"a", {"1", "5", "3"}}}); }
 
 }  // namespace
 
@@ -644,10 +652,7 @@ TEST(stratchartfiles, emptychartframes) {
 // x = 50..130.
 TEST(stratchartfiles, linepanel) {
   filebench bench;
-  bench.sheet(linesheet());
-  bench.open();
-  bench.addpanel();
-  ASSERT_TRUE(bench.set("dataCombo", "a"));
+  ASSERT_TRUE(bench.linepanel());
   ASSERT_TRUE(bench.set("xstartEdit", "2"));
   ASSERT_TRUE(bench.set("xendEdit", "5"));
   const QList<QByteArray> svg = bench.svg();
@@ -984,10 +989,7 @@ TEST(stratchartfiles, longpathsinruns) {
 // written in the embedded subset of its font, with a map back to the characters.
 TEST(stratchartfiles, pdftextinanyscript) {
   filebench bench;
-  bench.sheet(linesheet());
-  bench.open();
-  bench.addpanel();
-  ASSERT_TRUE(bench.set("dataCombo", "a"));
+  ASSERT_TRUE(bench.linepanel());
   ASSERT_TRUE(bench.set("titleEdit", QString::fromUtf8("Łódź Ωμέγα")));
   const QByteArray pdf = bench.save("PDF", "scripts.pdf");
   ASSERT_FALSE(pdf.isEmpty());
