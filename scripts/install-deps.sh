@@ -10,7 +10,7 @@ packages=(
   libfreexl-dev libgif-dev libjs-leaflet
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2
-  libxml2-utils qpdf poppler-utils
+  libxml2-utils qpdf poppler-utils librsvg2-bin
 )
 
 missing=()

@@ -496,8 +496,10 @@ void TgraphprefForm::equalButtonClick() {
   if (!mygrc) return;
   const QSize box = mygrc->paintbox ? mygrc->paintbox->size() : mygrc->bitmap.size();
   // A plot area of no pixels has no shape to match.
-  if (box.width() <= 120 || box.height() <= 140) return;
-  const double b = (box.width() - 120.0) / (box.height() - 140.0);
+  const double across = box.width() - plotleft(mygrc) - plotright(mygrc);
+  const double down = box.height() - plottop(mygrc) - plotbottom(mygrc);
+  if (across <= 0 || down <= 0) return;
+  const double b = across / down;
   const double xr = mygrc->xscaleend - mygrc->xscalestart, yr = mygrc->yscaleend - mygrc->yscalestart;
   const double q = xr / yr;
   if (b > q) {

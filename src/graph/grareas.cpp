@@ -264,8 +264,8 @@ void drawsector(grcontextP grc, int index, QPainter& canvas) {
 
 void drawarc(grcontextP grc, int index, QPainter& canvas) {
   const grobject& o = *grc->grobjects[index];
-  const double px = plotleft + (o.x1r - grc->xscalestart) * grc->scalex;
-  const double py = plottop + (o.y1r - grc->yscalestart) * grc->scaley;
+  const double px = plotleft(grc) + (o.x1r - grc->xscalestart) * grc->scalex;
+  const double py = plottop(grc) + (o.y1r - grc->yscalestart) * grc->scaley;
   const double R = o.r * grc->scalex;
   if (!finite({px, py, R, o.a1, o.a2}) || !drawable({px, py, R})) return;
   const double w = canvaswidth(strokewidth(grc, o));
@@ -306,7 +306,7 @@ void drawcolcircle(grcontextP grc, int index, QPainter& canvas) {
   if (grc->svg) {
     // In world units, turned into pixels by the transform.
     svgwriteline(grc, "<ellipse cx=\"0\" cy=\"0\" rx=\"" + num(o.r) + "\" ry=\"" + num(o.r) +
-                          "\" transform=\"translate(60," + num(grc->height + 70) + "),scale(" +
+                          "\" transform=\"translate(" + num(plotleft(grc)) + "," + num(grc->height + plottop(grc)) + "),scale(" +
                           num(grc->scalex) + "," + num(-grc->scaley) + "),translate(" +
                           num(o.x1 - grc->xscalestart) + "," + num(o.y1 - grc->yscalestart) +
                           "),rotate(0,0,0)\" stroke-width=\"" + num(pw / grc->scalex) + "\" stroke=\"" +
@@ -320,8 +320,8 @@ void drawcolcircle(grcontextP grc, int index, QPainter& canvas) {
     svgwriteline(grc, QStringLiteral("/>"));
   }
   if (grc->pdf) {
-    const double px = (o.x1 - grc->xscalestart) * grc->scalex + plotleft;
-    const double Yc = (o.y1 - grc->yscalestart) * grc->scaley + plottop;
+    const double px = (o.x1 - grc->xscalestart) * grc->scalex + plotleft(grc);
+    const double Yc = (o.y1 - grc->yscalestart) * grc->scaley + plotbottom(grc);
     const double c = std::cos(0.0), s = std::sin(0.0);
     const QString prefix =
         num(c) + " " + num(s) + " " + num(-s) + " " + num(c) + " " + num(px) + " " + num(Yc) + " cm";
@@ -344,8 +344,8 @@ void ellipsepath(grcontextP grc, QPainter& canvas, double left, double right, do
   turnpoints(x, y, xc, yc, angle);
   std::array<QPointF, 13> p;
   for (std::size_t i = 0; i < p.size(); ++i)
-    p[i] = QPointF((x[i] - grc->xscalestart) * grc->scalex + plotleft,
-                   grc->height - (y[i] - grc->yscalestart) * grc->scaley + plottop);
+    p[i] = QPointF((x[i] - grc->xscalestart) * grc->scalex + plotleft(grc),
+                   grc->height - (y[i] - grc->yscalestart) * grc->scaley + plottop(grc));
   QPainterPath path(p[0]);
   for (std::size_t i = 1; i < p.size(); i += 3)
     path.cubicTo(p[i], p[i + 1], p[i + 2]);

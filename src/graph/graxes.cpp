@@ -1,5 +1,6 @@
 #include "graph/graxes.h"
 
+#include <QFontMetricsF>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "graph/grcrisp.h"
+#include "graph/grfont.h"
 #include "graph/grrender.h"
 #include "graph/grscale.h"
 #include "graph/grtext.h"
@@ -122,7 +124,7 @@ void drawternarylabels(grcontextP grc, QPainter& canvas) {
   topixel(grc, rightx, righty);
   topixel(grc, topx, topy);
   // The top label's baseline stands as far below the viewport's top as in the unit viewport.
-  const double bottom = 74 + (grc->yscaleend - 0.9) * grc->scaley;
+  const double bottom = plottop(grc) + 4 + (grc->yscaleend - 0.9) * grc->scaley;
   const QSizeF s1 = textextent(canvas, grc->ternarylabel1);
   drawtextbox(canvas, topx - s1.width() / 2, bottom - s1.height(), s1, grc->ternarylabel1);
   svgtext(grc, topx, bottom, attributes + " text-anchor=\"middle\"", grc->ternarylabel1);
@@ -143,16 +145,17 @@ void drawternarylabels(grcontextP grc, QPainter& canvas) {
 
 void drawaxislines(grcontextP grc, QPainter& canvas) {
   const double W = grc->bitmap.width(), H = grc->bitmap.height();
+  const double L = plotleft(grc), T = plottop(grc), R = W - plotright(grc), B = H - plotbottom(grc);
   std::vector<segment> lines;
   if (grc->centerAx) {
     // Where world 0 lies on each axis; reversex plays no part here.
-    const double x0 = 60 - grc->xscalestart * grc->scalex;
-    const double y0 = H - 70 + grc->yscalestart * grc->scaley;
-    lines.push_back({x0, 70, x0, H - 70});
-    lines.push_back({60, y0, W - 60, y0});
+    const double x0 = L - grc->xscalestart * grc->scalex;
+    const double y0 = B + grc->yscalestart * grc->scaley;
+    lines.push_back({x0, T, x0, B});
+    lines.push_back({L, y0, R, y0});
   } else if (!grc->frame) {
-    if (!grc->novertaxis) lines.push_back({60, 70, 60, H - 70});
-    if (!grc->nohorizaxis) lines.push_back({60, H - 70, W - 60, H - 70});
+    if (!grc->novertaxis) lines.push_back({L, T, L, B});
+    if (!grc->nohorizaxis) lines.push_back({L, B, R, B});
   }
   drawblacklines(grc, canvas, lines);
 }
@@ -174,15 +177,16 @@ void drawxtextlabels(grcontextP grc, QPainter& canvas) {
     const QSizeF size = textextent(canvas, label);
     const double tw = size.width(), th = size.height();
     if (grc->flipaxes) {
-      const double y = H - 70 - (a - grc->yscalestart + grc->xlabeloffset) * grc->scaley;
-      drawtextbox(canvas, 57 - tw, y - 7, size, label);
-      svgtext(grc, 57, y - 7, attributes, label);
-      if (grc->pdf) pdftextrun(grc, label, 57 - tw, H - y + 7 - th, opaqueblack, grc->fontsize);
+      const double y = H - plotbottom(grc) - (a - grc->yscalestart + grc->xlabeloffset) * grc->scaley;
+      const double right = plotleft(grc) - 3;
+      drawtextbox(canvas, right - tw, y - 7, size, label);
+      svgtext(grc, right, y - 7, attributes, label);
+      if (grc->pdf) pdftextrun(grc, label, right - tw, H - y + 7 - th, opaqueblack, grc->fontsize);
     } else {
       // Text labels stand at their own positions: reversex and logx play no part.
-      const double x = 60 + (a - grc->xscalestart + grc->xlabeloffset) * grc->scalex;
-      drawrotatedtext(grc, canvas, x - 8 - std::cos(theta) * tw / 2, H - 70 + tw * std::sin(theta) + 3,
-                      -grc->vertfontrotation, label);
+      const double x = plotleft(grc) + (a - grc->xscalestart + grc->xlabeloffset) * grc->scalex;
+      drawrotatedtext(grc, canvas, x - 8 - std::cos(theta) * tw / 2,
+                      H - plotbottom(grc) + tw * std::sin(theta) + 3, -grc->vertfontrotation, label);
     }
   }
 }
@@ -196,61 +200,47 @@ void drawytextlabels(grcontextP grc, QPainter& canvas) {
     const QSizeF size = textextent(canvas, label);
     const double tw = size.width(), th = size.height();
     // Label i stands at world y = 1 - i: the first at 0, the next at -1, and so on.
-    const double y = H - 70 - ((1 - i) - grc->yscalestart + grc->xlabeloffset) * grc->scaley;
+    const double y = H - plotbottom(grc) - ((1 - i) - grc->yscalestart + grc->xlabeloffset) * grc->scaley;
+    const double right = plotleft(grc) - 3;
     canvas.setPen(QPen(QColor::fromRgba(color), 1));
-    drawtextbox(canvas, 57 - tw, y - 7, size, label);
-    svgtext(grc, 57, y + 3, labelattributes(grc, color) + " text-anchor=\"end\"", label);
-    if (grc->pdf) pdftextrun(grc, label, 57 - tw, H - y + 9 - th, color, grc->fontsize);
+    drawtextbox(canvas, right - tw, y - 7, size, label);
+    svgtext(grc, right, y + 3, labelattributes(grc, color) + " text-anchor=\"end\"", label);
+    if (grc->pdf) pdftextrun(grc, label, right - tw, H - y + 9 - th, color, grc->fontsize);
   }
   canvas.setPen(QPen(Qt::black, 1));
 }
 
-void drawxticks(grcontextP grc, QPainter& canvas) {
-  const double W = grc->bitmap.width(), H = grc->bitmap.height();
+// A numeric tick: its value in the viewport and the text it is labelled with.
+struct tickmark {
+  double v;
+  QString text;
+  bool zero;  // the value shown is 0 (no label where centred axes cross)
+};
+
+std::vector<tickmark> xtickmarks(grcontextP grc) {
+  std::vector<tickmark> marks;
   const ticklayout l = layoutfor(grc->xscalestart, grc->xscaleend, grc->mintick);
-  const double u = -grc->scaley * grc->yscalestart;  // height of world y = 0 above the plot's bottom
   walkticks(l.first, l.step, l.last, [&](double t) {
     const double v = std::fabs(t) < 1e-10 ? 0 : t;
     if (!(grc->xscalestart <= v && v <= grc->xscaleend)) return;
-    const double p =
-        grc->reversex ? 60 + grc->scalex * (grc->xscaleend - v) : 60 + grc->scalex * (v - grc->xscalestart);
     double shown = grc->negativex ? -v : v;
     if (grc->flipaxes && grc->absolutey) shown = std::fabs(shown);
     if (grc->absolutex) shown = std::fabs(shown);
     const QString text = grc->logx ? fixedlabel(std::pow(10.0, shown), l.decimals, l.decimals)
                                    : ticklabel(shown, l.decimals, l.exponent, l.largerange);
-    double lift = 0, gap = 0;  // with centred axes the ticks sit on the line of world y = 0
-    if (grc->centerAx) {
-      if (shown == 0) return;
-      lift = u;
-      gap = 2;
-    }
-    const QSizeF size = textextent(canvas, text);
-    drawblacklines(grc, canvas, {{p, H - lift - 70, p, H - lift - 65}});
-    drawtextbox(canvas, p - size.width() / 2, H - lift - 65 + gap, size, text);
-    // The SVG baseline is written where the canvas puts it: renderers differ on dominant-baseline.
-    svgtext(grc, p, H - lift - 65 + gap + textascent(canvas), tickattributes(grc, {}, "middle"), text);
-    if (grc->pdf) pdftextrun(grc, text, p - size.width() / 2, lift + 54, opaqueblack, grc->fontsize);
+    marks.push_back({v, text, shown == 0});
   });
-
-  const QString title = grc->flipaxes ? grc->ylabeltext : grc->xlabeltext;
-  const QSizeF size = textextent(canvas, title);
-  drawtextbox(canvas, W / 2 - size.width() / 2, H - 45, size, title);
-  svgtext(grc, W / 2, H - 35, tickattributes(grc, {}, "middle"), title);
-  if (grc->pdf) pdftextrun(grc, title, W / 2 - size.width() / 2, 35, opaqueblack, grc->fontsize);
+  return marks;
 }
 
-void drawyticks(grcontextP grc, QPainter& canvas) {
-  const double H = grc->bitmap.height();
+std::vector<tickmark> ytickmarks(grcontextP grc) {
+  std::vector<tickmark> marks;
   const ticklayout l = layoutfor(grc->yscalestart, grc->yscaleend, grc->mintick2);
-  const double w = -grc->scalex * grc->xscalestart;  // pixel offset of world x = 0
   walkticks(l.first, l.step, l.last, [&](double t) {
     // Adding step repeatedly leaves a residue of about 1e-17 where the walk crosses 0, far above
     // 1e-20; a value that small against the step is that crossing. (Tiny ranges keep 1e-20.)
     const double v = std::fabs(t) < 1e-20 || (!l.degenerate && std::fabs(t) < 1e-6 * l.step) ? 0 : t;
     if (!(grc->yscalestart <= v && v <= grc->yscaleend)) return;
-    const double q = grc->scaley * (v - grc->yscalestart);
-    const double y = H - q - 70;
     double shown = grc->negativey ? -v : v;
     if (grc->absolutey) shown = std::fabs(shown);
     QString text;
@@ -260,23 +250,137 @@ void drawyticks(grcontextP grc, QPainter& canvas) {
       text = fixedlabel(std::pow(10.0, shown), l.decimals, l.decimals);
     else
       text = ticklabel(shown, l.decimals, l.exponent, l.largerange);
+    marks.push_back({v, text, shown == 0});
+  });
+  return marks;
+}
+
+bool drawsxticks(grcontextP grc) { return (!grc->xlabels || grc->flipaxes) && !grc->nohorizaxis; }
+bool drawsyticks(grcontextP grc) {
+  return (!grc->xlabels || !grc->flipaxes) && !grc->ylabels && !grc->novertaxis;
+}
+
+// How far below the frame the x axis title's box starts: where it always stood, or lower when tick
+// labels of a large font reach down to there.
+double xtitleoffset(double th) { return std::max(25.0, 7 + th); }
+
+void drawxticks(grcontextP grc, QPainter& canvas) {
+  const double W = grc->bitmap.width(), H = grc->bitmap.height();
+  const double L = plotleft(grc), Bm = plotbottom(grc);
+  const double u = -grc->scaley * grc->yscalestart;  // height of world y = 0 above the plot's bottom
+  for (const tickmark& m : xtickmarks(grc)) {
+    const double p = grc->reversex ? L + grc->scalex * (grc->xscaleend - m.v) : L + grc->scalex * (m.v - grc->xscalestart);
+    double lift = 0, gap = 0;  // with centred axes the ticks sit on the line of world y = 0
+    if (grc->centerAx) {
+      if (m.zero) continue;
+      lift = u;
+      gap = 2;
+    }
+    const QSizeF size = textextent(canvas, m.text);
+    drawblacklines(grc, canvas, {{p, H - lift - Bm, p, H - lift - Bm + 5}});
+    drawtextbox(canvas, p - size.width() / 2, H - lift - Bm + 5 + gap, size, m.text);
+    // The SVG baseline is written where the canvas puts it: renderers differ on dominant-baseline.
+    svgtext(grc, p, H - lift - Bm + 5 + gap + textascent(canvas), tickattributes(grc, {}, "middle"), m.text);
+    if (grc->pdf) pdftextrun(grc, m.text, p - size.width() / 2, lift + Bm - 16, opaqueblack, grc->fontsize);
+  }
+
+  const QString title = grc->flipaxes ? grc->ylabeltext : grc->xlabeltext;
+  const QSizeF size = textextent(canvas, title);
+  const double top = H - Bm + xtitleoffset(size.height());
+  drawtextbox(canvas, W / 2 - size.width() / 2, top, size, title);
+  svgtext(grc, W / 2, top + 10, tickattributes(grc, {}, "middle"), title);
+  if (grc->pdf) pdftextrun(grc, title, W / 2 - size.width() / 2, H - top - 10, opaqueblack, grc->fontsize);
+}
+
+void drawyticks(grcontextP grc, QPainter& canvas) {
+  const double H = grc->bitmap.height();
+  const double L = plotleft(grc), Bm = plotbottom(grc);
+  const double w = -grc->scalex * grc->xscalestart;  // pixel offset of world x = 0
+  for (const tickmark& m : ytickmarks(grc)) {
+    const double q = grc->scaley * (m.v - grc->yscalestart);
+    const double y = H - q - Bm;
     double shift = 0;  // with centred axes the ticks sit on the line of world x = 0
     if (grc->centerAx) {
-      if (shown == 0) return;
+      if (m.zero) continue;
       shift = w;
     }
-    const QSizeF size = textextent(canvas, text);
-    drawblacklines(grc, canvas, {{shift + 55, y, shift + 60, y}});
-    drawtextbox(canvas, shift + 53 - size.width(), y - size.height() / 2, size, text);
-    svgtext(grc, shift + 52, y - size.height() / 2 + textascent(canvas), tickattributes(grc, {}, "end"),
-            text);
-    if (grc->pdf) pdftextrun(grc, text, shift + 53 - size.width(), q + 66, opaqueblack, grc->fontsize);
-  });
+    const QSizeF size = textextent(canvas, m.text);
+    drawblacklines(grc, canvas, {{shift + L - 5, y, shift + L, y}});
+    drawtextbox(canvas, shift + L - 7 - size.width(), y - size.height() / 2, size, m.text);
+    svgtext(grc, shift + L - 8, y - size.height() / 2 + textascent(canvas), tickattributes(grc, {}, "end"),
+            m.text);
+    if (grc->pdf)
+      pdftextrun(grc, m.text, shift + L - 7 - size.width(), q + Bm - 4, opaqueblack, grc->fontsize);
+  }
 
   // The title reads upwards along the left edge.
   const QString title = grc->flipaxes ? grc->xlabeltext : grc->ylabeltext;
   drawrotatedtext(grc, canvas, 10, (H + textextent(canvas, title).width()) / 2, -90, title);
 }
+
+}  // namespace
+
+void fitmargins(grcontextP grc) {
+  double left = minmarginx, right = minmarginx, top = minmarginy, bottom = minmarginy;
+  if (grc->axes && !grc->ternary) {
+    const QFont font = graphfont(grc);
+    const QFontMetricsF metrics = grc->bitmap.isNull() ? QFontMetricsF(font) : QFontMetricsF(font, &grc->bitmap);
+    const double th = metrics.height();
+    constexpr double gap = 3;  // px kept free between two texts, and between a text and the edge
+    auto widest = [&](const QStringList* list, int count) {
+      double w = 0;
+      for (int i = 1; i <= count; ++i)
+        w = std::max(w, metrics.horizontalAdvance(textlabel(list, i)));
+      return w;
+    };
+    if (grc->xlabels) {
+      const int count = grc->xlabelstringlist ? std::min<int>(grc->M, grc->xlabelstringlist->size()) : 0;
+      const double tw = widest(grc->xlabelstringlist.get(), count);
+      if (grc->flipaxes) {
+        left = std::max(left, 3 + tw + gap);
+      } else {
+        // Rotated by the angle below the frame, starting 3 px under it.
+        const double theta = grc->vertfontrotation * std::numbers::pi / 180;
+        bottom = std::max(bottom, 3 + tw * std::fabs(std::sin(theta)) + th * std::fabs(std::cos(theta)) + gap);
+      }
+    }
+    if (grc->ylabels) {
+      const int count = grc->ylabelstringlist ? std::min<int>(grc->N, grc->ylabelstringlist->size()) : 0;
+      left = std::max(left, 3 + widest(grc->ylabelstringlist.get(), count) + gap);
+    }
+    if (!grc->centerAx && drawsyticks(grc)) {
+      double tw = 0;
+      for (const tickmark& m : ytickmarks(grc))
+        tw = std::max(tw, metrics.horizontalAdvance(m.text));
+      // The labels end 7 px left of the frame; the title reads upwards from x = 10.
+      const QString title = grc->flipaxes ? grc->xlabeltext : grc->ylabeltext;
+      left = std::max(left, 7 + tw + (title.isEmpty() ? gap : 10 + th + gap));
+    }
+    if (!grc->centerAx && drawsxticks(grc)) {
+      const std::vector<tickmark> marks = xtickmarks(grc);
+      const QString title = grc->flipaxes ? grc->ylabeltext : grc->xlabeltext;
+      bottom = std::max(bottom, title.isEmpty() ? 5 + th + gap : xtitleoffset(th) + th + gap);
+      // The end labels are centred on their ticks, half of them beyond the frame.
+      if (!marks.empty()) {
+        const double first = metrics.horizontalAdvance(marks.front().text) / 2 + gap;
+        const double last = metrics.horizontalAdvance(marks.back().text) / 2 + gap;
+        left = std::max(left, grc->reversex ? last : first);
+        right = std::max(right, grc->reversex ? first : last);
+      }
+    }
+    // However long the texts, a third of the bitmap each way is left to the plot area.
+    const double W = grc->bitmap.width(), H = grc->bitmap.height();
+    left = std::max(minmarginx, std::min(left, W / 3));
+    right = std::max(minmarginx, std::min(right, W / 3));
+    bottom = std::max(minmarginy, std::min(bottom, H / 3));
+  }
+  grc->marginleft = left;
+  grc->marginright = right;
+  grc->margintop = top;
+  grc->marginbottom = bottom;
+}
+
+namespace {
 
 // The grid's whole units between two viewport ends: k from kfirst to klast, each at k * 10^exponent.
 struct gridunits {
@@ -433,8 +537,8 @@ void drawaxes(grcontextP grc, QPainter& canvas) {
   if (grc->xlabels) drawxtextlabels(grc, canvas);
   if (grc->ylabels) drawytextlabels(grc, canvas);
   // A categorical axis (text labels) has neither numeric ticks nor a title.
-  if ((!grc->xlabels || grc->flipaxes) && !grc->nohorizaxis) drawxticks(grc, canvas);
-  if ((!grc->xlabels || !grc->flipaxes) && !grc->ylabels && !grc->novertaxis) drawyticks(grc, canvas);
+  if (drawsxticks(grc)) drawxticks(grc, canvas);
+  if (drawsyticks(grc)) drawyticks(grc, canvas);
 }
 
 void drawgrid(grcontextP grc, QPainter& canvas) {
@@ -443,17 +547,18 @@ void drawgrid(grcontextP grc, QPainter& canvas) {
   canvas.setPen(QPen(QColor::fromRgba(gridgray), 1, Qt::DashLine));
   if (grc->pdf) pdfaddcontent(grc, QStringLiteral("q "));
 
+  const double L = plotleft(grc), T = plottop(grc), R = W - plotright(grc), B = H - plotbottom(grc);
   const gridunits gx = unitsbetween(grc->xscalestart, grc->xscaleend, false);
   for (double k = gx.kfirst; k <= gx.klast; ++k) {
     const double x = k * std::pow(10.0, gx.exponent);
-    const double p = 60 + grc->scalex * (x - grc->xscalestart);  // reversex plays no part
-    gridline(grc, canvas, p, 70, p, H - 70, H);
+    const double p = L + grc->scalex * (x - grc->xscalestart);  // reversex plays no part
+    gridline(grc, canvas, p, T, p, B, H);
   }
   const gridunits gy = unitsbetween(grc->yscalestart, grc->yscaleend, true);
   for (double k = gy.kfirst; k <= gy.klast; ++k) {
     const double y = k * std::pow(10.0, gy.exponent);
     const double q = grc->scaley * (y - grc->yscalestart);
-    gridline(grc, canvas, 60, H - q - 70, W - 60, H - q - 70, H);
+    gridline(grc, canvas, L, B - q, R, B - q, H);
   }
 
   if (grc->pdf) pdfaddcontent(grc, QStringLiteral("Q "));

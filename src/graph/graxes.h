@@ -24,6 +24,11 @@ void niceticks(double min, double max, int count, double& first, double& step, d
 // A fixed-point text with more than 7 digits before the point turns to the scientific form.
 QString ticklabel(double v, int decimals, bool exponent, bool largerange);
 
+// The plot area's margins: the least ones, grown so that the tick labels, the text labels of
+// categorical axes and the axis titles fit beside the frame, none over another or past the bitmap's
+// edge. A ternary graph, or one without axes, keeps the least margins.
+void fitmargins(grcontextP grc);
+
 // The ternary corner labels, or the axis lines, the text labels of categorical axes, the numeric
 // ticks with their labels and the axis titles.
 void drawaxes(grcontextP grc, QPainter& canvas);

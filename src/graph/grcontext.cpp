@@ -77,6 +77,11 @@ void copysettings(const grcontext& from, grcontext& to) {
   to.scrollbox = from.scrollbox;
   to.invertgradient = from.invertgradient;
   to.reversex = from.reversex;
+  to.equalscales = from.equalscales;
+  to.marginleft = from.marginleft;
+  to.margintop = from.margintop;
+  to.marginright = from.marginright;
+  to.marginbottom = from.marginbottom;
   to.xlabeltext = from.xlabeltext;
   to.ylabeltext = from.ylabeltext;
   to.title = from.title;

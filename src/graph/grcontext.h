@@ -220,6 +220,17 @@ struct grcontext {
   QFile pdffile;
   Tprocedure plotcallback;
   TarrayD xlabelpos; // one-based world x of x text label i; empty: label i at x = i
+  // Not stored in basket files: both follow from the rest at the next setscale.
+  // The plot area's margins in px, fitted by setscale to the tick labels, text labels and axis
+  // titles so that none of them overlaps another or leaves the bitmap (never less than 60 across,
+  // 70 down); 0 until the first setscale.
+  double marginleft = 0;
+  double margintop = 0;
+  double marginright = 0;
+  double marginbottom = 0;
+  // One world unit as long across as up (maps, landmark configurations): setscale widens the
+  // viewport about its centre to the plot area's shape, as it does for a ternary graph.
+  bool equalscales = false;
 };
 
 using grcontextP = grcontext*;

@@ -69,7 +69,8 @@ void drawellipsefigure(grcontextP grc, int index, QPainter& canvas) {
   if (grc->svg) {
     const QString F = filled ? svgrgb(fill) : QStringLiteral("none");
     svgwriteline(grc, "<ellipse cx=\"0\" cy=\"0\" rx=\"" + rendernumber(A) + "\" ry=\"" + rendernumber(B) +
-                          "\" transform=\"translate(60," + rendernumber(grc->height + 70) + "),scale(" +
+                          "\" transform=\"translate(" + rendernumber(plotleft(grc)) + "," +
+                          rendernumber(grc->height + plottop(grc)) + "),scale(" +
                           rendernumber(grc->scalex) + "," + rendernumber(-grc->scaley) + "),translate(" +
                           rendernumber(cx - grc->xscalestart) + "," + rendernumber(cy - grc->yscalestart) +
                           "),rotate(" + rendernumber(m) + ",0,0)\" stroke-width=\"" +

@@ -79,10 +79,9 @@ QString pdfellipsepath(double cx, double cy, double rx, double ry, bool stroke, 
 QString pdfrotatedellipse(grcontextP grc, double a, double b, double angle, double x1, double x2, double y1,
                           double y2, bool stroke, bool fill, bool clip, const QString& strokecolor,
                           const QString& fillcolor, double width, const QString& opacity) {
-  // The pixel mapping with y counted up from the bottom edge of the bitmap; the plot area's bottom
-  // margin is as wide as its top one.
-  const double cx = plotleft + ((x1 + x2) / 2 - grc->xscalestart) * grc->scalex;
-  const double cy = plottop + ((y1 + y2) / 2 - grc->yscalestart) * grc->scaley;
+  // The pixel mapping with y counted up from the bottom edge of the bitmap.
+  const double cx = plotleft(grc) + ((x1 + x2) / 2 - grc->xscalestart) * grc->scalex;
+  const double cy = plotbottom(grc) + ((y1 + y2) / 2 - grc->yscalestart) * grc->scaley;
   const double theta = angle * std::numbers::pi / 180;
   const double c = std::cos(theta), s = std::sin(theta);
   std::array<framepoint, 13> page = framepoints(a, b);

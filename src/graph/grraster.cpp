@@ -84,18 +84,17 @@ rastercut cutraster(grcontextP grc, const grobject& o, double Wr, double Hr) {
 // The box of the disc of radius 90 about the origin, in pixels. Its rows are not flipped, which is
 // the same disc in the viewports the spherical map uses, symmetric about y = 0.
 QRectF circlebox(grcontextP grc) {
-  auto px = [&](double x) { return (x - grc->xscalestart) * grc->scalex + plotleft; };
-  auto py = [&](double y) { return (y - grc->yscalestart) * grc->scaley + plottop; };
+  auto px = [&](double x) { return (x - grc->xscalestart) * grc->scalex + plotleft(grc); };
+  auto py = [&](double y) { return (y - grc->yscalestart) * grc->scaley + plottop(grc); };
   return QRectF(QPointF(px(-circleradius), py(-circleradius)), QPointF(px(circleradius), py(circleradius)));
 }
 
 // The ternary triangle (0, 0), (1, 0), (1/2, sqrt(3)/2) in pixels, for a viewport that starts at
 // the origin.
 QPolygonF trianglepoints(grcontextP grc) {
-  const double base = grc->height + plottop;
-  return QPolygonF(
-      {QPointF(plotleft, base), QPointF(grc->scalex + plotleft, base),
-       QPointF(0.5 * grc->scalex + plotleft, grc->height - std::sqrt(3.0) / 2 * grc->scaley + plottop)});
+  const double L = plotleft(grc), T = plottop(grc), base = grc->height + T;
+  return QPolygonF({QPointF(L, base), QPointF(grc->scalex + L, base),
+                    QPointF(0.5 * grc->scalex + L, grc->height - std::sqrt(3.0) / 2 * grc->scaley + T)});
 }
 
 // Paints white every pixel of B outside the clip shape; pixels on the shape's smoothed edge keep
@@ -174,9 +173,10 @@ void writesvg(grcontextP grc, const grobject& o, int index, const QImage& raster
   // One element; only the base64 text is broken into lines.
   QStringList lines = base64lines(P);
   if (lines.isEmpty()) lines.append(QString());
-  QString head = "<image preserveAspectRatio=\"none\" width=\"" + grraster::num(W - 120 - c.Lft) +
-                 "\" height=\"" + grraster::num(H - 140 - c.Top) + "\" x=\"" + grraster::num(c.Lft + 60) +
-                 "\" y=\"" + grraster::num(c.Top + 70) + "\"";
+  const double across = W - plotleft(grc) - plotright(grc), down = H - plottop(grc) - plotbottom(grc);
+  QString head = "<image preserveAspectRatio=\"none\" width=\"" + grraster::num(across - c.Lft) +
+                 "\" height=\"" + grraster::num(down - c.Top) + "\" x=\"" +
+                 grraster::num(c.Lft + plotleft(grc)) + "\" y=\"" + grraster::num(c.Top + plottop(grc)) + "\"";
   // Cells stay sharp squares: "pixelated" for the renderers that know it, the older keyword for
   // those that drop the style.
   if (!o.colormapped)
@@ -204,8 +204,10 @@ void writepdf(grcontextP grc, const grobject& o, const rastercut& c, int W, int 
       path += grraster::num(t[k].x()) + " " + grraster::num(H - t[k].y()) + (k == 0 ? " m " : " l ");
     pdfaddcontent(grc, path + "W n ");
   }
-  pdfaddcontent(grc, grraster::num(W - 120 - c.Lft) + " 0 0 " + grraster::num(H - 140 - c.Top) + " " +
-                         grraster::num(c.Lft + 60) + " 70 cm /Im1 Do Q ");
+  const double across = W - plotleft(grc) - plotright(grc), down = H - plottop(grc) - plotbottom(grc);
+  pdfaddcontent(grc, grraster::num(across - c.Lft) + " 0 0 " + grraster::num(down - c.Top) + " " +
+                         grraster::num(c.Lft + plotleft(grc)) + " " + grraster::num(plotbottom(grc)) +
+                         " cm /Im1 Do Q ");
 }
 
 }  // namespace
@@ -257,7 +259,8 @@ void drawraster(grcontextP grc, int index, QPainter& canvas) {
   {
     QPainter b(&B);
     b.setRenderHint(QPainter::SmoothPixmapTransform, o.colormapped);
-    b.drawImage(QRectF(QPointF(plotleft + c.Lft, plottop + c.Top), QPointF(W - 60 - c.Rgt, H - 70 - c.Bot)),
+    b.drawImage(QRectF(QPointF(plotleft(grc) + c.Lft, plottop(grc) + c.Top),
+                       QPointF(W - plotright(grc) - c.Rgt, H - plotbottom(grc) - c.Bot)),
                 raster,
                 QRectF(QPointF(c.ca, c.ra), QPointF(std::min<double>(c.cb, C), std::min<double>(c.rb, R))));
   }

@@ -2,12 +2,11 @@
 
 #include <QFont>
 #include <QFontMetricsF>
-#include <QRawFont>
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <map>
 #include <optional>
+#include <vector>
 
 #include "graph/grareas.h"
 #include "graph/graxes.h"
@@ -19,7 +18,9 @@
 #include "graph/grlines.h"
 #include "graph/grraster.h"
 #include "graph/grrepel.h"
+#include "graph/grscale.h"
 #include "graph/grsymbols.h"
+#include "graph/symbitmaps.h"
 #include "graph/grtext.h"
 #include "graph/grttfont.h"
 #include "graph/grwatch.h"
@@ -29,9 +30,6 @@
 namespace lumo {
 
 namespace {
-
-constexpr double marginx = 60;  // plot area: 60 px from the left and right edges
-constexpr double marginy = 70;  // and 70 px from the top and bottom edges
 
 // The PDF being written by the one render that writes one: the running byte offset of the file,
 // the page content (its length is its size, in code-page bytes), whether the graph has a Matrix,
@@ -43,9 +41,7 @@ struct pdfwriter {
   QByteArray content;
   bool hasmatrix = false;
   std::array<std::int64_t, 12> objectoffset{};
-  std::optional<Tttfont> font;  // none: the font is named only, the text in the code page
-  QString fontname;             // its PostScript name
-  std::map<std::uint16_t, QString> used;
+  Tpdffont font;  // not embedded: the font is named only, the text in the code page
 };
 
 pdfwriter* activepdf = nullptr;
@@ -111,15 +107,15 @@ bool xmlcancarry(char32_t c) {
   return c != 0xFFFE && c != 0xFFFF && c <= 0x10FFFF;
 }
 
-void writesvghead(grcontextP grc, int W, int H) {
+void writesvghead(grcontextP grc, int W, int H, const QRectF& plot) {
   const QString w = num(W), h = num(H);
   svgwriteline(grc, QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.2\" "
                                    "xmlns:xlink=\"http://www.w3.org/1999/xlink\" viewBox=\"0 0 ") +
                         w + " " + h + "\" width=\"100%\" height=\"100%\">");
   svgwriteline(grc, QStringLiteral("<defs>"));
   svgwriteline(grc, QStringLiteral("  <clipPath id=\"cliprect\">"));
-  svgwriteline(grc, QStringLiteral("    <rect x=\"60\" y=\"70\" width=\"") + num(W - 120) + "\" height=\"" +
-                        num(H - 140) + "\" />");
+  svgwriteline(grc, "    <rect x=\"" + num(plot.x()) + "\" y=\"" + num(plot.y()) + "\" width=\"" +
+                        num(plot.width()) + "\" height=\"" + num(plot.height()) + "\" />");
   svgwriteline(grc, QStringLiteral("  </clipPath>"));
   svgwriteline(grc, QStringLiteral("</defs>"));
   // A viewer's own background does not show through.
@@ -180,33 +176,11 @@ void writepdfimage(grcontextP grc, const grobject& o) {
   pdfwritebytes(grc, chunk);
 }
 
-// The graph font's own outlines, when it is a TrueType font whose licence lets it be embedded;
-// else the font is only named and the text is written in the code page.
-void loadpdffont(grcontextP grc, pdfwriter& pdf) {
-  const QRawFont raw = QRawFont::fromFont(graphfont(grc));
-  pdf.font.reset();
-  if (!raw.isValid()) return;
-  Tttfont font;
-  if (!font.read([&](const char* tag) { return raw.fontTable(tag); })) return;
-  if (font.glyph(U'0') == 0 && font.glyph(U'a') == 0) return;  // no map from characters
-  QString name;
-  const QString style = raw.styleName();
-  for (QChar c :
-       raw.familyName() + (style.isEmpty() || style == QLatin1String("Regular") ? QString() : "-" + style))
-    if (c.isLetterOrNumber() && c.unicode() < 128)
-      name += c;
-    else if (c == QLatin1Char('-'))
-      name += c;
-  pdf.fontname = name.isEmpty() ? QStringLiteral("Font") : name;
-  pdf.font = std::move(font);
-}
-
-// Objects 5 (the font), C + 1 (the glyphs' font), C + 2 (its descriptor), C + 3 (the subset font
-// file) and C + 4 (the map from glyphs back to characters, for copying and searching text).
+// Object 5, the font: the graph font's subset with its parts as objects C + 1 to C + 4, or, when
+// it cannot be embedded, the font named with the code page.
 void writepdffont(grcontextP grc, pdfwriter& pdf, int C) {
-  auto object = [&](int k) { pdf.objectoffset[k] = pdf.offset; };
-  object(5);
-  if (!pdf.font) {
+  if (!pdf.font.embedded()) {
+    pdf.objectoffset[5] = pdf.offset;
     QString font = grc->font;
     font.remove(QLatin1Char(' '));
     // The text is written in the code page: without the encoding a viewer would read its accented
@@ -216,81 +190,9 @@ void writepdffont(grcontextP grc, pdfwriter& pdf, int C) {
     pdfwriteline(grc, QStringLiteral("endobj"));
     return;
   }
-  const Tttfont& font = *pdf.font;
-  std::set<std::uint16_t> glyphs;
-  std::uint32_t hash = 2166136261u;  // the subset's tag tells different subsets of one font apart
-  for (const auto& [gid, text] : pdf.used) {
-    glyphs.insert(gid);
-    hash = (hash ^ gid) * 16777619u;
-  }
-  QString tag;
-  for (int k = 0; k < 6; ++k, hash /= 26)
-    tag += QChar('A' + static_cast<int>(hash % 26));
-  const QString basefont = "/" + tag + "+" + pdf.fontname;
-  const QString ref = QStringLiteral(" 0 R");
-
-  pdfwriteline(grc, "5 0 obj<</Type /Font /Subtype /Type0 /BaseFont " + basefont +
-                        " /Encoding /Identity-H /DescendantFonts [" + num(C + 1) + ref + "] /ToUnicode " +
-                        num(C + 4) + ref + ">>");
-  pdfwriteline(grc, QStringLiteral("endobj"));
-
-  object(C + 1);
-  QString widths;
-  for (std::uint16_t gid : glyphs)
-    widths += num(gid) + " [" + num(font.advance(gid)) + "] ";
-  pdfwriteline(
-      grc, num(C + 1) + " 0 obj<</Type /Font /Subtype /CIDFontType2 /BaseFont " + basefont +
-               " /CIDSystemInfo <</Registry (Adobe) /Ordering (Identity) /Supplement 0>> /FontDescriptor " +
-               num(C + 2) + ref + " /CIDToGIDMap /Identity /DW " + num(font.advance(0)) + " /W [" +
-               widths.trimmed() + "]>>");
-  pdfwriteline(grc, QStringLiteral("endobj"));
-
-  object(C + 2);
-  const int* b = font.bbox();
-  pdfwriteline(grc, num(C + 2) + " 0 obj<</Type /FontDescriptor /FontName " + basefont +
-                        " /Flags 32 /FontBBox [" + num(b[0]) + " " + num(b[1]) + " " + num(b[2]) + " " +
-                        num(b[3]) + "] /ItalicAngle 0 /Ascent " + num(font.ascent()) + " /Descent " +
-                        num(font.descent()) + " /CapHeight " + num(font.capheight()) +
-                        " /StemV 80 /FontFile2 " + num(C + 3) + ref + ">>");
-  pdfwriteline(grc, QStringLiteral("endobj"));
-
-  object(C + 3);
-  const QByteArray file = font.subset(glyphs);
-  const QByteArray packed = qCompress(file, 9).mid(4);  // a zlib stream after Qt's length prefix
-  pdfwriteline(grc, num(C + 3) + " 0 obj<</Length " + num(static_cast<double>(packed.size())) + " /Length1 " +
-                        num(static_cast<double>(file.size())) + " /Filter /FlateDecode>>");
-  pdfwriteline(grc, QStringLiteral("stream"));
-  pdfwritebytes(grc, packed + crlf);
-  pdfwriteline(grc, QStringLiteral("endstream"));
-  pdfwriteline(grc, QStringLiteral("endobj"));
-
-  object(C + 4);
-  QByteArray cmap =
-      "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
-      "/CIDSystemInfo <</Registry (Adobe) /Ordering (UCS) /Supplement 0>> def\n"
-      "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
-      "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
-  auto hex4 = [](unsigned v) { return QByteArray::number(v, 16).rightJustified(4, '0').toUpper(); };
-  std::vector<std::pair<std::uint16_t, QString>> mapped;
-  for (const auto& entry : pdf.used)
-    if (entry.first != 0) mapped.push_back(entry);
-  for (std::size_t i = 0; i < mapped.size(); i += 100) {  // at most 100 entries to a block
-    const std::size_t n = std::min<std::size_t>(100, mapped.size() - i);
-    cmap += QByteArray::number(static_cast<qulonglong>(n)) + " beginbfchar\n";
-    for (std::size_t k = i; k < i + n; ++k) {
-      cmap += "<" + hex4(mapped[k].first) + "> <";
-      for (QChar unit : mapped[k].second)
-        cmap += hex4(unit.unicode());
-      cmap += ">\n";
-    }
-    cmap += "endbfchar\n";
-  }
-  cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend";
-  pdfwriteline(grc, num(C + 4) + " 0 obj<</Length " + num(static_cast<double>(cmap.size())) + ">>");
-  pdfwriteline(grc, QStringLiteral("stream"));
-  pdfwritebytes(grc, cmap + crlf);
-  pdfwriteline(grc, QStringLiteral("endstream"));
-  pdfwriteline(grc, QStringLiteral("endobj"));
+  pdf.font.write(
+      5, C + 1, [&](int k) { pdf.objectoffset[k] = pdf.offset; }, [&](const QString& line) { pdfwriteline(grc, line); },
+      [&](const QByteArray& bytes) { pdfwritebytes(grc, bytes); });
 }
 
 void writepdfhead(grcontextP grc, pdfwriter& pdf, int W, int H, int C, const grobject* matrix) {
@@ -311,7 +213,7 @@ void writepdfhead(grcontextP grc, pdfwriter& pdf, int W, int H, int C, const gro
   if (pdf.hasmatrix) pdfwriteline(grc, QStringLiteral("/ProcSet [/PDF /ImageB] /XObject << /Im1 6 0 R >>"));
   pdfwriteline(grc, QStringLiteral(">>"));
   pdfwriteline(grc, QStringLiteral("endobj"));
-  loadpdffont(grc, pdf);
+  pdf.font.load(graphfont(grc));
   if (matrix) {
     object(6);
     writepdfimage(grc, *matrix);
@@ -329,7 +231,7 @@ void writepdftail(grcontextP grc, pdfwriter& pdf, int C) {
   pdfwriteline(grc, QStringLiteral("endstream"));
   pdfwriteline(grc, QStringLiteral("endobj"));
   writepdffont(grc, pdf, C);
-  const int last = pdf.font ? C + 4 : C;
+  const int last = pdf.font.embedded() ? C + 4 : C;
   const std::int64_t xref = pdf.offset;
   pdfwriteline(grc, QStringLiteral("xref"));
   pdfwriteline(grc, "0 " + num(last + 1));
@@ -454,6 +356,44 @@ void drawobject(grcontextP grc, int index, QPainter& canvas) {
   }
 }
 
+bool ismarker(otype kind) {
+  return (kind >= otype::Dot && kind <= otype::Oval) || (kind >= otype::Filledtri && kind <= otype::Filldiamond);
+}
+
+// True for a marker, an image symbol or a text whose point lies in the viewport and whose drawing
+// reaches past the frame: the clip cuts it in part.
+bool reachesoverframe(grcontextP grc, const grobject& o, QPainter& canvas, const QRectF& frame) {
+  const otype kind = o.otyp;
+  const bool text = kind == otype::Txt || kind == otype::TxtRight || kind == otype::TxtCenter || kind == otype::TxtRot;
+  if (!ismarker(kind) && kind != otype::Image && !text) return false;
+  if (text && kind != otype::TxtRot && !o.visible) return false;
+  double px, py;
+  if (!pointpixel(grc, o, px, py)) return false;
+  QRectF box;
+  if (ismarker(kind)) {
+    const double d = 2 * grc->symbolsize + 1;  // the largest half-size of a marker, with its outline
+    box = QRectF(px - d, py - d, 2 * d, 2 * d);
+  } else if (kind == otype::Image) {
+    if (o.symbol < 1 || o.symbol > Tsymbitmaps::count) return false;
+    const QImage& picture = symbitmaps()[o.symbol];
+    const double k = grc->symbolsize / 3, w = k * picture.width(), h = k * picture.height();
+    box = QRectF(px - w / 2, py - h / 2, w, h);
+  } else {
+    const QSizeF size = textextent(canvas, o.text);
+    const double w = size.width(), h = size.height();
+    if (kind == otype::TxtRot) {
+      const double r = w + h;  // turned about its anchor, it stays within this reach
+      box = QRectF(px - r, py - r, 2 * r, 2 * r);
+    } else {
+      const double left = kind == otype::Txt ? px : kind == otype::TxtRight ? px - w : px - w / 2;
+      box = QRectF(left, py - h / 2, w, h);
+    }
+  }
+  // A box of no width (an empty text) is inside when its edges are.
+  return box.left() < frame.left() || box.right() > frame.right() || box.top() < frame.top() ||
+         box.bottom() > frame.bottom();
+}
+
 void drawtitle(grcontextP grc, QPainter& canvas, int W, int H) {
   const QSizeF size = textextent(canvas, grc->title);
   const double tw = size.width(), th = size.height();
@@ -526,15 +466,8 @@ QString pdfescape(const QString& text) {
 
 QString pdfshowtext(grcontextP grc, const QString& text) {
   pdfwriter* w = pdffor(grc);
-  if (!w || !w->font) return "(" + pdfescape(text) + ")Tj";
-  QString out = QStringLiteral("<");
-  const QList<uint> codes = text.toUcs4();
-  for (uint c : codes) {
-    const std::uint16_t gid = w->font->glyph(c);
-    w->used.try_emplace(gid, QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1));
-    out += QStringLiteral("%1").arg(gid, 4, 16, QLatin1Char('0')).toUpper();
-  }
-  return out + ">Tj";
+  if (!w || !w->font.embedded()) return "(" + pdfescape(text) + ")Tj";
+  return w->font.glyphrun(text) + "Tj";
 }
 
 void pdftextrun(grcontextP grc, const QString& text, double x, double y, Talphacolor color, double size) {
@@ -643,6 +576,10 @@ bool drawgraph(grcontextP grc) {
     canvas.end();
     return false;
   }
+  // The margins fit the texts as they are now: labels may have changed since the last setscale.
+  fitplotarea(grc);
+  const QRectF framerect(plotleft(grc), plottop(grc), W - plotleft(grc) - plotright(grc),
+                         H - plottop(grc) - plotbottom(grc));
 
   // The caller sets at most one switch; with both, the SVG is written and no PDF.
   const bool svg = grc->svg, pdf = !svg && grc->pdf;
@@ -653,12 +590,13 @@ bool drawgraph(grcontextP grc) {
   if (pdf) scope.emplace(writer);
 
   if (svg)
-    writesvghead(grc, W, H);
+    writesvghead(grc, W, H, framerect);
   else if (pdf)
     writepdfhead(grc, writer, W, H, C, matrix);
 
-  const QString plotrect = "60 70 " + num(W - 120) + " " + num(H - 140);
-  const QRectF framerect(marginx, marginy, W - 2 * marginx, H - 2 * marginy);
+  // The plot area on the PDF page, whose y counts up from the bottom edge.
+  const QString plotrect = num(framerect.x()) + " " + num(plotbottom(grc)) + " " + num(framerect.width()) + " " +
+                           num(framerect.height());
   if (grc->frame) {
     canvas.setPen(QPen(Qt::black, 1));
     canvas.setBrush(grc->blue ? QBrush(QColor::fromRgba(grc->framecol)) : QBrush(Qt::NoBrush));
@@ -667,8 +605,9 @@ bool drawgraph(grcontextP grc) {
       canvas.drawRect(framerect);
     }
     if (grc->svg)
-      svgwriteline(grc, "<rect width=\"" + num(W - 120) + "\" height=\"" + num(H - 140) +
-                            "\" x=\"60\" y=\"70\" stroke=\"black\" fill=\"" +
+      svgwriteline(grc, "<rect width=\"" + num(framerect.width()) + "\" height=\"" + num(framerect.height()) +
+                            "\" x=\"" + num(framerect.x()) + "\" y=\"" + num(framerect.y()) +
+                            "\" stroke=\"black\" fill=\"" +
                             (grc->blue ? svgrgb(grc->framecol) : QStringLiteral("none")) + "\"/>");
     if (grc->pdf) {
       if (grc->blue)
@@ -682,6 +621,7 @@ bool drawgraph(grcontextP grc) {
   if (!grc->fixedlabels) repellabels(grc, canvas);
 
   const int count = static_cast<int>(grc->grobjects.size());
+  std::vector<int> whole;  // markers and texts that reach over the frame, in drawing order
   {
     const canvasstate clip(canvas);
     canvas.setClipRect(grc->frame ? framerect : QRectF(0, 0, W, H));
@@ -689,13 +629,22 @@ bool drawgraph(grcontextP grc) {
     if (grc->pdf) pdfaddcontent(grc, "q " + plotrect + " re W n ");
     for (int layer = 0; layer <= 3; ++layer) {
       for (int i = 0; i < count; ++i)
-        if (grc->grobjects[i]->tag == layer) drawobject(grc, i, canvas);
+        if (grc->grobjects[i]->tag == layer) {
+          if (reachesoverframe(grc, *grc->grobjects[i], canvas, framerect))
+            whole.push_back(i);
+          else
+            drawobject(grc, i, canvas);
+        }
       // The grid is drawn after layer 0, so that it lies above it and below layers 1 to 3.
       if (layer == 0 && grc->grid) drawgrid(grc, canvas);
     }
   }
   if (grc->svg) svgwriteline(grc, QStringLiteral("</g>"));
   if (grc->pdf) pdfaddcontent(grc, QStringLiteral("Q "));
+  // A marker or text whose point lies in the plot area is drawn whole: where the clip would cut it
+  // at the frame it is drawn after the clipped objects, without the clip.
+  for (int i : whole)
+    drawobject(grc, i, canvas);
 
   if (grc->colorscale) drawcolorscale(grc, canvas);
   if (grc->axes) drawaxes(grc, canvas);

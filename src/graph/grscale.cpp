@@ -4,6 +4,7 @@
 #include <QSignalBlocker>
 #include <cmath>
 
+#include "graph/graxes.h"
 #include "graph/grellipse.h"
 #include "numlib/numtext.h"
 
@@ -69,8 +70,9 @@ void roundlimits(double& lo, double& hi) {
   }
 }
 
-// A ternary triangle is equilateral only when a unit is as long across as up: the viewport is
-// widened about its centre on the axis whose unit would be longer, whatever shape the window has.
+// A ternary triangle is equilateral, and a map true to its ground, only when a unit is as long
+// across as up: the viewport is widened about its centre on the axis whose unit would be longer,
+// whatever shape the window has.
 void equalizescales(grcontextP grc) {
   const double sx = grc->scalex, sy = grc->scaley;
   if (!(sx > 0 && sy > 0 && std::isfinite(sx) && std::isfinite(sy))) return;
@@ -91,23 +93,33 @@ void equalizescales(grcontextP grc) {
 
 } // namespace
 
+void fitplotarea(grcontextP grc) {
+  // The viewport that equal scales widen can bring longer tick labels, so a second round settles
+  // the margins on it.
+  const bool equal = grc->ternary || grc->equalscales;
+  for (int round = 0; round < (equal ? 2 : 1); ++round) {
+    fitmargins(grc);
+    grc->width = grc->bitmap.width() - plotleft(grc) - plotright(grc);
+    grc->height = grc->bitmap.height() - plottop(grc) - plotbottom(grc);
+    if (grc->width <= 0) grc->width = 1;
+    if (grc->height <= 0) grc->height = 1;
+    if (grc->xscaleend != grc->xscalestart) grc->scalex = grc->width / (grc->xscaleend - grc->xscalestart);
+    if (grc->yscaleend != grc->yscalestart) grc->scaley = grc->height / (grc->yscaleend - grc->yscalestart);
+    if (equal) equalizescales(grc);
+  }
+}
+
 void setscale(grcontextP grc) {
-  grc->width = grc->bitmap.width() - 120;
-  grc->height = grc->bitmap.height() - 140;
-  if (grc->width <= 0) grc->width = 1;
-  if (grc->height <= 0) grc->height = 1;
-  if (grc->xscaleend != grc->xscalestart) grc->scalex = grc->width / (grc->xscaleend - grc->xscalestart);
-  if (grc->yscaleend != grc->yscalestart) grc->scaley = grc->height / (grc->yscaleend - grc->yscalestart);
-  if (grc->ternary) equalizescales(grc);
+  fitplotarea(grc);
   showviewport(grc);
 }
 
 void topixel(grcontextP grc, double& x, double& y) {
   if (grc->reversex)
-    x = plotleft + (grc->xscaleend - x) * grc->scalex;
+    x = plotleft(grc) + (grc->xscaleend - x) * grc->scalex;
   else
-    x = plotleft + (x - grc->xscalestart) * grc->scalex;
-  y = plottop + grc->height - (y - grc->yscalestart) * grc->scaley;
+    x = plotleft(grc) + (x - grc->xscalestart) * grc->scalex;
+  y = plottop(grc) + grc->height - (y - grc->yscalestart) * grc->scaley;
 }
 
 double safelog10(double x) {

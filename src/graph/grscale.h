@@ -1,21 +1,33 @@
 // World coordinates to pixels, and the choice of the visible window of the world (the viewport).
 //
-// Pixel frame: the plot area starts 60 px from the bitmap's left edge and 70 px from its top and is
-// the bitmap less 120 px in width and 140 px in height. The viewport's left end maps to pixel x 60,
-// its bottom end to pixel y 70 + height; pixel y grows downwards.
+// Pixel frame: the plot area starts plotleft px from the bitmap's left edge and plottop px from its
+// top and is the bitmap less the four margins (at least 60 px left and right, 70 px top and bottom).
+// The viewport's left end maps to pixel x plotleft, its bottom end to pixel y plottop + height;
+// pixel y grows downwards.
 #pragma once
 
 #include "graph/grcontext.h"
 
 namespace lumo {
 
-inline constexpr double plotleft = 60; // px from the bitmap's left edge to the plot area
-inline constexpr double plottop = 70;  // px from the bitmap's top edge to the plot area
+// The margins a graph has at least: the plot area is the bitmap less these on each side, and more
+// where the tick labels, text labels or axis titles need it (setscale fits them).
+inline constexpr double minmarginx = 60; // left and right
+inline constexpr double minmarginy = 70; // top and bottom
 
-// Plot-area size from the bitmap (at least 1 px each way) and the px-per-unit scales from the
-// viewport; an empty range leaves its scale as it was. The preferences window's viewport boxes,
+// The margins in px as the last setscale fitted them (the least ones before the first).
+inline double plotleft(grcontextP grc) { return grc->marginleft > 0 ? grc->marginleft : minmarginx; }
+inline double plotright(grcontextP grc) { return grc->marginright > 0 ? grc->marginright : minmarginx; }
+inline double plottop(grcontextP grc) { return grc->margintop > 0 ? grc->margintop : minmarginy; }
+inline double plotbottom(grcontextP grc) { return grc->marginbottom > 0 ? grc->marginbottom : minmarginy; }
+
+// Margins fitted to the axes' texts, the plot-area size from the bitmap (at least 1 px each way) and
+// the px-per-unit scales from the viewport; an empty range leaves its scale as it was. A ternary
+// graph, and one with equalscales, then gets one scale for both axes. The preferences window's viewport boxes,
 // when there is a window, show the viewport afterwards (without triggering a redraw).
 void setscale(grcontextP grc);
+// setscale without touching the preferences window: the render's own fit to the texts it draws.
+void fitplotarea(grcontextP grc);
 // World point to pixel, in place; with reversex, x is measured from the viewport's right end.
 void topixel(grcontextP grc, double& x, double& y);
 // log10 x, and -10 for x <= 0.

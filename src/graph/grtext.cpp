@@ -110,11 +110,11 @@ void drawslotlabel(grcontextP grc, int index, QPainter& canvas, double offset, s
   const double W = grc->bitmap.width(), H = grc->bitmap.height();
   double x, y;
   if (side == slotside::top) {
-    x = o.x1 * (W - 120) / (o.x2 + 1) + 58 + offset - (th / 2) * s;
-    y = 64 - th * c / 2;
+    x = o.x1 * (W - plotleft(grc) - plotright(grc)) / (o.x2 + 1) + plotleft(grc) - 2 + offset - (th / 2) * s;
+    y = plottop(grc) - 6 - th * c / 2;
   } else {
-    x = W - 60 + th * c / 2;
-    y = o.x1 * (H - 140) / (o.x2 + 1) + 62 + offset + (th / 2) * s;
+    x = W - plotright(grc) + th * c / 2;
+    y = o.x1 * (H - plottop(grc) - plotbottom(grc)) / (o.x2 + 1) + plottop(grc) - 8 + offset + (th / 2) * s;
   }
   settextcolor(canvas, textcolor(grc, o));
   drawrotatedtext(grc, canvas, x, y, -grc->vertfontrotation, text);

@@ -1,8 +1,11 @@
 #include "graph/grttfont.h"
 
+#include <QRawFont>
 #include <algorithm>
 #include <cmath>
 #include <deque>
+
+#include "numlib/numtext.h"
 
 namespace lumo {
 
@@ -338,6 +341,119 @@ QByteArray Tttfont::subset(const std::set<std::uint16_t>& glyphs) const {
   }
   if (headentry >= 0 && headat >= 0) put32(file, headat + 8, 0xB1B0AFBAu - checksum(file));
   return file;
+}
+
+bool Tpdffont::load(const QFont& qfont) {
+  font_.reset();
+  used_.clear();
+  const QRawFont raw = QRawFont::fromFont(qfont);
+  if (!raw.isValid()) return false;
+  Tttfont font;
+  if (!font.read([&](const char* tag) { return raw.fontTable(tag); })) return false;
+  if (font.glyph(U'0') == 0 && font.glyph(U'a') == 0) return false;  // no map from characters
+  QString name;
+  const QString style = raw.styleName();
+  for (QChar c :
+       raw.familyName() + (style.isEmpty() || style == QLatin1String("Regular") ? QString() : "-" + style))
+    if ((c.isLetterOrNumber() && c.unicode() < 128) || c == QLatin1Char('-')) name += c;
+  fontname_ = name.isEmpty() ? QStringLiteral("Font") : name;
+  font_ = std::move(font);
+  return true;
+}
+
+QString Tpdffont::glyphrun(const QString& text) {
+  QString out = QStringLiteral("<");
+  if (!font_) return out + ">";
+  const QList<uint> codes = text.toUcs4();
+  for (uint c : codes) {
+    const std::uint16_t gid = font_->glyph(c);
+    used_.try_emplace(gid, QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1));
+    out += QStringLiteral("%1").arg(gid, 4, 16, QLatin1Char('0')).toUpper();
+  }
+  return out + ">";
+}
+
+void Tpdffont::write(int fontobject, int first, const std::function<void(int)>& mark,
+                     const std::function<void(const QString&)>& line,
+                     const std::function<void(const QByteArray&)>& bytes) const {
+  if (!font_) return;
+  auto num = [](double x) { return QString::fromStdString(formatgeneral(x, 15, 0, '.')); };
+  const Tttfont& font = *font_;
+  const QByteArray crlf("\r\n");
+  std::set<std::uint16_t> glyphs;
+  std::uint32_t hash = 2166136261u;  // the subset's tag tells different subsets of one font apart
+  for (const auto& [gid, text] : used_) {
+    glyphs.insert(gid);
+    hash = (hash ^ gid) * 16777619u;
+  }
+  QString tag;
+  for (int k = 0; k < 6; ++k, hash /= 26)
+    tag += QChar('A' + static_cast<int>(hash % 26));
+  const QString basefont = "/" + tag + "+" + fontname_;
+  const QString ref = QStringLiteral(" 0 R");
+  const int cid = first, descriptor = first + 1, file = first + 2, tounicode = first + 3;
+
+  mark(fontobject);
+  line(num(fontobject) + " 0 obj<</Type /Font /Subtype /Type0 /BaseFont " + basefont +
+       " /Encoding /Identity-H /DescendantFonts [" + num(cid) + ref + "] /ToUnicode " + num(tounicode) + ref +
+       ">>");
+  line(QStringLiteral("endobj"));
+
+  mark(cid);
+  QString widths;
+  for (std::uint16_t gid : glyphs)
+    widths += num(gid) + " [" + num(font.advance(gid)) + "] ";
+  line(num(cid) + " 0 obj<</Type /Font /Subtype /CIDFontType2 /BaseFont " + basefont +
+       " /CIDSystemInfo <</Registry (Adobe) /Ordering (Identity) /Supplement 0>> /FontDescriptor " +
+       num(descriptor) + ref + " /CIDToGIDMap /Identity /DW " + num(font.advance(0)) + " /W [" + widths.trimmed() +
+       "]>>");
+  line(QStringLiteral("endobj"));
+
+  mark(descriptor);
+  const int* b = font.bbox();
+  line(num(descriptor) + " 0 obj<</Type /FontDescriptor /FontName " + basefont + " /Flags 32 /FontBBox [" +
+       num(b[0]) + " " + num(b[1]) + " " + num(b[2]) + " " + num(b[3]) + "] /ItalicAngle 0 /Ascent " +
+       num(font.ascent()) + " /Descent " + num(font.descent()) + " /CapHeight " + num(font.capheight()) +
+       " /StemV 80 /FontFile2 " + num(file) + ref + ">>");
+  line(QStringLiteral("endobj"));
+
+  mark(file);
+  const QByteArray subset = font.subset(glyphs);
+  const QByteArray packed = qCompress(subset, 9).mid(4);  // a zlib stream after Qt's length prefix
+  line(num(file) + " 0 obj<</Length " + num(static_cast<double>(packed.size())) + " /Length1 " +
+       num(static_cast<double>(subset.size())) + " /Filter /FlateDecode>>");
+  line(QStringLiteral("stream"));
+  bytes(packed + crlf);
+  line(QStringLiteral("endstream"));
+  line(QStringLiteral("endobj"));
+
+  mark(tounicode);
+  QByteArray cmap =
+      "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+      "/CIDSystemInfo <</Registry (Adobe) /Ordering (UCS) /Supplement 0>> def\n"
+      "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+      "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+  auto hex4 = [](unsigned v) { return QByteArray::number(v, 16).rightJustified(4, '0').toUpper(); };
+  std::vector<std::pair<std::uint16_t, QString>> mapped;
+  for (const auto& entry : used_)
+    if (entry.first != 0) mapped.push_back(entry);
+  for (std::size_t i = 0; i < mapped.size(); i += 100) {  // at most 100 entries to a block
+    const std::size_t n = std::min<std::size_t>(100, mapped.size() - i);
+    cmap += QByteArray::number(static_cast<qulonglong>(n)) + " beginbfchar\n";
+    for (std::size_t k = i; k < i + n; ++k) {
+      cmap += "<" + hex4(mapped[k].first) + "> <";
+      for (QChar unit : mapped[k].second)
+        cmap += hex4(unit.unicode());
+      cmap += ">\n";
+    }
+    cmap += "endbfchar\n";
+  }
+  cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend";
+  line(num(tounicode) + " 0 obj<</Length " + num(static_cast<double>(cmap.size())) + ">>");
+  line(QStringLiteral("stream"));
+  bytes(cmap + crlf);
+  line(QStringLiteral("endstream"));
+  line(QStringLiteral("endobj"));
 }
 
 }  // namespace lumo

@@ -8,10 +8,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFont>
 #include <QMap>
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -64,6 +67,36 @@ private:
   std::int64_t glyphstart(int gid) const;  // byte offset of a glyph in glyf, -1 when out of range
   bool readcmap(const QByteArray& cmap);
   std::uint16_t rawadvance(int gid) const;
+};
+
+// The font of a PDF page: the TrueType font's own outlines embedded as a subset, a CID font with
+// the glyph ids as its codes and a map back to Unicode, so that every character the screen shows
+// prints and can be copied out of the file. The graph writer and the stratigraphic chart's own
+// writer both use it.
+class Tpdffont {
+public:
+  // The outlines of the font as Qt resolves it, when it is a TrueType font whose licence lets it be
+  // embedded and that maps characters; false, and nothing to embed, otherwise (the writer then only
+  // names the font and writes its text in the code page).
+  bool load(const QFont& font);
+  bool embedded() const { return font_.has_value(); }
+
+  // The glyph ids of the text as a hex string operand, "<0024004F>", remembering each glyph for the
+  // subset and the map back to characters. Only for an embedded font.
+  QString glyphrun(const QString& text);
+
+  // The objects of the embedded font, written as the file's lines through line (CR LF added) and
+  // its raw bytes through bytes, with mark(k) called before object k's first byte: the Type 0 font
+  // as object fontobject, then first (its CID font), first + 1 (the descriptor), first + 2 (the
+  // subset font file) and first + 3 (the map back to Unicode).
+  void write(int fontobject, int first, const std::function<void(int)>& mark,
+             const std::function<void(const QString&)>& line,
+             const std::function<void(const QByteArray&)>& bytes) const;
+
+private:
+  std::optional<Tttfont> font_;
+  QString fontname_;  // its PostScript name
+  std::map<std::uint16_t, QString> used_;
 };
 
 }  // namespace lumo

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QLayout>
+
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
@@ -548,6 +553,25 @@ TEST(landpca, bootstrapwithfewerrowsthancolumns) {
     EXPECT_NEAR(r.booteiglo[k], lo[k - 1], 1e-6 * lo[k - 1] + 1e-12) << k;
     EXPECT_NEAR(r.booteighi[k], hi[k - 1], 1e-6 * hi[k - 1] + 1e-12) << k;
   }
+}
+
+// The options beside the summary table show their longest items whole ("Mean value imputation"):
+// the panel is as wide as its combos need, not cut to its design width.
+TEST(landpca, optioncombosshowtheirlongestitem) {
+  landpcabench bench;
+  TlandpcaForm* w = bench.gorillas([](QStringList&) {});
+  ASSERT_TRUE(w);
+  w->resize(640, 470);
+  QApplication::processEvents();
+  auto expectwhole = [](QComboBox* combo) {
+    combo->parentWidget()->layout()->activate();
+    EXPECT_GE(combo->width(), combo->sizeHint().width()) << combo->objectName().toStdString();
+    const QFontMetrics m(combo->font());
+    for (int i = 0; i < combo->count(); ++i)
+      EXPECT_LT(m.horizontalAdvance(combo->itemText(i)), combo->width()) << combo->itemText(i).toStdString();
+  };
+  expectwhole(w->groupsCombo);
+  expectwhole(w->missingCombo);
 }
 
 }  // namespace test_landpca

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QLayout>
+
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QFile>
@@ -718,6 +723,26 @@ TEST(pca, largeselections) {
   EXPECT_EQ(w->TMSFMXGrid1->rowcount(), 40001);
   EXPECT_EQ(w->summaryGrid->rowcount(), 21);
   EXPECT_FALSE(w->treebuilt);
+}
+
+// The options beside the summary table show their longest items whole ("Mean value imputation"):
+// the panel is as wide as its combos need, not cut to its design width.
+TEST(pca, optioncombosshowtheirlongestitem) {
+  pcabench bench;
+  TpcaForm* w = bench.iris();
+  ASSERT_TRUE(w);
+  w->resize(640, 470);
+  QApplication::processEvents();
+  auto expectwhole = [](QComboBox* combo) {
+    combo->parentWidget()->layout()->activate();
+    EXPECT_GE(combo->width(), combo->sizeHint().width()) << combo->objectName().toStdString();
+    const QFontMetrics m(combo->font());
+    for (int i = 0; i < combo->count(); ++i)
+      EXPECT_LT(m.horizontalAdvance(combo->itemText(i)), combo->width()) << combo->itemText(i).toStdString();
+  };
+  expectwhole(w->matrixCombo);
+  expectwhole(w->groupsCombo);
+  expectwhole(w->missingCombo);
 }
 
 }  // namespace test_pca

@@ -7,6 +7,8 @@
 #include <QImageReader>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRawFont>
+#include <QStandardPaths>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
@@ -533,6 +535,9 @@ int tool(const char* program, const QString& path) {
   return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
+// Levels 10, 20 and 30 and the values 1, 5 and 3.
+QString linesheet() { return columnsheet({{"level", {"10", "20", "30"}}, {"a", {"1", "5", "3"}}}); }
+
 class filebench : public chartbench {
 public:
   QTemporaryDir dir;
@@ -550,10 +555,15 @@ public:
   }
   QList<QByteArray> svg() { return filelines(save("SVG", "chart.svg")); }
   QList<QByteArray> pdfstream() { return streamlines(save("PDF", "chart.pdf")); }
+  // The chart of linesheet with one panel showing column a.
+  bool linepanel() {
+    sheet(linesheet());
+    open();
+    addpanel();
+    return set("dataCombo", "a");
+  }
 };
 
-// Levels 10, 20 and 30 and the values 1, 5 and 3.
-QString linesheet() { return columnsheet({{"level", {"10", "20", "30"}}, {"a", {"1", "5", "3"}}}); }
 
 }  // namespace
 
@@ -608,22 +618,25 @@ TEST(stratchartfiles, emptychartframes) {
   bench.sheet(levels0to100());
   bench.open();
   const QByteArray pdf = bench.save("PDF", "empty.pdf");
-  const QList<QByteArray> lines = filelines(pdf);
-  // The offsets of a Python replica of the file's lines, each counted with its CR LF.
+  // The lines up to the font, whose subset file is binary.
+  const QList<QByteArray> lines = filelines(pdf.left(pdf.indexOf("5 0 obj")));
+  // The offsets of a Python replica of the file's lines, each counted with its CR LF; the font,
+  // object 5, follows the content, since its embedded subset holds the glyphs the content used.
   const std::vector<std::pair<const char*, int>> objects = {{"1 0 obj", 10},  {"2 0 obj", 59},
                                                             {"3 0 obj", 116}, {"4 0 obj", 218},
-                                                            {"5 0 obj", 295}, {"6 0 obj", 363}};
+                                                            {"6 0 obj", 295}, {"5 0 obj", 349}};
   for (const auto& [head, offset] : objects) {
     SCOPED_TRACE(head);
     EXPECT_EQ(pdf.indexOf(head), offset);
     EXPECT_TRUE(pdf.contains(QByteArray::number(offset).rightJustified(10, '0') + " 00000 n\r\n"));
   }
-  EXPECT_EQ(lines.mid(12, 6),
+  EXPECT_EQ(lines.mid(10, 6),
             (QList<QByteArray>{"6 0 obj", "<< /Length 0>>", "stream", "", "endstream", "endobj"}));
-  EXPECT_EQ(pdf.indexOf("xref\r\n"), 417);
-  EXPECT_TRUE(pdf.endsWith("startxref\r\n417\r\n%%EOF\r\n"));
+  const qsizetype xref = pdf.indexOf("\r\nxref\r\n") + 2;
+  EXPECT_TRUE(pdf.endsWith("startxref\r\n" + QByteArray::number(xref) + "\r\n%%EOF\r\n"));
   EXPECT_TRUE(pdf.contains("/MediaBox [0 0 60 375] /Contents 6 0 R>>\r\n"));
-  EXPECT_TRUE(pdf.contains("/BaseFont /Arial>>\r\n"));
+  // The chart font (Arial's metric twin) embedded, or, where it cannot be, named.
+  EXPECT_TRUE(pdf.contains("/Subtype /Type0") || pdf.contains("/BaseFont /Arial>>\r\n"));
   EXPECT_EQ(tool("qpdf", bench.path("empty.pdf")), 0);
 
   const QByteArray svg = bench.save("SVG", "empty.svg");
@@ -639,10 +652,7 @@ TEST(stratchartfiles, emptychartframes) {
 // x = 50..130.
 TEST(stratchartfiles, linepanel) {
   filebench bench;
-  bench.sheet(linesheet());
-  bench.open();
-  bench.addpanel();
-  ASSERT_TRUE(bench.set("dataCombo", "a"));
+  ASSERT_TRUE(bench.linepanel());
   ASSERT_TRUE(bench.set("xstartEdit", "2"));
   ASSERT_TRUE(bench.set("xendEdit", "5"));
   const QList<QByteArray> svg = bench.svg();
@@ -817,10 +827,18 @@ TEST(stratchartfiles, zonesandtheirtexts) {
           << line.constData();
     }
   EXPECT_EQ(matrices, 5);
-  EXPECT_TRUE(std::any_of(stream.begin(), stream.end(),
-                          [](const QByteArray& l) { return l.endsWith("Td (A & B <c>)Tj ET "); }));
-  EXPECT_TRUE(std::any_of(stream.begin(), stream.end(),
-                          [](const QByteArray& l) { return l.endsWith(" Tm 0 0 Td (f\\(x\\))Tj ET "); }));
+  // The texts in the chart font's glyphs, as Qt finds them in the font's character map.
+  auto glyphs = [](const QString& text) {
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(9);
+    QByteArray out = "<";
+    for (quint32 gid : QRawFont::fromFont(font).glyphIndexesForString(text))
+      out += QByteArray::number(gid, 16).rightJustified(4, '0').toUpper();
+    return out + ">Tj ET ";
+  };
+  const QByteArray title = "Td " + glyphs(QStringLiteral("A & B <c>")), turned = " Tm 0 0 Td " + glyphs(QStringLiteral("f(x)"));
+  EXPECT_TRUE(std::any_of(stream.begin(), stream.end(), [&](const QByteArray& l) { return l.endsWith(title); }));
+  EXPECT_TRUE(std::any_of(stream.begin(), stream.end(), [&](const QByteArray& l) { return l.endsWith(turned); }));
   EXPECT_EQ(tool("qpdf", bench.path("chart.pdf")), 0);
   EXPECT_TRUE(bench.messages().messages.empty());
 }
@@ -898,7 +916,15 @@ TEST(stratchartfiles, imageexportandfailures) {
     EXPECT_EQ(image.size(), chart.bitmap.size());
   }
   chart.FontNamePicker1->setCurrentText(QStringLiteral("Times New Roman"));
-  EXPECT_TRUE(bench.save("PDF", "font.pdf").contains("/BaseFont /TimesNewRoman>>\r\n"));
+  {
+    // The picked font is the one embedded (its family's letters after the subset tag), or named.
+    QString family;
+    for (QChar c : QRawFont::fromFont(QFont(QStringLiteral("Times New Roman"))).familyName())
+      if (c.isLetterOrNumber() && c.unicode() < 128) family += c;
+    const QByteArray pdf = bench.save("PDF", "font.pdf");
+    EXPECT_TRUE(pdf.contains("+" + family.toLatin1() + " /Encoding /Identity-H") ||
+                pdf.contains("/BaseFont /TimesNewRoman>>\r\n"));
+  }
   EXPECT_TRUE(bench.messages().messages.empty());
 
   // A file that cannot be created: the message, and later redraws write nothing.
@@ -956,6 +982,28 @@ TEST(stratchartfiles, longpathsinruns) {
   EXPECT_TRUE(stream[again].startsWith(first[first.size() - 2] + ' '));
   EXPECT_EQ(stream[again - 1], "S ");
   EXPECT_EQ(stream.mid(again + 1, 2), (QList<QByteArray>{"50 335 l ", "S "}));
+}
+
+
+// Titles outside the code page print and copy out of the PDF as they stand: the chart's text is
+// written in the embedded subset of its font, with a map back to the characters.
+TEST(stratchartfiles, pdftextinanyscript) {
+  filebench bench;
+  ASSERT_TRUE(bench.linepanel());
+  ASSERT_TRUE(bench.set("titleEdit", QString::fromUtf8("Łódź Ωμέγα")));
+  const QByteArray pdf = bench.save("PDF", "scripts.pdf");
+  ASSERT_FALSE(pdf.isEmpty());
+  EXPECT_TRUE(pdf.contains("/Subtype /Type0"));
+  EXPECT_TRUE(pdf.contains("/ToUnicode"));
+  EXPECT_FALSE(streamlines(pdf).join().contains("(?"));
+  if (QStandardPaths::findExecutable(QStringLiteral("qpdf")).isEmpty()) GTEST_SKIP() << "no qpdf";
+  EXPECT_EQ(tool("qpdf", bench.path("scripts.pdf")), 0);
+  if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) GTEST_SKIP() << "no pdftotext";
+  QProcess p;
+  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), bench.path("scripts.pdf"), QStringLiteral("-")});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  const QString text = QString::fromUtf8(p.readAllStandardOutput());
+  EXPECT_TRUE(text.contains(QString::fromUtf8("Łódź Ωμέγα"))) << text.toStdString();
 }
 
 }  // namespace test_stratchart

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
@@ -15,6 +16,7 @@
 #include "analyses/plot/ternaryUnit.h"
 #include "graph/graphbox.h"
 #include "graph/grraster.h"
+#include "graph/grscale.h"
 #include "pointplottesting.h"
 #include "support/commandbench.h"
 #include "support/testdata.h"
@@ -473,6 +475,33 @@ TEST(ternary, graphwidthfollowsthewindow) {
     bench.processevents();
     EXPECT_EQ(w->PaintBox1->width(), width - 181);
   }
+}
+
+// With row labels on, the labels of the rows on one point (r5 and r6) and all other texts are laid
+// apart by the label repel: no two boxes overlap after the window's render.
+TEST(ternary, labelsdonotoverlap) {
+  ternarybench bench(ternarycommand);
+  TternaryForm* w = runfixture(bench, "A1:C6");
+  ASSERT_TRUE(w);
+  bench.setoption("labelsCheck", "true");
+  grcontextP g = w->grc;
+  QFont font(g->font);
+  font.setPixelSize(static_cast<int>(g->fontsize));
+  const QFontMetricsF m(font);
+  std::vector<std::pair<QString, QRectF>> boxes;
+  for (const grobject* t : objectsof(*g, otype::Txt)) {
+    if (!t->visible) continue;
+    double px = t->x1, py = t->y1;
+    topixel(g, px, py);
+    boxes.push_back({t->text, QRectF(px, py - m.height() / 2, m.horizontalAdvance(t->text), m.height())});
+  }
+  ASSERT_GE(boxes.size(), 6u);
+  for (std::size_t a = 0; a < boxes.size(); ++a)
+    for (std::size_t b = a + 1; b < boxes.size(); ++b) {
+      const QRectF c = boxes[a].second.intersected(boxes[b].second);
+      EXPECT_TRUE(c.isEmpty() || c.width() * c.height() < 1e-9)
+          << boxes[a].first.toStdString() << " over " << boxes[b].first.toStdString();
+    }
 }
 
 }  // namespace test_ternary

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QFontMetricsF>
+#include <QProcess>
 #include <QRectF>
+#include <QStandardPaths>
 #include <QRegularExpression>
 #include <cmath>
 
@@ -223,6 +225,36 @@ TEST(drawaxes, svgticklinesmissthelabels) {
   }
 }
 
+// The exported SVG as a common renderer draws it: rsvg-convert turns it into a PNG of the graph's
+// size on an opaque white background, with the tick labels where the canvas puts them.
+TEST(drawaxes, svgrendersinrsvgconvert) {
+  if (QStandardPaths::findExecutable(QStringLiteral("rsvg-convert")).isEmpty()) GTEST_SKIP() << "no rsvg-convert";
+  rendergraph g;
+  g.grc->xlabeltext = QStringLiteral("Length");
+  g.grc->ylabeltext = QStringLiteral("Width");
+  g.viewport(0, 100, -12345, 67890);
+  g.exportsvg();
+  const QString png = g.path("rsvg.png");
+  QProcess p;
+  p.start(QStringLiteral("rsvg-convert"), {QStringLiteral("-o"), png, g.path("graph.svg")});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+  const QImage image = QImage(png).convertToFormat(QImage::Format_ARGB32);
+  ASSERT_EQ(image.size(), QSize(400, 300));
+  EXPECT_EQ(image.pixel(2, 2), 0xFFFFFFFFu);  // the background is white, not transparent
+  // Below the frame and left of it, the tick labels' ink lies where the canvas has its own.
+  const QImage& canvas = g.grc->bitmap;
+  const QRect below(0, 232, 400, 20), left(0, 60, 58, 180);
+  for (const QRect& r : {below, left}) {
+    const QRect ink = lumo::test::inkbox(image, r), mine = lumo::test::inkbox(canvas, r);
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_NEAR(ink.left(), mine.left(), 3);
+    EXPECT_NEAR(ink.right(), mine.right(), 3);
+    EXPECT_NEAR(ink.top(), mine.top(), 3);
+    EXPECT_NEAR(ink.bottom(), mine.bottom(), 3);
+  }
+}
+
 TEST(drawaxes, labeltransforms) {
   rendergraph g;
   g.viewport(-1, 1, -2, 2);
@@ -287,9 +319,13 @@ TEST(drawaxes, switches) {
     g.grc->flipaxes = true;
     g.viewport(0, 1, 0, 4);
     const QByteArray flipped = g.exportsvg();
-    EXPECT_TRUE(
-        crlflines(flipped).contains("<text x=\"57\" y=\"143\" font-size=\"11\" fill=\"rgb(0,0,0)\" "
-                                    "font-family=\"Arial\" text-anchor=\"end\">b</text>"));
+    // The left margin grows to the longest label (its first 20 characters), which ends 3 px left of
+    // the frame and would start 3 px inside the bitmap, but leaves the plot area two thirds of it.
+    const double longest = graphmetrics().horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRST"));
+    EXPECT_NEAR(g.grc->marginleft, std::min(3 + longest + 3, 400.0 / 3), 1e-9);
+    EXPECT_TRUE(crlflines(flipped).contains("<text x=\"" + rendernumber(g.grc->marginleft - 3).toLatin1() +
+                                            "\" y=\"143\" font-size=\"11\" fill=\"rgb(0,0,0)\" "
+                                            "font-family=\"Arial\" text-anchor=\"end\">b</text>"));
     EXPECT_EQ(xticklabels(flipped).size(), 11);
     EXPECT_TRUE(yticklabels(flipped).isEmpty());
     EXPECT_TRUE(flipped.contains(">Ytitle</text>"));
@@ -326,20 +362,22 @@ TEST(drawaxes, switches) {
     g.grc->ternarylabel3 = QStringLiteral("C&");
     const QByteArray svg = g.exportsvg();
     const QList<QByteArray> lines = crlflines(svg);
+    // The render keeps the triangle equilateral: 160 px per unit both ways, the unit viewport
+    // widened across to -0.375..1.375, so the bottom corners stand at x 120 and 280.
     EXPECT_TRUE(
         lines.contains("<text x=\"200\" y=\"90\" font-size=\"11\" fill=\"rgb(0,0,0)\" font-family=\"Arial\" "
                        "text-anchor=\"middle\">A</text>"));
     EXPECT_TRUE(
-        lines.contains("<text x=\"60\" y=\"233\" font-size=\"11\" fill=\"rgb(0,0,0)\" font-family=\"Arial\" "
+        lines.contains("<text x=\"120\" y=\"233\" font-size=\"11\" fill=\"rgb(0,0,0)\" font-family=\"Arial\" "
                        "text-anchor=\"end\">B</text>"));
     EXPECT_TRUE(
-        lines.contains("<text x=\"340\" y=\"233\" font-size=\"11\" fill=\"rgb(0,0,0)\" "
+        lines.contains("<text x=\"280\" y=\"233\" font-size=\"11\" fill=\"rgb(0,0,0)\" "
                        "font-family=\"Arial\">C&#38;</text>"));
     EXPECT_FALSE(svg.contains("<line"));
     EXPECT_FALSE(svg.contains("Xtitle"));
     EXPECT_EQ(svgtexts(svg, "").size(), 3);
     const QByteArray pdf = pdfcontent(g.exportpdf());
-    EXPECT_TRUE(pdf.contains("0 0 0 rg BT /F1 11 Tf 340 67 Td " + lumo::test::pdfglyphs("C&") + " ET "));
+    EXPECT_TRUE(pdf.contains("0 0 0 rg BT /F1 11 Tf 280 67 Td " + lumo::test::pdfglyphs("C&") + " ET "));
     EXPECT_FALSE(pdf.contains(" l S "));
   }
   {  // No bottom axis: neither its line, nor x ticks, nor the x title.
@@ -416,6 +454,105 @@ TEST(drawgrid, linesandlayers) {
   g.grc->polargrid = true;
   EXPECT_FALSE(g.exportsvg().contains("stroke-dasharray"));
   EXPECT_FALSE(pdfcontent(g.exportpdf()).contains("[5] 0 d"));
+}
+
+// The boxes the SVG's texts cover, as a renderer lays them out in the graph font: a text at (x, y)
+// with its anchor, or turned by translate(x, y) rotate(-90) to read upwards from its baseline.
+struct svgtextbox {
+  QString text;
+  QRectF box;
+  bool rotated;
+};
+std::vector<svgtextbox> svgtextboxes(const QByteArray& svg) {
+  static const QRegularExpression plain(
+      QStringLiteral("^<text x=\"([^\"]*)\" y=\"([^\"]*)\"([^>]*)>([^<]*)</text>$"));
+  static const QRegularExpression anchored(QStringLiteral("text-anchor=\"(\\w+)\""));
+  static const QRegularExpression turned(
+      QStringLiteral("^<text transform=\"translate\\(([^,]*),([^)]*)\\),rotate\\(-90\\)\"[^>]*>([^<]*)</text>$"));
+  const QFontMetricsF m = graphmetrics();
+  std::vector<svgtextbox> out;
+  for (const QByteArray& line : crlflines(svg)) {
+    const QString l = QString::fromLatin1(line);
+    if (const auto t = turned.match(l); t.hasMatch()) {
+      const double x = t.captured(1).toDouble(), y = t.captured(2).toDouble(), w = m.horizontalAdvance(t.captured(3));
+      out.push_back({t.captured(3), QRectF(x - m.ascent(), y - w, m.ascent() + m.descent(), w), true});
+    } else if (const auto p = plain.match(l); p.hasMatch()) {
+      const double x = p.captured(1).toDouble(), y = p.captured(2).toDouble(), w = m.horizontalAdvance(p.captured(4));
+      const QString anchor = anchored.match(p.captured(3)).captured(1);
+      const double left = anchor == "end" ? x - w : anchor == "middle" ? x - w / 2 : x;
+      out.push_back({p.captured(4), QRectF(left, y - m.ascent(), w, m.ascent() + m.descent()), false});
+    }
+  }
+  return out;
+}
+
+// Tick labels of ten characters ("-1.001E+06") on both axes: the margins grow so that neither axis
+// title's box meets a tick label's box and every text stays on the bitmap, while a graph of short
+// labels keeps the least margins of 60 and 70 px.
+TEST(drawaxes, marginsfitwidetickLabels) {
+  rendergraph g(400, 300);
+  g.grc->xlabeltext = QStringLiteral("Power");
+  g.grc->ylabeltext = QStringLiteral("Variance");
+  g.viewport(-1.01e6, -1e6, -1.01e6, -1e6);
+  const QByteArray svg = g.exportsvg();
+  const std::vector<svgtextbox> boxes = svgtextboxes(svg);
+  QRectF xtitle, ytitle;
+  std::vector<QRectF> ticks;
+  for (const svgtextbox& b : boxes) {
+    if (b.text == "Power")
+      xtitle = b.box;
+    else if (b.text == "Variance")
+      ytitle = b.box;
+    else if (b.text.size() == 10)
+      ticks.push_back(b.box);
+  }
+  ASSERT_TRUE(ytitle.width() > 0 && ytitle.height() > 0);
+  ASSERT_TRUE(xtitle.width() > 0);
+  EXPECT_GE(ticks.size(), 8u);  // of both axes
+  for (const QRectF& t : ticks) {
+    EXPECT_FALSE(t.intersects(xtitle)) << t.x() << " " << t.y();
+    EXPECT_FALSE(t.intersects(ytitle)) << t.x() << " " << t.y();
+    EXPECT_GE(t.left(), 0);
+    EXPECT_LE(t.right(), 400);
+    EXPECT_LE(t.bottom(), 300);
+  }
+  EXPECT_GE(ytitle.left(), 0);
+  EXPECT_GT(g.grc->marginleft, 60);
+  // The frame stands where the margins put it, the objects' clip with it.
+  const QString frame = "<rect width=\"" + rendernumber(g.grc->width) + "\" height=\"" +
+                        rendernumber(g.grc->height) + "\" x=\"" + rendernumber(g.grc->marginleft) + "\" y=\"70\"";
+  EXPECT_TRUE(svg.contains(frame.toLatin1()));
+  EXPECT_NEAR(g.grc->width, 400 - g.grc->marginleft - g.grc->marginright, 1e-9);
+
+  // Short labels: the least margins, as before.
+  g.viewport(0, 1, 0, 1);
+  EXPECT_EQ(g.grc->marginleft, 60);
+  EXPECT_EQ(g.grc->marginright, 60);
+  EXPECT_EQ(g.grc->margintop, 70);
+  EXPECT_EQ(g.grc->marginbottom, 70);
+  EXPECT_EQ(g.grc->width, 280);
+  EXPECT_EQ(g.grc->height, 160);
+}
+
+// Category labels turned by 90 degrees below the frame: the bottom margin grows to their length, so
+// that the longest (20 characters shown) ends on the bitmap.
+TEST(drawaxes, rotatedcategorylabelsfit) {
+  rendergraph g(400, 420);
+  g.grc->xlabels = true;
+  g.grc->xlabelstringlist = std::make_unique<QStringList>(QStringList{"a", "Twenty characters ok", "b"});
+  g.grc->M = 3;
+  g.viewport(0, 4, 0, 1);
+  const double tw = graphmetrics().horizontalAdvance(QStringLiteral("Twenty characters ok"));
+  EXPECT_GT(tw, 64);  // longer than the 70 px margin could take
+  EXPECT_GE(g.grc->marginbottom, tw + 6);
+  EXPECT_NEAR(g.grc->height, 420 - 70 - g.grc->marginbottom, 1e-9);
+  g.exportsvg();
+  // The labels' ink starts below the frame and ends above the bitmap's bottom edge.
+  const int frame = static_cast<int>(420 - g.grc->marginbottom);
+  EXPECT_TRUE(lumo::test::inkbox(g.grc->bitmap, QRect(0, 420 - 3, 400, 3)).isEmpty());
+  const QRect labels = lumo::test::inkbox(g.grc->bitmap, QRect(0, frame + 2, 400, 420 - frame - 2));
+  EXPECT_GE(labels.height(), tw - 6);
+  EXPECT_LT(labels.bottom(), 420 - 2);
 }
 
 }  // namespace test_graxes

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFontMetricsF>
 #include <QtConcurrent>
 #include <atomic>
 
 #include "graph/grcolors.h"
 #include "graph/grrender.h"
 #include "graph/grscale.h"
+#include "graph/grsymbols.h"
 #include "graph/grtext.h"
 #include "numlib/numtext.h"
 #include "renderfixture.h"
@@ -493,6 +495,47 @@ TEST(gradientcolor, coldhotandviridis) {
   EXPECT_EQ(gradienttable[128][2], 0.550556);
   g.grc->colorscheme = 6;
   EXPECT_EQ(gradientcolor(g.grc, 0.5), 0xFF000000u);
+}
+
+// Markers at the data's minimum and maximum sit on the frame's corners once the viewport is fitted
+// to the data: they are drawn whole, on the screen and in the SVG, not cut by the plot area's clip;
+// the maximum's label is moved into the plot area, not cut or dropped.
+TEST(drawgraph, markersattheframearedrawnwhole) {
+  rendergraph g(400, 300);
+  constexpr Talphacolor red = 0xFFFF0000;
+  addfilledsq(g.grc, 0, 0, 2, red);
+  addfilledsq(g.grc, 0.5, 0.5, 2, red);
+  addfilledsq(g.grc, 1, 1, 2, red);
+  addtext(g.grc, 1, 1, 2, 0xFF0000FF, QStringLiteral("Maximum"), true);
+  autoscale(g.grc, false, false);
+  ASSERT_EQ(g.grc->xscaleend, 1);
+  ASSERT_EQ(g.grc->yscalestart, 0);
+  const QByteArray svg = g.exportsvg();
+  const QImage svgimage = lumo::test::svgraster(g.path("graph.svg"), QSize(400, 300));
+  auto isred = [](const QImage& image, int x, int y) {
+    const QRgb c = image.pixel(x, y);
+    return qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) < 80;
+  };
+  // The squares reach 3 px from their centres (340, 70) and (60, 230): 2 px beyond the frame (off
+  // the tick marks that the axes draw over the lower one's centre lines).
+  struct { int x, y; } const outside[] = {{342, 70}, {340, 68}, {342, 68}, {58, 228}, {62, 232}, {58, 232}};
+  for (const auto& p : outside) {
+    EXPECT_TRUE(isred(g.grc->bitmap, p.x, p.y)) << p.x << "," << p.y;
+    EXPECT_TRUE(isred(svgimage, p.x, p.y)) << "svg " << p.x << "," << p.y;
+  }
+  // The middle one is drawn inside the clip as before.
+  EXPECT_TRUE(isred(g.grc->bitmap, 200, 150));
+
+  // The label: drawn, its box inside the frame.
+  const grobject& label = *g.grc->grobjects.back();
+  double px = label.x1, py = label.y1;
+  topixel(g.grc, px, py);
+  QFont font(QStringLiteral("Arial"));
+  font.setPixelSize(11);
+  const QFontMetricsF m(font);
+  const QRectF box(px, py - m.height() / 2, m.horizontalAdvance(label.text), m.height());
+  EXPECT_TRUE(QRectF(60, 70, 280, 160).contains(box)) << px << "," << py;
+  EXPECT_TRUE(svg.contains(">Maximum</text>"));
 }
 
 }  // namespace test_grrender

@@ -64,15 +64,21 @@ TEST(labelrepel, labelspusheachotherapart) {
   }
 }
 
-TEST(labelrepel, coincidinglabelsstaytogether) {
+// Two labels of one point push nothing on each other (distance 0); the first keeps its start, the
+// second is placed at the nearest spot beside the point where it covers no part of the first: left
+// of the point, 4 px above it.
+TEST(labelrepel, coincidinglabelsareplacedapart) {
   repelgraph g;
   g.label(5, 5);
   g.label(5, 5);
   ASSERT_TRUE(g.render());
-  for (std::size_t k = 0; k < 2; ++k) {
-    EXPECT_NEAR(g.at(k).x1, 5 + 4.0 / 28, 1e-12);
-    EXPECT_NEAR(g.at(k).y1, 5.25, 1e-12);
-  }
+  EXPECT_NEAR(g.at(0).x1, 5 + 4.0 / 28, 1e-12);
+  EXPECT_NEAR(g.at(0).y1, 5.25, 1e-12);
+  QFont font(QStringLiteral("Arial"));
+  font.setPixelSize(11);
+  const double w = QFontMetricsF(font).horizontalAdvance(QStringLiteral("lbl"));
+  EXPECT_NEAR(g.at(1).x1, 5 - (w + 4) / 28, 1e-12);
+  EXPECT_NEAR(g.at(1).y1, 5.25, 1e-12);
 }
 
 TEST(labelrepel, reversedandlogarithmicaxes) {
@@ -101,9 +107,9 @@ TEST(labelrepel, startclampsattheplotareasedges) {
   QFont font(QStringLiteral("Arial"));
   font.setPixelSize(11);
   const double w = QFontMetricsF(font).horizontalAdvance(QStringLiteral("lbl"));
-  // The text ends 4 px inside the right edge, and the label does not rise above the top edge.
+  // The text ends 4 px inside the right edge, and its box does not rise above the top edge.
   EXPECT_NEAR(g.at(0).x1, (std::trunc(340 - w - 4) - 60) / 28, 1e-12);
-  EXPECT_NEAR(g.at(0).y1, 10, 1e-12);
+  EXPECT_NEAR(g.at(0).y1, 10 - QFontMetricsF(font).height() / 2 / 16, 1e-12);
 }
 
 TEST(labelrepel, onlyvisibleplaintextsinviewtakepart) {
@@ -191,19 +197,28 @@ TEST(labelrepel, atmostfivehundredlabelsarelaidout) {
   }
 }
 
+// Two label boxes of "lbl" at these world positions do not overlap.
+bool apart(grcontextP grc, const grobject& a, const grobject& b) {
+  QFont font(QStringLiteral("Arial"));
+  font.setPixelSize(11);
+  const QFontMetricsF m(font);
+  const double w = m.horizontalAdvance(QStringLiteral("lbl")), h = m.height();
+  return std::fabs(a.x1 - b.x1) * grc->scalex >= w - 1e-9 || std::fabs(a.y1 - b.y1) * grc->scaley >= h - 1e-9;
+}
+
 TEST(labelrepel, toosmallaplotareakeepsthestartpositions) {
-  // 300 x 200: the plot area is 180 x 60 px, 20 px narrower than the spacing takes off again.
+  // 300 x 200: the plot area is 180 x 60 px, 20 px narrower than the spacing takes off again: no
+  // push. The first label keeps its start; the second, whose start would cover it, is set beside it.
   repelgraph g(300, 200);
   g.label(5, 5);
   g.label(5.1, 5);
   ASSERT_TRUE(g.render());
   const double sx = 180.0 / 10, sy = 60.0 / 10;
   EXPECT_NEAR(g.at(0).x1, 5 + 4 / sx, 1e-12);
-  EXPECT_NEAR(g.at(1).x1, 5.1 + 4 / sx, 1e-12);
-  for (std::size_t k = 0; k < 2; ++k) {
-    EXPECT_NEAR(g.at(k).y1, 5 + 4 / sy, 1e-12) << k;
+  EXPECT_NEAR(g.at(0).y1, 5 + 4 / sy, 1e-12);
+  for (std::size_t k = 0; k < 2; ++k)
     EXPECT_TRUE(std::isfinite(g.at(k).x1) && std::isfinite(g.at(k).y1)) << k;
-  }
+  EXPECT_TRUE(apart(g.grc, g.at(0), g.at(1)));
 }
 
 TEST(labelrepel, oddinputkeepspositionsfinite) {
@@ -217,14 +232,49 @@ TEST(labelrepel, oddinputkeepspositionsfinite) {
   EXPECT_NEAR(g.at(1).x1, 4.865376539568459, 1e-8);
   EXPECT_NEAR(g.at(2).x1, 5.478308160342534, 1e-8);
 
-  // A push strength without a value leaves the labels at their starts.
+  // A push strength without a value gives no push: the first label keeps its start, the second is
+  // set beside it.
   repelgraph h;
   h.grc->repel = std::numeric_limits<double>::infinity();
   h.label(5, 5);
   h.label(5.1, 5);
   ASSERT_TRUE(h.render());
   EXPECT_NEAR(h.at(0).x1, 5 + 4.0 / 28, 1e-12);
-  EXPECT_NEAR(h.at(1).x1, 5.1 + 4.0 / 28, 1e-12);
+  EXPECT_TRUE(std::isfinite(h.at(1).x1) && std::isfinite(h.at(1).y1));
+  EXPECT_TRUE(apart(h.grc, h.at(0), h.at(1)));
+}
+
+// A crowd of labels about one spot: after the render no two label boxes overlap and every box lies
+// inside the plot area, each label still beside its own point (within a few label heights).
+TEST(labelrepel, crowdedlabelsendapart) {
+  repelgraph g;
+  QFont font(QStringLiteral("Arial"));
+  font.setPixelSize(11);
+  const QFontMetricsF m(font);
+  const QStringList names = {"Alpha", "Beta", "Gamma", "Delta", "Epsilon", "Zeta", "Eta", "Theta", "Iota",
+                             "Kappa", "Lambda", "My"};
+  for (int k = 0; k < names.size(); ++k)
+    addtext(g.grc, 5 + 0.05 * (k % 4), 5 + 0.1 * (k / 4), 2, black, names[k], true);
+  // Three at the top right corner, where the start clamps put them on one another.
+  for (const char* name : {"corner one", "corner two", "corner three"})
+    addtext(g.grc, 10, 10, 2, black, QString::fromLatin1(name), true);
+  ASSERT_TRUE(g.render());
+  std::vector<QRectF> boxes;
+  for (const auto& o : g.grc->grobjects) {
+    double px = o->x1, py = o->y1;
+    topixel(g.grc, px, py);
+    const QRectF box(px, py - m.height() / 2, m.horizontalAdvance(o->text), m.height());
+    EXPECT_TRUE(QRectF(60, 70, 280, 160).contains(box)) << o->text.toStdString();
+    double ax = o->x1r, ay = o->y1r;
+    topixel(g.grc, ax, ay);
+    EXPECT_LT(std::hypot(box.center().x() - ax, box.center().y() - ay), 12 * m.height()) << o->text.toStdString();
+    boxes.push_back(box);
+  }
+  for (std::size_t a = 0; a < boxes.size(); ++a)
+    for (std::size_t b = a + 1; b < boxes.size(); ++b) {
+      const QRectF c = boxes[a].intersected(boxes[b]);
+      EXPECT_TRUE(c.isEmpty() || c.width() * c.height() < 1e-9) << a << " " << b;
+    }
 }
 
 }  // namespace test_grrepel

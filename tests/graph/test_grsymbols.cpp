@@ -274,18 +274,19 @@ TEST_F(symbols, viewportedges) {
     bool logx;
     double xstart;
     QByteArray svg;  // empty: not drawn
+    bool onframe;    // drawn whole after the plot area's clip group, not cut by it
   };
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const pointcase cases[] = {
-      {10, 5, false, 0, R"x(<circle cx="340" cy="150" r="3" fill="rgb(0,0,255)" stroke="none"/>)x"},
-      {0, 10, false, 0, R"x(<circle cx="60" cy="70" r="3" fill="rgb(0,0,255)" stroke="none"/>)x"},
-      {10.000001, 5, false, 0, ""},
-      {5, -1e-9, false, 0, ""},
+      {10, 5, false, 0, R"x(<circle cx="340" cy="150" r="3" fill="rgb(0,0,255)" stroke="none"/>)x", true},
+      {0, 10, false, 0, R"x(<circle cx="60" cy="70" r="3" fill="rgb(0,0,255)" stroke="none"/>)x", true},
+      {10.000001, 5, false, 0, "", false},
+      {5, -1e-9, false, 0, "", false},
       // Under logx, x = 0 stands at -10: 1 unit into a viewport starting at -11, of 280/12 px.
       {0, 5, true, -11,
-       R"x(<circle cx="83.3333333333333" cy="150" r="3" fill="rgb(0,0,255)" stroke="none"/>)x"},
-      {-3, 5, true, -9, ""},
-      {nan, 5, false, 0, ""},
+       R"x(<circle cx="83.3333333333333" cy="150" r="3" fill="rgb(0,0,255)" stroke="none"/>)x", false},
+      {-3, 5, true, -9, "", false},
+      {nan, 5, false, 0, "", false},
   };
   for (const pointcase& c : cases) {
     SCOPED_TRACE(c.x);
@@ -299,6 +300,11 @@ TEST_F(symbols, viewportedges) {
       // Not even the half of the disc that would fall inside the plot area.
       EXPECT_TRUE(inkbox(g.grc->bitmap, QRect(61, 71, 278, 158)).isEmpty());
       EXPECT_TRUE(pdflines().isEmpty());
+    } else if (c.onframe) {
+      const QList<QByteArray> all = crlflines(g.exportsvg());
+      EXPECT_TRUE(lines.isEmpty());
+      EXPECT_EQ(all.count(c.svg), 1);
+      EXPECT_GT(all.indexOf(c.svg), all.indexOf("</g>"));
     } else {
       EXPECT_EQ(lines, QList<QByteArray>{c.svg});
     }

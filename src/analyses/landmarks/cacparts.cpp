@@ -45,7 +45,9 @@ void addcactabs(QWidget* owner, QTabWidget* tabs, Tcaccontrols& c, const QString
   c.summaryGrid = withname(new Tresultgrid(summarytab), "summaryGrid");
   c.summaryGrid->setSelectionMode(QAbstractItemView::NoSelection);
   auto* options = new QWidget(summarytab);
-  options->setFixedWidth(180);
+  // At least the design width, wider when a caption or a combo's longest item needs it.
+  options->setMinimumWidth(180);
+  options->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   auto* ol = new QVBoxLayout(options);
   c.logCheck = namedcheckbox("logCheck", "Log transform sizes", true);
   c.recomputeButton = withname(new QPushButton(QStringLiteral("Recompute")), "recomputeButton");

@@ -189,6 +189,7 @@ void TlandTPSForm::rowshape(int i, TarrayD& x, TarrayD& y) const {
 void TlandTPSForm::columnsplot() {
   if (!arr) return;
   cleargraph(grc);
+  grc->equalscales = true;  // landmarks keep the shape's proportions
   setscale(grc);
   const int n = gridlinesSpin->value();
   shapenum = std::max(0, toCombo->currentIndex()) + 1;
@@ -258,6 +259,7 @@ void TlandTPSForm::columnsplot() {
 void TlandTPSForm::columnsplot2() {
   if (!arr) return;
   cleargraph(grc2);
+  grc2->equalscales = true;
   setscale(grc2);
   const double a = scoreSpin->value();
   const int m = compoCombo->currentIndex();

@@ -58,7 +58,9 @@ TlandpcaForm::TlandpcaForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   summaryGrid = withname(new Tresultgrid(summarytab), "summaryGrid");
   summaryGrid->setSelectionMode(QAbstractItemView::NoSelection);
   auto* options = new QWidget(summarytab);
-  options->setFixedWidth(180);
+  // At least the design width, wider when a caption or a combo's longest item needs it.
+  options->setMinimumWidth(180);
+  options->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   auto* ol = new QVBoxLayout(options);
   groupsCombo = landpcaunit::newcombo("groupsCombo", {"Disregard", "Within-group", "Between-group"});
   missingCombo = landpcaunit::newcombo(

@@ -445,6 +445,7 @@ void drawdeformation2d(grcontextP grc, const TarrayD& mx, const TarrayD& my, con
                        const TarrayD& ty, int L, const std::vector<std::vector<int>>& polygons,
                        const Tdeformview& view, bool takeextent, double (&extent)[4]) {
   cleargraph(grc);
+  grc->equalscales = true;  // the landmarks keep the shape's proportions
   setscale(grc);
   adddots(grc, tx, ty, black, false);
   if (view.links) addlandmarklinks2d(grc, tx, ty, L, polygons);

@@ -132,7 +132,9 @@ TpcaForm::TpcaForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   auto* summarytab = new QWidget;
   summaryGrid = newgrid(summarytab, "summaryGrid");
   auto* options = named(new QWidget(summarytab), "optionPanel");
-  options->setFixedWidth(170);
+  // At least the design width, wider when a caption or a combo's longest item needs it.
+  options->setMinimumWidth(170);
+  options->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   auto* ol = new QVBoxLayout(options);
   ol->addWidget(new QLabel(QStringLiteral("Matrix"), options));
   matrixCombo = named(new QComboBox(options), "matrixCombo");

@@ -470,7 +470,8 @@ void TstratchartForm::redrawchart(bool resetscale) {
   chartfont_ = font;
   if (svgwrite) svgout(svghead(chartwidth, chartheight));
   if (pdfwrite) {
-    if (!pdfhead(pdffile, chartwidth, chartheight, FontNamePicker1->currentText(), pdfpos, pdfobjects) &&
+    pdffont_.load(font);
+    if (!pdfhead(pdffile, chartwidth, chartheight, pdfpos, pdfobjects) &&
         writeerror_.isEmpty())
       writeerror_ = pdffile.errorString();
     pdfstreamcnt = 0;
@@ -495,7 +496,9 @@ void TstratchartForm::redrawchart(bool resetscale) {
   canvas_ = nullptr;
   if (canvas.isActive()) canvas.end();
   if (svgwrite) svgout("</svg>");
-  if (pdfwrite && !pdftail(pdffile, pdfs, pdfstreamcnt, pdfpos, pdfobjects) && writeerror_.isEmpty())
+  if (pdfwrite &&
+      !pdftail(pdffile, pdfs, pdfstreamcnt, pdfpos, pdfobjects, pdffont_, FontNamePicker1->currentText()) &&
+      writeerror_.isEmpty())
     writeerror_ = pdffile.errorString();
   PaintBox1->update();
 }
@@ -979,7 +982,7 @@ void TstratchartForm::TextOutA(double x, double y, double angle, const QString& 
     const double c = std::fabs(std::cos(-angle * M_PI / 180)), s = std::fabs(std::sin(-angle * M_PI / 180));
     pdfstream(pdfcolor(fill) + " rg BT /F1 " + std::to_string(fontsize) + " Tf " + pdfnumber(c) + ' ' +
               pdfnumber(s) + ' ' + pdfnumber(-s) + ' ' + pdfnumber(c) + ' ' + pdfnumber(x + 10) + ' ' +
-              pdfnumber(chartheight - y) + " Tm 0 0 Td (" + pdfstring(text) + ")Tj ET ");
+              pdfnumber(chartheight - y) + " Tm 0 0 Td " + pdfshow(text) + " ET ");
   }
 }
 
@@ -1044,6 +1047,11 @@ std::string TstratchartForm::svgfont() const {
   return attr("font-family", svgtext(FontNamePicker1->currentText()));
 }
 
+std::string TstratchartForm::pdfshow(const QString& text) {
+  if (!pdffont_.embedded()) return "(" + pdfstring(text) + ")Tj";
+  return pdffont_.glyphrun(text).toStdString() + "Tj";
+}
+
 void TstratchartForm::pdfstream(const std::string& s) {
   pdfs += s;
   pdfs += "\r\n";
@@ -1052,7 +1060,7 @@ void TstratchartForm::pdfstream(const std::string& s) {
 
 void TstratchartForm::pdftext(const QString& s, double x, double y, const QColor& col, double size) {
   pdfstream(pdfcolor(col) + " rg BT /F1 " + chartnumber(size) + " Tf " + pdfnumber(x) + ' ' + pdfnumber(y) +
-            " Td (" + pdfstring(s) + ")Tj ET ");
+            " Td " + pdfshow(s) + " ET ");
 }
 
 bool TstratchartForm::levelshown(double d) const {

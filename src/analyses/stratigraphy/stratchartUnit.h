@@ -118,6 +118,8 @@ public:
 
   // The PDF content stream of an export, gathered line by line.
   void pdfstream(const std::string& s);
+  // The operand and operator that show text in the chart font: glyph ids, or the code page's bytes.
+  std::string pdfshow(const QString& text);
   void pdftext(const QString& s, double x, double y, const QColor& col, double size);
 
   QImage bitmap;
@@ -133,7 +135,8 @@ public:
   bool svgwrite = false, pdfwrite = false;
   QFile svgfile, pdffile;
   std::string pdfs;
-  std::array<int, 6> pdfobjects{};  // offsets of the PDF file's objects 1 to 6
+  Tpdfoffsets pdfobjects{};
+  Tpdffont pdffont_;  // the chart font, embedded when it can be
   // The band colours of stacked panels.
   std::array<QColor, 9> colrs;
   std::vector<Tspanel*> graphs;  // left to right; position = index

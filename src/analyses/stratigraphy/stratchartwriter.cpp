@@ -132,9 +132,7 @@ bool pdfline(QIODevice& file, const std::string& line, int& pos) {
   return written == static_cast<qint64>(bytes.size());
 }
 
-bool pdfhead(QIODevice& file, int w, int h, const QString& fontname, int& pos, std::array<int, 6>& offsets) {
-  QString font = fontname;
-  font.remove(u' ');
+bool pdfhead(QIODevice& file, int w, int h, int& pos, Tpdfoffsets& offsets) {
   bool ok = pdfline(file, "%PDF-1.4", pos);
   auto object = [&](int k, std::initializer_list<std::string> lines) {
     offsets[k - 1] = pos;
@@ -147,29 +145,46 @@ bool pdfhead(QIODevice& file, int w, int h, const QString& fontname, int& pos, s
                  std::to_string(h) + "] /Contents 6 0 R>>",
              "endobj"});
   object(4, {"4 0 obj<</Font <</F1 5 0 R>> /ExtGState << /GS1 <</ca 0.25>> >>", ">>", "endobj"});
-  object(5, {"5 0 obj<</Type /Font /Subtype /TrueType /BaseFont /" + utf8tocp1252(font.toStdString()) + ">>",
-             "endobj"});
   object(6, {"6 0 obj"});
   return ok;
 }
 
-bool pdftail(QIODevice& file, const std::string& stream, int streamcnt, int& pos,
-             const std::array<int, 6>& offsets) {
+bool pdftail(QIODevice& file, const std::string& stream, int streamcnt, int& pos, Tpdfoffsets& offsets,
+             const Tpdffont& font, const QString& fontname) {
   bool ok = pdfline(file, "<< /Length " + std::to_string(streamcnt) + ">>", pos);
   ok = pdfline(file, "stream", pos) && ok;
   ok = pdfline(file, stream, pos) && ok;
   ok = pdfline(file, "endstream", pos) && ok;
   ok = pdfline(file, "endobj", pos) && ok;
+  if (font.embedded()) {
+    font.write(
+        5, 7, [&](int k) { offsets[k - 1] = pos; },
+        [&](const QString& line) { ok = pdfline(file, utf8tocp1252(line.toStdString()), pos) && ok; },
+        [&](const QByteArray& bytes) {
+          ok = file.write(bytes) == bytes.size() && ok;
+          pos += static_cast<int>(bytes.size());
+        });
+  } else {
+    QString name = fontname;
+    name.remove(u' ');
+    offsets[4] = pos;
+    ok = pdfline(file, "5 0 obj<</Type /Font /Subtype /TrueType /BaseFont /" + utf8tocp1252(name.toStdString()) +
+                           ">>",
+                 pos) &&
+         ok;
+    ok = pdfline(file, "endobj", pos) && ok;
+  }
+  const int count = font.embedded() ? 10 : 6;
   const int xref = pos;
   ok = pdfline(file, "xref", pos) && ok;
-  ok = pdfline(file, "0 7", pos) && ok;
+  ok = pdfline(file, "0 " + std::to_string(count + 1), pos) && ok;
   ok = pdfline(file, "0000000000 65535 f", pos) && ok;
-  for (int offset : offsets) {
+  for (int k = 0; k < count; ++k) {
     char entry[32];
-    std::snprintf(entry, sizeof entry, "%010d 00000 n", offset);
+    std::snprintf(entry, sizeof entry, "%010d 00000 n", offsets[k]);
     ok = pdfline(file, entry, pos) && ok;
   }
-  ok = pdfline(file, "trailer <</Size 7/Root 1 0 R>>", pos) && ok;
+  ok = pdfline(file, "trailer <</Size " + std::to_string(count + 1) + "/Root 1 0 R>>", pos) && ok;
   ok = pdfline(file, "startxref", pos) && ok;
   ok = pdfline(file, std::to_string(xref), pos) && ok;
   return pdfline(file, "%%EOF", pos) && ok;

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "graph/grttfont.h"
+
 class QIODevice;
 
 namespace lumo {
@@ -50,10 +52,14 @@ std::string svghead(int w, int h);
 
 // Writes line and CR LF to file and adds the bytes written to pos; false when the write failed.
 bool pdfline(QIODevice& file, const std::string& line, int& pos);
-// The PDF file up to "6 0 obj": offsets receives the offsets of objects 1 to 6.
-bool pdfhead(QIODevice& file, int w, int h, const QString& fontname, int& pos, std::array<int, 6>& offsets);
-// The content object's dictionary, the stream and the cross-reference table and trailer.
-bool pdftail(QIODevice& file, const std::string& stream, int streamcnt, int& pos,
-             const std::array<int, 6>& offsets);
+// The offsets of the PDF file's objects 1 to 10 at index 0 to 9: the catalog, the page tree, the
+// page, its resources, the font, the content and, for an embedded font, its four parts.
+using Tpdfoffsets = std::array<int, 10>;
+// The PDF file up to "6 0 obj" (the font, object 5, follows the content).
+bool pdfhead(QIODevice& file, int w, int h, int& pos, Tpdfoffsets& offsets);
+// The content object's dictionary and stream, the font (the subset of font as objects 5 and 7 to
+// 10 when it is embedded, else fontname named), and the cross-reference table and trailer.
+bool pdftail(QIODevice& file, const std::string& stream, int streamcnt, int& pos, Tpdfoffsets& offsets,
+             const Tpdffont& font, const QString& fontname);
 
 }  // namespace lumo
