@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "app/bottompanel.h"
 #include "app/mainUnit.h"
@@ -68,11 +69,20 @@ std::pair<QString, QString> basicinterval(TarrayD& reps, int B, double estimate)
   return {num(2 * estimate - reps.at(hi)), num(2 * estimate - reps.at(lo))};
 }
 
+// n deviates of the shared generator under one hold, reused from one replicate to the next.
+const std::vector<double>& resampledraws(int n) {
+  thread_local std::vector<double> u;
+  u.resize(static_cast<std::size_t>(std::max(n, 0)));
+  uniformrandoms(u.data(), static_cast<std::int64_t>(u.size()));
+  return u;
+}
+
 // The mean of n values drawn with replacement from v[1..n].
 double resampledmean(const TarrayD& v, int n) {
+  const std::vector<double>& u = resampledraws(n);
   double sum = 0;
   for (int i = 1; i <= n; ++i)
-    sum += v.at(static_cast<int>(uniformrandom() * n) + 1);
+    sum += v.at(static_cast<int>(u[static_cast<std::size_t>(i - 1)] * n) + 1);
   return sum / n;
 }
 
@@ -230,10 +240,15 @@ Tmannresult mannwhit(Ttwosamplestate& s, int permn) {
   double R = mw.sum1;
   std::int64_t hits = 0;
   for (int perm = 0; perm < permn; ++perm) {
+    // The 2 N draws of a permutation taken as a block of the second generator's sequence.
+    std::uint32_t seed = secondrandomtake(2 * static_cast<std::uint64_t>(N));
     for (int k = 0; k < N; ++k) {
-      const int a = secondrandomint(n1) + 1, b = secondrandomint(n2) + 1;
-      R += mw.ranks.at(B.at(b)) - mw.ranks.at(A.at(a));
-      std::swap(A.at(a), B.at(b));
+      seed = secondrandomstep(seed);
+      const int a = secondrandomintof(seed, n1) + 1;
+      seed = secondrandomstep(seed);
+      const int b = secondrandomintof(seed, n2) + 1;
+      R += mw.ranks[B[b]] - mw.ranks[A[a]];
+      std::swap(A[a], B[b]);
     }
     const double U = R - s.c1;
     if (r.u >= std::min(U, s.c2 - U)) ++hits;
@@ -251,8 +266,9 @@ Tmannresult mannwhit(Ttwosamplestate& s, int permn) {
 
 // A replicate's coefficient of variation: n values drawn with replacement from v[1..n].
 double resampledcv(const TarrayD& v, int n, TarrayD& sample) {
+  const std::vector<double>& u = resampledraws(n);
   for (int i = 1; i <= n; ++i)
-    sample.at(i) = v.at(static_cast<int>(uniformrandom() * n) + 1);
+    sample.at(i) = v.at(static_cast<int>(u[static_cast<std::size_t>(i - 1)] * n) + 1);
   return 100 * stdev(sample) / mean(sample);
 }
 
