@@ -127,6 +127,7 @@ void kstwoperm(std::int32_t n1, std::int32_t n2, std::int32_t NUMPERM, const Tar
     for (std::int32_t b = 0; b < m; ++b) {
       fisheryatesshuffle(shuffled, N);
       std::copy(&shuffled[1], &shuffled[1] + N, &arrangements[b * stride + 1]);
+      if (progress) progress(from + b);
     }
     parallelfor(m, [&](std::int64_t b) {
       const std::size_t at = static_cast<std::size_t>(b) * stride;

@@ -54,8 +54,11 @@ std::int32_t montecarlocount(std::int32_t n, std::int32_t N, double observed, Tp
   std::int32_t count = 0;
   for (std::int32_t from = 0; from < N; from += size) {
     const std::int32_t m = std::min(size, N - from);
-    for (std::int32_t b = 0; b < m; ++b)
+    // A tick per sample drawn as well, so that a stop comes soon on large samples.
+    for (std::int32_t b = 0; b < m; ++b) {
       normalrandoms(&samples[b][1], n);
+      if (tick) tick(from + b);
+    }
     parallelfor(m, [&](std::int64_t b) {
       prepare(samples[b]);
       reached[b] = statistic(samples[b], work[b]) >= observed;
