@@ -203,19 +203,6 @@ void resetnormalcache(std::int32_t v) {
   g.normalcached = v;
 }
 
-double uniformrandom() {
-  sharedgenerator& g = shared();
-  std::lock_guard guard(g.lock);
-  return uniformlocked(g);
-}
-
-void uniformrandoms(double* out, std::int64_t n) {
-  sharedgenerator& g = shared();
-  std::lock_guard guard(g.lock);
-  for (std::int64_t i = 0; i < n; ++i)
-    out[i] = uniformlocked(g);
-}
-
 namespace {
 
 double normallocked(sharedgenerator& g) {
@@ -235,20 +222,32 @@ double normallocked(sharedgenerator& g) {
   return r2 * fac;
 }
 
-}  // namespace
-
-double normalrandom() {
-  sharedgenerator& g = shared();
-  std::lock_guard guard(g.lock);
-  return normallocked(g);
-}
-
-void normalrandoms(double* out, std::int64_t n) {
+// n draws of the shared generator into out under one hold of its lock.
+template <class Tdraw>
+void drawblock(double* out, std::int64_t n, Tdraw draw) {
   sharedgenerator& g = shared();
   std::lock_guard guard(g.lock);
   for (std::int64_t i = 0; i < n; ++i)
-    out[i] = normallocked(g);
+    out[i] = draw(g);
 }
+
+}  // namespace
+
+double uniformrandom() {
+  double u = 0;
+  drawblock(&u, 1, uniformlocked);
+  return u;
+}
+
+void uniformrandoms(double* out, std::int64_t n) { drawblock(out, n, uniformlocked); }
+
+double normalrandom() {
+  double z = 0;
+  drawblock(&z, 1, normallocked);
+  return z;
+}
+
+void normalrandoms(double* out, std::int64_t n) { drawblock(out, n, normallocked); }
 
 double gammarandom(std::int32_t a) {
   if (a < 1) return 0;

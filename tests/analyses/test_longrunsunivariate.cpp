@@ -4,6 +4,7 @@
 // in the foreground from the same seeds.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProgressBar>
 #include <QPushButton>
