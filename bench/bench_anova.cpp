@@ -52,7 +52,24 @@ void BM_anovabayesfactor(benchmark::State& state) {
   }
 }
 
+// The window's 99,999 permutations at real sizes: n values in three groups.
+// R: oneway.test / aov on the same values (no permutations) for the comparison.
+void BM_anovapermtestrealsize(benchmark::State& state) {
+  const auto n = static_cast<int>(state.range(0));
+  std::vector<TarrayD> s(3, TarrayD(n / 3 + 1));
+  double total = 0;
+  for (int j = 0; j < 3; ++j)
+    for (int i = 1; i <= n / 3; ++i) {
+      s[j][i] = ((i * (31 + 6 * j)) % 997) / 10.0 + j * 0.25;
+      total += s[j][i];
+    }
+  setrandomseed(-2);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(anovapermtest(s, 1.0, total / (3 * (n / 3)), 99999));
+}
+
 }  // namespace
 
 BENCHMARK(BM_anovapermtest)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_anovabayesfactor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_anovapermtestrealsize)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -39,7 +39,27 @@ void BM_pairedtask(benchmark::State& state) {
   }
 }
 
+// The window's task at real sizes: n pairs, the 99,999 Monte Carlo sign patterns on all cores.
+// R: t.test(a, b, paired = TRUE) and wilcox.test(a, b, paired = TRUE) on the same pairs.
+void BM_pairedtaskrealsize(benchmark::State& state) {
+  const auto n = static_cast<int>(state.range(0));
+  Tpairedstate s;
+  s.N = s.N0 = n;
+  s.vec1 = s.vec2 = s.vec = s.vec0 = TarrayD(n + 1);
+  for (int i = 1; i <= n; ++i) {
+    s.vec1[i] = ((i * 7919) % 1000) / 1000.0 + 0.05;
+    s.vec2[i] = ((i * 104729) % 1000) / 1000.0;
+    s.vec[i] = s.vec0[i] = s.vec1[i] - s.vec2[i];
+  }
+  secondrandomseed(1);
+  for (auto _ : state) {
+    Tpairedstate copy = s;
+    benchmark::DoNotOptimize(pairedttest(copy) + signtest(copy) + wilcoxontest(copy));
+  }
+}
+
 }  // namespace
 
 BENCHMARK(BM_exactpairedp)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_pairedtask)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_pairedtaskrealsize)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -49,8 +49,19 @@ void BM_friedmanexactlist(benchmark::State& state) {
     benchmark::DoNotOptimize(friedmanexactlist(4, 7, v, P));
 }
 
+// The window's 9,999 permutations at real sizes: rows x 10 treatments.
+void BM_permutestrealsize(benchmark::State& state) {
+  const auto rows = static_cast<int>(state.range(0));
+  const TarrayDD y = design(rows, 10);
+  const Trmanova a = repmeasanova(y, rows, 10);
+  setrandomseed(-2);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(permutest(y, rows, 10, a.F, a.G, a.sss, 9999));
+}
+
 }  // namespace
 
 BENCHMARK(BM_pairwisewilcoxon)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_permutest)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_friedmanexactlist)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_permutestrealsize)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);

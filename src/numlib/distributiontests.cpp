@@ -6,6 +6,7 @@
 
 #include "numlib/descriptivestats.h"
 #include "numlib/distributions.h"
+#include "numlib/parallelfor.h"
 #include "numlib/permtests.h"
 #include "numlib/twosampletests.h"
 
@@ -61,7 +62,7 @@ double a2ofcounts(const Truns& r, TarrayD& counts, std::int32_t n1, std::int32_t
 }  // namespace
 
 void kstwoperm(std::int32_t n1, std::int32_t n2, std::int32_t NUMPERM, const TarrayD& x, const TarrayD& y,
-               double dorg, double& p) {
+               double dorg, double& p, const std::function<void(std::int64_t)>& progress) {
   const std::int32_t N = n1 + n2;
   p = 1;
   if (n1 < 1 || n2 < 1) return;
@@ -80,20 +81,18 @@ void kstwoperm(std::int32_t n1, std::int32_t n2, std::int32_t NUMPERM, const Tar
     place[order[k - 1]] = k;
     shuffled[k] = k;
   }
-  // first[k]: the place k holds a value of the permuted first sample.
-  std::vector<char> first(static_cast<std::size_t>(N) + 2, 0);
-  std::int64_t count = 0;
-  for (std::int32_t perm = 0; perm < NUMPERM; ++perm) {
-    fisheryatesshuffle(shuffled, N);
+  // The D of one arrangement of the pool entries, first[] its scratch of N + 2 flags: first[k] tells
+  // that place k holds a value of the permuted first sample.
+  auto permutedD = [&](const std::int32_t* arrangement, char* first) {
     for (std::int32_t k = 1; k <= N; ++k)
-      first[place[shuffled[k]]] = k <= n1;
+      first[place[arrangement[k]]] = k <= n1;
     first[N + 1] = 2;  // stops both searches
-    auto nextx = [&first](std::int32_t k) {
+    auto nextx = [first](std::int32_t k) {
       while (first[k] == 0)
         ++k;
       return k;
     };
-    auto nexty = [&first](std::int32_t k) {
+    auto nexty = [first](std::int32_t k) {
       while (first[k] == 1)
         ++k;
       return k;
@@ -112,7 +111,31 @@ void kstwoperm(std::int32_t n1, std::int32_t n2, std::int32_t NUMPERM, const Tar
       }
       Dp = std::max(Dp, std::fabs(F2 - F1));
     }
-    if (Dp >= dorg) ++count;
+    return Dp;
+  };
+  // Each shuffle goes on from the last, so they are drawn one after the other; a batch of them is
+  // kept and its walks shared among the cores.
+  const std::int32_t batch = std::clamp<std::int32_t>((1 << 22) / N, parallelworkers(), 256);
+  const std::int32_t size = std::min(batch, NUMPERM);
+  const std::size_t stride = static_cast<std::size_t>(N) + 2;
+  std::vector<std::int32_t> arrangements(static_cast<std::size_t>(std::max(size, 0)) * stride);
+  std::vector<char> flags(arrangements.size());
+  std::vector<char> reached(static_cast<std::size_t>(std::max(size, 0)));
+  std::int64_t count = 0;
+  for (std::int32_t from = 0; from < NUMPERM; from += size) {
+    const std::int32_t m = std::min(size, NUMPERM - from);
+    for (std::int32_t b = 0; b < m; ++b) {
+      fisheryatesshuffle(shuffled, N);
+      std::copy(&shuffled[1], &shuffled[1] + N, &arrangements[b * stride + 1]);
+      if (progress) progress(from + b);
+    }
+    parallelfor(m, [&](std::int64_t b) {
+      const std::size_t at = static_cast<std::size_t>(b) * stride;
+      reached[b] = permutedD(&arrangements[at], &flags[at]) >= dorg;
+    });
+    for (std::int32_t b = 0; b < m; ++b)
+      count += reached[b];
+    if (progress) progress(from + m);
   }
   p = permutationp(count, NUMPERM);
 }
@@ -128,7 +151,7 @@ double andersondarlingcdf(double Z) {
 }
 
 Tandersondarling andersondarling(const TarrayD& x, std::int32_t n1, const TarrayD& y, std::int32_t n2,
-                                 std::int32_t P) {
+                                 std::int32_t P, const std::function<void(std::int64_t)>& progress) {
   Tandersondarling r;
   const std::int32_t N = n1 + n2;
   const double en = N, H = 1.0 / n1 + 1.0 / n2;
@@ -168,6 +191,7 @@ Tandersondarling andersondarling(const TarrayD& x, std::int32_t n1, const Tarray
     for (std::int32_t i = 1; i <= n1; ++i)
       counts[shuffled[i]] += 1;
     if (a2ofcounts(runs, counts, n1, n2) >= r.A2) ++hits;
+    if (progress) progress(perm + 1);
   }
   r.permp = permutationp(hits, P);
   return r;

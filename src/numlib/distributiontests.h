@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "numlib/arrays.h"
 
@@ -14,9 +15,11 @@ namespace lumo {
 // Monte Carlo p of the Kolmogorov-Smirnov D = dorg of x[1..n1] and y[1..n2]: the pool, x then y, is
 // shuffled NUMPERM times without being put back in between; a permutation counts when the D of its
 // first n1 values against the rest, by the same merge walk as kstwosample, reaches dorg.
-// p = (count + 1)/(NUMPERM + 1). x and y are not changed.
+// p = (count + 1)/(NUMPERM + 1). x and y are not changed. The shuffles are drawn in order and their
+// D found on all cores; progress, when given, is called with the number done (from the calling
+// thread) and may end the test by throwing.
 void kstwoperm(std::int32_t n1, std::int32_t n2, std::int32_t NUMPERM, const TarrayD& x, const TarrayD& y,
-               double dorg, double& p);
+               double dorg, double& p, const std::function<void(std::int64_t)>& progress = {});
 
 // The Anderson-Darling statistic A2 of two samples in its form for tied data, Z = (A2 - 1)/sigma
 // with sigma its standard deviation under equal distributions, and p from a curve fitted to the
@@ -27,7 +30,7 @@ struct Tandersondarling {
   double permp = 1;
 };
 Tandersondarling andersondarling(const TarrayD& x, std::int32_t n1, const TarrayD& y, std::int32_t n2,
-                                 std::int32_t P);
+                                 std::int32_t P, const std::function<void(std::int64_t)>& progress = {});
 // The fitted distribution function of Z, 0 below -1.1 and 1 from 5 on.
 double andersondarlingcdf(double Z);
 

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "numlib/descriptivestats.h"
 #include "numlib/distributions.h"
+#include "numlib/parallelfor.h"
 #include "numlib/randomgenerators.h"
 #include "numlib/mathfunctions.h"
 
@@ -17,11 +19,6 @@ double sumofsquares(const TarrayD& x, std::int32_t n, double& mean) {
   return rangesumofsquares(x, 1, n, mean);
 }
 
-void fillnormal(TarrayD& y, std::int32_t n) {
-  for (std::int32_t i = 1; i <= n; ++i)
-    y[i] = normalrandom();
-}
-
 // z[i] = (x[i] - mean) / s with the sample standard deviation (divisor n - 1).
 void standardize(const TarrayD& x, std::int32_t n, double mean, double ss, TarrayD& z) {
   const double s = std::sqrt(ss / (n - 1));
@@ -29,14 +26,48 @@ void standardize(const TarrayD& x, std::int32_t n, double mean, double ss, Tarra
     z[i] = (x[i] - mean) / s;
 }
 
-// A simulated sample for the tests on sorted data: drawn, sorted and standardized with its own
-// mean and standard deviation.
-void standardnormalsample(TarrayD& y, std::int32_t n) {
-  fillnormal(y, n);
-  sortvector(n, y);
+// A simulated sample for the tests on sorted data, drawn: sorted and standardized with its own
+// mean and standard deviation. Sorting doubles gives one order whatever the method.
+void sortedstandardsample(TarrayD& y, std::int32_t n) {
+  std::sort(&y[1], &y[1] + n);
   double mean = 0;
   const double ss = sumofsquares(y, n, mean);
   standardize(y, n, mean, ss, y);
+}
+
+// The number of N simulated samples of size n whose statistic reaches observed. The samples are
+// drawn in their order, a batch at a time, and their statistics found on all cores; prepare turns
+// a drawn sample into what statistic reads, and statistic(y, work) may use work[1..n] freely.
+template <class Tprepare, class Tstatistic>
+std::int32_t montecarlocount(std::int32_t n, std::int32_t N, double observed, Tprepare prepare,
+                             Tstatistic statistic, const std::function<void(std::int64_t)>& tick) {
+  // About 4 million values per batch, and never fewer samples than cores to share them.
+  const std::int32_t batch =
+      std::clamp<std::int32_t>((1 << 22) / std::max<std::int32_t>(n, 1), parallelworkers(), 256);
+  const std::int32_t size = std::min(batch, N);
+  std::vector<TarrayD> samples(static_cast<std::size_t>(size)), work(static_cast<std::size_t>(size));
+  for (std::int32_t b = 0; b < size; ++b) {
+    samples[b].setlength(n + 1);
+    work[b].setlength(n + 1);
+  }
+  std::vector<char> reached(static_cast<std::size_t>(size));
+  std::int32_t count = 0;
+  for (std::int32_t from = 0; from < N; from += size) {
+    const std::int32_t m = std::min(size, N - from);
+    // A tick per sample drawn as well, so that a stop comes soon on large samples.
+    for (std::int32_t b = 0; b < m; ++b) {
+      normalrandoms(&samples[b][1], n);
+      if (tick) tick(from + b);
+    }
+    parallelfor(m, [&](std::int64_t b) {
+      prepare(samples[b]);
+      reached[b] = statistic(samples[b], work[b]) >= observed;
+    });
+    for (std::int32_t b = 0; b < m; ++b)
+      count += reached[b];
+    if (tick) tick(from + m);
+  }
+  return count;
 }
 
 double jarqueberastatistic(const TarrayD& x, std::int32_t n, double& m2) {
@@ -126,22 +157,20 @@ bool sortandstandardize(TarrayD& x, std::int32_t n, TarrayD& z) {
 }
 
 // The Monte Carlo p value of a statistic of sorted, standardized samples: the share of N simulated
-// samples (in work) whose statistic reaches the observed one, counting the data as one of them.
+// samples whose statistic reaches the observed one, counting the data as one of them.
 template <class Tstatistic>
-double montecarlosorted(std::int32_t n, std::int32_t N, double observed, TarrayD& work,
-                        Tstatistic statistic) {
+double montecarlosorted(std::int32_t n, std::int32_t N, double observed, Tstatistic statistic,
+                        const std::function<void(std::int64_t)>& tick) {
   if (N <= 1) return 1;
-  std::int32_t count = 0;
-  for (std::int32_t r = 0; r < N; ++r) {
-    standardnormalsample(work, n);
-    if (statistic(work) >= observed) ++count;
-  }
+  const std::int32_t count = montecarlocount(
+      n, N, observed, [n](TarrayD& y) { sortedstandardsample(y, n); }, statistic, tick);
   return montecarlop(count, N);
 }
 
 }  // namespace
 
-void jarqueberatest(const TarrayD& x, std::int32_t n, std::int32_t N, double& JB, double& p, double& pmc) {
+void jarqueberatest(const TarrayD& x, std::int32_t n, std::int32_t N, double& JB, double& p, double& pmc,
+                    const std::function<void(std::int64_t)>& tick) {
   double m2 = 0;
   const double statistic = n < 1 ? 0 : jarqueberastatistic(x, n, m2);
   if (m2 == 0) {
@@ -154,17 +183,18 @@ void jarqueberatest(const TarrayD& x, std::int32_t n, std::int32_t N, double& JB
     pmc = 1;
     return;
   }
-  std::int32_t count = 0;
-  TarrayD y(n + 1);
-  for (std::int32_t r = 0; r < N; ++r) {
-    fillnormal(y, n);
-    double simm2 = 0;
-    if (jarqueberastatistic(y, n, simm2) >= JB) ++count;
-  }
+  const std::int32_t count = montecarlocount(
+      n, N, JB, [](TarrayD&) {},
+      [n](const TarrayD& y, TarrayD&) {
+        double simm2 = 0;
+        return jarqueberastatistic(y, n, simm2);
+      },
+      tick);
   pmc = montecarlop(count, N);
 }
 
-void lillieforstest(TarrayD& x, std::int32_t n, std::int32_t N, double& D, double& p, double& pmc) {
+void lillieforstest(TarrayD& x, std::int32_t n, std::int32_t N, double& D, double& p, double& pmc,
+                    const std::function<void(std::int64_t)>& tick) {
   TarrayD z(n + 1);
   if (!sortandstandardize(x, n, z)) {
     D = missingvalue;
@@ -172,10 +202,12 @@ void lillieforstest(TarrayD& x, std::int32_t n, std::int32_t N, double& D, doubl
   }
   D = lillieforsstatistic(z, n);
   p = lillieforsp(D, n);
-  pmc = montecarlosorted(n, N, D, z, [n](const TarrayD& y) { return lillieforsstatistic(y, n); });
+  pmc = montecarlosorted(
+      n, N, D, [n](const TarrayD& y, TarrayD&) { return lillieforsstatistic(y, n); }, tick);
 }
 
-void andersondarlingtest(TarrayD& x, std::int32_t n, std::int32_t N, double& A2, double& p, double& pmc) {
+void andersondarlingtest(TarrayD& x, std::int32_t n, std::int32_t N, double& A2, double& p, double& pmc,
+                         const std::function<void(std::int64_t)>& tick) {
   TarrayD z(n + 1), work(n + 1);
   if (!sortandstandardize(x, n, z)) {
     A2 = missingvalue;
@@ -185,10 +217,13 @@ void andersondarlingtest(TarrayD& x, std::int32_t n, std::int32_t N, double& A2,
       z, n, [](double v) { return normaltail(v, false); }, true, work);
   p = andersondarlingp(A2 * (1 + 0.75 / n + 2.25 / (double(n) * n)));
   const double root2 = std::sqrt(2.0);
-  pmc = montecarlosorted(n, N, A2, z, [&](const TarrayD& y) {
-    return andersondarlingstatistic(
-        y, n, [root2](double v) { return erfc(-v / root2) / 2; }, false, work);
-  });
+  pmc = montecarlosorted(
+      n, N, A2,
+      [n, root2](const TarrayD& y, TarrayD& scratch) {
+        return andersondarlingstatistic(
+            y, n, [root2](double v) { return erfc(-v / root2) / 2; }, false, scratch);
+      },
+      tick);
 }
 
 }  // namespace lumo

@@ -32,6 +32,15 @@ sharedgenerator& shared() {
   return g;
 }
 
+// The congruential step for a state in 1 .. modulus - 1, where it stays: the product reduced modulo
+// the Mersenne prime 2^31 - 1 by folding its high bits, the same number as Schrage's division.
+inline std::int32_t nextstate(std::int32_t state) {
+  const std::uint64_t product = static_cast<std::uint64_t>(state) * static_cast<std::uint64_t>(multiplier);
+  std::uint64_t r = (product & static_cast<std::uint64_t>(modulus)) + (product >> 31);
+  if (r >= static_cast<std::uint64_t>(modulus)) r -= modulus;
+  return static_cast<std::int32_t>(r);
+}
+
 // The caller holds the lock.
 double uniformlocked(sharedgenerator& g) {
   // State 0 is a fixed point of the step (a seed of 0 after the table exists, or of the modulus
@@ -46,7 +55,7 @@ double uniformlocked(sharedgenerator& g) {
     }
     g.held = g.table[0];
   }
-  g.state = congruentialstep(g.state);
+  g.state = nextstate(g.state);
   int j = g.held / slotdivisor;
   g.held = g.table[j];
   g.table[j] = g.state;
@@ -194,22 +203,9 @@ void resetnormalcache(std::int32_t v) {
   g.normalcached = v;
 }
 
-double uniformrandom() {
-  sharedgenerator& g = shared();
-  std::lock_guard guard(g.lock);
-  return uniformlocked(g);
-}
+namespace {
 
-void uniformrandoms(double* out, std::int64_t n) {
-  sharedgenerator& g = shared();
-  std::lock_guard guard(g.lock);
-  for (std::int64_t i = 0; i < n; ++i)
-    out[i] = uniformlocked(g);
-}
-
-double normalrandom() {
-  sharedgenerator& g = shared();
-  std::lock_guard guard(g.lock);
+double normallocked(sharedgenerator& g) {
   if (g.normalcached != 0) {
     g.normalcached = 0;
     return g.normalvalue;
@@ -225,6 +221,33 @@ double normalrandom() {
   g.normalcached = 1;
   return r2 * fac;
 }
+
+// n draws of the shared generator into out under one hold of its lock.
+template <class Tdraw>
+void drawblock(double* out, std::int64_t n, Tdraw draw) {
+  sharedgenerator& g = shared();
+  std::lock_guard guard(g.lock);
+  for (std::int64_t i = 0; i < n; ++i)
+    out[i] = draw(g);
+}
+
+}  // namespace
+
+double uniformrandom() {
+  double u = 0;
+  drawblock(&u, 1, uniformlocked);
+  return u;
+}
+
+void uniformrandoms(double* out, std::int64_t n) { drawblock(out, n, uniformlocked); }
+
+double normalrandom() {
+  double z = 0;
+  drawblock(&z, 1, normallocked);
+  return z;
+}
+
+void normalrandoms(double* out, std::int64_t n) { drawblock(out, n, normallocked); }
 
 double gammarandom(std::int32_t a) {
   if (a < 1) return 0;
@@ -277,8 +300,28 @@ void secondrandoms(double* out, std::size_t count) {
   }
 }
 
-std::int32_t secondrandomint(std::int32_t b) {
-  return static_cast<std::int32_t>((static_cast<std::int64_t>(b) * secondnext()) >> 32);
+std::int32_t secondrandomint(std::int32_t b) { return secondrandomintof(secondnext(), b); }
+
+std::uint32_t secondrandomjump(std::uint32_t seed, std::uint64_t k) {
+  // k steps of x -> a x + c compose to x -> A x + C; squaring the step doubles its length.
+  std::uint32_t A = 1, C = 0, a = 134775813u, c = 1u;
+  for (; k > 0; k >>= 1) {
+    if (k & 1) {
+      A *= a;
+      C = C * a + c;
+    }
+    c *= a + 1;
+    a *= a;
+  }
+  return A * seed + C;
+}
+
+std::uint32_t secondrandomtake(std::uint64_t count) {
+  secondgenerator& g = second();
+  std::lock_guard guard(g.lock);
+  const std::uint32_t start = g.seed;
+  g.seed = secondrandomjump(start, count);
+  return start;
 }
 
 }  // namespace lumo

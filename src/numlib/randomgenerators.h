@@ -25,6 +25,8 @@ double uniformrandom();
 void uniformrandoms(double* out, std::int64_t n);
 // Standard normal deviate (polar method; every second call returns the cached partner).
 double normalrandom();
+// n deviates into out[0..n-1], the same as n calls of normalrandom, under one hold of the generator.
+void normalrandoms(double* out, std::int64_t n);
 // Gamma deviate of integer shape a and scale 1; 0 when a < 1.
 double gammarandom(std::int32_t a);
 // Binomial deviate of n trials with success probability p.
@@ -37,5 +39,18 @@ double secondrandom();
 void secondrandoms(double* out, std::size_t count);
 // Integer in [0, b) for b > 0.
 std::int32_t secondrandomint(std::int32_t b);
+
+// The second generator's sequence taken in blocks: secondrandomtake(count) returns the state
+// before the next count draws and moves the generator past them, so that a caller (or several
+// threads, each from its own offset by secondrandomjump) makes the same draws without the lock.
+std::uint32_t secondrandomtake(std::uint64_t count);
+// The state k draws after seed.
+std::uint32_t secondrandomjump(std::uint32_t seed, std::uint64_t k);
+// One draw from a taken block: the next state, whose value / 2^32 is what secondrandom returns.
+inline std::uint32_t secondrandomstep(std::uint32_t seed) { return seed * 134775813u + 1u; }
+// What secondrandomint(b) returns for the state a draw leaves.
+inline std::int32_t secondrandomintof(std::uint32_t seed, std::int32_t b) {
+  return static_cast<std::int32_t>((static_cast<std::int64_t>(b) * seed) >> 32);
+}
 
 }  // namespace lumo

@@ -85,7 +85,7 @@ Trmanova repmeasanova(const TarrayDD& y, std::int32_t n, std::int32_t k) {
 }
 
 double permutest(const TarrayDD& y, std::int32_t n, std::int32_t k, double F, double totmean,
-                 double sssubjects, std::int32_t P) {
+                 double sssubjects, std::int32_t P, const std::function<void(std::int64_t)>& progress) {
   TarrayDD w = y;
   TarrayD col(n + 1);
   // One row's draws at a time, so that a tall selection needs no buffer of its size.
@@ -104,6 +104,7 @@ double permutest(const TarrayDD& y, std::int32_t n, std::int32_t k, double F, do
     const double e = (within - sssubjects) / dfe;
     const double Fp = e == 0 ? missingF : (between / (k - 1)) / e;
     if (Fp >= F) ++count;
+    if (progress) progress(rep + 1);
   }
   return permutationp(count, P);
 }

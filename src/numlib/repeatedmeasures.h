@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "numlib/arrays.h"
@@ -24,8 +25,9 @@ Trmanova repmeasanova(const TarrayDD& y, std::int32_t n, std::int32_t k);
 // The permutation p of the observed F: P times every subject row of a copy is shuffled in place
 // (Fisher-Yates from the top on the shared generator, never reset), and (count of F' >= F, plus 1)
 // over (P + 1) returned. A permuted error of 0 counts as the largest F.
+// progress, when given, is called after each permutation with the number done and may end it by throwing.
 double permutest(const TarrayDD& y, std::int32_t n, std::int32_t k, double F, double totmean,
-                 double sssubjects, std::int32_t P);
+                 double sssubjects, std::int32_t P, const std::function<void(std::int64_t)>& progress = {});
 
 // The Greenhouse-Geisser epsilon from the double-centred covariance matrix of the treatments;
 // false when that matrix is all zeros (no error variance), leaving eps untouched.

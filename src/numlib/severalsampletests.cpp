@@ -57,7 +57,8 @@ Tlevene levenetest(const std::vector<TarrayD>& samples, bool medians) {
   return r;
 }
 
-double anovapermtest(const std::vector<TarrayD>& samples, double orgf, double totmean, std::int32_t P) {
+double anovapermtest(const std::vector<TarrayD>& samples, double orgf, double totmean, std::int32_t P,
+                     const std::function<void(std::int64_t)>& progress) {
   const auto k = static_cast<std::int32_t>(samples.size());
   std::int32_t N = 0;
   for (const TarrayD& s : samples)
@@ -94,6 +95,7 @@ double anovapermtest(const std::vector<TarrayD>& samples, double orgf, double to
     }
     const double F = (ssb / (k - 1)) / (ssw / (N - k));
     if (F >= orgf) ++count;
+    if (progress) progress(perm + 1);
   }
   return permutationp(count, P);
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "numlib/arrays.h"
@@ -27,7 +28,9 @@ double onewayF(const std::vector<TarrayD>& samples);
 // The permutation p of the observed F: the pooled values keep their places while the sample labels
 // are shuffled (Fisher-Yates from the top on the shared generator, never reset between
 // permutations) P times; p = (count of F >= orgf, plus 1)/(P + 1). totmean is the grand mean.
-double anovapermtest(const std::vector<TarrayD>& samples, double orgf, double totmean, std::int32_t P);
+// progress, when given, is called after each permutation with the number done and may end it by throwing.
+double anovapermtest(const std::vector<TarrayD>& samples, double orgf, double totmean, std::int32_t P,
+                     const std::function<void(std::int64_t)>& progress = {});
 
 // The ANOVA Bayes factor for unequal against equal means, as the integral over g of
 // K(g) ((SSW + SSg/g)/SST)^((1 - N)/2) pi(g). The three parts return natural logarithms, so that a

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "numlib/arrays.h"
 
@@ -25,7 +26,10 @@ std::int64_t signedrankexactcount(std::int32_t n, const TarrayD& ranks, double W
 
 // The number of count random sign patterns whose max(S+, S-) reaches W: for each pattern every
 // difference i in turn draws from the second generator and keeps its side when the draw is above 0.5.
+// The patterns are counted on all cores; tick, when given, is called with the number of patterns
+// done so far, from any of the threads, and may end the count by throwing.
 std::int64_t signedrankmontecarlo(std::int32_t n, const TarrayD& d, const TarrayD& ranks, double W,
-                                  std::int32_t count);
+                                  std::int32_t count,
+                                  const std::function<void(std::int64_t)>& tick = nullptr);
 
 }  // namespace lumo

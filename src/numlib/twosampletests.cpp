@@ -42,10 +42,15 @@ void foreachsplit(const TarrayD& x, std::int32_t na, const TarrayD& y, std::int3
   }
 }
 
-// Fisher-Yates on w[1..n], continuing from whatever order w has now.
+// Fisher-Yates on w[1..n], continuing from whatever order w has now; the deviates of one shuffle
+// are drawn under one hold of the shared generator, as many calls would draw them.
 void reshuffle(TarrayD& w, std::int32_t n) {
+  if (n < 2) return;
+  thread_local std::vector<double> u;
+  u.resize(static_cast<std::size_t>(n - 1));
+  uniformrandoms(u.data(), n - 1);
   for (std::int32_t m = n; m >= 2; --m) {
-    const auto k = static_cast<std::int32_t>(m * uniformrandom());
+    const auto k = static_cast<std::int32_t>(m * u[static_cast<std::size_t>(n - m)]);
     std::swap(w[k + 1], w[m]);
   }
 }
@@ -168,7 +173,8 @@ double welchttest(double va, double vb, double ma, double mb, std::int32_t na, s
   return p;
 }
 
-void permtestmeans(const TarrayD& x, const TarrayD& y, double observed, double& p, std::int32_t R) {
+void permtestmeans(const TarrayD& x, const TarrayD& y, double observed, double& p, std::int32_t R,
+                   const std::function<void(std::int64_t)>& progress) {
   const std::int32_t na = samplesize(x), nb = samplesize(y), n = na + nb;
   p = 1;
   if (na < 1 || nb < 1) return;
@@ -177,6 +183,7 @@ void permtestmeans(const TarrayD& x, const TarrayD& y, double observed, double& 
   for (std::int32_t r = 0; r < R; ++r) {
     reshuffle(w, n);
     if (reaches(std::fabs(groupmean(w, 1, na) - groupmean(w, na + 1, n)), observed)) ++count;
+    if (progress) progress(r + 1);
   }
   p = (count + 1.0) / (std::max(R, 0) + 1.0);
 }
@@ -194,7 +201,8 @@ void exactpermtestmeans(const TarrayD& x, const TarrayD& y, double observed, dou
   p = (M + 1.0) / (K + 1.0);
 }
 
-void permtestvariances(const TarrayD& x, const TarrayD& y, double observed, double& p, std::int32_t R) {
+void permtestvariances(const TarrayD& x, const TarrayD& y, double observed, double& p, std::int32_t R,
+                       const std::function<void(std::int64_t)>& progress) {
   const std::int32_t na = samplesize(x), nb = samplesize(y), n = na + nb;
   p = 1;
   if (na < 2 || nb < 2) return;
@@ -202,6 +210,7 @@ void permtestvariances(const TarrayD& x, const TarrayD& y, double observed, doub
   std::int32_t hits = 0, counted = 0;
   for (std::int32_t r = 0; r < R; ++r) {
     reshuffle(w, n);
+    if (progress) progress(r + 1);
     const double va = groupvariance(w, 1, na), vb = groupvariance(w, na + 1, n);
     if (va == 0 || vb == 0) continue;
     ++counted;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "numlib/arrays.h"
 
@@ -28,14 +29,18 @@ double welchttest(double va, double vb, double ma, double mb, std::int32_t na, s
 // Permutation p values from R reshuffles of the pooled samples x[1..na], y[1..nb] (the sizes are
 // the lengths minus 1). observed is the caller's statistic of the unpermuted samples, formed as
 // here: the absolute difference of the means, or the larger sample variance over the smaller.
-void permtestmeans(const TarrayD& x, const TarrayD& y, double observed, double& p, std::int32_t R);
+// progress, when given, is called after each reshuffle with the number done and may end the test
+// by throwing.
+void permtestmeans(const TarrayD& x, const TarrayD& y, double observed, double& p, std::int32_t R,
+                   const std::function<void(std::int64_t)>& progress = {});
 // Exact permutation p of the difference of the means: over every split of the pooled x, y into k
 // values (k the size of x when x is the smaller, else that of y) and the rest, taken by Tksubsets,
 // M counts the splits whose |mean of the k - mean of the rest| reaches observed and K all of them;
 // p = (M + 1)/(K + 1). The caller bounds the pooled size (C(26, 13) = 10,400,600 splits).
 void exactpermtestmeans(const TarrayD& x, const TarrayD& y, double observed, double& p);
 // Permutations in which either variance is 0 are not counted.
-void permtestvariances(const TarrayD& x, const TarrayD& y, double observed, double& p, std::int32_t R);
+void permtestvariances(const TarrayD& x, const TarrayD& y, double observed, double& p, std::int32_t R,
+                       const std::function<void(std::int64_t)>& progress = {});
 // Exact permutation p of the variance ratio over the same splits as exactpermtestmeans: of the C
 // splits in which neither part has a zero variance, V have a larger over smaller variance reaching
 // observed; p = V/C. The caller bounds the pooled size.

@@ -66,6 +66,7 @@ struct chickwtsrun {
   chickwtsrun() {
     bench.sheet(filesheet("chickwts.txt", "\t-\tGroup"));  // R's chickwts (write.table)
     w = bench.run();
+    EXPECT_TRUE(bench.waitidle());  // the permutations run as a background task
   }
 };
 
@@ -339,6 +340,7 @@ TEST(anova, badinputandfallbacks) {
     anovabench bench(anovacommand);
     bench.sheet(c.sheet);
     TANOVAForm* w = bench.run(c.range);
+    EXPECT_TRUE(bench.waitidle());  // the permutations run as a background task
     const auto& got = bench.messages().messages;
     ASSERT_EQ(got.size(), 1u) << c.what;
     EXPECT_EQ(got[0].text, c.message) << c.what;
@@ -364,6 +366,7 @@ TEST(anova, smallsamples) {
   anovabench bench(anovacommand);
   bench.sheet(columnsheet({{"a", {"1", "", "2"}}, {"b", {"3", "5"}}}));
   TANOVAForm* w = bench.run();
+  EXPECT_TRUE(bench.waitidle());  // the permutations run as a background task
   ASSERT_TRUE(w);
   EXPECT_TRUE(bench.messages().messages.empty());
   const QString text = w->anova_HTMLText->plaintext();
@@ -381,6 +384,7 @@ TEST(anova, kruskalsettledcases) {
   anovabench bench(anovacommand);
   bench.sheet(columnsheet({{"a", {"2", "2"}}, {"b", {"2", "2", "2"}}}));
   TANOVAForm* w = bench.run();
+  EXPECT_TRUE(bench.waitidle());  // the permutations run as a background task
   ASSERT_TRUE(w);
   QString missing;
   EXPECT_TRUE(haslines(w->kruskal_HTMLText->plaintext(),
@@ -398,6 +402,7 @@ TEST(anova, kruskalsettledcases) {
   anovabench bench2(anovacommand);
   bench2.sheet(groupsheet(2, {"1\ta\tx", "2\ta\tx", "3\ta\tx", "4\tb\ty", "5\tb\ty", "6\tb\ty"}));
   TANOVAForm* w2 = bench2.run();
+  EXPECT_TRUE(bench2.waitidle());  // the permutations run as a background task
   ASSERT_TRUE(w2);
   EXPECT_TRUE(w2->kruskal_HTMLText->plaintext().contains("H (chi2):\t3.857\r\n"))
       << w2->kruskal_HTMLText->plaintext().toStdString();

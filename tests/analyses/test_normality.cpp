@@ -40,6 +40,7 @@ TEST(normality, plantgrowthbygroup) {
   normalitybench bench(normalitycommand);
   bench.sheet(filesheet("plantgrowth.txt", "\t-\tGroup"));
   TnormalityForm* w = bench.run();
+  EXPECT_TRUE(bench.waitidle());  // the permutations run as a background task
   ASSERT_TRUE(w);
   EXPECT_TRUE(w->isVisible());
   EXPECT_TRUE(bench.messages().messages.empty());
@@ -79,6 +80,7 @@ TEST(normality, skewedcolumnismarked) {
   normalitybench bench(normalitycommand);
   bench.sheet(columnsheet({{"x", eight}}));
   TnormalityForm* w = bench.run();
+  EXPECT_TRUE(bench.waitidle());  // the permutations run as a background task
   ASSERT_TRUE(w);
   const Tresultgrid& g = *w->normGrid;
   ASSERT_EQ(g.colcount(), 2);
@@ -104,23 +106,28 @@ TEST(normality, montecarlofollowsthegenerator) {
   bench.sheet(filesheet("plantgrowth.txt", "\t-\tGroup"));
   setrandomseed(-2);
   TnormalityForm* w = bench.run();
+  EXPECT_TRUE(bench.waitidle());  // the permutations run as a background task
   ASSERT_TRUE(w);
   const QStringList first = montecarlo(*w->normGrid);
   setrandomseed(-2);
   bench.run();
+  EXPECT_TRUE(bench.waitidle());  // the permutations run as a background task
   EXPECT_EQ(montecarlo(*w->normGrid), first);
   // Recompute draws on from where the generator stands.
   EXPECT_TRUE(bench.click("Button1"));
+  EXPECT_TRUE(bench.waitidle());
   EXPECT_NE(montecarlo(*w->normGrid), first);
 
   bench.setoption("permEdit", "0");
   EXPECT_TRUE(bench.click("Button1"));
+  EXPECT_TRUE(bench.waitidle());
   EXPECT_EQ(montecarlo(*w->normGrid), QStringList(9, "1"));
   EXPECT_EQ(w->normGrid->cell(1, 2), "0.9567");
 
   // An empty box is no count: the conversion error, and the table stays.
   bench.setoption("permEdit", "");
   EXPECT_TRUE(bench.click("Button1"));
+  EXPECT_TRUE(bench.waitidle());
   EXPECT_EQ(bench.messages().texts(), (std::vector<QString>{"Error: '' is not a valid integer value"}));
   EXPECT_EQ(montecarlo(*w->normGrid), QStringList(9, "1"));
 }
@@ -132,6 +139,7 @@ TEST(normality, samplewithoutspreadshowsonlyitsname) {
   bench.sheet(columnsheet(
       {{"x", eight}, {"c", {"5", "5", "5"}}, {"one", {"7"}}, {"c150", QStringList(150, "5.1")}}));
   TnormalityForm* w = bench.run();
+  EXPECT_TRUE(bench.waitidle());  // the permutations run as a background task
   ASSERT_TRUE(w);
   EXPECT_TRUE(bench.messages().messages.empty());
   const Tresultgrid& g = *w->normGrid;
@@ -150,6 +158,7 @@ TEST(normality, onlyagroupcolumnisnodata) {
   normalitybench bench(normalitycommand);
   bench.sheet("\tGroup\n\tg\n1\ta\n2\tb");
   TnormalityForm* w = bench.run();
+  EXPECT_TRUE(bench.waitidle());  // the permutations run as a background task
   EXPECT_EQ(bench.messages().texts(), (std::vector<QString>{"Error: No data selected"}));
   EXPECT_TRUE(!w || !w->isVisible());
 }

@@ -86,6 +86,7 @@ TEST(onewayrepmeas, anovareport) {
   repmeasbench bench(repmeascommand);
   bench.sheet(fixturesheet());
   TonewayrepmeasForm* w = bench.run();
+  EXPECT_TRUE(bench.waitidle());  // the permutations run as a background task
   ASSERT_TRUE(w);
   EXPECT_TRUE(w->isVisible());
   EXPECT_TRUE(bench.messages().messages.empty());
@@ -121,6 +122,7 @@ TEST(onewayrepmeas, tukeygrid) {
   repmeasbench bench(repmeascommand);
   bench.sheet(fixturesheet());
   TonewayrepmeasForm* w = bench.run();
+  EXPECT_TRUE(bench.waitidle());  // the permutations run as a background task
   ASSERT_TRUE(w);
   Tresultgrid& g = *w->TMSFMXGrid1;
   ASSERT_EQ(g.colcount(), 4);
@@ -151,6 +153,7 @@ TEST(onewayrepmeas, friedmanandwilcoxon) {
   bench.sheet(fixturesheet());
   setrandomseed(-3);
   TonewayrepmeasForm* w = bench.run();
+  EXPECT_TRUE(bench.waitidle());  // the permutations run as a background task
   ASSERT_TRUE(w);
   const double nextdraw = uniformrandom();
   EXPECT_EQ(missinglines(w->friedman_HTMLText->plaintext(),
@@ -176,6 +179,7 @@ TEST(onewayrepmeas, friedmanandwilcoxon) {
   // shared generator.
   setrandomseed(-3);
   bench.run();
+  EXPECT_TRUE(bench.waitidle());  // the permutations run as a background task
   for (const auto& [item, text] : items) {
     SCOPED_TRACE(item.toStdString());
     bench.setoption("mannwhitCombo", item);
@@ -195,6 +199,7 @@ TEST(onewayrepmeas, friedmanandwilcoxon) {
   // 1, -2, -2, 0, -2: ranks 1, 3, 3, 3, W 9, reached by 4 of 16 patterns, p = 5/17.
   bench.sheet(numbersheet({{1, 2, 2}, {2, 3, 0}, {1, 4, -1}, {2, 5, 2}, {1, 6, -1}}));
   bench.run();
+  EXPECT_TRUE(bench.waitidle());  // the permutations run as a background task
   bench.setoption("mannwhitCombo", "Raw p values, uncorrected significance");
   EXPECT_EQ(g.cell(2, 1), "0.09091");
   EXPECT_EQ(g.cell(1, 2), "0.09091");
@@ -202,6 +207,7 @@ TEST(onewayrepmeas, friedmanandwilcoxon) {
   // Six positive differences: p = 3/65, significant raw but not after Bonferroni (x 3).
   bench.sheet(numbersheet({{1, 2, 2}, {2, 3, 0}, {1, 4, -1}, {2, 5, 2}, {1, 6, -1}, {2, 4, 1}}));
   bench.run();
+  EXPECT_TRUE(bench.waitidle());  // the permutations run as a background task
   EXPECT_EQ(g.cell(2, 1), "0.04615");
   EXPECT_EQ(g.background(2, 1), antiquewhite);
   bench.setoption("mannwhitCombo", "Bonferroni corrected p values");
@@ -248,6 +254,7 @@ TEST(onewayrepmeas, friedmanexactlines) {
     repmeasbench bench(repmeascommand);
     bench.sheet(numbersheet(c.rows));
     TonewayrepmeasForm* w = bench.run();
+    EXPECT_TRUE(bench.waitidle());  // the permutations run as a background task
     ASSERT_TRUE(w);
     const QString text = w->friedman_HTMLText->plaintext();
     EXPECT_EQ(missinglines(text, c.lines), QStringList()) << text.toStdString();
@@ -262,6 +269,7 @@ TEST(onewayrepmeas, noerrorvariance) {
   repmeasbench bench(repmeascommand);
   bench.sheet(numbersheet({{1, 2, 3, 4}, {2, 3, 4, 5}, {5, 6, 7, 8}, {8, 9, 10, 11}}));
   TonewayrepmeasForm* w = bench.run();
+  EXPECT_TRUE(bench.waitidle());  // the permutations run as a background task
   ASSERT_TRUE(w);
   EXPECT_TRUE(bench.messages().messages.empty());
   EXPECT_EQ(missinglines(w->friedman_HTMLText->plaintext(),
@@ -308,10 +316,12 @@ TEST(onewayrepmeas, badinputandedges) {
     // A good run first, so that a failing one shows what it leaves in view.
     bench.sheet(fixturesheet());
     TonewayrepmeasForm* w = bench.run();
+    EXPECT_TRUE(bench.waitidle());  // the permutations run as a background task
     ASSERT_TRUE(w);
     bench.messages().clear();
     bench.sheet(c.sheet);
     bench.run(c.range);
+    EXPECT_TRUE(bench.waitidle());  // the permutations run as a background task
     ASSERT_EQ(bench.messages().texts(), std::vector<QString>{c.message});
     EXPECT_EQ(w->isVisible(), c.shown);
     if (!c.shown) continue;
@@ -329,6 +339,7 @@ TEST(onewayrepmeas, twotreatmentsandcopy) {
   repmeasbench bench(repmeascommand);
   bench.sheet(numbersheet({{1, 3}, {2, 2.5}, {4, 7}, {3, 3.1}}));
   TonewayrepmeasForm* w = bench.run();
+  EXPECT_TRUE(bench.waitidle());  // the permutations run as a background task
   ASSERT_TRUE(w);
   const QString report = w->anova_HTMLText->plaintext();
   const QString p = report.split("\r\n").filter("Between groups:")[0].section('\t', 5);

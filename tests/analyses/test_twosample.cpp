@@ -286,8 +286,8 @@ TEST(twosample, verdictandsizewords) {
     EXPECT_EQ(effectsizeword(d), text) << d;
 }
 
-// While the tests run the window is busy: the command does nothing, Close and the compute buttons
-// are off, neither the window nor the main window closes; Copy, the tabs and the counts still work.
+// While the tests run the window is busy: the compute buttons are off, a second command replaces
+// the run, and Close, Copy, the tabs and the counts still work (closing stops the run).
 TEST(twosample, busywhilethetestsrun) {
   twosamplebench bench;
   bench.samples(range(1, 2000, 0.5), range(3, 2000, 0.5));
@@ -305,7 +305,7 @@ TEST(twosample, busywhilethetestsrun) {
   ASSERT_TRUE(bench.select("all"));
   EXPECT_EQ(bench.command(twosample).status, workbench::outcome::ran);
   EXPECT_TRUE(w->processing);
-  EXPECT_FALSE(w->bottomPanel->closeButton->isEnabled());
+  EXPECT_TRUE(w->bottomPanel->closeButton->isEnabled());
   for (QPushButton* b : {w->computeButton, w->F_computeButton, w->mann_computeButton, w->ks_computeButton,
                          w->cvar_computeButton})
     EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
@@ -314,10 +314,8 @@ TEST(twosample, busywhilethetestsrun) {
   EXPECT_EQ(w->t_HTMLText->text(), first) << "the earlier report stays until the hand-over";
   auto* task = w->state.get();
   EXPECT_EQ(bench.command(twosample).status, workbench::outcome::ran);
-  EXPECT_EQ(w->state.get(), task) << "a second run does not start";
-  EXPECT_FALSE(w->close());
-  EXPECT_TRUE(w->isVisible());
-  EXPECT_FALSE(bench.mainform().close());
+  EXPECT_NE(w->state.get(), task) << "a second run replaces the first";
+  EXPECT_TRUE(w->processing);
   bench.setoption("ttest_bootN_Number", "20");
   EXPECT_EQ(w->ttest_bootN_Number->value(), 20);
   w->TabControl1->setCurrentIndex(7);

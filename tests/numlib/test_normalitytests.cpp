@@ -24,11 +24,17 @@ using Ttest = void (*)(TarrayD&, std::int32_t, std::int32_t, double&, double&, d
 void jarquebera(TarrayD& x, std::int32_t n, std::int32_t N, double& JB, double& p, double& pmc) {
   jarqueberatest(x, n, N, JB, p, pmc);
 }
+void lilliefors(TarrayD& x, std::int32_t n, std::int32_t N, double& D, double& p, double& pmc) {
+  lillieforstest(x, n, N, D, p, pmc);
+}
+void andersondarling(TarrayD& x, std::int32_t n, std::int32_t N, double& A2, double& p, double& pmc) {
+  andersondarlingtest(x, n, N, A2, p, pmc);
+}
 const struct {
   const char* name;
   Ttest test;
 } alltests[] = {
-    {"Jarque-Bera", jarquebera}, {"Lilliefors", lillieforstest}, {"Anderson-Darling", andersondarlingtest}};
+    {"Jarque-Bera", jarquebera}, {"Lilliefors", lilliefors}, {"Anderson-Darling", andersondarling}};
 
 TEST(normalitytests, jarqueberaofonetofive) {
   // S = 0, K = 1.7: JB = (5/6)(1.69/4) and p = exp(-JB/2).
@@ -58,7 +64,7 @@ TEST(normalitytests, statisticsandpvalues) {
   struct {
     Ttest test;
     double statistic, p;
-  } sorted[] = {{lillieforstest, 0.2744084345, 0.0314668}, {andersondarlingtest, 0.8980220377, 0.0133678}};
+  } sorted[] = {{lilliefors, 0.2744084345, 0.0314668}, {andersondarling, 0.8980220377, 0.0133678}};
   for (const auto& c : sorted) {
     x = original;
     double statistic = 0;

@@ -18,6 +18,7 @@
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
+#include "app/pooltask.h"
 #include "app/reporttext.h"
 #include "app/reportview.h"
 #include "app/resultgrid.h"
@@ -136,7 +137,10 @@ TANOVAForm::TANOVAForm(QWidget* owner) : QWidget(owner, Qt::Window) {
                             {dunnsCombo});
 
   bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("anova.html"));
+  progressBar = bottomPanel->progressbar(QStringLiteral("progressBar"));
   placecontent(this, Layout1, bottomPanel);
+  task_ = std::make_unique<Tpooltask>(this, processing, progressBar);
+  task_->addstopbutton();
   bottomPanel->copyhandler = [this] { copyButtonClick(); };
 
   grc = PaintBox1->graph();
@@ -210,6 +214,7 @@ void TANOVAForm::execute() {
             w->setEnabled(false);
           WLabel->setText(QStringLiteral("N/A"));
           pLabel->setText(QStringLiteral("N/A"));
+          task_->stop();
           anova_HTMLText->settext(QStringLiteral("ANOVA failed"));
           // Nothing of an earlier run stays in view.
           for (Tresultgrid* g : {TMSFMXGrid4, TMSFMXGrid1}) {
@@ -276,7 +281,6 @@ bool TANOVAForm::anova() {
   const double p = foldedp(incompletebeta(df_within / 2.0, dfb / 2.0, df_within / (df_within + F * dfb)));
   const double sst = ssb + ssw;
   const double omega2 = std::max(0.0, (ssb - dfb * msw) / (sst + msw));
-  const double permp = anovapermtest(samples, F, M, permutations);
   const double n0 = (N - sumn2 / N) / dfb;
   const double vargroup = (msb - msw) / n0;
   const double icc = vargroup / (vargroup + msw);
@@ -332,7 +336,9 @@ bool TANOVAForm::anova() {
        QString::number(df_within) + tab(250) + num(msw, 6) + tab(450) +
        QStringLiteral("<b>Permutation <i>p</i> (n=99999)</b><br>");
   r += QStringLiteral("<b>Total:</b>") + tab(120) + num(sst, 6) + tab(210) + QString::number(N - 1) +
-       tab(450) + num(permp, 4) + QStringLiteral("<br><br>");
+       tab(450);
+  const QString head = r;
+  r = QStringLiteral("<br><br>");
   r += QStringLiteral("<b>Components of variance (only for random effects):</b><br>");
   r += QStringLiteral("<b>Var(group):</b>") + tab(100) + num(vargroup, 6) + tab(200) +
        QStringLiteral("<b>Var(error):</b>") + tab(300) + num(msw, 6) + tab(400) +
@@ -348,8 +354,21 @@ bool TANOVAForm::anova() {
        QStringLiteral("<br><br>");
   r += QStringLiteral("<b>Bayes factor:</b> ") + num(BF, 4) + QStringLiteral(" (") + lowerverdict(BF) +
        QStringLiteral(")<br>");
-  anova_HTMLText->settext(r);
+  startpermutations(F, M, head, r);
   return true;
+}
+
+void TANOVAForm::startpermutations(double F, double M, const QString& head, const QString& tail) {
+  auto permp = std::make_shared<double>(1);
+  task_->start(
+      {},
+      [permp, samples = samples, F, M](Ttaskcontrol& control) {
+        *permp = anovapermtest(samples, F, M, permutations,
+                               [&control](std::int64_t done) { control.step(double(done), permutations); });
+      },
+      [this, permp, head, tail](bool completed) {
+        if (completed) anova_HTMLText->settext(head + num(*permp, 4) + tail);
+      });
 }
 
 void TANOVAForm::filleffects() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 #include <vector>
 
 #include "analyses/univariate/pairwisegrids.h"
@@ -17,6 +18,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
@@ -25,6 +27,7 @@ namespace lumo {
 
 class Tbottompanel;
 class Tgraphbox;
+class Tpooltask;
 class Treportview;
 class Tresultgrid;
 
@@ -76,9 +79,15 @@ public:
   QLineEdit *startEdit, *endEdit;
   QPushButton* graphsetButton;
   Tbottompanel* bottomPanel;
+  QProgressBar* progressBar;
+  bool processing = false;  // the permutation test runs
 
 private:
   int numsamples() const { return static_cast<int>(samples.size()); }
+  // The permutation p of F as a background task; the report, head and tail around that p, is
+  // shown when it ends, and left as it was when it is stopped.
+  void startpermutations(double F, double M, const QString& head, const QString& tail);
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
   void prepareresiduals();
   void guardedplot();
 };

@@ -5,15 +5,19 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 #include "sheet/selectioncopy.h"
 
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 
 namespace lumo {
 
 class Tbottompanel;
+class Tpooltask;
 class Tresultgrid;
 
 struct Tnormalitytests {
@@ -28,6 +32,10 @@ struct Tnormalitytests {
 
 // The four tests of the known values of column, the Monte Carlo p values from N simulated samples
 // each, drawn from the shared generator in the order Jarque-Bera, Anderson-Darling, Lilliefors.
+// tick, when given, is called with the simulated samples done, of 3 N, and may end the tests by
+// throwing.
+Tnormalitytests normalitytests(TarrayD values, std::int32_t N,
+                               const std::function<void(std::int64_t)>& tick = {});
 Tnormalitytests normalitytests(const Tcolumn& column, std::int32_t N);
 
 class TnormalityForm : public QWidget {
@@ -37,7 +45,8 @@ public:
   ~TnormalityForm() override;
 
   void execute();
-  // The tests of every kept sample into the table, with the Monte Carlo N typed.
+  // The tests of every kept sample into the table, with the Monte Carlo N typed, as a background
+  // task with one bar for all samples and a Stop button.
   void compute();
   void Button1Click();
 
@@ -46,6 +55,11 @@ public:
   QLineEdit* permEdit;
   QPushButton* Button1;
   Tbottompanel* bottomPanel;
+  QProgressBar* progressBar;
+  bool processing = false;  // the tests run
+
+private:
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
 };
 
 }  // namespace lumo

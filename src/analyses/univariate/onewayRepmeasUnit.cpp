@@ -10,6 +10,7 @@
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
+#include "app/pooltask.h"
 #include "app/reportview.h"
 #include "app/resultgrid.h"
 #include "app/windoworder.h"
@@ -82,7 +83,10 @@ TonewayrepmeasForm::TonewayrepmeasForm(QWidget* owner) : QWidget(owner, Qt::Wind
   shapegrid(TMSFMXGrid1);
   shapegrid(TMSFMXGrid2);
   bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("onewayrepmeas.html"));
+  progressBar = bottomPanel->progressbar(QStringLiteral("progressBar"));
   placecontent(this, Layout1, bottomPanel);
+  task_ = std::make_unique<Tpooltask>(this, processing, progressBar);
+  task_->addstopbutton();
   connect(mannwhitCombo, &QComboBox::currentIndexChanged, this, &TonewayrepmeasForm::mannwhitComboChange);
 }
 
@@ -136,7 +140,8 @@ bool TonewayrepmeasForm::anova() {
     for (int i = 1; i <= n; ++i)
       columns[j - 1][i] = y.at(i, j);
     if (variance(columns[j - 1]) == 0) {
-      // Nothing of an earlier run stays in view.
+      // Nothing of an earlier run stays in view, nor comes into it.
+      task_->stop();
       anova_HTMLText->settext(QString());
       emptygrid(*TMSFMXGrid1);
       platform::showerror(QStringLiteral("Column contains all equal values (no variance)"));
@@ -144,7 +149,6 @@ bool TonewayrepmeasForm::anova() {
     }
   }
   const Trmanova a = repmeasanova(y, n, k);
-  const double permp = permutest(y, n, k, a.F, a.G, a.sss, permutations);
   const Tlevene levm = levenetest(columns, false), levd = levenetest(columns, true);
   double gg = 1;
   const bool sphericity = greenhouse_geisser(y, n, k, gg);
@@ -177,8 +181,11 @@ bool TonewayrepmeasForm::anova() {
   r += line("Between groups", a.ssb, a.dfb, a.msb) + tab(400) + onewayrepmeasunit::num(a.F, 4) + tab(500) +
        onewayrepmeasunit::num(a.p, 4) + QStringLiteral("<br>");
   r += line("Within groups", a.ssw, a.dfw, a.msw) + tab(500) + QStringLiteral("<b>Perm. <i>p</i></b><br>");
-  r += line("Error", a.sse, a.dfe, a.mse) + tab(500) + onewayrepmeasunit::num(permp, 4) +
-       QStringLiteral("<br>");
+  r += line("Error", a.sse, a.dfe, a.mse) + tab(500);
+  // The permutation p comes from a background task; the report is shown when it ends and left as it
+  // was when it is stopped.
+  const QString head = r;
+  r = QStringLiteral("<br>");
   r += line("Between subjects", a.sss, a.dfs, a.mss) + QStringLiteral("<br>");
   r += QStringLiteral("<b>Total:</b>") + tab(150) + onewayrepmeasunit::num(a.sst, 6) + tab(250) +
        QString::number(a.dft) + QStringLiteral("<br><br>");
@@ -189,7 +196,16 @@ bool TonewayrepmeasForm::anova() {
   r += QStringLiteral("<b><i>Sphericity</i></b><br>");
   r += sphericitylines(QStringLiteral("Greenhouse-Geisser"), sphericity, gg, a.F, n, k);
   r += sphericitylines(QStringLiteral("Huynh-Feldt"), sphericity, hf, a.F, n, k);
-  anova_HTMLText->settext(r);
+  auto permp = std::make_shared<double>(1);
+  task_->start(
+      {},
+      [permp, y = y, n, k, F = a.F, G = a.G, sss = a.sss](Ttaskcontrol& control) {
+        *permp = permutest(y, n, k, F, G, sss, permutations,
+                           [&control](std::int64_t done) { control.step(double(done), permutations); });
+      },
+      [this, permp, head, tail = r](bool completed) {
+        if (completed) anova_HTMLText->settext(head + onewayrepmeasunit::num(*permp, 4) + tail);
+      });
   return true;
 }
 

@@ -5,17 +5,20 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 
 #include "analyses/univariate/pairwisegrids.h"
 #include "sheet/selectioncopy.h"
 
 class QComboBox;
 class QLabel;
+class QProgressBar;
 class QTabWidget;
 
 namespace lumo {
 
 class Tbottompanel;
+class Tpooltask;
 class Treportview;
 class Tresultgrid;
 
@@ -46,9 +49,12 @@ public:
   Tresultgrid *TMSFMXGrid1, *TMSFMXGrid2;
   QComboBox* mannwhitCombo;
   Tbottompanel* bottomPanel;
+  QProgressBar* progressBar;
+  bool processing = false;  // the permutation test runs
 
 private:
   QStringList treatmentnames() const;
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
 };
 
 }  // namespace lumo

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "app/bottompanel.h"
 #include "app/mainUnit.h"
@@ -68,11 +69,20 @@ std::pair<QString, QString> basicinterval(TarrayD& reps, int B, double estimate)
   return {num(2 * estimate - reps.at(hi)), num(2 * estimate - reps.at(lo))};
 }
 
+// n deviates of the shared generator under one hold, reused from one replicate to the next.
+const std::vector<double>& resampledraws(int n) {
+  thread_local std::vector<double> u;
+  u.resize(static_cast<std::size_t>(std::max(n, 0)));
+  uniformrandoms(u.data(), static_cast<std::int64_t>(u.size()));
+  return u;
+}
+
 // The mean of n values drawn with replacement from v[1..n].
 double resampledmean(const TarrayD& v, int n) {
+  const std::vector<double>& u = resampledraws(n);
   double sum = 0;
   for (int i = 1; i <= n; ++i)
-    sum += v.at(static_cast<int>(uniformrandom() * n) + 1);
+    sum += v.at(static_cast<int>(u[static_cast<std::size_t>(i - 1)] * n) + 1);
   return sum / n;
 }
 
@@ -100,7 +110,7 @@ QString effectsizeword(double D) {
   return QStringLiteral("Huge");
 }
 
-QString ttests(Ttwosamplestate& s, int permN, int bootN) {
+QString ttests(Ttwosamplestate& s, int permN, int bootN, const Ttesttick& tick) {
   const int N1 = s.N1, N2 = s.N2, N = N1 + N2;
   const double m1 = mean(s.vec1), m2 = mean(s.vec2);
   const double v1 = variance(s.vec1), v2 = variance(s.vec2);
@@ -139,13 +149,17 @@ QString ttests(Ttwosamplestate& s, int permN, int bootN) {
     const double b1 = resampledmean(s.vec1, N1);
     const double b2 = resampledmean(s.vec2, N2);
     reps.at(b) = m1 > m2 ? b1 - b2 : b2 - b1;
+    if (tick) tick(b);
   }
   const auto [bootlower, bootupper] = basicinterval(reps, bootN, d);
 
   double t = 0, p = 0, tw = 0, pw = 0, pmc = 0;
   pooledttest(v1, v2, m1, m2, N1, N2, t, p);
   welchttest(v1, v2, m1, m2, N1, N2, tw, pw);
-  permtestmeans(s.vec1, s.vec2, d, pmc, permN);
+  const std::int64_t booted = std::max(bootN, 0);
+  permtestmeans(s.vec1, s.vec2, d, pmc, permN, [&](std::int64_t done) {
+    if (tick) tick(booted + done);
+  });
 
   r += QStringLiteral("<b>Difference between means:</b><ind x=\"220\">") + num(d) + QStringLiteral("<br>");
   r += QStringLiteral("<b>95% conf. interval (parametric):</b><ind x=\"220\">(") + num(d - w) + u' ' +
@@ -207,7 +221,7 @@ struct Tmannresult {
   double zz = 0, sig = 1, u = 0, permsig = 1, exactsig = 1;
 };
 
-Tmannresult mannwhit(Ttwosamplestate& s, int permn) {
+Tmannresult mannwhit(Ttwosamplestate& s, int permn, const Ttesttick& tick) {
   const int n1 = s.N1, n2 = s.N2, N = n1 + n2;
   const Tmannwhitney mw = mannwhitney(s.vec1, n1, s.vec2, n2);
   s.sum1 = mw.sum1;
@@ -230,13 +244,19 @@ Tmannresult mannwhit(Ttwosamplestate& s, int permn) {
   double R = mw.sum1;
   std::int64_t hits = 0;
   for (int perm = 0; perm < permn; ++perm) {
+    // The 2 N draws of a permutation taken as a block of the second generator's sequence.
+    std::uint32_t seed = secondrandomtake(2 * static_cast<std::uint64_t>(N));
     for (int k = 0; k < N; ++k) {
-      const int a = secondrandomint(n1) + 1, b = secondrandomint(n2) + 1;
-      R += mw.ranks.at(B.at(b)) - mw.ranks.at(A.at(a));
-      std::swap(A.at(a), B.at(b));
+      seed = secondrandomstep(seed);
+      const int a = secondrandomintof(seed, n1) + 1;
+      seed = secondrandomstep(seed);
+      const int b = secondrandomintof(seed, n2) + 1;
+      R += mw.ranks[B[b]] - mw.ranks[A[a]];
+      std::swap(A[a], B[b]);
     }
     const double U = R - s.c1;
     if (r.u >= std::min(U, s.c2 - U)) ++hits;
+    if (tick) tick(perm + 1);
   }
   r.permsig = (hits + 1.0) / (std::max(permn, 0) + 1.0);
 
@@ -251,14 +271,15 @@ Tmannresult mannwhit(Ttwosamplestate& s, int permn) {
 
 // A replicate's coefficient of variation: n values drawn with replacement from v[1..n].
 double resampledcv(const TarrayD& v, int n, TarrayD& sample) {
+  const std::vector<double>& u = resampledraws(n);
   for (int i = 1; i <= n; ++i)
-    sample.at(i) = v.at(static_cast<int>(uniformrandom() * n) + 1);
+    sample.at(i) = v.at(static_cast<int>(u[static_cast<std::size_t>(i - 1)] * n) + 1);
   return 100 * stdev(sample) / mean(sample);
 }
 
 }  // namespace
 
-QString Ftests(Ttwosamplestate& s, int permN) {
+QString Ftests(Ttwosamplestate& s, int permN, const Ttesttick& tick) {
   const double v1 = variance(s.vec1), v2 = variance(s.vec2);
   QString r = heading(QStringLiteral("F test for equal variances"), s, 200, 310, QStringLiteral("<br>"));
   r += QStringLiteral("<b>Variance:</b><ind x=\"100\">") + num(v1) +
@@ -268,7 +289,7 @@ QString Ftests(Ttwosamplestate& s, int permN) {
   double F = 0, p = 0, df1 = 0, df2 = 0, pmc = 0;
   ftestvariances(v1, v2, s.N1, s.N2, F, p, df1, df2);
   const double Fc = fcritical(df1, df2, 0.025);
-  permtestvariances(s.vec1, s.vec2, F, pmc, permN);
+  permtestvariances(s.vec1, s.vec2, F, pmc, permN, tick);
   r += QStringLiteral("<b><i>F</i> :</b><ind x=\"100\">") + num(F) +
        QStringLiteral("<ind x=\"200\"><b><i>p</i> (same var.)</b>:<ind x=\"310\">") + num(p) +
        QStringLiteral("<br>");
@@ -287,8 +308,8 @@ QString Ftests(Ttwosamplestate& s, int permN) {
   return r;
 }
 
-QString manntests(Ttwosamplestate& s, int permN) {
-  const Tmannresult m = mannwhit(s, permN);
+QString manntests(Ttwosamplestate& s, int permN, const Ttesttick& tick) {
+  const Tmannresult m = mannwhit(s, permN, tick);
   QString r =
       heading(QStringLiteral("Mann-Whitney test for \"equal medians\""), s, 200, 310, QStringLiteral("<br>"));
   r += QStringLiteral("<b>Mean rank:</b><ind x=\"100\">") + num(s.sum1 / s.N1) +
@@ -333,10 +354,10 @@ QString moodtests(const Ttwosamplestate& s) {
          QStringLiteral("<br>");
 }
 
-QString kstests(Ttwosamplestate& s, int permN) {
+QString kstests(Ttwosamplestate& s, int permN, const Ttesttick& tick) {
   double D = 0, p = 1, pmc = 1;
   kstwosample(s.N1, s.N2, s.vec1, s.vec2, D, p);
-  kstwoperm(s.N1, s.N2, permN, s.vec1, s.vec2, D, pmc);
+  kstwoperm(s.N1, s.N2, permN, s.vec1, s.vec2, D, pmc, tick);
   return heading(QStringLiteral("Kolmogorov-Smirnov test for equal distributions"), s, 200, 310,
                  QStringLiteral("<br><br>")) +
          QStringLiteral("<b><i>D</i> :</b><ind x=\"100\">") + num(D) +
@@ -347,11 +368,14 @@ QString kstests(Ttwosamplestate& s, int permN) {
          num(pmc) + QStringLiteral("<br>");
 }
 
-QString adtest(const Ttwosamplestate& s) {
-  const int N = s.N1 + s.N2;
+int adtestcount(const Ttwosamplestate& s) {
   // The permutations cost O(N) each; the limit keeps the report's promise of a large sample.
-  const bool permute = N < 4000;
-  const Tandersondarling ad = andersondarling(s.vec1, s.N1, s.vec2, s.N2, permute ? 999 : 0);
+  return s.N1 + s.N2 < 4000 ? 999 : 0;
+}
+
+QString adtest(const Ttwosamplestate& s, const Ttesttick& tick) {
+  const bool permute = adtestcount(s) > 0;
+  const Tandersondarling ad = andersondarling(s.vec1, s.N1, s.vec2, s.N2, adtestcount(s), tick);
   QString r = heading(QStringLiteral("Anderson-Darling test for equal distributions"), s, 230, 330,
                       QStringLiteral("<br><br>"));
   r += QStringLiteral("<b><i>A<sup>2</sup><sub>mn</sub></i> :</b><ind x=\"100\">") + num(ad.A2) +
@@ -384,7 +408,7 @@ QString eppstest(const Ttwosamplestate& s) {
   return r;
 }
 
-QString cvartests(Ttwosamplestate& s, int bootN) {
+QString cvartests(Ttwosamplestate& s, int bootN, const Ttesttick& tick) {
   QString r = heading(QStringLiteral("Fligner-Kileen test for equal coefficients of variation"), s, 220, 330,
                       QStringLiteral("<br>"));
   const TarrayD* samples[2] = {&s.vec1, &s.vec2};
@@ -400,8 +424,10 @@ QString cvartests(Ttwosamplestate& s, int bootN) {
   for (int k = 0; k < 2; ++k) {
     cv[k] = 100 * stdev(*samples[k]) / mean(*samples[k]);
     TarrayD reps(std::max(bootN, 0) + 1), sample(sizes[k] + 1);
-    for (int b = 1; b <= bootN; ++b)
+    for (int b = 1; b <= bootN; ++b) {
       reps.at(b) = resampledcv(*samples[k], sizes[k], sample);
+      if (tick) tick(std::int64_t{k} * bootN + b);
+    }
     std::tie(limits[k][0], limits[k][1]) = basicinterval(reps, bootN, cv[k]);
   }
   const Tcvranktest t = cvranktest(s.vec1, s.N1, s.vec2, s.N2);
@@ -495,6 +521,7 @@ TtwosampleForm::TtwosampleForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   layout->addWidget(bottomPanel);
 
   task_ = std::make_unique<Tpooltask>(this, processing, AniIndicator1);
+  task_->addstopbutton();
 
   connect(computeButton, &QPushButton::clicked, this, &TtwosampleForm::computeButtonClick);
   connect(F_computeButton, &QPushButton::clicked, this, &TtwosampleForm::F_computeButtonClick);
@@ -506,8 +533,8 @@ TtwosampleForm::TtwosampleForm(QWidget* owner) : QWidget(owner, Qt::Window) {
 // A task still running keeps its own state; its hand-over will find no window.
 TtwosampleForm::~TtwosampleForm() = default;
 
+// A run still going is replaced by the new one.
 void TtwosampleForm::execute() {
-  if (processing) return;
   TmainForm* m = mainForm();
   if (!m) return;
   TcolumnsP temp;
@@ -548,15 +575,16 @@ void TtwosampleForm::execute() {
 
   show();
   bringtofront(this);
-  // The median test is quick and needs no count; the others run in the task, in this order, since
-  // the Kolmogorov-Smirnov test leaves the samples sorted for the tests after it.
-  mood_HTMLText->settext(moodtests(*state));
-  starttask({ttab(),
+  // The tests run in the task, in this order, since the Kolmogorov-Smirnov test leaves the samples
+  // sorted for the tests after it; the median test needs no count and draws nothing.
+  starttask({{mood_HTMLText, [](Ttwosamplestate& s, const Ttesttick&) { return moodtests(s); }},
+             ttab(),
              Ftab(),
              manntab(),
              kstab(),
-             {ad_HTMLText, [](Ttwosamplestate& s) { return adtest(s); }},
-             {es_HTMLText, [](Ttwosamplestate& s) { return eppstest(s); }},
+             {ad_HTMLText, [](Ttwosamplestate& s, const Ttesttick& tick) { return adtest(s, tick); },
+              double(adtestcount(*state))},
+             {es_HTMLText, [](Ttwosamplestate& s, const Ttesttick&) { return eppstest(s); }},
              cvartab()});
 }
 
@@ -564,45 +592,61 @@ TtwosampleForm::Ttabrun TtwosampleForm::ttab() const {
   // The counts are read now, on the UI thread; a change while the task runs counts from the next run.
   const int permN = static_cast<int>(ttest_permN_Number->value());
   const int bootN = static_cast<int>(ttest_bootN_Number->value());
-  return {t_HTMLText, [permN, bootN](Ttwosamplestate& s) { return ttests(s, permN, bootN); }};
+  return {t_HTMLText,
+          [permN, bootN](Ttwosamplestate& s, const Ttesttick& tick) { return ttests(s, permN, bootN, tick); },
+          double(std::max(permN, 0)) + std::max(bootN, 0)};
 }
 
 TtwosampleForm::Ttabrun TtwosampleForm::Ftab() const {
   const int permN = static_cast<int>(ftest_permN_Number->value());
-  return {F_HTMLText, [permN](Ttwosamplestate& s) { return Ftests(s, permN); }};
+  return {F_HTMLText, [permN](Ttwosamplestate& s, const Ttesttick& tick) { return Ftests(s, permN, tick); },
+          double(std::max(permN, 0))};
 }
 
 TtwosampleForm::Ttabrun TtwosampleForm::manntab() const {
   const int permN = static_cast<int>(mwtest_permN_Number->value());
-  return {mann_HTMLText, [permN](Ttwosamplestate& s) { return manntests(s, permN); }};
+  return {mann_HTMLText,
+          [permN](Ttwosamplestate& s, const Ttesttick& tick) { return manntests(s, permN, tick); },
+          double(std::max(permN, 0))};
 }
 
 TtwosampleForm::Ttabrun TtwosampleForm::kstab() const {
   const int permN = static_cast<int>(kstest_permN_Number->value());
-  return {ks_HTMLText, [permN](Ttwosamplestate& s) { return kstests(s, permN); }};
+  return {ks_HTMLText, [permN](Ttwosamplestate& s, const Ttesttick& tick) { return kstests(s, permN, tick); },
+          double(std::max(permN, 0))};
 }
 
 TtwosampleForm::Ttabrun TtwosampleForm::cvartab() const {
   const int bootN = static_cast<int>(cv_bootN_Number->value());
-  return {cvar_HTMLText, [bootN](Ttwosamplestate& s) { return cvartests(s, bootN); }};
+  return {cvar_HTMLText,
+          [bootN](Ttwosamplestate& s, const Ttesttick& tick) { return cvartests(s, bootN, tick); },
+          2.0 * std::max(bootN, 0)};
 }
 
 void TtwosampleForm::starttask(std::vector<Ttabrun> runs) {
   if (!state) return;
   std::vector<Troutine> routines;
   std::vector<Treportview*> views;
+  // One bar for the whole run: each test's replicates after those of the tests before it.
+  std::vector<double> offsets;
+  double total = 0;
   for (Ttabrun& run : runs) {
     routines.push_back(std::move(run.routine));
     views.push_back(run.view);
+    offsets.push_back(total);
+    total += run.steps;
   }
   auto reports = std::make_shared<std::vector<QString>>(routines.size());
   task_->start(
-      {bottomPanel->closeButton, computeButton, F_computeButton, mann_computeButton, ks_computeButton,
-       cvar_computeButton},
-      [s = state, reports, routines = std::move(routines)](Ttaskcontrol& control) {
+      {computeButton, F_computeButton, mann_computeButton, ks_computeButton, cvar_computeButton},
+      [s = state, reports, routines = std::move(routines), offsets, total](Ttaskcontrol& control) {
         // One failing test leaves the others' reports; its tab shows what went wrong.
         for (std::size_t i = 0; i < routines.size(); ++i) {
-          const QString fault = control.guarded([&] { (*reports)[i] = routines[i](*s); });
+          const Ttesttick tick = [&control, offset = offsets[i], total](std::int64_t done) {
+            control.step(offset + static_cast<double>(done), total);
+          };
+          control.step(offsets[i], total);
+          const QString fault = control.guarded([&] { (*reports)[i] = routines[i](*s, tick); });
           if (!fault.isEmpty()) (*reports)[i] = QStringLiteral("<b>") + fault + QStringLiteral("</b><br>");
         }
       },

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -34,19 +35,27 @@ struct Ttwosamplestate {
   double sum1 = 0, sum2 = 0, c1 = 0, c2 = 0;  // the Mann-Whitney rank sums and exact-test constants
 };
 
+// A test's progress: called with the replicates done so far (of its own count, see each test); it
+// may end the test by throwing.
+using Ttesttick = std::function<void(std::int64_t)>;
+
 // The report of the "t test" tab: permN Monte Carlo permutations, bootN bootstrap replicates of the
-// difference. Draws from the shared generator.
-QString ttests(Ttwosamplestate& s, int permN, int bootN);
+// difference. Draws from the shared generator. tick counts the bootstrap replicates, then on to
+// bootN + permN with the permutations.
+QString ttests(Ttwosamplestate& s, int permN, int bootN, const Ttesttick& tick = {});
 // The other tabs' reports. kstests sorts vec1 and vec2 in place, so the tests after it see sorted
 // samples; the counts are the tabs' permutation or bootstrap counts. manntests draws from the second
 // generator and sets the rank sums and constants of the state; the others draw from the shared one.
-QString Ftests(Ttwosamplestate& s, int permN);
-QString manntests(Ttwosamplestate& s, int permN);
+// tick counts the permutations; in cvartests the replicates of both samples, to 2 bootN; in adtest
+// the permutations it runs, adtestcount of them.
+QString Ftests(Ttwosamplestate& s, int permN, const Ttesttick& tick = {});
+QString manntests(Ttwosamplestate& s, int permN, const Ttesttick& tick = {});
 QString moodtests(const Ttwosamplestate& s);
-QString kstests(Ttwosamplestate& s, int permN);
-QString adtest(const Ttwosamplestate& s);
+QString kstests(Ttwosamplestate& s, int permN, const Ttesttick& tick = {});
+int adtestcount(const Ttwosamplestate& s);
+QString adtest(const Ttwosamplestate& s, const Ttesttick& tick = {});
 QString eppstest(const Ttwosamplestate& s);
-QString cvartests(Ttwosamplestate& s, int bootN);
+QString cvartests(Ttwosamplestate& s, int bootN, const Ttesttick& tick = {});
 // The verdict on a Bayes factor for unequal against equal means, and the word for an effect size.
 QString bayesverdict(double BF);
 QString effectsizeword(double D);
@@ -83,10 +92,11 @@ public:
   Tbottompanel* bottomPanel;
 
 private:
-  using Troutine = std::function<QString(Ttwosamplestate&)>;
+  using Troutine = std::function<QString(Ttwosamplestate&, const Ttesttick&)>;
   struct Ttabrun {
     Treportview* view;
     Troutine routine;
+    double steps = 0;  // what its tick counts to
   };
   // The routine of a tab with the counts in its boxes now.
   Ttabrun ttab() const;

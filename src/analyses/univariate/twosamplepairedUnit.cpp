@@ -112,12 +112,14 @@ QString signtest(const Tpairedstate& s) {
          twosamplepairedunit::count(r) + pcell(QStringLiteral("median"), p) + QStringLiteral("<br>");
 }
 
-QString wilcoxontest(Tpairedstate& s) {
+const int wilcoxonpatterns = montecarlopatterns;
+
+QString wilcoxontest(Tpairedstate& s, const std::function<void(std::int64_t)>& tick) {
   const int n = s.N0;
   TarrayD ranks;
   const Tsignedrank w = signedrank(n, s.vec0, ranks);
   const double p = erfc(std::fabs(w.z) / std::sqrt(2.0));
-  const std::int64_t hits = signedrankmontecarlo(n, s.vec0, ranks, w.W, montecarlopatterns);
+  const std::int64_t hits = signedrankmontecarlo(n, s.vec0, ranks, w.W, montecarlopatterns, tick);
   QString r = QStringLiteral("<b><font color=\"claBrown\">Wilcoxon test</font>");
   if (n < 6) r += QStringLiteral(" (normal approximation inaccurate)");
   r += QStringLiteral(" :</b><br>");
@@ -159,6 +161,7 @@ TtwosamplepairedForm::TtwosamplepairedForm(QWidget* owner) : QWidget(owner, Qt::
   layout->addWidget(bottomPanel);
 
   task_ = std::make_unique<Tpooltask>(this, processing, AniIndicator1);
+  task_->addstopbutton();
 }
 
 // A task still running keeps its own state; its hand-over will find no window.
@@ -222,10 +225,12 @@ void TtwosamplepairedForm::execute() {
   bringtofront(this);
   auto report = std::make_shared<QString>();
   task_->start(
-      {bottomPanel->closeButton},
+      {},
       [s, report](Ttaskcontrol& control) {
-        const QString fault =
-            control.guarded([&] { *report = pairedttest(*s) + signtest(*s) + wilcoxontest(*s); });
+        // The Monte Carlo patterns are nearly all of the work, and so the bar.
+        const auto tick = [&control](std::int64_t done) { control.step(double(done), wilcoxonpatterns); };
+        const QString fault = control.guarded(
+            [&] { *report = pairedttest(*s) + signtest(*s) + wilcoxontest(*s, tick); });
         if (!fault.isEmpty()) *report = QStringLiteral("<b>") + fault + QStringLiteral("</b><br>");
       },
       [this, report](bool) {

@@ -5,6 +5,8 @@
 
 #include <QString>
 #include <QWidget>
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "numlib/arrays.h"
@@ -32,10 +34,12 @@ struct Tpairedstate {
 // The largest number of differences whose sign patterns are all visited.
 constexpr int pairedexactlimit = 22;
 
-// The three sections of the report. wilcoxontest draws from the second generator.
+// The three sections of the report. wilcoxontest draws from the second generator; tick, when
+// given, is called with the Monte Carlo patterns done, of wilcoxonpatterns, and may end it by throwing.
 QString pairedttest(Tpairedstate& s);
 QString signtest(const Tpairedstate& s);
-QString wilcoxontest(Tpairedstate& s);
+extern const int wilcoxonpatterns;
+QString wilcoxontest(Tpairedstate& s, const std::function<void(std::int64_t)>& tick = {});
 // The exact sign-flip test: the share of the 2^N patterns whose mean difference is at least as far
 // from 0 as the observed one, which is formed by the same sum as the mean so that it always counts.
 double exactpairedp(const TarrayD& vec, int N);
