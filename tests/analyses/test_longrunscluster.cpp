@@ -268,4 +268,29 @@ TEST(longrunscluster, responsivestoppableandasintheforeground) {
   }
 }
 
+// The command run again on another selection while the window computes replaces the run: the
+// window shows the tree of the new copy, and the old run's results never reach it.
+TEST(longrunscluster, newselectionreplacestherun) {
+  commandbench<TclusterForm> bench(clustercommand);
+  bench.sheet(generatedsheet(150, 4));
+  TclusterForm* w = bench.run();
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(bench.waitidle());
+  bench.setoption("bootNumber", "99999");
+  EXPECT_TRUE(bench.click("recomputeButton"));
+  EXPECT_TRUE(eventsuntil([&] { return w->ProgressBar1->value() > 0; }, 60000));
+  EXPECT_EQ(bench.run("A1:D20"), w);
+  ASSERT_TRUE(bench.waitidle());
+  EXPECT_EQ(w->M, 20);
+  ASSERT_NE(w->root, nullptr);
+  EXPECT_EQ(w->bootn, 99999);
+  // The tree of the 20 rows; its supports come from draws that the old run shared.
+  std::vector<nodeform> tree = treeform(w->root);
+  for (nodeform& n : tree)
+    n.numrep = 0;
+  EXPECT_TRUE(tree == foreground(*w->data, false, 0).tree);
+  EXPECT_EQ(w->cophLabel2->text(), foreground(*w->data, false, 0).coph);
+  EXPECT_EQ(bench.messages().texts(), std::vector<QString>{});
+}
+
 }  // namespace test_longrunscluster

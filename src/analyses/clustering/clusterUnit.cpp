@@ -258,7 +258,6 @@ void TclusterForm::resizeEvent(QResizeEvent* event) {
 }
 
 void TclusterForm::execute() {
-  if (processing) return;
   TmainForm* m = mainForm();
   if (!m) return;
   // The new selection replaces the window's copy only once it passes, so that a refused one leaves
@@ -272,6 +271,8 @@ void TclusterForm::execute() {
     m->freearray(temp);
     return;
   }
+  // A new copy replaces the run on the old one, which holds copies of its own and is dropped.
+  task_->stop();
   freetree(root);
   freetree(root2);
   m->freearray(data);
