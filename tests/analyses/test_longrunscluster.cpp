@@ -21,6 +21,7 @@
 #include "app/mainUnit.h"
 #include "app/pooltask.h"
 #include "graph/grcontext.h"
+#include "longrunstesting.h"
 #include "numlib/distances.h"
 #include "numlib/linkage.h"
 #include "numlib/numtext.h"
@@ -53,26 +54,6 @@ QString generatedsheet(int n, int m) {
       s += QStringLiteral("\t%1").arg(value(gen) / 100.0, 0, 'f', 2);
   }
   return s;
-}
-
-QStringList sheetcells(workbench& bench) {
-  const Tgridmodel& grid = bench.mainform().grid();
-  QStringList cells;
-  for (int r = 0; r < grid.rowcount(); ++r)
-    for (int c = 0; c < grid.colcount(); ++c)
-      cells << grid.cell(c, r);
-  return cells;
-}
-
-// Runs the events for up to timeoutms or until done says so; done's last answer.
-bool eventsuntil(const std::function<bool()>& done, int timeoutms) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > timeoutms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
 }
 
 // A tree as its nodes in post-order: a leaf's row number and level, an inner node's level and
@@ -217,25 +198,13 @@ TEST(longrunscluster, responsivestoppableandasintheforeground) {
     EXPECT_TRUE(stop->isVisible());
     EXPECT_TRUE(w->ProgressBar1->isVisible());
     EXPECT_FALSE(w->recomputeButton->isEnabled());
-    int ticks = 0;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
-    timer.start(10);
-    int first = -1;
-    EXPECT_TRUE(eventsuntil(
-        [&] {
-          if (first < 0 && w->ProgressBar1->value() > 0) first = w->ProgressBar1->value();
-          return first >= 0 && w->ProgressBar1->value() > first && ticks >= 3;
-        },
-        60000))
-        << "the bar stayed at " << w->ProgressBar1->value() << ", " << ticks << " ticks";
+    EXPECT_TRUE(turnsandadvances(*w->ProgressBar1, 60000))
+        << "the bar stayed at " << w->ProgressBar1->value();
     EXPECT_EQ(pendingpooltasks(), 1);
 
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_TRUE(bench.click("stopButton"));
-    EXPECT_TRUE(bench.waitidle(500));
-    EXPECT_LT(clock.elapsed(), 500);
+    const qint64 stopped = msuntilidle(bench, [&] { EXPECT_TRUE(bench.click("stopButton")); });
+    EXPECT_GE(stopped, 0);
+    EXPECT_LT(stopped, 500);
     EXPECT_FALSE(stop->isVisible());
     EXPECT_FALSE(w->ProgressBar1->isVisible());
     EXPECT_TRUE(w->recomputeButton->isEnabled());
@@ -257,11 +226,10 @@ TEST(longrunscluster, responsivestoppableandasintheforeground) {
     bench.setoption("bootNumber", c.longboot);
     EXPECT_TRUE(bench.click("recomputeButton"));
     EXPECT_TRUE(eventsuntil([&] { return w->ProgressBar1->value() > 0; }, 60000));
-    clock.restart();
     const QPointer<QWidget> window = w;
-    EXPECT_TRUE(w->close());
-    EXPECT_TRUE(bench.waitidle(500));
-    EXPECT_LT(clock.elapsed(), 500);
+    const qint64 closed = msuntilidle(bench, [&] { EXPECT_TRUE(w->close()); });
+    EXPECT_GE(closed, 0);
+    EXPECT_LT(closed, 500);
     EXPECT_TRUE(!window || !window->isVisible());
     EXPECT_EQ(sheetcells(bench), sheet);
     EXPECT_EQ(bench.messages().texts(), std::vector<QString>{});
