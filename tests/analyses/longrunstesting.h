@@ -1,8 +1,11 @@
 // What the tests of the windows that compute as background tasks read while a run goes on.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QProgressBar>
 #include <QStringList>
 #include <QTimer>
@@ -59,6 +62,16 @@ inline qint64 msuntilidle(workbench& bench, const std::function<void()>& end) {
   clock.start();
   end();
   return bench.waitidle(500) ? clock.elapsed() : -1;
+}
+
+// Closing window w once its bar has moved ends its run within 500 ms and closes it.
+inline void expectclosestops(workbench& bench, QWidget* w, const QProgressBar& bar, int timeoutms) {
+  EXPECT_TRUE(eventsuntil([&] { return bar.value() > 0; }, timeoutms));
+  const QPointer<QWidget> window = w;
+  const qint64 closed = msuntilidle(bench, [&] { EXPECT_TRUE(w->close()); });
+  EXPECT_GE(closed, 0);
+  EXPECT_LT(closed, 500);
+  EXPECT_TRUE(!window || !window->isVisible());
 }
 
 }  // namespace lumo::test

@@ -219,12 +219,7 @@ TEST(longruns, responsivestoppableandclosable) {
 
     // Closing the window while it computes stops the run and closes it.
     EXPECT_TRUE(bench.click("recomputeButton"));
-    EXPECT_TRUE(eventsuntil([&] { return bar->value() > 0; }, 30000));
-    const QPointer<QWidget> window = w;
-    const qint64 closed = msuntilidle(bench, [&] { EXPECT_TRUE(w->close()); });
-    EXPECT_GE(closed, 0);
-    EXPECT_LT(closed, 500);
-    EXPECT_TRUE(!window || !window->isVisible());
+    expectclosestops(bench, w, *bar, 30000);
     EXPECT_EQ(sheetcells(bench), sheet);
   }
 }

@@ -225,12 +225,7 @@ TEST(longrunscluster, responsivestoppableandasintheforeground) {
     // Closing the window while it computes stops the run and closes it.
     bench.setoption("bootNumber", c.longboot);
     EXPECT_TRUE(bench.click("recomputeButton"));
-    EXPECT_TRUE(eventsuntil([&] { return w->ProgressBar1->value() > 0; }, 60000));
-    const QPointer<QWidget> window = w;
-    const qint64 closed = msuntilidle(bench, [&] { EXPECT_TRUE(w->close()); });
-    EXPECT_GE(closed, 0);
-    EXPECT_LT(closed, 500);
-    EXPECT_TRUE(!window || !window->isVisible());
+    expectclosestops(bench, w, *w->ProgressBar1, 60000);
     EXPECT_EQ(sheetcells(bench), sheet);
     EXPECT_EQ(bench.messages().texts(), std::vector<QString>{});
   }
