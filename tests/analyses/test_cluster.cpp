@@ -74,13 +74,19 @@ void expectlevels(nodetypeP root, std::vector<double> want, double tol = 5e-5) {
     EXPECT_NEAR(got[k], want[k], tol) << k;
 }
 
+// The computation runs as a background task: opening the window and computing wait for its end.
 struct clusterbench : commandbench<TclusterForm> {
   clusterbench() : commandbench(clustercommand) {}
   TclusterForm* open(const QString& text, const QString& range = "all") {
     sheet(text);
-    return run(range);
+    TclusterForm* w = run(range);
+    EXPECT_TRUE(waitidle());
+    return w;
   }
-  void compute() { EXPECT_TRUE(click("recomputeButton")); }
+  void compute() {
+    EXPECT_TRUE(click("recomputeButton"));
+    EXPECT_TRUE(waitidle());
+  }
   std::vector<QString> texts() { return messages().texts(); }
 };
 
@@ -454,6 +460,7 @@ TEST(cluster, wardmissingandoverflow) {
     bench.sheet(column(3, [](int i) { return i == 3 ? 4e200 : i * 1e200; }));
     ASSERT_TRUE(bench.select("all"));
     ASSERT_EQ(bench.command(clustercommand).status, workbench::outcome::ran);
+    ASSERT_TRUE(bench.waitidle());
     auto* w = qobject_cast<TclusterForm*>(bench.commandwindow());
     ASSERT_NE(w, nullptr);
     bench.messages().clear();
@@ -523,6 +530,7 @@ TEST(cluster, keptsimilaritiesfollowtheselection) {
   bench.compute();
   EXPECT_EQ(w->cophLabel2->text(), QStringLiteral("0.9736"));
   ASSERT_EQ(bench.run("A1:B3"), w);
+  ASSERT_TRUE(bench.waitidle());
   EXPECT_EQ(w->M, 3);
   EXPECT_EQ(w->cophLabel2->text(), QStringLiteral("0.9837"));
   bench.setoption("algoCombo", "Ward's method");
@@ -808,21 +816,24 @@ TEST(cluster, bootstrapbusy) {
   std::vector<int> bar;
   QObject::connect(w->ProgressBar1, &QProgressBar::valueChanged, [&bar](int v) { bar.push_back(v); });
   bool checked = false;
-  // Runs at the first chance the bootstrap gives the event loop.
+  // Runs at the first turn of the event loop while the run computes.
   QTimer::singleShot(0, w, [&] {
     checked = true;
     EXPECT_TRUE(w->processing);
-    EXPECT_FALSE(w->bottomPanel->closeButton->isEnabled());
     EXPECT_FALSE(w->recomputeButton->isEnabled());
     EXPECT_FALSE(w->saveButton->isEnabled());
     EXPECT_FALSE(w->corrCombo->isEnabled());
-    EXPECT_FALSE(w->close());
+    EXPECT_FALSE(w->bootNumber->isEnabled());
     EXPECT_TRUE(w->ProgressBar1->isVisible());
+    EXPECT_TRUE(w->findChild<QPushButton*>("stopButton")->isVisible());
   });
   bench.setoption("bootNumber", "150");
   bench.compute();
   EXPECT_TRUE(checked);
-  EXPECT_EQ(bar, std::vector<int>{66});
+  // One bar for the run: the rows' joining, then the replicates; it never goes back.
+  ASSERT_FALSE(bar.empty());
+  EXPECT_TRUE(std::is_sorted(bar.begin(), bar.end()));
+  EXPECT_LE(bar.back(), 100);
   EXPECT_FALSE(w->processing);
   EXPECT_TRUE(w->bottomPanel->closeButton->isEnabled());
   EXPECT_TRUE(w->recomputeButton->isEnabled());

@@ -19,6 +19,7 @@
 #include "numlib/matrixhelpers.h"
 #include "numlib/numtext.h"
 #include "numlib/permtests.h"
+#include "longrunstesting.h"
 #include "numlib/randomgenerators.h"
 #include "ordinationtesting.h"
 #include "sheet/gridmodel.h"
@@ -42,31 +43,11 @@ QString generatedsheet(int n, bool halves) {
   return s;
 }
 
-QStringList sheetcells(workbench& bench) {
-  const Tgridmodel& grid = bench.mainform().grid();
-  QStringList cells;
-  for (int r = 0; r < grid.rowcount(); ++r)
-    for (int c = 0; c < grid.colcount(); ++c)
-      cells << grid.cell(c, r);
-  return cells;
-}
-
 // What the window shows as results: its grids and reports (not the options, which the test changes).
 std::string outputs(QWidget* w) {
   const QString text = resultstext(w);
   const qsizetype labels = text.indexOf(QStringLiteral("## label"));
   return (labels < 0 ? text : text.left(labels)).toStdString();
-}
-
-// Runs the events for up to timeoutms or until done says so; done's last answer.
-bool eventsuntil(const std::function<bool()>& done, int timeoutms) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > timeoutms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
 }
 
 QString reportvalue(const QString& report, const QString& label, int tab) {
@@ -224,26 +205,12 @@ TEST(longruns, responsivestoppableandclosable) {
     EXPECT_TRUE(bench.click("recomputeButton"));
     EXPECT_TRUE(stop->isVisible());
     EXPECT_TRUE(bar->isVisible());
-    int ticks = 0;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
-    timer.start(10);
-    int first = -1;
-    EXPECT_TRUE(eventsuntil(
-        [&] {
-          if (first < 0 && bar->value() > 0) first = bar->value();
-          return first >= 0 && bar->value() > first;
-        },
-        30000))
-        << "the bar stayed at " << bar->value();
-    EXPECT_GE(ticks, 3);
+    EXPECT_TRUE(turnsandadvances(*bar, 30000)) << "the bar stayed at " << bar->value();
     EXPECT_EQ(pendingpooltasks(), 1);
 
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_TRUE(bench.click("stopButton"));
-    EXPECT_TRUE(bench.waitidle(500));
-    EXPECT_LT(clock.elapsed(), 500);
+    const qint64 stopped = msuntilidle(bench, [&] { EXPECT_TRUE(bench.click("stopButton")); });
+    EXPECT_GE(stopped, 0);
+    EXPECT_LT(stopped, 500);
     EXPECT_FALSE(stop->isVisible());
     EXPECT_FALSE(bar->isVisible());
     EXPECT_EQ(outputs(w), before);
@@ -252,13 +219,7 @@ TEST(longruns, responsivestoppableandclosable) {
 
     // Closing the window while it computes stops the run and closes it.
     EXPECT_TRUE(bench.click("recomputeButton"));
-    EXPECT_TRUE(eventsuntil([&] { return bar->value() > 0; }, 30000));
-    clock.restart();
-    const QPointer<QWidget> window = w;
-    EXPECT_TRUE(w->close());
-    EXPECT_TRUE(bench.waitidle(500));
-    EXPECT_LT(clock.elapsed(), 500);
-    EXPECT_TRUE(!window || !window->isVisible());
+    expectclosestops(bench, w, *bar, 30000);
     EXPECT_EQ(sheetcells(bench), sheet);
   }
 }

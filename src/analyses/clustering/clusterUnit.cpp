@@ -18,12 +18,13 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "app/bottompanel.h"
-#include "app/busyguard.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
 #include "app/numberbox.h"
+#include "app/pooltask.h"
 #include "app/windoworder.h"
 #include "fileio/filetext.h"
 #include "fileio/nexusUnit.h"
@@ -76,12 +77,6 @@ std::vector<double> knownmeans(const TarrayDD& a, int n, int m) {
   }
   return means;
 }
-
-// Frees the nodes of a working list on every way out of a computation, unless a method took them.
-struct leafguard {
-  std::vector<nodetypeP> list;
-  ~leafguard() { freetrees(list); }
-};
 
 }  // namespace
 
@@ -224,6 +219,8 @@ TclusterForm::TclusterForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   bottomPanel = new Tbottompanel(this, content, QStringLiteral("clustering.html"));
   bottomPanel->setFixedHeight(40);
   ProgressBar1 = bottomPanel->progressbar(QStringLiteral("ProgressBar1"));
+  task_ = std::make_unique<Tpooltask>(this, processing, ProgressBar1);
+  task_->addstopbutton();
   bottomPanel->copyhandler = [this] { copyButtonClick(); };
   auto* main = new QVBoxLayout(this);
   main->setContentsMargins(0, 0, 0, 0);
@@ -261,7 +258,6 @@ void TclusterForm::resizeEvent(QResizeEvent* event) {
 }
 
 void TclusterForm::execute() {
-  if (processing) return;
   TmainForm* m = mainForm();
   if (!m) return;
   // The new selection replaces the window's copy only once it passes, so that a refused one leaves
@@ -275,6 +271,8 @@ void TclusterForm::execute() {
     m->freearray(temp);
     return;
   }
+  // A new copy replaces the run on the old one, which holds copies of its own and is dropped.
+  task_->stop();
   freetree(root);
   freetree(root2);
   m->freearray(data);
@@ -289,7 +287,8 @@ void TclusterForm::execute() {
   varmeans(*data);
   algoComboChange();
   dendroplot();
-  if (errflag == 0) {
+  // A window whose run has begun shows its bar and Stop button while it computes.
+  if (task_->running() || errflag == 0) {
     show();
     bringtofront(this);
   }
@@ -401,17 +400,18 @@ std::vector<nodetypeP> TclusterForm::makeleaves(int qr, bool named) const {
   return list;
 }
 
-bool TclusterForm::similarity(const TarrayDD& items, int n, int m, TarrayDD& S) {
-  const int idx = corrCombo->currentIndex();
+namespace {
+
+// Fills S with index idx on items[1..n][1..m]; false when the index could not compute. owner is
+// the window the index's own dialog belongs to (only "Mixed" has one, and it runs on the UI thread).
+bool clustersimilarity(int idx, const std::vector<std::string>& types, void* owner, const TarrayDD& items,
+                       int n, int m, TarrayDD& S) {
   const distanceindex& entry = distanceindices().at(static_cast<std::size_t>(idx));
-  std::vector<std::string> types;
-  for (const QString& t : data->datatypes)
-    types.push_back(t.toStdString());
   distanceoptions options;
   options.quiet = false;
   options.datatypes = &types;
   options.reuse = false;
-  options.owner = this;
+  options.owner = owner;
   std::int32_t err = 0;
   entry.similarity(items, S, n, m, err, options);
   if (err != 0) return false;
@@ -423,38 +423,159 @@ bool TclusterForm::similarity(const TarrayDD& items, int n, int m, TarrayDD& S) 
   return true;
 }
 
-nodetypeP TclusterForm::cluster(const TarrayDD& S, const TarrayDD& items, const std::vector<double>& means,
-                                int n, int m, std::vector<nodetypeP>& leaves) {
-  const constraint c = stratRadio->isChecked()   ? constraint::stratigraphic
-                       : groupRadio->isChecked() ? constraint::groups
-                                                 : constraint::none;
-  nodetypeP tree = nullptr;
-  switch (algoCombo->currentIndex()) {
-  case upgma:
-    pairgroup3(S, leaves, c, tree, errflag);
-    break;
-  case singlelinkage:
-    singlelink(S, leaves, c, tree, errflag);
-    break;
-  case completelinkage:
-    completelink(S, leaves, c, tree, errflag);
-    break;
-  case wardsmethod: {
-    // A missing value counts as the mean of its variable over all items.
-    TarrayDD filled(n + 1, m + 1);
-    for (int i = 1; i <= n; ++i)
-      for (int j = 1; j <= m; ++j) {
-        const double x = items.at(i, j);
-        filled.at(i, j) = x == missingvalue ? means.at(static_cast<std::size_t>(j)) : x;
+// What one computation reads and makes. The window fills it on the UI thread; the task works on it
+// alone, and the hand-over moves its results into the window. The trees it still holds when it goes
+// (those of a stopped or replaced run) go with it.
+}  // namespace
+
+struct Tclusterrun {
+  ~Tclusterrun() {
+    freetrees(rows);
+    freetrees(columns);
+    freetrees(bootleaves);
+    freetree(root);
+    freetree(root2);
+  }
+
+  // The options and the copy's data, as they stood at the start.
+  int algo = upgma, idx = euclidean, bootn = 0;
+  constraint c = constraint::none;
+  bool twoway = false, keep = false;
+  int M = 0, N = 0;
+  TarrayDD arr;  // the bootstrap replaces its columns in turn
+  std::vector<double> colmeans;
+  std::vector<std::string> types;
+  std::vector<nodetypeP> rows, columns, bootleaves;  // the leaves of each pass
+  // The rows' similarities: the window's kept ones, taken on the UI thread ("Mixed"), or made by the
+  // work. Never written once made, so that the window and a run can both hold them.
+  std::shared_ptr<const TarrayDD> S;
+
+  // The results.
+  nodetypeP root = nullptr, root2 = nullptr;
+  bool rowsfailed = false, bootfailed = false, columnsfailed = false;
+  bool cophok = false;
+  double coph = 0;
+  double mincolscale = 0, maxcolscale = 0;
+
+  // The tree of the method on S (items and means for Ward's), null when it failed. progress gets
+  // the steps of the joining and may throw to end it.
+  nodetypeP cluster(const TarrayDD& sim, const TarrayDD& items, const std::vector<double>& means, int n,
+                    int m, std::vector<nodetypeP>& leaves, const linkprogress& progress) const {
+    nodetypeP tree = nullptr;
+    std::int32_t err = 0;
+    switch (algo) {
+    case upgma:
+      linkcluster(sim, leaves, linkrule::average, c, tree, err, progress);
+      break;
+    case singlelinkage:
+      linkcluster(sim, leaves, linkrule::single, c, tree, err, progress);
+      break;
+    case completelinkage:
+      linkcluster(sim, leaves, linkrule::complete, c, tree, err, progress);
+      break;
+    case wardsmethod: {
+      // A missing value counts as the mean of its variable over all items.
+      TarrayDD filled(n + 1, m + 1);
+      for (int i = 1; i <= n; ++i)
+        for (int j = 1; j <= m; ++j) {
+          const double x = items.at(i, j);
+          filled.at(i, j) = x == missingvalue ? means.at(static_cast<std::size_t>(j)) : x;
+        }
+      ward(filled, m, leaves, tree, err, progress);
+      break;
+    }
+    }
+    if (err != 0) freetree(tree);
+    return tree;
+  }
+
+  // The whole computation, on a pool thread. One bar for the run: the joining of the rows is the
+  // first part, then each bootstrap replicate or the joining of the columns one part more.
+  void work(Ttaskcontrol& control) {
+    const bool ward = algo == wardsmethod;
+    const double parts = 1.0 + (twoway ? 1 : bootn);
+    auto part = [&control, parts](double k) {
+      return [&control, parts, k](double done, double total) {
+        control.step(k + (total > 0 ? done / total : 0), parts);
+      };
+    };
+    if (!S) {
+      auto made = std::make_shared<TarrayDD>();
+      if (!clustersimilarity(idx, types, nullptr, arr, M, N, *made)) {
+        rowsfailed = true;
+        return;
       }
-    ward(filled, m, leaves, tree, errflag);
-    break;
+      S = std::move(made);
+    }
+    control.step(0, parts);
+    root = cluster(*S, arr, colmeans, M, N, rows, part(0));
+    if (!root) {
+      rowsfailed = true;
+      return;
+    }
+    if (c == constraint::stratigraphic) {
+      set_tree_ordpos(root);
+      fixconstraintree(root);
+    }
+    if (!twoway) {
+      if (bootn > 0) {
+        int replicate = 0;
+        auto tree = [&]() -> nodetypeP {
+          const linkprogress progress = part(1.0 + replicate++);
+          // The replicate's leaves are the row leaves without their names.
+          std::vector<nodetypeP> leaves;
+          leaves.reserve(bootleaves.size());
+          for (const nodetypeP leaf : bootleaves)
+            leaves.push_back(new nodetype(*leaf));
+          struct guard {
+            std::vector<nodetypeP>& list;
+            ~guard() { freetrees(list); }
+          } freed{leaves};
+          TarrayDD sim;
+          nodetypeP t = nullptr;
+          if (ward)
+            // The means of the replicate's own columns stand for their missing values.
+            t = cluster(sim, arr, knownmeans(arr, M, N), M, N, leaves, progress);
+          else if (clustersimilarity(idx, types, nullptr, arr, M, N, sim))
+            t = cluster(sim, arr, colmeans, M, N, leaves, progress);
+          if (!t) bootfailed = true;
+          return t;
+        };
+        linkage::clusterboot(arr, M, N, bootn, root, tree, [&](std::int32_t r) { control.step(r, parts); });
+      }
+      control.step(parts, parts);
+      cophok = cophenetic(*S, root, M, coph);
+      return;
+    }
+    mincolscale = 2147483647.0;
+    maxcolscale = -2147483647.0;
+    // The columns as items of M variables; a missing value stands for its row's known mean.
+    TarrayDD transposed(N + 1, M + 1);
+    std::vector<double> rowmeans(static_cast<std::size_t>(M) + 1, 0.0);
+    for (int i = 1; i <= M; ++i) {
+      double sum = 0;
+      int count = 0;
+      for (int j = 1; j <= N; ++j) {
+        const double x = arr.at(i, j);
+        transposed.at(j, i) = x;
+        if (x == missingvalue) continue;
+        mincolscale = std::min(mincolscale, x);
+        maxcolscale = std::max(maxcolscale, x);
+        sum += x;
+        ++count;
+      }
+      rowmeans[static_cast<std::size_t>(i)] = count > 0 ? sum / count : 0;
+    }
+    TarrayDD S2;
+    if (ward || clustersimilarity(idx, types, nullptr, transposed, N, M, S2))
+      root2 = cluster(S2, transposed, rowmeans, N, M, columns, part(1));
+    columnsfailed = !root2;
   }
-  }
-  return tree;
-}
+};
 
 void TclusterForm::compute() {
+  const int shownboot = bootn;
+  const std::int32_t shownerr = errflag;
   errflag = 1;
   const double boot = bootNumber->value();
   bootn = static_cast<int>(std::trunc(boot));
@@ -464,13 +585,71 @@ void TclusterForm::compute() {
     bootNumber->setvalue(0);
   }
   if (optionsrefused()) return;
-  const bool ward = algoCombo->currentIndex() == wardsmethod;
+  auto run = std::make_shared<Tclusterrun>();
+  run->bootn = bootn;
+  // Until the run ends, the window shows the tree it showed, with its supports.
+  bootn = shownboot;
+  errflag = shownerr;
+  run->algo = algoCombo->currentIndex();
+  const bool ward = run->algo == wardsmethod;
   if (ward) corrCombo->setCurrentIndex(euclidean);
-  const int idx = corrCombo->currentIndex();
-  const bool twoway = twowayCheck->isChecked();
+  run->idx = corrCombo->currentIndex();
+  run->twoway = twowayCheck->isChecked();
+  run->c = stratRadio->isChecked()   ? constraint::stratigraphic
+           : groupRadio->isChecked() ? constraint::groups
+                                     : constraint::none;
+  run->M = M;
+  run->N = N;
+  run->arr = data->arr;
+  run->colmeans = colmeans;
+  for (const QString& t : data->datatypes)
+    run->types.push_back(t.toStdString());
+  const double level = ward || distancetype(run->idx) ? 0.0 : 1.0;
+  run->rows = makeleaves(0);
+  for (nodetypeP leaf : run->rows)
+    leaf->level = level;
+  if (run->bootn > 0) {
+    run->bootleaves = makeleaves(0, false);
+    for (nodetypeP leaf : run->bootleaves)
+      leaf->level = level;
+  }
+  if (run->twoway) {
+    run->columns = makeleaves(1);
+    for (nodetypeP leaf : run->columns)
+      leaf->level = level;
+  }
 
-  leafguard rows{makeleaves(0)};
+  // Later commands that draw from the second generator without seeding it get this sequence.
+  secondrandomseed(5);
+
+  // The Euclidean matrix of the rows is kept for the next computation on the same copy: the window
+  // opens with it, and Ward's method needs it again for the cophenetic correlation.
+  run->keep = run->idx == euclidean;
+  if (run->keep) run->S = keptrows_;
+  // "Mixed" asks for the types of its columns in a dialog of its own, on this thread.
+  if (run->idx == mixedindex) {
+    auto made = std::make_shared<TarrayDD>();
+    if (!clustersimilarity(run->idx, run->types, this, run->arr, M, N, *made)) {
+      run->rowsfailed = true;
+      showrun(*run, level);
+      return;
+    }
+    run->S = std::move(made);
+  }
+
+  task_->start(
+      {recomputeButton, saveButton, algoCombo, corrCombo, twowayCheck, constraintBox, bootNumber},
+      [run](Ttaskcontrol& control) { run->work(control); },
+      [this, run, level](bool completed) {
+        if (completed) showrun(*run, level);
+      });
+}
+
+void TclusterForm::showrun(Tclusterrun& run, double level) {
   freetree(root);
+  root = std::exchange(run.root, nullptr);
+  bootn = run.bootn;
+  leaflevel = level;
   if (graphmade_)
     cleargraph(grc);
   else {
@@ -482,128 +661,47 @@ void TclusterForm::compute() {
     graphmade_ = true;
   }
   setscale(grc);
-  leaflevel = ward || distancetype(idx) ? 0.0 : 1.0;
-  for (nodetypeP leaf : rows.list)
-    leaf->level = leaflevel;
-
-  errflag = 0;
-  // Later commands that draw from the second generator without seeding it get this sequence.
-  secondrandomseed(5);
-
-  // The Euclidean matrix of the rows is kept for the next computation on the same copy: the window
-  // opens with it, and Ward's method needs it again for the cophenetic correlation.
-  TarrayDD S;
-  const bool keep = idx == euclidean;
-  if (keep && keptrows_) {
-    S = std::move(*keptrows_);
-    keptrows_.reset();
-  }
-  if (S.length() == 0 && !similarity(data->arr, M, N, S))
-    errflag = 1;
-  else
-    root = cluster(S, data->arr, colmeans, M, N, rows.list);
-  if (root && stratRadio->isChecked()) {
-    set_tree_ordpos(root);
-    fixconstraintree(root);
-  }
+  errflag = run.rowsfailed ? 1 : 0;
+  // Kept for the next run on this copy after a one-way tree, as the one-way run alone reuses them.
+  if (run.keep) keptrows_ = errflag == 0 && !run.twoway ? run.S : nullptr;
   if (errflag == 1) {
-    freetree(root);
     showerror(QStringLiteral("Ill conditioned data, cannot cluster"));
-  } else if (!twoway) {
-    if (bootn > 0) clusterboot();
-    double r = 0;
-    cophLabel2->setText(cophenetic(S, root, M, r)
-                            ? QString::fromStdString(formatgeneral(r, 4, 2, decimalseparator()))
-                            : QStringLiteral("Undef"));
-    if (keep)
-      keptrows_ = std::make_unique<TarrayDD>(std::move(S));
-    S = TarrayDD();
+  } else if (!run.twoway) {
+    if (run.bootfailed) {
+      errflag = 1;
+      showerror(QStringLiteral("Ill conditioned data, cannot cluster"));
+    }
+    cophLabel2->setText(run.cophok ? QString::fromStdString(formatgeneral(run.coph, 4, 2, decimalseparator()))
+                                   : QStringLiteral("Undef"));
     plotpage();
     cophLabel1->setVisible(true);
     cophLabel2->setVisible(true);
     flipCheck->setEnabled(true);
     savematButton->setEnabled(false);
-  }
-
-  if (twoway && root) {
+  } else {
     cophLabel1->setVisible(false);
     cophLabel2->setVisible(false);
     flipCheck->setChecked(false);
     flipCheck->setEnabled(false);
     savematButton->setEnabled(true);
-    mincolscale = 2147483647.0;
-    maxcolscale = -2147483647.0;
-    // The columns as items of M variables; a missing value stands for its row's known mean.
-    TarrayDD transposed(N + 1, M + 1);
-    std::vector<double> rowmeans(static_cast<std::size_t>(M) + 1, 0.0);
-    for (int i = 1; i <= M; ++i) {
-      double sum = 0;
-      int count = 0;
-      for (int j = 1; j <= N; ++j) {
-        const double x = data->arr.at(i, j);
-        transposed.at(j, i) = x;
-        if (x == missingvalue) continue;
-        mincolscale = std::min(mincolscale, x);
-        maxcolscale = std::max(maxcolscale, x);
-        sum += x;
-        ++count;
-      }
-      rowmeans[i] = count > 0 ? sum / count : 0;
-    }
-    leafguard columns{makeleaves(1)};
+    mincolscale = run.mincolscale;
+    maxcolscale = run.maxcolscale;
     freetree(root2);
+    root2 = std::exchange(run.root2, nullptr);
     setscale(grc);
-    for (nodetypeP leaf : columns.list)
-      leaf->level = leaflevel;
-    errflag = 0;
-    TarrayDD S2;
-    if (!ward && !similarity(transposed, N, M, S2))
-      errflag = 1;
-    else
-      root2 = cluster(S2, transposed, rowmeans, N, M, columns.list);
-    if (errflag == 1) {
-      freetree(root2);
+    errflag = run.columnsfailed ? 1 : 0;
+    if (errflag == 1)
       showerror(QStringLiteral("Ill conditioned data, cannot cluster"));
-    } else
+    else
       plotpagetwoway(data->arr);
   }
   PaintBox1->replot();
   FormResize();
   // The names take room by the scale, which the new size changed.
-  if (twoway && root && root2 && errflag == 0) {
+  if (run.twoway && root && root2 && errflag == 0) {
     plotpagetwoway(data->arr);
     PaintBox1->replot();
   }
-}
-
-void TclusterForm::clusterboot() {
-  // The replicates read the method, index and constraint as they stand: while the events run, they
-  // must not change under the bootstrap.
-  Tbusyguard busy(
-      this, processing,
-      {bottomPanel->closeButton, recomputeButton, saveButton, algoCombo, corrCombo, constraintBox},
-      ProgressBar1);
-  const bool ward = algoCombo->currentIndex() == wardsmethod;
-  auto replicate = [&]() -> nodetypeP {
-    leafguard leaves{makeleaves(0, false)};
-    for (nodetypeP leaf : leaves.list)
-      leaf->level = leaflevel;
-    TarrayDD S;
-    nodetypeP tree = nullptr;
-    if (ward)
-      // The means of the replicate's own columns stand for their missing values.
-      tree = cluster(S, data->arr, knownmeans(data->arr, M, N), M, N, leaves.list);
-    else if (similarity(data->arr, M, N, S))
-      tree = cluster(S, data->arr, colmeans, M, N, leaves.list);
-    if (!tree) {
-      errflag = 1;
-      showerror(QStringLiteral("Ill conditioned data, cannot cluster"));
-    }
-    return tree;
-  };
-  linkage::clusterboot(data->arr, M, N, bootn, root, replicate, [&](std::int32_t r) {
-    busy.progress(static_cast<int>(std::trunc(100.0 * (r - 1) / bootn)));
-  });
 }
 
 void TclusterForm::flipCheckChange() {

@@ -26,9 +26,11 @@ class QScrollArea;
 namespace lumo {
 
 class Tbottompanel;
+class Tpooltask;
 class Tzoomgraphbox;
 class Tnumberbox;
 struct grcontext;
+struct Tclusterrun;
 
 // The bitmap's size by the mode, the numbers of rows M and columns N, the widest row and column names
 // (px) and the scroll box's size; each side at most 8100 px, where a large two-way plot is laid out.
@@ -57,7 +59,9 @@ public:
   void execute();
   // The mean of the known values of each column; 0 for a column without any.
   void varmeans(const Tmyarray& a);
-  // The whole computation from the window's copy and options.
+  // The whole computation from the window's copy and options: the options are read here, the
+  // similarities, the joining and the bootstrap run as a background task, and the window shows the
+  // new tree when it ends (a stopped run leaves it as it was).
   void dendroplot();
 
   void recomputeButtonClick();
@@ -76,8 +80,6 @@ public:
   static double find_leftmost(nodetypeP node);
   static double find_rightmost(nodetypeP node);
 
-  // The bootstrap of the row tree: numrep of its nodes from bootn replicates.
-  void clusterboot();
   // The two-way plot: the row tree below, the column tree right, the reordered matrix between.
   void plotpagetwoway(const TarrayDD& arr);
   static void minmax_xpos(nodetypeP node, double& minx, double& maxx);
@@ -126,13 +128,10 @@ protected:
 private:
   void compute();
   bool optionsrefused();
+  // The results of a run that ended, moved into the window and drawn; level: the leaves' level.
+  void showrun(Tclusterrun& run, double level);
   // Leaves of the row pass (qr 0) or of the column pass (qr 1); named false leaves the names out.
   std::vector<nodetypeP> makeleaves(int qr, bool named = true) const;
-  // Fills S with the chosen index on items[1..n][1..m]; false when the index could not compute.
-  bool similarity(const TarrayDD& items, int n, int m, TarrayDD& S);
-  // The tree of the chosen method; null with errflag 1 when it failed.
-  nodetypeP cluster(const TarrayDD& S, const TarrayDD& items, const std::vector<double>& means, int n, int m,
-                    std::vector<nodetypeP>& leaves);
   void applyzoom();
   void plotree(nodetypeP node);
   void plotnames(nodetypeP node);
@@ -143,8 +142,11 @@ private:
   void plotmatrix(const TarrayDD& arr);
   double textwidth(const QString& text) const;
   bool graphmade_ = false;
-  std::unique_ptr<TarrayDD> keptrows_;  // the rows' Euclidean similarities of the current copy
-  bool twowaydrawn = false;  // the last drawing was the two-way plot
+  // The rows' Euclidean similarities of the current copy. Never written once made: a run reads them
+  // through a reference of its own, so that a new copy or a stopped run frees nothing under it.
+  std::shared_ptr<const TarrayDD> keptrows_;
+  bool twowaydrawn = false;          // the last drawing was the two-way plot
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
 };
 
 }  // namespace lumo
