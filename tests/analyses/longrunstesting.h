@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <functional>
+#include <string>
 
 #include "app/mainUnit.h"
 #include "app/pooltask.h"
@@ -26,6 +27,13 @@ inline QStringList sheetcells(workbench& bench) {
     for (int c = 0; c < grid.colcount(); ++c)
       cells << grid.cell(c, r);
   return cells;
+}
+
+// What the window shows as results: its grids and reports (not the options, which a test changes).
+inline std::string outputs(QWidget* w) {
+  const QString text = resultstext(w);
+  const qsizetype labels = text.indexOf(QStringLiteral("## label"));
+  return (labels < 0 ? text : text.left(labels)).toStdString();
 }
 
 // Runs the events for up to timeoutms or until done says so; done's last answer.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -306,27 +308,34 @@ TEST(gridding, optimizenevermakesthefitworse) {
   }
 }
 
-// A 4 km x 4 km field is mapped square in a window of any shape: one metre is as long across as up.
+// A 4 km x 4 km field is mapped square in a window of any shape: one metre is as long across as up,
+// also with national grid coordinates, whose long tick labels widen the left margin.
 TEST(gridding, mapkeepsitsproportions) {
-  std::vector<std::array<double, 3>> p;
-  for (int i = 0; i <= 4; ++i)
-    for (int j = 0; j <= 4; ++j)
-      p.push_back({1000.0 * i, 1000.0 * j, std::sin(i) + std::cos(j)});
-  commandbench<TgriddingForm> bench(command);
-  bench.sheet(points(p));
-  TgriddingForm* w = bench.run();
-  ASSERT_TRUE(w);
-  for (int t = 0; t < w->TabControl1->count(); ++t)
-    if (w->TabControl1->tabText(t) == "Plot") w->TabControl1->setCurrentIndex(t);
-  for (const QSize size : {QSize(1300, 690), QSize(700, 1000)}) {
-    w->resize(size);
-    computewith(bench, "splineRadio", "10", "10");
-    bench.processevents();
-    grcontextP g = w->PaintBox2->graph();
-    EXPECT_NEAR(g->xscaleend - g->xscalestart, 4200, 1e-6) << size.width();
-    EXPECT_NEAR(g->yscaleend - g->yscalestart, 4200, 1e-6) << size.width();
-    EXPECT_NEAR(g->scalex / g->scaley, 1, 1e-9) << size.width();
-    EXPECT_GT(g->width, 200) << size.width();
+  for (const double origin : {0.0, 1234567.0}) {
+    SCOPED_TRACE(origin);
+    std::vector<std::array<double, 3>> p;
+    for (int i = 0; i <= 4; ++i)
+      for (int j = 0; j <= 4; ++j)
+        p.push_back({origin + 1000.0 * i, origin + 1000.0 * j, std::sin(i) + std::cos(j)});
+    commandbench<TgriddingForm> bench(command);
+    bench.sheet(points(p));
+    TgriddingForm* w = bench.run();
+    ASSERT_TRUE(w);
+    for (int t = 0; t < w->TabControl1->count(); ++t)
+      if (w->TabControl1->tabText(t) == "Plot") w->TabControl1->setCurrentIndex(t);
+    for (const QSize size : {QSize(1300, 690), QSize(700, 1000)}) {
+      w->resize(size);
+      computewith(bench, "splineRadio", "10", "10");
+      bench.processevents();
+      grcontextP g = w->PaintBox2->graph();
+      // The whole field stays in view, widened at most by what the margins take from the box.
+      EXPECT_GE(g->xscaleend - g->xscalestart, 4200 - 1e-6) << size.width();
+      EXPECT_GE(g->yscaleend - g->yscalestart, 4200 - 1e-6) << size.width();
+      EXPECT_LT(std::max(g->xscaleend - g->xscalestart, g->yscaleend - g->yscalestart), 4200 * 1.25)
+          << size.width();
+      EXPECT_NEAR(g->scalex / g->scaley, 1, 1e-9) << size.width();
+      EXPECT_GT(g->width, 200) << size.width();
+    }
   }
 }
 

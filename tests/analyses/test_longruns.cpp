@@ -43,13 +43,6 @@ QString generatedsheet(int n, bool halves) {
   return s;
 }
 
-// What the window shows as results: its grids and reports (not the options, which the test changes).
-std::string outputs(QWidget* w) {
-  const QString text = resultstext(w);
-  const qsizetype labels = text.indexOf(QStringLiteral("## label"));
-  return (labels < 0 ? text : text.left(labels)).toStdString();
-}
-
 QString reportvalue(const QString& report, const QString& label, int tab) {
   const QString start = label + QStringLiteral("<ind x=\"%1\">").arg(tab);
   const qsizetype at = report.indexOf(start);

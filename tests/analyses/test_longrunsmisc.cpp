@@ -30,6 +30,7 @@
 #include "numlib/fexact.h"
 #include "numlib/mixturefit.h"
 #include "numlib/randomgenerators.h"
+#include "longrunstesting.h"
 #include "ordinationtesting.h"
 #include "sheet/gridmodel.h"
 #include "support/commandbench.h"
@@ -39,27 +40,6 @@ using namespace lumo;
 using namespace lumo::test;
 
 namespace test_longrunsmisc {
-
-// The whole sheet, row by row.
-QStringList sheetcells(workbench& bench) {
-  const Tgridmodel& grid = bench.mainform().grid();
-  QStringList cells;
-  for (int r = 0; r < grid.rowcount(); ++r)
-    for (int c = 0; c < grid.colcount(); ++c)
-      cells << grid.cell(c, r);
-  return cells;
-}
-
-// Runs the events until done says so or timeoutms have passed; done's last answer.
-bool eventsuntil(const std::function<bool()>& done, int timeoutms) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > timeoutms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
 
 // What the window shows as results: its grids and reports, and the named labels of its figures.
 QString shownresults(QWidget* w, const std::vector<const char*>& labels) {

@@ -29,6 +29,7 @@
 #include "numlib/permtests.h"
 #include "numlib/randomgenerators.h"
 #include "numlib/similaritymatrix.h"
+#include "longrunstesting.h"
 #include "ordinationtesting.h"
 #include "sheet/gridmodel.h"
 #include "support/commandbench.h"
@@ -60,32 +61,6 @@ QString generatedsheet(int n, int columns, int groupcolumns) {
     if (groupcolumns >= 2) s += QStringLiteral("\t%1").arg(1 + ((i - 1) / 2) % 2);
   }
   return s;
-}
-
-QStringList sheetcells(workbench& bench) {
-  const Tgridmodel& grid = bench.mainform().grid();
-  QStringList cells;
-  for (int r = 0; r < grid.rowcount(); ++r)
-    for (int c = 0; c < grid.colcount(); ++c)
-      cells << grid.cell(c, r);
-  return cells;
-}
-
-// What the window shows as results: its grids and reports (not the options, which the test changes).
-std::string outputs(QWidget* w) {
-  const QString text = resultstext(w);
-  const qsizetype labels = text.indexOf(QStringLiteral("## label"));
-  return (labels < 0 ? text : text.left(labels)).toStdString();
-}
-
-bool eventsuntil(const std::function<bool()>& done, int timeoutms) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > timeoutms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
 }
 
 TarrayDD fixturedata(const QString& sheet, int columns, TarrayI* g1 = nullptr, TarrayI* g2 = nullptr) {

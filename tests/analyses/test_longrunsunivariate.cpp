@@ -28,6 +28,7 @@
 #include "numlib/repeatedmeasures.h"
 #include "numlib/severalsampletests.h"
 #include "numlib/numtext.h"
+#include "longrunstesting.h"
 #include "ordinationtesting.h"
 #include "sheet/gridmodel.h"
 #include "support/commandbench.h"
@@ -67,31 +68,6 @@ TarrayD generatedcolumn(int rows, int j) {
 }
 
 QString p4(double p) { return QString::fromStdString(formatg(p, 4, 2)); }
-
-QStringList sheetcells(workbench& bench) {
-  const Tgridmodel& grid = bench.mainform().grid();
-  QStringList cells;
-  for (int r = 0; r < grid.rowcount(); ++r)
-    for (int c = 0; c < grid.colcount(); ++c)
-      cells << grid.cell(c, r);
-  return cells;
-}
-
-std::string outputs(QWidget* w) {
-  const QString text = resultstext(w);
-  const qsizetype labels = text.indexOf(QStringLiteral("## label"));
-  return (labels < 0 ? text : text.left(labels)).toStdString();
-}
-
-bool eventsuntil(const std::function<bool()>& done, int timeoutms) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > timeoutms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
 
 struct longcase {
   const char* name;

@@ -813,6 +813,9 @@ void TgriddingForm::columnsplot() {
   grc->yscalestart = miny;
   grc->yscaleend = maxy;
   mapholder->setaspect((maxy - miny) / (maxx - minx));
+  // The box is shaped for the map, but margins fitted to long coordinate labels can still make
+  // the plot area a little off that shape.
+  grc->equalscales = true;
   PaintBox2->replot();
 }
 
