@@ -170,26 +170,12 @@ TEST(longrunsmisc, responsivestoppableandclosable) {
     c.longrun(bench, 0);
     EXPECT_TRUE(stop->isVisible());
     EXPECT_TRUE(bar->isVisible());
-    int ticks = 0;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
-    timer.start(10);
-    // The bar moves on and the timer fires while the work is still going.
-    int first = -1;
-    EXPECT_TRUE(eventsuntil(
-        [&] {
-          if (first < 0 && bar->value() > 0) first = bar->value();
-          return first >= 0 && bar->value() > first && ticks >= 3;
-        },
-        30000))
-        << "the bar stayed at " << bar->value() << " with " << ticks << " ticks";
+    EXPECT_TRUE(turnsandadvances(*bar, 30000)) << "the bar stayed at " << bar->value();
     EXPECT_EQ(pendingpooltasks(), 1);
 
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_TRUE(bench.click("stopButton"));
-    EXPECT_TRUE(bench.waitidle(500));
-    EXPECT_LT(clock.elapsed(), 500);
+    const qint64 stopped = msuntilidle(bench, [&] { EXPECT_TRUE(bench.click("stopButton")); });
+    EXPECT_GE(stopped, 0);
+    EXPECT_LT(stopped, 500);
     EXPECT_FALSE(stop->isVisible());
     EXPECT_EQ(shownresults(w, c.labels), before);
     EXPECT_EQ(sheetcells(bench), sheet);
@@ -197,13 +183,7 @@ TEST(longrunsmisc, responsivestoppableandclosable) {
 
     // Closing the window while it computes stops the run and closes it.
     c.longrun(bench, 1);
-    EXPECT_TRUE(eventsuntil([&] { return bar->value() > 0; }, 30000));
-    clock.restart();
-    const QPointer<QWidget> window = w;
-    EXPECT_TRUE(w->close());
-    EXPECT_TRUE(bench.waitidle(500));
-    EXPECT_LT(clock.elapsed(), 500);
-    EXPECT_TRUE(!window || !window->isVisible());
+    expectclosestops(bench, w, *bar, 30000);
     EXPECT_EQ(sheetcells(bench), sheet);
   }
 }

@@ -240,26 +240,12 @@ TEST(longrunsmultivariate, responsiveandstoppable) {
     c.relaunch(bench);
     EXPECT_TRUE(stop->isVisible());
     EXPECT_TRUE(bar->isVisible());
-    int ticks = 0;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
-    timer.start(10);
-    int first = -1;
-    EXPECT_TRUE(eventsuntil(
-        [&] {
-          if (first < 0 && bar->value() > 0) first = bar->value();
-          return first >= 0 && bar->value() > first && ticks >= 3;
-        },
-        60000))
-        << "the bar stayed at " << bar->value() << ", the timer fired " << ticks << " times";
-    EXPECT_GE(ticks, 3);
+    EXPECT_TRUE(turnsandadvances(*bar, 60000)) << "the bar stayed at " << bar->value();
     EXPECT_EQ(pendingpooltasks(), 1);
 
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_TRUE(bench.click("stopButton"));
-    EXPECT_TRUE(bench.waitidle(500));
-    EXPECT_LT(clock.elapsed(), 500);
+    const qint64 stopped = msuntilidle(bench, [&] { EXPECT_TRUE(bench.click("stopButton")); });
+    EXPECT_GE(stopped, 0);
+    EXPECT_LT(stopped, 500);
     EXPECT_FALSE(stop->isVisible());
     EXPECT_FALSE(bar->isVisible());
     EXPECT_EQ(outputs(w), before);

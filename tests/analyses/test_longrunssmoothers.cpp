@@ -98,26 +98,12 @@ TEST(longrunssmoothers, responsivestoppableandclosable) {
     EXPECT_TRUE(bench.click(c.button));
     EXPECT_TRUE(stop->isVisible());
     EXPECT_TRUE(bar->isVisible());
-    int ticks = 0;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
-    timer.start(10);
-    int first = -1;
-    EXPECT_TRUE(eventsuntil(
-        [&] {
-          if (first < 0 && bar->value() > 0) first = bar->value();
-          return first >= 0 && bar->value() > first;
-        },
-        60000))
-        << "the bar stayed at " << bar->value();
-    EXPECT_GE(ticks, 3);
+    EXPECT_TRUE(turnsandadvances(*bar, 60000)) << "the bar stayed at " << bar->value();
     EXPECT_EQ(pendingpooltasks(), 1);
 
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_TRUE(bench.click("stopButton"));
-    EXPECT_TRUE(bench.waitidle(500));
-    EXPECT_LT(clock.elapsed(), 500);
+    const qint64 stopped = msuntilidle(bench, [&] { EXPECT_TRUE(bench.click("stopButton")); });
+    EXPECT_GE(stopped, 0);
+    EXPECT_LT(stopped, 500);
     EXPECT_FALSE(stop->isVisible());
     EXPECT_EQ(outputs(w), before);
     EXPECT_EQ(sheetcells(bench), sheet);
@@ -125,13 +111,7 @@ TEST(longrunssmoothers, responsivestoppableandclosable) {
 
     // Closing the window while it computes stops the run and closes it.
     EXPECT_TRUE(bench.click(c.button));
-    EXPECT_TRUE(eventsuntil([&] { return bar->value() > 0; }, 60000));
-    clock.restart();
-    const QPointer<QWidget> window = w;
-    EXPECT_TRUE(w->close());
-    EXPECT_TRUE(bench.waitidle(500));
-    EXPECT_LT(clock.elapsed(), 500);
-    EXPECT_TRUE(!window || !window->isVisible());
+    expectclosestops(bench, w, *bar, 60000);
     EXPECT_EQ(sheetcells(bench), sheet);
   }
 }

@@ -119,26 +119,12 @@ TEST(longrunsunivariate, responsiveandstoppable) {
     const QStringList sheet = sheetcells(bench);
     EXPECT_EQ(bench.run(), w);
     EXPECT_TRUE(stop->isVisible());
-    int ticks = 0;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
-    timer.start(10);
-    int first = -1;
-    EXPECT_TRUE(eventsuntil(
-        [&] {
-          if (first < 0 && bar->value() > 0) first = bar->value();
-          return first >= 0 && bar->value() > first;
-        },
-        60000))
-        << "the bar stayed at " << bar->value();
-    EXPECT_GE(ticks, 3);
+    EXPECT_TRUE(turnsandadvances(*bar, 60000)) << "the bar stayed at " << bar->value();
     EXPECT_EQ(pendingpooltasks(), 1) << "the run ended before it could be stopped";
 
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_TRUE(bench.click("stopButton"));
-    EXPECT_TRUE(bench.waitidle(500));
-    EXPECT_LT(clock.elapsed(), 500);
+    const qint64 stopped = msuntilidle(bench, [&] { EXPECT_TRUE(bench.click("stopButton")); });
+    EXPECT_GE(stopped, 0);
+    EXPECT_LT(stopped, 500);
     EXPECT_FALSE(stop->isVisible());
     EXPECT_EQ(shown(), before);
     EXPECT_EQ(sheetcells(bench), sheet);
@@ -146,11 +132,7 @@ TEST(longrunsunivariate, responsiveandstoppable) {
 
     // Closing the window while it computes stops the run and closes it.
     EXPECT_EQ(bench.run(), w);
-    EXPECT_TRUE(eventsuntil([&] { return bar->value() > 0; }, 60000));
-    clock.restart();
-    EXPECT_TRUE(w->close());
-    EXPECT_TRUE(bench.waitidle(500));
-    EXPECT_LT(clock.elapsed(), 500);
+    expectclosestops(bench, w, *bar, 60000);
     EXPECT_EQ(sheetcells(bench), sheet);
   }
 }
