@@ -32,6 +32,7 @@
 #include "ordinationtesting.h"
 #include "sheet/gridmodel.h"
 #include "support/commandbench.h"
+#include "support/taskbench.h"
 
 using namespace lumo;
 using namespace lumo::test;
@@ -62,30 +63,11 @@ QString generatedsheet(int n, int columns, int groupcolumns) {
   return s;
 }
 
-QStringList sheetcells(workbench& bench) {
-  const Tgridmodel& grid = bench.mainform().grid();
-  QStringList cells;
-  for (int r = 0; r < grid.rowcount(); ++r)
-    for (int c = 0; c < grid.colcount(); ++c)
-      cells << grid.cell(c, r);
-  return cells;
-}
-
 // What the window shows as results: its grids and reports (not the options, which the test changes).
 std::string outputs(QWidget* w) {
   const QString text = resultstext(w);
   const qsizetype labels = text.indexOf(QStringLiteral("## label"));
   return (labels < 0 ? text : text.left(labels)).toStdString();
-}
-
-bool eventsuntil(const std::function<bool()>& done, int timeoutms) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > timeoutms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
 }
 
 TarrayDD fixturedata(const QString& sheet, int columns, TarrayI* g1 = nullptr, TarrayI* g2 = nullptr) {

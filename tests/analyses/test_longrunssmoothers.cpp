@@ -23,6 +23,7 @@
 #include "ordinationtesting.h"
 #include "sheet/gridmodel.h"
 #include "support/commandbench.h"
+#include "support/taskbench.h"
 
 using namespace lumo;
 using namespace lumo::test;
@@ -40,15 +41,6 @@ QString generatedsheet(int n, bool errors) {
   return s;
 }
 
-QStringList sheetcells(workbench& bench) {
-  const Tgridmodel& grid = bench.mainform().grid();
-  QStringList cells;
-  for (int r = 0; r < grid.rowcount(); ++r)
-    for (int c = 0; c < grid.colcount(); ++c)
-      cells << grid.cell(c, r);
-  return cells;
-}
-
 // What the window shows: its grids and the smoothing box.
 std::string outputs(QWidget* w) {
   const QString text = resultstext(w);
@@ -56,16 +48,6 @@ std::string outputs(QWidget* w) {
   return ((labels < 0 ? text : text.left(labels)) + QStringLiteral("|") +
           w->findChild<QLineEdit*>("smoothEdit")->text())
       .toStdString();
-}
-
-bool eventsuntil(const std::function<bool()>& done, int timeoutms) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > timeoutms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
 }
 
 struct smoothercase {

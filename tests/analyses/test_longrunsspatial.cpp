@@ -44,38 +44,6 @@ namespace test_longrunsspatial {
 const QString gridding = "Geometry/Points with z values (2D+z)/Gridding";
 const QString alignments = "Geometry/Point pattern analysis (2D)/Point alignments";
 
-// The whole sheet, row by row.
-QStringList sheetcells(workbench& bench) {
-  const Tgridmodel& grid = bench.mainform().grid();
-  QStringList cells;
-  for (int r = 0; r < grid.rowcount(); ++r)
-    for (int c = 0; c < grid.colcount(); ++c)
-      cells << grid.cell(c, r);
-  return cells;
-}
-
-// What the window shows as results: its grids and reports, and the named labels of its figures (the
-// option boxes, which the long run itself edits, left out).
-QString shownresults(QWidget* w, const std::vector<const char*>& labels) {
-  QString text = resultstext(w);
-  const qsizetype cut = text.indexOf(QStringLiteral("## label"));
-  if (cut >= 0) text = text.left(cut);
-  for (const char* name : labels)
-    if (auto* label = w->findChild<QLabel*>(name)) text += QStringLiteral("\n%1: %2").arg(name, label->text());
-  return text;
-}
-
-// Runs the events until done says so or timeoutms have passed; done's last answer.
-bool eventsuntil(const std::function<bool()>& done, int timeoutms) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > timeoutms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
-
 // Point i (from 1) of points scattered at random over 0 .. 1000 squared, the same on every machine.
 std::pair<double, double> scattered(int i) {
   static std::vector<std::pair<double, double>> points;

@@ -1,6 +1,16 @@
 // The command bench of the windows that compute as background tasks.
 #pragma once
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLabel>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+#include "app/mainUnit.h"
+#include "sheet/gridmodel.h"
 #include "support/commandbench.h"
 
 namespace lumo::test {
@@ -26,5 +36,37 @@ public:
     EXPECT_TRUE(this->waitidle());
   }
 };
+
+// The whole sheet, row by row: what a stopped run must leave as it was.
+inline QStringList sheetcells(workbench& bench) {
+  const Tgridmodel& grid = bench.mainform().grid();
+  QStringList cells;
+  for (int r = 0; r < grid.rowcount(); ++r)
+    for (int c = 0; c < grid.colcount(); ++c)
+      cells << grid.cell(c, r);
+  return cells;
+}
+
+// Runs the events until done says so or timeoutms have passed; done's last answer.
+inline bool eventsuntil(const std::function<bool()>& done, int timeoutms) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > timeoutms) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+// What the window shows as results: its grids and reports, and the named labels of its figures (the
+// option boxes, which a run's own options edit, left out).
+inline QString shownresults(QWidget* w, const std::vector<const char*>& labels) {
+  QString text = resultstext(w);
+  const qsizetype cut = text.indexOf(QStringLiteral("## label"));
+  if (cut >= 0) text = text.left(cut);
+  for (const char* name : labels)
+    if (auto* label = w->findChild<QLabel*>(name)) text += QStringLiteral("\n%1: %2").arg(name, label->text());
+  return text;
+}
 
 }  // namespace lumo::test
