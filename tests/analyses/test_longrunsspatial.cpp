@@ -81,7 +81,10 @@ struct longcase {
 
 const std::vector<longcase>& cases() {
   static const std::vector<longcase> table = {
-      {"gridding kriging cross-validation", gridding, [] { return pointsheet(300, true); }, "TMSFMXProgressBar1",
+      {"gridding kriging cross-validation",
+       gridding,
+       [] { return pointsheet(300, true); },
+       "TMSFMXProgressBar1",
        {"mseLabel", "r2Label"},
        [](workbench& b) {
          EXPECT_TRUE(b.set("krigingRadio", "true"));
@@ -100,7 +103,10 @@ const std::vector<longcase>& cases() {
          EXPECT_TRUE(b.click("computeButton"));
        }},
       // The run the window starts with is replaced by the short one.
-      {"point alignments", alignments, [] { return pointsheet(60000, false); }, "ProgressBar1",
+      {"point alignments",
+       alignments,
+       [] { return pointsheet(60000, false); },
+       "ProgressBar1",
        {},
        [](workbench& b) {
          EXPECT_TRUE(b.set("radiusEdit", "3"));
@@ -186,10 +192,11 @@ TEST(longrunsspatial, griddingtotheendasintheforeground) {
   bench.setoption("rowEdit", "7");
   bench.setoption("columnEdit", "6");
   bench.setoption("crossvalCheck", "true");
-  const std::pair<const char*, Tgriddingrun::method_t> methods[] = {{"inverseRadio", Tgriddingrun::idw},
-                                                                    {"splineRadio", Tgriddingrun::thinplate},
-                                                                    {"multiRadio", Tgriddingrun::multiquadric},
-                                                                    {"krigingRadio", Tgriddingrun::kriging}};
+  const std::pair<const char*, Tgriddingrun::method_t> methods[] = {
+      {"inverseRadio", Tgriddingrun::idw},
+      {"splineRadio", Tgriddingrun::thinplate},
+      {"multiRadio", Tgriddingrun::multiquadric},
+      {"krigingRadio", Tgriddingrun::kriging}};
   for (const auto& [radio, method] : methods) {
     SCOPED_TRACE(radio);
     bench.setoption(radio, "true");

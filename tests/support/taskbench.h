@@ -65,7 +65,8 @@ inline QString shownresults(QWidget* w, const std::vector<const char*>& labels) 
   const qsizetype cut = text.indexOf(QStringLiteral("## label"));
   if (cut >= 0) text = text.left(cut);
   for (const char* name : labels)
-    if (auto* label = w->findChild<QLabel*>(name)) text += QStringLiteral("\n%1: %2").arg(name, label->text());
+    if (auto* label = w->findChild<QLabel*>(name))
+      text += QStringLiteral("\n%1: %2").arg(name, label->text());
   return text;
 }
 

@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "app/bottompanel.h"
-#include "app/pooltask.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
 #include "app/optionrows.h"
+#include "app/pooltask.h"
 #include "app/reporttext.h"
 #include "app/resultgrid.h"
 #include "app/windoworder.h"
@@ -360,7 +360,9 @@ double Tgriddingrun::nodex(std::int32_t j) const { return minx + (j - 1) * (maxx
 
 double Tgriddingrun::nodey(std::int32_t i) const { return miny + (rows - i) * (maxy - miny) / (rows - 1); }
 
-double Tgriddingrun::semimodel(double h) const { return nugget + scale * semivariogramshape(model, h / range); }
+double Tgriddingrun::semimodel(double h) const {
+  return nugget + scale * semivariogramshape(model, h / range);
+}
 
 namespace {
 
@@ -639,10 +641,10 @@ void TgriddingForm::compute() {
   boundgridding(run->minx, run->maxx, run->miny, run->maxy);
   run->rows = rows;
   run->cols = cols;
-  run->method = idw                     ? Tgriddingrun::idw
-                : kr                    ? Tgriddingrun::kriging
+  run->method = idw                        ? Tgriddingrun::idw
+                : kr                       ? Tgriddingrun::kriging
                 : splineRadio->isChecked() ? Tgriddingrun::thinplate
-                                        : Tgriddingrun::multiquadric;
+                                           : Tgriddingrun::multiquadric;
   run->nn = nn;
   run->model = semivarmodel;
   run->nugget = nugget;
