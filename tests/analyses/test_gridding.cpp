@@ -17,6 +17,7 @@
 #include "app/resultgrid.h"
 #include "graph/graphbox.h"
 #include "support/commandbench.h"
+#include "support/taskbench.h"
 #include "support/workbench.h"
 
 using namespace lumo;
@@ -38,7 +39,7 @@ QString points(const std::vector<std::array<double, 3>>& p) {
 
 const char* const methods[] = {"inverseRadio", "splineRadio", "multiRadio", "krigingRadio"};
 
-void computewith(commandbench<TgriddingForm>& bench, const char* method, const QString& rows,
+void computewith(taskbench<TgriddingForm>& bench, const char* method, const QString& rows,
                  const QString& cols) {
   bench.setoption(method, "true");
   bench.setoption("rowEdit", rows);
@@ -51,7 +52,7 @@ void computewith(commandbench<TgriddingForm>& bench, const char* method, const Q
 // the plane at the nodes, which lie on the edges of the square of side 1.05 (-0.025 and 1.025),
 // while the table's headers are the cell centres. Kriging has no semivariance to work with.
 TEST(gridding, planethroughfourpoints) {
-  commandbench<TgriddingForm> bench(command);
+  taskbench<TgriddingForm> bench(command);
   bench.sheet(points({{0, 0, 1}, {1, 0, 3}, {0, 1, 4}, {1, 1, 6}}));
   TgriddingForm* w = bench.run();
   ASSERT_TRUE(w);
@@ -93,7 +94,7 @@ TEST(gridding, planethroughfourpoints) {
 // the four pairs at distance 1 have semivariance 0.5 x 0.5^2 = 0.125, the two at sqrt 2 (the
 // largest, in no bin) 0. Start values: range 0.8 sqrt 2, scale the largest bin mean.
 TEST(gridding, semivariogramofasquare) {
-  commandbench<TgriddingForm> bench(command);
+  taskbench<TgriddingForm> bench(command);
   bench.sheet(points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 1}}));
   TgriddingForm* w = bench.run();
   ASSERT_TRUE(w);
@@ -118,7 +119,7 @@ TEST(gridding, semivariogramofasquare) {
 // Points at the corners and the centre of a 2 x 2 square; kriging with the start values (nugget
 // 0) puts the centre node on the centre point: its value 4 and no error there.
 TEST(gridding, krigingreproducesapointwithoutnugget) {
-  commandbench<TgriddingForm> bench(command);
+  taskbench<TgriddingForm> bench(command);
   bench.sheet(points({{0, 0, 1}, {2, 0, 2}, {0, 2, 3}, {2, 2, 5}, {1, 1, 4}}));
   TgriddingForm* w = bench.run();
   ASSERT_TRUE(w);
@@ -157,7 +158,7 @@ TEST(gridding, refusals) {
       {"NNEdit", "-1", "Invalid neighbourhood value"},
   };
   for (const refusal& c : cases) {
-    commandbench<TgriddingForm> bench(command);
+    taskbench<TgriddingForm> bench(command);
     bench.sheet(points(four));
     TgriddingForm* w = bench.run();
     ASSERT_TRUE(w);
@@ -183,7 +184,7 @@ TEST(gridding, refusals) {
       {points({{0, 0, 1}, {1, 1, 3}, {2, 2, 4}, {3, 3, 6}}), "Error in Gauss - "},
   };
   for (const selection& s : selections) {
-    commandbench<TgriddingForm> bench(command);
+    taskbench<TgriddingForm> bench(command);
     bench.sheet(s.sheet);
     TgriddingForm* w = bench.run();
     ASSERT_TRUE(w);
@@ -195,25 +196,21 @@ TEST(gridding, refusals) {
   }
 }
 
-// A long spline on the UI thread: Close and Compute are off and the window will not close while it
-// runs; all is back afterwards.
+// A long spline as a background task: Close and Compute are off while it runs; all is back
+// afterwards.
 TEST(gridding, busywhilecomputing) {
-  commandbench<TgriddingForm> bench(command);
+  taskbench<TgriddingForm> bench(command);
   bench.sheet(points({{0, 0, 1}, {3, 0, 2}, {0, 2, 3}, {2, 2, 5}, {1, 1, 4}, {2, 1, 0}}));
   TgriddingForm* w = bench.run();
   ASSERT_TRUE(w);
-  bool seen = false, closeon = true, computeon = true, closed = true;
-  QTimer::singleShot(0, w, [&] {
-    seen = w->processing;
-    closeon = w->bottomPanel->closeButton->isEnabled();
-    computeon = w->computeButton->isEnabled();
-    closed = w->close();
-  });
-  computewith(bench, "splineRadio", "300", "300");
-  EXPECT_TRUE(seen);
-  EXPECT_FALSE(closeon);
-  EXPECT_FALSE(computeon);
-  EXPECT_FALSE(closed);
+  bench.setoption("splineRadio", "true");
+  bench.setoption("rowEdit", "300");
+  bench.setoption("columnEdit", "300");
+  ASSERT_TRUE(bench.workbench::click("computeButton"));
+  EXPECT_TRUE(w->processing);
+  EXPECT_FALSE(w->bottomPanel->closeButton->isEnabled());
+  EXPECT_FALSE(w->computeButton->isEnabled());
+  ASSERT_TRUE(bench.waitidle());
   EXPECT_FALSE(w->processing);
   EXPECT_TRUE(w->isVisible());
   EXPECT_TRUE(w->bottomPanel->closeButton->isEnabled());
@@ -225,7 +222,7 @@ namespace {
 
 // The first 25 points of a soil survey (x, y in metres; z the log of the zinc content, rounded to
 // 6 decimals), as bench/gridding_meuse.R writes them.
-TgriddingForm* meuse(commandbench<TgriddingForm>& bench) {
+TgriddingForm* meuse(taskbench<TgriddingForm>& bench) {
   bench.sheet(filesheet("meuse25.txt", "\t-\t-\t-"));
   return bench.run();
 }
@@ -234,7 +231,7 @@ TgriddingForm* meuse(commandbench<TgriddingForm>& bench) {
 
 // The binned semivariogram of the residuals of the plane and the best-fitting model.
 TEST(gridding, meusesemivariogram) {
-  commandbench<TgriddingForm> bench(command);
+  taskbench<TgriddingForm> bench(command);
   TgriddingForm* w = meuse(bench);
   ASSERT_TRUE(w);
   ASSERT_EQ(w->arrM, 25);
@@ -279,7 +276,7 @@ TEST(gridding, optimizenevermakesthefitworse) {
       p.push_back({x, y, 1e5 + 4e4 * std::sin(x / 900) * std::cos(y / 1300) + 1e4 * uniform()});
     }
   for (const char* model : {"Spherical", "Exponential", "Gaussian", "Cubic"}) {
-    commandbench<TgriddingForm> bench(command);
+    taskbench<TgriddingForm> bench(command);
     bench.sheet(points(p));
     TgriddingForm* w = bench.run();
     ASSERT_TRUE(w);
@@ -317,7 +314,7 @@ TEST(gridding, mapkeepsitsproportions) {
     for (int i = 0; i <= 4; ++i)
       for (int j = 0; j <= 4; ++j)
         p.push_back({origin + 1000.0 * i, origin + 1000.0 * j, std::sin(i) + std::cos(j)});
-    commandbench<TgriddingForm> bench(command);
+    taskbench<TgriddingForm> bench(command);
     bench.sheet(points(p));
     TgriddingForm* w = bench.run();
     ASSERT_TRUE(w);
@@ -353,7 +350,7 @@ TEST(gridding, meuseinterpolators) {
       {"multiRadio", 5.8891019881},
   };
   for (const method& c : cases) {
-    commandbench<TgriddingForm> bench(command);
+    taskbench<TgriddingForm> bench(command);
     TgriddingForm* w = meuse(bench);
     ASSERT_TRUE(w);
     EXPECT_EQ(w->NNEdit->text(), "10");
@@ -377,7 +374,7 @@ TEST(gridding, meuseinterpolators) {
     EXPECT_TRUE(bench.messages().messages.empty()) << c.radio;
   }
 
-  commandbench<TgriddingForm> bench(command);
+  taskbench<TgriddingForm> bench(command);
   TgriddingForm* w = meuse(bench);
   ASSERT_TRUE(w);
   bench.setoption("modelCombo", "Exponential");

@@ -41,16 +41,6 @@ using namespace lumo::test;
 
 namespace test_longrunsmisc {
 
-// What the window shows as results: its grids and reports, and the named labels of its figures.
-QString shownresults(QWidget* w, const std::vector<const char*>& labels) {
-  QString text = resultstext(w);
-  const qsizetype cut = text.indexOf(QStringLiteral("## label"));
-  if (cut >= 0) text = text.left(cut);
-  for (const char* name : labels)
-    if (auto* label = w->findChild<QLabel*>(name)) text += QStringLiteral("\n%1: %2").arg(name, label->text());
-  return text;
-}
-
 // n values spread evenly over 0 .. 100 without a gap: groups of any count overlap wholly, so that
 // the likelihood creeps and every start of the fit runs to the iteration cap.
 QString evenvalues(int n) {

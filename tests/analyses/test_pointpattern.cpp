@@ -17,6 +17,7 @@
 #include "app/resultgrid.h"
 #include "graph/graphbox.h"
 #include "support/commandbench.h"
+#include "support/taskbench.h"
 #include "support/testdata.h"
 #include "support/workbench.h"
 
@@ -378,7 +379,7 @@ TEST(pointpattern, refusals) {
 
 // Seven points with one alignment through (5, 5): its two neighbours at sqrt(2) on either side.
 TEST(pointalign, onealignment) {
-  commandbench<TpointalignForm> bench(alignments);
+  taskbench<TpointalignForm> bench(alignments);
   bench.sheet(points({{0, 0}, {10, 0}, {0, 10}, {10, 10}, {4, 4}, {5, 5}, {6, 6}}));
   TpointalignForm* w = bench.run();
   ASSERT_TRUE(w);
@@ -418,7 +419,7 @@ TEST(pointalign, onealignment) {
 }
 
 TEST(pointalign, invalidinput) {
-  commandbench<TpointalignForm> bench(alignments);
+  taskbench<TpointalignForm> bench(alignments);
   bench.sheet(points({{0, 0}, {10, 0}, {0, 10}, {10, 10}, {4, 4}, {5, 5}, {6, 6}}));
   TpointalignForm* w = bench.run();
   ASSERT_TRUE(w);

@@ -1,6 +1,11 @@
 // The command bench of the windows that compute as background tasks.
 #pragma once
 
+#include <QLabel>
+#include <QString>
+#include <QWidget>
+#include <vector>
+
 #include "support/commandbench.h"
 
 namespace lumo::test {
@@ -26,5 +31,17 @@ public:
     EXPECT_TRUE(this->waitidle());
   }
 };
+
+// What the window shows as results: its grids and reports, and the named labels of its figures (the
+// option boxes, which a run's own options edit, left out).
+inline QString shownresults(QWidget* w, const std::vector<const char*>& labels) {
+  QString text = resultstext(w);
+  const qsizetype cut = text.indexOf(QStringLiteral("## label"));
+  if (cut >= 0) text = text.left(cut);
+  for (const char* name : labels)
+    if (auto* label = w->findChild<QLabel*>(name))
+      text += QStringLiteral("\n%1: %2").arg(name, label->text());
+  return text;
+}
 
 }  // namespace lumo::test

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,14 +13,15 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
 #include "app/bottompanel.h"
-#include "app/busyguard.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
 #include "app/optionrows.h"
+#include "app/pooltask.h"
 #include "app/reporttext.h"
 #include "app/resultgrid.h"
 #include "app/windoworder.h"
@@ -173,6 +173,8 @@ TgriddingForm::TgriddingForm(QWidget* owner) : QWidget(owner, Qt::Window) {
     if (TabControl1->currentIndex() != 0) copyshownresult(Layout1, {PaintBox1, PaintBox2});
   };
   TMSFMXProgressBar1 = bottomPanel->progressbar(QStringLiteral("TMSFMXProgressBar1"));
+  task_ = std::make_unique<Tpooltask>(this, processing, TMSFMXProgressBar1);
+  task_->addstopbutton();
   placecontent(this, Layout1, bottomPanel);
 
   PaintBox1->graph()->axes = true;
@@ -237,6 +239,7 @@ TgriddingForm::TgriddingForm(QWidget* owner) : QWidget(owner, Qt::Window) {
 }
 
 TgriddingForm::~TgriddingForm() {
+  task_.reset();
   if (arr && mainForm()) mainForm()->freearray(arr);
 }
 
@@ -353,105 +356,29 @@ void TgriddingForm::boundgridding(double& x0, double& x1, double& y0, double& y1
   y1 = cy + s / 2;
 }
 
-double TgriddingForm::nodex(std::int32_t j, std::int32_t cols) const {
-  return minx + (j - 1) * (maxx - minx) / (cols - 1);
+double Tgriddingrun::nodex(std::int32_t j) const { return minx + (j - 1) * (maxx - minx) / (cols - 1); }
+
+double Tgriddingrun::nodey(std::int32_t i) const { return miny + (rows - i) * (maxy - miny) / (rows - 1); }
+
+double Tgriddingrun::semimodel(double h) const {
+  return nugget + scale * semivariogramshape(model, h / range);
 }
 
-double TgriddingForm::nodey(std::int32_t i, std::int32_t rows) const {
-  return miny + (rows - i) * (maxy - miny) / (rows - 1);
-}
+namespace {
 
-void TgriddingForm::rowdone(std::int32_t i, std::int32_t rows) {
-  if (busy_) busy_->progress(static_cast<int>(static_cast<std::int64_t>(100) * i / rows));
-}
+using Tgriddingstep = std::function<void(double done)>;
 
-void TgriddingForm::compute() {
-  if (processing || !arr) return;
-  std::int32_t rows = 0, cols = 0;
-  // The node spacing divides by the count less one: fewer than two rows or columns are refused.
-  if (!wholenumber(rowEdit->text(), rows) || rows < 2) {
-    platform::showerror(QStringLiteral("Invalid numerical value for rows"));
-    return;
-  }
-  if (!wholenumber(columnEdit->text(), cols) || cols < 2) {
-    platform::showerror(QStringLiteral("Invalid numerical value for columns"));
-    return;
-  }
-  const bool idw = inverseRadio->isChecked(), kr = krigingRadio->isChecked();
-  if (kr && semivarmodel == -1) {
-    platform::showerror(QStringLiteral("Semivariogram not specified"));
-    return;
-  }
-  if (idw) {
-    std::int32_t nn = -1;
-    if (!wholenumber(NNEdit->text(), nn)) nn = -1;
-    if (nn < 0 || nn > arrM) {
-      platform::showerror(QStringLiteral("Invalid neighbourhood value"));
-      return;
-    }
-  }
-  runguarded(
-      [&] {
-        TarrayDD g(rows + 1, cols + 1, 0.0), v(rows + 1, cols + 1, 0.0);
-        TarrayD jack = arrzjack;
-        bool ok = true;
-        {
-          Tbusyguard busy(this, processing, {bottomPanel->closeButton, computeButton}, TMSFMXProgressBar1);
-          busy_ = &busy;
-          struct Tclear {
-            Tbusyguard*& p;
-            ~Tclear() { p = nullptr; }
-          } clear{busy_};
-          busy.progress(0);
-          boundgridding(minx, maxx, miny, maxy);
-          if (idw)
-            movingaverage(g, rows, cols);
-          else if (kr)
-            ok = kriging(g, v, rows, cols);
-          else
-            ok = gridspline(g, rows, cols);
-          if (!ok) return;
-          for (std::int32_t i = 1; i <= rows; ++i)
-            for (std::int32_t j = 1; j <= cols; ++j)
-              g[i][j] += b0 + b1 * nodex(j, cols) + b2 * nodey(i, rows);
-          if (crossvalCheck->isChecked()) {
-            for (std::int32_t l = 1; l <= arrM && ok; ++l) {
-              if (idw)
-                movingaverage_jack(l, jack);
-              else if (kr)
-                ok = kriging_jack(l, jack);
-              else
-                ok = gridspline_jack(l, jack);
-              if (ok) jack[l] += b0 + b1 * arrx[l] + b2 * arry[l];
-            }
-            if (!ok) return;
-          }
-        }
-        grd = std::move(g);
-        varians = std::move(v);
-        arrzjack = std::move(jack);
-        M = rows;
-        N = cols;
-        computed = true;
-        columnsplot();
-        fillnumbers();
-        fillcrossval();
-      },
-      {}, fpcheck::off);
-}
-
-void TgriddingForm::movingaverage(TarrayDD& g, std::int32_t rows, std::int32_t cols) {
-  std::int32_t nn = -1;
-  if (!wholenumber(NNEdit->text(), nn)) nn = -1;
-  const std::int32_t n = arrM;
+void movingaverage(Tgriddingrun& r, const Tgriddingstep& step) {
+  const std::int32_t n = r.n, nn = r.nn;
   TarrayD d(n + 1), z(n + 1);
-  for (std::int32_t i = 1; i <= rows; ++i) {
-    const double Y = nodey(i, rows);
-    for (std::int32_t j = 1; j <= cols; ++j) {
-      const double X = nodex(j, cols);
+  for (std::int32_t i = 1; i <= r.rows; ++i) {
+    step(i - 1);
+    const double Y = r.nodey(i);
+    for (std::int32_t j = 1; j <= r.cols; ++j) {
+      const double X = r.nodex(j);
       for (std::int32_t k = 1; k <= n; ++k) {
-        d[k] = distance(X, Y, arrx[k], arry[k]);
-        z[k] = arrz[k];
+        d[k] = distance(X, Y, r.x[k], r.y[k]);
+        z[k] = r.z[k];
       }
       sortpair(n, d, z);
       double sz = 0, sw = 0;
@@ -459,46 +386,41 @@ void TgriddingForm::movingaverage(TarrayDD& g, std::int32_t rows, std::int32_t c
       for (std::int32_t k = 1; k <= nn; ++k) {
         if (d[k] == 0) {
           zero = true;
-          g[i][j] = z[k];
+          r.g[i][j] = z[k];
           break;
         }
         sz += z[k] / d[k];
         sw += 1 / d[k];
       }
-      if (!zero) g[i][j] = nn == 0 ? z[1] : sz / sw;
+      if (!zero) r.g[i][j] = nn == 0 ? z[1] : sz / sw;
     }
-    rowdone(i, rows);
   }
 }
 
-void TgriddingForm::movingaverage_jack(std::int32_t l, TarrayD& jack) {
-  std::int32_t nn = -1;
-  if (!wholenumber(NNEdit->text(), nn)) nn = -1;
-  const std::int32_t n = arrM - 1;
+void movingaverage_jack(Tgriddingrun& r, std::int32_t l) {
+  const std::int32_t n = r.n - 1;
   // A neighbourhood of all the points leaves the n - 1 others here.
-  nn = std::min(nn, n);
+  const std::int32_t nn = std::min(r.nn, n);
   TarrayD d(n + 1), z(n + 1);
   std::int32_t m = 0;
-  for (std::int32_t k = 1; k <= arrM; ++k) {
+  for (std::int32_t k = 1; k <= r.n; ++k) {
     if (k == l) continue;
     ++m;
-    d[m] = distance(arrx[l], arry[l], arrx[k], arry[k]);
-    z[m] = arrz[k];
+    d[m] = distance(r.x[l], r.y[l], r.x[k], r.y[k]);
+    z[m] = r.z[k];
   }
   sortpair(n, d, z);
   double sz = 0, sw = 0;
   for (std::int32_t k = 1; k <= nn; ++k) {
     if (d[k] == 0) {
-      jack[l] = z[k];
+      r.jack[l] = z[k];
       return;
     }
     sz += z[k] / d[k];
     sw += 1 / d[k];
   }
-  jack[l] = nn == 0 ? z[1] : sz / sw;
+  r.jack[l] = nn == 0 ? z[1] : sz / sw;
 }
-
-namespace {
 
 // The radial-basis surface through the points px, py (already in thousandths) with residuals pz:
 // weights w[1..n] and the plane a0, a1, a2 in w[n + 1..n + 3]. False after Gauss's message.
@@ -531,44 +453,40 @@ double radialvalue(bool thinplate, const TarrayD& px, const TarrayD& py, std::in
   return v;
 }
 
-}  // namespace
-
-bool TgriddingForm::gridspline(TarrayDD& g, std::int32_t rows, std::int32_t cols) {
-  const bool thinplate = splineRadio->isChecked();
-  const std::int32_t n = arrM;
+bool gridspline(Tgriddingrun& r, const Tgriddingstep& step) {
+  const bool thinplate = r.method == Tgriddingrun::thinplate;
+  const std::int32_t n = r.n;
   TarrayD px(n + 1), py(n + 1), w;
   for (std::int32_t p = 1; p <= n; ++p) {
-    px[p] = arrx[p] / 1000;
-    py[p] = arry[p] / 1000;
+    px[p] = r.x[p] / 1000;
+    py[p] = r.y[p] / 1000;
   }
-  if (!radialsystem(thinplate, px, py, arrz, n, w)) return false;
-  for (std::int32_t i = 1; i <= rows; ++i) {
-    const double Y = nodey(i, rows) / 1000;
-    for (std::int32_t j = 1; j <= cols; ++j)
-      g[i][j] = radialvalue(thinplate, px, py, n, w, nodex(j, cols) / 1000, Y);
-    rowdone(i, rows);
+  if (!radialsystem(thinplate, px, py, r.z, n, w)) return false;
+  for (std::int32_t i = 1; i <= r.rows; ++i) {
+    step(i - 1);
+    const double Y = r.nodey(i) / 1000;
+    for (std::int32_t j = 1; j <= r.cols; ++j)
+      r.g[i][j] = radialvalue(thinplate, px, py, n, w, r.nodex(j) / 1000, Y);
   }
   return true;
 }
 
-bool TgriddingForm::gridspline_jack(std::int32_t l, TarrayD& jack) {
-  const bool thinplate = splineRadio->isChecked();
-  const std::int32_t n = arrM - 1;
+bool gridspline_jack(Tgriddingrun& r, std::int32_t l) {
+  const bool thinplate = r.method == Tgriddingrun::thinplate;
+  const std::int32_t n = r.n - 1;
   TarrayD px(n + 1), py(n + 1), pz(n + 1), w;
   std::int32_t m = 0;
-  for (std::int32_t k = 1; k <= arrM; ++k) {
+  for (std::int32_t k = 1; k <= r.n; ++k) {
     if (k == l) continue;
     ++m;
-    px[m] = arrx[k] / 1000;
-    py[m] = arry[k] / 1000;
-    pz[m] = arrz[k];
+    px[m] = r.x[k] / 1000;
+    py[m] = r.y[k] / 1000;
+    pz[m] = r.z[k];
   }
   if (!radialsystem(thinplate, px, py, pz, n, w)) return false;
-  jack[l] = radialvalue(thinplate, px, py, n, w, arrx[l] / 1000, arry[l] / 1000);
+  r.jack[l] = radialvalue(thinplate, px, py, n, w, r.x[l] / 1000, r.y[l] / 1000);
   return true;
 }
-
-namespace {
 
 // The inverse of the ordinary kriging matrix of the points (semivariances off the diagonal, 0 on
 // it, bordered by ones), symmetrised, row by row in Ginv[0..n] (n + 1 unknowns). False after
@@ -593,66 +511,172 @@ bool krigingmatrix(const TarrayD& px, const TarrayD& py, std::int32_t n, const M
   return true;
 }
 
-}  // namespace
-
-bool TgriddingForm::kriging(TarrayDD& g, TarrayDD& vari, std::int32_t rows, std::int32_t cols) {
-  const std::int32_t n = arrM, s = n + 1;
-  const int model = semivarmodel;
-  auto gamma = [this, model](double h) { return semimodel(h, model); };
+bool kriging(Tgriddingrun& r, const Tgriddingstep& step) {
+  const std::int32_t n = r.n, s = n + 1;
+  auto gamma = [&r](double h) { return r.semimodel(h); };
   std::vector<double> Ginv;
-  if (!krigingmatrix(arrx, arry, n, gamma, Ginv)) return false;
+  if (!krigingmatrix(r.x, r.y, n, gamma, Ginv)) return false;
   // The estimate is g . (Ginv z): those weights once for the whole grid.
-  std::vector<double> wz(static_cast<std::size_t>(s), 0.0), gv(static_cast<std::size_t>(s)),
-      t(static_cast<std::size_t>(s));
+  std::vector<double> wz(static_cast<std::size_t>(s), 0.0), gv(static_cast<std::size_t>(s));
   for (std::int32_t q = 0; q < s; ++q) {
     double sum = 0;
     for (std::int32_t p = 0; p < n; ++p)
-      sum += Ginv[static_cast<std::size_t>(p) * s + q] * arrz[p + 1];
+      sum += Ginv[static_cast<std::size_t>(p) * s + q] * r.z[p + 1];
     wz[static_cast<std::size_t>(q)] = sum;
   }
-  for (std::int32_t i = 1; i <= rows; ++i) {
-    const double Y = nodey(i, rows);
-    for (std::int32_t j = 1; j <= cols; ++j) {
-      const double X = nodex(j, cols);
+  for (std::int32_t i = 1; i <= r.rows; ++i) {
+    step(i - 1);
+    const double Y = r.nodey(i);
+    for (std::int32_t j = 1; j <= r.cols; ++j) {
+      const double X = r.nodex(j);
       for (std::int32_t p = 0; p < n; ++p)
-        gv[static_cast<std::size_t>(p)] = gamma(distance(X, Y, arrx[p + 1], arry[p + 1]));
+        gv[static_cast<std::size_t>(p)] = gamma(distance(X, Y, r.x[p + 1], r.y[p + 1]));
       gv[static_cast<std::size_t>(n)] = 1;
-      g[i][j] = dot(wz.data(), gv.data(), s);
+      r.g[i][j] = dot(wz.data(), gv.data(), s);
       // The kriging variance g' Ginv g: the lambdas and mu, times g.
       double s2 = 0;
       for (std::int32_t p = 0; p < s; ++p)
         s2 += gv[static_cast<std::size_t>(p)] * dot(&Ginv[static_cast<std::size_t>(p) * s], gv.data(), s);
-      vari[i][j] = s2 < 0 ? 0 : std::sqrt(s2);
+      r.v[i][j] = s2 < 0 ? 0 : std::sqrt(s2);
     }
-    rowdone(i, rows);
   }
   return true;
 }
 
-bool TgriddingForm::kriging_jack(std::int32_t l, TarrayD& jack) {
-  const std::int32_t n = arrM - 1, s = n + 1;
+bool kriging_jack(Tgriddingrun& r, std::int32_t l) {
+  const std::int32_t n = r.n - 1, s = n + 1;
   TarrayD px(n + 1), py(n + 1), pz(n + 1);
   std::int32_t m = 0;
-  for (std::int32_t k = 1; k <= arrM; ++k) {
+  for (std::int32_t k = 1; k <= r.n; ++k) {
     if (k == l) continue;
     ++m;
-    px[m] = arrx[k];
-    py[m] = arry[k];
-    pz[m] = arrz[k];
+    px[m] = r.x[k];
+    py[m] = r.y[k];
+    pz[m] = r.z[k];
   }
-  const int model = semivarmodel;
-  auto gamma = [this, model](double h) { return semimodel(h, model); };
+  auto gamma = [&r](double h) { return r.semimodel(h); };
   std::vector<double> Ginv;
   if (!krigingmatrix(px, py, n, gamma, Ginv)) return false;
   std::vector<double> gv(static_cast<std::size_t>(s));
   for (std::int32_t p = 0; p < n; ++p)
-    gv[static_cast<std::size_t>(p)] = gamma(distance(arrx[l], arry[l], px[p + 1], py[p + 1]));
+    gv[static_cast<std::size_t>(p)] = gamma(distance(r.x[l], r.y[l], px[p + 1], py[p + 1]));
   gv[static_cast<std::size_t>(n)] = 1;
   double v = 0;
   for (std::int32_t p = 0; p < n; ++p)
     v += dot(&Ginv[static_cast<std::size_t>(p) * s], gv.data(), s) * pz[p + 1];
-  jack[l] = v;
+  r.jack[l] = v;
   return true;
+}
+
+}  // namespace
+
+bool griddingcompute(Tgriddingrun& r, const std::function<void(double done, double total)>& progress) {
+  // One count over the grid's rows and the points left out in turn.
+  const double total = r.rows + (r.crossval ? r.n : 0);
+  const Tgriddingstep step = [&](double done) { progress(done, total); };
+  r.g = TarrayDD(r.rows + 1, r.cols + 1, 0.0);
+  r.v = TarrayDD(r.rows + 1, r.cols + 1, 0.0);
+  bool ok = true;
+  if (r.method == Tgriddingrun::idw)
+    movingaverage(r, step);
+  else if (r.method == Tgriddingrun::kriging)
+    ok = kriging(r, step);
+  else
+    ok = gridspline(r, step);
+  if (!ok) return false;
+  for (std::int32_t i = 1; i <= r.rows; ++i)
+    for (std::int32_t j = 1; j <= r.cols; ++j)
+      r.g[i][j] += r.b0 + r.b1 * r.nodex(j) + r.b2 * r.nodey(i);
+  if (r.crossval) {
+    for (std::int32_t l = 1; l <= r.n && ok; ++l) {
+      step(r.rows + l - 1);
+      if (r.method == Tgriddingrun::idw)
+        movingaverage_jack(r, l);
+      else if (r.method == Tgriddingrun::kriging)
+        ok = kriging_jack(r, l);
+      else
+        ok = gridspline_jack(r, l);
+      if (ok) r.jack[l] += r.b0 + r.b1 * r.x[l] + r.b2 * r.y[l];
+    }
+  }
+  return ok;
+}
+
+void TgriddingForm::compute() {
+  if (!arr) return;
+  std::int32_t rows = 0, cols = 0;
+  // The node spacing divides by the count less one: fewer than two rows or columns are refused.
+  if (!wholenumber(rowEdit->text(), rows) || rows < 2) {
+    platform::showerror(QStringLiteral("Invalid numerical value for rows"));
+    return;
+  }
+  if (!wholenumber(columnEdit->text(), cols) || cols < 2) {
+    platform::showerror(QStringLiteral("Invalid numerical value for columns"));
+    return;
+  }
+  const bool idw = inverseRadio->isChecked(), kr = krigingRadio->isChecked();
+  if (kr && semivarmodel == -1) {
+    platform::showerror(QStringLiteral("Semivariogram not specified"));
+    return;
+  }
+  std::int32_t nn = -1;
+  if (idw) {
+    if (!wholenumber(NNEdit->text(), nn)) nn = -1;
+    if (nn < 0 || nn > arrM) {
+      platform::showerror(QStringLiteral("Invalid neighbourhood value"));
+      return;
+    }
+  }
+  // The task works on its own copy of the points and options, so that a new selection or an edited
+  // semivariogram taken meanwhile changes nothing it reads.
+  auto run = std::make_shared<Tgriddingrun>();
+  run->n = arrM;
+  run->x = arrx;
+  run->y = arry;
+  run->z = arrz;
+  run->jack = arrzjack;
+  run->b0 = b0;
+  run->b1 = b1;
+  run->b2 = b2;
+  boundgridding(run->minx, run->maxx, run->miny, run->maxy);
+  run->rows = rows;
+  run->cols = cols;
+  run->method = idw                        ? Tgriddingrun::idw
+                : kr                       ? Tgriddingrun::kriging
+                : splineRadio->isChecked() ? Tgriddingrun::thinplate
+                                           : Tgriddingrun::multiquadric;
+  run->nn = nn;
+  run->model = semivarmodel;
+  run->nugget = nugget;
+  run->scale = scale;
+  run->range = range;
+  run->crossval = crossvalCheck->isChecked();
+  task_->start(
+      {bottomPanel->closeButton, computeButton},
+      [run](Ttaskcontrol& control) {
+        control.progress(0);
+        run->ok = griddingcompute(*run, [&](double done, double total) { control.step(done, total); });
+      },
+      [this, run](bool completed) {
+        if (!completed || !run->ok) return;
+        runguarded(
+            [&] {
+              minx = run->minx;
+              maxx = run->maxx;
+              miny = run->miny;
+              maxy = run->maxy;
+              grd = std::move(run->g);
+              varians = std::move(run->v);
+              arrzjack = std::move(run->jack);
+              M = run->rows;
+              N = run->cols;
+              computed = true;
+              columnsplot();
+              fillnumbers();
+              fillcrossval();
+            },
+            {}, fpcheck::off);
+      });
 }
 
 void TgriddingForm::calcbins() {

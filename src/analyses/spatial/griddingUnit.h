@@ -3,11 +3,13 @@
 // or ordinary kriging, each on the residuals of a least-squares plane that is added back. The
 // semivariogram of the residuals (with the four models and the search for the best one) is live
 // from the start; the grid is shown as a colour map, listed, and optionally cross-validated by
-// leaving out each point in turn. Compute runs on the UI thread, letting events run once a row.
+// leaving out each point in turn. Compute runs as a background task that can be stopped.
 #pragma once
 
 #include <QWidget>
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 #include "numlib/arrays.h"
 #include "sheet/selectioncopy.h"
@@ -25,10 +27,39 @@ class QTabWidget;
 namespace lumo {
 
 class Tbottompanel;
-class Tbusyguard;
+class Tpooltask;
 class Tgraphbox;
 class Tsquarebox;
 class Tresultgrid;
+
+// One gridding: the points (x, y and the residuals z of the plane b0 + b1 x + b2 y), the method and
+// its options, and what it makes: the surface g at the rows x cols nodes (row 1 the top, edge to edge
+// over the region minx..maxx, miny..maxy) with the plane added back, the kriging standard deviations
+// v, and with crossval each point's leave-one-out estimate in jack.
+struct Tgriddingrun {
+  enum method_t { idw, thinplate, multiquadric, kriging };
+  std::int32_t n = 0;
+  TarrayD x, y, z;
+  double b0 = 0, b1 = 0, b2 = 0;
+  double minx = 0, maxx = 0, miny = 0, maxy = 0;
+  std::int32_t rows = 0, cols = 0;
+  method_t method = idw;
+  std::int32_t nn = 0;  // the neighbourhood of inverse distance weighting
+  int model = 0;        // the semivariogram of kriging
+  double nugget = 0, scale = 0, range = 0;
+  bool crossval = false;
+  TarrayDD g, v;
+  TarrayD jack;
+  bool ok = false;
+
+  double nodex(std::int32_t j) const;
+  double nodey(std::int32_t i) const;
+  double semimodel(double h) const;
+};
+
+// Computes the run; false, after Gauss's message, when a system is singular. progress is told the
+// steps done of the whole run (grid rows, then points left out) before each step.
+bool griddingcompute(Tgriddingrun& run, const std::function<void(double done, double total)>& progress);
 
 class TgriddingForm : public QWidget {
   Q_OBJECT
@@ -41,17 +72,6 @@ public:
 
   // The square gridding region: 1.05 times the larger range of the points about their centre.
   void boundgridding(double& x0, double& x1, double& y0, double& y1) const;
-  // Residual surfaces at the M x N nodes (row 1 the top, edge to edge over the region) into grd
-  // (sized by the caller); false, after Gauss's message, when a system is singular. Each lets the
-  // event loop run after every row when a busy guard is active.
-  void movingaverage(TarrayDD& grd, std::int32_t M, std::int32_t N);
-  bool gridspline(TarrayDD& grd, std::int32_t M, std::int32_t N);
-  bool kriging(TarrayDD& grd, TarrayDD& vari, std::int32_t M, std::int32_t N);
-  // Leave-one-out residual estimate of point l into jack[l].
-  void movingaverage_jack(std::int32_t l, TarrayD& jack);
-  bool gridspline_jack(std::int32_t l, TarrayD& jack);
-  bool kriging_jack(std::int32_t l, TarrayD& jack);
-
   // The semivariogram.
   void calcbins();
   double semimodel(double x, int model) const;
@@ -72,6 +92,7 @@ public:
   TarrayDD grd, varians;
   std::int32_t M = 0, N = 0;
   bool computed = false, processing = false;
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
 
   std::int32_t pairsN = 0;
   TarrayD dvec, svec;
@@ -104,13 +125,8 @@ public:
   Tbottompanel* bottomPanel;
 
 private:
-  void rowdone(std::int32_t i, std::int32_t rows);
   void redrawsemi();
-  // The node coordinates of the grid being computed.
-  double nodex(std::int32_t j, std::int32_t cols) const;
-  double nodey(std::int32_t i, std::int32_t rows) const;
 
-  Tbusyguard* busy_ = nullptr;
   bool typed_[3] = {false, false, false};  // nugget, range, scale edited since last read
 };
 

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -13,7 +14,9 @@
 #include "analyses/plot/plotframe.h"
 #include "analyses/spatial/columnpairs.h"
 #include "app/bottompanel.h"
+#include "app/commandguard.h"
 #include "app/mainUnit.h"
+#include "app/pooltask.h"
 #include "app/reporttext.h"
 #include "app/resultgrid.h"
 #include "app/windoworder.h"
@@ -81,9 +84,13 @@ TpointalignForm::TpointalignForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   grc->xlabeltext = QStringLiteral("Distance");
   grc->plotcallback = [this] { columnsplot(); };
   connect(computeButton, &QPushButton::clicked, this, &TpointalignForm::computeButtonClick);
+  ProgressBar1 = bottomPanel->progressbar(QStringLiteral("ProgressBar1"));
+  task_ = std::make_unique<Tpooltask>(this, processing, ProgressBar1);
+  task_->addstopbutton();
 }
 
 TpointalignForm::~TpointalignForm() {
+  task_.reset();
   if (columns && mainForm()) mainForm()->freecolumns(columns);
 }
 
@@ -96,7 +103,7 @@ void TpointalignForm::execute() {
   thetavec = TarrayD(NP + 1);
   alignindex = TarrayI(NP + 1);
   numlines = 0;
-  tree_ = std::make_unique<Tpointtree>(vec1, vec2);
+  tree_ = std::make_shared<const Tpointtree>(vec1, vec2);
   xmin = *std::min_element(vec1.begin() + 1, vec1.end());
   xmax = *std::max_element(vec1.begin() + 1, vec1.end());
   ymin = *std::min_element(vec2.begin() + 1, vec2.end());
@@ -120,29 +127,26 @@ void TpointalignForm::execute() {
   bringtofront(this);
 }
 
-void TpointalignForm::computeButtonClick() {
-  compute();
-  columnsplot();
-}
+void TpointalignForm::computeButtonClick() { compute(); }
 
 double TpointalignForm::dist(double x1, double y1, double x2, double y2) {
   return std::sqrt((x1 - x2) * (x1 - x2) + (y1 - y2) * (y1 - y2));
 }
 
-bool TpointalignForm::insideboundary(int ind, double r) const {
+bool Tpointalignrun::insideboundary(int ind, double r) const {
   const double x = vec1.at(ind), y = vec2.at(ind);
   return xmin + r <= x && x <= xmax - r && ymin + r <= y && y <= ymax - r;
 }
 
-void TpointalignForm::insidecircle(int ind, double r, double& Rbar, double& thetabar, double& p,
-                                   double& mean) {
+void Tpointalignrun::insidecircle(int ind, double r, double& Rbar, double& thetabar, double& p,
+                                  double& mean) const {
   mean = 0;
   double C = 0, S = 0;
   std::vector<std::int32_t> near;
-  tree_->within(ind, r, near);
+  tree->within(ind, r, near);
   const double x = vec1.at(ind), y = vec2.at(ind);
   for (const std::int32_t j : near) {
-    mean += dist(x, y, vec1[j], vec2[j]);
+    mean += TpointalignForm::dist(x, y, vec1[j], vec2[j]);
     double a = std::atan2(vec2[j] - y, vec1[j] - x);
     if (a < 0) a += twopi;
     // Axes: the doubled angle, once round the circle at most.
@@ -175,38 +179,73 @@ void TpointalignForm::insidecircle(int ind, double r, double& Rbar, double& thet
 
 void TpointalignForm::compute() {
   if (!columns || NP < 2) return;
+  // The radius and alpha become the window's at the hand-over: until then it draws what it showed.
+  double r;
   if (autoradius) {
-    R = (xmax - xmin) / 10;
-    radiusEdit->setText(QString::fromStdString(formatg(R)));
-  } else {
-    double v;
-    if (!readnumber(radiusEdit, v)) {
-      platform::showerror(QStringLiteral("Invalid value for radius"));
-      return;
-    }
-    R = v;
+    r = (xmax - xmin) / 10;
+    radiusEdit->setText(QString::fromStdString(formatg(r)));
+  } else if (!readnumber(radiusEdit, r)) {
+    platform::showerror(QStringLiteral("Invalid value for radius"));
+    return;
   }
   double a;
   if (!readnumber(alphaEdit, a)) {
     platform::showerror(QStringLiteral("Invalid value for alpha"));
     return;
   }
-  alpha = a;
-  numlines = 0;
-  const bool filter = dispersionCheck->isChecked();
+  // The task works on its own copy of the points, so that a new selection taken meanwhile frees
+  // nothing it reads.
+  auto run = std::make_shared<Tpointalignrun>();
+  run->vec1 = vec1;
+  run->vec2 = vec2;
+  run->tree = tree_;
+  run->xmin = xmin;
+  run->xmax = xmax;
+  run->ymin = ymin;
+  run->ymax = ymax;
+  run->R = r;
+  run->alpha = a;
+  run->filter = dispersionCheck->isChecked();
+  // Compute stays on: pressed again it replaces the search that runs.
+  task_->start(
+      {},
+      [run](Ttaskcontrol& control) {
+        pointaligncompute(*run, [&](double done, double total) { control.step(done, total); });
+      },
+      [this, run](bool completed) {
+        if (!completed) return;
+        runguarded(
+            [&] {
+              numlines = run->numlines;
+              thetavec = std::move(run->thetavec);
+              alignindex = std::move(run->alignindex);
+              R = run->R;
+              alpha = run->alpha;
+              filltable();
+              columnsplot();
+            },
+            {}, fpcheck::off);
+      });
+}
+
+void pointaligncompute(Tpointalignrun& run, const std::function<void(double done, double total)>& progress) {
+  const int NP = static_cast<int>(run.vec1.length() - 1);
+  run.numlines = 0;
+  run.thetavec = TarrayD(NP + 1);
+  run.alignindex = TarrayI(NP + 1);
   double Rbar = 0, thetabar = 0, p = 1, mean = 0;
   for (int ind = 1; ind <= NP; ++ind) {
-    if (!insideboundary(ind, R)) continue;
-    insidecircle(ind, R, Rbar, thetabar, p, mean);
+    progress(ind - 1, NP);
+    if (!run.insideboundary(ind, run.R)) continue;
+    run.insidecircle(ind, run.R, Rbar, thetabar, p, mean);
     // Without the filter any spread of the neighbours along the radius passes.
-    if (!filter) mean = 0.666;
-    if (p < alpha && 0.6 < mean && mean < 0.74) {
-      ++numlines;
-      thetavec.at(numlines) = thetabar;
-      alignindex.at(numlines) = ind;
+    if (!run.filter) mean = 0.666;
+    if (p < run.alpha && 0.6 < mean && mean < 0.74) {
+      ++run.numlines;
+      run.thetavec.at(run.numlines) = thetabar;
+      run.alignindex.at(run.numlines) = ind;
     }
   }
-  filltable();
 }
 
 void TpointalignForm::filltable() {
