@@ -243,7 +243,8 @@ TEST(longrunscluster, newselectionreplacestherun) {
   EXPECT_TRUE(bench.click("recomputeButton"));
   EXPECT_TRUE(eventsuntil([&] { return w->ProgressBar1->value() > 0; }, 60000));
   EXPECT_EQ(bench.run("A1:D20"), w);
-  ASSERT_TRUE(bench.waitidle());
+  // The new run's own 99,999 replicates take seconds, minutes under the sanitizers.
+  ASSERT_TRUE(bench.waitidle(600000));
   EXPECT_EQ(w->M, 20);
   ASSERT_NE(w->root, nullptr);
   EXPECT_EQ(w->bootn, 99999);
