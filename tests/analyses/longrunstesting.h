@@ -19,6 +19,14 @@
 
 namespace lumo::test {
 
+// How soon Stop or closing the window must end a run. The sanitizers slow the work between two
+// checks for Stop several times over; the limit a user meets is the plain build's.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int stoplimitms = 2500;
+#else
+constexpr int stoplimitms = 500;
+#endif
+
 // Every cell of the spreadsheet, row by row.
 inline QStringList sheetcells(workbench& bench) {
   const Tgridmodel& grid = bench.mainform().grid();
@@ -64,21 +72,21 @@ inline bool turnsandadvances(const QProgressBar& bar, int timeoutms) {
 }
 
 // Ends a running task as a user does (Stop, closing the window): the time until every hand-over
-// has run, in ms, or -1 when that took over 500 ms.
+// has run, in ms, or -1 when that took over stoplimitms.
 inline qint64 msuntilidle(workbench& bench, const std::function<void()>& end) {
   QElapsedTimer clock;
   clock.start();
   end();
-  return bench.waitidle(500) ? clock.elapsed() : -1;
+  return bench.waitidle(stoplimitms) ? clock.elapsed() : -1;
 }
 
-// Closing window w once its bar has moved ends its run within 500 ms and closes it.
+// Closing window w once its bar has moved ends its run within stoplimitms and closes it.
 inline void expectclosestops(workbench& bench, QWidget* w, const QProgressBar& bar, int timeoutms) {
   EXPECT_TRUE(eventsuntil([&] { return bar.value() > 0; }, timeoutms));
   const QPointer<QWidget> window = w;
   const qint64 closed = msuntilidle(bench, [&] { EXPECT_TRUE(w->close()); });
   EXPECT_GE(closed, 0);
-  EXPECT_LT(closed, 500);
+  EXPECT_LT(closed, stoplimitms);
   EXPECT_TRUE(!window || !window->isVisible());
 }
 

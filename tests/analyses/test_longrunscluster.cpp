@@ -204,7 +204,7 @@ TEST(longrunscluster, responsivestoppableandasintheforeground) {
 
     const qint64 stopped = msuntilidle(bench, [&] { EXPECT_TRUE(bench.click("stopButton")); });
     EXPECT_GE(stopped, 0);
-    EXPECT_LT(stopped, 500);
+    EXPECT_LT(stopped, stoplimitms);
     EXPECT_FALSE(stop->isVisible());
     EXPECT_FALSE(w->ProgressBar1->isVisible());
     EXPECT_TRUE(w->recomputeButton->isEnabled());

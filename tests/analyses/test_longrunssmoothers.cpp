@@ -104,7 +104,7 @@ TEST(longrunssmoothers, responsivestoppableandclosable) {
 
     const qint64 stopped = msuntilidle(bench, [&] { EXPECT_TRUE(bench.click("stopButton")); });
     EXPECT_GE(stopped, 0);
-    EXPECT_LT(stopped, 500);
+    EXPECT_LT(stopped, stoplimitms);
     EXPECT_FALSE(stop->isVisible());
     EXPECT_EQ(outputs(w), before);
     EXPECT_EQ(sheetcells(bench), sheet);
