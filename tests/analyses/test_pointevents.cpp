@@ -5,8 +5,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <algorithm>
-#include <cmath>
 #include <atomic>
+#include <cmath>
 #include <future>
 
 #include "analyses/timeseries/pointeventsUnit.h"
@@ -138,8 +138,8 @@ TEST(pointspectrum, levelisthe950thsimulatedR) {
 
 // R and the mean angle as first computed: the library's sine and cosine of each event's phase, summed
 // in event order.
-void formermeanvector(const TarrayD& t, std::int32_t N, double origin, double p, double M, double U, bool wrap,
-                      double& R, double& angle) {
+void formermeanvector(const TarrayD& t, std::int32_t N, double origin, double p, double M, double U,
+                      bool wrap, double& R, double& angle) {
   const double twopi = 6.283185307179586, light = M / (M + 1);
   double S = 0, C = 0, W = 0;
   for (std::int32_t l = 1; l <= N; ++l) {
@@ -223,7 +223,8 @@ TEST(pointspectrum, sineandcosineofphases) {
   std::vector<double> angles;
   const double quarter = 1.5707963267948966;
   for (int q = 0; q <= 4; ++q)
-    for (double d : {0.0, 1e-300, 1e-16, -1e-16, 1e-8, -1e-8, 0.5, -0.5, 0.785398163397448, -0.785398163397448})
+    for (double d :
+         {0.0, 1e-300, 1e-16, -1e-16, 1e-8, -1e-8, 0.5, -0.5, 0.785398163397448, -0.785398163397448})
       if (q * quarter + d >= 0 && q * quarter + d < 6.283185307179586) angles.push_back(q * quarter + d);
   setrandomseed(-6);
   for (int i = 0; i < 5000; ++i)
@@ -238,6 +239,71 @@ TEST(pointspectrum, sineandcosineofphases) {
     EXPECT_NEAR(R, 1, 1e-15) << a;
     EXPECT_NEAR(std::sin(angle), std::sin(a), 1e-15) << a;
     EXPECT_NEAR(std::cos(angle), std::cos(a), 1e-15) << a;
+  }
+}
+
+// The phase vector as the plain arithmetic of one event after the other: the angle reduced by whole
+// quarter turns, the polynomial sine and cosine, the sums in event order. The routine runs these
+// loops several events at a time where the processor allows, which must give the same bits.
+void plainphasevector(const TarrayD& t, std::int32_t N, double origin, double p, double M, double U,
+                      bool wrap, double& R, double& angle) {
+  const double twopi = 6.283185307179586, light = M / (M + 1);
+  const double twobypi = 6.36619772367581382433e-01, pio2hi = 1.57079632673412561417e+00,
+               pio2lo = 6.07710050650619224932e-11;
+  const double S1 = -1.66666666666666324348e-01, S2 = 8.33333333332248946124e-03,
+               S3 = -1.98412698298579493134e-04, S4 = 2.75573137070700676789e-06,
+               S5 = -2.50507602534068634195e-08, S6 = 1.58969099521155010221e-10;
+  const double C1 = 4.16666666666666019037e-02, C2 = -1.38888888888741095749e-03,
+               C3 = 2.48015872894767294178e-05, C4 = -2.75573143513906633035e-07,
+               C5 = 2.08757232129817482790e-09, C6 = -1.13596475577881948265e-11;
+  double S = 0, C = 0, W = 0;
+  for (std::int32_t l = 1; l <= N; ++l) {
+    const double a = (t[l] - origin) * twopi / p;
+    const double theta = a - twopi * std::trunc(a / twopi);
+    const int q = static_cast<int>(theta * twobypi + 0.5);
+    const double qd = q;
+    const double r1 = theta - qd * pio2hi;
+    const double r = r1 - qd * pio2lo;
+    const double z = r * r;
+    const double sr = r + r * z * (S1 + z * (S2 + z * (S3 + z * (S4 + z * (S5 + z * S6)))));
+    const double hz = 0.5 * z, w1 = 1.0 - hz;
+    const double cr =
+        w1 + (((1.0 - w1) - hz) + z * z * (C1 + z * (C2 + z * (C3 + z * (C4 + z * (C5 + z * C6))))));
+    const double ss = (q & 1) ? cr : sr, cc = (q & 1) ? sr : cr;
+    const double sine = (q & 2) ? -ss : ss, cosine = ((q + 1) & 2) ? -cc : cc;
+    const double w = wrap && theta < U ? light : 1.0;
+    S += w * sine;
+    C += w * cosine;
+    W += w;
+  }
+  S /= W;
+  C /= W;
+  R = std::sqrt(S * S + C * C);
+  angle = std::atan2(S, C);
+}
+
+// Bit for bit on short and long series, part blocks, ties, and periods both longer and shorter than
+// the span, with and without the wrapping correction.
+TEST(pointspectrum, phasevectorsameasplainarithmetic) {
+  setrandomseed(-13);
+  for (std::int32_t N : {1, 3, 4, 255, 256, 257, 1000, 3001}) {
+    TarrayD t(N + 1);
+    double x = 2;
+    for (std::int32_t i = 1; i <= N; ++i) {
+      x += i % 7 == 0 ? 0 : 0.1 + uniformrandom();  // every seventh time ties with the one before
+      t[i] = x;
+    }
+    const double T = t[N] - t[1];
+    for (double p : {0.37, 1.0, 6.283185307179586, 17.25, T / 3 + 0.01}) {
+      const double M = std::trunc(T / p), U = (T - M * p) * 6.283185307179586 / p;
+      for (bool wrap : {false, true}) {
+        double R = 0, angle = 0, R0 = 0, angle0 = 0;
+        TpointspectrumForm::meanvector(&t[0], N, t[1], p, M, U, wrap, R, angle);
+        plainphasevector(t, N, t[1], p, M, U, wrap, R0, angle0);
+        EXPECT_EQ(R, R0) << N << " " << p << " " << wrap;
+        EXPECT_EQ(angle, angle0) << N << " " << p << " " << wrap;
+      }
+    }
   }
 }
 
