@@ -231,6 +231,83 @@ void drawblock(double* out, std::int64_t n, Tdraw draw) {
     out[i] = draw(g);
 }
 
+// The shared generator's draws for long blocks, the same numbers as uniformlocked gives: the
+// generator copied into locals, so that nothing goes through memory but the shuffle table, and the
+// congruential states made ahead in four interleaved runs (each run four steps at a time), so that
+// the only chain left from one draw to the next is the table look-up. The caller holds the lock,
+// has made one draw through uniformlocked (which starts the table after a seed) and ends with put.
+class Tfastdraws {
+public:
+  explicit Tfastdraws(const sharedgenerator& g)
+      : held_(static_cast<std::uint32_t>(g.held)), current_(g.state) {
+    for (int j = 0; j < tablesize; ++j)
+      table_[j] = g.table[j];
+  }
+  // The held value of the next draw, 1 .. modulus - 1.
+  std::int32_t step() {
+    if (next_ == ahead) refill();
+    current_ = states_[next_++];
+    const std::uint32_t j = held_ >> slotshift;
+    held_ = static_cast<std::uint32_t>(table_[j]);
+    table_[j] = current_;
+    return static_cast<std::int32_t>(held_);
+  }
+  static double deviate(double held) {
+    const double r = held / static_cast<double>(modulus);
+    return r > largest ? largest : r;
+  }
+  double draw() { return deviate(step()); }
+  void put(sharedgenerator& g) const {
+    g.state = current_;
+    g.held = static_cast<std::int32_t>(held_);
+    for (int j = 0; j < tablesize; ++j)
+      g.table[j] = table_[j];
+  }
+
+private:
+  static constexpr int ahead = 64;
+  // The table slot of a held value: its quotient by slotdivisor, a power of two.
+  static constexpr int slotshift = 26;
+  static_assert(slotdivisor == (1 << slotshift), "slot by shift");
+  // multiplier^4 mod modulus: four steps at once.
+  static constexpr std::uint64_t fourstep = [] {
+    std::uint64_t m = 1;
+    for (int k = 0; k < 4; ++k)
+      m = m * multiplier % modulus;
+    return m;
+  }();
+  static std::int32_t times(std::int32_t state, std::uint64_t factor) {
+    const std::uint64_t product = static_cast<std::uint64_t>(state) * factor;
+    std::uint64_t r = (product & static_cast<std::uint64_t>(modulus)) + (product >> 31);
+    if (r >= static_cast<std::uint64_t>(modulus)) r -= modulus;
+    return static_cast<std::int32_t>(r);
+  }
+  // The next states after the last one handed out.
+  void refill() {
+    states_[0] = nextstate(current_);
+    for (int i = 1; i < 4; ++i)
+      states_[i] = nextstate(states_[i - 1]);
+    for (int i = 4; i < ahead; ++i)
+      states_[i] = times(states_[i - 4], fourstep);
+    next_ = 0;
+  }
+
+  std::int32_t table_[tablesize];
+  std::uint32_t held_;
+  std::int32_t current_;  // the state of the last draw
+  std::int32_t states_[ahead] = {};
+  int next_ = ahead;
+};
+
+// The first draw of a block goes through uniformlocked, which starts the table when a seed asks for it.
+template <class Tbody>
+void fastblock(std::int64_t n, Tbody body) {
+  sharedgenerator& g = shared();
+  std::lock_guard guard(g.lock);
+  if (n <= 0) return;
+  body(g);
+}
+
 }  // namespace
 
 double uniformrandom() {
@@ -239,7 +316,15 @@ double uniformrandom() {
   return u;
 }
 
-void uniformrandoms(double* out, std::int64_t n) { drawblock(out, n, uniformlocked); }
+void uniformrandoms(double* out, std::int64_t n) {
+  fastblock(n, [&](sharedgenerator& g) {
+    out[0] = uniformlocked(g);
+    Tfastdraws d(g);
+    for (std::int64_t i = 1; i < n; ++i)
+      out[i] = d.draw();
+    d.put(g);
+  });
+}
 
 double normalrandom() {
   double z = 0;
@@ -247,7 +332,36 @@ double normalrandom() {
   return z;
 }
 
-void normalrandoms(double* out, std::int64_t n) { drawblock(out, n, normallocked); }
+void normalrandoms(double* out, std::int64_t n) {
+  fastblock(n, [&](sharedgenerator& g) {
+    // The first deviates as single calls give them, until the table has started; the rest from the
+    // fast draws, by the same polar method.
+    // A seed given since the last draw restarts the table on the next draw through uniformlocked.
+    std::int64_t i = 0;
+    do
+      out[i++] = normallocked(g);
+    while (i < n && (g.state <= 0 || g.held == 0));
+    Tfastdraws d(g);
+    for (; i < n; ++i) {
+      if (g.normalcached != 0) {
+        g.normalcached = 0;
+        out[i] = g.normalvalue;
+        continue;
+      }
+      double r1, r2, rsq;
+      do {
+        r1 = 2 * d.draw() - 1;
+        r2 = 2 * d.draw() - 1;
+        rsq = r1 * r1 + r2 * r2;
+      } while (rsq >= 1 || rsq == 0);
+      const double fac = std::sqrt(-2 * std::log(rsq) / rsq);
+      g.normalvalue = r1 * fac;
+      g.normalcached = 1;
+      out[i] = r2 * fac;
+    }
+    d.put(g);
+  });
+}
 
 double gammarandom(std::int32_t a) {
   if (a < 1) return 0;

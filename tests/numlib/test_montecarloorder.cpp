@@ -32,7 +32,9 @@ void reshuffle(TarrayD& w, std::int32_t n) {
   }
 }
 
-bool reaches(double statistic, double observed) { return statistic >= observed - 1e-12 * std::fabs(observed); }
+bool reaches(double statistic, double observed) {
+  return statistic >= observed - 1e-12 * std::fabs(observed);
+}
 
 double permtestmeans(const TarrayD& x, std::int32_t na, const TarrayD& y, std::int32_t nb, double observed,
                      std::int32_t R) {
@@ -51,8 +53,8 @@ double groupvariance(const TarrayD& w, std::int32_t from, std::int32_t to) {
   return rangesumofsquares(w, from, to, m) / (to - from);
 }
 
-double permtestvariances(const TarrayD& x, std::int32_t na, const TarrayD& y, std::int32_t nb, double observed,
-                         std::int32_t R) {
+double permtestvariances(const TarrayD& x, std::int32_t na, const TarrayD& y, std::int32_t nb,
+                         double observed, std::int32_t R) {
   const std::int32_t n = na + nb;
   TarrayD w = pooledsamples(x, na, y, nb);
   std::int32_t hits = 0, counted = 0;
@@ -383,13 +385,47 @@ TEST(montecarloorder, normaldeviatesinablock) {
   EXPECT_EQ(normalrandom(), plain[100]);
 }
 
+// Blocks of every size about the block routine's look-ahead, from several seeds, with a new seed
+// given between blocks (and so a cached normal partner that outlives a seed): the same numbers as
+// one call after another, and the stream goes on from the same place.
+TEST(montecarloorder, blockdrawsasonecallafteranother) {
+  for (std::int32_t seed : {-2, -1, 0, -7, -2147483647}) {
+    for (std::int64_t n : {1, 2, 3, 63, 64, 65, 127, 129, 1000}) {
+      for (bool normal : {false, true}) {
+        SCOPED_TRACE(testing::Message() << seed << " " << n << " " << normal);
+        std::vector<double> single, blocks;
+        auto run = [&](bool inblocks, std::vector<double>& out) {
+          setrandomseed(seed);
+          resetnormalcache(0);
+          std::vector<double> b(static_cast<std::size_t>(n));
+          for (int r = 0; r < 3; ++r) {
+            if (inblocks) {
+              normal ? normalrandoms(b.data(), n) : uniformrandoms(b.data(), n);
+            } else {
+              for (auto& v : b)
+                v = normal ? normalrandom() : uniformrandom();
+            }
+            out.insert(out.end(), b.begin(), b.end());
+            if (r == 1) setrandomseed(-99);
+          }
+          out.push_back(uniformrandom());
+          out.push_back(normalrandom());
+        };
+        run(false, single);
+        run(true, blocks);
+        ASSERT_EQ(single.size(), blocks.size());
+        for (std::size_t i = 0; i < single.size(); ++i)
+          ASSERT_EQ(blocks[i], single[i]) << i;
+      }
+    }
+  }
+}
+
 TEST(montecarloorder, normalitysimulationsasonedrawatatime) {
   const std::vector<std::vector<double>> table = {
-      {1, 2, 4},
-      {1, 1, 1, 2},  // ties
-      {3, 3, 3},     // no spread
-      spread(40, 3, 0),
-      spread(333, 7, 6),
+      {1, 2, 4},        {1, 1, 1, 2},  // ties
+      {3, 3, 3},                       // no spread
+      spread(40, 3, 0), spread(333, 7, 6),
   };
   for (std::size_t t = 0; t < table.size(); ++t) {
     SCOPED_TRACE(t);
@@ -408,17 +444,20 @@ TEST(montecarloorder, normalitysimulationsasonedrawatatime) {
         jarqueberatest(c, n, 0, JB, p, pmc);
         refJB = JB;
         if (JB != missingvalue && N >= 1)
-          ejb = reference::montecarlo(n, N, JB, false, [n](const TarrayD& y) { return reference::jarquebera(y, n); });
+          ejb = reference::montecarlo(n, N, JB, false,
+                                      [n](const TarrayD& y) { return reference::jarquebera(y, n); });
         double A2 = 0;
         andersondarlingtest(c, n, 0, A2, p, pmc);
         refA2 = A2;
         if (A2 != missingvalue)
-          ea2 = reference::montecarlo(n, N, A2, true, [n](const TarrayD& y) { return reference::andersondarling(y, n); });
+          ea2 = reference::montecarlo(n, N, A2, true,
+                                      [n](const TarrayD& y) { return reference::andersondarling(y, n); });
         double L = 0;
         lillieforstest(c, n, 0, L, p, pmc);
         refL = L;
         if (L != missingvalue)
-          el = reference::montecarlo(n, N, L, true, [n](const TarrayD& y) { return reference::lilliefors(y, n); });
+          el = reference::montecarlo(n, N, L, true,
+                                     [n](const TarrayD& y) { return reference::lilliefors(y, n); });
       }
       setrandomseed(-2);
       resetnormalcache(0);
