@@ -28,17 +28,21 @@ void randompoints(int n, TarrayD& x, TarrayD& y, TarrayD& z) {
 // An exponential model (nugget 0.01, scale 0.5, range 300) on 500 points, 100 x 100 nodes.
 void BM_kriging(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0)), side = static_cast<int>(state.range(1));
-  TgriddingForm window(nullptr);
-  randompoints(n, window.arrx, window.arry, window.arrz);
-  window.arrM = n;
-  window.semivarmodel = 1;
-  window.nugget = 0.01;
-  window.scale = 0.5;
-  window.range = 300;
-  window.boundgridding(window.minx, window.maxx, window.miny, window.maxy);
-  TarrayDD g(side + 1, side + 1), v(side + 1, side + 1);
-  for (auto _ : state)
-    benchmark::DoNotOptimize(window.kriging(g, v, side, side));
+  Tgriddingrun run;
+  randompoints(n, run.x, run.y, run.z);
+  run.n = n;
+  run.method = Tgriddingrun::kriging;
+  run.model = 1;
+  run.nugget = 0.01;
+  run.scale = 0.5;
+  run.range = 300;
+  run.minx = run.miny = 0;
+  run.maxx = run.maxy = 1000;
+  run.rows = run.cols = side;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(griddingcompute(run, [](double, double) {}));
+    benchmark::DoNotOptimize(run.g[1][1]);
+  }
 }
 BENCHMARK(BM_kriging)->Args({500, 100})->Unit(benchmark::kMillisecond);
 
