@@ -20,16 +20,16 @@ void curve(int n, TarrayD& x, TarrayD& y) {
 }
 
 // Side by side: R's lowess(x, y, f = 0.3, iter = 2, delta = 0) on the same 5,000 points. The second
-// argument 1: the batched local fits that the search of the factor uses.
+// argument 0: lowess's local fits one at a time; 1: lowess2, the batched fits with the same numbers.
 void BM_lowess(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   TarrayD x, y, ys(n + 1), rw(n + 1), res(n + 1);
   curve(n, x, y);
   for (auto _ : state) {
     if (state.range(1))
-      lowessbatched(x, y, n, 0.3, ys, rw, res);
-    else
       lowess2(x, y, n, 0.3, ys, rw, res);
+    else
+      lowess(x, y, n, 0.3, 2, 0, ys, rw, res);
     benchmark::DoNotOptimize(ys.data());
   }
 }
@@ -46,17 +46,26 @@ void BM_loessbootstrap(benchmark::State& state) {
 }
 BENCHMARK(BM_loessbootstrap)->Arg(2000)->Unit(benchmark::kSecond)->Iterations(1);
 
-// "Optimize smoothing": 81 factors x 5 folds. For reference, R's loess(y ~ x) fit of the same points
-// (lowess_loess.R).
+// "Optimize smoothing" as the window runs it: 81 factors x 5 folds on all cores, then the fit at the
+// chosen factor. CPU time is that of all threads. For reference, R's loess(y ~ x) fit of the same
+// points (lowess_loess.R).
 void BM_loesscrossvalidate(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  TarrayD x, y;
+  TarrayD x, y, ys(n + 1), rw(n + 1), res(n + 1);
   curve(n, x, y);
   for (auto _ : state) {
     setrandomseed(-2);
-    benchmark::DoNotOptimize(loesscrossvalidate(x, y, n));
+    const double f = loesscrossvalidate(x, y, n);
+    lowess2(x, y, n, f, ys, rw, res);
+    benchmark::DoNotOptimize(ys.data());
   }
 }
-BENCHMARK(BM_loesscrossvalidate)->Arg(1000)->Arg(10000)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_loesscrossvalidate)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(1);
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "numlib/arrays.h"
 #include "numlib/parallelfor.h"
@@ -24,10 +25,16 @@ void lowest(const TarrayD& x, const TarrayD& y, std::int32_t n, double xs, doubl
 void lowess(const TarrayD& x, const TarrayD& y, std::int32_t n, double f, std::int32_t nsteps, double delta,
             TarrayD& ys, TarrayD& rw, TarrayD& res);
 
-// The window's use: 2 robustness passes, no skipping.
+// lowess with 2 robustness passes and delta 0, the local fits of several points computed side by
+// side (with AVX2 where the processor has it); the same numbers to the bit.
+// tick, when given, is called every few hundred local fits (it may end the smooth by throwing).
+void lowessbatched(const TarrayD& x, const TarrayD& y, std::int32_t n, double f, TarrayD& ys, TarrayD& rw,
+                   TarrayD& res, const std::function<void()>& tick = {});
+
+// The window's use: 2 robustness passes, no skipping; lowess's numbers, by the batched fits.
 inline void lowess2(const TarrayD& x, const TarrayD& y, std::int32_t n, double f, TarrayD& ys, TarrayD& rw,
                     TarrayD& res) {
-  lowess(x, y, n, f, 2, 0, ys, rw, res);
+  lowessbatched(x, y, n, f, ys, rw, res);
 }
 
 constexpr std::int32_t loessbootreplicates = 999;
@@ -43,15 +50,19 @@ void loessbootstrap(const TarrayD& x, const TarrayD& y, std::int32_t n, double f
 // one random order drawn first with uniformrandom, folds of consecutive runs of it, each held-out
 // point predicted from the smooth of the others (outside the training range by the line through the
 // two end training points' observations, or the end's smoothed value when their x are equal). The
-// smallest sum of fold mean squared errors wins, the smaller factor on a tie. Each fold's training
-// set is formed and sorted once; a neighbourhood size that two factors share is smoothed once; the
-// smooths (lowessbatched) run on all cores. The same choice as smoothing every candidate and fold
-// in turn. step(done, total) is called before each smooth and often within it.
+// smallest sum of fold mean squared errors wins, the smaller factor on a tie. step(done, total) is
+// called before each smooth and often within it.
 double loesscrossvalidate(const TarrayD& x, const TarrayD& y, std::int32_t n, const Tstepfunction& step = {});
 
-// lowess2 with the local fits of several points computed side by side; the same numbers to the bit.
-// tick, when given, is called every few hundred local fits (it may end the smooth by throwing).
-void lowessbatched(const TarrayD& x, const TarrayD& y, std::int32_t n, double f, TarrayD& ys, TarrayD& rw,
-                   TarrayD& res, const std::function<void()>& tick = {});
+// The 81 scores of loesscrossvalidate, for 0.15 first. Each fold's training set is formed and
+// sorted once; a neighbourhood size that two factors share is smoothed once; the last robustness
+// pass fits only the training points the predictions read; the smooths (lowessbatched) run on all
+// cores. The same numbers as smoothing every candidate and fold in turn with lowess.
+std::vector<double> loesscvscores(const TarrayD& x, const TarrayD& y, std::int32_t n,
+                                  const Tstepfunction& step = {});
+
+// With on, the batched fits keep to the instructions of every x86-64 (no AVX2), to check that both
+// give the same numbers.
+void lowessportablebatches(bool on);
 
 }  // namespace lumo

@@ -4,16 +4,20 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "analyses/curvefit/loessUnit.h"
 #include "app/bottompanel.h"
 #include "app/resultgrid.h"
 #include "graph/graphbox.h"
 #include "graph/grcontext.h"
+#include "numlib/lowess.h"
 #include "numlib/numtext.h"
 #include "numlib/randomgenerators.h"
 #include "support/commandbench.h"
+#include "support/lowessreference.h"
 #include "support/testdata.h"
 
 using namespace lumo;
@@ -114,7 +118,8 @@ TEST(loess, refusalsandmissingrows) {
     loessbench bench;
     TloessForm* w = bench.open(columnsheet({{"a", {"1", "2"}}, {"b", {"1", ""}}}));
     ASSERT_TRUE(w);
-    EXPECT_EQ(bench.messages().texts(), std::vector<QString>{"Error: At least two value pairs must be given"});
+    EXPECT_EQ(bench.messages().texts(),
+              std::vector<QString>{"Error: At least two value pairs must be given"});
     EXPECT_FALSE(w->isVisible());
   }
   {
@@ -122,7 +127,8 @@ TEST(loess, refusalsandmissingrows) {
     TloessForm* w = bench.open(columnsheet({{"a", {"1", "2", "3", "4"}}, {"b", {"1", "4", "2", "3"}}}));
     ASSERT_TRUE(w);
     EXPECT_TRUE(bench.click("optimButton"));
-    EXPECT_EQ(bench.messages().texts(), std::vector<QString>{"Error: At least 5 value pairs are needed to optimize"});
+    EXPECT_EQ(bench.messages().texts(),
+              std::vector<QString>{"Error: At least 5 value pairs are needed to optimize"});
     EXPECT_EQ(w->smoothEdit->text(), point3());
   }
   // Row 3's dist blank: 49 data rows and one empty last row; the fit is that of the other 49.
@@ -175,6 +181,41 @@ TEST(loess, optimisedfactor) {
     EXPECT_EQ(w->smoothEdit->text(), point3());
     EXPECT_TRUE(bench.messages().messages.empty());
   }
+}
+
+// With rows missing x, y or both, and ties in x: the window's search gives the factor of the former
+// refits of every candidate and fold (the plain reference), and its curve is lowess's to the bit.
+TEST(loess, optimisedasbeforewithmissingrows) {
+  QStringList x, y;
+  for (int i = 1; i <= 150; ++i) {
+    x << (i == 5 || i == 40 ? "" : QString::number(std::floor(i * 0.7) / 2));
+    y << (i == 17 || i == 40 ? ""
+                             : QString::number(std::sin(i * 0.02) * 3 + 0.9 * std::sin(i * 3.7), 'g', 17));
+  }
+  loessbench bench;
+  TloessForm* w = bench.open(columnsheet({{"x", x}, {"y", y}}));
+  ASSERT_TRUE(w);
+  ASSERT_EQ(w->nomiss, 147);
+  setrandomseed(-2);
+  resetnormalcache(0);
+  const double expected = formerloessfactor(formerloesscvscores(w->vec1, w->vec2, w->nomiss));
+  setrandomseed(-2);
+  resetnormalcache(0);
+  EXPECT_TRUE(bench.click("optimButton"));
+  ASSERT_TRUE(bench.waitidle());
+  EXPECT_GT(expected, 0.155);  // a choice inside the range, not its first candidate
+  EXPECT_EQ(w->smoothEdit->text(), QString::fromStdString(formatg(expected, 15, 2)));
+  // The curve is that of the factor as the box shows it.
+  ASSERT_NEAR(w->smoothfact, expected, 1e-15);
+  const std::int32_t n = w->nomiss;
+  TarrayD ys(n + 1), rw(n + 1), res(n + 1);
+  lowess(w->vec1, w->vec2, n, w->smoothfact, 2, 0, ys, rw, res);
+  const Tresultgrid& grid = *w->TMSFMXGrid1;
+  for (std::int32_t i = 1; i <= n; ++i) {
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(w->ys[i]), std::bit_cast<std::uint64_t>(ys[i])) << i;
+    EXPECT_EQ(grid.cell(3, i), QString::fromStdString(formatg(ys[i], 15, 2))) << i;
+  }
+  EXPECT_TRUE(bench.messages().messages.empty());
 }
 
 TEST(loess, bootstrapband) {

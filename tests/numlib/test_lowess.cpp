@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <random>
 #include <vector>
 
 #include "numlib/descriptivestats.h"
 #include "numlib/lowess.h"
 #include "numlib/randomgenerators.h"
+#include "support/lowessreference.h"
 
 using namespace lumo;
 
@@ -53,14 +58,38 @@ TEST(lowess, casesagainstR) {
       // The outlier's robustness weight is 0 after the first pass.
       {"outlier ignored with a wide window", upto(20), line(20, 10), 0.8, line(20), 1e-9},
       // Most residuals are 0, so the median is 0 and the first pass stands: the bump stays.
-      {"outlier kept with a narrow window", upto(20), line(20, 10), 0.3,
-       {1, -0.99999999999999978, -3.0000000000000009, -5, -7, -9, -11, -2.9946027161466198, 10.638557028868176,
-        11.712091374556911, 6.6385570288681777, -10.994602716146632, -23.000000000000004, -25, -27,
-        -28.999999999999996, -31.000000000000004, -33, -35.000000000000043, -36.999999999999979},
+      {"outlier kept with a narrow window",
+       upto(20),
+       line(20, 10),
+       0.3,
+       {1,
+        -0.99999999999999978,
+        -3.0000000000000009,
+        -5,
+        -7,
+        -9,
+        -11,
+        -2.9946027161466198,
+        10.638557028868176,
+        11.712091374556911,
+        6.6385570288681777,
+        -10.994602716146632,
+        -23.000000000000004,
+        -25,
+        -27,
+        -28.999999999999996,
+        -31.000000000000004,
+        -33,
+        -35.000000000000043,
+        -36.999999999999979},
        1e-9},
       // trunc(0.05 * 10) < 2: two points, the neighbour at the window's edge weighing nothing.
-      {"two-point neighbourhoods", {1, 2, 4, 5, 7, 8, 10, 11, 13, 14}, {3, 1, 4, 1, 5, 9, 2, 6, 5, 3}, 0.05,
-       {3, 1, 4, 1, 5, 9, 2, 6, 5, 3}, 1e-12},
+      {"two-point neighbourhoods",
+       {1, 2, 4, 5, 7, 8, 10, 11, 13, 14},
+       {3, 1, 4, 1, 5, 9, 2, 6, 5, 3},
+       0.05,
+       {3, 1, 4, 1, 5, 9, 2, 6, 5, 3},
+       1e-12},
       {"one point", {5}, {7}, 0.3, {7}, 0},
   };
   for (const auto& c : cases) {
@@ -129,81 +158,39 @@ namespace test_lowess_cv {
 
 using test_lowess::onebased;
 
-// The former choice of the factor: every candidate and fold forms, sorts and smooths its training
-// set afresh with lowess.
-double formercrossvalidate(const TarrayD& x, const TarrayD& y, std::int32_t n) {
-  TarrayD p(n + 1);
-  for (std::int32_t k = 1; k <= n; ++k)
-    p[k] = k;
-  for (std::int32_t k = n; k >= 2; --k) {
-    const auto r = static_cast<std::int32_t>(uniformrandom() * k) + 1;
-    std::swap(p[r], p[k]);
-  }
-  std::int32_t first[7];
-  first[1] = 1;
-  for (std::int32_t i = 1; i <= 5; ++i)
-    first[i + 1] = first[i] + n / 5 + (i <= n % 5 ? 1 : 0);
-  TarrayD tx(n + 1), ty(n + 1), tys(n + 1), trw(n + 1), tres(n + 1);
-  double best = 0, bestf = 0.15;
-  bool any = false;
-  for (std::int32_t c = 1; c <= 81; ++c) {
-    const double f = 0.01 * c + 0.14;
-    double score = 0;
-    for (std::int32_t i = 1; i <= 5; ++i) {
-      std::int32_t T = 0;
-      for (std::int32_t k = 1; k <= n; ++k)
-        if (k < first[i] || k >= first[i + 1]) {
-          ++T;
-          const auto q = static_cast<std::int32_t>(p[k]);
-          tx[T] = x[q];
-          ty[T] = y[q];
-        }
-      sortpair(T, tx, ty);
-      lowess2(tx, ty, T, f, tys, trw, tres);
-      double sse = 0;
-      for (std::int32_t k = first[i]; k < first[i + 1]; ++k) {
-        const auto q = static_cast<std::int32_t>(p[k]);
-        const double x0 = x[q];
-        double pred;
-        if (x0 < tx[1]) {
-          pred = tx[2] == tx[1] ? tys[1] : ty[1] - (ty[2] - ty[1]) * (tx[1] - x0) / (tx[2] - tx[1]);
-        } else if (x0 > tx[T]) {
-          pred = tx[T] == tx[T - 1] ? tys[T] : ty[T] + (ty[T] - ty[T - 1]) * (x0 - tx[T]) / (tx[T] - tx[T - 1]);
-        } else {
-          std::int32_t up = 1;
-          while (tx[up] < x0)
-            ++up;
-          if (up == 1) {
-            pred = tys[1];
-          } else {
-            const std::int32_t dn = up - 1;
-            pred = tys[dn] + (tys[up] - tys[dn]) * (x0 - tx[dn]) / (tx[up] - tx[dn]);
-          }
-        }
-        sse += (y[q] - pred) * (y[q] - pred);
-      }
-      score += sse / (first[i + 1] - first[i]);
-    }
-    if (!any || score < best) {
-      any = true;
-      best = score;
-      bestf = f;
-    }
-  }
-  return bestf;
-}
+// Bitwise, so that a NaN score (an empty fold) equals itself.
+bool same(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 
 struct cvcase {
   const char* name;
   std::vector<double> x, y;  // sorted by x
 };
 
+// n points of a wavy curve with noise, x rounded to a grid of step so that some of them tie.
+cvcase noisy(const char* name, int n, double step, unsigned seed) {
+  std::mt19937_64 gen(seed);
+  std::vector<double> x(static_cast<std::size_t>(n));
+  for (double& v : x)
+    v = std::round(std::generate_canonical<double, 53>(gen) * 100 / step) * step;
+  std::sort(x.begin(), x.end());
+  cvcase c{name, x, {}};
+  for (const double v : x)
+    c.y.push_back(std::sin(v / 9) * 4 + (std::generate_canonical<double, 53>(gen) - 0.5) * 3 +
+                  (std::generate_canonical<double, 53>(gen) < 0.01 ? 30 : 0));
+  return c;
+}
+
 std::vector<cvcase> cvcases() {
   std::vector<cvcase> table = {
+      // Three and four points leave folds empty: their scores are NaN and 0.15 stands.
+      {"three points", {1, 2, 3}, {2, 1, 4}},
+      {"four points", {1, 2, 3, 4}, {2, 1, 4, 3}},
       {"five points", {1, 2, 3, 4, 5}, {2, 1, 4, 3, 5}},
       {"six, ties in x", {1, 2, 2, 3, 3, 4}, {1, 3, 2, 5, 4, 2}},
       {"seven on a line", {1, 2, 3, 4, 5, 6, 7}, {3, 5, 7, 9, 11, 13, 15}},
       {"tied ends", {1, 1, 2, 3, 4, 5, 5, 5}, {2, 4, 3, 6, 5, 7, 9, 8}},
+      {"duplicated points", {1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6}, {2, 2, 5, 5, 3, 3, 6, 6, 4, 4, 7, 7}},
+      {"all x equal", {2, 2, 2, 2, 2, 2}, {1, 5, 2, 4, 3, 3}},
   };
   cvcase wavy{"sixty, wavy with an outlier", {}, {}};
   cvcase dense{"three hundred, many ties", {}, {}};
@@ -220,27 +207,74 @@ std::vector<cvcase> cvcases() {
   return table;
 }
 
-// From the same seed the batched smooths on all cores choose the factor the former refits chose, on
-// small inputs (where factors tie but for rounding), ties in x (inside and at the ends of the
-// training sets), an exact line and an outlier; and the batched smooth equals lowess to the bit.
+// The batched smooth, on AVX2 and on the plain instruction set, equals lowess to the bit: fitted
+// values, residuals and robustness weights.
+void expectbatchedsmooth(const TarrayD& x, const TarrayD& y, std::int32_t n) {
+  for (const double f : {0.05, 0.15, 0.3, 0.62, 0.95, 1.0}) {
+    TarrayD ys(n + 1), rw(n + 1), res(n + 1);
+    lowess(x, y, n, f, 2, 0, ys, rw, res);
+    for (const bool portable : {false, true}) {
+      lowessportablebatches(portable);
+      TarrayD bys(n + 1), brw(n + 1), bres(n + 1);
+      lowessbatched(x, y, n, f, bys, brw, bres);
+      lowessportablebatches(false);
+      for (std::int32_t i = 1; i <= n; ++i) {
+        ASSERT_TRUE(same(bys[i], ys[i])) << f << " " << portable << " " << i;
+        if (n < 2) continue;
+        ASSERT_TRUE(same(bres[i], res[i])) << f << " " << portable << " " << i;
+        ASSERT_TRUE(same(brw[i], rw[i])) << f << " " << portable << " " << i;
+      }
+    }
+  }
+}
+
+// From the same seed the search gives the former refits' 81 scores to the bit, on both instruction
+// sets, and so the same factor.
+void expectformerscores(const TarrayD& x, const TarrayD& y, std::int32_t n, std::int32_t seed) {
+  setrandomseed(seed);
+  const std::vector<double> former = test::formerloesscvscores(x, y, n);
+  for (const bool portable : {false, true}) {
+    lowessportablebatches(portable);
+    setrandomseed(seed);
+    const std::vector<double> now = loesscvscores(x, y, n);
+    setrandomseed(seed);
+    const double f = loesscrossvalidate(x, y, n);
+    lowessportablebatches(false);
+    ASSERT_EQ(now.size(), former.size());
+    for (std::size_t c = 0; c < now.size(); ++c)
+      EXPECT_TRUE(same(now[c], former[c])) << seed << " " << portable << " factor " << 0.15 + 0.01 * c << ": "
+                                           << now[c] << " against " << former[c];
+    EXPECT_EQ(f, test::formerloessfactor(former)) << seed << " " << portable;
+  }
+}
+
+// Small inputs (where factors tie but for rounding), the smallest sizes, ties in x (inside and at the
+// ends of the training sets), duplicated points, an exact line and an outlier.
 TEST(lowesscv, sameastheformerchoice) {
   for (const cvcase& c : cvcases()) {
     SCOPED_TRACE(c.name);
     const auto n = static_cast<std::int32_t>(c.x.size());
     const TarrayD x = onebased(c.x), y = onebased(c.y);
-    for (const std::int32_t seed : {-2, -7, -123}) {
-      setrandomseed(seed);
-      const double now = loesscrossvalidate(x, y, n);
-      setrandomseed(seed);
-      EXPECT_EQ(now, formercrossvalidate(x, y, n)) << seed;
-    }
-    for (const double f : {0.15, 0.3, 0.62, 0.95}) {
-      TarrayD a(n + 1), b(n + 1), rw(n + 1), res(n + 1);
-      lowess2(x, y, n, f, a, rw, res);
-      lowessbatched(x, y, n, f, b, rw, res);
-      for (std::int32_t i = 1; i <= n; ++i)
-        EXPECT_EQ(b[i], a[i]) << f << " " << i;
-    }
+    for (const std::int32_t seed : {-2, -7, -123})
+      expectformerscores(x, y, n, seed);
+    expectbatchedsmooth(x, y, n);
+  }
+  for (const int n : {1, 2}) {
+    SCOPED_TRACE(n);
+    expectbatchedsmooth(onebased(std::vector<double>(n, 1.5)), onebased({4, 7}), n);
+  }
+}
+
+// Random sets of 500 to 2,000 points with ties and outliers: wide neighbourhoods, thousands of
+// batches, held-out points between, below and above the training points.
+TEST(lowesscv, sameastheformerchoiceatsize) {
+  for (const cvcase& c : {noisy("500 points", 500, 0.05, 11), noisy("1,200 points", 1200, 0.001, 12),
+                          noisy("2,000 points", 2000, 0.2, 13)}) {
+    SCOPED_TRACE(c.name);
+    const auto n = static_cast<std::int32_t>(c.x.size());
+    const TarrayD x = onebased(c.x), y = onebased(c.y);
+    expectformerscores(x, y, n, -2);
+    expectbatchedsmooth(x, y, n);
   }
 }
 
