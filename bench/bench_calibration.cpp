@@ -3,9 +3,18 @@
 // The dissimilarities of the modern analog window with Bray-Curtis: 1000 modern samples x 100 taxa
 // against each other and 100 downcore samples against them.
 // CABFAC's "Leave one out": the whole model rebuilt for each of 200 samples x 30 taxa, 4 factors.
+// The weighted-averaging windows at 10^4 modern samples x 30 taxa: the leave-one-out run as it ran
+// on the UI thread, and as the window's background task, with the time the UI thread spends
+// starting it (ui_ms) and taking its hand-over (handover_ms); Stop after a second, and the time until
+// its work has ended (stop_ms).
 #include <benchmark/benchmark.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QThread>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -14,6 +23,8 @@
 #include "analyses/calibration/cabfacUnit.h"
 #include "analyses/calibration/matUnit.h"
 #include "analyses/calibration/waPLSUnit.h"
+#include "analyses/calibration/waUnit.h"
+#include "app/pooltask.h"
 #include "guibench.h"
 
 using namespace lumo;
@@ -96,6 +107,103 @@ void BM_cabfacleaveoneout(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_cabfacleaveoneout)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The window's copy of a selection of n modern samples and npal downcore ones.
+Tcalibcopy calibcopy(int n, int npal, int ntax) {
+  auto arr = std::make_shared<Tmyarray>();
+  const TarrayDD modern = gradientdata(n, ntax, 4), downcore = gradientdata(npal, ntax, 5);
+  arr->numrows = n + npal;
+  arr->numcolumns = ntax + 1;
+  arr->arr = TarrayDD(n + npal + 1, ntax + 2);
+  arr->rowcolors = TarrayCol(n + npal + 1);
+  arr->group1nums = TarrayI(n + npal + 1);
+  arr->colnames << QStringLiteral("Temp");
+  for (int k = 1; k <= ntax; ++k)
+    arr->colnames << QStringLiteral("T%1").arg(k);
+  for (int i = 1; i <= n + npal; ++i) {
+    arr->rownames << QStringLiteral("r%1").arg(i);
+    arr->rowsymbols << QStringLiteral("Dot");
+    for (int j = 1; j <= ntax + 1; ++j)
+      arr->arr[i][j] = i <= n ? modern[i][j] : downcore[i - n][j];
+    if (i > n) arr->arr[i][1] = missingvalue;
+  }
+  return {arr, {ntax, n, npal}};
+}
+
+constexpr int windowrows = 10000, windowtaxa = 30;
+
+void BM_waforeground(benchmark::State& state) {
+  const Tcalibcopy c = calibcopy(windowrows, 100, windowtaxa);
+  const Tcalibsizes& s = c.sizes;
+  for (auto _ : state) {
+    Twafit fit;
+    computewa(c.arr->arr, s.nmod, s.npal, s.ntax, 0, true, fit);
+    double sum = 0;
+    for (int i = 1; i <= s.nmod; ++i)
+      sum += computewa(c.arr->arr, s.nmod, s.npal, s.ntax, i, true, fit);
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(BM_waforeground)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_waplsforeground(benchmark::State& state) {
+  const Tcalibcopy c = calibcopy(windowrows, 100, windowtaxa);
+  const Tcalibsizes& s = c.sizes;
+  for (auto _ : state) {
+    Twaplsfit fit, scratch;
+    computepls(c.arr->arr, s.nmod, s.npal, s.ntax, 0, 1, fit);
+    double sum = 0;
+    for (int i = 1; i <= s.nmod; ++i)
+      sum += computepls(c.arr->arr, s.nmod, s.npal, s.ntax, i, 1, scratch);
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(BM_waplsforeground)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The window's compute to its hand-over; state.range(0) 1 stops the run after a second instead.
+template <class Form>
+void windowrun(benchmark::State& state) {
+  const bool stop = state.range(0) == 1;
+  Form w(nullptr);
+  w.input = calibcopy(windowrows, 100, windowtaxa);
+  double uims = 0, handms = 0, stopms = 0;
+  for (auto _ : state) {
+    QElapsedTimer clock;
+    clock.start();
+    w.compute();
+    uims += clock.nsecsElapsed() / 1e6;
+    if (stop) {
+      QElapsedTimer wait;
+      wait.start();
+      while (wait.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      clock.restart();
+      w.template findChild<QPushButton*>(QStringLiteral("stopButton"))->click();
+      waitpooltasks(60000);
+      stopms += clock.nsecsElapsed() / 1e6;
+      continue;
+    }
+    // The hand-over's share of the UI thread: the call of the event loop in which the busy state ended.
+    while (w.processing) {
+      clock.restart();
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      if (!w.processing)
+        handms += clock.nsecsElapsed() / 1e6;
+      else
+        QThread::msleep(1);
+    }
+    waitpooltasks(60000);
+    benchmark::DoNotOptimize(w.fit.xhat.data());
+  }
+  state.counters["ui_ms"] = uims / static_cast<double>(state.iterations());
+  if (!stop) state.counters["handover_ms"] = handms / static_cast<double>(state.iterations());
+  if (stop) state.counters["stop_ms"] = stopms / static_cast<double>(state.iterations());
+}
+
+void BM_watask(benchmark::State& state) { windowrun<TwaForm>(state); }
+BENCHMARK(BM_watask)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+void BM_waplstask(benchmark::State& state) { windowrun<TwaPLSForm>(state); }
+BENCHMARK(BM_waplstask)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

@@ -23,6 +23,7 @@
 #include "numlib/numtext.h"
 #include "ordinationtesting.h"
 #include "support/commandbench.h"
+#include "support/taskbench.h"
 
 using namespace lumo;
 using namespace lumo::test;
@@ -39,9 +40,10 @@ int taxoncol(int k) { return tempcol + k; }
 int modernrow(int i) { return 2 + i; }
 int downcorerow(int j) { return 22 + j; }
 
+// The fits run as a background task: each step waits for their hand-over.
 template <class Form>
-struct calibbench : commandbench<Form> {
-  explicit calibbench(const char* path) : commandbench<Form>(path) {
+struct calibbench : taskbench<Form> {
+  explicit calibbench(const char* path) : taskbench<Form>(path) {
     this->sheet(datafixture("calibration.txt"));
   }
   Form* open(const QString& range = "all") { return this->run(range); }
@@ -78,9 +80,9 @@ TEST(calibration, weightedaveragingfixture) {
   EXPECT_TRUE(bench.messages().messages.empty());
   EXPECT_EQ(w->windowTitle(), "Weighted average (WA)");
   EXPECT_TRUE(w->tolwCheck->isChecked());
-  EXPECT_EQ(w->nmod, 20);
-  EXPECT_EQ(w->npal, 3);
-  EXPECT_EQ(w->ntax, 6);
+  EXPECT_EQ(w->input.sizes.nmod, 20);
+  EXPECT_EQ(w->input.sizes.npal, 3);
+  EXPECT_EQ(w->input.sizes.ntax, 6);
   QStringList tabs;
   for (int i = 0; i < w->view.TabControl1->count(); ++i)
     tabs << w->view.TabControl1->tabText(i);
@@ -161,7 +163,7 @@ TEST(calibration, waplsfixture) {
   EXPECT_EQ(QStringList({recon->cell(1, 1), recon->cell(1, 2), recon->cell(1, 3)}),
             QStringList({"9.848", "15.49", "21.43"}));
   EXPECT_EQ(optima->cell(1, 1), "4.248");
-  const TarrayDD& a = w->arr->arr;
+  const TarrayDD& a = w->input.arr->arr;
   for (int i = 1; i <= 20; ++i) {
     double s = 0, total = 0;
     for (int k = 1; k <= 6; ++k) {
@@ -436,6 +438,35 @@ TEST(calibration, plotandcopy) {
   ASSERT_TRUE(bench.click("copyButton"));
   EXPECT_EQ(clipboard->image().size(), grc->bitmap.size());
   EXPECT_FALSE(clipboard->image().isNull());
+}
+
+// A run on a new selection stopped before its hand-over leaves the window with the earlier results,
+// which it redraws with their own rows; the next run fits the new selection.
+TEST(calibration, stoppedrunkeepstheearlierselection) {
+  calibbench<TwaForm> bench(wapath);
+  TwaForm* w = bench.open("A11:G23");  // m11 .. m20, d1 .. d3
+  ASSERT_TRUE(w);
+  ASSERT_EQ(w->shown.sizes.nmod, 10);
+  const QString before = shownresults(w, {"rmseLabel", "rmsepLabel", "r2Label"});
+
+  ASSERT_TRUE(bench.select("all"));
+  ASSERT_EQ(bench.command(wapath).status, workbench::outcome::ran);  // not waited for
+  EXPECT_TRUE(bench.click("stopButton"));
+  EXPECT_EQ(w->input.sizes.nmod, 20);
+  EXPECT_EQ(shownresults(w, {"rmseLabel", "rmsepLabel", "r2Label"}), before);
+  bench.setoption("labelsCheck", "true");
+  QStringList labels;
+  for (const auto& o : w->view.plot.box->graph()->grobjects)
+    if (o->otyp == otype::Txt && o->visible) labels << o->text;
+  QStringList earlier;
+  for (int i = 11; i <= 20; ++i)
+    earlier << QStringLiteral("m%1").arg(i);
+  EXPECT_EQ(labels, earlier);
+
+  bench.setoption("tolwCheck", "false");
+  EXPECT_EQ(w->shown.sizes.nmod, 20);
+  EXPECT_EQ(bench.grid("TMSFMXGrid2")->rowcount(), 21);
+  EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
 }
 
 // The analogue window's variant of the check: proportions, every row's total, downcore rows needed.

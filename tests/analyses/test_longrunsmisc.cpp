@@ -1,5 +1,6 @@
 // More long computations as background tasks: mixture analysis, Fisher's exact test of the
-// contingency table, the diversity bootstrap and k-nearest neighbours. On inputs of some seconds' work the event loop
+// contingency table, the diversity bootstrap, k-nearest neighbours and the leave-one-out fits of
+// weighted averaging and WA-PLS. On inputs of some seconds' work the event loop
 // keeps turning, the bar advances, Stop ends the run at once with the earlier outputs kept and the
 // sheet untouched, closing the window stops it, and a run to its end shows what the computation
 // gives in the foreground from the same seed.
@@ -15,22 +16,25 @@
 #include <functional>
 #include <vector>
 
+#include "analyses/calibration/waPLSUnit.h"
+#include "analyses/calibration/waUnit.h"
 #include "analyses/classifiers/KnnUnit.h"
 #include "analyses/curvefit/mixtureUnit.h"
-#include "analyses/multitests/distancerows.h"
 #include "analyses/diversity/diversityUnit.h"
+#include "analyses/multitests/distancerows.h"
 #include "analyses/univariate/contingencyUnit.h"
 #include "app/mainUnit.h"
 #include "app/pooltask.h"
 #include "app/reporttext.h"
 #include "app/resultgrid.h"
+#include "longrunstesting.h"
 #include "numlib/classifiers.h"
 #include "numlib/descriptivestats.h"
 #include "numlib/diversity.h"
 #include "numlib/fexact.h"
 #include "numlib/mixturefit.h"
+#include "numlib/numtext.h"
 #include "numlib/randomgenerators.h"
-#include "longrunstesting.h"
 #include "ordinationtesting.h"
 #include "sheet/gridmodel.h"
 #include "support/commandbench.h"
@@ -73,7 +77,8 @@ QString communities(int m) {
 
 // n rows of 10 columns in two groups, every fifth row of unknown group.
 QString classifierrows(int n) {
-  QString s = QStringLiteral("\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\tGroup\n\tc1\tc2\tc3\tc4\tc5\tc6\tc7\tc8\tc9\tc10\tg");
+  QString s =
+      QStringLiteral("\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\tGroup\n\tc1\tc2\tc3\tc4\tc5\tc6\tc7\tc8\tc9\tc10\tg");
   for (int i = 1; i <= n; ++i) {
     s += QStringLiteral("\nr%1").arg(i);
     for (int j = 1; j <= 10; ++j)
@@ -82,6 +87,40 @@ QString classifierrows(int n) {
   }
   return s;
 }
+
+// A calibration table: `modern` samples with Temp spread over 0 .. 25 and `downcore` without, and
+// `taxa` taxa of unimodal counts along Temp plus a little noise, so that no row or column is empty.
+QString calibrationsheet(int modern, int downcore, int taxa) {
+  QString s = QStringLiteral("\t-"), names = QStringLiteral("\tTemp");
+  for (int k = 1; k <= taxa; ++k) {
+    s += QStringLiteral("\t-");
+    names += QStringLiteral("\tT%1").arg(k);
+  }
+  s += QStringLiteral("\n") + names;
+  for (int i = 1; i <= modern + downcore; ++i) {
+    const double e = (i * 379 % 1000) / 40.0;
+    s += i <= modern ? QStringLiteral("\nm%1\t%2").arg(i).arg(e) : QStringLiteral("\nd%1\t").arg(i - modern);
+    for (int k = 1; k <= taxa; ++k) {
+      const double optimum = 25.0 * k / (taxa + 1);
+      s += QStringLiteral("\t%1").arg(std::lround(40 * std::exp(-(e - optimum) * (e - optimum) / 8)) +
+                                      (i * k) % 3 + 1);
+    }
+  }
+  return s;
+}
+
+// A short calibration run: the first 30 modern samples alone (with the warning that there are no
+// downcore samples), then a long one: the whole table.
+void calibrationshortrun(workbench& b, const char* path) {
+  EXPECT_TRUE(b.select("A1:U30"));
+  EXPECT_EQ(b.command(path).status, workbench::outcome::ran);
+}
+void calibrationlongrun(workbench& b, const char* path) {
+  EXPECT_TRUE(b.select("all"));
+  EXPECT_EQ(b.command(path).status, workbench::outcome::ran);
+}
+const char* const wapath = "Multivariate/Calibration/Weighted average (WA)";
+const char* const plspath = "Multivariate/Calibration/WA-PLS";
 
 struct longcase {
   const char* name;
@@ -97,12 +136,18 @@ struct longcase {
 
 const std::vector<longcase>& cases() {
   static const std::vector<longcase> table = {
-      {"mixture", "Model/Mixture analysis", [] { return evenvalues(20000); }, "ProgressBar1",
+      {"mixture",
+       "Model/Mixture analysis",
+       [] { return evenvalues(20000); },
+       "ProgressBar1",
        {"lhoodLabel", "akaLabel"},
        [](workbench& b) { EXPECT_TRUE(b.set("groupSpin", "1")); },
        [](workbench& b, int attempt) { EXPECT_TRUE(b.set("groupSpin", attempt == 0 ? "8" : "7")); }},
-      {"contingency", "Univariate/Contingency table (chi^2 etc.)", [] { return QString::fromLatin1(fisher56); },
-       "AniIndicator1", {},
+      {"contingency",
+       "Univariate/Contingency table (chi^2 etc.)",
+       [] { return QString::fromLatin1(fisher56); },
+       "AniIndicator1",
+       {},
        [](workbench& b) {
          EXPECT_TRUE(b.select("A1:B2"));
          EXPECT_EQ(b.command("Univariate/Contingency table (chi^2 etc.)").status, workbench::outcome::ran);
@@ -111,7 +156,11 @@ const std::vector<longcase>& cases() {
          EXPECT_TRUE(b.select("all"));
          EXPECT_EQ(b.command("Univariate/Contingency table (chi^2 etc.)").status, workbench::outcome::ran);
        }},
-      {"diversity", "Diversity/Diversity indices", [] { return communities(225); }, "TMSFMXProgressBar1", {},
+      {"diversity",
+       "Diversity/Diversity indices",
+       [] { return communities(225); },
+       "TMSFMXProgressBar1",
+       {},
        [](workbench& b) {
          EXPECT_TRUE(b.set("bootCombo", "Boot, percentiles"));
          EXPECT_TRUE(b.set("bootEdit", "5"));
@@ -121,8 +170,11 @@ const std::vector<longcase>& cases() {
          EXPECT_TRUE(b.set("bootEdit", "2000"));
          EXPECT_TRUE(b.click("computeButton"));
        }},
-      {"k-nearest neighbours", "Multivariate/Classifiers/K-nearest neighbors", [] { return classifierrows(20000); },
-       "ProgressBar1", {"jackLabel"},
+      {"k-nearest neighbours",
+       "Multivariate/Classifiers/K-nearest neighbors",
+       [] { return classifierrows(20000); },
+       "ProgressBar1",
+       {"jackLabel"},
        [](workbench& b) {
          EXPECT_TRUE(b.select("A1:K40"));
          EXPECT_EQ(b.command("Multivariate/Classifiers/K-nearest neighbors").status, workbench::outcome::ran);
@@ -130,6 +182,26 @@ const std::vector<longcase>& cases() {
        [](workbench& b, int) {
          EXPECT_TRUE(b.select("all"));
          EXPECT_EQ(b.command("Multivariate/Classifiers/K-nearest neighbors").status, workbench::outcome::ran);
+       }},
+      {"weighted averaging",
+       wapath,
+       [] { return calibrationsheet(7000, 50, 20); },
+       "ProgressBar1",
+       {"rmseLabel", "rmsepLabel", "r2Label"},
+       [](workbench& b) { calibrationshortrun(b, wapath); },
+       [](workbench& b, int) { calibrationlongrun(b, wapath); }},
+      {"WA-PLS",
+       plspath,
+       [] { return calibrationsheet(5000, 50, 20); },
+       "ProgressBar1",
+       {"rmseLabel", "rmsepLabel", "r2Label"},
+       [](workbench& b) { calibrationshortrun(b, plspath); },
+       [](workbench& b, int attempt) {
+         calibrationlongrun(b, plspath);
+         // Four components, each a step of the bar: the new number replaces the run just started.
+         if (attempt == 1) {
+           EXPECT_TRUE(b.set("ncompSpin", "4"));
+         }
        }},
   };
   return table;
@@ -292,6 +364,87 @@ TEST(longrunsmisc, knntotheendasintheforeground) {
     const std::int32_t g = knn.classify(unknown[r], 4, knnweighting::dudani);
     EXPECT_EQ(w->knnGrid->cell(1, static_cast<int>(r) + 1), w->arr->group1names.value(g - 1)) << r;
   }
+  EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
+}
+
+// The leave-one-out run of a weighted-averaging window as the window computed it in the foreground:
+// the fit on all modern samples, then each modern sample left out in turn.
+struct weightedreference {
+  TarrayD x, xhat, xpal, uhat, crossval;
+  double rmse = 0, rmsep = 0;
+};
+template <class Fit, class Fitone>
+weightedreference leaveoneoutreference(int nmod, const Fitone& fitone) {
+  weightedreference ref;
+  Fit fit;
+  fitone(0, fit);
+  ref.rmse = rms(fit.x, fit.xhat, nmod);
+  ref.crossval = TarrayD(nmod + 1);
+  for (int i = 1; i <= nmod; ++i)
+    ref.crossval[i] = fitone(i, fit);
+  ref.rmsep = rms(fit.x, ref.crossval, nmod);
+  ref.x = fit.x;
+  ref.xhat = fit.xhat;
+  ref.xpal = fit.xpal;
+  ref.uhat = fit.uhat;
+  return ref;
+}
+
+// What the window holds and shows is the reference bit for bit.
+template <class Form>
+void expectshowsreference(Form* w, const weightedreference& ref) {
+  const int nmod = w->shown.sizes.nmod, npal = w->shown.sizes.npal;
+  EXPECT_EQ(elements(w->fit.x), elements(ref.x));
+  EXPECT_EQ(elements(w->fit.xhat), elements(ref.xhat));
+  EXPECT_EQ(elements(w->fit.xpal), elements(ref.xpal));
+  EXPECT_EQ(elements(w->fit.uhat), elements(ref.uhat));
+  EXPECT_EQ(elements(w->crossval), elements(ref.crossval));
+  EXPECT_EQ(w->view.rmseLabel->text(), formatnumber(ref.rmse, 5));
+  EXPECT_EQ(w->view.rmsepLabel->text(), formatnumber(ref.rmsep, 5));
+  ASSERT_EQ(w->view.TMSFMXGrid2->rowcount(), nmod + 1);
+  for (int i = 1; i <= nmod; ++i)
+    EXPECT_EQ(w->view.TMSFMXGrid2->cell(2, i), formatnumber(ref.crossval[i], 5)) << i;
+  ASSERT_EQ(w->view.TMSFMXGrid1->rowcount(), npal + 1);
+  for (int j = 1; j <= npal; ++j)
+    EXPECT_EQ(w->view.TMSFMXGrid1->cell(1, j), formatnumber(ref.xpal[j], 4)) << j;
+  EXPECT_EQ(w->view.TMSFMXGridOptima->cell(1, 1), QString::fromStdString(formatg(ref.uhat[1], 4)));
+}
+
+// Both weightings of WA, run to the end, give the foreground fits on the window's copy.
+TEST(longrunsmisc, weightedaveragingtotheendasintheforeground) {
+  taskbench<TwaForm> bench(wapath);
+  bench.sheet(calibrationsheet(80, 6, 9));
+  TwaForm* w = bench.run();
+  ASSERT_TRUE(w);
+  for (bool tolweighted : {true, false}) {
+    SCOPED_TRACE(tolweighted);
+    bench.setoption("tolwCheck", tolweighted ? "true" : "false");
+    const Tcalibsizes s = w->input.sizes;
+    ASSERT_EQ(s.nmod, 80);
+    ASSERT_EQ(s.npal, 6);
+    const TarrayDD& a = w->input.arr->arr;
+    expectshowsreference(w, leaveoneoutreference<Twafit>(s.nmod, [&](int i, Twafit& fit) {
+                           return computewa(a, s.nmod, s.npal, s.ntax, i, tolweighted, fit);
+                         }));
+  }
+  EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
+}
+
+// WA-PLS run to the end gives the foreground fits; a number of components chosen while a run goes
+// replaces it, and only the last choice is shown.
+TEST(longrunsmisc, waplstotheendasintheforeground) {
+  taskbench<TwaPLSForm> bench(plspath);
+  bench.sheet(calibrationsheet(80, 6, 9));
+  TwaPLSForm* w = bench.run();
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(bench.set("ncompSpin", "5"));  // not waited for
+  bench.setoption("ncompSpin", "3");
+  const Tcalibsizes s = w->input.sizes;
+  const TarrayDD& a = w->input.arr->arr;
+  EXPECT_EQ(w->fit.components, 3);
+  expectshowsreference(w, leaveoneoutreference<Twaplsfit>(s.nmod, [&](int i, Twaplsfit& fit) {
+                         return computepls(a, s.nmod, s.npal, s.ntax, i, 3, fit);
+                       }));
   EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
 }
 

@@ -15,9 +15,10 @@
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
+#include "app/pooltask.h"
+#include "app/reporttext.h"
 #include "app/resultgrid.h"
 #include "app/windowparts.h"
-#include "app/reporttext.h"
 #include "graph/graphbox.h"
 #include "graph/grbuilders.h"
 #include "graph/grcontext.h"
@@ -125,6 +126,15 @@ bool takecalibinput(QWidget* window, TmyarrayP& arr, calibvariant variant, Tcali
   return true;
 }
 
+bool takeweightedinput(QWidget* window, Tcalibcopy& copy) {
+  TmyarrayP taken;
+  Tcalibsizes sizes;
+  if (!takecalibinput(window, taken, calibvariant::weighted, sizes)) return false;
+  copy.arr = std::move(taken);
+  copy.sizes = sizes;
+  return true;
+}
+
 void calibtraining(const TarrayDD& a, int nmod, int ntax, int crossval, Tcalibtraining& t) {
   t.n = crossval > 0 ? nmod - 1 : nmod;
   t.Y = TarrayDD(t.n + 1, ntax + 1);
@@ -226,6 +236,7 @@ Tweightedwindow buildweightedwindow(QWidget* window, const QString& name, const 
   w.TMSFMXGrid2 =
       addgridtab(w.TabControl1, QStringLiteral("TMSFMXGrid2"), QStringLiteral("Cross validation"));
   w.bottomPanel = new Tbottompanel(window, w.Layout1, helppage);
+  w.ProgressBar1 = w.bottomPanel->progressbar(QStringLiteral("ProgressBar1"));
   placecontent(window, w.Layout1, w.bottomPanel);
   return w;
 }
@@ -317,45 +328,44 @@ void fillcrossval(Tresultgrid& grid, const Tmyarray& arr, int nmod, const Tarray
   grid.endupdate();
 }
 
-void leaveoneout(const Tmyarray& arr, int nmod, TarrayD& x, TarrayD& xhat, TarrayD& crossval,
-                 const std::function<double(int)>& fit, const std::function<void()>& filloptima,
-                 QLabel* rmseLabel, QLabel* rmsepLabel, Tresultgrid& crossgrid) {
-  x.setlength(nmod + 1);
-  xhat.setlength(nmod + 1);
-  crossval.setlength(nmod + 1);
-  fit(0);
-  const double rmse = rms(x, xhat, nmod);
-  filloptima();
+void leaveoneout(Tweightedrun& run, const TarrayD& x, const TarrayD& xhat, int partsperfit,
+                 const Tweightedfit& fit, Ttaskcontrol& control) {
+  const int nmod = run.data.sizes.nmod;
+  const double total = (nmod + 1.0) * partsperfit;
+  int f = 0;  // the fits begun
+  const Tfitparts parts = [&](int done) { control.step((f - 1.0) * partsperfit + done, total); };
+  auto next = [&](int crossval) {
+    ++f;
+    parts(0);
+    return fit(crossval, parts);
+  };
+  run.crossval.setlength(nmod + 1);
+  next(0);
+  run.rmse = rms(x, xhat, nmod);
   for (int i = 1; i <= nmod; ++i)
-    crossval.at(i) = fit(i);
-  const double rmsep = rms(x, crossval, nmod);
-  rmseLabel->setText(formatnumber(rmse, 5));
-  rmsepLabel->setText(formatnumber(rmsep, 5));
-  fillcrossval(crossgrid, arr, nmod, x, crossval);
+    run.crossval.at(i) = next(i);
+  run.rmsep = rms(x, run.crossval, nmod);
 }
 
-void computeweighted(const Tmyarray& arr, const Tcalibsizes& sizes, TarrayD& x, TarrayD& xhat,
-                     const TarrayD& xpal, TarrayD& crossval, const std::function<double(int)>& fit,
-                     const std::function<void()>& filloptima, const Tweightedwindow& view) {
+void showweighted(const Tweightedwindow& view, const Tweightedrun& run, const TarrayD& x, const TarrayD& xpal,
+                  const std::function<void()>& filloptima) {
+  const Tmyarray& arr = *run.data.arr;
+  const Tcalibsizes& sizes = run.data.sizes;
   runguarded(
       [&] {
-        leaveoneout(
-            arr, sizes.nmod, x, xhat, crossval,
-            [&](int i) {
-              if (i > 0) return fit(i);
-              fit(0);
-              fillrecon(*view.TMSFMXGrid1, arr, sizes.nmod, sizes.npal, xpal);
-              return 0.0;
-            },
-            filloptima, view.rmseLabel, view.rmsepLabel, *view.TMSFMXGrid2);
+        fillrecon(*view.TMSFMXGrid1, arr, sizes.nmod, sizes.npal, xpal);
+        filloptima();
+        view.rmseLabel->setText(formatnumber(run.rmse, 5));
+        view.rmsepLabel->setText(formatnumber(run.rmsep, 5));
+        fillcrossval(*view.TMSFMXGrid2, arr, sizes.nmod, x, run.crossval);
       },
       {}, fpcheck::off);
 }
 
-void plotweighted(Tweightedwindow& view, const TmyarrayP& arr, const TarrayD& x, const TarrayD& xhat,
-                  int nmod) {
-  if (!arr || xhat.length() <= nmod) return;
-  runguarded([&] { plotobservedestimated(view.plot, *arr, x, xhat, nmod); }, {}, fpcheck::off);
+void plotweighted(Tweightedwindow& view, const Tcalibcopy& shown, const TarrayD& x, const TarrayD& xhat) {
+  const int nmod = shown.sizes.nmod;
+  if (!shown.arr || xhat.length() <= nmod) return;
+  runguarded([&] { plotobservedestimated(view.plot, *shown.arr, x, xhat, nmod); }, {}, fpcheck::off);
 }
 
 void copybytab(const QTabWidget* tabs, std::initializer_list<Tcopysource> pages) {

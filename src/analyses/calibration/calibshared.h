@@ -7,13 +7,16 @@
 #include <QString>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <variant>
 
+#include "app/pooltask.h"
 #include "numlib/arrays.h"
 #include "sheet/selectioncopy.h"
 
 class QCheckBox;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QTabWidget;
 class QWidget;
@@ -41,6 +44,15 @@ bool checkcalibinput(Tmyarray& arr, calibvariant variant, Tcalibsizes& sizes);
 // Takes a new copy of the selection into arr and checks it. A failed copy returns false with the
 // window left as it was; a failed check closes the window, which destroys it with its copy.
 bool takecalibinput(QWidget* window, TmyarrayP& arr, calibvariant variant, Tcalibsizes& sizes);
+
+// A copy of the selection that a weighted-averaging window and its runs read, never change, and its
+// counts.
+struct Tcalibcopy {
+  std::shared_ptr<const Tmyarray> arr;
+  Tcalibsizes sizes;
+};
+// takecalibinput of the weighted variant into such a copy; a failed copy leaves copy as it was.
+bool takeweightedinput(QWidget* window, Tcalibcopy& copy);
 
 // The training samples of one fit: the modern rows 1..nmod of a in order but row crossval (none
 // when 0), which is set aside as the test sample. Column 1 of a is the environmental value, columns
@@ -77,7 +89,7 @@ QWidget* resultrow(const QString& caption, const QString& name, QLabel*& label);
 
 // The window of a weighted-averaging method: tabs "Plot" (with option, the method's own control,
 // and the RMSE, RMSEP and R2 labels), "Optima", "Reconstructions" and "Cross validation", above the
-// bottom panel with the manual page helppage.
+// bottom panel with the manual page helppage and the bar of the run.
 struct Tweightedwindow {
   QWidget* Layout1 = nullptr;
   QTabWidget* TabControl1 = nullptr;
@@ -86,6 +98,7 @@ struct Tweightedwindow {
   QPushButton* graphsetButton1 = nullptr;
   Tresultgrid *TMSFMXGridOptima = nullptr, *TMSFMXGrid1 = nullptr, *TMSFMXGrid2 = nullptr;
   Tbottompanel* bottomPanel = nullptr;
+  QProgressBar* ProgressBar1 = nullptr;  // of the run, in the bottom panel
 };
 Tweightedwindow buildweightedwindow(QWidget* window, const QString& name, const QString& title,
                                     const QString& helppage, QWidget* option,
@@ -103,22 +116,62 @@ void fillrecon(Tresultgrid& grid, const Tmyarray& arr, int nmod, int npal, const
 void fillcrossval(Tresultgrid& grid, const Tmyarray& arr, int nmod, const TarrayD& observed,
                   const TarrayD& crossval);
 
-// The leave-one-out run of a weighted-averaging window. fit(0) fits on all modern samples and fills x
-// and xhat; fit(i) returns the estimate of modern sample i by the model fitted without it (missing
-// when that cannot be fitted). filloptima runs between the full fit and the leave-one-out fits.
-void leaveoneout(const Tmyarray& arr, int nmod, TarrayD& x, TarrayD& xhat, TarrayD& crossval,
-                 const std::function<double(int)>& fit, const std::function<void()>& filloptima,
-                 QLabel* rmseLabel, QLabel* rmsepLabel, Tresultgrid& crossgrid);
+// One run of a weighted-averaging window, on its own thread: the copy it fits, the leave-one-out
+// estimates [1..nmod] and the errors it makes.
+struct Tweightedrun {
+  Tcalibcopy data;
+  TarrayD crossval;
+  double rmse = 0, rmsep = 0;
+};
 
-// compute of a weighted-averaging window, under the command guard: fit(0) fits on all modern samples,
-// filling x, xhat and xpal, whose estimates then go to the Reconstructions table; then the
-// leave-one-out driver above.
-void computeweighted(const Tmyarray& arr, const Tcalibsizes& sizes, TarrayD& x, TarrayD& xhat,
-                     const TarrayD& xpal, TarrayD& crossval, const std::function<double(int)>& fit,
-                     const std::function<void()>& filloptima, const Tweightedwindow& view);
-// The plot of such a window, under the command guard, once there is a fit to show.
-void plotweighted(Tweightedwindow& view, const TmyarrayP& arr, const TarrayD& x, const TarrayD& xhat,
-                  int nmod);
+// Told before each part (component) of a fit how many of its parts are done.
+using Tfitparts = std::function<void(int done)>;
+// fit(0, parts) fits on all modern samples, filling the method's results, among them x and xhat;
+// fit(i, parts) returns the estimate of modern sample i by the model fitted without it (missing when
+// that cannot be fitted).
+using Tweightedfit = std::function<double(int crossval, const Tfitparts& parts)>;
+
+// The leave-one-out driver: the fit on all modern samples, RMSE, one fit without each modern sample
+// in turn, RMSEP. control is stepped over the partsperfit parts of each of the nmod + 1 fits, so
+// that Stop ends the run within one part.
+void leaveoneout(Tweightedrun& run, const TarrayD& x, const TarrayD& xhat, int partsperfit,
+                 const Tweightedfit& fit, Ttaskcontrol& control);
+
+// The hand-over of a finished run to its window, under the command guard: the Reconstructions table
+// from xpal, the Optima table (filloptima), RMSE, RMSEP and the Cross validation table.
+void showweighted(const Tweightedwindow& view, const Tweightedrun& run, const TarrayD& x, const TarrayD& xpal,
+                  const std::function<void()>& filloptima);
+// The plot of such a window, under the command guard, once there is a fit to show; shown is the
+// copy the fit was made from.
+void plotweighted(Tweightedwindow& view, const Tcalibcopy& shown, const TarrayD& x, const TarrayD& xhat);
+
+// Starts the run of weighted-averaging window w on its own copy of w->input, replacing a run that
+// goes. fitone(data, crossval, parts, fit) is one fit of the method, with the window's options of the
+// moment, into fit. At the hand-over of a finished run its results become the window's (shown, fit,
+// crossval), which fill the tables and labels and redraw the plot.
+template <class Form, class Fit, class Fitone>
+void startweighted(Form* w, int partsperfit, Fitone fitone) {
+  struct Trun : Tweightedrun {
+    Fit fit;
+  };
+  auto run = std::make_shared<Trun>();
+  run->data = w->input;
+  w->task_->start(
+      {},
+      [run, partsperfit, fitone](Ttaskcontrol& control) {
+        leaveoneout(
+            *run, run->fit.x, run->fit.xhat, partsperfit,
+            [&](int i, const Tfitparts& parts) { return fitone(run->data, i, parts, run->fit); }, control);
+      },
+      [w, run](bool completed) {
+        if (!completed) return;
+        w->shown = run->data;
+        w->fit = std::move(run->fit);
+        w->crossval = run->crossval;
+        showweighted(w->view, *run, w->fit.x, w->fit.xpal, [w] { w->filloptima(); });
+        w->plot_x_vs_xhat();
+      });
+}
 
 // Copy of the tab in view: a graph's bitmap, or a table's text, by the tab's index.
 using Tcopysource = std::variant<Tgraphbox*, Tresultgrid*>;

@@ -6,14 +6,15 @@
 #include <cstdint>
 
 #include "app/bottompanel.h"
-#include "app/mainUnit.h"
+#include "app/pooltask.h"
 #include "app/resultgrid.h"
 #include "numlib/linearsystems.h"
 #include "numlib/numtext.h"
 
 namespace lumo {
 
-double computepls(const TarrayDD& a, int nmod, int npal, int ntax, int crossval, int ncomp, Twaplsfit& fit) {
+double computepls(const TarrayDD& a, int nmod, int npal, int ntax, int crossval, int ncomp, Twaplsfit& fit,
+                  const std::function<void(int done)>& oncomponent) {
   Tcalibtraining t;
   calibtraining(a, nmod, ntax, crossval, t);
   const int n = t.n;
@@ -36,6 +37,7 @@ double computepls(const TarrayDD& a, int nmod, int npal, int ntax, int crossval,
   TarrayD beta, fitted(n + 1);
   int done = 0;
   for (int c = 1; c <= cmax; ++c) {
+    if (oncomponent) oncomponent(c - 1);
     // Taxon scores: the abundance-weighted means of the sample scores; a taxon absent from every
     // training sample (only in the one left out) keeps 0 and is left out of the estimate below.
     double* u = allu[c];
@@ -155,53 +157,50 @@ TwaPLSForm::TwaPLSForm(QWidget* owner) : QWidget(owner, Qt::Window) {
                              QStringLiteral("wapls.html"), row, [this] { plot_x_vs_xhat(); });
   view.bottomPanel->copyhandler = [this] { copyButtonClick(); };
   connect(ncompSpin, &QSpinBox::valueChanged, this, &TwaPLSForm::ncompSpinChange);
+  task_ = std::make_unique<Tpooltask>(this, processing, view.ProgressBar1);
+  task_->addstopbutton();
 }
 
-TwaPLSForm::~TwaPLSForm() {
-  if (arr && mainForm()) mainForm()->freearray(arr);
-}
+TwaPLSForm::~TwaPLSForm() { task_.reset(); }
 
 void TwaPLSForm::execute() {
-  Tcalibsizes sizes;
-  if (!takecalibinput(this, arr, calibvariant::weighted, sizes)) return;
-  ntax = sizes.ntax;
-  nmod = sizes.nmod;
-  npal = sizes.npal;
+  if (!takeweightedinput(this, input)) return;
   compute();
-  plot_x_vs_xhat();
   show();
 }
 
 void TwaPLSForm::compute() {
-  if (!arr) return;
+  if (!input.arr) return;
+  // A new number of components while the fits run replaces them. The bar counts the components of
+  // all the fits.
   const int ncomp = ncompSpin->value();
-  computeweighted(
-      *arr, {ntax, nmod, npal}, fit.x, fit.xhat, fit.xpal, crossval,
-      [&](int i) { return computepls(arr->arr, nmod, npal, ntax, i, ncomp, fit); }, [this] { filloptima(); },
-      view);
+  startweighted<TwaPLSForm, Twaplsfit>(
+      this, std::max(1, ncomp),
+      [ncomp](const Tcalibcopy& data, int i, const Tfitparts& parts, Twaplsfit& fit) {
+        const Tcalibsizes& s = data.sizes;
+        return computepls(data.arr->arr, s.nmod, s.npal, s.ntax, i, ncomp, fit, parts);
+      });
 }
 
 void TwaPLSForm::filloptima() {
   Tresultgrid& g = *view.TMSFMXGridOptima;
   g.beginupdate();
   g.clearcells();
+  const int ntax = shown.sizes.ntax;
   g.setsize(2, ntax + 1);
   g.setfixedrows(1);
   g.Cells(0, 0) = QStringLiteral("Species");
   g.Cells(1, 0) = QStringLiteral("u hat");
   for (int k = 1; k <= ntax; ++k) {
-    g.Cells(0, k) = arr->colnames.value(k);
+    g.Cells(0, k) = shown.arr->colnames.value(k);
     g.Cells(1, k) = QString::fromStdString(formatg(fit.uhat.at(k), 4));
   }
   g.endupdate();
 }
 
-void TwaPLSForm::plot_x_vs_xhat() { plotweighted(view, arr, fit.x, fit.xhat, nmod); }
+void TwaPLSForm::plot_x_vs_xhat() { plotweighted(view, shown, fit.x, fit.xhat); }
 
-void TwaPLSForm::ncompSpinChange() {
-  compute();
-  plot_x_vs_xhat();
-}
+void TwaPLSForm::ncompSpinChange() { compute(); }
 
 void TwaPLSForm::copyButtonClick() { copyweighted(view); }
 

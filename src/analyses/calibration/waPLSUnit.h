@@ -3,9 +3,12 @@
 // then from the residuals, each made uncorrelated with the earlier ones; the centred values are
 // regressed, weighted by the sample totals, on the components, and the coefficients give one value
 // per taxon whose abundance-weighted mean is a sample's estimate. Leave-one-out cross-validation.
+// The fits run as a background task that can be stopped.
 #pragma once
 
 #include <QWidget>
+#include <functional>
+#include <memory>
 
 #include "analyses/calibration/calibshared.h"
 #include "numlib/arrays.h"
@@ -31,8 +34,10 @@ struct Twaplsfit {
 // Fits ncomp components on the modern rows 1..nmod of a (column 1 the environmental value, columns
 // 2..ntax + 1 the taxa). crossval 0 fits on all of them and fills fit, the downcore rows
 // nmod + 1..nmod + npal included; crossval i fits without modern row i, leaves fit alone and returns
-// that row's estimate, missing when the fit fails.
-double computepls(const TarrayDD& a, int nmod, int npal, int ntax, int crossval, int ncomp, Twaplsfit& fit);
+// that row's estimate, missing when the fit fails. oncomponent, when given, is told before each
+// component how many are done: where a caller shows progress or ends the fit by throwing.
+double computepls(const TarrayDD& a, int nmod, int npal, int ntax, int crossval, int ncomp, Twaplsfit& fit,
+                  const std::function<void(int done)>& oncomponent = {});
 
 class TwaPLSForm : public QWidget {
   Q_OBJECT
@@ -41,20 +46,26 @@ public:
   ~TwaPLSForm() override;
 
   void execute();
+  // Starts the fits from input, replacing a run that goes; their hand-over fills the tables, the
+  // labels and the plot.
   void compute();
   void filloptima();
   void plot_x_vs_xhat();
   void ncompSpinChange();
   void copyButtonClick();
 
-  TmyarrayP arr;
-  int ntax = 0, nmod = 0, npal = 0;
+  // The copy of the selection the next run fits, and its counts.
+  Tcalibcopy input;
+  // The results shown and the copy they were fitted from.
   Twaplsfit fit;
   TarrayD crossval;
+  Tcalibcopy shown;
 
   QSpinBox* ncompSpin;
-  // The tabs, the plot with its labels, the tables and the bottom panel.
+  // The tabs, the plot with its labels, the tables, the bottom panel and its bar.
   Tweightedwindow view;
+  bool processing = false;
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
 };
 
 }  // namespace lumo

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "app/bottompanel.h"
-#include "app/mainUnit.h"
+#include "app/pooltask.h"
 #include "app/resultgrid.h"
 #include "numlib/descriptivestats.h"
 #include "numlib/numtext.h"
@@ -96,55 +96,50 @@ TwaForm::TwaForm(QWidget* owner) : QWidget(owner, Qt::Window) {
                              QStringLiteral("wa.html"), tolwCheck, [this] { plot_x_vs_xhat(); });
   view.bottomPanel->copyhandler = [this] { copyButtonClick(); };
   connect(tolwCheck, &QCheckBox::toggled, this, &TwaForm::tolwCheckChange);
+  task_ = std::make_unique<Tpooltask>(this, processing, view.ProgressBar1);
+  task_->addstopbutton();
 }
 
-TwaForm::~TwaForm() {
-  if (arr && mainForm()) mainForm()->freearray(arr);
-}
+TwaForm::~TwaForm() { task_.reset(); }
 
 void TwaForm::execute() {
-  Tcalibsizes sizes;
-  if (!takecalibinput(this, arr, calibvariant::weighted, sizes)) return;
-  ntax = sizes.ntax;
-  nmod = sizes.nmod;
-  npal = sizes.npal;
+  if (!takeweightedinput(this, input)) return;
   compute();
-  plot_x_vs_xhat();
   show();
 }
 
 void TwaForm::compute() {
-  if (!arr) return;
+  if (!input.arr) return;
+  // A change of the weighting while the fits run replaces them.
   const bool tolweighted = tolwCheck->isChecked();
-  computeweighted(
-      *arr, {ntax, nmod, npal}, fit.x, fit.xhat, fit.xpal, crossval,
-      [&](int i) { return computewa(arr->arr, nmod, npal, ntax, i, tolweighted, fit); },
-      [this] { filloptima(); }, view);
+  startweighted<TwaForm, Twafit>(
+      this, 1, [tolweighted](const Tcalibcopy& data, int i, const Tfitparts&, Twafit& fit) {
+        const Tcalibsizes& s = data.sizes;
+        return computewa(data.arr->arr, s.nmod, s.npal, s.ntax, i, tolweighted, fit);
+      });
 }
 
 void TwaForm::filloptima() {
   Tresultgrid& g = *view.TMSFMXGridOptima;
   g.beginupdate();
   g.clearcells();
+  const int ntax = shown.sizes.ntax;
   g.setsize(3, ntax + 1);
   g.setfixedrows(1);
   g.Cells(0, 0) = QStringLiteral("Species");
   g.Cells(1, 0) = QStringLiteral("Optimum");
   g.Cells(2, 0) = QStringLiteral("Tolerance");
   for (int k = 1; k <= ntax; ++k) {
-    g.Cells(0, k) = arr->colnames.value(k);
+    g.Cells(0, k) = shown.arr->colnames.value(k);
     g.Cells(1, k) = QString::fromStdString(formatg(fit.uhat.at(k), 4));
     g.Cells(2, k) = QString::fromStdString(formatg(fit.that.at(k), 4));
   }
   g.endupdate();
 }
 
-void TwaForm::plot_x_vs_xhat() { plotweighted(view, arr, fit.x, fit.xhat, nmod); }
+void TwaForm::plot_x_vs_xhat() { plotweighted(view, shown, fit.x, fit.xhat); }
 
-void TwaForm::tolwCheckChange() {
-  compute();
-  plot_x_vs_xhat();
-}
+void TwaForm::tolwCheckChange() { compute(); }
 
 void TwaForm::copyButtonClick() { copyweighted(view); }
 

@@ -1,10 +1,12 @@
 // Multivariate > Calibration > "Weighted average (WA)": taxon optima and tolerances as abundance-
 // weighted means and standard deviations of the environmental variable over the modern samples,
 // estimates as abundance-weighted means of the optima (optionally down-weighting wide tolerances),
-// deshrunk to the mean and spread of the observed values, with leave-one-out cross-validation.
+// deshrunk to the mean and spread of the observed values, with leave-one-out cross-validation. The
+// fits run as a background task that can be stopped.
 #pragma once
 
 #include <QWidget>
+#include <memory>
 
 #include "analyses/calibration/calibshared.h"
 #include "numlib/arrays.h"
@@ -37,20 +39,26 @@ public:
   ~TwaForm() override;
 
   void execute();
+  // Starts the fits from input, replacing a run that goes; their hand-over fills the tables, the
+  // labels and the plot.
   void compute();
   void filloptima();
   void plot_x_vs_xhat();
   void tolwCheckChange();
   void copyButtonClick();
 
-  TmyarrayP arr;
-  int ntax = 0, nmod = 0, npal = 0;
+  // The copy of the selection the next run fits, and its counts.
+  Tcalibcopy input;
+  // The results shown and the copy they were fitted from.
   Twafit fit;
   TarrayD crossval;
+  Tcalibcopy shown;
 
   QCheckBox* tolwCheck;
-  // The tabs, the plot with its labels, the tables and the bottom panel.
+  // The tabs, the plot with its labels, the tables, the bottom panel and its bar.
   Tweightedwindow view;
+  bool processing = false;
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
 };
 
 }  // namespace lumo
