@@ -16,43 +16,75 @@ namespace {
 // |a| with the sign of b, b = 0 counting as positive.
 double sign(double a, double b) { return b >= 0 ? std::fabs(a) : -std::fabs(a); }
 
-// The plane rotations of the QL iterations, applied to the rows of the transformation in batches.
-// Applied one at a time, every iteration streams the whole n x n matrix through the cache; queued
-// and applied to one band of columns at a time, the band stays in cache while many iterations pass
-// over it. Each column still sees the same rotations in the same order, so the result is the same
-// to the bit.
+// Built as well for processors with wider vector instructions and chosen at run time; the loops run
+// element-wise in either, so the results are the same to the bit.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define LUMO_WIDE __attribute__((target_clones("avx", "default")))
+#else
+#define LUMO_WIDE
+#endif
+
+// QL's rotation of rows i and i + 1 of its transformation: (x, y) := (c x - s y, s x + c y).
+struct qlrotation {
+  static constexpr int band = 64;  // columns of the queue's band
+  // About 64 full QL iterations' worth, and no fewer than a few thousand for small matrices.
+  static int capacity(int n) { return std::max(4096, 64 * n); }
+  static void apply(double& x, double& y, double s, double c) {
+    const double f = y;
+    y = s * x + c * f;
+    x = c * x - s * f;
+  }
+};
+
+// Jacobi's rotation in its rounding-friendly form: (g, h) := (g - s (h + g tau), h + s (g - h tau)).
+struct jacobirotation {
+  static constexpr int band = 32;
+  // Eight rows of pivots' worth at most, so that a stopped task does not wait long on a batch.
+  static int capacity(int n) { return std::max(4096, 8 * n); }
+  static void apply(double& x, double& y, double s, double tau) {
+    const double g = x, h = y;
+    x = g - s * (h + g * tau);
+    y = h + s * (g - h * tau);
+  }
+};
+
+// The rotation R of each pair x[k], y[k], k in [0, count).
+template <class R>
+LUMO_WIDE void rotaterows(double* __restrict x, double* __restrict y, int count, double s, double t) {
+  for (int k = 0; k < count; k++)
+    R::apply(x[k], y[k], s, t);
+}
+
+// The plane rotations of the transformation of an eigen-decomposition, applied to its rows in
+// batches. Applied one at a time, every rotation streams the whole n x n matrix through the cache;
+// queued and applied to one band of columns at a time, the band stays in cache while many rotations
+// pass over it. Each column still sees the same rotations in the same order, so the result is the
+// same to the bit.
+template <class R>
 class rotationqueue {
- public:
+public:
   rotationqueue(TarrayDD& z, int n) : z_(z), n_(n) {
     rotations_.reserve(static_cast<std::size_t>(capacity(n)));
   }
-  void push(int i, double s, double c) {
-    rotations_.push_back({i, s, c});
+  void push(int i, int k, double s, double t) {
+    rotations_.push_back({i, k, s, t});
     if (rotations_.size() >= static_cast<std::size_t>(capacity(n_))) flush();
   }
   void flush() {
-    constexpr int band = 64;
-    for (int k0 = 1; k0 <= n_; k0 += band) {
-      const int k1 = std::min(n_, k0 + band - 1);
-      for (const rotation& r : rotations_) rotate(z_[r.i] + k0, z_[r.i + 1] + k0, k1 - k0 + 1, r.s, r.c);
+    for (int k0 = 1; k0 <= n_; k0 += R::band) {
+      const int k1 = std::min(n_, k0 + R::band - 1);
+      for (const rotation& r : rotations_)
+        rotaterows<R>(z_[r.i] + k0, z_[r.k] + k0, k1 - k0 + 1, r.s, r.t);
     }
     rotations_.clear();
   }
 
- private:
+private:
   struct rotation {
-    int i;
-    double s, c;
+    int i, k;
+    double s, t;
   };
-  // About 64 full QL iterations' worth, and no fewer than a few thousand for small matrices.
-  static int capacity(int n) { return std::max(4096, 64 * n); }
-  static void rotate(double* __restrict zi, double* __restrict zi1, int count, double s, double c) {
-    for (int k = 0; k < count; k++) {
-      const double f = zi1[k];
-      zi1[k] = s * zi[k] + c * f;
-      zi[k] = c * zi[k] - s * f;
-    }
-  }
+  static int capacity(int n) { return R::capacity(n); }
   TarrayDD& z_;
   int n_;
   std::vector<rotation> rotations_;
@@ -60,6 +92,23 @@ class rotationqueue {
 
 constexpr std::int32_t maxqliterations = 100000;
 constexpr int maxsweeps = 50;
+
+// The pivots of one row p taken a block of columns q at a time: the pivots and the entries inside
+// the block in order, then the block's rotations applied to the rest of the rows p and q. Every
+// entry still sees the same rotations in the same order as with one rotation at a time.
+constexpr int jacobiblock = 32;
+
+// For each lane k: the rotations i = 0 .. m - 1 of the pair (p[k], q[i][k]) in turn.
+LUMO_WIDE void jacobilanes(double* __restrict p, double* const* q, const double* s, const double* tau, int m,
+                           int count) {
+  // A stretch of lanes stays in the first-level cache over the block's rotations.
+  constexpr int stretch = 256;
+  for (int k0 = 0; k0 < count; k0 += stretch) {
+    const int k1 = std::min(count, k0 + stretch);
+    for (int i = 0; i < m; i++)
+      rotaterows<jacobirotation>(p + k0, q[i] + k0, k1 - k0, s[i], tau[i]);
+  }
+}
 
 // The Jacobi iteration proper; false when the matrix was refused and nothing was written.
 bool jacobi(TarrayDD& a, int n, TarrayD& d, TarrayDD& v, std::int32_t& nrot, bool processmessages,
@@ -85,57 +134,104 @@ bool jacobi(TarrayDD& a, int n, TarrayD& d, TarrayDD& v, std::int32_t& nrot, boo
   nrot = 0;
   if (n == 1) return true;
 
-  auto rotate = [](double& x, double& y, double s, double tau) {
-    double g = x, h = y;
-    x = g - s * (h + g * tau);
-    y = h + s * (g - h * tau);
+  // Row k of v holds the k-th column of the transformation until the end, so that a rotation
+  // walks two contiguous rows.
+  rotationqueue<jacobirotation> vectors(v, n);
+  auto finish = [&] {
+    vectors.flush();
+    for (int i = 1; i <= n; i++)
+      for (int j = i + 1; j <= n; j++)
+        std::swap(v[i][j], v[j][i]);
   };
+  const double pairs = 0.5 * double(n) * (n - 1);
+  int qs[jacobiblock];
+  double ss[jacobiblock], taus[jacobiblock];
   for (int sweep = 1; sweep <= maxsweeps; sweep++) {
     if (processmessages) numlibprocessmessages();
-    // Most matrices are through in under ten sweeps.
-    if (progress) progress(std::min(sweep - 1, 9), 10);
     double sm = 0;
     for (int p = 1; p < n; p++)
       for (int q = p + 1; q <= n; q++)
         sm += std::fabs(a[p][q]);
-    if (sm == 0) return true;
+    if (sm == 0) {
+      finish();
+      return true;
+    }
     double tresh = sweep < 4 ? 0.2 * sm / (double(n) * n) : 0;
-    for (int p = 1; p < n; p++)
-      for (int q = p + 1; q <= n; q++) {
-        double g = 100 * std::fabs(a[p][q]);
-        if (sweep > 4 && g <= 6e-8 * std::fabs(d[p]) && g <= 6e-8 * std::fabs(d[q])) {
-          a[p][q] = 0;
-        } else if (std::fabs(a[p][q]) > tresh) {
-          double h = d[q] - d[p];
-          double t;
-          if (g <= 6e-8 * std::fabs(h)) {
-            t = a[p][q] / h;
-          } else {
-            double theta = 0.5 * h / a[p][q];
-            t = 1 / (std::fabs(theta) + std::sqrt(theta * theta + 1));
-            if (theta < 0) t = -t;
+    for (int p = 1; p < n; p++) {
+      // Most matrices are through in under ten sweeps.
+      if (progress) {
+        const double done = 0.5 * double(p - 1) * (2 * n - p) / pairs;
+        progress(std::min(sweep - 1 + done, 9.99), 10);
+      }
+      for (int q0 = p + 1; q0 <= n; q0 += jacobiblock) {
+        const int q1 = std::min(n, q0 + jacobiblock - 1);
+        int m = 0;
+        for (int q = q0; q <= q1; q++) {
+          double g = 100 * std::fabs(a[p][q]);
+          if (sweep > 4 && g <= 6e-8 * std::fabs(d[p]) && g <= 6e-8 * std::fabs(d[q])) {
+            a[p][q] = 0;
+          } else if (std::fabs(a[p][q]) > tresh) {
+            double h = d[q] - d[p];
+            double t;
+            if (g <= 6e-8 * std::fabs(h)) {
+              t = a[p][q] / h;
+            } else {
+              double theta = 0.5 * h / a[p][q];
+              t = 1 / (std::fabs(theta) + std::sqrt(theta * theta + 1));
+              if (theta < 0) t = -t;
+            }
+            double c = 1 / std::sqrt(1 + t * t);
+            double s = t * c;
+            double tau = s / (1 + c);
+            h = t * a[p][q];
+            z[p] -= h;
+            z[q] += h;
+            d[p] -= h;
+            d[q] += h;
+            a[p][q] = 0;
+            for (int j = q0; j < q; j++)
+              jacobirotation::apply(a[p][j], a[j][q], s, tau);
+            for (int j = q + 1; j <= q1; j++)
+              jacobirotation::apply(a[p][j], a[q][j], s, tau);
+            qs[m] = q;
+            ss[m] = s;
+            taus[m] = tau;
+            m++;
+            vectors.push(p, q, s, tau);
+            nrot++;
           }
-          double c = 1 / std::sqrt(1 + t * t);
-          double s = t * c;
-          double tau = s / (1 + c);
-          h = t * a[p][q];
-          z[p] -= h;
-          z[q] += h;
-          d[p] -= h;
-          d[q] += h;
-          a[p][q] = 0;
-          for (int j = 1; j < p; j++)
-            rotate(a[j][p], a[j][q], s, tau);
-          for (int j = p + 1; j < q; j++)
-            rotate(a[p][j], a[j][q], s, tau);
-          for (int j = q + 1; j <= n; j++)
-            rotate(a[p][j], a[q][j], s, tau);
-          for (int j = 1; j <= n; j++)
-            rotate(v[j][p], v[j][q], s, tau);
-          nrot++;
+        }
+        if (m == 0) continue;
+        // Beyond the block the entries of rows p and q lie side by side.
+        if (q1 < n) {
+          double* rows[jacobiblock];
+          for (int i = 0; i < m; i++)
+            rows[i] = a[qs[i]] + q1 + 1;
+          jacobilanes(a[p] + q1 + 1, rows, ss, taus, m, n - q1);
+        }
+        // Before it they lie in the columns p and q of the rows above; eight rows at a time keep
+        // eight independent chains of rotations going.
+        int ks[8];
+        for (int k = 1; k < q0;) {
+          int count = 0;
+          for (; k < q0 && count < 8; k++)
+            if (k != p) ks[count++] = k;
+          double pk[8];
+          double* row[8];
+          for (int u = 0; u < count; u++) {
+            pk[u] = ks[u] < p ? a[ks[u]][p] : a[p][ks[u]];
+            row[u] = a[ks[u]];
+          }
+          for (int i = 0; i < m; i++)
+            for (int u = 0; u < count; u++)
+              jacobirotation::apply(pk[u], row[u][qs[i]], ss[i], taus[i]);
+          for (int u = 0; u < count; u++)
+            (ks[u] < p ? a[ks[u]][p] : a[p][ks[u]]) = pk[u];
         }
       }
+    }
   }
+  finish();
   for (int i = 1; i <= n; i++)
     d[i] = b[i] + z[i];
   numlibmessage("Jacobi did not converge", messagekind::error);
@@ -355,7 +451,7 @@ void tridiagonalql(TarrayD& d, TarrayD& e, int n, TarrayDD& z, std::int32_t& ite
     e[i - 1] = e[i];
   if (n >= 1) e[n] = 0;
   iter = 0;
-  rotationqueue rotations(z, n);
+  rotationqueue<qlrotation> rotations(z, n);
   for (int l = 1; l <= n; l++) {
     if (progress) progress(l - 1, n);
     iter = 0;
@@ -395,7 +491,7 @@ void tridiagonalql(TarrayD& d, TarrayD& e, int n, TarrayDD& z, std::int32_t& ite
         p = s * r;
         d[i + 1] = g + p;
         g = c * r - b;
-        rotations.push(i, s, c);
+        rotations.push(i, i + 1, s, c);
       }
       if (radiuszero) continue;
       d[l] -= p;
@@ -432,7 +528,9 @@ void jacobieigen(TarrayDD& a, int n, TarrayD& d, TarrayDD& v, std::int32_t& nrot
 void eigensymmetric(TarrayDD& a, int n, TarrayD& d, TarrayDD& v, std::int32_t& iter, bool quiet) {
   eigensymmetric(a, n, d, v, iter, quiet, eigenprogress{});
 }
-void tridiagonalize(TarrayDD& a, int n, TarrayD& d, TarrayD& e) { tridiagonalize(a, n, d, e, eigenprogress{}); }
+void tridiagonalize(TarrayDD& a, int n, TarrayD& d, TarrayD& e) {
+  tridiagonalize(a, n, d, e, eigenprogress{});
+}
 void tridiagonalql(TarrayD& d, TarrayD& e, int n, TarrayDD& z, std::int32_t& iter, bool quiet) {
   tridiagonalql(d, e, n, z, iter, quiet, eigenprogress{});
 }

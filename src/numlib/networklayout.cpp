@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "numlib/eigen.h"
+#include "numlib/eigenprogress.h"
 #include "numlib/pcoord.h"
 #include "numlib/randomgenerators.h"
 
@@ -71,7 +72,8 @@ void spreadunit(TarrayD& v, std::int32_t M, bool flat) {
     v[i] = spread ? 2 * (v[i] - lo) / (hi - lo) - 1 : 0;
 }
 
-void frlayout(const TarrayDD& carr, std::int32_t M, double cutoff, TarrayD& x, TarrayD& y) {
+void frlayout(const TarrayDD& carr, std::int32_t M, double cutoff, TarrayD& x, TarrayD& y,
+              const eigenprogress& progress) {
   x = TarrayD(M + 1);
   y = TarrayD(M + 1);
   if (M < 1) return;
@@ -90,6 +92,7 @@ void frlayout(const TarrayDD& carr, std::int32_t M, double cutoff, TarrayD& x, T
   const double reach2hi = reach * reach * (1 + 1e-12), reach2lo = reach * reach * (1 - 1e-12);
   double t = 0.5;
   for (int iteration = 1; iteration <= 200; ++iteration) {
+    if (progress) progress(iteration - 1, 200);
     std::fill(dx.begin(), dx.end(), 0.0);
     std::fill(dy.begin(), dy.end(), 0.0);
     // Repulsion, each pair once: its push on u is the negated push on v, and every node still sums
@@ -149,7 +152,7 @@ void frlayout(const TarrayDD& carr, std::int32_t M, double cutoff, TarrayD& x, T
   spreadunit(y, M);
 }
 
-bool pcolayout(const TarrayDD& carr, std::int32_t M, TarrayD& x, TarrayD& y) {
+bool pcolayout(const TarrayDD& carr, std::int32_t M, TarrayD& x, TarrayD& y, const eigenprogress& progress) {
   if (M < 1) return false;
   TarrayDD B(M + 1, M + 1);
   for (std::int32_t i = 1; i <= M; ++i)
@@ -161,7 +164,7 @@ bool pcolayout(const TarrayDD& carr, std::int32_t M, TarrayD& x, TarrayD& y) {
   TarrayD d(M + 1);
   TarrayDD V(M + 1, M + 1);
   std::int32_t nrot = -1;
-  jacobieigen(B, M, d, V, nrot, false);
+  jacobieigen(B, M, d, V, nrot, false, progress);
   if (nrot < 0) return false;
   sorteigen(d, V, M);
   for (std::int32_t i = 1; i <= M; ++i)

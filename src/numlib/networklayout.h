@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "numlib/arrays.h"
+#include "numlib/eigenprogress.h"
 
 namespace lumo {
 
@@ -29,14 +30,18 @@ void circularlayout(std::int32_t M, TarrayD& x, TarrayD& y);
 
 // Fruchterman-Reingold in a frame of area 100: a start from the second generator (u then v per
 // node), 200 iterations with the edges carr[v][u] >= cutoff (u < v) pulling in four of every five,
-// then each axis spread over [-1, 1].
-void frlayout(const TarrayDD& carr, std::int32_t M, double cutoff, TarrayD& x, TarrayD& y);
+// then each axis spread over [-1, 1]. progress, when given, is told the iterations done of 200 before
+// each and may end the layout by throwing.
+void frlayout(const TarrayDD& carr, std::int32_t M, double cutoff, TarrayD& x, TarrayD& y,
+              const eigenprogress& progress = {});
 
 // Classical scaling of the distances 100 - carr by Jacobi (no event-loop calls): node i at the first
 // two principal coordinates, each axis spread over [-1, 1]; an axis whose eigenvalue is at most 1e-10
 // of the first carries no spread and puts every node at 0. False, with x and y untouched, when the
-// eigen-decomposition refused the matrix (it has said why).
-bool pcolayout(const TarrayDD& carr, std::int32_t M, TarrayD& x, TarrayD& y);
+// eigen-decomposition refused the matrix (it has said why). progress, when given, is told how far the
+// decomposition has come and may end it by throwing.
+bool pcolayout(const TarrayDD& carr, std::int32_t M, TarrayD& x, TarrayD& y,
+               const eigenprogress& progress = {});
 
 // v[1..M] spread over [-1, 1] by its own minimum and maximum; all at 0 when flat or when they are
 // all equal.

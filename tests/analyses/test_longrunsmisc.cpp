@@ -1,9 +1,9 @@
 // More long computations as background tasks: mixture analysis, Fisher's exact test of the
-// contingency table, the diversity bootstrap, k-nearest neighbours and the leave-one-out fits of
-// weighted averaging and WA-PLS. On inputs of some seconds' work the event loop
-// keeps turning, the bar advances, Stop ends the run at once with the earlier outputs kept and the
-// sheet untouched, closing the window stops it, and a run to its end shows what the computation
-// gives in the foreground from the same seed.
+// contingency table, the diversity bootstrap, k-nearest neighbours, the leave-one-out fits of
+// weighted averaging and WA-PLS, and the network plot's layouts. On inputs of some seconds' work the
+// event loop keeps turning, the bar advances, Stop ends the run at once with the earlier outputs kept
+// and the sheet untouched, closing the window stops it, and a run to its end shows what the
+// computation gives in the foreground from the same seed.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <cmath>
 #include <functional>
+#include <random>
+#include <tuple>
 #include <vector>
 
 #include "analyses/calibration/waPLSUnit.h"
@@ -22,20 +24,25 @@
 #include "analyses/curvefit/mixtureUnit.h"
 #include "analyses/diversity/diversityUnit.h"
 #include "analyses/multitests/distancerows.h"
+#include "analyses/ordination/pcoUnit.h"
+#include "analyses/plot/networkUnit.h"
 #include "analyses/univariate/contingencyUnit.h"
 #include "app/mainUnit.h"
 #include "app/pooltask.h"
 #include "app/reporttext.h"
 #include "app/resultgrid.h"
+#include "graph/grcontext.h"
 #include "longrunstesting.h"
 #include "numlib/classifiers.h"
 #include "numlib/descriptivestats.h"
 #include "numlib/diversity.h"
 #include "numlib/fexact.h"
 #include "numlib/mixturefit.h"
+#include "numlib/networklayout.h"
 #include "numlib/numtext.h"
 #include "numlib/randomgenerators.h"
 #include "ordinationtesting.h"
+#include "pointplottesting.h"
 #include "sheet/gridmodel.h"
 #include "support/commandbench.h"
 #include "support/taskbench.h"
@@ -426,6 +433,140 @@ TEST(longrunsmisc, weightedaveragingtotheendasintheforeground) {
     expectshowsreference(w, leaveoneoutreference<Twafit>(s.nmod, [&](int i, Twafit& fit) {
                            return computewa(a, s.nmod, s.npal, s.ntax, i, tolweighted, fit);
                          }));
+  }
+  EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
+}
+
+const QString networkcommand = "Plot/Network plot";
+
+// n rows of `columns` columns drawn at random, the same on every machine; with many columns most
+// pairs of rows lie near the typical distance, so that few reach the edge cutoff and the drawing
+// stays quick. Every ninth cell of the first column is missing, and rows 2 and 3 tie.
+QString randomrows(int n, int columns) {
+  std::mt19937 draw(611);
+  std::vector<std::pair<QString, QStringList>> cells;
+  for (int c = 1; c <= columns; ++c)
+    cells.emplace_back(QStringLiteral("c%1").arg(c), QStringList());
+  for (int i = 1; i <= n; ++i)
+    for (int c = 1; c <= columns; ++c) {
+      const double v = i == 3 ? cells[c - 1].second.back().toDouble() : draw() / 4294967296.0 * 100;
+      cells[c - 1].second << (c == 1 && i % 9 == 0 ? QString() : QString::number(v, 'g', 17));
+    }
+  return columnsheet(cells);
+}
+
+// What the network window shows: every graph object's kind and place, and the fields it draws from.
+std::vector<std::tuple<int, double, double, double, double, double>> drawn(const TnetworkForm& w) {
+  std::vector<std::tuple<int, double, double, double, double, double>> out;
+  if (w.grc)
+    for (const auto& o : w.grc->grobjects)
+      out.emplace_back(int(o->otyp), o->x1, o->y1, o->x2, o->y2, o->r);
+  out.emplace_back(w.computedlayout, w.cutoff, w.maxcard, w.M, w.Vposx.length(), 0);
+  for (int i = 1; i < w.Vposx.length(); ++i)
+    out.emplace_back(-1, w.Vposx[i], w.Vposy[i], w.cardinality[i], 0, 0);
+  return out;
+}
+
+// On 1200 rows the principal-coordinates layout is seconds of work: the event loop keeps turning
+// and the bar moving until Stop, which ends it at once with the drawing, the fields and the sheet as
+// they were; a change of option while it runs replaces it; closing the window stops it.
+TEST(longrunsmisc, networkresponsivestoppableandclosable) {
+  commandbench<TnetworkForm> bench(networkcommand);
+  bench.sheet(randomrows(1200, 30));
+  TnetworkForm* w = bench.run();
+  ASSERT_TRUE(w);
+  auto* bar = w->findChild<QProgressBar*>("ProgressBar1");
+  auto* stop = w->findChild<QPushButton*>("stopButton");
+  ASSERT_TRUE(bar && stop);
+  // The circle the window opens with.
+  ASSERT_TRUE(bench.waitidle(60000));
+  ASSERT_EQ(w->computedlayout, TnetworkForm::circular);
+  EXPECT_FALSE(stop->isVisible());
+  const auto before = drawn(*w);
+  ASSERT_GT(before.size(), 2400u);
+  const QStringList sheet = sheetcells(bench);
+  bench.messages().clear();
+
+  bench.setoption("algoCombo", "Principal Coordinates");
+  EXPECT_TRUE(stop->isVisible());
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_TRUE(turnsandadvances(*bar, 60000)) << "the bar stayed at " << bar->value();
+  // Into the eigen-decomposition, past the similarities' tenth of the bar.
+  EXPECT_TRUE(eventsuntil([&] { return bar->value() > 15; }, 60000)) << "the bar stayed at " << bar->value();
+  EXPECT_EQ(pendingpooltasks(), 1);
+  const qint64 stopped = msuntilidle(bench, [&] { EXPECT_TRUE(bench.click("stopButton")); });
+  RecordProperty("stopms", static_cast<int>(stopped));
+  EXPECT_GE(stopped, 0);
+  EXPECT_LT(stopped, stoplimitms);
+  EXPECT_FALSE(stop->isVisible());
+  EXPECT_FALSE(bar->isVisible());
+  EXPECT_TRUE(drawn(*w) == before);
+  EXPECT_EQ(sheetcells(bench), sheet);
+  EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
+
+  // Changes of option while the layout computes: each run gives way to the next, and the last, back
+  // on the circle with another index and cutoff, ends soon.
+  bench.setoption("corrCombo", "Manhattan");
+  EXPECT_TRUE(eventsuntil([&] { return bar->value() > 0; }, 60000));
+  bench.setoption("algoCombo", "Circular");
+  bench.setoption("cutoffEdit", "60");
+  ASSERT_TRUE(bench.waitidle(60000));
+  EXPECT_EQ(w->computedlayout, TnetworkForm::circular);
+  EXPECT_EQ(w->cutoff, 60);
+  TarrayDD s;
+  ASSERT_TRUE(similaritybyindex(3, w->arr->arr, 1200, 30, w->arr->datatypes, nullptr, s));
+  percentofrange(s, 1200);
+  TarrayI card;
+  std::int32_t maxcard = 0;
+  edgecounts(s, 1200, 60, card, maxcard);
+  EXPECT_EQ(w->maxcard, maxcard);
+  for (int i = 1; i <= 1200; ++i)
+    ASSERT_EQ(w->cardinality[i], card[i]) << i;
+
+  bench.setoption("algoCombo", "Principal Coordinates");
+  expectclosestops(bench, w, *bar, 60000);
+  EXPECT_EQ(sheetcells(bench), sheet);
+}
+
+// Each similarity layout run to its end gives the fields of the routines run in the foreground on
+// the same rows and options, the force-directed one from the same seed.
+TEST(longrunsmisc, networktotheendasintheforeground) {
+  taskbench<TnetworkForm> bench(networkcommand);
+  bench.sheet(randomrows(70, 4));
+  TnetworkForm* w = bench.run();
+  ASSERT_TRUE(w);
+  bench.setoption("corrCombo", "Gower");
+  bench.setoption("cutoffEdit", "45");
+  const int n = 70;
+  TarrayDD s;
+  ASSERT_TRUE(similaritybyindex(1, w->arr->arr, n, 4, w->arr->datatypes, nullptr, s));
+  percentofrange(s, n);
+  for (int layout :
+       {TnetworkForm::circular, TnetworkForm::fruchtermanreingold, TnetworkForm::principalcoordinates}) {
+    SCOPED_TRACE(layout);
+    secondrandomseed(19);
+    bench.setoption("algoCombo", w->algoCombo->itemText(layout));
+    ASSERT_EQ(w->computedlayout, layout);
+    TarrayD x, y;
+    secondrandomseed(19);
+    if (layout == TnetworkForm::circular)
+      circularlayout(n, x, y);
+    else if (layout == TnetworkForm::fruchtermanreingold)
+      frlayout(s, n, 45, x, y);
+    else
+      ASSERT_TRUE(pcolayout(s, n, x, y));
+    TarrayI card;
+    std::int32_t maxcard = 0;
+    edgecounts(s, n, 45, card, maxcard);
+    EXPECT_EQ(w->maxcard, maxcard);
+    for (int i = 1; i <= n; ++i) {
+      EXPECT_EQ(w->Vposx[i], x[i]) << i;
+      EXPECT_EQ(w->Vposy[i], y[i]) << i;
+      EXPECT_EQ(w->cardinality[i], card[i]) << i;
+      for (int j = 1; j <= n; ++j)
+        ASSERT_EQ(w->carr[i][j], s[i][j]) << i << " " << j;
+    }
+    EXPECT_EQ(objectsof(*w->grc, otype::Bubble).size(), std::size_t(n));
   }
   EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
 }

@@ -15,6 +15,7 @@
 #include "analyses/plot/networkUnit.h"
 #include "pointplottesting.h"
 #include "support/commandbench.h"
+#include "support/taskbench.h"
 
 using namespace lumo;
 using namespace lumo::test;
@@ -23,7 +24,7 @@ namespace test_network {
 
 constexpr double pi = std::numbers::pi;
 const QString networkcommand = "Plot/Network plot";
-using networkbench = commandbench<TnetworkForm>;
+using networkbench = taskbench<TnetworkForm>;
 
 TnetworkForm* runon(networkbench& bench, const QString& fixture, const QString& range = "all") {
   bench.sheet(fixture);

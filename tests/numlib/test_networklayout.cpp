@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <utility>
 #include <vector>
 
+#include "numlib/distances.h"
+#include "numlib/eigen.h"
 #include "numlib/networklayout.h"
+#include "numlib/pcoord.h"
 #include "numlib/randomgenerators.h"
 
 using namespace lumo;
@@ -17,6 +23,235 @@ TarrayDD square(const std::vector<std::vector<double>>& r) {
     for (std::int32_t j = 1; j <= n; ++j)
       a[i][j] = r[i - 1][j - 1];
   return a;
+}
+
+// The cyclic Jacobi routine as it was before its rotations were applied a block of pivots at a
+// time: one rotation of the whole rows and columns after another. The reference for the faster
+// routine, which must give the same numbers to the bit.
+std::int32_t referencejacobi(TarrayDD& a, int n, TarrayD& d, TarrayDD& v) {
+  TarrayD b(n + 1), z(n + 1);
+  for (int i = 1; i <= n; i++) {
+    for (int j = 1; j <= n; j++)
+      v[i][j] = 0;
+    v[i][i] = 1;
+    b[i] = d[i] = a[i][i];
+  }
+  std::int32_t nrot = 0;
+  if (n == 1) return nrot;
+  auto rotate = [](double& x, double& y, double s, double tau) {
+    double g = x, h = y;
+    x = g - s * (h + g * tau);
+    y = h + s * (g - h * tau);
+  };
+  for (int sweep = 1; sweep <= 50; sweep++) {
+    double sm = 0;
+    for (int p = 1; p < n; p++)
+      for (int q = p + 1; q <= n; q++)
+        sm += std::fabs(a[p][q]);
+    if (sm == 0) return nrot;
+    double tresh = sweep < 4 ? 0.2 * sm / (double(n) * n) : 0;
+    for (int p = 1; p < n; p++)
+      for (int q = p + 1; q <= n; q++) {
+        double g = 100 * std::fabs(a[p][q]);
+        if (sweep > 4 && g <= 6e-8 * std::fabs(d[p]) && g <= 6e-8 * std::fabs(d[q])) {
+          a[p][q] = 0;
+        } else if (std::fabs(a[p][q]) > tresh) {
+          double h = d[q] - d[p];
+          double t;
+          if (g <= 6e-8 * std::fabs(h)) {
+            t = a[p][q] / h;
+          } else {
+            double theta = 0.5 * h / a[p][q];
+            t = 1 / (std::fabs(theta) + std::sqrt(theta * theta + 1));
+            if (theta < 0) t = -t;
+          }
+          double c = 1 / std::sqrt(1 + t * t);
+          double s = t * c;
+          double tau = s / (1 + c);
+          h = t * a[p][q];
+          z[p] -= h;
+          z[q] += h;
+          d[p] -= h;
+          d[q] += h;
+          a[p][q] = 0;
+          for (int j = 1; j < p; j++)
+            rotate(a[j][p], a[j][q], s, tau);
+          for (int j = p + 1; j < q; j++)
+            rotate(a[p][j], a[j][q], s, tau);
+          for (int j = q + 1; j <= n; j++)
+            rotate(a[p][j], a[q][j], s, tau);
+          for (int j = 1; j <= n; j++)
+            rotate(v[j][p], v[j][q], s, tau);
+          nrot++;
+        }
+      }
+  }
+  for (int i = 1; i <= n; i++)
+    d[i] = b[i] + z[i];
+  return nrot;
+}
+
+// The principal-coordinates layout as it was, on the reference routine.
+void referencepcolayout(const TarrayDD& carr, int M, TarrayD& x, TarrayD& y) {
+  TarrayDD B(M + 1, M + 1);
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= M; ++j) {
+      const double e = 100 - carr[i][j];
+      B[i][j] = -0.5 * e * e;
+    }
+  transform(B, M);
+  TarrayD d(M + 1);
+  TarrayDD V(M + 1, M + 1);
+  referencejacobi(B, M, d, V);
+  sorteigen(d, V, M);
+  for (int i = 1; i <= M; ++i)
+    d[i] = std::max(d[i], 0.0);
+  const double d2 = M >= 2 ? d[2] : 0;
+  x = TarrayD(M + 1);
+  y = TarrayD(M + 1);
+  for (int i = 1; i <= M; ++i) {
+    x[i] = V[i][1] * std::sqrt(d[1]);
+    y[i] = M >= 2 ? V[i][2] * std::sqrt(d2) : 0;
+  }
+  spreadunit(x, M, !(d[1] > 0));
+  spreadunit(y, M, !(d2 > 1e-10 * d[1]));
+}
+
+bool samebits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// n rows of m columns from cell(i, c), as the selection copy holds them.
+TarrayDD rows(int n, int m, const std::function<double(int, int)>& cell) {
+  TarrayDD X(n + 1, m + 1);
+  for (int i = 1; i <= n; ++i)
+    for (int c = 1; c <= m; ++c)
+      X[i][c] = cell(i, c);
+  return X;
+}
+
+// The percentages of the Euclidean similarities (which leave out missing cells pair by pair) that
+// the window lays out.
+TarrayDD percents(const TarrayDD& X, int n, int m) {
+  TarrayDD s(n + 1, n + 1);
+  std::int32_t err = 0;
+  euclideansim(X, s, n, m, err);
+  EXPECT_EQ(err, 0);
+  percentofrange(s, n);
+  return s;
+}
+
+// The eigen-decomposition and the principal-coordinates layout give the numbers the former routine
+// gave, to the bit (signs of the eigenvectors included), on inputs from the smallest sizes through
+// sizes that fill several blocks of pivots unevenly, with tied rows, tied distances that make
+// eigenvalues equal, missing cells and a lower triangle that the routine must not read or change.
+TEST(networklayout, principalcoordinatesasthereferencejacobi) {
+  struct input {
+    const char* name;
+    int n;
+    TarrayDD carr;  // similarities in percent
+  };
+  auto spread = [](int i, int c) {
+    return double((i * (31 + 6 * c) + c * c * 7) % (97 + c)) + (i % (c + 2)) * 0.5;
+  };
+  std::vector<input> inputs = {
+      {"one row", 1, square({{100}})},
+      {"two rows", 2, square({{100, 0}, {0, 100}})},
+      {"three rows", 3, percents(rows(3, 2, spread), 3, 2)},
+      {"tied rows", 12, percents(rows(12, 3, [](int i, int c) { return double((i % 3) * c); }), 12, 3)},
+      // Every pair at one distance: the regular simplex, all eigenvalues but one equal.
+      {"equal distances", 9, percents(rows(9, 9, [](int i, int c) { return i == c ? 1.0 : 0.0; }), 9, 9)},
+      {"missing cells", 40,
+       percents(rows(40, 4, [&](int i, int c) { return (i + c) % 7 == 0 ? missingvalue : spread(i, c); }), 40,
+                4)},
+      {"one block", 32, percents(rows(32, 3, spread), 32, 3)},
+      {"a block and one", 33, percents(rows(33, 3, spread), 33, 3)},
+      {"uneven blocks", 101, percents(rows(101, 5, spread), 101, 5)},
+      {"ties and missing cells", 75,
+       percents(rows(75, 3,
+                     [&](int i, int c) {
+                       return c == 2 && i % 5 == 0 ? missingvalue : double(int(spread(i, c)) % 4);
+                     }),
+                75, 3)},
+  };
+  for (const input& in : inputs) {
+    SCOPED_TRACE(in.name);
+    const int n = in.n;
+    TarrayD x, y, rx, ry;
+    ASSERT_TRUE(pcolayout(in.carr, n, x, y));
+    referencepcolayout(in.carr, n, rx, ry);
+    for (int i = 1; i <= n; ++i) {
+      EXPECT_TRUE(samebits(x[i], rx[i])) << i << ": " << x[i] << " " << rx[i];
+      EXPECT_TRUE(samebits(y[i], ry[i])) << i << ": " << y[i] << " " << ry[i];
+    }
+
+    // The decomposition itself, of the centred matrix with its lower triangle made different.
+    TarrayDD A(n + 1, n + 1);
+    for (int i = 1; i <= n; ++i)
+      for (int j = 1; j <= n; ++j) {
+        const double e = 100 - in.carr[i][j];
+        A[i][j] = -0.5 * e * e;
+      }
+    transform(A, n);
+    for (int i = 2; i <= n; ++i)
+      for (int j = 1; j < i; ++j)
+        A[i][j] = i * 1000.0 + j;
+    TarrayDD a = A, ra = A, v(n + 1, n + 1), rv(n + 1, n + 1);
+    TarrayD d(n + 1), rd(n + 1);
+    std::int32_t nrot = -1;
+    jacobieigen(a, n, d, v, nrot, false);
+    EXPECT_EQ(nrot, referencejacobi(ra, n, rd, rv));
+    int differ = 0;
+    for (int i = 1; i <= n; ++i) {
+      differ += !samebits(d[i], rd[i]);
+      for (int j = 1; j <= n; ++j)
+        differ += !samebits(v[i][j], rv[i][j]) + !samebits(a[i][j], ra[i][j]);
+    }
+    EXPECT_EQ(differ, 0);
+  }
+}
+
+// Told how far it has come, the layout can be ended between its steps, and the force-directed
+// layout with a progress that goes on gives the positions it gives without one.
+TEST(networklayout, progressandstopping) {
+  const int n = 60;
+  TarrayDD X(n + 1, 3);
+  for (int i = 1; i <= n; ++i) {
+    X[i][1] = (i * 37) % 23;
+    X[i][2] = (i * 11) % 17;
+  }
+  const TarrayDD carr = percents(X, n, 2);
+  struct stopped {};
+  int calls = 0;
+  double last = -1;
+  bool monotone = true;
+  TarrayD x, y;
+  EXPECT_THROW(pcolayout(carr, n, x, y,
+                         [&](double done, double total) {
+                           monotone = monotone && done / total >= last;
+                           last = done / total;
+                           if (++calls == 100) throw stopped{};
+                         }),
+               stopped);
+  EXPECT_TRUE(monotone);
+  EXPECT_EQ(calls, 100);
+
+  std::vector<double> seen;
+  secondrandomseed(5);
+  TarrayD fx, fy, gx, gy;
+  frlayout(carr, n, 50, fx, fy, [&](double done, double total) { seen.push_back(done / total); });
+  ASSERT_EQ(seen.size(), 200u);
+  EXPECT_EQ(seen.front(), 0);
+  EXPECT_EQ(seen.back(), 199.0 / 200);
+  secondrandomseed(5);
+  frlayout(carr, n, 50, gx, gy);
+  for (int i = 1; i <= n; ++i) {
+    EXPECT_EQ(fx[i], gx[i]);
+    EXPECT_EQ(fy[i], gy[i]);
+  }
+  EXPECT_THROW(frlayout(carr, n, 50, gx, gy,
+                        [](double done, double) {
+                          if (done == 3) throw stopped{};
+                        }),
+               stopped);
 }
 
 // Percent of the whole matrix's range, the diagonal included; the edges a cutoff keeps along each row.

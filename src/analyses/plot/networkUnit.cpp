@@ -4,14 +4,18 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 #include "analyses/ordination/pcoUnit.h"
+#include "app/bottompanel.h"
 #include "app/mainUnit.h"
+#include "app/pooltask.h"
 #include "app/windoworder.h"
 #include "graph/graphbox.h"
 #include "graph/grareas.h"
@@ -19,6 +23,7 @@
 #include "graph/grlines.h"
 #include "graph/grscale.h"
 #include "graph/grtext.h"
+#include "numlib/distanceprogress.h"
 #include "numlib/distances.h"
 #include "numlib/mathfunctions.h"
 #include "numlib/networklayout.h"
@@ -31,18 +36,6 @@ namespace lumo {
 namespace {
 constexpr Talphacolor brown = 0xFFA52A2A;
 constexpr int optionwidth = 216;
-
-// Sets the flag for the life of a computation, whatever way it ends.
-class Tprocessingflag {
-public:
-  explicit Tprocessingflag(bool& flag) : flag_(flag) { flag_ = true; }
-  ~Tprocessingflag() { flag_ = false; }
-  Tprocessingflag(const Tprocessingflag&) = delete;
-  Tprocessingflag& operator=(const Tprocessingflag&) = delete;
-
-private:
-  bool& flag_;
-};
 
 void setviewport(grcontextP grc, double x1, double x2, double y1, double y2) {
   grc->xscalestart = x1;
@@ -120,23 +113,29 @@ TnetworkForm::TnetworkForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   for (QCheckBox* box : {labelsCheck, scalenodesCheck, edgelengthCheck})
     connect(box, &QCheckBox::toggled, this, &TnetworkForm::redraw);
   connect(TrackBar1, &QSlider::valueChanged, this, &TnetworkForm::TrackBar1Change);
+
+  ProgressBar1 = bottomPanel->progressbar(QStringLiteral("ProgressBar1"));
+  task_ = std::make_unique<Tpooltask>(this, processing, ProgressBar1);
+  task_->addstopbutton();
 }
 
 TnetworkForm::~TnetworkForm() {
+  task_.reset();
   if (TmainForm* m = mainForm()) m->freearray(arr);
 }
 
 void TnetworkForm::execute() {
   TmainForm* m = mainForm();
   if (!m) return;
+  // A run on the former copy would hand over rows that are no longer the selection.
+  task_->stop();
   m->freearray(arr);
   if (!m->getarray(arr, false)) {
     hide();
     return;
   }
-  cutoff = 50;
+  cutoff = requestedcutoff_ = 50;
   cutoffEdit->setText(QStringLiteral("50"));
-  processing = false;
   if (arr->numrows < 2 || arr->numcolumns < 2) {
     platform::showerror(QStringLiteral("At least 2 rows and 2 columns required"));
     m->freearray(arr);
@@ -145,14 +144,13 @@ void TnetworkForm::execute() {
   }
   // What an earlier copy left belongs to other rows.
   computedlayout = -1;
-  bool drawn = false;
-  if (!runplot([&] { drawn = recomputeanddraw(); }) || !drawn) {
-    hide();
-    return;
-  }
   setbuttons();
+  // Shown while the first layout computes, so that its bar and Stop are there; hidden again when
+  // that layout fails.
   show();
   bringtofront(this);
+  bool drawn = false;
+  if (!runplot([&] { drawn = recomputeanddraw(requestedcutoff_); }) || !drawn) hide();
 }
 
 void TnetworkForm::setbuttons() {
@@ -166,36 +164,96 @@ double TnetworkForm::fa(double x, double k) const { return networkattraction(x, 
 
 void TnetworkForm::transform(TarrayDD& A) const { lumo::transform(A, M); }
 
-bool TnetworkForm::recompute() {
-  if (processing || !arr) return false;
-  const Tprocessingflag busy(processing);
-  const int rows = arr->numrows, columns = arr->numcolumns;
-  const int layout = algoCombo->currentIndex();
-  TarrayDD s;
-  if (!similaritybyindex(corrCombo->currentIndex(), arr->arr, rows, columns, arr->datatypes, this, s))
-    return false;
-  percentofrange(s, rows);
+namespace networkunit {
+
+// What one computation reads and makes, held by the task so that nothing of the window is touched
+// from it; the window takes the results only at the hand-over.
+struct Tnetworkrun {
+  TarrayDD X;
+  QStringList types;
+  int index = 0, layout = 0, M = 0, N = 0;
+  double cutoff = 50;
+  bool asked = false;  // the similarities were taken on the window's thread
+  TarrayDD carr;
+  TarrayI cardinality;
+  int maxcard = 1;
   TarrayD x, y;
-  if (layout == circular) {
-    circularlayout(rows, x, y);
-  } else if (layout == fruchtermanreingold) {
-    frlayout(s, rows, cutoff, x, y);
-  } else if (!pcolayout(s, rows, x, y)) {
-    return false;
+  bool ok = false;
+};
+
+// The similarities in percent, the edge counts and the positions of the run's layout; progress is
+// told how far the whole run has come (the similarities a tenth of it where a layout follows).
+void computenetwork(Tnetworkrun& r, const eigenprogress& progress) {
+  const double share = r.layout == TnetworkForm::circular ? 1 : 0.1;
+  if (!r.asked) {
+    const Tdistanceprogress scope([&](double done, double total) { progress(share * done / total, 1); });
+    if (!similaritybyindex(r.index, r.X, r.M, r.N, r.types, nullptr, r.carr)) return;
   }
-  M = rows;
-  N = columns;
-  carr = std::move(s);
-  edgecounts(carr, M, cutoff, cardinality, maxcard);
-  Vposx = std::move(x);
-  Vposy = std::move(y);
-  computedlayout = layout;
-  return true;
+  percentofrange(r.carr, r.M);
+  const eigenprogress rest = [&](double done, double total) {
+    progress(share + (1 - share) * done / total, 1);
+  };
+  if (r.layout == TnetworkForm::circular) {
+    circularlayout(r.M, r.x, r.y);
+  } else if (r.layout == TnetworkForm::fruchtermanreingold) {
+    frlayout(r.carr, r.M, r.cutoff, r.x, r.y, rest);
+  } else if (!pcolayout(r.carr, r.M, r.x, r.y, rest)) {
+    return;
+  }
+  edgecounts(r.carr, r.M, r.cutoff, r.cardinality, r.maxcard);
+  r.ok = true;
+}
+
+}  // namespace networkunit
+
+bool TnetworkForm::recompute(double newcutoff) {
+  if (!arr) return false;
+  auto run = std::make_shared<networkunit::Tnetworkrun>();
+  run->M = arr->numrows;
+  run->N = arr->numcolumns;
+  run->index = corrCombo->currentIndex();
+  run->layout = algoCombo->currentIndex();
+  run->cutoff = newcutoff;
+  // "Mixed" asks its user for its indices, so its similarities are taken here; every other index
+  // is computed by the task on a copy of the selection.
+  if (distancelabels().at(static_cast<std::size_t>(run->index)) == "Mixed") {
+    if (task_->running()) task_->stop();
+    if (!similaritybyindex(run->index, arr->arr, run->M, run->N, arr->datatypes, this, run->carr))
+      return false;
+    run->asked = true;
+  } else {
+    run->X = arr->arr;
+    run->types = arr->datatypes;
+  }
+  return task_->start(
+      {},
+      [run](Ttaskcontrol& control) {
+        control.progress(0);
+        networkunit::computenetwork(*run,
+                                    [&control](double done, double total) { control.step(done, total); });
+      },
+      [this, run](bool completed) {
+        if (!completed || !run->ok) {
+          // A first layout that failed leaves nothing to show.
+          if (computedlayout < 0) hide();
+          return;
+        }
+        M = run->M;
+        N = run->N;
+        cutoff = run->cutoff;
+        carr = std::move(run->carr);
+        cardinality = std::move(run->cardinality);
+        maxcard = run->maxcard;
+        Vposx = std::move(run->x);
+        Vposy = std::move(run->y);
+        computedlayout = run->layout;
+        runplot([this] { columnsplot(); });
+      });
 }
 
 bool TnetworkForm::recompute_bipartite() {
-  if (processing || !arr) return false;
-  const Tprocessingflag busy(processing);
+  if (!arr) return false;
+  task_->stop();
   M = arr->numrows;
   N = arr->numcolumns;
   bipartitecounts(arr->arr, M, N, cardinality, maxcard, cardinalitycol, maxcardcol);
@@ -203,15 +261,14 @@ bool TnetworkForm::recompute_bipartite() {
   return true;
 }
 
-bool TnetworkForm::recomputeanddraw() {
+bool TnetworkForm::recomputeanddraw(double newcutoff) {
   if (algoCombo->currentIndex() == bipartitelinear) {
     if (!recompute_bipartite()) return false;
+    cutoff = newcutoff;
     columnsplot_bipartite();
-  } else {
-    if (!recompute()) return false;
-    columnsplot();
+    return true;
   }
-  return true;
+  return recompute(newcutoff);
 }
 
 void TnetworkForm::redraw() {
@@ -332,12 +389,12 @@ void TnetworkForm::columnsplot_bipartite() {
 }
 
 void TnetworkForm::corrComboChange() {
-  if (arr) runplot([this] { recomputeanddraw(); });
+  if (arr) runplot([this] { recomputeanddraw(requestedcutoff_); });
 }
 
 void TnetworkForm::algoComboChange() {
   setbuttons();
-  if (arr) runplot([this] { recomputeanddraw(); });
+  if (arr) runplot([this] { recomputeanddraw(requestedcutoff_); });
 }
 
 void TnetworkForm::cutoffEditChange() {
@@ -346,12 +403,14 @@ void TnetworkForm::cutoffEditChange() {
     platform::showerror(QStringLiteral("Invalid value for cutoff"));
     return;
   }
-  cutoff = v;
-  if (arr) runplot([this] { recomputeanddraw(); });
+  // The cutoff becomes the window's with the layout it gives, so that a stopped run leaves the
+  // drawing as it was.
+  requestedcutoff_ = v;
+  if (arr) runplot([this] { recomputeanddraw(requestedcutoff_); });
 }
 
 void TnetworkForm::redrawButtonClick() {
-  if (arr) runplot([this] { recomputeanddraw(); });
+  if (arr) runplot([this] { recomputeanddraw(requestedcutoff_); });
 }
 
 void TnetworkForm::TrackBar1Change() {

@@ -1,10 +1,12 @@
 // Plot > "Network plot": the selected rows as nodes, joined where their similarity in percent of the
 // matrix's range reaches the edge cutoff, laid out on a circle, by forces or by principal
 // coordinates; or the selection read as a rows-by-columns incidence table, rows and columns on two
-// lines joined by S-curves.
+// lines joined by S-curves. The similarities and layouts compute as a background task that can be
+// stopped.
 #pragma once
 
 #include <QWidget>
+#include <memory>
 
 #include "analyses/plot/plotframe.h"
 #include "numlib/arrays.h"
@@ -14,6 +16,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QSlider;
 
@@ -21,6 +24,7 @@ namespace lumo {
 
 class Tbottompanel;
 class Tgraphbox;
+class Tpooltask;
 
 class TnetworkForm : public QWidget {
   Q_OBJECT
@@ -34,11 +38,14 @@ public:
   void execute();
   // "Redraw" only for the force-directed layout; no similarity index for the incidence table.
   void setbuttons();
-  // Similarities, edge counts and node positions of the chosen similarity layout; false, with
-  // every field as it was, when the similarity index or the eigen-decomposition failed (they have
-  // said why) or a computation is under way.
-  bool recompute();
-  // The link counts of the incidence table; false while a computation is under way.
+  // Starts the similarities, edge counts and node positions of the chosen similarity layout with
+  // the edge cutoff newcutoff as a background task; a run under way gives way to it. The fields take
+  // the results, and the layout is drawn, at the hand-over; when the similarity index or the
+  // eigen-decomposition fails (they have said why) every field stays as it was, and a window that
+  // has shown nothing yet hides. False when no run could start.
+  bool recompute(double newcutoff);
+  bool recompute() { return recompute(requestedcutoff_); }
+  // The link counts of the incidence table, at once; a run under way is stopped first.
   bool recompute_bipartite();
   void columnsplot();
   void columnsplot_bipartite();
@@ -61,7 +68,8 @@ public:
   int maxcard = 1, maxcardcol = 1;
   TarrayD Vposx, Vposy;
   bool processing = false;
-  int computedlayout = -1;  // the algoCombo item the fields were computed for; -1 none
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
+  int computedlayout = -1;           // the algoCombo item the fields were computed for; -1 none
 
   Tgraphbox* PaintBox1;
   QComboBox *corrCombo, *algoCombo;
@@ -72,13 +80,17 @@ public:
   QLabel* Label4;      // the node size as a whole number
   QPushButton* graphsetButton;
   Tbottompanel* bottomPanel;
+  QProgressBar* ProgressBar1;  // shown while a computation runs, beside its Stop button
 
 private:
-  // Recomputes for the chosen layout, then draws it; false when nothing was drawn.
-  bool recomputeanddraw();
+  // Recomputes for the chosen layout and draws it, at once or at the hand-over of its task; false
+  // when nothing was drawn or started.
+  bool recomputeanddraw(double newcutoff);
   // Draws the layout the fields hold.
   void redraw();
   void preparegraph();
+
+  double requestedcutoff_ = 50;  // the cutoff of the latest run started, the window's from its hand-over
 };
 
 }  // namespace lumo
