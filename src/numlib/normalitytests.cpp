@@ -2,13 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "numlib/descriptivestats.h"
 #include "numlib/distributions.h"
+#include "numlib/mathfunctions.h"
 #include "numlib/parallelfor.h"
 #include "numlib/randomgenerators.h"
-#include "numlib/mathfunctions.h"
 
 namespace lumo {
 
@@ -26,10 +28,55 @@ void standardize(const TarrayD& x, std::int32_t n, double mean, double ss, Tarra
     z[i] = (x[i] - mean) / s;
 }
 
+// y[0..n-1] ascending by a radix sort of the bit patterns, turned so that they order as the numbers
+// do: about five times std::sort at the sizes the simulations draw. Numbers that are not NaN come
+// out in the one ascending order any sort gives, but for the order of -0 and +0, which only a
+// sample holding both could tell apart; a simulated normal deviate is never zero.
+void radixsortdoubles(double* y, std::int32_t n) {
+  if (n < 256) {
+    std::sort(y, y + n);
+    return;
+  }
+  thread_local std::vector<std::uint64_t> keys, other;
+  keys.resize(static_cast<std::size_t>(n));
+  other.resize(static_cast<std::size_t>(n));
+  for (std::int32_t i = 0; i < n; ++i) {
+    std::uint64_t b;
+    std::memcpy(&b, &y[i], sizeof b);
+    keys[i] = (b >> 63) != 0 ? ~b : b | (std::uint64_t{1} << 63);
+  }
+  constexpr int bits = 11, passes = 6, buckets = 1 << bits;
+  std::uint64_t* from = keys.data();
+  std::uint64_t* to = other.data();
+  std::vector<std::int32_t> count(buckets);
+  for (int pass = 0; pass < passes; ++pass) {
+    const int shift = pass * bits;
+    std::fill(count.begin(), count.end(), 0);
+    for (std::int32_t i = 0; i < n; ++i)
+      ++count[(from[i] >> shift) & (buckets - 1)];
+    // A digit that every key shares moves nothing.
+    if (count[(from[0] >> shift) & (buckets - 1)] == n) continue;
+    std::int32_t start = 0;
+    for (std::int32_t& c : count) {
+      const std::int32_t k = c;
+      c = start;
+      start += k;
+    }
+    for (std::int32_t i = 0; i < n; ++i)
+      to[count[(from[i] >> shift) & (buckets - 1)]++] = from[i];
+    std::swap(from, to);
+  }
+  for (std::int32_t i = 0; i < n; ++i) {
+    const std::uint64_t k = from[i];
+    const std::uint64_t b = (k >> 63) != 0 ? k & ~(std::uint64_t{1} << 63) : ~k;
+    std::memcpy(&y[i], &b, sizeof b);
+  }
+}
+
 // A simulated sample for the tests on sorted data, drawn: sorted and standardized with its own
-// mean and standard deviation. Sorting doubles gives one order whatever the method.
+// mean and standard deviation.
 void sortedstandardsample(TarrayD& y, std::int32_t n) {
-  std::sort(&y[1], &y[1] + n);
+  radixsortdoubles(&y[1], n);
   double mean = 0;
   const double ss = sumofsquares(y, n, mean);
   standardize(y, n, mean, ss, y);
@@ -55,11 +102,15 @@ std::int32_t montecarlocount(std::int32_t n, std::int32_t N, double observed, Tp
   for (std::int32_t from = 0; from < N; from += size) {
     const std::int32_t m = std::min(size, N - from);
     // A tick per sample drawn as well, so that a stop comes soon on large samples.
+    // Only the draws follow one another; the polar method's last step is taken on all cores, with
+    // the squared radii kept in the sample's work array until then.
     for (std::int32_t b = 0; b < m; ++b) {
-      normalrandoms(&samples[b][1], n);
+      normalrandomspolar(&samples[b][1], &work[b][1], n);
       if (tick) tick(from + b);
     }
     parallelfor(m, [&](std::int64_t b) {
+      for (std::int32_t i = 1; i <= n; ++i)
+        samples[b][i] = polardeviate(samples[b][i], work[b][i]);
       prepare(samples[b]);
       reached[b] = statistic(samples[b], work[b]) >= observed;
     });

@@ -332,20 +332,24 @@ double normalrandom() {
   return z;
 }
 
-void normalrandoms(double* out, std::int64_t n) {
+namespace {
+
+// The polar method over the fast draws, as normallocked takes it: emit(v, s) for each deviate, s the
+// squared radius whose factor turns v into the deviate, or 0 when v is one already.
+template <class Emit>
+void polarblock(std::int64_t n, Emit emit) {
   fastblock(n, [&](sharedgenerator& g) {
-    // The first deviates as single calls give them, until the table has started; the rest from the
-    // fast draws, by the same polar method.
-    // A seed given since the last draw restarts the table on the next draw through uniformlocked.
+    // The first deviates as single calls give them, until the table has started.
     std::int64_t i = 0;
-    do
-      out[i++] = normallocked(g);
-    while (i < n && (g.state <= 0 || g.held == 0));
+    do {
+      emit(i, normallocked(g), 0.0);
+      ++i;
+    } while (i < n && (g.state <= 0 || g.held == 0));
     Tfastdraws d(g);
     for (; i < n; ++i) {
       if (g.normalcached != 0) {
         g.normalcached = 0;
-        out[i] = g.normalvalue;
+        emit(i, g.normalvalue, 0.0);
         continue;
       }
       double r1, r2, rsq;
@@ -354,12 +358,29 @@ void normalrandoms(double* out, std::int64_t n) {
         r2 = 2 * d.draw() - 1;
         rsq = r1 * r1 + r2 * r2;
       } while (rsq >= 1 || rsq == 0);
-      const double fac = std::sqrt(-2 * std::log(rsq) / rsq);
-      g.normalvalue = r1 * fac;
-      g.normalcached = 1;
-      out[i] = r2 * fac;
+      emit(i, r2, rsq);
+      if (i + 1 < n) {
+        emit(i + 1, r1, rsq);  // the partner, used at once
+        ++i;
+      } else {
+        g.normalvalue = polardeviate(r1, rsq);
+        g.normalcached = 1;
+      }
     }
     d.put(g);
+  });
+}
+
+}  // namespace
+
+void normalrandoms(double* out, std::int64_t n) {
+  polarblock(n, [out](std::int64_t i, double v, double s) { out[i] = polardeviate(v, s); });
+}
+
+void normalrandomspolar(double* v, double* s, std::int64_t n) {
+  polarblock(n, [v, s](std::int64_t i, double vi, double si) {
+    v[i] = vi;
+    s[i] = si;
   });
 }
 

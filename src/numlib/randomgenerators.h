@@ -6,6 +6,7 @@
 // linear congruential generator seeded from the clock at process start.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -27,6 +28,12 @@ void uniformrandoms(double* out, std::int64_t n);
 double normalrandom();
 // n deviates into out[0..n-1], the same as n calls of normalrandom, under one hold of the generator.
 void normalrandoms(double* out, std::int64_t n);
+// The same n deviates with the polar method's last step left to the caller, who may take it on
+// other threads: deviate i is polardeviate(v[i], s[i]).
+void normalrandomspolar(double* v, double* s, std::int64_t n);
+// A coordinate v of an accepted point with squared radius s, as a normal deviate; s = 0 marks a v
+// that is a deviate already.
+inline double polardeviate(double v, double s) { return s == 0 ? v : v * std::sqrt(-2 * std::log(s) / s); }
 // Gamma deviate of integer shape a and scale 1; 0 when a < 1.
 double gammarandom(std::int32_t a);
 // Binomial deviate of n trials with success probability p.

@@ -416,6 +416,19 @@ TEST(montecarloorder, blockdrawsasonecallafteranother) {
         ASSERT_EQ(single.size(), blocks.size());
         for (std::size_t i = 0; i < single.size(); ++i)
           ASSERT_EQ(blocks[i], single[i]) << i;
+        if (!normal) continue;
+        // The same deviates with the polar method's last step taken afterwards.
+        setrandomseed(seed);
+        resetnormalcache(0);
+        std::vector<double> v(static_cast<std::size_t>(n)), s(v.size());
+        for (int r = 0; r < 3; ++r) {
+          normalrandomspolar(v.data(), s.data(), n);
+          for (std::int64_t i = 0; i < n; ++i)
+            ASSERT_EQ(polardeviate(v[i], s[i]), single[r * n + i]) << r << " " << i;
+          if (r == 1) setrandomseed(-99);
+        }
+        EXPECT_EQ(uniformrandom(), single[3 * n]);
+        EXPECT_EQ(normalrandom(), single[3 * n + 1]);
       }
     }
   }
