@@ -317,6 +317,8 @@ double uniformrandom() {
 }
 
 void uniformrandoms(double* out, std::int64_t n) {
+  // A short block does not repay the copies of the fast draws.
+  if (n < 128) return drawblock(out, n, uniformlocked);
   fastblock(n, [&](sharedgenerator& g) {
     out[0] = uniformlocked(g);
     Tfastdraws d(g);

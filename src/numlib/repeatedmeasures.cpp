@@ -88,16 +88,23 @@ double permutest(const TarrayDD& y, std::int32_t n, std::int32_t k, double F, do
                  double sssubjects, std::int32_t P, const std::function<void(std::int64_t)>& progress) {
   TarrayDD w = y;
   TarrayD col(n + 1);
-  // One row's draws at a time, so that a tall selection needs no buffer of its size.
-  std::vector<double> draws(k - 1);
+  // The draws of a run of rows at a time: few holds of the generator, and no buffer of a tall
+  // selection's size.
+  const std::int32_t perrow = k - 1;
+  const std::int32_t rowsperblock = std::max<std::int32_t>(1, 65536 / std::max<std::int32_t>(perrow, 1));
+  std::vector<double> draws(static_cast<std::size_t>(std::min(rowsperblock, n)) * perrow);
   const double dfe = n * k - k - n + 1;
   std::int64_t count = 0;
   for (std::int32_t rep = 0; rep < P; ++rep) {
-    for (std::int32_t i = 1; i <= n; ++i) {
-      uniformrandoms(draws.data(), k - 1);
-      double* row = w[i];
-      for (std::int32_t l = k, d = 0; l >= 2; --l, ++d)
-        std::swap(row[l], row[randomposition(draws[d], l)]);
+    for (std::int32_t first = 1; first <= n; first += rowsperblock) {
+      const std::int32_t rows = std::min(rowsperblock, n - first + 1);
+      uniformrandoms(draws.data(), static_cast<std::int64_t>(rows) * perrow);
+      for (std::int32_t r = 0; r < rows; ++r) {
+        double* row = w[first + r];
+        const double* u = draws.data() + static_cast<std::size_t>(r) * perrow;
+        for (std::int32_t l = k, d = 0; l >= 2; --l, ++d)
+          std::swap(row[l], row[randomposition(u[d], l)]);
+      }
     }
     double between = 0, within = 0;
     treatmentsums(w, n, k, totmean, col, between, within);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "numlib/descriptivestats.h"
 #include "numlib/randomgenerators.h"
 #include "numlib/repeatedmeasures.h"
 
@@ -83,6 +84,60 @@ TEST(repeatedmeasures, permutationtest) {
   EXPECT_NEAR(p * 10000, std::round(p * 10000), 1e-6);
   // An observed F far above any arrangement: only the observed itself counts.
   EXPECT_DOUBLE_EQ(permutest(fourbythree, 4, 3, 1e6, a.G, a.sss, 9999), 0.0001);
+}
+
+// The permutation test as it drew one row's k - 1 deviates at a time, F from the column means and
+// variances in column order, as the window's routine sums them.
+double rowbyrowpermutest(const TarrayDD& y, std::int32_t n, std::int32_t k, double F, double G, double sss,
+                         std::int32_t P) {
+  TarrayDD w = y;
+  TarrayD col(n + 1);
+  std::vector<double> draws(k - 1);
+  const double dfe = n * k - k - n + 1;
+  std::int64_t count = 0;
+  for (std::int32_t rep = 0; rep < P; ++rep) {
+    for (std::int32_t i = 1; i <= n; ++i) {
+      for (double& u : draws)
+        u = uniformrandom();
+      for (std::int32_t l = k, d = 0; l >= 2; --l, ++d)
+        std::swap(w[i][l], w[i][static_cast<std::int32_t>(l * draws[d]) + 1]);
+    }
+    double between = 0, within = 0;
+    for (std::int32_t j = 1; j <= k; ++j) {
+      for (std::int32_t i = 1; i <= n; ++i)
+        col[i] = w[i][j];
+      const double m = mean(col);
+      between += n * (m - G) * (m - G);
+      within += (n - 1) * variance(col);
+    }
+    const double e = (within - sss) / dfe;
+    const double Fp = e == 0 ? 2147483647.0 : (between / (k - 1)) / e;
+    if (Fp >= F) ++count;
+  }
+  return (count + 1.0) / (P + 1.0);
+}
+
+// The same p and the generator left at the same place, for small tables, ties, and tall ones whose
+// draws span several blocks.
+TEST(repeatedmeasures, permutationtestasonerowatatime) {
+  struct shape {
+    std::int32_t n, k, P;
+  };
+  for (const shape c :
+       {shape{4, 3, 999}, shape{3, 2, 500}, shape{6, 4, 300}, shape{8000, 10, 4}, shape{40000, 3, 3}}) {
+    SCOPED_TRACE(testing::Message() << c.n << " x " << c.k);
+    TarrayDD y(c.n + 1, c.k + 1);
+    for (std::int32_t i = 1; i <= c.n; ++i)
+      for (std::int32_t j = 1; j <= c.k; ++j)
+        y[i][j] = (i * 7 + j * j * 3) % 5 + 0.5 * j;  // many ties within and across rows
+    const Trmanova a = repmeasanova(y, c.n, c.k);
+    setrandomseed(-21);
+    const double expected = rowbyrowpermutest(y, c.n, c.k, a.F, a.G, a.sss, c.P);
+    const double next = uniformrandom();
+    setrandomseed(-21);
+    EXPECT_EQ(permutest(y, c.n, c.k, a.F, a.G, a.sss, c.P), expected);
+    EXPECT_EQ(uniformrandom(), next);
+  }
 }
 
 // List lengths and the telling rows of the published tables, values and probabilities as printed;
