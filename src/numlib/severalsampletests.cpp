@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <thread>
+#include <vector>
 
 #include "numlib/bayesfactor.h"
 #include "numlib/descriptivestats.h"
 #include "numlib/distributions.h"
 #include "numlib/mathfunctions.h"
+#include "numlib/parallelfor.h"
 #include "numlib/permtests.h"
 #include "numlib/randomgenerators.h"
 
@@ -63,10 +66,9 @@ double anovapermtest(const std::vector<TarrayD>& samples, double orgf, double to
   std::int32_t N = 0;
   for (const TarrayD& s : samples)
     N += countof(s);
-  // Everything is allocated once; the permutations only reuse it.
   TarrayD values(N + 1);
   TarrayI labels(N + 1);
-  std::vector<double> sizes(k + 1), sums(k + 1), means(k + 1), draws(N > 1 ? N - 1 : 0);
+  std::vector<double> sizes(k + 1), draws(N > 1 ? N - 1 : 0);
   for (std::int32_t i = 1, pos = 0; i <= k; ++i) {
     const TarrayD& s = samples[i - 1];
     sizes[i] = countof(s);
@@ -75,14 +77,13 @@ double anovapermtest(const std::vector<TarrayD>& samples, double orgf, double to
       labels[pos] = i;
     }
   }
-  std::int64_t count = 0;
-  for (std::int32_t perm = 0; perm < P; ++perm) {
-    uniformrandoms(draws.data(), static_cast<std::int64_t>(draws.size()));
-    for (std::int32_t j = N, d = 0; j >= 2; --j, ++d)
-      std::swap(labels[j], labels[randomposition(draws[d], j)]);
-    std::fill(sums.begin(), sums.end(), 0.0);
+  // Whether the arrangement lab reaches the observed F.
+  auto reaches = [&](const std::int32_t* lab) {
+    thread_local std::vector<double> sums, means;
+    sums.assign(static_cast<std::size_t>(k) + 1, 0.0);
+    means.resize(static_cast<std::size_t>(k) + 1);
     for (std::int32_t j = 1; j <= N; ++j)
-      sums[labels[j]] += values[j];
+      sums[lab[j]] += values[j];
     double ssb = 0;
     for (std::int32_t i = 1; i <= k; ++i) {
       means[i] = sums[i] / sizes[i];
@@ -90,12 +91,59 @@ double anovapermtest(const std::vector<TarrayD>& samples, double orgf, double to
     }
     double ssw = 0;
     for (std::int32_t j = 1; j <= N; ++j) {
-      const double d = values[j] - means[labels[j]];
+      const double d = values[j] - means[lab[j]];
       ssw += d * d;
     }
     const double F = (ssb / (k - 1)) / (ssw / (N - k));
-    if (F >= orgf) ++count;
-    if (progress) progress(perm + 1);
+    return F >= orgf;
+  };
+  // The shuffles follow one another on this thread, each from the arrangement the last one left; a
+  // block of arrangements is copied out and their F found on the other cores while the next block
+  // is shuffled.
+  const std::int32_t block = std::clamp<std::int32_t>((1 << 21) / std::max<std::int32_t>(N, 1), 1, 64);
+  const std::size_t stride = static_cast<std::size_t>(N) + 1;
+  std::vector<std::int32_t> arrangements[2] = {
+      std::vector<std::int32_t>(stride * std::min(block, P > 0 ? P : 1)),
+      std::vector<std::int32_t>(stride * std::min(block, P > 0 ? P : 1))};
+  std::vector<char> reached[2] = {std::vector<char>(block), std::vector<char>(block)};
+  std::int32_t evaluating = 0;  // arrangements in the block being evaluated, and its slot
+  int evaluatingslot = 0;
+  std::thread evaluator;
+  std::exception_ptr fault;
+  std::int64_t count = 0;
+  auto collect = [&] {
+    if (evaluator.joinable()) evaluator.join();
+    if (fault) std::rethrow_exception(fault);
+    for (std::int32_t b = 0; b < evaluating; ++b)
+      count += reached[evaluatingslot][b];
+    evaluating = 0;
+  };
+  try {
+    for (std::int32_t first = 0, slot = 0; first < P; first += block, slot ^= 1) {
+      const std::int32_t m = std::min(block, P - first);
+      std::int32_t* out = arrangements[slot].data();
+      for (std::int32_t b = 0; b < m; ++b) {
+        uniformrandoms(draws.data(), static_cast<std::int64_t>(draws.size()));
+        for (std::int32_t j = N, d = 0; j >= 2; --j, ++d)
+          std::swap(labels[j], labels[randomposition(draws[d], j)]);
+        std::copy(&labels[0], &labels[0] + stride, out + b * stride);
+        if (progress) progress(first + b + 1);
+      }
+      collect();
+      evaluating = m;
+      evaluatingslot = slot;
+      evaluator = std::thread([&, slot, m, out] {
+        try {
+          parallelfor(m, [&](std::int64_t b) { reached[slot][b] = reaches(out + b * stride); });
+        } catch (...) {
+          fault = std::current_exception();
+        }
+      });
+    }
+    collect();
+  } catch (...) {
+    if (evaluator.joinable()) evaluator.join();
+    throw;
   }
   return permutationp(count, P);
 }

@@ -211,4 +211,88 @@ TEST(anovapermtest, exactcountandfloor) {
   EXPECT_DOUBLE_EQ(anovapermtest(s, 0, 5, 999), 1);
 }
 
+// The permutation test as it evaluated each relabelling before drawing the next, on one thread.
+double oneafteranotherpermtest(const std::vector<TarrayD>& samples, double orgf, double totmean,
+                               std::int32_t P) {
+  const auto k = static_cast<std::int32_t>(samples.size());
+  std::int32_t N = 0;
+  for (const TarrayD& v : samples)
+    N += static_cast<std::int32_t>(v.length() - 1);
+  TarrayD values(N + 1);
+  std::vector<std::int32_t> labels(N + 1);
+  std::vector<double> sizes(k + 1), sums(k + 1), means(k + 1), draws(N > 1 ? N - 1 : 0);
+  for (std::int32_t i = 1, pos = 0; i <= k; ++i) {
+    sizes[i] = static_cast<double>(samples[i - 1].length() - 1);
+    for (std::ptrdiff_t j = 1; j < samples[i - 1].length(); ++j) {
+      values[++pos] = samples[i - 1][j];
+      labels[pos] = i;
+    }
+  }
+  std::int64_t count = 0;
+  for (std::int32_t perm = 0; perm < P; ++perm) {
+    for (double& u : draws)
+      u = uniformrandom();
+    for (std::int32_t j = N, d = 0; j >= 2; --j, ++d)
+      std::swap(labels[j], labels[1 + static_cast<std::int32_t>(std::trunc(draws[d] * j))]);
+    std::fill(sums.begin(), sums.end(), 0.0);
+    for (std::int32_t j = 1; j <= N; ++j)
+      sums[labels[j]] += values[j];
+    double ssb = 0;
+    for (std::int32_t i = 1; i <= k; ++i) {
+      means[i] = sums[i] / sizes[i];
+      ssb += sizes[i] * (means[i] - totmean) * (means[i] - totmean);
+    }
+    double ssw = 0;
+    for (std::int32_t j = 1; j <= N; ++j) {
+      const double d = values[j] - means[labels[j]];
+      ssw += d * d;
+    }
+    if ((ssb / (k - 1)) / (ssw / (N - k)) >= orgf) ++count;
+  }
+  return (static_cast<double>(count) + 1.0) / (static_cast<double>(std::max(P, 0)) + 1.0);
+}
+
+// Blocks of relabellings evaluated on other cores give the former count and leave the generator
+// where the former loop left it: no permutations, one, counts about and across the block size,
+// ties, unequal groups, and samples large enough for blocks of a single relabelling.
+TEST(anovapermtest, sameasoneafteranother) {
+  struct testcase {
+    std::vector<TarrayD> samples;
+    std::vector<std::int32_t> counts;
+  };
+  std::vector<double> big1, big2, big3;
+  for (int i = 0; i < 120000; ++i)
+    (i % 3 == 0   ? big1
+     : i % 3 == 1 ? big2
+                  : big3)
+        .push_back((i * 7919) % 1000 / 100.0 + (i % 3 == 2 ? 0.01 : 0));
+  const testcase cases[] = {
+      {{vec({1, 2, 3}), vec({4, 5, 6}), vec({7, 8, 9})}, {0, 1, 63, 64, 65, 129, 999}},
+      {{vec({1, 1, 2, 2}), vec({2, 2}), vec({1, 3, 3, 3, 3})}, {200}},  // ties
+      {chickwts(), {130}},
+      {{onebased(big1), onebased(big2), onebased(big3)}, {3}},
+  };
+  for (const testcase& c : cases) {
+    double total = 0;
+    std::int32_t N = 0;
+    for (const TarrayD& v : c.samples)
+      for (std::ptrdiff_t j = 1; j < v.length(); ++j, ++N)
+        total += v[j];
+    const double M = total / N;
+    for (std::int32_t P : c.counts) {
+      for (double F : {0.0, 0.5, 1.5, 27.0}) {
+        SCOPED_TRACE(testing::Message() << N << " values, P " << P << ", F " << F);
+        setrandomseed(-9);
+        const double expected = oneafteranotherpermtest(c.samples, F, M, P);
+        const double next = uniformrandom();
+        setrandomseed(-9);
+        std::int64_t last = 0;
+        EXPECT_EQ(anovapermtest(c.samples, F, M, P, [&](std::int64_t done) { last = done; }), expected);
+        EXPECT_EQ(uniformrandom(), next);
+        EXPECT_EQ(last, P);
+      }
+    }
+  }
+}
+
 }  // namespace test_severalsampletests
