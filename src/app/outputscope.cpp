@@ -52,13 +52,13 @@ std::function<void()> savelabels(QWidget* window) {
 
 // A graph about to change in an open scope is saved whole, once, to be put back on failure; its
 // paint box answers for it, so nothing is put back into a window that is gone.
-void graphwillchange(grcontextP grc) {
+void graphwillchange(grcontextP grc, bool clearing) {
   if (!outputwatched() || !grc || !grc->paintbox) return;
   const std::uint64_t serial = graphserial(grc);
   if (serial == 0) return;
   unsigned& mark = graphoutputmark(grc);
   if (!outputneedssave(mark)) return;
-  std::shared_ptr<grcontext> saved = snapshotgraph(grc);
+  std::shared_ptr<grcontext> saved = snapshotgraph(grc, clearing);
   QPointer<QWidget> box(grc->paintbox);
   outputwillchange(grc->paintbox, mark, [grc, serial, saved, box] {
     if (graphserial(grc) != serial) return;
@@ -93,8 +93,10 @@ const char* nonfinitefault(const QString& text) {
 Toutputscope::Toutputscope() : id_(++lastid) {
   // The graphs report to the scopes only while one is open.
   if (!graphwatch.willchange) installgraphwatch();
-  if (onuithread()) open.push_back(this);
-  else done_ = true;  // work off the UI thread writes no widgets
+  if (onuithread())
+    open.push_back(this);
+  else
+    done_ = true;  // work off the UI thread writes no widgets
 }
 
 Toutputscope::~Toutputscope() {

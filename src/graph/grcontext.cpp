@@ -105,7 +105,7 @@ std::mutex registrylock;
 std::unordered_map<grcontextP, graphrecord> registry;
 std::uint64_t lastserial = 0;
 
-} // namespace
+}  // namespace
 
 std::uint64_t graphserial(grcontextP grc) {
   std::lock_guard hold(registrylock);
@@ -163,7 +163,7 @@ grcontextP newgraph(const QImage& bitmap, QWidget* paintbox, QWidget* owner) {
 
 void cleargraph(grcontextP grc) {
   if (!grc) return;
-  if (graphwatch.willchange) graphwatch.willchange(grc);
+  if (graphwatch.willchange) graphwatch.willchange(grc, true);
   // Each object releases its bitmap reference, point lists, matrix and text with itself.
   grc->grobjects.clear();
   for (auto* list : {grc->xlabelstringlist.get(), grc->ylabelstringlist.get(), grc->legendstringlist.get()})
@@ -186,7 +186,7 @@ void freegraph(grcontextP& grc) {
     std::lock_guard hold(registrylock);
     registry.erase(grc);
   }
-  delete grc; // with it the string lists, the thumbnail and the files (closed if open)
+  delete grc;  // with it the string lists, the thumbnail and the files (closed if open)
   grc = nullptr;
 }
 
@@ -202,13 +202,16 @@ void copygraph(grcontextP grc, grcontextP& copy) {
   copy = c;
 }
 
-std::unique_ptr<grcontext> snapshotgraph(grcontextP grc) {
+std::unique_ptr<grcontext> snapshotgraph(grcontextP grc, bool take) {
   auto s = std::make_unique<grcontext>();
   copysettings(*grc, *s);
   s->name = grc->name;
   s->bitmap = grc->bitmap;
   s->thumbnail = grc->thumbnail;
-  copyobjects(s.get(), grc->grobjects);
+  if (take)
+    s->grobjects = std::move(grc->grobjects);
+  else
+    copyobjects(s.get(), grc->grobjects);
   auto copylist = [](const std::unique_ptr<QStringList>& from, std::unique_ptr<QStringList>& to) {
     if (from) to = std::make_unique<QStringList>(*from);
   };
@@ -247,7 +250,7 @@ void copyobjects(grcontextP grc, const Tgrobjectlist& list) {
 
 grobject* addobject(grcontextP grc, otype kind, double x1, double y1, double x2, double y2, std::int32_t tag,
                     Talphacolor color) {
-  if (graphwatch.willchange) graphwatch.willchange(grc);
+  if (graphwatch.willchange) graphwatch.willchange(grc, false);
   auto o = std::make_unique<grobject>();
   o->otyp = kind;
   o->x1 = x1;
@@ -268,4 +271,4 @@ void addimage(grcontextP grc, double x, double y, std::int32_t tag, std::int32_t
   addobject(grc, otype::Image, x, y, x, y, tag, color)->symbol = image;
 }
 
-} // namespace lumo
+}  // namespace lumo

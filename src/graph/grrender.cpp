@@ -20,10 +20,10 @@
 #include "graph/grrepel.h"
 #include "graph/grscale.h"
 #include "graph/grsymbols.h"
-#include "graph/symbitmaps.h"
 #include "graph/grtext.h"
 #include "graph/grttfont.h"
 #include "graph/grwatch.h"
+#include "graph/symbitmaps.h"
 #include "numlib/codepage.h"
 #include "numlib/numtext.h"
 
@@ -191,7 +191,8 @@ void writepdffont(grcontextP grc, pdfwriter& pdf, int C) {
     return;
   }
   pdf.font.write(
-      5, C + 1, [&](int k) { pdf.objectoffset[k] = pdf.offset; }, [&](const QString& line) { pdfwriteline(grc, line); },
+      5, C + 1, [&](int k) { pdf.objectoffset[k] = pdf.offset; },
+      [&](const QString& line) { pdfwriteline(grc, line); },
       [&](const QByteArray& bytes) { pdfwritebytes(grc, bytes); });
 }
 
@@ -357,14 +358,16 @@ void drawobject(grcontextP grc, int index, QPainter& canvas) {
 }
 
 bool ismarker(otype kind) {
-  return (kind >= otype::Dot && kind <= otype::Oval) || (kind >= otype::Filledtri && kind <= otype::Filldiamond);
+  return (kind >= otype::Dot && kind <= otype::Oval) ||
+         (kind >= otype::Filledtri && kind <= otype::Filldiamond);
 }
 
 // True for a marker, an image symbol or a text whose point lies in the viewport and whose drawing
 // reaches past the frame: the clip cuts it in part.
 bool reachesoverframe(grcontextP grc, const grobject& o, QPainter& canvas, const QRectF& frame) {
   const otype kind = o.otyp;
-  const bool text = kind == otype::Txt || kind == otype::TxtRight || kind == otype::TxtCenter || kind == otype::TxtRot;
+  const bool text =
+      kind == otype::Txt || kind == otype::TxtRight || kind == otype::TxtCenter || kind == otype::TxtRot;
   if (!ismarker(kind) && kind != otype::Image && !text) return false;
   if (text && kind != otype::TxtRot && !o.visible) return false;
   double px, py;
@@ -526,7 +529,7 @@ bool nonfinitecoordinate(const grobject& o, double& value) {
 // What the commands' rule asks of a graph about to be drawn: its coordinates finite, its texts
 // without a value that is not a number.
 void watchrender(grcontextP grc) {
-  if (graphwatch.willchange) graphwatch.willchange(grc);
+  if (graphwatch.willchange) graphwatch.willchange(grc, false);
   if (graphwatch.nonfinite)
     for (const auto& o : grc->grobjects) {
       double v = 0;
@@ -595,8 +598,8 @@ bool drawgraph(grcontextP grc) {
     writepdfhead(grc, writer, W, H, C, matrix);
 
   // The plot area on the PDF page, whose y counts up from the bottom edge.
-  const QString plotrect = num(framerect.x()) + " " + num(plotbottom(grc)) + " " + num(framerect.width()) + " " +
-                           num(framerect.height());
+  const QString plotrect = num(framerect.x()) + " " + num(plotbottom(grc)) + " " + num(framerect.width()) +
+                           " " + num(framerect.height());
   if (grc->frame) {
     canvas.setPen(QPen(Qt::black, 1));
     canvas.setBrush(grc->blue ? QBrush(QColor::fromRgba(grc->framecol)) : QBrush(Qt::NoBrush));

@@ -11,10 +11,11 @@
 
 namespace lumo {
 
-// willchange is told before a graph's objects or picture change, nonfinite of a value that is no
-// finite number where an object is to be drawn, and shows of every text a render is to draw.
+// willchange is told before a graph's objects or picture change (clearing: all its objects are about
+// to go, so a copy may take them rather than copy them), nonfinite of a value that is no finite
+// number where an object is to be drawn, and shows of every text a render is to draw.
 struct Tgraphwatch {
-  void (*willchange)(grcontextP grc) = nullptr;
+  void (*willchange)(grcontextP grc, bool clearing) = nullptr;
   void (*nonfinite)(double value) = nullptr;
   void (*shows)(const QString& text) = nullptr;
 };
@@ -27,8 +28,9 @@ std::uint64_t graphserial(grcontextP grc);
 unsigned& graphoutputmark(grcontextP grc);
 
 // A copy of what a command may change in grc: its settings, objects, label lists, colours, name,
-// bitmap and thumbnail. restoregraph puts such a copy back (taking its objects).
-std::unique_ptr<grcontext> snapshotgraph(grcontextP grc);
+// bitmap and thumbnail; with take the objects are moved into it, leaving grc none. restoregraph puts
+// such a copy back (taking its objects).
+std::unique_ptr<grcontext> snapshotgraph(grcontextP grc, bool take = false);
 void restoregraph(grcontextP grc, grcontext& snapshot);
 
 }  // namespace lumo

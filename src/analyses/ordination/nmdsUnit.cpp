@@ -219,7 +219,8 @@ bool TnmdsForm::renorm(TarrayDD& rval, std::int32_t notus1, std::int32_t nd1) {
   return spread;
 }
 
-bool TnmdsForm::start(const TarrayDD& carr, std::int32_t n, std::int32_t dims, bool pcoinit, TarrayDD& rval1) {
+bool TnmdsForm::start(const TarrayDD& carr, std::int32_t n, std::int32_t dims, bool pcoinit, TarrayDD& rval1,
+                      const std::function<void(double, double)>& eigenstep) {
   rval1.setlength(dims, n);
   if (pcoinit) {
     // Classical scaling of the dissimilarities. With fewer objects than dimensions the axes beyond
@@ -230,7 +231,9 @@ bool TnmdsForm::start(const TarrayDD& carr, std::int32_t n, std::int32_t dims, b
     TarrayDD A = centreddistances(carr, n, 2);
     TarrayD d;
     TarrayDD v;
-    pcoeigen(A, n, d, v, nullptr, [](double, double) {});
+    pcoeigen(A, n, d, v, nullptr, [&eigenstep](double done, double total) {
+      if (eigenstep) eigenstep(done, total);
+    });
     for (std::int32_t k = 1; k <= dims; ++k) {
       const double root = k <= n ? std::sqrt(std::max(d[k], 0.0)) : 0;
       for (std::int32_t p = 0; p < n; ++p)
@@ -316,7 +319,8 @@ struct Tdisparities {
     for (std::size_t e = 0; e < N;) {
       const std::size_t last = static_cast<std::size_t>(blocklast[e]);
       if (last > e)
-        std::sort(order.begin() + static_cast<std::ptrdiff_t>(e), order.begin() + static_cast<std::ptrdiff_t>(last) + 1,
+        std::sort(order.begin() + static_cast<std::ptrdiff_t>(e),
+                  order.begin() + static_cast<std::ptrdiff_t>(last) + 1,
                   [&d](std::int32_t a, std::int32_t b) { return d[a] < d[b]; });
       e = last + 1;
     }
@@ -386,8 +390,8 @@ void quietrenorm(TarrayDD& rval, std::int32_t n, std::int32_t dims) {
 
 }  // namespace
 
-double TnmdsForm::kruskalstress(const TarrayD& vecx, const TarrayD& vecy, const TarrayD& vecz, std::int32_t dims,
-                                const TarrayDD& dissimilarities, std::int32_t n) {
+double TnmdsForm::kruskalstress(const TarrayD& vecx, const TarrayD& vecy, const TarrayD& vecz,
+                                std::int32_t dims, const TarrayDD& dissimilarities, std::int32_t n) {
   std::vector<std::int32_t> pj, pl;
   for (std::int32_t j = 0; j < n; ++j)
     for (std::int32_t l = j + 1; l < n; ++l) {
@@ -398,7 +402,8 @@ double TnmdsForm::kruskalstress(const TarrayD& vecx, const TarrayD& vecy, const 
   for (std::size_t e = 0; e < byvalue.size(); ++e)
     byvalue[e] = e;
   auto value = [&](std::size_t e) { return dissimilarities[pj[e] + 1][pl[e] + 1]; };
-  std::stable_sort(byvalue.begin(), byvalue.end(), [&](std::size_t a, std::size_t b) { return value(a) < value(b); });
+  std::stable_sort(byvalue.begin(), byvalue.end(),
+                   [&](std::size_t a, std::size_t b) { return value(a) < value(b); });
   std::vector<std::int32_t> sj, sl;
   Tdisparities fit;
   for (std::size_t e = 0; e < byvalue.size(); ++e) {
@@ -510,7 +515,8 @@ TnmdsForm::Tnmdsrun TnmdsForm::runfrom(const Tnmdspairs& pairs, TarrayDD rval1, 
 
 void TnmdsForm::mds(TarrayD& vecx, TarrayD& vecy, TarrayD& vecz, std::int32_t Mobjects, bool pcoinit) {
   TarrayDD rval1;
-  if (!start(carr, Mobjects, rundims_, pcoinit, rval1)) platform::showerror(QStringLiteral("All points coincide"));
+  if (!start(carr, Mobjects, rundims_, pcoinit, rval1))
+    platform::showerror(QStringLiteral("All points coincide"));
   Tnmdspairs pairs = preparepairs(carr, Mobjects);
   Tnmdsrun run = runfrom(pairs, std::move(rval1), rundims_, {});
   ntbnd = pairs.ntbnd;
@@ -531,13 +537,20 @@ TnmdsForm::Tbestrun TnmdsForm::bestrun(const TarrayDD& carr, std::int32_t M, std
     vec->setlength(M + 1);
   // The starts in the order the runs used to draw them one after the other, so that the runs can
   // go on all cores with the same results.
+  const double total = static_cast<double>(runs) * maxiterations;
+  // Before the runs the bar stays where it is, but a stopped task ends between the steps of the
+  // starting decomposition and before the pairs are ranked.
+  auto before = [&](double, double) {
+    if (progress) progress(0, total);
+  };
   std::vector<TarrayDD> starts(runs);
   for (int r = 1; r <= runs; ++r)
-    if (!start(carr, M, dims, r == 1, starts[static_cast<std::size_t>(r - 1)])) best.coincide = true;
+    if (!start(carr, M, dims, r == 1, starts[static_cast<std::size_t>(r - 1)], before)) best.coincide = true;
+  before(0, 0);
   const Tnmdspairs pairs = preparepairs(carr, M);
+  before(0, 0);
   std::vector<Tnmdsrun> done(runs);
   std::atomic<std::int64_t> steps{0};
-  const double total = static_cast<double>(runs) * maxiterations;
   parallelfor(runs, [&](std::int64_t r) {
     const auto u = static_cast<std::size_t>(r);
     done[u] = runfrom(pairs, std::move(starts[u]), dims, [&](int count) {

@@ -63,7 +63,10 @@ public:
   // The start of a run (dims x n): principal coordinates of carr, or uniform deviates of the second
   // generator, dimension by dimension; centred and scaled by renorm. False when all its points
   // coincide.
-  static bool start(const TarrayDD& carr, std::int32_t n, std::int32_t dims, bool pcoinit, TarrayDD& rval1);
+  // eigenstep, when given, is called between the steps of the principal coordinates start, where a
+  // stopped task may end it by throwing.
+  static bool start(const TarrayDD& carr, std::int32_t n, std::int32_t dims, bool pcoinit, TarrayDD& rval1,
+                    const std::function<void(double, double)>& eigenstep = {});
   // One run from rval1: the configuration is moved by majorisation of Kruskal's stress with
   // monotone disparities until it no longer falls. step(k), when given, is called with the number
   // of steps done since its last call (the steps a run does not need are counted at its end), on
@@ -91,8 +94,8 @@ public:
 
   // Kruskal's stress-1 of the configuration in elements 1..n of the vectors (vecz in 3-D only)
   // against the dissimilarities (one-based n x n), ties untied (the disparities of a run).
-  static double kruskalstress(const TarrayD& vecx, const TarrayD& vecy, const TarrayD& vecz, std::int32_t dims,
-                              const TarrayDD& dissimilarities, std::int32_t n);
+  static double kruskalstress(const TarrayD& vecx, const TarrayD& vecy, const TarrayD& vecz,
+                              std::int32_t dims, const TarrayDD& dissimilarities, std::int32_t n);
   // Centres every dimension and scales the whole configuration to a sum of squares of 1; false, and
   // only centred, when all points coincide.
   static bool renorm(TarrayDD& rval, std::int32_t notus1, std::int32_t nd1);
@@ -134,7 +137,7 @@ public:
   Tbottompanel* bottomPanel;
 
 private:
-  std::int32_t rundims_ = 2;  // the dimensionality of the computation under way
+  std::int32_t rundims_ = 2;         // the dimensionality of the computation under way
   std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
 };
 
