@@ -100,7 +100,10 @@ double anovapermtest(const std::vector<TarrayD>& samples, double orgf, double to
   // The shuffles follow one another on this thread, each from the arrangement the last one left; a
   // block of arrangements is copied out and their F found on the other cores while the next block
   // is shuffled.
-  const std::int32_t block = std::clamp<std::int32_t>((1 << 21) / std::max<std::int32_t>(N, 1), 1, 64);
+  // About 2 million labels a block (8 MB a slot): enough work in each that starting its threads costs
+  // nothing beside it.
+  const std::int32_t block =
+      std::clamp<std::int32_t>((1 << 22) / std::max<std::int32_t>(N + 1, 1), 1, 1 << 16);
   const std::size_t stride = static_cast<std::size_t>(N) + 1;
   std::vector<std::int32_t> arrangements[2] = {
       std::vector<std::int32_t>(stride * std::min(block, P > 0 ? P : 1)),
