@@ -376,6 +376,7 @@ void polarblock(std::int64_t n, Emit emit) {
 }  // namespace
 
 void normalrandoms(double* out, std::int64_t n) {
+  if (n < 64) return drawblock(out, n, normallocked);
   polarblock(n, [out](std::int64_t i, double v, double s) { out[i] = polardeviate(v, s); });
 }
 
