@@ -1,6 +1,7 @@
 #include "numlib/descriptivestats.h"
 
 #include <cmath>
+#include <functional>
 #include <utility>
 
 namespace lumo {
@@ -9,11 +10,16 @@ namespace {
 
 // The heap sort shared by sortvector and sortpair; b follows every move of a when paired.
 template <bool paired>
-void heapsort(std::int32_t n, double* a, double* b) {
+void heapsort(std::int32_t n, double* a, double* b,
+              const std::function<void(double done)>* onstep = nullptr) {
   if (n <= 1) return;
   std::int64_t l = n / 2 + 1, ir = n;
   double ta, tb = 0;
+  // n / 2 rounds build the heap, n - 1 take its top; every 2^16 rounds the caller hears how far.
+  const double rounds = n / 2 + n - 1.0;
+  std::int64_t round = 0;
   for (;;) {
+    if (onstep && (++round & 0xFFFF) == 0) (*onstep)(round / rounds);
     if (l > 1) {
       --l;
       ta = a[l];
@@ -62,6 +68,10 @@ bool standardizedsum(const TarrayD& v, int power, double& s) {
 }  // namespace
 
 void sortvector(std::int32_t n, TarrayD& v) { heapsort<false>(n, v.data(), nullptr); }
+
+void sortvector(std::int32_t n, TarrayD& v, const std::function<void(double done)>& onstep) {
+  heapsort<false>(n, v.data(), nullptr, onstep ? &onstep : nullptr);
+}
 
 void sortpair(std::int32_t n, TarrayD& a, TarrayD& b) { heapsort<true>(n, a.data(), b.data()); }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "numlib/arrays.h"
 
@@ -12,6 +13,9 @@ namespace lumo {
 // Heap sorts. The order they leave among equal keys is relied on (rank ties, file writers), so
 // they must not be replaced by another sort.
 void sortvector(std::int32_t n, TarrayD& v);
+// The same sort, telling onstep now and then the share of it done (0..1): where a long sort shows
+// its progress or is ended by a throw.
+void sortvector(std::int32_t n, TarrayD& v, const std::function<void(double done)>& onstep);
 // Sorts a[1..n] ascending and makes every move of a in b as well.
 void sortpair(std::int32_t n, TarrayD& a, TarrayD& b);
 

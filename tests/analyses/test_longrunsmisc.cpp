@@ -18,6 +18,8 @@
 #include <tuple>
 #include <vector>
 
+#include "analyses/calibration/analogmeasures.h"
+#include "analyses/calibration/matUnit.h"
 #include "analyses/calibration/waPLSUnit.h"
 #include "analyses/calibration/waUnit.h"
 #include "analyses/classifiers/KnnUnit.h"
@@ -129,6 +131,19 @@ void calibrationlongrun(workbench& b, const char* path) {
 const char* const wapath = "Multivariate/Calibration/Weighted average (WA)";
 const char* const plspath = "Multivariate/Calibration/WA-PLS";
 
+const char* const matpath = "Multivariate/Calibration/Modern Analog Technique";
+
+// The analogue window needs downcore samples in a short run too: beside a calibration table of
+// `modern` samples (columns A..U) a small one of 30 modern and 5 downcore samples (V..AP, rows 1..35).
+QString analoguesheet(int modern) {
+  const QStringList big = calibrationsheet(modern, 50, 20).split('\n'),
+                    small = calibrationsheet(30, 5, 20).split('\n');
+  QStringList lines;
+  for (qsizetype i = 0; i < big.size(); ++i)
+    lines << (i < small.size() ? big[i] + small[i].mid(small[i].indexOf('\t')) : big[i]);
+  return lines.join('\n');
+}
+
 struct longcase {
   const char* name;
   const char* path;
@@ -209,6 +224,19 @@ const std::vector<longcase>& cases() {
          if (attempt == 1) {
            EXPECT_TRUE(b.set("ncompSpin", "4"));
          }
+       }},
+      {"modern analog technique",
+       matpath,
+       [] { return analoguesheet(4000); },
+       "ProgressBar1",
+       {"rmsepLabel", "r2Label", "r2matLabel"},
+       [](workbench& b) {
+         EXPECT_TRUE(b.select("V1:AP35"));
+         EXPECT_EQ(b.command(matpath).status, workbench::outcome::ran);
+       },
+       [](workbench& b, int) {
+         EXPECT_TRUE(b.select("A1:U4050"));
+         EXPECT_EQ(b.command(matpath).status, workbench::outcome::ran);
        }},
   };
   return table;
@@ -586,6 +614,73 @@ TEST(longrunsmisc, waplstotheendasintheforeground) {
   expectshowsreference(w, leaveoneoutreference<Twaplsfit>(s.nmod, [&](int i, Twaplsfit& fit) {
                          return computepls(a, s.nmod, s.npal, s.ntax, i, 3, fit);
                        }));
+  EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
+}
+
+// The analogue window's results, run to the end, are those of its routines in the foreground on the
+// window's copy: the dissimilarities, their default threshold as its box shows it, and the
+// reconstructions with each modern sample left out; again after a new measure and weighting.
+TEST(longrunsmisc, analoguestotheendasintheforeground) {
+  taskbench<TmatForm> bench(matpath);
+  bench.sheet(calibrationsheet(120, 6, 9));
+  TmatForm* w = bench.run();
+  ASSERT_TRUE(w);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    SCOPED_TRACE(attempt);
+    if (attempt == 1) {
+      bench.setoption("corrCombo", "Bray-Curtis");
+      bench.setoption("weightCombo", "Inverse dissimilarity");
+      bench.setoption("NanaEdit", "7");
+      EXPECT_TRUE(bench.click("computeButton"));
+    }
+    const Tcalibsizes s = w->shown.sizes;
+    ASSERT_EQ(s.nmod, 120);
+    ASSERT_EQ(s.npal, 6);
+    const int nmod = s.nmod, npal = s.npal, ntax = s.ntax;
+    const TarrayDD& a = w->shown.arr->arr;
+    TarrayDD modern(nmod + 1, ntax + 1), downcore(npal + 1, ntax + 1);
+    TarrayD env(nmod + 1);
+    for (int i = 1; i <= nmod; ++i) {
+      env[i] = a[i][1];
+      for (int k = 1; k <= ntax; ++k)
+        modern[i][k] = a[i][k + 1];
+    }
+    for (int j = 1; j <= npal; ++j)
+      for (int k = 1; k <= ntax; ++k)
+        downcore[j][k] = a[nmod + j][k + 1];
+    const int measure = attempt == 0 ? 5 : 7;
+    TarrayDD moddist(nmod + 1, nmod + 1), crossdist(npal + 1, nmod + 1);
+    matdissimilarity(measure, moddist, modern, modern, nmod, nmod, ntax);
+    matdissimilarity(measure, crossdist, downcore, modern, npal, nmod, ntax);
+    TarrayD pairs(nmod * (nmod - 1) / 2 + 1);
+    for (int j = 1, n = 0; j <= nmod; ++j)
+      for (int m = 1; m < j; ++m)
+        pairs[++n] = moddist[j][m];
+    sortvector(nmod * (nmod - 1) / 2, pairs);
+    EXPECT_EQ(elements(w->distances->moddist_vec), elements(pairs));
+    const QString threshold = formatnumber(pairs[nmod * (nmod - 1) / 20], 4);
+    EXPECT_EQ(w->distEdit->text(), threshold);
+
+    Tmatoptions o;
+    o.weighting = attempt;
+    o.nretain = attempt == 0 ? 5 : 7;
+    o.dist_threshold = threshold.toDouble();
+    TarrayD crossval(nmod + 1), recon(npal + 1);
+    matrecon(o, moddist, env, crossval, nmod, nmod, true);
+    matrecon(o, crossdist, env, recon, nmod, npal, false);
+    EXPECT_EQ(elements(w->modreconenv), elements(crossval));
+    EXPECT_EQ(elements(w->palreconenv), elements(recon));
+    EXPECT_EQ(w->dist_threshold, o.dist_threshold);
+    double ss = 0;
+    for (int i = 1; i <= nmod; ++i)
+      ss += (crossval[i] - env[i]) * (crossval[i] - env[i]);
+    EXPECT_EQ(w->rmsepLabel->text(), formatnumber(std::sqrt(ss / nmod), 4));
+    for (int j = 1; j <= npal; ++j)
+      EXPECT_EQ(w->TMSFMXGrid1->cell(1, j), formatnumber(recon[j], 4)) << j;
+    ASSERT_EQ(w->pairsN, nmod * (nmod - 1) / 2);
+    EXPECT_EQ(w->dvec[1], moddist[2][1]);
+    EXPECT_EQ(w->svec[w->pairsN], 0.5 * (env[nmod] - env[nmod - 1]) * (env[nmod] - env[nmod - 1]));
+  }
   EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
 }
 

@@ -23,6 +23,7 @@
 #include "numlib/numtext.h"
 #include "ordinationtesting.h"
 #include "support/commandbench.h"
+#include "support/taskbench.h"
 
 using namespace lumo;
 using namespace lumo::test;
@@ -81,8 +82,9 @@ double measure(int index, const TarrayDD& a1, const TarrayDD& a2, int M1, int M2
   return d[i][j];
 }
 
-struct matbench : commandbench<TmatForm> {
-  matbench() : commandbench<TmatForm>(matpath) { sheet(datafixture("calibration.txt")); }
+// The computation runs as a background task: each step waits for its hand-over.
+struct matbench : taskbench<TmatForm> {
+  matbench() : taskbench<TmatForm>(matpath) { sheet(datafixture("calibration.txt")); }
   TmatForm* open(const QString& range = "all") { return run(range); }
   QString label(const char* name) { return qobject_cast<QLabel*>(control(name))->text(); }
   QString edit(const char* name) { return qobject_cast<QLineEdit*>(control(name))->text(); }
@@ -202,7 +204,6 @@ TEST(mat, measuresbyhand) {
 // The choice of analogues, on dissimilarities made up for it (targets are rows, four modern samples
 // with the values 1..4 are columns).
 TEST(mat, reconstructionrules) {
-  TmatForm w(nullptr);
   const TarrayD env = [] {
     TarrayD e(5);
     for (int i = 1; i <= 4; ++i)
@@ -214,13 +215,11 @@ TEST(mat, reconstructionrules) {
     TarrayDD d(2, static_cast<int>(row.size()) + 1);
     for (std::size_t i = 0; i < row.size(); ++i)
       d[1][static_cast<int>(i) + 1] = row[i];
-    w.weightCombo->setCurrentText(QLatin1String(weighting));
-    w.jumpCheck->setChecked(jump);
-    w.jump_threshold = level;
-    w.nretain = n;
-    w.dist_threshold = threshold;
+    const QStringList weightings = {"Equal", "Inverse dissimilarity", "Inverse rank"};
+    const Tmatoptions o{static_cast<int>(weightings.indexOf(QLatin1String(weighting))), jump, n, threshold,
+                        level};
     TarrayD out(2);
-    w.recon(d, env, out, static_cast<int>(row.size()), 1, leaveout);
+    matrecon(o, d, env, out, static_cast<int>(row.size()), 1, leaveout);
     return out[1];
   };
   struct rule {
@@ -306,8 +305,8 @@ TEST(mat, fixturereconstructions) {
 
   // The 19th of the 190 sorted pairs.
   EXPECT_EQ(bench.edit("distEdit"), "0.05537");
-  EXPECT_EQ(w->ndist, 190);
-  EXPECT_EQ(QString::fromStdString(formatg(w->moddist_vec[19], 4)), "0.05537");
+  EXPECT_EQ(w->distances->ndist, 190);
+  EXPECT_EQ(QString::fromStdString(formatg(w->distances->moddist_vec[19], 4)), "0.05537");
   EXPECT_EQ(bench.label("rmsepLabel"), "0.7916");
   EXPECT_EQ(bench.label("r2Label"), "0.981");
   EXPECT_EQ(bench.recon(), QStringList({"10.75", "15.5", "20.25"}));
@@ -351,7 +350,7 @@ TEST(mat, exactanalogueandthechangeofmeasure) {
     bench.setcells(taxoncol(k), downcorerow(4), {QString::number(m2[k - 1])});
   TmatForm* w = bench.open();
   ASSERT_TRUE(w);
-  ASSERT_EQ(w->npal, 4);
+  ASSERT_EQ(w->shown.sizes.npal, 4);
   EXPECT_EQ(w->palreconenv[4], 7.875);
   for (const char* weighting : {"Inverse dissimilarity", "Inverse rank"}) {
     bench.setoption("weightCombo", weighting);
@@ -393,12 +392,12 @@ TEST(mat, missingtaxonvalue) {
   TmatForm* w = bench.open();
   ASSERT_TRUE(w);
   EXPECT_TRUE(bench.messages().messages.empty());
-  EXPECT_TRUE(ismissing(w->modernarr[2][3]));
-  EXPECT_NEAR(w->modernarr[2][1], 60.0 / 99, 1e-15);
-  EXPECT_NEAR(w->moddist[2][1], 0.03299519011, 1e-9);
+  EXPECT_TRUE(ismissing(w->distances->modernarr[2][3]));
+  EXPECT_NEAR(w->distances->modernarr[2][1], 60.0 / 99, 1e-15);
+  EXPECT_NEAR(w->distances->moddist[2][1], 0.03299519011, 1e-9);
   EXPECT_EQ(bench.label("rmsepLabel"), "0.7916");
   bench.setoption("corrCombo", "Sqrd std Euclidean");
-  EXPECT_NEAR(w->moddist[2][1], 0.01319754952, 1e-9);
+  EXPECT_NEAR(w->distances->moddist[2][1], 0.01319754952, 1e-9);
 }
 
 // Two samples without a taxon known in both are no analogues: every measure gives the missing value
@@ -427,8 +426,8 @@ TEST(mat, nocommontaxon) {
     bench.setcells(taxoncol(k), downcorerow(1), {""});
   TmatForm* w = bench.open();
   ASSERT_TRUE(w);
-  EXPECT_TRUE(ismissing(w->crossdist[1][3]));
-  EXPECT_NEAR(w->crossdist[1][10], 0.3027277, 1e-7);
+  EXPECT_TRUE(ismissing(w->distances->crossdist[1][3]));
+  EXPECT_NEAR(w->distances->crossdist[1][10], 0.3027277, 1e-7);
   bench.setoption("weightCombo", "Inverse dissimilarity");
   bench.setoption("distEdit", "10");
   ASSERT_TRUE(bench.click("computeButton"));
@@ -535,10 +534,11 @@ TEST(mat, twomodernsamples) {
   matbench bench;
   TmatForm* w = bench.open("A19:G23");
   ASSERT_TRUE(w);
-  ASSERT_EQ(w->nmod, 2);
+  ASSERT_EQ(w->shown.sizes.nmod, 2);
   EXPECT_TRUE(bench.messages().messages.empty());
-  EXPECT_EQ(bench.edit("distEdit"), QString::fromStdString(formatg(w->moddist[2][1], 4)));  // the only pair
-  EXPECT_EQ(w->bindvec[10], w->moddist[2][1]);
+  EXPECT_EQ(bench.edit("distEdit"),
+            QString::fromStdString(formatg(w->distances->moddist[2][1], 4)));  // the only pair
+  EXPECT_EQ(w->bindvec[10], w->distances->moddist[2][1]);
   EXPECT_EQ(w->binsvec[10], 0.5 * 0.75 * 0.75);
 }
 
@@ -608,8 +608,8 @@ TEST(mat, graphsandcopy) {
   ASSERT_TRUE(w);
   // Dissimilarities: 50 bins from 0 to the largest pair.
   grcontextP g2 = w->PaintBox2->graph();
-  EXPECT_NEAR(w->moddist_vec[190], 1.397464457, 1e-9);
-  const double width = w->moddist_vec[190] / 50;
+  EXPECT_NEAR(w->distances->moddist_vec[190], 1.397464457, 1e-9);
+  const double width = w->distances->moddist_vec[190] / 50;
   double total = 0, right = 0;
   for (const auto& b : bars(g2)) {
     EXPECT_NEAR(b[1] - b[0], width, 1e-12);
@@ -619,7 +619,7 @@ TEST(mat, graphsandcopy) {
     right = std::max(right, b[1]);
   }
   EXPECT_EQ(total, 190);
-  EXPECT_NEAR(right, w->moddist_vec[190], 1e-12);
+  EXPECT_NEAR(right, w->distances->moddist_vec[190], 1e-12);
   QString svg = bench.svg(w->PaintBox2, "graphsetButton2");
   EXPECT_TRUE(svg.contains(">Distance<") && svg.contains(">Frequency<"));
 

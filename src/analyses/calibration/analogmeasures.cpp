@@ -31,10 +31,11 @@ bool nocommontaxon(const double* a, const double* b, int ntax) {
 // the missing value: they are no analogues of each other (a measure over no taxa would be 0).
 template <class Pair>
 void fillpairs(TarrayDD& dist, const TarrayDD& arr1, const TarrayDD& arr2, int M1, int M2, int ntax,
-               Pair pair) {
+               const Tmatrows& onrow, Pair pair) {
   const bool same = &arr1 == &arr2 && M1 == M2;
   const bool checked = hasmissing(arr1, M1, ntax) || (!same && hasmissing(arr2, M2, ntax));
   for (int i = 1; i <= M1; ++i) {
+    if (onrow) onrow(i);
     const double* a = arr1[i];
     const int last = same ? i : M2;
     for (int j = 1; j <= last; ++j) {
@@ -65,24 +66,28 @@ double scaledsum(Checked, const double* a, const double* b, int ntax, Term term)
 
 template <class Term>
 void summeasure(TarrayDD& dist, const TarrayDD& arr1, const TarrayDD& arr2, int M1, int M2, int ntax,
-                Term term) {
-  fillpairs(dist, arr1, arr2, M1, M2, ntax, [&](auto checked, const double* a, const double* b) {
+                const Tmatrows& onrow, Term term) {
+  fillpairs(dist, arr1, arr2, M1, M2, ntax, onrow, [&](auto checked, const double* a, const double* b) {
     return scaledsum(checked, a, b, ntax, term);
   });
 }
 
 }  // namespace
 
-void mat_manhattan(TarrayDD& dist, const TarrayDD& arr1, const TarrayDD& arr2, int M1, int M2, int ntax) {
-  summeasure(dist, arr1, arr2, M1, M2, ntax, [](double a, double b, int) { return std::abs(a - b); });
+void mat_manhattan(TarrayDD& dist, const TarrayDD& arr1, const TarrayDD& arr2, int M1, int M2, int ntax,
+                   const Tmatrows& onrow) {
+  summeasure(dist, arr1, arr2, M1, M2, ntax, onrow, [](double a, double b, int) { return std::abs(a - b); });
 }
 
-void mat_sqrdeuclid(TarrayDD& dist, const TarrayDD& arr1, const TarrayDD& arr2, int M1, int M2, int ntax) {
-  summeasure(dist, arr1, arr2, M1, M2, ntax, [](double a, double b, int) { return (a - b) * (a - b); });
+void mat_sqrdeuclid(TarrayDD& dist, const TarrayDD& arr1, const TarrayDD& arr2, int M1, int M2, int ntax,
+                    const Tmatrows& onrow) {
+  summeasure(dist, arr1, arr2, M1, M2, ntax, onrow,
+             [](double a, double b, int) { return (a - b) * (a - b); });
 }
 
-void mat_sqrdcosine(TarrayDD& dist, const TarrayDD& arr1, const TarrayDD& arr2, int M1, int M2, int ntax) {
-  fillpairs(dist, arr1, arr2, M1, M2, ntax, [ntax](auto checked, const double* a, const double* b) {
+void mat_sqrdcosine(TarrayDD& dist, const TarrayDD& arr1, const TarrayDD& arr2, int M1, int M2, int ntax,
+                    const Tmatrows& onrow) {
+  fillpairs(dist, arr1, arr2, M1, M2, ntax, onrow, [ntax](auto checked, const double* a, const double* b) {
     // The lengths over the taxa that count for this pair.
     double A = 0, B = 0;
     for (int k = 1; k <= ntax; ++k) {
@@ -100,14 +105,16 @@ void mat_sqrdcosine(TarrayDD& dist, const TarrayDD& arr1, const TarrayDD& arr2, 
   });
 }
 
-void mat_canberra(TarrayDD& dist, const TarrayDD& arr1, const TarrayDD& arr2, int M1, int M2, int ntax) {
-  summeasure(dist, arr1, arr2, M1, M2, ntax, [](double a, double b, int) {
+void mat_canberra(TarrayDD& dist, const TarrayDD& arr1, const TarrayDD& arr2, int M1, int M2, int ntax,
+                  const Tmatrows& onrow) {
+  summeasure(dist, arr1, arr2, M1, M2, ntax, onrow, [](double a, double b, int) {
     const double s = a + b;
     return s == 0 ? 0.0 : std::abs(a - b) / s;
   });
 }
 
-void mat_sqrdstdeuclid(TarrayDD& dist, const TarrayDD& arr1, const TarrayDD& arr2, int M1, int M2, int ntax) {
+void mat_sqrdstdeuclid(TarrayDD& dist, const TarrayDD& arr1, const TarrayDD& arr2, int M1, int M2, int ntax,
+                       const Tmatrows& onrow) {
   // Each taxon's standard deviation over the rows of arr2 where it is present.
   TarrayD s(ntax + 1, 0.0);
   for (int k = 1; k <= ntax; ++k) {
@@ -125,26 +132,29 @@ void mat_sqrdstdeuclid(TarrayDD& dist, const TarrayDD& arr1, const TarrayDD& arr
       if (!ismissing(arr2[j][k])) ss += (arr2[j][k] - m) * (arr2[j][k] - m);
     s[k] = std::sqrt(ss / (c - 1));
   }
-  summeasure(dist, arr1, arr2, M1, M2, ntax,
+  summeasure(dist, arr1, arr2, M1, M2, ntax, onrow,
              [&s](double a, double b, int k) { return s[k] > 0 ? (a - b) * (a - b) / s[k] : 0.0; });
 }
 
-void mat_sqrdchord(TarrayDD& dist, const TarrayDD& arr1, const TarrayDD& arr2, int M1, int M2, int ntax) {
-  summeasure(dist, arr1, arr2, M1, M2, ntax, [](double a, double b, int) {
+void mat_sqrdchord(TarrayDD& dist, const TarrayDD& arr1, const TarrayDD& arr2, int M1, int M2, int ntax,
+                   const Tmatrows& onrow) {
+  summeasure(dist, arr1, arr2, M1, M2, ntax, onrow, [](double a, double b, int) {
     const double d = std::sqrt(a) - std::sqrt(b);
     return d * d;
   });
 }
 
-void mat_sqrdchi2(TarrayDD& dist, const TarrayDD& arr1, const TarrayDD& arr2, int M1, int M2, int ntax) {
-  summeasure(dist, arr1, arr2, M1, M2, ntax, [](double a, double b, int) {
+void mat_sqrdchi2(TarrayDD& dist, const TarrayDD& arr1, const TarrayDD& arr2, int M1, int M2, int ntax,
+                  const Tmatrows& onrow) {
+  summeasure(dist, arr1, arr2, M1, M2, ntax, onrow, [](double a, double b, int) {
     const double s = a + b;
     return s == 0 ? 0.0 : (a - b) * (a - b) / s;
   });
 }
 
-void mat_braycurtis(TarrayDD& dist, const TarrayDD& arr1, const TarrayDD& arr2, int M1, int M2, int ntax) {
-  fillpairs(dist, arr1, arr2, M1, M2, ntax, [ntax](auto checked, const double* a, const double* b) {
+void mat_braycurtis(TarrayDD& dist, const TarrayDD& arr1, const TarrayDD& arr2, int M1, int M2, int ntax,
+                    const Tmatrows& onrow) {
+  fillpairs(dist, arr1, arr2, M1, M2, ntax, onrow, [ntax](auto checked, const double* a, const double* b) {
     double num = 0, den = 0;
     for (int k = 1; k <= ntax; ++k) {
       if constexpr (decltype(checked)::value)
@@ -158,12 +168,12 @@ void mat_braycurtis(TarrayDD& dist, const TarrayDD& arr1, const TarrayDD& arr2, 
 }
 
 void matdissimilarity(int measure, TarrayDD& dist, const TarrayDD& arr1, const TarrayDD& arr2, int M1, int M2,
-                      int ntax) {
-  using Tmeasure = void (*)(TarrayDD&, const TarrayDD&, const TarrayDD&, int, int, int);
+                      int ntax, const Tmatrows& onrow) {
+  using Tmeasure = void (*)(TarrayDD&, const TarrayDD&, const TarrayDD&, int, int, int, const Tmatrows&);
   static constexpr Tmeasure measures[] = {mat_manhattan,     mat_sqrdeuclid, mat_sqrdcosine, mat_canberra,
                                           mat_sqrdstdeuclid, mat_sqrdchord,  mat_sqrdchi2,   mat_braycurtis};
   if (measure < 0 || measure > 7) throw rangeerror();
-  measures[measure](dist, arr1, arr2, M1, M2, ntax);
+  measures[measure](dist, arr1, arr2, M1, M2, ntax, onrow);
 }
 
 }  // namespace lumo

@@ -126,13 +126,17 @@ bool takecalibinput(QWidget* window, TmyarrayP& arr, calibvariant variant, Tcali
   return true;
 }
 
-bool takeweightedinput(QWidget* window, Tcalibcopy& copy) {
+bool takecalibcopy(QWidget* window, Tcalibcopy& copy, calibvariant variant) {
   TmyarrayP taken;
   Tcalibsizes sizes;
-  if (!takecalibinput(window, taken, calibvariant::weighted, sizes)) return false;
+  if (!takecalibinput(window, taken, variant, sizes)) return false;
   copy.arr = std::move(taken);
   copy.sizes = sizes;
   return true;
+}
+
+bool takeweightedinput(QWidget* window, Tcalibcopy& copy) {
+  return takecalibcopy(window, copy, calibvariant::weighted);
 }
 
 void calibtraining(const TarrayDD& a, int nmod, int ntax, int crossval, Tcalibtraining& t) {

@@ -45,12 +45,14 @@ bool checkcalibinput(Tmyarray& arr, calibvariant variant, Tcalibsizes& sizes);
 // window left as it was; a failed check closes the window, which destroys it with its copy.
 bool takecalibinput(QWidget* window, TmyarrayP& arr, calibvariant variant, Tcalibsizes& sizes);
 
-// A copy of the selection that a weighted-averaging window and its runs read, never change, and its
+// A copy of the selection that a calibration window and its runs read, never change, and its
 // counts.
 struct Tcalibcopy {
   std::shared_ptr<const Tmyarray> arr;
   Tcalibsizes sizes;
 };
+// takecalibinput into such a copy; a failed copy leaves copy as it was.
+bool takecalibcopy(QWidget* window, Tcalibcopy& copy, calibvariant variant);
 // takecalibinput of the weighted variant into such a copy; a failed copy leaves copy as it was.
 bool takeweightedinput(QWidget* window, Tcalibcopy& copy);
 

@@ -13,15 +13,16 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 #include "analyses/calibration/analogmeasures.h"
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
-#include "app/mainUnit.h"
 #include "app/optionrows.h"
+#include "app/pooltask.h"
+#include "app/reporttext.h"
 #include "app/resultgrid.h"
 #include "app/windowparts.h"
-#include "app/reporttext.h"
 #include "graph/graphbox.h"
 #include "graph/grbuilders.h"
 #include "graph/grhistogram.h"
@@ -121,7 +122,10 @@ TmatForm::TmatForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   TMSFMXGrid2 = addgridtab(TabControl1, QStringLiteral("TMSFMXGrid2"), QStringLiteral("Cross validation"));
   bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("modern-analog.html"));
   bottomPanel->copyhandler = [this] { copyButtonClick(); };
+  ProgressBar1 = bottomPanel->progressbar(QStringLiteral("ProgressBar1"));
   placecontent(this, Layout1, bottomPanel);
+  task_ = std::make_unique<Tpooltask>(this, processing, ProgressBar1);
+  task_->addstopbutton();
 
   connect(corrCombo, &QComboBox::currentIndexChanged, this, &TmatForm::corrComboChange);
   connect(computeButton, &QPushButton::clicked, this, &TmatForm::compute);
@@ -139,75 +143,65 @@ TmatForm::TmatForm(QWidget* owner) : QWidget(owner, Qt::Window) {
     });
 }
 
-TmatForm::~TmatForm() {
-  if (arr && mainForm()) mainForm()->freearray(arr);
-}
+TmatForm::~TmatForm() { task_.reset(); }
 
-void TmatForm::execute() {
-  Tcalibsizes sizes;
-  if (!takecalibinput(this, arr, calibvariant::analogue, sizes)) return;
-  ntax = sizes.ntax;
-  nmod = sizes.nmod;
-  npal = sizes.npal;
-  const TarrayDD& a = arr->arr;
-  modernarr = TarrayDD(nmod + 1, ntax + 1);
-  palarr = TarrayDD(npal + 1, ntax + 1);
-  env = TarrayD(nmod + 1);
+void matdistances(Tmatdistances& d, const Tcalibcopy& data, int measure,
+                  const std::function<void(double done)>& onstep) {
+  const int nmod = data.sizes.nmod, npal = data.sizes.npal, ntax = data.sizes.ntax;
+  const TarrayDD& a = data.arr->arr;
+  d.data = data;
+  d.measure = measure;
+  d.modernarr = TarrayDD(nmod + 1, ntax + 1);
+  d.palarr = TarrayDD(npal + 1, ntax + 1);
+  d.env = TarrayD(nmod + 1);
   for (int i = 1; i <= nmod; ++i) {
-    env[i] = a[i][1];
+    d.env[i] = a[i][1];
     for (int k = 1; k <= ntax; ++k)
-      modernarr[i][k] = a[i][k + 1];
+      d.modernarr[i][k] = a[i][k + 1];
   }
   for (int j = 1; j <= npal; ++j)
     for (int k = 1; k <= ntax; ++k)
-      palarr[j][k] = a[nmod + j][k + 1];
-  modreconenv = TarrayD(nmod + 1);
-  palreconenv = TarrayD(npal + 1);
-  if (!runguarded([this] { newdistance(); }, {}, fpcheck::off)) {
-    close();
-    return;
-  }
-  compute();
-  show();
-}
-
-void TmatForm::newdistance() {
-  const int measure = corrCombo->currentIndex();
-  // Every entry is written again, so the matrices of the last measure are reused as they are.
-  moddist.setlength(nmod + 1, nmod + 1);
-  matdissimilarity(measure, moddist, modernarr, modernarr, nmod, nmod, ntax);
-  compute_threshold();
-  crossdist.setlength(npal + 1, nmod + 1);
-  matdissimilarity(measure, crossdist, palarr, modernarr, npal, nmod, ntax);
-}
-
-void TmatForm::compute_threshold() {
+      d.palarr[j][k] = a[nmod + j][k + 1];
+  // The share of each part: pairs compared, pairs sorted (about as long) and downcore rows.
+  const double pairs = nmod * (nmod + 1.0) / 2, cross = static_cast<double>(npal) * nmod;
+  const double total = 2 * pairs + cross;
+  auto step = [&](double done) {
+    if (onstep) onstep(done / total);
+  };
+  d.moddist = TarrayDD(nmod + 1, nmod + 1);
+  matdissimilarity(measure, d.moddist, d.modernarr, d.modernarr, nmod, nmod, ntax,
+                   [&](int i) { step(i * (i - 1.0) / 2); });
   // The pairs that have a dissimilarity: samples without a taxon known in both have none.
-  ndist = 0;
+  int ndist = 0;
   for (int j = 1; j <= nmod; ++j)
     for (int m = 1; m < j; ++m)
-      if (!ismissing(moddist[j][m])) ++ndist;
-  moddist_vec = TarrayD(ndist + 1);
+      if (!ismissing(d.moddist[j][m])) ++ndist;
+  d.ndist = ndist;
+  d.moddist_vec = TarrayD(ndist + 1);
   int n = 0;
   for (int j = 1; j <= nmod; ++j)
     for (int m = 1; m < j; ++m)
-      if (!ismissing(moddist[j][m])) moddist_vec[++n] = moddist[j][m];
-  sortvector(ndist, moddist_vec);
+      if (!ismissing(d.moddist[j][m])) d.moddist_vec[++n] = d.moddist[j][m];
+  sortvector(ndist, d.moddist_vec, [&](double share) { step(pairs + share * pairs); });
   // The tenth percentile of the modern pairs; a training set of fewer than ten pairs takes its
   // closest pair.
-  dist_threshold = moddist_vec.at(std::max(1, static_cast<int>(0.1 * ndist)));
-  distEdit->setText(formatnumber(dist_threshold, 4));
+  d.threshold = d.moddist_vec.at(std::max(1, static_cast<int>(0.1 * ndist)));
+  d.crossdist = TarrayDD(npal + 1, nmod + 1);
+  matdissimilarity(measure, d.crossdist, d.palarr, d.modernarr, npal, nmod, ntax,
+                   [&](int i) { step(2 * pairs + (i - 1.0) * nmod); });
 }
 
-void TmatForm::recon(const TarrayDD& dist, const TarrayD& modenv, TarrayD& palenv, int Mmod, int Mpal,
-                     bool leaveout) {
-  const int weighting = weightCombo->currentIndex();
-  const bool jumpmethod = jumpCheck->isChecked();
+void matrecon(const Tmatoptions& o, const TarrayDD& dist, const TarrayD& modenv, TarrayD& palenv, int Mmod,
+              int Mpal, bool leaveout, const std::function<void(int p)>& ontarget) {
+  const int weighting = o.weighting;
+  const bool jumpmethod = o.jumpmethod;
+  const double dist_threshold = o.dist_threshold, jump_threshold = o.jump_threshold;
   TarrayD d(Mmod + 1), idx(Mmod + 1);
   // Without the target the candidates end one place earlier; the copy the shift leaves at the end
   // is not one of them.
-  const int last = leaveout ? std::min(nretain, Mmod - 1) : nretain;
+  const int last = leaveout ? std::min(o.nretain, Mmod - 1) : o.nretain;
   for (int p = 1; p <= Mpal; ++p) {
+    if (ontarget) ontarget(p);
     for (int i = 1; i <= Mmod; ++i) {
       d[i] = dist[p][i];
       idx[i] = i;
@@ -247,37 +241,147 @@ void TmatForm::recon(const TarrayDD& dist, const TarrayD& modenv, TarrayD& palen
   }
 }
 
-void TmatForm::compute() {
-  if (!arr) return;
-  int n;
-  if (!platform::readinteger(NanaEdit->text(), n)) return;  // with the conversion's message
-  runguarded(
-      [this, n] {
-        if (n < 1) throw std::runtime_error("N analogs must be at least 1");
-        const double jump = decimalbox(jumpEdit);
-        const double threshold = decimalbox(distEdit);
-        nretain = n;
-        jump_threshold = jump;
-        dist_threshold = threshold;
-        semivarmodel = modelCombo->currentIndex();
-        TarrayD modern(nmod + 1), downcore(npal + 1);
-        recon(moddist, env, modern, nmod, nmod, true);
-        recon(crossdist, env, downcore, nmod, npal, false);
-        modreconenv = modern;
-        palreconenv = downcore;
+void TmatForm::execute() {
+  if (!takecalibcopy(this, input, calibvariant::analogue)) return;
+  // The default threshold of the new dissimilarities; boxes that cannot be read leave the results
+  // to the next Recompute.
+  Trequest r;
+  r.newdistances = r.defaultthreshold = true;
+  r.results = readoptions(r.options, false);
+  start(r);
+  show();
+}
 
-        // The pairs with a dissimilarity, as for the threshold.
-        pairsN = ndist;
-        dvec = TarrayD(pairsN + 1);
-        svec = TarrayD(pairsN + 1);
-        int i = 0;
-        for (int l = 1; l <= nmod; ++l)
-          for (int m = 1; m < l; ++m) {
-            if (ismissing(moddist[l][m])) continue;
-            ++i;
-            dvec[i] = moddist[l][m];
-            svec[i] = 0.5 * (env[l] - env[m]) * (env[l] - env[m]);
+bool TmatForm::readoptions(Tmatoptions& o, bool threshold) {
+  int n;
+  if (!platform::readinteger(NanaEdit->text(), n)) return false;  // with the conversion's message
+  return runguarded(
+      [&] {
+        if (n < 1) throw std::runtime_error("N analogs must be at least 1");
+        o.jump_threshold = decimalbox(jumpEdit);
+        if (threshold) o.dist_threshold = decimalbox(distEdit);
+        o.nretain = n;
+        o.weighting = weightCombo->currentIndex();
+        o.jumpmethod = jumpCheck->isChecked();
+      },
+      {}, fpcheck::off);
+}
+
+void TmatForm::compute() {
+  if (!input.arr) return;
+  Trequest r;
+  if (!readoptions(r.options, true)) return;
+  r.results = true;
+  r.newdistances =
+      !distances || distances->data.arr != input.arr || distances->measure != corrCombo->currentIndex();
+  start(r);
+}
+
+void TmatForm::corrComboChange() {
+  if (!input.arr) return;
+  // The new measure's threshold is shown at once; the results wait for Recompute, unless a run
+  // that gives them goes, which the new measure then replaces.
+  Trequest r = task_->running() ? running_ : Trequest{};
+  if (!task_->running()) r.defaultthreshold = true;
+  r.newdistances = true;
+  start(r);
+}
+
+void TmatForm::start(const Trequest& request) {
+  struct Trun {
+    Trequest request;
+    std::shared_ptr<const Tmatdistances> distances;
+    TarrayD modern, downcore;
+    int pairsN = 0;
+    TarrayD dvec, svec;
+  };
+  auto run = std::make_shared<Trun>();
+  run->request = request;
+  if (!request.newdistances) run->distances = distances;
+  running_ = request;
+  const int measure = corrCombo->currentIndex();
+  task_->start(
+      {},
+      [run, data = input, measure](Ttaskcontrol& control) {
+        const int nmod = data.sizes.nmod, npal = data.sizes.npal;
+        Trequest& r = run->request;
+        // One bar over the run: the dissimilarities as long as a sort of the candidates of each
+        // target, then those sorts.
+        const double distwork = r.newdistances ? static_cast<double>(nmod) * (nmod + npal) : 0;
+        const double total = distwork + (r.results ? static_cast<double>(nmod) * (nmod + npal) : 0);
+        if (r.newdistances) {
+          auto d = std::make_shared<Tmatdistances>();
+          matdistances(*d, data, measure, [&](double share) { control.step(share * distwork, total); });
+          run->distances = d;
+        }
+        const Tmatdistances& D = *run->distances;
+        // The threshold as its box shows it, which the results use as a typed one.
+        if (r.defaultthreshold) {
+          double shown;
+          if (readdecimal(formatnumber(D.threshold, 4), shown))
+            r.options.dist_threshold = shown;
+          else
+            r.results = false;
+        }
+        if (!r.results) return;
+        // A fault of the reconstructions keeps the new dissimilarities.
+        const QString fault = control.guarded([&] {
+          TarrayD modern(nmod + 1), downcore(npal + 1);
+          matrecon(r.options, D.moddist, D.env, modern, nmod, nmod, true,
+                   [&](int p) { control.step(distwork + (p - 1.0) * nmod, total); });
+          matrecon(r.options, D.crossdist, D.env, downcore, nmod, npal, false,
+                   [&](int p) { control.step(distwork + (nmod + p - 1.0) * nmod, total); });
+          // The pairs with a dissimilarity, as for the threshold.
+          run->pairsN = D.ndist;
+          run->dvec = TarrayD(D.ndist + 1);
+          run->svec = TarrayD(D.ndist + 1);
+          int i = 0;
+          for (int l = 1; l <= nmod; ++l) {
+            control.step(total, total);
+            for (int m = 1; m < l; ++m) {
+              if (ismissing(D.moddist[l][m])) continue;
+              ++i;
+              run->dvec[i] = D.moddist[l][m];
+              run->svec[i] = 0.5 * (D.env[l] - D.env[m]) * (D.env[l] - D.env[m]);
+            }
           }
+          run->modern = std::move(modern);
+          run->downcore = std::move(downcore);
+        });
+        if (!fault.isEmpty()) r.results = false;
+      },
+      [this, run](bool completed) {
+        if (!completed) {
+          // Without dissimilarities the window has nothing to show.
+          if (!distances) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+          return;
+        }
+        const Trequest& r = run->request;
+        distances = run->distances;
+        if (r.defaultthreshold) {
+          dist_threshold = distances->threshold;
+          distEdit->setText(formatnumber(dist_threshold, 4));
+        }
+        if (!r.results) return;
+        nretain = r.options.nretain;
+        jump_threshold = r.options.jump_threshold;
+        dist_threshold = r.options.dist_threshold;
+        semivarmodel = modelCombo->currentIndex();
+        shown = distances->data;
+        env = distances->env;
+        modreconenv = std::move(run->modern);
+        palreconenv = std::move(run->downcore);
+        pairsN = run->pairsN;
+        dvec = std::move(run->dvec);
+        svec = std::move(run->svec);
+        showresults();
+      });
+}
+
+void TmatForm::showresults() {
+  const int nmod = shown.sizes.nmod;
+  runguarded(
+      [this, nmod] {
         numbins = 10;
         calcbins();
         double dmax = -missingvalue, smax = -missingvalue;
@@ -304,15 +408,17 @@ void TmatForm::compute() {
         plot();
         plotdistances();
         semiplot();
-        fillrecon(*TMSFMXGrid1, *arr, nmod, npal, palreconenv);
-        fillcrossval(*TMSFMXGrid2, *arr, nmod, env, modreconenv);
+        fillrecon(*TMSFMXGrid1, *shown.arr, nmod, shown.sizes.npal, palreconenv);
+        fillcrossval(*TMSFMXGrid2, *shown.arr, nmod, env, modreconenv);
       },
       {}, fpcheck::off);
 }
 
 void TmatForm::plot() {
-  if (!arr || modreconenv.length() <= nmod) return;
-  runguarded([this] { plotobservedestimated(plotview, *arr, env, modreconenv, nmod); }, {}, fpcheck::off);
+  const int nmod = shown.sizes.nmod;
+  if (!shown.arr || modreconenv.length() <= nmod) return;
+  runguarded([this, nmod] { plotobservedestimated(plotview, *shown.arr, env, modreconenv, nmod); }, {},
+             fpcheck::off);
 }
 
 void TmatForm::calcbins() {
@@ -397,24 +503,21 @@ void TmatForm::plotdistances() {
   }
   cleargraph(grc);
   setscale(grc);
-  double start = 0, end = moddist_vec.at(ndist);
-  addhistogram(grc, moddist_vec, 0, 1, blue, 50, start, end, false, false, false, false, false);
+  // The pairs of the dissimilarities the results shown come from.
+  const TarrayD& pairs = distances->moddist_vec;
+  double start = 0, end = pairs.at(distances->ndist);
+  addhistogram(grc, pairs, 0, 1, blue, 50, start, end, false, false, false, false, false);
   autoscale(grc, false, true);
   PaintBox2->replot();
 }
 
 void TmatForm::redrawsemi() {
-  if (!arr || pairsN == 0) return;
+  if (!shown.arr || pairsN == 0) return;
   runguarded([this] { semiplot(); }, {}, fpcheck::off);
 }
 
-void TmatForm::corrComboChange() {
-  if (!arr) return;
-  runguarded([this] { newdistance(); }, {}, fpcheck::off);
-}
-
 void TmatForm::optimButtonClick() {
-  if (!arr || pairsN == 0) return;
+  if (!shown.arr || pairsN == 0) return;
   // Two coefficients leave no degree of freedom with two bins: every fit would say so.
   if (numbins < 3) {
     platform::showerror(QStringLiteral("Too few points to calculate F and p"));
