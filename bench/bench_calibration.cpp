@@ -20,6 +20,7 @@
 #include <fstream>
 #include <random>
 
+#include "analyses/calibration/analogmeasures.h"
 #include "analyses/calibration/cabfacUnit.h"
 #include "analyses/calibration/matUnit.h"
 #include "analyses/calibration/waPLSUnit.h"
@@ -75,18 +76,16 @@ TarrayDD taxonproportions(const TarrayDD& a, int n, int ntax) {
   return p;
 }
 
+// The analogue window's dissimilarities: the modern pairs and the downcore samples against them.
 void BM_matnewdistance(benchmark::State& state) {
-  const int nmod = 1000, npal = 100, ntax = 100;
-  TmatForm w(nullptr);
-  w.corrCombo->setCurrentText(QStringLiteral("Bray-Curtis"));  // no copy yet: nothing is computed
-  w.nmod = nmod;
-  w.npal = npal;
-  w.ntax = ntax;
-  w.modernarr = taxonproportions(gradientdata(nmod, ntax, 2), nmod, ntax);
-  w.palarr = taxonproportions(gradientdata(npal, ntax, 3), npal, ntax);
+  const int nmod = 1000, npal = 100, ntax = 100, braycurtis = 7;
+  const TarrayDD modern = taxonproportions(gradientdata(nmod, ntax, 2), nmod, ntax);
+  const TarrayDD pal = taxonproportions(gradientdata(npal, ntax, 3), npal, ntax);
+  TarrayDD moddist(nmod + 1, nmod + 1), crossdist(npal + 1, nmod + 1);
   for (auto _ : state) {
-    w.newdistance();
-    benchmark::DoNotOptimize(w.moddist[nmod][1]);
+    matdissimilarity(braycurtis, moddist, modern, modern, nmod, nmod, ntax);
+    matdissimilarity(braycurtis, crossdist, pal, modern, npal, nmod, ntax);
+    benchmark::DoNotOptimize(moddist[nmod][1]);
   }
 }
 BENCHMARK(BM_matnewdistance)->Unit(benchmark::kMillisecond);
