@@ -32,13 +32,36 @@ sharedgenerator& shared() {
   return g;
 }
 
-// The congruential step for a state in 1 .. modulus - 1, where it stays: the product reduced modulo
-// the Mersenne prime 2^31 - 1 by folding its high bits, the same number as Schrage's division.
-inline std::int32_t nextstate(std::int32_t state) {
-  const std::uint64_t product = static_cast<std::uint64_t>(state) * static_cast<std::uint64_t>(multiplier);
+// state x factor mod modulus for a state in 1 .. modulus - 1 and a factor below modulus: the product
+// reduced modulo the Mersenne prime 2^31 - 1 by folding its high bits.
+inline std::int32_t timesmod(std::int32_t state, std::uint64_t factor) {
+  const std::uint64_t product = static_cast<std::uint64_t>(state) * factor;
   std::uint64_t r = (product & static_cast<std::uint64_t>(modulus)) + (product >> 31);
   if (r >= static_cast<std::uint64_t>(modulus)) r -= modulus;
   return static_cast<std::int32_t>(r);
+}
+
+// The congruential step, where the state stays in 1 .. modulus - 1: the same number as Schrage's
+// division.
+inline std::int32_t nextstate(std::int32_t state) { return timesmod(state, multiplier); }
+
+// The deviate of a value the shuffle table hands out.
+inline double deviateof(std::int32_t held) {
+  const double r = held / static_cast<double>(modulus);
+  return r > largest ? largest : r;
+}
+
+// A point drawn uniformly in the unit disc but its centre, as the polar method draws it; returns the
+// squared radius.
+template <class Tuniform>
+double polarpoint(Tuniform uniform, double& r1, double& r2) {
+  double rsq;
+  do {
+    r1 = 2 * uniform() - 1;
+    r2 = 2 * uniform() - 1;
+    rsq = r1 * r1 + r2 * r2;
+  } while (rsq >= 1 || rsq == 0);
+  return rsq;
 }
 
 // The caller holds the lock.
@@ -59,8 +82,7 @@ double uniformlocked(sharedgenerator& g) {
   int j = g.held / slotdivisor;
   g.held = g.table[j];
   g.table[j] = g.state;
-  double r = g.held / static_cast<double>(modulus);
-  return r > largest ? largest : r;
+  return deviateof(g.held);
 }
 
 struct secondgenerator {
@@ -210,16 +232,11 @@ double normallocked(sharedgenerator& g) {
     g.normalcached = 0;
     return g.normalvalue;
   }
-  double r1, r2, rsq;
-  do {
-    r1 = 2 * uniformlocked(g) - 1;
-    r2 = 2 * uniformlocked(g) - 1;
-    rsq = r1 * r1 + r2 * r2;
-  } while (rsq >= 1 || rsq == 0);
-  double fac = std::sqrt(-2 * std::log(rsq) / rsq);
-  g.normalvalue = r1 * fac;
+  double r1, r2;
+  const double rsq = polarpoint([&g] { return uniformlocked(g); }, r1, r2);
+  g.normalvalue = polardeviate(r1, rsq);
   g.normalcached = 1;
-  return r2 * fac;
+  return polardeviate(r2, rsq);
 }
 
 // n draws of the shared generator into out under one hold of its lock.
@@ -243,20 +260,14 @@ public:
     for (int j = 0; j < tablesize; ++j)
       table_[j] = g.table[j];
   }
-  // The held value of the next draw, 1 .. modulus - 1.
-  std::int32_t step() {
+  double draw() {
     if (next_ == ahead) refill();
     current_ = states_[next_++];
     const std::uint32_t j = held_ >> slotshift;
     held_ = static_cast<std::uint32_t>(table_[j]);
     table_[j] = current_;
-    return static_cast<std::int32_t>(held_);
+    return deviateof(static_cast<std::int32_t>(held_));
   }
-  static double deviate(double held) {
-    const double r = held / static_cast<double>(modulus);
-    return r > largest ? largest : r;
-  }
-  double draw() { return deviate(step()); }
   void put(sharedgenerator& g) const {
     g.state = current_;
     g.held = static_cast<std::int32_t>(held_);
@@ -276,19 +287,13 @@ private:
       m = m * multiplier % modulus;
     return m;
   }();
-  static std::int32_t times(std::int32_t state, std::uint64_t factor) {
-    const std::uint64_t product = static_cast<std::uint64_t>(state) * factor;
-    std::uint64_t r = (product & static_cast<std::uint64_t>(modulus)) + (product >> 31);
-    if (r >= static_cast<std::uint64_t>(modulus)) r -= modulus;
-    return static_cast<std::int32_t>(r);
-  }
   // The next states after the last one handed out.
   void refill() {
     states_[0] = nextstate(current_);
     for (int i = 1; i < 4; ++i)
       states_[i] = nextstate(states_[i - 1]);
     for (int i = 4; i < ahead; ++i)
-      states_[i] = times(states_[i - 4], fourstep);
+      states_[i] = timesmod(states_[i - 4], fourstep);
     next_ = 0;
   }
 
@@ -354,12 +359,8 @@ void polarblock(std::int64_t n, Emit emit) {
         emit(i, g.normalvalue, 0.0);
         continue;
       }
-      double r1, r2, rsq;
-      do {
-        r1 = 2 * d.draw() - 1;
-        r2 = 2 * d.draw() - 1;
-        rsq = r1 * r1 + r2 * r2;
-      } while (rsq >= 1 || rsq == 0);
+      double r1, r2;
+      const double rsq = polarpoint([&d] { return d.draw(); }, r1, r2);
       emit(i, r2, rsq);
       if (i + 1 < n) {
         emit(i + 1, r1, rsq);  // the partner, used at once

@@ -105,9 +105,9 @@ double anovapermtest(const std::vector<TarrayD>& samples, double orgf, double to
   const std::int32_t block =
       std::clamp<std::int32_t>((1 << 22) / std::max<std::int32_t>(N + 1, 1), 1, 1 << 16);
   const std::size_t stride = static_cast<std::size_t>(N) + 1;
-  std::vector<std::int32_t> arrangements[2] = {
-      std::vector<std::int32_t>(stride * std::min(block, P > 0 ? P : 1)),
-      std::vector<std::int32_t>(stride * std::min(block, P > 0 ? P : 1))};
+  const std::size_t slotsize = stride * static_cast<std::size_t>(std::clamp(P, 1, block));
+  std::vector<std::int32_t> arrangements[2] = {std::vector<std::int32_t>(slotsize),
+                                               std::vector<std::int32_t>(slotsize)};
   std::vector<char> reached[2] = {std::vector<char>(block), std::vector<char>(block)};
   std::int32_t evaluating = 0;  // arrangements in the block being evaluated, and its slot
   int evaluatingslot = 0;

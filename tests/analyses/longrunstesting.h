@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStringList>
 #include <QTimer>
 #include <functional>
@@ -78,6 +79,14 @@ inline qint64 msuntilidle(workbench& bench, const std::function<void()>& end) {
   clock.start();
   end();
   return bench.waitidle(stoplimitms) ? clock.elapsed() : -1;
+}
+
+// Pressing "Stop" ends the running work of bench's window within stoplimitms, and the button hides.
+inline void expectstopends(workbench& bench, const QPushButton& stop) {
+  const qint64 stopped = msuntilidle(bench, [&] { EXPECT_TRUE(bench.click("stopButton")); });
+  EXPECT_GE(stopped, 0);
+  EXPECT_LT(stopped, stoplimitms);
+  EXPECT_FALSE(stop.isVisible());
 }
 
 // Closing window w once its bar has moved ends its run within stoplimitms and closes it.

@@ -16,10 +16,10 @@
 #include "app/pooltask.h"
 #include "app/reportview.h"
 #include "app/resultgrid.h"
+#include "longrunstesting.h"
 #include "numlib/matrixhelpers.h"
 #include "numlib/numtext.h"
 #include "numlib/permtests.h"
-#include "longrunstesting.h"
 #include "numlib/randomgenerators.h"
 #include "ordinationtesting.h"
 #include "sheet/gridmodel.h"
@@ -72,7 +72,7 @@ TarrayDD f2distances(const std::vector<int>& rows, bool squared) {
 }
 
 struct reference {
-  QString p, stat;          // as the report shows them
+  QString p, stat;            // as the report shows them
   std::vector<double> pairp;  // the pairs (2,1), (3,1), (3,2)
 };
 
@@ -132,13 +132,14 @@ struct longcase {
   const char* count;  // the permutation count's control
   int tab;            // the report's tab stop
   QString statlabel;
-  QString stat;  // the statistic on F2, found independently
+  QString stat;                         // the statistic on F2, found independently
   std::function<reference()> computed;  // in the foreground, from the seed -2
 };
 
 const std::vector<longcase>& cases() {
   static const std::vector<longcase> table = {
-      {"anosim", "Multivariate/Tests/One-way ANOSIM", false, nullptr, "<b><i>p</i> (same):</b>", "nNumber", 150, QStringLiteral("<b><i>R</i>:</b>"),
+      {"anosim", "Multivariate/Tests/One-way ANOSIM", false, nullptr, "<b><i>p</i> (same):</b>", "nNumber",
+       150, QStringLiteral("<b><i>R</i>:</b>"),
        // R: vegan::anosim(dist(F2), g)$statistic = 1.
        QStringLiteral("1"),
        [] {
@@ -150,8 +151,8 @@ const std::vector<longcase>& cases() {
            return std::pair{r.p, r.R};
          });
        }},
-      {"permanova", "Multivariate/Tests/One-way PERMANOVA", false, nullptr, "<b><i>p</i> (same):</b>", "NEdit",
-       200, QStringLiteral("<b><i>F</i>:</b>"),
+      {"permanova", "Multivariate/Tests/One-way PERMANOVA", false, nullptr, "<b><i>p</i> (same):</b>",
+       "NEdit", 200, QStringLiteral("<b><i>F</i>:</b>"),
        // numpy, the pseudo-F of the squared Euclidean distances: SST 191.56, SSW 16.667, F 31.48.
        QStringLiteral("31.48"),
        [] {
@@ -163,8 +164,8 @@ const std::vector<longcase>& cases() {
            return std::pair{r.p, r.F};
          });
        }},
-      {"mantel", "Multivariate/Tests/Mantel test", true, f7, "<b><i>p</i> (uncorr; onetailed):</b>", "NEdit", 200,
-       QStringLiteral("<b>Correlation <i>R</i>:</b>"),
+      {"mantel", "Multivariate/Tests/Mantel test", true, f7, "<b><i>p</i> (uncorr; onetailed):</b>", "NEdit",
+       200, QStringLiteral("<b>Correlation <i>R</i>:</b>"),
        // R: vegan::mantel(dist(b1), dist(b2))$statistic = 0.96740.
        QStringLiteral("0.9674"), mantelforeground},
   };
@@ -202,10 +203,7 @@ TEST(longruns, responsivestoppableandclosable) {
     EXPECT_TRUE(turnsandadvances(*bar, 30000)) << "the bar stayed at " << bar->value();
     EXPECT_EQ(pendingpooltasks(), 1);
 
-    const qint64 stopped = msuntilidle(bench, [&] { EXPECT_TRUE(bench.click("stopButton")); });
-    EXPECT_GE(stopped, 0);
-    EXPECT_LT(stopped, stoplimitms);
-    EXPECT_FALSE(stop->isVisible());
+    expectstopends(bench, *stop);
     EXPECT_FALSE(bar->isVisible());
     EXPECT_EQ(outputs(w), before);
     EXPECT_EQ(sheetcells(bench), sheet);

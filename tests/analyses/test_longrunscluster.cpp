@@ -202,10 +202,7 @@ TEST(longrunscluster, responsivestoppableandasintheforeground) {
         << "the bar stayed at " << w->ProgressBar1->value();
     EXPECT_EQ(pendingpooltasks(), 1);
 
-    const qint64 stopped = msuntilidle(bench, [&] { EXPECT_TRUE(bench.click("stopButton")); });
-    EXPECT_GE(stopped, 0);
-    EXPECT_LT(stopped, stoplimitms);
-    EXPECT_FALSE(stop->isVisible());
+    expectstopends(bench, *stop);
     EXPECT_FALSE(w->ProgressBar1->isVisible());
     EXPECT_TRUE(w->recomputeButton->isEnabled());
     EXPECT_TRUE(showing(*w) == before);

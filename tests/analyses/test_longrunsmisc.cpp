@@ -270,10 +270,7 @@ TEST(longrunsmisc, responsivestoppableandclosable) {
     EXPECT_TRUE(turnsandadvances(*bar, 30000)) << "the bar stayed at " << bar->value();
     EXPECT_EQ(pendingpooltasks(), 1);
 
-    const qint64 stopped = msuntilidle(bench, [&] { EXPECT_TRUE(bench.click("stopButton")); });
-    EXPECT_GE(stopped, 0);
-    EXPECT_LT(stopped, stoplimitms);
-    EXPECT_FALSE(stop->isVisible());
+    expectstopends(bench, *stop);
     EXPECT_EQ(shownresults(w, c.labels), before);
     EXPECT_EQ(sheetcells(bench), sheet);
     EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();

@@ -21,6 +21,7 @@
 #include "app/pooltask.h"
 #include "app/reporttext.h"
 #include "app/reportview.h"
+#include "longrunstesting.h"
 #include "numlib/dispersion.h"
 #include "numlib/distances.h"
 #include "numlib/eigen.h"
@@ -29,7 +30,6 @@
 #include "numlib/permtests.h"
 #include "numlib/randomgenerators.h"
 #include "numlib/similaritymatrix.h"
-#include "longrunstesting.h"
 #include "ordinationtesting.h"
 #include "sheet/gridmodel.h"
 #include "support/commandbench.h"
@@ -100,8 +100,8 @@ QString smallsheet() { return generatedsheet(24, 3, 2); }
 struct longcase {
   const char* name;
   const char* path;
-  QString big;       // generated input of some seconds' work
-  const char* bar;   // the progress bar's objectName
+  QString big;        // generated input of some seconds' work
+  const char* bar;    // the progress bar's objectName
   const char* count;  // the permutation count's control, or nullptr
   // Starts the long run again on a window that has shown a result.
   std::function<void(commandbench<QWidget>&)> relaunch;
@@ -123,9 +123,10 @@ const std::vector<longcase>& cases() {
          setrandomseed(-2);
          const twowaypermanovaresult r = twowaypermanovatest(D, A, B, 24, 3, 2, 9999);
          const QString report = w->findChild<Treportview*>("TMSFMXHTMLText1")->text();
-         for (const QString& cell : {fmt(r.FA, 5), fmt(r.pA, 5), fmt(r.FB, 5), fmt(r.pB, 6), fmt(r.FAB, 5),
-                                     fmt(r.pAB, 5)})
-           EXPECT_TRUE(report.contains(QStringLiteral("\">") + cell + QStringLiteral("<"))) << cell.toStdString();
+         for (const QString& cell :
+              {fmt(r.FA, 5), fmt(r.pA, 5), fmt(r.FB, 5), fmt(r.pB, 6), fmt(r.FAB, 5), fmt(r.pAB, 5)})
+           EXPECT_TRUE(report.contains(QStringLiteral("\">") + cell + QStringLiteral("<")))
+               << cell.toStdString();
          EXPECT_LT(r.pA, 1);
        }},
       {"multivariate dispersion", "Multivariate/Tests/Multivariate dispersion", generatedsheet(700, 4, 1),
@@ -164,8 +165,8 @@ const std::vector<longcase>& cases() {
          const dispersionresult pr = dispersiontest(zp, hp, static_cast<int>(rows.size()), 2, sizes, 9999);
          EXPECT_EQ(form->pairs.p[2][1], pr.p);
        }},
-      {"principal coordinates", "Multivariate/Ordination/Principal coordinates (PCoA)", generatedsheet(1100, 6, 0),
-       "AniIndicator1", nullptr, clickrecompute,
+      {"principal coordinates", "Multivariate/Ordination/Principal coordinates (PCoA)",
+       generatedsheet(1100, 6, 0), "AniIndicator1", nullptr, clickrecompute,
        [](QWidget* w) {
          auto* form = qobject_cast<TpcoForm*>(w);
          ASSERT_TRUE(form);
@@ -180,8 +181,8 @@ const std::vector<longcase>& cases() {
              EXPECT_EQ(form->v[i][k], v[i][k]) << i << " " << k;
          }
        }},
-      {"similarity and distance matrix", "Multivariate/Similarity and distance indices", generatedsheet(1400, 30, 0),
-       "TMSFMXProgressBar1", nullptr,
+      {"similarity and distance matrix", "Multivariate/Similarity and distance indices",
+       generatedsheet(1400, 30, 0), "TMSFMXProgressBar1", nullptr,
        [](commandbench<QWidget>& bench) { bench.setoption("corrCombo", "Rho"); },
        [](QWidget* w) {
          auto* form = qobject_cast<TsimilarityForm*>(w);
@@ -192,8 +193,8 @@ const std::vector<longcase>& cases() {
            for (int j = 1; j <= 24; ++j)
              EXPECT_EQ(form->d[i][j], d[i][j]) << i << " " << j;
        }},
-      {"non-metric MDS", "Multivariate/Ordination/Non-metric MDS", generatedsheet(450, 5, 0), "TMSFMXProgressBar1",
-       nullptr, clickrecompute,
+      {"non-metric MDS", "Multivariate/Ordination/Non-metric MDS", generatedsheet(450, 5, 0),
+       "TMSFMXProgressBar1", nullptr, clickrecompute,
        [](QWidget* w) {
          auto* form = qobject_cast<TnmdsForm*>(w);
          ASSERT_TRUE(form);
@@ -244,10 +245,7 @@ TEST(longrunsmultivariate, responsiveandstoppable) {
     EXPECT_TRUE(turnsandadvances(*bar, 60000)) << "the bar stayed at " << bar->value();
     EXPECT_EQ(pendingpooltasks(), 1);
 
-    const qint64 stopped = msuntilidle(bench, [&] { EXPECT_TRUE(bench.click("stopButton")); });
-    EXPECT_GE(stopped, 0);
-    EXPECT_LT(stopped, stoplimitms);
-    EXPECT_FALSE(stop->isVisible());
+    expectstopends(bench, *stop);
     EXPECT_FALSE(bar->isVisible());
     EXPECT_EQ(outputs(w), before);
     EXPECT_EQ(sheetcells(bench), sheet);

@@ -17,10 +17,10 @@
 #include "analyses/curvefit/loessUnit.h"
 #include "app/mainUnit.h"
 #include "app/pooltask.h"
+#include "longrunstesting.h"
 #include "numlib/lowess.h"
 #include "numlib/numtext.h"
 #include "numlib/randomgenerators.h"
-#include "longrunstesting.h"
 #include "ordinationtesting.h"
 #include "sheet/gridmodel.h"
 #include "support/commandbench.h"
@@ -36,7 +36,10 @@ QString generatedsheet(int n, bool errors) {
   QString s = errors ? QStringLiteral("\t-\t-\t-\n\tx\ty\ts") : QStringLiteral("\t-\t-\n\tx\ty");
   for (int i = 1; i <= n; ++i) {
     const int x = i - (i % 97 == 0 ? 1 : 0);
-    s += QStringLiteral("\nr%1\t%2\t%3").arg(i).arg(x).arg(std::sin(x * 0.01) * 3 + std::sin(i * 7.1), 0, 'g', 10);
+    s += QStringLiteral("\nr%1\t%2\t%3")
+             .arg(i)
+             .arg(x)
+             .arg(std::sin(x * 0.01) * 3 + std::sin(i * 7.1), 0, 'g', 10);
     if (errors) s += QStringLiteral("\t0.5");
   }
   return s;
@@ -72,7 +75,8 @@ const std::vector<smoothercase>& cases() {
        [](QWidget* w) {
          auto* form = qobject_cast<TloessForm*>(w);
          setrandomseed(-2);
-         return QString::fromStdString(formatg(loesscrossvalidate(form->vec1, form->vec2, form->nomiss), 15, 2));
+         return QString::fromStdString(
+             formatg(loesscrossvalidate(form->vec1, form->vec2, form->nomiss), 15, 2));
        }},
   };
   return table;
@@ -102,10 +106,7 @@ TEST(longrunssmoothers, responsivestoppableandclosable) {
     EXPECT_TRUE(turnsandadvances(*bar, 60000)) << "the bar stayed at " << bar->value();
     EXPECT_EQ(pendingpooltasks(), 1);
 
-    const qint64 stopped = msuntilidle(bench, [&] { EXPECT_TRUE(bench.click("stopButton")); });
-    EXPECT_GE(stopped, 0);
-    EXPECT_LT(stopped, stoplimitms);
-    EXPECT_FALSE(stop->isVisible());
+    expectstopends(bench, *stop);
     EXPECT_EQ(outputs(w), before);
     EXPECT_EQ(sheetcells(bench), sheet);
     EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();

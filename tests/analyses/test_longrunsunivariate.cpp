@@ -16,19 +16,19 @@
 #include "analyses/univariate/ANOVAUnit.h"
 #include "analyses/univariate/normalityUnit.h"
 #include "analyses/univariate/onewayRepmeasUnit.h"
-#include "analyses/univariate/twosamplepairedUnit.h"
 #include "analyses/univariate/twosampleUnit.h"
+#include "analyses/univariate/twosamplepairedUnit.h"
 #include "app/mainUnit.h"
 #include "app/pooltask.h"
 #include "app/reporttext.h"
 #include "app/reportview.h"
 #include "app/resultgrid.h"
+#include "longrunstesting.h"
 #include "numlib/descriptivestats.h"
+#include "numlib/numtext.h"
 #include "numlib/randomgenerators.h"
 #include "numlib/repeatedmeasures.h"
 #include "numlib/severalsampletests.h"
-#include "numlib/numtext.h"
-#include "longrunstesting.h"
 #include "ordinationtesting.h"
 #include "sheet/gridmodel.h"
 #include "support/commandbench.h"
@@ -57,7 +57,9 @@ QString generatedsheet(int rows, int cols) {
 
 // The value of cell (i, j) of generatedsheet, as the sheet reads its text.
 double generated(int i, int j) {
-  return QStringLiteral("%1").arg(((i * (31 + 6 * j)) % 997) / 10.0 + j * 0.25 + (i % 7) * (i % 3)).toDouble();
+  return QStringLiteral("%1")
+      .arg(((i * (31 + 6 * j)) % 997) / 10.0 + j * 0.25 + (i % 7) * (i % 3))
+      .toDouble();
 }
 
 TarrayD generatedcolumn(int rows, int j) {
@@ -81,13 +83,15 @@ struct longcase {
 
 const std::vector<longcase>& cases() {
   static const std::vector<longcase> table = {
-      {"two-sample", "Univariate/Two-sample tests/Two-sample tests (F, t, Mann-Wh, Kolm-Sm etc.)", 2, 30, 40000,
-       "AniIndicator1", nullptr},
-      {"paired", "Univariate/Two-sample tests/Two-sample paired tests", 2, 30, 60000, "AniIndicator1", nullptr},
-      {"several-sample", "Univariate/ANOVA etc. (several samples)/Several-sample tests (ANOVA, Kruskal-Wallis)", 3,
-       20, 30000, "progressBar", "anova_HTMLText"},
-      {"repeated measures", "Univariate/ANOVA etc. (several samples)/Several-sample repeated measures tests", 10, 12,
-       8000, "progressBar", "anova_HTMLText"},
+      {"two-sample", "Univariate/Two-sample tests/Two-sample tests (F, t, Mann-Wh, Kolm-Sm etc.)", 2, 30,
+       40000, "AniIndicator1", nullptr},
+      {"paired", "Univariate/Two-sample tests/Two-sample paired tests", 2, 30, 60000, "AniIndicator1",
+       nullptr},
+      {"several-sample",
+       "Univariate/ANOVA etc. (several samples)/Several-sample tests (ANOVA, Kruskal-Wallis)", 3, 20, 30000,
+       "progressBar", "anova_HTMLText"},
+      {"repeated measures", "Univariate/ANOVA etc. (several samples)/Several-sample repeated measures tests",
+       10, 12, 8000, "progressBar", "anova_HTMLText"},
       {"normality", "Univariate/Normality tests", 1, 40, 40000, "progressBar", nullptr},
   };
   return table;
@@ -122,10 +126,7 @@ TEST(longrunsunivariate, responsiveandstoppable) {
     EXPECT_TRUE(turnsandadvances(*bar, 60000)) << "the bar stayed at " << bar->value();
     EXPECT_EQ(pendingpooltasks(), 1) << "the run ended before it could be stopped";
 
-    const qint64 stopped = msuntilidle(bench, [&] { EXPECT_TRUE(bench.click("stopButton")); });
-    EXPECT_GE(stopped, 0);
-    EXPECT_LT(stopped, stoplimitms);
-    EXPECT_FALSE(stop->isVisible());
+    expectstopends(bench, *stop);
     EXPECT_EQ(shown(), before);
     EXPECT_EQ(sheetcells(bench), sheet);
     EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
@@ -218,8 +219,10 @@ TEST(longrunsunivariate, runtotheendasintheforeground) {
     ASSERT_TRUE(w && bench.waitidle());
     setrandomseed(-2);
     const QString p = p4(anovapermtest(samples, F, M, 99999));
-    EXPECT_TRUE(w->anova_HTMLText->text().contains(QStringLiteral("\">") + p + QStringLiteral("<br><br><b>Components")))
-        << p.toStdString() << "\n" << w->anova_HTMLText->text().toStdString();
+    EXPECT_TRUE(w->anova_HTMLText->text().contains(QStringLiteral("\">") + p +
+                                                   QStringLiteral("<br><br><b>Components")))
+        << p.toStdString() << "\n"
+        << w->anova_HTMLText->text().toStdString();
   }
   {
     SCOPED_TRACE("repeated measures");
@@ -236,8 +239,10 @@ TEST(longrunsunivariate, runtotheendasintheforeground) {
     ASSERT_TRUE(w && bench.waitidle());
     setrandomseed(-2);
     const QString p = p4(permutest(y, rows, k, a.F, a.G, a.sss, 9999));
-    EXPECT_TRUE(w->anova_HTMLText->text().contains(QStringLiteral("\">") + p + QStringLiteral("<br><b>Between subjects")))
-        << p.toStdString() << "\n" << w->anova_HTMLText->text().toStdString();
+    EXPECT_TRUE(w->anova_HTMLText->text().contains(QStringLiteral("\">") + p +
+                                                   QStringLiteral("<br><b>Between subjects")))
+        << p.toStdString() << "\n"
+        << w->anova_HTMLText->text().toStdString();
   }
   {
     SCOPED_TRACE("normality");
