@@ -100,7 +100,7 @@ double anovapermtest(const std::vector<TarrayD>& samples, double orgf, double to
   // The shuffles follow one another on this thread, each from the arrangement the last one left; a
   // block of arrangements is copied out and their F found on the other cores while the next block
   // is shuffled.
-  // About 2 million labels a block (8 MB a slot): enough work in each that starting its threads costs
+  // About 4 million labels a block (16 MB a slot): enough work in each that starting its threads costs
   // nothing beside it.
   const std::int32_t block =
       std::clamp<std::int32_t>((1 << 22) / std::max<std::int32_t>(N + 1, 1), 1, 1 << 16);
@@ -109,7 +109,8 @@ double anovapermtest(const std::vector<TarrayD>& samples, double orgf, double to
   std::vector<std::int32_t> arrangements[2] = {std::vector<std::int32_t>(slotsize),
                                                std::vector<std::int32_t>(slotsize)};
   std::vector<char> reached[2] = {std::vector<char>(block), std::vector<char>(block)};
-  std::int32_t evaluating = 0;  // arrangements in the block being evaluated, and its slot
+  // The block being evaluated: its arrangements and its slot.
+  std::int32_t evaluating = 0;
   int evaluatingslot = 0;
   std::thread evaluator;
   std::exception_ptr fault;

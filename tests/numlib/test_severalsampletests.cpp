@@ -270,7 +270,7 @@ TEST(anovapermtest, sameasoneafteranother) {
       {{vec({1, 2, 3}), vec({4, 5, 6}), vec({7, 8, 9})}, {0, 1, 63, 64, 65, 129, 999}},
       {{vec({1, 1, 2, 2}), vec({2, 2}), vec({1, 3, 3, 3, 3})}, {200}},  // ties
       {chickwts(), {130}},
-      {{onebased(big1), onebased(big2), onebased(big3)}, {3, 40}},  // blocks of 17
+      {{onebased(big1), onebased(big2), onebased(big3)}, {3, 40}},  // blocks of 34
   };
   for (const testcase& c : cases) {
     double total = 0;
