@@ -98,6 +98,7 @@ void copysettings(const grcontext& from, grcontext& to) {
 struct graphrecord {
   std::uint64_t serial = 0;
   unsigned mark = 0;
+  unsigned picturemark = 0;
 };
 
 // The graphs newgraph made and freegraph has not freed.
@@ -113,13 +114,20 @@ std::uint64_t graphserial(grcontextP grc) {
   return at == registry.end() ? 0 : at->second.serial;
 }
 
-unsigned& graphoutputmark(grcontextP grc) {
+namespace {
+
+unsigned& markof(grcontextP grc, unsigned graphrecord::*which) {
   static unsigned none = 0;
   std::lock_guard hold(registrylock);
   const auto at = registry.find(grc);
   if (at == registry.end()) return none = 0;
-  return at->second.mark;
+  return at->second.*which;
 }
+
+}  // namespace
+
+unsigned& graphoutputmark(grcontextP grc) { return markof(grc, &graphrecord::mark); }
+unsigned& graphpicturemark(grcontextP grc) { return markof(grc, &graphrecord::picturemark); }
 
 QImage makethumbnail(const QImage& source) {
   const QSize size(thumbnailsize, thumbnailsize);
@@ -157,13 +165,13 @@ grcontextP newgraph(const QImage& bitmap, QWidget* paintbox, QWidget* owner) {
   pref->mygrc = grc;
   grc->prefForm = pref;
   std::lock_guard hold(registrylock);
-  registry[grc] = {++lastserial, 0};
+  registry[grc] = {++lastserial, 0, 0};
   return grc;
 }
 
 void cleargraph(grcontextP grc) {
   if (!grc) return;
-  if (graphwatch.willchange) graphwatch.willchange(grc, true);
+  if (graphwatch.willchange) graphwatch.willchange(grc, Tgraphchange::clearing);
   // Each object releases its bitmap reference, point lists, matrix and text with itself.
   grc->grobjects.clear();
   for (auto* list : {grc->xlabelstringlist.get(), grc->ylabelstringlist.get(), grc->legendstringlist.get()})
@@ -202,31 +210,55 @@ void copygraph(grcontextP grc, grcontextP& copy) {
   copy = c;
 }
 
-std::unique_ptr<grcontext> snapshotgraph(grcontextP grc, bool take) {
-  auto s = std::make_unique<grcontext>();
+Tgraphsnapshot snapshotgraph(grcontextP grc, Tsnapshotobjects objects) {
+  Tgraphsnapshot snapshot;
+  snapshot.state = std::make_unique<grcontext>();
+  grcontext* s = snapshot.state.get();
   copysettings(*grc, *s);
   s->name = grc->name;
   s->bitmap = grc->bitmap;
   s->thumbnail = grc->thumbnail;
-  if (take)
+  switch (objects) {
+  case Tsnapshotobjects::copy:
+    copyobjects(s, grc->grobjects);
+    break;
+  case Tsnapshotobjects::take:
     s->grobjects = std::move(grc->grobjects);
-  else
-    copyobjects(s.get(), grc->grobjects);
+    break;
+  case Tsnapshotobjects::none:
+    snapshot.objects = false;
+    for (std::size_t i = 0; i < grc->grobjects.size(); ++i) {
+      const grobject& o = *grc->grobjects[i];
+      if (o.otyp == otype::Txt) snapshot.labels.push_back({i, o.x1, o.y1});
+    }
+    break;
+  }
   auto copylist = [](const std::unique_ptr<QStringList>& from, std::unique_ptr<QStringList>& to) {
     if (from) to = std::make_unique<QStringList>(*from);
   };
   copylist(grc->xlabelstringlist, s->xlabelstringlist);
   copylist(grc->ylabelstringlist, s->ylabelstringlist);
   copylist(grc->legendstringlist, s->legendstringlist);
-  return s;
+  return snapshot;
 }
 
-void restoregraph(grcontextP grc, grcontext& snapshot) {
-  copysettings(snapshot, *grc);
-  grc->name = snapshot.name;
-  grc->bitmap = snapshot.bitmap;
-  grc->thumbnail = snapshot.thumbnail;
-  grc->grobjects = std::move(snapshot.grobjects);
+void restoregraph(grcontextP grc, Tgraphsnapshot& snapshot) {
+  grcontext& saved = *snapshot.state;
+  copysettings(saved, *grc);
+  grc->name = saved.name;
+  grc->bitmap = saved.bitmap;
+  grc->thumbnail = saved.thumbnail;
+  if (snapshot.objects) {
+    grc->grobjects = std::move(saved.grobjects);
+  } else {
+    // The objects are the saved graph's own again by now (a save of them, made later, is put back
+    // first), so the places go back by position in the list.
+    for (const auto& place : snapshot.labels)
+      if (place.index < grc->grobjects.size() && grc->grobjects[place.index]->otyp == otype::Txt) {
+        grc->grobjects[place.index]->x1 = place.x1;
+        grc->grobjects[place.index]->y1 = place.y1;
+      }
+  }
   // The windows hold no pointer into the lists, so a list the command created may go again.
   auto putback = [](std::unique_ptr<QStringList>& from, std::unique_ptr<QStringList>& to) {
     if (!from) {
@@ -237,9 +269,9 @@ void restoregraph(grcontextP grc, grcontext& snapshot) {
       to = std::make_unique<QStringList>(*from);
     }
   };
-  putback(snapshot.xlabelstringlist, grc->xlabelstringlist);
-  putback(snapshot.ylabelstringlist, grc->ylabelstringlist);
-  putback(snapshot.legendstringlist, grc->legendstringlist);
+  putback(saved.xlabelstringlist, grc->xlabelstringlist);
+  putback(saved.ylabelstringlist, grc->ylabelstringlist);
+  putback(saved.legendstringlist, grc->legendstringlist);
 }
 
 void copyobjects(grcontextP grc, const Tgrobjectlist& list) {
@@ -250,7 +282,7 @@ void copyobjects(grcontextP grc, const Tgrobjectlist& list) {
 
 grobject* addobject(grcontextP grc, otype kind, double x1, double y1, double x2, double y2, std::int32_t tag,
                     Talphacolor color) {
-  if (graphwatch.willchange) graphwatch.willchange(grc, false);
+  if (graphwatch.willchange) graphwatch.willchange(grc, Tgraphchange::objects);
   auto o = std::make_unique<grobject>();
   o->otyp = kind;
   o->x1 = x1;

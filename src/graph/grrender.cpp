@@ -529,7 +529,7 @@ bool nonfinitecoordinate(const grobject& o, double& value) {
 // What the commands' rule asks of a graph about to be drawn: its coordinates finite, its texts
 // without a value that is not a number.
 void watchrender(grcontextP grc) {
-  if (graphwatch.willchange) graphwatch.willchange(grc, false);
+  if (graphwatch.willchange) graphwatch.willchange(grc, Tgraphchange::picture);
   if (graphwatch.nonfinite)
     for (const auto& o : grc->grobjects) {
       double v = 0;

@@ -217,6 +217,53 @@ TEST(outputscope, graphsandcomputedtables) {
     EXPECT_TRUE(grc->bitmap == before);
   }
 
+  // A command whose first change to the graph is a render (its window shown at another size): the
+  // render saves the picture, the later edits the objects, and a failure puts back both, with the
+  // places the label layout gave the labels before the command.
+  for (const bool edits : {false, true}) {
+    SCOPED_TRACE(edits ? "render, then edits" : "render only");
+    QWidget window;
+    auto* box = new Tgraphbox(&window, &window);
+    window.show();  // so that a resize is drawn at once
+    box->resize(400, 400);
+    grcontextP grc = box->graph();
+    grc->xscalestart = grc->yscalestart = -5;
+    grc->xscaleend = grc->yscaleend = 5;
+    adddot(grc, 1, 2, 1, black);
+    adddot(grc, 1.05, 2.05, 1, black);
+    addtext(grc, 1, 2, 1, black, "first label", true);
+    addtext(grc, 1.05, 2.05, 1, black, "second label", true);
+    box->replot();
+    std::vector<std::pair<double, double>> places;
+    for (const auto& o : grc->grobjects)
+      places.emplace_back(o->x1, o->y1);
+    scopedcapture capture;
+    bool moved = false;
+    const bool ran = runguarded(
+        [&] {
+          box->resize(230, 170);
+          moved = grc->grobjects[2]->x1 != places[2].first;
+          if (edits) {
+            cleargraph(grc);
+            grc->xscaleend = grc->yscaleend = 10;
+            adddot(grc, 3, 4, 1, black);
+            box->replot();
+          }
+          grc->title = "from NAN";
+          box->replot();
+        },
+        {}, fpcheck::off);
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(moved);  // the render at the new size did lay the labels out anew
+    ASSERT_EQ(grc->grobjects.size(), places.size());
+    for (std::size_t i = 0; i < places.size(); ++i) {
+      EXPECT_EQ(grc->grobjects[i]->x1, places[i].first) << i;
+      EXPECT_EQ(grc->grobjects[i]->y1, places[i].second) << i;
+    }
+    EXPECT_EQ(grc->xscaleend, 5);
+    EXPECT_EQ(grc->title, "");
+  }
+
   // A computed table shows what its source makes.
   outputwindow w;
   scopedcapture capture;
