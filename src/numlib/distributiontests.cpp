@@ -8,6 +8,7 @@
 #include "numlib/distributions.h"
 #include "numlib/parallelfor.h"
 #include "numlib/permtests.h"
+#include "numlib/randomgenerators.h"
 #include "numlib/twosampletests.h"
 
 namespace lumo {
@@ -122,6 +123,7 @@ void kstwoperm(std::int32_t n1, std::int32_t n2, std::int32_t NUMPERM, const Tar
   std::vector<char> flags(arrangements.size());
   std::vector<char> reached(static_cast<std::size_t>(std::max(size, 0)));
   std::int64_t count = 0;
+  const Tdrawahead ahead;
   for (std::int32_t from = 0; from < NUMPERM; from += size) {
     const std::int32_t m = std::min(size, NUMPERM - from);
     for (std::int32_t b = 0; b < m; ++b) {
@@ -186,6 +188,7 @@ Tandersondarling andersondarling(const TarrayD& x, std::int32_t n1, const Tarray
   for (std::int32_t i = 1; i <= N; ++i)
     shuffled[i] = runs.run[i];
   std::int64_t hits = 0;
+  const Tdrawahead ahead;
   for (std::int32_t perm = 0; perm < P; ++perm) {
     fisheryatesshuffle(shuffled, N);
     for (std::int32_t i = 1; i <= n1; ++i)

@@ -29,6 +29,7 @@ void blockedpermutations(std::vector<TarrayI*> labels, std::int32_t n, std::int6
   const std::size_t arrays = labels.size();
   std::vector<TarrayI> copies(static_cast<std::size_t>(block) * arrays);
   std::vector<Result> results(static_cast<std::size_t>(block));
+  const Tdrawahead ahead;
   for (std::int64_t first = 1; first <= P; first += block) {
     const std::int64_t m = std::min(block, P - first + 1);
     for (std::int64_t i = 0; i < m; ++i) {

@@ -1,9 +1,13 @@
 #include "numlib/randomgenerators.h"
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 namespace lumo {
 
@@ -18,6 +22,8 @@ constexpr int warmup = 8;
 constexpr std::int32_t slotdivisor = 1 + (modulus - 1) / tablesize;
 constexpr double largest = 0.9999999;
 
+class Tahead;
+
 struct sharedgenerator {
   std::mutex lock;
   std::int32_t state = 0;
@@ -25,12 +31,24 @@ struct sharedgenerator {
   std::int32_t table[tablesize] = {};
   std::int32_t normalcached = 0;
   double normalvalue = 0;
+  Tahead* ahead = nullptr;  // a thread drawing ahead for one reader (Tdrawahead)
+};
+
+// Where the uniform sequence stands: the congruential state, the value the table handed out last
+// and the table.
+struct Tgenstate {
+  std::int32_t state = 0;
+  std::uint32_t held = 0;
+  std::int32_t table[tablesize] = {};
 };
 
 sharedgenerator& shared() {
   static sharedgenerator g;
   return g;
 }
+
+// The generator's lock, taken after any stream drawing ahead has settled.
+std::unique_lock<std::mutex> holdgenerator(sharedgenerator& g);
 
 // state x factor mod modulus for a state in 1 .. modulus - 1 and a factor below modulus: the product
 // reduced modulo the Mersenne prime 2^31 - 1 by folding its high bits.
@@ -215,13 +233,13 @@ std::int32_t congruentialstep(std::int32_t state) {
 
 void setrandomseed(std::int32_t s) {
   sharedgenerator& g = shared();
-  std::lock_guard guard(g.lock);
+  const auto guard = holdgenerator(g);
   g.state = s;
 }
 
 void resetnormalcache(std::int32_t v) {
   sharedgenerator& g = shared();
-  std::lock_guard guard(g.lock);
+  const auto guard = holdgenerator(g);
   g.normalcached = v;
 }
 
@@ -243,7 +261,7 @@ double normallocked(sharedgenerator& g) {
 template <class Tdraw>
 void drawblock(double* out, std::int64_t n, Tdraw draw) {
   sharedgenerator& g = shared();
-  std::lock_guard guard(g.lock);
+  const auto guard = holdgenerator(g);
   for (std::int64_t i = 0; i < n; ++i)
     out[i] = draw(g);
 }
@@ -260,17 +278,29 @@ public:
     for (int j = 0; j < tablesize; ++j)
       table_[j] = g.table[j];
   }
-  double draw() {
+  explicit Tfastdraws(const Tgenstate& g) : held_(g.held), current_(g.state) {
+    for (int j = 0; j < tablesize; ++j)
+      table_[j] = g.table[j];
+  }
+  double draw() { return deviateof(drawheld()); }
+  // The value the table hands out, whose deviate draw gives.
+  std::int32_t drawheld() {
     if (next_ == ahead) refill();
     current_ = states_[next_++];
     const std::uint32_t j = held_ >> slotshift;
     held_ = static_cast<std::uint32_t>(table_[j]);
     table_[j] = current_;
-    return deviateof(static_cast<std::int32_t>(held_));
+    return static_cast<std::int32_t>(held_);
   }
   void put(sharedgenerator& g) const {
     g.state = current_;
     g.held = static_cast<std::int32_t>(held_);
+    for (int j = 0; j < tablesize; ++j)
+      g.table[j] = table_[j];
+  }
+  void put(Tgenstate& g) const {
+    g.state = current_;
+    g.held = held_;
     for (int j = 0; j < tablesize; ++j)
       g.table[j] = table_[j];
   }
@@ -304,11 +334,159 @@ private:
   int next_ = ahead;
 };
 
+// deviateof for n values, eight at a time so that the compiler does them side by side (a division
+// gives the same bits in a vector lane as alone).
+__attribute__((target_clones("avx2", "default"))) void deviatesof(const std::int32_t* held, double* out,
+                                                                  std::int64_t n) {
+  std::int64_t i = 0;
+  for (; i + 8 <= n; i += 8)
+    for (int k = 0; k < 8; ++k)
+      out[i + k] = deviateof(held[i + k]);
+  for (; i < n; ++i)
+    out[i] = deviateof(held[i]);
+}
+
+// Whether the next draw must start the table afresh (after a seed) through uniformlocked.
+bool needsstart(const sharedgenerator& g) { return g.state <= 0 || g.held == 0; }
+
+// The uniform sequence drawn ahead of one reader by a thread of its own, in blocks, while the reader
+// works on the deviates it has. The reader takes deviates in order under the generator's lock, as
+// uniformrandoms would draw them; any other use of the generator first settles the stream: the
+// thread stops and the generator is set to just after the last deviate the reader took, so that
+// the other use draws what it would have drawn without the stream. The reader's next take starts
+// the thread again from there.
+class Tahead {
+public:
+  explicit Tahead(sharedgenerator& g) : g_(g), ring_(static_cast<std::size_t>(slots) * blocksize) {}
+  ~Tahead() { stopthread(); }
+
+  // The caller holds the lock.
+  void take(double* out, std::int64_t n) {
+    if (n <= 0) return;
+    if (!running_) {
+      if (needsstart(g_)) {
+        *out++ = uniformlocked(g_);
+        if (--n == 0) return;
+      }
+      start();
+    }
+    while (n > 0) {
+      const std::int64_t block = taken_ / blocksize, at = taken_ % blocksize;
+      {
+        std::unique_lock wait(sync_);
+        ready_.wait(wait, [&] { return produced_ > block; });
+      }
+      const std::int64_t count = std::min<std::int64_t>(n, blocksize - at);
+      // The deviates are made here rather than by the drawing thread, whose chain of look-ups is
+      // what every reader waits for.
+      deviatesof(&ring_[static_cast<std::size_t>((block % slots) * blocksize + at)], out, count);
+      out += count;
+      n -= count;
+      taken_ += count;
+      if (taken_ % blocksize == 0) {
+        std::lock_guard hold(sync_);
+        released_ = taken_ / blocksize;
+        ready_.notify_all();
+      }
+    }
+  }
+
+  // The caller holds the lock. The generator afterwards stands just after the deviates taken.
+  void settle() {
+    if (!running_) return;
+    stopthread();
+    running_ = false;
+    const std::int64_t block = taken_ / blocksize;
+    Tfastdraws d(before_[block % (slots + 1)]);
+    for (std::int64_t i = taken_ % blocksize; i > 0; --i)
+      d.draw();
+    d.put(g_);
+  }
+
+private:
+  static constexpr std::int64_t blocksize = 1 << 15;
+  static constexpr std::int64_t slots = 8;
+
+  // The caller holds the lock; the table has started.
+  void start() {
+    Tgenstate& first = before_[0];
+    first.state = g_.state;
+    first.held = static_cast<std::uint32_t>(g_.held);
+    for (int j = 0; j < tablesize; ++j)
+      first.table[j] = g_.table[j];
+    taken_ = produced_ = released_ = 0;
+    stop_ = false;
+    running_ = true;
+    thread_ = std::thread([this] { produce(); });
+  }
+
+  void stopthread() {
+    if (!thread_.joinable()) return;
+    {
+      std::lock_guard hold(sync_);
+      stop_ = true;
+      ready_.notify_all();
+    }
+    thread_.join();
+  }
+
+  // Block b is drawn into slot b mod slots once the reader has released block b - slots; the state
+  // before block b is kept in before_[b mod (slots + 1)], which lives until the reader has released
+  // block b, so that settle finds the state at any place the reader can have reached.
+  void produce() {
+    Tfastdraws d(before_[0]);
+    for (std::int64_t block = 0;; ++block) {
+      {
+        std::unique_lock wait(sync_);
+        ready_.wait(wait, [&] { return stop_ || block - released_ < slots; });
+        if (stop_) return;
+      }
+      std::int32_t* out = &ring_[static_cast<std::size_t>((block % slots) * blocksize)];
+      for (std::int64_t i = 0; i < blocksize; ++i)
+        out[i] = d.drawheld();
+      d.put(before_[(block + 1) % (slots + 1)]);
+      std::lock_guard hold(sync_);
+      produced_ = block + 1;
+      ready_.notify_all();
+    }
+  }
+
+  sharedgenerator& g_;
+  std::vector<std::int32_t> ring_;  // the values the table handed out
+  Tgenstate before_[slots + 1];
+  std::int64_t taken_ = 0;  // deviates the reader took since the thread started
+  bool running_ = false;
+  std::thread thread_;
+  std::mutex sync_;
+  std::condition_variable ready_;
+  std::int64_t produced_ = 0;  // blocks drawn, under sync_
+  std::int64_t released_ = 0;  // blocks the reader is done with, under sync_
+  bool stop_ = false;
+};
+
+// The stream this thread reads, if any.
+thread_local Tahead* reading = nullptr;
+
+std::unique_lock<std::mutex> holdgenerator(sharedgenerator& g) {
+  std::unique_lock hold(g.lock);
+  if (g.ahead) g.ahead->settle();
+  return hold;
+}
+
+// Uniform deviates for this thread from its stream, when it reads one; false otherwise.
+bool takeahead(double* out, std::int64_t n) {
+  if (!reading) return false;
+  sharedgenerator& g = shared();
+  std::lock_guard hold(g.lock);
+  reading->take(out, n);
+  return true;
+}
+
 // The first draw of a block goes through uniformlocked, which starts the table when a seed asks for it.
 template <class Tbody>
 void fastblock(std::int64_t n, Tbody body) {
   sharedgenerator& g = shared();
-  std::lock_guard guard(g.lock);
+  const auto guard = holdgenerator(g);
   if (n <= 0) return;
   body(g);
 }
@@ -317,11 +495,13 @@ void fastblock(std::int64_t n, Tbody body) {
 
 double uniformrandom() {
   double u = 0;
+  if (takeahead(&u, 1)) return u;
   drawblock(&u, 1, uniformlocked);
   return u;
 }
 
 void uniformrandoms(double* out, std::int64_t n) {
+  if (takeahead(out, n)) return;
   // A short block does not repay the copies of the fast draws.
   if (n < 128) return drawblock(out, n, uniformlocked);
   fastblock(n, [&](sharedgenerator& g) {
@@ -331,6 +511,26 @@ void uniformrandoms(double* out, std::int64_t n) {
       out[i] = d.draw();
     d.put(g);
   });
+}
+
+Tdrawahead::Tdrawahead() {
+  sharedgenerator& g = shared();
+  std::lock_guard hold(g.lock);
+  // One stream at a time: a second reader, or a nested one, draws as before.
+  if (g.ahead) return;
+  g.ahead = new Tahead(g);
+  reading = g.ahead;
+  mine_ = true;
+}
+
+Tdrawahead::~Tdrawahead() {
+  if (!mine_) return;
+  sharedgenerator& g = shared();
+  std::lock_guard hold(g.lock);
+  g.ahead->settle();
+  delete g.ahead;
+  g.ahead = nullptr;
+  reading = nullptr;
 }
 
 double normalrandom() {

@@ -24,6 +24,21 @@ double uniformrandom();
 // n deviates of the shared generator into out[0..n-1], the same as n calls of uniformrandom, under
 // one hold of the generator: for loops that draw a million deviates a second.
 void uniformrandoms(double* out, std::int64_t n);
+// While one lives, the uniform deviates this thread draws from the shared generator (uniformrandom,
+// uniformrandoms and what draws through them) are drawn ahead by a thread of its own, so that the
+// work on one block of deviates overlaps the drawing of the next. The deviates, and those any other
+// use of the generator gets, are the same as without it; it is for one long loop of shuffles or
+// resamples. Only one thread reads ahead at a time: one made while another lives does nothing.
+class Tdrawahead {
+public:
+  Tdrawahead();
+  ~Tdrawahead();
+  Tdrawahead(const Tdrawahead&) = delete;
+  Tdrawahead& operator=(const Tdrawahead&) = delete;
+
+private:
+  bool mine_ = false;
+};
 // Standard normal deviate (polar method; every second call returns the cached partner).
 double normalrandom();
 // n deviates into out[0..n-1], the same as n calls of normalrandom, under one hold of the generator.

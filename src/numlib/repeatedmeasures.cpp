@@ -95,6 +95,7 @@ double permutest(const TarrayDD& y, std::int32_t n, std::int32_t k, double F, do
   std::vector<double> draws(static_cast<std::size_t>(std::min(rowsperblock, n)) * perrow);
   const double dfe = n * k - k - n + 1;
   std::int64_t count = 0;
+  const Tdrawahead ahead;
   for (std::int32_t rep = 0; rep < P; ++rep) {
     for (std::int32_t first = 1; first <= n; first += rowsperblock) {
       const std::int32_t rows = std::min(rowsperblock, n - first + 1);

@@ -123,6 +123,7 @@ double anovapermtest(const std::vector<TarrayD>& samples, double orgf, double to
     evaluating = 0;
   };
   try {
+    const Tdrawahead ahead;
     for (std::int32_t first = 0, slot = 0; first < P; first += block, slot ^= 1) {
       const std::int32_t m = std::min(block, P - first);
       std::int32_t* out = arrangements[slot].data();

@@ -180,6 +180,7 @@ void permtestmeans(const TarrayD& x, const TarrayD& y, double observed, double& 
   if (na < 1 || nb < 1) return;
   TarrayD w = pooledsamples(x, na, y, nb);
   std::int32_t count = 0;
+  const Tdrawahead ahead;
   for (std::int32_t r = 0; r < R; ++r) {
     reshuffle(w, n);
     if (reaches(std::fabs(groupmean(w, 1, na) - groupmean(w, na + 1, n)), observed)) ++count;
@@ -208,6 +209,7 @@ void permtestvariances(const TarrayD& x, const TarrayD& y, double observed, doub
   if (na < 2 || nb < 2) return;
   TarrayD w = pooledsamples(x, na, y, nb);
   std::int32_t hits = 0, counted = 0;
+  const Tdrawahead ahead;
   for (std::int32_t r = 0; r < R; ++r) {
     reshuffle(w, n);
     if (progress) progress(r + 1);

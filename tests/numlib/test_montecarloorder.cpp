@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include "numlib/descriptivestats.h"
@@ -432,6 +434,72 @@ TEST(montecarloorder, blockdrawsasonecallafteranother) {
       }
     }
   }
+}
+
+// A stream drawing ahead hands its reader the deviates that calls without it give, across its
+// blocks (32768 draws) and the places where it must settle: a reseed, a normal deviate and draws
+// from another thread in the middle, a table started afresh, and the draws after it ends.
+TEST(montecarloorder, drawaheadasonecallafteranother) {
+  // What the reader does: take n uniform deviates (0 draws one with uniformrandom), or something
+  // else that must see the generator where the deviates so far have left it.
+  enum kind { take, one, reseed, normal, other };
+  struct step {
+    kind what;
+    std::int64_t n = 0;
+  };
+  const std::vector<std::vector<step>> scripts = {
+      {},
+      {{take, 1}},
+      {{take, 5}, {one}, {take, 127}, {take, 128}, {take, 32767}, {take, 1}, {take, 32768}, {take, 3}},
+      {{take, 100000}, {reseed, -5}, {take, 70000}, {normal}, {take, 40000}},
+      {{take, 32768 * 8 + 17}, {other, 3}, {take, 32768 * 9}, {other, 40000}, {one}, {take, 65536}},
+      {{reseed, 0}, {take, 2}, {reseed, -2147483647}, {one}, {take, 99999}},
+  };
+  for (std::size_t t = 0; t < scripts.size(); ++t)
+    for (const std::int32_t seed : {-2, -11}) {
+      SCOPED_TRACE(testing::Message() << "script " << t << ", seed " << seed);
+      auto run = [&](bool ahead) {
+        setrandomseed(seed);
+        resetnormalcache(0);
+        std::vector<double> out;
+        {
+          std::optional<Tdrawahead> stream, nested;
+          if (ahead) {
+            stream.emplace();
+            nested.emplace();  // does nothing
+          }
+          for (const step& s : scripts[t]) {
+            std::vector<double> b(s.what == take || s.what == other ? static_cast<std::size_t>(s.n) : 0);
+            switch (s.what) {
+            case take:
+              uniformrandoms(b.data(), s.n);
+              break;
+            case one:
+              b.push_back(uniformrandom());
+              break;
+            case reseed:
+              setrandomseed(static_cast<std::int32_t>(s.n));
+              break;
+            case normal:
+              b.push_back(normalrandom());
+              break;
+            case other:
+              std::thread([&] { uniformrandoms(b.data(), s.n); }).join();
+              break;
+            }
+            out.insert(out.end(), b.begin(), b.end());
+          }
+        }
+        for (int i = 0; i < 3; ++i)
+          out.push_back(uniformrandom());
+        out.push_back(normalrandom());
+        return out;
+      };
+      const std::vector<double> plain = run(false), streamed = run(true);
+      ASSERT_EQ(plain.size(), streamed.size());
+      for (std::size_t i = 0; i < plain.size(); ++i)
+        ASSERT_EQ(streamed[i], plain[i]) << i;
+    }
 }
 
 TEST(montecarloorder, normalitysimulationsasonedrawatatime) {

@@ -7,7 +7,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "app/bottompanel.h"
@@ -145,11 +147,14 @@ QString ttests(Ttwosamplestate& s, int permN, int bootN, const Ttesttick& tick) 
 
   // The bootstrap interval: every replicate draws all of sample 1, then all of sample 2.
   TarrayD reps(std::max(bootN, 0) + 1);
-  for (int b = 1; b <= bootN; ++b) {
-    const double b1 = resampledmean(s.vec1, N1);
-    const double b2 = resampledmean(s.vec2, N2);
-    reps.at(b) = m1 > m2 ? b1 - b2 : b2 - b1;
-    if (tick) tick(b);
+  {
+    const Tdrawahead ahead;
+    for (int b = 1; b <= bootN; ++b) {
+      const double b1 = resampledmean(s.vec1, N1);
+      const double b2 = resampledmean(s.vec2, N2);
+      reps.at(b) = m1 > m2 ? b1 - b2 : b2 - b1;
+      if (tick) tick(b);
+    }
   }
   const auto [bootlower, bootupper] = basicinterval(reps, bootN, d);
 
@@ -424,9 +429,12 @@ QString cvartests(Ttwosamplestate& s, int bootN, const Ttesttick& tick) {
   for (int k = 0; k < 2; ++k) {
     cv[k] = 100 * stdev(*samples[k]) / mean(*samples[k]);
     TarrayD reps(std::max(bootN, 0) + 1), sample(sizes[k] + 1);
-    for (int b = 1; b <= bootN; ++b) {
-      reps.at(b) = resampledcv(*samples[k], sizes[k], sample);
-      if (tick) tick(std::int64_t{k} * bootN + b);
+    {
+      const Tdrawahead ahead;
+      for (int b = 1; b <= bootN; ++b) {
+        reps.at(b) = resampledcv(*samples[k], sizes[k], sample);
+        if (tick) tick(std::int64_t{k} * bootN + b);
+      }
     }
     std::tie(limits[k][0], limits[k][1]) = basicinterval(reps, bootN, cv[k]);
   }
@@ -605,9 +613,10 @@ TtwosampleForm::Ttabrun TtwosampleForm::Ftab() const {
 
 TtwosampleForm::Ttabrun TtwosampleForm::manntab() const {
   const int permN = static_cast<int>(mwtest_permN_Number->value());
+  // The Mann-Whitney permutations draw from the second generator, which nothing else of the run uses.
   return {mann_HTMLText,
           [permN](Ttwosamplestate& s, const Ttesttick& tick) { return manntests(s, permN, tick); },
-          double(std::max(permN, 0))};
+          double(std::max(permN, 0)), true};
 }
 
 TtwosampleForm::Ttabrun TtwosampleForm::kstab() const {
@@ -625,30 +634,61 @@ TtwosampleForm::Ttabrun TtwosampleForm::cvartab() const {
 
 void TtwosampleForm::starttask(std::vector<Ttabrun> runs) {
   if (!state) return;
-  std::vector<Troutine> routines;
   std::vector<Treportview*> views;
-  // One bar for the whole run: each test's replicates after those of the tests before it.
-  std::vector<double> offsets;
-  double total = 0;
-  for (Ttabrun& run : runs) {
-    routines.push_back(std::move(run.routine));
+  for (const Ttabrun& run : runs)
     views.push_back(run.view);
-    offsets.push_back(total);
+  double total = 0;
+  for (const Ttabrun& run : runs)
     total += run.steps;
-  }
-  auto reports = std::make_shared<std::vector<QString>>(routines.size());
+  auto reports = std::make_shared<std::vector<QString>>(runs.size());
   task_->start(
       {computeButton, F_computeButton, mann_computeButton, ks_computeButton, cvar_computeButton},
-      [s = state, reports, routines = std::move(routines), offsets, total](Ttaskcontrol& control) {
+      [s = state, reports, runs = std::move(runs), total](Ttaskcontrol& control) {
+        // One bar for the whole run: the sum of every test's replicates so far.
+        const std::size_t n = runs.size();
+        std::vector<std::atomic<double>> done(n);
+        auto show = [&] {
+          double sum = 0;
+          for (const auto& d : done)
+            sum += d.load(std::memory_order_relaxed);
+          control.step(sum, total);
+        };
         // One failing test leaves the others' reports; its tab shows what went wrong.
-        for (std::size_t i = 0; i < routines.size(); ++i) {
-          const Ttesttick tick = [&control, offset = offsets[i], total](std::int64_t done) {
-            control.step(offset + static_cast<double>(done), total);
+        auto run = [&](std::size_t i, Ttwosamplestate& on) {
+          const Ttesttick tick = [&done, &show, i](std::int64_t count) {
+            done[i].store(static_cast<double>(count), std::memory_order_relaxed);
+            show();
           };
-          control.step(offsets[i], total);
-          const QString fault = control.guarded([&] { (*reports)[i] = routines[i](*s, tick); });
+          show();
+          const QString fault = control.guarded([&] { (*reports)[i] = runs[i].routine(on, tick); });
           if (!fault.isEmpty()) (*reports)[i] = QStringLiteral("<b>") + fault + QStringLiteral("</b><br>");
+          done[i].store(runs[i].steps, std::memory_order_relaxed);
+        };
+        // A stop reaches the threads beside at their next tick; they end before the work does.
+        std::vector<std::thread> beside;
+        std::atomic<bool> besidestopped{false};
+        auto joinbeside = [&] {
+          for (std::thread& t : beside)
+            if (t.joinable()) t.join();
+        };
+        try {
+          for (std::size_t i = 0; i < n; ++i)
+            if (runs[i].beside)
+              beside.emplace_back([&, i, own = std::make_shared<Ttwosamplestate>(*s)] {
+                try {
+                  run(i, *own);
+                } catch (const Ttaskstopped&) {
+                  besidestopped = true;
+                }
+              });
+          for (std::size_t i = 0; i < n; ++i)
+            if (!runs[i].beside) run(i, *s);
+        } catch (...) {
+          joinbeside();
+          throw;
         }
+        joinbeside();
+        if (besidestopped) throw Ttaskstopped{};
       },
       [reports, views](bool) {
         for (std::size_t i = 0; i < views.size(); ++i)

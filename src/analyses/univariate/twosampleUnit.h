@@ -97,6 +97,9 @@ private:
     Treportview* view;
     Troutine routine;
     double steps = 0;  // what its tick counts to
+    // It draws nothing from the shared generator and changes nothing the others read, so it runs
+    // on a thread of its own beside them, on its own copy of the state.
+    bool beside = false;
   };
   // The routine of a tab with the counts in its boxes now.
   Ttabrun ttab() const;
@@ -104,7 +107,8 @@ private:
   Ttabrun manntab() const;
   Ttabrun kstab() const;
   Ttabrun cvartab() const;
-  // Runs the routines in turn as one background task; each report goes to its tab at the hand-over.
+  // Runs the routines as one background task, in turn but for those that run beside the others;
+  // each report goes to its tab at the hand-over.
   void starttask(std::vector<Ttabrun> runs);
 
   std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
