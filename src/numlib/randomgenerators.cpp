@@ -416,8 +416,8 @@ private:
       first.table[j] = g_.table[j];
     taken_ = produced_ = released_ = 0;
     stop_ = false;
-    running_ = true;
     thread_ = std::thread([this] { produce(); });
+    running_ = true;
   }
 
   void stopthread() {
