@@ -441,7 +441,7 @@ private:
         ready_.wait(wait, [&] { return stop_ || block - released_ < slots; });
         if (stop_) return;
       }
-      std::int32_t* out = &ring_[static_cast<std::size_t>((block % slots) * blocksize)];
+      std::int32_t* __restrict out = &ring_[static_cast<std::size_t>((block % slots) * blocksize)];
       for (std::int64_t i = 0; i < blocksize; ++i)
         out[i] = d.drawheld();
       d.put(before_[(block + 1) % (slots + 1)]);
