@@ -83,8 +83,9 @@ void sortedstandardsample(TarrayD& y, std::int32_t n) {
 }
 
 // The number of N simulated samples of size n whose statistic reaches observed. The samples are
-// drawn in their order, a batch at a time, and their statistics found on all cores; prepare turns
-// a drawn sample into what statistic reads, and statistic(y, work) may use work[1..n] freely.
+// drawn in their order, a batch at a time, and the statistics of one batch are found on the other
+// cores while the next batch is drawn; prepare turns a drawn sample into what statistic reads, and
+// statistic(y, work) may use work[1..n] freely.
 template <class Tprepare, class Tstatistic>
 std::int32_t montecarlocount(std::int32_t n, std::int32_t N, double observed, Tprepare prepare,
                              Tstatistic statistic, const std::function<void(std::int64_t)>& tick) {
@@ -92,32 +93,50 @@ std::int32_t montecarlocount(std::int32_t n, std::int32_t N, double observed, Tp
   const std::int32_t batch =
       std::clamp<std::int32_t>((1 << 22) / std::max<std::int32_t>(n, 1), parallelworkers(), 256);
   const std::int32_t size = std::min(batch, N);
-  std::vector<TarrayD> samples(static_cast<std::size_t>(size)), work(static_cast<std::size_t>(size));
-  for (std::int32_t b = 0; b < size; ++b) {
-    samples[b].setlength(n + 1);
-    work[b].setlength(n + 1);
-  }
-  std::vector<char> reached(static_cast<std::size_t>(size));
-  std::int32_t count = 0;
-  for (std::int32_t from = 0; from < N; from += size) {
-    const std::int32_t m = std::min(size, N - from);
-    // A tick per sample drawn as well, so that a stop comes soon on large samples.
-    // Only the draws follow one another; the polar method's last step is taken on all cores, with
-    // the squared radii kept in the sample's work array until then.
-    for (std::int32_t b = 0; b < m; ++b) {
-      normalrandomspolar(&samples[b][1], &work[b][1], n);
-      if (tick) tick(from + b);
+  if (size <= 0) return 0;
+  // Two sets of samples: one being drawn, one being evaluated.
+  struct Tset {
+    std::vector<TarrayD> samples, work;
+    std::vector<char> reached;
+  };
+  Tset sets[2];
+  for (Tset& set : sets) {
+    set.samples.resize(static_cast<std::size_t>(size));
+    set.work.resize(static_cast<std::size_t>(size));
+    set.reached.resize(static_cast<std::size_t>(size));
+    for (std::int32_t b = 0; b < size; ++b) {
+      set.samples[b].setlength(n + 1);
+      set.work[b].setlength(n + 1);
     }
-    parallelfor(m, [&](std::int64_t b) {
-      for (std::int32_t i = 1; i <= n; ++i)
-        samples[b][i] = polardeviate(samples[b][i], work[b][i]);
-      prepare(samples[b]);
-      reached[b] = statistic(samples[b], work[b]) >= observed;
-    });
-    for (std::int32_t b = 0; b < m; ++b)
-      count += reached[b];
-    if (tick) tick(from + m);
   }
+  std::int32_t count = 0;
+  const Tdrawahead ahead;
+  pipelinedbatches(
+      N, size,
+      [&](std::int64_t from, std::int64_t m, int slot) {
+        // A tick per sample drawn as well, so that a stop comes soon on large samples.
+        // Only the draws follow one another; the polar method's last step is taken on the other
+        // cores, with the squared radii kept in the sample's work array until then.
+        Tset& set = sets[slot];
+        for (std::int64_t b = 0; b < m; ++b) {
+          normalrandomspolar(&set.samples[b][1], &set.work[b][1], n);
+          if (tick) tick(from + b);
+        }
+      },
+      [&](int slot, std::int64_t m) {
+        Tset& set = sets[slot];
+        parallelfor(m, [&](std::int64_t b) {
+          for (std::int32_t i = 1; i <= n; ++i)
+            set.samples[b][i] = polardeviate(set.samples[b][i], set.work[b][i]);
+          prepare(set.samples[b]);
+          set.reached[b] = statistic(set.samples[b], set.work[b]) >= observed;
+        });
+      },
+      [&](int slot, std::int64_t m) {
+        for (std::int64_t b = 0; b < m; ++b)
+          count += sets[slot].reached[b];
+      });
+  if (tick) tick(N);
   return count;
 }
 

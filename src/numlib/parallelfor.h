@@ -59,4 +59,46 @@ void parallelfor(std::int64_t count, Body&& body) {
   if (fault) std::rethrow_exception(fault);
 }
 
+// Batches of a serial computation (draws that must follow one another) whose results are
+// evaluated on other cores while the next batch is made. draw(first, m, slot) makes batch
+// [first, first + m) into slot 0 or 1 on the caller's thread; evaluate(slot, m) then runs on a thread
+// of its own (it may use parallelfor) while the next batch is drawn into the other slot; tally(slot,
+// m) takes its results on the caller's thread, in batch order, once it has ended. A fault of either
+// reaches the caller after the evaluation under way has ended.
+template <class Draw, class Evaluate, class Tally>
+void pipelinedbatches(std::int64_t total, std::int64_t batch, Draw draw, Evaluate evaluate, Tally tally) {
+  if (total <= 0 || batch <= 0) return;
+  std::thread evaluator;
+  std::exception_ptr fault;
+  std::int64_t evaluating = 0;  // the size of the batch being evaluated
+  int evaluatingslot = 0;
+  auto collect = [&] {
+    if (evaluator.joinable()) evaluator.join();
+    if (fault) std::rethrow_exception(fault);
+    if (evaluating > 0) tally(evaluatingslot, evaluating);
+    evaluating = 0;
+  };
+  try {
+    int slot = 0;
+    for (std::int64_t first = 0; first < total; first += batch, slot ^= 1) {
+      const std::int64_t m = std::min(batch, total - first);
+      draw(first, m, slot);
+      collect();
+      evaluating = m;
+      evaluatingslot = slot;
+      evaluator = std::thread([&evaluate, &fault, slot, m] {
+        try {
+          evaluate(slot, m);
+        } catch (...) {
+          fault = std::current_exception();
+        }
+      });
+    }
+    collect();
+  } catch (...) {
+    if (evaluator.joinable()) evaluator.join();
+    throw;
+  }
+}
+
 }  // namespace lumo

@@ -371,24 +371,31 @@ public:
       start();
     }
     while (n > 0) {
-      const std::int64_t block = taken_ / blocksize, at = taken_ % blocksize;
-      {
-        std::unique_lock wait(sync_);
-        ready_.wait(wait, [&] { return produced_ > block; });
-      }
-      const std::int64_t count = std::min<std::int64_t>(n, blocksize - at);
+      if (taken_ == available_) refresh();
+      const std::int64_t count = std::min(n, available_ - taken_);
       // The deviates are made here rather than by the drawing thread, whose chain of look-ups is
       // what every reader waits for.
-      deviatesof(&ring_[static_cast<std::size_t>((block % slots) * blocksize + at)], out, count);
+      deviatesof(&ring_[slotindex(taken_)], out, count);
       out += count;
       n -= count;
       taken_ += count;
-      if (taken_ % blocksize == 0) {
-        std::lock_guard hold(sync_);
-        released_ = taken_ / blocksize;
-        ready_.notify_all();
-      }
     }
+  }
+
+  // The next deviate; the caller holds the lock. The deviates of the block it reads from are made
+  // all at once, side by side.
+  double next() {
+    if (!running_) {
+      if (needsstart(g_)) return uniformlocked(g_);
+      start();
+    }
+    const std::int64_t block = taken_ / blocksize;
+    if (block != madeblock_) {
+      if (taken_ == available_) refresh();
+      deviatesof(&ring_[slotindex(block * blocksize)], made_.data(), blocksize);
+      madeblock_ = block;
+    }
+    return made_[static_cast<std::size_t>(taken_++ % blocksize)];
   }
 
   // The caller holds the lock. The generator afterwards stands just after the deviates taken.
@@ -407,6 +414,23 @@ private:
   static constexpr std::int64_t blocksize = 1 << 15;
   static constexpr std::int64_t slots = 8;
 
+  std::size_t slotindex(std::int64_t draw) const {
+    return static_cast<std::size_t>((draw / blocksize % slots) * blocksize + draw % blocksize);
+  }
+
+  // At the start of a block: the blocks before it go back to the drawing thread, and the reader
+  // waits until this one is drawn.
+  void refresh() {
+    const std::int64_t block = taken_ / blocksize;
+    std::unique_lock wait(sync_);
+    if (released_ < block) {
+      released_ = block;
+      ready_.notify_all();
+    }
+    ready_.wait(wait, [&] { return produced_ > block; });
+    available_ = (block + 1) * blocksize;
+  }
+
   // The caller holds the lock; the table has started.
   void start() {
     Tgenstate& first = before_[0];
@@ -414,7 +438,8 @@ private:
     first.held = static_cast<std::uint32_t>(g_.held);
     for (int j = 0; j < tablesize; ++j)
       first.table[j] = g_.table[j];
-    taken_ = produced_ = released_ = 0;
+    taken_ = available_ = produced_ = released_ = 0;
+    madeblock_ = -1;
     stop_ = false;
     thread_ = std::thread([this] { produce(); });
     running_ = true;
@@ -454,7 +479,10 @@ private:
   sharedgenerator& g_;
   std::vector<std::int32_t> ring_;  // the values the table handed out
   Tgenstate before_[slots + 1];
-  std::int64_t taken_ = 0;  // deviates the reader took since the thread started
+  std::int64_t taken_ = 0;      // deviates the reader took since the thread started
+  std::int64_t available_ = 0;  // the end of the block the reader is in, once it is drawn
+  std::vector<double> made_ = std::vector<double>(blocksize);  // the deviates of block madeblock_
+  std::int64_t madeblock_ = -1;
   bool running_ = false;
   std::thread thread_;
   std::mutex sync_;
@@ -543,8 +571,38 @@ namespace {
 
 // The polar method over the fast draws, as normallocked takes it: emit(v, s) for each deviate, s the
 // squared radius whose factor turns v into the deviate, or 0 when v is one already.
+// The polar method's deviates i .. n - 1 from uniform(), as normallocked takes them: emit(i, v, s)
+// for each, s the squared radius whose factor turns v into the deviate, or 0 when v is one already.
+template <class Tuniform, class Emit>
+void polarloop(sharedgenerator& g, std::int64_t i, std::int64_t n, Tuniform uniform, Emit emit) {
+  for (; i < n; ++i) {
+    if (g.normalcached != 0) {
+      g.normalcached = 0;
+      emit(i, g.normalvalue, 0.0);
+      continue;
+    }
+    double r1, r2;
+    const double rsq = polarpoint(uniform, r1, r2);
+    emit(i, r2, rsq);
+    if (i + 1 < n) {
+      emit(i + 1, r1, rsq);  // the partner, used at once
+      ++i;
+    } else {
+      g.normalvalue = polardeviate(r1, rsq);
+      g.normalcached = 1;
+    }
+  }
+}
+
+// The polar method over the fast draws, or over the stream this thread reads.
 template <class Emit>
 void polarblock(std::int64_t n, Emit emit) {
+  if (reading) {
+    sharedgenerator& g = shared();
+    std::lock_guard hold(g.lock);
+    polarloop(g, 0, n, [] { return reading->next(); }, emit);
+    return;
+  }
   fastblock(n, [&](sharedgenerator& g) {
     // The first deviates as single calls give them, until the table has started.
     std::int64_t i = 0;
@@ -553,23 +611,7 @@ void polarblock(std::int64_t n, Emit emit) {
       ++i;
     } while (i < n && (g.state <= 0 || g.held == 0));
     Tfastdraws d(g);
-    for (; i < n; ++i) {
-      if (g.normalcached != 0) {
-        g.normalcached = 0;
-        emit(i, g.normalvalue, 0.0);
-        continue;
-      }
-      double r1, r2;
-      const double rsq = polarpoint([&d] { return d.draw(); }, r1, r2);
-      emit(i, r2, rsq);
-      if (i + 1 < n) {
-        emit(i + 1, r1, rsq);  // the partner, used at once
-        ++i;
-      } else {
-        g.normalvalue = polardeviate(r1, rsq);
-        g.normalcached = 1;
-      }
-    }
+    polarloop(g, i, n, [&d] { return d.draw(); }, emit);
     d.put(g);
   });
 }

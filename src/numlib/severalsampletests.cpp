@@ -109,47 +109,28 @@ double anovapermtest(const std::vector<TarrayD>& samples, double orgf, double to
   std::vector<std::int32_t> arrangements[2] = {std::vector<std::int32_t>(slotsize),
                                                std::vector<std::int32_t>(slotsize)};
   std::vector<char> reached[2] = {std::vector<char>(block), std::vector<char>(block)};
-  // The block being evaluated: its arrangements and its slot.
-  std::int32_t evaluating = 0;
-  int evaluatingslot = 0;
-  std::thread evaluator;
-  std::exception_ptr fault;
   std::int64_t count = 0;
-  auto collect = [&] {
-    if (evaluator.joinable()) evaluator.join();
-    if (fault) std::rethrow_exception(fault);
-    for (std::int32_t b = 0; b < evaluating; ++b)
-      count += reached[evaluatingslot][b];
-    evaluating = 0;
-  };
-  try {
-    const Tdrawahead ahead;
-    for (std::int32_t first = 0, slot = 0; first < P; first += block, slot ^= 1) {
-      const std::int32_t m = std::min(block, P - first);
-      std::int32_t* out = arrangements[slot].data();
-      for (std::int32_t b = 0; b < m; ++b) {
-        uniformrandoms(draws.data(), static_cast<std::int64_t>(draws.size()));
-        for (std::int32_t j = N, d = 0; j >= 2; --j, ++d)
-          std::swap(labels[j], labels[randomposition(draws[d], j)]);
-        std::copy(&labels[0], &labels[0] + stride, out + b * stride);
-        if (progress) progress(first + b + 1);
-      }
-      collect();
-      evaluating = m;
-      evaluatingslot = slot;
-      evaluator = std::thread([&, slot, m, out] {
-        try {
-          parallelfor(m, [&](std::int64_t b) { reached[slot][b] = reaches(out + b * stride); });
-        } catch (...) {
-          fault = std::current_exception();
+  const Tdrawahead ahead;
+  pipelinedbatches(
+      P, block,
+      [&](std::int64_t first, std::int64_t m, int slot) {
+        std::int32_t* out = arrangements[slot].data();
+        for (std::int64_t b = 0; b < m; ++b) {
+          uniformrandoms(draws.data(), static_cast<std::int64_t>(draws.size()));
+          for (std::int32_t j = N, d = 0; j >= 2; --j, ++d)
+            std::swap(labels[j], labels[randomposition(draws[d], j)]);
+          std::copy(&labels[0], &labels[0] + stride, out + b * stride);
+          if (progress) progress(first + b + 1);
         }
+      },
+      [&](int slot, std::int64_t m) {
+        const std::int32_t* out = arrangements[slot].data();
+        parallelfor(m, [&](std::int64_t b) { reached[slot][b] = reaches(out + b * stride); });
+      },
+      [&](int slot, std::int64_t m) {
+        for (std::int64_t b = 0; b < m; ++b)
+          count += reached[slot][b];
       });
-    }
-    collect();
-  } catch (...) {
-    if (evaluator.joinable()) evaluator.join();
-    throw;
-  }
   return permutationp(count, P);
 }
 
