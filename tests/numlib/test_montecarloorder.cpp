@@ -440,9 +440,10 @@ TEST(montecarloorder, blockdrawsasonecallafteranother) {
 // blocks (32768 draws) and the places where it must settle: a reseed, a normal deviate and draws
 // from another thread in the middle, a table started afresh, and the draws after it ends.
 TEST(montecarloorder, drawaheadasonecallafteranother) {
-  // What the reader does: take n uniform deviates (0 draws one with uniformrandom), or something
-  // else that must see the generator where the deviates so far have left it.
-  enum kind { take, one, reseed, normal, other };
+  // What the reader does: take n uniform deviates (0 draws one with uniformrandom), n normal
+  // deviates in a block (read from the stream too), or something else that must see the generator
+  // where the deviates so far have left it.
+  enum kind { take, one, reseed, normal, normals, other };
   struct step {
     kind what;
     std::int64_t n = 0;
@@ -454,6 +455,8 @@ TEST(montecarloorder, drawaheadasonecallafteranother) {
       {{take, 100000}, {reseed, -5}, {take, 70000}, {normal}, {take, 40000}},
       {{take, 32768 * 8 + 17}, {other, 3}, {take, 32768 * 9}, {other, 40000}, {one}, {take, 65536}},
       {{reseed, 0}, {take, 2}, {reseed, -2147483647}, {one}, {take, 99999}},
+      // Odd counts leave a partner cached from one block to the next, and into the single draws.
+      {{take, 3}, {normals, 101}, {normals, 64}, {one}, {normals, 99999}, {normal}, {take, 5}, {normals, 65}},
   };
   for (std::size_t t = 0; t < scripts.size(); ++t)
     for (const std::int32_t seed : {-2, -11}) {
@@ -469,7 +472,8 @@ TEST(montecarloorder, drawaheadasonecallafteranother) {
             nested.emplace();  // does nothing
           }
           for (const step& s : scripts[t]) {
-            std::vector<double> b(s.what == take || s.what == other ? static_cast<std::size_t>(s.n) : 0);
+            std::vector<double> b(s.what == take || s.what == normals || s.what == other ? static_cast<std::size_t>(s.n)
+                                                                                          : 0);
             switch (s.what) {
             case take:
               uniformrandoms(b.data(), s.n);
@@ -482,6 +486,9 @@ TEST(montecarloorder, drawaheadasonecallafteranother) {
               break;
             case normal:
               b.push_back(normalrandom());
+              break;
+            case normals:
+              normalrandoms(b.data(), s.n);
               break;
             case other:
               std::thread([&] { uniformrandoms(b.data(), s.n); }).join();
