@@ -53,7 +53,8 @@ std::function<void()> savelabels(QWidget* window) {
 // A graph about to change in an open scope is saved once, to be put back on failure; its paint box
 // answers for it, so nothing is put back into a window that is gone. A render saves the picture and
 // settings alone (a window shown at its size draws a plot of 10^5 points again, and a copy of its
-// objects would cost more than the drawing); the objects are saved when they first change.
+// objects would cost more than the drawing); the graph is saved whole when its objects first change.
+// Saves are put back newest first, so a whole save after a render's leaves the render's last.
 void graphwillchange(grcontextP grc, Tgraphchange change) {
   if (!outputwatched() || !grc || !grc->paintbox) return;
   const std::uint64_t serial = graphserial(grc);
@@ -61,42 +62,19 @@ void graphwillchange(grcontextP grc, Tgraphchange change) {
   unsigned& mark = graphoutputmark(grc);
   unsigned& picturemark = graphpicturemark(grc);
   if (!outputneedssave(mark)) return;
-  const bool picturesaved = !outputneedssave(picturemark);
-  if (change == Tgraphchange::picture && picturesaved) return;
-  QPointer<QWidget> box(grc->paintbox);
-  const bool clearing = change == Tgraphchange::clearing;
-  if (picturesaved) {
-    // The picture, settings and label places were saved by a render earlier in this scope.
-    auto objects = std::make_shared<Tgrobjectlist>();
-    if (clearing) {
-      *objects = std::move(grc->grobjects);
-    } else {
-      grcontext copy;
-      copyobjects(&copy, grc->grobjects);
-      *objects = std::move(copy.grobjects);
-    }
-    outputwillchange(grc->paintbox, mark, [grc, serial, objects, box] {
-      if (graphserial(grc) != serial) return;
-      grc->grobjects = std::move(*objects);
-      if (box) box->update();
-    });
-    return;
-  }
-  const Tsnapshotobjects what = change == Tgraphchange::picture ? Tsnapshotobjects::none
-                                : clearing                      ? Tsnapshotobjects::take
-                                                                : Tsnapshotobjects::copy;
+  const bool picture = change == Tgraphchange::picture;
+  if (picture && !outputneedssave(picturemark)) return;
+  const Tsnapshotobjects what = picture                              ? Tsnapshotobjects::none
+                                : change == Tgraphchange::clearing ? Tsnapshotobjects::take
+                                                                   : Tsnapshotobjects::copy;
   auto saved = std::make_shared<Tgraphsnapshot>(snapshotgraph(grc, what));
-  auto restore = [grc, serial, saved, box] {
+  QPointer<QWidget> box(grc->paintbox);
+  outputwillchange(grc->paintbox, picture ? picturemark : mark, [grc, serial, saved, box] {
     if (graphserial(grc) != serial) return;
     restoregraph(grc, *saved);
     if (box) box->update();
-  };
-  if (what == Tsnapshotobjects::none) {
-    outputwillchange(grc->paintbox, picturemark, std::move(restore));
-  } else {
-    outputwillchange(grc->paintbox, mark, std::move(restore));
-    picturemark = mark;
-  }
+  });
+  if (!picture) picturemark = mark;
 }
 
 void graphnonfinite(double value) {

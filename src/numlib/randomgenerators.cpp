@@ -42,6 +42,15 @@ struct Tgenstate {
   std::int32_t table[tablesize] = {};
 };
 
+Tgenstate stateof(const sharedgenerator& g) {
+  Tgenstate s;
+  s.state = g.state;
+  s.held = static_cast<std::uint32_t>(g.held);
+  for (int j = 0; j < tablesize; ++j)
+    s.table[j] = g.table[j];
+  return s;
+}
+
 sharedgenerator& shared() {
   static sharedgenerator g;
   return g;
@@ -273,11 +282,7 @@ void drawblock(double* out, std::int64_t n, Tdraw draw) {
 // has made one draw through uniformlocked (which starts the table after a seed) and ends with put.
 class Tfastdraws {
 public:
-  explicit Tfastdraws(const sharedgenerator& g)
-      : held_(static_cast<std::uint32_t>(g.held)), current_(g.state) {
-    for (int j = 0; j < tablesize; ++j)
-      table_[j] = g.table[j];
-  }
+  explicit Tfastdraws(const sharedgenerator& g) : Tfastdraws(stateof(g)) {}
   explicit Tfastdraws(const Tgenstate& g) : held_(g.held), current_(g.state) {
     for (int j = 0; j < tablesize; ++j)
       table_[j] = g.table[j];
@@ -433,11 +438,7 @@ private:
 
   // The caller holds the lock; the table has started.
   void start() {
-    Tgenstate& first = before_[0];
-    first.state = g_.state;
-    first.held = static_cast<std::uint32_t>(g_.held);
-    for (int j = 0; j < tablesize; ++j)
-      first.table[j] = g_.table[j];
+    before_[0] = stateof(g_);
     taken_ = available_ = produced_ = released_ = 0;
     madeblock_ = -1;
     stop_ = false;

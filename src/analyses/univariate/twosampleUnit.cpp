@@ -635,11 +635,11 @@ TtwosampleForm::Ttabrun TtwosampleForm::cvartab() const {
 void TtwosampleForm::starttask(std::vector<Ttabrun> runs) {
   if (!state) return;
   std::vector<Treportview*> views;
-  for (const Ttabrun& run : runs)
-    views.push_back(run.view);
   double total = 0;
-  for (const Ttabrun& run : runs)
+  for (const Ttabrun& run : runs) {
+    views.push_back(run.view);
     total += run.steps;
+  }
   auto reports = std::make_shared<std::vector<QString>>(runs.size());
   task_->start(
       {computeButton, F_computeButton, mann_computeButton, ks_computeButton, cvar_computeButton},
