@@ -54,14 +54,16 @@ std::map<QString, QString> sourcepagenames() {
 // The manual's pages, by name.
 std::set<QString> manualpages() {
   std::set<QString> pages;
-  for (const QString& name : QDir(manual).entryList({"*.html"}, QDir::Files)) pages.insert(name);
+  for (const QString& name : QDir(manual).entryList({"*.html"}, QDir::Files))
+    pages.insert(name);
   return pages;
 }
 
 std::vector<QString> attributes(const QString& html, const char* name) {
   const QRegularExpression re(QStringLiteral("\\b%1\\s*=\\s*\"([^\"]*)\"").arg(QLatin1String(name)));
   std::vector<QString> out;
-  for (const QRegularExpressionMatch& m : re.globalMatch(html)) out.push_back(m.captured(1));
+  for (const QRegularExpressionMatch& m : re.globalMatch(html))
+    out.push_back(m.captured(1));
   return out;
 }
 
@@ -69,7 +71,11 @@ QString sourcedir() { return QDir(QString::fromUtf8(LUMO_TEST_DATA) + "/../../sr
 
 // An attribute's text with the few entities the pages use in attributes read; spaces stay as written.
 QString entities(QString s) {
-  return s.replace("&quot;", "\"").replace("&#39;", "'").replace("&lt;", "<").replace("&gt;", ">").replace("&amp;", "&");
+  return s.replace("&quot;", "\"")
+      .replace("&#39;", "'")
+      .replace("&lt;", "<")
+      .replace("&gt;", ">")
+      .replace("&amp;", "&");
 }
 
 // The menu paths a page is the page of: its <meta name="menu" content="..."> lines.
@@ -81,13 +87,16 @@ QStringList pagemenus(const QString& html) {
   return out;
 }
 
-QString plaintext(const QString& html) { return QTextDocumentFragment::fromHtml(html).toPlainText().trimmed(); }
+QString plaintext(const QString& html) {
+  return QTextDocumentFragment::fromHtml(html).toPlainText().trimmed();
+}
 
 TEST(manual, everymenuitemreachesapage) {
   std::map<QString, QString> pageof;  // menu path -> page
   for (const QString& page : manualpages())
     for (const QString& path : pagemenus(readtext(manual + page))) {
-      EXPECT_TRUE(findmenuitem(path) != nullptr) << page.toStdString() << " names no menu item " << path.toStdString();
+      EXPECT_TRUE(findmenuitem(path) != nullptr)
+          << page.toStdString() << " names no menu item " << path.toStdString();
       pageof.emplace(path, page);
     }
   for (const Tmenuitem& item : menutable())
@@ -107,7 +116,8 @@ QString sourceliterals() {
       QString s = m.captured(1);
       for (QRegularExpressionMatch u = unicode.match(s); u.hasMatch(); u = unicode.match(s))
         s.replace(u.capturedStart(), u.capturedLength(), QChar(u.captured(1).toUShort(nullptr, 16)));
-      s.replace(QStringLiteral("\\\""), QStringLiteral("\"")).replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
+      s.replace(QStringLiteral("\\\""), QStringLiteral("\""))
+          .replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
       s.remove(markup);
       out += s + u'\n';
     }
@@ -136,14 +146,18 @@ TEST(manual, everyquotedmessageoccursinthesources) {
         part.remove(appended);
         found = found && !part.isEmpty() && literals.contains(part);
       }
-      EXPECT_TRUE(found) << page.toStdString() << " quotes \"" << q.toStdString() << "\", which the program never says";
+      EXPECT_TRUE(found) << page.toStdString() << " quotes \"" << q.toStdString()
+                         << "\", which the program never says";
     }
   }
 }
 
 // A page's first example table (<table class="data">) as a user types it into the sheet: the header
 // row names the columns (a header cell's data-type="Group" sets the column's type), a first column
-// under an empty header cell names the rows.
+// under an empty header cell names the rows. The table's data-answer answers the window's questions in
+// order ("|" between them, "cancel" for Cancel), data-message is the message the page says the
+// example gives, data-select and data-menu choose the cells and the menu item where the first ones
+// are not meant.
 struct exampletable {
   QString menu, select = QStringLiteral("all"), message;
   QStringList answers;
@@ -155,7 +169,8 @@ struct exampletable {
 bool readexample(const QString& html, exampletable& ex) {
   static const QRegularExpression table(QStringLiteral("<table class=\"data\"([^>]*)>(.*?)</table>"),
                                         QRegularExpression::DotMatchesEverythingOption);
-  static const QRegularExpression row(QStringLiteral("<tr>(.*?)</tr>"), QRegularExpression::DotMatchesEverythingOption);
+  static const QRegularExpression row(QStringLiteral("<tr>(.*?)</tr>"),
+                                      QRegularExpression::DotMatchesEverythingOption);
   static const QRegularExpression cell(QStringLiteral("<t([hd])([^>]*)>(.*?)</t[hd]>"),
                                        QRegularExpression::DotMatchesEverythingOption);
   const QRegularExpressionMatch t = table.match(html);
@@ -204,7 +219,12 @@ TEST(manual, everyexampletablerunsthroughitswindow) {
       ADD_FAILURE() << error.toStdString();
       continue;
     }
-    for (const QString& a : ex.answers) bench.messages().queue(a);
+    for (const QString& a : ex.answers) {
+      if (a == "cancel")
+        bench.messages().queue(test::cancel{});
+      else
+        bench.messages().queue(a);
+    }
     const auto result = bench.command(ex.menu);
     if (result.status != test::workbench::outcome::ran) {
       ADD_FAILURE() << result.error.toStdString();
@@ -212,12 +232,13 @@ TEST(manual, everyexampletablerunsthroughitswindow) {
     }
     EXPECT_TRUE(bench.waitidle());
     QStringList shown;
-    for (const auto& m : bench.messages().messages) shown << m.text;
+    for (const auto& m : bench.messages().messages)
+      shown << m.text;
     if (ex.message.isEmpty())
       EXPECT_TRUE(shown.isEmpty()) << shown.join(" | ").toStdString();
     else
-      EXPECT_TRUE(shown.join(u'\n').contains(ex.message)) << "expected \"" << ex.message.toStdString() << "\", got "
-                                                           << shown.join(" | ").toStdString();
+      EXPECT_TRUE(shown.join(u'\n').contains(ex.message))
+          << "expected \"" << ex.message.toStdString() << "\", got " << shown.join(" | ").toStdString();
     EXPECT_TRUE(bench.messages().answers.empty()) << "an answer the window did not ask for";
     ++run;
   }
@@ -231,8 +252,8 @@ TEST(manual, everyhelppagenameofthesourceisapageandindexed) {
   const std::vector<QString> links = attributes(readtext(manual + "index.html"), "href");
   const std::set<QString> indexed(links.begin(), links.end());
   for (const auto& [name, file] : names) {
-    EXPECT_TRUE(QFileInfo(manual + name).isFile()) << name.toStdString() << " (" << file.toStdString()
-                                                   << ") has no page in docs/manual";
+    EXPECT_TRUE(QFileInfo(manual + name).isFile())
+        << name.toStdString() << " (" << file.toStdString() << ") has no page in docs/manual";
     if (name != "index.html") {
       EXPECT_TRUE(indexed.count(name)) << name.toStdString() << " is not linked from index.html";
     }
@@ -265,13 +286,15 @@ TEST(manual, everylinkandimageinsidethemanualresolves) {
   for (const QString& page : manualpages()) {
     const QString html = readtext(manual + page);
     std::vector<QString> targets = attributes(html, "href");
-    for (const QString& s : attributes(html, "src")) targets.push_back(s);
+    for (const QString& s : attributes(html, "src"))
+      targets.push_back(s);
     for (const QString& target : targets) {
       const QUrl url(target);
       if (url.scheme() == "http" || url.scheme() == "https" || url.scheme() == "mailto") continue;
       EXPECT_TRUE(url.scheme().isEmpty()) << page.toStdString() << ": " << target.toStdString();
       const QString file = url.path().isEmpty() ? page : QDir::cleanPath(url.path());
-      EXPECT_TRUE(QFileInfo(manual + file).isFile()) << page.toStdString() << " links to " << target.toStdString();
+      EXPECT_TRUE(QFileInfo(manual + file).isFile())
+          << page.toStdString() << " links to " << target.toStdString();
       if (url.hasFragment()) {
         EXPECT_TRUE(readtext(manual + file).contains(QStringLiteral("id=\"%1\"").arg(url.fragment())))
             << page.toStdString() << " links to " << target.toStdString();
@@ -315,9 +338,40 @@ TEST_F(helptest, missingpageshowsitsaddress) {
     EXPECT_TRUE(help->messageLabel->text().contains(c.address));
   }
   // A folder given as a file address holding the page is shown as it is.
-  QSettings().setValue("help/base", QUrl::fromLocalFile(QString::fromUtf8(LUMO_TEST_DATA) + "/../../docs/manual").toString());
+  QSettings().setValue(
+      "help/base", QUrl::fromLocalFile(QString::fromUtf8(LUMO_TEST_DATA) + "/../../docs/manual").toString());
   ThelpForm* help = openhelp(&owner, "pca.html");
   EXPECT_TRUE(help->address().startsWith("file:///"));
+  EXPECT_TRUE(help->message().isEmpty());
+}
+
+// Back, Forward and Index walk the window's pages as a browser's buttons do; a new page drops the
+// pages ahead of the current one.
+TEST_F(helptest, backforwardandindex) {
+  QSettings().remove("help/base");
+  test::workbench bench;
+  QWidget owner;
+  ThelpForm* help = openhelp(&owner, "pca.html");
+  EXPECT_FALSE(help->backButton->isEnabled());
+  EXPECT_FALSE(help->forwardButton->isEnabled());
+  help->indexButton->click();
+  EXPECT_EQ(help->address(), "qrc:/manual/index.html");
+  EXPECT_TRUE(help->backButton->isEnabled());
+  help->backButton->click();
+  EXPECT_EQ(help->address(), "qrc:/manual/pca.html");
+  EXPECT_FALSE(help->backButton->isEnabled());
+  EXPECT_TRUE(help->forwardButton->isEnabled());
+  help->forwardButton->click();
+  EXPECT_EQ(help->address(), "qrc:/manual/index.html");
+  help->backButton->click();
+  help->go("qrc:/manual/anova.html");
+  EXPECT_EQ(help->history(), QStringList({"qrc:/manual/pca.html", "qrc:/manual/anova.html"}));
+  EXPECT_FALSE(help->forwardButton->isEnabled());
+  // A page that is not there keeps its place in the history, with the window's message.
+  help->go("qrc:/manual/nosuchpage.html");
+  EXPECT_FALSE(help->message().isEmpty());
+  help->backButton->click();
+  EXPECT_EQ(help->address(), "qrc:/manual/anova.html");
   EXPECT_TRUE(help->message().isEmpty());
 }
 
@@ -331,7 +385,8 @@ TEST(webengine, sandboxoffwhereitcannotstart) {
       {true, false, false, true},  {true, true, true, false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(webenginenosandbox({c.root, c.namespaces, c.off}), c.expected) << c.root << c.namespaces << c.off;
+    EXPECT_EQ(webenginenosandbox({c.root, c.namespaces, c.off}), c.expected)
+        << c.root << c.namespaces << c.off;
 
   const QByteArray saved = qgetenv("QTWEBENGINE_DISABLE_SANDBOX");
   qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
@@ -340,8 +395,10 @@ TEST(webengine, sandboxoffwhereitcannotstart) {
   preparewebengine({true, true, false});
   EXPECT_EQ(qgetenv("QTWEBENGINE_DISABLE_SANDBOX"), "1");
   EXPECT_TRUE(currentwebenginehost().sandboxoff);
-  if (saved.isNull()) qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
-  else qputenv("QTWEBENGINE_DISABLE_SANDBOX", saved);
+  if (saved.isNull())
+    qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+  else
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", saved);
 }
 
 }  // namespace test_manual
