@@ -155,9 +155,9 @@ TEST(manual, everyquotedmessageoccursinthesources) {
 // A page's first example table (<table class="data">) as a user types it into the sheet: the header
 // row names the columns (a header cell's data-type="Group" sets the column's type), a first column
 // under an empty header cell names the rows. The table's data-answer answers the window's questions in
-// order ("|" between them, "cancel" for Cancel), data-message is the message the page says the
-// example gives, data-select and data-menu choose the cells and the menu item where the first ones
-// are not meant.
+// order ("|" between them, "yes" or "no" for a question, "cancel" for Cancel), data-message is the message
+// the page says the example gives, data-select and data-menu choose the cells and the menu item where the
+// first ones are not meant.
 struct exampletable {
   QString menu, select = QStringLiteral("all"), message;
   QStringList answers;
@@ -222,6 +222,8 @@ TEST(manual, everyexampletablerunsthroughitswindow) {
     for (const QString& a : ex.answers) {
       if (a == "cancel")
         bench.messages().queue(test::cancel{});
+      else if (a == "yes" || a == "no")
+        bench.messages().queue(a == "yes");
       else
         bench.messages().queue(a);
     }
@@ -268,7 +270,7 @@ TEST(manual, everypagehasthesectionsofthepattern) {
     const QString html = readtext(manual + page);
     EXPECT_TRUE(html.contains("<link rel=\"stylesheet\" href=\"style.css\">")) << page.toStdString();
     EXPECT_TRUE(html.contains(QRegularExpression("<title>[^<]+</title>"))) << page.toStdString();
-    if (page == "index.html") continue;
+    if (page == "index.html" || page == "keywords.html") continue;
     int last = -1;
     for (const char* id : sections) {
       const int at = html.indexOf(QStringLiteral("<h2 id=\"%1\"").arg(QLatin1String(id)));
@@ -280,6 +282,17 @@ TEST(manual, everypagehasthesectionsofthepattern) {
     EXPECT_TRUE(html.mid(method).contains(QRegularExpression("\\((1[6-9]|20)\\d\\d[a-z]?\\)")))
         << page.toStdString() << ": no reference with its year";
   }
+}
+
+// The keyword index, the manual's search, reaches every page.
+TEST(manual, keywordindexreacheseverypage) {
+  const std::vector<QString> links = attributes(readtext(manual + "keywords.html"), "href");
+  std::set<QString> reached;
+  for (const QString& l : links)
+    reached.insert(QUrl(l).path());
+  for (const QString& page : manualpages())
+    if (page != "index.html" && page != "keywords.html" && page != "TEMPLATE.html")
+      EXPECT_TRUE(reached.count(page)) << page.toStdString() << " is not in keywords.html";
 }
 
 TEST(manual, everylinkandimageinsidethemanualresolves) {
