@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTextDocumentFragment>
 #include <QUrl>
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "app/menutable.h"
 #include "sheet/gridmodel.h"
 #include "support/helpbase.h"
+#include "support/proberun.h"
 #include "support/testdata.h"
 #include "support/workbench.h"
 
@@ -247,6 +249,40 @@ TEST(manual, everyexampletablerunsthroughitswindow) {
   EXPECT_GT(run, 100);
 }
 
+// A page's picture is its example's main graph as the program exports it: scripts/manualpictures.py
+// writes the example table beside it and runs it through lumo-probe; running it again gives the
+// same file.
+TEST(manual, everypictureisthegraphofitsexample) {
+  static const QRegularExpression img(
+      QStringLiteral("<img src=\"pictures/([^\"]+)\\.svg\"[^>]*data-graph=\"([^\"]+)\""));
+  const QString pictures = QString::fromUtf8(LUMO_TEST_DATA) + "/../../docs/manual/pictures/";
+  int shown = 0;
+  for (const QString& page : manualpages()) {
+    const QString html = readtext(manual + page);
+    for (const QRegularExpressionMatch& m : img.globalMatch(html)) {
+      SCOPED_TRACE(page.toStdString());
+      const QString stem = m.captured(1), graph = m.captured(2);
+      exampletable ex;
+      ASSERT_TRUE(readexample(html, ex));
+      const QString input = pictures + stem + ".txt";
+      EXPECT_EQ(readtext(input), ex.cells) << "the picture's input is not the page's example";
+      QTemporaryDir out;
+      QStringList args{input, "--command", ex.menu, "--svg", out.path()};
+      for (const QString& a : ex.answers)
+        args << "--answer" << a;
+      const test::proberun run = test::probe(args);
+      EXPECT_EQ(run.status, 0) << run.out.toStdString() << run.err.toStdString();
+      const QString drawn = readtext(out.path() + "/" + graph + ".svg");
+      EXPECT_FALSE(drawn.isEmpty());
+      EXPECT_TRUE(drawn == readtext(manual + "pictures/" + stem + ".svg"))
+          << "pictures/" << stem.toStdString()
+          << ".svg is not what the program draws: run scripts/manualpictures.py";
+      ++shown;
+    }
+  }
+  EXPECT_GT(shown, 0);
+}
+
 TEST(manual, everyhelppagenameofthesourceisapageandindexed) {
   const std::map<QString, QString> names = sourcepagenames();
   ASSERT_FALSE(names.empty());
@@ -290,9 +326,10 @@ TEST(manual, keywordindexreacheseverypage) {
   std::set<QString> reached;
   for (const QString& l : links)
     reached.insert(QUrl(l).path());
-  for (const QString& page : manualpages())
-    if (page != "index.html" && page != "keywords.html" && page != "TEMPLATE.html")
-      EXPECT_TRUE(reached.count(page)) << page.toStdString() << " is not in keywords.html";
+  for (const QString& page : manualpages()) {
+    if (page == "index.html" || page == "keywords.html" || page == "TEMPLATE.html") continue;
+    EXPECT_TRUE(reached.count(page)) << page.toStdString() << " is not in keywords.html";
+  }
 }
 
 TEST(manual, everylinkandimageinsidethemanualresolves) {
