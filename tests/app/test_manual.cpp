@@ -307,6 +307,13 @@ TEST(manual, everypagehasthesectionsofthepattern) {
     EXPECT_TRUE(html.contains("<link rel=\"stylesheet\" href=\"style.css\">")) << page.toStdString();
     EXPECT_TRUE(html.contains(QRegularExpression("<title>[^<]+</title>"))) << page.toStdString();
     if (page == "index.html" || page == "keywords.html") continue;
+    // The breadcrumb names the menu the page's command is in.
+    const QStringList menus = pagemenus(html);
+    if (!menus.isEmpty()) {
+      static const QRegularExpression nav(QStringLiteral("<nav class=\"top\">(.*?)</nav>"));
+      EXPECT_TRUE(nav.match(html).captured(1).contains(menus.first().section(u'/', 0, 0)))
+          << page.toStdString() << ": the breadcrumb does not name the menu";
+    }
     int last = -1;
     for (const char* id : sections) {
       const int at = html.indexOf(QStringLiteral("<h2 id=\"%1\"").arg(QLatin1String(id)));
