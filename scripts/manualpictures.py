@@ -6,7 +6,8 @@ separated text file docs/manual/pictures/PAGE.txt (names in the first row and co
 the page's window with lumo-probe at the window's first settings (answering the questions the table's
 data-answer gives), and the graph named below is kept as docs/manual/pictures/PAGE.svg. The page shows
 it after the table with <img ... data-graph="NAME">, by which tests/app/test_manual.cpp runs it again
-and checks that the picture is what the program draws. Build first (make build), then run from the
+and checks that the picture is what the program draws. Every page's example also gets the first table
+or report its window shows for it, when two runs show the same. Build first (make build), then run from the
 repository's root:
     python3 scripts/manualpictures.py
 """
@@ -49,6 +50,65 @@ def example(text):
     return m, rows, answers[0].split('|') if answers else []
 
 
+def sections(output):
+    """The probe's output as (heading, lines) sections: '## grid NAME', '## report NAME', ..."""
+    out, head, lines = [], None, []
+    for line in output.splitlines():
+        if line.startswith('## '):
+            if head:
+                out.append((head, lines))
+            head, lines = line[3:], []
+        elif head:
+            lines.append(line.rstrip())
+    if head:
+        out.append((head, lines))
+    return out
+
+
+def results(env):
+    """Puts under every page's example the first grid or report the window shows for it, as the probe prints
+    it, when two runs print the same (results of random draws are left out)."""
+    for page in sorted(os.listdir(MANUAL)):
+        if not page.endswith('.html') or page in ('index.html', 'keywords.html', 'TEMPLATE.html'):
+            continue
+        path = os.path.join(MANUAL, page)
+        text = open(path, encoding='utf-8').read()
+        menus = re.findall(r'<meta name="menu" content="([^"]*)">', text)
+        found = example(text)
+        text = re.sub(r'\n?<p class="resulthead">.*?</p>\n<pre class="result">.*?</pre>', '', text, flags=re.S)
+        if not menus or not found or 'data-type=' in found[0].group(0) or 'data-message=' in found[0].group(0) \
+                or 'data-select=' in found[0].group(0):
+            open(path, 'w', encoding='utf-8').write(text)
+            continue
+        with tempfile.NamedTemporaryFile('w', suffix='.txt', delete=False, encoding='utf-8') as f:
+            for r in found[1]:
+                f.write('\t'.join(r) + '\n')
+        args = [PROBE, f.name, '--command', html.unescape(menus[0])]
+        for a in found[2]:
+            args += ['--answer', a]
+        runs = [subprocess.run(args, env=env, capture_output=True, text=True) for _ in range(2)]
+        os.unlink(f.name)
+        shown = None
+        if all(r.returncode == 0 for r in runs):
+            a, b = sections(runs[0].stdout), sections(runs[1].stdout)
+            for (ha, la), (hb, lb) in zip(a, b):
+                body = [l for l in la if l.strip()]
+                if ha == hb and la == lb and (ha.startswith('grid') or ha.startswith('report')) and body:
+                    shown = (ha, body[:16], len(body) > 16)
+                    break
+        if shown:
+            m = example(text)[0]
+            end = m.end()
+            pic = re.match(r'\n<p class="picture">.*?</p>', text[end:])
+            if pic:
+                end += pic.end()
+            block = ('\n<p class="resulthead">What the example gives (%s, as Copy puts it on the clipboard%s):</p>\n'
+                     '<pre class="result">%s</pre>' % (html.escape(shown[0].split(' ', 1)[0]), ', first lines' if shown[2] else '',
+                                                    html.escape('\n'.join(shown[1]), quote=False)))
+            text = text[:end] + block + text[end:]
+        open(path, 'w', encoding='utf-8').write(text)
+
+
 def main():
     if not os.access(PROBE, os.X_OK):
         print('build lumo-probe first (make build)', file=sys.stderr)
@@ -89,6 +149,7 @@ def main():
         m = example(text)[0]
         text = text[:m.end()] + '\n' + img + text[m.end():]
         open(path, 'w', encoding='utf-8').write(text)
+    results(env)
     return 1 if failed else 0
 
 
