@@ -8,6 +8,7 @@
 #include <QTabWidget>
 #include <cmath>
 
+#include "analyses/common/cacparts.h"
 #include "analyses/landmarks/landviewport.h"
 #include "app/mainUnit.h"
 #include "app/windowparts.h"
@@ -32,9 +33,9 @@ Tlandpca3dForm::Tlandpca3dForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   scoreSpin->setDecimals(2);
   scoreSpin->setValue(0.1);
   scoreSpin->setKeyboardTracking(true);
-  viewport->controls->addWidget(labelledcontrol("Component", compoCombo));
+  viewport->controls->addWidget(captionabove("Component", compoCombo));
   viewport->controls->addWidget(eigenvalCheck);
-  viewport->controls->addWidget(labelledcontrol("Score", scoreSpin));
+  viewport->controls->addWidget(captionabove("Score", scoreSpin));
   viewport->shown = [this](int k) { return shownposition(k); };
   TabControl1->addTab(viewport, QStringLiteral("Deformations"));
 

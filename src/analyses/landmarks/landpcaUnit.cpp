@@ -8,6 +8,7 @@
 #include <QSpinBox>
 #include <cmath>
 
+#include "analyses/common/cacparts.h"
 #include "app/mainUnit.h"
 #include "app/windowparts.h"
 #include "graph/graphbox.h"
@@ -38,8 +39,8 @@ TlandpcaForm::TlandpcaForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   gridlinesSpin->setKeyboardTracking(true);
   PaintBox2 = addgraphtab(
       TabControl1, this, QStringLiteral("PaintBox2"), QStringLiteral("Deformations"),
-      {labelledcontrol("Component", compoCombo), labelledcontrol("Score", scoreSpin), splineCheck,
-       eigenvalCheck, jacobiCheck, linkCheck, vectorCheck, labelledcontrol("Grid lines", gridlinesSpin)},
+      {captionabove("Component", compoCombo), captionabove("Score", scoreSpin), splineCheck, eigenvalCheck,
+       jacobiCheck, linkCheck, vectorCheck, captionabove("Grid lines", gridlinesSpin)},
       graphsetButton2);
   graphsetButton2->setObjectName(QStringLiteral("graphsetButton2"));
 

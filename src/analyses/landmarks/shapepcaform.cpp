@@ -3,12 +3,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "analyses/common/cacparts.h"
 #include "app/bottompanel.h"
 #include "app/busyguard.h"
 #include "app/mainUnit.h"
@@ -29,15 +29,6 @@ QComboBox* newcombo(const char* name, std::initializer_list<const char*> items) 
 }
 }  // namespace shapepcaform
 }  // namespace
-
-QWidget* labelledcontrol(const char* caption, QWidget* control) {
-  auto* box = new QWidget;
-  auto* l = new QVBoxLayout(box);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->addWidget(new QLabel(QLatin1String(caption)));
-  l->addWidget(control);
-  return box;
-}
 
 Tshapepcaparts::~Tshapepcaparts() {
   if (orgarr && mainForm()) mainForm()->freearray(orgarr);
@@ -61,9 +52,9 @@ void Tshapepcaparts::buildfronttabs(QWidget* window, QWidget* bootcontrol) {
       "missingCombo", {"Mean value imputation", "Iterative imputation", "Pairwise deletion"});
   recomputeButton = withname(new QPushButton(QStringLiteral("Recompute")), "recomputeButton");
   recomputeButton->setAutoDefault(false);
-  ol->addWidget(labelledcontrol("Groups", groupsCombo));
-  ol->addWidget(labelledcontrol("Missing values", missingCombo));
-  ol->addWidget(labelledcontrol("Bootstrap N:", bootcontrol));
+  ol->addWidget(captionabove("Groups", groupsCombo));
+  ol->addWidget(captionabove("Missing values", missingCombo));
+  ol->addWidget(captionabove("Bootstrap N:", bootcontrol));
   ol->addWidget(recomputeButton);
   ol->addStretch();
   auto* sl = new QHBoxLayout(summarytab);
@@ -80,25 +71,41 @@ void Tshapepcaparts::buildfronttabs(QWidget* window, QWidget* bootcontrol) {
   biplotCheck = namedcheckbox("biplotCheck", "Biplot");
   scaleCheck = namedcheckbox("scaleCheck", "Eigenvalue scale");
   grouplabelsCheck = namedcheckbox("grouplabelsCheck", "Group labels");
-  PaintBox1 =
-      addgraphtab(TabControl1, window, QStringLiteral("PaintBox1"), QStringLiteral("Scatter plot"),
-                  {labelledcontrol("X axis:", pc1Combo), labelledcontrol("Y axis:", pc2Combo), ellipseCheck,
-                   convexCheck, mstCheck, labelsCheck, biplotCheck, scaleCheck, grouplabelsCheck},
-                  graphsetButton);
+  PaintBox1 = addgraphtab(TabControl1, window, QStringLiteral("PaintBox1"), QStringLiteral("Scatter plot"),
+                          {captionabove("X axis:", pc1Combo), captionabove("Y axis:", pc2Combo), ellipseCheck,
+                           convexCheck, mstCheck, labelsCheck, biplotCheck, scaleCheck, grouplabelsCheck},
+                          graphsetButton);
   graphsetButton->setObjectName(QStringLiteral("graphsetButton"));
 
   TMSFMXGrid1 = addgridtab(TabControl1, QStringLiteral("TMSFMXGrid1"), QStringLiteral("Scores"));
   TMSFMXGrid1->setdefaultcolwidth(80);
 }
 
-void Tshapepcaparts::buildbacktabs(QWidget* window, const QString& helppage, std::function<void()> copy) {
-  TMSFMXGrid2 = addgridtab(TabControl1, QStringLiteral("TMSFMXGrid2"), QStringLiteral("Loadings"));
-  TMSFMXGrid2->setdefaultcolwidth(80);
+void addloadingsandscree(QWidget* window, QTabWidget* tabs, Tresultgrid*& loadings, QCheckBox*& brokenstick,
+                         Tgraphbox*& scree, QPushButton*& screesettings) {
+  loadings = addgridtab(tabs, QStringLiteral("TMSFMXGrid2"), QStringLiteral("Loadings"));
+  loadings->setdefaultcolwidth(80);
+  brokenstick = namedcheckbox("brstickCheck", "Broken stick");
+  scree = addgraphtab(tabs, window, QStringLiteral("PaintBox3"), QStringLiteral("Scree plot"), {brokenstick},
+                      screesettings);
+  screesettings->setObjectName(QStringLiteral("graphsetButton3"));
+}
 
-  brstickCheck = namedcheckbox("brstickCheck", "Broken stick");
-  PaintBox3 = addgraphtab(TabControl1, window, QStringLiteral("PaintBox3"), QStringLiteral("Scree plot"),
-                          {brstickCheck}, graphsetButton3);
-  graphsetButton3->setObjectName(QStringLiteral("graphsetButton3"));
+void setscatterandscree(Tgraphbox* scatter, grcontext*& grc1, std::function<void()> plot1, Tgraphbox* scree,
+                        grcontext*& grc3, std::function<void()> plot3) {
+  grc1 = scatter->graph();
+  grc1->axes = true;
+  grc1->centerAx = true;
+  grc3 = scree->graph();
+  grc3->axes = true;
+  grc3->xlabeltext = QStringLiteral("Component");
+  grc3->ylabeltext = QStringLiteral("Eigenvalue %");
+  grc1->plotcallback = std::move(plot1);
+  grc3->plotcallback = std::move(plot3);
+}
+
+void Tshapepcaparts::buildbacktabs(QWidget* window, const QString& helppage, std::function<void()> copy) {
+  addloadingsandscree(window, TabControl1, TMSFMXGrid2, brstickCheck, PaintBox3, graphsetButton3);
   for (Tgraphbox* box : {PaintBox1, PaintBox3})
     box->setMinimumSize(381, 346);
 
@@ -107,15 +114,8 @@ void Tshapepcaparts::buildbacktabs(QWidget* window, const QString& helppage, std
   bottomPanel->copyhandler = std::move(copy);
   placecontent(window, Layout1, bottomPanel);
 
-  grc1 = PaintBox1->graph();
-  grc1->axes = true;
-  grc1->centerAx = true;
-  grc3 = PaintBox3->graph();
-  grc3->axes = true;
-  grc3->xlabeltext = QStringLiteral("Component");
-  grc3->ylabeltext = QStringLiteral("Eigenvalue %");
-  grc1->plotcallback = [this] { columnsplot1(); };
-  grc3->plotcallback = [this] { columnsplot3(); };
+  setscatterandscree(
+      PaintBox1, grc1, [this] { columnsplot1(); }, PaintBox3, grc3, [this] { columnsplot3(); });
 }
 
 void Tshapepcaparts::connectplotoptions(QWidget* window, const bool* waiting) {

@@ -22,8 +22,13 @@ class Tbottompanel;
 class Tgraphbox;
 class Tresultgrid;
 
-// A control under its caption.
-QWidget* labelledcontrol(const char* caption, QWidget* control);
+// The "Loadings" tab and the "Scree plot" tab with "Broken stick", added to tabs.
+void addloadingsandscree(QWidget* window, QTabWidget* tabs, Tresultgrid*& loadings, QCheckBox*& brokenstick,
+                         Tgraphbox*& scree, QPushButton*& screesettings);
+// The scatter plot's graph with centred axes and the scree plot's with its axis captions, each drawn
+// by its plot.
+void setscatterandscree(Tgraphbox* scatter, grcontext*& grc1, std::function<void()> plot1, Tgraphbox* scree,
+                        grcontext*& grc3, std::function<void()> plot3);
 
 class Tshapepcaparts {
 public:
