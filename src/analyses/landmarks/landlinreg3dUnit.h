@@ -6,25 +6,10 @@
 #include <QWidget>
 
 #include "analyses/landmarks/landregform.h"
-#include "graph/grcontext.h"
-#include "numlib/arrays.h"
-#include "sheet/selectioncopy.h"
-
-class QCheckBox;
-class QComboBox;
-class QDoubleSpinBox;
-class QLabel;
-class QProgressBar;
-class QPushButton;
-class QTabWidget;
 
 namespace lumo {
 
-class Tbottompanel;
-class Tgraphbox;
 class Tlandviewport;
-class Treportview;
-class Tresultgrid;
 struct Tvec3;
 
 class Tlandlinreg3dForm : public QWidget, public Tlandregparts {

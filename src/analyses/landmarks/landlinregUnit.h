@@ -6,25 +6,14 @@
 #include <QWidget>
 
 #include "analyses/landmarks/landregform.h"
-#include "graph/grcontext.h"
-#include "numlib/arrays.h"
-#include "sheet/selectioncopy.h"
 
 class QCheckBox;
-class QComboBox;
-class QDoubleSpinBox;
-class QLabel;
-class QProgressBar;
 class QPushButton;
 class QSpinBox;
-class QTabWidget;
 
 namespace lumo {
 
-class Tbottompanel;
 class Tgraphbox;
-class Treportview;
-class Tresultgrid;
 
 class TlandlinregForm : public QWidget, public Tlandregparts {
   Q_OBJECT
