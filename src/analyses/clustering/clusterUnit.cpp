@@ -152,11 +152,7 @@ TclusterForm::TclusterForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   algoCombo->addItems({QStringLiteral("Paired group (UPGMA)"), QStringLiteral("Single linkage"),
                        QStringLiteral("Ward's method"), QStringLiteral("Complete linkage")});
   pl->addWidget(algoCombo);
-  pl->addWidget(new QLabel(QStringLiteral("Similarity index"), panel));
-  corrCombo = named(new QComboBox(panel), "corrCombo");
-  for (const std::string& label : distancelabels())
-    corrCombo->addItem(QString::fromStdString(label));
-  pl->addWidget(corrCombo);
+  corrCombo = addindexlist(view);
   twowayCheck = named(new QCheckBox(QStringLiteral("Two-way"), panel), "twowayCheck");
   pl->addWidget(twowayCheck);
   constraintBox = named(new QGroupBox(QStringLiteral("Constraints"), panel), "constraintBox");
@@ -171,11 +167,7 @@ TclusterForm::TclusterForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   collapseCheck = named(new QCheckBox(QStringLiteral("Collapse to groups"), panel), "collapseCheck");
   collapseCheck->setEnabled(false);
   pl->addWidget(collapseCheck);
-  auto* bootrow = new QHBoxLayout;
-  bootrow->addWidget(new QLabel(QStringLiteral("Boot N:"), panel));
-  bootNumber = named(new Tnumberbox(0, 99999, 0, panel), "bootNumber");
-  bootrow->addWidget(bootNumber);
-  pl->addLayout(bootrow);
+  bootNumber = addbootbox(view, "bootNumber", 99999);
   recomputeButton = named(new QPushButton(QStringLiteral("Compute"), panel), "recomputeButton");
   recomputeButton->setAutoDefault(false);
   pl->addWidget(recomputeButton);

@@ -87,21 +87,13 @@ TneighjoinForm::TneighjoinForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   grc = view.grc;
   QWidget* panel = view.panel;
   QVBoxLayout* pl = view.options;
-  pl->addWidget(new QLabel(QStringLiteral("Similarity index"), panel));
-  corrCombo = withname(new QComboBox(panel), "corrCombo");
-  for (const std::string& label : distancelabels())
-    corrCombo->addItem(QString::fromStdString(label));
+  corrCombo = addindexlist(view);
   corrCombo->setMaxVisibleItems(25);
-  pl->addWidget(corrCombo);
   pl->addWidget(new QLabel(QStringLiteral("Root"), panel));
   rootCombo = withname(new QComboBox(panel), "rootCombo");
   rootCombo->addItem(QStringLiteral("Final branch"));
   pl->addWidget(rootCombo);
-  auto* bootrow = new QHBoxLayout;
-  bootrow->addWidget(new QLabel(QStringLiteral("Boot N:"), panel));
-  bootEdit = withname(new Tnumberbox(0, 100000, 0, panel), "bootEdit");
-  bootrow->addWidget(bootEdit);
-  pl->addLayout(bootrow);
+  bootEdit = addbootbox(view, "bootEdit", 100000);
   recomputeButton = withname(new QPushButton(QStringLiteral("Compute"), panel), "recomputeButton");
   flipCheck = withname(new QCheckBox(QStringLiteral("Rotate tree"), panel), "flipCheck");
   saveButton = withname(new QPushButton(QStringLiteral("Save Nexus"), panel), "saveButton");

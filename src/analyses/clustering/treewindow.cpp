@@ -1,15 +1,19 @@
 #include "analyses/clustering/treewindow.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "analyses/clustering/clusterUnit.h"
 #include "app/mainUnit.h"
+#include "app/numberbox.h"
 #include "app/windowparts.h"
 #include "fileio/nexustreefile.h"
 #include "graph/zoomgraphbox.h"
+#include "numlib/distances.h"
 #include "platform/dialogs.h"
 
 namespace lumo {
@@ -29,6 +33,24 @@ Ttreeview buildtreeview(QWidget* window, QSize bitmap) {
   v.panel->setFixedWidth(200);
   v.options = new QVBoxLayout(v.panel);
   return v;
+}
+
+QComboBox* addindexlist(const Ttreeview& view) {
+  view.options->addWidget(new QLabel(QStringLiteral("Similarity index"), view.panel));
+  auto* list = withname(new QComboBox(view.panel), "corrCombo");
+  for (const std::string& label : distancelabels())
+    list->addItem(QString::fromStdString(label));
+  view.options->addWidget(list);
+  return list;
+}
+
+Tnumberbox* addbootbox(const Ttreeview& view, const char* name, int most) {
+  auto* row = new QHBoxLayout;
+  row->addWidget(new QLabel(QStringLiteral("Boot N:"), view.panel));
+  auto* box = withname(new Tnumberbox(0, most, 0, view.panel), name);
+  row->addWidget(box);
+  view.options->addLayout(row);
+  return box;
 }
 
 void placetreeview(const Ttreeview& view) {

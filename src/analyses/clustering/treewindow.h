@@ -10,12 +10,14 @@
 #include "graph/grcontext.h"
 #include "sheet/selectioncopy.h"
 
+class QComboBox;
 class QScrollArea;
 class QVBoxLayout;
 class QWidget;
 
 namespace lumo {
 
+class Tnumberbox;
 class Tzoomgraphbox;
 
 struct Ttreeview {
@@ -29,6 +31,10 @@ struct Ttreeview {
 // The content of window: the graph of the bitmap's size in its scroll box, and the option panel,
 // 200 px wide, for the caller to fill before placetreeview.
 Ttreeview buildtreeview(QWidget* window, QSize bitmap);
+// "Similarity index" and its list of the distance indices, added to the options.
+QComboBox* addindexlist(const Ttreeview& view);
+// "Boot N:" beside its box of 0..most, of objectName name, added to the options.
+Tnumberbox* addbootbox(const Ttreeview& view, const char* name, int most);
 // The options closed by a stretch, the graph beside them.
 void placetreeview(const Ttreeview& view);
 
