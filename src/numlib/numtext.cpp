@@ -3,6 +3,7 @@
 #include <locale.h>
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,11 +20,12 @@ struct decimaldigits {
   int exponent = 0;    // x = d.ddd * 10^exponent
 };
 
-// Correctly rounded significant digits from the C library, which is exact for binary doubles.
+// Correctly rounded significant digits, exact for binary doubles.
 decimaldigits todigits(double x, int precision) {
   precision = std::clamp(precision, 1, 17);
+  // to_chars writes what printf's %.*e writes, without the locale and format parsing.
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*e", precision - 1, x);
+  *std::to_chars(buf, buf + sizeof buf - 1, x, std::chars_format::scientific, precision - 1).ptr = '\0';
   decimaldigits d;
   const char* p = buf;
   if (*p == '-') {

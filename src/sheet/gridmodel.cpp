@@ -5,6 +5,7 @@
 
 #include "graph/symbolnames.h"
 #include "numlib/colornames.h"
+#include "numlib/numtext.h"
 #include "sheet/celldisplay.h"
 #include "sheet/typeicons.h"
 
@@ -36,7 +37,7 @@ void Tgridmodel::setsize(int cols, int rows) {
     text_.resize(static_cast<std::size_t>(rows) * cols);
     back_.resize(static_cast<std::size_t>(rows) * cols, 0);
   } else {
-    std::vector<QString> text(static_cast<std::size_t>(rows) * cols);
+    std::vector<Tsheetcell> text(static_cast<std::size_t>(rows) * cols);
     std::vector<Talphacolor> back(text.size(), 0);
     int keepc = std::min(cols, cols_), keepr = std::min(rows, rows_);
     for (int r = 0; r < keepr; ++r)
@@ -55,12 +56,45 @@ void Tgridmodel::setsize(int cols, int rows) {
   endstructure();
 }
 
-const QString& Tgridmodel::cell(int c, int r) const { return text_[at(c, r)]; }
+QString Tgridmodel::cell(int c, int r) const { return text_[at(c, r)].text(); }
+
+bool Tgridmodel::cellempty(int c, int r) const { return text_[at(c, r)].isempty(); }
+
+bool Tgridmodel::storednumber(int c, int r, double& x) const {
+  const Tsheetcell& t = text_[at(c, r)];
+  if (!t.isnumber()) return false;
+  x = t.number();
+  return true;
+}
+
+bool Tgridmodel::setcellnumber(int c, int r, double x) {
+  Tsheetcell number;
+  // Under a comma separator the text differs from the held form and is kept as a text.
+  if (decimalseparator() != '.' || !number.setnumber(x)) {
+    const QString text = QString::fromStdString(formatg(x));
+    if (text_[at(c, r)].equals(text)) return false;
+    setcell(c, r, text);
+    return true;
+  }
+  return setheldcell(c, r, std::move(number));
+}
+
+bool Tgridmodel::setheldcell(int c, int r, Tsheetcell&& value) {
+  Tsheetcell& t = text_[at(c, r)];
+  if (t.equals(value)) return false;
+  t = std::move(value);
+  cellchanged(c, r);
+  return true;
+}
 
 void Tgridmodel::setcell(int c, int r, const QString& text) {
-  QString& t = text_[at(c, r)];
-  if (t == text) return;
-  t = text;
+  Tsheetcell& t = text_[at(c, r)];
+  if (t.equals(text)) return;
+  t.settext(text);
+  cellchanged(c, r);
+}
+
+void Tgridmodel::cellchanged(int c, int r) {
   changed(c, r);
   // The headers show the row's name and symbol and the column's name.
   if (r >= firstdatarow && c >= colorcol && c <= namecol) changed(0, r);
@@ -202,9 +236,9 @@ void Tgridmodel::boundgrid(int& maxrow, int& maxcol) const {
   maxrow = 0;
   maxcol = 0;
   for (int r = firstdatarow; r < rows_; ++r) {
-    const QString* row = text_.data() + static_cast<std::size_t>(r) * cols_;
+    const Tsheetcell* row = text_.data() + static_cast<std::size_t>(r) * cols_;
     for (int c = cols_ - 1; c >= firstdatacol; --c)
-      if (!row[c].isEmpty()) {
+      if (!row[c].isempty()) {
         maxrow = r;
         if (c > maxcol) maxcol = c;
         break;
@@ -222,7 +256,7 @@ void Tgridmodel::insertrows(int r, int n) {
   back_.reserve(back_.size() + count);
   beginstructure();
   const auto at = static_cast<std::ptrdiff_t>(r) * cols_;
-  text_.insert(text_.begin() + at, count, QString());
+  text_.insert(text_.begin() + at, count, Tsheetcell());
   back_.insert(back_.begin() + at, count, 0);
   rows_ += n;
   renumberrows(r);
@@ -233,7 +267,7 @@ void Tgridmodel::insertcolumns(int c, int n) {
   if (c < 1 || c > cols_ || n < 0 || n > std::numeric_limits<int>::max() - cols_) throw rangeerror();
   if (n == 0) return;
   const int cols = cols_ + n;
-  std::vector<QString> text(static_cast<std::size_t>(rows_) * cols);
+  std::vector<Tsheetcell> text(static_cast<std::size_t>(rows_) * cols);
   std::vector<Talphacolor> back(text.size(), 0);
   beginstructure();
   for (int r = 0; r < rows_; ++r)
@@ -272,7 +306,8 @@ void Tgridmodel::deleterows(const std::vector<bool>& marked) {
   back_.resize(to);
   rows_ = keep;
   int first = 1;
-  while (first < static_cast<int>(marked.size()) && !marked[first]) ++first;
+  while (first < static_cast<int>(marked.size()) && !marked[first])
+    ++first;
   renumberrows(first);
   endstructure();
 }
@@ -282,7 +317,7 @@ void Tgridmodel::deleterows(const std::vector<bool>& marked) {
 void Tgridmodel::renumberrows(int from) {
   if (cols_ < 1) return;
   for (int r = std::max(from, firstdatarow); r < rows_; ++r)
-    text_[static_cast<std::size_t>(r) * cols_] = QString::number(r - 2);
+    text_[static_cast<std::size_t>(r) * cols_].settext(QString::number(r - 2));
 }
 
 void Tgridmodel::deletecolumns(const std::vector<bool>& marked) {
@@ -292,7 +327,7 @@ void Tgridmodel::deletecolumns(const std::vector<bool>& marked) {
     if (!gone(c)) kept.push_back(c);
   const int cols = static_cast<int>(kept.size());
   if (cols == cols_) return;
-  std::vector<QString> text(static_cast<std::size_t>(rows_) * cols);
+  std::vector<Tsheetcell> text(static_cast<std::size_t>(rows_) * cols);
   std::vector<Talphacolor> back(text.size(), 0);
   std::vector<std::uint8_t> icon(cols);
   beginstructure();
@@ -324,7 +359,7 @@ void Tgridmodel::permuterows(int first, const std::vector<int>& order) {
   if (cols_ < 2) return;
   Tgridupdate bracket(*this);
   const std::size_t width = static_cast<std::size_t>(cols_) - 1;
-  std::vector<QString> text(static_cast<std::size_t>(n) * width);
+  std::vector<Tsheetcell> text(static_cast<std::size_t>(n) * width);
   std::vector<Talphacolor> back(text.size());
   for (int k = 0; k < n; ++k) {
     const std::size_t from = static_cast<std::size_t>(first + order[k]) * cols_ + 1;
@@ -396,7 +431,7 @@ QVariant Tgridmodel::data(const QModelIndex& index, int role) const {
   case Qt::DisplayRole:
     return MainGridGetCellData(*this, c, r, decimals_);
   case Qt::EditRole:
-    return text_[at(c, r)];
+    return text_[at(c, r)].text();
   case Qt::BackgroundRole: {
     Talphacolor b = back_[at(c, r)];
     if (b == 0) return {};

@@ -1,4 +1,5 @@
-// The spreadsheet: one text and one background colour per cell, and an icon in the header cell of
+// The spreadsheet: one text and one background colour per cell (a text that is a number's general
+// format held as the number, see sheetcell.h), and an icon in the header cell of
 // each column. Rows and columns are counted from 0, cells addressed (column, row); row 0 and column 0
 // are the headers, which the view shows as its own header sections.
 //
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "numlib/arrays.h"
+#include "sheet/sheetcell.h"
 
 namespace lumo {
 
@@ -32,8 +34,17 @@ public:
   void setcolcount(int cols) { setsize(cols, rows_); }
 
   // Out of range throws rangeerror.
-  const QString& cell(int c, int r) const;
+  QString cell(int c, int r) const;
+  bool cellempty(int c, int r) const;
   void setcell(int c, int r, const QString& text);
+  // The number a cell holds when its text is a number's general format with "." (false for every
+  // other text): the value the cell's text reads as, without making the text.
+  bool storednumber(int c, int r, double& x) const;
+  // setcell with the text formatg(x) writes; true when the cell changed.
+  bool setcellnumber(int c, int r, double x);
+  // setcell with a cell made beforehand (as Tsheetcell::setnumber makes it on another thread); true
+  // when the cell changed.
+  bool setheldcell(int c, int r, Tsheetcell&& value);
   // 0 (fully transparent) is no background of its own.
   Talphacolor background(int c, int r) const;
   void setbackground(int c, int r, Talphacolor color);
@@ -98,13 +109,14 @@ signals:
 private:
   std::size_t at(int c, int r) const;
   void changed(int c, int r);
+  void cellchanged(int c, int r);
   void beginstructure();
   void endstructure();
   void renumberrows(int from);
   void flush();
 
   int cols_ = 0, rows_ = 0;
-  std::vector<QString> text_;       // row-major, rows_ x cols_
+  std::vector<Tsheetcell> text_;    // row-major, rows_ x cols_
   std::vector<Talphacolor> back_;   // the same layout
   std::vector<std::uint8_t> icon_;  // per column: 0 none, else 1 + index of the icon name
   int depth_ = 0;

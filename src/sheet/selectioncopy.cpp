@@ -41,6 +41,14 @@ cellkind readcell(QString& text, double& value) {
   return cellnumber(text, value) ? cellkind::number : cellkind::invalid;
 }
 
+// A held number reads as its text would (the text is already what changecommas leaves, and the strict
+// test reads it as the held value), so its text is not made.
+cellkind readgridcell(const Tgridmodel& grid, int c, int r, QString& text, double& value) {
+  if (grid.storednumber(c, r, value)) return cellkind::number;
+  text = grid.cell(c, r);
+  return readcell(text, value);
+}
+
 void showinvalid(const QString& text, const QString& rowname, const QString& colname) {
   platform::showerror(QStringLiteral("Invalid value \"") + text + QStringLiteral("\" in row ") + rowname +
                       QStringLiteral(" column ") + colname);
@@ -110,12 +118,12 @@ Tscanrange scanrange(const Tgridmodel& grid, const Tgridselection& selection) {
 // The first and last non-empty cell of column c between rows r0 and r1; false when there is none.
 bool filledrows(const Tgridmodel& grid, int c, int r0, int r1, int& first, int& last) {
   int r = r0;
-  while (r <= r1 && grid.cell(c, r).isEmpty())
+  while (r <= r1 && grid.cellempty(c, r))
     ++r;
   if (r > r1) return false;
   first = r;
   r = r1;
-  while (grid.cell(c, r).isEmpty())
+  while (grid.cellempty(c, r))
     --r;
   last = r;
   return true;
@@ -228,9 +236,9 @@ bool getarray(const Tgridmodel& grid, const Tgridselection& selection, TmyarrayP
     a->datatypes.append(grid.cell(c, typerow));
     a->datacolnums[j] = c;
     for (int i = 1; i <= numrows; ++i) {
-      QString text = grid.cell(c, top + i - 1);
+      QString text;
       double value = missingvalue;
-      switch (readcell(text, value)) {
+      switch (readgridcell(grid, c, top + i - 1, text, value)) {
       case cellkind::missing:
         a->arr[i][j] = missingvalue;
         break;
@@ -329,9 +337,9 @@ bool getcolumns(const Tgridmodel& grid, const Tgridselection& selection, bool si
       col->vec.setlength(col->nall + 1, 0.0);
       for (int k = 1; k <= col->nall; ++k) {
         const int r = first + k - 1;
-        QString text = grid.cell(c, r);
+        QString text;
         double value = missingvalue;
-        cellkind kind = readcell(text, value);
+        cellkind kind = readgridcell(grid, c, r, text, value);
         if (kind == cellkind::invalid && !silent) {
           showinvalid(text, grid.cell(namecol, r), col->name);
           return false;

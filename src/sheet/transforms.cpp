@@ -1,11 +1,14 @@
 #include "sheet/transforms.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "numlib/descriptivestats.h"
 #include "numlib/mathfunctions.h"
 #include "numlib/numtext.h"
+#include "numlib/parallelfor.h"
 #include "sheet/gridmodel.h"
 #include "sheet/selectioncopy.h"
 
@@ -15,10 +18,56 @@ namespace {
 
 namespace transforms {
 const QString stringtype = QStringLiteral("String");
+
+// Numbers to write, made into cells on all cores (a number's text is the costly part) and then put
+// into the grid one by one in the order given, as single writes would put them: the grid, its change
+// bracket and the result are those of the serial run.
+class Tnumberwrites {
+public:
+  explicit Tnumberwrites(Tgridmodel& grid) : grid_(grid) {}
+  Tnumberwrites(const Tnumberwrites&) = delete;
+  Tnumberwrites& operator=(const Tnumberwrites&) = delete;
+  void add(int c, int r, double x) {
+    writes_.push_back({c, r, x});
+    if (writes_.size() >= batchwrites) flush();
+  }
+  // Writes what is left; true when a cell changed since the start.
+  bool flush();
+
+private:
+  // A batch bounds the memory the made cells take; a block is one core's share of the work.
+  static constexpr std::size_t batchwrites = 1 << 18;
+  static constexpr std::int64_t blockwrites = 4096;
+  struct Twrite {
+    int c, r;
+    double x;
+  };
+  Tgridmodel& grid_;
+  std::vector<Twrite> writes_;
+  bool changed_ = false;
+};
+
+bool Tnumberwrites::flush() {
+  const auto n = static_cast<std::int64_t>(writes_.size());
+  std::vector<Tsheetcell> made(writes_.size());
+  std::vector<char> held(writes_.size(), 0);
+  // Under another separator the written text is no held number's: each cell keeps it as a text.
+  if (decimalseparator() == '.')
+    parallelfor((n + blockwrites - 1) / blockwrites, [&](std::int64_t b) {
+      for (std::int64_t i = b * blockwrites; i < std::min(n, (b + 1) * blockwrites); ++i)
+        held[i] = made[i].setnumber(writes_[i].x);
+    });
+  for (std::int64_t i = 0; i < n; ++i) {
+    const Twrite& w = writes_[i];
+    changed_ |=
+        held[i] ? grid_.setheldcell(w.c, w.r, std::move(made[i])) : grid_.setcellnumber(w.c, w.r, w.x);
+  }
+  writes_.clear();
+  return changed_;
+}
+
 }  // namespace transforms
 const QString missingtext = QStringLiteral("?");
-
-QString numbertext(double x) { return QString::fromStdString(formatg(x)); }
 
 // True when the text changed, so that commands can tell a change from a rewrite of the same text.
 bool writecell(Tgridmodel& grid, int c, int r, const QString& text) {
@@ -44,16 +93,15 @@ double valueinrow(const Tcolumn& col, int r) {
 // stays. Cell (i, j) of the matrix copy stands in grid row firstrow + i - 1, column datacolnums[j].
 template <class F>
 bool rewriterows(Tgridmodel& grid, const Tmyarray& arr, double times, F&& divisor) {
-  bool changed = false;
+  transforms::Tnumberwrites writes(grid);
   for (int i = 1; i <= arr.numrows; ++i) {
     const double* row = arr.arr[i];
     const double d = divisor(row);
     if (d == 0) continue;
     for (int j = 1; j <= arr.numcolumns; ++j)
-      if (!ismissing(row[j]))
-        changed |= writecell(grid, arr.datacolnums[j], arr.firstrow + i - 1, numbertext(row[j] * times / d));
+      if (!ismissing(row[j])) writes.add(arr.datacolnums[j], arr.firstrow + i - 1, row[j] * times / d);
   }
-  return changed;
+  return writes.flush();
 }
 
 }  // namespace
@@ -65,22 +113,27 @@ bool log10columns(Tgridmodel& grid, const Tcolumns& columns) {
     forknownvalues(*col, [&](int, double v) { positive = positive && v > 0; });
     if (!positive) return false;
   }
+  transforms::Tnumberwrites writes(grid);
   for (const TcolumnP& col : columns.columnlist) {
     if (col->datatype == transforms::stringtype) continue;
-    forknownvalues(*col, [&](int r, double v) { writecell(grid, col->colnum, r, numbertext(std::log10(v))); });
+    forknownvalues(*col, [&](int r, double v) { writes.add(col->colnum, r, std::log10(v)); });
   }
+  writes.flush();
   return true;
 }
 
 void subtractmeancolumns(Tgridmodel& grid, const Tcolumns& columns) {
+  transforms::Tnumberwrites writes(grid);
   for (const TcolumnP& col : columns.columnlist) {
     if (col->datatype == transforms::stringtype || col->n == 0) continue;
     const double m = mean(col->vec);
-    forknownvalues(*col, [&](int r, double v) { writecell(grid, col->colnum, r, numbertext(v - m)); });
+    forknownvalues(*col, [&](int r, double v) { writes.add(col->colnum, r, v - m); });
   }
+  writes.flush();
 }
 
 void rankcolumns(Tgridmodel& grid, const Tcolumns& columns) {
+  transforms::Tnumberwrites writes(grid);
   for (const TcolumnP& col : columns.columnlist) {
     if (col->datatype == transforms::stringtype) continue;
     TarrayD values(col->nall + 1, 0.0), rows(col->nall + 1, 0.0);
@@ -95,8 +148,9 @@ void rankcolumns(Tgridmodel& grid, const Tcolumns& columns) {
     double ties = 0;
     rankties(k, values, ties);
     for (int i = 1; i <= k; ++i)
-      writecell(grid, col->colnum, static_cast<int>(rows[i]), numbertext(values[i]));
+      writes.add(col->colnum, static_cast<int>(rows[i]), values[i]);
   }
+  writes.flush();
 }
 
 Ttrendresult removetrend(Tgridmodel& grid, const Tcolumns& columns, QString& error) {
@@ -134,7 +188,11 @@ Ttrendresult removetrend(Tgridmodel& grid, const Tcolumns& columns, QString& err
   if (err) return Ttrendresult::nofit;
   for (int i = 1; i <= n; ++i) {
     const bool known = !ismissing(x[i]) && !ismissing(y[i]);
-    writecell(grid, ycol.colnum, columns.firstrow + i - 1, known ? numbertext(y[i] - (b * x[i] + a)) : missingtext);
+    const int r = columns.firstrow + i - 1;
+    if (known)
+      grid.setcellnumber(ycol.colnum, r, y[i] - (b * x[i] + a));
+    else
+      writecell(grid, ycol.colnum, r, missingtext);
   }
   return Ttrendresult::written;
 }
@@ -172,9 +230,13 @@ bool bookstein(Tgridmodel& grid, Tmyarray& arr, QString& error) {
     for (int k = 1; k <= landmarks; ++k) {
       const double X = p[2 * k - 1], Y = p[2 * k];
       const bool known = baseline && !ismissing(X) && !ismissing(Y);
-      writecell(grid, arr.datacolnums[2 * k - 1], r,
-                known ? numbertext((dx * (X - x1) + dy * (Y - y1)) / D) : missingtext);
-      writecell(grid, arr.datacolnums[2 * k], r, known ? numbertext((dx * (Y - y1) - dy * (X - x1)) / D) : missingtext);
+      if (known) {
+        grid.setcellnumber(arr.datacolnums[2 * k - 1], r, (dx * (X - x1) + dy * (Y - y1)) / D);
+        grid.setcellnumber(arr.datacolnums[2 * k], r, (dx * (Y - y1) - dy * (X - x1)) / D);
+      } else {
+        writecell(grid, arr.datacolnums[2 * k - 1], r, missingtext);
+        writecell(grid, arr.datacolnums[2 * k], r, missingtext);
+      }
     }
   }
   return true;

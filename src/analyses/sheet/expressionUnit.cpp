@@ -646,6 +646,8 @@ double TexpressionForm::columncell(const QString& name) {
   TmainForm* main = mainForm();
   const auto it = colbyname_.find(name);
   if (!main || it == colbyname_.end()) return 0;
+  double held = 0;
+  if (main->grid().storednumber(it->second, row_, held)) return held;  // what its text reads as
   QString text = main->grid().cell(it->second, row_);
   if (text.isEmpty() || text == u"?") return missingvalue;
   const QChar sep = QChar(decimalseparator());
@@ -748,10 +750,10 @@ void TexpressionForm::computeButtonClick() {
         if (parser_.MathError || fpfault || !std::isfinite(parser_.ParseValue)) {
           grid.setcell(col.colnum, row_, QStringLiteral("Error"));
           errors = true;
+        } else if (ismissing(parser_.ParseValue)) {
+          grid.setcell(col.colnum, row_, QStringLiteral("?"));
         } else {
-          grid.setcell(col.colnum, row_,
-                       ismissing(parser_.ParseValue) ? QStringLiteral("?")
-                                                     : QString::fromStdString(formatg(parser_.ParseValue)));
+          grid.setcellnumber(col.colnum, row_, parser_.ParseValue);
         }
       }
     }
