@@ -547,8 +547,12 @@ void TgraphprefForm::ComboBox1Change() {
 
 void TgraphprefForm::expImageButtonClick() {
   if (!mygrc) return;
-  QString path = platform::getsavefilename(QStringLiteral("Save graph"), {});
+  // The dialog offers the formats as its file types, the box's one proposed; the type chosen there
+  // is the box's choice from then on.
+  exportformat format = static_cast<exportformat>(std::max(0, ComboBox1->currentIndex()));
+  QString path = getexportfilename(QStringLiteral("Save graph"), format);
   if (path.isEmpty()) return;
+  ComboBox1->setCurrentIndex(static_cast<int>(format));
   // A name without an extension gets the proposed one; the dialog asked only about the name typed.
   if (QFileInfo(path).suffix().isEmpty()) {
     path += u'.' + defaultextension;
@@ -560,8 +564,7 @@ void TgraphprefForm::expImageButtonClick() {
   QString error;
   const auto* scaleCombo = findChild<QComboBox*>(QStringLiteral("scaleCombo"));
   const int scale = scaleCombo ? scaleCombo->currentText().toInt() : 1;
-  const bool ok = exportgraph(mygrc, path, static_cast<exportformat>(std::max(0, ComboBox1->currentIndex())),
-                              error, std::max(1, scale));
+  const bool ok = exportgraph(mygrc, path, format, error, std::max(1, scale));
   if (mygrc->paintbox) mygrc->paintbox->update();
   if (!ok) platform::showerror(error);
 }

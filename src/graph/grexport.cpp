@@ -16,6 +16,7 @@
 #include "graph/grellipse.h"
 #include "graph/grrender.h"
 #include "numlib/numtext.h"
+#include "platform/dialogs.h"
 
 namespace lumo {
 
@@ -124,6 +125,21 @@ int gifoutput(GifFileType* gif, const GifByteType* data, int length) {
 QString exportsuffix(exportformat format) {
   static const std::array<const char*, 7> suffixes = {"svg", "pdf", "jpg", "tif", "gif", "png", "bmp"};
   return QString::fromLatin1(suffixes[static_cast<std::size_t>(format)]);
+}
+
+QString getexportfilename(const QString& caption, exportformat& format) {
+  auto type = [](int i) {
+    const QString suffix = exportsuffix(static_cast<exportformat>(i));
+    return QStringLiteral("%1 (*.%2)").arg(suffix.toUpper(), suffix);
+  };
+  constexpr int formats = static_cast<int>(exportformat::bmp) + 1;
+  QStringList types;
+  for (int i = 0; i < formats; ++i)
+    types << type(i);
+  QString chosen = type(static_cast<int>(format));
+  const QString path = platform::getsavefilename(caption, types.join(QStringLiteral(";;")), {}, chosen);
+  if (const qsizetype i = types.indexOf(chosen); i >= 0) format = static_cast<exportformat>(i);
+  return path;
 }
 
 bool graphexportable(grcontextP grc) {
