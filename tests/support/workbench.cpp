@@ -275,9 +275,10 @@ QList<QWidget*> workbench::searchedwindows() const {
 }
 
 QWidget* workbench::control(const QString& name) const {
+  // Unconfined, the other windows are searched with the windows they hold.
   for (QWidget* window : searchedwindows())
     for (QWidget* w : window->findChildren<QWidget*>(name))
-      if (w->window() == window) return w;
+      if (w->window() == window || (!confined_ && window != window_)) return w;
   return nullptr;
 }
 
