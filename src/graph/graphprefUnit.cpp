@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "graph/grexport.h"
@@ -66,6 +67,28 @@ void addrow(QGridLayout* grid, const char* caption, QWidget* control) {
   grid->addWidget(control, row, 1);
 }
 
+}  // namespace
+
+namespace {
+namespace graphprefunit {
+
+// The export scale chosen last, kept for every graph window the program opens afterwards.
+int& lastexportscale() {
+  static int scale = 1;
+  return scale;
+}
+
+// The format a typed extension names, when it names one the export writes.
+std::optional<exportformat> formatofsuffix(const QString& suffix) {
+  const QString s = suffix.toLower();
+  for (int f = 0; f <= static_cast<int>(exportformat::bmp); ++f)
+    if (exportsuffix(static_cast<exportformat>(f)) == s) return static_cast<exportformat>(f);
+  if (s == QLatin1String("jpeg")) return exportformat::jpg;
+  if (s == QLatin1String("tiff")) return exportformat::tif;
+  return std::nullopt;
+}
+
+}  // namespace graphprefunit
 }  // namespace
 
 TgraphprefForm::TgraphprefForm(QWidget* owner) : QWidget(owner, Qt::Window) {
@@ -184,6 +207,9 @@ TgraphprefForm::TgraphprefForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   // The bitmap exports at a multiple of the size, for print.
   auto* scaleCombo = named(new QComboBox(size), "scaleCombo");
   scaleCombo->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4")});
+  scaleCombo->setCurrentText(QString::number(graphprefunit::lastexportscale()));
+  connect(scaleCombo, &QComboBox::currentTextChanged, this,
+          [](const QString& text) { graphprefunit::lastexportscale() = std::max(1, text.toInt()); });
   addrow(sg, "Export scale:", scaleCombo);
 
   // "Color gradient"
@@ -547,19 +573,20 @@ void TgraphprefForm::ComboBox1Change() {
 
 void TgraphprefForm::expImageButtonClick() {
   if (!mygrc) return;
-  // The dialog offers the formats as its file types, the box's one proposed; the type chosen there
-  // is the box's choice from then on.
-  exportformat format = static_cast<exportformat>(std::max(0, ComboBox1->currentIndex()));
-  QString path = getexportfilename(QStringLiteral("Save graph"), format);
+  QString path = platform::getsavefilename(QStringLiteral("Save graph"), {});
   if (path.isEmpty()) return;
-  ComboBox1->setCurrentIndex(static_cast<int>(format));
+  auto format = static_cast<exportformat>(std::max(0, ComboBox1->currentIndex()));
   // A name without an extension gets the proposed one; the dialog asked only about the name typed.
+  // An extension that names an export format is taken at its word: "graph.svg" is an SVG file
+  // whatever the box shows.
   if (QFileInfo(path).suffix().isEmpty()) {
     path += u'.' + defaultextension;
     if (QFileInfo::exists(path) &&
         !platform::askquestion(
             QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(path).fileName())))
       return;
+  } else if (const auto named = graphprefunit::formatofsuffix(QFileInfo(path).suffix())) {
+    format = *named;
   }
   QString error;
   const auto* scaleCombo = findChild<QComboBox*>(QStringLiteral("scaleCombo"));

@@ -10,13 +10,13 @@
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <vector>
 
 #include "graph/grellipse.h"
 #include "graph/grrender.h"
 #include "numlib/numtext.h"
-#include "platform/dialogs.h"
 
 namespace lumo {
 
@@ -125,21 +125,6 @@ int gifoutput(GifFileType* gif, const GifByteType* data, int length) {
 QString exportsuffix(exportformat format) {
   static const std::array<const char*, 7> suffixes = {"svg", "pdf", "jpg", "tif", "gif", "png", "bmp"};
   return QString::fromLatin1(suffixes[static_cast<std::size_t>(format)]);
-}
-
-QString getexportfilename(const QString& caption, exportformat& format) {
-  auto type = [](int i) {
-    const QString suffix = exportsuffix(static_cast<exportformat>(i));
-    return QStringLiteral("%1 (*.%2)").arg(suffix.toUpper(), suffix);
-  };
-  constexpr int formats = static_cast<int>(exportformat::bmp) + 1;
-  QStringList types;
-  for (int i = 0; i < formats; ++i)
-    types << type(i);
-  QString chosen = type(static_cast<int>(format));
-  const QString path = platform::getsavefilename(caption, types.join(QStringLiteral(";;")), {}, chosen);
-  if (const qsizetype i = types.indexOf(chosen); i >= 0) format = static_cast<exportformat>(i);
-  return path;
 }
 
 bool graphexportable(grcontextP grc) {
@@ -278,6 +263,10 @@ bool exportgraph(grcontextP grc, const QString& path, exportformat format, QStri
     painter.setRenderHint(QPainter::Antialiasing);
     renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(image.size())));
   }
+  // The resolution the scale gives (96 dpi on the screen), so that a print check reads 192 or 384 dpi.
+  const int dotspermetre = static_cast<int>(std::lround(96.0 * scale / 0.0254));
+  image.setDotsPerMeterX(dotspermetre);
+  image.setDotsPerMeterY(dotspermetre);
   return writebitmapfile(image, path, error);
 }
 

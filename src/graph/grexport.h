@@ -14,10 +14,6 @@ namespace lumo {
 enum class exportformat { svg = 0, pdf, jpg, tif, gif, png, bmp };
 // "svg", "pdf", "jpg", ...: the extension proposed for a format.
 QString exportsuffix(exportformat format);
-// Asks for the file an export writes, offering the formats as the save dialog's file types ("SVG
-// (*.svg)", ...): format is the one proposed on entry and the one chosen on return. Empty when
-// cancelled.
-QString getexportfilename(const QString& caption, exportformat& format);
 
 // False when a render would leave the bitmap white: smaller than 120 x 140 px, or an empty viewport.
 bool graphexportable(grcontextP grc);

@@ -471,7 +471,8 @@ void TstratchartForm::redrawchart(bool resetscale) {
   if (svgwrite) svgout(svghead(chartwidth, chartheight));
   if (pdfwrite) {
     pdffont_.load(font);
-    if (!pdfhead(pdffile, chartwidth, chartheight, pdfpos, pdfobjects) && writeerror_.isEmpty())
+    if (!pdfhead(pdffile, chartwidth, chartheight, pdfpos, pdfobjects) &&
+        writeerror_.isEmpty())
       writeerror_ = pdffile.errorString();
     pdfstreamcnt = 0;
     pdfs.clear();
@@ -1135,14 +1136,12 @@ void TstratchartForm::copyButtonClick() {
 }
 
 void TstratchartForm::expImageButtonClick() {
-  // The dialog offers the formats as its file types, the box's one proposed; the type chosen there
-  // is the box's choice from then on.
-  exportformat format = static_cast<exportformat>(std::clamp(ComboBox1->currentIndex(), 0, 6));
-  const QString chosen = getexportfilename(QStringLiteral("Save chart"), format);
+  static const char* const suffixes[] = {"svg", "pdf", "jpg", "tif", "gif", "png", "bmp"};
+  const QString suffix = QLatin1String(suffixes[std::clamp(ComboBox1->currentIndex(), 0, 6)]);
+  const QString chosen = platform::getsavefilename(
+      QStringLiteral("Save chart"), QStringLiteral("%1 (*.%2)").arg(ComboBox1->currentText(), suffix));
   if (chosen.isEmpty()) return;
-  ComboBox1->setCurrentIndex(static_cast<int>(format));
-  const QString suffix = exportsuffix(format);
-  // The format chosen decides the extension, whatever was typed.
+  // The format chosen in the box decides the extension, whatever was typed.
   QString path = chosen;
   const qsizetype dot = path.lastIndexOf(u'.');
   if (dot > path.lastIndexOf(u'/')) path.truncate(dot);
