@@ -49,6 +49,22 @@ int64_t wrap(uint64_t v) { return static_cast<int64_t>(v); }
 
 }  // namespace
 
+// Integer arithmetic that leaves the 64-bit range goes on in doubles, as the script's numbers are.
+value integerop(op o, int64_t x, int64_t y) {
+  int64_t r;
+  switch (o) {
+  case op::add:
+    if (__builtin_add_overflow(x, y, &r)) return value(double(x) + double(y));
+    return value(r);
+  case op::sub:
+    if (__builtin_sub_overflow(x, y, &r)) return value(double(x) - double(y));
+    return value(r);
+  default:
+    if (__builtin_mul_overflow(x, y, &r)) return value(double(x) * double(y));
+    return value(r);
+  }
+}
+
 bool valuesequal(const value& a, const value& b) { return compare(a, b) == 0; }
 
 value binaryop(op o, const value& a, const value& b) {
@@ -59,10 +75,7 @@ value binaryop(op o, const value& a, const value& b) {
   case op::sub:
   case op::mul: {
     if (a.isarray() || b.isarray() || a.isobject() || b.isobject()) invalidop();
-    if (isintegral(a) && isintegral(b)) {
-      const uint64_t x = uint64_t(tointeger(a)), y = uint64_t(tointeger(b));
-      return value(wrap(o == op::add ? x + y : o == op::sub ? x - y : x * y));
-    }
+    if (isintegral(a) && isintegral(b)) return integerop(o, tointeger(a), tointeger(b));
     const double x = tofloat(a), y = tofloat(b);
     return value(checked(o == op::add ? x + y : o == op::sub ? x - y : x * y, x, y, false));
   }
@@ -75,7 +88,7 @@ value binaryop(op o, const value& a, const value& b) {
   case op::mod: {
     const int64_t x = tointeger(a), y = tointeger(b);
     if (y == 0) throw scriptfault("Division by zero");
-    if (y == -1) return value(o == op::idiv ? wrap(0 - uint64_t(x)) : int64_t(0));
+    if (y == -1) return o == op::idiv ? integerop(op::sub, 0, x) : value(int64_t(0));
     return value(o == op::idiv ? x / y : x % y);
   }
   case op::shl:
@@ -106,7 +119,7 @@ value unaryop(op o, const value& a) {
   switch (o) {
   case op::neg:
     if (a.kind() == vkind::real) return value(-a.real());
-    if (isintegral(a)) return value(wrap(0 - uint64_t(tointeger(a))));
+    if (isintegral(a)) return integerop(op::sub, 0, tointeger(a));
     if (a.isstring()) return value(-tofloat(a));
     invalidop();
   case op::pos:
@@ -205,6 +218,8 @@ value callscript(const node& at, const scriptroutine& r, const std::vector<exprp
       if (!f.refs[k]) faultat(a, "Variable required");
     } else {
       f.vals[k] = a.eval(rs);
+      if (r.params[k].type != vtype::any)
+        f.vals[k] = positioned(a, [&] { return typedvalue(std::move(f.vals[k]), r.params[k].type); });
     }
   }
   frame* caller = rs.fr;
@@ -266,6 +281,21 @@ value* namenode::ref(runstate& rs) const {
   }
 }
 
+void expr::store(runstate& rs, value v) const {
+  value* t = ref(rs);
+  if (!t) faultat(*this, "Left side cannot be assigned to");
+  *t = std::move(v);
+}
+
+void namenode::store(runstate& rs, value v) const {
+  value* t = ref(rs);
+  if (!t) faultat(*this, "Left side cannot be assigned to");
+  if (decl == vtype::any)
+    *t = std::move(v);
+  else
+    *t = positioned(*this, [&] { return typedvalue(std::move(v), decl); });
+}
+
 const value* namenode::peek(runstate& rs, value& tmp) const {
   if (value* v = ref(rs)) return v;
   tmp = eval(rs);
@@ -298,11 +328,9 @@ value binarynode::eval(runstate& rs) const {
     const int64_t i = x->integer(), j = y->integer();
     switch (o) {
     case op::add:
-      return value(wrap(uint64_t(i) + uint64_t(j)));
     case op::sub:
-      return value(wrap(uint64_t(i) - uint64_t(j)));
     case op::mul:
-      return value(wrap(uint64_t(i) * uint64_t(j)));
+      return integerop(o, i, j);
     case op::idiv:
     case op::mod:
       if (j > 0) return value(o == op::idiv ? i / j : i % j);
@@ -348,6 +376,32 @@ int readindex(const indexnode& n, runstate& rs, int64_t* out) {
   return k;
 }
 
+// The bytes of character i (one-based) of a UTF-8 text; a fault names the index and the length.
+std::pair<size_t, size_t> charspan(const std::string& s, int64_t i) {
+  // Texts of ASCII characters, the common case, need no walk over the characters before i.
+  if (i >= 1 && uint64_t(i) <= s.size()) {
+    bool ascii = true;
+    for (size_t k = 0; k < size_t(i) && ascii; ++k)
+      ascii = static_cast<unsigned char>(s[k]) < 0x80;
+    if (ascii) return {size_t(i - 1), 1};
+  }
+  int64_t n = 0;
+  for (size_t at = 0; at < s.size();) {
+    const unsigned char c = s[at];
+    size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    len = std::min(len, s.size() - at);
+    if (++n == i) return {at, len};
+    at += len;
+  }
+  throw scriptfault("String index " + std::to_string(i) + " is out of range: the string has " +
+                    std::to_string(n) + (n == 1 ? " character" : " characters"));
+}
+
+int stringindex(const indexnode& n, int k) {
+  if (k != 1) faultat(n, "A string takes one index");
+  return k;
+}
+
 }  // namespace
 
 const value* indexnode::peek(runstate& rs, value& tmp) const {
@@ -355,6 +409,12 @@ const value* indexnode::peek(runstate& rs, value& tmp) const {
   const value* b = base->peek(rs, t);
   int64_t ix[2];
   const int k = readindex(*this, rs, ix);
+  if (b->isstring()) {
+    stringindex(*this, k);
+    const auto [at, len] = positioned(*this, [&] { return charspan(b->str(), ix[0]); });
+    tmp = value(b->str().substr(at, len));
+    return &tmp;
+  }
   if (!b->isarray()) faultat(*this, "Variable is not an array");
   const value& v = positioned(*this, [&]() -> value& { return b->array()->at(ix, k); });
   if (b == &t) {
@@ -375,8 +435,35 @@ value* indexnode::ref(runstate& rs) const {
   const int k = readindex(*this, rs, ix);
   value* b = base->ref(rs);
   if (!b) return nullptr;
+  if (b->isstring()) faultat(*this, "A character of a string is not a variable");
   if (!b->isarray()) faultat(*this, "Variable is not an array");
   return positioned(*this, [&] { return &b->mutablearray().at(ix, k); });
+}
+
+void indexnode::store(runstate& rs, value v) const {
+  int64_t ix[2];
+  const int k = readindex(*this, rs, ix);
+  value* b = base->ref(rs);
+  if (!b) faultat(*this, "Left side cannot be assigned to");
+  positioned(*this, [&] {
+    if (b->isstring()) {
+      stringindex(*this, k);
+      const std::string c = textform(v);
+      if (c.empty() || charspan(c, 1).second != c.size())
+        throw scriptfault("One character is required, not '" + c + "'");
+      const auto [at, len] = charspan(b->str(), ix[0]);
+      std::string& text = b->mutablestr();
+      if (len == c.size())
+        text.replace(at, len, c);
+      else
+        text = text.substr(0, at) + c + text.substr(at + len);
+      return;
+    }
+    if (!b->isarray()) throw scriptfault("Variable is not an array");
+    scriptarray& a = b->mutablearray();
+    value& e = a.at(ix, k);
+    e = a.elem == vtype::any ? std::move(v) : typedvalue(std::move(v), a.elem);
+  });
 }
 
 namespace {
@@ -429,9 +516,7 @@ flow assignstmt::exec(runstate& rs) const {
     m->assign(rs, v);
     return flow::normal;
   }
-  value* t = target->ref(rs);
-  if (!t) faultat(*this, "Left side cannot be assigned to");
-  *t = std::move(v);
+  target->store(rs, std::move(v));
   return flow::normal;
 }
 
@@ -508,14 +593,15 @@ flow incdecstmt::exec(runstate& rs) const {
 namespace {
 
 value fillvalue(const std::string& type) {
-  static const char* integers[] = {"integer", "int64",    "longint",  "cardinal", "byte",
-                                   "word",    "smallint", "shortint", "longword", "uint64"};
-  static const char* reals[] = {"double", "real", "single", "extended", "currency"};
+  switch (typeofname(type)) {
+  case vtype::integer:
+    return value(int64_t(0));
+  case vtype::real:
+    return value(0.0);
+  default:
+    break;
+  }
   static const char* strings[] = {"string", "ansistring", "widestring", "unicodestring", "char", "widechar"};
-  for (const char* t : integers)
-    if (type == t) return value(int64_t(0));
-  for (const char* t : reals)
-    if (type == t) return value(0.0);
   for (const char* t : strings)
     if (type == t) return value(std::string());
   if (type == "boolean") return value(false);
@@ -523,22 +609,27 @@ value fillvalue(const std::string& type) {
 }
 
 value newvalue(const typedesc& t, runstate& rs) {
-  if (t.name != "array" || t.bounds.empty()) return value();
+  if (t.name != "array") return fillvalue(t.name);
+  if (t.bounds.empty()) return value();
   const value fill =
       t.element ? (t.element->name == "array" ? newvalue(*t.element, rs) : fillvalue(t.element->name))
                 : value();
   auto bound = [&](const exprp& e) { return tointeger(e->eval(rs)); };
+  arrayptr a;
   if (t.bounds.size() == 1)
-    return value(std::make_shared<scriptarray>(bound(t.bounds[0].first), bound(t.bounds[0].second), fill));
-  return value(std::make_shared<scriptarray>(bound(t.bounds[0].first), bound(t.bounds[0].second),
-                                             bound(t.bounds[1].first), bound(t.bounds[1].second), fill));
+    a = std::make_shared<scriptarray>(bound(t.bounds[0].first), bound(t.bounds[0].second), fill);
+  else
+    a = std::make_shared<scriptarray>(bound(t.bounds[0].first), bound(t.bounds[0].second),
+                                      bound(t.bounds[1].first), bound(t.bounds[1].second), fill);
+  if (t.element) a->elem = typeofname(t.element->name);
+  return value(std::move(a));
 }
 
 }  // namespace
 
 flow declstmt::exec(runstate& rs) const {
   value v = init ? init->eval(rs) : type ? newvalue(*type, rs) : value();
-  *target->ref(rs) = std::move(v);
+  target->store(rs, std::move(v));
   return flow::normal;
 }
 

@@ -3,6 +3,7 @@
 
 #include "numlib/numtext.h"
 #include "scripting/scriptengine.h"
+#include "scripting/scriptnodes.h"
 
 namespace lumo::script {
 
@@ -41,7 +42,7 @@ void addenginelibrary(engine& e) {
       [](machine& m) {
         const value& v = m.arg(0);
         if (v.kind() == vkind::integer)
-          m.setresult(value(v.integer() < 0 ? int64_t(0 - uint64_t(v.integer())) : v.integer()));
+          m.setresult(v.integer() < 0 ? integerop(op::sub, 0, v.integer()) : v);
         else
           m.setresult(value(std::fabs(m.argfloat(0))));
       },
@@ -51,7 +52,7 @@ void addenginelibrary(engine& e) {
       [](machine& m) {
         const value& v = m.arg(0);
         if (v.kind() == vkind::integer)
-          m.setresult(value(int64_t(uint64_t(v.integer()) * uint64_t(v.integer()))));
+          m.setresult(integerop(op::mul, v.integer(), v.integer()));
         else
           m.setresult(value(m.argfloat(0) * m.argfloat(0)));
       },
@@ -61,7 +62,16 @@ void addenginelibrary(engine& e) {
   real1(e, "Cos", [](double x) { return std::cos(x); });
   real1(e, "ArcTan", [](double x) { return std::atan(x); });
   real1(e, "Exp", [](double x) { return std::exp(x); });
-  real1(e, "Ln", [](double x) { return std::log(x); });
+  e.defineroutine(
+      "Ln", 1, rk::variant,
+      [](machine& m) {
+        const double x = m.argfloat(0);
+        if (x == 0) throw scriptfault("Ln of zero: the logarithm is defined for positive numbers only");
+        if (x < 0)
+          throw scriptfault("Ln of a negative number: the logarithm is defined for positive numbers only");
+        m.setresult(value(std::log(x)));
+      },
+      true);
   real1(e, "Int", [](double x) { return std::trunc(x); });
   real1(e, "Frac", [](double x) { return x - std::trunc(x); });
   e.defineroutine("Round", 1, rk::integer, [](machine& m) { m.setresult(value(m.arginteger(0))); });

@@ -45,6 +45,7 @@ struct indexnode : expr {
   value eval(runstate& rs) const override;
   value* ref(runstate& rs) const override;
   const value* peek(runstate& rs, value& tmp) const override;
+  void store(runstate& rs, value v) const override;
 };
 
 // obj.member, obj.member(args), Class.Create(args).
@@ -137,6 +138,7 @@ struct declstmt : stmt {
 // Operators on values, shared by the nodes and the library.
 value binaryop(op o, const value& a, const value& b);
 value unaryop(op o, const value& a);
+value integerop(op o, int64_t x, int64_t y);
 bool valuesequal(const value& a, const value& b);
 
 }  // namespace lumo::script

@@ -95,14 +95,18 @@ private:
   std::map<std::string, bool>& constflags() { return cur_ ? cur_->declaredconst : prog_.globalconst; }
   std::vector<stmtp>& declarations() { return cur_ ? cur_->body : prog_.main; }
 
-  std::unique_ptr<namenode> declare(const token& name, bool isconst) {
+  std::map<std::string, vtype>& types() { return cur_ ? cur_->localtypes : prog_.globaltypes; }
+
+  std::unique_ptr<namenode> declare(const token& name, bool isconst, vtype t = vtype::any) {
     auto& s = slots();
     if (s.count(name.text) || (!cur_ && prog_.byname.count(name.text)))
       fail("Identifier redeclared: '" + name.spelling + "'", name);
     const int slot = cur_ ? cur_->nlocals++ : prog_.nglobals++;
     s[name.text] = slot;
     constflags()[name.text] = isconst;
+    if (t != vtype::any) types()[name.text] = t;
     auto n = make<namenode>(name);
+    n->decl = t;
     n->name = name.text;
     n->spelling = name.spelling;
     n->kind = cur_ ? namekind::local : namekind::global;
@@ -152,7 +156,7 @@ private:
       expect(";");
       for (auto& nm : names) {
         auto d = make<declstmt>(nm);
-        d->target = declare(nm, false);
+        d->target = declare(nm, false, typeofname(ty->name));
         d->type = ty;
         if (init && names.size() == 1) d->init = std::move(init);
         declarations().push_back(std::move(d));
@@ -197,11 +201,12 @@ private:
           std::vector<token> names{expectname()};
           while (accept(","))
             names.push_back(expectname());
-          if (accept(":")) type();
+          const vtype pt = accept(":") ? typeofname(type()->name) : vtype::any;
           for (auto& p : names) {
             if (r->locals.count(p.text)) fail("Identifier redeclared: '" + p.spelling + "'", p);
             r->locals[p.text] = r->nlocals++;
-            r->params.push_back({p.text, byref});
+            r->params.push_back({p.text, byref, pt});
+            if (pt != vtype::any) r->localtypes[p.text] = pt;
           }
         } while (accept(";"));
       }
@@ -209,9 +214,10 @@ private:
     }
     if (isfunction) {
       expect(":");
-      type();
+      const vtype rt = typeofname(type()->name);
       r->resultslot = r->nlocals++;
       r->locals["result"] = r->resultslot;
+      if (rt != vtype::any) r->localtypes["result"] = rt;
     }
     expect(";");
     bool forward = false;
@@ -703,7 +709,10 @@ private:
         if (n.target && r->declaredconst.count(n.name) && r->declaredconst[n.name]) cannotassign();
         return variable(n, *r, l->second);
       }
-      if (r->isfunction && n.name == r->name && n.target) return variable(n, *r, r->resultslot);
+      if (r->isfunction && n.name == r->name && n.target) {
+        n.name = "result";
+        return variable(n, *r, r->resultslot);
+      }
     }
     auto g = prog_.globals.find(n.name);
     if (g != prog_.globals.end() && !(r && readonly_.count(n.name))) {
@@ -711,6 +720,8 @@ private:
       if (n.statement) fail("Unknown routine '" + n.spelling + "'", n.line, n.col);
       n.kind = namekind::global;
       n.slot = g->second;
+      auto t = prog_.globaltypes.find(n.name);
+      if (t != prog_.globaltypes.end()) n.decl = t->second;
       return;
     }
     auto s = prog_.byname.find(n.name);
@@ -762,10 +773,23 @@ private:
     n.slot = slot;
     n.kind =
         slot < int(r.params.size()) && r.params[size_t(slot)].byref ? namekind::localref : namekind::local;
+    auto t = r.localtypes.find(n.name);
+    if (t != r.localtypes.end()) n.decl = t->second;
   }
 };
 
 }  // namespace
+
+vtype typeofname(const std::string& name) {
+  static const char* integers[] = {"integer", "int64",    "longint",  "cardinal", "byte",
+                                   "word",    "smallint", "shortint", "longword", "uint64"};
+  static const char* reals[] = {"double", "real", "single", "extended", "currency"};
+  for (const char* t : integers)
+    if (name == t) return vtype::integer;
+  for (const char* t : reals)
+    if (name == t) return vtype::real;
+  return vtype::any;
+}
 
 std::unique_ptr<program> compileprogram(const std::string& source, const engine& eng) {
   auto prog = std::make_unique<program>();

@@ -28,6 +28,23 @@ int64_t roundtoeven(double x) {
   return static_cast<int64_t>(std::nearbyint(x));
 }
 
+value typedvalue(value v, vtype t) {
+  switch (t) {
+  case vtype::real:
+    return v.kind() == vkind::real ? v : value(tofloat(v));
+  case vtype::integer:
+    if (v.kind() == vkind::integer) return v;
+    if (v.isnumber() || v.isstring()) {
+      const double d = tofloat(v);
+      if (!std::isnan(d) && !(d > -9.2233720368547758e18 && d < 9.2233720368547758e18))
+        throw scriptfault("Integer overflow");
+    }
+    return value(tointeger(v));
+  default:
+    return v;
+  }
+}
+
 std::string textform(const value& v) {
   switch (v.kind()) {
   case vkind::unassigned:

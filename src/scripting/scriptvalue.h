@@ -19,6 +19,11 @@ using objectptr = std::shared_ptr<scriptobject>;
 
 enum class vkind { unassigned, boolean, integer, real, string, array, object };
 
+// The declared type of a variable, a parameter or an array's elements, as far as it changes what is
+// stored: a variable declared Double (Real, Single, ...) holds a double whatever number it is given,
+// one declared Integer (Int64, Byte, ...) an integer. Undeclared variables hold what they are given.
+enum class vtype : unsigned char { any, integer, real };
+
 // A run-time error raised while converting or computing; the engine adds the line and column of
 // the statement or call where it arose. Routine handlers may throw it (or any std::exception).
 class scriptfault : public std::runtime_error {
@@ -50,6 +55,7 @@ public:
   int64_t integer() const { return std::get<int64_t>(v_); }
   double real() const { return std::get<double>(v_); }
   const std::string& str() const { return std::get<std::string>(v_); }
+  std::string& mutablestr() { return std::get<std::string>(v_); }
   const arrayptr& array() const { return std::get<arrayptr>(v_); }
   const objectptr& object() const { return std::get<objectptr>(v_); }
   // The array for writing: shared storage is copied first, so arrays keep value semantics.
@@ -67,6 +73,9 @@ double tofloat(const value& v);
 int64_t tointeger(const value& v);
 bool toboolean(const value& v);
 int64_t roundtoeven(double x);
+// The value as a variable of declared type t holds it; raises "Integer overflow" for a number that
+// no 64-bit integer can hold.
+value typedvalue(value v, vtype t);
 
 // An array of one or two dimensions; elements are stored row by row (the second index fastest).
 class scriptarray {
@@ -96,6 +105,8 @@ public:
   const value& get(int64_t i) const { return const_cast<scriptarray*>(this)->at(i); }
   const value& get(int64_t i, int64_t j) const { return const_cast<scriptarray*>(this)->at(i, j); }
   std::vector<value>& items() { return items_; }
+  // The declared element type of an array the script declares; arrays of the routines hold any.
+  vtype elem = vtype::any;
 
 private:
   int dims_;
