@@ -1,8 +1,10 @@
 #include "scripting/scriptengine.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "scripting/scriptnodes.h"
+#include "scripting/scriptstack.h"
 
 namespace lumo::script {
 
@@ -204,10 +206,18 @@ value callregistered(const node& at, const registeredroutine& r, const std::vect
   });
 }
 
-constexpr int maxdepth = 1000;
+// Without a stack of its own a run nests calls no deeper than the thread's stack safely allows; with
+// it, deeper than any sound recursion of a script goes, short of the memory that its frames take.
+constexpr int maxdepthhere = 1000, maxdepth = 200000;
+// What a call may still need below the point where it checks: the frames of the statements and
+// expressions of one routine, and the routines of the program it calls.
+constexpr std::ptrdiff_t stackreserve = 1 << 20;
 
 value callscript(const node& at, const scriptroutine& r, const std::vector<exprp>* argnodes, runstate& rs) {
-  if (rs.depth >= maxdepth) faultat(at, "Stack overflow");
+  const char probe = 0;
+  const int limit = rs.stacklow ? maxdepth : maxdepthhere;
+  if (rs.depth >= limit || (rs.stacklow && &probe - rs.stacklow < stackreserve))
+    faultat(at, "Stack overflow: more than " + std::to_string(limit) + " nested calls");
   frame f;
   f.vals.resize(size_t(r.nlocals));
   f.refs.resize(r.params.size(), nullptr);
@@ -520,6 +530,47 @@ flow assignstmt::exec(runstate& rs) const {
   return flow::normal;
 }
 
+namespace {
+
+// Whether evaluating e leaves every variable as it was: no routine of the script is called.
+bool leavesvariables(const expr* e) {
+  if (dynamic_cast<const constnode*>(e)) return true;
+  if (auto* n = dynamic_cast<const namenode*>(e)) return n->kind != namekind::scriptcall;
+  if (auto* b = dynamic_cast<const binarynode*>(e))
+    return leavesvariables(b->a.get()) && leavesvariables(b->b.get());
+  if (auto* u = dynamic_cast<const unarynode*>(e)) return leavesvariables(u->a.get());
+  if (auto* x = dynamic_cast<const indexnode*>(e)) {
+    for (auto& i : x->index)
+      if (!leavesvariables(i.get())) return false;
+    return leavesvariables(x->base.get());
+  }
+  if (auto* c = dynamic_cast<const callnode*>(e)) {
+    if (c->script) return false;
+    for (auto& a : c->args)
+      if (!leavesvariables(a.get())) return false;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+flow appendstmt::exec(runstate& rs) const {
+  auto* n = static_cast<const namenode*>(target.get());
+  value* v = n->ref(rs);
+  // Decided at the first run, once every name is resolved: operands that call the script's own
+  // routines might change v before it is read, so they take the assignment's way.
+  if (simple < 0) simple = std::all_of(operands.begin(), operands.end(), leavesvariables);
+  if (!v || !v->isstring() || n->decl != vtype::any || !simple) return assignstmt::exec(rs);
+  for (const expr* e : operands) {
+    value tmp;
+    const value* x = e->peek(rs, tmp);
+    std::string piece = positioned(*e, [&] { return textform(*x); });
+    v->mutablestr() += piece;
+  }
+  return flow::normal;
+}
+
 flow ifstmt::exec(runstate& rs) const {
   value c = cond->eval(rs);
   if (toboolean(c)) return runone(*then, rs);
@@ -588,6 +639,53 @@ flow incdecstmt::exec(runstate& rs) const {
   if (!t) faultat(*this, "Variable required");
   *t = binaryop(dec ? op::sub : op::add, *t, value(tointeger(n)));
   return flow::normal;
+}
+
+flow trystmt::exec(runstate& rs) const {
+  if (isfinally) {
+    flow f;
+    try {
+      f = runlist(body, rs);
+    } catch (const runfault&) {
+      runlist(handler, rs);
+      throw;
+    }
+    const flow g = runlist(handler, rs);
+    return g != flow::normal ? g : f;
+  }
+  runfault caught;
+  try {
+    return runlist(body, rs);
+  } catch (const runfault& f) {
+    caught = f;
+  }
+  rs.handling.push_back(caught);
+  struct pop {
+    runstate& rs;
+    ~pop() { rs.handling.pop_back(); }
+  } guard{rs};
+  if (onbody) {
+    if (onvar) onvar->store(rs, value(makeexception(caught.message)));
+    return runone(*onbody, rs);
+  }
+  return runlist(handler, rs);
+}
+
+flow raisestmt::exec(runstate& rs) const {
+  if (!what) {
+    if (rs.handling.empty()) faultat(*this, "raise without an exception outside an exception handler");
+    throw rs.handling.back();
+  }
+  const value v = what->eval(rs);
+  if (v.isobject() && v.object()->classname() == "Exception") {
+    std::vector<value> none;
+    faultat(*this, textform(v.object()->invoke("message", none)));
+  }
+  faultat(*this, positioned(*this, [&] { return textform(v); }));
+}
+
+std::string engine::exceptionmessage() const {
+  return run_ && !run_->handling.empty() ? run_->handling.back().message : std::string();
 }
 
 namespace {
@@ -707,20 +805,35 @@ engine::outcome engine::execute() {
     ~done() { r = false; }
   } guard{running_};
   runstate rs;
+  run_ = &rs;
+  struct forget {
+    runstate*& r;
+    ~forget() { r = nullptr; }
+  } unset{run_};
   rs.globals.resize(size_t(program_->nglobals));
   rs.stop = &stop_;
   rs.onidle = &onidle;
   rs.idleintervalms = idleintervalms;
   rs.lastidle = std::chrono::steady_clock::now();
-  try {
-    runlist(program_->main, rs);
-  } catch (const runfault& f) {
-    if (onruntimeerror) onruntimeerror(scripterror{f.message, f.line, f.col});
-    return outcome::runtimeerror;
-  } catch (const stoprun&) {
-    return outcome::stopped;
-  }
-  return outcome::finished;
+  outcome result = outcome::finished;
+  runfault fault;
+  runonstack(stackbytes, [&](const char* low) {
+    rs.stacklow = low;
+    try {
+      runlist(program_->main, rs);
+    } catch (const runfault& f) {
+      fault = f;
+      result = outcome::runtimeerror;
+    } catch (const stoprun&) {
+      result = outcome::stopped;
+    } catch (const std::bad_alloc&) {
+      fault = runfault{"Out of memory", 1, 1};
+      result = outcome::runtimeerror;
+    }
+  });
+  if (result == outcome::runtimeerror && onruntimeerror)
+    onruntimeerror(scripterror{fault.message, fault.line, fault.col});
+  return result;
 }
 
 }  // namespace lumo::script

@@ -33,10 +33,33 @@ void real1(engine& e, const char* name, double (*f)(double)) {
       name, 1, resultkind::variant, [f](machine& m) { m.setresult(value(f(m.argfloat(0)))); }, true);
 }
 
+class exceptionobject : public scriptobject {
+public:
+  explicit exceptionobject(std::string msg) : message_(std::move(msg)) {}
+  std::string classname() const override { return "Exception"; }
+  value invoke(const std::string& member, std::vector<value>&) override {
+    if (member != "message") unknownmember(member);
+    return value(message_);
+  }
+  void assign(const std::string& member, const value& v) override {
+    if (member != "message") unknownmember(member);
+    message_ = textform(v);
+  }
+  void release() override {}
+
+private:
+  std::string message_;
+};
+
 }  // namespace
+
+objectptr makeexception(const std::string& msg) { return std::make_shared<exceptionobject>(msg); }
 
 void addenginelibrary(engine& e) {
   using rk = resultkind;
+  e.defineclass("Exception", 1, [](machine& m) { return makeexception(m.argstring(0)); });
+  e.defineroutine("ExceptionMessage", 0, rk::string,
+                  [&e](machine& m) { m.setresult(value(e.exceptionmessage())); });
   e.defineroutine(
       "Abs", 1, rk::variant,
       [](machine& m) {

@@ -63,6 +63,14 @@ struct assignstmt : stmt {
   flow exec(runstate& rs) const override;
 };
 
+// v := v + a + b ...: when v holds a text, the operands are appended to it where it is, so that a
+// text grows in amortised constant time per append; otherwise it is the assignment it reads as.
+struct appendstmt : assignstmt {
+  std::vector<const expr*> operands;  // a, b, ... (parts of source)
+  mutable int simple = -1;            // whether no operand calls a routine of the script; -1 unknown
+  flow exec(runstate& rs) const override;
+};
+
 struct exprstmt : stmt {
   exprp call;
   flow exec(runstate& rs) const override {
@@ -113,6 +121,23 @@ struct whilestmt : stmt {
 struct repeatstmt : stmt {
   std::vector<stmtp> body;
   exprp cond;
+  flow exec(runstate& rs) const override;
+};
+
+// try ... except ... end and try ... finally ... end. A handler "on E: Exception do" gives E the
+// exception; the run-time errors of the body and the messages of raise are caught alike.
+struct trystmt : stmt {
+  std::vector<stmtp> body;
+  bool isfinally = false;
+  std::vector<stmtp> handler;  // the except part, or the finally part
+  exprp onvar;                 // E of "on E: Exception do", or null
+  stmtp onbody;                // the statement of "on ... do", or null
+  flow exec(runstate& rs) const override;
+};
+
+// raise with a message or an exception object; alone, inside a handler, raises its exception again.
+struct raisestmt : stmt {
+  exprp what;
   flow exec(runstate& rs) const override;
 };
 

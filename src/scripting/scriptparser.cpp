@@ -48,6 +48,7 @@ private:
   program& prog_;
   scriptroutine* cur_ = nullptr;
   int depth_ = 0;
+  int loops_ = 0;  // loops around the statement being parsed, within its routine
 
   const token& peek(size_t k = 0) const { return t_[std::min(p_ + k, t_.size() - 1)]; }
   const token& next() {
@@ -255,6 +256,8 @@ private:
       prog_.routines.push_back(std::move(r));
     }
     cur_ = target;
+    const int outerloops = loops_;
+    loops_ = 0;
     while (peek().iskw("var") || peek().iskw("const")) {
       if (peek().iskw("var"))
         varsection();
@@ -265,6 +268,7 @@ private:
     auto body = statement();
     target->body.push_back(std::move(body));
     cur_ = nullptr;
+    loops_ = outerloops;
     if (!peek().issym(".")) expect(";");
   }
 
@@ -273,15 +277,58 @@ private:
   void collect(namenode* n) { (cur_ ? cur_->names : prog_.names).push_back(n); }
   void collect(callnode* c) { (cur_ ? cur_->calls : prog_.calls).push_back(c); }
 
-  std::vector<stmtp> statementlist(const char* endkw) {
+  std::vector<stmtp> statementlist(const char* endkw, const char* orkw = nullptr) {
     std::vector<stmtp> list;
     for (;;) {
       list.push_back(statement());
       if (accept(";")) continue;
-      if (peek().iskw(endkw)) break;
+      if (peek().iskw(endkw) || (orkw && peek().iskw(orkw))) break;
       fail("';' expected", peek());
     }
     return list;
+  }
+
+  stmtp loopbody() {
+    ++loops_;
+    auto s = statement();
+    --loops_;
+    return s;
+  }
+
+  stmtp trystatement() {
+    const token& t = next();
+    auto s = make<trystmt>(t);
+    s->body = statementlist("except", "finally");
+    s->isfinally = next().text == "finally";
+    if (s->isfinally) {
+      s->handler = statementlist("end");
+    } else if (peek().is(tokkind::name, "on")) {
+      next();
+      const token& v = expectname();
+      const token* cls = &v;
+      if (accept(":")) {
+        cls = &expectname();
+        auto n = make<namenode>(v);
+        n->name = v.text;
+        n->spelling = v.spelling;
+        n->target = true;
+        if (!slots().count(v.text)) declare(v, false);
+        collect(n.get());
+        s->onvar = std::move(n);
+      }
+      if (cls->text != "exception") fail("Unknown exception class '" + cls->spelling + "'", *cls);
+      expectkw("do");
+      s->onbody = statement();
+      accept(";");
+      if (peek().iskw("else")) {
+        next();
+        s->handler = statementlist("end");
+      }
+    } else {
+      s->handler = statementlist("end");
+    }
+    expectkw("end");
+    return s;
   }
 
   stmtp statement() {
@@ -326,7 +373,7 @@ private:
       next();
       s->to = expression();
       expectkw("do");
-      s->body = statement();
+      s->body = loopbody();
       return s;
     }
     if (t.iskw("while")) {
@@ -334,24 +381,38 @@ private:
       auto s = make<whilestmt>(t);
       s->cond = expression();
       expectkw("do");
-      s->body = statement();
+      s->body = loopbody();
       return s;
     }
     if (t.iskw("repeat")) {
       next();
       auto s = make<repeatstmt>(t);
+      ++loops_;
       s->body = statementlist("until");
+      --loops_;
       next();
       s->cond = expression();
       return s;
     }
+    if (t.iskw("try")) return trystatement();
+    if (t.iskw("raise")) {
+      next();
+      auto s = make<raisestmt>(t);
+      if (!peek().issym(";") && !peek().iskw("end") && !peek().iskw("else") && !peek().iskw("until") &&
+          !peek().iskw("except") && !peek().iskw("finally") && peek().kind != tokkind::eof)
+        s->what = expression();
+      return s;
+    }
+    if ((t.iskw("break") || t.iskw("continue")) && loops_ == 0)
+      fail("'" + t.text + "' is allowed only inside a loop", t);
     if (t.iskw("break") || t.iskw("continue") || t.iskw("exit")) {
       next();
       auto s = make<flowstmt>(t);
       s->f = t.text == "break" ? flow::brk : t.text == "continue" ? flow::cont : flow::exit;
       return s;
     }
-    if (t.issym(";") || t.iskw("end") || t.iskw("until") || t.iskw("else") || t.kind == tokkind::eof)
+    if (t.issym(";") || t.iskw("end") || t.iskw("until") || t.iskw("else") || t.iskw("except") ||
+        t.iskw("finally") || t.kind == tokkind::eof)
       return make<blockstmt>(t);
     if (t.kind == tokkind::name) {
       if ((t.text == "inc" || t.text == "dec") && peek(1).issym("(")) return incdec();
@@ -359,9 +420,17 @@ private:
       if (peek().issym(":=")) {
         const token& at = next();
         marktarget(d.get(), at);
+        auto source = expression();
+        if (auto a = appending(d.get(), source.get())) {
+          a->line = t.line;
+          a->col = t.col;
+          a->target = std::move(d);
+          a->source = std::move(source);
+          return a;
+        }
         auto s = make<assignstmt>(t);
         s->target = std::move(d);
-        s->source = expression();
+        s->source = std::move(source);
         return s;
       }
       if (auto* n = dynamic_cast<namenode*>(d.get()))
@@ -377,6 +446,24 @@ private:
       return s;
     }
     fail("Statement expected", t);
+  }
+
+  // v := v + a + ...: the operands a, ... when the source has that form, else null.
+  static std::unique_ptr<appendstmt> appending(expr* target, expr* source) {
+    auto* v = dynamic_cast<namenode*>(target);
+    if (!v) return nullptr;
+    std::vector<const expr*> operands;
+    expr* e = source;
+    while (auto* b = dynamic_cast<binarynode*>(e)) {
+      if (b->o != op::add) return nullptr;
+      operands.push_back(b->b.get());
+      e = b->a.get();
+    }
+    auto* first = dynamic_cast<namenode*>(e);
+    if (operands.empty() || !first || first->name != v->name) return nullptr;
+    auto a = std::make_unique<appendstmt>();
+    a->operands.assign(operands.rbegin(), operands.rend());
+    return a;
   }
 
   // Marks the variable an assignment writes; what cannot be assigned is refused here.

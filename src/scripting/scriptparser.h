@@ -127,7 +127,7 @@ struct frame {
 
 struct runfault {
   std::string message;
-  int line, col;
+  int line = 1, col = 1;
 };
 struct stoprun {};
 
@@ -140,6 +140,8 @@ struct runstate {
   const std::atomic<bool>* stop = nullptr;
   const std::function<void()>* onidle = nullptr;
   int idleintervalms = 100;
+  std::vector<runfault> handling;  // the exceptions whose handlers are running, innermost last
+  const char* stacklow = nullptr;  // the end of the run's own stack; null on the thread's stack
 
   // At every statement and loop turn: a stop request ends the run; now and then the event loop runs.
   void tick() {
