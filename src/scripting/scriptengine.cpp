@@ -139,11 +139,13 @@ value unaryop(op o, const value& a) {
 // Running
 
 void runstate::idlecheck() {
+  if (stop->load(std::memory_order_relaxed)) throw stoprun{};
   if (!onidle || !*onidle) return;
   const auto now = std::chrono::steady_clock::now();
   if (now - lastidle >= std::chrono::milliseconds(idleintervalms)) {
     (*onidle)();
     lastidle = std::chrono::steady_clock::now();
+    if (stop->load(std::memory_order_relaxed)) throw stoprun{};
   }
 }
 
@@ -164,9 +166,30 @@ auto positioned(const node& n, F&& f) -> decltype(f()) {
   }
 }
 
+// A fault raised by a statement's own work (not already placed at an inner node) is placed at it.
+[[noreturn]] void placefault(const stmt& s) {
+  try {
+    throw;
+  } catch (const scriptfault& e) {
+    faultat(s, e.what());
+  } catch (const std::bad_alloc&) {
+    faultat(s, "Out of memory");
+  } catch (const runfault&) {
+    throw;
+  } catch (const stoprun&) {
+    throw;
+  } catch (const std::exception& e) {
+    faultat(s, e.what());
+  }
+}
+
 flow runone(const stmt& s, runstate& rs) {
   rs.tick();
-  return positioned(s, [&] { return s.exec(rs); });
+  try {
+    return s.exec(rs);
+  } catch (...) {
+    placefault(s);
+  }
 }
 
 value converted(const registeredroutine& r, value v) {
@@ -183,6 +206,13 @@ value converted(const registeredroutine& r, value v) {
   }
 }
 
+// A routine of the program may let the event loop run, where Stop can be pressed: the run ends
+// right after it.
+value stopafter(runstate& rs, value v) {
+  if (rs.stop->load(std::memory_order_relaxed)) throw stoprun{};
+  return v;
+}
+
 value callregistered(const node& at, const registeredroutine& r, const std::vector<exprp>* argnodes,
                      runstate& rs) {
   std::vector<value> args;
@@ -191,19 +221,19 @@ value callregistered(const node& at, const registeredroutine& r, const std::vect
     for (auto& a : *argnodes)
       args.push_back(a->eval(rs));
   }
-  return positioned(at, [&] {
-    machine m(args);
-    r.fn(m);
-    if (r.fpchecked && m.result().kind() == vkind::real) {
-      bool finite = true;
-      for (auto& a : args)
-        if (a.kind() == vkind::real && !std::isfinite(a.real())) finite = false;
-      const double x = m.result().real();
-      if (std::isnan(x) && finite) throw scriptfault("Invalid floating point operation");
-      if (std::isinf(x) && finite) throw scriptfault("Floating point overflow");
-    }
-    return converted(r, std::move(m.result()));
-  });
+  return stopafter(rs, positioned(at, [&] {
+                     machine m(args);
+                     r.fn(m);
+                     if (r.fpchecked && m.result().kind() == vkind::real) {
+                       bool finite = true;
+                       for (auto& a : args)
+                         if (a.kind() == vkind::real && !std::isfinite(a.real())) finite = false;
+                       const double x = m.result().real();
+                       if (std::isnan(x) && finite) throw scriptfault("Invalid floating point operation");
+                       if (std::isinf(x) && finite) throw scriptfault("Floating point overflow");
+                     }
+                     return converted(r, std::move(m.result()));
+                   }));
 }
 
 // Without a stack of its own a run nests calls no deeper than the thread's stack safely allows; with
@@ -252,9 +282,16 @@ value callscript(const node& at, const scriptroutine& r, const std::vector<exprp
 }  // namespace
 
 flow runlist(const std::vector<stmtp>& list, runstate& rs) {
-  for (auto& s : list) {
-    const flow f = runone(*s, rs);
-    if (f != flow::normal) return f;
+  const stmt* current = nullptr;
+  try {
+    for (auto& s : list) {
+      current = s.get();
+      rs.tick();
+      const flow f = s->exec(rs);
+      if (f != flow::normal) return f;
+    }
+  } catch (...) {
+    placefault(*current);
   }
   return flow::normal;
 }
@@ -298,16 +335,17 @@ void expr::store(runstate& rs, value v) const {
 }
 
 void namenode::store(runstate& rs, value v) const {
-  value* t = ref(rs);
+  value* t = namenode::ref(rs);
   if (!t) faultat(*this, "Left side cannot be assigned to");
-  if (decl == vtype::any)
+  if (decl == vtype::any || (decl == vtype::real && v.kind() == vkind::real) ||
+      (decl == vtype::integer && v.kind() == vkind::integer))
     *t = std::move(v);
   else
     *t = positioned(*this, [&] { return typedvalue(std::move(v), decl); });
 }
 
 const value* namenode::peek(runstate& rs, value& tmp) const {
-  if (value* v = ref(rs)) return v;
+  if (value* v = namenode::ref(rs)) return v;
   tmp = eval(rs);
   return &tmp;
 }
@@ -333,8 +371,37 @@ value binarynode::eval(runstate& rs) const {
   value tx, ty;
   const value* x = a->peek(rs, tx);
   const value* y = b->peek(rs, ty);
-  // The common case of numbers is kept free of the general dispatch.
-  if (x->kind() == vkind::integer && y->kind() == vkind::integer) {
+  // The common cases of numbers are kept free of the general dispatch.
+  if (x->kind() == vkind::real || y->kind() == vkind::real) {
+    if (x->isnumber() && y->isnumber()) {
+      const double i = x->kind() == vkind::real ? x->real() : double(x->integer());
+      const double j = y->kind() == vkind::real ? y->real() : double(y->integer());
+      switch (o) {
+      case op::add:
+        if (const double r = i + j; std::isfinite(r)) return value(r);
+        break;
+      case op::sub:
+        if (const double r = i - j; std::isfinite(r)) return value(r);
+        break;
+      case op::mul:
+        if (const double r = i * j; std::isfinite(r)) return value(r);
+        break;
+      case op::fdiv:
+        if (const double r = i / j; std::isfinite(r)) return value(r);
+        break;
+      case op::lt:
+        return value(i < j);
+      case op::gt:
+        return value(i > j);
+      case op::le:
+        return value(i <= j);
+      case op::ge:
+        return value(i >= j);
+      default:
+        break;
+      }
+    }
+  } else if (x->kind() == vkind::integer && y->kind() == vkind::integer) {
     const int64_t i = x->integer(), j = y->integer();
     switch (o) {
     case op::add:
@@ -349,8 +416,14 @@ value binarynode::eval(runstate& rs) const {
       return value(i < j);
     case op::gt:
       return value(i > j);
+    case op::le:
+      return value(i <= j);
+    case op::ge:
+      return value(i >= j);
     case op::eq:
       return value(i == j);
+    case op::ne:
+      return value(i != j);
     default:
       break;
     }
@@ -504,7 +577,7 @@ value membernode::eval(runstate& rs) const {
   std::vector<value> argv;
   for (auto& a : args)
     argv.push_back(a->eval(rs));
-  return positioned(*this, [&] {
+  value result = positioned(*this, [&] {
     if (member == "free") {
       o.release();
       o.freed = true;
@@ -512,6 +585,7 @@ value membernode::eval(runstate& rs) const {
     }
     return o.invoke(member, argv);
   });
+  return stopafter(rs, std::move(result));
 }
 
 void membernode::assign(runstate& rs, const value& v) const {
@@ -522,8 +596,12 @@ void membernode::assign(runstate& rs, const value& v) const {
 
 flow assignstmt::exec(runstate& rs) const {
   value v = source->eval(rs);
-  if (auto* m = dynamic_cast<const membernode*>(target.get())) {
-    m->assign(rs, v);
+  if (variable) {
+    variable->store(rs, std::move(v));
+    return flow::normal;
+  }
+  if (member) {
+    member->assign(rs, v);
     return flow::normal;
   }
   target->store(rs, std::move(v));
@@ -557,11 +635,36 @@ bool leavesvariables(const expr* e) {
 
 flow appendstmt::exec(runstate& rs) const {
   auto* n = static_cast<const namenode*>(target.get());
-  value* v = n->ref(rs);
   // Decided at the first run, once every name is resolved: operands that call the script's own
   // routines might change v before it is read, so they take the assignment's way.
   if (simple < 0) simple = std::all_of(operands.begin(), operands.end(), leavesvariables);
-  if (!v || !v->isstring() || n->decl != vtype::any || !simple) return assignstmt::exec(rs);
+  value* v = n->ref(rs);
+  if (!v || !simple) return assignstmt::exec(rs);
+  if (operands.size() == 1) {
+    // v := v + x, the counter and the sum of every loop, without the general operator.
+    value tmp;
+    const value* x = operands[0]->peek(rs, tmp);
+    if (v->kind() == vkind::integer && x->kind() == vkind::integer) {
+      int64_t r;
+      if (!__builtin_add_overflow(v->integer(), x->integer(), &r)) {
+        *v = value(r);
+        return flow::normal;
+      }
+    } else if (v->kind() == vkind::real && x->isnumber()) {
+      const double r = v->real() + (x->kind() == vkind::real ? x->real() : double(x->integer()));
+      if (std::isfinite(r)) {
+        *v = value(r);
+        return flow::normal;
+      }
+    } else if (v->isstring()) {
+      std::string piece = positioned(*operands[0], [&] { return textform(*x); });
+      v->mutablestr() += piece;
+      return flow::normal;
+    }
+    n->store(rs, positioned(*source, [&] { return binaryop(op::add, *v, *x); }));
+    return flow::normal;
+  }
+  if (!v->isstring()) return assignstmt::exec(rs);
   for (const expr* e : operands) {
     value tmp;
     const value* x = e->peek(rs, tmp);

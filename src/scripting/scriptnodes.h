@@ -60,6 +60,8 @@ struct membernode : expr {
 
 struct assignstmt : stmt {
   exprp target, source;
+  const membernode* member = nullptr;  // the target, when it is an object's property
+  const namenode* variable = nullptr;  // the target, when it is a name
   flow exec(runstate& rs) const override;
 };
 

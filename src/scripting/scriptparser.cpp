@@ -424,11 +424,14 @@ private:
         if (auto a = appending(d.get(), source.get())) {
           a->line = t.line;
           a->col = t.col;
+          a->variable = static_cast<const namenode*>(d.get());
           a->target = std::move(d);
           a->source = std::move(source);
           return a;
         }
         auto s = make<assignstmt>(t);
+        s->member = dynamic_cast<const membernode*>(d.get());
+        s->variable = dynamic_cast<const namenode*>(d.get());
         s->target = std::move(d);
         s->source = std::move(source);
         return s;

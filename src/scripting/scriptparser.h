@@ -46,7 +46,7 @@ using stmtp = std::unique_ptr<stmt>;
 enum class namekind { unresolved, global, local, localref, constant, routine, scriptcall, classref };
 
 // A name standing alone: a variable, a constant, a call without arguments or a class.
-struct namenode : expr {
+struct namenode final : expr {
   std::string name, spelling;
   bool target = false;     // written by an assignment, a for loop, Inc/Dec or a var argument
   bool statement = false;  // stands as a call statement
@@ -143,10 +143,10 @@ struct runstate {
   std::vector<runfault> handling;  // the exceptions whose handlers are running, innermost last
   const char* stacklow = nullptr;  // the end of the run's own stack; null on the thread's stack
 
-  // At every statement and loop turn: a stop request ends the run; now and then the event loop runs.
+  // At every statement and loop turn; every 256th looks for a stop request, which ends the run, and
+  // now and then lets the event loop run.
   void tick() {
-    if ((++ticks & 1023) == 0) idlecheck();
-    if (stop->load(std::memory_order_relaxed)) throw stoprun{};
+    if ((++ticks & 255) == 0) idlecheck();
   }
   void idlecheck();
 };

@@ -7,9 +7,87 @@
 namespace lumo::script {
 
 scriptarray& value::mutablearray() {
-  auto& a = std::get<arrayptr>(v_);
-  if (a.use_count() > 1) a = std::make_shared<scriptarray>(*a);
-  return *a;
+  if (a_.use_count() > 1) a_ = std::make_shared<scriptarray>(*a_);
+  return *a_;
+}
+
+void value::destroy() noexcept {
+  switch (k_) {
+  case vkind::string:
+    s_.~basic_string();
+    break;
+  case vkind::array:
+    a_.~arrayptr();
+    break;
+  case vkind::object:
+    o_.~objectptr();
+    break;
+  default:
+    break;
+  }
+  k_ = vkind::unassigned;
+}
+
+void value::movefrom(value&& v) noexcept {
+  switch (k_) {
+  case vkind::string:
+    new (&s_) std::string(std::move(v.s_));
+    break;
+  case vkind::array:
+    new (&a_) arrayptr(std::move(v.a_));
+    break;
+  case vkind::object:
+    new (&o_) objectptr(std::move(v.o_));
+    break;
+  default:
+    break;
+  }
+}
+
+value& value::moveslow(value&& v) noexcept {
+  value taken(std::move(v));
+  if (!trivial()) destroy();
+  k_ = taken.k_;
+  if (taken.trivial())
+    i_ = taken.i_;
+  else
+    movefrom(std::move(taken));
+  return *this;
+}
+
+value& value::copyslow(const value& v) {
+  if (k_ == v.k_) {
+    switch (k_) {
+    case vkind::string:
+      s_ = v.s_;
+      return *this;
+    case vkind::array:
+      a_ = v.a_;
+      return *this;
+    case vkind::object:
+      o_ = v.o_;
+      return *this;
+    default:
+      break;
+    }
+  }
+  value copy;
+  copy.k_ = v.k_;
+  switch (v.k_) {
+  case vkind::string:
+    new (&copy.s_) std::string(v.s_);
+    break;
+  case vkind::array:
+    new (&copy.a_) arrayptr(v.a_);
+    break;
+  case vkind::object:
+    new (&copy.o_) objectptr(v.o_);
+    break;
+  default:
+    copy.i_ = v.i_;
+    break;
+  }
+  return *this = std::move(copy);
 }
 
 namespace {
