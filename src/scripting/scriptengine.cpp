@@ -460,14 +460,9 @@ int readindex(const indexnode& n, runstate& rs, int64_t* out) {
 }
 
 // The bytes of character i (one-based) of a UTF-8 text; a fault names the index and the length.
-std::pair<size_t, size_t> charspan(const std::string& s, int64_t i) {
-  // Texts of ASCII characters, the common case, need no walk over the characters before i.
-  if (i >= 1 && uint64_t(i) <= s.size()) {
-    bool ascii = true;
-    for (size_t k = 0; k < size_t(i) && ascii; ++k)
-      ascii = static_cast<unsigned char>(s[k]) < 0x80;
-    if (ascii) return {size_t(i - 1), 1};
-  }
+std::pair<size_t, size_t> charspan(const std::string& s, int64_t i, bool ascii) {
+  // In a text of ASCII characters, the common case, a character is its byte.
+  if (ascii && i >= 1 && uint64_t(i) <= s.size()) return {size_t(i - 1), 1};
   int64_t n = 0;
   for (size_t at = 0; at < s.size();) {
     const unsigned char c = s[at];
@@ -494,7 +489,7 @@ const value* indexnode::peek(runstate& rs, value& tmp) const {
   const int k = readindex(*this, rs, ix);
   if (b->isstring()) {
     stringindex(*this, k);
-    const auto [at, len] = positioned(*this, [&] { return charspan(b->str(), ix[0]); });
+    const auto [at, len] = positioned(*this, [&] { return charspan(b->str(), ix[0], b->asciitext()); });
     tmp = value(b->str().substr(at, len));
     return &tmp;
   }
@@ -532,14 +527,10 @@ void indexnode::store(runstate& rs, value v) const {
     if (b->isstring()) {
       stringindex(*this, k);
       const std::string c = textform(v);
-      if (c.empty() || charspan(c, 1).second != c.size())
+      if (c.empty() || charspan(c, 1, false).second != c.size())
         throw scriptfault("One character is required, not '" + c + "'");
-      const auto [at, len] = charspan(b->str(), ix[0]);
-      std::string& text = b->mutablestr();
-      if (len == c.size())
-        text.replace(at, len, c);
-      else
-        text = text.substr(0, at) + c + text.substr(at + len);
+      const auto [at, len] = charspan(b->str(), ix[0], b->asciitext());
+      b->replacestr(at, len, c);
       return;
     }
     if (!b->isarray()) throw scriptfault("Variable is not an array");
@@ -657,8 +648,7 @@ flow appendstmt::exec(runstate& rs) const {
         return flow::normal;
       }
     } else if (v->isstring()) {
-      std::string piece = positioned(*operands[0], [&] { return textform(*x); });
-      v->mutablestr() += piece;
+      v->appendstr(positioned(*operands[0], [&] { return textform(*x); }));
       return flow::normal;
     }
     n->store(rs, positioned(*source, [&] { return binaryop(op::add, *v, *x); }));
@@ -668,8 +658,7 @@ flow appendstmt::exec(runstate& rs) const {
   for (const expr* e : operands) {
     value tmp;
     const value* x = e->peek(rs, tmp);
-    std::string piece = positioned(*e, [&] { return textform(*x); });
-    v->mutablestr() += piece;
+    v->appendstr(positioned(*e, [&] { return textform(*x); }));
   }
   return flow::normal;
 }

@@ -143,10 +143,18 @@ void addenginelibrary(engine& e) {
   });
   e.defineroutine("Length", 1, rk::integer, [](machine& m) {
     const value& v = m.arg(0);
-    if (v.isarray())
+    if (v.isarray()) {
       m.setresult(value(v.array()->length(1)));
-    else
+    } else if (v.isstring()) {
+      // Characters are counted without decoding them: every byte but the continuation bytes.
+      int64_t n = int64_t(v.str().size());
+      if (!v.asciitext())
+        for (char c : v.str())
+          n -= (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+      m.setresult(value(n));
+    } else {
       m.setresult(value(int64_t(toutf32(m.argstring(0)).size())));
+    }
   });
   e.defineroutine("Copy", 3, rk::string, [](machine& m) {
     const std::u32string s = toutf32(m.argstring(0));

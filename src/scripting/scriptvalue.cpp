@@ -28,10 +28,37 @@ void value::destroy() noexcept {
   k_ = vkind::unassigned;
 }
 
+namespace {
+
+bool allascii(const std::string& s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+}  // namespace
+
+bool value::asciitext() const {
+  if (ascii_ < 0) ascii_ = allascii(s_) ? 1 : 0;
+  return ascii_ == 1;
+}
+
+void value::appendstr(const std::string& piece) {
+  if (ascii_ == 1 && !allascii(piece)) ascii_ = 0;
+  s_ += piece;
+}
+
+void value::replacestr(size_t at, size_t len, const std::string& piece) {
+  const bool ascii = ascii_ == 1 && allascii(piece);
+  s_.replace(at, len, piece);
+  ascii_ = ascii ? 1 : -1;
+}
+
 void value::movefrom(value&& v) noexcept {
   switch (k_) {
   case vkind::string:
     new (&s_) std::string(std::move(v.s_));
+    ascii_ = v.ascii_;
     break;
   case vkind::array:
     new (&a_) arrayptr(std::move(v.a_));
@@ -60,6 +87,7 @@ value& value::copyslow(const value& v) {
     switch (k_) {
     case vkind::string:
       s_ = v.s_;
+      ascii_ = v.ascii_;
       return *this;
     case vkind::array:
       a_ = v.a_;
@@ -76,6 +104,7 @@ value& value::copyslow(const value& v) {
   switch (v.k_) {
   case vkind::string:
     new (&copy.s_) std::string(v.s_);
+    copy.ascii_ = v.ascii_;
     break;
   case vkind::array:
     new (&copy.a_) arrayptr(v.a_);

@@ -82,7 +82,16 @@ public:
   int64_t integer() const { return i_; }
   double real() const { return d_; }
   const std::string& str() const { return s_; }
-  std::string& mutablestr() { return s_; }
+  // The text for writing; what is known of its characters is forgotten.
+  std::string& mutablestr() {
+    ascii_ = -1;
+    return s_;
+  }
+  void appendstr(const std::string& piece);
+  void replacestr(size_t at, size_t len, const std::string& piece);
+  // Whether a text is all ASCII, so that its characters are its bytes: found once, kept until the
+  // text changes.
+  bool asciitext() const;
   const arrayptr& array() const { return a_; }
   const objectptr& object() const { return o_; }
   // The array for writing: shared storage is copied first, so arrays keep value semantics.
@@ -98,6 +107,7 @@ private:
   value& moveslow(value&& v) noexcept;
 
   vkind k_;
+  mutable signed char ascii_ = -1;  // for texts: 1 all ASCII, 0 not, -1 not yet known
   union {
     bool b_;
     int64_t i_;

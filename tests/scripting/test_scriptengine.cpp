@@ -95,6 +95,10 @@ TEST(ScriptLanguage, ProgramsPrintWhatPascalGives) {
        "0|5|True|True|"},
       // An undeclared name first assigned in a routine is that call's own; one the main block uses is shared.
       {"procedure r; begin t := 5; shared := 9 end; shared := 1; r; print(t); print(shared)", "|9|"},
+      // Characters beyond ASCII count as one, read and written alike.
+      {"s := 'añb'; print(s[2]); print(Length(s)); s[2] := 'n'; print(s); s[3] := 'é'; print(s); print(s[3] "
+       "+ s[1])",
+       "ñ|3|anb|ané|éa|"},
       {"x := 1; Inc(x); Inc(x, 10); Dec(x, 2); print(x); var v: array[1..2] of Integer; Inc(v[2], 3); "
        "print(v[2])",
        "10|3|"},
