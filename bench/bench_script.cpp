@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 
 #include "app/mainUnit.h"
+#include "app/startupforms.h"
 #include "guibench.h"
 #include "scripting/scriptUnit.h"
 #include "scripting/scripteditor.h"
@@ -56,6 +57,7 @@ BENCHMARK(BM_ScriptAppends)->Unit(benchmark::kMillisecond);
 // Through the script window and its output text, as a user runs it.
 void BM_ScriptTextoutLines(benchmark::State& state) {
   lumo::TmainForm form;
+  lumo::createstartupforms(&form);
   auto* script = form.findChild<lumo::TscriptForm*>();
   auto* out = form.findChild<lumo::TscriptoutputForm*>();
   script->TMSFMXMemo1->setPlainText(QStringLiteral("for i := 1 to 100000 do textout(i)"));
