@@ -39,6 +39,18 @@ void BM_ScriptTwoStatementLoopDeclared(benchmark::State& state) {
 }
 BENCHMARK(BM_ScriptTwoStatementLoopDeclared)->Unit(benchmark::kMillisecond);
 
+// python: b = 0; for i in range(1, 10000001): a = i % 7; b = b + a * 2
+void BM_ScriptTwoStatementLoopMixed(benchmark::State& state) {
+  runscript(state, "b := 0;\nfor i := 1 to 10000000 do begin a := i mod 7; b := b + a * 2 end");
+}
+BENCHMARK(BM_ScriptTwoStatementLoopMixed)->Unit(benchmark::kMillisecond);
+
+// python: i = 0; while i < 10000000: i = i + 1; x = i * 0.5
+void BM_ScriptWhileLoop(benchmark::State& state) {
+  runscript(state, "i := 0;\nwhile i < 10000000 do begin i := i + 1; x := i * 0.5 end");
+}
+BENCHMARK(BM_ScriptWhileLoop)->Unit(benchmark::kMillisecond);
+
 void BM_ScriptArrayLoop(benchmark::State& state) {
   runscript(state,
             "var a: array[1..100] of Double;\n"

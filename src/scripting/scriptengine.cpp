@@ -328,13 +328,13 @@ value* namenode::ref(runstate& rs) const {
   }
 }
 
-void expr::store(runstate& rs, value v) const {
+void expr::store(runstate& rs, value&& v) const {
   value* t = ref(rs);
   if (!t) faultat(*this, "Left side cannot be assigned to");
   *t = std::move(v);
 }
 
-void namenode::store(runstate& rs, value v) const {
+void namenode::store(runstate& rs, value&& v) const {
   value* t = namenode::ref(rs);
   if (!t) faultat(*this, "Left side cannot be assigned to");
   if (decl == vtype::any || (decl == vtype::real && v.kind() == vkind::real) ||
@@ -367,10 +367,27 @@ value unarynode::eval(runstate& rs) const {
   return positioned(*this, [&] { return unaryop(o, v); });
 }
 
+void binarynode::link() {
+  aname = dynamic_cast<const namenode*>(a.get());
+  bname = dynamic_cast<const namenode*>(b.get());
+  if (auto* c = dynamic_cast<const constnode*>(a.get())) aconst = &c->v;
+  if (auto* c = dynamic_cast<const constnode*>(b.get())) bconst = &c->v;
+}
+
+namespace {
+
+inline const value* operand(const expr& e, const namenode* n, const value* c, runstate& rs, value& tmp) {
+  if (c) return c;
+  if (n) return n->namenode::peek(rs, tmp);
+  return e.peek(rs, tmp);
+}
+
+}  // namespace
+
 value binarynode::eval(runstate& rs) const {
   value tx, ty;
-  const value* x = a->peek(rs, tx);
-  const value* y = b->peek(rs, ty);
+  const value* x = operand(*a, aname, aconst, rs, tx);
+  const value* y = operand(*b, bname, bconst, rs, ty);
   // The common cases of numbers are kept free of the general dispatch.
   if (x->kind() == vkind::real || y->kind() == vkind::real) {
     if (x->isnumber() && y->isnumber()) {
@@ -410,6 +427,11 @@ value binarynode::eval(runstate& rs) const {
       return integerop(o, i, j);
     case op::idiv:
     case op::mod:
+      // A division of 32-bit numbers is several times quicker than one of 64 bits.
+      if (j > 0 && i >= 0 && i <= INT32_MAX && j <= INT32_MAX) {
+        const uint32_t p = uint32_t(i), q = uint32_t(j);
+        return value(int64_t(o == op::idiv ? p / q : p % q));
+      }
       if (j > 0) return value(o == op::idiv ? i / j : i % j);
       break;
     case op::lt:
@@ -518,7 +540,7 @@ value* indexnode::ref(runstate& rs) const {
   return positioned(*this, [&] { return &b->mutablearray().at(ix, k); });
 }
 
-void indexnode::store(runstate& rs, value v) const {
+void indexnode::store(runstate& rs, value&& v) const {
   int64_t ix[2];
   const int k = readindex(*this, rs, ix);
   value* b = base->ref(rs);
@@ -688,16 +710,29 @@ flow casestmt::exec(runstate& rs) const {
   return flow::normal;
 }
 
+namespace {
+
+// A loop's body: the statements of a begin ... end run as the loop's own.
+struct loopbody {
+  const stmt& body;
+  const blockstmt* block;
+  explicit loopbody(const stmt& s) : body(s), block(dynamic_cast<const blockstmt*>(&s)) {}
+  flow run(runstate& rs) const { return block ? runlist(block->list, rs) : runone(body, rs); }
+};
+
+}  // namespace
+
 flow forstmt::exec(runstate& rs) const {
   const int64_t a = tointeger(from->eval(rs));
   const int64_t b = tointeger(to->eval(rs));
   value* v = var->ref(rs);
   if (!v) faultat(*var, "Variable required");
   if (down ? a < b : a > b) return flow::normal;
+  const loopbody turn(*body);
   for (int64_t i = a;; down ? --i : ++i) {
     *v = value(i);
     rs.tick();
-    const flow f = runone(*body, rs);
+    const flow f = turn.run(rs);
     if (f == flow::brk) break;
     if (f == flow::exit) return f;
     if (i == b) break;
@@ -706,10 +741,12 @@ flow forstmt::exec(runstate& rs) const {
 }
 
 flow whilestmt::exec(runstate& rs) const {
+  const loopbody turn(*body);
   for (;;) {
     rs.tick();
-    if (!toboolean(cond->eval(rs))) return flow::normal;
-    const flow f = runone(*body, rs);
+    value c = cond->eval(rs);
+    if (c.kind() == vkind::boolean ? !c.boolean() : !toboolean(c)) return flow::normal;
+    const flow f = turn.run(rs);
     if (f == flow::brk) return flow::normal;
     if (f == flow::exit) return f;
   }

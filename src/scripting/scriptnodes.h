@@ -8,7 +8,7 @@ namespace lumo::script {
 
 enum class op { add, sub, mul, fdiv, idiv, mod, shl, shr, bxor, eq, ne, lt, gt, le, ge, neg, pos, lnot };
 
-struct constnode : expr {
+struct constnode final : expr {
   value v;
   value eval(runstate&) const override { return v; }
   const value* peek(runstate&, value&) const override { return &v; }
@@ -29,7 +29,15 @@ struct unarynode : expr {
 struct binarynode : expr {
   op o;
   exprp a, b;
+  // Operands that are names or constants, read without a virtual call.
+  const namenode *aname = nullptr, *bname = nullptr;
+  const value *aconst = nullptr, *bconst = nullptr;
+  void link();
   value eval(runstate& rs) const override;
+  const value* peek(runstate& rs, value& tmp) const override {
+    tmp = eval(rs);
+    return &tmp;
+  }
 };
 
 // "and" and "or": short-circuit on Booleans, bitwise on integers.
@@ -45,7 +53,7 @@ struct indexnode : expr {
   value eval(runstate& rs) const override;
   value* ref(runstate& rs) const override;
   const value* peek(runstate& rs, value& tmp) const override;
-  void store(runstate& rs, value v) const override;
+  void store(runstate& rs, value&& v) const override;
 };
 
 // obj.member, obj.member(args), Class.Create(args).

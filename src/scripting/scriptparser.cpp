@@ -540,6 +540,7 @@ private:
         n->o = o;
         n->a = std::move(a);
         n->b = simple();
+        n->link();
         return n;
       }
     return a;
@@ -555,6 +556,7 @@ private:
         n->o = t.text == "+" ? op::add : t.text == "-" ? op::sub : op::bxor;
         n->a = std::move(a);
         n->b = term();
+        n->link();
         a = std::move(n);
       } else if (t.iskw("or")) {
         next();
@@ -601,6 +603,7 @@ private:
       n->o = o;
       n->a = std::move(a);
       n->b = factor();
+      n->link();
       a = std::move(n);
     }
   }

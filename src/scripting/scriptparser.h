@@ -34,7 +34,7 @@ struct expr : node {
     return &tmp;
   }
   // An assignment to it, converting to the declared type of what it names.
-  virtual void store(runstate& rs, value v) const;
+  virtual void store(runstate& rs, value&& v) const;
 };
 using exprp = std::unique_ptr<expr>;
 
@@ -62,7 +62,7 @@ struct namenode final : expr {
   value eval(runstate& rs) const override;
   value* ref(runstate& rs) const override;
   const value* peek(runstate& rs, value& tmp) const override;
-  void store(runstate& rs, value v) const override;
+  void store(runstate& rs, value&& v) const override;
 };
 
 // A call with its arguments in parentheses.
