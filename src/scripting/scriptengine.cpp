@@ -376,6 +376,27 @@ void binarynode::link() {
 
 namespace {
 
+// The order of two numbers of one kind, when o asks for it.
+template <class T>
+bool ordered(op o, T i, T j, value& r) {
+  switch (o) {
+  case op::lt:
+    r = value(i < j);
+    return true;
+  case op::gt:
+    r = value(i > j);
+    return true;
+  case op::le:
+    r = value(i <= j);
+    return true;
+  case op::ge:
+    r = value(i >= j);
+    return true;
+  default:
+    return false;
+  }
+}
+
 inline const value* operand(const expr& e, const namenode* n, const value* c, runstate& rs, value& tmp) {
   if (c) return c;
   if (n) return n->namenode::peek(rs, tmp);
@@ -406,15 +427,8 @@ value binarynode::eval(runstate& rs) const {
       case op::fdiv:
         if (const double r = i / j; std::isfinite(r)) return value(r);
         break;
-      case op::lt:
-        return value(i < j);
-      case op::gt:
-        return value(i > j);
-      case op::le:
-        return value(i <= j);
-      case op::ge:
-        return value(i >= j);
       default:
+        if (value r; ordered(o, i, j, r)) return r;
         break;
       }
     }
@@ -434,19 +448,12 @@ value binarynode::eval(runstate& rs) const {
       }
       if (j > 0) return value(o == op::idiv ? i / j : i % j);
       break;
-    case op::lt:
-      return value(i < j);
-    case op::gt:
-      return value(i > j);
-    case op::le:
-      return value(i <= j);
-    case op::ge:
-      return value(i >= j);
     case op::eq:
       return value(i == j);
     case op::ne:
       return value(i != j);
     default:
+      if (value r; ordered(o, i, j, r)) return r;
       break;
     }
   }
