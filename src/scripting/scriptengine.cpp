@@ -167,28 +167,17 @@ auto positioned(const node& n, F&& f) -> decltype(f()) {
 }
 
 // A fault raised by a statement's own work (not already placed at an inner node) is placed at it.
-[[noreturn]] void placefault(const stmt& s) {
-  try {
-    throw;
-  } catch (const scriptfault& e) {
-    faultat(s, e.what());
-  } catch (const std::bad_alloc&) {
-    faultat(s, "Out of memory");
-  } catch (const runfault&) {
-    throw;
-  } catch (const stoprun&) {
-    throw;
-  } catch (const std::exception& e) {
-    faultat(s, e.what());
-  }
+// Faults placed already and Stop are no std::exception: they pass through every list unhandled.
+[[noreturn]] void placefault(const stmt& s, const std::exception& e) {
+  faultat(s, dynamic_cast<const std::bad_alloc*>(&e) ? "Out of memory" : e.what());
 }
 
 flow runone(const stmt& s, runstate& rs) {
   rs.tick();
   try {
     return s.exec(rs);
-  } catch (...) {
-    placefault(s);
+  } catch (const std::exception& e) {
+    placefault(s, e);
   }
 }
 
@@ -290,8 +279,8 @@ flow runlist(const std::vector<stmtp>& list, runstate& rs) {
       const flow f = s->exec(rs);
       if (f != flow::normal) return f;
     }
-  } catch (...) {
-    placefault(*current);
+  } catch (const std::exception& e) {
+    placefault(*current, e);
   }
   return flow::normal;
 }
