@@ -1,8 +1,8 @@
 // The interpreter's speed on the loops users write: ten million turns of two simple statements,
 // one million turns of an array read and an addition, a million appends to a text, and a hundred
 // thousand textout lines through the script window. The same loops in CPython, timed on the same
-// machine, are given in the closing note beside these figures (loop.py: the module-level loop and
-// the same loop inside a function).
+// machine, are in script_loops.py, which times each at module level, as a script's own variables
+// are, and inside a function.
 #include <benchmark/benchmark.h>
 
 #include <QPlainTextEdit>

@@ -33,7 +33,7 @@ public:
 class value {
 public:
   value() : k_(vkind::unassigned), i_(0) {}
-  value(bool b) : k_(vkind::boolean), b_(b) {}
+  value(bool b) : k_(vkind::boolean), i_(0) { b_ = b; }
   value(int i) : k_(vkind::integer), i_(i) {}
   value(int64_t i) : k_(vkind::integer), i_(i) {}
   value(double d) : k_(vkind::real), d_(d) {}
