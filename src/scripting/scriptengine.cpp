@@ -227,7 +227,7 @@ value callregistered(const node& at, const registeredroutine& r, const std::vect
 
 // Without a stack of its own a run nests calls no deeper than the thread's stack safely allows; with
 // it, deeper than any sound recursion of a script goes, short of the memory that its frames take.
-constexpr int maxdepthhere = 1000, maxdepth = 200000;
+constexpr int maxdepthhere = 1000, maxdepth = engine::maxcalldepth;
 // What a call may still need below the point where it checks: the frames of the statements and
 // expressions of one routine, and the routines of the program it calls.
 constexpr std::ptrdiff_t stackreserve = 1 << 20;
@@ -772,6 +772,7 @@ flow trystmt::exec(runstate& rs) const {
     try {
       f = runlist(body, rs);
     } catch (const runfault&) {
+      forgetleftframes(rs.stacklow);
       runlist(handler, rs);
       throw;
     }
@@ -784,6 +785,7 @@ flow trystmt::exec(runstate& rs) const {
   } catch (const runfault& f) {
     caught = f;
   }
+  forgetleftframes(rs.stacklow);
   rs.handling.push_back(caught);
   struct pop {
     runstate& rs;

@@ -85,6 +85,13 @@ public:
   // The stack a run has for itself (address space; memory is taken only as calls nest), enough for
   // 10^5 nested calls of a routine with a few statements.
   std::size_t stackbytes = std::size_t(4) << 30;
+  // How deep the calls of a run may nest on that stack. The address sanitizer loses track of the
+  // stack when an exception leaves more than 64 MB of it, so its builds nest less deeply.
+#if defined(__SANITIZE_ADDRESS__)
+  static constexpr int maxcalldepth = 20000;
+#else
+  static constexpr int maxcalldepth = 200000;
+#endif
 
   void setsource(const std::string& text);
   // Compiles the source unless it is compiled already; false after reporting a compile error.

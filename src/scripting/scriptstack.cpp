@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
 #define LUMO_FIBERS 1
 #endif
@@ -63,7 +64,21 @@ void runonstack(std::size_t bytes, const std::function<void(const char* low)>& f
 #ifdef LUMO_FIBERS
   __sanitizer_finish_switch_fiber(s.fake, nullptr, nullptr);
 #endif
+#ifdef LUMO_FIBERS
+  // The next run may get the same addresses.
+  __asan_unpoison_memory_region(static_cast<char*>(mem) + guard, bytes);
+#endif
   munmap(mem, bytes + guard);
+}
+
+void forgetleftframes([[maybe_unused]] const char* low) {
+#ifdef LUMO_FIBERS
+  if (!low) return;
+  char here = 0;
+  // Everything below this frame, less a margin for the call that does the unpoisoning.
+  const char* top = &here - 4096;
+  if (top > low) __asan_unpoison_memory_region(low, size_t(top - low));
+#endif
 }
 
 }  // namespace lumo::script

@@ -14,4 +14,9 @@ namespace lumo::script {
 // and receives nullptr.
 void runonstack(std::size_t bytes, const std::function<void(const char* low)>& f);
 
+// After an exception was caught on such a stack: the frames it left were never closed, and the
+// address sanitizer (which stops tidying them up for stacks this large) is told they are free. Does
+// nothing in other builds.
+void forgetleftframes(const char* low);
+
 }  // namespace lumo::script

@@ -264,6 +264,8 @@ TEST(ScriptLanguage, ProgramsPrintWhatFreePascalPrints) {
        {"boom", 3}},
   };
   for (auto& c : cases) {
+    // Builds with the address sanitizer nest calls less deeply.
+    if (std::string(c.name) == "deep" && engine::maxcalldepth < 100001) continue;
     runner r;
     r.run(c.text);
     EXPECT_EQ(joined(r.printed), c.printed) << c.name;
@@ -365,8 +367,8 @@ TEST(ScriptLanguage, ErrorsArriveWithTheirPlaceAndNothingAfterThemRuns) {
       {"x := 1 / 0", "runtime", "Floating point division by zero", 1, 0},
       {"x := 1e300 * 1e300", "runtime", "Floating point overflow", 1, 0},
       {"x := Exp(1000)", "runtime", "Floating point overflow", 1, 0},
-      {"procedure p; begin p end;\np;\nprint(2)", "runtime", "Stack overflow: more than 200000 nested calls",
-       1, 0},
+      {"procedure p; begin p end;\np;\nprint(2)", "runtime",
+       "Stack overflow: more than " + std::to_string(engine::maxcalldepth) + " nested calls", 1, 0},
       {"x := StrToInt('12a')", "runtime", "'12a' is not a valid integer value", 1, 0},
       {"x := 'abc' * 2", "runtime", "'abc' is not a valid floating point value", 1, 0},
       {"var m: array[1..2, 1..2] of Integer;\nx := m[1]", "runtime", "", 2, 0},
@@ -431,7 +433,8 @@ TEST(ScriptLanguage, AHandlersExceptionIsARunTimeErrorAtTheCall) {
   r.errors.clear();
   r.run("procedure p; begin p end; p;");
   ASSERT_EQ(r.errors.size(), 1u);
-  EXPECT_EQ(r.errors[0].message, "Stack overflow: more than 200000 nested calls");
+  EXPECT_EQ(r.errors[0].message,
+            "Stack overflow: more than " + std::to_string(engine::maxcalldepth) + " nested calls");
   EXPECT_EQ(r.run("print(3)"), engine::outcome::finished);
 }
 
