@@ -1,5 +1,6 @@
-# The loops of bench_script.cpp in CPython, timed the same way (best of three), at module level as a
-# script's own variables are, and inside a function, where CPython's variables are fastest.
+# The loops of bench_script.cpp in CPython, in processor time as the benchmark's CPU column (best
+# of three), at module level as a script's own variables are, and inside a function, where
+# CPython's variables are fastest.
 import time
 
 N = 10000000
@@ -8,9 +9,9 @@ N = 10000000
 def best(f):
     times = []
     for _ in range(3):
-        t = time.perf_counter()
+        t = time.process_time()
         f()
-        times.append(time.perf_counter() - t)
+        times.append(time.process_time() - t)
     return min(times) * 1000
 
 
