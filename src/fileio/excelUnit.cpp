@@ -21,8 +21,6 @@ namespace lumo {
 
 namespace {
 
-// The spreadsheet a workbook may make, attribute cells included.
-constexpr qint64 maxgridcells = 20000000;
 // What one sheet of an Excel 97 workbook holds.
 constexpr int maxsheetrows = 65536, maxsheetcols = 256;
 constexpr int maxcelltext = 32767;
@@ -191,8 +189,7 @@ void readexcelsheet(const QString& fname, Tgridmodel& grid, int startcol, int st
         QStringLiteral("The first sheet of \"%1\" cannot be read").arg(QDir::toNativeSeparators(fname)));
   const qint64 needrows = std::max<qint64>(grid.rowcount(), startrow + static_cast<qint64>(rows));
   const qint64 needcols = std::max<qint64>(grid.colcount(), startcol + static_cast<qint64>(cols));
-  if (needrows * needcols > maxgridcells)
-    throw excelerror(QStringLiteral("The sheet is too large for the spreadsheet"));
+  if (QString error = sheetsizeerror(needrows, needcols, true); !error.isEmpty()) throw excelerror(error);
 
   // Read whole before the grid changes, so that a failure leaves the grid as it was.
   std::vector<QString> texts(static_cast<std::size_t>(rows) * cols);

@@ -63,7 +63,9 @@ QString trimblanksright(const QString& s) {
 bool countsfit(qint64 rows, qint64 cols, qint64 values, qint64 length) {
   if (rows < 0 || cols < 0 || values < 0) return false;
   // A declared zero still leaves the other count its grid of one row or column.
-  if (std::max<qint64>(cols, 1) > maxfilecells / std::max<qint64>(rows, 1)) return false;
+  if (!sheetsizeerror(std::max<qint64>(rows, 1) + firstdatarow, std::max<qint64>(cols, 1) + firstdatacol)
+           .isEmpty())
+    return false;
   return values == 0 || 2 * values - 1 <= length;
 }
 
@@ -117,7 +119,7 @@ Tcolumngrowth::~Tcolumngrowth() {
 void Tcolumngrowth::widen(int cols, bool numbered) {
   if (cols <= cols_) return;
   if (cols > grid_.colcount()) {
-    const qint64 room = 2 * maxfilecells / std::max(grid_.rowcount(), 1);
+    const qint64 room = maxsheetcells / std::max(grid_.rowcount(), 1);
     const qint64 doubled = std::min<qint64>(2 * static_cast<qint64>(grid_.colcount()), room);
     grid_.setcolcount(static_cast<int>(std::max<qint64>(cols, doubled)));
   }

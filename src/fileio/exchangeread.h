@@ -31,11 +31,9 @@ QString trimcontrols(const QString& s);
 // The text without the blanks at its end.
 QString trimblanksright(const QString& s);
 
-// The most data cells a file may ask for.
-inline constexpr qint64 maxfilecells = 10000000;
-// Counts read from a file may size the spreadsheet: none negative, rows x cols data cells at most
-// maxfilecells, and `values` values (each at least one character and a separator, the last without
-// one) fit in a file of `length` characters.
+// Counts read from a file may size the spreadsheet: none negative, rows x cols data cells with the
+// attribute rows and columns within the sheet's cell limit (maxsheetcells), and `values` values (each at
+// least one character and a separator, the last without one) fit in a file of `length` characters.
 bool countsfit(qint64 rows, qint64 cols, qint64 values, qint64 length);
 
 // A text cursor for the formats read token by token.

@@ -1,5 +1,6 @@
 #include "graph/view3d.h"
 
+#include <xcb/xcb.h>
 #include <QClipboard>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -39,9 +40,9 @@
 #include <Qt3DRender/QTexture>
 #include <Qt3DRender/QViewport>
 #include <cstring>
-#include <xcb/xcb.h>
 #include <unordered_map>
 
+#include "graph/grexport.h"
 #include "platform/dialogs.h"
 
 namespace lumo {
@@ -653,9 +654,11 @@ void Tview3d::savejpg() {
   QString file = path;
   if (QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".jpg");
   const QImage image = capture();
-  QImageWriter writer(file);
-  if (image.isNull() || !writer.write(image))
+  QString error;
+  if (image.isNull())
     platform::showerror(QStringLiteral("Could not write %1").arg(file));
+  else if (!writebitmapfile(image, file, error))
+    platform::showerror(error);
 }
 
 }  // namespace lumo

@@ -107,7 +107,8 @@ TEST_F(exchange, failedwriteskeeptheoldfile) {
   EXPECT_EQ(mf().writeExcel(missing + ".xls"), 1);
   auto texts = wb.messages().texts();
   ASSERT_EQ(texts.size(), 2);
-  EXPECT_TRUE(texts[0].startsWith("Error: Cannot create file")) << texts[0].toStdString();
+  EXPECT_EQ(texts[0].toStdString(),
+            "Error: Could not save \"" + missing.toStdString() + ".txt\": No such file or directory");
   EXPECT_THROW(mf().writeRTF(missing + ".rtf"), rtferror);
 
   // Too large a sheet for Excel is refused before the file is touched.
