@@ -33,13 +33,13 @@ bool loadtext(const QString& fname, QString& text) {
 std::vector<QString> textlines(const QString& text) {
   std::vector<QString> lines;
   qsizetype start = 0;
-  while (start < text.size()) {
-    qsizetype end = text.indexOf(u'\n', start);
-    if (end < 0) end = text.size();
-    qsizetype stop = end;
-    if (stop > start && text[stop - 1] == u'\r') --stop;
-    lines.push_back(text.mid(start, stop - start));
-    start = end + 1;
+  const qsizetype n = text.size();
+  while (start < n) {
+    qsizetype end = start;
+    while (end < n && text[end] != u'\n' && text[end] != u'\r')
+      ++end;
+    lines.push_back(text.mid(start, end - start));
+    start = end + (end + 1 < n && text[end] == u'\r' && text[end + 1] == u'\n' ? 2 : 1);
   }
   return lines;
 }
@@ -70,8 +70,11 @@ bool countsfit(qint64 rows, qint64 cols, qint64 values, qint64 length) {
 }
 
 void Ttextcursor::skipline() {
-  qsizetype end = text.indexOf(u'\n', pos);
-  pos = end < 0 ? text.size() : end + 1;
+  const qsizetype n = text.size();
+  while (pos < n && text[pos] != u'\n' && text[pos] != u'\r')
+    ++pos;
+  pos += pos + 1 < n && text[pos] == u'\r' && text[pos + 1] == u'\n' ? 2 : 1;
+  pos = std::min(pos, n);
 }
 
 void setdatarow(Tgridmodel& grid, int r, const QString& name) {

@@ -24,7 +24,8 @@ double filefloat(const QString& s);
 
 // The file decoded in the code page, one character per byte; false when it cannot be read.
 bool loadtext(const QString& fname, QString& text);
-// The lines of a text: LF or CR LF ends a line; a last line without a line end counts as well.
+// The lines of a text: CR LF, LF or CR alone ends a line; a last line without a line end counts as
+// well.
 std::vector<QString> textlines(const QString& text);
 // The text without the blanks and control characters at both ends.
 QString trimcontrols(const QString& s);
@@ -42,7 +43,7 @@ struct Ttextcursor {
   qsizetype pos = 0;
   bool ended() const { return pos >= text.size(); }
   QChar ch() const { return text[pos]; }
-  // Moves past the next line end (to the end of the text when there is none).
+  // Moves past the next line end, CR LF, LF or CR (to the end of the text when there is none).
   void skipline();
 };
 
