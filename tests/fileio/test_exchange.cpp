@@ -11,6 +11,7 @@
 #include "fileio/excelUnit.h"
 #include "fileio/textexport.h"
 #include "support/sheetfiletest.h"
+#include "support/testdata.h"
 
 using namespace lumo;
 using lumo::test::workbench;
@@ -247,6 +248,17 @@ TEST_F(exchange, excelimportcancelled) {
   EXPECT_EQ(mf().readexcel(path("s.xls")), 1);
   EXPECT_EQ(cell(4, 3), "");
   EXPECT_EQ(mf().excelstartcol, 2);
+}
+
+// Formula cells give the results the workbook stores with them (they once arrived empty): numbers,
+// texts (the empty text too) and Booleans as the constant Booleans read. The fixture and the values
+// LibreOffice shows for it are described in tests/data/formulas.xls.txt.
+TEST_F(exchange, excelformulacellsgivetheirvalues) {
+  answersettings("rownameRadio", "columnnameRadio");
+  ASSERT_EQ(mf().readexcel(QString(LUMO_TEST_DATA) + "/formulas.xls"), 0);
+  EXPECT_EQ(row(2, 3, 9), std::vector<QString>({"name", "x", "twice", "label", "big", "years", "flag"}));
+  EXPECT_EQ(row(3, 3, 9), std::vector<QString>({"r1", "1.5", "3", "true", "1", "29", "1"}));
+  EXPECT_EQ(row(4, 3, 9), std::vector<QString>({"r2", "-4", "-8", "x-4", "0", "", "0"}));
 }
 
 TEST_F(exchange, noworkbook) {
