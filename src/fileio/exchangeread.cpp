@@ -30,6 +30,13 @@ bool loadtext(const QString& fname, QString& text) {
   return true;
 }
 
+bool loadtexthead(const QString& fname, QString& text) {
+  QFile file(fname);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  text = decodetext(file.read(1 << 16));
+  return true;
+}
+
 std::vector<QString> textlines(const QString& text) {
   std::vector<QString> lines;
   qsizetype start = 0;

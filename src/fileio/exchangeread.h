@@ -24,6 +24,9 @@ double filefloat(const QString& s);
 
 // The file decoded in the code page, one character per byte; false when it cannot be read.
 bool loadtext(const QString& fname, QString& text);
+// The start of the file decoded as loadtext decodes it (64 KB): enough for the open dispatch's tests
+// of a file's first word, which must not load a file of any size whole.
+bool loadtexthead(const QString& fname, QString& text);
 // The lines of a text: CR LF, LF or CR alone ends a line; a last line without a line end counts as
 // well.
 std::vector<QString> textlines(const QString& text);

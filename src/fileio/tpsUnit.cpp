@@ -105,7 +105,7 @@ QString TpsToken(Ttextcursor& f) {
 
 bool isTpsFile(const QString& fname) {
   Ttextcursor f;
-  if (!loadtext(fname, f.text)) return false;
+  if (!loadtexthead(fname, f.text)) return false;
   const QString u = TpsToken(f).toUpper();
   return u == QLatin1String("IMAGE") || u == QLatin1String("ID") || islandmarktag(u);
 }
