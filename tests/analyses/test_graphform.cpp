@@ -8,7 +8,7 @@
 #include <QGuiApplication>
 
 #include "analyses/plot/graphformUnit.h"
-#include "analyses/plot/plotframe.h"
+#include "analyses/common/plotframe.h"
 #include "graph/graphprefUnit.h"
 #include "graph/grpalette.h"
 #include "support/commandbench.h"

@@ -12,7 +12,7 @@
 #include <cmath>
 
 #include "graph/grband.h"
-#include "analyses/plot/plotframe.h"
+#include "analyses/common/plotframe.h"
 #include "app/bottompanel.h"
 #include "app/busyguard.h"
 #include "app/commandguard.h"

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "graph/grband.h"
-#include "analyses/plot/plotframe.h"
+#include "analyses/common/plotframe.h"
 #include "app/bottompanel.h"
 #include "app/busyguard.h"
 #include "app/commandguard.h"

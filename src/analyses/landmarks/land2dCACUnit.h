@@ -6,8 +6,8 @@
 #include <QWidget>
 #include <cstdint>
 
-#include "analyses/landmarks/shapepca.h"
-#include "analyses/landmarks/cacparts.h"
+#include "analyses/common/shapepca.h"
+#include "analyses/common/cacparts.h"
 #include "numlib/allometry.h"
 
 class QCheckBox;

@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analyses/landmarks/cacparts.h"
+#include "analyses/common/cacparts.h"
 #include "analyses/landmarks/landviewport.h"
 #include "app/bottompanel.h"
 #include "app/busyguard.h"

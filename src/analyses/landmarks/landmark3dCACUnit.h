@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <cstdint>
 
-#include "analyses/landmarks/cacparts.h"
+#include "analyses/common/cacparts.h"
 #include "numlib/allometry.h"
 #include "sheet/selectioncopy.h"
 #include "graph/grcontext.h"

@@ -17,6 +17,7 @@
 
 #include "analyses/ordination/embeddingparts.h"
 #include "analyses/ordination/pcoUnit.h"
+#include "analyses/common/distancebyindex.h"
 #include "app/bottompanel.h"
 #include "app/busyguard.h"
 #include "app/commandguard.h"

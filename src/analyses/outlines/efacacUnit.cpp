@@ -10,7 +10,7 @@
 #include <QSpinBox>
 #include <cmath>
 
-#include "analyses/landmarks/cacparts.h"
+#include "analyses/common/cacparts.h"
 #include "app/bottompanel.h"
 #include "app/busyguard.h"
 #include "app/mainUnit.h"

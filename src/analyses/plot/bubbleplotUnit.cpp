@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analyses/plot/combotrack.h"
+#include "analyses/common/combotrack.h"
 #include "app/mainUnit.h"
 #include "graph/graphbox.h"
 #include "graph/grareas.h"

@@ -23,7 +23,9 @@ namespace lumo {
 
 namespace {
 constexpr Talphacolor lightgrey = 0xFFD3D3D3;
+namespace polarplotunit {
 constexpr int optionwidth = 181;
+}  // namespace polarplotunit
 
 }  // namespace
 
@@ -33,7 +35,7 @@ TpolarplotForm::TpolarplotForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   bottomPanel = f.bottomPanel;
   graphsetButton = f.graphsetButton;
   // The graph takes all of the window's width but the option column.
-  setoptionwidth(f, optionwidth);
+  setoptionwidth(f, polarplotunit::optionwidth);
 
   QWidget* p = f.optionPanel;
   QVBoxLayout* l = f.options;

@@ -11,7 +11,7 @@
 #include <numbers>
 #include <unordered_map>
 
-#include "analyses/plot/combotrack.h"
+#include "analyses/common/combotrack.h"
 #include "app/mainUnit.h"
 #include "graph/graphbox.h"
 #include "graph/grareas.h"

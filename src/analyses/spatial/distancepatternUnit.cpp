@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analyses/spatial/columnpairs.h"
-#include "analyses/timeseries/seriesparts.h"
+#include "analyses/common/columnpairs.h"
+#include "analyses/common/seriesparts.h"
 #include "app/bottompanel.h"
 #include "app/mainUnit.h"
 #include "app/pooltask.h"

@@ -15,7 +15,7 @@
 #include <map>
 #include <numbers>
 
-#include "analyses/plot/combotrack.h"
+#include "analyses/common/combotrack.h"
 #include "app/bottompanel.h"
 #include "app/mainUnit.h"
 #include "app/windoworder.h"

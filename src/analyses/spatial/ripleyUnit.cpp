@@ -10,7 +10,7 @@
 #include <cmath>
 #include <vector>
 
-#include "analyses/spatial/columnpairs.h"
+#include "analyses/common/columnpairs.h"
 #include "app/bottompanel.h"
 #include "app/mainUnit.h"
 #include "app/pooltask.h"

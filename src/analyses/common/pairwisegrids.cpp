@@ -1,4 +1,4 @@
-#include "analyses/univariate/pairwisegrids.h"
+#include "analyses/common/pairwisegrids.h"
 
 #include <QComboBox>
 #include <QTabWidget>

@@ -1,4 +1,4 @@
-#include "analyses/linear/multifits.h"
+#include "numlib/multifits.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "analyses/landmarks/shapepca.h"
+#include "analyses/common/shapepca.h"
 #include "numlib/allometry.h"
 
 class QCheckBox;

@@ -1,4 +1,4 @@
-#include "analyses/univariate/cellplot.h"
+#include "analyses/common/cellplot.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "analyses/plot/valuepairs.h"
+#include "analyses/common/valuepairs.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "analyses/landmarks/cacparts.h"
+#include "analyses/common/cacparts.h"
 
 #include <QCheckBox>
 #include <QComboBox>

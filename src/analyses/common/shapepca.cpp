@@ -1,4 +1,4 @@
-#include "analyses/landmarks/shapepca.h"
+#include "analyses/common/shapepca.h"
 
 #include <QComboBox>
 #include <algorithm>

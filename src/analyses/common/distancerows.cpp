@@ -1,8 +1,8 @@
-#include "analyses/multitests/distancerows.h"
+#include "analyses/common/distancerows.h"
 
 #include <QString>
 
-#include "analyses/multitests/permpairs.h"
+#include "analyses/common/distancebyindex.h"
 #include "numlib/distances.h"
 #include "platform/dialogs.h"
 

@@ -1,4 +1,4 @@
-#include "analyses/plot/combotrack.h"
+#include "analyses/common/combotrack.h"
 
 #include <QHBoxLayout>
 #include <QSignalBlocker>

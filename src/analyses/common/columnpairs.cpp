@@ -1,4 +1,4 @@
-#include "analyses/spatial/columnpairs.h"
+#include "analyses/common/columnpairs.h"
 
 #include <QWidget>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "analyses/plot/plotframe.h"
+#include "analyses/common/plotframe.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analyses/plot/combotrack.h"
+#include "analyses/common/combotrack.h"
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"

@@ -1,4 +1,4 @@
-#include "analyses/timeseries/seriesparts.h"
+#include "analyses/common/seriesparts.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -1,4 +1,4 @@
-#include "analyses/linear/multivarregression.h"
+#include "analyses/common/multivarregression.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analyses/linear/multifits.h"
+#include "numlib/multifits.h"
 #include "app/reporttext.h"
 #include "app/resultgrid.h"
 #include "app/windowparts.h"
