@@ -23,6 +23,7 @@
 #include "numlib/numtext.h"
 #include "numlib/randomgenerators.h"
 #include "support/commandbench.h"
+#include "support/nexustreetext.h"
 #include "support/testdata.h"
 
 using namespace lumo;
@@ -678,11 +679,8 @@ QByteArray saved(clusterbench& bench, const char* button) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
 }
 
-// Line 5 of the tree file.
-QByteArray treeline(clusterbench& bench) {
-  const QList<QByteArray> lines = saved(bench, "saveButton").split('\n');
-  return lines.size() > 4 ? lines[4].chopped(1) : QByteArray("(none)");
-}
+// The tree of the tree file, its leaves named.
+QByteArray treeline(clusterbench& bench) { return test::nexustreenamed(saved(bench, "saveButton")); }
 
 const QString twowayfixture = "\t-\t-\n\ta\tb\nA\t0\t0\nB\t1\t0\nC\t3\t0";
 
@@ -695,7 +693,9 @@ TEST(cluster, savenexus) {
   EXPECT_EQ(
       saved(bench, "saveButton"),
       QByteArray(
-          "#NEXUS\r\nbegin trees;\r\n\r\nutree LUMO_cluster=\r\n(C:2.5,(B:1,A:1):1.5):0;\r\n\r\nend;\r\n"));
+          "#NEXUS\r\nbegin taxa;\r\n  dimensions ntax=3;\r\n  taxlabels\r\n    C\r\n    B\r\n    A\r\n  ;\r\n"
+          "end;\r\nbegin trees;\r\n  translate\r\n    1 C,\r\n    2 B,\r\n    3 A\r\n    ;\r\n"
+          "  tree LUMO_cluster = [&R] (1:2.5,(2:1,3:1):1.5):0;\r\nend;\r\n"));
   // Each branch is its level less its parent's: Ward joins A, B at -sqrt(1/2), then C at -sqrt(42/9).
   const char separator = decimalseparator();
   setdecimalseparator(',');

@@ -16,6 +16,7 @@
 #include "graph/grcontext.h"
 #include "numlib/numtext.h"
 #include "support/commandbench.h"
+#include "support/nexustreetext.h"
 #include "support/testdata.h"
 
 using namespace lumo;
@@ -60,11 +61,8 @@ struct njbench : commandbench<TneighjoinForm> {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
   }
-  // Line 5 of the file, without its CR LF.
-  QByteArray treeline() {
-    const QList<QByteArray> lines = saved().split('\n');
-    return lines.size() > 4 ? lines[4].chopped(1) : QByteArray("(none)");
-  }
+  // The tree of the file, its leaves named.
+  QByteArray treeline() { return test::nexustreenamed(saved()); }
 };
 
 // The path length between every two leaves, by row numbers.
@@ -232,7 +230,8 @@ TEST(neighjoin, bootstraprefusals) {
     ASSERT_NE(w, nullptr);
     ASSERT_NE(w->root, nullptr);
     const nodetypeP before = w->root;
-    const std::string text = neighjointreetext(w->root);
+    std::vector<std::string> names, again;
+    const std::string text = neighjointreetext(w->root, names);
     const auto drawn = w->grc->grobjects.size();
     bench.setoption("corrCombo", c.index);
     bench.setoption("bootEdit", "10");
@@ -241,7 +240,7 @@ TEST(neighjoin, bootstraprefusals) {
     EXPECT_EQ(w->bootEdit->text(), "0");
     EXPECT_EQ(w->bootn, 0);
     EXPECT_EQ(w->root, before);
-    EXPECT_EQ(neighjointreetext(w->root), text);
+    EXPECT_EQ(neighjointreetext(w->root, again), text);
     EXPECT_EQ(w->grc->grobjects.size(), drawn);
   }
   // The row limit comes first, whatever the index; the refusal computes nothing at all.
@@ -462,9 +461,11 @@ TEST(neighjoin, caterpillartree) {
   }
   nj::setnodesabove(root);
   EXPECT_EQ(root->nodesabove, n);
-  const std::string text = neighjointreetext(root);
+  std::vector<std::string> names;
+  const std::string text = neighjointreetext(root, names);
   EXPECT_EQ(std::count(text.begin(), text.end(), '('), n - 1);
-  EXPECT_TRUE(text.ends_with(",r100000:1):0"));
+  EXPECT_TRUE(text.ends_with(",100000:1):0"));
+  EXPECT_EQ(names.back(), "r100000");
   // Rerooted on the deepest leaf: r1 and r2 hang from the new root.
   nodetypeP deepest = root;
   while (deepest->left)

@@ -1165,20 +1165,22 @@ TEST(ParsimonyWindow, NexusFile) {
   TparsimonyForm* w = b.openfxd();
   const QByteArray data =
       "#NEXUS\r\nbegin data;\r\n  dimensions ntax=5 nchar=6;\r\n  format missing=?;\r\n  matrix\r\n"
-      "T1\t00000 0\r\nT2\t00110 1\r\nT3\t11011 0\r\nT4\t11101 2\r\nT5\t10112 2\r\n;\r\n";
+      "T1\t000000\r\nT2\t001101\r\nT3\t110110\r\nT4\t111012\r\nT5\t101122\r\n;\r\n";
   EXPECT_EQ(savenexus(b, path), data + "end;\r\n");
 
   b.click("computeButton");
   const QList<QByteArray> lines = savenexus(b, path).split('\n');
-  ASSERT_EQ(lines.size(), 27);
+  ASSERT_EQ(lines.size(), 24);
   EXPECT_EQ(lines.mid(0, 11).join('\n') + '\n', data);
-  const QList<QByteArray> trees{"endblock;\r", "begin trees;\r", "  translate\r", "    1 T1,\r",
-                                "    2 T2,\r", "    3 T3,\r",    "    4 T4,\r",   "    5 T5\r",
-                                "    ;\r",     "utree LUMO_1=\r"};
-  EXPECT_EQ(lines.mid(11, 10), trees);
-  EXPECT_EQ(lines[22], "utree LUMO_2=\r");
-  EXPECT_EQ(lines.mid(24), (QList<QByteArray>{"\r", "end;\r", ""}));
-  auto lengths = [](const QByteArray& newick) {
+  const QList<QByteArray> trees{"endblock;\r", "begin trees;\r", "  translate\r",
+                                "    1 T1,\r", "    2 T2,\r",    "    3 T3,\r",
+                                "    4 T4,\r", "    5 T5\r",     "    ;\r"};
+  EXPECT_EQ(lines.mid(11, 9), trees);
+  EXPECT_TRUE(lines[20].startsWith("  tree LUMO_1 = [&U] ("));
+  EXPECT_TRUE(lines[21].startsWith("  tree LUMO_2 = [&U] ("));
+  EXPECT_EQ(lines.mid(22), (QList<QByteArray>{"end;\r", ""}));
+  auto lengths = [](QByteArray newick) {
+    newick = newick.mid(newick.indexOf('('));
     EXPECT_TRUE(newick.startsWith("(1:0,")) << newick.toStdString();
     EXPECT_TRUE(newick.endsWith("):0;\r")) << newick.toStdString();
     double sum = 0;
@@ -1190,8 +1192,8 @@ TEST(ParsimonyWindow, NexusFile) {
     }
     return sum;
   };
-  EXPECT_EQ(lengths(lines[21]), 11);
-  EXPECT_EQ(lengths(lines[23]), 0);  // never drawn
+  EXPECT_EQ(lengths(lines[20]), 11);
+  EXPECT_EQ(lengths(lines[21]), 0);  // never drawn
   {
     // File > Open brings back the cells and the trees.
     const std::set<groups> stored = forestgroups(*w->search());
@@ -1227,8 +1229,8 @@ TEST(ParsimonyWindow, NexusFileRowsAndAnEmptyTreeList) {
   wide.setoption("bremerNumber", "1");
   wide.click("computeButton");
   const QList<QByteArray> rows = savenexus(wide, path).split('\n');
-  EXPECT_EQ(rows[5], "T1\t01234 56789 10?\r");
-  EXPECT_EQ(rows.mid(rows.size() - 4), (QList<QByteArray>{"    ;\r", "\r", "end;\r", ""}));
+  EXPECT_EQ(rows[5], "T1\t012345678910?\r");
+  EXPECT_EQ(rows.mid(rows.size() - 3), (QList<QByteArray>{"    ;\r", "end;\r", ""}));
   EXPECT_TRUE(rows.contains("    4 T4\r"));
 
   // Cancelled, nothing; a file that cannot be made (under a regular file, which stops root too), its

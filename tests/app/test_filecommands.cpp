@@ -237,10 +237,10 @@ TEST_F(filecommands, saveas) {
   mf().savedir = dir.path();
   wb.messages().queue(savefile{dir.filePath("results.csv"), "LUMO (*.dat)"});
   mf().MenuSaveAsClick();
-  EXPECT_EQ(
-      wb.messages().filters,
-      std::vector<QString>{"LUMO (*.dat);;Text (*.txt);;Excel (*.xls);;Nexus (*.nex);;TPS (*.tps);;NTSYS (*.nts);;"
-                           "FASTA (*.fas);;Rich text (*.rtf);;RASC (*.dic)"});
+  EXPECT_EQ(wb.messages().filters,
+            std::vector<QString>{
+                "LUMO (*.dat);;Text (*.txt);;Excel (*.xls);;Nexus (*.nex);;TPS (*.tps);;NTSYS (*.nts);;"
+                "FASTA (*.fas);;Rich text (*.rtf);;RASC (*.dic)"});
   EXPECT_EQ(wb.messages().initials, std::vector<QString>{dir.filePath("Untitled")});
   QString dat = dir.filePath("results.dat");
   EXPECT_TRUE(contents(dat).startsWith(":\t"));
@@ -357,7 +357,8 @@ TEST_F(filecommands, openmenu) {
   mf().MenuOpenClick();
   EXPECT_EQ(
       wb.messages().filters,
-      std::vector<QString>{"All files (*.*);;LUMO files (*.dat);;Text files (*.txt);;Excel files (*.xls)"});
+      std::vector<QString>{
+          "All files (*.*);;LUMO files (*.dat);;Text files (*.txt);;CSV files (*.csv);;Excel files (*.xls)"});
   EXPECT_EQ(wb.messages().initials, std::vector<QString>{dir.path()});
   expectopened(native, true);
   wb.messages().queue(cancel{});

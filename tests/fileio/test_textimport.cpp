@@ -101,7 +101,8 @@ TEST_F(textimport, linescutintocells) {
            testcase{"commaRadio", "1,,3", {"1", "", "3"}},
            testcase{"commaRadio", "1,2,", {"1", "2", ""}},  // the third cell is the one left as it was
            testcase{"commaRadio", " a ,b", {" a", "b", ""}},
-           testcase{"commaRadio", "\"a,b\"", {"\"a", "b\"", ""}},
+           testcase{"commaRadio", "\"a,b\"", {"a,b", "", ""}},
+           testcase{"commaRadio", "a\"b,\"c", {"a\"b", "\"c", ""}},  // a quote inside a cell is a character
            testcase{"whitespaceRadio", "  1   2", {"1", "2", ""}},
            testcase{"whitespaceRadio", "\t1 \t 2  ", {"1", "2", ""}},
            testcase{"tabRadio", "a \tb", {"a", "b", ""}},
@@ -296,7 +297,13 @@ TEST(textimportcut, cellsofaline) {
            testcase{"  1   2", u' ', {"1", "2"}},
            testcase{"1 2 \t", u' ', {"1", "2"}},
            testcase{"a \tb", u'\t', {"a", "b"}},
-           testcase{"\"a\tb\"", u'\t', {"\"a", "b\""}},
+           // Quoted cells: one cell, the quotes removed, a doubled quote one quote; an unquoted NA
+           // is a missing value, a quoted one a text.
+           testcase{"\"a\tb\"", u'\t', {"a\tb"}},
+           testcase{"\"x, \"\"q\"\" y\",\"\",NA,\"NA\"", u',', {"x, \"q\" y", "", "", "NA"}},
+           testcase{"\"a b\"  c", u' ', {"a b", "c"}},
+           testcase{"\"open", u',', {"\"open"}},  // no closing quote: an ordinary character
+
            testcase{"", u'\t', {}},
        }) {
     EXPECT_EQ(cuttextline(t.line, t.separator), t.expected) << t.line.toStdString();

@@ -100,7 +100,7 @@ clusterbitmap clusterbitmapsize(bool twoway, bool rotated, bool bigdata, int M, 
   return b;
 }
 
-std::string clustertreetext(const linkage::nodetype* root, int bootn) {
+std::string clustertreetext(const linkage::nodetype* root, int bootn, std::vector<std::string>& names) {
   std::string out;
   if (!root) return out;
   // An explicit stack in place of recursion: stage 0 opens a node, 1 goes right, 2 closes it.
@@ -114,8 +114,7 @@ std::string clustertreetext(const linkage::nodetype* root, int bootn) {
     const frame f = stack.back();
     const linkage::nodetype* n = f.node;
     if (!n->left) {
-      out += nexusname(QString::fromStdString(n->name)).toStdString() + ':' +
-             nexuslength(n->level - f.parentlevel);
+      out += nexustreeleaf(names, n->name) + ':' + nexuslength(n->level - f.parentlevel);
       stack.pop_back();
     } else if (f.stage == 0) {
       out += '(';
@@ -974,7 +973,9 @@ void TclusterForm::saveButtonClick() {
   if (errflag == 1 || !root) return;
   const QString filename = platform::getsavefilename(QStringLiteral("Save Nexus"), QString());
   if (filename.isEmpty()) return;
-  if (const QString error = savenexustree(filename, clustertreetext(root, bootn)); !error.isEmpty())
+  std::vector<std::string> names;
+  const std::string text = clustertreetext(root, bootn, names);
+  if (const QString error = savenexustree(filename, names, text, true); !error.isEmpty())
     platform::showerror(error);
 }
 

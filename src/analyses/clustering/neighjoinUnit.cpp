@@ -45,7 +45,7 @@ enum index { mixedindex = 22, usersimilarity = 23, userdistance = 24 };
 
 }  // namespace
 
-std::string neighjointreetext(const nj::nodetype* root) {
+std::string neighjointreetext(const nj::nodetype* root, std::vector<std::string>& names) {
   std::string out;
   if (!root) return out;
   // An explicit stack in place of recursion: stage 0 opens a node, 1 goes right, 2 closes it.
@@ -59,7 +59,7 @@ std::string neighjointreetext(const nj::nodetype* root) {
     frame& f = stack.back();
     const nj::nodetype* n = f.node;
     if (!n->left) {
-      out += nexusname(QString::fromStdString(n->name)).toStdString() + ':' + nexuslength(f.length);
+      out += nexustreeleaf(names, n->name) + ':' + nexuslength(f.length);
       stack.pop_back();
     } else if (f.stage == 0) {
       out += '(';
@@ -361,7 +361,9 @@ void TneighjoinForm::saveButtonClick() {
   if (!root) return;
   const QString filename = platform::getsavefilename(QStringLiteral("Save Nexus"), QString());
   if (filename.isEmpty()) return;
-  if (const QString error = savenexustree(filename, neighjointreetext(root)); !error.isEmpty())
+  std::vector<std::string> names;
+  const std::string text = neighjointreetext(root, names);
+  if (const QString error = savenexustree(filename, names, text, false); !error.isEmpty())
     platform::showerror(error);
 }
 
