@@ -272,7 +272,8 @@ void Tgridmodel::deleterows(const std::vector<bool>& marked) {
   back_.resize(to);
   rows_ = keep;
   int first = 1;
-  while (first < static_cast<int>(marked.size()) && !marked[first]) ++first;
+  while (first < static_cast<int>(marked.size()) && !marked[first])
+    ++first;
   renumberrows(first);
   endstructure();
 }
@@ -434,6 +435,11 @@ bool Tgridmodel::setData(const QModelIndex& index, const QVariant& value, int ro
 Talphacolor colorcellbackground(const QString& text) {
   if (text.isEmpty()) return opaqueblack;
   return colorfromtext(text.toStdString()).value_or(opaqueblack);
+}
+
+bool istextcolumn(const Tgridmodel& grid, int c) {
+  const QString& type = grid.cell(c, typerow);
+  return type == QLatin1String("Group") || type == QLatin1String("String");
 }
 
 void setcellwithrules(Tgridmodel& grid, int c, int r, const QString& text) {

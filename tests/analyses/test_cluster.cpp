@@ -24,6 +24,7 @@
 #include "numlib/randomgenerators.h"
 #include "support/commandbench.h"
 #include "support/nexustreetext.h"
+#include "support/rscript.h"
 #include "support/testdata.h"
 
 using namespace lumo;
@@ -987,6 +988,29 @@ TEST(cluster, bitmapsizing) {
     EXPECT_EQ(b.height, c.height);
     EXPECT_DOUBLE_EQ(b.fontsize, c.font);
   }
+}
+
+// R's ape reads the tree file with every name, the topology and the branch lengths. The R output
+// of read.nexus on this file, run once here (R 4.2.2, ape 5.7-1), pasted as the expected text.
+TEST(cluster, treefilereadbyape) {
+  clusterbench bench;
+  ASSERT_NE(bench.open(QString::fromUtf8("\t-\n\tx\nHomo sapiens\t0\n\xC5\x81\xC3\xB3"
+                                         "d\xC5\xBA\t1\n"
+                                         "\xE6\x9D\xB1\xE4\xBA\xAC\t3\nPongo abelii\t7")),
+            nullptr);
+  const auto out = test::runrscriptonbytes(
+      "t <- read.nexus(commandArgs(TRUE)[1]); cat(t$tip.label, sep='|'); cat('\\n');"
+      "cat(t$edge.length, sep=' '); cat('\\n'); cat(is.rooted(t), '\\n');"
+      "d <- cophenetic(t); cat(d['Homo sapiens', 'Pongo abelii'], d['Homo sapiens', "
+      "'\\u0141\\u00f3d\\u017a'], '\\n')",
+      saved(bench, "saveButton"));
+  if (!out) GTEST_SKIP() << "no Rscript with ape";
+  // hclust(dist(c(0, 1, 3, 7)), "average")$height is 1, 2.5, 5.666667: the branch of a leaf is its
+  // level below its parent's, so two leaves are twice their join's height apart.
+  EXPECT_EQ(out->toStdString(),
+            "Pongo abelii|\xE6\x9D\xB1\xE4\xBA\xAC|\xC5\x81\xC3\xB3"
+            "d\xC5\xBA|Homo sapiens\n"
+            "5.667 3.167 2.5 1.5 1 1\nTRUE \n11.334 2 \n");
 }
 
 }  // namespace test_cluster

@@ -28,6 +28,7 @@
 #include "graph/grcontext.h"
 #include "numlib/randomgenerators.h"
 #include "support/commandbench.h"
+#include "support/rscript.h"
 #include "support/testdata.h"
 
 using namespace lumo;
@@ -1308,6 +1309,35 @@ TEST(ParsimonyWindow, AddToCollectionAppendsACopy) {
   EXPECT_EQ(shown.length, 11);
   EXPECT_EQ(lengthsum(shown), 11);
   EXPECT_EQ(w->search()->forest.size(), 2u);
+}
+
+// R's ape reads the data matrix and the trees of the parsimony file with every name and state. The
+// R output of read.nexus.data and read.nexus on this file, run once here (R 4.2.2, ape 5.7-1),
+// pasted as the expected text.
+TEST(ParsimonyWindow, NexusFileReadByApe) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("trees.nex");
+  parsimonybench b;
+  b.sheet(
+      QString::fromUtf8("\t-\t-\t-\t-\n\tc1\tc2\tc3\tc4\nHomo sapiens\t0\t0\t0\t0\n\xC5\x81\xC3\xB3"
+                        "d\xC5\xBA\t0\t1\t1\t0\n"
+                        "\xE6\x9D\xB1\xE4\xBA\xAC\t1\t1\t0\t1\nPan_t\t1\t1\t1\t1"));
+  ASSERT_TRUE(b.run("all"));
+  b.click("computeButton");
+  savenexus(b, path);
+  const auto out = test::runrscript(
+      "f <- commandArgs(TRUE)[1]; d <- read.nexus.data(f);"
+      "for (n in names(d)) cat(n, paste(d[[n]], collapse=''), '\\n');"
+      "t <- read.nexus(f); if (inherits(t, 'multiPhylo')) t <- t[[1]];"
+      "cat(sort(t$tip.label), sep='|'); cat('\\n'); cat(Ntip(t), Nnode(t), '\\n')",
+      path);
+  if (!out) GTEST_SKIP() << "no Rscript with ape";
+  // ape's matrix reader writes the blank of a name as an underscore, as the file does.
+  EXPECT_EQ(out->toStdString(),
+            "Homo_sapiens 0000 \n\xC5\x81\xC3\xB3"
+            "d\xC5\xBA 0110 \n\xE6\x9D\xB1\xE4\xBA\xAC 1101 \n"
+            "Pan_t 1111 \nHomo sapiens|\xC5\x81\xC3\xB3"
+            "d\xC5\xBA|Pan_t|\xE6\x9D\xB1\xE4\xBA\xAC\n4 3 \n");
 }
 
 }  // namespace test_parsimony

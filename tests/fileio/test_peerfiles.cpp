@@ -10,6 +10,7 @@
 #include "app/mainUnit.h"
 #include "fileio/importfileUnit.h"
 #include "fileio/nexusUnit.h"
+#include "support/rscript.h"
 #include "support/sheetfiletest.h"
 #include "support/testdata.h"
 
@@ -208,6 +209,39 @@ TEST_F(peerfiles, csvtables) {
     EXPECT_EQ(grid().rowcount(), 9);
     EXPECT_EQ(cell(6, 3), "");
   }
+}
+
+// The program's data matrix read by R's ape and phangorn with every name and state. The R output on
+// this file, run once here (R 4.2.2, ape 5.7-1, phangorn 2.11.1), pasted as the expected text.
+TEST_F(peerfiles, datamatrixreadbyapeandphangorn) {
+  const QString cairo = QString::fromUtf8("\xD8\xA7\xD9\x84\xD9\x82\xD8\xA7\xD9\x87\xD8\xB1\xD8\xA9");
+  wb.fill(lodz + "\ta\tc\tg\tt\n" + hellas + "\ta\t-\tg\tt\n" + tokyo + "\tt\tc\t?\tt\n" + cairo +
+              "\tg\tc\tg\tt\nHomo sapiens\ta\ta\ta\ta\nPan_troglodytes\tc\tc\tc\tc",
+          namecol);
+  const QString nex = path("matrix.nex");
+  ASSERT_EQ(mf().writeNexus(nex), 0);
+  const auto out = test::runrscript(
+      "f <- commandArgs(TRUE)[1]; d <- read.nexus.data(f);"
+      "for (n in names(d)) cat(n, paste(d[[n]], collapse=''), '\\n');"
+      "p <- as.character(phangorn::read.phyDat(f, format='nexus', type='DNA'));"
+      "for (n in rownames(p)) cat(n, paste(p[n, ], collapse=''), '\\n')",
+      nex, {"ape", "phangorn"});
+  if (!out) GTEST_SKIP() << "no Rscript with ape and phangorn";
+  // Both read the blank of "Homo sapiens" as the underscore the file holds, and Pan_troglodytes,
+  // quoted in the file, as it stands; ape and phangorn the same.
+  const std::string rows =
+      "\xC5\x81\xC3\xB3"
+      "d\xC5\xBA acgt \n\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1 a-gt \n\xE6\x9D\xB1\xE4\xBA\xAC "
+      "tc?t \n"
+      "\xD8\xA7\xD9\x84\xD9\x82\xD8\xA7\xD9\x87\xD8\xB1\xD8\xA9 gcgt \nHomo_sapiens aaaa \nPan_troglodytes "
+      "cccc \n";
+  EXPECT_EQ(out->toStdString(), rows + rows);
+  // And the program reads its own file back as it was.
+  mf().initializeGrid();
+  ASSERT_EQ(mf().ReadNexusFile(nex), 0);
+  EXPECT_EQ((cells{cell(3, 3), cell(3, 6), cell(3, 7), cell(3, 8)}),
+            (cells{lodz, cairo, "Homo sapiens", "Pan_troglodytes"}));
+  EXPECT_EQ(row(4, 4, 7), (cells{"a", "-", "g", "t"}));
 }
 
 }  // namespace test_peerfiles

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 
 #include "app/getform.h"
 #include "fileio/importfileUnit.h"
@@ -281,6 +282,47 @@ TEST(importsettings, choicesandanswers) {
   wb.messages().queue(test::dialogaction([](QDialog&) {}));
   EXPECT_FALSE(form->ask());
   EXPECT_EQ(wb.messages().dialogs.back(), "Excel import settings");
+}
+
+// The separator the file shows is chosen, and the preview shows the first rows as that separator
+// cuts them, a quoted cell with a line end in it as one cell.
+TEST_F(textimport, separatorchosenandpreview) {
+  struct testcase {
+    QByteArray content;
+    const char* name;
+    const char* chosen;
+  };
+  for (const testcase& t : {testcase{"a;b\n1;2\n", "t.csv", "commaRadio"},
+                            testcase{"name,x,y\n\"a, b\",1,2\n", "t.txt", "commaRadio"},
+                            testcase{"name\tx,y\n1\t2\n", "t.txt", "tabRadio"},
+                            testcase{"1,5 2\n3,4,5 6\n", "t.txt", "tabRadio"},  // unequal counts
+                            testcase{"a b c\n", "t.txt", "tabRadio"}}) {
+    SCOPED_TRACE(t.content.toStdString());
+    mf().readtextfile(file(t.content, t.name));
+    auto* form = mf().findChild<TimportfileForm*>();
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->findChild<QRadioButton*>(t.chosen)->isChecked());
+    form->close();
+    wb.processevents();
+  }
+  TimportfileForm* form = open("name,x\n\"two\nlines\",\"1\"\"\"\nNA,2\n");
+  ASSERT_TRUE(form);
+  choose(form, "commaRadio");
+  auto* preview = form->findChild<QTableWidget*>("previewGrid");
+  ASSERT_TRUE(preview);
+  EXPECT_EQ(preview->rowCount(), 3);
+  EXPECT_EQ(preview->columnCount(), 2);
+  EXPECT_EQ(preview->item(1, 0)->text(), "two\nlines");
+  EXPECT_EQ(preview->item(1, 1)->text(), "1\"");
+  EXPECT_EQ(preview->item(2, 0)->text(), "");
+  choose(form, "tabRadio");
+  EXPECT_EQ(preview->columnCount(), 1);
+  EXPECT_EQ(preview->item(0, 0)->text(), "name,x");
+  form->findChild<QPushButton*>("okButton")->click();
+  wb.processevents();
+  EXPECT_EQ(cell(3, 2), "name,x");
+  // What follows the closing quote up to the separator belongs to the cell.
+  EXPECT_EQ(cell(3, 3), "two\nlines,\"1\"\"\"");
 }
 
 TEST(textimportcut, cellsofaline) {
