@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "analyses/linear/multivarregression.h"
+#include "analyses/common/multivarregression.h"
 #include "numlib/allometry.h"
 #include "numlib/randomgenerators.h"
 

@@ -4,7 +4,7 @@
 // the same sizes.
 #include <benchmark/benchmark.h>
 
-#include "analyses/linear/multifits.h"
+#include "numlib/multifits.h"
 #include "numlib/randomgenerators.h"
 
 using namespace lumo;

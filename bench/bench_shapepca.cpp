@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "analyses/landmarks/shapepca.h"
+#include "analyses/common/shapepca.h"
 
 using namespace lumo;
 

@@ -10,7 +10,7 @@ packages=(
   libfreexl-dev libgif-dev libjs-leaflet
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-wqy-zenhei
-  libxml2-utils qpdf poppler-utils librsvg2-bin
+  libxml2-utils qpdf poppler-utils librsvg2-bin desktop-file-utils python3
 )
 
 missing=()

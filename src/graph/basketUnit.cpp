@@ -98,7 +98,7 @@ int TbasketForm::selectedindex() const {
 
 void TbasketForm::showview(int index) {
   auto* view = findChild<TbasketmergeForm*>(QString(), Qt::FindDirectChildrenOnly);
-  if (!view) view = new TbasketmergeForm(this);
+  if (!view) view = new TbasketmergeForm(this, basket);
   view->raise();
   view->execute(index);
 }

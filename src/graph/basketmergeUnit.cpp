@@ -6,7 +6,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "graph/basketUnit.h"
 #include "graph/graphbox.h"
 #include "graph/grrender.h"
 #include "graph/grscale.h"
@@ -25,7 +24,8 @@ std::function<void(QWidget*)>& printhook() {
 
 void setbasketprinthook(std::function<void(QWidget*)> hook) { printhook() = std::move(hook); }
 
-TbasketmergeForm::TbasketmergeForm(TbasketForm* owner) : QWidget(owner, Qt::Window), basket_(owner) {
+TbasketmergeForm::TbasketmergeForm(QWidget* owner, const std::vector<grcontextP>& entries)
+    : QWidget(owner, Qt::Window), entries_(entries) {
   setAttribute(Qt::WA_DeleteOnClose);
   setObjectName(QStringLiteral("basketmergeForm"));
   setWindowTitle(QStringLiteral("Merged basket graphics"));
@@ -72,7 +72,7 @@ void TbasketmergeForm::execute(int index) {
 void TbasketmergeForm::columnsplot() {
   grcontextP grc = PaintBox1->graph();
   cleargraph(grc);
-  const std::vector<grcontextP>& entries = basket_->entries();
+  const std::vector<grcontextP>& entries = entries_;
   if (indx < 0) {
     for (grcontextP e : entries)
       copyobjects(grc, e->grobjects);

@@ -4,12 +4,14 @@
 
 #include <QWidget>
 #include <functional>
+#include <vector>
+
+#include "graph/grcontext.h"
 
 class QPushButton;
 
 namespace lumo {
 
-class TbasketForm;
 class Tgraphbox;
 
 // What "Print" does with the view's layout; the application points it at its printing.
@@ -18,7 +20,8 @@ void setbasketprinthook(std::function<void(QWidget*)> hook);
 class TbasketmergeForm : public QWidget {
   Q_OBJECT
 public:
-  explicit TbasketmergeForm(TbasketForm* owner);
+  // entries are the basket's graphs, owned by the basket window owner, which outlives the view.
+  TbasketmergeForm(QWidget* owner, const std::vector<grcontextP>& entries);
 
   // Forgets the graph shown, shows entry index of the basket (-1: all entries merged).
   void execute(int index);
@@ -35,7 +38,7 @@ public:
   QPushButton *copyButton, *printButton, *graphsetButton, *closeButton;
 
 private:
-  TbasketForm* basket_;
+  const std::vector<grcontextP>& entries_;
 };
 
 }  // namespace lumo

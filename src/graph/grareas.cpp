@@ -11,7 +11,7 @@
 #include "graph/grlines.h"
 #include "graph/grpalette.h"
 #include "graph/grpdfellipse.h"
-#include "graph/grrender.h"
+#include "graph/groutput.h"
 #include "graph/grscale.h"
 #include "graph/grtext.h"
 

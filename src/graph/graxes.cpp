@@ -9,8 +9,8 @@
 
 #include "graph/grcrisp.h"
 #include "graph/grfont.h"
+#include "graph/grpixel.h"
 #include "graph/grrender.h"
-#include "graph/grscale.h"
 #include "graph/grtext.h"
 #include "numlib/numtext.h"
 
@@ -269,7 +269,8 @@ void drawxticks(grcontextP grc, QPainter& canvas) {
   const double L = plotleft(grc), Bm = plotbottom(grc);
   const double u = -grc->scaley * grc->yscalestart;  // height of world y = 0 above the plot's bottom
   for (const tickmark& m : xtickmarks(grc)) {
-    const double p = grc->reversex ? L + grc->scalex * (grc->xscaleend - m.v) : L + grc->scalex * (m.v - grc->xscalestart);
+    const double p =
+        grc->reversex ? L + grc->scalex * (grc->xscaleend - m.v) : L + grc->scalex * (m.v - grc->xscalestart);
     double lift = 0, gap = 0;  // with centred axes the ticks sit on the line of world y = 0
     if (grc->centerAx) {
       if (m.zero) continue;
@@ -324,7 +325,8 @@ void fitmargins(grcontextP grc) {
   double left = minmarginx, right = minmarginx, top = minmarginy, bottom = minmarginy;
   if (grc->axes && !grc->ternary) {
     const QFont font = graphfont(grc);
-    const QFontMetricsF metrics = grc->bitmap.isNull() ? QFontMetricsF(font) : QFontMetricsF(font, &grc->bitmap);
+    const QFontMetricsF metrics =
+        grc->bitmap.isNull() ? QFontMetricsF(font) : QFontMetricsF(font, &grc->bitmap);
     const double th = metrics.height();
     constexpr double gap = 3;  // px kept free between two texts, and between a text and the edge
     auto widest = [&](const QStringList* list, int count) {
@@ -341,7 +343,8 @@ void fitmargins(grcontextP grc) {
       } else {
         // Rotated by the angle below the frame, starting 3 px under it.
         const double theta = grc->vertfontrotation * std::numbers::pi / 180;
-        bottom = std::max(bottom, 3 + tw * std::fabs(std::sin(theta)) + th * std::fabs(std::cos(theta)) + gap);
+        bottom =
+            std::max(bottom, 3 + tw * std::fabs(std::sin(theta)) + th * std::fabs(std::cos(theta)) + gap);
       }
     }
     if (grc->ylabels) {

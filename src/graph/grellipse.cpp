@@ -6,10 +6,10 @@
 #include "graph/grareas.h"
 #include "graph/grfquantile.h"
 #include "graph/grlines.h"
+#include "graph/groutput.h"
 #include "graph/grpalette.h"
 #include "graph/grpdfellipse.h"
-#include "graph/grrender.h"
-#include "graph/grscale.h"
+#include "graph/grpixel.h"
 
 namespace lumo {
 
@@ -70,8 +70,8 @@ void drawellipsefigure(grcontextP grc, int index, QPainter& canvas) {
     const QString F = filled ? svgrgb(fill) : QStringLiteral("none");
     svgwriteline(grc, "<ellipse cx=\"0\" cy=\"0\" rx=\"" + rendernumber(A) + "\" ry=\"" + rendernumber(B) +
                           "\" transform=\"translate(" + rendernumber(plotleft(grc)) + "," +
-                          rendernumber(grc->height + plottop(grc)) + "),scale(" +
-                          rendernumber(grc->scalex) + "," + rendernumber(-grc->scaley) + "),translate(" +
+                          rendernumber(grc->height + plottop(grc)) + "),scale(" + rendernumber(grc->scalex) +
+                          "," + rendernumber(-grc->scaley) + "),translate(" +
                           rendernumber(cx - grc->xscalestart) + "," + rendernumber(cy - grc->yscalestart) +
                           "),rotate(" + rendernumber(m) + ",0,0)\" stroke-width=\"" +
                           rendernumber(grc->penwidth / grc->scalex) + "\" stroke=\"" + svgrgb(stroke) +

@@ -4,7 +4,7 @@
 
 #include "graph/grcolors.h"
 #include "graph/grcrisp.h"
-#include "graph/grrender.h"
+#include "graph/groutput.h"
 #include "graph/grtext.h"
 
 namespace lumo {

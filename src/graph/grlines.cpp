@@ -8,7 +8,7 @@
 
 #include "graph/grcolors.h"
 #include "graph/grpalette.h"
-#include "graph/grrender.h"
+#include "graph/groutput.h"
 #include "graph/grscale.h"
 
 namespace lumo {

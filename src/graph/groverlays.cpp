@@ -6,7 +6,7 @@
 
 #include "graph/grellipse.h"
 #include "graph/grlines.h"
-#include "graph/grrender.h"
+#include "graph/groutput.h"
 #include "graph/grspanlines.h"
 #include "graph/grspantree.h"
 #include "graph/grtext.h"

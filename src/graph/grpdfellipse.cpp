@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "graph/grrender.h"
+#include "graph/groutput.h"
 #include "graph/grscale.h"
 
 namespace lumo {

@@ -8,7 +8,7 @@
 
 #include "graph/grcolors.h"
 #include "graph/grpdfellipse.h"
-#include "graph/grrender.h"
+#include "graph/groutput.h"
 #include "graph/grscale.h"
 #include "graph/grsymbols.h"
 

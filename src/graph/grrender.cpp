@@ -16,6 +16,7 @@
 #include "graph/grfont.h"
 #include "graph/grlegend.h"
 #include "graph/grlines.h"
+#include "graph/groutput.h"
 #include "graph/grraster.h"
 #include "graph/grrepel.h"
 #include "graph/grscale.h"
@@ -31,30 +32,6 @@ namespace lumo {
 
 namespace {
 
-// The PDF being written by the one render that writes one: the running byte offset of the file,
-// the page content (its length is its size, in code-page bytes), whether the graph has a Matrix,
-// the offsets of the objects, and the embedded font with the glyphs the text used and the
-// characters each stands for. It lives for one render only.
-struct pdfwriter {
-  grcontextP grc = nullptr;
-  std::int64_t offset = 0;
-  QByteArray content;
-  bool hasmatrix = false;
-  std::array<std::int64_t, 12> objectoffset{};
-  Tpdffont font;  // not embedded: the font is named only, the text in the code page
-};
-
-pdfwriter* activepdf = nullptr;
-
-// Makes a writer the active one for the length of a render, also when the render throws.
-class pdfscope {
-public:
-  pdfscope(pdfwriter& w) { activepdf = &w; }
-  ~pdfscope() { activepdf = nullptr; }
-  pdfscope(const pdfscope&) = delete;
-  pdfscope& operator=(const pdfscope&) = delete;
-};
-
 // Saves the canvas state and restores it at the end of the scope, also when drawing throws.
 class canvasstate {
 public:
@@ -67,51 +44,18 @@ private:
   QPainter& canvas_;
 };
 
-pdfwriter* pdffor(grcontextP grc) { return activepdf && activepdf->grc == grc ? activepdf : nullptr; }
-
-const QByteArray crlf("\r\n");
-
-void writeout(QFile& file, const QByteArray& bytes) {
-  if (file.write(bytes) != bytes.size()) {
-    const QString message = file.errorString();
-    throw outputerror(message.isEmpty() || !file.isOpen()
-                          ? QStringLiteral("File not open for writing: ") + file.fileName()
-                          : message);
-  }
-}
-
-// Buffered bytes reach the disk only when flushed; a full disk shows there, still inside the render.
-void flushout(QFile& file) {
-  if (!file.flush()) throw outputerror(file.errorString());
-}
-
-QByteArray codepagebytes(const QString& text) {
-  return QByteArray::fromStdString(utf8tocp1252(text.toStdString()));
-}
-
-void pdfwritebytes(grcontextP grc, const QByteArray& bytes) {
-  writeout(grc->pdffile, bytes);
-  if (auto* w = pdffor(grc)) w->offset += bytes.size();
-}
-
 QString num(double x) { return rendernumber(x); }
 
 QString tendigits(std::int64_t offset) {
   return QStringLiteral("%1").arg(static_cast<qlonglong>(offset), 10, 10, QLatin1Char('0'));
 }
 
-// XML 1.0 cannot carry these even as character references.
-bool xmlcancarry(char32_t c) {
-  if (c < 0x20) return c == 0x09 || c == 0x0A || c == 0x0D;
-  if (c >= 0xD800 && c <= 0xDFFF) return false;
-  return c != 0xFFFE && c != 0xFFFF && c <= 0x10FFFF;
-}
-
+// The drawing's physical size is the screen's: a pixel is 1/96 inch, 0.75 pt.
 void writesvghead(grcontextP grc, int W, int H, const QRectF& plot) {
   const QString w = num(W), h = num(H);
   svgwriteline(grc, QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.2\" "
                                    "xmlns:xlink=\"http://www.w3.org/1999/xlink\" viewBox=\"0 0 ") +
-                        w + " " + h + "\" width=\"100%\" height=\"100%\">");
+                        w + " " + h + "\" width=\"" + num(0.75 * W) + "pt\" height=\"" + num(0.75 * H) + "pt\">");
   svgwriteline(grc, QStringLiteral("<defs>"));
   svgwriteline(grc, QStringLiteral("  <clipPath id=\"cliprect\">"));
   svgwriteline(grc, "    <rect x=\"" + num(plot.x()) + "\" y=\"" + num(plot.y()) + "\" width=\"" +
@@ -411,79 +355,6 @@ void drawtitle(grcontextP grc, QPainter& canvas, int W, int H) {
 }
 
 }  // namespace
-
-QFont graphfont(grcontextP grc) {
-  QFont font(grc->font);
-  // A pixel size, so that the canvas measures text as the SVG's unitless font-size draws it.
-  font.setPixelSize(std::max(1, static_cast<int>(std::lround(grc->fontsize))));
-  return font;
-}
-
-QByteArray svgascii(const QString& text) {
-  QByteArray out;
-  out.reserve(text.size());
-  const QList<uint> codes = text.toUcs4();
-  for (uint c : codes) {
-    if (c >= 0x20 && c <= 0x7E)
-      out.append(static_cast<char>(c));
-    else if (xmlcancarry(c))
-      out.append("&#" + QByteArray::number(c) + ';');
-    else
-      out.append('?');
-  }
-  return out;
-}
-
-QString rendernumber(double x, int precision) {
-  return QString::fromStdString(formatgeneral(x, precision, 0, '.'));
-}
-
-QString svgrgb(Talphacolor color) {
-  return QStringLiteral("rgb(%1,%2,%3)").arg((color >> 16) & 0xFF).arg((color >> 8) & 0xFF).arg(color & 0xFF);
-}
-
-QString pdfrgb(Talphacolor color) {
-  auto channel = [](Talphacolor c) { return rendernumber((c & 0xFF) / 255.0, 3); };
-  return channel(color >> 16) + " " + channel(color >> 8) + " " + channel(color);
-}
-
-void svgwriteline(grcontextP grc, const QString& line) { writeout(grc->svgfile, svgascii(line) + crlf); }
-
-void svgwrite(grcontextP grc, const QString& text) { writeout(grc->svgfile, svgascii(text)); }
-
-void pdfaddcontent(grcontextP grc, const QString& line) {
-  if (auto* w = pdffor(grc)) w->content += codepagebytes(line) + crlf;
-}
-
-void pdfwriteline(grcontextP grc, const QString& line) { pdfwritebytes(grc, codepagebytes(line) + crlf); }
-
-QString pdfescape(const QString& text) {
-  QString out;
-  out.reserve(text.size());
-  for (QChar c : text) {
-    if (c == QLatin1Char('\\') || c == QLatin1Char('(') || c == QLatin1Char(')')) out += QLatin1Char('\\');
-    out += c;
-  }
-  return out;
-}
-
-QString pdfshowtext(grcontextP grc, const QString& text) {
-  pdfwriter* w = pdffor(grc);
-  if (!w || !w->font.embedded()) return "(" + pdfescape(text) + ")Tj";
-  return w->font.glyphrun(text) + "Tj";
-}
-
-void pdftextrun(grcontextP grc, const QString& text, double x, double y, Talphacolor color, double size) {
-  pdfaddcontent(grc, pdfrgb(color) + " rg BT /F1 " + num(size) + " Tf " + num(x) + " " + num(y) + " Td " +
-                         pdfshowtext(grc, text) + " ET ");
-}
-
-QSizeF textextent(QPainter& canvas, const QString& text) {
-  const QFontMetricsF metrics(canvas.font(), canvas.device());
-  return {metrics.horizontalAdvance(text), metrics.height()};
-}
-
-double textascent(QPainter& canvas) { return QFontMetricsF(canvas.font(), canvas.device()).ascent(); }
 
 namespace {
 

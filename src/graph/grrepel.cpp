@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "graph/grrender.h"
+#include "graph/groutput.h"
 #include "graph/grscale.h"
 
 namespace lumo {

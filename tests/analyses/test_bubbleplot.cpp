@@ -5,7 +5,7 @@
 #include <QSlider>
 
 #include "analyses/plot/bubbleplotUnit.h"
-#include "analyses/plot/combotrack.h"
+#include "analyses/common/combotrack.h"
 #include "app/numberbox.h"
 #include "graph/grcolors.h"
 #include "pointplottesting.h"

@@ -12,7 +12,7 @@
 #include <numbers>
 #include <tuple>
 
-#include "analyses/plot/combotrack.h"
+#include "analyses/common/combotrack.h"
 #include "analyses/plot/ternaryUnit.h"
 #include "graph/graphbox.h"
 #include "graph/grraster.h"

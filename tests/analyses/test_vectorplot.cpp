@@ -5,7 +5,7 @@
 #include <QSlider>
 #include <cmath>
 
-#include "analyses/plot/combotrack.h"
+#include "analyses/common/combotrack.h"
 #include "analyses/plot/vectorUnit.h"
 #include "app/bottompanel.h"
 #include "app/helpUnit.h"

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "analyses/multitests/distancerows.h"
+#include "analyses/common/distancerows.h"
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "analyses/clustering/silhouette.h"
-#include "analyses/multitests/distancerows.h"
+#include "analyses/common/distancerows.h"
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"

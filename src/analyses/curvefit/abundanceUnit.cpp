@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analyses/plot/plotframe.h"
+#include "analyses/common/plotframe.h"
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"

@@ -16,7 +16,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analyses/plot/plotframe.h"
+#include "analyses/common/plotframe.h"
 #include "app/bottompanel.h"
 #include "app/busyguard.h"
 #include "app/commandguard.h"

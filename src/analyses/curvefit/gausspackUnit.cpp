@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "analyses/plot/plotframe.h"
+#include "analyses/common/plotframe.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
 #include "app/reporttext.h"

@@ -14,7 +14,7 @@
 #include <cmath>
 #include <memory>
 
-#include "analyses/plot/valuepairs.h"
+#include "analyses/common/valuepairs.h"
 #include "app/bottompanel.h"
 #include "app/busyguard.h"
 #include "app/commandguard.h"

@@ -13,8 +13,8 @@
 #include <cmath>
 #include <memory>
 
-#include "analyses/plot/plotframe.h"
-#include "analyses/plot/valuepairs.h"
+#include "analyses/common/plotframe.h"
+#include "analyses/common/valuepairs.h"
 #include "app/bottompanel.h"
 #include "app/busyguard.h"
 #include "app/commandguard.h"

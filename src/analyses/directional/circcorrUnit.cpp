@@ -7,7 +7,7 @@
 #include <numbers>
 
 #include "analyses/directional/circularparts.h"
-#include "analyses/spatial/columnpairs.h"
+#include "analyses/common/columnpairs.h"
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "analyses/diversity/curvetabs.h"
-#include "analyses/plot/plotframe.h"
+#include "analyses/common/plotframe.h"
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"

@@ -9,7 +9,7 @@
 #include <QTabWidget>
 #include <algorithm>
 
-#include "analyses/landmarks/shapepca.h"
+#include "analyses/common/shapepca.h"
 #include "app/bottompanel.h"
 #include "app/mainUnit.h"
 #include "app/optionrows.h"

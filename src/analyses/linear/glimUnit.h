@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "analyses/linear/glimfit.h"
-#include "analyses/plot/plotframe.h"
+#include "analyses/common/plotframe.h"
 #include "sheet/selectioncopy.h"
 
 class QCheckBox;

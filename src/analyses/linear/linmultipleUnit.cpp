@@ -3,7 +3,7 @@
 #include <QTabWidget>
 #include <cmath>
 
-#include "analyses/linear/multifits.h"
+#include "numlib/multifits.h"
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analyses/linear/multivarregression.h"
+#include "analyses/common/multivarregression.h"
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"

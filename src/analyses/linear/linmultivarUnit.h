@@ -6,7 +6,7 @@
 
 #include <QWidget>
 
-#include "analyses/linear/multivarregression.h"
+#include "analyses/common/multivarregression.h"
 #include "graph/grcontext.h"
 #include "numlib/arrays.h"
 #include "sheet/selectioncopy.h"

@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "analyses/plot/plotframe.h"
-#include "analyses/plot/valuepairs.h"
+#include "analyses/common/plotframe.h"
+#include "analyses/common/valuepairs.h"
 #include "app/bottompanel.h"
 #include "app/busyguard.h"
 #include "app/commandguard.h"

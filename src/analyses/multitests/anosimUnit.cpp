@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "analyses/multitests/permpairs.h"
-#include "analyses/plot/plotframe.h"
+#include "analyses/common/plotframe.h"
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"

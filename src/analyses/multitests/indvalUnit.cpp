@@ -12,8 +12,8 @@
 
 #include "analyses/multitests/permpairs.h"
 #include "analyses/multitests/selectionrefusal.h"
-#include "analyses/univariate/cellplot.h"
-#include "analyses/univariate/pairwisegrids.h"
+#include "analyses/common/cellplot.h"
+#include "analyses/common/pairwisegrids.h"
 #include "app/bottompanel.h"
 #include "app/mainUnit.h"
 #include "app/resultgrid.h"

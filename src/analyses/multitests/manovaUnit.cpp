@@ -12,7 +12,7 @@
 
 #include "analyses/multitests/permpairs.h"
 #include "analyses/multitests/selectionrefusal.h"
-#include "analyses/univariate/pairwisegrids.h"
+#include "analyses/common/pairwisegrids.h"
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"

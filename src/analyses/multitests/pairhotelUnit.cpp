@@ -18,9 +18,11 @@ namespace lumo {
 
 namespace {
 
+namespace pairhotelunit {
 QString line(const QString& label, const QString& value) {
   return label + QStringLiteral("<ind x=\"120\">") + value + QStringLiteral("<br>");
 }
+}  // namespace pairhotelunit
 
 // n times the mean's Mahalanobis length on the covariance (divisor n - 1) of the n rows of d (p
 // columns); err set by Gauss, with its message, when the covariance is singular.
@@ -120,11 +122,11 @@ void TpairhotelForm::compute() {
         const double df1 = p, df2 = n - p;
         const double pv = incompletebeta(df2 / 2, df1 / 2, df2 / (df2 + df1 * F));
         auto five = [](double x) { return QString::fromStdString(formatg(x, 5)); };
-        QString report = line(QStringLiteral("<b><i>T</i><sup>2</sup>:</b>"), five(T2));
-        report += line(QStringLiteral("<b><i>F</i>:</b>"), five(F));
-        report += line(QStringLiteral("<b>df1:</b>"), QString::number(p));
-        report += line(QStringLiteral("<b>df2:</b>"), QString::number(n - p));
-        report += line(QStringLiteral("<b><i>p</i> (same):</b>"), five(pv));
+        QString report = pairhotelunit::line(QStringLiteral("<b><i>T</i><sup>2</sup>:</b>"), five(T2));
+        report += pairhotelunit::line(QStringLiteral("<b><i>F</i>:</b>"), five(F));
+        report += pairhotelunit::line(QStringLiteral("<b>df1:</b>"), QString::number(p));
+        report += pairhotelunit::line(QStringLiteral("<b>df2:</b>"), QString::number(n - p));
+        report += pairhotelunit::line(QStringLiteral("<b><i>p</i> (same):</b>"), five(pv));
         if (n <= 16 && err == 0) {
           // Pattern 0 is the observed one and its mirror gives the same T^2, so count >= 2.
           const std::uint32_t patterns = 1u << n;
@@ -138,7 +140,7 @@ void TpairhotelForm::compute() {
             }
             if (tsquared(flipped, n, p, err) >= T2 && err == 0) ++count;
           }
-          report += line(QStringLiteral("<b>Exact <i>p</i> (same):</b>"),
+          report += pairhotelunit::line(QStringLiteral("<b>Exact <i>p</i> (same):</b>"),
                          QString::fromStdString(formatg((count + 1.0) / (patterns + 1.0), 4)));
         }
         TMSFMXHTMLText1->settext(report);

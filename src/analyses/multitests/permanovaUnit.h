@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "analyses/univariate/pairwisegrids.h"
+#include "analyses/common/pairwisegrids.h"
 #include "sheet/selectioncopy.h"
 
 class QCheckBox;

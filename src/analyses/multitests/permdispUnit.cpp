@@ -12,8 +12,8 @@
 #include <memory>
 
 #include "analyses/multitests/permpairs.h"
-#include "analyses/ordination/pcoUnit.h"
-#include "analyses/plot/plotframe.h"
+#include "analyses/common/distancebyindex.h"
+#include "analyses/common/plotframe.h"
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"

@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "analyses/univariate/pairwisegrids.h"
+#include "analyses/common/pairwisegrids.h"
 #include "numlib/arrays.h"
 #include "sheet/selectioncopy.h"
 

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "analyses/ordination/pcoUnit.h"
+#include "analyses/common/distancebyindex.h"
 #include "app/mainUnit.h"
 #include "app/reportview.h"
 #include "numlib/distances.h"
@@ -115,13 +115,6 @@ bool takegroupedcopy(QWidget* window, TmyarrayP& arr, int minrows, const char* f
     if (sizes[static_cast<std::size_t>(g)] < minpergroup)
       return refuse("Each group must contain at least two rows");
   return true;
-}
-
-bool groupdistances(const Tmyarray& arr, int index, QWidget* owner, TarrayDD& d) {
-  d = TarrayDD(arr.numrows + 1, arr.numrows + 1, 0.0);
-  if (distancebyindex(index, arr.arr, arr.numrows, arr.numcolumns, arr.datatypes, owner, d)) return true;
-  platform::showerror(QStringLiteral("Error in distance computation"));
-  return false;
 }
 
 void forgrouppairs(const Tmyarray& arr, const TarrayI& groups, int k, int index, QWidget* owner,

@@ -8,7 +8,8 @@
 #include <functional>
 #include <vector>
 
-#include "analyses/univariate/pairwisegrids.h"
+#include "analyses/common/distancebyindex.h"
+#include "analyses/common/pairwisegrids.h"
 #include "numlib/arrays.h"
 #include "sheet/selectioncopy.h"
 
@@ -51,11 +52,6 @@ TarrayDD pairdata(const Tmyarray& arr, const std::vector<int>& rows, int index, 
 // copy, hides window and gives false.
 bool takegroupedcopy(QWidget* window, TmyarrayP& arr, int minrows, const char* fewrows, const char* fewgroups,
                      int minpergroup);
-
-// The distances of all rows of arr by the index at box position index, the similarities as their
-// distance form, "Mixed" asking owner's user for its indices; false, after the routine's message
-// and "Error in distance computation", when the routine failed.
-bool groupdistances(const Tmyarray& arr, int index, QWidget* owner, TarrayDD& d);
 
 // Runs test(pair, i, j, d, n, h) for every pair of the k groups of groups (the unpermuted labels
 // of arr's rows) in the order (2,1), (3,1), (3,2), (4,1) ..., pair counting them from 0: d the

@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "analyses/multitests/permpairs.h"
-#include "analyses/ordination/pcoUnit.h"
+#include "analyses/common/distancebyindex.h"
 #include "app/bottompanel.h"
 #include "app/busyguard.h"
 #include "app/commandguard.h"

@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <memory>
 
-#include "analyses/ordination/pcoUnit.h"
+#include "analyses/common/distancebyindex.h"
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/pooltask.h"

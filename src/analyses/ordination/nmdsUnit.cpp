@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "analyses/ordination/pcoUnit.h"
+#include "analyses/common/distancebyindex.h"
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"

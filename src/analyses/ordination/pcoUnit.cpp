@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "analyses/common/distancebyindex.h"
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
@@ -51,38 +52,6 @@ QCheckBox* newcheck(const char* name, const char* caption) {
 }  // namespace pcounit
 
 }  // namespace
-
-namespace {
-
-bool matrixbyindex(distanceroutine distanceindex::*form, int index, const TarrayDD& X, std::int32_t n,
-                   std::int32_t m, const QStringList& types, QWidget* owner, TarrayDD& carr,
-                   distancelist list) {
-  const distanceindex& entry = distanceindices(list).at(static_cast<std::size_t>(index));
-  std::vector<std::string> datatypes;
-  for (const QString& t : types)
-    datatypes.push_back(t.toStdString());
-  distanceoptions options;
-  options.quiet = false;
-  options.datatypes = &datatypes;
-  options.reuse = false;
-  options.owner = owner;
-  std::int32_t err = 0;
-  (entry.*form)(X, carr, n, m, err, options);
-  return err == 0;
-}
-
-}  // namespace
-
-bool distancebyindex(int index, const TarrayDD& X, std::int32_t n, std::int32_t m, const QStringList& types,
-                     QWidget* owner, TarrayDD& carr, distancelist list) {
-  return matrixbyindex(&distanceindex::distance, index, X, n, m, types, owner, carr, list);
-}
-
-bool similaritybyindex(int index, const TarrayDD& X, std::int32_t n, std::int32_t m, const QStringList& types,
-                       QWidget* owner, TarrayDD& carr) {
-  return matrixbyindex(&distanceindex::similarity, index, X, n, m, types, owner, carr,
-                       distancelist::standard);
-}
 
 TpcoForm::TpcoForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   setupcommandwindow(this, QStringLiteral("pcoForm"), QStringLiteral("Principal coordinates analysis"), 541,

@@ -25,17 +25,6 @@ struct grcontext;
 class Tgraphbox;
 class Tresultgrid;
 
-// The distances between the rows of X (n rows, m columns) by the index at box position index of the
-// standard list, every similarity entering as its distance form. types are the columns' data types,
-// read by "Mixed", whose dialog belongs to owner and asks at every call. False when the index
-// failed (its message shown).
-// list names the choice box's list when it is not the standard one.
-bool distancebyindex(int index, const TarrayDD& X, std::int32_t n, std::int32_t m, const QStringList& types,
-                     QWidget* owner, TarrayDD& carr, distancelist list = distancelist::standard);
-// The same by the index's similarity form ("Tamura" serves as its own).
-bool similaritybyindex(int index, const TarrayDD& X, std::int32_t n, std::int32_t m, const QStringList& types,
-                       QWidget* owner, TarrayDD& carr);
-
 class TpcoForm : public QWidget {
   Q_OBJECT
 public:

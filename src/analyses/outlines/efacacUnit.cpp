@@ -10,7 +10,7 @@
 #include <QSpinBox>
 #include <cmath>
 
-#include "analyses/landmarks/cacparts.h"
+#include "analyses/common/cacparts.h"
 #include "app/bottompanel.h"
 #include "app/busyguard.h"
 #include "app/mainUnit.h"
@@ -36,7 +36,8 @@ TefacacForm::TefacacForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   grouplabelsCheck = namedcheckbox("grouplabelsCheck", "Group labels");
   biplotCheck = namedcheckbox("biplotCheck", "Biplot");
   biplotCheck->setEnabled(false);
-  buildefatabs(this, *this, {bootrow}, {grouplabelsCheck, biplotCheck}, 394, 345);
+  buildefatabs(this, *this, {bootrow}, {grouplabelsCheck, biplotCheck}, 394, 345,
+               QStringLiteral("efacac.html"));
   connect(recomputeButton, &QPushButton::clicked, this, &TefacacForm::recomputeButtonClick);
   connect(grouplabelsCheck, &QCheckBox::toggled, this, [this] { columnsplot1(); });
   connectefatabs(this, *this,

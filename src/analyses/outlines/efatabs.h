@@ -7,7 +7,7 @@
 #include <functional>
 #include <initializer_list>
 
-#include "analyses/landmarks/shapepca.h"
+#include "analyses/common/shapepca.h"
 
 class QCheckBox;
 class QComboBox;

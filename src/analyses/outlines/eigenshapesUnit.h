@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <cstdint>
 
-#include "analyses/landmarks/shapepca.h"
+#include "analyses/common/shapepca.h"
 #include "analyses/outlines/efatabs.h"
 
 class QLabel;

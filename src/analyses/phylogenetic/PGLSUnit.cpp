@@ -14,7 +14,7 @@
 #include <cmath>
 
 #include "analyses/phylogenetic/collectiontree.h"
-#include "analyses/plot/plotframe.h"
+#include "analyses/common/plotframe.h"
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"

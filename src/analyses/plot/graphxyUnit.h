@@ -5,7 +5,7 @@
 
 #include <QWidget>
 
-#include "analyses/plot/plotframe.h"
+#include "analyses/common/plotframe.h"
 #include "sheet/selectioncopy.h"
 
 class QCheckBox;

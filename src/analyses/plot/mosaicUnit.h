@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "analyses/plot/plotframe.h"
+#include "analyses/common/plotframe.h"
 #include "sheet/selectioncopy.h"
 
 class QCheckBox;

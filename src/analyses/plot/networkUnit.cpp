@@ -12,7 +12,7 @@
 #include <memory>
 #include <numbers>
 
-#include "analyses/ordination/pcoUnit.h"
+#include "analyses/common/distancebyindex.h"
 #include "app/bottompanel.h"
 #include "app/mainUnit.h"
 #include "app/pooltask.h"

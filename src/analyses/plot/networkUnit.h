@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "analyses/plot/plotframe.h"
+#include "analyses/common/plotframe.h"
 #include "numlib/arrays.h"
 #include "sheet/selectioncopy.h"
 

@@ -23,17 +23,20 @@ namespace lumo {
 
 namespace {
 constexpr Talphacolor lightgrey = 0xFFD3D3D3;
+namespace polarplotunit {
 constexpr int optionwidth = 181;
+}  // namespace polarplotunit
 
 }  // namespace
 
 TpolarplotForm::TpolarplotForm(QWidget* owner) : QWidget(owner, Qt::Window) {
-  Tplotframe f = makeplotframe(this, QStringLiteral("polarplotForm"), QStringLiteral("Polar plot"), 541, 420);
+  Tplotframe f = makeplotframe(this, QStringLiteral("polarplotForm"), QStringLiteral("Polar plot"), 541, 420,
+                               QStringLiteral("polarplot.html"));
   PaintBox1 = f.PaintBox1;
   bottomPanel = f.bottomPanel;
   graphsetButton = f.graphsetButton;
   // The graph takes all of the window's width but the option column.
-  setoptionwidth(f, optionwidth);
+  setoptionwidth(f, polarplotunit::optionwidth);
 
   QWidget* p = f.optionPanel;
   QVBoxLayout* l = f.options;

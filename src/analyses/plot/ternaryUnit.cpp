@@ -11,7 +11,7 @@
 #include <numbers>
 #include <unordered_map>
 
-#include "analyses/plot/combotrack.h"
+#include "analyses/common/combotrack.h"
 #include "app/mainUnit.h"
 #include "graph/graphbox.h"
 #include "graph/grareas.h"
@@ -71,7 +71,8 @@ bool ternarypoint(double a, double b, double c, double& x, double& y) {
 }
 
 TternaryForm::TternaryForm(QWidget* owner) : QWidget(owner, Qt::Window) {
-  Tplotframe f = makeplotframe(this, QStringLiteral("ternaryForm"), QStringLiteral("Ternary plot"), 541, 420);
+  Tplotframe f = makeplotframe(this, QStringLiteral("ternaryForm"), QStringLiteral("Ternary plot"), 541, 420,
+                               QStringLiteral("ternary.html"));
   PaintBox1 = f.PaintBox1;
   bottomPanel = f.bottomPanel;
   graphsetButton = f.graphsetButton;

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "analyses/plot/combotrack.h"
+#include "analyses/common/combotrack.h"
 #include "app/bottompanel.h"
 #include "app/mainUnit.h"
 #include "graph/graphbox.h"

@@ -12,8 +12,8 @@
 #include <cmath>
 #include <vector>
 
-#include "analyses/plot/plotframe.h"
-#include "analyses/spatial/columnpairs.h"
+#include "analyses/common/plotframe.h"
+#include "analyses/common/columnpairs.h"
 #include "analyses/spatial/pointsimulation.h"
 #include "app/bottompanel.h"
 #include "app/mainUnit.h"

@@ -11,8 +11,8 @@
 #include <cmath>
 #include <vector>
 
-#include "analyses/plot/plotframe.h"
-#include "analyses/spatial/columnpairs.h"
+#include "analyses/common/plotframe.h"
+#include "analyses/common/columnpairs.h"
 #include "app/bottompanel.h"
 #include "app/mainUnit.h"
 #include "app/reporttext.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "analyses/plot/plotframe.h"
+#include "analyses/common/plotframe.h"
 #include "app/bottompanel.h"
 #include "app/mainUnit.h"
 #include "app/reporttext.h"

@@ -8,8 +8,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "analyses/plot/plotframe.h"
-#include "analyses/spatial/columnpairs.h"
+#include "analyses/common/plotframe.h"
+#include "analyses/common/columnpairs.h"
 #include "analyses/spatial/sphericalcore.h"
 #include "app/bottompanel.h"
 #include "app/commandguard.h"

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <vector>
 
-#include "analyses/plot/plotframe.h"
-#include "analyses/timeseries/seriesparts.h"
+#include "analyses/common/plotframe.h"
+#include "analyses/common/seriesparts.h"
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analyses/timeseries/seriesparts.h"
+#include "analyses/common/seriesparts.h"
 #include "app/bottompanel.h"
 #include "app/mainUnit.h"
 #include "app/reporttext.h"

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "analyses/timeseries/seriesparts.h"
+#include "analyses/common/seriesparts.h"
 #include "app/bottompanel.h"
 #include "app/mainUnit.h"
 #include "app/reporttext.h"

@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analyses/timeseries/seriesparts.h"
+#include "analyses/common/seriesparts.h"
 #include "app/bottompanel.h"
 #include "app/busyguard.h"
 #include "app/commandguard.h"

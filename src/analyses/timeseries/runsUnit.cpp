@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "analyses/timeseries/seriesparts.h"
+#include "analyses/common/seriesparts.h"
 #include "app/bottompanel.h"
 #include "app/mainUnit.h"
 #include "app/reporttext.h"

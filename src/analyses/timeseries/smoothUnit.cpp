@@ -13,7 +13,7 @@
 #include <cmath>
 #include <memory>
 
-#include "analyses/timeseries/seriesparts.h"
+#include "analyses/common/seriesparts.h"
 #include "app/bottompanel.h"
 #include "app/mainUnit.h"
 #include "app/optionrows.h"

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "analyses/timeseries/seriesparts.h"
+#include "analyses/common/seriesparts.h"
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"

@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analyses/plot/plotframe.h"
+#include "analyses/common/plotframe.h"
 #include "analyses/univariate/twosampleUnit.h"
 #include "app/bottompanel.h"
 #include "app/commandguard.h"

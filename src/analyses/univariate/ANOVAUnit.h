@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "analyses/univariate/pairwisegrids.h"
+#include "analyses/common/pairwisegrids.h"
 #include "graph/grcontext.h"
 #include "numlib/arrays.h"
 #include "sheet/selectioncopy.h"

@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <numbers>
 
-#include "analyses/univariate/cellplot.h"
+#include "analyses/common/cellplot.h"
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"

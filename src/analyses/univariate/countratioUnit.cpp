@@ -25,7 +25,9 @@ constexpr int replicates = 99999;
 // positions of the 2.5 and 97.5 percentiles among the sorted replicates
 constexpr int lowpos = (replicates + 1) * 25 / 1000, highpos = (replicates + 1) * 975 / 1000;
 
+namespace countratiounit {
 QString g5(double x) { return QString::fromStdString(formatg(x, 5)); }
+}  // namespace countratiounit
 
 std::optional<int> count(const QString& text) {
   bool ok = false;
@@ -75,10 +77,10 @@ QString countratioreport(const QString& atext, const QString& btext, const QStri
   const double blo = v[lowpos], bhi = v[highpos];
 
   auto interval = [](const char* label, double lo, double hi) {
-    return QLatin1String(label) + QStringLiteral("<ind x=\"200\">") + g5(lo) + QStringLiteral("; ") + g5(hi) +
+    return QLatin1String(label) + QStringLiteral("<ind x=\"200\">") + countratiounit::g5(lo) + QStringLiteral("; ") + countratiounit::g5(hi) +
            QStringLiteral("<br>");
   };
-  return QStringLiteral("<b><i>r</i> :</b><ind x=\"40\">") + g5(r) +
+  return QStringLiteral("<b><i>r</i> :</b><ind x=\"40\">") + countratiounit::g5(r) +
          QStringLiteral("<ind x=\"150\"><b><i>N</i> :</b><ind x=\"190\">") + QString::number(n) +
          QStringLiteral("<br><br>") + interval("<b>95% CI, parametric:</b>", plo, phi) +
          interval("<b>95% CI, bootstrap (simple):</b>", 2 * r - bhi, 2 * r - blo) +

@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "analyses/plot/plotframe.h"
+#include "analyses/common/plotframe.h"
 #include "analyses/univariate/proportionUnit.h"
 #include "app/mainUnit.h"
 #include "app/resultgrid.h"

@@ -25,9 +25,13 @@ namespace lumo {
 
 namespace {
 
+namespace outlierunit {
 constexpr Talphacolor significant = 0xFFFAEBD7;
+}  // namespace outlierunit
 
+namespace outlierunit {
 QString g4(double x) { return formatnumber(x, 4); }
+}  // namespace outlierunit
 QString g15(double x) { return formatnumber(x, 15); }
 
 // Tied data can leave nothing to divide by: no gap then counts as no outlier.
@@ -232,8 +236,8 @@ void ToutlierForm::computeone() {
     return QStringLiteral("The value ") + g15(value) + QStringLiteral(" in row ") +
            rowname(static_cast<int>(q)) + QStringLiteral(" is an outlier at p&lt;0.05<br><hr>");
   };
-  QString report = QStringLiteral("<b>Grubbs test</b><br><br><b><i>G</i>:</b><ind x=\"100\">") + g4(G) +
-                   QStringLiteral("<br><b><i>p(no outlier)</i>:</b><ind x=\"100\">") + g4(p) +
+  QString report = QStringLiteral("<b>Grubbs test</b><br><br><b><i>G</i>:</b><ind x=\"100\">") + outlierunit::g4(G) +
+                   QStringLiteral("<br><b><i>p(no outlier)</i>:</b><ind x=\"100\">") + outlierunit::g4(p) +
                    QStringLiteral("<br><br>") + verdict(p, x[suspect], pos[suspect]);
 
   report += QStringLiteral("<br><b>Dixon <i>Q</i> test</b><br><br>");
@@ -246,8 +250,8 @@ void ToutlierForm::computeone() {
     const double pq = dixonp(N, Q);
     const int end = lowend ? 1 : N;
     report += QStringLiteral("<b><i>Q (") + QLatin1String(dixonname(N)) +
-              QStringLiteral(")</i>:</b><ind x=\"100\">") + g4(Q) +
-              QStringLiteral("<br><b><i>p(no outlier)</i>:</b><ind x=\"100\">") + g4(pq) +
+              QStringLiteral(")</i>:</b><ind x=\"100\">") + outlierunit::g4(Q) +
+              QStringLiteral("<br><b><i>p(no outlier)</i>:</b><ind x=\"100\">") + outlierunit::g4(pq) +
               QStringLiteral("<br><br>") + verdict(pq, x[end], pos[end]);
   }
   TMSFMXHTMLText1->settext(report);
@@ -267,12 +271,12 @@ void ToutlierForm::computemultiple() {
     const Tesdstep& step = steps[s - 1];
     TMSFMXGrid1->setcell(0, s, rowname(step.position));
     TMSFMXGrid1->setcell(1, s, g15(step.value));
-    TMSFMXGrid1->setcell(2, s, g4(step.R));
-    TMSFMXGrid1->setcell(3, s, g4(step.Rcrit));
+    TMSFMXGrid1->setcell(2, s, outlierunit::g4(step.R));
+    TMSFMXGrid1->setcell(3, s, outlierunit::g4(step.Rcrit));
     const bool above = step.R > step.Rcrit;
     if (above) last = s;
     for (int c = 0; c < 5; ++c)
-      TMSFMXGrid1->setbackground(c, s, above ? significant : white);
+      TMSFMXGrid1->setbackground(c, s, above ? outlierunit::significant : white);
   }
   for (int s = 1; s <= K; ++s)
     TMSFMXGrid1->setcell(4, s, s <= last ? QStringLiteral("Yes") : QStringLiteral("No"));
