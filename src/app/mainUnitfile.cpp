@@ -37,8 +37,8 @@ const QString untitled = QStringLiteral("Untitled");
 const QString deleteallquestion =
     QStringLiteral("There are unsaved changes. Do you really want to delete all?");
 
-const QString openfilter =
-    QStringLiteral("All files (*.*);;LUMO files (*.dat);;Text files (*.txt);;Excel files (*.xls)");
+const QString openfilter = QStringLiteral(
+    "All files (*.*);;LUMO files (*.dat);;Text files (*.txt);;CSV files (*.csv);;Excel files (*.xls)");
 
 // The Save dialog's types, in the order offered, with the extension each appends and its writer. A
 // writer of the selection only leaves the changed flag as it was: the rest of the sheet is not saved.

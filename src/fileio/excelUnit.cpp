@@ -32,6 +32,14 @@ constexpr std::uint16_t cellxf = 15;  // the first cell format, after the 15 sty
 class Tworkbook {
 public:
   explicit Tworkbook(const QString& fname) {
+    // The library trusts the file's structure and reads past its buffers on a damaged one: the
+    // container and its records are checked first.
+    QFile file(fname);
+    QString why;
+    if (!file.open(QIODevice::ReadOnly) || !issoundworkbook(file.readAll(), why))
+      throw excelerror(
+          QStringLiteral("\"%1\" is not an Excel workbook that can be read%2")
+              .arg(QDir::toNativeSeparators(fname), why.isEmpty() ? QString() : QStringLiteral(": ") + why));
     // libfreexl may report success and give no workbook for a file it cannot follow.
     if (freexl_open(QFile::encodeName(fname).constData(), &handle_) != FREEXL_OK || !handle_) {
       handle_ = nullptr;
@@ -254,8 +262,11 @@ int writeExcel(const QString& filename, const Tgridmodel& grid, int startcol, in
       add16(d, static_cast<std::uint16_t>(i));
       add16(d, static_cast<std::uint16_t>(j));
       add16(d, cellxf);
+      // Codes in a Group or String column ("007", "1E3") keep their letters and leading zeros.
+      const int gc = startcol + j, gr = startrow + i;
+      const bool code = gc >= firstdatacol && gr >= firstdatarow && istextcolumn(grid, gc);
       double x = 0;
-      if (strictstrtofloat(text.toStdString(), separator, x) && std::isfinite(x)) {
+      if (!code && strictstrtofloat(text.toStdString(), separator, x) && std::isfinite(x)) {
         adddouble(d, x);
         addrecord(cells, 0x0203, d);  // NUMBER
         continue;

@@ -58,7 +58,8 @@ int writeFASTA(const QString& filename, const Tgridmodel& grid) {
       out += grid.cell(c, r);
     out += QStringLiteral("\r\n");
   }
-  return savetextfile(filename, out);
+  // Sequence tools read FASTA as UTF-8 and take a byte-order mark for part of the first name.
+  return savetextfile(filename, out, false);
 }
 
 }  // namespace lumo

@@ -58,12 +58,12 @@ QString decodetext(const QByteArray& bytes) {
   return cp1252text(bytes);
 }
 
-QByteArray encodetext(const QString& text) {
+QByteArray encodetext(const QString& text, bool mark) {
   QByteArray out(text.size(), Qt::Uninitialized);
   char* b = out.data();
   for (qsizetype i = 0; i < text.size(); ++i) {
     const int byte = unicodetocp1252(text[i].unicode());  // a surrogate has none
-    if (byte < 0) return QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
+    if (byte < 0) return mark ? QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8() : text.toUtf8();
     b[i] = static_cast<char>(byte);
   }
   return out;
@@ -73,8 +73,8 @@ QString savefilebytes(const QString& filename, const QByteArray& bytes) {
   return platform::savefile(filename, bytes);
 }
 
-int savetextfile(const QString& filename, const QString& text) {
-  QString error = savefilebytes(filename, encodetext(text));
+int savetextfile(const QString& filename, const QString& text, bool mark) {
+  QString error = savefilebytes(filename, encodetext(text, mark));
   if (error.isEmpty()) return 0;
   platform::showerror(error);
   return 1;

@@ -479,6 +479,11 @@ Talphacolor colorcellbackground(const QString& text) {
   return colorfromtext(text.toStdString()).value_or(opaqueblack);
 }
 
+bool istextcolumn(const Tgridmodel& grid, int c) {
+  const QString& type = grid.cell(c, typerow);
+  return type == QLatin1String("Group") || type == QLatin1String("String");
+}
+
 void setcellwithrules(Tgridmodel& grid, int c, int r, const QString& text) {
   grid.setcell(c, r, text);
   if (r == typerow && c >= firstdatacol) grid.setheadericon(c, typeiconname(text));

@@ -152,6 +152,10 @@ void setcellwithrules(Tgridmodel& grid, int c, int r, const QString& text);
 // The background of a colour cell holding text: the colour it names, black when it names none.
 Talphacolor colorcellbackground(const QString& text);
 
+// A "Group" or "String" column holds codes and names, not numbers: its cells are shown and
+// exported as the texts they are.
+bool istextcolumn(const Tgridmodel& grid, int c);
+
 // s when it is one of the 25 plot symbol names (compared exactly), else "Dot".
 QString validsymbol(const QString& s);
 

@@ -379,7 +379,8 @@ TEST_F(filecommands, openmenu) {
   mf().MenuOpenClick();
   EXPECT_EQ(
       wb.messages().filters,
-      std::vector<QString>{"All files (*.*);;LUMO files (*.dat);;Text files (*.txt);;Excel files (*.xls)"});
+      std::vector<QString>{
+          "All files (*.*);;LUMO files (*.dat);;Text files (*.txt);;CSV files (*.csv);;Excel files (*.xls)"});
   EXPECT_EQ(wb.messages().initials, std::vector<QString>{dir.path()});
   expectopened(native, true);
   wb.messages().queue(cancel{});

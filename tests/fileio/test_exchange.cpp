@@ -140,7 +140,7 @@ TEST_F(exchange, excelwrittenasnumbersandtexts) {
                : NAN;
   };
   auto text = [&](int r, int c) { return cells[{r, c}].text; };
-  EXPECT_EQ(number(2, 3), 1.5);
+  EXPECT_EQ(text(2, 3), "1.5");  // a Group column: its codes are texts
   EXPECT_EQ(number(2, 4), -2);
   EXPECT_EQ(number(4, 4), 0.001);
   EXPECT_EQ(text(3, 3), QString::fromUtf8("é"));
@@ -152,6 +152,28 @@ TEST_F(exchange, excelwrittenasnumbersandtexts) {
   EXPECT_EQ(text(2, 1), "Dot");
   EXPECT_EQ(text(2, 2), "r1");
   EXPECT_EQ(cells.count({0, 0}), 0u);  // the empty corner
+}
+
+// Codes of String and Group columns keep their leading zeros and letters; the same texts in a
+// numeric column are numbers.
+TEST_F(exchange, excelcodesastexts) {
+  wb.fill("007\t007\t007\n0012\t0012\t0012\n1E3\t1E3\t1E3");
+  grid().setcell(4, 1, "String");
+  grid().setcell(5, 1, "Group");
+  ASSERT_EQ(mf().writeExcel(path("codes.xls")), 0);
+  unsigned rows = 0;
+  unsigned short cols = 0;
+  std::map<std::pair<int, int>, xlscell> cells;
+  ASSERT_TRUE(readback(path("codes.xls"), rows, cols, cells));
+  auto at = [&cells](int r, int c) { return cells[std::pair{r, c}]; };
+  const std::pair<int, QString> codes[] = {{2, "007"}, {3, "0012"}, {4, "1E3"}};
+  for (auto [r, code] : codes) {
+    EXPECT_EQ(at(r, 3).type, FREEXL_CELL_SST_TEXT) << r;
+    EXPECT_EQ(at(r, 3).text, code);
+    EXPECT_EQ(at(r, 4).text, code);
+    EXPECT_EQ(at(r, 5).number, code.toDouble());  // 7, 12, 1000
+  }
+  EXPECT_EQ(at(0, 3).text, "String");
 }
 
 TEST_F(exchange, excelroundtrip) {
