@@ -275,4 +275,29 @@ TEST(longrunsmultivariate, runtotheendasintheforeground) {
   }
 }
 
+// One-way PERMANOVA takes its distances in the task: on a selection whose distances take seconds
+// and whose permutations take none, the event loop turns and the bar moves inside the distances'
+// share of it; Stop ends a run at once, and a stopped first run's report says so.
+TEST(longrunsmultivariate, permanovadistancesreportandstop) {
+  commandbench<QWidget> bench("Multivariate/Tests/One-way PERMANOVA");
+  bench.sheet(generatedsheet(4000, 120, 1));
+  QWidget* w = bench.run();
+  ASSERT_TRUE(w);
+  auto* bar = w->findChild<QProgressBar*>("TMSFMXProgressBar1");
+  auto* stop = w->findChild<QPushButton*>("stopButton");
+  auto* report = w->findChild<Treportview*>("TMSFMXHTMLText1");
+  ASSERT_TRUE(bar && stop && report);
+  EXPECT_TRUE(eventsuntil([&] { return bar->value() > 0; }, 30000));
+  expectstopends(bench, *stop);
+  EXPECT_EQ(report->text(), "Stopped");
+
+  bench.setoption("NEdit", "9");
+  EXPECT_TRUE(bench.click("recomputeButton"));
+  EXPECT_TRUE(turnsandadvances(*bar, 30000)) << "the bar stayed at " << bar->value();
+  EXPECT_LE(bar->value(), 10) << "the bar should still be in the distances' share";
+  expectstopends(bench, *stop);
+  EXPECT_EQ(report->text(), "Stopped");
+  EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
+}
+
 }  // namespace test_longrunsmultivariate
