@@ -336,7 +336,18 @@ TEST(ripley, sameasformerpath) {
       {"random 300, uneven distances", {}, false},
       {"tall random 200", {}, true},
       {"on the edges",
-       {{0, 1}, {0, 1}, {0, 2.5}, {10, 3}, {10, 0.5}, {4, 0}, {6.5, 0}, {6.5, 0}, {2, 4}, {7, 4}, {5, 2}, {3, 1.5}},
+       {{0, 1},
+        {0, 1},
+        {0, 2.5},
+        {10, 3},
+        {10, 0.5},
+        {4, 0},
+        {6.5, 0},
+        {6.5, 0},
+        {2, 4},
+        {7, 4},
+        {5, 2},
+        {3, 1.5}},
        true,
        true},
       {"one on each edge", {{0, 2}, {5, 3}, {6, 1.5}, {2.5, 1}}, true, true},
@@ -714,8 +725,9 @@ TEST(kerneldens, ownrowsandbusy) {
   for (const char* check : {"dataCheck", "labelsCheck", "convexhullCheck"})
     ASSERT_TRUE(bench.set(check, "true"));
   EXPECT_TRUE(grc->grobjects.empty());
-  EXPECT_FALSE(w->close());
-  EXPECT_FALSE(w->computeButton->isEnabled());
+  auto* stop = w->findChild<QPushButton*>("stopButton");
+  ASSERT_TRUE(stop);
+  EXPECT_TRUE(stop->isVisible());
   hold.release();
   ASSERT_TRUE(bench.waitidle());
   EXPECT_FALSE(w->processing);

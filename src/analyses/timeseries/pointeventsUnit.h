@@ -6,18 +6,23 @@
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 
 #include "numlib/arrays.h"
+#include "numlib/parallelfor.h"
 #include "sheet/selectioncopy.h"
+
+class QProgressBar;
 
 namespace lumo {
 
 class Tbottompanel;
+class Tpooltask;
 class Treportview;
 
 // The report on the sorted times x[1..N] (N >= 2, a non-zero span). The 9999 Monte Carlo replicates
-// draw N deviates each from the shared generator.
-QString pointeventsreport(const TarrayD& x, std::int32_t N);
+// draw N deviates each from the shared generator, in turn; step (when given) is called before each.
+QString pointeventsreport(const TarrayD& x, std::int32_t N, const Tstepfunction& step = {});
 
 class TpointeventsForm : public QWidget {
   Q_OBJECT
@@ -31,10 +36,15 @@ public:
   TcolumnsP columns;
   TarrayD vec;  // the times present, ascending, [1..N]
   std::int32_t N = 0;
+  bool processing = false;
 
   QWidget* Layout1;
   Treportview* pointevents_HTMLText;
   Tbottompanel* bottomPanel;
+  QProgressBar* ProgressBar1;
+
+private:
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
 };
 
 }  // namespace lumo
