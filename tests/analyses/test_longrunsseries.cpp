@@ -32,6 +32,9 @@ const char* const periodogram = "Timeseries/Spectral analysis/Simple periodogram
 const char* const eventspectrum = "Timeseries/Spectral analysis/Point events spectrum";
 const char* const autoassociation = "Timeseries/Correlation/Autoassociation";
 const char* const kerneldensity = "Geometry/Point pattern analysis (2D)/Kernel density";
+const char* const quadratcounts = "Geometry/Point pattern analysis (2D)/Quadrat counts";
+const char* const runstest = "Timeseries/Runs test";
+const char* const quorum = "Diversity/Shareholder quorum subsampling";
 
 // n event times scattered over 0 .. 1000, the same on every machine.
 QStringList eventtimes(int n, unsigned seed) {
@@ -61,6 +64,22 @@ QString states(int n) {
 QString points(int n) {
   const QStringList x = eventtimes(n, 5), y = eventtimes(n, 6);
   return columnsheet({{"x", x}, {"y", y}});
+}
+
+// n counts of about mean each.
+QString counts(int n, int mean) {
+  QStringList cells;
+  for (int i = 1; i <= n; ++i)
+    cells << QString::number(mean / 2 + (i * 7919) % mean);
+  return columnsheet({{"n", cells}});
+}
+
+// Computes the subsampling with the number of trials given.
+std::function<void(workbench&)> trials(const char* count) {
+  return [count](workbench& b) {
+    EXPECT_TRUE(b.set("trialsEdit", count));
+    EXPECT_TRUE(b.click("computeButton"));
+  };
 }
 
 // Reruns the command on the block given.
@@ -131,6 +150,27 @@ const std::vector<longcase>& cases() {
        {},
        density("5"),
        density("300")},
+      {"quadrat counts",
+       quadratcounts,
+       [] { return counts(1000, 2000); },
+       "ProgressBar1",
+       {},
+       rerun(quadratcounts, "A1:A5"),
+       rerun(quadratcounts, "all")},
+      {"runs test",
+       runstest,
+       [] { return cycle(300000); },
+       "ProgressBar1",
+       {},
+       rerun(runstest, "A1:A20"),
+       rerun(runstest, "all")},
+      {"shareholder quorum subsampling",
+       quorum,
+       [] { return counts(5000, 40); },
+       "ProgressBar1",
+       {},
+       trials("10"),
+       trials("1000000")},
   };
   return table;
 }

@@ -7,7 +7,7 @@
 #include "analyses/common/seriesparts.h"
 #include "app/bottompanel.h"
 #include "app/mainUnit.h"
-#include "app/pooltask.h"
+#include "app/reporttask.h"
 #include "app/reporttext.h"
 #include "app/reportview.h"
 #include "app/windoworder.h"
@@ -120,10 +120,8 @@ TpointeventsForm::TpointeventsForm(QWidget* owner) : QWidget(owner, Qt::Window) 
   Layout1 = withname(new QWidget(this), "Layout1");
   pointevents_HTMLText = addreportcontent(Layout1, QStringLiteral("pointevents_HTMLText"));
   bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("pointevents.html"));
-  ProgressBar1 = bottomPanel->progressbar(QStringLiteral("ProgressBar1"));
+  task_ = std::make_unique<Treporttask>(this, processing, bottomPanel);
   placecontent(this, Layout1, bottomPanel);
-  task_ = std::make_unique<Tpooltask>(this, processing, ProgressBar1);
-  task_->addstopbutton();
 }
 
 TpointeventsForm::~TpointeventsForm() {
@@ -157,16 +155,8 @@ void TpointeventsForm::execute() {
 
 void TpointeventsForm::compute() {
   if (N < 2) return;
-  auto report = std::make_shared<QString>();
-  task_->start(
-      {},
-      [report, x = vec, n = N](Ttaskcontrol& control) {
-        *report =
-            pointeventsreport(x, n, [&control](double done, double total) { control.step(done, total); });
-      },
-      [this, report](bool completed) {
-        if (completed) pointevents_HTMLText->settext(*report);
-      });
+  task_->start(pointevents_HTMLText,
+               [x = vec, n = N](const Tstepfunction& step) { return pointeventsreport(x, n, step); });
 }
 
 }  // namespace lumo

@@ -12,12 +12,10 @@
 #include "numlib/parallelfor.h"
 #include "sheet/selectioncopy.h"
 
-class QProgressBar;
-
 namespace lumo {
 
 class Tbottompanel;
-class Tpooltask;
+class Treporttask;
 class Treportview;
 
 // The report on the sorted times x[1..N] (N >= 2, a non-zero span). The 9999 Monte Carlo replicates
@@ -41,10 +39,9 @@ public:
   QWidget* Layout1;
   Treportview* pointevents_HTMLText;
   Tbottompanel* bottomPanel;
-  QProgressBar* ProgressBar1;
 
 private:
-  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
+  std::unique_ptr<Treporttask> task_;  // after processing, which it sets
 };
 
 }  // namespace lumo
