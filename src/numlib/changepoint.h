@@ -25,8 +25,9 @@ struct Tchangepoints {
 };
 
 // The sampler over arr (rows 1..R, columns 1..C, no missing values) with at most maxchp change
-// points (R - 1 when below 1) for nsims iterations. progress(t) is called at every thousandth
-// iteration t from 0. The arithmetic relies on IEEE rules without traps: a segment of one row has no
+// points (R - 1 when below 1) for nsims iterations. progress(t) is called at every 64th
+// iteration t from 0 (a stop point on large blocks). The arithmetic relies on IEEE rules without
+// traps: a segment of one row has no
 // deviation, its proposal a likelihood that is not a number, and every test of it fails.
 void computechangepoint(const TarrayDD& arr, int R, int C, int maxchp, int nsims, Tchangepoints& out,
                         const std::function<void(int t)>& progress = {});

@@ -7,17 +7,20 @@
 
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <random>
 #include <vector>
 
+#include "analyses/curvefit/changepointUnit.h"
 #include "analyses/timeseries/pointeventsUnit.h"
 #include "app/pooltask.h"
 #include "app/reporttext.h"
 #include "app/reportview.h"
 #include "longrunstesting.h"
+#include "numlib/changepoint.h"
 #include "numlib/randomgenerators.h"
 #include "support/commandbench.h"
 #include "support/taskbench.h"
@@ -35,6 +38,7 @@ const char* const kerneldensity = "Geometry/Point pattern analysis (2D)/Kernel d
 const char* const quadratcounts = "Geometry/Point pattern analysis (2D)/Quadrat counts";
 const char* const runstest = "Timeseries/Runs test";
 const char* const quorum = "Diversity/Shareholder quorum subsampling";
+const char* const changepoint = "Model/Change-point";
 
 // n event times scattered over 0 .. 1000, the same on every machine.
 QStringList eventtimes(int n, unsigned seed) {
@@ -78,6 +82,26 @@ QString counts(int n, int mean) {
 std::function<void(workbench&)> trials(const char* count) {
   return [count](workbench& b) {
     EXPECT_TRUE(b.set("trialsEdit", count));
+    EXPECT_TRUE(b.click("computeButton"));
+  };
+}
+
+// rows x columns of a series with steps.
+QString steps(int rows, int columns) {
+  std::vector<std::pair<QString, QStringList>> block;
+  for (int c = 1; c <= columns; ++c) {
+    QStringList cells;
+    for (int i = 1; i <= rows; ++i)
+      cells << QString::number((i * 5 / rows) * 3 + ((i * 37 + c * 11) % 17) / 8.0);
+    block.emplace_back(QStringLiteral("c%1").arg(c), cells);
+  }
+  return columnsheet(block);
+}
+
+// Runs the sampler for the number of iterations given.
+std::function<void(workbench&)> sampler(const char* count) {
+  return [count](workbench& b) {
+    EXPECT_TRUE(b.set("nsimNumber", count));
     EXPECT_TRUE(b.click("computeButton"));
   };
 }
@@ -171,6 +195,13 @@ const std::vector<longcase>& cases() {
        {},
        trials("10"),
        trials("1000000")},
+      {"change-point",
+       changepoint,
+       [] { return steps(3000, 5); },
+       "TMSFMXProgressBar1",
+       {"nLabel"},
+       sampler("50000"),
+       sampler("1000000")},
   };
   return table;
 }
@@ -282,6 +313,32 @@ TEST(longrunsseries, pointeventstotheendasintheforeground) {
   setrandomseed(-3);
   EXPECT_EQ(montecarlo(w->pointevents_HTMLText->text()),
             shown(serialmontecarlo(x, static_cast<std::int32_t>(cells.size()))));
+}
+
+// The sampler's results in the window, run to the end, are the routine's in the foreground on the
+// same block from the same seeds of both generators (and no normal deviate held over).
+TEST(longrunsseries, changepointtotheendasintheforeground) {
+  taskbench<TchangepointForm> bench(changepoint);
+  bench.sheet(steps(60, 2));
+  TchangepointForm* w = bench.run();
+  ASSERT_TRUE(w);
+  bench.setoption("nsimNumber", "60000");
+  secondrandomseed(21);
+  setrandomseed(-21);
+  resetnormalcache(0);
+  EXPECT_TRUE(bench.click("computeButton"));
+  ASSERT_TRUE(w->computed);
+  Tchangepoints ref;
+  secondrandomseed(21);
+  setrandomseed(-21);
+  resetnormalcache(0);
+  computechangepoint(w->arr->arr, 60, 2, w->npointsNumber->value(), 60000, ref);
+  EXPECT_EQ(w->res.avchp, ref.avchp);
+  EXPECT_EQ(w->res.nupdated, ref.nupdated);
+  for (int i = 1; i <= 60; ++i)
+    EXPECT_EQ(w->res.histogram[i], ref.histogram[i]) << i;
+  for (int i = 1; i <= ref.nhistory; ++i)
+    EXPECT_EQ(w->res.history[i], ref.history[i]) << i;
 }
 
 }  // namespace test_longrunsseries
