@@ -70,9 +70,11 @@ QString pointeventsreport(const TarrayD& x, std::int32_t N, const Tstepfunction&
     reachedZ[k].resize(static_cast<std::size_t>(batch));
   }
   int countU = 0, countZ = 0;
+  std::int64_t batchfirst[2] = {0, 0};
   pipelinedbatches(
       replicates, batch,
       [&](std::int64_t first, std::int64_t count, int slot) {
+        batchfirst[slot] = first;
         for (std::int64_t b = 0; b < count; ++b) {
           if (step) step(static_cast<double>(first + b), replicates);
           uniformrandoms(&drawn[slot][static_cast<std::size_t>(b * N)], N);
@@ -80,6 +82,8 @@ QString pointeventsreport(const TarrayD& x, std::int32_t N, const Tstepfunction&
       },
       [&](int slot, std::int64_t count) {
         parallelfor(count, [&](std::int64_t b) {
+          // A stop point before each sort as well, so that a stop need not wait for the batch.
+          if (step) step(static_cast<double>(batchfirst[slot]), replicates);
           double* s = &drawn[slot][static_cast<std::size_t>(b * N)];
           double total = 0;
           for (std::int32_t i = 0; i < N; ++i) {

@@ -19,7 +19,8 @@ class Treporttask;
 class Treportview;
 
 // The report on the sorted times x[1..N] (N >= 2, a non-zero span). The 9999 Monte Carlo replicates
-// draw N deviates each from the shared generator, in turn; step (when given) is called before each.
+// draw N deviates each from the shared generator, in turn; step (when given) is called before each
+// is drawn and, from other threads, before each is tested.
 QString pointeventsreport(const TarrayD& x, std::int32_t N, const Tstepfunction& step = {});
 
 class TpointeventsForm : public QWidget {
