@@ -6,13 +6,15 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 
+#include "app/helpUnit.h"
 #include "app/programicon.h"
 
 namespace lumo {
 
 namespace {
 
-const QString homepage = QStringLiteral("https://lumo.example.org/");
+// The program has no web site; the link opens the manual that comes with it.
+const QString manuallink = QStringLiteral("index.html");
 
 class Tdisc : public QWidget {
 public:
@@ -35,10 +37,10 @@ QString abouttext() {
   return QStringLiteral(
              "<p style=\"margin:0\"><b><span style=\"font-size:18pt\">Lumo %1</span></b></p>"
              "<p>Statistics and data analysis for the sciences<br>"
-             "<a href=\"%2\">%2</a></p>"
+             "<a href=\"%2\">The Lumo manual</a></p>"
              "<p>Written by the Lumo project.</p>"
-             "<p>To cite the program:<br>The Lumo project. Lumo,<br>version %1. %2</p>")
-      .arg(version, homepage);
+             "<p>To cite the program:<br>The Lumo project. Lumo,<br>version %1.</p>")
+      .arg(version, manuallink);
 }
 
 }  // namespace
@@ -54,7 +56,10 @@ TaboutForm::TaboutForm(QWidget* owner) : QWidget(owner, Qt::Dialog) {
   HTMLText->setGeometry(16, 8, 401, 217);
   HTMLText->setTextFormat(Qt::RichText);
   HTMLText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  HTMLText->setOpenExternalLinks(true);
+  HTMLText->setOpenExternalLinks(false);
+  // The help window outlives the box: it belongs to the box's owner.
+  connect(HTMLText, &QLabel::linkActivated, this,
+          [this](const QString& page) { openhelp(parentWidget() ? parentWidget() : this, page); });
   HTMLText->setTextInteractionFlags(Qt::TextBrowserInteraction);
 
   Circle1 = new Tdisc(HTMLText);

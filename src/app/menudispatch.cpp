@@ -66,7 +66,8 @@ void buildmenubar(TmainForm& form) {
     }
     QAction* action = menu->addAction(QString::fromUtf8(item.caption));
     action->setObjectName(QString::fromUtf8(item.name));
-    if (*item.shortcut) action->setShortcut(QKeySequence(QString::fromUtf8(item.shortcut)));
+    // Several shortcuts stand separated by "; " (Redo answers to Ctrl+Y and Ctrl+Shift+Z).
+    if (*item.shortcut) action->setShortcuts(QKeySequence::listFromString(QString::fromUtf8(item.shortcut)));
     action->setEnabled(menuitemenabled(item));
     QObject::connect(action, &QAction::triggered, &form, [&form, &item] { runmenuitem(form, item); });
   }

@@ -212,7 +212,7 @@ const Tmenuitem items[] = {
 
     // Edit
     {"Edit", "", "", "Undo", "MenuItemUndo", "Ctrl+Z", handler(&TmainForm::MenuItemUndoClick)},
-    {"Edit", "", "", "Redo", "MenuItemRedo", "", handler(&TmainForm::MenuItemRedoClick)},
+    {"Edit", "", "", "Redo", "MenuItemRedo", "Ctrl+Y; Ctrl+Shift+Z", handler(&TmainForm::MenuItemRedoClick)},
     {"Edit", "", "", "Cut", "MenuItemCut", "Ctrl+X", handler(&TmainForm::MenuItemCutClick)},
     {"Edit", "", "", "Copy", "MenuItemCopy", "Ctrl+C", handler(&TmainForm::MenuItemCopyClick)},
     {"Edit", "", "", "Paste", "MenuItemPaste", "Ctrl+V", handler(&TmainForm::MenuItemPasteClick)},

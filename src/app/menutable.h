@@ -37,7 +37,7 @@ struct Tmenuitem {
   const char* sub2;      // the sub-menu inside that one, or ""
   const char* caption;   // the item's own caption
   const char* name;      // MenuItemPCA, whose handler is MenuItemPCAClick
-  const char* shortcut;  // "Ctrl+O", or ""
+  const char* shortcut;  // "Ctrl+O", several as "Ctrl+Y; Ctrl+Shift+Z", or ""
   Tmenurun run;
 
   // The captions from the top-level menu down, joined by "/".

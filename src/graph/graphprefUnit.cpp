@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "graph/grexport.h"
@@ -66,6 +67,28 @@ void addrow(QGridLayout* grid, const char* caption, QWidget* control) {
   grid->addWidget(control, row, 1);
 }
 
+}  // namespace
+
+namespace {
+namespace graphprefunit {
+
+// The export scale chosen last, kept for every graph window the program opens afterwards.
+int& lastexportscale() {
+  static int scale = 1;
+  return scale;
+}
+
+// The format a typed extension names, when it names one the export writes.
+std::optional<exportformat> formatofsuffix(const QString& suffix) {
+  const QString s = suffix.toLower();
+  for (int f = 0; f <= static_cast<int>(exportformat::bmp); ++f)
+    if (exportsuffix(static_cast<exportformat>(f)) == s) return static_cast<exportformat>(f);
+  if (s == QLatin1String("jpeg")) return exportformat::jpg;
+  if (s == QLatin1String("tiff")) return exportformat::tif;
+  return std::nullopt;
+}
+
+}  // namespace graphprefunit
 }  // namespace
 
 TgraphprefForm::TgraphprefForm(QWidget* owner) : QWidget(owner, Qt::Window) {
@@ -184,6 +207,9 @@ TgraphprefForm::TgraphprefForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   // The bitmap exports at a multiple of the size, for print.
   auto* scaleCombo = named(new QComboBox(size), "scaleCombo");
   scaleCombo->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4")});
+  scaleCombo->setCurrentText(QString::number(graphprefunit::lastexportscale()));
+  connect(scaleCombo, &QComboBox::currentTextChanged, this,
+          [](const QString& text) { graphprefunit::lastexportscale() = std::max(1, text.toInt()); });
   addrow(sg, "Export scale:", scaleCombo);
 
   // "Color gradient"
@@ -549,19 +575,23 @@ void TgraphprefForm::expImageButtonClick() {
   if (!mygrc) return;
   QString path = platform::getsavefilename(QStringLiteral("Save graph"), {});
   if (path.isEmpty()) return;
+  auto format = static_cast<exportformat>(std::max(0, ComboBox1->currentIndex()));
   // A name without an extension gets the proposed one; the dialog asked only about the name typed.
+  // An extension that names an export format is taken at its word: "graph.svg" is an SVG file
+  // whatever the box shows.
   if (QFileInfo(path).suffix().isEmpty()) {
     path += u'.' + defaultextension;
     if (QFileInfo::exists(path) &&
         !platform::askquestion(
             QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(path).fileName())))
       return;
+  } else if (const auto named = graphprefunit::formatofsuffix(QFileInfo(path).suffix())) {
+    format = *named;
   }
   QString error;
   const auto* scaleCombo = findChild<QComboBox*>(QStringLiteral("scaleCombo"));
   const int scale = scaleCombo ? scaleCombo->currentText().toInt() : 1;
-  const bool ok = exportgraph(mygrc, path, static_cast<exportformat>(std::max(0, ComboBox1->currentIndex())),
-                              error, std::max(1, scale));
+  const bool ok = exportgraph(mygrc, path, format, error, std::max(1, scale));
   if (mygrc->paintbox) mygrc->paintbox->update();
   if (!ok) platform::showerror(error);
 }

@@ -10,6 +10,7 @@
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <vector>
 
@@ -262,6 +263,10 @@ bool exportgraph(grcontextP grc, const QString& path, exportformat format, QStri
     painter.setRenderHint(QPainter::Antialiasing);
     renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(image.size())));
   }
+  // The resolution the scale gives (96 dpi on the screen), so that a print check reads 192 or 384 dpi.
+  const int dotspermetre = static_cast<int>(std::lround(96.0 * scale / 0.0254));
+  image.setDotsPerMeterX(dotspermetre);
+  image.setDotsPerMeterY(dotspermetre);
   return writebitmapfile(image, path, error);
 }
 

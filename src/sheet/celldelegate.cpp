@@ -104,14 +104,19 @@ bool Tcelldelegate::eventFilter(QObject* object, QEvent* event) {
   auto* editor = qobject_cast<QWidget*>(object);
   if (editor && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+    // Enter finishes a typed value and moves down, as in every spreadsheet, so that a column can
+    // be typed in one go; a list keeps Enter for its choice.
+    const bool enter = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+                       qobject_cast<QLineEdit*>(editor) && !(key->modifiers() & Qt::AltModifier);
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab || enter) {
       QWidget* viewport = editor->parentWidget();
       auto* view = viewport ? qobject_cast<QAbstractItemView*>(viewport->parentWidget()) : nullptr;
       if (view) {
         emit commitData(editor);
         emit closeEditor(editor, QAbstractItemDelegate::NoHint);
         // The view moves on as for a Tab on a cell that is not being edited.
-        QKeyEvent move(QEvent::KeyPress, key->key(), key->modifiers());
+        QKeyEvent move(QEvent::KeyPress, enter ? Qt::Key_Down : key->key(),
+                       enter ? Qt::NoModifier : key->modifiers());
         QCoreApplication::sendEvent(view, &move);
         return true;
       }

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QHeaderView>
 #include <QItemSelection>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -25,7 +26,9 @@ Tmaingrid::Tmaingrid(Tgridmodel* grid, QWidget* parent)
   setVerticalHeader(new Trowheader(grid, this));
   setItemDelegate(delegate_);
   setModel(grid);
-  setSelectionMode(QAbstractItemView::ContiguousSelection);
+  // Ctrl+click adds a column, row or cell to what is marked and Shift+click extends it, so that
+  // columns apart ("regress D on B") can be marked together.
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
   setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
   setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
   horizontalHeader()->setMinimumSectionSize(0);
@@ -237,13 +240,37 @@ bool Tmaingrid::eventFilter(QObject* watched, QEvent* event) {
     emit fixedcelldoubleclicked(0, 0);
     return true;
   }
-  if (event->type() == QEvent::MouseButtonPress) {
-    if (watched == horizontalHeader()->viewport())
-      pressed_ = Tselectmode::columns;
-    else if (watched == verticalHeader()->viewport())
-      pressed_ = Tselectmode::rows;
+  const bool onheader = watched == horizontalHeader()->viewport() || watched == verticalHeader()->viewport();
+  if (event->type() == QEvent::MouseButtonPress && onheader) {
+    pressed_ = watched == horizontalHeader()->viewport() ? Tselectmode::columns : Tselectmode::rows;
+    headermodifiers_ = static_cast<QMouseEvent*>(event)->modifiers();
+  } else if (event->type() == QEvent::MouseButtonRelease && onheader) {
+    headermodifiers_.reset();
   }
   return QTableView::eventFilter(watched, event);
+}
+
+// The header selects its columns and rows with no event at hand; Ctrl and Shift are read from the
+// press on the header, as they are for a press on the cells.
+QItemSelectionModel::SelectionFlags Tmaingrid::selectionCommand(const QModelIndex& index,
+                                                                const QEvent* event) const {
+  if (!event && headermodifiers_) {
+    const QMouseEvent press(QEvent::MouseButtonPress, QPointF(), QPointF(), Qt::LeftButton, Qt::LeftButton,
+                            *headermodifiers_);
+    return QTableView::selectionCommand(index, &press);
+  }
+  return QTableView::selectionCommand(index, event);
+}
+
+// Enter on a cell that is not being edited moves down as Enter after typing does.
+void Tmaingrid::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier &&
+      state() != QAbstractItemView::EditingState) {
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QTableView::keyPressEvent(&down);
+    return;
+  }
+  QTableView::keyPressEvent(event);
 }
 
 void Tmaingrid::mousePressEvent(QMouseEvent* event) {

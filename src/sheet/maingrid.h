@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QPoint>
+#include <optional>
 #include <QTableView>
 
 #include "sheet/gridselection.h"
@@ -61,6 +62,9 @@ signals:
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                       const QEvent* event = nullptr) const override;
   void mousePressEvent(QMouseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
@@ -78,6 +82,7 @@ private:
   Tgridselection selection_;
   Tselectmode pressed_ = Tselectmode::cellrange;  // what the last mouse press was on
   bool showing_ = false;
+  std::optional<Qt::KeyboardModifiers> headermodifiers_;  // during a press on a header
 };
 
 }  // namespace lumo

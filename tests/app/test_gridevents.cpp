@@ -3,7 +3,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QAction>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QRadioButton>
 
@@ -228,6 +232,67 @@ TEST_F(gridbench, dropdowneditorsopenonthefirstclick) {
   EXPECT_EQ(grid.cell(2, 4), "Star");
   EXPECT_EQ(form.undostatelist[form.undopt].cellstring, "Star");
   EXPECT_EQ(clickon(4, 5), nullptr);  // a data cell opens no list
+}
+
+// Ctrl+click on column headers marks columns apart, as "regress D on B" needs; Shift+click extends.
+TEST_F(gridbench, ctrlclickmarksseparatecolumns) {
+  form.show();
+  bench.processevents();
+  QHeaderView* header = view->horizontalHeader();
+  auto clickheader = [&](int c, Qt::KeyboardModifiers modifiers) {
+    const QPoint at(header->sectionViewportPosition(c - 1) + header->sectionSize(c - 1) / 2, header->height() / 2);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent event(type, at, header->viewport()->mapToGlobal(at), Qt::LeftButton,
+                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, modifiers);
+      QApplication::sendEvent(header->viewport(), &event);
+    }
+    bench.processevents();
+  };
+  const int B = firstdatacol + 1, D = firstdatacol + 3, F = firstdatacol + 5;
+  clickheader(B, Qt::NoModifier);
+  EXPECT_EQ(view->selection().mode(), Tselectmode::columns);
+  EXPECT_EQ(view->selection().marked(), (std::set<int>{B}));
+  clickheader(D, Qt::ControlModifier);
+  EXPECT_EQ(view->selection().mode(), Tselectmode::columns);
+  EXPECT_EQ(view->selection().marked(), (std::set<int>{B, D}));
+  clickheader(F, Qt::ShiftModifier);
+  // From the last column clicked, keeping the others marked.
+  EXPECT_EQ(view->selection().marked(), (std::set<int>{B, D, D + 1, F}));
+}
+
+// Typing a value and Enter moves down, so that "1 Enter 2 Enter 3 Enter" fills three rows.
+TEST_F(gridbench, entermovesdown) {
+  form.show();
+  bench.processevents();
+  const int c = firstdatacol + 1, r = firstdatarow + 2;
+  view->setfocuscell(c, r);
+  ASSERT_EQ(view->focuscell(), QPoint(c, r));
+  for (const char* value : {"1", "2", "3"}) {
+    QWidget* target = view;
+    for (QChar ch : QString::fromLatin1(value)) {
+      QKeyEvent press(QEvent::KeyPress, ch.unicode(), Qt::NoModifier, QString(ch));
+      QApplication::sendEvent(target, &press);
+      if (auto* editor = view->viewport()->findChild<QLineEdit*>()) target = editor;
+    }
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(target, &enter);
+    bench.processevents();
+  }
+  EXPECT_EQ(grid.cell(c, r), "1");
+  EXPECT_EQ(grid.cell(c, r + 1), "2");
+  EXPECT_EQ(grid.cell(c, r + 2), "3");
+  EXPECT_EQ(view->focuscell(), QPoint(c, r + 3));
+  // Enter on a cell that is not being edited moves down too.
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+  QApplication::sendEvent(view, &enter);
+  EXPECT_EQ(view->focuscell(), QPoint(c, r + 4));
+}
+
+TEST_F(gridbench, redohasitsshortcuts) {
+  auto* redo = form.menuBar()->findChild<QAction*>(QStringLiteral("MenuItemRedo"));
+  ASSERT_TRUE(redo);
+  EXPECT_EQ(redo->shortcuts(), (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Y")),
+                                                     QKeySequence(QStringLiteral("Ctrl+Shift+Z"))}));
 }
 
 }  // namespace test_gridevents

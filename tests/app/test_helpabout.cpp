@@ -172,7 +172,9 @@ TEST(aboutbox, onceinfrontwithitsfadein) {
   EXPECT_TRUE(box->isVisible());
   EXPECT_EQ(QApplication::activeWindow(), box.data());
   EXPECT_TRUE(box->HTMLText->text().contains("the Lumo project"));
-  EXPECT_TRUE(box->HTMLText->openExternalLinks());
+  // No address outside the program: the one link opens the built-in manual's index.
+  EXPECT_FALSE(box->HTMLText->text().contains("http"));
+  EXPECT_TRUE(box->HTMLText->text().contains("href=\"index.html\""));
 
   auto* opacity = qobject_cast<QGraphicsOpacityEffect*>(box->Circle1->graphicsEffect());
   ASSERT_NE(opacity, nullptr);

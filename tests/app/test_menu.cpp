@@ -187,16 +187,18 @@ TEST(menutable, placeholdersstandforthecommandwindows) {
   EXPECT_EQ(findplaceholder("TnosuchForm"), nullptr);
 }
 
-TEST(menubar, eightctrlshortcuts) {
+// The eight Ctrl shortcuts of the menu, and Redo's, which users expect beside Undo (Ctrl+Y first,
+// Ctrl+Shift+Z as well).
+TEST(menubar, ninectrlshortcuts) {
   workbench bench;
   const std::pair<const char*, const char*> bound[] = {
       {"File/Open ...", "Ctrl+O"}, {"File/Save", "Ctrl+S"},      {"File/Exit", "Ctrl+Q"},
-      {"Edit/Undo", "Ctrl+Z"},     {"Edit/Cut", "Ctrl+X"},       {"Edit/Copy", "Ctrl+C"},
-      {"Edit/Paste", "Ctrl+V"},    {"Edit/Select all", "Ctrl+A"}};
+      {"Edit/Undo", "Ctrl+Z"},     {"Edit/Redo", "Ctrl+Y"},      {"Edit/Cut", "Ctrl+X"},
+      {"Edit/Copy", "Ctrl+C"},     {"Edit/Paste", "Ctrl+V"},     {"Edit/Select all", "Ctrl+A"}};
   int withshortcut = 0;
   for (const Tmenuitem& item : menutable())
     if (!menuaction(bench.mainform(), item)->shortcut().isEmpty()) ++withshortcut;
-  EXPECT_EQ(withshortcut, 8);
+  EXPECT_EQ(withshortcut, 9);
   for (auto [path, keys] : bound)
     EXPECT_EQ(menuaction(bench.mainform(), *findmenuitem(path))->shortcut(), QKeySequence(keys)) << path;
 }

@@ -357,7 +357,11 @@ TEST(graphpref, pngexportscale) {
     capture->queue(file);
     g.pref->expImageButtonClick();
     EXPECT_TRUE(capture->messages.empty()) << k;
-    const QImage back = QImage(file).convertToFormat(QImage::Format_RGB32);
+    const QImage written(file);
+    // Tagged with the resolution the scale gives: 96 dpi on the screen, 192 and 384 for print.
+    EXPECT_EQ(std::lround(written.dotsPerMeterX() * 0.0254), 96 * k) << k;
+    EXPECT_EQ(std::lround(written.dotsPerMeterY() * 0.0254), 96 * k) << k;
+    const QImage back = written.convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(back.size(), QSize(520, 440) * k) << k;
     const QRect box = redbox(back);
     EXPECT_NEAR(box.left(), screen.left() * k, k) << k;
@@ -366,6 +370,12 @@ TEST(graphpref, pngexportscale) {
     EXPECT_NEAR(box.height(), screen.height() * k, 2 * k) << k;
     EXPECT_EQ(g.grc->bitmap.size(), QSize(520, 440));  // the screen's bitmap is left alone
   }
+  // The scale chosen last is the one a new graph window offers.
+  prefgraph other;
+  auto* otherscale = other.pref->findChild<QComboBox*>(QStringLiteral("scaleCombo"));
+  ASSERT_TRUE(otherscale);
+  EXPECT_EQ(otherscale->currentText(), "4");
+  otherscale->setCurrentText(QStringLiteral("1"));
 }
 
 TEST(graphpref, saveasallsevenformats) {
@@ -419,6 +429,15 @@ TEST(graphpref, saveasallsevenformats) {
   capture->queue(g.path("picture.bmp"));
   g.pref->expImageButtonClick();
   EXPECT_EQ(QImageReader(g.path("picture.bmp")).format(), "bmp");
+  // An extension that names a vector format makes that format whatever the box shows.
+  g.pref->ComboBox1->setCurrentIndex(1);
+  capture->queue(g.path("typed.svg"));
+  g.pref->expImageButtonClick();
+  EXPECT_TRUE(filebytes(g.path("typed.svg")).startsWith("<svg"));
+  g.pref->ComboBox1->setCurrentIndex(0);
+  capture->queue(g.path("typed.pdf"));
+  g.pref->expImageButtonClick();
+  EXPECT_TRUE(filebytes(g.path("typed.pdf")).startsWith("%PDF-1.4"));
   // The extension added to the name typed makes a file that exists: it is replaced only when the
   // user agrees.
   const QByteArray png = filebytes(g.path("graph.png"));

@@ -56,7 +56,8 @@ TEST(drawgraph, emptygraphsvg) {
   const QByteArray expected =
       "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.2\" "
       "xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
-      "viewBox=\"0 0 400 300\" width=\"100%\" height=\"100%\">\r\n"
+      // A physical size, 400 x 300 px at 96 dpi (0.75 pt a pixel), not "100%" of whatever shows it.
+      "viewBox=\"0 0 400 300\" width=\"300pt\" height=\"225pt\">\r\n"
       "<defs>\r\n"
       "  <clipPath id=\"cliprect\">\r\n"
       "    <rect x=\"60\" y=\"70\" width=\"280\" height=\"160\" />\r\n"
@@ -68,7 +69,7 @@ TEST(drawgraph, emptygraphsvg) {
       "</g>\r\n"
       "</svg>\r\n";
   EXPECT_EQ(svg, expected);
-  EXPECT_EQ(svg.size(), 441);  // 382 before the white background's line of 59
+  EXPECT_EQ(svg.size(), 443);  // 382 before the white background's line of 59, and 2 more for the size in pt
   EXPECT_EQ(lumo::test::xmllint(g.path("graph.svg")), 0);
 }
 
