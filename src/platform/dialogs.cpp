@@ -1,7 +1,9 @@
 #include "platform/dialogs.h"
 
 #include <QCoreApplication>
+#include <QList>
 #include <QMetaObject>
+#include <QPair>
 #include <QThread>
 #include <cstdio>
 
@@ -26,6 +28,17 @@ public:
 std::unique_ptr<dialoghandler>& current() {
   static std::unique_ptr<dialoghandler> h = std::make_unique<consolehandler>();
   return h;
+}
+
+struct messagescopestate {
+  int depth = 0;
+  messagefilter filter = nullptr;
+  QList<QPair<int, QString>> shown;  // since the user's last action
+};
+
+messagescopestate& scopestate() {
+  static messagescopestate state;
+  return state;
 }
 
 bool onuithread() {
@@ -55,9 +68,26 @@ std::unique_ptr<dialoghandler> sethandler(std::unique_ptr<dialoghandler> h) {
 
 dialoghandler& handler() { return *current(); }
 
+void setmessagefilter(messagefilter filter) { scopestate().filter = filter; }
+
+Tmessagescope::Tmessagescope(bool newaction) {
+  if (scopestate().depth++ == 0 && newaction) scopestate().shown.clear();
+}
+
+Tmessagescope::~Tmessagescope() { --scopestate().depth; }
+
 void showmessage(msgkind kind, const QString& text) {
   if (onuithread()) {
-    handler().message(kind, text);
+    messagescopestate& state = scopestate();
+    if (state.depth == 0) {
+      handler().message(kind, text);
+      return;
+    }
+    const QString shown = state.filter ? state.filter(kind, text) : text;
+    const QPair<int, QString> key(static_cast<int>(kind), shown);
+    if (state.shown.contains(key)) return;
+    state.shown.append(key);
+    handler().message(kind, shown);
     return;
   }
   // Not blocking: the UI thread may itself be waiting for this worker.

@@ -386,6 +386,9 @@ void runcase(const windowcase& c) {
   if (*c.message) {
     EXPECT_TRUE(messages.contains(QString::fromLatin1(c.message))) << messages.join(" | ").toStdString();
   }
+  // One action shows each message once.
+  QStringList distinct = messages;
+  EXPECT_EQ(distinct.removeDuplicates(), 0) << messages.join(" | ").toStdString();
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (!w->isVisible() || w == static_cast<QWidget*>(&bench.mainform())) continue;
     const QString shown = resultstext(w);
@@ -394,25 +397,28 @@ void runcase(const windowcase& c) {
   EXPECT_EQ(sheettext(bench), before);
 }
 
+// A bare floating-point message says nothing a user can act on: the message names the cell.
+const char* const huge = "Column \"a\", row 1: a value of 1E300 is too large for this computation";
+
 const windowcase hugecases[] = {
-    {"summary", "Univariate/Summary statistics", hugecell, "all", "Floating point overflow"},
+    {"summary", "Univariate/Summary statistics", hugecell, "all", huge},
     {"onesample", "Univariate/One-sample tests (t, Wilcoxon, single-case)", hugecell, "A1:A8", "", nullptr,
      {},
      {"tcomputeButton", "wilcox_computeButton", "single_computeButton", "binom_computeButton"}},
     {"twosample", "Univariate/Two-sample tests/Two-sample tests (F, t, Mann-Wh, Kolm-Sm etc.)", hugecell, "A1:B8",
-     "Floating point overflow"},
-    {"paired", "Univariate/Two-sample tests/Two-sample paired tests", hugecell, "A1:B8", "Floating point overflow"},
+     huge},
+    {"paired", "Univariate/Two-sample tests/Two-sample paired tests", hugecell, "A1:B8", huge},
     {"severalsample", "Univariate/ANOVA etc. (several samples)/Several-sample tests (ANOVA, Kruskal-Wallis)",
      hugecell},
     {"repeatedmeasures", "Univariate/ANOVA etc. (several samples)/Several-sample repeated measures tests",
      hugecell},
-    {"pca", "Multivariate/Ordination/Principal components (PCA)", hugecell, "all", "Floating point overflow"},
+    {"pca", "Multivariate/Ordination/Principal components (PCA)", hugecell, "all", huge},
     {"pcoa", "Multivariate/Ordination/Principal coordinates (PCoA)", hugecell},
     {"ca", "Multivariate/Ordination/Correspondence (CA)", hugecell},
     {"dca", "Multivariate/Ordination/Detrended correspondence (DCA)", hugecell, "all",
-     "Invalid floating point operation"},
+     huge},
     {"pls", "Multivariate/Ordination/Partial Least Squares (PLS)", landmarks2d, "all", "SVD did not converge", "3"},
-    {"similarity", "Multivariate/Similarity and distance indices", hugecell, "all", "Floating point overflow"},
+    {"similarity", "Multivariate/Similarity and distance indices", hugecell, "all", huge},
     {"permanova", "Multivariate/Tests/One-way PERMANOVA", grouped},
     {"twowaypermanova", "Multivariate/Tests/Two-way PERMANOVA", twogroups},
     {"wa", "Multivariate/Calibration/Weighted average (WA)", hugecell},
@@ -428,7 +434,7 @@ const windowcase hugecases[] = {
      {{"mean1Edit", "1E300"}, {"var1Edit", "1E300"}, {"N1Edit", "10"}, {"mean2Edit", "-1E300"},
       {"var2Edit", "1"}, {"N2Edit", "10"}},
      {"computeButton"}},
-    {"bivariate", "Model/Linear/Bivariate regression", hugecell, "A1:B8", "Invalid floating point operation"},
+    {"bivariate", "Model/Linear/Bivariate regression", hugecell, "A1:B8", huge},
     {"quadratcounts", "Geometry/Point pattern analysis (2D)/Quadrat counts", hugecell, "A1:A8"},
     {"nearest", "Geometry/Point pattern analysis (2D)/Nearest neighbours", hugecell, "A1:B8"},
     {"circtwo", "Geometry/Directional analysis/Circular, two samples", hugecell, "A1:B8"},
@@ -439,8 +445,8 @@ const windowcase hugecases[] = {
     {"polar", "Plot/Polar plot", hugecell, "A1:B8"},
     {"network", "Plot/Network plot", hugecell},
     {"spatautocorr", "Geometry/Points with z values (2D+z)/Spatial autocorrelation", hugecell, "all",
-     "Floating point overflow"},
-    {"gridding", "Geometry/Points with z values (2D+z)/Gridding", hugecell, "all", "Floating point overflow"},
+     huge},
+    {"gridding", "Geometry/Points with z values (2D+z)/Gridding", hugecell, "all", huge},
     {"rarefaction", "Diversity/Individual rarefaction", hugecell, "all", "Counts must be at most 1E15"},
     {"walsh", "Timeseries/Spectral analysis/Walsh transform", hugecell, "A1:A8",
      "Values must lie between -1073741823 and 1073741824"},
