@@ -6,7 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSettings>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -41,8 +44,9 @@ Twebenginehost currentwebenginehost() {
   // Either file says no when user namespaces are off for ordinary users; a missing file says nothing.
   host.usernamespaces = sysvalue("/proc/sys/user/max_user_namespaces", "1") != "0" &&
                         sysvalue("/proc/sys/kernel/unprivileged_userns_clone", "1") != "0";
-  host.sandboxoff = qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX") ||
-                    qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QLatin1String("--no-sandbox"));
+  host.sandboxoff =
+      qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX") ||
+      qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QLatin1String("--no-sandbox"));
   return host;
 }
 
@@ -76,7 +80,8 @@ QString installedhelpbase() { return QStringLiteral("qrc:/manual/"); }
 QString helpbase() {
   QString base = QSettings().value(QStringLiteral("help/base")).toString().trimmed();
   if (base.isEmpty()) return installedhelpbase();
-  if (QDir::isAbsolutePath(base) && !base.contains(QLatin1String("://")) && !base.startsWith(QLatin1String("qrc:")))
+  if (QDir::isAbsolutePath(base) && !base.contains(QLatin1String("://")) &&
+      !base.startsWith(QLatin1String("qrc:")))
     base = QUrl::fromLocalFile(base).toString();
   if (!base.endsWith(u'/')) base += u'/';
   return base;
@@ -97,6 +102,26 @@ ThelpForm::ThelpForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   setAttribute(Qt::WA_DeleteOnClose);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
+  auto* bar = new QHBoxLayout;
+  bar->setContentsMargins(4, 4, 4, 0);
+  auto button = [&](QPushButton*& b, const char* name, const char* caption, void (ThelpForm::*click)()) {
+    b = new QPushButton(QLatin1String(caption), this);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    connect(b, &QPushButton::clicked, this, click);
+    bar->addWidget(b);
+  };
+  button(backButton, "backButton", "Back", &ThelpForm::backButtonClick);
+  button(forwardButton, "forwardButton", "Forward", &ThelpForm::forwardButtonClick);
+  button(indexButton, "indexButton", "Index", &ThelpForm::indexButtonClick);
+  bar->addStretch();
+  findEdit = new QLineEdit(this);
+  findEdit->setObjectName(QStringLiteral("findEdit"));
+  findEdit->setPlaceholderText(QStringLiteral("Find in page"));
+  connect(findEdit, &QLineEdit::returnPressed, this, &ThelpForm::findButtonClick);
+  bar->addWidget(findEdit);
+  button(findButton, "findButton", "Find", &ThelpForm::findButtonClick);
+  layout->addLayout(bar);
   messageLabel = new QLabel(this);
   messageLabel->setObjectName(QStringLiteral("messageLabel"));
   messageLabel->setWordWrap(true);
@@ -104,15 +129,68 @@ ThelpForm::ThelpForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   messageLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
   messageLabel->hide();
   layout->addWidget(messageLabel);
+  enablebuttons();
   resize(800, 500);
 }
 
 void ThelpForm::execute(const QString& url) {
-  address_ = helpbase() + url;
-  load();
+  go(helpbase() + url);
   show();
   raise();
   activateWindow();
+}
+
+void ThelpForm::go(const QString& address) {
+  history_.erase(history_.begin() + (at_ + 1), history_.end());
+  history_ << address;
+  at_ = int(history_.size()) - 1;
+  address_ = address;
+  load();
+  enablebuttons();
+}
+
+void ThelpForm::followed(const QString& address) {
+  if (at_ >= 0 && history_[at_] == address) return;
+  // The browser's own back and forward land on pages this history holds already.
+  if (at_ > 0 && history_[at_ - 1] == address) {
+    address_ = history_[--at_];
+  } else if (at_ + 1 < int(history_.size()) && history_[at_ + 1] == address) {
+    address_ = history_[++at_];
+  } else {
+    history_.erase(history_.begin() + (at_ + 1), history_.end());
+    history_ << address;
+    at_ = int(history_.size()) - 1;
+    address_ = address;
+  }
+  message_.clear();
+  enablebuttons();
+}
+
+void ThelpForm::enablebuttons() {
+  backButton->setEnabled(at_ > 0);
+  forwardButton->setEnabled(at_ + 1 < int(history_.size()));
+  findButton->setEnabled(WebBrowser1 != nullptr);
+  findEdit->setEnabled(WebBrowser1 != nullptr);
+}
+
+void ThelpForm::backButtonClick() {
+  if (at_ <= 0) return;
+  address_ = history_[--at_];
+  load();
+  enablebuttons();
+}
+
+void ThelpForm::forwardButtonClick() {
+  if (at_ + 1 >= int(history_.size())) return;
+  address_ = history_[++at_];
+  load();
+  enablebuttons();
+}
+
+void ThelpForm::indexButtonClick() { go(helpbase() + QStringLiteral("index.html")); }
+
+void ThelpForm::findButtonClick() {
+  if (WebBrowser1) WebBrowser1->findText(findEdit->text());
 }
 
 void ThelpForm::load() {
@@ -122,7 +200,10 @@ void ThelpForm::load() {
     showmessage(pagenotfoundhtml(address_));
     return;
   }
-  if (WebBrowser1) WebBrowser1->load(url);
+  if (WebBrowser1)
+    WebBrowser1->load(url);
+  else
+    messageLabel->setText(nobrowsertext() + QStringLiteral("<br>Page: ") + address_.toHtmlEscaped());
 }
 
 void ThelpForm::showmessage(const QString& html) {
@@ -155,11 +236,17 @@ void ThelpForm::showEvent(QShowEvent* event) {
   connect(WebBrowser1, &QWebEngineView::loadFinished, this, [this](bool ok) {
     if (!ok && message_.isEmpty()) showmessage(pagenotfoundhtml(address_));
   });
+  connect(WebBrowser1, &QWebEngineView::urlChanged, this, [this](const QUrl& url) {
+    // The window's own message page has no address of the manual.
+    if (url.scheme() != QLatin1String("data") && url.scheme() != QLatin1String("about") && !url.isEmpty())
+      followed(url.toString());
+  });
   layout()->addWidget(WebBrowser1);
   if (!message_.isEmpty())
     WebBrowser1->setHtml(message_);
   else if (!address_.isEmpty())
     WebBrowser1->load(QUrl(address_));
+  enablebuttons();
 }
 
 ThelpForm* openhelp(QWidget* owner, const QString& page) {

@@ -4,18 +4,21 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class QLabel;
+class QLineEdit;
+class QPushButton;
 class QWebEngineView;
 
 namespace lumo {
 
 // What the web engine's start depends on in this process.
 struct Twebenginehost {
-  bool root = false;            // the effective user is root
-  bool usernamespaces = true;   // the system lets an ordinary user make user namespaces
-  bool sandboxoff = false;      // the user has already turned the engine's sandbox off
+  bool root = false;           // the effective user is root
+  bool usernamespaces = true;  // the system lets an ordinary user make user namespaces
+  bool sandboxoff = false;     // the user has already turned the engine's sandbox off
 };
 
 // The host of this process, read from the system.
@@ -54,6 +57,11 @@ public:
 
   // Shows the window with its browser at the help base address followed by url as it stands.
   void execute(const QString& url);
+  // Goes to an address as a followed link does: what lies ahead of the current page is dropped.
+  void go(const QString& address);
+  // The pages shown in this window, oldest first, and the one in view.
+  const QStringList& history() const { return history_; }
+  int historyindex() const { return at_; }
   // Where the browser points, or is to point once the window is on a display.
   const QString& address() const { return address_; }
   // Empty while the page is there to show; else the text shown in its place.
@@ -61,6 +69,13 @@ public:
 
   QWebEngineView* WebBrowser1 = nullptr;  // made on first showing on a real display
   QLabel* messageLabel = nullptr;         // shown instead of the browser when there is none
+  QPushButton *backButton = nullptr, *forwardButton = nullptr, *indexButton = nullptr, *findButton = nullptr;
+  QLineEdit* findEdit = nullptr;  // the text Find looks for in the page
+
+  void backButtonClick();
+  void forwardButtonClick();
+  void indexButtonClick();
+  void findButtonClick();
 
 protected:
   void showEvent(QShowEvent* event) override;
@@ -68,8 +83,13 @@ protected:
 private:
   void load();
   void showmessage(const QString& html);
+  void enablebuttons();
+  // A page the browser reached by a link is a step of the history as well.
+  void followed(const QString& address);
 
   QString address_, message_;
+  QStringList history_;
+  int at_ = -1;
 };
 
 // A new help window owned by owner, at page.

@@ -6,6 +6,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/helpUnit.h"
 #include "fileio/filetext.h"
 #include "platform/dialogs.h"
 #include "platform/residentwindow.h"
@@ -131,6 +132,7 @@ TscriptForm::TscriptForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   redoSpeedButton = speedbutton("Redo", "redoSpeedButton", Panel1);
   stopSpeedButton = speedbutton("Stop", "stopSpeedButton", Panel1);
   closeSpeedButton = speedbutton("Close", "closeSpeedButton", Panel1);
+  helpSpeedButton = speedbutton("Help", "helpSpeedButton", Panel1);
   stopSpeedButton->setEnabled(false);
   auto* row = new QHBoxLayout(Panel1);
   row->setContentsMargins(4, 4, 4, 4);
@@ -140,6 +142,7 @@ TscriptForm::TscriptForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   row->addLayout(pair(undoSpeedButton, redoSpeedButton));
   row->addWidget(stopSpeedButton);
   row->addStretch();
+  row->addWidget(helpSpeedButton);
   row->addWidget(closeSpeedButton);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -157,6 +160,7 @@ TscriptForm::TscriptForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   connect(redoSpeedButton, &QToolButton::clicked, this, &TscriptForm::redoSpeedButtonClick);
   connect(stopSpeedButton, &QToolButton::clicked, this, &TscriptForm::stopSpeedButtonClick);
   connect(closeSpeedButton, &QToolButton::clicked, this, &TscriptForm::closeSpeedButtonClick);
+  connect(helpSpeedButton, &QToolButton::clicked, this, &TscriptForm::helpSpeedButtonClick);
   FormCreate();
 }
 
@@ -192,6 +196,9 @@ QRgb TscriptForm::inttocolor(int64_t col) {
                                  0xFF800080, 0xFFFFFF00, 0xFF808080, 0xFFA52A2A};
   return col >= 0 && col < 8 ? colours[col] : colours[0];
 }
+
+// The language and every routine a script can call are on one page of the manual.
+void TscriptForm::helpSpeedButtonClick() { openhelp(this, QStringLiteral("scripts.html")); }
 
 void TscriptForm::execute() {
   show();

@@ -35,7 +35,7 @@ public:
   TscriptEditor* TMSFMXMemo1;
   QWidget* Panel1;
   QToolButton *runSpeedButton, *openSpeedButton, *saveSpeedButton, *copySpeedButton, *pasteSpeedButton,
-      *undoSpeedButton, *redoSpeedButton, *closeSpeedButton, *stopSpeedButton;
+      *undoSpeedButton, *redoSpeedButton, *closeSpeedButton, *stopSpeedButton, *helpSpeedButton;
 
   void runSpeedButtonClick();
   void openSpeedButtonClick();
@@ -45,6 +45,7 @@ public:
   void undoSpeedButtonClick();
   void redoSpeedButtonClick();
   void closeSpeedButtonClick();
+  void helpSpeedButtonClick();
   void stopSpeedButtonClick();
   // Ends a running script at its next statement (the main window does this before it closes).
   void stoprun();

@@ -45,7 +45,7 @@ TEST(boxplot, boxesbyquartilemethod) {
   ASSERT_TRUE(w);
   EXPECT_TRUE(w->isVisible());
   EXPECT_EQ(w->windowTitle(), "Box plot");
-  EXPECT_FALSE(bench.control("helpButton"));
+  EXPECT_TRUE(bench.control("helpButton"));  // every graph window has its page
   EXPECT_TRUE(bench.messages().messages.empty());
   const grcontext& g = *w->grc;
   auto boxes = objectsof(g, otype::Rec);

@@ -294,7 +294,7 @@ TEST(efapca, sandgrains) {
   ASSERT_TRUE(w && w->isVisible());
   EXPECT_TRUE(bench.messages().messages.empty());
   EXPECT_EQ(w->windowTitle(), "EFA PCA");
-  EXPECT_FALSE(w->bottomPanel->helpButton);
+  EXPECT_TRUE(w->bottomPanel->helpButton);  // its page is efapca.html
   Tresultgrid* s = w->summaryGrid;
   ASSERT_EQ(s->rowcount(), 49);
   ASSERT_EQ(s->colcount(), 3);

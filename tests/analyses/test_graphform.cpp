@@ -68,7 +68,7 @@ TEST(graphform, twocolumnsdefaults) {
   ASSERT_TRUE(w);
   EXPECT_TRUE(w->isVisible());
   EXPECT_EQ(w->windowTitle(), "Graph");
-  EXPECT_FALSE(bench.control("helpButton"));
+  EXPECT_TRUE(bench.control("helpButton"));  // every graph window has its page
   EXPECT_TRUE(bench.messages().messages.empty());
   const grcontext& g = *w->grc;
   TarrayCol pastels;

@@ -37,7 +37,7 @@ TEST(normprob, fivevaluesinrowsoftheirown) {
   ASSERT_TRUE(w);
   EXPECT_TRUE(w->isVisible());
   EXPECT_EQ(w->windowTitle(), "Normal probability plot");
-  EXPECT_FALSE(bench.control("helpButton"));
+  EXPECT_TRUE(bench.control("helpButton"));  // every graph window has its page
   EXPECT_TRUE(bench.messages().messages.empty());
   const Tresultgrid& grid = *w->TMSFMXGrid;
   EXPECT_EQ(grid.rowcount(), 100);

@@ -34,7 +34,7 @@ TEST(percentiles, bothmethodsoftentvalues) {
   ASSERT_TRUE(w);
   EXPECT_TRUE(w->isVisible());
   EXPECT_EQ(w->windowTitle(), "Percentile plot");
-  EXPECT_FALSE(bench.control("helpButton"));
+  EXPECT_TRUE(bench.control("helpButton"));  // every graph window has its page
   const int at[] = {1, 10, 25, 50, 75, 90, 100};
   const char* rounded[] = {"1", "1", "3", "6", "8", "10", "10"};
   const char* interpolated[] = {"1", "1.1", "2.75", "5.5", "8.25", "9.9", "10"};

@@ -231,7 +231,7 @@ TEST(piechart, buttonsbesidethegraph) {
     ASSERT_TRUE(b);
     EXPECT_EQ(b->parentWidget(), w->explodeCombo->parentWidget());
   }
-  EXPECT_FALSE(w->bottomPanel->helpButton);
+  EXPECT_TRUE(w->bottomPanel->helpButton);  // every graph window has its page
   EXPECT_FALSE(w->bottomPanel->isVisible());
 }
 

@@ -1,5 +1,7 @@
-// The manual compiled into the program: a page for every page name a window's Help button uses, an
-// index linking them all, the same sections on every page, and no link or image that leads nowhere.
+// The manual compiled into the program: a page for every page name a window's Help button uses and
+// for every menu item, an index linking them all, the same sections on every page, no link or image
+// that leads nowhere, every message it quotes as the program words it, and every example table one
+// that its window takes at the window's first settings.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -8,13 +10,18 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QTemporaryDir>
+#include <QTextDocumentFragment>
 #include <QUrl>
 #include <algorithm>
 #include <map>
 #include <set>
 
 #include "app/helpUnit.h"
+#include "app/menutable.h"
+#include "sheet/gridmodel.h"
 #include "support/helpbase.h"
+#include "support/proberun.h"
 #include "support/testdata.h"
 #include "support/workbench.h"
 
@@ -49,15 +56,231 @@ std::map<QString, QString> sourcepagenames() {
 // The manual's pages, by name.
 std::set<QString> manualpages() {
   std::set<QString> pages;
-  for (const QString& name : QDir(manual).entryList({"*.html"}, QDir::Files)) pages.insert(name);
+  for (const QString& name : QDir(manual).entryList({"*.html"}, QDir::Files))
+    pages.insert(name);
   return pages;
 }
 
 std::vector<QString> attributes(const QString& html, const char* name) {
   const QRegularExpression re(QStringLiteral("\\b%1\\s*=\\s*\"([^\"]*)\"").arg(QLatin1String(name)));
   std::vector<QString> out;
-  for (const QRegularExpressionMatch& m : re.globalMatch(html)) out.push_back(m.captured(1));
+  for (const QRegularExpressionMatch& m : re.globalMatch(html))
+    out.push_back(m.captured(1));
   return out;
+}
+
+QString sourcedir() { return QDir(QString::fromUtf8(LUMO_TEST_DATA) + "/../../src").absolutePath(); }
+
+// An attribute's text with the few entities the pages use in attributes read; spaces stay as written.
+QString entities(QString s) {
+  return s.replace("&quot;", "\"")
+      .replace("&#39;", "'")
+      .replace("&lt;", "<")
+      .replace("&gt;", ">")
+      .replace("&amp;", "&");
+}
+
+// The menu paths a page is the page of: its <meta name="menu" content="..."> lines.
+QStringList pagemenus(const QString& html) {
+  static const QRegularExpression re(QStringLiteral("<meta name=\"menu\" content=\"([^\"]*)\">"));
+  QStringList out;
+  for (const QRegularExpressionMatch& m : re.globalMatch(html))
+    out << entities(m.captured(1));
+  return out;
+}
+
+QString plaintext(const QString& html) {
+  return QTextDocumentFragment::fromHtml(html).toPlainText().trimmed();
+}
+
+TEST(manual, everymenuitemreachesapage) {
+  std::map<QString, QString> pageof;  // menu path -> page
+  for (const QString& page : manualpages())
+    for (const QString& path : pagemenus(readtext(manual + page))) {
+      EXPECT_TRUE(findmenuitem(path) != nullptr)
+          << page.toStdString() << " names no menu item " << path.toStdString();
+      pageof.emplace(path, page);
+    }
+  for (const Tmenuitem& item : menutable())
+    EXPECT_TRUE(pageof.count(item.path())) << item.path().toStdString() << " has no page in docs/manual";
+}
+
+// The texts of the string literals of the program's sources, C escapes read and markup taken out, one
+// to a line: a message a page quotes is a part of one of them.
+QString sourceliterals() {
+  static const QRegularExpression literal(QStringLiteral("\"((?:[^\"\\\\\n]|\\\\.)*)\""));
+  static const QRegularExpression markup(QStringLiteral("<[^<>]*>"));
+  static const QRegularExpression unicode(QStringLiteral("\\\\u([0-9A-Fa-f]{4})"));
+  QString out;
+  QDirIterator it(sourcedir(), {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext())
+    for (const QRegularExpressionMatch& m : literal.globalMatch(readtext(it.next()))) {
+      QString s = m.captured(1);
+      for (QRegularExpressionMatch u = unicode.match(s); u.hasMatch(); u = unicode.match(s))
+        s.replace(u.capturedStart(), u.capturedLength(), QChar(u.captured(1).toUShort(nullptr, 16)));
+      s.replace(QStringLiteral("\\\""), QStringLiteral("\""))
+          .replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
+      s.remove(markup);
+      out += s + u'\n';
+    }
+  return out;
+}
+
+// What a page quotes in straight double quotes in its text (not inside its markup): captions, items,
+// messages; each is worded as in the program's sources.
+TEST(manual, everyquotedmessageoccursinthesources) {
+  const QString literals = sourceliterals();
+  ASSERT_TRUE(literals.contains("At least 3 values required for each sample"));
+  static const QRegularExpression quoted(QStringLiteral("\"([^\"\n]+)\""));
+  for (const QString& page : manualpages()) {
+    if (page == "TEMPLATE.html") continue;
+    const QString html = readtext(manual + page);
+    const QString text = plaintext(html.mid(html.indexOf("<body>")));
+    for (const QRegularExpressionMatch& m : quoted.globalMatch(text)) {
+      // "…" stands for a part the program fills in (a name, a row); a number or a letter at the end
+      // for the one it appends ("Warp 1", "cosx k").
+      static const QRegularExpression appended(QStringLiteral("\\s+(\\d+(\\.\\d+)?%?|[a-z])$"));
+      const QString q = m.captured(1).trimmed();
+      bool found = true;
+      for (QString part : q.split(QChar(0x2026), Qt::SkipEmptyParts)) {
+        part = part.trimmed();
+        if (part.isEmpty() || literals.contains(part)) continue;
+        part.remove(appended);
+        found = found && !part.isEmpty() && literals.contains(part);
+      }
+      EXPECT_TRUE(found) << page.toStdString() << " quotes \"" << q.toStdString()
+                         << "\", which the program never says";
+    }
+  }
+}
+
+// A page's first example table (<table class="data">) as a user types it into the sheet: the header
+// row names the columns (a header cell's data-type="Group" sets the column's type), a first column
+// under an empty header cell names the rows. The table's data-answer answers the window's questions in
+// order ("|" between them, "yes" or "no" for a question, "cancel" for Cancel), data-message is the message
+// the page says the example gives, data-select and data-menu choose the cells and the menu item where the
+// first ones are not meant.
+struct exampletable {
+  QString menu, select = QStringLiteral("all"), message;
+  QStringList answers;
+  QStringList types;  // of the data columns
+  QString cells;      // names and data, TAB and line end between
+  bool rownames = false;
+};
+
+bool readexample(const QString& html, exampletable& ex) {
+  static const QRegularExpression table(QStringLiteral("<table class=\"data\"([^>]*)>(.*?)</table>"),
+                                        QRegularExpression::DotMatchesEverythingOption);
+  static const QRegularExpression row(QStringLiteral("<tr>(.*?)</tr>"),
+                                      QRegularExpression::DotMatchesEverythingOption);
+  static const QRegularExpression cell(QStringLiteral("<t([hd])([^>]*)>(.*?)</t[hd]>"),
+                                       QRegularExpression::DotMatchesEverythingOption);
+  const QRegularExpressionMatch t = table.match(html);
+  const QStringList menus = pagemenus(html);
+  if (!t.hasMatch() || menus.isEmpty()) return false;
+  auto attribute = [&](const QString& attrs, const char* name) {
+    const QRegularExpression re(QStringLiteral("\\b%1=\"([^\"]*)\"").arg(QLatin1String(name)));
+    const QRegularExpressionMatch m = re.match(attrs);
+    return m.hasMatch() ? entities(m.captured(1)) : QString();
+  };
+  const QString attrs = t.captured(1);
+  ex.menu = attribute(attrs, "data-menu").isEmpty() ? menus.first() : attribute(attrs, "data-menu");
+  if (!attribute(attrs, "data-select").isEmpty()) ex.select = attribute(attrs, "data-select");
+  ex.message = attribute(attrs, "data-message");
+  if (!attribute(attrs, "data-answer").isEmpty()) ex.answers = attribute(attrs, "data-answer").split(u'|');
+  bool first = true;
+  for (const QRegularExpressionMatch& r : row.globalMatch(t.captured(2))) {
+    QStringList texts;
+    int k = 0;
+    for (const QRegularExpressionMatch& c : cell.globalMatch(r.captured(1))) {
+      const QString text = plaintext(c.captured(3));
+      if (first && k == 0) ex.rownames = c.captured(1) == "h" && text.isEmpty();
+      if (first && (k > 0 || !ex.rownames)) ex.types << attribute(c.captured(2), "data-type");
+      texts << text;
+      ++k;
+    }
+    ex.cells += texts.join(u'\t') + u'\n';
+    first = false;
+  }
+  return true;
+}
+
+TEST(manual, everyexampletablerunsthroughitswindow) {
+  int run = 0;
+  for (const QString& page : manualpages()) {
+    exampletable ex;
+    if (!readexample(readtext(manual + page), ex)) continue;
+    SCOPED_TRACE(page.toStdString() + ": " + ex.menu.toStdString());
+    EXPECT_FALSE(ex.cells.contains(QChar(0x2212))) << "a minus sign the sheet reads as text";
+    test::workbench bench;
+    bench.fill(ex.cells, ex.rownames ? namecol : firstdatacol, namerow);
+    for (int j = 0; j < ex.types.size(); ++j)
+      if (!ex.types[j].isEmpty()) bench.setcells(firstdatacol + j, typerow, {ex.types[j]});
+    QString error;
+    if (!bench.select(ex.select, &error)) {
+      ADD_FAILURE() << error.toStdString();
+      continue;
+    }
+    for (const QString& a : ex.answers) {
+      if (a == "cancel")
+        bench.messages().queue(test::cancel{});
+      else if (a == "yes" || a == "no")
+        bench.messages().queue(a == "yes");
+      else
+        bench.messages().queue(a);
+    }
+    const auto result = bench.command(ex.menu);
+    if (result.status != test::workbench::outcome::ran) {
+      ADD_FAILURE() << result.error.toStdString();
+      continue;
+    }
+    EXPECT_TRUE(bench.waitidle());
+    QStringList shown;
+    for (const auto& m : bench.messages().messages)
+      shown << m.text;
+    if (ex.message.isEmpty())
+      EXPECT_TRUE(shown.isEmpty()) << shown.join(" | ").toStdString();
+    else
+      EXPECT_TRUE(shown.join(u'\n').contains(ex.message))
+          << "expected \"" << ex.message.toStdString() << "\", got " << shown.join(" | ").toStdString();
+    EXPECT_TRUE(bench.messages().answers.empty()) << "an answer the window did not ask for";
+    ++run;
+  }
+  EXPECT_GT(run, 100);
+}
+
+// A page's picture is its example's main graph as the program exports it: scripts/manualpictures.py
+// writes the example table beside it and runs it through lumo-probe; running it again gives the
+// same file.
+TEST(manual, everypictureisthegraphofitsexample) {
+  static const QRegularExpression img(
+      QStringLiteral("<img src=\"pictures/([^\"]+)\\.svg\"[^>]*data-graph=\"([^\"]+)\""));
+  const QString pictures = QString::fromUtf8(LUMO_TEST_DATA) + "/../../docs/manual/pictures/";
+  int shown = 0;
+  for (const QString& page : manualpages()) {
+    const QString html = readtext(manual + page);
+    for (const QRegularExpressionMatch& m : img.globalMatch(html)) {
+      SCOPED_TRACE(page.toStdString());
+      const QString stem = m.captured(1), graph = m.captured(2);
+      exampletable ex;
+      ASSERT_TRUE(readexample(html, ex));
+      const QString input = pictures + stem + ".txt";
+      EXPECT_EQ(readtext(input), ex.cells) << "the picture's input is not the page's example";
+      QTemporaryDir out;
+      QStringList args{input, "--command", ex.menu, "--svg", out.path()};
+      for (const QString& a : ex.answers)
+        args << "--answer" << a;
+      const test::proberun run = test::probe(args);
+      EXPECT_EQ(run.status, 0) << run.out.toStdString() << run.err.toStdString();
+      const QString drawn = readtext(out.path() + "/" + graph + ".svg");
+      EXPECT_FALSE(drawn.isEmpty());
+      EXPECT_TRUE(drawn == readtext(manual + "pictures/" + stem + ".svg"))
+          << "pictures/" << stem.toStdString()
+          << ".svg is not what the program draws: run scripts/manualpictures.py";
+      ++shown;
+    }
+  }
+  EXPECT_GT(shown, 0);
 }
 
 TEST(manual, everyhelppagenameofthesourceisapageandindexed) {
@@ -67,10 +290,11 @@ TEST(manual, everyhelppagenameofthesourceisapageandindexed) {
   const std::vector<QString> links = attributes(readtext(manual + "index.html"), "href");
   const std::set<QString> indexed(links.begin(), links.end());
   for (const auto& [name, file] : names) {
-    EXPECT_TRUE(QFileInfo(manual + name).isFile()) << name.toStdString() << " (" << file.toStdString()
-                                                   << ") has no page in docs/manual";
-    if (name != "index.html")
+    EXPECT_TRUE(QFileInfo(manual + name).isFile())
+        << name.toStdString() << " (" << file.toStdString() << ") has no page in docs/manual";
+    if (name != "index.html") {
       EXPECT_TRUE(indexed.count(name)) << name.toStdString() << " is not linked from index.html";
+    }
   }
 }
 
@@ -82,7 +306,14 @@ TEST(manual, everypagehasthesectionsofthepattern) {
     const QString html = readtext(manual + page);
     EXPECT_TRUE(html.contains("<link rel=\"stylesheet\" href=\"style.css\">")) << page.toStdString();
     EXPECT_TRUE(html.contains(QRegularExpression("<title>[^<]+</title>"))) << page.toStdString();
-    if (page == "index.html") continue;
+    if (page == "index.html" || page == "keywords.html") continue;
+    // The breadcrumb names the menu the page's command is in.
+    const QStringList menus = pagemenus(html);
+    if (!menus.isEmpty()) {
+      static const QRegularExpression nav(QStringLiteral("<nav class=\"top\">(.*?)</nav>"));
+      EXPECT_TRUE(nav.match(html).captured(1).contains(menus.first().section(u'/', 0, 0)))
+          << page.toStdString() << ": the breadcrumb does not name the menu";
+    }
     int last = -1;
     for (const char* id : sections) {
       const int at = html.indexOf(QStringLiteral("<h2 id=\"%1\"").arg(QLatin1String(id)));
@@ -96,20 +327,35 @@ TEST(manual, everypagehasthesectionsofthepattern) {
   }
 }
 
+// The keyword index, the manual's search, reaches every page.
+TEST(manual, keywordindexreacheseverypage) {
+  const std::vector<QString> links = attributes(readtext(manual + "keywords.html"), "href");
+  std::set<QString> reached;
+  for (const QString& l : links)
+    reached.insert(QUrl(l).path());
+  for (const QString& page : manualpages()) {
+    if (page == "index.html" || page == "keywords.html" || page == "TEMPLATE.html") continue;
+    EXPECT_TRUE(reached.count(page)) << page.toStdString() << " is not in keywords.html";
+  }
+}
+
 TEST(manual, everylinkandimageinsidethemanualresolves) {
   for (const QString& page : manualpages()) {
     const QString html = readtext(manual + page);
     std::vector<QString> targets = attributes(html, "href");
-    for (const QString& s : attributes(html, "src")) targets.push_back(s);
+    for (const QString& s : attributes(html, "src"))
+      targets.push_back(s);
     for (const QString& target : targets) {
       const QUrl url(target);
       if (url.scheme() == "http" || url.scheme() == "https" || url.scheme() == "mailto") continue;
       EXPECT_TRUE(url.scheme().isEmpty()) << page.toStdString() << ": " << target.toStdString();
       const QString file = url.path().isEmpty() ? page : QDir::cleanPath(url.path());
-      EXPECT_TRUE(QFileInfo(manual + file).isFile()) << page.toStdString() << " links to " << target.toStdString();
-      if (url.hasFragment())
+      EXPECT_TRUE(QFileInfo(manual + file).isFile())
+          << page.toStdString() << " links to " << target.toStdString();
+      if (url.hasFragment()) {
         EXPECT_TRUE(readtext(manual + file).contains(QStringLiteral("id=\"%1\"").arg(url.fragment())))
             << page.toStdString() << " links to " << target.toStdString();
+      }
     }
   }
 }
@@ -149,9 +395,40 @@ TEST_F(helptest, missingpageshowsitsaddress) {
     EXPECT_TRUE(help->messageLabel->text().contains(c.address));
   }
   // A folder given as a file address holding the page is shown as it is.
-  QSettings().setValue("help/base", QUrl::fromLocalFile(QString::fromUtf8(LUMO_TEST_DATA) + "/../../docs/manual").toString());
+  QSettings().setValue(
+      "help/base", QUrl::fromLocalFile(QString::fromUtf8(LUMO_TEST_DATA) + "/../../docs/manual").toString());
   ThelpForm* help = openhelp(&owner, "pca.html");
   EXPECT_TRUE(help->address().startsWith("file:///"));
+  EXPECT_TRUE(help->message().isEmpty());
+}
+
+// Back, Forward and Index walk the window's pages as a browser's buttons do; a new page drops the
+// pages ahead of the current one.
+TEST_F(helptest, backforwardandindex) {
+  QSettings().remove("help/base");
+  test::workbench bench;
+  QWidget owner;
+  ThelpForm* help = openhelp(&owner, "pca.html");
+  EXPECT_FALSE(help->backButton->isEnabled());
+  EXPECT_FALSE(help->forwardButton->isEnabled());
+  help->indexButton->click();
+  EXPECT_EQ(help->address(), "qrc:/manual/index.html");
+  EXPECT_TRUE(help->backButton->isEnabled());
+  help->backButton->click();
+  EXPECT_EQ(help->address(), "qrc:/manual/pca.html");
+  EXPECT_FALSE(help->backButton->isEnabled());
+  EXPECT_TRUE(help->forwardButton->isEnabled());
+  help->forwardButton->click();
+  EXPECT_EQ(help->address(), "qrc:/manual/index.html");
+  help->backButton->click();
+  help->go("qrc:/manual/anova.html");
+  EXPECT_EQ(help->history(), QStringList({"qrc:/manual/pca.html", "qrc:/manual/anova.html"}));
+  EXPECT_FALSE(help->forwardButton->isEnabled());
+  // A page that is not there keeps its place in the history, with the window's message.
+  help->go("qrc:/manual/nosuchpage.html");
+  EXPECT_FALSE(help->message().isEmpty());
+  help->backButton->click();
+  EXPECT_EQ(help->address(), "qrc:/manual/anova.html");
   EXPECT_TRUE(help->message().isEmpty());
 }
 
@@ -165,7 +442,8 @@ TEST(webengine, sandboxoffwhereitcannotstart) {
       {true, false, false, true},  {true, true, true, false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(webenginenosandbox({c.root, c.namespaces, c.off}), c.expected) << c.root << c.namespaces << c.off;
+    EXPECT_EQ(webenginenosandbox({c.root, c.namespaces, c.off}), c.expected)
+        << c.root << c.namespaces << c.off;
 
   const QByteArray saved = qgetenv("QTWEBENGINE_DISABLE_SANDBOX");
   qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
@@ -174,8 +452,10 @@ TEST(webengine, sandboxoffwhereitcannotstart) {
   preparewebengine({true, true, false});
   EXPECT_EQ(qgetenv("QTWEBENGINE_DISABLE_SANDBOX"), "1");
   EXPECT_TRUE(currentwebenginehost().sandboxoff);
-  if (saved.isNull()) qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
-  else qputenv("QTWEBENGINE_DISABLE_SANDBOX", saved);
+  if (saved.isNull())
+    qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+  else
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", saved);
 }
 
 }  // namespace test_manual

@@ -332,9 +332,9 @@ TcabfacForm::TcabfacForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   for (Tgraphbox* b : {PaintBox1, PaintBox2, PaintBox3})
     b->setMinimumSize(437, 343);
 
-  bottomPanel =
-      new Tbottompanel(this, Layout1, QString(),
-                       Tbottompanel::closebutton | Tbottompanel::copybutton | Tbottompanel::printbutton);
+  bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("cabfac.html"),
+                                 Tbottompanel::closebutton | Tbottompanel::copybutton |
+                                     Tbottompanel::printbutton | Tbottompanel::helpbutton);
   bottomPanel->copyhandler = [this] { copyButtonClick(); };
   placecontent(this, Layout1, bottomPanel);
 

@@ -23,9 +23,9 @@ TcabreconForm::TcabreconForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   stringGrid1 = withname(new Tresultgrid(Layout1), "stringGrid1");
   stringGrid1->setdefaultcolwidth(150);
   (new QVBoxLayout(Layout1))->addWidget(stringGrid1);
-  bottomPanel =
-      new Tbottompanel(this, Layout1, QString(),
-                       Tbottompanel::closebutton | Tbottompanel::copybutton | Tbottompanel::printbutton);
+  bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("cabrecon.html"),
+                                 Tbottompanel::closebutton | Tbottompanel::copybutton |
+                                     Tbottompanel::printbutton | Tbottompanel::helpbutton);
   placecontent(this, Layout1, bottomPanel);
 }
 

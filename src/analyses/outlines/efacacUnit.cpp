@@ -36,7 +36,8 @@ TefacacForm::TefacacForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   grouplabelsCheck = namedcheckbox("grouplabelsCheck", "Group labels");
   biplotCheck = namedcheckbox("biplotCheck", "Biplot");
   biplotCheck->setEnabled(false);
-  buildefatabs(this, *this, {bootrow}, {grouplabelsCheck, biplotCheck}, 394, 345);
+  buildefatabs(this, *this, {bootrow}, {grouplabelsCheck, biplotCheck}, 394, 345,
+               QStringLiteral("efacac.html"));
   connect(recomputeButton, &QPushButton::clicked, this, &TefacacForm::recomputeButtonClick);
   connect(grouplabelsCheck, &QCheckBox::toggled, this, [this] { columnsplot1(); });
   connectefatabs(this, *this,

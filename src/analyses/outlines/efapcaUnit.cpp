@@ -43,7 +43,7 @@ TefapcaForm::TefapcaForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   buildefatabs(this, *this,
                {captionedrow(QStringLiteral("Groups"), groupsCombo),
                 captionedrow(QStringLiteral("Bootstrap N:"), bootNumber)},
-               {}, 381, 346);
+               {}, 381, 346, QStringLiteral("efapca.html"));
   connect(recomputeButton, &QPushButton::clicked, this, &TefapcaForm::recomputeButtonClick);
   connectefatabs(this, *this,
                  {[this] { columnsplot1(); }, [this] { columnsplot2(); }, [this] { columnsplot3(); },

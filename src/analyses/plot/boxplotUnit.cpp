@@ -86,7 +86,8 @@ struct Tplace {
 }  // namespace
 
 TboxplotForm::TboxplotForm(QWidget* owner) : QWidget(owner, Qt::Window) {
-  Tplotframe f = makeplotframe(this, QStringLiteral("boxplotForm"), QStringLiteral("Box plot"), 676, 555);
+  Tplotframe f = makeplotframe(this, QStringLiteral("boxplotForm"), QStringLiteral("Box plot"), 676, 555,
+                               QStringLiteral("boxplot.html"));
   PaintBox1 = f.PaintBox1;
   bottomPanel = f.bottomPanel;
   graphsetButton = f.graphsetButton;

@@ -18,13 +18,11 @@
 
 namespace lumo {
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 TbubbleplotForm::TbubbleplotForm(QWidget* owner) : QWidget(owner, Qt::Window) {
-  Tplotframe f =
-      makeplotframe(this, QStringLiteral("bubbleplotForm"), QStringLiteral("Bubble plot"), 550, 400);
+  Tplotframe f = makeplotframe(this, QStringLiteral("bubbleplotForm"), QStringLiteral("Bubble plot"), 550,
+                               400, QStringLiteral("bubbleplot.html"));
   PaintBox1 = f.PaintBox1;
   bottomPanel = f.bottomPanel;
   graphsetButton = f.graphsetButton;

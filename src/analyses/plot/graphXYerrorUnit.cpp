@@ -16,13 +16,12 @@
 
 namespace lumo {
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 TgraphXYerrorForm::TgraphXYerrorForm(QWidget* owner) : QWidget(owner, Qt::Window) {
-  Tplotframe f = makeplotframe(this, QStringLiteral("graphXYerrorForm"),
-                               QStringLiteral("XY graph with error bars"), 540, 400);
+  Tplotframe f =
+      makeplotframe(this, QStringLiteral("graphXYerrorForm"), QStringLiteral("XY graph with error bars"), 540,
+                    400, QStringLiteral("graphxyerror.html"));
   PaintBox1 = f.PaintBox1;
   bottomPanel = f.bottomPanel;
   graphsetButton = f.graphsetButton;

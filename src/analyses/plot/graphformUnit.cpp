@@ -16,7 +16,8 @@
 namespace lumo {
 
 TgraphForm::TgraphForm(QWidget* owner) : QWidget(owner, Qt::Window) {
-  Tplotframe f = makeplotframe(this, QStringLiteral("graphForm"), QStringLiteral("Graph"), 540, 400);
+  Tplotframe f = makeplotframe(this, QStringLiteral("graphForm"), QStringLiteral("Graph"), 540, 400,
+                               QStringLiteral("graph.html"));
   PaintBox1 = f.PaintBox1;
   bottomPanel = f.bottomPanel;
   graphsetButton = f.graphsetButton;

@@ -17,12 +17,11 @@
 
 namespace lumo {
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 TgraphxyForm::TgraphxyForm(QWidget* owner) : QWidget(owner, Qt::Window) {
-  Tplotframe f = makeplotframe(this, QStringLiteral("graphxyForm"), QStringLiteral("XY graph"), 540, 400);
+  Tplotframe f = makeplotframe(this, QStringLiteral("graphxyForm"), QStringLiteral("XY graph"), 540, 400,
+                               QStringLiteral("graphxy.html"));
   PaintBox1 = f.PaintBox1;
   bottomPanel = f.bottomPanel;
   graphsetButton = f.graphsetButton;

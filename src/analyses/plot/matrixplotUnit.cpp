@@ -17,8 +17,8 @@ constexpr int contourlevels = 10;
 }  // namespace
 
 TmatrixplotForm::TmatrixplotForm(QWidget* owner) : QWidget(owner, Qt::Window) {
-  Tplotframe f =
-      makeplotframe(this, QStringLiteral("matrixplotForm"), QStringLiteral("Matrix plot"), 540, 400);
+  Tplotframe f = makeplotframe(this, QStringLiteral("matrixplotForm"), QStringLiteral("Matrix plot"), 540,
+                               400, QStringLiteral("matrixplot.html"));
   PaintBox1 = f.PaintBox1;
   bottomPanel = f.bottomPanel;
   graphsetButton = f.graphsetButton;

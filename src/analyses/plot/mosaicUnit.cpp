@@ -48,7 +48,8 @@ std::map<Tlabels, int> cellrows(const Tmyarray& a, int dims) {
 }  // namespace
 
 TmosaicForm::TmosaicForm(QWidget* owner) : QWidget(owner, Qt::Window) {
-  Tplotframe f = makeplotframe(this, QStringLiteral("mosaicForm"), QStringLiteral("Mosaic plot"), 552, 415);
+  Tplotframe f = makeplotframe(this, QStringLiteral("mosaicForm"), QStringLiteral("Mosaic plot"), 552, 415,
+                               QStringLiteral("mosaic.html"));
   PaintBox1 = f.PaintBox1;
   bottomPanel = f.bottomPanel;
   graphsetButton = f.graphsetButton;

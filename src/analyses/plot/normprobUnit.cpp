@@ -24,7 +24,7 @@ namespace lumo {
 TnormprobForm::TnormprobForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   Tplotframe f =
       maketabbedplotframe(this, QStringLiteral("normprobForm"), QStringLiteral("Normal probability plot"),
-                          540, 409, QStringLiteral("Graph"));
+                          540, 409, QStringLiteral("Graph"), QStringLiteral("normprob.html"));
   PaintBox1 = f.PaintBox1;
   bottomPanel = f.bottomPanel;
   graphsetButton = f.graphsetButton;

@@ -15,7 +15,8 @@
 namespace lumo {
 
 TparamsurfaceForm::TparamsurfaceForm(QWidget* owner) : QWidget(owner, Qt::Window) {
-  Tview3dlayout l = makeview3dlayout(this, "paramsurfaceForm", QStringLiteral("Parametric surface"));
+  Tview3dlayout l = makeview3dlayout(this, "paramsurfaceForm", QStringLiteral("Parametric surface"),
+                                     QStringLiteral("plot3d.html"));
   Layout1 = l.Layout1;
   Viewport3D1 = l.Viewport3D1;
   bottomPanel = l.bottomPanel;

@@ -23,8 +23,9 @@
 namespace lumo {
 
 TpercentilesForm::TpercentilesForm(QWidget* owner) : QWidget(owner, Qt::Window) {
-  Tplotframe f = maketabbedplotframe(this, QStringLiteral("percentilesForm"),
-                                     QStringLiteral("Percentile plot"), 541, 409, QStringLiteral("Graph"));
+  Tplotframe f =
+      maketabbedplotframe(this, QStringLiteral("percentilesForm"), QStringLiteral("Percentile plot"), 541,
+                          409, QStringLiteral("Graph"), QStringLiteral("percentiles.html"));
   PaintBox1 = f.PaintBox1;
   bottomPanel = f.bottomPanel;
   graphsetButton = f.graphsetButton;

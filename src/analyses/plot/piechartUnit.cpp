@@ -31,7 +31,8 @@ constexpr int maxpies = 5;
 }  // namespace
 
 TpiechartForm::TpiechartForm(QWidget* owner) : QWidget(owner, Qt::Window) {
-  Tplotframe f = makeplotframe(this, QStringLiteral("piechartForm"), QStringLiteral("Pie chart"), 566, 405);
+  Tplotframe f = makeplotframe(this, QStringLiteral("piechartForm"), QStringLiteral("Pie chart"), 566, 405,
+                               QStringLiteral("piechart.html"));
   PaintBox1 = f.PaintBox1;
   bottomPanel = f.bottomPanel;
   graphsetButton = f.graphsetButton;

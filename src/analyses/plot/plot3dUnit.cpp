@@ -39,7 +39,8 @@ bool markercylinder(const Tobject3d& o) {
 }  // namespace
 
 Tplot3dForm::Tplot3dForm(QWidget* owner) : QWidget(owner, Qt::Window) {
-  Tview3dlayout l = makeview3dlayout(this, "plot3dForm", QStringLiteral("3D plot"));
+  Tview3dlayout l =
+      makeview3dlayout(this, "plot3dForm", QStringLiteral("3D plot"), QStringLiteral("plot3d.html"));
   Layout1 = l.Layout1;
   Viewport3D1 = l.Viewport3D1;
   bottomPanel = l.bottomPanel;

@@ -30,7 +30,8 @@ constexpr int optionwidth = 181;
 }  // namespace
 
 TpolarplotForm::TpolarplotForm(QWidget* owner) : QWidget(owner, Qt::Window) {
-  Tplotframe f = makeplotframe(this, QStringLiteral("polarplotForm"), QStringLiteral("Polar plot"), 541, 420);
+  Tplotframe f = makeplotframe(this, QStringLiteral("polarplotForm"), QStringLiteral("Polar plot"), 541, 420,
+                               QStringLiteral("polarplot.html"));
   PaintBox1 = f.PaintBox1;
   bottomPanel = f.bottomPanel;
   graphsetButton = f.graphsetButton;

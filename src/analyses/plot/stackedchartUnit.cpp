@@ -22,8 +22,8 @@ constexpr double barshare = 0.6;  // of the distance between neighbouring rows
 }  // namespace
 
 TstackedchartForm::TstackedchartForm(QWidget* owner) : QWidget(owner, Qt::Window) {
-  Tplotframe f =
-      makeplotframe(this, QStringLiteral("stackedchartForm"), QStringLiteral("Stacked chart"), 566, 405);
+  Tplotframe f = makeplotframe(this, QStringLiteral("stackedchartForm"), QStringLiteral("Stacked chart"), 566,
+                               405, QStringLiteral("stackedchart.html"));
   PaintBox1 = f.PaintBox1;
   bottomPanel = f.bottomPanel;
   graphsetButton = f.graphsetButton;

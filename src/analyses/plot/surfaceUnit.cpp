@@ -17,7 +17,8 @@
 namespace lumo {
 
 TsurfaceForm::TsurfaceForm(QWidget* owner) : QWidget(owner, Qt::Window) {
-  Tview3dlayout l = makeview3dlayout(this, "surfaceForm", QStringLiteral("Surface plot"));
+  Tview3dlayout l =
+      makeview3dlayout(this, "surfaceForm", QStringLiteral("Surface plot"), QStringLiteral("plot3d.html"));
   Layout1 = l.Layout1;
   Viewport3D1 = l.Viewport3D1;
   bottomPanel = l.bottomPanel;

@@ -71,7 +71,8 @@ bool ternarypoint(double a, double b, double c, double& x, double& y) {
 }
 
 TternaryForm::TternaryForm(QWidget* owner) : QWidget(owner, Qt::Window) {
-  Tplotframe f = makeplotframe(this, QStringLiteral("ternaryForm"), QStringLiteral("Ternary plot"), 541, 420);
+  Tplotframe f = makeplotframe(this, QStringLiteral("ternaryForm"), QStringLiteral("Ternary plot"), 541, 420,
+                               QStringLiteral("ternary.html"));
   PaintBox1 = f.PaintBox1;
   bottomPanel = f.bottomPanel;
   graphsetButton = f.graphsetButton;

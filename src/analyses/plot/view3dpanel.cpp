@@ -9,7 +9,8 @@
 
 namespace lumo {
 
-Tview3dlayout makeview3dlayout(QWidget* window, const char* name, const QString& caption) {
+Tview3dlayout makeview3dlayout(QWidget* window, const char* name, const QString& caption,
+                               const QString& helppage) {
   window->setObjectName(QLatin1String(name));
   window->setWindowTitle(caption);
   window->setAttribute(Qt::WA_DeleteOnClose);
@@ -29,9 +30,7 @@ Tview3dlayout makeview3dlayout(QWidget* window, const char* name, const QString&
   l.panel = new QVBoxLayout(options);
   row->addWidget(options);
 
-  l.bottomPanel =
-      new Tbottompanel(window, l.Layout1, QString(),
-                       Tbottompanel::closebutton | Tbottompanel::copybutton | Tbottompanel::printbutton);
+  l.bottomPanel = new Tbottompanel(window, l.Layout1, helppage, Tbottompanel::standardbuttons);
   Tview3d* view = l.Viewport3D1;
   l.bottomPanel->copyhandler = [view] { view->copytoclipboard(); };
   l.savejpgButton = new QPushButton(QStringLiteral("Save JPG image"), l.bottomPanel);

@@ -28,7 +28,8 @@ struct Tview3dlayout {
 };
 
 // Makes window a command window of that objectName and caption, destroyed when closed, and lays it
-// out as above; Copy copies the viewport's picture, "Save JPG image" saves it.
-Tview3dlayout makeview3dlayout(QWidget* window, const char* name, const QString& caption);
+// out as above; Copy copies the viewport's picture, "Save JPG image" saves it, Help opens helppage.
+Tview3dlayout makeview3dlayout(QWidget* window, const char* name, const QString& caption,
+                               const QString& helppage);
 
 }  // namespace lumo

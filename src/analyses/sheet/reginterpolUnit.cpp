@@ -86,7 +86,8 @@ TreginterpolForm::TreginterpolForm(QWidget* owner) : QWidget(owner, Qt::Window) 
   layout->addWidget(second);
   layout->addWidget(third);
 
-  closeButton = placetransformpanel(this, content, QString(), QString(), nullptr)->closeButton;
+  closeButton =
+      placetransformpanel(this, content, QStringLiteral("reginterpol.html"), QString(), nullptr)->closeButton;
 
   connect(nButton, &QPushButton::clicked, this, &TreginterpolForm::nButtonClick);
   connect(dtButton, &QPushButton::clicked, this, &TreginterpolForm::dtButtonClick);

@@ -37,8 +37,9 @@ TremsizedistForm::TremsizedistForm(QWidget* owner) : QWidget(owner, Qt::Window) 
     methods->addWidget(b);
   (new QVBoxLayout(content))->addWidget(methodGroup);
 
-  closeButton =
-      placetransformpanel(this, content, QString(), QStringLiteral("OK"), &computeButton)->closeButton;
+  closeButton = placetransformpanel(this, content, QStringLiteral("remsizedist.html"), QStringLiteral("OK"),
+                                    &computeButton)
+                    ->closeButton;
   connect(computeButton, &QPushButton::clicked, this, &TremsizedistForm::computeButtonClick);
 }
 

@@ -168,7 +168,7 @@ TfncmapsForm::TfncmapsForm(QWidget* owner) : QWidget(owner, Qt::Window) {
 
   // Copy and Help are there but do nothing here.
   bottomPanel =
-      new Tbottompanel(this, Layout1, QString(),
+      new Tbottompanel(this, Layout1, QStringLiteral("maps.html"),
                        Tbottompanel::closebutton | Tbottompanel::copybutton | Tbottompanel::helpbutton);
   bottomPanel->copyhandler = [] {};
   bottomPanel->helpButton->disconnect();

@@ -66,7 +66,8 @@ Tconopoptions checkconopoptions(double coolsteps, double trials, double temperat
 }
 
 QString conoprefusal(const Tmyarray& a) {
-  if (a.numcolumns % 2 != 0) return QStringLiteral("Even number of columns required (FAD and LAD of each taxon)");
+  if (a.numcolumns % 2 != 0)
+    return QStringLiteral("Even number of columns required (FAD and LAD of each taxon)");
   const int taxa = a.numcolumns / 2;
   if (taxa < 2) return QStringLiteral("At least two taxa (four columns) required");
   auto where = [&](int t, int s) {
@@ -86,8 +87,10 @@ QString conoprefusal(const Tmyarray& a) {
       fad = fad || observed(a.arr.at(s, 2 * t - 1)) != 0;
       lad = lad || observed(a.arr.at(s, 2 * t)) != 0;
     }
-    if (!fad) return QStringLiteral("No FAD of ") + a.colnames.value(2 * t - 2) + QStringLiteral(" in any section");
-    if (!lad) return QStringLiteral("No LAD of ") + a.colnames.value(2 * t - 2) + QStringLiteral(" in any section");
+    if (!fad)
+      return QStringLiteral("No FAD of ") + a.colnames.value(2 * t - 2) + QStringLiteral(" in any section");
+    if (!lad)
+      return QStringLiteral("No LAD of ") + a.colnames.value(2 * t - 2) + QStringLiteral(" in any section");
   }
   return {};
 }
@@ -140,8 +143,8 @@ TconopForm::TconopForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   cl->setColumnStretch(2, 1);
   TabControl1->addTab(control, QStringLiteral("Control"));
 
-  PaintBox1 = addgraphtab(TabControl1, this, QStringLiteral("PaintBox1"), QStringLiteral("Optimization history"),
-                          {}, graphsetButton1);
+  PaintBox1 = addgraphtab(TabControl1, this, QStringLiteral("PaintBox1"),
+                          QStringLiteral("Optimization history"), {}, graphsetButton1);
   rangeGrid = addgridtab(TabControl1, QStringLiteral("rangeGrid"), QStringLiteral("Composite ranges"));
   rangeGrid->setSelectionMode(QAbstractItemView::NoSelection);
   sectionCombo = withname(new QComboBox, "sectionCombo");
@@ -168,9 +171,9 @@ TconopForm::TconopForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   g2->ylabeltext = QStringLiteral("Ranked level");
   g2->xlabels = true;
 
-  bottomPanel =
-      new Tbottompanel(this, Layout1, QString(),
-                       Tbottompanel::closebutton | Tbottompanel::copybutton | Tbottompanel::printbutton);
+  bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("conop.html"),
+                                 Tbottompanel::closebutton | Tbottompanel::copybutton |
+                                     Tbottompanel::printbutton | Tbottompanel::helpbutton);
   bottomPanel->copyhandler = [this] { copyshownresult(Layout1, {PaintBox1, PaintBox2}); };
   placecontent(this, Layout1, bottomPanel);
 
@@ -262,15 +265,17 @@ void TconopForm::simana() {
   const int NSCT = arrM;
   const int NSPC = arrN / 2;
   conop.allocate(NSCT, NSPC);
-  const Tconopoptions o = checkconopoptions(coolstepsNumber->value(), trialsNumber->value(), tempNumber->value(),
-                                            coolNumber->value());
+  const Tconopoptions o = checkconopoptions(coolstepsNumber->value(), trialsNumber->value(),
+                                            tempNumber->value(), coolNumber->value());
   for (std::size_t k = 0, n = conop.build(arr->arr).size(); k < n; ++k)
     showerror(QStringLiteral("I>TWOSPC"));
   TarrayI INIPRM;
   conop.START(1, INIPRM);
   Tannealhooks hooks;
   hooks.progress = [this](int percent) { TMSFMXProgressBar1->setValue(percent); };
-  hooks.temperature = [this](double T) { tempLabel->setText(formatnumber(T, 4) + QStringLiteral("       ")); };
+  hooks.temperature = [this](double T) {
+    tempLabel->setText(formatnumber(T, 4) + QStringLiteral("       "));
+  };
   hooks.penalty = [this](double p) { penaltyLabel->setText(formatnumber(p, 5) + QStringLiteral("   ")); };
   hooks.processmessages = [] { QCoreApplication::processEvents(); };
   double T = o.temperature;

@@ -82,9 +82,9 @@ TrangeconfForm::TrangeconfForm(QWidget* owner) : QWidget(owner, Qt::Window) {
                                  computeButton2, p_HTMLText2),
                       QStringLiteral("Solow"));
 
-  bottomPanel =
-      new Tbottompanel(this, content, QString(),
-                       Tbottompanel::closebutton | Tbottompanel::copybutton | Tbottompanel::printbutton);
+  bottomPanel = new Tbottompanel(this, content, QStringLiteral("rangeconf.html"),
+                                 Tbottompanel::closebutton | Tbottompanel::copybutton |
+                                     Tbottompanel::printbutton | Tbottompanel::helpbutton);
   placecontent(this, content, bottomPanel);
   connect(computeButton, &QPushButton::clicked, this, &TrangeconfForm::computeButtonClick);
   connect(computeButton2, &QPushButton::clicked, this, &TrangeconfForm::computeButton2Click);

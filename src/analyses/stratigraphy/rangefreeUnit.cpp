@@ -49,9 +49,9 @@ TrangefreeForm::TrangefreeForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   PaintBox1 = addgraphtab(TabControl1, this, QStringLiteral("PaintBox1"), QStringLiteral("Plot"), {group},
                           graphsetButton);
 
-  bottomPanel =
-      new Tbottompanel(this, content, QString(),
-                       Tbottompanel::closebutton | Tbottompanel::copybutton | Tbottompanel::printbutton);
+  bottomPanel = new Tbottompanel(this, content, QStringLiteral("rangefree.html"),
+                                 Tbottompanel::closebutton | Tbottompanel::copybutton |
+                                     Tbottompanel::printbutton | Tbottompanel::helpbutton);
   bottomPanel->copyhandler = [this, content] { copyshownresult(content, {PaintBox1}); };
   placecontent(this, content, bottomPanel);
 

@@ -131,9 +131,9 @@ TrankingForm::TrankingForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   g4->xlabels = true;
   g4->ylabeltext = QStringLiteral("Deviation from LOC");
 
-  bottomPanel =
-      new Tbottompanel(this, Layout1, QString(),
-                       Tbottompanel::closebutton | Tbottompanel::copybutton | Tbottompanel::printbutton);
+  bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("rasc.html"),
+                                 Tbottompanel::closebutton | Tbottompanel::copybutton |
+                                     Tbottompanel::printbutton | Tbottompanel::helpbutton);
   bottomPanel->copyhandler = [this] {
     copyshownresult(Layout1, {PaintBox1, PaintBox2, PaintBox3, PaintBox4});
   };

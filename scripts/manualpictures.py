@@ -1,0 +1,157 @@
+#!/usr/bin/env python3
+"""Makes the pictures of the manual: the main graph of a page's example, as the program exports it.
+
+For each page below, the page's first example table (<table class="data">) is written as a TAB-
+separated text file docs/manual/pictures/PAGE.txt (names in the first row and column), run through
+the page's window with lumo-probe at the window's first settings (answering the questions the table's
+data-answer gives), and the graph named below is kept as docs/manual/pictures/PAGE.svg. The page shows
+it after the table with <img ... data-graph="NAME">, by which tests/app/test_manual.cpp runs it again
+and checks that the picture is what the program draws. Every page's example also gets the first table
+or report its window shows for it, when two runs show the same. Build first (make build), then run from the
+repository's root:
+    python3 scripts/manualpictures.py
+"""
+import html
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+MANUAL = os.path.join(ROOT, 'docs', 'manual')
+PROBE = os.path.join(ROOT, 'build', 'lumo-probe')
+# page: the objectName of its main graph
+PICTURES = {
+    'survival.html': 'PaintBox1', 'glm-model.html': 'PaintBox1', 'pca.html': 'PaintBox1', 'pco.html': 'PaintBox1',
+    'dca.html': 'PaintBox1', 'correspondance.html': 'PaintBox1', 'graph.html': 'PaintBox1',
+    'graphxy.html': 'PaintBox1', 'boxplot.html': 'PaintBox1', 'normprob.html': 'PaintBox1',
+    'percentiles.html': 'PaintBox1', 'piechart.html': 'PaintBox1', 'stackedchart.html': 'PaintBox1',
+    'ternary.html': 'PaintBox1', 'matrixplot.html': 'PaintBox1', 'bubbleplot.html': 'PaintBox1',
+    'polarplot.html': 'PaintBox1', 'mosaic.html': 'PaintBox1', 'linearmod-bi.html': 'PaintBox1',
+    'ploynomial.html': 'PaintBox1', 'autocorr.html': 'PaintBox1', 'periodogram.html': 'PaintBox1',
+    'arma.html': 'PaintBox1', 'stft.html': 'PaintBox1', 'wavelet.html': 'PaintBox1', 'rarefaction.html': 'PaintBox1',
+    'histogram.html': 'PaintBox1', 'clustering.html': 'PaintBox1', 'crosscorr.html': 'PaintBox1',
+}
+
+
+def cells(fragment):
+    return [html.unescape(re.sub(r'<[^>]+>', '', c)).strip()
+            for c in re.findall(r'<t[hd][^>]*>(.*?)</t[hd]>', fragment, re.S)]
+
+
+def example(text):
+    m = re.search(r'<table class="data"([^>]*)>(.*?)</table>', text, re.S)
+    if not m:
+        return None
+    rows = [cells(r) for r in re.findall(r'<tr>(.*?)</tr>', m.group(2), re.S)]
+    answers = re.findall(r'data-answer="([^"]*)"', m.group(1))
+    return m, rows, answers[0].split('|') if answers else []
+
+
+def sections(output):
+    """The probe's output as (heading, lines) sections: '## grid NAME', '## report NAME', ..."""
+    out, head, lines = [], None, []
+    for line in output.splitlines():
+        if line.startswith('## '):
+            if head:
+                out.append((head, lines))
+            head, lines = line[3:], []
+        elif head:
+            lines.append(line.rstrip())
+    if head:
+        out.append((head, lines))
+    return out
+
+
+def results(env):
+    """Puts under every page's example the first grid or report the window shows for it, as the probe prints
+    it, when two runs print the same (results of random draws are left out)."""
+    for page in sorted(os.listdir(MANUAL)):
+        if not page.endswith('.html') or page in ('index.html', 'keywords.html', 'TEMPLATE.html'):
+            continue
+        path = os.path.join(MANUAL, page)
+        text = open(path, encoding='utf-8').read()
+        menus = re.findall(r'<meta name="menu" content="([^"]*)">', text)
+        found = example(text)
+        text = re.sub(r'\n?<p class="resulthead">.*?</p>\n<pre class="result">.*?</pre>', '', text, flags=re.S)
+        if not menus or not found or 'data-type=' in found[0].group(0) or 'data-message=' in found[0].group(0) \
+                or 'data-select=' in found[0].group(0):
+            open(path, 'w', encoding='utf-8').write(text)
+            continue
+        with tempfile.NamedTemporaryFile('w', suffix='.txt', delete=False, encoding='utf-8') as f:
+            for r in found[1]:
+                f.write('\t'.join(r) + '\n')
+        args = [PROBE, f.name, '--command', html.unescape(menus[0])]
+        for a in found[2]:
+            args += ['--answer', a]
+        runs = [subprocess.run(args, env=env, capture_output=True, text=True) for _ in range(2)]
+        os.unlink(f.name)
+        shown = None
+        if all(r.returncode == 0 for r in runs):
+            a, b = sections(runs[0].stdout), sections(runs[1].stdout)
+            for (ha, la), (hb, lb) in zip(a, b):
+                body = [l for l in la if l.strip()]
+                if ha == hb and la == lb and (ha.startswith('grid') or ha.startswith('report')) and body:
+                    shown = (ha, body[:16], len(body) > 16)
+                    break
+        if shown:
+            m = example(text)[0]
+            end = m.end()
+            pic = re.match(r'\n<p class="picture">.*?</p>', text[end:])
+            if pic:
+                end += pic.end()
+            block = ('\n<p class="resulthead">What the example gives (%s, as Copy puts it on the clipboard%s):</p>\n'
+                     '<pre class="result">%s</pre>' % (html.escape(shown[0].split(' ', 1)[0]), ', first lines' if shown[2] else '',
+                                                    html.escape('\n'.join(shown[1]), quote=False)))
+            text = text[:end] + block + text[end:]
+        open(path, 'w', encoding='utf-8').write(text)
+
+
+def main():
+    if not os.access(PROBE, os.X_OK):
+        print('build lumo-probe first (make build)', file=sys.stderr)
+        return 2
+    os.makedirs(os.path.join(MANUAL, 'pictures'), exist_ok=True)
+    env = dict(os.environ, QT_QPA_PLATFORM='offscreen')
+    failed = 0
+    for page, graph in sorted(PICTURES.items()):
+        path = os.path.join(MANUAL, page)
+        text = open(path, encoding='utf-8').read()
+        menu = html.unescape(re.search(r'<meta name="menu" content="([^"]*)">', text).group(1))
+        found = example(text)
+        if 'data-type=' in found[0].group(0):
+            print(page + ': typed columns do not travel in a text file', file=sys.stderr)
+            failed += 1
+            continue
+        stem = page[:-len('.html')]
+        txt = os.path.join(MANUAL, 'pictures', stem + '.txt')
+        with open(txt, 'w', encoding='utf-8', newline='\n') as f:
+            for r in found[1]:
+                f.write('\t'.join(r) + '\n')
+        out = tempfile.mkdtemp()
+        args = [PROBE, txt, '--command', menu, '--svg', out]
+        for a in found[2]:
+            args += ['--answer', a]
+        run = subprocess.run(args, env=env, capture_output=True, text=True)
+        svg = os.path.join(out, graph + '.svg')
+        if run.returncode != 0 or not os.path.isfile(svg):
+            print('%s: %s did not draw %s\n%s' % (page, menu, graph, run.stdout[-500:]), file=sys.stderr)
+            failed += 1
+            shutil.rmtree(out)
+            continue
+        shutil.copyfile(svg, os.path.join(MANUAL, 'pictures', stem + '.svg'))
+        shutil.rmtree(out)
+        img = ('<p class="picture"><img src="pictures/%s.svg" alt="The main graph of the example, as the program '
+               'draws it" data-graph="%s"></p>' % (stem, graph))
+        text = re.sub(r'\n?<p class="picture">.*?</p>', '', text)
+        m = example(text)[0]
+        text = text[:m.end()] + '\n' + img + text[m.end():]
+        open(path, 'w', encoding='utf-8').write(text)
+    results(env)
+    return 1 if failed else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
