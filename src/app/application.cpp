@@ -13,18 +13,7 @@ bool Tapplication::notify(QObject* receiver, QEvent* event) {
   if (event->type() == QEvent::Show && receiver->isWidgetType())
     if (auto* w = static_cast<QWidget*>(receiver); w->isWindow()) outputwindowshown(w);
   bool handled = false;
-  bool useraction = false;
-  if (event->spontaneous()) switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::KeyPress:
-    case QEvent::Wheel:
-      useraction = true;
-      break;
-    default:
-      break;
-    }
-  runevent([&] { handled = QApplication::notify(receiver, event); }, useraction);
+  runhandler([&] { handled = QApplication::notify(receiver, event); });
   return handled;
 }
 

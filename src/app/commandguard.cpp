@@ -61,21 +61,11 @@ bool runguarded(const std::function<void()>& compute, const std::function<void()
 
 bool runhandler(const std::function<void()>& handler) { return runhandler(handler, {}); }
 
-bool runevent(const std::function<void()>& handler, bool useraction) {
-  return runhandler(handler, {}, useraction);
-}
-
 bool runhandler(const std::function<void()>& handler, const std::function<QWidget*()>& watched) {
-  return runhandler(handler, watched, true);
-}
-
-bool runhandler(const std::function<void()>& handler, const std::function<QWidget*()>& watched,
-                bool useraction) {
-  // One user action shows each of its messages once, in the user's terms, also when its results
-  // come later or a redraw meets the same fault.
+  // The messages of a user action are said in the user's terms.
   static const bool filtered = (platform::setmessagefilter(&explainmessage), true);
   (void)filtered;
-  platform::Tmessagescope messages(useraction);
+  platform::Tmessagescope messages;
   QString error;
   Toutputscope shown;
   try {

@@ -26,9 +26,6 @@ bool runguarded(const std::function<void()>& compute, const std::function<void()
 // it lets through, or a non-finite value it shows in a result, ends it with the error message, and
 // the grids, reports and labels it changed are put back. Returns true when it ended cleanly.
 bool runhandler(const std::function<void()>& handler);
-// runhandler for an event of the event loop; useraction tells whether it is the user's own (a press,
-// a key), which starts a new action for the messages shown once.
-bool runevent(const std::function<void()>& handler, bool useraction);
 
 // Holds a switch of the main window (recording undo states, a paste under way) at a value for the
 // life of a scope and turns it the other way on every way out.

@@ -80,6 +80,5 @@ void outputwindowshown(QWidget* window);
 // runhandler (commandguard.h) that, once the handler is done, also holds the labels of the window
 // watched names (the command's or the button's window) to the rule.
 bool runhandler(const std::function<void()>& handler, const std::function<QWidget*()>& watched);
-bool runhandler(const std::function<void()>& handler, const std::function<QWidget*()>& watched, bool useraction);
 
 }  // namespace lumo

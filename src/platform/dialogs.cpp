@@ -1,9 +1,7 @@
 #include "platform/dialogs.h"
 
 #include <QCoreApplication>
-#include <QList>
 #include <QMetaObject>
-#include <QPair>
 #include <QThread>
 #include <cstdio>
 
@@ -33,7 +31,6 @@ std::unique_ptr<dialoghandler>& current() {
 struct messagescopestate {
   int depth = 0;
   messagefilter filter = nullptr;
-  QList<QPair<int, QString>> shown;  // since the user's last action
 };
 
 messagescopestate& scopestate() {
@@ -70,9 +67,7 @@ dialoghandler& handler() { return *current(); }
 
 void setmessagefilter(messagefilter filter) { scopestate().filter = filter; }
 
-Tmessagescope::Tmessagescope(bool newaction) {
-  if (scopestate().depth++ == 0 && newaction) scopestate().shown.clear();
-}
+Tmessagescope::Tmessagescope() { ++scopestate().depth; }
 
 Tmessagescope::~Tmessagescope() { --scopestate().depth; }
 
@@ -84,9 +79,6 @@ void showmessage(msgkind kind, const QString& text) {
       return;
     }
     const QString shown = state.filter ? state.filter(kind, text) : text;
-    const QPair<int, QString> key(static_cast<int>(kind), shown);
-    if (state.shown.contains(key)) return;
-    state.shown.append(key);
     handler().message(kind, shown);
     return;
   }

@@ -42,15 +42,13 @@ inline void showerror(const QString& text) { showmessage(msgkind::error, text); 
 inline void showwarning(const QString& text) { showmessage(msgkind::warning, text); }
 inline void showinformation(const QString& text) { showmessage(msgkind::information, text); }
 
-// While a scope lives (the outermost one counts), the messages shown on the UI thread pass through
-// the filter set for it, which may reword them, and a message already shown since the user's last
-// action is not shown again: the results a run hands back later, or a redraw, repeat nothing of
-// it. A scope made for a new action (a press, a key, a menu command) starts the count anew.
+// While a scope lives (one user action), the messages shown on the UI thread pass through the
+// filter set for it, which may reword them in the user's terms.
 using messagefilter = QString (*)(msgkind kind, const QString& text);
 void setmessagefilter(messagefilter filter);
 class Tmessagescope {
 public:
-  explicit Tmessagescope(bool newaction = true);
+  Tmessagescope();
   ~Tmessagescope();
   Tmessagescope(const Tmessagescope&) = delete;
   Tmessagescope& operator=(const Tmessagescope&) = delete;

@@ -386,9 +386,6 @@ void runcase(const windowcase& c) {
   if (*c.message) {
     EXPECT_TRUE(messages.contains(QString::fromLatin1(c.message))) << messages.join(" | ").toStdString();
   }
-  // One action shows each message once.
-  QStringList distinct = messages;
-  EXPECT_EQ(distinct.removeDuplicates(), 0) << messages.join(" | ").toStdString();
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (!w->isVisible() || w == static_cast<QWidget*>(&bench.mainform())) continue;
     const QString shown = resultstext(w);

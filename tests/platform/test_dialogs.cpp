@@ -16,9 +16,9 @@ TEST(dialogs, messagesrecordedwithkind) {
   EXPECT_EQ(capture->texts()[1], "Information: Done");
 }
 
-// Inside scopes a message is shown once from one user action to the next however often it is
-// raised, reworded by the filter; outside, every message is shown as it is.
-TEST(dialogs, scopeshowseachmessageonce) {
+// Inside a scope (a user action) the filter rewords the messages; outside, every message is shown
+// as it is.
+TEST(dialogs, scopefiltersmessages) {
   scopedcapture capture;
   platform::setmessagefilter([](platform::msgkind kind, const QString& text) {
     return kind == platform::msgkind::error ? QStringLiteral("Column \"x\": ") + text : text;
@@ -27,28 +27,17 @@ TEST(dialogs, scopeshowseachmessageonce) {
     platform::Tmessagescope outer;
     platform::showerror("Floating point overflow");
     {
-      platform::Tmessagescope inner;  // a nested event counts as the same action
+      platform::Tmessagescope inner;
       platform::showerror("Floating point overflow");
     }
-    platform::showwarning("Floating point overflow");  // another kind is another message
-    platform::showerror("Floating point overflow");
-  }
-  {
-    // The results of a background run the action started, handed back later: no new action.
-    platform::Tmessagescope later(false);
-    platform::showerror("Floating point overflow");
+    platform::showwarning("Floating point overflow");
   }
   platform::showerror("Floating point overflow");
-  platform::showerror("Floating point overflow");
-  {
-    platform::Tmessagescope next;  // a new action shows it again
-    platform::showerror("Floating point overflow");
-  }
   platform::setmessagefilter(nullptr);
   EXPECT_EQ(capture->texts(),
-            (std::vector<QString>{"Error: Column \"x\": Floating point overflow", "Warning: Floating point overflow",
-                                  "Error: Floating point overflow", "Error: Floating point overflow",
-                                  "Error: Column \"x\": Floating point overflow"}));
+            (std::vector<QString>{"Error: Column \"x\": Floating point overflow",
+                                  "Error: Column \"x\": Floating point overflow", "Warning: Floating point overflow",
+                                  "Error: Floating point overflow"}));
 }
 
 TEST(dialogs, answersfromqueue) {
