@@ -149,15 +149,23 @@ TEST(ParsimonyPrepare, RefusesSelectionsItCannotSearch) {
     m[2][3] = bad;
     EXPECT_EQ(refusal(m), "Character states must be in the range 0-31") << bad;
   }
+  // A fraction is no state: it is named rather than cut to its integer part.
+  matrix m = fxd;
+  m[2][3] = 0.667;
+  EXPECT_EQ(refusal(m), "Character states must be whole numbers: taxon 3, character 4 holds 0.667");
+  m[2][3] = -0.5;
+  EXPECT_EQ(refusal(m), "Character states must be whole numbers: taxon 3, character 4 holds -0.5");
 }
 
-TEST(ParsimonyPrepare, TruncatesStatesAndReducesToInformativeCharacters) {
-  // Column 1 with 2.7 and -0.5 becomes 0 0 2 2 0 (informative); column 2 is constant; column 3 a
+// States were once cut to their integer part (2.7 read as 2, 0.667 as 0) without a word; fractions
+// are refused now (above), so this fixture holds whole states.
+TEST(ParsimonyPrepare, ReducesToInformativeCharacters) {
+  // Column 1 is 0 0 2 2 0 (informative); column 2 is constant; column 3 a
   // singleton 0 0 0 0 3 (taxon 5, three ordered steps); column 4 has missing values and two rare
   // states 0 1 1 ? 0 (informative); column 5 has two present values that differ (singleton).
   const matrix m{{0, 4, 0, 0, missing},
-                 {-0.5, 4, 0, 1, 7},
-                 {2.7, 4, 0, 1, 5},
+                 {0, 4, 0, 1, 7},
+                 {2, 4, 0, 1, 5},
                  {2, 4, 0, missing, missing},
                  {0, 4, 3, 0, missing}};
   const Tparsimonydata d = prepared(m);
