@@ -115,11 +115,14 @@ TEST(ancova, valuesnear1e15) {
   ASSERT_TRUE(w);
   EXPECT_TRUE(bench.messages().messages.empty());
   const QString t = w->ancova_HTMLText->text();
-  EXPECT_TRUE(t.contains("<b>Adj. mean:</b><ind x=\"100\">4.71795<ind x=\"200\">2<ind x=\"250\">2.35897<ind "
-                         "x=\"350\">6.47<ind x=\"450\">0.0213<br>"))
+  EXPECT_TRUE(
+      t.contains("<b>Adj. mean:</b><ind x=\"100\">4.71795<ind x=\"200\">2<ind x=\"250\">2.35897<ind "
+                 "x=\"350\">6.47<ind x=\"450\">0.0213<br>"))
       << t.toStdString();
-  EXPECT_TRUE(t.contains("<b>Adj. error:</b><ind x=\"100\">2.91667<ind x=\"200\">8<ind x=\"250\">0.364583<br>"));
-  EXPECT_TRUE(t.contains("<b><i>F</i> :</b><ind x=\"100\">1.167<br><b><i>p</i> (same)</b><ind x=\"100\">0.3732"));
+  EXPECT_TRUE(
+      t.contains("<b>Adj. error:</b><ind x=\"100\">2.91667<ind x=\"200\">8<ind x=\"250\">0.364583<br>"));
+  EXPECT_TRUE(
+      t.contains("<b><i>F</i> :</b><ind x=\"100\">1.167<br><b><i>p</i> (same)</b><ind x=\"100\">0.3732"));
 }
 
 // "Row labels" redraws with the row names shown; Copy takes the tab in view.
