@@ -392,6 +392,33 @@ void copybytab(const QTabWidget* tabs, std::initializer_list<Tcopysource> pages)
     clipboard->setText(gridtotext(*std::get<Tresultgrid*>(page)));
 }
 
+std::unique_ptr<Tpooltask> startweightedtask(QWidget* window, Tweightedwindow& view, bool& processing,
+                                             std::function<void()> copy) {
+  view.bottomPanel->copyhandler = std::move(copy);
+  auto task = std::make_unique<Tpooltask>(window, processing, view.ProgressBar1);
+  task->addstopbutton();
+  return task;
+}
+
+void filloptimatable(Tresultgrid& g, const Tcalibcopy& shown, std::initializer_list<Toptimacolumn> columns) {
+  g.beginupdate();
+  g.clearcells();
+  const int ntax = shown.sizes.ntax;
+  g.setsize(static_cast<int>(columns.size()) + 1, ntax + 1);
+  g.setfixedrows(1);
+  g.Cells(0, 0) = QStringLiteral("Species");
+  int c = 1;
+  for (const Toptimacolumn& column : columns)
+    g.Cells(c++, 0) = QLatin1String(column.heading);
+  for (int k = 1; k <= ntax; ++k) {
+    g.Cells(0, k) = shown.arr->colnames.value(k);
+    c = 1;
+    for (const Toptimacolumn& column : columns)
+      g.Cells(c++, k) = QString::fromStdString(formatg(column.values->at(k), 4));
+  }
+  g.endupdate();
+}
+
 void copyweighted(const Tweightedwindow& view) {
   copybytab(view.TabControl1, {view.plot.box, view.TMSFMXGridOptima, view.TMSFMXGrid1, view.TMSFMXGrid2});
 }

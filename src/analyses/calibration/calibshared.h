@@ -175,6 +175,24 @@ void startweighted(Form* w, int partsperfit, Fitone fitone) {
       });
 }
 
+// The rest of a weighted-averaging window's set-up: the copy handler, and the pool task that runs
+// its fits on view's bar, with a Stop button.
+std::unique_ptr<Tpooltask> startweightedtask(QWidget* window, Tweightedwindow& view, bool& processing,
+                                             std::function<void()> copy);
+// A new selection for window w: its fits started and the window shown.
+template <class Form>
+void executeweighted(Form* w) {
+  if (!takeweightedinput(w, w->input)) return;
+  w->compute();
+  w->show();
+}
+// The Optima table: "Species" and one column a heading with its values by taxon.
+struct Toptimacolumn {
+  const char* heading;
+  const TarrayD* values;
+};
+void filloptimatable(Tresultgrid& g, const Tcalibcopy& shown, std::initializer_list<Toptimacolumn> columns);
+
 // Copy of the tab in view: a graph's bitmap, or a table's text, by the tab's index.
 using Tcopysource = std::variant<Tgraphbox*, Tresultgrid*>;
 void copybytab(const QTabWidget* tabs, std::initializer_list<Tcopysource> pages);

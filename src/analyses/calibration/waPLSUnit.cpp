@@ -151,19 +151,13 @@ TwaPLSForm::TwaPLSForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   auto* row = optioncolumn({new QLabel(QStringLiteral("Components:")), ncompSpin});
   view = buildweightedwindow(this, QStringLiteral("waPLSForm"), QStringLiteral("WA-PLS"),
                              QStringLiteral("wapls.html"), row, [this] { plot_x_vs_xhat(); });
-  view.bottomPanel->copyhandler = [this] { copyButtonClick(); };
   connect(ncompSpin, &QSpinBox::valueChanged, this, &TwaPLSForm::ncompSpinChange);
-  task_ = std::make_unique<Tpooltask>(this, processing, view.ProgressBar1);
-  task_->addstopbutton();
+  task_ = startweightedtask(this, view, processing, [this] { copyButtonClick(); });
 }
 
 TwaPLSForm::~TwaPLSForm() { task_.reset(); }
 
-void TwaPLSForm::execute() {
-  if (!takeweightedinput(this, input)) return;
-  compute();
-  show();
-}
+void TwaPLSForm::execute() { executeweighted(this); }
 
 void TwaPLSForm::compute() {
   if (!input.arr) return;
@@ -178,21 +172,7 @@ void TwaPLSForm::compute() {
       });
 }
 
-void TwaPLSForm::filloptima() {
-  Tresultgrid& g = *view.TMSFMXGridOptima;
-  g.beginupdate();
-  g.clearcells();
-  const int ntax = shown.sizes.ntax;
-  g.setsize(2, ntax + 1);
-  g.setfixedrows(1);
-  g.Cells(0, 0) = QStringLiteral("Species");
-  g.Cells(1, 0) = QStringLiteral("u hat");
-  for (int k = 1; k <= ntax; ++k) {
-    g.Cells(0, k) = shown.arr->colnames.value(k);
-    g.Cells(1, k) = QString::fromStdString(formatg(fit.uhat.at(k), 4));
-  }
-  g.endupdate();
-}
+void TwaPLSForm::filloptima() { filloptimatable(*view.TMSFMXGridOptima, shown, {{"u hat", &fit.uhat}}); }
 
 void TwaPLSForm::plot_x_vs_xhat() { plotweighted(view, shown, fit.x, fit.xhat); }
 

@@ -94,19 +94,13 @@ TwaForm::TwaForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   tolwCheck->setChecked(true);
   view = buildweightedwindow(this, QStringLiteral("waForm"), QStringLiteral("Weighted average (WA)"),
                              QStringLiteral("wa.html"), tolwCheck, [this] { plot_x_vs_xhat(); });
-  view.bottomPanel->copyhandler = [this] { copyButtonClick(); };
   connect(tolwCheck, &QCheckBox::toggled, this, &TwaForm::tolwCheckChange);
-  task_ = std::make_unique<Tpooltask>(this, processing, view.ProgressBar1);
-  task_->addstopbutton();
+  task_ = startweightedtask(this, view, processing, [this] { copyButtonClick(); });
 }
 
 TwaForm::~TwaForm() { task_.reset(); }
 
-void TwaForm::execute() {
-  if (!takeweightedinput(this, input)) return;
-  compute();
-  show();
-}
+void TwaForm::execute() { executeweighted(this); }
 
 void TwaForm::compute() {
   if (!input.arr) return;
@@ -120,21 +114,7 @@ void TwaForm::compute() {
 }
 
 void TwaForm::filloptima() {
-  Tresultgrid& g = *view.TMSFMXGridOptima;
-  g.beginupdate();
-  g.clearcells();
-  const int ntax = shown.sizes.ntax;
-  g.setsize(3, ntax + 1);
-  g.setfixedrows(1);
-  g.Cells(0, 0) = QStringLiteral("Species");
-  g.Cells(1, 0) = QStringLiteral("Optimum");
-  g.Cells(2, 0) = QStringLiteral("Tolerance");
-  for (int k = 1; k <= ntax; ++k) {
-    g.Cells(0, k) = shown.arr->colnames.value(k);
-    g.Cells(1, k) = QString::fromStdString(formatg(fit.uhat.at(k), 4));
-    g.Cells(2, k) = QString::fromStdString(formatg(fit.that.at(k), 4));
-  }
-  g.endupdate();
+  filloptimatable(*view.TMSFMXGridOptima, shown, {{"Optimum", &fit.uhat}, {"Tolerance", &fit.that}});
 }
 
 void TwaForm::plot_x_vs_xhat() { plotweighted(view, shown, fit.x, fit.xhat); }

@@ -1,4 +1,6 @@
 #include "analyses/clustering/clusterUnit.h"
+#include "analyses/clustering/treewindow.h"
+#include "app/windowparts.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -136,34 +138,21 @@ std::string clustertreetext(const linkage::nodetype* root, int bootn) {
 }
 
 TclusterForm::TclusterForm(QWidget* owner) : QWidget(owner, Qt::Window) {
-  setObjectName(QStringLiteral("clusterForm"));
-  setWindowTitle(QStringLiteral("Hierarchical clustering"));
-  setAttribute(Qt::WA_DeleteOnClose);
-  setAttribute(Qt::WA_QuitOnClose, false);
-  resize(591, 500);
+  setupcommandwindow(this, QStringLiteral("clusterForm"), QStringLiteral("Hierarchical clustering"), 591,
+                     500);
 
-  auto* content = named(new QWidget(this), "Layout1");
-  ScrollBox1 = named(new QScrollArea(content), "ScrollBox1");
-  ScrollBox1->setWidgetResizable(false);
-  PaintBox1 = named(new Tzoomgraphbox(this), "PaintBox1");
-  PaintBox1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  PaintBox1->setbitmapsize({bitmapwidth, bitmapheight}, 1);
-  ScrollBox1->setWidget(PaintBox1);
-  grc = PaintBox1->graph();
-
-  auto* panel = named(new QWidget(content), "optionPanel");
-  panel->setFixedWidth(200);
-  auto* pl = new QVBoxLayout(panel);
+  const Ttreeview view = buildtreeview(this, {bitmapwidth, bitmapheight});
+  ScrollBox1 = view.ScrollBox1;
+  PaintBox1 = view.PaintBox1;
+  grc = view.grc;
+  QWidget* panel = view.panel;
+  QVBoxLayout* pl = view.options;
   pl->addWidget(new QLabel(QStringLiteral("Algorithm"), panel));
   algoCombo = named(new QComboBox(panel), "algoCombo");
   algoCombo->addItems({QStringLiteral("Paired group (UPGMA)"), QStringLiteral("Single linkage"),
                        QStringLiteral("Ward's method"), QStringLiteral("Complete linkage")});
   pl->addWidget(algoCombo);
-  pl->addWidget(new QLabel(QStringLiteral("Similarity index"), panel));
-  corrCombo = named(new QComboBox(panel), "corrCombo");
-  for (const std::string& label : distancelabels())
-    corrCombo->addItem(QString::fromStdString(label));
-  pl->addWidget(corrCombo);
+  corrCombo = addindexlist(view);
   twowayCheck = named(new QCheckBox(QStringLiteral("Two-way"), panel), "twowayCheck");
   pl->addWidget(twowayCheck);
   constraintBox = named(new QGroupBox(QStringLiteral("Constraints"), panel), "constraintBox");
@@ -178,11 +167,7 @@ TclusterForm::TclusterForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   collapseCheck = named(new QCheckBox(QStringLiteral("Collapse to groups"), panel), "collapseCheck");
   collapseCheck->setEnabled(false);
   pl->addWidget(collapseCheck);
-  auto* bootrow = new QHBoxLayout;
-  bootrow->addWidget(new QLabel(QStringLiteral("Boot N:"), panel));
-  bootNumber = named(new Tnumberbox(0, 99999, 0, panel), "bootNumber");
-  bootrow->addWidget(bootNumber);
-  pl->addLayout(bootrow);
+  bootNumber = addbootbox(view, "bootNumber", 99999);
   recomputeButton = named(new QPushButton(QStringLiteral("Compute"), panel), "recomputeButton");
   recomputeButton->setAutoDefault(false);
   pl->addWidget(recomputeButton);
@@ -209,24 +194,15 @@ TclusterForm::TclusterForm(QWidget* owner) : QWidget(owner, Qt::Window) {
     b->setAutoDefault(false);
     pl->addWidget(b);
   }
-  pl->addStretch(1);
+  placetreeview(view);
 
-  auto* hl = new QHBoxLayout(content);
-  hl->setContentsMargins(0, 0, 0, 0);
-  hl->addWidget(ScrollBox1, 1);
-  hl->addWidget(panel);
-
-  bottomPanel = new Tbottompanel(this, content, QStringLiteral("clustering.html"));
+  bottomPanel = new Tbottompanel(this, view.content, QStringLiteral("clustering.html"));
   bottomPanel->setFixedHeight(40);
   ProgressBar1 = bottomPanel->progressbar(QStringLiteral("ProgressBar1"));
   task_ = std::make_unique<Tpooltask>(this, processing, ProgressBar1);
   task_->addstopbutton();
   bottomPanel->copyhandler = [this] { copyButtonClick(); };
-  auto* main = new QVBoxLayout(this);
-  main->setContentsMargins(0, 0, 0, 0);
-  main->setSpacing(0);
-  main->addWidget(content, 1);
-  main->addWidget(bottomPanel);
+  placecontent(this, view.content, bottomPanel);
 
   connect(algoCombo, &QComboBox::currentIndexChanged, this, &TclusterForm::algoComboChange);
   connect(groupRadio, &QRadioButton::toggled, this, &TclusterForm::groupRadioChange);
@@ -258,19 +234,11 @@ void TclusterForm::resizeEvent(QResizeEvent* event) {
 }
 
 void TclusterForm::execute() {
-  TmainForm* m = mainForm();
-  if (!m) return;
   // The new selection replaces the window's copy only once it passes, so that a refused one leaves
   // an open window with the results it shows.
-  TmyarrayP temp;
-  if (!m->getarray(temp, false)) return;
-  const int rows = temp->numrows;
-  if (rows < 2 || rows > 8000) {
-    showerror(rows < 2 ? QStringLiteral("At least 2 rows required")
-                       : QStringLiteral("Can not cluster more than 8000 rows"));
-    m->freearray(temp);
-    return;
-  }
+  TmyarrayP temp = taketreeselection();
+  if (!temp) return;
+  TmainForm* m = mainForm();
   // A new copy replaces the run on the old one, which holds copies of its own and is dropped.
   task_->stop();
   freetree(root);
@@ -957,25 +925,13 @@ void TclusterForm::plotmatrix(const TarrayDD& arr) {
 
 void TclusterForm::FormResize() {
   if (!graphmade_ || !root) return;
-  // The viewport as the layouts leave it, also before the window is first shown, when a hidden
-  // child lays itself out only once shown.
-  for (QWidget* w : {static_cast<QWidget*>(this), ScrollBox1->parentWidget()})
-    if (QLayout* l = w->layout()) l->activate();
-  const QSize box = ScrollBox1->maximumViewportSize();
-  const clusterbitmap b =
-      clusterbitmapsize(twowaydrawn, flipCheck->isChecked(), bigdata, M, N, maxqlabelwidth, maxrlabelwidth,
-                        box.width(), box.height(), grc->fontsize);
-  grc->fontsize = static_cast<float>(b.fontsize);
-  PaintBox1->setbitmapsize({b.width, b.height}, zoom);
-  PaintBox1->replot();
+  fittreebitmap(this, ScrollBox1, PaintBox1, grc, twowaydrawn, flipCheck->isChecked(), bigdata, M, N,
+                maxqlabelwidth, maxrlabelwidth, zoom);
 }
 
 void TclusterForm::saveButtonClick() {
   if (errflag == 1 || !root) return;
-  const QString filename = platform::getsavefilename(QStringLiteral("Save Nexus"), QString());
-  if (filename.isEmpty()) return;
-  if (const QString error = savenexustree(filename, clustertreetext(root, bootn)); !error.isEmpty())
-    platform::showerror(error);
+  savetreenexus([this] { return clustertreetext(root, bootn); });
 }
 
 void TclusterForm::savematButtonClick() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "analyses/clustering/clusterUnit.h"
+#include "analyses/clustering/treewindow.h"
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
@@ -80,33 +81,19 @@ std::string neighjointreetext(const nj::nodetype* root) {
 TneighjoinForm::TneighjoinForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   setupcommandwindow(this, QStringLiteral("neighjoinForm"), QStringLiteral("Neighbour joining clustering"),
                      591, 500);
-  auto* content = withname(new QWidget(this), "Layout1");
-  ScrollBox1 = withname(new QScrollArea(content), "ScrollBox1");
-  ScrollBox1->setWidgetResizable(false);
-  PaintBox1 = withname(new Tzoomgraphbox(this), "PaintBox1");
-  PaintBox1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  PaintBox1->setbitmapsize({neighjoinunit::bitmapwidth, neighjoinunit::bitmapheight}, 1);
-  ScrollBox1->setWidget(PaintBox1);
-  grc = PaintBox1->graph();
-
-  auto* panel = withname(new QWidget(content), "optionPanel");
-  panel->setFixedWidth(200);
-  auto* pl = new QVBoxLayout(panel);
-  pl->addWidget(new QLabel(QStringLiteral("Similarity index"), panel));
-  corrCombo = withname(new QComboBox(panel), "corrCombo");
-  for (const std::string& label : distancelabels())
-    corrCombo->addItem(QString::fromStdString(label));
+  const Ttreeview view = buildtreeview(this, {neighjoinunit::bitmapwidth, neighjoinunit::bitmapheight});
+  ScrollBox1 = view.ScrollBox1;
+  PaintBox1 = view.PaintBox1;
+  grc = view.grc;
+  QWidget* panel = view.panel;
+  QVBoxLayout* pl = view.options;
+  corrCombo = addindexlist(view);
   corrCombo->setMaxVisibleItems(25);
-  pl->addWidget(corrCombo);
   pl->addWidget(new QLabel(QStringLiteral("Root"), panel));
   rootCombo = withname(new QComboBox(panel), "rootCombo");
   rootCombo->addItem(QStringLiteral("Final branch"));
   pl->addWidget(rootCombo);
-  auto* bootrow = new QHBoxLayout;
-  bootrow->addWidget(new QLabel(QStringLiteral("Boot N:"), panel));
-  bootEdit = withname(new Tnumberbox(0, 100000, 0, panel), "bootEdit");
-  bootrow->addWidget(bootEdit);
-  pl->addLayout(bootrow);
+  bootEdit = addbootbox(view, "bootEdit", 100000);
   recomputeButton = withname(new QPushButton(QStringLiteral("Compute"), panel), "recomputeButton");
   flipCheck = withname(new QCheckBox(QStringLiteral("Rotate tree"), panel), "flipCheck");
   saveButton = withname(new QPushButton(QStringLiteral("Save Nexus"), panel), "saveButton");
@@ -119,16 +106,11 @@ TneighjoinForm::TneighjoinForm(QWidget* owner) : QWidget(owner, Qt::Window) {
     b->setAutoDefault(false);
     if (b != recomputeButton) pl->addWidget(b);
   }
-  pl->addStretch(1);
+  placetreeview(view);
 
-  auto* hl = new QHBoxLayout(content);
-  hl->setContentsMargins(0, 0, 0, 0);
-  hl->addWidget(ScrollBox1, 1);
-  hl->addWidget(panel);
-
-  bottomPanel = new Tbottompanel(this, content, QStringLiteral("neighborjoin.html"));
+  bottomPanel = new Tbottompanel(this, view.content, QStringLiteral("neighborjoin.html"));
   bottomPanel->copyhandler = [this] { copyButtonClick(); };
-  placecontent(this, content, bottomPanel);
+  placecontent(this, view.content, bottomPanel);
 
   // The index, the root and Boot N count from the next "Compute".
   connect(recomputeButton, &QPushButton::clicked, this, &TneighjoinForm::rerun);
@@ -149,19 +131,11 @@ void TneighjoinForm::resizeEvent(QResizeEvent* event) {
 }
 
 void TneighjoinForm::execute() {
-  TmainForm* m = mainForm();
-  if (!m) return;
   // The new selection replaces the copy, the tree and the root list only once it passes, so that
   // a refused one leaves an open window working on what it shows.
-  TmyarrayP temp;
-  if (!m->getarray(temp, false)) return;
-  const int rows = temp->numrows;
-  if (rows < 2 || rows > 8000) {
-    showerror(rows < 2 ? QStringLiteral("At least 2 rows required")
-                       : QStringLiteral("Can not cluster more than 8000 rows"));
-    m->freearray(temp);
-    return;
-  }
+  TmyarrayP temp = taketreeselection();
+  if (!temp) return;
+  TmainForm* m = mainForm();
   nj::freetree(root);
   m->freearray(data);
   data = std::move(temp);
@@ -341,15 +315,7 @@ void TneighjoinForm::plot_tree(nodetypeP node) {
 
 void TneighjoinForm::FormResize() {
   if (!graphmade_) return;
-  // The viewport as the layouts leave it, also before the window is first shown.
-  for (QWidget* w : {static_cast<QWidget*>(this), ScrollBox1->parentWidget()})
-    if (QLayout* l = w->layout()) l->activate();
-  const QSize box = ScrollBox1->maximumViewportSize();
-  const clusterbitmap b = clusterbitmapsize(false, flipCheck->isChecked(), bigdata, M, N, 0, 0, box.width(),
-                                            box.height(), grc->fontsize);
-  grc->fontsize = static_cast<float>(b.fontsize);
-  PaintBox1->setbitmapsize({b.width, b.height}, 1);
-  PaintBox1->replot();
+  fittreebitmap(this, ScrollBox1, PaintBox1, grc, false, flipCheck->isChecked(), bigdata, M, N, 0, 0, 1);
 }
 
 void TneighjoinForm::flipCheckChange() {
@@ -359,10 +325,7 @@ void TneighjoinForm::flipCheckChange() {
 
 void TneighjoinForm::saveButtonClick() {
   if (!root) return;
-  const QString filename = platform::getsavefilename(QStringLiteral("Save Nexus"), QString());
-  if (filename.isEmpty()) return;
-  if (const QString error = savenexustree(filename, neighjointreetext(root)); !error.isEmpty())
-    platform::showerror(error);
+  savetreenexus([this] { return neighjointreetext(root); });
 }
 
 void TneighjoinForm::addcollectionButtonClick() {

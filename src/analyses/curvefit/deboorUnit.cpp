@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graph/grband.h"
 #include "analyses/common/plotframe.h"
+#include "analyses/curvefit/smootherparts.h"
 #include "app/bottompanel.h"
 #include "app/busyguard.h"
 #include "app/commandguard.h"
@@ -22,6 +22,7 @@
 #include "app/windoworder.h"
 #include "app/windowparts.h"
 #include "graph/graphbox.h"
+#include "graph/grband.h"
 #include "graph/grbuilders.h"
 #include "graph/grcontext.h"
 #include "graph/grlines.h"
@@ -60,8 +61,8 @@ bool parsefactor(const QLineEdit* edit, double& f) {
 }  // namespace
 
 TdeboorForm::TdeboorForm(QWidget* owner) : QWidget(owner, Qt::Window) {
-  Tplotframe f = maketabbedplotframe(this, QStringLiteral("deboorForm"), QStringLiteral("Smoothing spline"), 600,
-                                     400, QStringLiteral("Plot"), QStringLiteral("smoothspline.html"));
+  Tplotframe f = maketabbedplotframe(this, QStringLiteral("deboorForm"), QStringLiteral("Smoothing spline"),
+                                     600, 400, QStringLiteral("Plot"), QStringLiteral("smoothspline.html"));
   TabControl1 = f.tabs;
   PaintBox1 = f.PaintBox1;
   bottomPanel = f.bottomPanel;
@@ -79,10 +80,11 @@ TdeboorForm::TdeboorForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   f.options->addWidget(crossvalButton);
   bootstrapButton = withname(new QPushButton(QStringLiteral("Bootstrap"), panel), "bootstrapButton");
   f.options->addWidget(bootstrapButton);
-  labelsCheck = addoptioncheck(panel, f.options, "labelsCheck", "Labels", false);
-  pointsCheck = addoptioncheck(panel, f.options, "pointsCheck", "Data points", true);
-  flipCheck = addoptioncheck(panel, f.options, "flipCheck", "Flip axes", false);
-  reverseCheck = addoptioncheck(panel, f.options, "reverseCheck", "Reverse x axis", false);
+  const Tsmootherchecks shown = addsmootherchecks(panel, f.options);
+  labelsCheck = shown.labels;
+  pointsCheck = shown.points;
+  flipCheck = shown.flip;
+  reverseCheck = shown.reverse;
   errorbarCheck = addoptioncheck(panel, f.options, "errorbarCheck", "Data error bars", false);
   confCheck = addoptioncheck(panel, f.options, "confCheck", "95% confidence", false);
   confCheck->setEnabled(false);
@@ -98,16 +100,7 @@ TdeboorForm::TdeboorForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   TMSFMXGrid2 = addgridtab(TabControl1, QStringLiteral("TMSFMXGrid2"), QStringLiteral("Interpolations"));
   TMSFMXGrid2->setfixedrows(1);
   TabControl1->setCurrentIndex(0);
-  TMSFMXProgressBar1 = bottomPanel->progressbar(QStringLiteral("TMSFMXProgressBar1"));
-  task_ = std::make_unique<Tpooltask>(this, processing, TMSFMXProgressBar1);
-  task_->addstopbutton();
-
-  grcontextP grc = PaintBox1->graph();
-  grc->bitmap = QImage(381, 345, QImage::Format_ARGB32_Premultiplied);
-  grc->bitmap.fill(Qt::white);
-  grc->axes = true;
-  grc->filledpoly = true;
-  grc->plotcallback = [this] { redraw(); };
+  task_ = startsmoother(this, bottomPanel, processing, PaintBox1, TMSFMXProgressBar1, [this] { redraw(); });
 
   connect(computeButton, &QPushButton::clicked, this, &TdeboorForm::computeButtonClick);
   connect(crossvalButton, &QPushButton::clicked, this, &TdeboorForm::crossvalButtonClick);
@@ -282,14 +275,8 @@ void TdeboorForm::redraw() {
 
 void TdeboorForm::columnsplot() {
   if (!fitted_) return;
-  grcontextP grc = PaintBox1->graph();
-  cleargraph(grc);
   const bool flip = flipCheck->isChecked();
-  grc->flipaxes = flip;
-  grc->xlabeltext = col1->name;
-  grc->ylabeltext = col2->name;
-  grc->reversex = reverseCheck->isChecked();
-  setscale(grc);
+  grcontextP grc = startsmootherplot(PaintBox1, flip, reverseCheck->isChecked(), col1->name, col2->name);
 
   // The curve's resolution follows the number of given points, not of merged ones.
   const std::int32_t m = std::min<std::int32_t>(50 * npoints, 5000);
@@ -302,12 +289,7 @@ void TdeboorForm::columnsplot() {
   addpolyline(grc, cx, cy, 2, red, Tstrokedash::solid, flip, -1);
 
   if (haveboot && confCheck->isChecked()) {
-    if (grc->filledpoly) {
-      addbandpolygon(grc, limits.confx, limits.conflo, limits.confhi, splinebandpoints, red, flip);
-    } else {
-      addpolyline(grc, limits.confx, limits.conflo, 1, blue, Tstrokedash::solid, flip, -1);
-      addpolyline(grc, limits.confx, limits.confhi, 1, blue, Tstrokedash::solid, flip, -1);
-    }
+    addsmootherband(grc, limits.confx, limits.conflo, limits.confhi, splinebandpoints, 1, flip);
   }
 
   const TarrayD vx = columnvalues(*col1), vy = columnvalues(*col2);
@@ -352,8 +334,8 @@ void TdeboorForm::fillgrid() {
     ++i;
     const double r = y[i] - expy[i], chi2 = (r / dy[i]) * (r / dy[i]);
     points.setcell(0, i, columns->rownames.value(valuerow[k] - 1));
-    const double cells[] = {x[i], y[i], expy[i], dy[i], r, chi2, GAMMQ(0.5, chi2 / 2),
-                            dy[i] * std::sqrt(chi2) / 0.674};
+    const double cells[] = {
+        x[i], y[i], expy[i], dy[i], r, chi2, GAMMQ(0.5, chi2 / 2), dy[i] * std::sqrt(chi2) / 0.674};
     for (int c = 1; c <= 8; ++c)
       points.setcell(c, i, deboorunit::g(cells[c - 1], 5));
   }
@@ -367,8 +349,13 @@ void TdeboorForm::fillgrid() {
   } else {
     const bool boot = haveboot;
     interp.setsize(boot ? 7 : 3, ninterp + 1);
-    const QStringList heads = boot ? QStringList{"x", "ys", "Lower 95% point", "Upper 95% point", "Difference",
-                                                 "Diff lower 95%", "Diff upper 95%"}
+    const QStringList heads = boot ? QStringList{"x",
+                                                 "ys",
+                                                 "Lower 95% point",
+                                                 "Upper 95% point",
+                                                 "Difference",
+                                                 "Diff lower 95%",
+                                                 "Diff upper 95%"}
                                    : QStringList{"x", "ys", "Difference"};
     for (int c = 0; c < heads.size(); ++c)
       interp.setcell(c, 0, heads[c]);
@@ -430,7 +417,8 @@ void TdeboorForm::crossvalButtonClick() {
         smoothfactor = run->f;
         smoothEdit->setText(deboorunit::g(run->f, 15));
         // compute refuses while the task's busy state lasts, so it runs once that has ended.
-        QMetaObject::invokeMethod(this, [this] { compute(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { compute(); }, Qt::QueuedConnection);
       });
 }
 
@@ -456,8 +444,12 @@ void TdeboorForm::bootstrap() {
     Tbusyguard busy(this, processing, {bottomPanel->closeButton, bootstrapButton}, TMSFMXProgressBar1);
     // An edit of the Smooth box during the run takes effect from the next replicate.
     auto factor = [this](double& f) { return parsefactor(smoothEdit, f); };
-    runguarded([&] { ok = splinebootstrap(data, gasdev, factor, [&busy](int p) { busy.progress(p); }, out); }, {},
-               fpcheck::off);
+    runguarded(
+        [&] {
+          ok = splinebootstrap(
+              data, gasdev, factor, [&busy](int p) { busy.progress(p); }, out);
+        },
+        {}, fpcheck::off);
   }
   if (!ok) {
     haveboot = false;

@@ -9,8 +9,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "graph/grband.h"
 #include "analyses/common/plotframe.h"
+#include "analyses/curvefit/smootherparts.h"
 #include "app/bottompanel.h"
 #include "app/busyguard.h"
 #include "app/commandguard.h"
@@ -20,6 +20,7 @@
 #include "app/windoworder.h"
 #include "app/windowparts.h"
 #include "graph/graphbox.h"
+#include "graph/grband.h"
 #include "graph/grbuilders.h"
 #include "graph/grcontext.h"
 #include "graph/grscale.h"
@@ -37,8 +38,8 @@ QString g15(double v) { return QString::fromStdString(formatg(v, 15, 2)); }
 }  // namespace
 
 TloessForm::TloessForm(QWidget* owner) : QWidget(owner, Qt::Window) {
-  Tplotframe f = maketabbedplotframe(this, QStringLiteral("loessForm"), QStringLiteral("LOESS smoothing"), 600, 400,
-                                     QStringLiteral("Plot"), QStringLiteral("loess.html"));
+  Tplotframe f = maketabbedplotframe(this, QStringLiteral("loessForm"), QStringLiteral("LOESS smoothing"),
+                                     600, 400, QStringLiteral("Plot"), QStringLiteral("loess.html"));
   TabControl1 = f.tabs;
   PaintBox1 = f.PaintBox1;
   bottomPanel = f.bottomPanel;
@@ -52,10 +53,11 @@ TloessForm::TloessForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   optimButton = withname(new QPushButton(QStringLiteral("Optimize smoothing"), panel), "optimButton");
   f.options->addWidget(optimButton);
   bootCheck = addoptioncheck(panel, f.options, "bootCheck", "Bootstrap", false);
-  labelsCheck = addoptioncheck(panel, f.options, "labelsCheck", "Labels", false);
-  pointsCheck = addoptioncheck(panel, f.options, "pointsCheck", "Data points", true);
-  flipCheck = addoptioncheck(panel, f.options, "flipCheck", "Flip axes", false);
-  reverseCheck = addoptioncheck(panel, f.options, "reverseCheck", "Reverse x axis", false);
+  const Tsmootherchecks shown = addsmootherchecks(panel, f.options);
+  labelsCheck = shown.labels;
+  pointsCheck = shown.points;
+  flipCheck = shown.flip;
+  reverseCheck = shown.reverse;
   graphsetButton = f.graphsetButton;
   f.options->addWidget(graphsetButton);
   finishoptions(f);
@@ -66,16 +68,7 @@ TloessForm::TloessForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   TMSFMXGrid1->setfixedcols(1);
   TMSFMXGrid1->setdefaultcolwidth(100);
   TabControl1->setCurrentIndex(0);
-  TMSFMXProgressBar1 = bottomPanel->progressbar(QStringLiteral("TMSFMXProgressBar1"));
-  task_ = std::make_unique<Tpooltask>(this, processing, TMSFMXProgressBar1);
-  task_->addstopbutton();
-
-  grcontextP grc = PaintBox1->graph();
-  grc->bitmap = QImage(381, 345, QImage::Format_ARGB32_Premultiplied);
-  grc->bitmap.fill(Qt::white);
-  grc->axes = true;
-  grc->filledpoly = true;
-  grc->plotcallback = [this] { redraw(); };
+  task_ = startsmoother(this, bottomPanel, processing, PaintBox1, TMSFMXProgressBar1, [this] { redraw(); });
 
   connect(computeButton, &QPushButton::clicked, this, &TloessForm::compute);
   connect(bootCheck, &QCheckBox::toggled, this, &TloessForm::compute);
@@ -183,13 +176,15 @@ void TloessForm::optimButtonClick() {
   task_->start(
       {bottomPanel->closeButton, computeButton, optimButton},
       [run, n](Ttaskcontrol& control) {
-        run->f = loesscrossvalidate(run->x, run->y, n, [&](double done, double total) { control.step(done, total); });
+        run->f = loesscrossvalidate(run->x, run->y, n,
+                                    [&](double done, double total) { control.step(done, total); });
       },
       [this, run](bool completed) {
         if (!completed) return;
         smoothEdit->setText(g15(run->f));
         // compute refuses while the task's busy state lasts, so it runs once that has ended.
-        QMetaObject::invokeMethod(this, [this] { compute(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { compute(); }, Qt::QueuedConnection);
       });
 }
 
@@ -200,22 +195,12 @@ void TloessForm::redraw() {
 
 void TloessForm::columnsplot() {
   if (!fitted_) return;
-  grcontextP grc = PaintBox1->graph();
-  cleargraph(grc);
   const bool flip = flipCheck->isChecked();
-  grc->flipaxes = flip;
-  grc->xlabeltext = arr->colnames.value(0);
-  grc->ylabeltext = arr->colnames.value(1);
-  grc->reversex = reverseCheck->isChecked();
-  setscale(grc);
+  grcontextP grc = startsmootherplot(PaintBox1, flip, reverseCheck->isChecked(), arr->colnames.value(0),
+                                     arr->colnames.value(1));
 
   if (bootCheck->isChecked() && banded_) {
-    if (grc->filledpoly) {
-      addbandpolygon(grc, vec1, bootlo, boothi, nomiss, red, flip);
-    } else {
-      addpolyline(grc, vec1, bootlo, 2, blue, Tstrokedash::solid, flip, -1);
-      addpolyline(grc, vec1, boothi, 2, blue, Tstrokedash::solid, flip, -1);
-    }
+    addsmootherband(grc, vec1, bootlo, boothi, nomiss, 2, flip);
   }
   addpolyline(grc, vec1, ys, 2, red, Tstrokedash::solid, flip, -1);
 
@@ -242,7 +227,9 @@ void TloessForm::fillgrid() {
   grid.clearcells();
   grid.setsize(boot ? 7 : 5, N + 1);
   QStringList heads = {arr->colnames.value(0), arr->colnames.value(1), "LOESS", "Residual"};
-  if (boot) heads << "2.5 percentile" << "97.5 percentile";
+  if (boot)
+    heads << "2.5 percentile"
+          << "97.5 percentile";
   for (int c = 0; c < heads.size(); ++c)
     grid.setcell(c + 1, 0, heads[c]);
   for (std::int32_t k = 1; k <= nomiss; ++k) {

@@ -39,7 +39,7 @@ public:
 
   TmyarrayP arr;
   std::int32_t N = 0, nomiss = 0;
-  TarrayD vec1org, vec2org;  // the two columns, missing values included
+  TarrayD vec1org, vec2org;    // the two columns, missing values included
   TarrayD vec1, vec2, orgpos;  // the complete pairs sorted by x, with their row numbers
   TarrayD ys, res, bootlo, boothi;
   double smoothfact = 0.3;
@@ -56,7 +56,7 @@ public:
 
 private:
   bool fitted_ = false;
-  bool banded_ = false;  // bootlo and boothi belong to the fit shown
+  bool banded_ = false;              // bootlo and boothi belong to the fit shown
   std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
   void redraw();
 };

@@ -31,10 +31,7 @@ using platform::showerror;
 Tland2dCACForm::Tland2dCACForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   setupcommandwindow(this, QStringLiteral("land2dCACForm"),
                      QStringLiteral("Landmark Common Allometric Component"), 640, 470);
-  Layout1 = withname(new QWidget(this), "Layout1");
-  TabControl1 = addtabcontrol(Layout1);
-
-  addcactabs(this, TabControl1, *this, QStringLiteral("Scatter"));
+  buildfronttabs(this, QStringLiteral("Scatter"));
 
   compoCombo = withname(new QComboBox, "compoCombo");
   scoreSpin = withname(new QDoubleSpinBox, "scoreSpin");
@@ -52,63 +49,35 @@ Tland2dCACForm::Tland2dCACForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   gridlinesSpin->setRange(4, 50);
   gridlinesSpin->setValue(20);
   gridlinesSpin->setKeyboardTracking(false);
-  PaintBox2 =
-      addgraphtab(TabControl1, this, QStringLiteral("PaintBox2"), QStringLiteral("Deformations"),
-                  {captionabove("Component", compoCombo), captionabove("Score", scoreSpin), splineCheck,
-                   eigenvalCheck, jacobiCheck, linkCheck, vectorCheck, captionabove("Grid lines", gridlinesSpin)},
-                  graphsetButton2);
+  PaintBox2 = addgraphtab(
+      TabControl1, this, QStringLiteral("PaintBox2"), QStringLiteral("Deformations"),
+      {captionabove("Component", compoCombo), captionabove("Score", scoreSpin), splineCheck, eigenvalCheck,
+       jacobiCheck, linkCheck, vectorCheck, captionabove("Grid lines", gridlinesSpin)},
+      graphsetButton2);
   graphsetButton2->setObjectName(QStringLiteral("graphsetButton2"));
 
-  TMSFMXGrid2 = addgridtab(TabControl1, QStringLiteral("TMSFMXGrid2"), QStringLiteral("Loadings"));
-  TMSFMXGrid2->setdefaultcolwidth(80);
-
-  brstickCheck = namedcheckbox("brstickCheck", "Broken stick");
-  PaintBox3 = addgraphtab(TabControl1, this, QStringLiteral("PaintBox3"), QStringLiteral("Scree plot"),
-                          {brstickCheck}, graphsetButton3);
-  graphsetButton3->setObjectName(QStringLiteral("graphsetButton3"));
-  for (Tgraphbox* box : {PaintBox1, PaintBox2, PaintBox3})
-    box->setMinimumSize(394, 345);
-
-  bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("land2dcac.html"));
-  AniIndicator1 = bottomPanel->progressbar(QStringLiteral("AniIndicator1"));
+  AniIndicator1 = buildbacktabs(
+      this, {PaintBox2}, QSize(394, 345), QStringLiteral("land2dcac.html"), QStringLiteral("AniIndicator1"),
+      [this] {
+        copyshownresult(Layout1, {PaintBox1, PaintBox2, PaintBox3});
+      },
+      [this] { columnsplot1(); }, [this] { columnsplot3(); });
   AniIndicator1->setRange(0, 0);
-  bottomPanel->copyhandler = [this] { copyshownresult(Layout1, {PaintBox1, PaintBox2, PaintBox3}); };
-  placecontent(this, Layout1, bottomPanel);
 
-  grc1 = PaintBox1->graph();
-  grc1->axes = true;
-  grc1->centerAx = true;
   grc2 = PaintBox2->graph();
   grc2->axes = false;
   grc2->frame = false;
   grc2->colorscheme = 0;
-  grc3 = PaintBox3->graph();
-  grc3->axes = true;
-  grc3->xlabeltext = QStringLiteral("Component");
-  grc3->ylabeltext = QStringLiteral("Eigenvalue %");
-  grc1->plotcallback = [this] { columnsplot1(); };
   grc2->plotcallback = [this] { columnsplot2(); };
-  grc3->plotcallback = [this] { columnsplot3(); };
 
   connect(recomputeButton, &QPushButton::clicked, this, &Tland2dCACForm::recomputeButtonClick);
-  for (QComboBox* c : {pc1Combo, pc2Combo})
-    connect(c, &QComboBox::currentIndexChanged, this, [this] { columnsplot1(); });
-  for (QCheckBox* c : {ellipseCheck, convexCheck, mstCheck, labelsCheck, grouplabelsCheck})
-    connect(c, &QCheckBox::toggled, this, [this] { columnsplot1(); });
-  connect(scaleCheck, &QCheckBox::toggled, this, [this] {
-    columnsplot1();
-    fillscoretable();
-  });
+  connectplotoptions(
+      this, nullptr, [this] { columnsplot1(); }, [this] { columnsplot3(); }, [this] { fillscoretable(); });
   connect(compoCombo, &QComboBox::currentIndexChanged, this, [this] { columnsplot2(); });
   connect(scoreSpin, &QDoubleSpinBox::valueChanged, this, [this] { columnsplot2(); });
   connect(gridlinesSpin, &QSpinBox::valueChanged, this, [this] { columnsplot2(); });
   for (QCheckBox* c : {splineCheck, eigenvalCheck, jacobiCheck, linkCheck, vectorCheck})
     connect(c, &QCheckBox::toggled, this, [this] { columnsplot2(); });
-  connect(brstickCheck, &QCheckBox::toggled, this, [this] { columnsplot3(); });
-}
-
-Tland2dCACForm::~Tland2dCACForm() {
-  if (orgarr && mainForm()) mainForm()->freearray(orgarr);
 }
 
 void Tland2dCACForm::execute() {
@@ -121,22 +90,12 @@ void Tland2dCACForm::execute() {
     hide();
     return;
   }
-  M = orgarr->numrows;
-  N = orgarr->numcolumns - 1;
-  N2 = N / 2;
   auto fail = [&](const char* message) {
     if (message) showerror(QLatin1String(message));
     m->freearray(orgarr);
     hide();
   };
-  if (M < 2 || orgarr->numcolumns < 5) return fail("At least 2 rows and 5 columns required");
-  if (N % 2 != 0) return fail("Odd number of columns required (size plus x-y landmarks)");
-  if (N > 10000) return fail("PCA handles maximum 10,000 columns");
-  for (int i = 1; i <= M; ++i)
-    if (orgarr->arr[i][1] <= 0) return fail("Size values (column 1) must be non-zero, positive");
-  for (int i = 1; i <= M; ++i)
-    for (int j = 1; j <= N + 1; ++j)
-      if (ismissing(orgarr->arr[i][j])) return fail("Missing values not supported");
+  if (const char* fault = checkselection(2)) return fail(fault);
   // Results of an earlier selection do not fit this one.
   res = Tcommonallometry();
   for (QComboBox* c : {pc1Combo, pc2Combo, compoCombo}) {
@@ -156,38 +115,15 @@ void Tland2dCACForm::execute() {
 void Tland2dCACForm::recompute() {
   if (!orgarr || processing) return;
   err = 0;
-  TarrayD sizevec(M + 1);
-  const bool logs = logCheck->isChecked();
-  for (int i = 1; i <= M; ++i)
-    sizevec[i] = logs ? std::log(orgarr->arr[i][1]) : orgarr->arr[i][1];
   Tcommonallometry next;
   Tallometrystatus status;
-  {
-    Tbusyguard busy(this, processing, {recomputeButton, bottomPanel->closeButton}, AniIndicator1);
-    status =
-        commonallometry(orgarr->arr, 2, M, N, sizevec, orgarr->group1nums, orgarr->numgroups1, N - 3, true, next);
-  }
-  if (status == Tallometrystatus::sizeconstant) {
-    showerror(QStringLiteral("Size does not vary within groups"));
-    err = 1;
-    return;
-  }
-  if (status == Tallometrystatus::failed) {
-    err = 2;
-    return;
-  }
+  if (!decompose(this, N - 3, AniIndicator1, next, status)) return;
   res = std::move(next);
   first = true;
   callplot1 = false;
   fillcaclists(pc1Combo, pc2Combo, compoCombo, res);
   callplot1 = true;
-  if (status == Tallometrystatus::zerovariance) {
-    showerror(QStringLiteral("Total variance is zero"));
-    err = 1;
-    return;
-  }
-  fillcacsummary(summaryGrid, res);
-  R2Label->setText(QString::fromStdString(formatg(res.R2, 6)));
+  if (!showsummary(status)) return;
   columnsplot1();
   columnsplot2();
   columnsplot3();

@@ -4,32 +4,22 @@
 #pragma once
 
 #include <QWidget>
-#include <cstdint>
 
-#include "analyses/common/shapepca.h"
-#include "analyses/common/cacparts.h"
-#include "numlib/allometry.h"
+#include "analyses/landmarks/landcacform.h"
 
 class QCheckBox;
-class QComboBox;
-class QDoubleSpinBox;
-class QLabel;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
-class QTabWidget;
 
 namespace lumo {
 
-class Tbottompanel;
 class Tgraphbox;
-class Tresultgrid;
 
-class Tland2dCACForm : public QWidget, public Tcaccontrols {
+class Tland2dCACForm : public QWidget, public Tlandcacparts {
   Q_OBJECT
 public:
   explicit Tland2dCACForm(QWidget* owner);
-  ~Tland2dCACForm() override;
 
   void execute();
   void recompute();
@@ -40,25 +30,15 @@ public:
   void columnsplot3();
   void recomputeButtonClick() { recompute(); }
 
-  TmyarrayP orgarr;
-  int M = 0, N = 0, N2 = 0;
-  Tcommonallometry res;
-  std::int32_t err = 0;
-  bool processing = false, callplot1 = true, first = false;
+  bool callplot1 = true, first = false;
   double xstart = 0, xend = 1, ystart = 0, yend = 1;
-  grcontext *grc1 = nullptr, *grc2 = nullptr, *grc3 = nullptr;
+  grcontext* grc2 = nullptr;
 
-  QTabWidget* TabControl1;
-  QWidget* Layout1;
-  Tresultgrid* TMSFMXGrid2;
-  QComboBox* compoCombo;
-  QDoubleSpinBox* scoreSpin;
   QSpinBox* gridlinesSpin;
-  QCheckBox *splineCheck, *eigenvalCheck, *jacobiCheck, *linkCheck, *vectorCheck, *brstickCheck;
-  Tgraphbox *PaintBox2, *PaintBox3;
-  QPushButton *graphsetButton2, *graphsetButton3;
+  QCheckBox *splineCheck, *jacobiCheck, *linkCheck, *vectorCheck;
+  Tgraphbox* PaintBox2;
+  QPushButton* graphsetButton2;
   QProgressBar* AniIndicator1;
-  Tbottompanel* bottomPanel;
 
 private:
   bool ready() const { return orgarr && pc1Combo->count() > 0; }

@@ -34,10 +34,7 @@ using platform::showerror;
 Tlandmark3dCACForm::Tlandmark3dCACForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   setupcommandwindow(this, QStringLiteral("landmark3dCACForm"),
                      QStringLiteral("Landmark Common Allometric Component"), 640, 470);
-  Layout1 = withname(new QWidget(this), "Layout1");
-  TabControl1 = addtabcontrol(Layout1);
-
-  addcactabs(this, TabControl1, *this, QStringLiteral("Scatter plot"));
+  buildfronttabs(this, QStringLiteral("Scatter plot"));
 
   viewport = new Tlandviewport;
   compoCombo = withname(new QComboBox, "compoCombo");
@@ -54,54 +51,20 @@ Tlandmark3dCACForm::Tlandmark3dCACForm(QWidget* owner) : QWidget(owner, Qt::Wind
   viewport->shown = [this](int k) { return shownposition(k); };
   TabControl1->addTab(viewport, QStringLiteral("Deformations"));
 
-  TMSFMXGrid2 = addgridtab(TabControl1, QStringLiteral("TMSFMXGrid2"), QStringLiteral("Loadings"));
-  TMSFMXGrid2->setdefaultcolwidth(80);
-
-  brstickCheck = namedcheckbox("brstickCheck", "Broken stick");
-  PaintBox3 = addgraphtab(TabControl1, this, QStringLiteral("PaintBox3"), QStringLiteral("Scree plot"),
-                          {brstickCheck}, graphsetButton3);
-  graphsetButton3->setObjectName(QStringLiteral("graphsetButton3"));
-  for (Tgraphbox* box : {PaintBox1, PaintBox3})
-    box->setMinimumSize(381, 346);
-
-  bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("land3dcac.html"));
   // There is no measure of the decomposition's progress: the bar stays hidden.
-  TMSFMXProgressBar1 = bottomPanel->progressbar(QStringLiteral("TMSFMXProgressBar1"));
-  bottomPanel->copyhandler = [this] { copyButtonClick(); };
-  placecontent(this, Layout1, bottomPanel);
-
-  grc1 = PaintBox1->graph();
-  grc1->axes = true;
-  grc1->centerAx = true;
-  grc3 = PaintBox3->graph();
-  grc3->axes = true;
-  grc3->xlabeltext = QStringLiteral("Component");
-  grc3->ylabeltext = QStringLiteral("Eigenvalue %");
-  grc1->plotcallback = [this] { columnsplot1(); };
-  grc3->plotcallback = [this] { columnsplot3(); };
+  TMSFMXProgressBar1 = buildbacktabs(
+      this, {}, QSize(381, 346), QStringLiteral("land3dcac.html"), QStringLiteral("TMSFMXProgressBar1"),
+      [this] { copyButtonClick(); }, [this] { columnsplot1(); }, [this] { columnsplot3(); });
 
   connect(recomputeButton, &QPushButton::clicked, this, &Tlandmark3dCACForm::recomputeButtonClick);
   // recompute empties and refills the lists: their handlers wait for it.
-  for (QComboBox* c : {pc1Combo, pc2Combo})
-    connect(c, &QComboBox::currentIndexChanged, this, [this] {
-      if (!computing) columnsplot1();
-    });
-  for (QCheckBox* c : {ellipseCheck, convexCheck, mstCheck, labelsCheck, grouplabelsCheck})
-    connect(c, &QCheckBox::toggled, this, [this] { columnsplot1(); });
-  connect(scaleCheck, &QCheckBox::toggled, this, [this] {
-    columnsplot1();
-    fillscoretable();
-  });
+  connectplotoptions(
+      this, &computing, [this] { columnsplot1(); }, [this] { columnsplot3(); }, [this] { fillscoretable(); });
   connect(compoCombo, &QComboBox::currentIndexChanged, this, [this] {
     if (!computing) setsticksize();
   });
   connect(eigenvalCheck, &QCheckBox::toggled, this, &Tlandmark3dCACForm::setsticksize);
   connect(scoreSpin, &QDoubleSpinBox::valueChanged, this, &Tlandmark3dCACForm::setsticksize);
-  connect(brstickCheck, &QCheckBox::toggled, this, [this] { columnsplot3(); });
-}
-
-Tlandmark3dCACForm::~Tlandmark3dCACForm() {
-  if (orgarr && mainForm()) mainForm()->freearray(orgarr);
 }
 
 void Tlandmark3dCACForm::clearresults() {
@@ -133,17 +96,7 @@ void Tlandmark3dCACForm::execute() {
     hide();
   };
   if (!m->replacearray(orgarr, false)) return fail(nullptr);
-  M = orgarr->numrows;
-  N = orgarr->numcolumns - 1;
-  N2 = N / 3;
-  if (M < 2 || N < 6) return fail("At least 2 rows and 7 columns required");
-  if (N % 3 != 0) return fail("Incorrect number of columns (require size plus x-y-z landmarks)");
-  if (N > 10000) return fail("PCA handles maximum 10,000 columns");
-  for (int i = 1; i <= M; ++i)
-    if (orgarr->arr[i][1] <= 0) return fail("Size values (column 1) must be non-zero, positive");
-  for (int i = 1; i <= M; ++i)
-    for (int j = 1; j <= N + 1; ++j)
-      if (ismissing(orgarr->arr[i][j])) return fail("Missing values not supported");
+  if (const char* fault = checkselection(3)) return fail(fault);
   clearresults();
   show();
   bringtofront(this);
@@ -157,36 +110,13 @@ void Tlandmark3dCACForm::recompute() {
   err = 0;
   computing = true;
   const auto done = qScopeGuard([this] { computing = false; });
-  TarrayD sizevec(M + 1);
-  const bool logs = logCheck->isChecked();
-  for (int i = 1; i <= M; ++i)
-    sizevec[i] = logs ? std::log(orgarr->arr[i][1]) : orgarr->arr[i][1];
   Tcommonallometry next;
   Tallometrystatus status;
-  {
-    Tbusyguard busy(this, processing, {recomputeButton, bottomPanel->closeButton});
-    // Superimposition in 3-D takes five degrees of freedom beyond the component's own.
-    status = commonallometry(orgarr->arr, 2, M, N, sizevec, orgarr->group1nums, orgarr->numgroups1, N - 5,
-                             true, next);
-  }
-  if (status == Tallometrystatus::sizeconstant) {
-    showerror(QStringLiteral("Size does not vary within groups"));
-    err = 1;
-    return;
-  }
-  if (status == Tallometrystatus::failed) {
-    err = 2;
-    return;
-  }
+  // Superimposition in 3-D takes five degrees of freedom beyond the component's own.
+  if (!decompose(this, N - 5, nullptr, next, status)) return;
   res = std::move(next);
   fillcaclists(pc1Combo, pc2Combo, compoCombo, res);
-  if (status == Tallometrystatus::zerovariance) {
-    showerror(QStringLiteral("Total variance is zero"));
-    err = 1;
-    return;
-  }
-  fillcacsummary(summaryGrid, res);
-  R2Label->setText(QString::fromStdString(formatg(res.R2, 6)));
+  if (!showsummary(status)) return;
   columnsplot1();
   plotpoints();
   columnsplot3();
@@ -232,7 +162,8 @@ Tvec3 Tlandmark3dCACForm::shownposition(int k) const {
   const double s = scoreSpin->value();
   const TarrayD& m = res.meanshape;
   auto along = [&](int j) { return c == 0 ? res.a[j] : lambdascaled[j][c]; };
-  return {m[3 * k - 2] + s * along(3 * k - 2), m[3 * k - 1] + s * along(3 * k - 1), m[3 * k] + s * along(3 * k)};
+  return {m[3 * k - 2] + s * along(3 * k - 2), m[3 * k - 1] + s * along(3 * k - 1),
+          m[3 * k] + s * along(3 * k)};
 }
 
 void Tlandmark3dCACForm::plotpoints() {

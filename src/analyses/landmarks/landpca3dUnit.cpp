@@ -3,21 +3,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QTabWidget>
-#include <QVBoxLayout>
 #include <cmath>
 
+#include "analyses/common/cacparts.h"
 #include "analyses/landmarks/landviewport.h"
-#include "app/bottompanel.h"
-#include "app/busyguard.h"
 #include "app/mainUnit.h"
-#include "app/resultgrid.h"
 #include "app/windowparts.h"
 #include "graph/graphbox.h"
 #include "graph/view3d.h"
@@ -25,75 +18,11 @@
 
 namespace lumo {
 
-using platform::showerror;
-
-namespace {
-
-QWidget* labelled(const char* caption, QWidget* control) {
-  auto* box = new QWidget;
-  auto* l = new QVBoxLayout(box);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->addWidget(new QLabel(QLatin1String(caption)));
-  l->addWidget(control);
-  return box;
-}
-
-QComboBox* newcombo(const char* name, std::initializer_list<const char*> items) {
-  auto* c = withname(new QComboBox, name);
-  for (const char* item : items)
-    c->addItem(QLatin1String(item));
-  return c;
-}
-
-}  // namespace
-
 Tlandpca3dForm::Tlandpca3dForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   setupcommandwindow(this, QStringLiteral("landpca3dForm"), QStringLiteral("3D landmarks PCA"), 575, 460);
-  Layout1 = withname(new QWidget(this), "Layout1");
-  TabControl1 = addtabcontrol(Layout1);
-
-  auto* summarytab = new QWidget;
-  summaryGrid = withname(new Tresultgrid(summarytab), "summaryGrid");
-  summaryGrid->setSelectionMode(QAbstractItemView::NoSelection);
-  auto* options = new QWidget(summarytab);
-  // At least the design width, wider when a caption or a combo's longest item needs it.
-  options->setMinimumWidth(180);
-  options->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-  auto* ol = new QVBoxLayout(options);
-  groupsCombo = newcombo("groupsCombo", {"Disregard", "Within-group", "Between-group"});
-  missingCombo =
-      newcombo("missingCombo", {"Mean value imputation", "Iterative imputation", "Pairwise deletion"});
   bootEdit = withname(new QLineEdit(QStringLiteral("0")), "bootEdit");
   bootEdit->setAlignment(Qt::AlignRight);
-  recomputeButton = withname(new QPushButton(QStringLiteral("Recompute")), "recomputeButton");
-  recomputeButton->setAutoDefault(false);
-  ol->addWidget(labelled("Groups", groupsCombo));
-  ol->addWidget(labelled("Missing values", missingCombo));
-  ol->addWidget(labelled("Bootstrap N:", bootEdit));
-  ol->addWidget(recomputeButton);
-  ol->addStretch();
-  auto* sl = new QHBoxLayout(summarytab);
-  sl->addWidget(summaryGrid, 1);
-  sl->addWidget(options);
-  TabControl1->addTab(summarytab, QStringLiteral("Summary"));
-
-  pc1Combo = withname(new QComboBox, "pc1Combo");
-  pc2Combo = withname(new QComboBox, "pc2Combo");
-  ellipseCheck = namedcheckbox("ellipseCheck", "95% ellipses");
-  convexCheck = namedcheckbox("convexCheck", "Convex hulls");
-  mstCheck = namedcheckbox("mstCheck", "Min. spanning tree");
-  labelsCheck = namedcheckbox("labelsCheck", "Row labels");
-  biplotCheck = namedcheckbox("biplotCheck", "Biplot");
-  scaleCheck = namedcheckbox("scaleCheck", "Eigenvalue scale");
-  grouplabelsCheck = namedcheckbox("grouplabelsCheck", "Group labels");
-  PaintBox1 = addgraphtab(TabControl1, this, QStringLiteral("PaintBox1"), QStringLiteral("Scatter plot"),
-                          {labelled("X axis:", pc1Combo), labelled("Y axis:", pc2Combo), ellipseCheck,
-                           convexCheck, mstCheck, labelsCheck, biplotCheck, scaleCheck, grouplabelsCheck},
-                          graphsetButton);
-  graphsetButton->setObjectName(QStringLiteral("graphsetButton"));
-
-  TMSFMXGrid1 = addgridtab(TabControl1, QStringLiteral("TMSFMXGrid1"), QStringLiteral("Scores"));
-  TMSFMXGrid1->setdefaultcolwidth(80);
+  buildfronttabs(this, bootEdit);
 
   viewport = new Tlandviewport;
   compoCombo = withname(new QComboBox, "compoCombo");
@@ -104,59 +33,22 @@ Tlandpca3dForm::Tlandpca3dForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   scoreSpin->setDecimals(2);
   scoreSpin->setValue(0.1);
   scoreSpin->setKeyboardTracking(true);
-  viewport->controls->addWidget(labelled("Component", compoCombo));
+  viewport->controls->addWidget(captionabove("Component", compoCombo));
   viewport->controls->addWidget(eigenvalCheck);
-  viewport->controls->addWidget(labelled("Score", scoreSpin));
+  viewport->controls->addWidget(captionabove("Score", scoreSpin));
   viewport->shown = [this](int k) { return shownposition(k); };
   TabControl1->addTab(viewport, QStringLiteral("Deformations"));
 
-  TMSFMXGrid2 = addgridtab(TabControl1, QStringLiteral("TMSFMXGrid2"), QStringLiteral("Loadings"));
-  TMSFMXGrid2->setdefaultcolwidth(80);
-
-  brstickCheck = namedcheckbox("brstickCheck", "Broken stick");
-  PaintBox3 = addgraphtab(TabControl1, this, QStringLiteral("PaintBox3"), QStringLiteral("Scree plot"),
-                          {brstickCheck}, graphsetButton3);
-  graphsetButton3->setObjectName(QStringLiteral("graphsetButton3"));
-  for (Tgraphbox* box : {PaintBox1, PaintBox3})
-    box->setMinimumSize(381, 346);
-
-  bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("landpca3d.html"));
-  TMSFMXProgressBar1 = bottomPanel->progressbar(QStringLiteral("TMSFMXProgressBar1"));
-  bottomPanel->copyhandler = [this] { copyButtonClick(); };
-  placecontent(this, Layout1, bottomPanel);
-
-  grc1 = PaintBox1->graph();
-  grc1->axes = true;
-  grc1->centerAx = true;
-  grc3 = PaintBox3->graph();
-  grc3->axes = true;
-  grc3->xlabeltext = QStringLiteral("Component");
-  grc3->ylabeltext = QStringLiteral("Eigenvalue %");
-  grc1->plotcallback = [this] { columnsplot1(); };
-  grc3->plotcallback = [this] { columnsplot3(); };
+  buildbacktabs(this, QStringLiteral("landpca3d.html"), [this] { copyButtonClick(); });
 
   connect(recomputeButton, &QPushButton::clicked, this, &Tlandpca3dForm::recomputeButtonClick);
   // recompute empties and refills the lists: their handlers wait for it.
-  for (QComboBox* c : {pc1Combo, pc2Combo})
-    connect(c, &QComboBox::currentIndexChanged, this, [this] {
-      if (!computing) columnsplot1();
-    });
-  for (QCheckBox* c : {ellipseCheck, convexCheck, mstCheck, labelsCheck, biplotCheck, grouplabelsCheck})
-    connect(c, &QCheckBox::toggled, this, [this] { columnsplot1(); });
-  connect(scaleCheck, &QCheckBox::toggled, this, [this] {
-    columnsplot1();
-    fillscoretable();
-  });
+  connectplotoptions(this, &computing);
   connect(compoCombo, &QComboBox::currentIndexChanged, this, [this] {
     if (!computing) setsticksize();
   });
   connect(eigenvalCheck, &QCheckBox::toggled, this, &Tlandpca3dForm::setsticksize);
   connect(scoreSpin, &QDoubleSpinBox::valueChanged, this, &Tlandpca3dForm::setsticksize);
-  connect(brstickCheck, &QCheckBox::toggled, this, [this] { columnsplot3(); });
-}
-
-Tlandpca3dForm::~Tlandpca3dForm() {
-  if (orgarr && mainForm()) mainForm()->freearray(orgarr);
 }
 
 void Tlandpca3dForm::execute() {
@@ -164,27 +56,11 @@ void Tlandpca3dForm::execute() {
   if (processing || computing) return;
   err = 0;
   computing = false;
-  if (!mainForm()->replacearray(orgarr, false)) return;
-  M = orgarr->numrows;
-  N = orgarr->numcolumns;
-  auto fail = [this](const char* message) {
-    if (message) showerror(QLatin1String(message));
-    mainForm()->freearray(orgarr);
-    res = Tshapepca();
-    hide();
-  };
-  if (M < 2 || N < 3) return fail("At least 2 rows and 3 columns required");
-  if (N > 10000) return fail("PCA handles maximum 10,000 columns");
-  nmiss = 0;
-  for (int i = 1; i <= M; ++i)
-    for (int j = 1; j <= N; ++j)
-      if (orgarr->arr[i][j] == missingvalue) ++nmiss;
-  missingCombo->setEnabled(nmiss > 0);
-  groupsCombo->setEnabled(orgarr->numgroups1 > 1);
+  if (!takeselection(this, 3, "At least 2 rows and 3 columns required")) return;
   // A new selection is a new first computation: a failure leaves nothing to show.
   res = Tshapepca();
   recompute();
-  if (err || !ready()) return fail(nullptr);
+  if (err || !ready()) return dropselection(this, nullptr);
   TabControl1->setCurrentIndex(0);
   show();
 }
@@ -209,62 +85,14 @@ void Tlandpca3dForm::recompute() {
   } done{computing};
   err = 0;
   bootn = std::max(count, 0);
-  ng = orgarr->numgroups1;
-  const auto mode = ng > 1 ? static_cast<Tshapegroups>(groupsCombo->currentIndex()) : Tshapegroups::disregard;
-  const auto imputation = static_cast<Tshapemissing>(missingCombo->currentIndex());
-  Tshapepca next;
   TarrayDD bootfrom;
-  if (!shapepcacompute(*orgarr, 1, N, mode, imputation, next, bootn > 0 ? &bootfrom : nullptr, err)) return;
-  res = std::move(next);
-  fillshapelists({pc1Combo, pc2Combo, compoCombo}, res);
-  if (bootn > 0 && res.mode != Tshapegroups::disregard) {
-    showerror(QStringLiteral("Bootstrapping not yet supported for within- or between-group PCA"));
-    bootn = 0;
-    bootEdit->setText(QStringLiteral("0"));
-  }
-  fillshapesummary(summaryGrid, res, bootn != 0);
-  if (bootn > 0) bootstrap(bootfrom);
+  if (!computeshapes(bootfrom)) return;
+  showshapes(bootfrom, [this] { bootEdit->setText(QStringLiteral("0")); });
   columnsplot1();
   plotpoints();
   columnsplot3();
   fillscoretable();
   filloadtable();
-}
-
-void Tlandpca3dForm::bootstrap(const TarrayDD& from) {
-  Tbusyguard busy(this, processing, {bottomPanel->closeButton, recomputeButton}, TMSFMXProgressBar1);
-  if (shapebootstrap(from, res, bootn, [&busy](int percent) { busy.progress(percent); }))
-    fillshapebootcolumns(summaryGrid, res);
-}
-
-void Tlandpca3dForm::fillscoretable() {
-  if (ready()) fillshapescores(TMSFMXGrid1, res, orgarr->rownames, scaleCheck->isChecked());
-}
-
-void Tlandpca3dForm::filloadtable() {
-  if (ready()) fillshapeloadings(TMSFMXGrid2, res, orgarr->colnames);
-}
-
-void Tlandpca3dForm::columnsplot1() {
-  if (!ready() || pc1Combo->count() == 0) return;
-  Tshapescatter o;
-  o.cx = std::max(0, pc1Combo->currentIndex()) + 1;
-  o.cy = std::max(0, pc2Combo->currentIndex()) + 1;
-  o.scaled = scaleCheck->isChecked();
-  o.biplot = biplotCheck->isChecked();
-  o.rowlabels = labelsCheck->isChecked();
-  o.hulls = convexCheck->isChecked();
-  o.ellipses = ellipseCheck->isChecked();
-  o.tree = mstCheck->isChecked();
-  o.grouplabels = grouplabelsCheck->isChecked();
-  drawshapescatter(grc1, res, *orgarr, orgarr->colnames, o);
-  PaintBox1->replot();
-}
-
-void Tlandpca3dForm::columnsplot3() {
-  if (!ready()) return;
-  drawshapescree(grc3, res, brstickCheck->isChecked());
-  PaintBox3->replot();
 }
 
 void Tlandpca3dForm::filllambdascaled() {

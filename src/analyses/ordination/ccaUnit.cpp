@@ -17,9 +17,9 @@
 #include "app/busyguard.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
+#include "app/reporttext.h"
 #include "app/resultgrid.h"
 #include "app/windowparts.h"
-#include "app/reporttext.h"
 #include "graph/graphbox.h"
 #include "graph/grcontext.h"
 #include "numlib/constrained.h"
@@ -44,14 +44,7 @@ TarrayDD block(const TarrayDD& a, int from, int count, int first, int width) {
 
 TccaForm::TccaForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   setupcommandwindow(this, QStringLiteral("ccaForm"), QStringLiteral("Canonical Correspondence"), 600, 470);
-  Layout1 = withname(new QWidget(this), "Layout1");
-  TabControl1 = addtabcontrol(Layout1);
-  options = maketriplotoptions({"Triplot", false, "Triplot amp:", 9.5, false});
-  PaintBox1 = addgraphtab(TabControl1, this, QStringLiteral("PaintBox1"), QStringLiteral("Scatter plot"),
-                          {options.panel}, graphsetButton);
-  PaintBox1->setMinimumSize(410, 374);
-  TMSFMXGrid1 = addgridtab(TabControl1, QStringLiteral("TMSFMXGrid1"), QStringLiteral("Scores"));
-  TMSFMXGrid2 = addgridtab(TabControl1, QStringLiteral("TMSFMXGrid2"), QStringLiteral("Eigenvalues"));
+  buildpages(this, {"Triplot", false, "Triplot amp:", 9.5, false}, QSize(410, 374));
 
   auto* permtab = new QWidget;
   auto* pl = new QVBoxLayout(permtab);
@@ -75,47 +68,20 @@ TccaForm::TccaForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   pl->addLayout(controls);
   TabControl1->addTab(permtab, QStringLiteral("Permutation"));
 
-  bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("cca.html"));
-  TMSFMXProgressBar1 = bottomPanel->progressbar(QStringLiteral("TMSFMXProgressBar1"));
-  placecontent(this, Layout1, bottomPanel);
-  bottomPanel->copyhandler = [this] { copyButtonClick(); };
-  grc = PaintBox1->graph();
-
-  connecttriplot(
-      options, this,
-      [this] {
-        if (computed) scatplot();
-      },
-      [this] {
-        if (computed) fillgrid1();
-      });
+  buildpanel(
+      this, QStringLiteral("cca.html"), [this] { copyButtonClick(); }, [this] { scatplot(); },
+      [this] { fillgrid1(); });
   connect(permButton, &QPushButton::clicked, this, &TccaForm::permButtonClick);
 }
 
-TccaForm::~TccaForm() {
-  if (arr && mainForm()) mainForm()->freearray(arr);
-}
-
 void TccaForm::execute() {
-  if (processing) return;
-  err = 0;
-  computed = false;
-  if (!takeconstrainedinput(
-          this, arr,
-          {QStringLiteral("Canonical correspondence"), QStringLiteral("No. of environ. vars:"),
-           QStringLiteral(
-               "Mystery rows (all ? for environmental variables) must be at the bottom of the matrix"),
-           QStringLiteral("At least 2 rows, 2 envir. and 2 count data columns required")},
-          M, N, P, Nmyst))
+  if (!takeinput(this, {QStringLiteral("Canonical correspondence"), QStringLiteral("No. of environ. vars:"),
+                        QStringLiteral("Mystery rows (all ? for environmental variables) must be at the "
+                                       "bottom of the matrix"),
+                        QStringLiteral("At least 2 rows, 2 envir. and 2 count data columns required")}))
     return;
   numaxes = std::min({P - 1, M, N - 1});
-  setaxiscombos(options.pc1Combo, options.pc2Combo, numaxes);
-  show();
-  compute();
-  if (err) {
-    mainForm()->freearray(arr);
-    hide();
-  }
+  showandcompute(this, [this] { compute(); });
 }
 
 void TccaForm::compute() {
@@ -252,30 +218,10 @@ double TccaForm::sitescore(int i, int k) const {
 }
 
 void TccaForm::scatplot() {
-  const int kx = std::max(0, options.pc1Combo->currentIndex()) + 1;
-  const int ky = std::max(0, options.pc2Combo->currentIndex()) + 1;
-  Ttriplotpoints pts;
-  pts.colx = TarrayD(P + 1);
-  pts.coly = TarrayD(P + 1);
-  for (int j = 1; j <= P; ++j) {
-    pts.colx[j] = speciesscore(j, kx);
-    pts.coly[j] = speciesscore(j, ky);
-  }
-  pts.rowx = TarrayD(N + Nmyst + 1);
-  pts.rowy = TarrayD(N + Nmyst + 1);
-  for (int i = 1; i <= N + Nmyst; ++i) {
-    pts.rowx[i] = sitescore(i, kx);
-    pts.rowy[i] = sitescore(i, ky);
-  }
-  const double a = options.triplotSpin->value();
-  pts.arrowx = TarrayD(M + 1);
-  pts.arrowy = TarrayD(M + 1);
-  for (int j = 1; j <= M; ++j) {
-    pts.arrowx[j] = Cor[j][kx] * a;
-    pts.arrowy[j] = Cor[j][ky] * a;
-  }
-  drawtriplot(grc, options, *arr, M, pts);
-  PaintBox1->replot();
+  plottriplot(
+      N + Nmyst, [this](int j, int k) { return speciesscore(j, k); },
+      [this](int i, int k) { return sitescore(i, k); },
+      [this](int j, int k, double a) { return Cor[j][k] * a; });
 }
 
 void TccaForm::fillgrid1() {

@@ -24,11 +24,10 @@ struct grcontext;
 class Tgraphbox;
 class Tresultgrid;
 
-class TccaForm : public QWidget {
+class TccaForm : public QWidget, public Tconstrainedparts {
   Q_OBJECT
 public:
   explicit TccaForm(QWidget* owner);
-  ~TccaForm() override;
 
   void execute();
   void compute();
@@ -41,25 +40,14 @@ public:
   void permButtonClick() { permutation(); }
   void copyButtonClick();
 
-  grcontext* grc = nullptr;
-  TmyarrayP arr;
-  bool processing = false, computed = false;
-  std::int32_t err = 0;
-  int M = 0, N = 0, Nmyst = 0, P = 0, numaxes = 0;
   TarrayDD Cor, Uhat, Uhatmyst, Vhat, Vhatmyst, U, Qb, Qbmyst, X;
   TarrayD lambda, fi, fj, fimyst, fjmyst, pvec;
   double fpp = 0, fppmyst = 0, trace = 0, tracep = 0, totalinert = 0;
 
-  QWidget* Layout1;
-  QTabWidget* TabControl1;
-  Tgraphbox* PaintBox1;
-  Ttriplotoptions options;
-  QPushButton *graphsetButton, *permButton;
-  Tresultgrid *TMSFMXGrid1, *TMSFMXGrid2, *TMSFMXGrid3;
+  QPushButton* permButton;
+  Tresultgrid* TMSFMXGrid3;
   QLabel *traceLabel, *tracepLabel;
   QLineEdit* permEdit;
-  QProgressBar* TMSFMXProgressBar1;
-  Tbottompanel* bottomPanel;
 
 private:
   bool computeguarded();

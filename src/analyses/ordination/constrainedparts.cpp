@@ -4,12 +4,16 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QProgressBar>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/bottompanel.h"
 #include "app/mainUnit.h"
+#include "app/resultgrid.h"
 #include "app/windowparts.h"
+#include "graph/graphbox.h"
 #include "graph/grbuilders.h"
 #include "graph/grlines.h"
 #include "graph/groverlays.h"
@@ -181,6 +185,85 @@ void drawtriplot(grcontextP grc, const Ttriplotoptions& o, const Tmyarray& arr, 
       addtext(grc, pts.arrowx[j], pts.arrowy[j], 1, blue, arr.colnames.value(j - 1), true);
     }
   autoscale(grc, true, true);
+}
+
+Tconstrainedparts::~Tconstrainedparts() {
+  if (arr && mainForm()) mainForm()->freearray(arr);
+}
+
+void Tconstrainedparts::buildpages(QWidget* window, const Ttriplotcaptions& captions, QSize minimum) {
+  Layout1 = withname(new QWidget(window), "Layout1");
+  TabControl1 = addtabcontrol(Layout1);
+  options = maketriplotoptions(captions);
+  PaintBox1 = addgraphtab(TabControl1, window, QStringLiteral("PaintBox1"), QStringLiteral("Scatter plot"),
+                          {options.panel}, graphsetButton);
+  PaintBox1->setMinimumSize(minimum);
+  TMSFMXGrid1 = addgridtab(TabControl1, QStringLiteral("TMSFMXGrid1"), QStringLiteral("Scores"));
+  TMSFMXGrid2 = addgridtab(TabControl1, QStringLiteral("TMSFMXGrid2"), QStringLiteral("Eigenvalues"));
+}
+
+void Tconstrainedparts::buildpanel(QWidget* window, const QString& helppage, std::function<void()> copy,
+                                   std::function<void()> replot, std::function<void()> refill) {
+  bottomPanel = new Tbottompanel(window, Layout1, helppage);
+  TMSFMXProgressBar1 = bottomPanel->progressbar(QStringLiteral("TMSFMXProgressBar1"));
+  placecontent(window, Layout1, bottomPanel);
+  bottomPanel->copyhandler = std::move(copy);
+  grc = PaintBox1->graph();
+
+  connecttriplot(
+      options, window,
+      [this, replot] {
+        if (computed) replot();
+      },
+      [this, refill] {
+        if (computed) refill();
+      });
+}
+
+bool Tconstrainedparts::takeinput(QWidget* window, const Tconstrainedtexts& texts) {
+  if (processing) return false;
+  err = 0;
+  computed = false;
+  return takeconstrainedinput(window, arr, texts, M, N, P, Nmyst);
+}
+
+void Tconstrainedparts::showandcompute(QWidget* window, const std::function<void()>& compute) {
+  setaxiscombos(options.pc1Combo, options.pc2Combo, numaxes);
+  window->show();
+  compute();
+  if (err) {
+    mainForm()->freearray(arr);
+    window->hide();
+  }
+}
+
+void Tconstrainedparts::plottriplot(int rows, const std::function<double(int, int)>& column,
+                                    const std::function<double(int, int)>& row,
+                                    const std::function<double(int, int, double)>& arrow) {
+  const int kx = std::max(0, options.pc1Combo->currentIndex()) + 1;
+  const int ky = std::max(0, options.pc2Combo->currentIndex()) + 1;
+  Ttriplotpoints pts;
+  pts.colx = TarrayD(P + 1);
+  pts.coly = TarrayD(P + 1);
+  for (int j = 1; j <= P; ++j) {
+    pts.colx[j] = column(j, kx);
+    pts.coly[j] = column(j, ky);
+  }
+  pts.rowx = TarrayD(rows + 1);
+  pts.rowy = TarrayD(rows + 1);
+  for (int i = 1; i <= rows; ++i) {
+    pts.rowx[i] = row(i, kx);
+    pts.rowy[i] = row(i, ky);
+  }
+  const double a = options.triplotSpin->value();
+  pts.arrowx = TarrayD(M + 1);
+  pts.arrowy = TarrayD(M + 1);
+  for (int j = 1; j <= M; ++j) {
+    pts.arrowx[j] = arrow(j, kx, a);
+    pts.arrowy[j] = arrow(j, ky, a);
+  }
+  drawtriplot(grc, options, *arr, M, pts);
+  PaintBox1->replot();
 }
 
 }  // namespace lumo

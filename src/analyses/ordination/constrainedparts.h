@@ -2,7 +2,9 @@
 // variables, the scan for mystery rows, the axis combos, and the triplot with its option column.
 #pragma once
 
+#include <QSize>
 #include <QString>
+#include <cstdint>
 #include <functional>
 
 #include "graph/grcontext.h"
@@ -12,9 +14,16 @@
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
 class QWidget;
 
 namespace lumo {
+
+class Tbottompanel;
+class Tgraphbox;
+class Tresultgrid;
 
 // Asks for the number of variables that lead the selection. False, with nothing shown, on Cancel or
 // an empty answer; false with the conversion message for an answer that is no integer.
@@ -79,5 +88,46 @@ struct Ttriplotpoints {
 // in their rows' symbols, colours and names with their groups, arrows green with blue names.
 void drawtriplot(grcontextP grc, const Ttriplotoptions& o, const Tmyarray& arr, int M,
                  const Ttriplotpoints& pts);
+
+// What the CCA and RDA windows have alike: the selection with its sizes, the triplot, scores and
+// eigenvalue tabs, the bottom panel, the run from a new selection and the triplot's points.
+class Tconstrainedparts {
+public:
+  grcontext* grc = nullptr;
+  TmyarrayP arr;
+  bool processing = false, computed = false;
+  std::int32_t err = 0;
+  int M = 0, N = 0, Nmyst = 0, P = 0, numaxes = 0;
+
+  QWidget* Layout1;
+  QTabWidget* TabControl1;
+  Tgraphbox* PaintBox1;
+  Ttriplotoptions options;
+  QPushButton* graphsetButton;
+  Tresultgrid *TMSFMXGrid1, *TMSFMXGrid2;
+  QProgressBar* TMSFMXProgressBar1;
+  Tbottompanel* bottomPanel;
+
+protected:
+  ~Tconstrainedparts();
+
+  // The content, the tab control, the triplot tab (its graph at least minimum), "Scores" and
+  // "Eigenvalues".
+  void buildpages(QWidget* window, const Ttriplotcaptions& captions, QSize minimum);
+  // The bottom panel with the window's help page, its bar and copy handler, and the triplot's options,
+  // which once computed redraw through replot and refill the scores through refill.
+  void buildpanel(QWidget* window, const QString& helppage, std::function<void()> copy,
+                  std::function<void()> replot, std::function<void()> refill);
+  // A new selection read as texts ask (not while a run is busy); false where there is none to compute.
+  bool takeinput(QWidget* window, const Tconstrainedtexts& texts);
+  // After takeinput and numaxes: the axis lists, the window shown and compute run; a failed run (err)
+  // frees the copy and hides the window.
+  void showandcompute(QWidget* window, const std::function<void()>& compute);
+  // The triplot on the chosen axes: columns 1..P by column (j, k), sites 1..rows by row (i, k) and
+  // arrows 1..M by arrow (j, k, amplifier).
+  void plottriplot(int rows, const std::function<double(int, int)>& column,
+                   const std::function<double(int, int)>& row,
+                   const std::function<double(int, int, double)>& arrow);
+};
 
 }  // namespace lumo

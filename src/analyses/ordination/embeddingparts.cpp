@@ -1,7 +1,17 @@
 #include "analyses/ordination/embeddingparts.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <string>
 
+#include "analyses/common/distancebyindex.h"
+#include "app/bottompanel.h"
+#include "app/busyguard.h"
+#include "app/commandguard.h"
 #include "app/mainUnit.h"
 #include "app/resultgrid.h"
 #include "app/windowparts.h"
@@ -10,6 +20,7 @@
 #include "graph/grcontext.h"
 #include "graph/groverlays.h"
 #include "graph/grscale.h"
+#include "numlib/distances.h"
 #include "numlib/numtext.h"
 #include "platform/dialogs.h"
 
@@ -85,5 +96,70 @@ void plotembedding(Tgraphbox* box, const Tmyarray* arr, bool drawn, const Tarray
   autoscale(grc, true, true);
   box->replot();
 }
+
+Tembeddingparts::~Tembeddingparts() {
+  if (arr && mainForm()) mainForm()->freearray(arr);
+}
+
+QLabel* Tembeddingparts::buildoptions(QWidget* window, const std::function<void()>& redraw) {
+  Layout1 = withname(new QWidget(window), "Layout1");
+  TabControl1 = addtabcontrol(Layout1);
+
+  auto* corrLabel = new QLabel(QStringLiteral("Similarity index"));
+  corrCombo = withname(new QComboBox, "corrCombo");
+  for (const std::string& label : distancelabels())
+    corrCombo->addItem(QString::fromStdString(label));
+  corrCombo->setMaxVisibleItems(25);
+  recomputeButton = withname(new QPushButton(QStringLiteral("Compute")), "recomputeButton");
+  recomputeButton->setAutoDefault(false);
+  const Tembedchecks checks = newembedchecks(window, redraw);
+  ellipseCheck = checks.ellipseCheck;
+  convexCheck = checks.convexCheck;
+  mstCheck = checks.mstCheck;
+  labelsCheck = checks.labelsCheck;
+  grouplabelsCheck = checks.grouplabelsCheck;
+  return corrLabel;
+}
+
+void Tembeddingparts::buildpages(QWidget* window, const QString& helppage, std::function<void()> recompute) {
+  PaintBox1->resize(461, 429);
+  TMSFMXGrid1 = addgridtab(TabControl1, QStringLiteral("TMSFMXGrid1"), QStringLiteral("Scores"));
+
+  bottomPanel = new Tbottompanel(window, Layout1, helppage);
+  // Present but unused: the computation reports no progress.
+  TMSFMXProgressBar1 = bottomPanel->progressbar(QStringLiteral("TMSFMXProgressBar1"));
+  placecontent(window, Layout1, bottomPanel);
+  PaintBox1->graph()->axes = true;
+
+  bottomPanel->copyhandler = [this] { copyButtonClick(); };
+  QObject::connect(recomputeButton, &QPushButton::clicked, window, std::move(recompute));
+}
+
+bool Tembeddingparts::takeinput(QWidget* window, const QString& toomany) {
+  if (processing) return false;
+  err = 0;
+  return takeembeddinginput(window, arr, toomany, n, dims);
+}
+
+bool Tembeddingparts::runembedding(QWidget* window, const std::function<bool(TarrayDD& distances)>& layout) {
+  TarrayDD newdist;
+  bool complete = false;
+  runguarded(
+      [&] {
+        Tbusyguard busy(window, processing, {recomputeButton, bottomPanel->closeButton});
+        newdist.setlength(n + 1, n + 1);
+        if (!distancebyindex(corrCombo->currentIndex(), arr->arr, n, dims, arr->datatypes, window, newdist)) {
+          err = 1;
+          return;
+        }
+        complete = layout(newdist);
+      },
+      {}, fpcheck::off);
+  if (!complete) return false;
+  dist = std::move(newdist);
+  return true;
+}
+
+void Tembeddingparts::copyButtonClick() { copyshownresult(Layout1, {PaintBox1}); }
 
 }  // namespace lumo

@@ -1,5 +1,6 @@
 // What the two nonlinear ordination windows share: the neighbour count they preset from the number
-// of rows, the table of the two coordinates, and the scatter plot of the rows with its overlays.
+// of rows, the table of the two coordinates, the scatter plot of the rows with its overlays, and
+// the window around them (Tembeddingparts).
 #pragma once
 
 #include <QString>
@@ -10,10 +11,16 @@
 #include "sheet/selectioncopy.h"
 
 class QCheckBox;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
 class QWidget;
 
 namespace lumo {
 
+class Tbottompanel;
 class Tgraphbox;
 class Tresultgrid;
 
@@ -41,5 +48,45 @@ void fillembedding(Tresultgrid* grid, const Tmyarray& arr, const TarrayDD& coord
 // nothing is rendered.
 void plotembedding(Tgraphbox* box, const Tmyarray* arr, bool drawn, const TarrayD& x, const TarrayD& y,
                    std::int32_t n, const TarrayDD& dist, const Tembedchecks& checks);
+
+// The selection, its distances and the window of an ordination: the index list, "Compute" and the
+// overlays above the window's own options, the scatter plot and the scores.
+class Tembeddingparts {
+public:
+  void copyButtonClick();
+
+  TmyarrayP arr;
+  std::int32_t n = 0, dims = 0;
+  std::int32_t err = 0;
+  std::int32_t N_LOW_DIMS = 2;
+  TarrayDD dist;  // the distances of the last computation as the layout left them
+  bool computed = false, processing = false;
+
+  QTabWidget* TabControl1;
+  QWidget* Layout1;
+  QComboBox* corrCombo;
+  QPushButton* recomputeButton;
+  QCheckBox *ellipseCheck, *convexCheck, *mstCheck, *labelsCheck, *grouplabelsCheck;
+  Tgraphbox* PaintBox1;
+  QPushButton* graphsetButton;
+  Tresultgrid* TMSFMXGrid1;
+  QProgressBar* TMSFMXProgressBar1;
+  Tbottompanel* bottomPanel;
+
+protected:
+  ~Tembeddingparts();
+
+  // The content, the tab control, the index list with its caption (handed back), "Compute" and the
+  // overlay switches, which redraw through redraw. The window then adds the scatter tab.
+  QLabel* buildoptions(QWidget* window, const std::function<void()>& redraw);
+  // After the scatter tab: "Scores", the bottom panel with the window's help page, and "Compute"
+  // running recompute.
+  void buildpages(QWidget* window, const QString& helppage, std::function<void()> recompute);
+  // A new selection (not while a run is busy); false where there is none to compute.
+  bool takeinput(QWidget* window, const QString& toomany);
+  // The distances by the chosen index, then layout on them (which may change them), with the window
+  // busy; dist replaced only when both are complete.
+  bool runembedding(QWidget* window, const std::function<bool(TarrayDD& distances)>& layout);
+};
 
 }  // namespace lumo

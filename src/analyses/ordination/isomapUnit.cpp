@@ -11,9 +11,9 @@
 #include <cmath>
 #include <string>
 
+#include "analyses/common/distancebyindex.h"
 #include "analyses/ordination/embeddingparts.h"
 #include "analyses/ordination/pcoUnit.h"
-#include "analyses/common/distancebyindex.h"
 #include "app/bottompanel.h"
 #include "app/busyguard.h"
 #include "app/commandguard.h"
@@ -30,49 +30,18 @@ namespace lumo {
 
 TisomapForm::TisomapForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   setupcommandwindow(this, QStringLiteral("isomapForm"), QStringLiteral("ISOMAP"), 700, 520);
-  Layout1 = withname(new QWidget(this), "Layout1");
-  TabControl1 = addtabcontrol(Layout1);
-
-  auto* corrLabel = new QLabel(QStringLiteral("Similarity index"));
-  corrCombo = withname(new QComboBox, "corrCombo");
-  for (const std::string& label : distancelabels())
-    corrCombo->addItem(QString::fromStdString(label));
-  corrCombo->setMaxVisibleItems(25);
+  QLabel* corrLabel = buildoptions(this, [this] { columnsplot(); });
   embednEdit = namededit("embednEdit", QStringLiteral("50"));
-  recomputeButton = withname(new QPushButton(QStringLiteral("Compute")), "recomputeButton");
-  recomputeButton->setAutoDefault(false);
-  const Tembedchecks checks = newembedchecks(this, [this] { columnsplot(); });
-  ellipseCheck = checks.ellipseCheck;
-  convexCheck = checks.convexCheck;
-  mstCheck = checks.mstCheck;
-  labelsCheck = checks.labelsCheck;
-  grouplabelsCheck = checks.grouplabelsCheck;
   PaintBox1 =
       addgraphtab(TabControl1, this, QStringLiteral("PaintBox1"), QStringLiteral("Scatter plot"),
                   {corrLabel, corrCombo, captionedrow(QStringLiteral("Embed neighbors:"), embednEdit),
                    recomputeButton, ellipseCheck, convexCheck, mstCheck, labelsCheck, grouplabelsCheck},
                   graphsetButton);
-  PaintBox1->resize(461, 429);
-  TMSFMXGrid1 = addgridtab(TabControl1, QStringLiteral("TMSFMXGrid1"), QStringLiteral("Scores"));
-
-  bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("isomap.html"));
-  // Present but unused: the computation reports no progress.
-  TMSFMXProgressBar1 = bottomPanel->progressbar(QStringLiteral("TMSFMXProgressBar1"));
-  placecontent(this, Layout1, bottomPanel);
-  PaintBox1->graph()->axes = true;
-
-  bottomPanel->copyhandler = [this] { copyButtonClick(); };
-  connect(recomputeButton, &QPushButton::clicked, this, &TisomapForm::recomputeButtonClick);
-}
-
-TisomapForm::~TisomapForm() {
-  if (arr && mainForm()) mainForm()->freearray(arr);
+  buildpages(this, QStringLiteral("isomap.html"), [this] { recomputeButtonClick(); });
 }
 
 void TisomapForm::execute() {
-  if (processing) return;
-  err = 0;
-  if (!takeembeddinginput(this, arr, QStringLiteral("ISOMAP handles maximum 10000 rows"), n, dims)) return;
+  if (!takeinput(this, QStringLiteral("ISOMAP handles maximum 10000 rows"))) return;
   embednEdit->setText(QString::number(embedneighbours(n)));
   // The kept scores belong to the previous selection: the redraws show nothing until "Compute".
   computed = false;
@@ -84,27 +53,17 @@ void TisomapForm::execute() {
 void TisomapForm::recompute() {
   if (!arr || processing) return;
   err = 0;
-  TarrayDD newdist, v;
+  TarrayDD v;
   TarrayD newd;
-  bool complete = false;
-  runguarded(
-      [&] {
-        Tbusyguard busy(this, processing, {recomputeButton, bottomPanel->closeButton});
-        newdist.setlength(n + 1, n + 1);
-        if (!distancebyindex(corrCombo->currentIndex(), arr->arr, n, dims, arr->datatypes, this, newdist)) {
-          err = 1;
-          return;
-        }
-        N_LOW_DIMS = 2;
-        int k = 0;
-        // A text that is no integer shows the conversion message and ends the computation.
-        if (!platform::readinteger(embednEdit->text(), k)) return;
-        isomapscaling(newdist, n, k, newd, v);
-        complete = true;
-      },
-      {}, fpcheck::off);
+  const bool complete = runembedding(this, [&](TarrayDD& distances) {
+    N_LOW_DIMS = 2;
+    int k = 0;
+    // A text that is no integer shows the conversion message and ends the computation.
+    if (!platform::readinteger(embednEdit->text(), k)) return false;
+    isomapscaling(distances, n, k, newd, v);
+    return true;
+  });
   if (!complete) return;
-  dist = std::move(newdist);
   d = std::move(newd);
   ordvecs.setlength(n + 1, N_LOW_DIMS + 1);
   for (std::int32_t i = 1; i <= n; ++i)
@@ -131,7 +90,5 @@ void TisomapForm::columnsplot() {
   plotembedding(PaintBox1, arr.get(), drawn, x, y, n, dist,
                 {ellipseCheck, convexCheck, mstCheck, labelsCheck, grouplabelsCheck});
 }
-
-void TisomapForm::copyButtonClick() { copyshownresult(Layout1, {PaintBox1}); }
 
 }  // namespace lumo

@@ -12,10 +12,10 @@
 #include "app/busyguard.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
+#include "app/reporttext.h"
 #include "app/reportview.h"
 #include "app/resultgrid.h"
 #include "app/windowparts.h"
-#include "app/reporttext.h"
 #include "graph/graphbox.h"
 #include "graph/grcontext.h"
 #include "numlib/descriptivestats.h"
@@ -58,62 +58,29 @@ double unscaled(double v, double variance) { return variance > 0 ? v / std::sqrt
 
 TrdaForm::TrdaForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   setupcommandwindow(this, QStringLiteral("rdaForm"), QStringLiteral("Redundancy analysis"), 660, 530);
-  Layout1 = withname(new QWidget(this), "Layout1");
-  TabControl1 = addtabcontrol(Layout1);
-  options = maketriplotoptions({"Explanatory vars", true, "Expl. amp:", 10, true});
-  PaintBox1 = addgraphtab(TabControl1, this, QStringLiteral("PaintBox1"), QStringLiteral("Scatter plot"),
-                          {options.panel}, graphsetButton);
-  PaintBox1->setMinimumSize(470, 432);
-  TMSFMXGrid1 = addgridtab(TabControl1, QStringLiteral("TMSFMXGrid1"), QStringLiteral("Scores"));
-  TMSFMXGrid2 = addgridtab(TabControl1, QStringLiteral("TMSFMXGrid2"), QStringLiteral("Eigenvalues"));
+  buildpages(this, {"Explanatory vars", true, "Expl. amp:", 10, true}, QSize(470, 432));
   TMSFMXHTMLText1 =
       addreporttab(TabControl1, QStringLiteral("TMSFMXHTMLText1"), QStringLiteral("Statistics"));
 
-  bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("rda.html"));
-  TMSFMXProgressBar1 = bottomPanel->progressbar(QStringLiteral("TMSFMXProgressBar1"));
-  placecontent(this, Layout1, bottomPanel);
-  bottomPanel->copyhandler = [this] { copyButtonClick(); };
-  grc = PaintBox1->graph();
-
-  connecttriplot(
-      options, this,
-      [this] {
-        if (computed) scatplot();
-      },
-      [this] {
-        if (computed) fillgrid1();
-      });
-}
-
-TrdaForm::~TrdaForm() {
-  if (arr && mainForm()) mainForm()->freearray(arr);
+  buildpanel(
+      this, QStringLiteral("rda.html"), [this] { copyButtonClick(); }, [this] { scatplot(); },
+      [this] { fillgrid1(); });
 }
 
 bool TrdaForm::scaling() const { return options.scalingCheck->isChecked(); }
 bool TrdaForm::fitted() const { return options.fittedCheck->isChecked(); }
 
 void TrdaForm::execute() {
-  if (processing) return;
-  err = 0;
-  computed = false;
-  if (!takeconstrainedinput(
-          this, arr,
-          {QStringLiteral("Redundancy analysis"), QStringLiteral("No. of explanatory vars:"),
-           QStringLiteral(
-               "Mystery rows (all ? for explanatory variables) must be at the bottom of the matrix"),
-           QStringLiteral("At least 2 rows, 2 explanatory and 2 response data columns required")},
-          M, N, P, Nmyst))
+  if (!takeinput(this,
+                 {QStringLiteral("Redundancy analysis"), QStringLiteral("No. of explanatory vars:"),
+                  QStringLiteral("Mystery rows (all ? for explanatory variables) must be at the "
+                                 "bottom of the matrix"),
+                  QStringLiteral("At least 2 rows, 2 explanatory and 2 response data columns required")}))
     return;
   numaxes = std::min({P, M, N - 1});
   // The residual table has rank N - 1 - M at most; further axes would be rounding noise.
   numnon = std::max(0, std::min(P, N - 1 - M));
-  setaxiscombos(options.pc1Combo, options.pc2Combo, numaxes);
-  show();
-  compute();
-  if (err) {
-    mainForm()->freearray(arr);
-    hide();
-  }
+  showandcompute(this, [this] { compute(); });
 }
 
 void TrdaForm::compute() {
@@ -153,44 +120,21 @@ void TrdaForm::compute() {
 }
 
 void TrdaForm::scatplot() {
-  const int kx = std::max(0, options.pc1Combo->currentIndex()) + 1;
-  const int ky = std::max(0, options.pc2Combo->currentIndex()) + 1;
   const bool scal = scaling();
   auto response = [&](int j, int k) {
     const double u = res.U[j][k] * options.colSpin->value();
     return scal ? u * std::sqrt(res.d[k]) : u;
   };
-  Ttriplotpoints pts;
-  pts.colx = TarrayD(P + 1);
-  pts.coly = TarrayD(P + 1);
-  for (int j = 1; j <= P; ++j) {
-    pts.colx[j] = response(j, kx);
-    pts.coly[j] = response(j, ky);
-  }
-  const int rows = fitted() ? N : N + Nmyst;
   auto site = [&](int i, int k) {
     const double v = i > N ? res.Fmyst[i - N][k] : fitted() ? res.Z[i][k] : res.F[i][k];
     return scal ? unscaled(v, res.d[k]) : v;
   };
-  pts.rowx = TarrayD(rows + 1);
-  pts.rowy = TarrayD(rows + 1);
-  for (int i = 1; i <= rows; ++i) {
-    pts.rowx[i] = site(i, kx);
-    pts.rowy[i] = site(i, ky);
-  }
-  const double a = options.triplotSpin->value();
-  pts.arrowx = TarrayD(M + 1);
-  pts.arrowy = TarrayD(M + 1);
-  for (int j = 1; j <= M; ++j) {
-    pts.arrowx[j] = res.Rxz[j][kx] * a;
-    pts.arrowy[j] = res.Rxz[j][ky] * a;
-    if (!scal) {
-      pts.arrowx[j] *= shareof(std::sqrt(res.d[kx]), std::sqrt(res.sumeig));
-      pts.arrowy[j] *= shareof(std::sqrt(res.d[ky]), std::sqrt(res.sumeig));
-    }
-  }
-  drawtriplot(grc, options, *arr, M, pts);
-  PaintBox1->replot();
+  auto explanatory = [&](int j, int k, double a) {
+    double v = res.Rxz[j][k] * a;
+    if (!scal) v *= shareof(std::sqrt(res.d[k]), std::sqrt(res.sumeig));
+    return v;
+  };
+  plottriplot(fitted() ? N : N + Nmyst, response, site, explanatory);
 }
 
 void TrdaForm::fillgrid1() {

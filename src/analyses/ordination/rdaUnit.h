@@ -24,11 +24,10 @@ class Tgraphbox;
 class Treportview;
 class Tresultgrid;
 
-class TrdaForm : public QWidget {
+class TrdaForm : public QWidget, public Tconstrainedparts {
   Q_OBJECT
 public:
   explicit TrdaForm(QWidget* owner);
-  ~TrdaForm() override;
 
   void execute();
   void compute();
@@ -38,23 +37,11 @@ public:
 
   void copyButtonClick();
 
-  grcontext* grc = nullptr;
-  TmyarrayP arr;
   TarrayDD X, Y, Ymyst;
   Trdaresult res;  // axes, scores, correlations and the overall test
-  bool processing = false, computed = false;
-  std::int32_t err = 0;
-  int M = 0, N = 0, P = 0, Nmyst = 0, numaxes = 0, numnon = 0;
+  int numnon = 0;
 
-  QWidget* Layout1;
-  QTabWidget* TabControl1;
-  Tgraphbox* PaintBox1;
-  Ttriplotoptions options;
-  QPushButton* graphsetButton;
-  Tresultgrid *TMSFMXGrid1, *TMSFMXGrid2;
   Treportview* TMSFMXHTMLText1;
-  QProgressBar* TMSFMXProgressBar1;
-  Tbottompanel* bottomPanel;
 
 private:
   bool scaling() const;

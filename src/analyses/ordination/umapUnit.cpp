@@ -15,9 +15,9 @@
 #include <limits>
 #include <string>
 
+#include "analyses/common/distancebyindex.h"
 #include "analyses/ordination/embeddingparts.h"
 #include "analyses/ordination/pcoUnit.h"
-#include "analyses/common/distancebyindex.h"
 #include "app/bottompanel.h"
 #include "app/busyguard.h"
 #include "app/commandguard.h"
@@ -61,14 +61,7 @@ TarrayDD umaplayout(const TarrayDD& dist, std::int32_t n, const Tumapsettings& s
 
 TumapForm::TumapForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   setupcommandwindow(this, QStringLiteral("umapForm"), QStringLiteral("UMAP"), 720, 560);
-  Layout1 = withname(new QWidget(this), "Layout1");
-  TabControl1 = addtabcontrol(Layout1);
-
-  auto* corrLabel = new QLabel(QStringLiteral("Similarity index"));
-  corrCombo = withname(new QComboBox, "corrCombo");
-  for (const std::string& label : distancelabels())
-    corrCombo->addItem(QString::fromStdString(label));
-  corrCombo->setMaxVisibleItems(25);
+  QLabel* corrLabel = buildoptions(this, [this] { columnsplot(); });
   auto* method = withname(new QGroupBox(QStringLiteral("Method")), "GroupBox1");
   auto* ml = new QVBoxLayout(method);
   spectralRadio = withname(new QRadioButton(QStringLiteral("Spectral embedding"), method), "spectralRadio");
@@ -81,14 +74,6 @@ TumapForm::TumapForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   umapnNumber = withname(new Tnumberbox(0, 9999, 15), "umapnNumber");
   mindistNumber = withname(new Tnumberbox(0, std::numeric_limits<double>::max(), 0.2), "mindistNumber");
   iterNumber = withname(new Tnumberbox(0, 9999, 100), "iterNumber");
-  recomputeButton = withname(new QPushButton(QStringLiteral("Compute")), "recomputeButton");
-  recomputeButton->setAutoDefault(false);
-  const Tembedchecks checks = newembedchecks(this, [this] { columnsplot(); });
-  ellipseCheck = checks.ellipseCheck;
-  convexCheck = checks.convexCheck;
-  mstCheck = checks.mstCheck;
-  labelsCheck = checks.labelsCheck;
-  grouplabelsCheck = checks.grouplabelsCheck;
   PaintBox1 = addgraphtab(
       TabControl1, this, QStringLiteral("PaintBox1"), QStringLiteral("Scatter plot"),
       {corrLabel, corrCombo, method, captionedrow(QStringLiteral("Embed neighbors:"), embednNumber),
@@ -97,29 +82,13 @@ TumapForm::TumapForm(QWidget* owner) : QWidget(owner, Qt::Window) {
        captionedrow(QStringLiteral("UMAP iterations:"), iterNumber), recomputeButton, ellipseCheck,
        convexCheck, mstCheck, labelsCheck, grouplabelsCheck},
       graphsetButton);
-  PaintBox1->resize(461, 429);
-  TMSFMXGrid1 = addgridtab(TabControl1, QStringLiteral("TMSFMXGrid1"), QStringLiteral("Scores"));
-
-  bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("umap.html"));
-  // Present but unused: the computation reports no progress.
-  TMSFMXProgressBar1 = bottomPanel->progressbar(QStringLiteral("TMSFMXProgressBar1"));
-  placecontent(this, Layout1, bottomPanel);
-  PaintBox1->graph()->axes = true;
-
-  bottomPanel->copyhandler = [this] { copyButtonClick(); };
-  connect(recomputeButton, &QPushButton::clicked, this, &TumapForm::recomputeButtonClick);
+  buildpages(this, QStringLiteral("umap.html"), [this] { recomputeButtonClick(); });
   connect(spectralRadio, &QRadioButton::toggled, this, &TumapForm::spectralRadioChange);
   // The window opens with the three UMAP boxes enabled, whatever the method shown.
 }
 
-TumapForm::~TumapForm() {
-  if (arr && mainForm()) mainForm()->freearray(arr);
-}
-
 void TumapForm::execute() {
-  if (processing) return;
-  err = 0;
-  if (!takeembeddinginput(this, arr, QStringLiteral("UMAP handles maximum 10000 rows"), n, dims)) return;
+  if (!takeinput(this, QStringLiteral("UMAP handles maximum 10000 rows"))) return;
   embednNumber->setvalue(embedneighbours(n));
   umapnNumber->setvalue(n <= 28 ? n / 2 + 1 : 15);
   // The kept layout belongs to the previous selection: the redraws show nothing until "Compute".
@@ -140,29 +109,19 @@ void TumapForm::recompute() {
   settings.iterations = static_cast<std::int32_t>(std::trunc(iterNumber->value()));
   // Built apart and put in place only when complete, so that a failed distance step leaves the
   // table, the plot and what the check boxes redraw as they were.
-  TarrayDD newdist, y;
-  bool complete = false;
-  runguarded(
-      [&] {
-        Tbusyguard busy(this, processing, {recomputeButton, bottomPanel->closeButton});
-        newdist.setlength(n + 1, n + 1);
-        if (!distancebyindex(corrCombo->currentIndex(), arr->arr, n, dims, arr->datatypes, this, newdist)) {
-          err = 1;
-          return;
-        }
-        for (std::int32_t i = 1; i <= n; ++i)
-          for (std::int32_t j = 1; j <= n; ++j)
-            newdist[i][j] *= newdist[i][j];
-        N_NEIGHBOR = settings.umapneighbours;
-        N_LOW_DIMS = 2;
-        LEARNING_RATE = 1;
-        MAX_ITER = settings.iterations;
-        y = umaplayout(newdist, n, settings, a, b);
-        complete = true;
-      },
-      {}, fpcheck::off);
+  TarrayDD y;
+  const bool complete = runembedding(this, [&](TarrayDD& distances) {
+    for (std::int32_t i = 1; i <= n; ++i)
+      for (std::int32_t j = 1; j <= n; ++j)
+        distances[i][j] *= distances[i][j];
+    N_NEIGHBOR = settings.umapneighbours;
+    N_LOW_DIMS = 2;
+    LEARNING_RATE = 1;
+    MAX_ITER = settings.iterations;
+    y = umaplayout(distances, n, settings, a, b);
+    return true;
+  });
   if (!complete) return;
-  dist = std::move(newdist);
   yfinal = std::move(y);
   computed = true;
   fillembedding(TMSFMXGrid1, *arr, yfinal, n);
@@ -190,7 +149,5 @@ void TumapForm::spectralRadioChange() {
                      static_cast<QWidget*>(iterNumber)})
     w->setEnabled(on);
 }
-
-void TumapForm::copyButtonClick() { copyshownresult(Layout1, {PaintBox1}); }
 
 }  // namespace lumo

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <cstdint>
 
+#include "analyses/ordination/embeddingparts.h"
 #include "numlib/arrays.h"
 #include "sheet/selectioncopy.h"
 
@@ -40,11 +41,10 @@ struct Tumapsettings {
 TarrayDD umaplayout(const TarrayDD& dist, std::int32_t n, const Tumapsettings& settings, double& a,
                     double& b);
 
-class TumapForm : public QWidget {
+class TumapForm : public QWidget, public Tembeddingparts {
   Q_OBJECT
 public:
   explicit TumapForm(QWidget* owner);
-  ~TumapForm() override;
 
   void execute();
   void recompute();
@@ -52,30 +52,14 @@ public:
 
   void recomputeButtonClick() { recompute(); }
   void spectralRadioChange();
-  void copyButtonClick();
 
-  TmyarrayP arr;
-  std::int32_t n = 0, dims = 0;
-  std::int32_t err = 0;
-  TarrayDD dist;    // squared distances of the last computation
   TarrayDD yfinal;  // the layout, n x 2
-  std::int32_t N_NEIGHBOR = 0, N_LOW_DIMS = 2, MAX_ITER = 0;
+  std::int32_t N_NEIGHBOR = 0, MAX_ITER = 0;
   double LEARNING_RATE = 1, a = 0, b = 0;
-  bool computed = false, processing = false;
 
-  QTabWidget* TabControl1;
-  QWidget* Layout1;
-  QComboBox* corrCombo;
   QRadioButton *spectralRadio, *umapRadio;
   Tnumberbox *embednNumber, *umapnNumber, *mindistNumber, *iterNumber;
   QCheckBox* kernelCheck;
-  QPushButton* recomputeButton;
-  QCheckBox *ellipseCheck, *convexCheck, *mstCheck, *labelsCheck, *grouplabelsCheck;
-  Tgraphbox* PaintBox1;
-  QPushButton* graphsetButton;
-  Tresultgrid* TMSFMXGrid1;
-  QProgressBar* TMSFMXProgressBar1;
-  Tbottompanel* bottomPanel;
 };
 
 }  // namespace lumo

@@ -54,16 +54,7 @@ void Tspantreebuffers::size(std::int32_t n) { edges.reserve(static_cast<std::siz
 Tdistancepatternform::Tdistancepatternform(QWidget* owner, const Tdistancekind& k, const QString& name,
                                            const QString& caption, const QString& helppage)
     : QWidget(owner, Qt::Window), kind(k) {
-  const Tpointframe f = makepointframe(this, name, caption, helppage);
-  Layout1 = f.Layout1;
-  TabControl1 = f.TabControl1;
-  TabItemPlot = f.TabItemPlot;
-  TabItemNumbers = f.TabItemNumbers;
-  graphsetButton = f.graphsetButton;
-  PaintBox1 = f.PaintBox1;
-  TMSFMXGrid1 = f.TMSFMXGrid1;
-  TMSFMXProgressBar1 = f.TMSFMXProgressBar1;
-  bottomPanel = f.bottomPanel;
+  const Tpointframe f = buildpointwindow(this, name, caption, helppage);
 
   computeButton = addoptionbutton(f, "Compute", "computeButton");
   binsEdit = addoptionedit(f, "Bins:", "binsEdit");
@@ -96,26 +87,13 @@ Tdistancepatternform::Tdistancepatternform(QWidget* owner, const Tdistancekind& 
     connect(confCheck, &QCheckBox::toggled, this, &Tdistancepatternform::columnsplot);
   connect(meanCheck, &QCheckBox::toggled, this, &Tdistancepatternform::columnsplot);
   connect(residCheck, &QCheckBox::toggled, this, &Tdistancepatternform::columnsplot);
-
-  task_ = std::make_unique<Tpooltask>(this, processing, TMSFMXProgressBar1);
 }
 
-Tdistancepatternform::~Tdistancepatternform() {
-  task_.reset();
-  if (columns && mainForm()) mainForm()->freecolumns(columns);
-}
+Tdistancepatternform::~Tdistancepatternform() { task_.reset(); }
 
 void Tdistancepatternform::execute() {
-  if (processing) return;
-  TarrayD x, y;
-  std::int32_t n = 0;
-  Tstudyrect r;
-  if (!takestudypoints(columns, x, y, n, r, this)) return;
-  vec1 = std::move(x);
-  vec2 = std::move(y);
-  N = n;
-  rect = r;
-  D = std::sqrt(r.rangex * r.rangex + r.rangey * r.rangey) * kind.diagonalshare;
+  if (!takepoints(this)) return;
+  D = std::sqrt(rect.rangex * rect.rangex + rect.rangey * rect.rangey) * kind.diagonalshare;
   BINS = kind.defaultbins;
   fdlo = fdhi = fdmean = TarrayD();  // no envelope of another selection
   binsEdit->setText(QString::number(BINS));

@@ -8,9 +8,9 @@
 
 #include <QWidget>
 #include <cstdint>
-#include <vector>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "analyses/spatial/pointsimulation.h"
 #include "numlib/arrays.h"
@@ -46,9 +46,12 @@ struct Tspantreebuffers {
   void size(std::int32_t n);
 };
 
-class Tdistancepatternform : public QWidget {
+class Tdistancepatternform : public QWidget, public Tpointwindow {
   Q_OBJECT
 public:
+  // The study rectangle, not the widget's.
+  using Tpointwindow::rect;
+
   ~Tdistancepatternform() override;
 
   // Takes the selection (two columns of equal length, the complete rows as the points), sets the
@@ -69,32 +72,15 @@ public:
 
   void computeButtonClick();
 
-  // Runs on the pool thread before the simulations; empty in the program. Tests hold a run on it or
-  // make it fail.
-  std::function<void()> taskhook;
-
   const Tdistancekind kind;
-  TcolumnsP columns;
-  std::int32_t N = 0, BINS = 0;
-  TarrayD vec1, vec2;                    // the points, in row order
   TarrayD dist, fd, fdlo, fdhi, fdmean;  // [1..BINS]: bin centres, counts and the simulated ones
-  Tstudyrect rect;
-  double D = 0;  // the largest binned distance
+  double D = 0;                          // the largest binned distance
   double sbar = 0, csr_sbar = 0, p = 0;
-  bool processing = false;
 
-  QWidget* Layout1;
-  QTabWidget* TabControl1;
-  QWidget *TabItemPlot, *TabItemNumbers;
   QPushButton* computeButton;
   QLineEdit* binsEdit;
   QCheckBox *confCheck, *meanCheck, *residCheck;
   QLabel *distLabel, *expLabel, *pLabel;
-  QPushButton* graphsetButton;
-  Tgraphbox* PaintBox1;
-  Tresultgrid* TMSFMXGrid1;
-  QProgressBar* TMSFMXProgressBar1;
-  Tbottompanel* bottomPanel;
 
 protected:
   Tdistancepatternform(QWidget* owner, const Tdistancekind& kind, const QString& name, const QString& caption,
@@ -105,8 +91,6 @@ private:
   static void distancecounts(const Tdistancekind& kind, const TarrayD& x, const TarrayD& y, std::int32_t N,
                              double D, std::int32_t bins, TarrayD& counts, TarrayD& dist, double& mean,
                              Tspantreebuffers& buffers);
-
-  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
 };
 
 }  // namespace lumo

@@ -9,10 +9,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "analyses/common/plotframe.h"
 #include "analyses/common/columnpairs.h"
+#include "analyses/common/plotframe.h"
 #include "app/bottompanel.h"
 #include "app/mainUnit.h"
+#include "app/pooltask.h"
 #include "app/resultgrid.h"
 #include "app/windowparts.h"
 #include "graph/graphbox.h"
@@ -138,6 +139,40 @@ void simulationenvelope(TarrayDD& sims, std::int32_t nsim, std::int32_t bins, st
     high.at(k) = column.at(hi);
     if (mean) mean->at(k) = sum / nsim;
   }
+}
+
+Tpointwindow::~Tpointwindow() {
+  task_.reset();
+  if (columns && mainForm()) mainForm()->freecolumns(columns);
+}
+
+Tpointframe Tpointwindow::buildpointwindow(QWidget* window, const QString& name, const QString& caption,
+                                           const QString& helppage) {
+  const Tpointframe f = makepointframe(window, name, caption, helppage);
+  Layout1 = f.Layout1;
+  TabControl1 = f.TabControl1;
+  TabItemPlot = f.TabItemPlot;
+  TabItemNumbers = f.TabItemNumbers;
+  graphsetButton = f.graphsetButton;
+  PaintBox1 = f.PaintBox1;
+  TMSFMXGrid1 = f.TMSFMXGrid1;
+  TMSFMXProgressBar1 = f.TMSFMXProgressBar1;
+  bottomPanel = f.bottomPanel;
+  task_ = std::make_unique<Tpooltask>(window, processing, TMSFMXProgressBar1);
+  return f;
+}
+
+bool Tpointwindow::takepoints(QWidget* window) {
+  if (processing) return false;
+  TarrayD x, y;
+  std::int32_t n = 0;
+  Tstudyrect r;
+  if (!takestudypoints(columns, x, y, n, r, window)) return false;
+  vec1 = std::move(x);
+  vec2 = std::move(y);
+  N = n;
+  rect = r;
+  return true;
 }
 
 }  // namespace lumo

@@ -6,6 +6,8 @@
 
 #include <QStringList>
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 #include "numlib/arrays.h"
 #include "sheet/selectioncopy.h"
@@ -22,6 +24,7 @@ namespace lumo {
 
 class Tbottompanel;
 class Tgraphbox;
+class Tpooltask;
 class Tresultgrid;
 
 struct Tpointframe {
@@ -73,5 +76,40 @@ void randompoints(const Tstudyrect& rect, std::int32_t N, TarrayD& x, TarrayD& y
 // reordered.
 void simulationenvelope(TarrayDD& sims, std::int32_t nsim, std::int32_t bins, std::int32_t lo,
                         std::int32_t hi, TarrayD& low, TarrayD& high, TarrayD* mean = nullptr);
+
+// What Ripley's K and the distance pattern windows share: the frame of makepointframe, the points
+// of the selection with their rectangle, and the task that simulates patterns.
+class Tpointwindow {
+public:
+  // Runs on the pool thread before the simulations; empty in the program. Tests hold a run on it or
+  // make it fail.
+  std::function<void()> taskhook;
+
+  TcolumnsP columns;
+  std::int32_t N = 0, BINS = 0;
+  TarrayD vec1, vec2;  // the points, in row order
+  Tstudyrect rect;
+  bool processing = false;
+
+  QWidget* Layout1;
+  QTabWidget* TabControl1;
+  QWidget *TabItemPlot, *TabItemNumbers;
+  QPushButton* graphsetButton;
+  Tgraphbox* PaintBox1;
+  Tresultgrid* TMSFMXGrid1;
+  QProgressBar* TMSFMXProgressBar1;
+  Tbottompanel* bottomPanel;
+
+protected:
+  ~Tpointwindow();
+  // The frame of window, its parts kept here, and the task on its bar.
+  Tpointframe buildpointwindow(QWidget* window, const QString& name, const QString& caption,
+                               const QString& helppage);
+  // The points of a new selection in vec1, vec2, N and rect (not while a run is busy); false where
+  // takestudypoints refuses it.
+  bool takepoints(QWidget* window);
+
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets; the window resets it first
+};
 
 }  // namespace lumo

@@ -45,17 +45,9 @@ double transformed(double K, double d, int curve) {
 }  // namespace
 
 TripleyForm::TripleyForm(QWidget* owner) : QWidget(owner, Qt::Window) {
-  const Tpointframe f = makepointframe(this, QStringLiteral("ripleyForm"), QStringLiteral("Ripley's K"),
-                                       QStringLiteral("ripley.html"));
-  Layout1 = f.Layout1;
-  TabControl1 = f.TabControl1;
-  TabItemPlot = f.TabItemPlot;
-  TabItemNumbers = f.TabItemNumbers;
-  graphsetButton = f.graphsetButton;
-  PaintBox1 = f.PaintBox1;
-  TMSFMXGrid1 = f.TMSFMXGrid1;
-  TMSFMXProgressBar1 = f.TMSFMXProgressBar1;
-  bottomPanel = f.bottomPanel;
+  BINS = 100;
+  const Tpointframe f = buildpointwindow(this, QStringLiteral("ripleyForm"), QStringLiteral("Ripley's K"),
+                                         QStringLiteral("ripley.html"));
 
   plotCombo = addoptioncombo(f, "Plot style", "plotCombo", {"Graph", "Points"}, 0);
   curveCombo = addoptioncombo(f, "Plot function", "curveCombo", {"K(d)", "L(d)", "L(d) - d"}, 2);
@@ -75,27 +67,14 @@ TripleyForm::TripleyForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   connect(plotCombo, &QComboBox::currentIndexChanged, this, &TripleyForm::columnsplot);
   connect(curveCombo, &QComboBox::currentIndexChanged, this, &TripleyForm::columnsplot);
   connect(confCheck, &QCheckBox::toggled, this, &TripleyForm::columnsplot);
-
-  task_ = std::make_unique<Tpooltask>(this, processing, TMSFMXProgressBar1);
 }
 
-TripleyForm::~TripleyForm() {
-  task_.reset();
-  if (columns && mainForm()) mainForm()->freecolumns(columns);
-}
+TripleyForm::~TripleyForm() { task_.reset(); }
 
 void TripleyForm::execute() {
-  if (processing) return;
-  TarrayD x, y;
-  std::int32_t n = 0;
-  Tstudyrect r;
-  if (!takestudypoints(columns, x, y, n, r, this)) return;
-  vec1 = std::move(x);
-  vec2 = std::move(y);
-  N = n;
+  if (!takepoints(this)) return;
   BINS = 100;
-  rect = r;
-  A = r.A;
+  A = rect.A;
   areaEdit->setText(formatnumber(A, 6));
   kd = TarrayD(BINS + 1);
   dist = TarrayD(BINS + 1);
@@ -121,8 +100,7 @@ void TripleyForm::compute() {
   auto sims = std::make_shared<TarrayDD>();
   task_->start(
       {bottomPanel->closeButton, computeButton},
-      [sims, dist = dist, N = N, bins = BINS, A = A, rect = rect,
-       hook = taskhook](Ttaskcontrol& control) {
+      [sims, dist = dist, N = N, bins = BINS, A = A, rect = rect, hook = taskhook](Ttaskcontrol& control) {
         if (hook) hook();
         *sims = simulateripley(simulations, dist, N, bins, A, rect,
                                [&control](std::int32_t s) { control.progress(s * 100 / simulations); });
@@ -136,8 +114,8 @@ void TripleyForm::compute() {
       });
 }
 
-TarrayDD TripleyForm::simulateripley(std::int32_t nsim, const TarrayD& dist, std::int32_t N, std::int32_t bins,
-                                     double A, const Tstudyrect& rect,
+TarrayDD TripleyForm::simulateripley(std::int32_t nsim, const TarrayD& dist, std::int32_t N,
+                                     std::int32_t bins, double A, const Tstudyrect& rect,
                                      const std::function<void(std::int32_t)>& progress) {
   TarrayDD K(nsim + 1, bins + 1);
   // The patterns of a batch are drawn in turn, as one after the other would draw them, and their K

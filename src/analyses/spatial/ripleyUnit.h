@@ -26,9 +26,12 @@ class Tgraphbox;
 class Tpooltask;
 class Tresultgrid;
 
-class TripleyForm : public QWidget {
+class TripleyForm : public QWidget, public Tpointwindow {
   Q_OBJECT
 public:
+  // The study rectangle, not the widget's.
+  using Tpointwindow::rect;
+
   explicit TripleyForm(QWidget* owner);
   ~TripleyForm() override;
 
@@ -52,33 +55,13 @@ public:
 
   void computeButtonClick();
 
-  // Runs on the pool thread before the simulations; empty in the program. Tests hold a run on it or
-  // make it fail.
-  std::function<void()> taskhook;
-
-  TcolumnsP columns;
-  std::int32_t N = 0, BINS = 100;
-  TarrayD vec1, vec2;            // the points, in row order
   TarrayD dist, kd, kdlo, kdhi;  // [1..BINS]; the envelope zero until the first simulations end
-  Tstudyrect rect;
   double A = 0;
-  bool processing = false;
 
-  QWidget* Layout1;
-  QTabWidget* TabControl1;
-  QWidget *TabItemPlot, *TabItemNumbers;
   QComboBox *plotCombo, *curveCombo;
   QLineEdit* areaEdit;
   QPushButton* computeButton;
   QCheckBox* confCheck;
-  QPushButton* graphsetButton;
-  Tgraphbox* PaintBox1;
-  Tresultgrid* TMSFMXGrid1;
-  QProgressBar* TMSFMXProgressBar1;
-  Tbottompanel* bottomPanel;
-
-private:
-  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
 };
 
 }  // namespace lumo

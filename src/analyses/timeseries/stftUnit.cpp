@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analyses/timeseries/transformparts.h"
 #include "app/bottompanel.h"
 #include "app/busyguard.h"
 #include "app/commandguard.h"
@@ -40,18 +41,16 @@ constexpr int multitaperfirst = 5;  // winCombo items from here on are "Multitap
 }  // namespace
 
 TstftForm::TstftForm(QWidget* owner) : QWidget(owner, Qt::Window) {
-  setupcommandwindow(this, QStringLiteral("stftForm"), QStringLiteral("Short-time Fourier transform"), 640, 480);
+  setupcommandwindow(this, QStringLiteral("stftForm"), QStringLiteral("Short-time Fourier transform"), 640,
+                     480);
 
   Layout1 = named(new QWidget(this), "Layout1");
   TabControl1 = addtabcontrol(Layout1);
 
-  auto* plottab = new QWidget;
-  auto* pl = new QHBoxLayout(plottab);
-  PaintBox1 = named(new Tgraphbox(this, plottab), "PaintBox1");
-  pl->addWidget(PaintBox1, 1);
-  auto* options = named(new QWidget(plottab), "optionPanel");
-  options->setFixedWidth(150);
-  auto* ol = new QVBoxLayout(options);
+  const Tplotpage plot = makeplotpage(this, 150);
+  PaintBox1 = plot.PaintBox1;
+  QWidget* options = plot.options;
+  QVBoxLayout* ol = plot.column;
   auto bold = [options](const char* text) {
     auto* l = new QLabel(QLatin1String(text), options);
     QFont f = l->font();
@@ -78,27 +77,14 @@ TstftForm::TstftForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   computeButton = named(new QPushButton(QStringLiteral("Recompute"), options), "computeButton");
   computeButton->setAutoDefault(false);
   ol->addWidget(computeButton);
-  ol->addStretch();
-  pl->addWidget(options);
-  TabControl1->addTab(plottab, QStringLiteral("Plot"));
-
-  auto* numberstab = new QWidget;
-  TMSFMXGrid1 = named(new Tresultgrid(numberstab), "TMSFMXGrid1");
-  TMSFMXGrid1->setSelectionMode(QAbstractItemView::NoSelection);
-  TMSFMXGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  TMSFMXGrid1->setfixedcols(0);
-  (new QVBoxLayout(numberstab))->addWidget(TMSFMXGrid1);
-  TabControl1->addTab(numberstab, QStringLiteral("Numbers"));
+  addplotpage(TabControl1, plot);
+  TMSFMXGrid1 = addnumberspage(TabControl1);
   TabControl1->setCurrentIndex(0);
 
   bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("stft.html"));
   TMSFMXProgressBar1 = bottomPanel->progressbar(QStringLiteral("TMSFMXProgressBar1"));
   bottomPanel->copyhandler = [this] { copyButtonClick(); };
-  auto* main = new QVBoxLayout(this);
-  main->setContentsMargins(0, 0, 0, 0);
-  main->setSpacing(0);
-  main->addWidget(Layout1, 1);
-  main->addWidget(bottomPanel);
+  placecontent(this, Layout1, bottomPanel);
 
   grcontextP grc = PaintBox1->graph();
   grc->axes = true;
@@ -114,12 +100,8 @@ TstftForm::~TstftForm() {
 
 void TstftForm::execute() {
   if (processing) return;
+  if (!takeselectedcolumns(columns)) return;
   TmainForm* m = mainForm();
-  if (!m) return;
-  TcolumnsP temp;
-  if (!m->getcolumns(temp)) return;
-  if (columns) m->freecolumns(columns);
-  columns = std::move(temp);
   auto fail = [this, m](const char* message) {
     platform::showerror(QLatin1String(message));
     m->freecolumns(columns);

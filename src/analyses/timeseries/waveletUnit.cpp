@@ -15,13 +15,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analyses/timeseries/transformparts.h"
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
+#include "app/reporttext.h"
 #include "app/resultgrid.h"
 #include "app/windoworder.h"
 #include "app/windowparts.h"
-#include "app/reporttext.h"
 #include "graph/graphbox.h"
 #include "graph/grbuilders.h"
 #include "graph/grcontext.h"
@@ -217,19 +218,17 @@ std::int32_t TwaveletForm::paddedlength(std::int32_t n) {
 }
 
 TwaveletForm::TwaveletForm(QWidget* owner) : QWidget(owner, Qt::Window) {
-  setupcommandwindow(this, QStringLiteral("waveletForm"), QStringLiteral("Continuous wavelet transform"), 680, 500);
+  setupcommandwindow(this, QStringLiteral("waveletForm"), QStringLiteral("Continuous wavelet transform"), 680,
+                     500);
 
   Layout1 = named(new QWidget(this), "Layout1");
   TabControl1 = addtabcontrol(Layout1);
 
-  auto* plottab = new QWidget;
-  auto* pl = new QHBoxLayout(plottab);
-  PaintBox1 = named(new Tgraphbox(this, plottab), "PaintBox1");
+  const Tplotpage plot = makeplotpage(this, 170);
+  PaintBox1 = plot.PaintBox1;
   PaintBox1->setMinimumSize(419, 380);
-  pl->addWidget(PaintBox1, 1);
-  auto* options = named(new QWidget(plottab), "optionPanel");
-  options->setFixedWidth(170);
-  auto* ol = new QVBoxLayout(options);
+  QWidget* options = plot.options;
+  QVBoxLayout* ol = plot.column;
   auto* basisLabel = new QLabel(QStringLiteral("Basis function"), options);
   ol->addWidget(basisLabel);
   basisCombo = named(new QComboBox(options), "basisCombo");
@@ -260,17 +259,8 @@ TwaveletForm::TwaveletForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   ol->addWidget(computeButton);
   graphsetButton = named(PaintBox1->makesettingsbutton(options), "graphsetButton");
   ol->addWidget(graphsetButton);
-  ol->addStretch();
-  pl->addWidget(options);
-  TabControl1->addTab(plottab, QStringLiteral("Plot"));
-
-  auto* numberstab = new QWidget;
-  TMSFMXGrid1 = named(new Tresultgrid(numberstab), "TMSFMXGrid1");
-  TMSFMXGrid1->setSelectionMode(QAbstractItemView::NoSelection);
-  TMSFMXGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  TMSFMXGrid1->setfixedcols(0);
-  (new QVBoxLayout(numberstab))->addWidget(TMSFMXGrid1);
-  TabControl1->addTab(numberstab, QStringLiteral("Numbers"));
+  addplotpage(TabControl1, plot);
+  TMSFMXGrid1 = addnumberspage(TabControl1);
 
   auto* filtertab = new QWidget;
   auto* fl = new QHBoxLayout(filtertab);
@@ -302,11 +292,7 @@ TwaveletForm::TwaveletForm(QWidget* owner) : QWidget(owner, Qt::Window) {
 
   bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("wavelet.html"));
   bottomPanel->copyhandler = [this] { copyButtonClick(); };
-  auto* main = new QVBoxLayout(this);
-  main->setContentsMargins(0, 0, 0, 0);
-  main->setSpacing(0);
-  main->addWidget(Layout1, 1);
-  main->addWidget(bottomPanel);
+  placecontent(this, Layout1, bottomPanel);
 
   grcontextP grc = PaintBox1->graph();
   grc->axes = true;
@@ -333,12 +319,8 @@ TwaveletForm::~TwaveletForm() {
 }
 
 void TwaveletForm::execute() {
+  if (!takeselectedcolumns(columns)) return;
   TmainForm* m = mainForm();
-  if (!m) return;
-  TcolumnsP temp;
-  if (!m->getcolumns(temp)) return;
-  if (columns) m->freecolumns(columns);
-  columns = std::move(temp);
   auto fail = [this, m](const char* message) {
     platform::showerror(QLatin1String(message));
     m->freecolumns(columns);
