@@ -451,7 +451,7 @@ TEST(pointalign, invalidinput) {
 // multinomial chance that |Id - 1| exceeds 1/9 for 10 individuals in 5 quadrats is 0.526912
 // (enumerated in python), so 9999 rounds give it within 0.025 all but always.
 TEST(quadratcount, morisita) {
-  commandbench<TquadratcountForm> bench(quadrats);
+  taskbench<TquadratcountForm> bench(quadrats);
   bench.sheet(columnsheet({{"n", {"0", "1", "2", "3", "4"}}}));
   TquadratcountForm* w = bench.run();
   ASSERT_TRUE(w);
@@ -486,7 +486,7 @@ TEST(quadratcount, edgecases) {
       {"clumped", {"0", "0", "0", "0", "20"}, {"Morisita index:\t5", "p (permut):\t0.0001"}},
   };
   for (const quadratcase& c : cases) {
-    commandbench<TquadratcountForm> bench(quadrats);
+    taskbench<TquadratcountForm> bench(quadrats);
     bench.sheet(columnsheet({{"n", c.counts}}));
     TquadratcountForm* w = bench.run();
     ASSERT_TRUE(w);

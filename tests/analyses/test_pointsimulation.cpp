@@ -229,10 +229,11 @@ TEST(ripley, simulationtask) {
   ASSERT_EQ(bench.commandwindow(), w);
   bench.processevents();
   EXPECT_TRUE(w->processing);
-  EXPECT_FALSE(w->bottomPanel->closeButton->isEnabled());
-  EXPECT_FALSE(w->computeButton->isEnabled());
   EXPECT_TRUE(w->TMSFMXProgressBar1->isVisible());
-  EXPECT_FALSE(w->close());
+  auto* stop = w->findChild<QPushButton*>("stopButton");
+  ASSERT_TRUE(stop);
+  EXPECT_TRUE(stop->isVisible());
+  // The command again replaces the held run; the new one starts once the held one has ended.
   ASSERT_EQ(bench.command(ripley).status, workbench::outcome::ran);
   bench.processevents();
   EXPECT_EQ(hold.runs, 1);
@@ -248,10 +249,9 @@ TEST(ripley, simulationtask) {
 
   hold.release();
   ASSERT_TRUE(bench.waitidle());
-  EXPECT_EQ(hold.runs, 1);
+  EXPECT_EQ(hold.runs, 2);
   EXPECT_FALSE(w->processing);
-  EXPECT_TRUE(w->bottomPanel->closeButton->isEnabled());
-  EXPECT_TRUE(w->computeButton->isEnabled());
+  EXPECT_FALSE(stop->isVisible());
   EXPECT_FALSE(w->TMSFMXProgressBar1->isVisible());
   EXPECT_EQ(w->TMSFMXGrid1->rowcount(), 101);
   EXPECT_GT(w->kdhi[100], 0);
@@ -740,8 +740,9 @@ TEST(kerneldens, ownrowsandbusy) {
   for (const char* check : {"dataCheck", "labelsCheck", "convexhullCheck"})
     ASSERT_TRUE(bench.set(check, "true"));
   EXPECT_TRUE(grc->grobjects.empty());
-  EXPECT_FALSE(w->close());
-  EXPECT_FALSE(w->computeButton->isEnabled());
+  auto* stop = w->findChild<QPushButton*>("stopButton");
+  ASSERT_TRUE(stop);
+  EXPECT_TRUE(stop->isVisible());
   hold.release();
   ASSERT_TRUE(bench.waitidle());
   EXPECT_FALSE(w->processing);
