@@ -185,6 +185,21 @@ TEST(ripley, quakes) {
 
 // The simulations repeat from the reseeded generator; while they run the window is busy and replots
 // with the envelope it has (zeros on the first run).
+// Coordinates whose rectangle's area overflows: a message naming the span, no "INF" in the Area box.
+TEST(ripley, areatoolarge) {
+  commandbench<TripleyForm> bench(ripley);
+  bench.sheet(
+      columnsheet({{"x", {"0", "1e300", "5e299", "2e299"}}, {"y", {"0", "1e300", "3e299", "7e299"}}}));
+  TripleyForm* w = bench.run();
+  bench.waitidle();
+  EXPECT_FALSE(w && w->isVisible());
+  ASSERT_EQ(bench.messages().texts().size(), 1u);
+  const QString m = bench.messages().texts().front();
+  EXPECT_TRUE(m.startsWith("Error: The points span 1") && m.contains("E300 by 1") &&
+              m.endsWith("E300: their area is too large for this computation"))
+      << m.toStdString();
+}
+
 TEST(ripley, simulationtask) {
   std::vector<double> first;
   for (int run = 0; run < 2; ++run) {

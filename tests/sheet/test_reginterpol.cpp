@@ -89,13 +89,13 @@ TEST_F(reginterpol, orderspacingandpositiontext) {
   EXPECT_EQ(column(1, 4), QStringList({"0", "1", "2", "3"}));
   EXPECT_EQ(column(2, 4), QStringList({"0", "10", "20", "30"}));
 
-  // Half-way goes to the right-hand point; positions have five significant digits.
+  // Half-way goes to the right-hand point; positions keep their digits (by hand: 1234.567 + 1).
   ASSERT_TRUE(run(columnsheet({{"x", {"0", "1"}}, {"y", {"1", "2"}}})));
   EXPECT_TRUE(apply("nearestRadio", "nEdit", "3"));
   EXPECT_EQ(column(2, 3), QStringList({"1", "2", "2"}));
   ASSERT_TRUE(run(columnsheet({{"x", {"1234.567", "1236.567"}}, {"y", {"1", "2"}}})));
   EXPECT_TRUE(apply("linearRadio", "nEdit", "3"));
-  EXPECT_EQ(column(1, 3), QStringList({"1234.6", "1235.6", "1236.6"}));
+  EXPECT_EQ(column(1, 3), QStringList({"1234.567", "1235.567", "1236.567"}));
 
   // A smaller N leaves the lower rows of the block empty.
   ASSERT_TRUE(run(series));

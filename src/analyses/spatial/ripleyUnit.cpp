@@ -73,6 +73,14 @@ TripleyForm::~TripleyForm() { task_.reset(); }
 
 void TripleyForm::execute() {
   if (!takepoints(this)) return;
+  // A rectangle whose area overflows would show "INF" in the Area box and divide by it.
+  if (!std::isfinite(rect.A)) {
+    platform::showerror(QStringLiteral("The points span ") + formatnumber(rect.maxx - rect.minx, 6) +
+                        QStringLiteral(" by ") + formatnumber(rect.maxy - rect.miny, 6) +
+                        QStringLiteral(": their area is too large for this computation"));
+    hide();
+    return;
+  }
   BINS = 100;
   A = rect.A;
   areaEdit->setText(formatnumber(A, 6));
