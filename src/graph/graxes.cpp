@@ -521,6 +521,24 @@ void niceticks(double min, double max, int count, double& first, double& step, d
     x = next;
   }
   if (mixed) exponent = false;
+  // Ordinary magnitudes read better written out: "135000" and "0.00025", not "1.35E+05". The
+  // decimals are then those that the step itself needs.
+  if (exponent) {
+    bool ordinary = true;
+    for (double v = first; ordinary && v <= last + step / 2; v += step) {
+      const double m = std::fabs(v);
+      if (m >= 1e-9 * step && (m < 1e-4 || m > 1e6)) ordinary = false;
+    }
+    if (ordinary) {
+      exponent = false;
+      decimals = 0;
+      while (decimals < 12) {
+        const double scaled = step * std::pow(10.0, decimals);
+        if (std::fabs(scaled - std::round(scaled)) <= 1e-6 * scaled) break;
+        ++decimals;
+      }
+    }
+  }
   largerange = !exponent && last - first >= 1000;
 }
 

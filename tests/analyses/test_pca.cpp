@@ -745,4 +745,36 @@ TEST(pca, optioncombosshowtheirlongestitem) {
   expectwhole(w->missingCombo);
 }
 
+// The scatter of grouped rows carries a key of the groups; a row colour set while the window is
+// open reaches its points and its key without closing it, and Recompute keeps it.
+TEST(pca, groupkeyandrowcolouredit) {
+  pcabench b;
+  TpcaForm* w = b.iris();
+  ASSERT_TRUE(w && w->grc1);
+  auto keynames = [&] {
+    QStringList names;
+    for (const auto& key : w->grc1->groupkeys)
+      names << key.name;
+    return names;
+  };
+  EXPECT_EQ(keynames(), QStringList({"setosa", "versicolor", "virginica"}));
+  auto firstpointcolour = [&]() -> Talphacolor {
+    for (const auto& o : w->grc1->grobjects)
+      if (o->otyp == otype::Dot) return o->Color;
+    return 0;
+  };
+  EXPECT_EQ(firstpointcolour(), opaqueblack);
+
+  constexpr Talphacolor red = 0xFFFF0000;
+  b.setcells(colorcol, firstdatarow, {"Red"});
+  b.processevents();
+  EXPECT_EQ(firstpointcolour(), red);
+  ASSERT_EQ(w->grc1->groupkeys.size(), 3u);
+  EXPECT_EQ(w->grc1->groupkeys[0].color, red);  // row 1 is setosa's first row
+  EXPECT_EQ(w->grc1->groupkeys[1].color, opaqueblack);
+  b.recompute();
+  b.processevents();
+  EXPECT_EQ(firstpointcolour(), red);
+}
+
 }  // namespace test_pca

@@ -70,8 +70,15 @@ TEST(niceticks, layouts) {
       {0, 8, 11, 0, 1, 10, false, 0, false, false},
       {0, 3, 11, 0, 0.5, 5, false, 1, false, false},
       {-2, 0, 11, -2, 0.2, 0, false, 1, false, false},
-      {0, 1e6, 11, 0, 1e5, 1e6, false, 0, true, false},
+      // Ticks up to 1e6 and down to 1e-4 are written out ("100000", "0.0001"): the labels once
+      // read "1E+05" here, which is no notation for ordinary magnitudes.
+      {0, 1e6, 11, 0, 1e5, 1e6, false, 0, false, true},
+      {1e5, 2e5, 11, 1e5, 1e4, 2e5, false, 0, false, true},
+      {0, 0.001, 11, 0, 1e-4, 0.001, false, 4, false, false},
+      {0, 0.0015, 11, 0, 1.5e-4, 0.0015, false, 5, false, false},
+      // Beyond them the scientific form stays.
       {0, 1.5e6, 11, 0, 1.5e5, 1.5e6, false, 2, true, false},  // 1.05E6 among them
+      {0, 5e-5, 11, 0, 5e-6, 5e-5, false, 0, true, false},
       {0, 5000, 11, 0, 500, 5000, false, 0, false, true},
       // Scientific values followed by "0" are mixed: no exponent, but a large range.
       {-1e6, 1e6, 11, -1e6, 2e5, 1e6, false, 0, false, true},
