@@ -5,9 +5,7 @@
 
 namespace lumo {
 
-bool isfastafile(const QString& fname) {
-  return filehead(fname, 1) == ">";
-}
+bool isfastafile(const QString& fname) { return filehead(fname, 1) == ">"; }
 
 int readfastafile(const QString& fname, Tgridmodel& grid) {
   QString text;
@@ -39,7 +37,7 @@ int readfastafile(const QString& fname, Tgridmodel& grid) {
       // A line of blanks only holds no sites.
       if (sites.isEmpty()) continue;
       width += line.size();
-      growth.widen(static_cast<int>(std::min<qsizetype>(width + 4, maxfilecells)));
+      growth.widen(static_cast<int>(std::min<qsizetype>(width + 4, maxsheetcells)));
       for (QChar ch : sites) {
         ++site;
         if (site + 3 >= growth.count()) growth.widen(site + 4);

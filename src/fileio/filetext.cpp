@@ -2,11 +2,11 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include "numlib/codepage.h"
 #include "platform/dialogs.h"
+#include "platform/savefile.h"
 
 namespace lumo {
 
@@ -70,17 +70,7 @@ QByteArray encodetext(const QString& text) {
 }
 
 QString savefilebytes(const QString& filename, const QByteArray& bytes) {
-  QSaveFile file(filename);
-  if (!file.open(QIODevice::WriteOnly))
-    return QStringLiteral("Cannot create file \"%1\". %2")
-        .arg(QDir::toNativeSeparators(filename), file.errorString());
-  if (file.write(bytes) != bytes.size() || !file.commit()) {
-    QString error = file.errorString();
-    return error.isEmpty()
-               ? QStringLiteral("Cannot write file \"%1\"").arg(QDir::toNativeSeparators(filename))
-               : error;
-  }
-  return QString();
+  return platform::savefile(filename, bytes);
 }
 
 int savetextfile(const QString& filename, const QString& text) {

@@ -25,8 +25,8 @@ QString decodetext(const QByteArray& bytes);
 // always wrote it), else UTF-8 with a byte-order mark, which every reader of the program honours.
 QByteArray encodetext(const QString& text);
 
-// Writes the bytes through a temporary file that replaces the target only once complete. An empty
-// text on success, else what went wrong.
+// Writes the bytes as platform::savefile does: the target is replaced only once the whole new file
+// is on disk. An empty text on success, else what went wrong, in the system's words.
 QString savefilebytes(const QString& filename, const QByteArray& bytes);
 // Writes the text, encoded as encodetext does, as savefilebytes does. 0 on success; 1 after showing
 // the failure.

@@ -20,6 +20,9 @@ class Tgridmodel;
 // The document the window fills, and what it is told when the window closes.
 struct Ttextimporthost {
   Tgridmodel* grid = nullptr;
+  // Once the file's cells are known to fit: the sheet goes back to its start layout (without it the
+  // grid alone is emptied).
+  std::function<void()> prepare;
   // After the grid was filled: records the whole grid as an undo state and marks it unchanged.
   std::function<void()> imported;
   // The window closed without an import: recording of undo states goes on again.
@@ -41,7 +44,9 @@ public:
   QStringList slist;  // its lines
 
   // Loads the file's lines (decoded by a byte-order mark, else in the code page) and shows the window.
-  void execute(const QString& fname);
+  // A file that is no text, or too large for the sheet, is refused with a message, the window closed
+  // and false returned.
+  bool execute(const QString& fname);
   void okButtonClick();
   void cancelButtonClick();
   void FormDestroy();
@@ -50,6 +55,9 @@ protected:
   void closeEvent(QCloseEvent* event) override;
 
 private:
+  // Fills slist; empty on success, else why the file cannot be imported.
+  QString loadlines(const QString& fname);
+
   Ttextimporthost host_;
   bool imported_ = false;
 };

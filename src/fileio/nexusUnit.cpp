@@ -14,10 +14,7 @@ namespace lumo {
 
 namespace {
 
-constexpr qint64 maxcells = 10000000;
 namespace nexusunit {
-// The spreadsheet a file may make, attribute cells included.
-constexpr qint64 maxgridcells = 20000000;
 // The least nesting a tree may have; a file with more taxa may nest as deep as it has taxa.
 constexpr int maxtreedepth = 10000;
 // Per-character elements of all nodes of one tree: bounds the memory a tree of a file can take.
@@ -251,9 +248,11 @@ void Tnexusreader::readdimensions() {
       nchar_ = readcount(QStringLiteral("NCHAR"));
     else
       continue;
-    if (static_cast<qint64>(ntax_) * nchar_ > maxcells)
-      throw nexuserror(
-          QStringLiteral("A matrix of %1 taxa and %2 characters is too large").arg(ntax_).arg(nchar_));
+    // The declared matrix is refused before any of it is read.
+    if (QString error = sheetsizeerror(static_cast<qint64>(ntax_) + firstdatarow,
+                                       static_cast<qint64>(nchar_) + firstdatacol, true);
+        !error.isEmpty())
+      throw nexuserror(error);
   }
 }
 
@@ -295,8 +294,7 @@ void Tnexusreader::readformat() {
 }
 
 void Tnexusreader::checksize(qint64 rows, qint64 cols) const {
-  if (rows * cols > nexusunit::maxgridcells)
-    throw nexuserror(QStringLiteral("The data are too large for the spreadsheet"));
+  if (QString error = sheetsizeerror(rows, cols, true); !error.isEmpty()) throw nexuserror(error);
 }
 
 void Tnexusreader::addrows(int row) {
@@ -316,7 +314,7 @@ void Tnexusreader::addcolumns(int col, bool named) {
   if (col < cols_) return;
   checksize(g.rowcount(), col + 1);
   if (col >= g.colcount()) {
-    qint64 room = nexusunit::maxgridcells / std::max(g.rowcount(), 1);
+    qint64 room = maxsheetcells / std::max(g.rowcount(), 1);
     g.setcolcount(static_cast<int>(std::max<qint64>(col + 1, std::min<qint64>(2 * g.colcount(), room))));
   }
   for (int c = cols_; c <= col; ++c) {

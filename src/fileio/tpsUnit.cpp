@@ -47,7 +47,7 @@ enum class tpscount { done, refused, notread };
 tpscount countspecimens(Ttextcursor& f, QString tag, int& specimens, qint64& maxcoords) {
   qint64 total = 0;
   auto skipcoordinates = [&](qint64 count, int dims) {
-    if (count < 0 || count * dims > maxfilecells) return false;
+    if (count < 0 || count * dims > maxsheetcells) return false;
     total += count * dims;
     if (2 * total - 1 > f.text.size()) return false;
     for (qint64 i = 0; i < count * dims; ++i)
@@ -105,7 +105,7 @@ QString TpsToken(Ttextcursor& f) {
 
 bool isTpsFile(const QString& fname) {
   Ttextcursor f;
-  if (!loadtext(fname, f.text)) return false;
+  if (!loadtexthead(fname, f.text)) return false;
   const QString u = TpsToken(f).toUpper();
   return u == QLatin1String("IMAGE") || u == QLatin1String("ID") || islandmarktag(u);
 }

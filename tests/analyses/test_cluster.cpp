@@ -743,7 +743,9 @@ TEST(cluster, failedsavesshowamessage) {
     EXPECT_FALSE(QFile::exists(target)) << button;
     const std::vector<QString> shown = bench.texts();
     ASSERT_EQ(shown.size(), 1u) << button;
-    EXPECT_TRUE(shown[0].startsWith("Error: Cannot create file")) << button << shown[0].toStdString();
+    EXPECT_EQ(shown[0].toStdString(),
+              "Error: Could not save \"" + target.toStdString() + "\": Not a directory")
+        << button;
   }
 }
 

@@ -1246,7 +1246,8 @@ TEST(ParsimonyWindow, NexusFileRowsAndAnEmptyTreeList) {
   EXPECT_FALSE(QFile::exists(blocked));
   const std::vector<QString> shown = wide.messages().texts();
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_TRUE(shown[0].startsWith("Error: Cannot create file")) << shown[0].toStdString();
+  EXPECT_EQ(shown[0].toStdString(),
+            "Error: Could not save \"" + blocked.toStdString() + "\": Not a directory");
 }
 
 // Names with blanks or NEXUS punctuation go quoted into the matrix and the translate table, so that

@@ -11,6 +11,7 @@
 #include "fileio/excelUnit.h"
 #include "fileio/textexport.h"
 #include "support/sheetfiletest.h"
+#include "support/testdata.h"
 
 using namespace lumo;
 using lumo::test::workbench;
@@ -107,7 +108,8 @@ TEST_F(exchange, failedwriteskeeptheoldfile) {
   EXPECT_EQ(mf().writeExcel(missing + ".xls"), 1);
   auto texts = wb.messages().texts();
   ASSERT_EQ(texts.size(), 2);
-  EXPECT_TRUE(texts[0].startsWith("Error: Cannot create file")) << texts[0].toStdString();
+  EXPECT_EQ(texts[0].toStdString(),
+            "Error: Could not save \"" + missing.toStdString() + ".txt\": No such file or directory");
   EXPECT_THROW(mf().writeRTF(missing + ".rtf"), rtferror);
 
   // Too large a sheet for Excel is refused before the file is touched.
@@ -246,6 +248,17 @@ TEST_F(exchange, excelimportcancelled) {
   EXPECT_EQ(mf().readexcel(path("s.xls")), 1);
   EXPECT_EQ(cell(4, 3), "");
   EXPECT_EQ(mf().excelstartcol, 2);
+}
+
+// Formula cells give the results the workbook stores with them (they once arrived empty): numbers,
+// texts (the empty text too) and Booleans as the constant Booleans read. The fixture and the values
+// LibreOffice shows for it are described in tests/data/formulas.xls.txt.
+TEST_F(exchange, excelformulacellsgivetheirvalues) {
+  answersettings("rownameRadio", "columnnameRadio");
+  ASSERT_EQ(mf().readexcel(QString(LUMO_TEST_DATA) + "/formulas.xls"), 0);
+  EXPECT_EQ(row(2, 3, 9), std::vector<QString>({"name", "x", "twice", "label", "big", "years", "flag"}));
+  EXPECT_EQ(row(3, 3, 9), std::vector<QString>({"r1", "1.5", "3", "true", "1", "29", "1"}));
+  EXPECT_EQ(row(4, 3, 9), std::vector<QString>({"r2", "-4", "-8", "x-4", "0", "", "0"}));
 }
 
 TEST_F(exchange, noworkbook) {

@@ -16,9 +16,8 @@ namespace test_textimport {
 
 class textimport : public test::sheetfiletest {
 protected:
-  // Opens the window on the file as the open command does, with undo recording off.
+  // Opens the window on the file as the open command does.
   TimportfileForm* open(const QByteArray& content) {
-    mf().doundo = false;
     mf().readtextfile(file(content, "t.txt"));
     auto* form = mf().findChild<TimportfileForm*>();
     EXPECT_TRUE(form && form->isVisible());
@@ -219,25 +218,33 @@ TEST_F(textimport, emptyfilekeepstheheaderrows) {
   EXPECT_EQ(cell(4, 1), "-");
 }
 
-TEST_F(textimport, cancelswitchesrecordingon) {
-  QPointer<TimportfileForm> form = open("1\t2\r\n");
-  form->findChild<QPushButton*>("cancelButton")->click();
-  wb.processevents();
-  EXPECT_TRUE(form.isNull());
-  EXPECT_EQ(cell(4, 3), "");
-  EXPECT_TRUE(mf().doundo);
-  // A later change records its state again.
-  const int states = mf().undostatelist.count();
-  mf().MainGridBeforeColumnDrop(4, 6);
-  EXPECT_EQ(mf().undostatelist.count(), states + 1);
-}
-
-TEST_F(textimport, closeboxactsascancel) {
-  QPointer<TimportfileForm> form = open("1\r\n");
-  form->close();
-  wb.processevents();
-  EXPECT_TRUE(form.isNull());
-  EXPECT_TRUE(mf().doundo);
+// The sheet is given up only by the import itself: Cancel, or the close box, leave the sheet, its
+// undo history and its changed flag as they were, and recording goes on.
+TEST_F(textimport, cancelleavesthesheet) {
+  for (bool closebox : {false, true}) {
+    mf().dirtyflag = false;
+    mf().MenuNewClick();
+    grid().setcell(4, 3, "kept");
+    mf().dirtyflag = true;
+    const int states = mf().undostatelist.count(), at = mf().undopt;
+    QPointer<TimportfileForm> form = open("1\t2\r\n");
+    ASSERT_TRUE(form);
+    if (closebox)
+      form->close();
+    else
+      form->findChild<QPushButton*>("cancelButton")->click();
+    wb.processevents();
+    EXPECT_TRUE(form.isNull());
+    EXPECT_EQ(cell(4, 3), "kept") << closebox;
+    EXPECT_EQ(mf().undostatelist.count(), states);
+    EXPECT_EQ(mf().undopt, at);
+    EXPECT_TRUE(mf().dirtyflag);
+    EXPECT_TRUE(mf().doundo);
+    EXPECT_NE(mf().windowTitle().toStdString(), "t.txt");
+    // A later change records its state again.
+    mf().MainGridBeforeColumnDrop(4, 6);
+    EXPECT_EQ(mf().undostatelist.count(), states + 1);
+  }
 }
 
 TEST_F(textimport, secondfileinthesamewindow) {
