@@ -178,8 +178,8 @@ void writesvg(grcontextP grc, const grobject& o, int index, const QImage& raster
   QStringList lines = base64lines(P);
   if (lines.isEmpty()) lines.append(QString());
   const double across = W - plotleft(grc) - plotright(grc), down = H - plottop(grc) - plotbottom(grc);
-  QString head = "<image preserveAspectRatio=\"none\" width=\"" + grraster::num(across - c.Lft - c.Rgt) +
-                 "\" height=\"" + grraster::num(down - c.Top - c.Bot) + "\" x=\"" +
+  QString head = "<image preserveAspectRatio=\"none\" width=\"" + grraster::num(across - c.Lft) +
+                 "\" height=\"" + grraster::num(down - c.Top) + "\" x=\"" +
                  grraster::num(c.Lft + plotleft(grc)) + "\" y=\"" + grraster::num(c.Top + plottop(grc)) +
                  "\"";
   // Cells stay sharp squares: "pixelated" for the renderers that know it, the older keyword for
@@ -210,9 +210,9 @@ void writepdf(grcontextP grc, const grobject& o, const rastercut& c, int W, int 
     pdfaddcontent(grc, path + "W n ");
   }
   const double across = W - plotleft(grc) - plotright(grc), down = H - plottop(grc) - plotbottom(grc);
-  pdfaddcontent(grc, grraster::num(across - c.Lft - c.Rgt) + " 0 0 " + grraster::num(down - c.Top - c.Bot) +
+  pdfaddcontent(grc, grraster::num(across - c.Lft) + " 0 0 " + grraster::num(down - c.Top) +
                          " " + grraster::num(c.Lft + plotleft(grc)) + " " +
-                         grraster::num(plotbottom(grc) + c.Bot) + " cm /Im1 Do Q ");
+                         grraster::num(plotbottom(grc)) + " cm /Im1 Do Q ");
 }
 
 }  // namespace

@@ -439,7 +439,8 @@ TEST(pca, irisplots) {
   lint.start("xmllint", {"--noout", dir.filePath("scatter.svg")});
   ASSERT_TRUE(lint.waitForFinished(30000));
   EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
-  EXPECT_EQ(count(svg, "<circle"), 150);
+  // A dot for every row, and one for each of the three species in the key of the groups.
+  EXPECT_EQ(count(svg, "<circle"), 153);
   EXPECT_EQ(count(svg, "fill=\"rgb(0,0,255)\""), 0);  // no row label shown
   QRegularExpression path("<path d=\"M ([^\"]*)\"");
   std::vector<int> points;

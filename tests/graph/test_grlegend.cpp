@@ -133,7 +133,7 @@ TEST(drawgroupkey, freecornerandentries) {
   TarrayCol colors(5, 0xFFFF0000);
   colors[3] = colors[4] = 0xFF0000FF;
   const QStringList symbols = {"Dot", "Dot", "Square", "Square"}, names = {"Alpha", "Beta"};
-  addpoints(g.grc, x, y, 1, symbols, {}, colors, false);
+  addpoints(g.grc, x, y, 1, symbols, QStringList(4, QString()), colors, false);
   addgroupkey(g.grc, groups, names, symbols, colors);
   ASSERT_EQ(g.grc->groupkeys.size(), 2u);
   EXPECT_EQ(g.grc->groupkeys[1].symbol, "Square");
@@ -141,7 +141,7 @@ TEST(drawgroupkey, freecornerandentries) {
   g.viewport(0, 10, 0, 10);
   const QByteArray svg = g.exportsvg();
   EXPECT_EQ(g.grc->grobjects.size(), 4u);
-  const QList<QByteArray> boxes = lineswith(svg, "fill=\"white\"/>");
+  const QList<QByteArray> boxes = lineswith(svg, "stroke=\"rgb(128,128,128)\" fill=\"white\"/>");
   ASSERT_EQ(boxes.size(), 1);
   const QRectF box(attribute(boxes[0], "x").toDouble(), attribute(boxes[0], "y").toDouble(),
                    attribute(boxes[0], "width").toDouble(), attribute(boxes[0], "height").toDouble());
@@ -184,7 +184,7 @@ TEST(drawgroupkey, toomanygroupssaysso) {
   addgroupkey(g.grc, groups, names, {}, TarrayCol(n + 1, opaqueblack));
   g.viewport(0, n + 1, 0, n + 1);
   const QByteArray svg = g.exportsvg();
-  const QList<QByteArray> boxes = lineswith(svg, "fill=\"white\"/>");
+  const QList<QByteArray> boxes = lineswith(svg, "stroke=\"rgb(128,128,128)\" fill=\"white\"/>");
   ASSERT_EQ(boxes.size(), 1);
   const double top = attribute(boxes[0], "y").toDouble(), height = attribute(boxes[0], "height").toDouble();
   EXPECT_GE(top, plottop(g.grc));
