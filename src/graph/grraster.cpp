@@ -210,9 +210,9 @@ void writepdf(grcontextP grc, const grobject& o, const rastercut& c, int W, int 
     pdfaddcontent(grc, path + "W n ");
   }
   const double across = W - plotleft(grc) - plotright(grc), down = H - plottop(grc) - plotbottom(grc);
-  pdfaddcontent(grc, grraster::num(across - c.Lft) + " 0 0 " + grraster::num(down - c.Top) +
-                         " " + grraster::num(c.Lft + plotleft(grc)) + " " +
-                         grraster::num(plotbottom(grc)) + " cm /Im1 Do Q ");
+  pdfaddcontent(grc, grraster::num(across - c.Lft) + " 0 0 " + grraster::num(down - c.Top) + " " +
+                         grraster::num(c.Lft + plotleft(grc)) + " " + grraster::num(plotbottom(grc)) +
+                         " cm /Im1 Do Q ");
 }
 
 }  // namespace
