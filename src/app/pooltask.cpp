@@ -15,6 +15,7 @@
 #include "app/busyguard.h"
 #include "app/commandguard.h"
 #include "numlib/lapack.h"
+#include "app/reportview.h"
 #include "platform/dialogs.h"
 
 namespace lumo {
@@ -191,6 +192,10 @@ void Tpooltask::stop() {
   if (!guard_) return;
   abandon();
   endbusy();
+  // A first run stopped before it reported anything would go on saying it is computing.
+  if (window_)
+    for (Treportview* report : window_->findChildren<Treportview*>())
+      if (report->text() == QStringLiteral("Computing ...")) report->settext(QStringLiteral("Stopped"));
 }
 
 void Tpooltask::endbusy() {

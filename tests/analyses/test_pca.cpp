@@ -443,7 +443,8 @@ TEST(pca, irisplots) {
   lint.start("xmllint", {"--noout", dir.filePath("scatter.svg")});
   ASSERT_TRUE(lint.waitForFinished(30000));
   EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
-  EXPECT_EQ(count(svg, "<circle"), 150);
+  // A dot for every row, and one for each of the three species in the key of the groups.
+  EXPECT_EQ(count(svg, "<circle"), 153);
   EXPECT_EQ(count(svg, "fill=\"rgb(0,0,255)\""), 0);  // no row label shown
   QRegularExpression path("<path d=\"M ([^\"]*)\"");
   std::vector<int> points;
@@ -867,6 +868,38 @@ TEST(pca, librarypathsequalthewrittenones) {
       }
     }
   }
+}
+
+// The scatter of grouped rows carries a key of the groups; a row colour set while the window is
+// open reaches its points and its key without closing it, and Recompute keeps it.
+TEST(pca, groupkeyandrowcolouredit) {
+  pcabench b;
+  TpcaForm* w = b.iris();
+  ASSERT_TRUE(w && w->grc1);
+  auto keynames = [&] {
+    QStringList names;
+    for (const auto& key : w->grc1->groupkeys)
+      names << key.name;
+    return names;
+  };
+  EXPECT_EQ(keynames(), QStringList({"setosa", "versicolor", "virginica"}));
+  auto firstpointcolour = [&]() -> Talphacolor {
+    for (const auto& o : w->grc1->grobjects)
+      if (o->otyp == otype::Dot) return o->Color;
+    return 0;
+  };
+  EXPECT_EQ(firstpointcolour(), opaqueblack);
+
+  constexpr Talphacolor red = 0xFFFF0000;
+  b.setcells(colorcol, firstdatarow, {"Red"});
+  b.processevents();
+  EXPECT_EQ(firstpointcolour(), red);
+  ASSERT_EQ(w->grc1->groupkeys.size(), 3u);
+  EXPECT_EQ(w->grc1->groupkeys[0].color, red);  // row 1 is setosa's first row
+  EXPECT_EQ(w->grc1->groupkeys[1].color, opaqueblack);
+  b.recompute();
+  b.processevents();
+  EXPECT_EQ(firstpointcolour(), red);
 }
 
 }  // namespace test_pca

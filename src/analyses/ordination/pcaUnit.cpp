@@ -892,6 +892,7 @@ void TpcaForm::columnsplot1() {
     y[i] = score(i, ky, false) * fy;
   }
   addpoints(grc1, x, y, 1, orgarr->rowsymbols, orgarr->rownames, orgarr->rowcolors, false);
+  addgroupkey(grc1, orgarr->group1nums, orgarr->group1names, orgarr->rowsymbols, orgarr->rowcolors);
   double ylo = y[1], yhi = y[1];
   for (int i = 2; i <= M; ++i) {
     ylo = std::min(ylo, y[i]);
