@@ -13,6 +13,7 @@
 #include "analyses/ordination/nmdsUnit.h"
 #include "guibench.h"
 #include "numlib/distances.h"
+#include "numlib/nonlinearembed.h"
 #include "numlib/pcoord.h"
 
 using namespace lumo;
@@ -41,7 +42,28 @@ void BM_pcoa(benchmark::State& state) {
     benchmark::DoNotOptimize(pcoeigen(A, n, d, v));
   }
 }
-BENCHMARK(BM_pcoa)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_pcoa)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+// UMAP's spectral start on the Euclidean distances of n points: only its two vectors are found.
+void BM_umapspectralstart(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const TarrayDD data = normaldata(n, 10, 3);
+  TarrayDD carr(n + 1, n + 1);
+  std::int32_t err = 0;
+  euclideandist(data, carr, n, 10, err);
+  for (auto _ : state) {
+    TarrayDD y(n + 1, 3);
+    umap::SpectralEmbedding(carr, y, n, 15, false);
+    benchmark::DoNotOptimize(y.data());
+  }
+}
+BENCHMARK(BM_umapspectralstart)->Arg(3000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void BM_nmdsrun(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
@@ -92,7 +114,8 @@ void BM_nmdscommunity1000(benchmark::State& state) {
       x -= m;
     return u;
   };
-  const std::vector<double> x1 = centred(best.vec1), x2 = centred(best.vec2), y1 = centred(v1), y2 = centred(v2);
+  const std::vector<double> x1 = centred(best.vec1), x2 = centred(best.vec2), y1 = centred(v1),
+                            y2 = centred(v2);
   auto dot = [](const std::vector<double>& a, const std::vector<double>& b) {
     double s = 0;
     for (std::size_t i = 0; i < a.size(); ++i)

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <random>
 
+#include "analyses/ordination/pcaUnit.h"
+#include "numlib/lapack.h"
 #include "numlib/spanningtree.h"
 #include "numlib/svd.h"
 
@@ -39,6 +41,34 @@ void BM_pcasvd(benchmark::State& state) {
 }
 BENCHMARK(BM_pcasvd)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The window's heavy steps at 10^5 x 100 (R: prcomp in bench/pca_prcomp.R): the correlations of
+// the columns and the decomposition, the blocked SVD of the library or the written one.
+void BM_pcalarge(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0)), p = static_cast<int>(state.range(1));
+  const bool library = state.range(2) != 0;
+  const TarrayDD data = centredblock(n, p, 4);
+  for (auto _ : state) {
+    TarrayDD R;
+    benchmark::DoNotOptimize(TpcaForm::correlationkmo(data, n, p, false, R));
+    TarrayD w(p + 1);
+    TarrayDD v(p + 1, p + 1);
+    if (library) {
+      lapacksingular(data, n, p, w, v);
+    } else {
+      TarrayDD a = data;
+      std::int32_t err = 0;
+      svdecompose(a, n, p, w, v, err, false, false);
+    }
+    benchmark::DoNotOptimize(w.data());
+  }
+}
+BENCHMARK(BM_pcalarge)
+    ->Args({100000, 100, 1})
+    ->Args({100000, 100, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
 void BM_pcaspanningtree(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0)), m = static_cast<int>(state.range(1));
   const TarrayDD a = centredblock(n, m, 2);
@@ -56,6 +86,10 @@ void BM_pcaspanningtree(benchmark::State& state) {
     benchmark::DoNotOptimize(edges.data());
   }
 }
-BENCHMARK(BM_pcaspanningtree)->Args({10000, 100})->Args({40000, 20})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_pcaspanningtree)
+    ->Args({10000, 100})
+    ->Args({40000, 20})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace

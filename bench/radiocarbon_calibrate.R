@@ -11,9 +11,9 @@ readcurve <- function(name) {
 # Oldest crossing of radiocarbon age T, following the curve from its old end.
 hcross <- function(cv, T) {
   n <- nrow(cv)
-  if (T <= cv[n, 2]) return(0)
   i <- which(cv[2:n, 2] <= T)
-  i <- if (length(i)) i[1] + 1 else n
+  if (!length(i)) return(0)
+  i <- i[1] + 1
   cv[i - 1, 1] + (cv[i - 1, 2] - T) * (cv[i, 1] - cv[i - 1, 1]) / (cv[i - 1, 2] - cv[i, 2])
 }
 calib <- function(cv, a, s0, R = 0, sR = 0) {

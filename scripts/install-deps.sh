@@ -9,7 +9,8 @@ packages=(
   qt6-3d-dev qt6-multimedia-dev xvfb xauth libgl1-mesa-dri libxcb1-dev
   libfreexl-dev libgif-dev libjs-leaflet
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-liberation2
+  liblapacke-dev libopenblas-dev
+  fonts-liberation2 fonts-wqy-zenhei
   libxml2-utils qpdf poppler-utils librsvg2-bin desktop-file-utils python3
 )
 

@@ -5,6 +5,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "app/faultcontext.h"
 #include "app/outputscope.h"
 #include "numlib/arrays.h"
 #include "platform/dialogs.h"
@@ -61,6 +62,10 @@ bool runguarded(const std::function<void()>& compute, const std::function<void()
 bool runhandler(const std::function<void()>& handler) { return runhandler(handler, {}); }
 
 bool runhandler(const std::function<void()>& handler, const std::function<QWidget*()>& watched) {
+  // The messages of a user action are said in the user's terms.
+  static const bool filtered = (platform::setmessagefilter(&explainmessage), true);
+  (void)filtered;
+  platform::Tmessagescope messages;
   QString error;
   Toutputscope shown;
   try {

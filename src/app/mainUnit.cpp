@@ -1,5 +1,6 @@
 #include "app/mainUnit.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -13,10 +14,12 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionMenuItem>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "analyses/sheet/expressionUnit.h"
 #include "analyses/stratigraphy/stratchartUnit.h"
 #include "app/busyguard.h"
 #include "app/getform.h"
@@ -26,13 +29,13 @@
 #include "app/windoworder.h"
 #include "fileio/nexusUnit.h"
 #include "graph/basketUnit.h"
+#include "graph/graphbox.h"
 #include "graph/symbitmaps.h"
 #include "numlib/randomgenerators.h"
 #include "platform/dialogs.h"
 #include "platform/finddialogs.h"
 #include "platform/named.h"
 #include "scripting/scriptUnit.h"
-#include "analyses/sheet/expressionUnit.h"
 #include "sheet/gridmodel.h"
 #include "sheet/maingrid.h"
 #include "sheet/selectioncopy.h"
@@ -42,6 +45,26 @@ namespace lumo {
 namespace {
 
 TmainForm* theform = nullptr;
+bool rowattributespending = false;  // a refresh of the copies' row attributes is queued
+
+// Each open window draws again from its copy of the selection, which now carries the spreadsheet's
+// row colours, symbols and names: through its graphs' replot routines, or else by running again.
+void redrawopenwindows(QWidget* mainwindow) {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w == mainwindow || !w->isVisible()) continue;
+    bool replotted = false;
+    for (Tgraphbox* box : w->findChildren<Tgraphbox*>()) {
+      grcontextP grc = box->graph();
+      if (grc && grc->plotcallback) {
+        grc->plotcallback();
+        replotted = true;
+      }
+    }
+    if (replotted) continue;
+    auto* recompute = w->findChild<QPushButton*>(QStringLiteral("recomputeButton"));
+    if (recompute && recompute->isEnabled()) recompute->click();
+  }
+}
 
 constexpr int toolbarheight = 73;
 
@@ -66,7 +89,8 @@ int menubarwidth(const QMenuBar& bar) {
     option.initFrom(&bar);
     option.menuItemType = QStyleOptionMenuItem::Normal;
     option.text = action->text();
-    const QSize text(metrics.horizontalAdvance(QString(action->text()).remove(QLatin1Char('&'))), metrics.height());
+    const QSize text(metrics.horizontalAdvance(QString(action->text()).remove(QLatin1Char('&'))),
+                     metrics.height());
     width += style->sizeFromContents(QStyle::CT_MenuBarItem, &option, text, &bar).width() + spacing;
   }
   return width + 8;  // a little slack against rounding of the text widths
@@ -96,6 +120,16 @@ TmainForm::TmainForm(QWidget* parent) : QMainWindow(parent) {
   resize(std::max(768, menubarwidth(*menuBar())), 576 + menuBar()->sizeHint().height());
 
   connect(grid_, &Tgridmodel::celledited, this, &TmainForm::MainGridCellEditDone);
+  // Edits of the row colour, symbol or name columns (view columns 0 to 2) reach the open windows
+  // once the event loop is free, so a command that colours many rows redraws them once.
+  connect(grid_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex&) {
+    if (from.column() + 1 > namecol || rowattributespending) return;
+    rowattributespending = true;
+    QTimer::singleShot(0, this, [this] {
+      rowattributespending = false;
+      if (refreshrowattributes(*grid_)) redrawopenwindows(this);
+    });
+  });
   connect(MainGrid, &Tmaingrid::cellclicked, this, &TmainForm::MainGridCellClick);
   connect(MainGrid, &Tmaingrid::fixedcellclicked, this, &TmainForm::MainGridFixedCellClick);
   connect(MainGrid, &Tmaingrid::fixedcelldoubleclicked, this, &TmainForm::MainGridFixedCellDblClick);

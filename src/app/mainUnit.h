@@ -63,8 +63,12 @@ public:
 
   // Exchange with other programs. The Excel import asks for the sheet's layout first and returns 1
   // when that is cancelled; a file that is no workbook throws the reading error, as writeRTF throws
-  // its failure. writeText and writeExcel return 1 after showing theirs.
+  // its failure. writeText and writeExcel return 1 after showing theirs. The open asks for the
+  // layout (askexcelsettings, false when cancelled) before the sheet is touched, then reads the
+  // workbook as laid out there.
   int readexcel(const QString& fname);
+  bool askexcelsettings();
+  void readexcellaidout(const QString& fname);
   int writeExcel(const QString& filename);
   int writeText(const QString& filename);
   int writeRTF(const QString& filename);

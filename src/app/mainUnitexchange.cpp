@@ -1,5 +1,7 @@
 // The main window's exchange with other programs: Excel workbooks, plain text, Rich Text, and the
 // text import window for files no reader takes.
+#include <QFileInfo>
+
 #include "app/getform.h"
 #include "app/mainUnit.h"
 #include "fileio/excelUnit.h"
@@ -10,15 +12,21 @@
 
 namespace lumo {
 
+bool TmainForm::askexcelsettings() { return getform<TimportsettingsForm>(this)->ask(); }
+
 int TmainForm::readexcel(const QString& fname) {
+  if (!askexcelsettings()) return 1;
+  readexcellaidout(fname);
+  return 0;
+}
+
+void TmainForm::readexcellaidout(const QString& fname) {
   TimportsettingsForm* settings = getform<TimportsettingsForm>(this);
-  if (!settings->ask()) return 1;
   const int startcol = settings->layout.firstgridcolumn(), startrow = settings->layout.firstgridrow();
   readexcelsheet(fname, *grid_, startcol, startrow);
   // The next export writes the sheet back as it came.
   excelstartcol = startcol;
   excelstartrow = startrow;
-  return 0;
 }
 
 int TmainForm::writeExcel(const QString& filename) {
@@ -42,13 +50,20 @@ int TmainForm::writeRTF(const QString& filename) {
 void TmainForm::readtextfile(const QString& fname) {
   Ttextimporthost host;
   host.grid = grid_;
+  host.prepare = [this] { initializeGrid(); };
+  // Only the import names the document after the file: a window closed without it leaves the
+  // document as it was.
   host.imported = [this] {
+    auto* window = findChild<TimportfileForm*>();
+    if (window) {
+      PathName = window->filename;
+      setWindowTitle(QFileInfo(PathName).fileName());
+    }
+    nativefile = false;
     doundo = true;
     undosave(false);
     dirtyflag = false;
   };
-  // Recording was off while the file was opened; it must not stay off when the import is given up.
-  host.abandoned = [this] { doundo = true; };
   getformwhere<TimportfileForm>([](TimportfileForm*) { return true; },
                                 [this, &host] { return new TimportfileForm(this, host); })
       ->execute(fname);

@@ -37,8 +37,8 @@ const QString untitled = QStringLiteral("Untitled");
 const QString deleteallquestion =
     QStringLiteral("There are unsaved changes. Do you really want to delete all?");
 
-const QString openfilter =
-    QStringLiteral("All files (*.*);;LUMO files (*.dat);;Text files (*.txt);;Excel files (*.xls)");
+const QString openfilter = QStringLiteral(
+    "All files (*.*);;LUMO files (*.dat);;Text files (*.txt);;CSV files (*.csv);;Excel files (*.xls)");
 
 // The Save dialog's types, in the order offered, with the extension each appends and its writer. A
 // writer of the selection only leaves the changed flag as it was: the rest of the sheet is not saved.
@@ -179,6 +179,58 @@ private:
   std::vector<std::pair<QPointer<Tspanel>, QString>> xstarts_;  // of the panels this file restored
 };
 
+// What an open changes besides the cells, kept so that a file that is not read leaves the document
+// as it was: the sheet's cells go aside whole (no copy), the rest is small.
+class Topenbackup {
+public:
+  explicit Topenbackup(TmainForm& form)
+      : form_(form),
+        rowattributes_(form.rowAttribCheck->isChecked()),
+        colattributes_(form.colAttribCheck->isChecked()),
+        decimals_(form.decimalCombo->currentIndex()),
+        selection_(form.MainGrid->selection()),
+        focus_(form.MainGrid->focuscell()),
+        symbitmapnames_(form.symbitmapnames),
+        polygons_(form.landmarkpolygons),
+        trees_(form.mainForest ? form.mainForest->size() : 0) {
+    form.grid().swapcontents(cells_);
+    for (int c = 0; c < cells_.colcount(); ++c)
+      widths_.push_back(form.MainGrid->colwidth(c));
+  }
+
+  // The document as it was before the open.
+  void restore() {
+    Tgridmodel& grid = form_.grid();
+    grid.swapcontents(cells_);
+    form_.rowAttribCheck->setChecked(rowattributes_);
+    form_.colAttribCheck->setChecked(colattributes_);
+    for (int c = 0; c < static_cast<int>(widths_.size()) && c < grid.colcount(); ++c)
+      form_.MainGrid->setcolwidth(c, widths_[c]);
+    form_.decimalCombo->setCurrentIndex(decimals_);
+    form_.MainGrid->setselection(selection_);
+    form_.MainGrid->setfocuscell(focus_.x(), focus_.y());
+    form_.symbitmapnames = symbitmapnames_;
+    form_.landmarkpolygons = polygons_;
+    if (Ttreelist* forest = form_.mainForest)
+      while (forest->size() > trees_) {
+        disposetree(forest->back());
+        forest->pop_back();
+      }
+  }
+
+private:
+  TmainForm& form_;
+  Tgridmodel cells_;
+  bool rowattributes_, colattributes_;
+  int decimals_;
+  Tgridselection selection_;
+  QPoint focus_;
+  std::vector<int> widths_;
+  std::vector<QString> symbitmapnames_;
+  std::vector<std::vector<int>> polygons_;
+  std::size_t trees_;
+};
+
 }  // namespace
 
 int TmainForm::writeLumo(const QString& filename) {
@@ -308,16 +360,25 @@ void TmainForm::openfile(const QString& fname) {
   if (dirtyflag && (grid_->rowcount() > undomaxrows || grid_->colcount() > undomaxcols) &&
       !platform::askquestion(deleteallquestion))
     return;
+  // The layout of a workbook is asked before anything changes; Cancel reads it as text.
+  const bool excel = fname.endsWith(QLatin1String(".xls"));
+  const bool excellayout = excel && askexcelsettings();
 
-  bool read = false, native = false, astext = false;
+  bool read = false, native = false, failed = false;
   {
     Trecordingoff off(doundo);
+    // The sheet is kept aside, not lost, until the reader has finished: a file that is not read
+    // leaves the sheet, its undo history and its changed flag as they were.
+    Topenbackup backup(*this);
     initializeGrid();
     try {
       int result = 1;
       const QString upper = fname.toUpper();
-      if (fname.endsWith(QLatin1String(".xls"))) {
-        result = readexcel(fname);
+      if (excel) {
+        if (excellayout) {
+          readexcellaidout(fname);
+          result = 0;
+        }
       } else if (upper.endsWith(QLatin1String(".NTS"))) {
         result = readntsysfile(fname);
       } else if (upper.endsWith(QLatin1String(".PHY"))) {
@@ -343,38 +404,30 @@ void TmainForm::openfile(const QString& fname) {
         native = true;
       }
       read = result == 0;
-      astext = !read;
     } catch (const std::bad_alloc&) {
+      failed = true;
       platform::showerror(QStringLiteral("Out of memory"));
     } catch (const std::exception& e) {
+      failed = true;
       platform::showerror(QString::fromStdString(e.what()));
     }
-    fixgrid();
+    if (read)
+      fixgrid();
+    else
+      backup.restore();
   }
-  if (astext) {
-    // No reader took the file (or the Excel settings were cancelled): the text import window opens
-    // on it, and its import records the undo state and clears the changed flag.
-    PathName = fname;
-    nativefile = false;
-    setWindowTitle(info.fileName());
-    readtextfile(fname);
+  if (!read) {
+    // A reader that failed has said why; a file no reader takes (or a workbook whose layout was not
+    // given) goes to the text import window, whose import replaces the sheet and names the document.
+    if (!failed) readtextfile(fname);
     return;
   }
   // The snapshot keeps the caption in force, and Undo brings back the sheet before the open.
-  if (read) {
-    PathName = fname;
-    nativefile = native;
-    setWindowTitle(info.fileName());
-    undosave(false);
-    dirtyflag = false;
-  } else {
-    // What was read is no document of its own: Save must not put it over the file.
-    PathName.clear();
-    nativefile = false;
-    setWindowTitle(untitled);
-    undosave(false);
-    dirtyflag = true;
-  }
+  PathName = fname;
+  nativefile = native;
+  setWindowTitle(info.fileName());
+  undosave(false);
+  dirtyflag = false;
 }
 
 void TmainForm::MenuNewClick() {

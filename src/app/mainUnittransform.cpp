@@ -62,11 +62,15 @@ void rewritematrix(TmainForm& form, F&& write) {
 }
 
 // Reshaping commands end with an undo state of the whole grid, so one Undo brings the old sheet back.
+// A result the sheet cannot hold is refused with the limit's message, nothing changed.
 template <class F>
 void reshape(TmainForm& form, F&& work) {
+  QString error;
   {
     Trecordingoff off(form.doundo);
-    if (!work()) return;
+    const bool done = work(error);
+    if (!error.isEmpty()) platform::showerror(error);
+    if (!done) return;
   }
   form.dirtyflag = true;
   form.undosave(false);
@@ -122,7 +126,7 @@ void TmainForm::MenuItemBooksteinClick() {
 }
 
 void TmainForm::MenuItemTransposeClick() {
-  reshape(*this, [this] {
+  reshape(*this, [this](QString&) {
     if (!transposesheet(*grid_)) return false;
     MainGrid->scrolltotopleft(1, 1);
     return true;
@@ -134,7 +138,7 @@ void TmainForm::MenuItemGroupcolMultiClick() {
   if (!hasusedarea(*grid_) ||
       !askgroupsize(QStringLiteral("Enter number of columns per group"), QStringLiteral("Cols/group:"), k))
     return;
-  reshape(*this, [&] { return groupcolumnstomultivar(*grid_, k); });
+  reshape(*this, [&](QString& error) { return groupcolumnstomultivar(*grid_, k, error); });
 }
 
 void TmainForm::MenuItemGrouprowMultivarClick() {
@@ -142,18 +146,18 @@ void TmainForm::MenuItemGrouprowMultivarClick() {
   if (!hasusedarea(*grid_) ||
       !askgroupsize(QStringLiteral("Enter number of rows per group"), QStringLiteral("Rows/group:"), k))
     return;
-  reshape(*this, [&] { return grouprowstomultivar(*grid_, k); });
+  reshape(*this, [&](QString& error) { return grouprowstomultivar(*grid_, k, error); });
 }
 
 void TmainForm::MenuItemNomtoContingClick() {
-  reshape(*this, [this] {
+  reshape(*this, [this](QString&) {
     observationstotable(*grid_);
     return true;
   });
 }
 
 void TmainForm::MenuItemValuePairsClick() {
-  reshape(*this, [this] {
+  reshape(*this, [this](QString&) {
     valuepairstomatrix(*grid_);
     return true;
   });
@@ -162,10 +166,7 @@ void TmainForm::MenuItemValuePairsClick() {
 void TmainForm::MenuItemStackGroupsClick() {
   TmyarrayP arr;
   if (!getarray(arr, false)) return;
-  reshape(*this, [&] {
-    stackgroupedrows(*grid_, *arr);
-    return true;
-  });
+  reshape(*this, [&](QString& error) { return stackgroupedrows(*grid_, *arr, error); });
   freearray(arr);
 }
 

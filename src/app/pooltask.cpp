@@ -1,19 +1,21 @@
 #include "app/pooltask.h"
 
+#include <QBoxLayout>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QBoxLayout>
 #include <QEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
 #include <QThreadPool>
 #include <QWidget>
-#include <cmath>
 #include <QtConcurrent/QtConcurrentRun>
+#include <cmath>
 
 #include "app/busyguard.h"
 #include "app/commandguard.h"
+#include "numlib/lapack.h"
+#include "app/reportview.h"
 #include "platform/dialogs.h"
 
 namespace lumo {
@@ -163,7 +165,8 @@ void Tpooltask::launch(const std::shared_ptr<Ttasklink>& link) {
   (void)QtConcurrent::run(QThreadPool::globalInstance(), [link] {
     Ttaskcontrol& control = link->control;
     try {
-      if (!control.stopped() && !control.guarded([&] { link->work(control); }).isEmpty()) link->completed = false;
+      if (!control.stopped() && !control.guarded([&] { link->work(control); }).isEmpty())
+        link->completed = false;
     } catch (const Ttaskstopped&) {
       link->completed = false;
     }
@@ -189,6 +192,10 @@ void Tpooltask::stop() {
   if (!guard_) return;
   abandon();
   endbusy();
+  // A first run stopped before it reported anything would go on saying it is computing.
+  if (window_)
+    for (Treportview* report : window_->findChildren<Treportview*>())
+      if (report->text() == QStringLiteral("Computing ...")) report->settext(QStringLiteral("Stopped"));
 }
 
 void Tpooltask::endbusy() {
@@ -244,6 +251,11 @@ bool waitpooltasks(int timeoutms) {
   return true;
 }
 
-void finishpooltasks() { QThreadPool::globalInstance()->waitForDone(); }
+void finishpooltasks() {
+  QThreadPool::globalInstance()->waitForDone();
+  // Decompositions a stopped task left behind end on their own; the program waits for them so that
+  // none runs while it is torn down.
+  lapackidle(60000);
+}
 
 }  // namespace lumo

@@ -101,6 +101,11 @@ void installgraphhooks() {
   });
 }
 
+void installhooks() {
+  installnumlibhook();
+  installgraphhooks();
+}
+
 void readformatsettings() {
   QString sep = QLocale().decimalPoint();
   setdecimalseparator(sep.size() == 1 && sep[0].unicode() < 0x80 ? sep[0].toLatin1() : '.');
@@ -115,8 +120,7 @@ void startup() {
   QApplication::setOrganizationName(QStringLiteral("Lumo"));  // settings in ~/.config/Lumo/Lumo.conf
   QApplication::setWindowIcon(programicon());
   installproductiondialogs();
-  installnumlibhook();
-  installgraphhooks();
+  installhooks();
   readformatsettings();
 }
 

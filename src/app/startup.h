@@ -14,6 +14,9 @@ void installproductiondialogs();
 void installnumlibhook();
 // Points the graph engine's windows that print (the basket's view) at the main window's printing.
 void installgraphhooks();
+// The two above: every hook the program sets at start, so that what drives it (a test, the
+// workbench) shows the messages a user sees.
+void installhooks();
 void readformatsettings();
 void startup();
 // Opens the data file the first argument after the program's name names, as File > Open does; comes

@@ -1,6 +1,7 @@
 #include "app/windoworder.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPointer>
@@ -10,6 +11,8 @@
 namespace lumo {
 
 namespace {
+
+void cascadefrommain(QWidget* window);
 
 bool isapplicationwindow(const QWidget* w) {
   if (!w || !w->isWindow()) return false;
@@ -45,6 +48,14 @@ protected:
       auto* w = static_cast<QWidget*>(watched);
       if (w->isWindow()) order.emplace_back(w);
     }
+    // A window about to be shown for the first time that nobody placed would open where the window
+    // system puts it (the screen's corner under some): it opens cascaded from the main window.
+    if (event->type() == QEvent::Polish && watched->isWidgetType()) {
+      auto* w = static_cast<QWidget*>(watched);
+      if (w->isWindow() && isapplicationwindow(w) && !w->testAttribute(Qt::WA_Moved) && !w->isVisible() &&
+          !qobject_cast<QMainWindow*>(w) && !(qobject_cast<QDialog*>(w) && w->parentWidget()))
+        cascadefrommain(w);
+    }
     return false;
   }
 };
@@ -63,12 +74,11 @@ void trackwindoworder() {
   qApp->installEventFilter(tracker());
 }
 
+namespace {
+
 // A new command window opens below the main window's menu bar, over the sheet, each one a step
 // down and to the right of the one before, so that none hides the menu or another window whole.
-void placecascaded(QWidget* window) {
-  QWidget* owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
-  auto* main = qobject_cast<QMainWindow*>(owner);
-  if (!main || window == main || window->isVisible()) return;
+void placebelow(QMainWindow* main, QWidget* window) {
   int shown = 0;
   for (const auto& p : tracker()->order)
     if (p && p != main && p != window && p->isVisible() && isapplicationwindow(p)) ++shown;
@@ -78,6 +88,29 @@ void placecascaded(QWidget* window) {
   const int k = shown % steps;
   window->move(client.left() + step * k, client.top() + below + step * k);
 }
+
+}  // namespace
+
+void placecascaded(QWidget* window) {
+  QWidget* owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+  auto* main = qobject_cast<QMainWindow*>(owner);
+  if (!main || window == main || window->isVisible()) return;
+  placebelow(main, window);
+}
+
+namespace {
+
+// The main window of the program: the owner's, else the one top-level main window.
+void cascadefrommain(QWidget* window) {
+  QWidget* owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+  auto* main = qobject_cast<QMainWindow*>(owner);
+  if (!main)
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if ((main = qobject_cast<QMainWindow*>(w))) break;
+  if (main && main != window && main->isVisible()) placebelow(main, window);
+}
+
+}  // namespace
 
 void notewindow(QWidget* window) {
   trackwindoworder();

@@ -122,4 +122,218 @@ QByteArray compoundfile(const QString& streamname, QByteArray stream) {
   return out;
 }
 
+namespace {
+namespace compoundcheck {
+
+// Little-endian reads; a read outside the data is a fault of the file.
+struct reader {
+  const QByteArray& b;
+  bool ok = true;
+  std::uint32_t byte(qint64 at) {
+    if (at < 0 || at >= b.size()) {
+      ok = false;
+      return 0;
+    }
+    return static_cast<unsigned char>(b[static_cast<qsizetype>(at)]);
+  }
+  std::uint32_t u16(qint64 at) { return byte(at) | (byte(at + 1) << 8); }
+  std::uint32_t u32(qint64 at) { return u16(at) | (u16(at + 2) << 16); }
+};
+
+constexpr std::uint32_t maxregsect = 0xFFFFFFFA;
+// The longest record data BIFF8 has (the CONTINUE records carry more).
+constexpr std::uint32_t maxrecord = 8224;
+
+class checker {
+  struct entry {
+    std::uint32_t type = 0, start = endofchain, size = 0;
+    QString name;
+  };
+
+public:
+  explicit checker(const QByteArray& f) : f_(f), r_{f} {}
+
+  bool check(QString& why) {
+    if (!header(why) || !fat(why) || !directory(why)) return false;
+    return workbook(why);
+  }
+
+private:
+  bool fail(QString& why, const QString& text) {
+    why = text;
+    return false;
+  }
+
+  qint64 offset(std::uint32_t sector) const { return (static_cast<qint64>(sector) + 1) << shift_; }
+
+  bool header(QString& why) {
+    static const unsigned char signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    if (f_.size() < 512 || std::memcmp(f_.constData(), signature, 8) != 0)
+      return fail(why, QStringLiteral("it is no Compound File"));
+    const std::uint32_t major = r_.u16(26);
+    shift_ = r_.u16(30);
+    if (r_.u16(28) != 0xFFFE || !((major == 3 && shift_ == 9) || (major == 4 && shift_ == 12)) ||
+        r_.u16(32) != 6 || r_.u32(56) != minisectorcutoff)
+      return fail(why, QStringLiteral("its header is damaged"));
+    const qint64 ssz = qint64(1) << shift_;
+    // Only whole sectors count: a read of a sector cut off by the file's end would go past it.
+    sectors_ = f_.size() < ssz
+                   ? 0
+                   : static_cast<std::uint32_t>(std::min<qint64>((f_.size() - ssz) / ssz, maxregsect));
+    return true;
+  }
+
+  bool fat(QString& why) {
+    const std::uint32_t perfat = (1u << shift_) / 4;
+    const std::uint32_t numfat = r_.u32(44), numdifat = r_.u32(72);
+    if (numfat > sectors_ || numdifat > sectors_)
+      return fail(why, QStringLiteral("its sector tables do not fit it"));
+    std::vector<std::uint32_t> fatsectors;
+    for (std::uint32_t i = 0; i < std::min<std::uint32_t>(numfat, headerdifat); ++i)
+      fatsectors.push_back(r_.u32(76 + 4 * i));
+    std::uint32_t difat = r_.u32(68);
+    std::vector<bool> seen(sectors_, false);
+    for (std::uint32_t k = 0; k < numdifat && fatsectors.size() < numfat; ++k) {
+      if (difat >= sectors_ || seen[difat]) return fail(why, QStringLiteral("its sector tables are damaged"));
+      seen[difat] = true;
+      const qint64 at = offset(difat);
+      for (std::uint32_t i = 0; i + 1 < perfat && fatsectors.size() < numfat; ++i)
+        fatsectors.push_back(r_.u32(at + 4 * i));
+      difat = r_.u32(at + 4 * (perfat - 1));
+    }
+    if (fatsectors.size() != numfat) return fail(why, QStringLiteral("its sector tables are damaged"));
+    fat_.reserve(static_cast<std::size_t>(numfat) * perfat);
+    for (std::uint32_t s : fatsectors) {
+      if (s >= sectors_ || seen[s]) return fail(why, QStringLiteral("its sector tables are damaged"));
+      seen[s] = true;
+      const qint64 at = offset(s);
+      for (std::uint32_t i = 0; i < perfat; ++i)
+        fat_.push_back(r_.u32(at + 4 * i));
+    }
+    return r_.ok || fail(why, QStringLiteral("its sector tables are damaged"));
+  }
+
+  // The sectors of a chain through table (the FAT or the mini FAT), each below limit; false when
+  // it leaves them, runs in a loop or does not end.
+  static bool chain(const std::vector<std::uint32_t>& table, std::uint32_t start, std::uint32_t limit,
+                    std::vector<std::uint32_t>& out) {
+    out.clear();
+    std::vector<bool> seen(std::min<std::size_t>(table.size(), limit), false);
+    for (std::uint32_t s = start; s != endofchain;) {
+      if (s >= seen.size() || seen[s]) return false;
+      seen[s] = true;
+      out.push_back(s);
+      s = table[s];
+    }
+    return true;
+  }
+
+  bool directory(QString& why) {
+    std::vector<std::uint32_t> dir;
+    if (!chain(fat_, r_.u32(48), sectors_, dir) || dir.empty())
+      return fail(why, QStringLiteral("its directory is damaged"));
+    const std::uint32_t perdir = (1u << shift_) / 128;
+    const std::uint32_t entries = static_cast<std::uint32_t>(dir.size()) * perdir;
+    std::vector<int> references(entries, 0);
+    for (std::uint32_t e = 0; e < entries; ++e) {
+      const qint64 at = offset(dir[e / perdir]) + 128 * (e % perdir);
+      entry d;
+      d.type = r_.byte(at + 66);
+      const std::uint32_t namelength = r_.u16(at + 64);
+      if (d.type == 0) continue;
+      if ((d.type != 1 && d.type != 2 && d.type != 5) || (e == 0) != (d.type == 5) || namelength > 64 ||
+          namelength % 2 != 0)
+        return fail(why, QStringLiteral("its directory is damaged"));
+      for (int link : {68, 72, 76}) {
+        const std::uint32_t id = r_.u32(at + link);
+        if (id == nostream) continue;
+        if (id >= entries || id == 0 || ++references[id] > 1)
+          return fail(why, QStringLiteral("its directory is damaged"));
+      }
+      for (std::uint32_t i = 0; i + 2 < namelength; i += 2)
+        d.name += QChar(static_cast<char16_t>(r_.u16(at + i)));
+      d.start = r_.u32(at + 116);
+      d.size = r_.u32(at + 120);
+      if (shift_ == 12 && r_.u32(at + 124) != 0) return fail(why, QStringLiteral("its directory is damaged"));
+      if (e == 0)
+        root_ = d;
+      else if (d.type == 2 && (d.name == QLatin1String("Workbook") || d.name == QLatin1String("Book")) &&
+               !book_.type)
+        book_ = d;
+    }
+    return r_.ok || fail(why, QStringLiteral("its directory is damaged"));
+  }
+
+  // The bytes of a stream, from its sectors or, when it is short, from the mini stream.
+  bool stream(const entry& d, QByteArray& out, QString& why) {
+    const qint64 ssz = qint64(1) << shift_;
+    std::vector<std::uint32_t> sectors;
+    if (d.size >= minisectorcutoff) {
+      if (!chain(fat_, d.start, sectors_, sectors) || static_cast<qint64>(sectors.size()) * ssz < d.size)
+        return fail(why, QStringLiteral("a stream runs outside it"));
+      for (std::uint32_t s : sectors)
+        out.append(f_.mid(offset(s), ssz));
+      out.truncate(d.size);
+      return true;
+    }
+    // The mini stream lives in the root entry's chain, the mini FAT in a chain of its own.
+    std::vector<std::uint32_t> rootchain, minifatchain, minichain;
+    std::vector<std::uint32_t> minifat;
+    if (!chain(fat_, root_.start, sectors_, rootchain) ||
+        static_cast<qint64>(rootchain.size()) * ssz < root_.size)
+      return fail(why, QStringLiteral("its mini stream runs outside it"));
+    const std::uint32_t numminifat = r_.u32(64);
+    if (numminifat > 0) {
+      if (!chain(fat_, r_.u32(60), sectors_, minifatchain) || minifatchain.size() < numminifat)
+        return fail(why, QStringLiteral("its mini sector table is damaged"));
+      for (std::uint32_t s : minifatchain)
+        for (qint64 i = 0; i < ssz / 4; ++i)
+          minifat.push_back(r_.u32(offset(s) + 4 * i));
+    }
+    const std::uint32_t minisectors = root_.size / 64;
+    if (!chain(minifat, d.start, minisectors, minichain) ||
+        static_cast<qint64>(minichain.size()) * 64 < d.size)
+      return fail(why, QStringLiteral("a stream runs outside it"));
+    QByteArray mini;
+    for (std::uint32_t s : rootchain)
+      mini.append(f_.mid(offset(s), ssz));
+    for (std::uint32_t m : minichain)
+      out.append(mini.mid(static_cast<qsizetype>(m) * 64, 64));
+    out.truncate(d.size);
+    return true;
+  }
+
+  bool workbook(QString& why) {
+    if (!book_.type) return fail(why, QStringLiteral("it holds no workbook"));
+    QByteArray b;
+    if (!stream(book_, b, why)) return false;
+    // The records: a type and a length each, the length within BIFF's bound and the stream.
+    reader r{b};
+    qint64 at = 0;
+    while (at + 4 <= b.size()) {
+      const std::uint32_t type = r.u16(at), length = r.u16(at + 2);
+      if (length > maxrecord || at + 4 + length > b.size())
+        return fail(why, QStringLiteral("a record of its workbook is damaged"));
+      at += 4 + length;
+      // After an EOF comes the next sheet's BOF, or the padding of the stream, which may hold anything.
+      if (type == 0x000A && (at + 4 > b.size() || r.u16(at) != 0x0809)) break;
+    }
+    return true;
+  }
+
+  const QByteArray& f_;
+  reader r_;
+  std::uint32_t shift_ = 9, sectors_ = 0;
+  std::vector<std::uint32_t> fat_;
+  entry root_, book_;
+};
+
+}  // namespace compoundcheck
+}  // namespace
+
+bool issoundworkbook(const QByteArray& file, QString& why) {
+  compoundcheck::checker c(file);
+  return c.check(why);
+}
+
 }  // namespace lumo

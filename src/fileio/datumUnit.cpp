@@ -42,7 +42,7 @@ QString BgToken(Ttextcursor& f) {
 
 bool isbgdatumFile(const QString& fname) {
   Ttextcursor f;
-  return loadtext(fname, f.text) && iskeyword(BgToken(f), "DATUM");
+  return loadtexthead(fname, f.text) && iskeyword(BgToken(f), "DATUM");
 }
 
 int ReadBgDatumFile(const QString& fname, Tgridmodel& grid) {

@@ -13,6 +13,7 @@
 
 #include "fileio/compoundfile.h"
 #include "fileio/filetext.h"
+#include "fileio/xlsformulas.h"
 #include "numlib/numtext.h"
 #include "platform/dialogs.h"
 #include "sheet/gridmodel.h"
@@ -21,8 +22,6 @@ namespace lumo {
 
 namespace {
 
-// The spreadsheet a workbook may make, attribute cells included.
-constexpr qint64 maxgridcells = 20000000;
 // What one sheet of an Excel 97 workbook holds.
 constexpr int maxsheetrows = 65536, maxsheetcols = 256;
 constexpr int maxcelltext = 32767;
@@ -33,6 +32,14 @@ constexpr std::uint16_t cellxf = 15;  // the first cell format, after the 15 sty
 class Tworkbook {
 public:
   explicit Tworkbook(const QString& fname) {
+    // The library trusts the file's structure and reads past its buffers on a damaged one: the
+    // container and its records are checked first.
+    QFile file(fname);
+    QString why;
+    if (!file.open(QIODevice::ReadOnly) || !issoundworkbook(file.readAll(), why))
+      throw excelerror(
+          QStringLiteral("\"%1\" is not an Excel workbook that can be read%2")
+              .arg(QDir::toNativeSeparators(fname), why.isEmpty() ? QString() : QStringLiteral(": ") + why));
     // libfreexl may report success and give no workbook for a file it cannot follow.
     if (freexl_open(QFile::encodeName(fname).constData(), &handle_) != FREEXL_OK || !handle_) {
       handle_ = nullptr;
@@ -65,6 +72,21 @@ QString celltext(const FreeXL_CellValue& v) {
     return v.value.text_value ? QString::fromUtf8(v.value.text_value) : QString();
   default:
     return QString();
+  }
+}
+
+// A formula's stored result as the cell's text: numbers and Booleans as the library gives number and
+// Boolean cells, an error value as a missing value.
+QString formulatext(const Tformularesult& f) {
+  switch (f.type) {
+  case Tformularesult::kind::number:
+    return QString::fromStdString(formatg(f.number));
+  case Tformularesult::kind::boolean:
+    return QString::fromStdString(formatg(static_cast<int>(f.number)));
+  case Tformularesult::kind::text:
+    return f.text;
+  default:
+    return QStringLiteral("?");
   }
 }
 
@@ -191,10 +213,11 @@ void readexcelsheet(const QString& fname, Tgridmodel& grid, int startcol, int st
         QStringLiteral("The first sheet of \"%1\" cannot be read").arg(QDir::toNativeSeparators(fname)));
   const qint64 needrows = std::max<qint64>(grid.rowcount(), startrow + static_cast<qint64>(rows));
   const qint64 needcols = std::max<qint64>(grid.colcount(), startcol + static_cast<qint64>(cols));
-  if (needrows * needcols > maxgridcells)
-    throw excelerror(QStringLiteral("The sheet is too large for the spreadsheet"));
+  if (QString error = sheetsizeerror(needrows, needcols, true); !error.isEmpty()) throw excelerror(error);
 
-  // Read whole before the grid changes, so that a failure leaves the grid as it was.
+  // Read whole before the grid changes, so that a failure leaves the grid as it was. Formula cells
+  // come without a value from the library; the workbook's stored results fill them.
+  const QHash<std::uint32_t, Tformularesult> formulas = readformularesults(fname);
   std::vector<QString> texts(static_cast<std::size_t>(rows) * cols);
   for (unsigned int r = 0; r < rows; ++r)
     for (unsigned short c = 0; c < cols; ++c) {
@@ -202,7 +225,10 @@ void readexcelsheet(const QString& fname, Tgridmodel& grid, int startcol, int st
       if (freexl_get_cell_value(book.handle(), r, c, &value) != FREEXL_OK)
         throw excelerror(
             QStringLiteral("A cell of \"%1\" cannot be read").arg(QDir::toNativeSeparators(fname)));
-      texts[static_cast<std::size_t>(r) * cols + c] = celltext(value);
+      QString& text = texts[static_cast<std::size_t>(r) * cols + c];
+      text = celltext(value);
+      if (value.type == FREEXL_CELL_NULL)
+        if (auto f = formulas.constFind(formulacell(r, c)); f != formulas.constEnd()) text = formulatext(*f);
     }
 
   Tgridupdate bracket(grid);
@@ -236,8 +262,11 @@ int writeExcel(const QString& filename, const Tgridmodel& grid, int startcol, in
       add16(d, static_cast<std::uint16_t>(i));
       add16(d, static_cast<std::uint16_t>(j));
       add16(d, cellxf);
+      // Codes in a Group or String column ("007", "1E3") keep their letters and leading zeros.
+      const int gc = startcol + j, gr = startrow + i;
+      const bool code = gc >= firstdatacol && gr >= firstdatarow && istextcolumn(grid, gc);
       double x = 0;
-      if (strictstrtofloat(text.toStdString(), separator, x) && std::isfinite(x)) {
+      if (!code && strictstrtofloat(text.toStdString(), separator, x) && std::isfinite(x)) {
         adddouble(d, x);
         addrecord(cells, 0x0203, d);  // NUMBER
         continue;

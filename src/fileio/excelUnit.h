@@ -23,7 +23,8 @@ void readexcelsheet(const QString& fname, Tgridmodel& grid, int startcol, int st
 
 // Grid rows from startrow and columns from startcol to the last row and column holding data, as a
 // sheet whose first cell is grid cell (startcol, startrow). A cell whose text is a number (the strict
-// test with the program's separator) is written as a number, every other non-empty cell as a text.
+// test with the program's separator) is written as a number, unless it is a data cell of a Group or
+// String column; every other non-empty cell as a text.
 // An existing file is replaced once the new one is complete. 0 on success; 1 after showing the failure.
 int writeExcel(const QString& filename, const Tgridmodel& grid, int startcol, int startrow);
 

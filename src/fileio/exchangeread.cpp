@@ -30,16 +30,23 @@ bool loadtext(const QString& fname, QString& text) {
   return true;
 }
 
+bool loadtexthead(const QString& fname, QString& text) {
+  QFile file(fname);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  text = decodetext(file.read(1 << 16));
+  return true;
+}
+
 std::vector<QString> textlines(const QString& text) {
   std::vector<QString> lines;
   qsizetype start = 0;
-  while (start < text.size()) {
-    qsizetype end = text.indexOf(u'\n', start);
-    if (end < 0) end = text.size();
-    qsizetype stop = end;
-    if (stop > start && text[stop - 1] == u'\r') --stop;
-    lines.push_back(text.mid(start, stop - start));
-    start = end + 1;
+  const qsizetype n = text.size();
+  while (start < n) {
+    qsizetype end = start;
+    while (end < n && text[end] != u'\n' && text[end] != u'\r')
+      ++end;
+    lines.push_back(text.mid(start, end - start));
+    start = end + (end + 1 < n && text[end] == u'\r' && text[end + 1] == u'\n' ? 2 : 1);
   }
   return lines;
 }
@@ -63,13 +70,18 @@ QString trimblanksright(const QString& s) {
 bool countsfit(qint64 rows, qint64 cols, qint64 values, qint64 length) {
   if (rows < 0 || cols < 0 || values < 0) return false;
   // A declared zero still leaves the other count its grid of one row or column.
-  if (std::max<qint64>(cols, 1) > maxfilecells / std::max<qint64>(rows, 1)) return false;
+  if (!sheetsizeerror(std::max<qint64>(rows, 1) + firstdatarow, std::max<qint64>(cols, 1) + firstdatacol)
+           .isEmpty())
+    return false;
   return values == 0 || 2 * values - 1 <= length;
 }
 
 void Ttextcursor::skipline() {
-  qsizetype end = text.indexOf(u'\n', pos);
-  pos = end < 0 ? text.size() : end + 1;
+  const qsizetype n = text.size();
+  while (pos < n && text[pos] != u'\n' && text[pos] != u'\r')
+    ++pos;
+  pos += pos + 1 < n && text[pos] == u'\r' && text[pos + 1] == u'\n' ? 2 : 1;
+  pos = std::min(pos, n);
 }
 
 void setdatarow(Tgridmodel& grid, int r, const QString& name) {
@@ -117,7 +129,7 @@ Tcolumngrowth::~Tcolumngrowth() {
 void Tcolumngrowth::widen(int cols, bool numbered) {
   if (cols <= cols_) return;
   if (cols > grid_.colcount()) {
-    const qint64 room = 2 * maxfilecells / std::max(grid_.rowcount(), 1);
+    const qint64 room = maxsheetcells / std::max(grid_.rowcount(), 1);
     const qint64 doubled = std::min<qint64>(2 * static_cast<qint64>(grid_.colcount()), room);
     grid_.setcolcount(static_cast<int>(std::max<qint64>(cols, doubled)));
   }

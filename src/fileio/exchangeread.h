@@ -24,18 +24,20 @@ double filefloat(const QString& s);
 
 // The file decoded in the code page, one character per byte; false when it cannot be read.
 bool loadtext(const QString& fname, QString& text);
-// The lines of a text: LF or CR LF ends a line; a last line without a line end counts as well.
+// The start of the file decoded as loadtext decodes it (64 KB): enough for the open dispatch's tests
+// of a file's first word, which must not load a file of any size whole.
+bool loadtexthead(const QString& fname, QString& text);
+// The lines of a text: CR LF, LF or CR alone ends a line; a last line without a line end counts as
+// well.
 std::vector<QString> textlines(const QString& text);
 // The text without the blanks and control characters at both ends.
 QString trimcontrols(const QString& s);
 // The text without the blanks at its end.
 QString trimblanksright(const QString& s);
 
-// The most data cells a file may ask for.
-inline constexpr qint64 maxfilecells = 10000000;
-// Counts read from a file may size the spreadsheet: none negative, rows x cols data cells at most
-// maxfilecells, and `values` values (each at least one character and a separator, the last without
-// one) fit in a file of `length` characters.
+// Counts read from a file may size the spreadsheet: none negative, rows x cols data cells with the
+// attribute rows and columns within the sheet's cell limit (maxsheetcells), and `values` values (each at
+// least one character and a separator, the last without one) fit in a file of `length` characters.
 bool countsfit(qint64 rows, qint64 cols, qint64 values, qint64 length);
 
 // A text cursor for the formats read token by token.
@@ -44,7 +46,7 @@ struct Ttextcursor {
   qsizetype pos = 0;
   bool ended() const { return pos >= text.size(); }
   QChar ch() const { return text[pos]; }
-  // Moves past the next line end (to the end of the text when there is none).
+  // Moves past the next line end, CR LF, LF or CR (to the end of the text when there is none).
   void skipline();
 };
 

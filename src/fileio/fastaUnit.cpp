@@ -5,9 +5,7 @@
 
 namespace lumo {
 
-bool isfastafile(const QString& fname) {
-  return filehead(fname, 1) == ">";
-}
+bool isfastafile(const QString& fname) { return filehead(fname, 1) == ">"; }
 
 int readfastafile(const QString& fname, Tgridmodel& grid) {
   QString text;
@@ -39,7 +37,7 @@ int readfastafile(const QString& fname, Tgridmodel& grid) {
       // A line of blanks only holds no sites.
       if (sites.isEmpty()) continue;
       width += line.size();
-      growth.widen(static_cast<int>(std::min<qsizetype>(width + 4, maxfilecells)));
+      growth.widen(static_cast<int>(std::min<qsizetype>(width + 4, maxsheetcells)));
       for (QChar ch : sites) {
         ++site;
         if (site + 3 >= growth.count()) growth.widen(site + 4);
@@ -60,7 +58,8 @@ int writeFASTA(const QString& filename, const Tgridmodel& grid) {
       out += grid.cell(c, r);
     out += QStringLiteral("\r\n");
   }
-  return savetextfile(filename, out);
+  // Sequence tools read FASTA as UTF-8 and take a byte-order mark for part of the first name.
+  return savetextfile(filename, out, false);
 }
 
 }  // namespace lumo

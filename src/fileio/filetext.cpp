@@ -2,11 +2,11 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include "numlib/codepage.h"
 #include "platform/dialogs.h"
+#include "platform/savefile.h"
 
 namespace lumo {
 
@@ -58,33 +58,23 @@ QString decodetext(const QByteArray& bytes) {
   return cp1252text(bytes);
 }
 
-QByteArray encodetext(const QString& text) {
+QByteArray encodetext(const QString& text, bool mark) {
   QByteArray out(text.size(), Qt::Uninitialized);
   char* b = out.data();
   for (qsizetype i = 0; i < text.size(); ++i) {
     const int byte = unicodetocp1252(text[i].unicode());  // a surrogate has none
-    if (byte < 0) return QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
+    if (byte < 0) return mark ? QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8() : text.toUtf8();
     b[i] = static_cast<char>(byte);
   }
   return out;
 }
 
 QString savefilebytes(const QString& filename, const QByteArray& bytes) {
-  QSaveFile file(filename);
-  if (!file.open(QIODevice::WriteOnly))
-    return QStringLiteral("Cannot create file \"%1\". %2")
-        .arg(QDir::toNativeSeparators(filename), file.errorString());
-  if (file.write(bytes) != bytes.size() || !file.commit()) {
-    QString error = file.errorString();
-    return error.isEmpty()
-               ? QStringLiteral("Cannot write file \"%1\"").arg(QDir::toNativeSeparators(filename))
-               : error;
-  }
-  return QString();
+  return platform::savefile(filename, bytes);
 }
 
-int savetextfile(const QString& filename, const QString& text) {
-  QString error = savefilebytes(filename, encodetext(text));
+int savetextfile(const QString& filename, const QString& text, bool mark) {
+  QString error = savefilebytes(filename, encodetext(text, mark));
   if (error.isEmpty()) return 0;
   platform::showerror(error);
   return 1;

@@ -22,14 +22,15 @@ QByteArray filehead(const QString& filename, qint64 size);
 // Text loaded whole, decoded by the rule above.
 QString decodetext(const QByteArray& bytes);
 // Text as a file holds it: in the code page when every character has a byte there (as the program
-// always wrote it), else UTF-8 with a byte-order mark, which every reader of the program honours.
-QByteArray encodetext(const QString& text);
+// always wrote it), else UTF-8 with a byte-order mark, which every reader of the program honours
+// (without it when mark is false, for formats whose readers elsewhere take no mark).
+QByteArray encodetext(const QString& text, bool mark = true);
 
-// Writes the bytes through a temporary file that replaces the target only once complete. An empty
-// text on success, else what went wrong.
+// Writes the bytes as platform::savefile does: the target is replaced only once the whole new file
+// is on disk. An empty text on success, else what went wrong, in the system's words.
 QString savefilebytes(const QString& filename, const QByteArray& bytes);
 // Writes the text, encoded as encodetext does, as savefilebytes does. 0 on success; 1 after showing
 // the failure.
-int savetextfile(const QString& filename, const QString& text);
+int savetextfile(const QString& filename, const QString& text, bool mark = true);
 
 }  // namespace lumo

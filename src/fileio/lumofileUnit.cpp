@@ -19,7 +19,6 @@ namespace lumo {
 
 namespace {
 
-constexpr qint64 maxgridcells = 10000000;
 constexpr qint64 maximagebytes = 64LL * 1024 * 1024;
 constexpr int maxcolwidth = 10000;
 // The least nesting a tree may have (a file of more taxa may nest as deep as it has them); the
@@ -104,15 +103,19 @@ double tofloat(const QString& s) {
 }
 
 void checkgridsize(qint64 cols, qint64 rows) {
-  if (cols * rows > maxgridcells)
-    throw lumoerror(QStringLiteral("The data are too large for the spreadsheet"));
+  if (QString error = sheetsizeerror(rows, cols, true); !error.isEmpty()) throw lumoerror(error);
 }
 
-// Grows the grid to cols x rows at least; added rows are numbered and get the attribute cells'
-// background, added columns are unnamed.
+// Makes the grid cols x rows, keeping columns beyond cols; added rows are numbered and get the
+// attribute cells' background, added columns are unnamed. Rows go first, so that a grid that is
+// wide and short never passes through wide and long.
 void growgrid(Tgridmodel& grid, int cols, int rows) {
   int oldcols = grid.colcount(), oldrows = grid.rowcount();
-  grid.setsize(std::max(cols, oldcols), std::max(rows, oldrows));
+  if (rows < oldrows) {
+    grid.setrowcount(rows);
+    oldrows = rows;
+  }
+  grid.setsize(std::max(cols, oldcols), rows);
   for (int r = oldrows; r < grid.rowcount(); ++r) {
     grid.setcell(0, r, QString::number(r - 2));
     grid.setbackground(symbolcol, r, antiquewhite);

@@ -14,10 +14,7 @@ namespace lumo {
 
 namespace {
 
-constexpr qint64 maxcells = 10000000;
 namespace nexusunit {
-// The spreadsheet a file may make, attribute cells included.
-constexpr qint64 maxgridcells = 20000000;
 // The least nesting a tree may have; a file with more taxa may nest as deep as it has taxa.
 constexpr int maxtreedepth = 10000;
 // Per-character elements of all nodes of one tree: bounds the memory a tree of a file can take.
@@ -62,7 +59,29 @@ QHash<QString, int> rowsbyname(const Tgridmodel& grid) {
     rows.insert(grid.cell(3, r), r);
   return rows;
 }
+
+// A name with its blanks as underscores: NEXUS holds "Homo sapiens" and Homo_sapiens for one name,
+// and the sheet keeps the underscores of TAXLABELS.
+QString blanksasunderscores(QString name) {
+  name.replace(u' ', u'_');
+  return name;
+}
+QHash<QString, int> rowsbyunderscoredname(const QHash<QString, int>& rows) {
+  QHash<QString, int> underscored;
+  for (auto it = rows.constBegin(); it != rows.constEnd(); ++it) {
+    const QString key = blanksasunderscores(it.key());
+    auto found = underscored.find(key);
+    if (found == underscored.end() || found.value() > it.value()) underscored.insert(key, it.value());
+  }
+  return underscored;
+}
 }  // namespace nexusunit
+
+// A name token as NEXUS reads it: an unquoted underscore stands for a blank.
+QString nexuslabel(const Tnexusfile& f, QString token) {
+  if (!f.quoted) token.replace(u'_', u' ');
+  return token;
+}
 
 struct treecontext {
   Tnexusfile& f;
@@ -71,12 +90,15 @@ struct treecontext {
   const Tgridmodel& grid;
   const std::vector<QString>& translatenames;
   QHash<QString, int> rows;
+  QHash<QString, int> underscoredrows;
   qint64 elements = 0;
 };
 
 int leaftaxon(const treecontext& c, const QString& label) {
   auto found = c.rows.constFind(label);
   if (found != c.rows.constEnd()) return found.value() - 2;
+  found = c.underscoredrows.constFind(nexusunit::blanksasunderscores(label));
+  if (found != c.underscoredrows.constEnd()) return found.value() - 2;
   int taxon = nexusunit::tointeger(label);
   if (taxon < 1 || taxon > c.grid.rowcount() - 3)
     throw nexuserror(QStringLiteral("Taxon %1 of a tree is not a data row").arg(label));
@@ -84,8 +106,12 @@ int leaftaxon(const treecontext& c, const QString& label) {
 }
 
 namespace nexusunit {
-// A comment and the branch length after a node.
-void readnodeend(treecontext& c, nodeP node) {
+// A comment and the branch length after a node; after an inner node also its label (a name or a
+// support value), which the tree keeps no place for.
+void readnodeend(treecontext& c, nodeP node, bool inner) {
+  while (!c.f.ended && c.f.ch == u'[')
+    SkipComment(c.f);
+  if (inner && !c.f.ended && (c.f.ch == u'\'' || !isdelimiter(c.f.ch))) NextToken(c.f);
   while (!c.f.ended && c.f.ch == u'[')
     SkipComment(c.f);
   if (!c.f.ended && c.f.ch == u':') node->branchlength = nexusunit::tofloat(NextToken(c.f));
@@ -106,7 +132,7 @@ nodeP readnode(treecontext& c, nodeP parent) {
     const bool inner = issymbol(c.f, token, u'(');
     tree.add(node, inner);
     if (inner) continue;
-    QString label = token;
+    QString label = nexuslabel(c.f, token);
     if (c.translated) {
       int k = nexusunit::tointeger(token);
       if (k < 0 || k >= static_cast<int>(c.translatenames.size()))
@@ -115,14 +141,14 @@ nodeP readnode(treecontext& c, nodeP parent) {
     }
     node->taxon = leaftaxon(c, label);
     node->leafname = label.toStdString();
-    readnodeend(c, node);
+    readnodeend(c, node, false);
     // Close every inner node whose second branch this leaf ended.
     while (nodeP done = tree.completed()) {
       // A third branch would be lost without a word: such a tree is refused.
       QString close = NextToken(c.f);
       if (!isfileend(c.f, close) && !issymbol(c.f, close, u')'))
         throw nexuserror(QStringLiteral("Only trees with two branches at each node can be read"));
-      readnodeend(c, done);
+      readnodeend(c, done, true);
     }
     if (tree.finished()) return tree.release();
   }
@@ -143,9 +169,11 @@ private:
   void readformat();
   void readlabels(bool columns);
   void readmatrix();
+  [[noreturn]] void mismatch(const QString& what) const;
   int readvalues(int row, int offset);
   QChar readsymbol(const QString& keyword);
   void readtranslate();
+  void settranslation(const QString& number, const QString& name);
   void readtree();
   int readcount(const QString& keyword);
   void checksize(qint64 rows, qint64 cols) const;
@@ -251,9 +279,11 @@ void Tnexusreader::readdimensions() {
       nchar_ = readcount(QStringLiteral("NCHAR"));
     else
       continue;
-    if (static_cast<qint64>(ntax_) * nchar_ > maxcells)
-      throw nexuserror(
-          QStringLiteral("A matrix of %1 taxa and %2 characters is too large").arg(ntax_).arg(nchar_));
+    // The declared matrix is refused before any of it is read.
+    if (QString error = sheetsizeerror(static_cast<qint64>(ntax_) + firstdatarow,
+                                       static_cast<qint64>(nchar_) + firstdatacol, true);
+        !error.isEmpty())
+      throw nexuserror(error);
   }
 }
 
@@ -295,8 +325,7 @@ void Tnexusreader::readformat() {
 }
 
 void Tnexusreader::checksize(qint64 rows, qint64 cols) const {
-  if (rows * cols > nexusunit::maxgridcells)
-    throw nexuserror(QStringLiteral("The data are too large for the spreadsheet"));
+  if (QString error = sheetsizeerror(rows, cols, true); !error.isEmpty()) throw nexuserror(error);
 }
 
 void Tnexusreader::addrows(int row) {
@@ -316,7 +345,7 @@ void Tnexusreader::addcolumns(int col, bool named) {
   if (col < cols_) return;
   checksize(g.rowcount(), col + 1);
   if (col >= g.colcount()) {
-    qint64 room = nexusunit::maxgridcells / std::max(g.rowcount(), 1);
+    qint64 room = maxsheetcells / std::max(g.rowcount(), 1);
     g.setcolcount(static_cast<int>(std::max<qint64>(col + 1, std::min<qint64>(2 * g.colcount(), room))));
   }
   for (int c = cols_; c <= col; ++c) {
@@ -339,13 +368,46 @@ Tnexusreader::columngrowth::~columngrowth() {
   r_.cols_ = 0;
 }
 
+// Passes over blanks and comments: true when a line ends on the way.
+bool linebreaknext(Tnexusfile& f) {
+  bool broken = false;
+  for (;;) {
+    while (!f.ended && isblank(f.ch)) {
+      broken = broken || isendofline(f.ch);
+      f.next();
+    }
+    if (f.ended || f.ch != u'[') return broken;
+    SkipComment(f);
+  }
+}
+
 void Tnexusreader::readlabels(bool columns) {
+  // Some writers leave a label of several words unquoted, one label a line: when the words are more
+  // than the labels declared and the lines as many, each line is one label.
+  std::vector<std::vector<QString>> lines(1);
+  std::size_t words = 0;
+  for (;;) {
+    QString label = NextToken(f_);
+    if (isfileend(f_, label) || issymbol(f_, label, u';')) break;
+    lines.back().push_back(label);
+    ++words;
+    if (linebreaknext(f_) && !lines.back().empty()) lines.emplace_back();
+  }
+  if (lines.back().empty()) lines.pop_back();
+  const int declared = columns ? nchar_ : ntax_;
+  std::vector<QString> labels;
+  if (declared > 0 && words > static_cast<std::size_t>(declared) &&
+      lines.size() == static_cast<std::size_t>(declared))
+    for (const std::vector<QString>& line : lines)
+      labels.push_back(QStringList(line.begin(), line.end()).join(u' '));
+  else
+    for (const std::vector<QString>& line : lines)
+      labels.insert(labels.end(), line.begin(), line.end());
+
   Tgridupdate bracket(t_.grid);
   columngrowth growth(*this);
   int k = columns ? firstdatacol : firstdatarow;
-  for (;;) {
-    QString label = NextToken(f_);
-    if (isfileend(f_, label) || issymbol(f_, label, u';')) return;
+  for (QString label : labels) {
     label.replace(u' ', u'_');
     if (columns) {
       addcolumns(k, false);
@@ -404,6 +466,13 @@ int Tnexusreader::readvalues(int row, int offset) {
   return count;
 }
 
+// A matrix whose rows disagree with its dimensions has been misread (a name of two words, a
+// sequence cut short): it is refused rather than shifted into the wrong cells.
+void Tnexusreader::mismatch(const QString& what) const {
+  throw nexuserror(
+      QStringLiteral("The matrix does not fit NTAX=%1 and NCHAR=%2: %3").arg(ntax_).arg(nchar_).arg(what));
+}
+
 void Tnexusreader::readmatrix() {
   Tgridupdate bracket(t_.grid);
   columngrowth growth(*this);
@@ -418,12 +487,21 @@ void Tnexusreader::readmatrix() {
     do {
       name = NextToken(f_);
     } while (!name.isEmpty() && name[0] == match_ && !issymbol(f_, name, u';'));
-    if (issymbol(f_, name, u';')) return;
+    if (issymbol(f_, name, u';')) {
+      if (interleaved_ && offset < nchar_) mismatch(QStringLiteral("it holds %1 characters").arg(offset));
+      if (!interleaved_ && ntax_ > 0) mismatch(QStringLiteral("it holds %1 taxa").arg(i - 1));
+      return;
+    }
     if (isfileend(f_, name)) break;
     addrows(row);
-    t_.grid.setcell(3, row, name);
+    t_.grid.setcell(3, row, nexuslabel(f_, name));
     int count = readvalues(row, offset);
-    if (matrixend_) return;
+    if (matrixend_) {
+      if (interleaved_ && (i != ntax_ || offset + count < nchar_))
+        mismatch(QStringLiteral("it holds %1 characters").arg(offset + count));
+      if (!interleaved_) mismatch(QStringLiteral("taxon '%1' has %2 characters").arg(name).arg(count));
+      return;
+    }
     if (interleaved_) {
       if (i % ntax_ == 0) offset += count;
       if (offset >= nchar_) break;
@@ -432,7 +510,10 @@ void Tnexusreader::readmatrix() {
     }
     if (f_.ended) break;
   }
-  SkipToSemicolon(f_);
+  const QString after = NextToken(f_);
+  if (isfileend(f_, after) || issymbol(f_, after, u';')) return;
+  mismatch(interleaved_ ? QStringLiteral("it holds more than %1 characters").arg(nchar_)
+                        : QStringLiteral("it holds more than %1 taxa").arg(ntax_));
 }
 
 void Tnexusreader::readtrees() {
@@ -450,27 +531,79 @@ void Tnexusreader::readtrees() {
   }
 }
 
+// Passes over blanks and comments, not commas: true when a comma, a ";" or the end of the file
+// comes next, so that a TRANSLATE entry ends there.
+bool atentryend(Tnexusfile& f) {
+  for (;;) {
+    while (!f.ended && isblank(f.ch))
+      f.next();
+    if (f.ended || f.ch != u'[') break;
+    SkipComment(f);
+  }
+  return f.ended || f.ch == u',' || f.ch == u';';
+}
+
+bool isinteger(const QString& s) {
+  bool ok = false;
+  s.toInt(&ok);
+  return ok;
+}
+
+// TRANSLATE entries are "number name" up to a comma or the ";". A name of several words may stand
+// unquoted ("1 Pongo abelii,"); without commas the entries follow each other ("1 Homo 2 Pan").
 void Tnexusreader::readtranslate() {
   translated_ = true;
-  for (;;) {
-    QString number = NextToken(f_);
-    if (isfileend(f_, number) || issymbol(f_, number, u';')) return;
-    int k = nexusunit::tointeger(number);
-    // The table holds the numbers 0 .. 9999 at the start and grows with a file of more taxa, as
-    // the trees block this program writes for such data numbers them all.
-    const int limit = std::max(static_cast<int>(t_.translatenames.size()), t_.grid.rowcount() - 2);
-    if (k < 0 || k >= limit) throw nexuserror(QStringLiteral("Translate number %1 out of range").arg(number));
-    for (int j = static_cast<int>(t_.translatenames.size()); j <= k; ++j)
-      t_.translatenames.push_back(QString::number(j));
-    QString name = NextToken(f_);
-    if (isfileend(f_, name) || issymbol(f_, name, u';')) return;
-    t_.translatenames[k] = name;
+  struct word {
+    QString text;
+    bool quoted;
+  };
+  bool more = true;
+  while (more) {
+    std::vector<word> entry;
+    for (;;) {
+      QString token = NextToken(f_);
+      if (isfileend(f_, token) || issymbol(f_, token, u';')) {
+        more = false;
+        break;
+      }
+      entry.push_back({token, f_.quoted});
+      if (atentryend(f_)) break;
+    }
+    if (entry.empty()) continue;
+    bool pairs = entry.size() % 2 == 0;
+    for (std::size_t k = 0; pairs && k < entry.size(); k += 2)
+      pairs = !entry[k].quoted && isinteger(entry[k].text);
+    if (pairs) {
+      for (std::size_t k = 0; k < entry.size(); k += 2)
+        settranslation(entry[k].text,
+                       entry[k + 1].quoted ? entry[k + 1].text : entry[k + 1].text.replace(u'_', u' '));
+      continue;
+    }
+    QString name;
+    for (std::size_t k = 1; k < entry.size(); ++k) {
+      if (k > 1) name += u' ';
+      name += entry[k].quoted ? entry[k].text : entry[k].text.replace(u'_', u' ');
+    }
+    if (entry.size() > 1) settranslation(entry[0].text, name);
   }
 }
 
+void Tnexusreader::settranslation(const QString& number, const QString& name) {
+  int k = nexusunit::tointeger(number);
+  // The table holds the numbers 0 .. 9999 at the start and grows with a file of more taxa, as
+  // the trees block this program writes for such data numbers them all.
+  const int limit = std::max(static_cast<int>(t_.translatenames.size()), t_.grid.rowcount() - 2);
+  if (k < 0 || k >= limit) throw nexuserror(QStringLiteral("Translate number %1 out of range").arg(number));
+  for (int j = static_cast<int>(t_.translatenames.size()); j <= k; ++j)
+    t_.translatenames.push_back(QString::number(j));
+  t_.translatenames[k] = name;
+}
+
 void Tnexusreader::readtree() {
-  NextToken(f_);  // the tree's name
-  NextToken(f_);  // =
+  // TREE [*] name = tree: the star marks the default tree, and the name may be left out.
+  QString token = NextToken(f_);
+  if (issymbol(f_, token, u'*')) token = NextToken(f_);
+  if (!issymbol(f_, token, u'=')) NextToken(f_);  // =
   std::unique_ptr<treeT> tree(new treeT);
   tree->root = readtreenode(f_, nullptr, nchar_, translated_, t_.grid, t_.translatenames);
   try {
@@ -629,7 +762,8 @@ int ReadNexusFile(const QString& fname, Tnexustarget target) {
 
 nodeP readtreenode(Tnexusfile& f, nodeP parent, int nchar, bool translated, const Tgridmodel& grid,
                    const std::vector<QString>& translatenames) {
-  treecontext c{f, nchar, translated, grid, translatenames, nexusunit::rowsbyname(grid)};
+  treecontext c{f, nchar, translated, grid, translatenames, nexusunit::rowsbyname(grid), {}};
+  c.underscoredrows = nexusunit::rowsbyunderscoredname(c.rows);
   return nexusunit::readnode(c, parent);
 }
 
@@ -695,7 +829,7 @@ void writenexusnode(QString& out, const nodeT* node, bool spaced, const Tgridmod
 }
 
 QString nexusname(const QString& name) {
-  static const QString special = QStringLiteral(" \t\r\n()[]',;:=");
+  static const QString special = QStringLiteral(" \t\r\n()[]{}',;:=\"*/\\<>`");
   bool plain = !name.isEmpty();
   for (QChar c : name)
     if (special.contains(c)) plain = false;
@@ -705,17 +839,89 @@ QString nexusname(const QString& name) {
   return u'\'' + q + u'\'';
 }
 
+QString nexusmatrixname(const QString& name) {
+  // An unquoted underscore reads as a blank, so a name with underscores keeps them in quotes.
+  QString n = name;
+  n.replace(u' ', u'_');
+  if (!name.contains(u'_') && nexusname(n) == n) return n;
+  if (nexusname(name) != name) return nexusname(name);
+  QString q = name;
+  q.replace(u'\'', QStringLiteral("''"));
+  return u'\'' + q + u'\'';
+}
+
+QString nexusmatrixrow(const QString& name, const std::vector<QString>& values, bool continuous) {
+  QString s = nexusmatrixname(name) + u'\t';
+  for (const QString& v : values) {
+    s += v;
+    // Continuous values are read as tokens and need their blanks; discrete states are one run.
+    if (continuous) s += u' ';
+  }
+  return s;
+}
+
+QString nexustaxablock(const std::vector<QString>& names) {
+  QString s = QStringLiteral("begin taxa;\r\n  dimensions ntax=%1;\r\n  taxlabels\r\n").arg(names.size());
+  for (const QString& n : names)
+    s += QStringLiteral("    ") + nexusname(n) + QStringLiteral("\r\n");
+  s += QStringLiteral("  ;\r\nend;\r\n");
+  return s;
+}
+
+QString nexustranslate(const std::vector<QString>& names) {
+  QString s = QStringLiteral("  translate\r\n");
+  for (std::size_t k = 0; k < names.size(); ++k)
+    s += QStringLiteral("    %1 %2%3\r\n")
+             .arg(k + 1)
+             .arg(nexusname(names[k]), k + 1 < names.size() ? QStringLiteral(",") : QString());
+  s += QStringLiteral("    ;\r\n");
+  return s;
+}
+
+QString nexustreeline(const QString& name, const QString& newick, bool rooted) {
+  return QStringLiteral("  tree %1 = %2 %3;\r\n")
+      .arg(name, rooted ? QStringLiteral("[&R]") : QStringLiteral("[&U]"), newick);
+}
+
+namespace {
+// The highest taxon number among the leaves of a tree.
+int maxtaxon(const nodeT* root) {
+  int most = 0;
+  std::vector<const nodeT*> stack;
+  if (root) stack.push_back(root);
+  while (!stack.empty()) {
+    const nodeT* n = stack.back();
+    stack.pop_back();
+    if (n->left && n->right) {
+      stack.push_back(n->left);
+      stack.push_back(n->right);
+    } else {
+      most = std::max(most, n->taxon);
+    }
+  }
+  return most;
+}
+}  // namespace
+
 int writeNexus(const QString& filename, const Tgridmodel& grid, const Ttreelist* forest) {
   int maxrow = 0, maxcol = 0;
   grid.boundgrid(maxrow, maxcol);
   int ntax = maxrow >= 3 ? maxrow - 2 : 0;
   int nchar = maxcol >= 4 ? maxcol - 3 : 0;
+  const bool trees = forest && !forest->empty();
+  // A sheet that holds only trees still has its taxa: the rows the leaves stand for.
+  if (trees)
+    for (const treeT* tree : *forest)
+      ntax = std::max(ntax, std::min(maxtaxon(tree->root), grid.rowcount() - 3));
   bool continuous = false;
   for (int r = 3; r < ntax + 3 && !continuous; ++r)
     for (int c = 4; c < nchar + 4 && !continuous; ++c) {
       QString v = grid.cell(c, r);
       continuous = v.size() > 1 && !isstateset(v);
     }
+  std::vector<QString> names;
+  for (int r = 3; r < ntax + 3; ++r)
+    names.push_back(grid.cell(3, r));
 
   QString out;
   auto line = [&out](const QString& s) {
@@ -723,43 +929,36 @@ int writeNexus(const QString& filename, const Tgridmodel& grid, const Ttreelist*
     out += QStringLiteral("\r\n");
   };
   line(QStringLiteral("#NEXUS"));
-  line(QStringLiteral("begin data;"));
-  line(QStringLiteral("  dimensions ntax=%1 nchar=%2;").arg(ntax).arg(nchar));
-  line(continuous ? QStringLiteral("  format datatype=continuous missing=?;")
-                  : QStringLiteral("  format missing=?;"));
-  line(QStringLiteral("  matrix"));
-  for (int r = 3; r < ntax + 3; ++r) {
-    QString s = nexusname(grid.cell(3, r)) + QStringLiteral("\t ");
-    for (int c = 4; c < nchar + 4; ++c) {
-      QString v = grid.cell(c, r);
-      if (v.isEmpty()) v = QStringLiteral("?");
-      s += v;
-      // Continuous values are read as tokens, so each needs its blank.
-      if (continuous || c % 5 == 0 || v.size() > 1) s += u' ';
+  if (nchar > 0 || !trees) {
+    line(QStringLiteral("begin data;"));
+    line(QStringLiteral("  dimensions ntax=%1 nchar=%2;").arg(ntax).arg(nchar));
+    line(continuous ? QStringLiteral("  format datatype=continuous missing=?;")
+                    : QStringLiteral("  format missing=?;"));
+    line(QStringLiteral("  matrix"));
+    std::vector<QString> values(static_cast<std::size_t>(nchar));
+    for (int r = 3; r < ntax + 3; ++r) {
+      for (int c = 4; c < nchar + 4; ++c) {
+        QString v = grid.cell(c, r);
+        values[static_cast<std::size_t>(c - 4)] = v.isEmpty() ? QStringLiteral("?") : v;
+      }
+      line(nexusmatrixrow(names[static_cast<std::size_t>(r - 3)], values, continuous));
     }
-    line(s);
+    line(QStringLiteral(";"));
+    line(trees ? QStringLiteral("endblock;") : QStringLiteral("end;"));
+  } else {
+    out += nexustaxablock(names);
   }
-  line(QStringLiteral(";"));
-  if (forest && !forest->empty()) {
-    line(QStringLiteral("endblock;"));
+  if (trees) {
     line(QStringLiteral("begin trees;"));
-    line(QStringLiteral("  translate"));
-    for (int r = 3; r < ntax + 3; ++r)
-      line(QStringLiteral("    %1 %2%3")
-               .arg(r - 2)
-               .arg(nexusname(grid.cell(3, r)), r < ntax + 2 ? QStringLiteral(",") : QString()));
-    line(QString());
-    line(QStringLiteral("    ;"));
+    out += nexustranslate(names);
     int k = 0;
     for (const treeT* tree : *forest) {
-      line(QStringLiteral("utree LUMO_%1=").arg(++k));
       QString newick;
       if (tree->root) writenexusnode(newick, tree->root, false, grid);
-      line(newick + u';');
+      out += nexustreeline(QStringLiteral("LUMO_%1").arg(++k), newick, false);
     }
-    line(QString());
+    line(QStringLiteral("end;"));
   }
-  line(QStringLiteral("end;"));
 
   return savetextfile(filename, out);
 }

@@ -85,6 +85,20 @@ void writenexusnode(QString& out, const nodeT* node, bool spaced, const Tgridmod
 // empty or holds a blank or NEXUS punctuation, so that it reads back as one name.
 QString nexusname(const QString& name);
 
+// A taxon name in a data matrix: blanks as underscores, as the matrix readers of other programs
+// take no blank in a name; quoted when it holds an underscore (which unquoted reads as a blank) or
+// punctuation, and then with its blanks as they are.
+QString nexusmatrixname(const QString& name);
+// One line of a data matrix (without its line end): the name, a TAB, then the values; discrete
+// states run together with nothing between them, continuous values each followed by a blank.
+QString nexusmatrixrow(const QString& name, const std::vector<QString>& values, bool continuous);
+// A TAXA block naming the taxa (CR LF lines, "end;" included).
+QString nexustaxablock(const std::vector<QString>& names);
+// The TRANSLATE command of a TREES block numbering the names from 1 (CR LF lines).
+QString nexustranslate(const std::vector<QString>& names);
+// "  tree NAME = [&U] NEWICK;" ([&R] for a rooted tree) with its CR LF.
+QString nexustreeline(const QString& name, const QString& newick, bool rooted);
+
 // Writes the used block and the trees; 0 on success, 1 after showing the failure.
 int writeNexus(const QString& filename, const Tgridmodel& grid, const Ttreelist* forest);
 

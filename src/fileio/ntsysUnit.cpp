@@ -204,6 +204,106 @@ int readntsysfile(const QString& fname, Tgridmodel& grid) {
   return Tntsysreader(text, grid).read();
 }
 
+namespace {
+namespace phylip {
+
+bool iswhite(QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+
+// The states of a piece of a line: its characters without the blanks between groups.
+void appendstates(std::vector<QChar>& states, const QString& line, qsizetype from) {
+  for (qsizetype i = from; i < line.size(); ++i)
+    if (!iswhite(line[i])) states.push_back(line[i]);
+}
+
+struct taxon {
+  QString name;
+  std::vector<QChar> states;
+};
+
+// The strict layout: a name of 10 characters, then the states with nothing between them, one line
+// a taxon; what follows them on the line is passed over.
+bool strict(const std::vector<QString>& lines, int ntax, int nchar, std::vector<taxon>& taxa) {
+  if (static_cast<std::size_t>(ntax) > lines.size()) return false;
+  for (int i = 0; i < ntax; ++i) {
+    const QString& line = lines[static_cast<std::size_t>(i)];
+    if (line.size() < nchar + phylipname) return false;
+    taxon t{trimblanksright(line.left(phylipname)), {}};
+    for (qsizetype c = phylipname; c < phylipname + nchar; ++c) {
+      if (iswhite(line[c])) return false;
+      t.states.push_back(line[c]);
+    }
+    taxa.push_back(std::move(t));
+  }
+  return true;
+}
+
+// The name as a line begins: its first word (relaxed), or its first 10 characters; the states
+// start after it.
+qsizetype namedline(const QString& line, bool relaxed, QString& name) {
+  if (!relaxed) {
+    name = trimblanksright(line.left(phylipname));
+    return std::min<qsizetype>(phylipname, line.size());
+  }
+  qsizetype pos = 0;
+  name = wordtoken(line, pos);
+  return pos;
+}
+
+// Sequential: each taxon a named line, its states running on over further lines until it has them
+// all. Sets bad to the line (from 0) where the layout fails.
+bool sequential(const std::vector<QString>& lines, int ntax, int nchar, bool relaxed,
+                std::vector<taxon>& taxa, std::size_t& bad) {
+  std::size_t k = 0;
+  for (int i = 0; i < ntax; ++i) {
+    while (k < lines.size() && lines[k].trimmed().isEmpty())
+      ++k;
+    if (k >= lines.size()) {
+      bad = k;
+      return false;
+    }
+    taxon t;
+    const std::size_t named = k;
+    appendstates(t.states, lines[k], namedline(lines[k], relaxed, t.name));
+    ++k;
+    while (t.states.size() < static_cast<std::size_t>(nchar) && k < lines.size())
+      appendstates(t.states, lines[k++], 0);
+    if (t.name.isEmpty() || t.states.size() != static_cast<std::size_t>(nchar)) {
+      // Too few states at the end of the file: the line that names the taxon.
+      bad = t.states.size() < static_cast<std::size_t>(nchar) ? named : k - 1;
+      return false;
+    }
+    taxa.push_back(std::move(t));
+  }
+  return true;
+}
+
+// Interleaved: the first block names the taxa, the blocks after it (empty lines between them) hold
+// only states, the taxa in the same order.
+bool interleaved(const std::vector<QString>& lines, int ntax, int nchar, bool relaxed,
+                 std::vector<taxon>& taxa) {
+  std::size_t row = 0;
+  for (const QString& line : lines) {
+    if (line.trimmed().isEmpty()) continue;
+    const std::size_t i = row % static_cast<std::size_t>(ntax);
+    if (row < static_cast<std::size_t>(ntax)) {
+      taxa.emplace_back();
+      appendstates(taxa[i].states, line, namedline(line, relaxed, taxa[i].name));
+      if (taxa[i].name.isEmpty()) return false;
+    } else {
+      appendstates(taxa[i].states, line, 0);
+    }
+    if (taxa[i].states.size() > static_cast<std::size_t>(nchar)) return false;
+    ++row;
+  }
+  if (taxa.size() != static_cast<std::size_t>(ntax)) return false;
+  for (const taxon& t : taxa)
+    if (t.states.size() != static_cast<std::size_t>(nchar)) return false;
+  return true;
+}
+
+}  // namespace phylip
+}  // namespace
+
 int readphylipfile(const QString& fname, Tgridmodel& grid) {
   QString text;
   if (!loadtext(fname, text)) return 1;
@@ -212,25 +312,41 @@ int readphylipfile(const QString& fname, Tgridmodel& grid) {
   const int nchar = fileinteger(wordtoken(text, pos));
   Ttextcursor rest{text, pos};
   rest.skipline();
-  if (!countsfit(ntax, nchar, 0, 0) ||
-      static_cast<qint64>(ntax) * (nchar + phylipname) > text.size() - rest.pos)
-    return 1;
+  if (!countsfit(ntax, nchar, 0, 0) || static_cast<qint64>(ntax) * nchar > text.size() - rest.pos)
+    throw conversionerror(QStringLiteral("A PHYLIP file of %1 taxa and %2 characters does not fit the file")
+                              .arg(ntax)
+                              .arg(nchar));
   const std::vector<QString> lines = textlines(text.mid(rest.pos));
+
+  // The strict layout as it always read; then names of any length ended by a blank, sequential or
+  // interleaved; then 10-character names interleaved.
+  std::vector<phylip::taxon> taxa;
+  std::size_t bad = 0;
+  bool read = phylip::strict(lines, ntax, nchar, taxa);
+  for (bool relaxed : {true, false}) {
+    if (!read) read = (taxa.clear(), phylip::sequential(lines, ntax, nchar, relaxed, taxa, bad));
+    if (!read) read = (taxa.clear(), phylip::interleaved(lines, ntax, nchar, relaxed, taxa));
+  }
+  if (!read) {
+    std::vector<phylip::taxon> unused;
+    phylip::sequential(lines, ntax, nchar, true, unused, bad);
+    // The header is line 1.
+    throw conversionerror(QStringLiteral("Line %1 of the PHYLIP file does not fit %2 taxa of %3 characters")
+                              .arg(bad + 2)
+                              .arg(ntax)
+                              .arg(nchar));
+  }
 
   Tgridupdate bracket(grid);
   setgridrows(grid, ntax + 3);
   setgridcols(grid, nchar + 4);
   for (int c = 1; c <= nchar; ++c)
     setdatacolumn(grid, c + 3, QString::number(c));
-  for (int i = 1; i <= ntax; ++i)
-    setdatarow(grid, i + 2, QString::number(i));
   for (int i = 1; i <= ntax; ++i) {
-    if (static_cast<std::size_t>(i) > lines.size()) return 1;
-    const QString& line = lines[i - 1];
-    grid.setcell(namecol, i + 2, trimblanksright(line.left(phylipname)));
-    if (line.size() < nchar + phylipname) return 1;
+    const phylip::taxon& t = taxa[static_cast<std::size_t>(i - 1)];
+    setdatarow(grid, i + 2, t.name);
     for (int c = 1; c <= nchar; ++c)
-      grid.setcell(c + 3, i + 2, QString(line[phylipname + c - 1]));
+      grid.setcell(c + 3, i + 2, QString(t.states[static_cast<std::size_t>(c - 1)]));
   }
   return 0;
 }

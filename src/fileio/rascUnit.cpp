@@ -79,7 +79,7 @@ bool israscFile(const QString& fname) {
   if (end.endsWith('\r')) end.chop(1);
   if (!end.endsWith("LAST")) return false;
   const qsizetype before = end.size() - 4;
-  return before > 0 ? end[before - 1] == '\n' : size - tail + before == 0;
+  return before > 0 ? end[before - 1] == '\n' || end[before - 1] == '\r' : size - tail + before == 0;
 }
 
 int writeRASC(const QString& filename, const Tgridmodel& grid) {

@@ -47,7 +47,7 @@ enum class tpscount { done, refused, notread };
 tpscount countspecimens(Ttextcursor& f, QString tag, int& specimens, qint64& maxcoords) {
   qint64 total = 0;
   auto skipcoordinates = [&](qint64 count, int dims) {
-    if (count < 0 || count * dims > maxfilecells) return false;
+    if (count < 0 || count * dims > maxsheetcells) return false;
     total += count * dims;
     if (2 * total - 1 > f.text.size()) return false;
     for (qint64 i = 0; i < count * dims; ++i)
@@ -103,21 +103,29 @@ QString TpsToken(Ttextcursor& f) {
   return f.text.mid(start, f.pos - start);
 }
 
+namespace {
+// A TPS file begins with one of its tags followed by "=" (LM=, LM3=, ID=, IMAGE=): a table whose
+// first header cell is ID is no TPS file.
+bool readsastps(const QString& text) {
+  Ttextcursor head{text};
+  const QString u = TpsToken(head).toUpper();
+  if (u != QLatin1String("IMAGE") && u != QLatin1String("ID") && !islandmarktag(u)) return false;
+  while (!head.ended() && (head.ch() == u' ' || head.ch() == u'\t'))
+    ++head.pos;
+  return !head.ended() && head.ch() == u'=';
+}
+}  // namespace
+
 bool isTpsFile(const QString& fname) {
-  Ttextcursor f;
-  if (!loadtext(fname, f.text)) return false;
-  const QString u = TpsToken(f).toUpper();
-  return u == QLatin1String("IMAGE") || u == QLatin1String("ID") || islandmarktag(u);
+  // The head of the file is enough to tell, whatever its size.
+  QString text;
+  return loadtexthead(fname, text) && readsastps(text);
 }
 
 int ReadTpsFile(const QString& fname, Tgridmodel& grid) {
   Ttextcursor f;
   if (!loadtext(fname, f.text)) return 2;
-  {
-    Ttextcursor head{f.text};
-    const QString u = TpsToken(head).toUpper();
-    if (u != QLatin1String("IMAGE") && u != QLatin1String("ID") && !islandmarktag(u)) return 2;
-  }
+  if (!readsastps(f.text)) return 2;
   bool idfirst = false;
   QString firstid;
   QString tag = firsttag(f, idfirst, firstid);

@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 #include "graph/basketfile.h"
@@ -13,6 +12,7 @@
 #include "platform/dialogs.h"
 #include "platform/named.h"
 #include "platform/residentwindow.h"
+#include "platform/savefile.h"
 
 namespace lumo {
 
@@ -122,13 +122,12 @@ void TbasketForm::mergeButtonClick() { showview(-1); }
 void TbasketForm::saveButtonClick() {
   const QString path = platform::getsavefilename(QStringLiteral("Save"), {});
   if (path.isEmpty()) return;
-  QSaveFile file(path);
+  platform::Tsavefile file(path);
   try {
-    if (!file.open(QIODevice::WriteOnly)) throw basketerror(file.errorString().toStdString());
-    writebasket(file, basket);
-    if (!file.commit()) throw basketerror(file.errorString().toStdString());
+    if (!file.open()) throw basketerror(file.error().toStdString());
+    writebasket(file.device(), basket);
+    if (!file.commit()) throw basketerror(file.error().toStdString());
   } catch (const basketerror& e) {
-    file.cancelWriting();
     platform::showerror(QString::fromUtf8(e.what()));
   }
 }

@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStyle>
@@ -29,6 +28,7 @@
 #include "numlib/numtext.h"
 #include "platform/dialogs.h"
 #include "platform/named.h"
+#include "platform/savefile.h"
 
 namespace lumo {
 
@@ -602,9 +602,7 @@ void TgraphprefForm::expEllipsButtonClick() {
   if (path.isEmpty()) return;
   const QByteArray text = ellipsetext(mygrc);
   // Through a temporary file, so that a failed write leaves no part of a file under the name.
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-    platform::showerror(file.errorString());
+  if (const QString error = platform::savefile(path, text); !error.isEmpty()) platform::showerror(error);
 }
 
 void TgraphprefForm::basketButtonClick() {

@@ -268,7 +268,24 @@ void drawxticks(grcontextP grc, QPainter& canvas) {
   const double W = grc->bitmap.width(), H = grc->bitmap.height();
   const double L = plotleft(grc), Bm = plotbottom(grc);
   const double u = -grc->scaley * grc->yscalestart;  // height of world y = 0 above the plot's bottom
-  for (const tickmark& m : xtickmarks(grc)) {
+  const std::vector<tickmark> marks = xtickmarks(grc);
+  // Labels wider than their ticks' spacing are thinned to every 2nd, 5th, 10th ... tick, counted from
+  // the tick at 0 where there is one, so that no two of them touch; every tick keeps its mark.
+  std::ptrdiff_t every = 1, anchor = 0;
+  if (marks.size() > 1) {
+    double widest = 0;
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+      widest = std::max(widest, textextent(canvas, marks[i].text).width());
+      if (marks[i].zero) anchor = static_cast<std::ptrdiff_t>(i);
+    }
+    const double spacing = grc->scalex * std::fabs(marks[1].v - marks[0].v);
+    for (std::ptrdiff_t k : {1, 2, 5, 10, 20, 50, 100}) {
+      every = k;
+      if (spacing * static_cast<double>(k) >= widest + 4) break;
+    }
+  }
+  for (std::size_t i = 0; i < marks.size(); ++i) {
+    const tickmark& m = marks[i];
     const double p =
         grc->reversex ? L + grc->scalex * (grc->xscaleend - m.v) : L + grc->scalex * (m.v - grc->xscalestart);
     double lift = 0, gap = 0;  // with centred axes the ticks sit on the line of world y = 0
@@ -279,6 +296,7 @@ void drawxticks(grcontextP grc, QPainter& canvas) {
     }
     const QSizeF size = textextent(canvas, m.text);
     drawblacklines(grc, canvas, {{p, H - lift - Bm, p, H - lift - Bm + 5}});
+    if ((static_cast<std::ptrdiff_t>(i) - anchor) % every != 0) continue;
     drawtextbox(canvas, p - size.width() / 2, H - lift - Bm + 5 + gap, size, m.text);
     // The SVG baseline is written where the canvas puts it: renderers differ on dominant-baseline.
     svgtext(grc, p, H - lift - Bm + 5 + gap + textascent(canvas), tickattributes(grc, {}, "middle"), m.text);
@@ -521,6 +539,24 @@ void niceticks(double min, double max, int count, double& first, double& step, d
     x = next;
   }
   if (mixed) exponent = false;
+  // Ordinary magnitudes read better written out: "135000" and "0.00025", not "1.35E+05". The
+  // decimals are then those that the step itself needs.
+  if (exponent) {
+    bool ordinary = true;
+    for (double v = first; ordinary && v <= last + step / 2; v += step) {
+      const double m = std::fabs(v);
+      if (m >= 1e-9 * step && (m < 1e-4 || m > 1e6)) ordinary = false;
+    }
+    if (ordinary) {
+      exponent = false;
+      decimals = 0;
+      while (decimals < 12) {
+        const double scaled = step * std::pow(10.0, decimals);
+        if (std::fabs(scaled - std::round(scaled)) <= 1e-6 * scaled) break;
+        ++decimals;
+      }
+    }
+  }
   largerange = !exponent && last - first >= 1000;
 }
 

@@ -13,9 +13,9 @@
 namespace lumo {
 
 // Tick layout for min..max with count ticks: first, step, last = first + (count - 1) step, the
-// decimals the labels need, exponent (labels in scientific notation) and largerange (labels without
-// decimals). min > max, count <= 1 or a range too wide for a double is degenerate: first = last =
-// min, a single tick (step untouched for min > max, else 1).
+// decimals the labels need, exponent (labels in scientific notation, only when a tick lies beyond
+// 1e-4 .. 1e6 in magnitude) and largerange (labels without decimals). min > max, count <= 1 or a range too
+// wide for a double is degenerate: first = last = min, a single tick (step untouched for min > max, else 1).
 void niceticks(double min, double max, int count, double& first, double& step, double& last, bool& degenerate,
                int& decimals, bool& exponent, bool& largerange);
 

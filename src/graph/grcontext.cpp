@@ -90,6 +90,7 @@ void copysettings(const grcontext& from, grcontext& to) {
   to.ternarylabel3 = from.ternarylabel3;
   to.font = from.font;
   to.legendcolors = from.legendcolors;
+  to.groupkeys = from.groupkeys;
   to.ylabelcolors = from.ylabelcolors;
   to.xlabelpos = from.xlabelpos;
   to.framecol = from.framecol;
@@ -177,6 +178,7 @@ void cleargraph(grcontextP grc) {
   for (auto* list : {grc->xlabelstringlist.get(), grc->ylabelstringlist.get(), grc->legendstringlist.get()})
     if (list) list->clear();
   grc->legendcolors = TarrayCol();
+  grc->groupkeys.clear();
   grc->ylabelcolors = TarrayCol();
   grc->xlabelpos = TarrayD();
 }

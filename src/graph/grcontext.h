@@ -215,6 +215,13 @@ struct grcontext {
   // watched in case the owner goes first.
   QPointer<QWidget> prefForm;
   TarrayCol legendcolors; // one-based, sized by the callers
+  // The key of a grouped scatter plot: per group its name and the symbol and colour of its first
+  // row, drawn inside the plot area in the corner where it covers the fewest objects.
+  struct groupkey {
+    QString name, symbol;
+    Talphacolor color = 0;
+  };
+  std::vector<groupkey> groupkeys;
   TarrayCol ylabelcolors; // one-based
   QFile svgfile;          // opened and closed by the caller of an export
   QFile pdffile;

@@ -2,11 +2,11 @@
 
 #include <gif_lib.h>
 #include <QBuffer>
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QImageWriter>
 #include <QPainter>
-#include <QSaveFile>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -17,6 +17,7 @@
 #include "graph/grellipse.h"
 #include "graph/grrender.h"
 #include "numlib/numtext.h"
+#include "platform/savefile.h"
 
 namespace lumo {
 
@@ -26,17 +27,13 @@ namespace {
 // way the render ends.
 class exportswitch {
 public:
-  exportswitch(bool& flag, QFile& file) : flag_(flag), file_(file) { flag_ = true; }
-  ~exportswitch() {
-    flag_ = false;
-    file_.close();
-  }
+  explicit exportswitch(bool& flag) : flag_(flag) { flag_ = true; }
+  ~exportswitch() { flag_ = false; }
   exportswitch(const exportswitch&) = delete;
   exportswitch& operator=(const exportswitch&) = delete;
 
 private:
   bool& flag_;
-  QFile& file_;
 };
 
 // Median cut over the distinct colours, each weighted by its pixel count.
@@ -221,17 +218,22 @@ QByteArray ellipsetext(grcontextP grc) {
 }
 
 bool rendervectorfile(grcontextP grc, const QString& path, bool pdf, QString& error) {
-  QFile& file = pdf ? grc->pdffile : grc->svgfile;
-  file.setFileName(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    error = file.errorString();
+  platform::Tsavefile save(path, pdf ? grc->pdffile : grc->svgfile);
+  if (!save.open()) {
+    error = save.error();
     return false;
   }
-  const exportswitch on(pdf ? grc->pdf : grc->svg, file);
-  try {
-    drawgraph(grc);
-  } catch (const outputerror& e) {
-    error = QString::fromStdString(e.what());
+  {
+    const exportswitch on(pdf ? grc->pdf : grc->svg);
+    try {
+      drawgraph(grc);
+    } catch (const outputerror& e) {
+      error = QStringLiteral("Could not save \"%1\": %2").arg(QDir::toNativeSeparators(path), e.what());
+      return false;
+    }
+  }
+  if (!save.commit()) {
+    error = save.error();
     return false;
   }
   return true;
@@ -279,12 +281,8 @@ bool writebitmapfile(const QImage& image, const QString& path, QString& error) {
     return false;
   }
   // Written whole or not at all: a failure leaves an existing file as it was.
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    error = file.errorString();
-    return false;
-  }
-  return true;
+  error = platform::savefile(path, bytes);
+  return error.isEmpty();
 }
 
 }  // namespace lumo

@@ -1,10 +1,13 @@
 #include "graph/grlegend.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "graph/grbuilders.h"
 #include "graph/grcolors.h"
 #include "graph/grcrisp.h"
 #include "graph/groutput.h"
+#include "graph/grpixel.h"
 #include "graph/grtext.h"
 
 namespace lumo {
@@ -12,6 +15,27 @@ namespace lumo {
 namespace {
 
 QString num(double x) { return rendernumber(x); }
+
+// The world point that pixel (px, py) shows, the inverse of pointpixel.
+void toworld(grcontextP grc, double px, double py, double& x, double& y) {
+  const double dx = (px - plotleft(grc)) / grc->scalex;
+  x = grc->reversex ? grc->xscaleend - dx : grc->xscalestart + dx;
+  y = grc->yscalestart + (plottop(grc) + grc->height - py) / grc->scaley;
+  if (grc->logx) x = std::pow(10.0, x);
+  if (grc->logy) y = std::pow(10.0, y);
+}
+
+void drawkeytext(grcontextP grc, QPainter& canvas, const QString& text, double x, double y) {
+  const double H = grc->bitmap.height();
+  const QSizeF size = textextent(canvas, text);
+  canvas.setPen(QPen(Qt::black, 1));
+  canvas.drawText(QRectF(QPointF(x, y - size.height() / 2), size), Qt::AlignCenter | Qt::TextDontClip, text);
+  if (grc->svg)
+    svgwriteline(grc, "<text x=\"" + num(x) + "\" y=\"" + num(y + 4) + "\" font-size=\"" +
+                          num(grc->fontsize) + "\" text-anchor=\"start\" fill=\"black\" font-family=\"" +
+                          grc->font + "\">" + xmlescape(text) + "</text>");
+  if (grc->pdf) pdftextrun(grc, text, x, H - y - 4, opaqueblack, grc->fontsize);
+}
 
 }  // namespace
 
@@ -46,6 +70,71 @@ void drawlegend(grcontextP grc, QPainter& canvas) {
                             grc->font + "\">" + xmlescape(text) + "</text>");
     if (grc->pdf) pdftextrun(grc, text, x + 15, H - y - 10, opaqueblack, grc->fontsize);
   }
+  canvas.setPen(QPen(Qt::black, 1));
+}
+
+void drawgroupkey(grcontextP grc, QPainter& canvas, const QRectF& framerect,
+                  const std::function<void(int)>& drawone) {
+  const auto& keys = grc->groupkeys;
+  if (keys.empty() || grc->scalex <= 0 || grc->scaley <= 0) return;
+  const double H = grc->bitmap.height();
+  double textwidth = 0, textheight = 0;
+  for (const auto& key : keys) {
+    const QSizeF size = textextent(canvas, key.name);
+    textwidth = std::max(textwidth, size.width());
+    textheight = std::max(textheight, size.height());
+  }
+  const double lh = std::max(14.0, textheight + 2), pad = 4, inset = 3;
+  const int room = static_cast<int>(std::floor((framerect.height() - 2 * inset - 2 * pad) / lh));
+  if (room < 1) return;
+  const int n = static_cast<int>(keys.size());
+  const int shown = n <= room ? n : room - 1;
+  const QString more = n <= room ? QString() : QStringLiteral("%1 more groups").arg(n - shown);
+  if (!more.isEmpty()) textwidth = std::max(textwidth, textextent(canvas, more).width());
+  const double w = 2 * pad + 14 + textwidth, h = 2 * pad + lh * (shown + (more.isEmpty() ? 0 : 1));
+  if (w > framerect.width() - 2 * inset) return;
+
+  // The corner whose box holds the fewest points; among equals the first of top right, top left,
+  // bottom right, bottom left.
+  const double l = framerect.left() + inset, r = framerect.right() - inset - w;
+  const double t = framerect.top() + inset, b = framerect.bottom() - inset - h;
+  const QRectF corners[4] = {{r, t, w, h}, {l, t, w, h}, {r, b, w, h}, {l, b, w, h}};
+  int best = 0, bestcount = -1;
+  for (int c = 0; c < 4; ++c) {
+    int count = 0;
+    for (const auto& o : grc->grobjects) {
+      double px, py;
+      if (pointpixel(grc, *o, px, py) && corners[c].adjusted(-4, -4, 4, 4).contains(px, py)) ++count;
+    }
+    if (bestcount < 0 || count < bestcount) {
+      best = c;
+      bestcount = count;
+    }
+  }
+  const QRectF box = corners[best];
+  canvas.setPen(QPen(QColor(128, 128, 128), 1));
+  canvas.setBrush(Qt::white);
+  canvas.drawRect(box);
+  canvas.setBrush(Qt::NoBrush);
+  if (grc->svg)
+    svgwriteline(grc, "<rect x=\"" + num(box.x()) + "\" y=\"" + num(box.y()) + "\" width=\"" + num(w) +
+                          "\" height=\"" + num(h) + "\" stroke=\"rgb(128,128,128)\" fill=\"white\"/>");
+  if (grc->pdf)
+    pdfaddcontent(grc, "1 w 1 1 1 rg 0.502 0.502 0.502 RG " + num(box.x()) + " " + num(H - box.bottom()) +
+                           " " + num(w) + " " + num(h) + " re B ");
+
+  for (int k = 0; k < shown; ++k) {
+    const double cy = box.top() + pad + lh * (k + 0.5);
+    double wx, wy;
+    toworld(grc, box.left() + pad + 5, cy, wx, wy);
+    const std::size_t before = grc->grobjects.size();
+    addsymbol(grc, wx, wy, 3, keys[k].symbol, QString(), keys[k].color);
+    for (std::size_t i = before; i < grc->grobjects.size(); ++i)
+      drawone(static_cast<int>(i));
+    grc->grobjects.resize(before);
+    drawkeytext(grc, canvas, keys[k].name, box.left() + pad + 14, cy);
+  }
+  if (!more.isEmpty()) drawkeytext(grc, canvas, more, box.left() + pad, box.top() + pad + lh * (shown + 0.5));
   canvas.setPen(QPen(Qt::black, 1));
 }
 

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QPainter>
+#include <QRectF>
+#include <functional>
 
 #include "graph/grcontext.h"
 
@@ -14,5 +16,12 @@ void drawlegend(grcontextP grc, QPainter& canvas);
 // A bar a third of the plot area's height, centred on it, in the colours of the context's gradient
 // from colorscalemin at the bottom to colorscalemax at the top, with four value labels.
 void drawcolorscale(grcontextP grc, QPainter& canvas);
+
+// The group key (groupkeys) inside framerect, in the corner where its box covers the fewest points
+// of the graph, on a white ground. Each symbol is an object appended to the list for drawone to draw
+// and taken away again. When the plot area is too short for every entry, the last line says how
+// many groups are left out instead of printing over the frame.
+void drawgroupkey(grcontextP grc, QPainter& canvas, const QRectF& framerect,
+                  const std::function<void(int)>& drawone);
 
 }  // namespace lumo

@@ -122,6 +122,29 @@ void addgrouphulls(grcontextP grc, const TarrayD& x, const TarrayD& y, const Tar
   }
 }
 
+void addgroupkey(grcontextP grc, const TarrayI& groups, const QStringList& names, const QStringList& symbols,
+                 const TarrayCol& colors) {
+  grc->groupkeys.clear();
+  std::vector<std::ptrdiff_t> firstrow;
+  for (std::ptrdiff_t i = 1; i < groups.length(); ++i) {
+    const std::int32_t g = groups[i];
+    if (g < 1 || g == 2147483647) continue;
+    if (static_cast<std::size_t>(g) >= firstrow.size()) firstrow.resize(g + 1, 0);
+    if (firstrow[g] == 0) firstrow[g] = i;
+  }
+  std::vector<grcontext::groupkey> keys;
+  for (std::size_t g = 1; g < firstrow.size(); ++g) {
+    const std::ptrdiff_t i = firstrow[g];
+    if (i == 0) continue;
+    grcontext::groupkey key;
+    key.name = static_cast<qsizetype>(g) <= names.size() ? names[g - 1] : QString::number(g);
+    key.symbol = i - 1 < symbols.size() ? symbols[i - 1] : QStringLiteral("Dot");
+    key.color = groupcolor(colors, i);
+    keys.push_back(key);
+  }
+  if (keys.size() >= 2) grc->groupkeys = std::move(keys);
+}
+
 void addgroupellipses(grcontextP grc, const TarrayD& x, const TarrayD& y, const TarrayI& groups,
                       const TarrayCol& colors, bool flip) {
   const auto rows = grouprows(x, y, groups, groups.length() - 1);

@@ -27,6 +27,11 @@ void addgroupellipses(grcontextP grc, const TarrayD& x, const TarrayD& y, const 
 void addgrouplabels(grcontextP grc, const TarrayD& x, const TarrayD& y, const TarrayI& groups,
                     const QStringList& names, bool flip);
 
+// The key of the groups 1..groups' largest number that have a row: entry g - 1 of names beside the
+// symbol and colour of the group's first row. Fewer than two such groups: no key.
+void addgroupkey(grcontextP grc, const TarrayI& groups, const QStringList& names, const QStringList& symbols,
+                 const TarrayCol& colors);
+
 // The minimal spanning tree of the usable rows among rows 1..n, as grey Lines of the graph's pen
 // width in layer 1. The distance of usable points a and b (counted from 1, not by row) is
 // distances[a][b] with usedistances, else their distance in the plotted plane. Fewer than 2

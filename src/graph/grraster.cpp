@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "graph/grcolors.h"
-#include "graph/grpdfellipse.h"
 #include "graph/groutput.h"
+#include "graph/grpdfellipse.h"
 #include "graph/grscale.h"
 #include "graph/grsymbols.h"
 
@@ -89,12 +89,16 @@ QRectF circlebox(grcontextP grc) {
   return QRectF(QPointF(px(-circleradius), py(-circleradius)), QPointF(px(circleradius), py(circleradius)));
 }
 
-// The ternary triangle (0, 0), (1, 0), (1/2, sqrt(3)/2) in pixels, for a viewport that starts at
-// the origin.
+// The ternary triangle (0, 0), (1, 0), (1/2, sqrt(3)/2) in pixels, through the viewport as the
+// points are placed: the kept-aspect viewport of a ternary graph starts left of and below the origin.
 QPolygonF trianglepoints(grcontextP grc) {
-  const double L = plotleft(grc), T = plottop(grc), base = grc->height + T;
-  return QPolygonF({QPointF(L, base), QPointF(grc->scalex + L, base),
-                    QPointF(0.5 * grc->scalex + L, grc->height - std::sqrt(3.0) / 2 * grc->scaley + T)});
+  QPolygonF t;
+  for (const QPointF& q : {QPointF(0, 0), QPointF(1, 0), QPointF(0.5, std::sqrt(3.0) / 2)}) {
+    double x = q.x(), y = q.y();
+    topixel(grc, x, y);
+    t.append(QPointF(x, y));
+  }
+  return t;
 }
 
 // Paints white every pixel of B outside the clip shape; pixels on the shape's smoothed edge keep
@@ -176,7 +180,8 @@ void writesvg(grcontextP grc, const grobject& o, int index, const QImage& raster
   const double across = W - plotleft(grc) - plotright(grc), down = H - plottop(grc) - plotbottom(grc);
   QString head = "<image preserveAspectRatio=\"none\" width=\"" + grraster::num(across - c.Lft) +
                  "\" height=\"" + grraster::num(down - c.Top) + "\" x=\"" +
-                 grraster::num(c.Lft + plotleft(grc)) + "\" y=\"" + grraster::num(c.Top + plottop(grc)) + "\"";
+                 grraster::num(c.Lft + plotleft(grc)) + "\" y=\"" + grraster::num(c.Top + plottop(grc)) +
+                 "\"";
   // Cells stay sharp squares: "pixelated" for the renderers that know it, the older keyword for
   // those that drop the style.
   if (!o.colormapped)

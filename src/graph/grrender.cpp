@@ -520,6 +520,7 @@ bool drawgraph(grcontextP grc) {
   for (int i : whole)
     drawobject(grc, i, canvas);
 
+  drawgroupkey(grc, canvas, framerect, [&](int i) { drawobject(grc, i, canvas); });
   if (grc->colorscale) drawcolorscale(grc, canvas);
   if (grc->axes) drawaxes(grc, canvas);
   if (grc->legend) drawlegend(grc, canvas);

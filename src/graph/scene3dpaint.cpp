@@ -9,6 +9,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "graph/grexport.h"
+#include "platform/savefile.h"
+
 namespace lumo {
 
 // Named, not anonymous: the folder is compiled a few files at a time as one unit.
@@ -111,7 +114,8 @@ public:
 private:
   // A point of the object's own unit shape in the scene.
   Tvec3 place(const Tobject3d& o, const Tmatrix3& r, const Tvec3& local) const {
-    const Tvec3 sized{local.x * o.width * o.scale.x, local.y * o.height * o.scale.y, local.z * o.depth * o.scale.z};
+    const Tvec3 sized{local.x * o.width * o.scale.x, local.y * o.height * o.scale.y,
+                      local.z * o.depth * o.scale.z};
     return o.position + rotate(r, sized);
   }
   QColor shaded(const Tobject3d& o, const Tvec3& normal, double u = 0, double v = 0) const {
@@ -245,7 +249,9 @@ private:
       // The picture of a text fills 80 of its box's 100 rows.
       it.size = pr_.pixels(0.8 * o.height * o.scale.y, depth);
       const Tmaterial3d* m = materialof(s_, o);
-      it.colour = !m ? QColor(Qt::black) : m->kind == Tmaterialkind::colour ? qcolour(m->colour) : qcolour(m->diffuse);
+      it.colour = !m                                 ? QColor(Qt::black)
+                  : m->kind == Tmaterialkind::colour ? qcolour(m->colour)
+                                                     : qcolour(m->diffuse);
       it.text = o.text;
       it.align = o.align;
       if (it.size >= 1) items_.push_back(std::move(it));
@@ -318,7 +324,8 @@ QImage scene3dimage(const Tscene3d& scene, QSize size) {
   return image;
 }
 
-bool exportscene3d(const Tscene3d& scene, QSize size, const QString& path, exportformat format, QString& error) {
+bool exportscene3d(const Tscene3d& scene, QSize size, const QString& path, exportformat format,
+                   QString& error) {
   if (size.width() < 1 || size.height() < 1) {
     error = QStringLiteral("Nothing to export: the view has no size");
     return false;
@@ -332,19 +339,33 @@ bool exportscene3d(const Tscene3d& scene, QSize size, const QString& path, expor
     paintscene3d(scene, p, size);
     return p.end();
   };
-  if (format == exportformat::svg) {
-    QSvgGenerator svg;
-    svg.setFileName(path);
-    svg.setSize(size);
-    svg.setViewBox(QRect(QPoint(0, 0), size));
-    return paintto(svg);
-  }
-  if (format == exportformat::pdf) {
-    QPdfWriter pdf(path);
-    pdf.setResolution(96);
-    pdf.setPageSize(QPageSize(QSizeF(size) * 72.0 / 96.0, QPageSize::Point));
-    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-    return paintto(pdf);
+  if (format == exportformat::svg || format == exportformat::pdf) {
+    // Written whole or not at all: a failure leaves an earlier file of the name as it was.
+    platform::Tsavefile save(path);
+    if (!save.open()) {
+      error = save.error();
+      return false;
+    }
+    bool painted = false;
+    if (format == exportformat::svg) {
+      QSvgGenerator svg;
+      svg.setOutputDevice(&save.device());
+      svg.setSize(size);
+      svg.setViewBox(QRect(QPoint(0, 0), size));
+      painted = paintto(svg);
+    } else {
+      QPdfWriter pdf(&save.device());
+      pdf.setResolution(96);
+      pdf.setPageSize(QPageSize(QSizeF(size) * 72.0 / 96.0, QPageSize::Point));
+      pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+      painted = paintto(pdf);
+    }
+    if (!painted) return false;
+    if (!save.commit()) {
+      error = save.error();
+      return false;
+    }
+    return true;
   }
   return writebitmapfile(scene3dimage(scene, size), path, error);
 }

@@ -1,5 +1,6 @@
 #include "graph/view3d.h"
 
+#include <xcb/xcb.h>
 #include <QClipboard>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -34,14 +35,15 @@
 #include <Qt3DRender/QMultiSampleAntiAliasing>
 #include <Qt3DRender/QPaintedTextureImage>
 #include <Qt3DRender/QRenderCapture>
+#include <Qt3DRender/QRenderSettings>
 #include <Qt3DRender/QRenderStateSet>
 #include <Qt3DRender/QRenderSurfaceSelector>
 #include <Qt3DRender/QTexture>
 #include <Qt3DRender/QViewport>
 #include <cstring>
-#include <xcb/xcb.h>
 #include <unordered_map>
 
+#include "graph/grexport.h"
 #include "platform/dialogs.h"
 
 namespace lumo {
@@ -205,6 +207,8 @@ bool samematerial(const Tmaterial3d& a, const Tmaterial3d& b) {
 
 struct Tview3d::Trenderer {
   Qt3DExtras::Qt3DWindow* window = nullptr;
+  QWidget* container = nullptr;
+  bool shown = false;  // the window was shown, and its engine took the entities
   QEntity* root = nullptr;
   Qt3DRender::QRenderCapture* capture = nullptr;
   Qt3DRender::QDirectionalLight* light = nullptr;
@@ -588,10 +592,34 @@ Tview3d::Tview3d(QWidget* parent) : QWidget(parent), r_(std::make_unique<Trender
   r_->build();
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(QWidget::createWindowContainer(r_->window, this));
+  r_->container = QWidget::createWindowContainer(r_->window, this);
+  layout->addWidget(r_->container);
 }
 
-Tview3d::~Tview3d() = default;
+Tview3d::~Tview3d() {
+  if (!r_->window) return;
+  // The window hands its entities (its own root, the scene, every texture's image) to its engine,
+  // which frees them, only when it is first shown: a view never shown, a tab never looked at, frees
+  // them here once the window is gone.
+  std::vector<Qt3DCore::QNode*> trees;
+  if (!r_->shown) {
+    auto top = [](Qt3DCore::QNode* n) {
+      while (n && n->parentNode())
+        n = n->parentNode();
+      return n;
+    };
+    for (Qt3DCore::QNode* n : {static_cast<Qt3DCore::QNode*>(r_->root),
+                               static_cast<Qt3DCore::QNode*>(r_->window->renderSettings()),
+                               static_cast<Qt3DCore::QNode*>(r_->window->activeFrameGraph())})
+      if (Qt3DCore::QNode* t = top(n); t && std::find(trees.begin(), trees.end(), t) == trees.end())
+        trees.push_back(t);
+  }
+  r_->window->removeEventFilter(this);
+  // While the window still exists: the frame graph takes itself off the window's events.
+  for (Qt3DCore::QNode* t : trees)
+    delete t;
+  delete r_->container;  // and the window with it
+}
 
 bool Tview3d::rendering() const { return r_->window != nullptr; }
 
@@ -600,6 +628,7 @@ void Tview3d::repaint3d() {
 }
 
 bool Tview3d::eventFilter(QObject* watched, QEvent* event) {
+  if (r_->window && watched == r_->window && event->type() == QEvent::Show) r_->shown = true;
   // A window of the X server shows what was on the screen under it until the renderer draws its
   // first frame, a second or more after it is shown: the previous tab, say. With a white
   // background of its own the server clears it as soon as it is mapped.
@@ -653,9 +682,11 @@ void Tview3d::savejpg() {
   QString file = path;
   if (QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".jpg");
   const QImage image = capture();
-  QImageWriter writer(file);
-  if (image.isNull() || !writer.write(image))
+  QString error;
+  if (image.isNull())
     platform::showerror(QStringLiteral("Could not write %1").arg(file));
+  else if (!writebitmapfile(image, file, error))
+    platform::showerror(error);
 }
 
 }  // namespace lumo

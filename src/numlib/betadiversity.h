@@ -30,4 +30,8 @@ struct Tbetadiversity {
 };
 Tbetadiversity betadiversity(const TarrayDD& a, std::int32_t rows, const std::vector<std::int32_t>& cols);
 
+// betadiversity(a, rows, {i, j}) of every pair of the columns 1..M, j < i, at (i - 1) * M + (j - 1):
+// the same numbers, from each column's presences held as bits, so that a pair costs rows / 64 steps.
+std::vector<Tbetadiversity> pairbetadiversities(const TarrayDD& a, std::int32_t rows, std::int32_t M);
+
 }  // namespace lumo

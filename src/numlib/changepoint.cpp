@@ -172,7 +172,7 @@ void computechangepoint(const TarrayDD& arr, int R, int C, int maxchp, int nsims
   std::vector<double> model(RC, 0.0);  // the sum of the segment means, as d is laid out
 
   for (int t = 0; t < nsims; ++t) {
-    if (progress && t % 1000 == 0) progress(t);
+    if (progress) progress(t);
     const double u1 = secondrandom(), u2 = secondrandom();
     if (u1 < 0.3 && E >= 1) {
       bndC = bnd;

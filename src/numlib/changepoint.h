@@ -16,8 +16,8 @@ namespace lumo {
 
 struct Tchangepoints {
   int R = 0, C = 0;
-  TarrayI histogram;   // [1..R]: iterations after the burn-in with a change point after row i
-  TarrayDD meanmodel;  // [1..C][1..R]: the averaged segment mean, in standardised units
+  TarrayI histogram;         // [1..R]: iterations after the burn-in with a change point after row i
+  TarrayDD meanmodel;        // [1..C][1..R]: the averaged segment mean, in standardised units
   TarrayD colmeans, colstd;  // [1..C]: each column's mean and standard deviation
   TarrayD history;           // [1..nhistory]: the log-likelihood every thinning iterations
   int nupdated = 0, nhistory = 0, thinning = 10, burnin = 20000;
@@ -25,9 +25,10 @@ struct Tchangepoints {
 };
 
 // The sampler over arr (rows 1..R, columns 1..C, no missing values) with at most maxchp change
-// points (R - 1 when below 1) for nsims iterations. progress(t) is called at every thousandth
-// iteration t from 0. The arithmetic relies on IEEE rules without traps: a segment of one row has no
-// deviation, its proposal a likelihood that is not a number, and every test of it fails.
+// points (R - 1 when below 1) for nsims iterations. progress(t) is called before every
+// iteration t from 0 (a stop point: on large blocks one iteration takes milliseconds). The arithmetic relies
+// on IEEE rules without traps: a segment of one row has no deviation, its proposal a likelihood that is not a
+// number, and every test of it fails.
 void computechangepoint(const TarrayDD& arr, int R, int C, int maxchp, int nsims, Tchangepoints& out,
                         const std::function<void(int t)>& progress = {});
 

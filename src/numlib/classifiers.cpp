@@ -11,7 +11,8 @@ namespace lumo {
 
 using i32 = std::int32_t;
 
-std::int32_t dbscan(const Tdistancerows& d, double eps, i32 minpts, TarrayI& labels) {
+std::int32_t dbscan(const Tdistancerows& d, double eps, i32 minpts, TarrayI& labels,
+                    const std::function<void(double, double)>& step) {
   const i32 m = d.count();
   std::vector<double> buffer;
   labels = TarrayI(m + 1, 0);
@@ -20,7 +21,9 @@ std::int32_t dbscan(const Tdistancerows& d, double eps, i32 minpts, TarrayI& lab
   std::vector<i32> queued(static_cast<std::size_t>(m) + 1, 0), list, nb;
   list.reserve(static_cast<std::size_t>(m));
   nb.reserve(static_cast<std::size_t>(m));
+  i32 labelled = 0;  // rows given a cluster or marked as noise, for step
   auto neighbourhood = [&](i32 j) {
+    if (step) step(labelled, m);
     nb.clear();
     const double* row = d.row(j, buffer);
     for (i32 k = 1; k <= m; ++k)
@@ -30,6 +33,7 @@ std::int32_t dbscan(const Tdistancerows& d, double eps, i32 minpts, TarrayI& lab
   for (i32 j = 1; j <= m; ++j) {
     if (labels[j] != 0) continue;
     neighbourhood(j);
+    ++labelled;
     if (static_cast<i32>(nb.size()) < minpts) {
       labels[j] = -1;
       continue;
@@ -45,6 +49,7 @@ std::int32_t dbscan(const Tdistancerows& d, double eps, i32 minpts, TarrayI& lab
         labels[q] = c;
       } else if (labels[q] == 0) {
         labels[q] = c;
+        ++labelled;
         neighbourhood(q);
         if (static_cast<i32>(nb.size()) >= minpts)
           for (i32 r : nb)
@@ -58,12 +63,13 @@ std::int32_t dbscan(const Tdistancerows& d, double eps, i32 minpts, TarrayI& lab
   return c;
 }
 
-TarrayD kdistances(const Tdistancerows& d, i32 minpts) {
+TarrayD kdistances(const Tdistancerows& d, i32 minpts, const std::function<void(double, double)>& step) {
   const i32 m = d.count();
   TarrayD kdist(m + 1);
   std::vector<double> row(static_cast<std::size_t>(m)), buffer;
   const auto pick = static_cast<std::ptrdiff_t>(std::clamp(minpts - 2, 0, std::max(m - 1, 0)));
   for (i32 i = 1; i <= m; ++i) {
+    if (step) step(i - 1, m);
     const double* di = d.row(i, buffer);
     std::copy(di + 1, di + m + 1, row.begin());
     // NaN has no place in an ordering: the numbers come first.
@@ -84,18 +90,18 @@ void knnweights(const double* dist, i32 k, knnweighting w, double* weights) {
   for (i32 i = 0; i < k; ++i) {
     const double di = dist[i];
     switch (w) {
-      case knnweighting::none:
-        weights[i] = 1;
-        break;
-      case knnweighting::inverse:
-        weights[i] = 1 / (di + 1e-6);
-        break;
-      case knnweighting::dudani:
-        weights[i] = dk != d1 ? (dk - di) / (dk - d1) : 1.0;
-        break;
-      case knnweighting::gou:
-        weights[i] = dk != d1 ? (dk - di) / (dk - d1) * (dk + d1) / (dk + di) : 1.0;
-        break;
+    case knnweighting::none:
+      weights[i] = 1;
+      break;
+    case knnweighting::inverse:
+      weights[i] = 1 / (di + 1e-6);
+      break;
+    case knnweighting::dudani:
+      weights[i] = dk != d1 ? (dk - di) / (dk - d1) : 1.0;
+      break;
+    case knnweighting::gou:
+      weights[i] = dk != d1 ? (dk - di) / (dk - d1) * (dk + d1) / (dk + di) : 1.0;
+      break;
     }
   }
 }
@@ -128,8 +134,8 @@ std::int32_t Tknnclassifier::classify(i32 u, i32 k, knnweighting w) {
   auto before = [](const std::pair<double, i32>& a, const std::pair<double, i32>& b) {
     return a.first < b.first || (a.first == b.first && a.second > b.second);
   };
-  const auto K = static_cast<std::ptrdiff_t>(std::min<std::size_t>(static_cast<std::size_t>(std::max(k, 0)),
-                                                                   candidates_.size()));
+  const auto K = static_cast<std::ptrdiff_t>(
+      std::min<std::size_t>(static_cast<std::size_t>(std::max(k, 0)), candidates_.size()));
   std::partial_sort(candidates_.begin(), candidates_.begin() + K, candidates_.end(), before);
   taken_.clear();
   dist_.clear();
@@ -154,7 +160,8 @@ std::int32_t Tknnclassifier::classify(i32 u, i32 k, knnweighting w) {
   return winner;
 }
 
-std::int32_t Tknnclassifier::leaveoneoutcorrect(i32 k, knnweighting w, const std::function<void(i32)>& onrow) {
+std::int32_t Tknnclassifier::leaveoneoutcorrect(i32 k, knnweighting w,
+                                                const std::function<void(i32)>& onrow) {
   i32 correct = 0, done = 0;
   // classify reads the training list, so the rows are walked by a copy.
   const std::vector<i32> rows = training_;

@@ -23,15 +23,21 @@ namespace lumo {
 // neighbours is a core point. Rows are seeded in order; a cluster grows through its core points,
 // taking in noise rows as border points, and is numbered in the order it was seeded. Each row's
 // neighbourhood is formed at most once per seed and the growing list holds every row at most once.
-std::int32_t dbscan(const Tdistancerows& d, double eps, std::int32_t minpts, TarrayI& labels);
-inline std::int32_t dbscan(const TarrayDD& d, std::int32_t m, double eps, std::int32_t minpts, TarrayI& labels) {
+// step, when given, is told before each neighbourhood how many rows have a label (done of total),
+// and may end the clustering by throwing.
+std::int32_t dbscan(const Tdistancerows& d, double eps, std::int32_t minpts, TarrayI& labels,
+                    const std::function<void(double done, double total)>& step = {});
+inline std::int32_t dbscan(const TarrayDD& d, std::int32_t m, double eps, std::int32_t minpts,
+                           TarrayI& labels) {
   return dbscan(Tmatrixrows(d, m), eps, minpts, labels);
 }
 
 // The k-distance of each row, the (minpts - 1)-th smallest value of its row d[i][1..m] counting its
 // own distance 0 as the first (the nearest distance that is a number once minpts - 1 exceeds the
 // count of numbers in the row is NaN), sorted ascending by sortvector: kdist[1..m].
-TarrayD kdistances(const Tdistancerows& d, std::int32_t minpts);
+// step, when given, is told before each row how many are done, and may end the work by throwing.
+TarrayD kdistances(const Tdistancerows& d, std::int32_t minpts,
+                   const std::function<void(double done, double total)>& step = {});
 inline TarrayD kdistances(const TarrayDD& d, std::int32_t m, std::int32_t minpts) {
   return kdistances(Tmatrixrows(d, m), minpts);
 }
@@ -98,7 +104,7 @@ public:
 
 private:
   struct columnstats {
-    double sum = 0, ss = 0;  // sum of the known values, sum of squares about their mean
+    double sum = 0, ss = 0;                       // sum of the known values, sum of squares about their mean
     double min = 0, min2 = 0, max = 0, max2 = 0;  // extremes and the next distinct values
     std::int32_t nmin = 0, nmax = 0;              // how often the extremes occur
   };

@@ -7,6 +7,7 @@
 
 #include "numlib/eigenprogress.h"
 #include "numlib/eventloop.h"
+#include "numlib/lapack.h"
 #include "numlib/numlibmessage.h"
 
 namespace lumo {
@@ -505,6 +506,25 @@ void tridiagonalql(TarrayD& d, TarrayD& e, int n, TarrayDD& z, std::int32_t& ite
 void eigensymmetric(TarrayDD& a, int n, TarrayD& d, TarrayDD& v, std::int32_t& iter, bool quiet,
                     const eigenprogress& progress) {
   n = std::max(n, 0);
+  if (n >= lapackorder && lapackallowed()) {
+    // The same reduction and iteration, blocked and on all cores; it reports no steps of its own.
+    if (progress) progress(0, 1);
+    // A non-finite element would not converge in the written iteration either.
+    bool finite = true;
+    for (int i = 1; i <= n && finite; i++)
+      for (int j = 1; j <= n; j++)
+        if (!std::isfinite(a[i][j])) {
+          finite = false;
+          break;
+        }
+    TarrayD values(n + 1);
+    iter = finite && lapackeigen(a, n, values, v, progress) ? 0 : maxqliterations;
+    if (iter != 0 && !quiet) numlibmessage("Eigenanalysis did not converge", messagekind::error);
+    d = std::move(values);
+    orientcolumns(v, n, n);
+    if (progress) progress(1, 1);
+    return;
+  }
   d.setlength(n + 1);
   TarrayD e(n + 1);
   // The reduction is about a third of the work, the QL iterations with their vectors the rest.
@@ -518,6 +538,7 @@ void eigensymmetric(TarrayDD& a, int n, TarrayD& d, TarrayDD& v, std::int32_t& i
   for (int i = 1; i <= n; i++)
     for (int j = 1; j <= n; j++)
       v[i][j] = a[j][i];
+  orientcolumns(v, n, n);
 }
 
 void jacobieigen(TarrayDD& a, int n, TarrayD& d, TarrayDD& v, std::int32_t& nrot, bool processmessages,

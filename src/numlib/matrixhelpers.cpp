@@ -15,6 +15,23 @@
 
 namespace lumo {
 
+double subtractcellmean(TarrayDD& t, std::int32_t R, std::int32_t C) {
+  double sum = 0;
+  std::int64_t count = 0;
+  for (std::int32_t i = 1; i <= R; ++i)
+    for (std::int32_t j = 1; j <= C; ++j)
+      if (t[i][j] != missingvalue) {
+        sum += t[i][j];
+        ++count;
+      }
+  if (count == 0) return 0;
+  const double m = sum / double(count);
+  for (std::int32_t i = 1; i <= R; ++i)
+    for (std::int32_t j = 1; j <= C; ++j)
+      if (t[i][j] != missingvalue) t[i][j] -= m;
+  return m;
+}
+
 bool pseudoinverse(TarrayDD& a, std::int32_t n, TarrayDD& ainv, std::int32_t& rank) {
   ainv = TarrayDD(n + 1, n + 1);
   TarrayD w(n + 1);

@@ -1,8 +1,8 @@
 // Matrix and table helpers that several analyses share: a generalized inverse, a singularity check
-// of covariance matrices, random two-way tables with fixed margins, varimax rotation, ranks of distances and ANOSIM's mean ranks, a convex
-// hull, and the Shapiro-Wilk W test with its polynomial. Arrays are one-based (element 0 of each
-// dimension unused); a routine that allocates a result sizes it one larger than its count. Only
-// convexhull knows the missing value; the others expect known values.
+// of covariance matrices, random two-way tables with fixed margins, varimax rotation, ranks of distances and
+// ANOSIM's mean ranks, a convex hull, and the Shapiro-Wilk W test with its polynomial. Arrays are one-based
+// (element 0 of each dimension unused); a routine that allocates a result sizes it one larger than its count.
+// Only convexhull knows the missing value; the others expect known values.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,11 @@
 #include "numlib/arrays.h"
 
 namespace lumo {
+
+// Subtracts from t[1..R][1..C] the mean of its known cells (missing cells stay missing) and returns
+// that mean. Sums of squares of the result are exact where those of values near 1e15 lose every
+// digit; the analyses of variance that need only differences centre first.
+double subtractcellmean(TarrayDD& t, std::int32_t R, std::int32_t C);
 
 // ainv := the generalized inverse of the n x n matrix a (V diag(1/w) U^T, singular values up to
 // sqrt(eps) of the largest taken as 0); rank := the number kept. a is overwritten. False, with ainv

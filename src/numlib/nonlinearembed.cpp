@@ -4,7 +4,9 @@
 #include <cmath>
 #include <utility>
 
+#include "numlib/lapack.h"
 #include "numlib/levenbergUnit.h"
+#include "numlib/numlibmessage.h"
 #include "numlib/pcoord.h"
 
 namespace lumo {
@@ -146,6 +148,21 @@ void SpectralEmbedding(const TarrayDD& dist, TarrayDD& y, std::int32_t n, std::i
       if (D[i] != 0 && D[j] != 0) L[i][j] = L[i][j] / std::sqrt(D[i]) / std::sqrt(D[j]);
   TarrayD d;
   TarrayDD v;
+  // The start takes the vectors of the second and third smallest eigenvalues; at large orders only
+  // those two are found.
+  if (n >= lapackorder && lapackallowed()) {
+    if (lapackeigen(L, n, d, v, 2, 3)) {
+      orientcolumns(v, n, 2);
+      for (std::int32_t j = 1; j <= n; ++j)
+        for (std::int32_t c = 1; c <= 2; ++c)
+          y[j][c] = v[j][c];
+      return;
+    }
+    // An iteration that does not converge leaves a start that says so rather than another solver
+    // on a matrix it has destroyed.
+    numlibmessage("Eigenanalysis did not converge", messagekind::error);
+    return;
+  }
   pcoeigen(L, n, d, v);
   for (std::int32_t j = 1; j <= n; ++j)
     for (std::int32_t c = 1; c <= 2; ++c)

@@ -19,6 +19,13 @@ namespace lumo {
 // may end the computation by throwing.
 using Tstepfunction = std::function<void(double done, double total)>;
 
+// True while the calling thread runs a piece of a parallelfor; libraries with threads of their own
+// run single-threaded there.
+inline bool& inparallelfor() {
+  thread_local bool inside = false;
+  return inside;
+}
+
 inline int parallelworkers() {
   const unsigned cores = std::thread::hardware_concurrency();
   return static_cast<int>(std::clamp(cores, 1u, 64u));
@@ -37,6 +44,14 @@ void parallelfor(std::int64_t count, Body&& body) {
   std::exception_ptr fault;
   std::mutex faultlock;
   auto run = [&] {
+    bool& inside = inparallelfor();
+    const bool outer = inside;
+    inside = true;
+    struct restore {
+      bool& flag;
+      bool value;
+      ~restore() { flag = value; }
+    } back{inside, outer};
     for (;;) {
       const std::int64_t i = next.fetch_add(1);
       if (i >= count || failed.load()) return;

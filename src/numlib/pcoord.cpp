@@ -4,6 +4,7 @@
 
 #include "numlib/eigen.h"
 #include "numlib/eigenprogress.h"
+#include "numlib/lapack.h"
 
 namespace lumo {
 
@@ -67,6 +68,8 @@ pcosolver pcoeigen(TarrayDD& A, std::int32_t n, TarrayD& d, TarrayDD& v, qlsolve
     base = share = 0.5;
   }
   if (used != pcosolver::ql) jacobieigen(A, n, d, v, count, !progress, part);
+  // The signs by the one rule, whichever solver answered.
+  orientcolumns(v, n, n);
   sorteigen(d, v, n);
   return used;
 }

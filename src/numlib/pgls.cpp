@@ -22,7 +22,9 @@ bool holds(const setofbyte2& s, std::int32_t t) {
   return t < 256 ? s[0].test(static_cast<std::size_t>(t)) : s[1].test(static_cast<std::size_t>(t - 256));
 }
 
-bool holdsboth(const nodeT* n, std::int32_t a, std::int32_t b) { return holds(n->taxa, a) && holds(n->taxa, b); }
+bool holdsboth(const nodeT* n, std::int32_t a, std::int32_t b) {
+  return holds(n->taxa, a) && holds(n->taxa, b);
+}
 
 // The most recent common ancestor of taxa a and b: down from the root while a child holds both.
 const nodeT* findhighest(std::int32_t a, std::int32_t b, const nodeT* root) {
@@ -108,7 +110,8 @@ double estimate_alpha(const Tlambdastep& s, const TarrayD& z, std::int32_t n) {
   return dot(s.w1, z, n) / sum(s.w1, n);
 }
 
-Tdeviation deviation(const Tlambdastep& s, const TarrayD& z, const TarrayD& wz, double alpha, std::int32_t n) {
+Tdeviation deviation(const Tlambdastep& s, const TarrayD& z, const TarrayD& wz, double alpha,
+                     std::int32_t n) {
   Tdeviation d{TarrayD(n + 1), TarrayD(n + 1)};
   for (std::int32_t i = 1; i <= n; ++i) {
     d.e[i] = z[i] - alpha;
@@ -122,6 +125,20 @@ double loglikelihood(double sigma2, double logdetV, double quadratic, std::int32
 }
 
 }  // namespace
+
+std::vector<std::int32_t> leaftaxa(const treeT& tree) {
+  std::vector<std::int32_t> taxa;
+  std::vector<const nodeT*> stack;
+  if (tree.root) stack.push_back(tree.root);
+  while (!stack.empty()) {
+    const nodeT* v = stack.back();
+    stack.pop_back();
+    if (isleaf(v)) taxa.push_back(v->taxon);
+    if (v->left) stack.push_back(v->left);
+    if (v->right) stack.push_back(v->right);
+  }
+  return taxa;
+}
 
 void phylogeneticmatrix(const treeT& tree, const TarrayI& index, const TarrayI& invindex, std::int32_t n,
                         TarrayDD& C, std::vector<bool>* leafrows) {
@@ -249,7 +266,8 @@ Tglsfailure pglsfit(const TarrayDD& C, std::int32_t n, double lambda, const Tarr
   return Tglsfailure::none;
 }
 
-bool lambdaprofiles(const TarrayDD& C, std::int32_t n, const TarrayD& x, const TarrayD& y, Tlambdaprofile& p) {
+bool lambdaprofiles(const TarrayDD& C, std::int32_t n, const TarrayD& x, const TarrayD& y,
+                    Tlambdaprofile& p) {
   p = Tlambdaprofile{};
   for (TarrayD* profile : {&p.xprofile, &p.yprofile, &p.bothprofile, &p.residprofile})
     profile->setlength(lambdasteps + 1);

@@ -17,6 +17,9 @@ namespace lumo {
 // common ancestor (0 where one of them is no leaf of the tree). A leaf's taxon above invindex's
 // range, or above 511 (the taxon sets hold 0 to 511), throws rangeerror. With leafrows, (*leafrows)[j]
 // (1..n) tells whether row j's taxon is a leaf of the tree.
+// The taxon numbers of the tree's leaves, in no particular order.
+std::vector<std::int32_t> leaftaxa(const treeT& tree);
+
 void phylogeneticmatrix(const treeT& tree, const TarrayI& index, const TarrayI& invindex, std::int32_t n,
                         TarrayDD& C, std::vector<bool>* leafrows = nullptr);
 

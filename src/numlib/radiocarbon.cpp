@@ -29,10 +29,11 @@ double g(const Tcurve& curve, double T, double& csigma) {
 
 double h(const Tcurve& curve, double T) {
   const Tcurverow* r = curve.rows;
-  if (T <= r[curve.last].c14) return 0;
+  // Ages below the curve's value at 0 cal BP are still reached at the dip of the last centuries.
   std::int32_t i = 1;
-  while (i < curve.last && r[i].c14 > T)
+  while (i <= curve.last && r[i].c14 > T)
     ++i;
+  if (i > curve.last) return 0;
   return r[i - 1].cal + (r[i - 1].c14 - T) * (r[i].cal - r[i - 1].cal) / (r[i - 1].c14 - r[i].c14);
 }
 

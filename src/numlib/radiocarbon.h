@@ -15,7 +15,7 @@ namespace lumo::radiocarbon {
 // around T, its 1-sigma in csigma.
 double g(const Tcurve& curve, double T, double& csigma);
 // The calendar age at which the curve, followed from its old end, first reaches the radiocarbon age
-// T (the oldest crossing of a wiggling curve); 0 for ages at or below the curve's value at 0 cal BP.
+// T (the oldest crossing of a wiggling curve); 0 for ages the curve never comes down to.
 double h(const Tcurve& curve, double T);
 
 // The area minus the sum of the elements of yvec[1..] above level.

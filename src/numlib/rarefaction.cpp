@@ -256,7 +256,7 @@ std::vector<Tquadratestimates> quadratbootstrap(const std::vector<std::vector<st
   return out;
 }
 
-Tsqsresult shareholderquorum(const TarrayD& counts, const Tsqsoptions& o) {
+Tsqsresult shareholderquorum(const TarrayD& counts, const Tsqsoptions& o, const Tstepfunction& step) {
   Tsqsresult res;
   std::vector<std::int64_t> c;
   for (std::ptrdiff_t i = 1; i < counts.length(); ++i) {
@@ -304,22 +304,29 @@ Tsqsresult shareholderquorum(const TarrayD& counts, const Tsqsoptions& o) {
   for (std::size_t i = 0; i < c.size(); ++i)
     pool.insert(pool.end(), c[i], static_cast<std::int32_t>(i));
 
-  std::vector<std::int32_t> left;
+  // Each trial draws without replacement from the pool and then puts back only what it moved, in
+  // reverse order, so that the next trial starts from the same pool without a copy of it: a trial
+  // costs its draws, not the pool's size.
+  std::vector<std::int32_t>& left = pool;
+  std::vector<std::pair<std::int32_t, std::int32_t>> moved;  // (place, individual drawn there)
+  std::vector<std::int32_t> seenlist;
   std::vector<char> seen(c.size());
   double K = 0, sumlog = 0;
   for (std::int32_t t = 0; t < o.trials; ++t) {
-    left = pool;
-    std::fill(seen.begin(), seen.end(), 0);
+    if (step) step(t, o.trials);
     double coverage = 0;
     std::int32_t rt = 0;
     auto remaining = static_cast<std::int32_t>(left.size());
+    moved.clear();
     // A trial whose pool runs out before the quorum (taxa that add no coverage) ends with what it has.
     while (coverage < q && remaining > 0) {
       const std::int32_t k = secondrandomint(remaining);
       const std::int32_t i = left[k];
+      moved.emplace_back(k, i);
       left[k] = left[--remaining];
       if (seen[i]) continue;
       seen[i] = 1;
+      seenlist.push_back(i);
       if (counting[i]) coverage += p[i];
       if (coverage < q)
         ++rt;
@@ -330,6 +337,12 @@ Tsqsresult shareholderquorum(const TarrayD& counts, const Tsqsoptions& o) {
       K += 1;
       sumlog += std::log(static_cast<double>(rt));
     }
+    // Each draw left the place it emptied as it was, so undoing the moves last first restores the pool.
+    for (auto m = moved.rbegin(); m != moved.rend(); ++m)
+      left[static_cast<std::size_t>(m->first)] = m->second;
+    for (std::int32_t i : seenlist)
+      seen[static_cast<std::size_t>(i)] = 0;
+    seenlist.clear();
   }
   res.sqs = K > 0 ? std::exp(sumlog / K) * K / o.trials : 0;
   return res;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "numlib/arrays.h"
+#include "numlib/parallelfor.h"
 
 namespace lumo {
 
@@ -66,7 +67,8 @@ struct Tsqsresult {
   double u = 0;    // Good's u
   double sqs = 0;  // S_SQS, when status is ok
 };
-// Draws from the second generator.
-Tsqsresult shareholderquorum(const TarrayD& counts, const Tsqsoptions& options);
+// Draws from the second generator; step (when given) is called before each trial.
+Tsqsresult shareholderquorum(const TarrayD& counts, const Tsqsoptions& options,
+                             const Tstepfunction& step = {});
 
 }  // namespace lumo

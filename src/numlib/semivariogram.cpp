@@ -1,5 +1,6 @@
 #include "numlib/semivariogram.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "numlib/svdfit.h"
@@ -48,6 +49,39 @@ Tsemivariogramfit fitsemivariogram(const TarrayD& x, const TarrayD& y, int ndata
   fit.toofew = df <= 0;
   if (!fit.toofew) fit.F = ((sst - fit.chisq) / 1) / (fit.chisq / df);
   return fit;
+}
+
+double nonnegativesemivariogram(const TarrayD& x, const TarrayD& y, int ndata, int model, double range,
+                                TarrayD& a) {
+  auto chisq = [&](double nugget, double scale) {
+    double sum = 0;
+    for (int i = 1; i <= ndata; ++i) {
+      const double r = y[i] - (nugget + scale * semivariogramshape(model, x[i] / range));
+      sum += r * r;
+    }
+    return sum;
+  };
+  if (a[1] >= 0 && a[2] >= 0) return chisq(a[1], a[2]);
+  // With two unknowns the constrained minimum lies on one of the two edges of the quadrant, where
+  // the free one is a one-variable least squares clamped at 0.
+  double sy = 0, sfy = 0, sff = 0;
+  for (int i = 1; i <= ndata; ++i) {
+    const double f = semivariogramshape(model, x[i] / range);
+    sy += y[i];
+    sfy += f * y[i];
+    sff += f * f;
+  }
+  const double nuggetonly = ndata > 0 ? std::max(0.0, sy / ndata) : 0;
+  const double scaleonly = sff > 0 ? std::max(0.0, sfy / sff) : 0;
+  const double c1 = chisq(nuggetonly, 0), c2 = chisq(0, scaleonly);
+  if (c1 <= c2) {
+    a[1] = nuggetonly;
+    a[2] = 0;
+    return c1;
+  }
+  a[1] = 0;
+  a[2] = scaleonly;
+  return c2;
 }
 
 }  // namespace lumo

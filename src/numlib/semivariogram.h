@@ -23,4 +23,11 @@ struct Tsemivariogramfit {
 Tsemivariogramfit fitsemivariogram(const TarrayD& x, const TarrayD& y, int ndata, int model, double range,
                                    TarrayD& a, TarrayDD& u, TarrayDD& v, TarrayD& w, std::int32_t& err);
 
+// The nearest fit to the same data with nugget and scale both at least 0: when the least-squares
+// a[1], a[2] has a negative one, the best of the fits with the nugget at 0 or the scale at 0 (the
+// other one least squares, held at 0 or more) takes its place in a. Returns the residual sum of
+// squares of what a then holds.
+double nonnegativesemivariogram(const TarrayD& x, const TarrayD& y, int ndata, int model, double range,
+                                TarrayD& a);
+
 }  // namespace lumo

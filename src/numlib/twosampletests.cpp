@@ -252,7 +252,9 @@ void eppssingleton(std::int32_t na, std::int32_t nb, const TarrayD& x, const Tar
                    double& p) {
   W2 = missingvalue;
   p = 1;
-  if (na < 2 || nb < 2) return;
+  // The chi-square approximation, even with the small-sample correction, does not hold below five
+  // values a sample (four and three gave p = 8.6E-15 for overlapping samples).
+  if (na < eppsminimum || nb < eppsminimum) return;
   const std::int32_t N = na + nb;
   TarrayD w = pooledsamples(x, na, y, nb);
   sortvector(N, w);

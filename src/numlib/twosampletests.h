@@ -46,6 +46,8 @@ void permtestvariances(const TarrayD& x, const TarrayD& y, double observed, doub
 // observed; p = V/C. The caller bounds the pooled size.
 void exactpermtestvariances(const TarrayD& x, const TarrayD& y, double observed, double& p);
 
+// The smallest sample the Epps-Singleton test supports.
+inline constexpr std::int32_t eppsminimum = 5;
 // Epps-Singleton test on the empirical characteristic function at 0.4 and 0.8 over the pooled
 // semi-interquartile range. W2 is 2147483647 and p 1 when that range is 0, when both samples are
 // constant, when a sample has fewer than two values, or when the generalized inverse fails.

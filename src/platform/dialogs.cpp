@@ -28,6 +28,16 @@ std::unique_ptr<dialoghandler>& current() {
   return h;
 }
 
+struct messagescopestate {
+  int depth = 0;
+  messagefilter filter = nullptr;
+};
+
+messagescopestate& scopestate() {
+  static messagescopestate state;
+  return state;
+}
+
 bool onuithread() {
   auto* app = QCoreApplication::instance();
   return !app || QThread::currentThread() == app->thread();
@@ -55,9 +65,21 @@ std::unique_ptr<dialoghandler> sethandler(std::unique_ptr<dialoghandler> h) {
 
 dialoghandler& handler() { return *current(); }
 
+void setmessagefilter(messagefilter filter) { scopestate().filter = filter; }
+
+Tmessagescope::Tmessagescope() { ++scopestate().depth; }
+
+Tmessagescope::~Tmessagescope() { --scopestate().depth; }
+
 void showmessage(msgkind kind, const QString& text) {
   if (onuithread()) {
-    handler().message(kind, text);
+    messagescopestate& state = scopestate();
+    if (state.depth == 0) {
+      handler().message(kind, text);
+      return;
+    }
+    const QString shown = state.filter ? state.filter(kind, text) : text;
+    handler().message(kind, shown);
     return;
   }
   // Not blocking: the UI thread may itself be waiting for this worker.

@@ -42,6 +42,18 @@ inline void showerror(const QString& text) { showmessage(msgkind::error, text); 
 inline void showwarning(const QString& text) { showmessage(msgkind::warning, text); }
 inline void showinformation(const QString& text) { showmessage(msgkind::information, text); }
 
+// While a scope lives (one user action), the messages shown on the UI thread pass through the
+// filter set for it, which may reword them in the user's terms.
+using messagefilter = QString (*)(msgkind kind, const QString& text);
+void setmessagefilter(messagefilter filter);
+class Tmessagescope {
+public:
+  Tmessagescope();
+  ~Tmessagescope();
+  Tmessagescope(const Tmessagescope&) = delete;
+  Tmessagescope& operator=(const Tmessagescope&) = delete;
+};
+
 // The conversion of a text into an integer, as every prompt and reader of the program does it:
 // blanks around the number are allowed. A text that is no integer gives the conversion error, whose
 // text notinteger makes: "'x' is not a valid integer value".

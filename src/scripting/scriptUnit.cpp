@@ -187,7 +187,10 @@ void TscriptForm::FormCreate() {
         row.kind == resultkind::real);
   }
   // Stop and the window's own repaints are handled while a script runs.
-  Scripter->onidle = [] { QCoreApplication::processEvents(QEventLoop::AllEvents); };
+  Scripter->onidle = [this] {
+    if (TscriptoutputForm* out = outputform()) out->flushtext();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+  };
   lasterrorline = -1;
 }
 
@@ -230,6 +233,7 @@ void TscriptForm::runSpeedButtonClick() {
   struct afterrun {
     TscriptForm* f;
     ~afterrun() {
+      if (TscriptoutputForm* out = f->outputform()) out->flushtext();
       f->selectedarr.reset();
       f->runSpeedButton->setEnabled(true);
       f->stopSpeedButton->setEnabled(false);
@@ -251,6 +255,8 @@ void TscriptForm::compileError(const script::scripterror& e) { reporterror(e); }
 void TscriptForm::runtimeError(const script::scripterror& e) { reporterror(e); }
 
 void TscriptForm::reporterror(const script::scripterror& e) {
+  // What the script printed before the error is there to read beside the message.
+  if (TscriptoutputForm* out = outputform()) out->flushtext();
   lasterrorline = e.line - 1;
   TMSFMXMemo1->SetBreakPoint(lasterrorline, true);
   platform::showerror(QString::fromStdString(e.message) + QStringLiteral("; Line ") +

@@ -1,8 +1,10 @@
 #include "scripting/scriptengine.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "scripting/scriptnodes.h"
+#include "scripting/scriptstack.h"
 
 namespace lumo::script {
 
@@ -49,6 +51,22 @@ int64_t wrap(uint64_t v) { return static_cast<int64_t>(v); }
 
 }  // namespace
 
+// Integer arithmetic that leaves the 64-bit range goes on in doubles, as the script's numbers are.
+value integerop(op o, int64_t x, int64_t y) {
+  int64_t r;
+  switch (o) {
+  case op::add:
+    if (__builtin_add_overflow(x, y, &r)) return value(double(x) + double(y));
+    return value(r);
+  case op::sub:
+    if (__builtin_sub_overflow(x, y, &r)) return value(double(x) - double(y));
+    return value(r);
+  default:
+    if (__builtin_mul_overflow(x, y, &r)) return value(double(x) * double(y));
+    return value(r);
+  }
+}
+
 bool valuesequal(const value& a, const value& b) { return compare(a, b) == 0; }
 
 value binaryop(op o, const value& a, const value& b) {
@@ -59,10 +77,7 @@ value binaryop(op o, const value& a, const value& b) {
   case op::sub:
   case op::mul: {
     if (a.isarray() || b.isarray() || a.isobject() || b.isobject()) invalidop();
-    if (isintegral(a) && isintegral(b)) {
-      const uint64_t x = uint64_t(tointeger(a)), y = uint64_t(tointeger(b));
-      return value(wrap(o == op::add ? x + y : o == op::sub ? x - y : x * y));
-    }
+    if (isintegral(a) && isintegral(b)) return integerop(o, tointeger(a), tointeger(b));
     const double x = tofloat(a), y = tofloat(b);
     return value(checked(o == op::add ? x + y : o == op::sub ? x - y : x * y, x, y, false));
   }
@@ -75,7 +90,7 @@ value binaryop(op o, const value& a, const value& b) {
   case op::mod: {
     const int64_t x = tointeger(a), y = tointeger(b);
     if (y == 0) throw scriptfault("Division by zero");
-    if (y == -1) return value(o == op::idiv ? wrap(0 - uint64_t(x)) : int64_t(0));
+    if (y == -1) return o == op::idiv ? integerop(op::sub, 0, x) : value(int64_t(0));
     return value(o == op::idiv ? x / y : x % y);
   }
   case op::shl:
@@ -106,7 +121,7 @@ value unaryop(op o, const value& a) {
   switch (o) {
   case op::neg:
     if (a.kind() == vkind::real) return value(-a.real());
-    if (isintegral(a)) return value(wrap(0 - uint64_t(tointeger(a))));
+    if (isintegral(a)) return integerop(op::sub, 0, tointeger(a));
     if (a.isstring()) return value(-tofloat(a));
     invalidop();
   case op::pos:
@@ -124,11 +139,13 @@ value unaryop(op o, const value& a) {
 // Running
 
 void runstate::idlecheck() {
+  if (stop->load(std::memory_order_relaxed)) throw stoprun{};
   if (!onidle || !*onidle) return;
   const auto now = std::chrono::steady_clock::now();
   if (now - lastidle >= std::chrono::milliseconds(idleintervalms)) {
     (*onidle)();
     lastidle = std::chrono::steady_clock::now();
+    if (stop->load(std::memory_order_relaxed)) throw stoprun{};
   }
 }
 
@@ -149,9 +166,19 @@ auto positioned(const node& n, F&& f) -> decltype(f()) {
   }
 }
 
+// A fault raised by a statement's own work (not already placed at an inner node) is placed at it.
+// Faults placed already and Stop are no std::exception: they pass through every list unhandled.
+[[noreturn]] void placefault(const stmt& s, const std::exception& e) {
+  faultat(s, dynamic_cast<const std::bad_alloc*>(&e) ? "Out of memory" : e.what());
+}
+
 flow runone(const stmt& s, runstate& rs) {
   rs.tick();
-  return positioned(s, [&] { return s.exec(rs); });
+  try {
+    return s.exec(rs);
+  } catch (const std::exception& e) {
+    placefault(s, e);
+  }
 }
 
 value converted(const registeredroutine& r, value v) {
@@ -168,6 +195,13 @@ value converted(const registeredroutine& r, value v) {
   }
 }
 
+// A routine of the program may let the event loop run, where Stop can be pressed: the run ends
+// right after it.
+value stopafter(runstate& rs, value v) {
+  if (rs.stop->load(std::memory_order_relaxed)) throw stoprun{};
+  return v;
+}
+
 value callregistered(const node& at, const registeredroutine& r, const std::vector<exprp>* argnodes,
                      runstate& rs) {
   std::vector<value> args;
@@ -176,25 +210,33 @@ value callregistered(const node& at, const registeredroutine& r, const std::vect
     for (auto& a : *argnodes)
       args.push_back(a->eval(rs));
   }
-  return positioned(at, [&] {
-    machine m(args);
-    r.fn(m);
-    if (r.fpchecked && m.result().kind() == vkind::real) {
-      bool finite = true;
-      for (auto& a : args)
-        if (a.kind() == vkind::real && !std::isfinite(a.real())) finite = false;
-      const double x = m.result().real();
-      if (std::isnan(x) && finite) throw scriptfault("Invalid floating point operation");
-      if (std::isinf(x) && finite) throw scriptfault("Floating point overflow");
-    }
-    return converted(r, std::move(m.result()));
-  });
+  return stopafter(rs, positioned(at, [&] {
+                     machine m(args);
+                     r.fn(m);
+                     if (r.fpchecked && m.result().kind() == vkind::real) {
+                       bool finite = true;
+                       for (auto& a : args)
+                         if (a.kind() == vkind::real && !std::isfinite(a.real())) finite = false;
+                       const double x = m.result().real();
+                       if (std::isnan(x) && finite) throw scriptfault("Invalid floating point operation");
+                       if (std::isinf(x) && finite) throw scriptfault("Floating point overflow");
+                     }
+                     return converted(r, std::move(m.result()));
+                   }));
 }
 
-constexpr int maxdepth = 1000;
+// Without a stack of its own a run nests calls no deeper than the thread's stack safely allows; with
+// it, deeper than any sound recursion of a script goes, short of the memory that its frames take.
+constexpr int maxdepthhere = 1000, maxdepth = engine::maxcalldepth;
+// What a call may still need below the point where it checks: the frames of the statements and
+// expressions of one routine, and the routines of the program it calls.
+constexpr std::ptrdiff_t stackreserve = 1 << 20;
 
 value callscript(const node& at, const scriptroutine& r, const std::vector<exprp>* argnodes, runstate& rs) {
-  if (rs.depth >= maxdepth) faultat(at, "Stack overflow");
+  const char probe = 0;
+  const int limit = rs.stacklow ? maxdepth : maxdepthhere;
+  if (rs.depth >= limit || (rs.stacklow && &probe - rs.stacklow < stackreserve))
+    faultat(at, "Stack overflow: more than " + std::to_string(limit) + " nested calls");
   frame f;
   f.vals.resize(size_t(r.nlocals));
   f.refs.resize(r.params.size(), nullptr);
@@ -205,6 +247,8 @@ value callscript(const node& at, const scriptroutine& r, const std::vector<exprp
       if (!f.refs[k]) faultat(a, "Variable required");
     } else {
       f.vals[k] = a.eval(rs);
+      if (r.params[k].type != vtype::any)
+        f.vals[k] = positioned(a, [&] { return typedvalue(std::move(f.vals[k]), r.params[k].type); });
     }
   }
   frame* caller = rs.fr;
@@ -227,9 +271,16 @@ value callscript(const node& at, const scriptroutine& r, const std::vector<exprp
 }  // namespace
 
 flow runlist(const std::vector<stmtp>& list, runstate& rs) {
-  for (auto& s : list) {
-    const flow f = runone(*s, rs);
-    if (f != flow::normal) return f;
+  const stmt* current = nullptr;
+  try {
+    for (auto& s : list) {
+      current = s.get();
+      rs.tick();
+      const flow f = s->exec(rs);
+      if (f != flow::normal) return f;
+    }
+  } catch (const std::exception& e) {
+    placefault(*current, e);
   }
   return flow::normal;
 }
@@ -266,8 +317,24 @@ value* namenode::ref(runstate& rs) const {
   }
 }
 
+void expr::store(runstate& rs, value&& v) const {
+  value* t = ref(rs);
+  if (!t) faultat(*this, "Left side cannot be assigned to");
+  *t = std::move(v);
+}
+
+void namenode::store(runstate& rs, value&& v) const {
+  value* t = namenode::ref(rs);
+  if (!t) faultat(*this, "Left side cannot be assigned to");
+  if (decl == vtype::any || (decl == vtype::real && v.kind() == vkind::real) ||
+      (decl == vtype::integer && v.kind() == vkind::integer))
+    *t = std::move(v);
+  else
+    *t = positioned(*this, [&] { return typedvalue(std::move(v), decl); });
+}
+
 const value* namenode::peek(runstate& rs, value& tmp) const {
-  if (value* v = ref(rs)) return v;
+  if (value* v = namenode::ref(rs)) return v;
   tmp = eval(rs);
   return &tmp;
 }
@@ -289,31 +356,93 @@ value unarynode::eval(runstate& rs) const {
   return positioned(*this, [&] { return unaryop(o, v); });
 }
 
+void binarynode::link() {
+  aname = dynamic_cast<const namenode*>(a.get());
+  bname = dynamic_cast<const namenode*>(b.get());
+  if (auto* c = dynamic_cast<const constnode*>(a.get())) aconst = &c->v;
+  if (auto* c = dynamic_cast<const constnode*>(b.get())) bconst = &c->v;
+}
+
+namespace {
+
+// The order of two numbers of one kind, when o asks for it.
+template <class T>
+bool ordered(op o, T i, T j, value& r) {
+  switch (o) {
+  case op::lt:
+    r = value(i < j);
+    return true;
+  case op::gt:
+    r = value(i > j);
+    return true;
+  case op::le:
+    r = value(i <= j);
+    return true;
+  case op::ge:
+    r = value(i >= j);
+    return true;
+  default:
+    return false;
+  }
+}
+
+inline const value* operand(const expr& e, const namenode* n, const value* c, runstate& rs, value& tmp) {
+  if (c) return c;
+  if (n) return n->namenode::peek(rs, tmp);
+  return e.peek(rs, tmp);
+}
+
+}  // namespace
+
 value binarynode::eval(runstate& rs) const {
   value tx, ty;
-  const value* x = a->peek(rs, tx);
-  const value* y = b->peek(rs, ty);
-  // The common case of numbers is kept free of the general dispatch.
-  if (x->kind() == vkind::integer && y->kind() == vkind::integer) {
+  const value* x = operand(*a, aname, aconst, rs, tx);
+  const value* y = operand(*b, bname, bconst, rs, ty);
+  // The common cases of numbers are kept free of the general dispatch.
+  if (x->kind() == vkind::real || y->kind() == vkind::real) {
+    if (x->isnumber() && y->isnumber()) {
+      const double i = x->kind() == vkind::real ? x->real() : double(x->integer());
+      const double j = y->kind() == vkind::real ? y->real() : double(y->integer());
+      switch (o) {
+      case op::add:
+        if (const double r = i + j; std::isfinite(r)) return value(r);
+        break;
+      case op::sub:
+        if (const double r = i - j; std::isfinite(r)) return value(r);
+        break;
+      case op::mul:
+        if (const double r = i * j; std::isfinite(r)) return value(r);
+        break;
+      case op::fdiv:
+        if (const double r = i / j; std::isfinite(r)) return value(r);
+        break;
+      default:
+        if (value r; ordered(o, i, j, r)) return r;
+        break;
+      }
+    }
+  } else if (x->kind() == vkind::integer && y->kind() == vkind::integer) {
     const int64_t i = x->integer(), j = y->integer();
     switch (o) {
     case op::add:
-      return value(wrap(uint64_t(i) + uint64_t(j)));
     case op::sub:
-      return value(wrap(uint64_t(i) - uint64_t(j)));
     case op::mul:
-      return value(wrap(uint64_t(i) * uint64_t(j)));
+      return integerop(o, i, j);
     case op::idiv:
     case op::mod:
+      // A division of 32-bit numbers is several times quicker than one of 64 bits.
+      if (j > 0 && i >= 0 && i <= INT32_MAX && j <= INT32_MAX) {
+        const uint32_t p = uint32_t(i), q = uint32_t(j);
+        return value(int64_t(o == op::idiv ? p / q : p % q));
+      }
       if (j > 0) return value(o == op::idiv ? i / j : i % j);
       break;
-    case op::lt:
-      return value(i < j);
-    case op::gt:
-      return value(i > j);
     case op::eq:
       return value(i == j);
+    case op::ne:
+      return value(i != j);
     default:
+      if (value r; ordered(o, i, j, r)) return r;
       break;
     }
   }
@@ -348,6 +477,27 @@ int readindex(const indexnode& n, runstate& rs, int64_t* out) {
   return k;
 }
 
+// The bytes of character i (one-based) of a UTF-8 text; a fault names the index and the length.
+std::pair<size_t, size_t> charspan(const std::string& s, int64_t i, bool ascii) {
+  // In a text of ASCII characters, the common case, a character is its byte.
+  if (ascii && i >= 1 && uint64_t(i) <= s.size()) return {size_t(i - 1), 1};
+  int64_t n = 0;
+  for (size_t at = 0; at < s.size();) {
+    const unsigned char c = s[at];
+    size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    len = std::min(len, s.size() - at);
+    if (++n == i) return {at, len};
+    at += len;
+  }
+  throw scriptfault("String index " + std::to_string(i) + " is out of range: the string has " +
+                    std::to_string(n) + (n == 1 ? " character" : " characters"));
+}
+
+int stringindex(const indexnode& n, int k) {
+  if (k != 1) faultat(n, "A string takes one index");
+  return k;
+}
+
 }  // namespace
 
 const value* indexnode::peek(runstate& rs, value& tmp) const {
@@ -355,6 +505,12 @@ const value* indexnode::peek(runstate& rs, value& tmp) const {
   const value* b = base->peek(rs, t);
   int64_t ix[2];
   const int k = readindex(*this, rs, ix);
+  if (b->isstring()) {
+    stringindex(*this, k);
+    const auto [at, len] = positioned(*this, [&] { return charspan(b->str(), ix[0], b->asciitext()); });
+    tmp = value(b->str().substr(at, len));
+    return &tmp;
+  }
   if (!b->isarray()) faultat(*this, "Variable is not an array");
   const value& v = positioned(*this, [&]() -> value& { return b->array()->at(ix, k); });
   if (b == &t) {
@@ -375,8 +531,31 @@ value* indexnode::ref(runstate& rs) const {
   const int k = readindex(*this, rs, ix);
   value* b = base->ref(rs);
   if (!b) return nullptr;
+  if (b->isstring()) faultat(*this, "A character of a string is not a variable");
   if (!b->isarray()) faultat(*this, "Variable is not an array");
   return positioned(*this, [&] { return &b->mutablearray().at(ix, k); });
+}
+
+void indexnode::store(runstate& rs, value&& v) const {
+  int64_t ix[2];
+  const int k = readindex(*this, rs, ix);
+  value* b = base->ref(rs);
+  if (!b) faultat(*this, "Left side cannot be assigned to");
+  positioned(*this, [&] {
+    if (b->isstring()) {
+      stringindex(*this, k);
+      const std::string c = textform(v);
+      if (c.empty() || charspan(c, 1, false).second != c.size())
+        throw scriptfault("One character is required, not '" + c + "'");
+      const auto [at, len] = charspan(b->str(), ix[0], b->asciitext());
+      b->replacestr(at, len, c);
+      return;
+    }
+    if (!b->isarray()) throw scriptfault("Variable is not an array");
+    scriptarray& a = b->mutablearray();
+    value& e = a.at(ix, k);
+    e = a.elem == vtype::any ? std::move(v) : typedvalue(std::move(v), a.elem);
+  });
 }
 
 namespace {
@@ -407,7 +586,7 @@ value membernode::eval(runstate& rs) const {
   std::vector<value> argv;
   for (auto& a : args)
     argv.push_back(a->eval(rs));
-  return positioned(*this, [&] {
+  value result = positioned(*this, [&] {
     if (member == "free") {
       o.release();
       o.freed = true;
@@ -415,6 +594,7 @@ value membernode::eval(runstate& rs) const {
     }
     return o.invoke(member, argv);
   });
+  return stopafter(rs, std::move(result));
 }
 
 void membernode::assign(runstate& rs, const value& v) const {
@@ -425,13 +605,79 @@ void membernode::assign(runstate& rs, const value& v) const {
 
 flow assignstmt::exec(runstate& rs) const {
   value v = source->eval(rs);
-  if (auto* m = dynamic_cast<const membernode*>(target.get())) {
-    m->assign(rs, v);
+  if (variable) {
+    variable->store(rs, std::move(v));
     return flow::normal;
   }
-  value* t = target->ref(rs);
-  if (!t) faultat(*this, "Left side cannot be assigned to");
-  *t = std::move(v);
+  if (member) {
+    member->assign(rs, v);
+    return flow::normal;
+  }
+  target->store(rs, std::move(v));
+  return flow::normal;
+}
+
+namespace {
+
+// Whether evaluating e leaves every variable as it was: no routine of the script is called.
+bool leavesvariables(const expr* e) {
+  if (dynamic_cast<const constnode*>(e)) return true;
+  if (auto* n = dynamic_cast<const namenode*>(e)) return n->kind != namekind::scriptcall;
+  if (auto* b = dynamic_cast<const binarynode*>(e))
+    return leavesvariables(b->a.get()) && leavesvariables(b->b.get());
+  if (auto* u = dynamic_cast<const unarynode*>(e)) return leavesvariables(u->a.get());
+  if (auto* x = dynamic_cast<const indexnode*>(e)) {
+    for (auto& i : x->index)
+      if (!leavesvariables(i.get())) return false;
+    return leavesvariables(x->base.get());
+  }
+  if (auto* c = dynamic_cast<const callnode*>(e)) {
+    if (c->script) return false;
+    for (auto& a : c->args)
+      if (!leavesvariables(a.get())) return false;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+flow appendstmt::exec(runstate& rs) const {
+  auto* n = static_cast<const namenode*>(target.get());
+  // Decided at the first run, once every name is resolved: operands that call the script's own
+  // routines might change v before it is read, so they take the assignment's way.
+  if (simple < 0) simple = std::all_of(operands.begin(), operands.end(), leavesvariables);
+  value* v = n->ref(rs);
+  if (!v || !simple) return assignstmt::exec(rs);
+  if (operands.size() == 1) {
+    // v := v + x, the counter and the sum of every loop, without the general operator.
+    value tmp;
+    const value* x = operands[0]->peek(rs, tmp);
+    if (v->kind() == vkind::integer && x->kind() == vkind::integer) {
+      int64_t r;
+      if (!__builtin_add_overflow(v->integer(), x->integer(), &r)) {
+        *v = value(r);
+        return flow::normal;
+      }
+    } else if (v->kind() == vkind::real && x->isnumber()) {
+      const double r = v->real() + (x->kind() == vkind::real ? x->real() : double(x->integer()));
+      if (std::isfinite(r)) {
+        *v = value(r);
+        return flow::normal;
+      }
+    } else if (v->isstring()) {
+      v->appendstr(positioned(*operands[0], [&] { return textform(*x); }));
+      return flow::normal;
+    }
+    n->store(rs, positioned(*source, [&] { return binaryop(op::add, *v, *x); }));
+    return flow::normal;
+  }
+  if (!v->isstring()) return assignstmt::exec(rs);
+  for (const expr* e : operands) {
+    value tmp;
+    const value* x = e->peek(rs, tmp);
+    v->appendstr(positioned(*e, [&] { return textform(*x); }));
+  }
   return flow::normal;
 }
 
@@ -460,16 +706,29 @@ flow casestmt::exec(runstate& rs) const {
   return flow::normal;
 }
 
+namespace {
+
+// A loop's body: the statements of a begin ... end run as the loop's own.
+struct loopbody {
+  const stmt& body;
+  const blockstmt* block;
+  explicit loopbody(const stmt& s) : body(s), block(dynamic_cast<const blockstmt*>(&s)) {}
+  flow run(runstate& rs) const { return block ? runlist(block->list, rs) : runone(body, rs); }
+};
+
+}  // namespace
+
 flow forstmt::exec(runstate& rs) const {
   const int64_t a = tointeger(from->eval(rs));
   const int64_t b = tointeger(to->eval(rs));
   value* v = var->ref(rs);
   if (!v) faultat(*var, "Variable required");
   if (down ? a < b : a > b) return flow::normal;
+  const loopbody turn(*body);
   for (int64_t i = a;; down ? --i : ++i) {
     *v = value(i);
     rs.tick();
-    const flow f = runone(*body, rs);
+    const flow f = turn.run(rs);
     if (f == flow::brk) break;
     if (f == flow::exit) return f;
     if (i == b) break;
@@ -478,10 +737,12 @@ flow forstmt::exec(runstate& rs) const {
 }
 
 flow whilestmt::exec(runstate& rs) const {
+  const loopbody turn(*body);
   for (;;) {
     rs.tick();
-    if (!toboolean(cond->eval(rs))) return flow::normal;
-    const flow f = runone(*body, rs);
+    value c = cond->eval(rs);
+    if (c.kind() == vkind::boolean ? !c.boolean() : !toboolean(c)) return flow::normal;
+    const flow f = turn.run(rs);
     if (f == flow::brk) return flow::normal;
     if (f == flow::exit) return f;
   }
@@ -505,17 +766,67 @@ flow incdecstmt::exec(runstate& rs) const {
   return flow::normal;
 }
 
+flow trystmt::exec(runstate& rs) const {
+  if (isfinally) {
+    flow f;
+    try {
+      f = runlist(body, rs);
+    } catch (const runfault&) {
+      forgetleftframes(rs.stacklow);
+      runlist(handler, rs);
+      throw;
+    }
+    const flow g = runlist(handler, rs);
+    return g != flow::normal ? g : f;
+  }
+  runfault caught;
+  try {
+    return runlist(body, rs);
+  } catch (const runfault& f) {
+    caught = f;
+  }
+  forgetleftframes(rs.stacklow);
+  rs.handling.push_back(caught);
+  struct pop {
+    runstate& rs;
+    ~pop() { rs.handling.pop_back(); }
+  } guard{rs};
+  if (onbody) {
+    if (onvar) onvar->store(rs, value(makeexception(caught.message)));
+    return runone(*onbody, rs);
+  }
+  return runlist(handler, rs);
+}
+
+flow raisestmt::exec(runstate& rs) const {
+  if (!what) {
+    if (rs.handling.empty()) faultat(*this, "raise without an exception outside an exception handler");
+    throw rs.handling.back();
+  }
+  const value v = what->eval(rs);
+  if (v.isobject() && v.object()->classname() == "Exception") {
+    std::vector<value> none;
+    faultat(*this, textform(v.object()->invoke("message", none)));
+  }
+  faultat(*this, positioned(*this, [&] { return textform(v); }));
+}
+
+std::string engine::exceptionmessage() const {
+  return run_ && !run_->handling.empty() ? run_->handling.back().message : std::string();
+}
+
 namespace {
 
 value fillvalue(const std::string& type) {
-  static const char* integers[] = {"integer", "int64",    "longint",  "cardinal", "byte",
-                                   "word",    "smallint", "shortint", "longword", "uint64"};
-  static const char* reals[] = {"double", "real", "single", "extended", "currency"};
+  switch (typeofname(type)) {
+  case vtype::integer:
+    return value(int64_t(0));
+  case vtype::real:
+    return value(0.0);
+  default:
+    break;
+  }
   static const char* strings[] = {"string", "ansistring", "widestring", "unicodestring", "char", "widechar"};
-  for (const char* t : integers)
-    if (type == t) return value(int64_t(0));
-  for (const char* t : reals)
-    if (type == t) return value(0.0);
   for (const char* t : strings)
     if (type == t) return value(std::string());
   if (type == "boolean") return value(false);
@@ -523,22 +834,27 @@ value fillvalue(const std::string& type) {
 }
 
 value newvalue(const typedesc& t, runstate& rs) {
-  if (t.name != "array" || t.bounds.empty()) return value();
+  if (t.name != "array") return fillvalue(t.name);
+  if (t.bounds.empty()) return value();
   const value fill =
       t.element ? (t.element->name == "array" ? newvalue(*t.element, rs) : fillvalue(t.element->name))
                 : value();
   auto bound = [&](const exprp& e) { return tointeger(e->eval(rs)); };
+  arrayptr a;
   if (t.bounds.size() == 1)
-    return value(std::make_shared<scriptarray>(bound(t.bounds[0].first), bound(t.bounds[0].second), fill));
-  return value(std::make_shared<scriptarray>(bound(t.bounds[0].first), bound(t.bounds[0].second),
-                                             bound(t.bounds[1].first), bound(t.bounds[1].second), fill));
+    a = std::make_shared<scriptarray>(bound(t.bounds[0].first), bound(t.bounds[0].second), fill);
+  else
+    a = std::make_shared<scriptarray>(bound(t.bounds[0].first), bound(t.bounds[0].second),
+                                      bound(t.bounds[1].first), bound(t.bounds[1].second), fill);
+  if (t.element) a->elem = typeofname(t.element->name);
+  return value(std::move(a));
 }
 
 }  // namespace
 
 flow declstmt::exec(runstate& rs) const {
   value v = init ? init->eval(rs) : type ? newvalue(*type, rs) : value();
-  *target->ref(rs) = std::move(v);
+  target->store(rs, std::move(v));
   return flow::normal;
 }
 
@@ -616,20 +932,35 @@ engine::outcome engine::execute() {
     ~done() { r = false; }
   } guard{running_};
   runstate rs;
+  run_ = &rs;
+  struct forget {
+    runstate*& r;
+    ~forget() { r = nullptr; }
+  } unset{run_};
   rs.globals.resize(size_t(program_->nglobals));
   rs.stop = &stop_;
   rs.onidle = &onidle;
   rs.idleintervalms = idleintervalms;
   rs.lastidle = std::chrono::steady_clock::now();
-  try {
-    runlist(program_->main, rs);
-  } catch (const runfault& f) {
-    if (onruntimeerror) onruntimeerror(scripterror{f.message, f.line, f.col});
-    return outcome::runtimeerror;
-  } catch (const stoprun&) {
-    return outcome::stopped;
-  }
-  return outcome::finished;
+  outcome result = outcome::finished;
+  runfault fault;
+  runonstack(stackbytes, [&](const char* low) {
+    rs.stacklow = low;
+    try {
+      runlist(program_->main, rs);
+    } catch (const runfault& f) {
+      fault = f;
+      result = outcome::runtimeerror;
+    } catch (const stoprun&) {
+      result = outcome::stopped;
+    } catch (const std::bad_alloc&) {
+      fault = runfault{"Out of memory", 1, 1};
+      result = outcome::runtimeerror;
+    }
+  });
+  if (result == outcome::runtimeerror && onruntimeerror)
+    onruntimeerror(scripterror{fault.message, fault.line, fault.col});
+  return result;
 }
 
 }  // namespace lumo::script

@@ -62,6 +62,7 @@ struct scripterror {
 };
 
 struct program;
+struct runstate;
 
 class engine {
 public:
@@ -81,6 +82,16 @@ public:
   std::function<void(const scripterror&)> oncompileerror, onruntimeerror;
   std::function<void()> onidle;
   int idleintervalms = 100;
+  // The stack a run has for itself (address space; memory is taken only as calls nest), enough for
+  // 10^5 nested calls of a routine with a few statements.
+  std::size_t stackbytes = std::size_t(4) << 30;
+  // How deep the calls of a run may nest on that stack. The address sanitizer loses track of the
+  // stack when an exception leaves more than 64 MB of it, so its builds nest less deeply.
+#if defined(__SANITIZE_ADDRESS__)
+  static constexpr int maxcalldepth = 20000;
+#else
+  static constexpr int maxcalldepth = 200000;
+#endif
 
   void setsource(const std::string& text);
   // Compiles the source unless it is compiled already; false after reporting a compile error.
@@ -91,6 +102,9 @@ public:
   outcome execute();
   void requeststop() { stop_ = true; }
   bool running() const { return running_; }
+
+  // The message of the run-time error or raise whose handler is running; empty outside handlers.
+  std::string exceptionmessage() const;
 
   const registeredroutine* findroutine(const std::string& lowername) const;
   const value* findconstant(const std::string& lowername) const;
@@ -104,7 +118,11 @@ private:
   std::unique_ptr<program> program_;
   std::atomic<bool> stop_{false};
   bool running_ = false;
+  runstate* run_ = nullptr;
 };
+
+// An object of the class Exception, whose Message is msg.
+objectptr makeexception(const std::string& msg);
 
 // The engine's own routines and constants (Abs .. VarIsEmpty); the engine registers them itself.
 void addenginelibrary(engine& e);

@@ -9,10 +9,10 @@ namespace lumo::script {
 
 bool iskeyword(const std::string& s) {
   static const std::unordered_set<std::string> words = {
-      "and",    "array", "begin", "break", "case",      "const",   "continue", "div", "do",
-      "downto", "else",  "end",   "exit",  "false",     "for",     "function", "if",  "mod",
-      "nil",    "not",   "of",    "or",    "procedure", "program", "repeat",   "shl", "shr",
-      "then",   "to",    "true",  "until", "var",       "while",   "xor"};
+      "and",   "array", "begin",     "break",   "case",   "const",    "continue", "div",  "do",  "downto",
+      "else",  "end",   "exit",      "false",   "for",    "function", "if",       "mod",  "nil", "not",
+      "of",    "or",    "procedure", "program", "repeat", "shl",      "shr",      "then", "to",  "true",
+      "until", "var",   "while",     "xor",     "try",    "except",   "finally",  "raise"};
   return words.count(s) > 0;
 }
 

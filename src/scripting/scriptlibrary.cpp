@@ -3,6 +3,7 @@
 
 #include "numlib/numtext.h"
 #include "scripting/scriptengine.h"
+#include "scripting/scriptnodes.h"
 
 namespace lumo::script {
 
@@ -32,16 +33,39 @@ void real1(engine& e, const char* name, double (*f)(double)) {
       name, 1, resultkind::variant, [f](machine& m) { m.setresult(value(f(m.argfloat(0)))); }, true);
 }
 
+class exceptionobject : public scriptobject {
+public:
+  explicit exceptionobject(std::string msg) : message_(std::move(msg)) {}
+  std::string classname() const override { return "Exception"; }
+  value invoke(const std::string& member, std::vector<value>&) override {
+    if (member != "message") unknownmember(member);
+    return value(message_);
+  }
+  void assign(const std::string& member, const value& v) override {
+    if (member != "message") unknownmember(member);
+    message_ = textform(v);
+  }
+  void release() override {}
+
+private:
+  std::string message_;
+};
+
 }  // namespace
+
+objectptr makeexception(const std::string& msg) { return std::make_shared<exceptionobject>(msg); }
 
 void addenginelibrary(engine& e) {
   using rk = resultkind;
+  e.defineclass("Exception", 1, [](machine& m) { return makeexception(m.argstring(0)); });
+  e.defineroutine("ExceptionMessage", 0, rk::string,
+                  [&e](machine& m) { m.setresult(value(e.exceptionmessage())); });
   e.defineroutine(
       "Abs", 1, rk::variant,
       [](machine& m) {
         const value& v = m.arg(0);
         if (v.kind() == vkind::integer)
-          m.setresult(value(v.integer() < 0 ? int64_t(0 - uint64_t(v.integer())) : v.integer()));
+          m.setresult(v.integer() < 0 ? integerop(op::sub, 0, v.integer()) : v);
         else
           m.setresult(value(std::fabs(m.argfloat(0))));
       },
@@ -51,7 +75,7 @@ void addenginelibrary(engine& e) {
       [](machine& m) {
         const value& v = m.arg(0);
         if (v.kind() == vkind::integer)
-          m.setresult(value(int64_t(uint64_t(v.integer()) * uint64_t(v.integer()))));
+          m.setresult(integerop(op::mul, v.integer(), v.integer()));
         else
           m.setresult(value(m.argfloat(0) * m.argfloat(0)));
       },
@@ -61,7 +85,16 @@ void addenginelibrary(engine& e) {
   real1(e, "Cos", [](double x) { return std::cos(x); });
   real1(e, "ArcTan", [](double x) { return std::atan(x); });
   real1(e, "Exp", [](double x) { return std::exp(x); });
-  real1(e, "Ln", [](double x) { return std::log(x); });
+  e.defineroutine(
+      "Ln", 1, rk::variant,
+      [](machine& m) {
+        const double x = m.argfloat(0);
+        if (x == 0) throw scriptfault("Ln of zero: the logarithm is defined for positive numbers only");
+        if (x < 0)
+          throw scriptfault("Ln of a negative number: the logarithm is defined for positive numbers only");
+        m.setresult(value(std::log(x)));
+      },
+      true);
   real1(e, "Int", [](double x) { return std::trunc(x); });
   real1(e, "Frac", [](double x) { return x - std::trunc(x); });
   e.defineroutine("Round", 1, rk::integer, [](machine& m) { m.setresult(value(m.arginteger(0))); });
@@ -110,10 +143,18 @@ void addenginelibrary(engine& e) {
   });
   e.defineroutine("Length", 1, rk::integer, [](machine& m) {
     const value& v = m.arg(0);
-    if (v.isarray())
+    if (v.isarray()) {
       m.setresult(value(v.array()->length(1)));
-    else
+    } else if (v.isstring()) {
+      // Characters are counted without decoding them: every byte but the continuation bytes.
+      int64_t n = int64_t(v.str().size());
+      if (!v.asciitext())
+        for (char c : v.str())
+          n -= (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+      m.setresult(value(n));
+    } else {
       m.setresult(value(int64_t(toutf32(m.argstring(0)).size())));
+    }
   });
   e.defineroutine("Copy", 3, rk::string, [](machine& m) {
     const std::u32string s = toutf32(m.argstring(0));

@@ -8,7 +8,7 @@ namespace lumo::script {
 
 enum class op { add, sub, mul, fdiv, idiv, mod, shl, shr, bxor, eq, ne, lt, gt, le, ge, neg, pos, lnot };
 
-struct constnode : expr {
+struct constnode final : expr {
   value v;
   value eval(runstate&) const override { return v; }
   const value* peek(runstate&, value&) const override { return &v; }
@@ -29,7 +29,15 @@ struct unarynode : expr {
 struct binarynode : expr {
   op o;
   exprp a, b;
+  // Operands that are names or constants, read without a virtual call.
+  const namenode *aname = nullptr, *bname = nullptr;
+  const value *aconst = nullptr, *bconst = nullptr;
+  void link();
   value eval(runstate& rs) const override;
+  const value* peek(runstate& rs, value& tmp) const override {
+    tmp = eval(rs);
+    return &tmp;
+  }
 };
 
 // "and" and "or": short-circuit on Booleans, bitwise on integers.
@@ -45,6 +53,7 @@ struct indexnode : expr {
   value eval(runstate& rs) const override;
   value* ref(runstate& rs) const override;
   const value* peek(runstate& rs, value& tmp) const override;
+  void store(runstate& rs, value&& v) const override;
 };
 
 // obj.member, obj.member(args), Class.Create(args).
@@ -59,6 +68,16 @@ struct membernode : expr {
 
 struct assignstmt : stmt {
   exprp target, source;
+  const membernode* member = nullptr;  // the target, when it is an object's property
+  const namenode* variable = nullptr;  // the target, when it is a name
+  flow exec(runstate& rs) const override;
+};
+
+// v := v + a + b ...: when v holds a text, the operands are appended to it where it is, so that a
+// text grows in amortised constant time per append; otherwise it is the assignment it reads as.
+struct appendstmt : assignstmt {
+  std::vector<const expr*> operands;  // a, b, ... (parts of source)
+  mutable int simple = -1;            // whether no operand calls a routine of the script; -1 unknown
   flow exec(runstate& rs) const override;
 };
 
@@ -115,6 +134,23 @@ struct repeatstmt : stmt {
   flow exec(runstate& rs) const override;
 };
 
+// try ... except ... end and try ... finally ... end. A handler "on E: Exception do" gives E the
+// exception; the run-time errors of the body and the messages of raise are caught alike.
+struct trystmt : stmt {
+  std::vector<stmtp> body;
+  bool isfinally = false;
+  std::vector<stmtp> handler;  // the except part, or the finally part
+  exprp onvar;                 // E of "on E: Exception do", or null
+  stmtp onbody;                // the statement of "on ... do", or null
+  flow exec(runstate& rs) const override;
+};
+
+// raise with a message or an exception object; alone, inside a handler, raises its exception again.
+struct raisestmt : stmt {
+  exprp what;
+  flow exec(runstate& rs) const override;
+};
+
 struct flowstmt : stmt {
   flow f;
   flow exec(runstate&) const override { return f; }
@@ -137,6 +173,7 @@ struct declstmt : stmt {
 // Operators on values, shared by the nodes and the library.
 value binaryop(op o, const value& a, const value& b);
 value unaryop(op o, const value& a);
+value integerop(op o, int64_t x, int64_t y);
 bool valuesequal(const value& a, const value& b);
 
 }  // namespace lumo::script

@@ -1,5 +1,7 @@
 #include "scripting/scriptoutputUnit.h"
 
+#include <QTimer>
+
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QFile>
@@ -107,11 +109,26 @@ TscriptoutputForm::TscriptoutputForm(QWidget* owner) : QWidget(owner, Qt::Window
   grc->plotcallback = [box = PaintBox1] { box->replot(); };
 }
 
-void TscriptoutputForm::appendtext(const QString& text) { Memo1->appendPlainText(text); }
+void TscriptoutputForm::appendtext(const QString& text) {
+  // Whenever events are handled next (a dialog the script opens, the run's idle turns), the lines
+  // gathered so far appear.
+  if (pendingtext.isEmpty()) QTimer::singleShot(0, this, [this] { flushtext(); });
+  pendingtext << text;
+}
 
-void TscriptoutputForm::cleartext() { Memo1->clear(); }
+void TscriptoutputForm::flushtext() {
+  if (pendingtext.isEmpty()) return;
+  Memo1->appendPlainText(pendingtext.join(QLatin1Char('\n')));
+  pendingtext.clear();
+}
+
+void TscriptoutputForm::cleartext() {
+  pendingtext.clear();
+  Memo1->clear();
+}
 
 void TscriptoutputForm::showgraph() {
+  flushtext();
   drawgraph(grc);
   PaintBox1->update();
   // The picture appears while the script is still running.
@@ -253,6 +270,7 @@ void TscriptoutputForm::copyButtonClick() {
   if (!clipboard) return;
   switch (TabControl1->currentIndex()) {
   case 0:
+    flushtext();
     clipboard->setText(Memo1->toPlainText());
     break;
   case 1:

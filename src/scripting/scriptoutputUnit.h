@@ -35,8 +35,11 @@ public:
   Tresultgrid* TMSFMXGrid1;
   Tbottompanel* Panel1;
 
-  // Appends text to the memo as one or more lines.
+  // Appends text to the memo as one or more lines. Lines gather while a script runs and reach the
+  // memo together (a line at a time the memo takes a tenth of a millisecond each): at flushtext,
+  // when events are next handled and when the run ends.
   void appendtext(const QString& text);
+  void flushtext();
   void cleartext();
 
   // Vector arguments are script values: a vector's elements 1 to its upper bound, or a matrix's
@@ -71,6 +74,7 @@ public:
 
 private:
   void showgraph();
+  QStringList pendingtext;
 };
 
 }  // namespace lumo

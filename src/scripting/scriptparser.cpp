@@ -48,6 +48,7 @@ private:
   program& prog_;
   scriptroutine* cur_ = nullptr;
   int depth_ = 0;
+  int loops_ = 0;  // loops around the statement being parsed, within its routine
 
   const token& peek(size_t k = 0) const { return t_[std::min(p_ + k, t_.size() - 1)]; }
   const token& next() {
@@ -95,14 +96,18 @@ private:
   std::map<std::string, bool>& constflags() { return cur_ ? cur_->declaredconst : prog_.globalconst; }
   std::vector<stmtp>& declarations() { return cur_ ? cur_->body : prog_.main; }
 
-  std::unique_ptr<namenode> declare(const token& name, bool isconst) {
+  std::map<std::string, vtype>& types() { return cur_ ? cur_->localtypes : prog_.globaltypes; }
+
+  std::unique_ptr<namenode> declare(const token& name, bool isconst, vtype t = vtype::any) {
     auto& s = slots();
     if (s.count(name.text) || (!cur_ && prog_.byname.count(name.text)))
       fail("Identifier redeclared: '" + name.spelling + "'", name);
     const int slot = cur_ ? cur_->nlocals++ : prog_.nglobals++;
     s[name.text] = slot;
     constflags()[name.text] = isconst;
+    if (t != vtype::any) types()[name.text] = t;
     auto n = make<namenode>(name);
+    n->decl = t;
     n->name = name.text;
     n->spelling = name.spelling;
     n->kind = cur_ ? namekind::local : namekind::global;
@@ -152,7 +157,7 @@ private:
       expect(";");
       for (auto& nm : names) {
         auto d = make<declstmt>(nm);
-        d->target = declare(nm, false);
+        d->target = declare(nm, false, typeofname(ty->name));
         d->type = ty;
         if (init && names.size() == 1) d->init = std::move(init);
         declarations().push_back(std::move(d));
@@ -197,11 +202,12 @@ private:
           std::vector<token> names{expectname()};
           while (accept(","))
             names.push_back(expectname());
-          if (accept(":")) type();
+          const vtype pt = accept(":") ? typeofname(type()->name) : vtype::any;
           for (auto& p : names) {
             if (r->locals.count(p.text)) fail("Identifier redeclared: '" + p.spelling + "'", p);
             r->locals[p.text] = r->nlocals++;
-            r->params.push_back({p.text, byref});
+            r->params.push_back({p.text, byref, pt});
+            if (pt != vtype::any) r->localtypes[p.text] = pt;
           }
         } while (accept(";"));
       }
@@ -209,9 +215,10 @@ private:
     }
     if (isfunction) {
       expect(":");
-      type();
+      const vtype rt = typeofname(type()->name);
       r->resultslot = r->nlocals++;
       r->locals["result"] = r->resultslot;
+      if (rt != vtype::any) r->localtypes["result"] = rt;
     }
     expect(";");
     bool forward = false;
@@ -249,6 +256,8 @@ private:
       prog_.routines.push_back(std::move(r));
     }
     cur_ = target;
+    const int outerloops = loops_;
+    loops_ = 0;
     while (peek().iskw("var") || peek().iskw("const")) {
       if (peek().iskw("var"))
         varsection();
@@ -259,6 +268,7 @@ private:
     auto body = statement();
     target->body.push_back(std::move(body));
     cur_ = nullptr;
+    loops_ = outerloops;
     if (!peek().issym(".")) expect(";");
   }
 
@@ -267,15 +277,58 @@ private:
   void collect(namenode* n) { (cur_ ? cur_->names : prog_.names).push_back(n); }
   void collect(callnode* c) { (cur_ ? cur_->calls : prog_.calls).push_back(c); }
 
-  std::vector<stmtp> statementlist(const char* endkw) {
+  std::vector<stmtp> statementlist(const char* endkw, const char* orkw = nullptr) {
     std::vector<stmtp> list;
     for (;;) {
       list.push_back(statement());
       if (accept(";")) continue;
-      if (peek().iskw(endkw)) break;
+      if (peek().iskw(endkw) || (orkw && peek().iskw(orkw))) break;
       fail("';' expected", peek());
     }
     return list;
+  }
+
+  stmtp loopbody() {
+    ++loops_;
+    auto s = statement();
+    --loops_;
+    return s;
+  }
+
+  stmtp trystatement() {
+    const token& t = next();
+    auto s = make<trystmt>(t);
+    s->body = statementlist("except", "finally");
+    s->isfinally = next().text == "finally";
+    if (s->isfinally) {
+      s->handler = statementlist("end");
+    } else if (peek().is(tokkind::name, "on")) {
+      next();
+      const token& v = expectname();
+      const token* cls = &v;
+      if (accept(":")) {
+        cls = &expectname();
+        auto n = make<namenode>(v);
+        n->name = v.text;
+        n->spelling = v.spelling;
+        n->target = true;
+        if (!slots().count(v.text)) declare(v, false);
+        collect(n.get());
+        s->onvar = std::move(n);
+      }
+      if (cls->text != "exception") fail("Unknown exception class '" + cls->spelling + "'", *cls);
+      expectkw("do");
+      s->onbody = statement();
+      accept(";");
+      if (peek().iskw("else")) {
+        next();
+        s->handler = statementlist("end");
+      }
+    } else {
+      s->handler = statementlist("end");
+    }
+    expectkw("end");
+    return s;
   }
 
   stmtp statement() {
@@ -320,7 +373,7 @@ private:
       next();
       s->to = expression();
       expectkw("do");
-      s->body = statement();
+      s->body = loopbody();
       return s;
     }
     if (t.iskw("while")) {
@@ -328,24 +381,38 @@ private:
       auto s = make<whilestmt>(t);
       s->cond = expression();
       expectkw("do");
-      s->body = statement();
+      s->body = loopbody();
       return s;
     }
     if (t.iskw("repeat")) {
       next();
       auto s = make<repeatstmt>(t);
+      ++loops_;
       s->body = statementlist("until");
+      --loops_;
       next();
       s->cond = expression();
       return s;
     }
+    if (t.iskw("try")) return trystatement();
+    if (t.iskw("raise")) {
+      next();
+      auto s = make<raisestmt>(t);
+      if (!peek().issym(";") && !peek().iskw("end") && !peek().iskw("else") && !peek().iskw("until") &&
+          !peek().iskw("except") && !peek().iskw("finally") && peek().kind != tokkind::eof)
+        s->what = expression();
+      return s;
+    }
+    if ((t.iskw("break") || t.iskw("continue")) && loops_ == 0)
+      fail("'" + t.text + "' is allowed only inside a loop", t);
     if (t.iskw("break") || t.iskw("continue") || t.iskw("exit")) {
       next();
       auto s = make<flowstmt>(t);
       s->f = t.text == "break" ? flow::brk : t.text == "continue" ? flow::cont : flow::exit;
       return s;
     }
-    if (t.issym(";") || t.iskw("end") || t.iskw("until") || t.iskw("else") || t.kind == tokkind::eof)
+    if (t.issym(";") || t.iskw("end") || t.iskw("until") || t.iskw("else") || t.iskw("except") ||
+        t.iskw("finally") || t.kind == tokkind::eof)
       return make<blockstmt>(t);
     if (t.kind == tokkind::name) {
       if ((t.text == "inc" || t.text == "dec") && peek(1).issym("(")) return incdec();
@@ -353,9 +420,20 @@ private:
       if (peek().issym(":=")) {
         const token& at = next();
         marktarget(d.get(), at);
+        auto source = expression();
+        if (auto a = appending(d.get(), source.get())) {
+          a->line = t.line;
+          a->col = t.col;
+          a->variable = static_cast<const namenode*>(d.get());
+          a->target = std::move(d);
+          a->source = std::move(source);
+          return a;
+        }
         auto s = make<assignstmt>(t);
+        s->member = dynamic_cast<const membernode*>(d.get());
+        s->variable = dynamic_cast<const namenode*>(d.get());
         s->target = std::move(d);
-        s->source = expression();
+        s->source = std::move(source);
         return s;
       }
       if (auto* n = dynamic_cast<namenode*>(d.get()))
@@ -371,6 +449,24 @@ private:
       return s;
     }
     fail("Statement expected", t);
+  }
+
+  // v := v + a + ...: the operands a, ... when the source has that form, else null.
+  static std::unique_ptr<appendstmt> appending(expr* target, expr* source) {
+    auto* v = dynamic_cast<namenode*>(target);
+    if (!v) return nullptr;
+    std::vector<const expr*> operands;
+    expr* e = source;
+    while (auto* b = dynamic_cast<binarynode*>(e)) {
+      if (b->o != op::add) return nullptr;
+      operands.push_back(b->b.get());
+      e = b->a.get();
+    }
+    auto* first = dynamic_cast<namenode*>(e);
+    if (operands.empty() || !first || first->name != v->name) return nullptr;
+    auto a = std::make_unique<appendstmt>();
+    a->operands.assign(operands.rbegin(), operands.rend());
+    return a;
   }
 
   // Marks the variable an assignment writes; what cannot be assigned is refused here.
@@ -444,6 +540,7 @@ private:
         n->o = o;
         n->a = std::move(a);
         n->b = simple();
+        n->link();
         return n;
       }
     return a;
@@ -459,6 +556,7 @@ private:
         n->o = t.text == "+" ? op::add : t.text == "-" ? op::sub : op::bxor;
         n->a = std::move(a);
         n->b = term();
+        n->link();
         a = std::move(n);
       } else if (t.iskw("or")) {
         next();
@@ -505,6 +603,7 @@ private:
       n->o = o;
       n->a = std::move(a);
       n->b = factor();
+      n->link();
       a = std::move(n);
     }
   }
@@ -703,7 +802,10 @@ private:
         if (n.target && r->declaredconst.count(n.name) && r->declaredconst[n.name]) cannotassign();
         return variable(n, *r, l->second);
       }
-      if (r->isfunction && n.name == r->name && n.target) return variable(n, *r, r->resultslot);
+      if (r->isfunction && n.name == r->name && n.target) {
+        n.name = "result";
+        return variable(n, *r, r->resultslot);
+      }
     }
     auto g = prog_.globals.find(n.name);
     if (g != prog_.globals.end() && !(r && readonly_.count(n.name))) {
@@ -711,6 +813,8 @@ private:
       if (n.statement) fail("Unknown routine '" + n.spelling + "'", n.line, n.col);
       n.kind = namekind::global;
       n.slot = g->second;
+      auto t = prog_.globaltypes.find(n.name);
+      if (t != prog_.globaltypes.end()) n.decl = t->second;
       return;
     }
     auto s = prog_.byname.find(n.name);
@@ -762,10 +866,23 @@ private:
     n.slot = slot;
     n.kind =
         slot < int(r.params.size()) && r.params[size_t(slot)].byref ? namekind::localref : namekind::local;
+    auto t = r.localtypes.find(n.name);
+    if (t != r.localtypes.end()) n.decl = t->second;
   }
 };
 
 }  // namespace
+
+vtype typeofname(const std::string& name) {
+  static const char* integers[] = {"integer", "int64",    "longint",  "cardinal", "byte",
+                                   "word",    "smallint", "shortint", "longword", "uint64"};
+  static const char* reals[] = {"double", "real", "single", "extended", "currency"};
+  for (const char* t : integers)
+    if (name == t) return vtype::integer;
+  for (const char* t : reals)
+    if (name == t) return vtype::real;
+  return vtype::any;
+}
 
 std::unique_ptr<program> compileprogram(const std::string& source, const engine& eng) {
   auto prog = std::make_unique<program>();

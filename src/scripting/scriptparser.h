@@ -33,6 +33,8 @@ struct expr : node {
     tmp = eval(rs);
     return &tmp;
   }
+  // An assignment to it, converting to the declared type of what it names.
+  virtual void store(runstate& rs, value&& v) const;
 };
 using exprp = std::unique_ptr<expr>;
 
@@ -44,7 +46,7 @@ using stmtp = std::unique_ptr<stmt>;
 enum class namekind { unresolved, global, local, localref, constant, routine, scriptcall, classref };
 
 // A name standing alone: a variable, a constant, a call without arguments or a class.
-struct namenode : expr {
+struct namenode final : expr {
   std::string name, spelling;
   bool target = false;     // written by an assignment, a for loop, Inc/Dec or a var argument
   bool statement = false;  // stands as a call statement
@@ -55,9 +57,12 @@ struct namenode : expr {
   const scriptroutine* script = nullptr;
   const registeredclass* cls = nullptr;
 
+  vtype decl = vtype::any;  // the declared type of the variable it names
+
   value eval(runstate& rs) const override;
   value* ref(runstate& rs) const override;
   const value* peek(runstate& rs, value& tmp) const override;
+  void store(runstate& rs, value&& v) const override;
 };
 
 // A call with its arguments in parentheses.
@@ -83,11 +88,13 @@ struct scriptroutine {
   struct param {
     std::string name;
     bool byref;
+    vtype type = vtype::any;
   };
   std::vector<param> params;
   std::vector<stmtp> body;  // local declarations first, then the statements
   std::map<std::string, int> locals;
   std::map<std::string, bool> declaredconst;  // local constants
+  std::map<std::string, vtype> localtypes;    // declared types of locals, parameters and the result
   int nlocals = 0;
   int resultslot = -1;
   std::vector<namenode*> names;
@@ -100,10 +107,14 @@ struct program {
   std::vector<stmtp> main;
   std::map<std::string, int> globals;
   std::map<std::string, bool> globalconst;
+  std::map<std::string, vtype> globaltypes;
   int nglobals = 0;
   std::vector<namenode*> names;
   std::vector<callnode*> calls;
 };
+
+// The declared type of a type name in lower case.
+vtype typeofname(const std::string& name);
 
 // Parses and resolves; throws compilefault at the first error.
 std::unique_ptr<program> compileprogram(const std::string& source, const engine& eng);
@@ -116,7 +127,7 @@ struct frame {
 
 struct runfault {
   std::string message;
-  int line, col;
+  int line = 1, col = 1;
 };
 struct stoprun {};
 
@@ -129,11 +140,13 @@ struct runstate {
   const std::atomic<bool>* stop = nullptr;
   const std::function<void()>* onidle = nullptr;
   int idleintervalms = 100;
+  std::vector<runfault> handling;  // the exceptions whose handlers are running, innermost last
+  const char* stacklow = nullptr;  // the end of the run's own stack; null on the thread's stack
 
-  // At every statement and loop turn: a stop request ends the run; now and then the event loop runs.
+  // At every statement and loop turn; every 256th looks for a stop request, which ends the run, and
+  // now and then lets the event loop run.
   void tick() {
-    if ((++ticks & 1023) == 0) idlecheck();
-    if (stop->load(std::memory_order_relaxed)) throw stoprun{};
+    if ((++ticks & 255) == 0) idlecheck();
   }
   void idlecheck();
 };

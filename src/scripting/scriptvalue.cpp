@@ -7,9 +7,116 @@
 namespace lumo::script {
 
 scriptarray& value::mutablearray() {
-  auto& a = std::get<arrayptr>(v_);
-  if (a.use_count() > 1) a = std::make_shared<scriptarray>(*a);
-  return *a;
+  if (a_.use_count() > 1) a_ = std::make_shared<scriptarray>(*a_);
+  return *a_;
+}
+
+void value::destroy() noexcept {
+  switch (k_) {
+  case vkind::string:
+    s_.~basic_string();
+    break;
+  case vkind::array:
+    a_.~arrayptr();
+    break;
+  case vkind::object:
+    o_.~objectptr();
+    break;
+  default:
+    break;
+  }
+  k_ = vkind::unassigned;
+}
+
+namespace {
+
+bool allascii(const std::string& s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+}  // namespace
+
+bool value::asciitext() const {
+  if (ascii_ < 0) ascii_ = allascii(s_) ? 1 : 0;
+  return ascii_ == 1;
+}
+
+void value::appendstr(const std::string& piece) {
+  if (ascii_ == 1 && !allascii(piece)) ascii_ = 0;
+  s_ += piece;
+}
+
+void value::replacestr(size_t at, size_t len, const std::string& piece) {
+  const bool ascii = ascii_ == 1 && allascii(piece);
+  s_.replace(at, len, piece);
+  ascii_ = ascii ? 1 : -1;
+}
+
+void value::movefrom(value&& v) noexcept {
+  switch (k_) {
+  case vkind::string:
+    new (&s_) std::string(std::move(v.s_));
+    ascii_ = v.ascii_;
+    break;
+  case vkind::array:
+    new (&a_) arrayptr(std::move(v.a_));
+    break;
+  case vkind::object:
+    new (&o_) objectptr(std::move(v.o_));
+    break;
+  default:
+    break;
+  }
+}
+
+value& value::moveslow(value&& v) noexcept {
+  value taken(std::move(v));
+  if (!trivial()) destroy();
+  k_ = taken.k_;
+  if (taken.trivial())
+    i_ = taken.i_;
+  else
+    movefrom(std::move(taken));
+  return *this;
+}
+
+value& value::copyslow(const value& v) {
+  if (k_ == v.k_) {
+    switch (k_) {
+    case vkind::string:
+      s_ = v.s_;
+      ascii_ = v.ascii_;
+      return *this;
+    case vkind::array:
+      a_ = v.a_;
+      return *this;
+    case vkind::object:
+      o_ = v.o_;
+      return *this;
+    default:
+      break;
+    }
+  }
+  value copy;
+  copy.k_ = v.k_;
+  switch (v.k_) {
+  case vkind::string:
+    new (&copy.s_) std::string(v.s_);
+    copy.ascii_ = v.ascii_;
+    break;
+  case vkind::array:
+    new (&copy.a_) arrayptr(v.a_);
+    break;
+  case vkind::object:
+    new (&copy.o_) objectptr(v.o_);
+    break;
+  default:
+    copy.i_ = v.i_;
+    break;
+  }
+  return *this = std::move(copy);
 }
 
 namespace {
@@ -26,6 +133,23 @@ int64_t roundtoeven(double x) {
   if (!(x > -9.2233720368547748e18 && x < 9.2233720368547748e18))
     throw scriptfault("Invalid floating point operation");
   return static_cast<int64_t>(std::nearbyint(x));
+}
+
+value typedvalue(value v, vtype t) {
+  switch (t) {
+  case vtype::real:
+    return v.kind() == vkind::real ? v : value(tofloat(v));
+  case vtype::integer:
+    if (v.kind() == vkind::integer) return v;
+    if (v.isnumber() || v.isstring()) {
+      const double d = tofloat(v);
+      if (!std::isnan(d) && !(d > -9.2233720368547758e18 && d < 9.2233720368547758e18))
+        throw scriptfault("Integer overflow");
+    }
+    return value(tointeger(v));
+  default:
+    return v;
+  }
 }
 
 std::string textform(const value& v) {

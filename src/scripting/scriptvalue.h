@@ -7,7 +7,6 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <variant>
 #include <vector>
 
 namespace lumo::script {
@@ -17,7 +16,12 @@ class scriptobject;
 using arrayptr = std::shared_ptr<scriptarray>;
 using objectptr = std::shared_ptr<scriptobject>;
 
-enum class vkind { unassigned, boolean, integer, real, string, array, object };
+enum class vkind : unsigned char { unassigned, boolean, integer, real, string, array, object };
+
+// The declared type of a variable, a parameter or an array's elements, as far as it changes what is
+// stored: a variable declared Double (Real, Single, ...) holds a double whatever number it is given,
+// one declared Integer (Int64, Byte, ...) an integer. Undeclared variables hold what they are given.
+enum class vtype : unsigned char { any, integer, real };
 
 // A run-time error raised while converting or computing; the engine adds the line and column of
 // the statement or call where it arose. Routine handlers may throw it (or any std::exception).
@@ -28,35 +32,90 @@ public:
 
 class value {
 public:
-  value() = default;
-  value(bool b) : v_(b) {}
-  value(int i) : v_(int64_t(i)) {}
-  value(int64_t i) : v_(i) {}
-  value(double d) : v_(d) {}
-  value(std::string s) : v_(std::move(s)) {}
-  value(const char* s) : v_(std::string(s)) {}
-  value(arrayptr a) : v_(std::move(a)) {}
-  value(objectptr o) : v_(std::move(o)) {}
+  value() : k_(vkind::unassigned), i_(0) {}
+  value(bool b) : k_(vkind::boolean), i_(0) { b_ = b; }
+  value(int i) : k_(vkind::integer), i_(i) {}
+  value(int64_t i) : k_(vkind::integer), i_(i) {}
+  value(double d) : k_(vkind::real), d_(d) {}
+  value(std::string s) : k_(vkind::string), s_(std::move(s)) {}
+  value(const char* s) : k_(vkind::string), s_(s) {}
+  value(arrayptr a) : k_(vkind::array), a_(std::move(a)) {}
+  value(objectptr o) : k_(vkind::object), o_(std::move(o)) {}
+  value(const value& v) : k_(vkind::unassigned), i_(0) { *this = v; }
+  value(value&& v) noexcept : k_(v.k_), i_(0) {
+    if (v.trivial())
+      i_ = v.i_;
+    else
+      movefrom(std::move(v));
+  }
+  ~value() {
+    if (!trivial()) destroy();
+  }
+  value& operator=(const value& v) {
+    if (this == &v) return *this;
+    if (trivial() && v.trivial()) {
+      k_ = v.k_;
+      i_ = v.i_;
+      return *this;
+    }
+    return copyslow(v);
+  }
+  value& operator=(value&& v) noexcept {
+    if (this == &v) return *this;
+    if (trivial() && v.trivial()) {
+      k_ = v.k_;
+      i_ = v.i_;
+      return *this;
+    }
+    return moveslow(std::move(v));
+  }
 
-  vkind kind() const { return static_cast<vkind>(v_.index()); }
-  bool isunassigned() const { return kind() == vkind::unassigned; }
-  bool isarray() const { return kind() == vkind::array; }
-  bool isobject() const { return kind() == vkind::object; }
-  bool isstring() const { return kind() == vkind::string; }
-  bool isnumber() const { return kind() == vkind::integer || kind() == vkind::real; }
+  vkind kind() const { return k_; }
+  bool isunassigned() const { return k_ == vkind::unassigned; }
+  bool isarray() const { return k_ == vkind::array; }
+  bool isobject() const { return k_ == vkind::object; }
+  bool isstring() const { return k_ == vkind::string; }
+  bool isnumber() const { return k_ == vkind::integer || k_ == vkind::real; }
 
   // Direct access; the caller has checked the kind.
-  bool boolean() const { return std::get<bool>(v_); }
-  int64_t integer() const { return std::get<int64_t>(v_); }
-  double real() const { return std::get<double>(v_); }
-  const std::string& str() const { return std::get<std::string>(v_); }
-  const arrayptr& array() const { return std::get<arrayptr>(v_); }
-  const objectptr& object() const { return std::get<objectptr>(v_); }
+  bool boolean() const { return b_; }
+  int64_t integer() const { return i_; }
+  double real() const { return d_; }
+  const std::string& str() const { return s_; }
+  // The text for writing; what is known of its characters is forgotten.
+  std::string& mutablestr() {
+    ascii_ = -1;
+    return s_;
+  }
+  void appendstr(const std::string& piece);
+  void replacestr(size_t at, size_t len, const std::string& piece);
+  // Whether a text is all ASCII, so that its characters are its bytes: found once, kept until the
+  // text changes.
+  bool asciitext() const;
+  const arrayptr& array() const { return a_; }
+  const objectptr& object() const { return o_; }
   // The array for writing: shared storage is copied first, so arrays keep value semantics.
   scriptarray& mutablearray();
 
 private:
-  std::variant<std::monostate, bool, int64_t, double, std::string, arrayptr, objectptr> v_;
+  // Unassigned, Boolean, integer and real values are plain bits: copied and dropped without a call.
+  bool trivial() const { return k_ <= vkind::real; }
+  void destroy() noexcept;
+  void movefrom(value&& v) noexcept;  // k_ is v's kind, the storage empty
+  value& copyslow(const value& v);
+  // v may live inside what this value holds (an element of its array): it is taken out first.
+  value& moveslow(value&& v) noexcept;
+
+  vkind k_;
+  mutable signed char ascii_ = -1;  // for texts: 1 all ASCII, 0 not, -1 not yet known
+  union {
+    bool b_;
+    int64_t i_;
+    double d_;
+    std::string s_;
+    arrayptr a_;
+    objectptr o_;
+  };
 };
 
 // Conversions as every routine argument, index and operator uses them. Text becomes a number by the
@@ -67,6 +126,9 @@ double tofloat(const value& v);
 int64_t tointeger(const value& v);
 bool toboolean(const value& v);
 int64_t roundtoeven(double x);
+// The value as a variable of declared type t holds it; raises "Integer overflow" for a number that
+// no 64-bit integer can hold.
+value typedvalue(value v, vtype t);
 
 // An array of one or two dimensions; elements are stored row by row (the second index fastest).
 class scriptarray {
@@ -96,6 +158,8 @@ public:
   const value& get(int64_t i) const { return const_cast<scriptarray*>(this)->at(i); }
   const value& get(int64_t i, int64_t j) const { return const_cast<scriptarray*>(this)->at(i, j); }
   std::vector<value>& items() { return items_; }
+  // The declared element type of an array the script declares; arrays of the routines hold any.
+  vtype elem = vtype::any;
 
 private:
   int dims_;

@@ -88,8 +88,7 @@ void Tcelldelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIn
   if (!grid || c < firstdatacol || r < firstdatarow ||
       !option->features.testFlag(QStyleOptionViewItem::HasDisplay))
     return;
-  const QString& type = grid->cell(c, typerow);
-  if (type == QLatin1String("Group") || type == QLatin1String("String")) return;
+  if (istextcolumn(*grid, c)) return;
   const QStyle* style = option->widget ? option->widget->style() : QApplication::style();
   // The view's text margin on each side of the cell.
   const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option->widget) + 1;

@@ -69,8 +69,7 @@ QString MainGridGetCellData(const Tgridmodel& grid, int c, int r, int decimals) 
   const QString& text = grid.cell(c, r);
   if (decimals == shownasstored || c < firstdatacol || r < firstdatarow) return text;
   if (text.isEmpty() || text == QLatin1String("?")) return text;
-  const QString& type = grid.cell(c, typerow);
-  if (type == QLatin1String("Group") || type == QLatin1String("String")) return text;
+  if (istextcolumn(grid, c)) return text;
   return fixeddecimaltext(text, decimals).value_or(text);
 }
 

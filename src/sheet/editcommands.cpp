@@ -122,11 +122,6 @@ void fillcells(Tgridmodel& grid, const Tgridselection& selection, const QString&
   forselectedcells(grid, selection, [&](int c, int r) { setcellwithrules(grid, c, r, value); });
 }
 
-QString sheetsizeerror(long long rows, long long cols) {
-  if (rows >= 0 && cols >= 0 && (cols == 0 || rows <= maxsheetcells / cols)) return QString();
-  return QStringLiteral("The spreadsheet holds at most 20,000,000 cells");
-}
-
 int insertsheetrows(Tgridmodel& grid, int r, int n) {
   r = std::clamp(r, firstdatarow, grid.rowcount());
   if (n < 1) return r;

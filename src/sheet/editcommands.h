@@ -37,14 +37,6 @@ int pastetext(Tgridmodel& grid, int c, int r, const Tsheetarea& area, const QStr
 // column are never written: no undo state could bring them back.
 void fillcells(Tgridmodel& grid, const Tgridselection& selection, const QString& value);
 
-// The most cells a command that adds rows or columns (inserting them, resampling a series) lets the
-// spreadsheet grow to: every cell takes some 30 bytes, and the undo history holds a copy of them.
-// Ten times the largest selection a command is built for (10^5 rows x 100 columns).
-inline constexpr long long maxsheetcells = 20000000;
-// Empty when a spreadsheet of rows x cols (header row and column included) stays within
-// maxsheetcells; else the refusal, which names the limit.
-QString sheetsizeerror(long long rows, long long cols);
-
 // n rows before row r (not above the first data row): colour and symbol of the row above them, or
 // "Black" and "Dot" at the first data row, names "r" and the data row number. Returns where they went.
 int insertsheetrows(Tgridmodel& grid, int r, int n);

@@ -19,7 +19,34 @@ void include(QRect& r, int c, int row) {
   r = r.isNull() ? one : r.united(one);
 }
 
+// 25000000 as "25,000,000".
+QString groupeddigits(qint64 n) {
+  QString digits = QString::number(n), out;
+  const qsizetype lead = digits.startsWith(u'-') ? 1 : 0;
+  for (qsizetype i = 0; i < digits.size(); ++i) {
+    if (i > lead && (digits.size() - i) % 3 == 0) out += u',';
+    out += digits[i];
+  }
+  return out;
+}
+
+// Refuses a size past the limit before any storage is taken.
+void checksize(qint64 rows, qint64 cols) {
+  if (QString error = sheetsizeerror(rows, cols); !error.isEmpty()) throw sheetlimiterror(error);
+}
+
 }  // namespace
+
+QString sheetsizeerror(qint64 rows, qint64 cols, bool file) {
+  if (rows >= 0 && cols >= 0 && (cols == 0 || rows <= maxsheetcells / cols)) return QString();
+  // A product past 64 bits is no count anyone can read; the limit alone says enough then.
+  const bool countable = rows >= 0 && cols >= 0 && (cols == 0 || rows <= INT64_MAX / cols);
+  QString text = QStringLiteral("The spreadsheet holds at most %1 cells").arg(groupeddigits(maxsheetcells));
+  if (countable)
+    text += (file ? QStringLiteral("; the file has %1") : QStringLiteral("; the result has %1"))
+                .arg(groupeddigits(rows * cols));
+  return text;
+}
 
 Tgridmodel::Tgridmodel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -31,6 +58,7 @@ std::size_t Tgridmodel::at(int c, int r) const {
 void Tgridmodel::setsize(int cols, int rows) {
   if (cols < 0 || rows < 0) throw rangeerror();
   if (cols == cols_ && rows == rows_) return;
+  if (static_cast<qint64>(cols) * rows > static_cast<qint64>(cols_) * rows_) checksize(rows, cols);
   beginstructure();
   if (cols == cols_) {
     // Rows are contiguous: growing or shrinking keeps the storage in place.
@@ -85,6 +113,18 @@ bool Tgridmodel::setheldcell(int c, int r, Tsheetcell&& value) {
   t = std::move(value);
   cellchanged(c, r);
   return true;
+}
+
+void Tgridmodel::swapcontents(Tgridmodel& other) {
+  beginstructure();
+  other.beginstructure();
+  std::swap(cols_, other.cols_);
+  std::swap(rows_, other.rows_);
+  text_.swap(other.text_);
+  back_.swap(other.back_);
+  icon_.swap(other.icon_);
+  other.endstructure();
+  endstructure();
 }
 
 void Tgridmodel::setcell(int c, int r, const QString& text) {
@@ -251,6 +291,7 @@ void Tgridmodel::boundgrid(int& maxrow, int& maxcol) const {
 void Tgridmodel::insertrows(int r, int n) {
   if (r < 1 || r > rows_ || n < 0 || n > std::numeric_limits<int>::max() - rows_) throw rangeerror();
   if (n == 0) return;
+  checksize(static_cast<qint64>(rows_) + n, cols_);
   const auto count = static_cast<std::size_t>(n) * cols_;
   text_.reserve(text_.size() + count);
   back_.reserve(back_.size() + count);
@@ -266,6 +307,7 @@ void Tgridmodel::insertrows(int r, int n) {
 void Tgridmodel::insertcolumns(int c, int n) {
   if (c < 1 || c > cols_ || n < 0 || n > std::numeric_limits<int>::max() - cols_) throw rangeerror();
   if (n == 0) return;
+  checksize(rows_, static_cast<qint64>(cols_) + n);
   const int cols = cols_ + n;
   std::vector<Tsheetcell> text(static_cast<std::size_t>(rows_) * cols);
   std::vector<Talphacolor> back(text.size(), 0);
@@ -469,6 +511,11 @@ bool Tgridmodel::setData(const QModelIndex& index, const QVariant& value, int ro
 Talphacolor colorcellbackground(const QString& text) {
   if (text.isEmpty()) return opaqueblack;
   return colorfromtext(text.toStdString()).value_or(opaqueblack);
+}
+
+bool istextcolumn(const Tgridmodel& grid, int c) {
+  const QString& type = grid.cell(c, typerow);
+  return type == QLatin1String("Group") || type == QLatin1String("String");
 }
 
 void setcellwithrules(Tgridmodel& grid, int c, int r, const QString& text) {

@@ -11,6 +11,7 @@
 #include <QRect>
 #include <QString>
 #include <cstdint>
+#include <stdexcept>
 #include <vector>
 
 #include "numlib/arrays.h"
@@ -21,6 +22,22 @@ namespace lumo {
 inline constexpr int colorcol = 1, symbolcol = 2, namecol = 3, firstdatacol = 4;
 inline constexpr int typerow = 1, namerow = 2, firstdatarow = 3;
 
+// The most cells the spreadsheet holds, header row and column included: every cell takes some 30
+// bytes, and the undo history holds a copy of them. Ten times the largest selection a command is
+// built for (10^5 rows x 100 columns). Every reader and command that sizes the sheet checks it before
+// it builds anything, and the grid refuses to grow past it, so whatever the sheet holds is saved and
+// read back.
+inline constexpr qint64 maxsheetcells = 20000000;
+// Empty when a grid of rows x cols stays within maxsheetcells; else the refusal, which names the
+// limit and the cells asked for: "the file has" them when file is true, else "the result has".
+QString sheetsizeerror(qint64 rows, qint64 cols, bool file = false);
+
+// What the grid throws when asked to grow past maxsheetcells; its text is sheetsizeerror's.
+class sheetlimiterror : public std::runtime_error {
+public:
+  explicit sheetlimiterror(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
 class Tgridmodel : public QAbstractTableModel {
   Q_OBJECT
 public:
@@ -28,7 +45,7 @@ public:
 
   int rowcount() const { return rows_; }
   int colcount() const { return cols_; }
-  // Keeps the cells that fit; new cells are empty.
+  // Keeps the cells that fit; new cells are empty. Past maxsheetcells throws sheetlimiterror.
   void setsize(int cols, int rows);
   void setrowcount(int rows) { setsize(cols_, rows); }
   void setcolcount(int cols) { setsize(cols, rows_); }
@@ -90,6 +107,10 @@ public:
   // Row from (1 or more) moves to row to, the rows between shift by one; the header column stays.
   void moverow(int from, int to);
 
+  // Exchanges every cell, background and icon with other, without copying: an open keeps the sheet
+  // it replaces this way until the new data are ready.
+  void swapcontents(Tgridmodel& other);
+
   // How many decimals the view shows numbers with (shownasstored for the stored texts).
   int decimals() const { return decimals_; }
   void setdecimals(int decimals);
@@ -142,6 +163,10 @@ private:
 void setcellwithrules(Tgridmodel& grid, int c, int r, const QString& text);
 // The background of a colour cell holding text: the colour it names, black when it names none.
 Talphacolor colorcellbackground(const QString& text);
+
+// A "Group" or "String" column holds codes and names, not numbers: its cells are shown and
+// exported as the texts they are.
+bool istextcolumn(const Tgridmodel& grid, int c);
 
 // s when it is one of the 25 plot symbol names (compared exactly), else "Dot".
 QString validsymbol(const QString& s);

@@ -43,6 +43,26 @@ void growcolumns(Tgridmodel& grid, int cols) {
   }
 }
 
+// Makes room for a result of cols x rows grid cells. The rows and columns the sheet has beyond them
+// stay while the sheet holds them all; when it would not, the surplus, emptied by the reshaping
+// anyway, goes, so that the sheet is sized from what is written. Empty on success, else the refusal
+// of a result the sheet cannot hold, with nothing changed.
+QString makeroom(Tgridmodel& grid, qint64 cols, qint64 rows) {
+  if (QString error = sheetsizeerror(rows, cols); !error.isEmpty()) return error;
+  const qint64 keepcols = std::max<qint64>(cols, grid.colcount()),
+               keeprows = std::max<qint64>(rows, grid.rowcount());
+  if (sheetsizeerror(keeprows, keepcols).isEmpty()) {
+    growcolumns(grid, static_cast<int>(keepcols));
+    growrows(grid, static_cast<int>(keeprows));
+    return QString();
+  }
+  // Shrinking first, so that the grid never passes through a size beyond the limit.
+  grid.setsize(std::min(grid.colcount(), static_cast<int>(cols)),
+               std::min(grid.rowcount(), static_cast<int>(rows)));
+  growcolumns(grid, static_cast<int>(cols));
+  growrows(grid, static_cast<int>(rows));
+  return QString();
+}
 
 void emptydata(Tgridmodel& grid) {
   for (int r = firstdatarow; r < grid.rowcount(); ++r)
@@ -95,7 +115,8 @@ Tpairs readpairs(const Tgridmodel& grid) {
   int maxrow = 0, maxcol = 0;
   grid.boundgrid(maxrow, maxcol);
   for (int r = firstdatarow; r <= maxrow; ++r) {
-    p.pairs.emplace_back(p.rows.add(celltext(grid, firstdatacol, r)), p.cols.add(celltext(grid, firstdatacol + 1, r)));
+    p.pairs.emplace_back(p.rows.add(celltext(grid, firstdatacol, r)),
+                         p.cols.add(celltext(grid, firstdatacol + 1, r)));
     p.values.push_back(celltext(grid, firstdatacol + 2, r));
   }
   return p;
@@ -165,15 +186,16 @@ bool transposesheet(Tgridmodel& grid) {
   return true;
 }
 
-bool groupcolumnstomultivar(Tgridmodel& grid, int k) {
+bool groupcolumnstomultivar(Tgridmodel& grid, int k, QString& error) {
   Tusedblock old;
   if (k < 1 || !readusedblock(grid, old)) return false;
   const int groups = old.cols / k;
   Tgridupdate bracket(grid);
   // Without a whole group nothing is written, so nothing needs room (a huge k would ask for a huge grid).
+  // The result has a row per group and the old rows side by side.
   if (groups > 0) {
-    growcolumns(grid, old.rows * k + firstdatacol);
-    growrows(grid, groups + firstdatarow);
+    error = makeroom(grid, static_cast<qint64>(old.rows) * k + firstdatacol, groups + firstdatarow);
+    if (!error.isEmpty()) return false;
   }
   emptydata(grid);
   for (int g = 1; g <= groups; ++g)
@@ -183,12 +205,15 @@ bool groupcolumnstomultivar(Tgridmodel& grid, int k) {
   return true;
 }
 
-bool grouprowstomultivar(Tgridmodel& grid, int k) {
+bool grouprowstomultivar(Tgridmodel& grid, int k, QString& error) {
   Tusedblock old;
   if (k < 1 || !readusedblock(grid, old)) return false;
   const int groups = old.rows / k;
   Tgridupdate bracket(grid);
-  if (groups > 0) growcolumns(grid, k * old.cols + firstdatacol);
+  if (groups > 0) {
+    error = makeroom(grid, static_cast<qint64>(k) * old.cols + firstdatacol, groups + firstdatarow);
+    if (!error.isEmpty()) return false;
+  }
   emptydata(grid);
   for (int g = 1; g <= groups; ++g)
     for (int j = 1; j <= k; ++j)
@@ -219,10 +244,17 @@ void valuepairstomatrix(Tgridmodel& grid) {
                  QString::number(counts[k]));
 }
 
-void stackgroupedrows(Tgridmodel& grid, const Tmyarray& arr) {
+bool stackgroupedrows(Tgridmodel& grid, const Tmyarray& arr, QString& error) {
   const int groups = arr.numgroups1, n = arr.numcolumns;
+  // The longest group sets the rows written.
+  std::vector<int> sizes(static_cast<std::size_t>(std::max(groups, 0)) + 1, 0);
+  int longest = 0;
+  for (int i = 1; i <= arr.numrows; ++i)
+    if (const std::int32_t g = arr.group1nums[i]; g >= 1 && g <= groups)
+      longest = std::max(longest, ++sizes[g]);
   Tgridupdate bracket(grid);
-  growcolumns(grid, groups * n + firstdatacol);
+  error = makeroom(grid, static_cast<qint64>(groups) * n + firstdatacol, longest + firstdatarow);
+  if (!error.isEmpty()) return false;
   for (int c = firstdatacol; c < grid.colcount(); ++c)
     numericcolumn(grid, c);
   for (int g = 1; g <= groups; ++g)
@@ -240,6 +272,7 @@ void stackgroupedrows(Tgridmodel& grid, const Tmyarray& arr) {
                    ismissing(v) ? QStringLiteral("?") : QString::fromStdString(formatg(v)));
     }
   }
+  return true;
 }
 
 }  // namespace lumo

@@ -4,6 +4,8 @@
 // window adds the prompts, the update bracket and the undo state.
 #pragma once
 
+#include <QString>
+
 namespace lumo {
 
 class Tgridmodel;
@@ -20,13 +22,17 @@ bool hasusedarea(const Tgridmodel& grid);
 // one empty column follow. Types, colours and symbols become "-", "Black" and "Dot". False, with
 // nothing changed, on a sheet without data.
 bool transposesheet(Tgridmodel& grid);
+// The grouped commands and the stacking size the sheet from what they write: rows and columns it
+// has beyond that stay while the sheet holds them all, else they go. A result the sheet cannot hold
+// is refused (false, with error set and nothing changed).
+//
 // Each group of k adjacent data columns becomes one data row, the old rows laid side by side;
 // columns beyond the last whole group are dropped. False, with nothing changed, without data or
 // for k below 1.
-bool groupcolumnstomultivar(Tgridmodel& grid, int k);
+bool groupcolumnstomultivar(Tgridmodel& grid, int k, QString& error);
 // Each group of k adjacent data rows becomes one data row, its rows laid side by side; rows beyond
 // the last whole group are dropped. False, with nothing changed, without data or for k below 1.
-bool grouprowstomultivar(Tgridmodel& grid, int k);
+bool grouprowstomultivar(Tgridmodel& grid, int k, QString& error);
 
 // The sheet becomes a table with the distinct texts of the first data column as rows and of the
 // second as columns, in order of first appearance. The observations table holds the third column's
@@ -38,6 +44,6 @@ void valuepairstomatrix(Tgridmodel& grid);
 // row and column on: group g takes data columns (g - 1) N + 1 to g N, N the copy's columns, named as
 // those. Everything else in the data area is emptied; a missing value is written "?", and rows
 // without a group are left out.
-void stackgroupedrows(Tgridmodel& grid, const Tmyarray& arr);
+bool stackgroupedrows(Tgridmodel& grid, const Tmyarray& arr, QString& error);
 
 }  // namespace lumo

@@ -3,7 +3,9 @@
 #include <QHash>
 #include <algorithm>
 #include <climits>
+#include <mutex>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 
 #include "numlib/colornames.h"
@@ -74,6 +76,43 @@ void readrowattributes(const Tgridmodel& grid, int firstrow, int numrows, QStrin
     }
     colors[i] = lastcolor;
   }
+}
+
+// The copies made from the spreadsheet that are still alive. A copy can be released on a worker
+// thread when its task ends, hence the lock.
+struct Tlivecopies {
+  std::mutex lock;
+  std::unordered_set<Tmyarray*> arrays;
+  std::unordered_set<Tcolumns*> columns;
+};
+Tlivecopies& livecopies() {
+  static Tlivecopies copies;
+  return copies;
+}
+
+template <class T>
+void remember(std::unordered_set<T*>& set, T* copy) {
+  const std::lock_guard guard(livecopies().lock);
+  set.insert(copy);
+}
+
+// The attributes of the copy's rows read afresh; true when one differs from what it held.
+template <class T>
+bool refreshcopy(const Tgridmodel& grid, T& copy) {
+  if (copy.firstrow < firstdatarow || copy.numrows <= 0 || copy.firstrow + copy.numrows > grid.rowcount())
+    return false;
+  if (copy.rowcolors.length() != copy.numrows + 1) return false;
+  QStringList names, symbols;
+  TarrayCol colors(copy.numrows + 1, 0);
+  readrowattributes(grid, copy.firstrow, copy.numrows, names, symbols, colors);
+  bool same = names == copy.rownames && symbols == copy.rowsymbols;
+  for (int i = 1; same && i <= copy.numrows; ++i)
+    same = colors[i] == copy.rowcolors[i];
+  if (same) return false;
+  copy.rownames = names;
+  copy.rowsymbols = symbols;
+  copy.rowcolors = colors;
+  return true;
 }
 
 // The group labels of grid column c over the block rows. A cell of exactly "?" is the missing group;
@@ -206,6 +245,7 @@ bool getarray(const Tgridmodel& grid, const Tgridselection& selection, TmyarrayP
   }
 
   auto a = std::make_unique<Tmyarray>();
+  remember(livecopies().arrays, a.get());
   a->firstrow = top;
   a->firstcol = left;
   a->numrows = bottom - top + 1;
@@ -302,6 +342,7 @@ bool getcolumns(const Tgridmodel& grid, const Tgridselection& selection, bool si
   }
 
   auto set = std::make_unique<Tcolumns>();
+  remember(livecopies().columns, set.get());
   set->firstrow = top;
   set->firstcol = left;
   set->numrows = bottom - top + 1;
@@ -382,6 +423,7 @@ bool getcolumns(const Tgridmodel& grid, const Tgridselection& selection, bool si
 void getgroups_ascolumns(const TcolumnsP& srcols, TcolumnsP& destcols) {
   if (&srcols != &destcols) destcols.reset();
   auto set = std::make_unique<Tcolumns>();
+  remember(livecopies().columns, set.get());
   if (!srcols) {
     destcols = std::move(set);
     return;
@@ -429,6 +471,29 @@ void getgroups_ascolumns(const TcolumnsP& srcols, TcolumnsP& destcols) {
     }
   set->numcolumns = static_cast<int>(set->columnlist.size());
   destcols = std::move(set);
+}
+
+Tmyarray::~Tmyarray() {
+  auto& live = livecopies();
+  const std::lock_guard guard(live.lock);
+  live.arrays.erase(this);
+}
+
+Tcolumns::~Tcolumns() {
+  auto& live = livecopies();
+  const std::lock_guard guard(live.lock);
+  live.columns.erase(this);
+}
+
+bool refreshrowattributes(const Tgridmodel& grid) {
+  auto& live = livecopies();
+  const std::lock_guard guard(live.lock);
+  bool changed = false;
+  for (Tmyarray* a : live.arrays)
+    changed = refreshcopy(grid, *a) || changed;
+  for (Tcolumns* c : live.columns)
+    changed = refreshcopy(grid, *c) || changed;
+  return changed;
 }
 
 void freecolumns(TcolumnsP& columns) { columns.reset(); }

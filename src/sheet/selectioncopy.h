@@ -36,6 +36,7 @@ struct Tmyarray {
   int numgroups = 0;
   int numgroups1 = 0, numgroups2 = 0, numgroups3 = 0, numgroups4 = 0, numgroups5 = 0, numgroups6 = 0;
   QString group1name, group2name, group3name, group4name, group5name, group6name;
+  ~Tmyarray();
 };
 using TmyarrayP = std::unique_ptr<Tmyarray>;
 
@@ -70,6 +71,7 @@ struct Tcolumns {
   int firstrow = 0, firstcol = 0;
   int numrows = 0, numcolumns = 0;
   int numgroups = 0, numgroups1 = 0, numgroups2 = 0;
+  ~Tcolumns();
 };
 using TcolumnsP = std::unique_ptr<Tcolumns>;
 
@@ -97,5 +99,10 @@ bool getcolumns(const Tgridmodel& grid, const Tgridselection& selection, bool si
 // no numeric first column the result has no column.
 void getgroups_ascolumns(const TcolumnsP& srcols, TcolumnsP& destcols);
 void freecolumns(TcolumnsP& columns);
+
+// The copies that getarray and getcolumns made and that still live follow later edits of the row
+// colours, symbols and names: this re-reads them from grid for the copies' rows. True when any copy
+// changed, so that the windows holding them redraw. The UI thread calls it, as it makes the copies.
+bool refreshrowattributes(const Tgridmodel& grid);
 
 }  // namespace lumo

@@ -16,6 +16,7 @@
 #include "app/mainUnit.h"
 #include "app/pooltask.h"
 #include "sheet/gridmodel.h"
+#include "support/taskbench.h"
 #include "support/workbench.h"
 
 namespace lumo::test {
@@ -97,6 +98,40 @@ inline void expectclosestops(workbench& bench, QWidget* w, const QProgressBar& b
   EXPECT_GE(closed, 0);
   EXPECT_LT(closed, stoplimitms);
   EXPECT_TRUE(!window || !window->isVisible());
+}
+
+// The whole check of a window whose command has just opened on an input of some seconds' work:
+// after shortrun has ended, longrun's run keeps the event loop turning and the bar moving until
+// Stop, which ends it at once and leaves the shown results (grids, reports, the named labels) and
+// the sheet as they were; then a second long run is ended by closing the window.
+inline void expectstoppableandclosable(workbench& bench, QWidget* w, const char* barname,
+                                       const std::vector<const char*>& labels,
+                                       const std::function<void(workbench&)>& shortrun,
+                                       const std::function<void(workbench&)>& longrun) {
+  auto* bar = w->findChild<QProgressBar*>(barname);
+  auto* stop = w->findChild<QPushButton*>("stopButton");
+  ASSERT_TRUE(bar && stop);
+  shortrun(bench);
+  ASSERT_TRUE(bench.waitidle(60000));
+  EXPECT_FALSE(stop->isVisible());
+  const QString before = shownresults(w, labels);
+  EXPECT_FALSE(before.isEmpty());
+  const QStringList sheet = sheetcells(bench);
+  bench.messages().clear();
+
+  longrun(bench);
+  EXPECT_TRUE(stop->isVisible());
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_TRUE(turnsandadvances(*bar, 30000)) << "the bar stayed at " << bar->value();
+  EXPECT_EQ(pendingpooltasks(), 1);
+  expectstopends(bench, *stop);
+  EXPECT_EQ(shownresults(w, labels), before);
+  EXPECT_EQ(sheetcells(bench), sheet);
+  EXPECT_TRUE(bench.messages().messages.empty());
+
+  longrun(bench);
+  expectclosestops(bench, w, *bar, 30000);
+  EXPECT_EQ(sheetcells(bench), sheet);
 }
 
 }  // namespace lumo::test

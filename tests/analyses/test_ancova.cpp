@@ -95,6 +95,36 @@ TEST(ancova, workedexample) {
   EXPECT_DOUBLE_EQ(l[2][2], 7);
 }
 
+// The worked example with 1e15 added to every value (all exactly representable): the sums of
+// squares, F and p do not move (R's figures of the worked example; they are shift invariant).
+TEST(ancova, valuesnear1e15) {
+  auto shifted = [](const QStringList& v) {
+    QStringList out;
+    for (const QString& s : v)
+      out << QString::number(1e15 + s.toDouble(), 'f', 0);
+    return out;
+  };
+  ancovabench bench(ancovacommand);
+  bench.sheet(columnsheet({{"x1", shifted({"1", "2", "3", "4"})},
+                           {"y1", shifted({"2", "3", "5", "6"})},
+                           {"x2", shifted({"2", "3", "4", "5"})},
+                           {"y2", shifted({"5", "5", "7", "9"})},
+                           {"x3", shifted({"1", "3", "5", "7"})},
+                           {"y3", shifted({"4", "6", "9", "10"})}}));
+  TancovaForm* w = bench.run();
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(bench.messages().messages.empty());
+  const QString t = w->ancova_HTMLText->text();
+  EXPECT_TRUE(
+      t.contains("<b>Adj. mean:</b><ind x=\"100\">4.71795<ind x=\"200\">2<ind x=\"250\">2.35897<ind "
+                 "x=\"350\">6.47<ind x=\"450\">0.0213<br>"))
+      << t.toStdString();
+  EXPECT_TRUE(
+      t.contains("<b>Adj. error:</b><ind x=\"100\">2.91667<ind x=\"200\">8<ind x=\"250\">0.364583<br>"));
+  EXPECT_TRUE(
+      t.contains("<b><i>F</i> :</b><ind x=\"100\">1.167<br><b><i>p</i> (same)</b><ind x=\"100\">0.3732"));
+}
+
 // "Row labels" redraws with the row names shown; Copy takes the tab in view.
 TEST(ancova, rowlabelsandcopy) {
   ancovabench bench(ancovacommand);

@@ -368,7 +368,8 @@ TEST(cabfac, malformedfilesandfailedsave) {
   const QString missing = dir.filePath("nofolder/tf.txt");
   save(bench, missing);
   EXPECT_EQ(bench.messages().messages.size(), 1u);
-  EXPECT_TRUE(bench.messages().messages[0].text.startsWith("Cannot create file"));
+  EXPECT_EQ(bench.messages().messages[0].text.toStdString(),
+            "Could not save \"" + missing.toStdString() + "\": No such file or directory");
   EXPECT_FALSE(QFile::exists(missing));
   bench.messages().clear();
 

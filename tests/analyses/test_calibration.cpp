@@ -154,24 +154,25 @@ TEST(calibration, waplsfixture) {
   for (int i = 1; i <= 20; ++i)
     EXPECT_NEAR(w->fit.xhat[i], lmfitted[i - 1], 1e-10) << i;
 
-  // Two components: the taxon coefficients follow the decorrelated components, so that the model
-  // predicts each training sample, kept in, at its fitted value.
+  // Two and three components: the sample scores are decorrelated, the taxon scores are not (so the
+  // taxon coefficients no longer reproduce the fitted values). The figures come from a base-R
+  // transcription of the method (taxon scores colSums(Y * r) / C, sample scores Y %*% u / R, each
+  // earlier component's weighted projection taken off r, lm(e ~ X - 1, weights = R)), whose one
+  // component agrees with the figures above; the earlier figures here (RMSEP 0.44592 for two
+  // components) came from taxon scores that took the decorrelation step too.
   bench.setoption("ncompSpin", "2");
   EXPECT_EQ(bench.label("rmseLabel"), "0.33068");
   EXPECT_EQ(bench.label("r2Label"), "0.9967");
-  EXPECT_EQ(bench.label("rmsepLabel"), "0.44592");
+  EXPECT_EQ(bench.label("rmsepLabel"), "0.80756");
   EXPECT_EQ(QStringList({recon->cell(1, 1), recon->cell(1, 2), recon->cell(1, 3)}),
-            QStringList({"9.848", "15.49", "21.43"}));
-  EXPECT_EQ(optima->cell(1, 1), "4.248");
-  const TarrayDD& a = w->input.arr->arr;
-  for (int i = 1; i <= 20; ++i) {
-    double s = 0, total = 0;
-    for (int k = 1; k <= 6; ++k) {
-      s += a[i][k + 1] * w->fit.uhat[k];
-      total += a[i][k + 1];
-    }
-    EXPECT_NEAR(s / total, w->fit.xhat[i], 1e-10) << i;
-  }
+            QStringList({"10.63", "15.55", "20.61"}));
+  EXPECT_EQ(optima->cell(1, 1), "5.599");
+  bench.setoption("ncompSpin", "3");
+  EXPECT_EQ(bench.label("rmseLabel"), "0.32195");
+  EXPECT_EQ(bench.label("rmsepLabel"), "0.86083");
+  EXPECT_EQ(QStringList({recon->cell(1, 1), recon->cell(1, 2), recon->cell(1, 3)}),
+            QStringList({"10.64", "15.49", "20.6"}));
+  EXPECT_EQ(optima->cell(1, 1), "5.948");
   EXPECT_TRUE(bench.messages().messages.empty());
 }
 

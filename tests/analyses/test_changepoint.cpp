@@ -18,14 +18,15 @@
 #include "numlib/numtext.h"
 #include "pointplottesting.h"
 #include "support/commandbench.h"
+#include "support/taskbench.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
 namespace test_changepoint {
 
-struct changepointbench : commandbench<TchangepointForm> {
-  changepointbench() : commandbench("Model/Change-point") {}
+struct changepointbench : taskbench<TchangepointForm> {
+  changepointbench() : taskbench("Model/Change-point") {}
   TchangepointForm* open(const QString& fixture, const QString& range = "all") {
     sheet(fixture);
     return run(range);
@@ -90,8 +91,8 @@ TEST(changepoint, toofewsimulations) {
 // The three views as tables and graphs, from one run of the default 100000 simulations.
 TEST(changepoint, viewsandtables) {
   changepointbench bench;
-  TchangepointForm* w = bench.open(columnsheet({{"a", {"1", "2", "1", "2", "9", "8", "9", "8"}},
-                                                {"b", {"5", "5", "6", "5", "1", "0", "1", "1"}}}));
+  TchangepointForm* w = bench.open(columnsheet(
+      {{"a", {"1", "2", "1", "2", "9", "8", "9", "8"}}, {"b", {"5", "5", "6", "5", "1", "0", "1", "1"}}}));
   ASSERT_TRUE(w);
   ASSERT_TRUE(bench.click("computeButton"));
   ASSERT_TRUE(w->computed);
@@ -181,31 +182,22 @@ TEST(changepoint, nileoverseveralruns) {
   }
 }
 
-// A constant column's model is its mean everywhere. While the run lets events run, Close and
-// Compute are off, closing is refused and the menu command does not replace the copy.
+// A constant column's model is its mean everywhere. While the sampler runs the bar and Stop show.
 TEST(changepoint, constantcolumnandbusy) {
   changepointbench bench;
-  TchangepointForm* w = bench.open(columnsheet({{"a", {"1", "2", "1", "2", "9", "8", "9", "8"}},
-                                                {"b", {"3", "3", "3", "3", "3", "3", "3", "3"}}}));
+  TchangepointForm* w = bench.open(columnsheet(
+      {{"a", {"1", "2", "1", "2", "9", "8", "9", "8"}}, {"b", {"3", "3", "3", "3", "3", "3", "3", "3"}}}));
   ASSERT_TRUE(w);
-  const Tmyarray* copy = w->arr.get();
-  bool checked = false;
-  QTimer::singleShot(0, w, [&] {
-    checked = true;
-    EXPECT_TRUE(w->processing);
-    EXPECT_FALSE(w->computeButton->isEnabled());
-    EXPECT_FALSE(w->bottomPanel->closeButton->isEnabled());
-    EXPECT_TRUE(w->TMSFMXProgressBar1->isVisible());
-    EXPECT_FALSE(w->close());
-    EXPECT_EQ(bench.command("Model/Change-point").status, workbench::outcome::ran);
-    EXPECT_EQ(w->arr.get(), copy);
-  });
   bench.setoption("nsimNumber", "50000");
-  ASSERT_TRUE(bench.click("computeButton"));
-  EXPECT_TRUE(checked);
+  ASSERT_TRUE(bench.workbench::click("computeButton"));
+  EXPECT_TRUE(w->processing);
+  EXPECT_TRUE(w->TMSFMXProgressBar1->isVisible());
+  auto* stop = w->findChild<QPushButton*>("stopButton");
+  ASSERT_TRUE(stop);
+  EXPECT_TRUE(stop->isVisible());
+  ASSERT_TRUE(bench.waitidle());
   EXPECT_FALSE(w->processing);
-  EXPECT_TRUE(w->computeButton->isEnabled());
-  EXPECT_TRUE(w->bottomPanel->closeButton->isEnabled());
+  EXPECT_FALSE(stop->isVisible());
   EXPECT_FALSE(w->TMSFMXProgressBar1->isVisible());
   EXPECT_TRUE(w->isVisible());
   bench.setoption("modelRadio", "true");

@@ -140,6 +140,16 @@ TEST(circone, reportofthefixture) {
 
 // Each case: the column, the options, and lines that must be in the report.
 // No option caption is cut: each check box is at least as wide as its text needs.
+// One angle has nothing to test: refused by name, no p values shown.
+TEST(circone, oneanglerefused) {
+  circbench<TcirconeForm> bench(onesample);
+  bench.sheet(columnsheet({{"dir", {"45"}}}));
+  QPointer<TcirconeForm> w = bench.run("all");
+  EXPECT_FALSE(w && w->isVisible());
+  EXPECT_EQ(bench.messages().texts(),
+            std::vector<QString>{"Error: Column \"dir\" holds one angle; at least 2 required"});
+}
+
 TEST(circone, optioncaptionsshowwhole) {
   circbench<TcirconeForm> bench(onesample);
   bench.open(fixture);
@@ -176,7 +186,6 @@ TEST(circone, variants) {
       {"39 values", thirtynine, false, {"chi2 (df=3):"}},
       // 10, 100, 200 and 360 one in each quarter: chi2 0 only with 360 in the last.
       {"360", {10, 100, 200, 360}, false, {"chi2 (df=3):\t0\tp (uniform):\t1"}},
-      {"one value", {123}, false, {"kappa:\t0", rao + "0\tp (uniform):\t1", "\tMonte Carlo p:\t1"}},
   };
   for (const variant& c : cases) {
     circbench<TcirconeForm> bench(onesample);

@@ -81,6 +81,7 @@ struct dbscanbench : classifybench<TdbscanForm> {
     setoption("minptsNumber", minpts);
     setoption("epsilonNumberBox", eps);
     ASSERT_TRUE(click("computeButton"));
+    ASSERT_TRUE(waitidle());
   }
 };
 
@@ -215,6 +216,7 @@ TEST(dbscan, copyanddistancefailure) {
   EXPECT_EQ(w->epsilonNumberBox->value(), 0);
   bench.messages().clear();
   ASSERT_TRUE(bench.click("computeButton"));
+  ASSERT_TRUE(bench.waitidle());
   EXPECT_EQ(bench.texts(), failure);
   EXPECT_EQ(gridtotext(*w->dbscanGrid), table);
   EXPECT_EQ(w->clustersLabel->text(), "2");

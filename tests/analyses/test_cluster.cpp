@@ -23,6 +23,8 @@
 #include "numlib/numtext.h"
 #include "numlib/randomgenerators.h"
 #include "support/commandbench.h"
+#include "support/nexustreetext.h"
+#include "support/rscript.h"
 #include "support/testdata.h"
 
 using namespace lumo;
@@ -678,11 +680,8 @@ QByteArray saved(clusterbench& bench, const char* button) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
 }
 
-// Line 5 of the tree file.
-QByteArray treeline(clusterbench& bench) {
-  const QList<QByteArray> lines = saved(bench, "saveButton").split('\n');
-  return lines.size() > 4 ? lines[4].chopped(1) : QByteArray("(none)");
-}
+// The tree of the tree file, its leaves named.
+QByteArray treeline(clusterbench& bench) { return test::nexustreenamed(saved(bench, "saveButton")); }
 
 const QString twowayfixture = "\t-\t-\n\ta\tb\nA\t0\t0\nB\t1\t0\nC\t3\t0";
 
@@ -695,7 +694,9 @@ TEST(cluster, savenexus) {
   EXPECT_EQ(
       saved(bench, "saveButton"),
       QByteArray(
-          "#NEXUS\r\nbegin trees;\r\n\r\nutree LUMO_cluster=\r\n(C:2.5,(B:1,A:1):1.5):0;\r\n\r\nend;\r\n"));
+          "#NEXUS\r\nbegin taxa;\r\n  dimensions ntax=3;\r\n  taxlabels\r\n    C\r\n    B\r\n    A\r\n  ;\r\n"
+          "end;\r\nbegin trees;\r\n  translate\r\n    1 C,\r\n    2 B,\r\n    3 A\r\n    ;\r\n"
+          "  tree LUMO_cluster = [&R] (1:2.5,(2:1,3:1):1.5):0;\r\nend;\r\n"));
   // Each branch is its level less its parent's: Ward joins A, B at -sqrt(1/2), then C at -sqrt(42/9).
   const char separator = decimalseparator();
   setdecimalseparator(',');
@@ -743,7 +744,9 @@ TEST(cluster, failedsavesshowamessage) {
     EXPECT_FALSE(QFile::exists(target)) << button;
     const std::vector<QString> shown = bench.texts();
     ASSERT_EQ(shown.size(), 1u) << button;
-    EXPECT_TRUE(shown[0].startsWith("Error: Cannot create file")) << button << shown[0].toStdString();
+    EXPECT_EQ(shown[0].toStdString(),
+              "Error: Could not save \"" + target.toStdString() + "\": Not a directory")
+        << button;
   }
 }
 
@@ -987,6 +990,29 @@ TEST(cluster, bitmapsizing) {
     EXPECT_EQ(b.height, c.height);
     EXPECT_DOUBLE_EQ(b.fontsize, c.font);
   }
+}
+
+// R's ape reads the tree file with every name, the topology and the branch lengths. The R output
+// of read.nexus on this file, run once here (R 4.2.2, ape 5.7-1), pasted as the expected text.
+TEST(cluster, treefilereadbyape) {
+  clusterbench bench;
+  ASSERT_NE(bench.open(QString::fromUtf8("\t-\n\tx\nHomo sapiens\t0\n\xC5\x81\xC3\xB3"
+                                         "d\xC5\xBA\t1\n"
+                                         "\xE6\x9D\xB1\xE4\xBA\xAC\t3\nPongo abelii\t7")),
+            nullptr);
+  const auto out = test::runrscriptonbytes(
+      "t <- read.nexus(commandArgs(TRUE)[1]); cat(t$tip.label, sep='|'); cat('\\n');"
+      "cat(t$edge.length, sep=' '); cat('\\n'); cat(is.rooted(t), '\\n');"
+      "d <- cophenetic(t); cat(d['Homo sapiens', 'Pongo abelii'], d['Homo sapiens', "
+      "'\\u0141\\u00f3d\\u017a'], '\\n')",
+      saved(bench, "saveButton"));
+  if (!out) GTEST_SKIP() << "no Rscript with ape";
+  // hclust(dist(c(0, 1, 3, 7)), "average")$height is 1, 2.5, 5.666667: the branch of a leaf is its
+  // level below its parent's, so two leaves are twice their join's height apart.
+  EXPECT_EQ(out->toStdString(),
+            "Pongo abelii|\xE6\x9D\xB1\xE4\xBA\xAC|\xC5\x81\xC3\xB3"
+            "d\xC5\xBA|Homo sapiens\n"
+            "5.667 3.167 2.5 1.5 1 1\nTRUE \n11.334 2 \n");
 }
 
 }  // namespace test_cluster

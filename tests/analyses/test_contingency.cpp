@@ -257,4 +257,37 @@ TEST(contingency, sampleversusexpectedneedstwocolumns) {
   EXPECT_EQ(bench.report(), before);
 }
 
+// Read counts beyond 32 bits, and counts near 1e9 whose row totals pass 2^31. The chi-square,
+// V, C and the adjusted residuals are R's: chisq.test(x, correct = FALSE) with its $stdres,
+// V = sqrt(chi2 / N), C = sqrt(chi2 / (chi2 + N)). The exact and Monte Carlo tests refuse by their
+// limits, not by wrapped counts ("zero row total", "must be positive").
+TEST(contingency, countsinthebillions) {
+  struct Tcase {
+    std::vector<QStringList> rows;
+    const char *chi2, *vc, *adjusted;
+  };
+  const Tcase cases[] = {
+      {{{"3000000000", "1000000000"}, {"2000000000", "2500000000"}},
+       "Chi2:\t8.1627E08\tp (no assoc.):\t<0.000001",
+       "Cramer\u00B4s V :\t0.30989\tContingency C :\t0.296",
+       "28570"},
+      {{{"1000000000", "1000000000"}, {"1000000000", "1200000000"}},
+       "Chi2:\t8.6777E06\tp (no assoc.):\t<0.000001",
+       "Cramer\u00B4s V :\t0.045455\tContingency C :\t0.045408",
+       "2945.8"},
+  };
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE(c.rows[0].join(" ").toStdString());
+    contingencybench bench;
+    bench.ran(c.rows);
+    const QStringList r = bench.report();
+    EXPECT_TRUE(hasline(r, c.chi2)) << r.join("|").toStdString();
+    EXPECT_TRUE(hasline(r, c.vc)) << r.join("|").toStdString();
+    EXPECT_TRUE(hasline(r, "Monte Carlo p :\tNA")) << r.join("|").toStdString();
+    EXPECT_EQ(bench.errors(), (QStringList{"Table too large for Fisher\u00B4s exact test",
+                                           "Error in Monte Carlo: total count > 200,000"}));
+    EXPECT_EQ(bench.cells("Adjusted residuals")[0][0], c.adjusted);
+  }
+}
+
 }  // namespace test_contingency

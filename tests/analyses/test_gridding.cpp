@@ -294,6 +294,9 @@ TEST(gridding, optimizenevermakesthefitworse) {
     ASSERT_TRUE(bench.click("optimButton"));
     const double after = errorsum();
     EXPECT_LE(after, before) << model;
+    // No negative variance: the nugget and the sill stay at 0 or more.
+    EXPECT_GE(w->nugget, 0) << model;
+    EXPECT_GE(w->scale, 0) << model;
     EXPECT_EQ(w->semivarmodel, w->modelCombo->currentIndex());
     // The label shows the same error sum.
     EXPECT_NEAR(w->r2Label->text().toDouble(), after, 1e-4 * after) << model;

@@ -59,6 +59,21 @@ TEST(intraclass, negativecorrelation) {
   EXPECT_TRUE(plain.contains("ICC(3,1)\t-0.4545\t")) << plain.toStdString();
 }
 
+// The block above plus 1e15 (all exactly representable): the same table, by the same hand figures.
+TEST(intraclass, valuesnear1e15) {
+  intraclassbench bench(intraclasscommand);
+  bench.sheet(columnsheet({{"a", {"1000000000000001", "1000000000000002", "1000000000000003"}},
+                           {"b", {"1000000000000004", "1000000000000002", "1000000000000001"}},
+                           {"c", {"1000000000000002", "1000000000000003", "1000000000000002"}}}));
+  TintraclassForm* w = bench.run();
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(bench.messages().messages.empty());
+  const QString plain = w->anova_HTMLText->plaintext();
+  EXPECT_TRUE(plain.contains("Between cases:\t0.222222\t2\t0.111111\t0.0625\r\n")) << plain.toStdString();
+  EXPECT_TRUE(plain.contains("Residual:\t7.11111\t4\t1.77778\r\n")) << plain.toStdString();
+  EXPECT_TRUE(plain.contains("ICC(3,1)\t-0.4545\t")) << plain.toStdString();
+}
+
 TEST(intraclass, refusedblocks) {
   const struct {
     QString fixture, message;

@@ -207,8 +207,8 @@ TEST(lomb, refusals) {
   }
 }
 
-// While the periodogram runs (held here on a latch) the window is busy: a second run does nothing,
-// Close is off and the window does not close. "Graph settings" works before the first plot.
+// While the periodogram runs (held here on a latch) the bar and Stop show and a second run replaces
+// the first. "Graph settings" works before the first plot.
 TEST(lomb, busywhiletheperiodogramruns) {
   lombbench bench;
   bench.sheet(columnsheet({{"y", nile()}}));
@@ -230,10 +230,12 @@ TEST(lomb, busywhiletheperiodogramruns) {
   ASSERT_EQ(bench.command(periodogram).status, workbench::outcome::ran);
   bench.processevents();
   EXPECT_TRUE(w->processing);
-  EXPECT_FALSE(w->bottomPanel->closeButton->isEnabled());
   EXPECT_TRUE(w->TMSFMXProgressBar1->isVisible());
+  auto* stop = w->findChild<QPushButton*>("stopButton");
+  ASSERT_TRUE(stop);
+  EXPECT_TRUE(stop->isVisible());
+  // The command again replaces the run under way: the held one is stopped, the new one follows.
   ASSERT_EQ(bench.command(periodogram).status, workbench::outcome::ran);
-  EXPECT_FALSE(w->close());
   EXPECT_TRUE(w->isVisible());
   EXPECT_EQ(w->fLabel->text(), "earlier");
   EXPECT_TRUE(bench.click("graphsetButton"));
@@ -244,9 +246,9 @@ TEST(lomb, busywhiletheperiodogramruns) {
 
   opened.set_value();
   ASSERT_TRUE(bench.waitidle());
-  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(runs, 2);
   EXPECT_FALSE(w->processing);
-  EXPECT_TRUE(w->bottomPanel->closeButton->isEnabled());
+  EXPECT_FALSE(stop->isVisible());
   EXPECT_FALSE(w->TMSFMXProgressBar1->isVisible());
   EXPECT_EQ(w->fLabel->text(), "0.01136");
   EXPECT_FALSE(w->PaintBox1->graph()->grobjects.empty());

@@ -245,4 +245,23 @@ TEST(longruns, runtotheendasintheforeground) {
   }
 }
 
+// Stop during the first run, before any result: the report says so instead of "Computing ...".
+TEST(longruns, stoppedfirstrunsaysstopped) {
+  for (const longcase& c : cases()) {
+    if (std::string(c.name) != "permanova") continue;
+    commandbench<QWidget> bench(c.path);
+    bench.sheet(generatedsheet(300, c.halves));
+    QWidget* w = bench.run();
+    ASSERT_TRUE(w);
+    auto* stop = w->findChild<QPushButton*>("stopButton");
+    auto* report = w->findChild<Treportview*>("TMSFMXHTMLText1");
+    ASSERT_TRUE(stop && report);
+    ASSERT_TRUE(stop->isVisible());
+    EXPECT_EQ(report->text(), "Computing ...");
+    EXPECT_TRUE(bench.click("stopButton"));
+    ASSERT_TRUE(bench.waitidle());
+    EXPECT_EQ(report->text(), "Stopped");
+  }
+}
+
 }  // namespace test_longruns

@@ -13,6 +13,7 @@
 #include <functional>
 #include <vector>
 
+#include "analyses/clustering/dbscanUnit.h"
 #include "analyses/multitests/permdispUnit.h"
 #include "analyses/multitests/similarityUnit.h"
 #include "analyses/ordination/nmdsUnit.h"
@@ -22,6 +23,7 @@
 #include "app/reporttext.h"
 #include "app/reportview.h"
 #include "longrunstesting.h"
+#include "numlib/classifiers.h"
 #include "numlib/dispersion.h"
 #include "numlib/distances.h"
 #include "numlib/eigen.h"
@@ -273,6 +275,78 @@ TEST(longrunsmultivariate, runtotheendasintheforeground) {
     c.sameasforeground(w);
     EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
   }
+}
+
+// One-way PERMANOVA takes its distances in the task: on a selection whose distances take seconds
+// and whose permutations take none, the event loop turns and the bar moves inside the distances'
+// share of it; Stop ends a run at once, and a stopped first run's report says so.
+TEST(longrunsmultivariate, permanovadistancesreportandstop) {
+  commandbench<QWidget> bench("Multivariate/Tests/One-way PERMANOVA");
+  bench.sheet(generatedsheet(4000, 120, 1));
+  QWidget* w = bench.run();
+  ASSERT_TRUE(w);
+  auto* bar = w->findChild<QProgressBar*>("TMSFMXProgressBar1");
+  auto* stop = w->findChild<QPushButton*>("stopButton");
+  auto* report = w->findChild<Treportview*>("TMSFMXHTMLText1");
+  ASSERT_TRUE(bar && stop && report);
+  EXPECT_TRUE(eventsuntil([&] { return bar->value() > 0; }, 30000));
+  expectstopends(bench, *stop);
+  EXPECT_EQ(report->text(), "Stopped");
+
+  bench.setoption("NEdit", "9");
+  EXPECT_TRUE(bench.click("recomputeButton"));
+  EXPECT_TRUE(turnsandadvances(*bar, 30000)) << "the bar stayed at " << bar->value();
+  EXPECT_LE(bar->value(), 10) << "the bar should still be in the distances' share";
+  expectstopends(bench, *stop);
+  EXPECT_EQ(report->text(), "Stopped");
+  EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
+}
+
+// DBSCAN clusters as a background task: on thousands of rows the event loop turns and the bar
+// moves, Stop leaves the window as it was, closing stops the run, and a run to its end gives the
+// clusters and k-distances of the routines called directly.
+TEST(longrunsmultivariate, dbscaninthebackground) {
+  {
+    commandbench<QWidget> bench("Multivariate/Clustering/DBSCAN");
+    bench.sheet(generatedsheet(12000, 4, 0));
+    QWidget* w = bench.run();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(bench.waitidle());
+    auto* bar = w->findChild<QProgressBar*>("TMSFMXProgressBar1");
+    auto* stop = w->findChild<QPushButton*>("stopButton");
+    ASSERT_TRUE(bar && stop);
+    const std::string before = outputs(w);
+    const QStringList sheet = sheetcells(bench);
+    EXPECT_TRUE(bench.click("computeButton"));
+    EXPECT_TRUE(stop->isVisible());
+    EXPECT_TRUE(turnsandadvances(*bar, 60000)) << "the bar stayed at " << bar->value();
+    expectstopends(bench, *stop);
+    EXPECT_EQ(outputs(w), before);
+    EXPECT_EQ(sheetcells(bench), sheet);
+    EXPECT_TRUE(bench.click("computeButton"));
+    expectclosestops(bench, w, *bar, 60000);
+  }
+  commandbench<QWidget> bench("Multivariate/Clustering/DBSCAN");
+  bench.sheet(smallsheet());
+  auto* w = qobject_cast<TdbscanForm*>(bench.run());
+  ASSERT_TRUE(w);
+  bench.setoption("minptsNumber", "4");
+  bench.setoption("epsilonNumberBox", "30");
+  EXPECT_TRUE(bench.click("computeButton"));
+  ASSERT_TRUE(bench.waitidle());
+  const TarrayDD d = euclidean(fixturedata(smallsheet(), 3), 24, 3, false);
+  TarrayI labels;
+  const std::int32_t c = dbscan(d, 24, 30, 4, labels);
+  EXPECT_GT(c, 0);
+  EXPECT_EQ(w->c, c);
+  EXPECT_EQ(w->clustersLabel->text(), QString::number(c));
+  for (int i = 1; i <= 24; ++i)
+    EXPECT_EQ(w->dbscanGrid->cell(1, i), QString::number(labels[i])) << i;
+  const TarrayD k = kdistances(d, 24, 4);
+  ASSERT_EQ(w->kdistvec.length(), 25);
+  for (int i = 1; i <= 24; ++i)
+    EXPECT_EQ(w->kdistvec[i], k[i]) << i;
+  EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
 }
 
 }  // namespace test_longrunsmultivariate

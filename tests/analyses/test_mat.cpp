@@ -279,8 +279,9 @@ TEST(mat, reconstructionrules) {
   }
   // No candidate with a dissimilarity: no estimate (it used to take the first one's value).
   EXPECT_TRUE(ismissing(estimate(std::vector<double>(4, missingvalue), "Equal", false, 0, 4, 1)));
-  // More analogues than candidates end the computation at the end of the list.
-  EXPECT_THROW(estimate({0.3, 0.1, 0.4, 0.2}, "Equal", false, 0, 5, 1), rangeerror);
+  // More analogues than candidates take all candidates (this ran past the end of the list).
+  EXPECT_EQ(estimate({0.3, 0.1, 0.4, 0.2}, "Equal", false, 0, 5, 1),
+            estimate({0.3, 0.1, 0.4, 0.2}, "Equal", false, 0, 4, 1));
 }
 
 // The numbers of the fixture come from a small R transcription of the window's computation (R's
@@ -382,6 +383,23 @@ TEST(mat, exactanalogueandthechangeofmeasure) {
   EXPECT_EQ(bench.edit("distEdit"), "0.01");
   EXPECT_DOUBLE_EQ(w->dist_threshold, 0.01);
   EXPECT_TRUE(bench.messages().messages.empty());
+}
+
+// Four modern samples, fewer than N analogs (5), use all they have: each downcore estimate lies
+// within their range (this ended with "Range check error").
+TEST(mat, fewermodernsamplesthananalogs) {
+  {
+    matbench bench;
+    TmatForm* w = bench.open("A17:G23");
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(bench.messages().messages.empty()) << bench.messages().texts().front().toStdString();
+    const QStringList recon = bench.recon();
+    ASSERT_EQ(recon.size(), 3);
+    for (const QString& r : recon) {
+      EXPECT_GE(cellvalue(r), 22.75) << r.toStdString();  // the Temp of m17..m20
+      EXPECT_LE(cellvalue(r), 25) << r.toStdString();
+    }
+  }
 }
 
 // A missing taxon value: the proportions are of the present taxa and the measures leave that taxon
@@ -558,6 +576,8 @@ TEST(mat, inputandboxerrors) {
        },
        "all", "Error: Row d2 has sum zero - please remove"},
       {"one modern sample", [](workbench&) {}, "A20:G23", "Error: At least two modern samples required"},
+      {"a negative abundance", [](workbench& b) { b.setcells(taxoncol(1), downcorerow(1), {"-0.5"}); }, "all",
+       "Error: Row d1, column T1: negative abundance (-0.5); abundances must be 0 or more"},
   };
   for (const inputcase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -574,13 +594,13 @@ TEST(mat, inputandboxerrors) {
   const QString rmsep = bench.label("rmsepLabel");
   const QString recontext = gridtotext(*bench.grid("TMSFMXGrid1"));
   const QString crosstext = gridtotext(*bench.grid("TMSFMXGrid2"));
+  // (N analogs 21 of 20 modern samples, once "Range check error", now takes all of them.)
   const std::pair<const char*, const char*> box[] = {
-      {"NanaEdit", "21"}, {"NanaEdit", "x"}, {"NanaEdit", "0"}, {"jumpEdit", "abc"}, {"distEdit", ""}};
-  const char* messages[] = {"Error: Range check error", "Error: 'x' is not a valid integer value",
-                            "Error: N analogs must be at least 1",
+      {"NanaEdit", "x"}, {"NanaEdit", "0"}, {"jumpEdit", "abc"}, {"distEdit", ""}};
+  const char* messages[] = {"Error: 'x' is not a valid integer value", "Error: N analogs must be at least 1",
                             "Error: 'abc' is not a valid floating point value",
                             "Error: '' is not a valid floating point value"};
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(box[i].second);
     bench.setoption("NanaEdit", "4");
     bench.setoption("jumpEdit", "0");

@@ -16,6 +16,8 @@
 #include "graph/grcontext.h"
 #include "numlib/numtext.h"
 #include "support/commandbench.h"
+#include "support/nexustreetext.h"
+#include "support/rscript.h"
 #include "support/testdata.h"
 
 using namespace lumo;
@@ -60,11 +62,8 @@ struct njbench : commandbench<TneighjoinForm> {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
   }
-  // Line 5 of the file, without its CR LF.
-  QByteArray treeline() {
-    const QList<QByteArray> lines = saved().split('\n');
-    return lines.size() > 4 ? lines[4].chopped(1) : QByteArray("(none)");
-  }
+  // The tree of the file, its leaves named.
+  QByteArray treeline() { return test::nexustreenamed(saved()); }
 };
 
 // The path length between every two leaves, by row numbers.
@@ -232,7 +231,8 @@ TEST(neighjoin, bootstraprefusals) {
     ASSERT_NE(w, nullptr);
     ASSERT_NE(w->root, nullptr);
     const nodetypeP before = w->root;
-    const std::string text = neighjointreetext(w->root);
+    std::vector<std::string> names, again;
+    const std::string text = neighjointreetext(w->root, names);
     const auto drawn = w->grc->grobjects.size();
     bench.setoption("corrCombo", c.index);
     bench.setoption("bootEdit", "10");
@@ -241,7 +241,7 @@ TEST(neighjoin, bootstraprefusals) {
     EXPECT_EQ(w->bootEdit->text(), "0");
     EXPECT_EQ(w->bootn, 0);
     EXPECT_EQ(w->root, before);
-    EXPECT_EQ(neighjointreetext(w->root), text);
+    EXPECT_EQ(neighjointreetext(w->root, again), text);
     EXPECT_EQ(w->grc->grobjects.size(), drawn);
   }
   // The row limit comes first, whatever the index; the refusal computes nothing at all.
@@ -462,9 +462,11 @@ TEST(neighjoin, caterpillartree) {
   }
   nj::setnodesabove(root);
   EXPECT_EQ(root->nodesabove, n);
-  const std::string text = neighjointreetext(root);
+  std::vector<std::string> names;
+  const std::string text = neighjointreetext(root, names);
   EXPECT_EQ(std::count(text.begin(), text.end(), '('), n - 1);
-  EXPECT_TRUE(text.ends_with(",r100000:1):0"));
+  EXPECT_TRUE(text.ends_with(",100000:1):0"));
+  EXPECT_EQ(names.back(), "r100000");
   // Rerooted on the deepest leaf: r1 and r2 hang from the new root.
   nodetypeP deepest = root;
   while (deepest->left)
@@ -478,6 +480,29 @@ TEST(neighjoin, caterpillartree) {
   disposetree(copy);
   nj::freetree(root);
   EXPECT_EQ(root, nullptr);
+}
+
+// R's ape reads the tree file with every name, the topology and the branch lengths. The R output
+// of read.nexus on this file, run once here (R 4.2.2, ape 5.7-1), pasted as the expected text.
+TEST(neighjoin, treefilereadbyape) {
+  njbench bench;
+  ASSERT_NE(bench.open(QString::fromUtf8("\t-\t-\n\tx\ty\nHomo sapiens\t0\t0\n\xC5\x81\xC3\xB3"
+                                         "d\xC5\xBA\t1\t0\n"
+                                         "\xE6\x9D\xB1\xE4\xBA\xAC\t3\t1\nPongo abelii\t7\t2\nPan_t\t2\t5")),
+            nullptr);
+  const auto out = test::runrscriptonbytes(
+      "t <- read.nexus(commandArgs(TRUE)[1]); cat(t$tip.label, sep='|'); cat('\\n');"
+      "cat(t$edge.length, sep=' '); cat('\\n');"
+      "d <- cophenetic(t); cat(d['Homo sapiens', 'Pongo abelii'], d['Pan_t', '\\u0141\\u00f3d\\u017a'], "
+      "'\\n')",
+      bench.saved());
+  if (!out) GTEST_SKIP() << "no Rscript with ape";
+  // R's own nj(dist(x)) on these rows puts them 6.773591 and 5.270834 apart; the file holds lengths
+  // of 4 significant digits.
+  EXPECT_EQ(out->toStdString(),
+            "Pan_t|Pongo abelii|\xC5\x81\xC3\xB3"
+            "d\xC5\xBA|Homo sapiens|\xE6\x9D\xB1\xE4\xBA\xAC\n"
+            "0.4038 2.525 3.306 0.4038 1.799 0.1387 0.8613 0.4\n6.7739 5.2703 \n");
 }
 
 }  // namespace test_neighjoin

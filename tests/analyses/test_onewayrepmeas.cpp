@@ -117,6 +117,40 @@ TEST(onewayrepmeas, anovareport) {
   EXPECT_EQ(w->anova_HTMLText->text().count("\u00B4"), 2);
 }
 
+// The fixture with 1e15 added to every value (all exactly representable): the same table as R's
+// of the fixture above, the analysis being one of differences.
+TEST(onewayrepmeas, valuesnear1e15) {
+  QFile f(QString(LUMO_TEST_DATA) + "/repmeas.txt");
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+  std::vector<std::vector<double>> rows;
+  for (qsizetype i = 1; i < lines.size(); ++i) {
+    std::vector<double> r;
+    for (const QString& c : lines[i].split('\t'))
+      r.push_back(1e15 + c.toDouble());
+    rows.push_back(r);
+  }
+  repmeasbench bench(repmeascommand);
+  std::vector<QStringList> texts;
+  for (const auto& r : rows) {
+    QStringList t;
+    for (double x : r)
+      t << QString::number(x, 'f', 0);
+    texts.push_back(t);
+  }
+  bench.sheet(subjectsheet(texts));
+  TonewayrepmeasForm* w = bench.run();
+  EXPECT_TRUE(bench.waitidle());
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(bench.messages().messages.empty());
+  const QString report = w->anova_HTMLText->plaintext();
+  EXPECT_EQ(missinglines(report, {"Between groups:\t28.5\t2\t14.25\t24.43\t0.001308",
+                                  "Between subjects:\t12.25\t3\t4.08333", "Total:\t44.25\t11",
+                                  "Greenhouse-Geisser epsilon:\t0.8855\tCorrected df1, df2:\t1.771, 5.313"}),
+            QStringList())
+      << report.toStdString();
+}
+
 // Q by hand: |m_i - m_j| / sqrt(0.583333 / 4); p R ptukey(Q, 3, 6, lower.tail = FALSE).
 TEST(onewayrepmeas, tukeygrid) {
   repmeasbench bench(repmeascommand);

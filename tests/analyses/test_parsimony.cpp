@@ -28,6 +28,7 @@
 #include "graph/grcontext.h"
 #include "numlib/randomgenerators.h"
 #include "support/commandbench.h"
+#include "support/rscript.h"
 #include "support/testdata.h"
 
 using namespace lumo;
@@ -148,15 +149,23 @@ TEST(ParsimonyPrepare, RefusesSelectionsItCannotSearch) {
     m[2][3] = bad;
     EXPECT_EQ(refusal(m), "Character states must be in the range 0-31") << bad;
   }
+  // A fraction is no state: it is named rather than cut to its integer part.
+  matrix m = fxd;
+  m[2][3] = 0.667;
+  EXPECT_EQ(refusal(m), "Character states must be whole numbers: taxon 3, character 4 holds 0.667");
+  m[2][3] = -0.5;
+  EXPECT_EQ(refusal(m), "Character states must be whole numbers: taxon 3, character 4 holds -0.5");
 }
 
-TEST(ParsimonyPrepare, TruncatesStatesAndReducesToInformativeCharacters) {
-  // Column 1 with 2.7 and -0.5 becomes 0 0 2 2 0 (informative); column 2 is constant; column 3 a
+// States were once cut to their integer part (2.7 read as 2, 0.667 as 0) without a word; fractions
+// are refused now (above), so this fixture holds whole states.
+TEST(ParsimonyPrepare, ReducesToInformativeCharacters) {
+  // Column 1 is 0 0 2 2 0 (informative); column 2 is constant; column 3 a
   // singleton 0 0 0 0 3 (taxon 5, three ordered steps); column 4 has missing values and two rare
   // states 0 1 1 ? 0 (informative); column 5 has two present values that differ (singleton).
   const matrix m{{0, 4, 0, 0, missing},
-                 {-0.5, 4, 0, 1, 7},
-                 {2.7, 4, 0, 1, 5},
+                 {0, 4, 0, 1, 7},
+                 {2, 4, 0, 1, 5},
                  {2, 4, 0, missing, missing},
                  {0, 4, 3, 0, missing}};
   const Tparsimonydata d = prepared(m);
@@ -1165,20 +1174,22 @@ TEST(ParsimonyWindow, NexusFile) {
   TparsimonyForm* w = b.openfxd();
   const QByteArray data =
       "#NEXUS\r\nbegin data;\r\n  dimensions ntax=5 nchar=6;\r\n  format missing=?;\r\n  matrix\r\n"
-      "T1\t00000 0\r\nT2\t00110 1\r\nT3\t11011 0\r\nT4\t11101 2\r\nT5\t10112 2\r\n;\r\n";
+      "T1\t000000\r\nT2\t001101\r\nT3\t110110\r\nT4\t111012\r\nT5\t101122\r\n;\r\n";
   EXPECT_EQ(savenexus(b, path), data + "end;\r\n");
 
   b.click("computeButton");
   const QList<QByteArray> lines = savenexus(b, path).split('\n');
-  ASSERT_EQ(lines.size(), 27);
+  ASSERT_EQ(lines.size(), 24);
   EXPECT_EQ(lines.mid(0, 11).join('\n') + '\n', data);
-  const QList<QByteArray> trees{"endblock;\r", "begin trees;\r", "  translate\r", "    1 T1,\r",
-                                "    2 T2,\r", "    3 T3,\r",    "    4 T4,\r",   "    5 T5\r",
-                                "    ;\r",     "utree LUMO_1=\r"};
-  EXPECT_EQ(lines.mid(11, 10), trees);
-  EXPECT_EQ(lines[22], "utree LUMO_2=\r");
-  EXPECT_EQ(lines.mid(24), (QList<QByteArray>{"\r", "end;\r", ""}));
-  auto lengths = [](const QByteArray& newick) {
+  const QList<QByteArray> trees{"endblock;\r", "begin trees;\r", "  translate\r",
+                                "    1 T1,\r", "    2 T2,\r",    "    3 T3,\r",
+                                "    4 T4,\r", "    5 T5\r",     "    ;\r"};
+  EXPECT_EQ(lines.mid(11, 9), trees);
+  EXPECT_TRUE(lines[20].startsWith("  tree LUMO_1 = [&U] ("));
+  EXPECT_TRUE(lines[21].startsWith("  tree LUMO_2 = [&U] ("));
+  EXPECT_EQ(lines.mid(22), (QList<QByteArray>{"end;\r", ""}));
+  auto lengths = [](QByteArray newick) {
+    newick = newick.mid(newick.indexOf('('));
     EXPECT_TRUE(newick.startsWith("(1:0,")) << newick.toStdString();
     EXPECT_TRUE(newick.endsWith("):0;\r")) << newick.toStdString();
     double sum = 0;
@@ -1190,8 +1201,8 @@ TEST(ParsimonyWindow, NexusFile) {
     }
     return sum;
   };
-  EXPECT_EQ(lengths(lines[21]), 11);
-  EXPECT_EQ(lengths(lines[23]), 0);  // never drawn
+  EXPECT_EQ(lengths(lines[20]), 11);
+  EXPECT_EQ(lengths(lines[21]), 0);  // never drawn
   {
     // File > Open brings back the cells and the trees.
     const std::set<groups> stored = forestgroups(*w->search());
@@ -1227,8 +1238,8 @@ TEST(ParsimonyWindow, NexusFileRowsAndAnEmptyTreeList) {
   wide.setoption("bremerNumber", "1");
   wide.click("computeButton");
   const QList<QByteArray> rows = savenexus(wide, path).split('\n');
-  EXPECT_EQ(rows[5], "T1\t01234 56789 10?\r");
-  EXPECT_EQ(rows.mid(rows.size() - 4), (QList<QByteArray>{"    ;\r", "\r", "end;\r", ""}));
+  EXPECT_EQ(rows[5], "T1\t012345678910?\r");
+  EXPECT_EQ(rows.mid(rows.size() - 3), (QList<QByteArray>{"    ;\r", "end;\r", ""}));
   EXPECT_TRUE(rows.contains("    4 T4\r"));
 
   // Cancelled, nothing; a file that cannot be made (under a regular file, which stops root too), its
@@ -1246,7 +1257,8 @@ TEST(ParsimonyWindow, NexusFileRowsAndAnEmptyTreeList) {
   EXPECT_FALSE(QFile::exists(blocked));
   const std::vector<QString> shown = wide.messages().texts();
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_TRUE(shown[0].startsWith("Error: Cannot create file")) << shown[0].toStdString();
+  EXPECT_EQ(shown[0].toStdString(),
+            "Error: Could not save \"" + blocked.toStdString() + "\": Not a directory");
 }
 
 // Names with blanks or NEXUS punctuation go quoted into the matrix and the translate table, so that
@@ -1306,6 +1318,35 @@ TEST(ParsimonyWindow, AddToCollectionAppendsACopy) {
   EXPECT_EQ(shown.length, 11);
   EXPECT_EQ(lengthsum(shown), 11);
   EXPECT_EQ(w->search()->forest.size(), 2u);
+}
+
+// R's ape reads the data matrix and the trees of the parsimony file with every name and state. The
+// R output of read.nexus.data and read.nexus on this file, run once here (R 4.2.2, ape 5.7-1),
+// pasted as the expected text.
+TEST(ParsimonyWindow, NexusFileReadByApe) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("trees.nex");
+  parsimonybench b;
+  b.sheet(
+      QString::fromUtf8("\t-\t-\t-\t-\n\tc1\tc2\tc3\tc4\nHomo sapiens\t0\t0\t0\t0\n\xC5\x81\xC3\xB3"
+                        "d\xC5\xBA\t0\t1\t1\t0\n"
+                        "\xE6\x9D\xB1\xE4\xBA\xAC\t1\t1\t0\t1\nPan_t\t1\t1\t1\t1"));
+  ASSERT_TRUE(b.run("all"));
+  b.click("computeButton");
+  savenexus(b, path);
+  const auto out = test::runrscript(
+      "f <- commandArgs(TRUE)[1]; d <- read.nexus.data(f);"
+      "for (n in names(d)) cat(n, paste(d[[n]], collapse=''), '\\n');"
+      "t <- read.nexus(f); if (inherits(t, 'multiPhylo')) t <- t[[1]];"
+      "cat(sort(t$tip.label), sep='|'); cat('\\n'); cat(Ntip(t), Nnode(t), '\\n')",
+      path);
+  if (!out) GTEST_SKIP() << "no Rscript with ape";
+  // ape's matrix reader writes the blank of a name as an underscore, as the file does.
+  EXPECT_EQ(out->toStdString(),
+            "Homo_sapiens 0000 \n\xC5\x81\xC3\xB3"
+            "d\xC5\xBA 0110 \n\xE6\x9D\xB1\xE4\xBA\xAC 1101 \n"
+            "Pan_t 1111 \nHomo sapiens|\xC5\x81\xC3\xB3"
+            "d\xC5\xBA|Pan_t|\xE6\x9D\xB1\xE4\xBA\xAC\n4 3 \n");
 }
 
 }  // namespace test_parsimony

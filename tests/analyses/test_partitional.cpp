@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
@@ -110,6 +112,24 @@ TEST(kmeans, twoclustersfromseedone) {
   EXPECT_TRUE(bench.texts().empty());
 }
 
+// FX-B + 1 scaled by 1e-300: squared differences underflowed to 0 and gave F "inf". The partition
+// and the ratios do not depend on the scale (nor on the 1 added): R's figures of the test above.
+TEST(kmeans, valuesnear1e300) {
+  QString tiny = "\t-\t-\n\tx\ty";
+  const std::vector<std::array<int, 2>> rows = {{1, 1}, {2, 1}, {1, 3}, {6, 6}, {7, 6}, {6, 8}};
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    tiny += QString("\nr%1\t%2e-300\t%3e-300").arg(i + 1).arg(rows[i][0]).arg(rows[i][1]);
+  kmeansbench bench;
+  TkmeansForm* w = bench.open(tiny);
+  ASSERT_NE(w, nullptr);
+  bench.seed("1");
+  EXPECT_EQ(column(*w->kmeansGrid, 1), fxbclusters);
+  EXPECT_EQ(w->fLabel->text(), "11.25");
+  EXPECT_EQ(w->varLabel->text(), "91.837");
+  EXPECT_EQ(w->silLabel->text(), "0.75555");
+  EXPECT_TRUE(bench.texts().empty());
+}
+
 TEST(kmeans, silhouetteplot) {
   kmeansbench bench;
   bench.sheet(fxb());
@@ -213,7 +233,7 @@ TEST(kmeans, limitsandseeds) {
     TkmeansForm* w =
         bench.open("\t-\t-\n\tx\ty\nr1\t0\t0\nr2\t1\t0\nr3\t0\t\nr4\t5\t5\nr5\t6\t5\nr6\t5\t7", "A1:B6");
     ASSERT_NE(w, nullptr);
-    EXPECT_DOUBLE_EQ(w->arr->arr[3][2], 3.4);
+    EXPECT_DOUBLE_EQ(w->arr->arr[3][2] * w->unit, 3.4);  // the copy is held in units of a power of two
     bench.clusters(1);
     EXPECT_EQ(w->wgssLabel->text(), "80.033");
   }
@@ -245,8 +265,9 @@ TEST(kmeans, silhouetteleftoutformanyrows) {
   EXPECT_EQ(w->kmeansGrid->rowcount(), TkmeansForm::maxsilhouetterows + 2);
   EXPECT_EQ(w->silLabel->text(), "-");
   // The window says why the widths are missing, on the plot's tab and in the table.
-  const QString why = "The silhouette is not computed for more than 10,000 rows: its time grows with the square "
-                      "of the number of rows";
+  const QString why =
+      "The silhouette is not computed for more than 10,000 rows: its time grows with the square "
+      "of the number of rows";
   EXPECT_FALSE(w->silhouette->silhouetteNote->isHidden());
   EXPECT_EQ(w->silhouette->silhouetteNote->text(), why);
   EXPECT_EQ(w->silhouette->silhouetteGrid->rowcount(), 2);

@@ -21,6 +21,7 @@
 
 #include "analyses/ordination/pcaUnit.h"
 #include "app/bottompanel.h"
+#include "app/reporttext.h"
 #include "app/reportview.h"
 #include "app/resultgrid.h"
 #include "graph/basketUnit.h"
@@ -29,7 +30,10 @@
 #include "graph/grrender.h"
 #include "graph/grspantree.h"
 #include "numlib/distances.h"
+#include "numlib/eigen.h"
+#include "numlib/lapack.h"
 #include "numlib/numtext.h"
+#include "numlib/svd.h"
 #include "support/commandbench.h"
 #include "support/numberblock.h"
 #include "support/testdata.h"
@@ -439,7 +443,8 @@ TEST(pca, irisplots) {
   lint.start("xmllint", {"--noout", dir.filePath("scatter.svg")});
   ASSERT_TRUE(lint.waitForFinished(30000));
   EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
-  EXPECT_EQ(count(svg, "<circle"), 150);
+  // A dot for every row, and one for each of the three species in the key of the groups.
+  EXPECT_EQ(count(svg, "<circle"), 153);
   EXPECT_EQ(count(svg, "fill=\"rgb(0,0,255)\""), 0);  // no row label shown
   QRegularExpression path("<path d=\"M ([^\"]*)\"");
   std::vector<int> points;
@@ -743,6 +748,158 @@ TEST(pca, optioncombosshowtheirlongestitem) {
   expectwhole(w->matrixCombo);
   expectwhole(w->groupsCombo);
   expectwhole(w->missingCombo);
+}
+
+// The decomposition as the window made it before large blocks went to the library: the centred
+// (standardised) block through the written SVD, squared values over n - 1, sorted, each vector's
+// sum made non-negative.
+void writtenpca(TarrayDD x, int n, int p, bool correlation, TarrayD& d, TarrayDD& V) {
+  for (int j = 1; j <= p; ++j) {
+    double s = 0;
+    for (int i = 1; i <= n; ++i)
+      s += x[i][j];
+    for (int i = 1; i <= n; ++i)
+      x[i][j] -= s / n;
+    if (correlation) {
+      double ss = 0;
+      for (int i = 1; i <= n; ++i)
+        ss += x[i][j] * x[i][j];
+      for (int i = 1; i <= n; ++i)
+        x[i][j] /= std::sqrt(ss / (n - 1));
+    }
+  }
+  d = TarrayD(p + 1);
+  V = TarrayDD(p + 1, p + 1);
+  std::int32_t err = 0;
+  svdecompose(x, n, p, d, V, err, false, false);
+  ASSERT_EQ(err, 0);
+  for (int k = 1; k <= p; ++k)
+    d[k] = d[k] * d[k] / (n - 1);
+  sorteigen(d, V, p);
+  for (int k = 1; k <= p; ++k) {
+    double s = 0;
+    for (int i = 1; i <= p; ++i)
+      s += V[i][k];
+    if (s < 0)
+      for (int i = 1; i <= p; ++i)
+        V[i][k] = -V[i][k];
+  }
+}
+
+// The correlation pass as it ran before, column against column down the rows.
+TarrayDD writtencorrelation(const TarrayDD& x, int n, int p) {
+  TarrayDD R(p + 1, p + 1);
+  std::vector<double> m(p + 1, 0.0);
+  for (int j = 1; j <= p; ++j) {
+    for (int i = 1; i <= n; ++i)
+      m[j] += x[i][j];
+    m[j] /= n;
+  }
+  for (int i = 1; i <= p; ++i) {
+    R[i][i] = 1;
+    for (int j = 1; j < i; ++j) {
+      double sxy = 0, sxx = 0, syy = 0;
+      for (int r = 1; r <= n; ++r) {
+        const double a = x[r][i] - m[i], b = x[r][j] - m[j];
+        sxy += a * b;
+        sxx += a * a;
+        syy += b * b;
+      }
+      R[i][j] = R[j][i] = sxy / (std::sqrt(sxx * syy) + 1e-20);
+    }
+  }
+  return R;
+}
+
+// On either side of the order where the window's SVD goes to the library, and for a block wider
+// than it, the window's eigenvalues and vectors are those of the written routine to rounding, its
+// correlations the same to the bit, and its score cells, made as they are read, those of the scores.
+TEST(pca, librarypathsequalthewrittenones) {
+  struct size {
+    int rows, cols;
+  };
+  for (const size z :
+       {size{lapackorder - 1, 7}, size{lapackorder, 7}, size{1500, 12}, size{40, lapackorder + 9}}) {
+    for (bool correlation : {false, true}) {
+      SCOPED_TRACE(std::to_string(z.rows) + " x " + std::to_string(z.cols) +
+                   (correlation ? " correlation" : ""));
+      pcabench bench;
+      bench.sheet(numberblock(z.rows, z.cols, 5));
+      TpcaForm* w = bench.run();
+      ASSERT_TRUE(w);
+      if (correlation) {
+        bench.setoption("matrixCombo", "Correlation");
+        bench.recompute();
+        ASSERT_TRUE(bench.waitidle());
+      }
+      const int n = z.rows, p = z.cols;
+      TarrayD d;
+      TarrayDD V;
+      writtenpca(w->orgarr->arr, n, p, correlation, d, V);
+      double top = 0;
+      for (int k = 1; k <= p; ++k)
+        top = std::max(top, std::fabs(d[k]));
+      const int count = std::min(n - 1, p);
+      for (int k = 1; k <= count; ++k) {
+        EXPECT_NEAR(w->d[k], d[k], 1e-11 * top) << k;
+        // Components of (nearly) no variance are not fixed by the data; compare the others.
+        if (d[k] > 1e-8 * top && (k == 1 || d[k - 1] - d[k] > 1e-6 * top) &&
+            (k == count || d[k] - d[k + 1] > 1e-6 * top))
+          for (int i = 1; i <= p; ++i)
+            EXPECT_NEAR(w->V[i][k], V[i][k], 1e-8) << i << "," << k;
+      }
+      if (p < 100) {
+        TarrayDD R;
+        TpcaForm::correlationkmo(w->orgarr->arr, n, p, false, R);
+        const TarrayDD want = writtencorrelation(w->orgarr->arr, n, p);
+        for (int i = 1; i <= p; ++i)
+          for (int j = 1; j <= p; ++j)
+            EXPECT_EQ(R[i][j], want[i][j]) << i << "," << j;
+      }
+      EXPECT_TRUE(w->TMSFMXGrid1->hascellsource());
+      ASSERT_EQ(w->TMSFMXGrid1->rowcount(), n + 1);
+      EXPECT_EQ(w->TMSFMXGrid1->cell(2, 0), "PC 2");
+      EXPECT_EQ(w->TMSFMXGrid1->cell(0, n), w->orgarr->rownames.value(n - 1));
+      for (int i : {1, n / 2, n}) {
+        double score = 0;
+        for (int j = 1; j <= p; ++j)
+          score += w->arr[i][j] * w->V[j][1];
+        EXPECT_EQ(w->TMSFMXGrid1->cell(1, i), formatnumber(score, 5)) << i;
+      }
+    }
+  }
+}
+
+// The scatter of grouped rows carries a key of the groups; a row colour set while the window is
+// open reaches its points and its key without closing it, and Recompute keeps it.
+TEST(pca, groupkeyandrowcolouredit) {
+  pcabench b;
+  TpcaForm* w = b.iris();
+  ASSERT_TRUE(w && w->grc1);
+  auto keynames = [&] {
+    QStringList names;
+    for (const auto& key : w->grc1->groupkeys)
+      names << key.name;
+    return names;
+  };
+  EXPECT_EQ(keynames(), QStringList({"setosa", "versicolor", "virginica"}));
+  auto firstpointcolour = [&]() -> Talphacolor {
+    for (const auto& o : w->grc1->grobjects)
+      if (o->otyp == otype::Dot) return o->Color;
+    return 0;
+  };
+  EXPECT_EQ(firstpointcolour(), opaqueblack);
+
+  constexpr Talphacolor red = 0xFFFF0000;
+  b.setcells(colorcol, firstdatarow, {"Red"});
+  b.processevents();
+  EXPECT_EQ(firstpointcolour(), red);
+  ASSERT_EQ(w->grc1->groupkeys.size(), 3u);
+  EXPECT_EQ(w->grc1->groupkeys[0].color, red);  // row 1 is setosa's first row
+  EXPECT_EQ(w->grc1->groupkeys[1].color, opaqueblack);
+  b.recompute();
+  b.processevents();
+  EXPECT_EQ(firstpointcolour(), red);
 }
 
 }  // namespace test_pca

@@ -234,8 +234,9 @@ TEST(pglswindow, lambdachoicesrefitwithoutanewprofile) {
   const double* profile = w->residprofile.data();
   // numpy 1.24, the same GLS with the diagonal V: intercept 0.6815989848 (SE 0.4782211729), slope
   // 0.9401015228 (SE 0.1226786896).
-  const QStringList atzero = {"Lambda used for PGLS:\t0", "Slope:\t0.9401", "Std. error on slope:\t0.12268",
-                              "Intercept:\t0.6816", "Std. error on intercept:\t0.47822", ""};
+  const QStringList atzero = {"Lambda used for PGLS:\t0",          "Slope:\t0.9401",
+                              "Std. error on slope:\t0.12268",     "Intercept:\t0.6816",
+                              "Std. error on intercept:\t0.47822", ""};
   for (const char* choice : {"lambdaoptimRadio", "lambdazeroRadio"}) {
     SCOPED_TRACE(choice);
     bench.setoption(choice, "true");
@@ -245,12 +246,13 @@ TEST(pglswindow, lambdachoicesrefitwithoutanewprofile) {
   }
   EXPECT_TRUE(bench.messages().texts().empty());
 
-  // Tree 2 leaves taxa of the rows out: one computation, one message, the report as it was, and
-  // "1 (full PGLS)" chosen again without a computation of its own.
+  // Tree 2 leaves taxa of the rows out: one computation, one message naming the first such row (it
+  // said "Phylogenetic matrix not invertible"), the report as it was, and "1 (full PGLS)" chosen
+  // again without a computation of its own.
   bench.setoption("lambdaoptimRadio", "true");
   const QStringList before = bench.report(w);
   bench.setoption("treeSpin", "2");
-  EXPECT_EQ(bench.messages().texts(), std::vector<QString>{"Error: Phylogenetic matrix not invertible - failed"});
+  EXPECT_EQ(bench.messages().texts(), std::vector<QString>{"Error: Row \"t4\" is not a taxon of the tree"});
   EXPECT_TRUE(w->lambdaoneRadio->isChecked());
   EXPECT_FALSE(w->lambdaoptimRadio->isChecked());
   EXPECT_EQ(bench.report(w), before);
@@ -289,6 +291,15 @@ TEST(pglswindow, failures) {
       EXPECT_EQ(w->lambdamax1, 1);
     }
   }
+}
+
+// Rows 2-7 of the tree's 7 taxa: taxon 7 has no row (this ended with "Range check error").
+TEST(pglswindow, selectionthatisnotthetreestable) {
+  pglsbench bench;
+  bench.run("A2:B7");
+  EXPECT_EQ(bench.messages().texts(),
+            std::vector<QString>{"Error: Taxon 7 of the tree has no row in the selection of 6 rows: select "
+                                 "the rows the tree was made from"});
 }
 
 TEST(pglswindow, refusedrunkeepstheopenwindow) {

@@ -20,6 +20,7 @@
 #include "numlib/descriptivestats.h"
 #include "numlib/randomgenerators.h"
 #include "support/commandbench.h"
+#include "support/taskbench.h"
 
 using namespace lumo;
 using namespace lumo::test;
@@ -342,9 +343,8 @@ TEST(pointspectrum, refusalsandfourevents) {
     EXPECT_EQ(w->TMSFMXGrid1->cell(0, r), "3");
 }
 
-// While a run is held on its hook the window is busy: the menu, a gamma shape and the plot check
-// boxes start nothing, Close is off and closing is refused. The shape chosen meanwhile gets its
-// own run once the first has ended, so the result shown matches the controls.
+// While a run is held on its hook the bar and Stop show and the plot check boxes draw nothing; the
+// menu and a gamma shape start runs that replace it, so the result shown matches the controls.
 TEST(pointspectrum, busywhilerunning) {
   commandbench<TpointspectrumForm> bench(spectrum);
   bench.sheet(filesheet("eventtimes.txt", "\t-"));
@@ -363,10 +363,10 @@ TEST(pointspectrum, busywhilerunning) {
   bench.setoption("wrapCheck", "false");
   bench.processevents();
   EXPECT_TRUE(w->processing);
-  EXPECT_FALSE(w->bottomPanel->closeButton->isEnabled());
   EXPECT_TRUE(w->ProgressBar1->isVisible());
-  EXPECT_FALSE(w->close());
-  EXPECT_TRUE(w->isVisible());
+  auto* stop = w->findChild<QPushButton*>("stopButton");
+  ASSERT_TRUE(stop);
+  EXPECT_TRUE(stop->isVisible());
   ASSERT_TRUE(bench.select("all"));
   EXPECT_EQ(bench.command(spectrum).status, workbench::outcome::ran);
   const std::size_t objects = w->PaintBox1->graph()->grobjects.size();
@@ -375,15 +375,14 @@ TEST(pointspectrum, busywhilerunning) {
   EXPECT_EQ(w->PaintBox1->graph()->ylabeltext, "R");
   bench.setoption("gamma2Radio", "true");
   bench.processevents();
-  EXPECT_EQ(runs, 1);
   EXPECT_EQ(w->TMSFMXGrid1->cell(2, 1), before);
 
   opened.set_value();
   ASSERT_TRUE(bench.waitidle());
   ASSERT_TRUE(bench.waitidle());
-  EXPECT_EQ(runs, 2);
+  EXPECT_GE(runs, 2);
   EXPECT_FALSE(w->processing);
-  EXPECT_TRUE(w->bottomPanel->closeButton->isEnabled());
+  EXPECT_FALSE(stop->isVisible());
   EXPECT_FALSE(w->ProgressBar1->isVisible());
   EXPECT_EQ(w->PaintBox1->graph()->ylabeltext, "Phase");
   EXPECT_EQ(w->TMSFMXGrid1->cell(1, 1), "0.680588");  // unwrapped, as the box now says
@@ -394,7 +393,7 @@ TEST(pointspectrum, busywhilerunning) {
 // Evenly spaced events: m = 1, T = 10, no waiting time below m, U = 0. Expected M = 1/e - 0.189/9,
 // its deviation 0.2427/3, so Z = -0.34688/0.0809; p = erfc(|Z|/sqrt 2) (scipy: 2 * norm.sf(4.2878)).
 TEST(pointevents, evenlyspacedreport) {
-  commandbench<TpointeventsForm> bench(pointevents);
+  taskbench<TpointeventsForm> bench(pointevents);
   bench.sheet(columnsheet({{"t", texts({1, 2, 3, 4, 5, 6, 7, 8, 9, 10})}}));
   TpointeventsForm* w = bench.run();
   ASSERT_TRUE(w);
@@ -424,7 +423,7 @@ TEST(pointevents, evenlyspacedreport) {
 // times 0, 1, 1.5, 5, 5.5, 6: m = 1.2, M = (1/5)((1 - 1/1.2) + 3 (1 - 0.5/1.2)) = 0.38333.
 TEST(pointevents, orderandhandvalues) {
   auto lines = [](const QStringList& cells) {
-    commandbench<TpointeventsForm> bench(pointevents);
+    taskbench<TpointeventsForm> bench(pointevents);
     bench.sheet(columnsheet({{"t", cells}}));
     TpointeventsForm* w = bench.run();
     EXPECT_TRUE(w);
@@ -449,7 +448,7 @@ TEST(pointevents, refusals) {
   };
   for (const auto& [columns, message] : cases) {
     SCOPED_TRACE(message.toStdString());
-    commandbench<TpointeventsForm> bench(pointevents);
+    taskbench<TpointeventsForm> bench(pointevents);
     bench.sheet(columnsheet(columns));
     TpointeventsForm* w = bench.run();
     EXPECT_EQ(bench.messages().texts(), std::vector<QString>{"Error: " + message});

@@ -116,6 +116,21 @@ TEST(neighbour, unitsquare) {
   }
 }
 
+// The statistic does not depend on the unit of the coordinates: the square's corners 1e10 apart
+// (points in small units) give the same R and Z as at 1 apart.
+TEST(neighbour, coordinatesinsmallunits) {
+  commandbench<TneighbourForm> bench(neighbours);
+  bench.sheet(points({{0, 0}, {1e10, 0}, {0, 1e10}, {1e10, 1e10}}));
+  TneighbourForm* w = bench.run();
+  ASSERT_TRUE(w);
+  bench.setoption("areaCombo", "Smallest rectangle");
+  bench.setoption("edgeCombo", "None");
+  EXPECT_EQ(line(w->TMSFMXHTMLText1, "Mean distance:"), "Mean distance:\t1E10");
+  EXPECT_EQ(line(w->TMSFMXHTMLText1, "R :"), "R :\t4");
+  EXPECT_TRUE(line(w->TMSFMXHTMLText1, "Z :").startsWith("Z :\t11.478"));
+  EXPECT_TRUE(bench.messages().messages.empty());
+}
+
 // The expected curve: lambda = (1 / (2 delta))^2 = 4, N = 4, two bins of width 0.5 up to 1;
 // y(x) = N b 2 lambda pi x exp(-lambda pi x^2) at x = 50 x 1.1 / 100 = 0.55.
 TEST(neighbour, expectedcurve) {
@@ -451,7 +466,7 @@ TEST(pointalign, invalidinput) {
 // multinomial chance that |Id - 1| exceeds 1/9 for 10 individuals in 5 quadrats is 0.526912
 // (enumerated in python), so 9999 rounds give it within 0.025 all but always.
 TEST(quadratcount, morisita) {
-  commandbench<TquadratcountForm> bench(quadrats);
+  taskbench<TquadratcountForm> bench(quadrats);
   bench.sheet(columnsheet({{"n", {"0", "1", "2", "3", "4"}}}));
   TquadratcountForm* w = bench.run();
   ASSERT_TRUE(w);
@@ -486,7 +501,7 @@ TEST(quadratcount, edgecases) {
       {"clumped", {"0", "0", "0", "0", "20"}, {"Morisita index:\t5", "p (permut):\t0.0001"}},
   };
   for (const quadratcase& c : cases) {
-    commandbench<TquadratcountForm> bench(quadrats);
+    taskbench<TquadratcountForm> bench(quadrats);
     bench.sheet(columnsheet({{"n", c.counts}}));
     TquadratcountForm* w = bench.run();
     ASSERT_TRUE(w);

@@ -185,6 +185,21 @@ TEST(ripley, quakes) {
 
 // The simulations repeat from the reseeded generator; while they run the window is busy and replots
 // with the envelope it has (zeros on the first run).
+// Coordinates whose rectangle's area overflows: a message naming the span, no "INF" in the Area box.
+TEST(ripley, areatoolarge) {
+  commandbench<TripleyForm> bench(ripley);
+  bench.sheet(
+      columnsheet({{"x", {"0", "1e300", "5e299", "2e299"}}, {"y", {"0", "1e300", "3e299", "7e299"}}}));
+  TripleyForm* w = bench.run();
+  bench.waitidle();
+  EXPECT_FALSE(w && w->isVisible());
+  ASSERT_EQ(bench.messages().texts().size(), 1u);
+  const QString m = bench.messages().texts().front();
+  EXPECT_TRUE(m.startsWith("Error: The points span 1") && m.contains("E300 by 1") &&
+              m.endsWith("E300: their area is too large for this computation"))
+      << m.toStdString();
+}
+
 TEST(ripley, simulationtask) {
   std::vector<double> first;
   for (int run = 0; run < 2; ++run) {
@@ -214,10 +229,11 @@ TEST(ripley, simulationtask) {
   ASSERT_EQ(bench.commandwindow(), w);
   bench.processevents();
   EXPECT_TRUE(w->processing);
-  EXPECT_FALSE(w->bottomPanel->closeButton->isEnabled());
-  EXPECT_FALSE(w->computeButton->isEnabled());
   EXPECT_TRUE(w->TMSFMXProgressBar1->isVisible());
-  EXPECT_FALSE(w->close());
+  auto* stop = w->findChild<QPushButton*>("stopButton");
+  ASSERT_TRUE(stop);
+  EXPECT_TRUE(stop->isVisible());
+  // The command again replaces the held run; the new one starts once the held one has ended.
   ASSERT_EQ(bench.command(ripley).status, workbench::outcome::ran);
   bench.processevents();
   EXPECT_EQ(hold.runs, 1);
@@ -233,10 +249,9 @@ TEST(ripley, simulationtask) {
 
   hold.release();
   ASSERT_TRUE(bench.waitidle());
-  EXPECT_EQ(hold.runs, 1);
+  EXPECT_EQ(hold.runs, 2);
   EXPECT_FALSE(w->processing);
-  EXPECT_TRUE(w->bottomPanel->closeButton->isEnabled());
-  EXPECT_TRUE(w->computeButton->isEnabled());
+  EXPECT_FALSE(stop->isVisible());
   EXPECT_FALSE(w->TMSFMXProgressBar1->isVisible());
   EXPECT_EQ(w->TMSFMXGrid1->rowcount(), 101);
   EXPECT_GT(w->kdhi[100], 0);
@@ -336,7 +351,18 @@ TEST(ripley, sameasformerpath) {
       {"random 300, uneven distances", {}, false},
       {"tall random 200", {}, true},
       {"on the edges",
-       {{0, 1}, {0, 1}, {0, 2.5}, {10, 3}, {10, 0.5}, {4, 0}, {6.5, 0}, {6.5, 0}, {2, 4}, {7, 4}, {5, 2}, {3, 1.5}},
+       {{0, 1},
+        {0, 1},
+        {0, 2.5},
+        {10, 3},
+        {10, 0.5},
+        {4, 0},
+        {6.5, 0},
+        {6.5, 0},
+        {2, 4},
+        {7, 4},
+        {5, 2},
+        {3, 1.5}},
        true,
        true},
       {"one on each edge", {{0, 2}, {5, 3}, {6, 1.5}, {2.5, 1}}, true, true},
@@ -714,8 +740,9 @@ TEST(kerneldens, ownrowsandbusy) {
   for (const char* check : {"dataCheck", "labelsCheck", "convexhullCheck"})
     ASSERT_TRUE(bench.set(check, "true"));
   EXPECT_TRUE(grc->grobjects.empty());
-  EXPECT_FALSE(w->close());
-  EXPECT_FALSE(w->computeButton->isEnabled());
+  auto* stop = w->findChild<QPushButton*>("stopButton");
+  ASSERT_TRUE(stop);
+  EXPECT_TRUE(stop->isVisible());
   hold.release();
   ASSERT_TRUE(bench.waitidle());
   EXPECT_FALSE(w->processing);

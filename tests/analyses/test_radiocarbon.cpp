@@ -87,8 +87,12 @@ TEST(radiocarbon, lookups) {
   const Tcurverow* r = c.rows;
   ASSERT_EQ(r[1499].cal, 25020);
   EXPECT_DOUBLE_EQ(g(c, 25005, sc), r[1499].c14 + 15 * (r[1500].c14 - r[1499].c14) / 20);
-  // At and below the curve's age at 0 cal BP the window starts at 0.
-  EXPECT_EQ(h(c, 199), 0);
+  // Below the curve's age at 0 cal BP (199) the curve is still reached, at its dip to 95 14C BP at
+  // 48 cal BP; only ages it never comes down to start the window at 0.
+  EXPECT_GT(h(c, 199), 48);
+  EXPECT_NEAR(g(c, h(c, 199), sc), 199, 1e-9);
+  EXPECT_GT(h(c, 100), 48);
+  EXPECT_EQ(h(c, 94), 0);
   EXPECT_EQ(h(c, -50), 0);
   // h undoes g where the curve is monotone, and finds the oldest crossing where it is not.
   EXPECT_NEAR(h(c, g(c, 20000.5, sc)), 20000.5, 1e-9);
@@ -207,7 +211,10 @@ TEST(radiocarbon, inputrows) {
       {{"ok", "1000", "30"}, {"blank", "2000", ""}, {"old", "60000", "100"}, {"young", "150", "20"}}));
   w = rows.run();
   ASSERT_TRUE(w);
-  EXPECT_TRUE(rows.messages().messages.empty());
+  // The age beyond the curve is named (its row stays blank).
+  EXPECT_EQ(rows.messages().texts(),
+            std::vector<QString>{"Error: The age of row \"old\" cannot be calibrated: IntCal20 covers 14C "
+                                 "ages from 95 to 50193 BP"});
   const Tresultgrid& g = *w->TMSFMXGrid1;
   EXPECT_EQ(gridrow(g, 2), "blank|2000||||");
   EXPECT_EQ(gridrow(g, 3), "old|60000||||");
@@ -215,6 +222,25 @@ TEST(radiocarbon, inputrows) {
   EXPECT_EQ(gridrow(g, 4), "young|150|263|145|11|274");
   EXPECT_EQ(count(*w->grc, otype::Polyline), 2);
   EXPECT_EQ(count(*w->grc, otype::Cross), 2);
+}
+
+// Ages near the present: the curve dips to 95 14C BP at 48 cal BP, so ages whose window ends below
+// its value at 0 cal BP (199) still calibrate. R: bench/radiocarbon_calibrate.R, and the same
+// dnorm/approx sums over every year 0..3000 (no window) give the same figures. 0 +/- 10 and
+// 54000 +/- 300 lie outside the curve and are named.
+TEST(radiocarbon, agesnearthepresentandbeyond) {
+  radiocarbonbench bench(radiocarboncommand);
+  bench.sheet(samples({{"a", "100", "10"}, {"b", "-30", "20"}, {"c", "0", "10"}, {"d", "54000", "300"}}));
+  TradiocarbonForm* w = bench.run();
+  ASSERT_TRUE(w);
+  const Tresultgrid& g = *w->TMSFMXGrid1;
+  EXPECT_EQ(gridrow(g, 1), "a|100|119|121|39|251");
+  EXPECT_EQ(gridrow(g, 2), "b|-30|48|56|46|239");
+  EXPECT_EQ(gridrow(g, 3), "c|0||||");
+  EXPECT_EQ(
+      bench.messages().texts(),
+      std::vector<QString>{"Error: The ages of rows \"c\", \"d\" cannot be calibrated: IntCal20 covers 14C "
+                           "ages from 95 to 50193 BP"});
 }
 
 TEST(radiocarbon, plot) {

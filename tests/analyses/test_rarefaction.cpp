@@ -17,6 +17,7 @@
 #include "numlib/numtext.h"
 #include "numlib/randomgenerators.h"
 #include "support/commandbench.h"
+#include "support/taskbench.h"
 #include "support/testdata.h"
 #include "support/workbench.h"
 
@@ -319,7 +320,7 @@ TEST(rarefaction, quadratrichness) {
 // S_SQS bounds from a Python transcription of the trials (20 runs of 1000: 1.84-1.94 at 0.5 and
 // 4.60-4.74 at 0.8); Good's u = 1 - 3/58.
 TEST(rarefaction, quorumsubsampling) {
-  commandbench<TsqsForm> bench("Diversity/Shareholder quorum subsampling");
+  taskbench<TsqsForm> bench("Diversity/Shareholder quorum subsampling");
   bench.open(community);
   secondrandomseed(7);
   TsqsForm* w = bench.run("A1:A10");
@@ -384,7 +385,7 @@ TEST(rarefaction, quorumsubsampling) {
 
 TEST(rarefaction, quorumoddsamples) {
   // An empty sample is skipped; one of singletons stops the table with its u.
-  commandbench<TsqsForm> odd("Diversity/Shareholder quorum subsampling");
+  taskbench<TsqsForm> odd("Diversity/Shareholder quorum subsampling");
   odd.sheet(
       columnsheet({{"none", {"0", "0.5", ""}}, {"single", {"1", "1", "1"}}, {"late", {"4", "3", "2"}}}));
   TsqsForm* w = odd.run();

@@ -300,6 +300,25 @@ TEST(redfit, refusals) {
   EXPECT_EQ(w->tauLabel->text(), "-");
 }
 
+// An alternating series has a negative lag-one autocorrelation: the warning says so once, without
+// "Warning:" twice.
+TEST(redfit, negativerhowarning) {
+  QStringList x;
+  for (int i = 0; i < 60; ++i)
+    x << QString::number((i % 2 ? -1 : 1) * (1 + 0.01 * (i % 7)));
+  redfitbench bench;
+  TredfitForm* w = bench.ran({{"x", x}});
+  ASSERT_TRUE(w);
+  bench.click("computeButton");
+  bench.waitidle();
+  QStringList rho;
+  for (const QString& t : bench.messages().texts()) {
+    EXPECT_FALSE(t.startsWith("Warning: Warning:")) << t.toStdString();
+    if (t.contains("rho estimation")) rho << t;
+  }
+  EXPECT_EQ(rho, QStringList{"Warning: rho estimation: < 0"});
+}
+
 // A one-column gap keeps the later values at their places; two shuffled columns are sorted by time.
 TEST(redfit, seriespreparation) {
   redfitbench gap;

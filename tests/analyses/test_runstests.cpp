@@ -10,6 +10,7 @@
 #include "app/reporttext.h"
 #include "app/reportview.h"
 #include "support/commandbench.h"
+#include "support/taskbench.h"
 #include "support/testdata.h"
 
 using namespace lumo;
@@ -71,7 +72,7 @@ TEST(runs, statisticsforeachoption) {
   };
   for (const runcase& c : cases) {
     SCOPED_TRACE(c.name);
-    commandbench<TrunsForm> bench(runstest);
+    taskbench<TrunsForm> bench(runstest);
     bench.sheet(columnsheet({{"x", c.values}}));
     TrunsForm* w = bench.run();
     ASSERT_TRUE(w);
@@ -97,7 +98,7 @@ TEST(runs, statisticsforeachoption) {
 // The report's markup as it stands, the radio buttons acting when they become checked, and the
 // shared generator moving on from one computation to the next.
 TEST(runs, markupandrecomputation) {
-  commandbench<TrunsForm> bench(runstest);
+  taskbench<TrunsForm> bench(runstest);
   bench.sheet(columnsheet({{"x", texts({1, 0, 1, 1, 0, 1, 0, 0, 1, 0, 1, 1})}}));
   TrunsForm* w = bench.run();
   ASSERT_TRUE(w);
@@ -129,7 +130,7 @@ TEST(runs, refusals) {
        "One column must be selected"},
   };
   for (const auto& [sheet, message] : cases) {
-    commandbench<TrunsForm> bench(runstest);
+    taskbench<TrunsForm> bench(runstest);
     bench.sheet(columnsheet(sheet));
     TrunsForm* w = bench.run();
     EXPECT_EQ(lasterror(bench), message);

@@ -123,6 +123,16 @@ TEST(spatautocorr, criticallevelsandundefinedcases) {
   }
 }
 
+// One point has no pairs: refused, where a table of zeros was shown.
+TEST(spatautocorr, onepointrefused) {
+  commandbench<TspatautocorrForm> bench(command);
+  bench.sheet(columnsheet({{"x", {"0", "1"}}, {"y", {"0", ""}}, {"z", {"1", "2"}}}));
+  TspatautocorrForm* w = bench.run();
+  EXPECT_FALSE(w && w->isVisible());
+  EXPECT_EQ(bench.messages().texts(),
+            std::vector<QString>{"Error: At least two points with x, y and a value required (found 1)"});
+}
+
 TEST(spatautocorr, twocolumnsrefused) {
   commandbench<TspatautocorrForm> bench(command);
   bench.sheet(columnsheet({{"x", {"0", "1", "2", "3"}}, {"y", {"0", "1", "0", "1"}}}));

@@ -184,8 +184,7 @@ TEST(autoassoc, refusals) {
   }
 }
 
-// While the chi-square task is held the indicator runs, "No repetitions" and Close are off and the
-// window refuses to close.
+// While the chi-square task is held the bar and Stop show; once it has ended they hide.
 TEST(autoassoc, busywhilethechisquareruns) {
   assocbench bench;
   TautoassocForm* w = bench.ran(texts({1, 2, 1, 2, 2, 1}));
@@ -198,16 +197,14 @@ TEST(autoassoc, busywhilethechisquareruns) {
   bench.processevents();
   EXPECT_TRUE(w->processing);
   EXPECT_TRUE(w->AniIndicator1->isVisible());
-  EXPECT_FALSE(w->norepCheck->isEnabled());
-  EXPECT_FALSE(w->bottomPanel->closeButton->isEnabled());
-  EXPECT_FALSE(w->close());
-  EXPECT_TRUE(w->isVisible());
+  auto* stop = w->findChild<QPushButton*>("stopButton");
+  ASSERT_TRUE(stop);
+  EXPECT_TRUE(stop->isVisible());
   opened.set_value();
   ASSERT_TRUE(bench.waitidle());
   EXPECT_FALSE(w->processing);
   EXPECT_FALSE(w->AniIndicator1->isVisible());
-  EXPECT_TRUE(w->norepCheck->isEnabled());
-  EXPECT_TRUE(w->bottomPanel->closeButton->isEnabled());
+  EXPECT_FALSE(stop->isVisible());
   EXPECT_TRUE(w->close());
 }
 

@@ -105,6 +105,17 @@ TEST(stratchartscale, scaletable) {
     EXPECT_DOUBLE_EQ(valmax, r.valmax);
     EXPECT_EQ(decimals, r.decimals);
   }
+  // Concentrations far below 1: the same ticks as 0 .. 1 scaled by 1e-11 (the walk once restarted
+  // from 0 for ever).
+  {
+    double valmin = -1, step = -1, valmax = -1;
+    int fault = -1, decimals = -1;
+    SCALE(0, 1e-11, 5, valmin, step, valmax, fault, decimals);
+    EXPECT_EQ(fault, 0);
+    EXPECT_EQ(valmin, 0);
+    EXPECT_NEAR(step, 2.5e-12, 1e-24);
+    EXPECT_NEAR(valmax, 1e-11, 1e-24);
+  }
   // One tick, or a range given backwards: everything stays as it was.
   for (auto [fmn, fmx, n] : {std::tuple{0.0, 1.0, 1}, std::tuple{2.0, 1.0, 5}}) {
     double valmin = 7, step = 8, valmax = 9;

@@ -15,6 +15,7 @@
 #include "analyses/common/combotrack.h"
 #include "analyses/plot/ternaryUnit.h"
 #include "graph/graphbox.h"
+#include "graph/grpixel.h"
 #include "graph/grraster.h"
 #include "graph/grscale.h"
 #include "pointplottesting.h"
@@ -399,6 +400,36 @@ TEST(ternary, densitymap) {
     if (map) {
       EXPECT_NEAR(g.colorscalemax, 49.73591971646103, 1e-9);
     }
+  }
+}
+
+// The density raster lies in the triangle the points are drawn in, whatever the window's shape:
+// after a resize to a wide and to a tall window the map colours points just inside each side and
+// leaves the plot area outside the triangle white.
+TEST(ternary, densityrasterfollowsthetriangle) {
+  ternarybench bench(ternarycommand);
+  bench.sheet(columnsheet({{"a", {"1", "0", "1"}}, {"b", {"0", "1", "1"}}, {"c", {"0", "0", "1"}}}));
+  TternaryForm* w = bench.run();
+  ASSERT_TRUE(w);
+  bench.setoption("densityCheck", "true");
+  const double r3 = std::sqrt(3.0) / 2;
+  const double inside[][2] = {{0.3, 0.4}, {0.7, 0.4}, {0.5, 0.05}, {0.5, r3 - 0.15}, {0.1, 0.1}, {0.9, 0.1}};
+  const double outside[][2] = {{0.05, 0.5}, {0.95, 0.5}, {0.12, 0.35}, {0.88, 0.35}, {0.2, 0.7}, {0.8, 0.7}};
+  for (const QSize size : {QSize(1100, 420), QSize(560, 900)}) {
+    SCOPED_TRACE(size.width());
+    w->resize(size);
+    bench.processevents();
+    const grcontextP g = w->grc;
+    ASSERT_GT(g->bitmap.width(), 0);
+    auto pixelat = [&](double x, double y) {
+      double px, py;
+      EXPECT_TRUE(pointpixel(g, x, y, px, py)) << x << " " << y;
+      return g->bitmap.pixel(static_cast<int>(px), static_cast<int>(py));
+    };
+    for (const auto& p : inside)
+      EXPECT_NE(pixelat(p[0], p[1]), 0xFFFFFFFFu) << p[0] << " " << p[1];
+    for (const auto& p : outside)
+      EXPECT_EQ(pixelat(p[0], p[1]), 0xFFFFFFFFu) << p[0] << " " << p[1];
   }
 }
 

@@ -257,7 +257,8 @@ TEST(twosample, reportboundaries) {
     ASSERT_TRUE(w);
     EXPECT_FALSE(w->t_HTMLText->plaintext().contains("INF"));
     const std::vector<QString> shown = bench.messages().texts();
-    EXPECT_NE(std::find(shown.begin(), shown.end(), QStringLiteral("Error: Floating point overflow")), shown.end());
+    EXPECT_NE(std::find(shown.begin(), shown.end(), QStringLiteral("Error: Floating point overflow")),
+              shown.end());
   }
 }
 
@@ -530,12 +531,20 @@ TEST(twosample, testboundaries) {
        {},
        "Exact permutation:\tp (same med.):\t1"},
       {"one value, Epps-Singleton",
-       {7, 7, 7},
-       {7, 7, 7},
+       {7, 7, 7, 7, 7},
+       {7, 7, 7, 7, 7},
        &TtwosampleForm::es_HTMLText,
        {},
        {},
        "Singular matrix, could not compute the test"},
+      // Fewer than five values a sample are not supported (scipy refuses them too).
+      {"four and three values, Epps-Singleton",
+       {1.1, 2.5, 3.2, 4.8},
+       {2, 3, 5},
+       &TtwosampleForm::es_HTMLText,
+       {},
+       {"W2 :"},
+       "At least 5 values in each sample required"},
       {"one value, coefficient of variation",
        {7, 7, 7},
        {7, 7, 7},

@@ -399,6 +399,42 @@ TEST(twowayanova, withoutreplication) {
   EXPECT_TRUE(r->text().endsWith("<b>Total:</b><ind x=\"100\">26<ind x=\"200\">8<br><br>"));
 }
 
+// The two tests above on their data plus 1e15 (all exactly representable): the same tables,
+// the sums of squares being of differences (R's figures above).
+TEST(twowayanova, valuesnear1e15) {
+  auto big = [](const QStringList& v) {
+    QStringList out;
+    for (const QString& x : v)
+      out << QString::number(1e15 + x.toDouble(), 'f', 0);
+    return out;
+  };
+  {
+    run<TtwowaynorepForm> t(norepcommand, columnsheet({{"c1", big({"1", "2", "3"})},
+                                                       {"c2", big({"2", "4", "3"})},
+                                                       {"c3", big({"3", "5", "7"})}}));
+    ASSERT_TRUE(t.w);
+    EXPECT_TRUE(errors(t.bench).empty());
+    const Treportview* r = t.w->anova_HTMLText;
+    EXPECT_EQ(reportline(r, "Rows:"), QStringList({"Rows:", "8.66667", "2", "4.33333", "5.2", "0.07716"}));
+    EXPECT_EQ(reportline(r, "Error:"), QStringList({"Error:", "3.33333", "4", "0.833333"}));
+  }
+  {
+    QStringList lines = filesheet("twowayrepmeas.txt", {"Group", "Group", "Group", "-"}).split('\n');
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+      QStringList cells = lines[i].split('\t');
+      cells.last() = big({cells.last()}).first();
+      lines[i] = cells.join('\t');
+    }
+    run<TtwowayrepmeasForm> t(repmeascommand, lines.join('\n'));
+    ASSERT_TRUE(t.w);
+    EXPECT_TRUE(errors(t.bench).empty());
+    const Treportview* r = t.w->anova_HTMLText;
+    EXPECT_EQ(reportline(r, "Factor A:"),
+              QStringList({"Factor A:", "80.0833", "1", "80.0833", "137.3", "0.007205"}));
+    EXPECT_EQ(reportline(r, "A x B x sub:"), QStringList({"A x B x sub:", "1.16667", "2", "0.583333"}));
+  }
+}
+
 namespace {
 
 // A run that a bad selection refuses, after a good one showed the window.

@@ -162,7 +162,8 @@ TEST(waveletunequal, gridsandrefusals) {
   EXPECT_EQ(bench.messages().messages.back().text, "Two columns must be selected");
 }
 
-// While the scan runs (held here on a latch) the window is busy; the hand-back fills it.
+// While the scan runs (held here on a latch) the bar and Stop show, and the command again replaces
+// the run; the hand-back fills the window.
 TEST(waveletunequal, busywhilethescanruns) {
   QStringList t, x;
   std::mt19937 rng(3);
@@ -191,16 +192,17 @@ TEST(waveletunequal, busywhilethescanruns) {
   ASSERT_EQ(bench.command(unequal).status, workbench::outcome::ran);
   bench.processevents();
   EXPECT_TRUE(w->processing);
-  EXPECT_FALSE(w->bottomPanel->closeButton->isEnabled());
   EXPECT_TRUE(w->TMSFMXProgressBar1->isVisible());
+  auto* stop = w->findChild<QPushButton*>("stopButton");
+  ASSERT_TRUE(stop);
+  EXPECT_TRUE(stop->isVisible());
   ASSERT_EQ(bench.command(unequal).status, workbench::outcome::ran);
-  EXPECT_FALSE(w->close());
   EXPECT_TRUE(w->isVisible());
   opened.set_value();
   ASSERT_TRUE(bench.waitidle());
-  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(runs, 2);
   EXPECT_FALSE(w->processing);
-  EXPECT_TRUE(w->bottomPanel->closeButton->isEnabled());
+  EXPECT_FALSE(stop->isVisible());
   EXPECT_FALSE(w->TMSFMXProgressBar1->isVisible());
   EXPECT_EQ(w->TMSFMXGrid1->rowcount(), 1002);
   EXPECT_FALSE(w->PaintBox1->graph()->grobjects.empty());

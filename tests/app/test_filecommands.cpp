@@ -45,10 +45,24 @@ protected:
     EXPECT_TRUE(mf().doundo);
     EXPECT_EQ(mf().nativefile, native);
   }
-  void expectfailedopen() {
-    EXPECT_EQ(mf().windowTitle(), "Untitled");
-    EXPECT_EQ(mf().PathName, "");
-    EXPECT_TRUE(mf().dirtyflag);
+  // A file that was not read leaves the document as it was: its sheet, name, undo history and
+  // changed flag.
+  struct Tdocument {
+    QString path, title, cell;
+    bool dirty;
+    int states, at;
+  };
+  Tdocument document() {
+    return {mf().PathName, mf().windowTitle(), cell(4, 3), mf().dirtyflag, int(mf().undostatelist.count()),
+            mf().undopt};
+  }
+  void expectunchanged(const Tdocument& d) {
+    EXPECT_EQ(mf().PathName, d.path);
+    EXPECT_EQ(mf().windowTitle(), d.title);
+    EXPECT_EQ(cell(4, 3), d.cell);
+    EXPECT_EQ(mf().dirtyflag, d.dirty);
+    EXPECT_EQ(mf().undostatelist.count(), d.states);
+    EXPECT_EQ(mf().undopt, d.at);
     EXPECT_TRUE(mf().doundo);
   }
 };
@@ -77,18 +91,17 @@ TEST_F(filecommands, dispatchbycontent) {
   expectopened(old, false);
   EXPECT_TRUE(shown().empty());
 
-  // Taken by no reader: the emptied sheet, and the text import window on the file.
+  // Taken by no reader: the text import window on the file, the sheet and the document as they
+  // were until the import runs.
   QString none = file("data.xlsx", "hello\n");
+  const Tdocument before = document();
   wb.open(none);
   EXPECT_TRUE(shown().empty());
-  EXPECT_EQ(cell(4, 3), "");
+  expectunchanged(before);
   auto* importwindow = mf().findChild<TimportfileForm*>();
   ASSERT_TRUE(importwindow);
   EXPECT_TRUE(importwindow->isVisible());
   EXPECT_EQ(importwindow->filename, none);
-  EXPECT_EQ(mf().PathName, none);
-  EXPECT_EQ(mf().windowTitle(), "data.xlsx");
-  EXPECT_FALSE(mf().nativefile);
   importwindow->okButton->click();
   wb.processevents();
   EXPECT_EQ(cell(3, 2), "hello");
@@ -117,27 +130,37 @@ TEST_F(filecommands, excelfiles) {
   EXPECT_EQ(cell(3, 3), "1");
   expectopened(book, false);
 
-  // With the settings cancelled, the text import window opens on the workbook.
+  // With the settings cancelled the file goes to the text import, which refuses a workbook's binary
+  // bytes with a message; the sheet stays.
+  const Tdocument opened = document();
   wb.messages().queue(
       test::dialogaction([](QDialog& d) { d.findChild<QPushButton*>("cancelButton")->click(); }));
   wb.open(book);
-  EXPECT_EQ(cell(4, 3), "");
+  EXPECT_EQ(shown(), std::vector<QString>{"Error: \"book.xls\" is not a text file"});
+  expectunchanged(opened);
+  EXPECT_FALSE(mf().findChild<TimportfileForm*>());
+  // A text file named .xls (as some programs write them) opens in the import window.
+  QString tabbed = file("tabbed.xls", "a\tb\r\n");
+  wb.messages().clear();
+  wb.messages().queue(
+      test::dialogaction([](QDialog& d) { d.findChild<QPushButton*>("cancelButton")->click(); }));
+  wb.open(tabbed);
   auto* importwindow = mf().findChild<TimportfileForm*>();
   ASSERT_TRUE(importwindow);
-  EXPECT_EQ(importwindow->filename, book);
+  EXPECT_EQ(importwindow->filename, tabbed);
   importwindow->close();
   wb.processevents();
+  wb.messages().clear();
 
-  // A text file by that name: the error, and nothing imported.
+  // A text file by that name: the error, nothing imported, and the document as it was.
   QString text = file("x.xls", "a\tb\r\n1\t2\r\n");
+  const Tdocument before = document();
   wb.messages().queue(test::dialogaction([](QDialog& d) { d.findChild<QPushButton*>("okButton")->click(); }));
   wb.open(text);
   ASSERT_EQ(shown().size(), 1u);
   EXPECT_TRUE(shown()[0].startsWith("Error: ")) << shown()[0].toStdString();
-  EXPECT_EQ(cell(4, 2), "A");
-  EXPECT_EQ(cell(4, 3), "");
   EXPECT_FALSE(mf().findChild<TimportfileForm*>());
-  expectfailedopen();
+  expectunchanged(before);
 }
 
 TEST_F(filecommands, textandrtfsaved) {
@@ -182,13 +205,13 @@ TEST_F(filecommands, unreadablepathchangesnothing) {
   }
 }
 
-TEST_F(filecommands, failedreadleavesnodocument) {
+TEST_F(filecommands, failedreadleavesthedocument) {
+  wb.typeincell(4, 3, "mine");
+  const Tdocument before = document();
   QString bad = file("bad.dat", nativefixture + "<decimals>x\n");
-  mf().nativefile = true;
   wb.open(bad);
   EXPECT_EQ(shown(), std::vector<QString>{"Error: 'x' is not a valid integer value"});
-  EXPECT_EQ(cell(4, 3), "5");  // what was read stays
-  expectfailedopen();
+  expectunchanged(before);
   // Save asks for a name instead of writing over the file.
   wb.messages().queue(cancel{});
   mf().MenuSaveClick();
@@ -199,7 +222,7 @@ TEST_F(filecommands, failedreadleavesnodocument) {
     wb.messages().clear();
     wb.open(file("bad2.dat", nativefixture + line));
     EXPECT_EQ(shown().size(), 1u) << line.constData();
-    expectfailedopen();
+    expectunchanged(before);
   }
 }
 
@@ -237,10 +260,10 @@ TEST_F(filecommands, saveas) {
   mf().savedir = dir.path();
   wb.messages().queue(savefile{dir.filePath("results.csv"), "LUMO (*.dat)"});
   mf().MenuSaveAsClick();
-  EXPECT_EQ(
-      wb.messages().filters,
-      std::vector<QString>{"LUMO (*.dat);;Text (*.txt);;Excel (*.xls);;Nexus (*.nex);;TPS (*.tps);;NTSYS (*.nts);;"
-                           "FASTA (*.fas);;Rich text (*.rtf);;RASC (*.dic)"});
+  EXPECT_EQ(wb.messages().filters,
+            std::vector<QString>{
+                "LUMO (*.dat);;Text (*.txt);;Excel (*.xls);;Nexus (*.nex);;TPS (*.tps);;NTSYS (*.nts);;"
+                "FASTA (*.fas);;Rich text (*.rtf);;RASC (*.dic)"});
   EXPECT_EQ(wb.messages().initials, std::vector<QString>{dir.filePath("Untitled")});
   QString dat = dir.filePath("results.dat");
   EXPECT_TRUE(contents(dat).startsWith(":\t"));
@@ -341,11 +364,10 @@ TEST_F(filecommands, failedopenkeepsrecording) {
   wb.open(file("bad.dat", nativefixture + "<decimals>x\n"));
   ASSERT_EQ(shown().size(), 1u);
   EXPECT_TRUE(mf().doundo);
+  EXPECT_EQ(cell(4, 3), "before");
   int entries = mf().undostatelist.count();
   mf().MainGridBeforeColumnDrop(5, 4);
   EXPECT_EQ(mf().undostatelist.count(), entries + 1);
-  // The sheet before the failed open is still in the history.
-  mf().undo();
   mf().undo();
   EXPECT_EQ(cell(4, 3), "before");
 }
@@ -357,7 +379,8 @@ TEST_F(filecommands, openmenu) {
   mf().MenuOpenClick();
   EXPECT_EQ(
       wb.messages().filters,
-      std::vector<QString>{"All files (*.*);;LUMO files (*.dat);;Text files (*.txt);;Excel files (*.xls)"});
+      std::vector<QString>{
+          "All files (*.*);;LUMO files (*.dat);;Text files (*.txt);;CSV files (*.csv);;Excel files (*.xls)"});
   EXPECT_EQ(wb.messages().initials, std::vector<QString>{dir.path()});
   expectopened(native, true);
   wb.messages().queue(cancel{});

@@ -324,6 +324,34 @@ TEST(getform, newwindowsopencascadedbelowthemenu) {
   delete a;
 }
 
+// A window that nobody placed, made without getform (a child of the main window, or one without a
+// parent such as a start-up dialog), opens below the main window's menu too, not at the screen's
+// corner.
+TEST(getform, unplacedwindowsopencascaded) {
+  workbench bench;
+  TmainForm& form = bench.mainform();
+  form.move(200, 150);
+  form.show();
+  bench.processevents();
+  const int menubottom = form.geometry().top() + form.menuBar()->geometry().bottom();
+  auto* child = new Tprobeform(&form);
+  child->show();
+  QWidget loose;
+  loose.show();
+  bench.processevents();
+  for (QWidget* w : {static_cast<QWidget*>(child), &loose}) {
+    EXPECT_GT(w->frameGeometry().top(), menubottom);
+    EXPECT_GE(w->pos().x(), form.geometry().left());
+  }
+  // One placed on purpose stays where it was put.
+  QWidget placed;
+  placed.move(5, 7);
+  placed.show();
+  bench.processevents();
+  EXPECT_EQ(placed.pos(), QPoint(5, 7));
+  delete child;
+}
+
 TEST(recoverwindows, raisesshownwindowsoldestfirst) {
   workbench bench;
   TmainForm& form = bench.mainform();

@@ -5,10 +5,12 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -195,6 +197,52 @@ TEST(workbench, typesintoadialog) {
     EXPECT_EQ(d.result(), QDialog::Rejected) << box;
     EXPECT_FALSE(error.isEmpty()) << box;
   }
+}
+
+// The labels of every tab, each named after its tab (and the tab around it); none that the window
+// hides, on its page or as a tab; none of the result grids or of another window.
+TEST(workbench, labelsofeverytab) {
+  QWidget window(nullptr, Qt::Window);
+  window.setAttribute(Qt::WA_QuitOnClose, false);
+  auto* layout = new QVBoxLayout(&window);
+  auto label = [](QWidget* parent, const char* name, const char* text) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    if (parent->layout()) parent->layout()->addWidget(l);
+    return l;
+  };
+  label(&window, "topLabel", "on no tab");
+  auto* tabs = new QTabWidget(&window);
+  layout->addWidget(tabs);
+  auto page = [](QTabWidget* in, const char* caption) {
+    auto* p = new QWidget;
+    new QVBoxLayout(p);
+    in->addTab(p, caption);
+    return p;
+  };
+  QWidget* first = page(tabs, "&Summary");
+  QWidget* second = page(tabs, "Shepard plot");
+  QWidget* third = page(tabs, "Hidden");
+  label(first, "nLabel", "12");
+  label(second, "stressLabel", "0.14");
+  label(second, "goneLabel", "x")->hide();
+  label(third, "neverLabel", "y");
+  tabs->setTabVisible(2, false);
+  auto* inner = new QTabWidget(second);
+  second->layout()->addWidget(inner);
+  label(page(inner, "Axis 1"), "r1Label", "0.7");
+  label(page(inner, "Axis 2"), "r2Label", "0.6");
+  auto* other = new QWidget(&window, Qt::Window);
+  label(other, "otherLabel", "z");
+  other->show();
+  window.show();
+  const QString text = labelstext(&window);
+  for (const char* shown :
+       {"## label topLabel\non no tab\n", "## label Summary/nLabel\n12\n",
+        "## label Shepard plot/stressLabel\n0.14\n", "## label Shepard plot/Axis 1/r1Label\n0.7\n",
+        "## label Shepard plot/Axis 2/r2Label\n0.6\n"})
+    EXPECT_TRUE(text.contains(shown)) << shown << " in\n" << text.toStdString();
+  EXPECT_EQ(text.count("## label "), 5) << text.toStdString();
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include "fileio/excelUnit.h"
 #include "fileio/textexport.h"
 #include "support/sheetfiletest.h"
+#include "support/testdata.h"
 
 using namespace lumo;
 using lumo::test::workbench;
@@ -107,7 +108,8 @@ TEST_F(exchange, failedwriteskeeptheoldfile) {
   EXPECT_EQ(mf().writeExcel(missing + ".xls"), 1);
   auto texts = wb.messages().texts();
   ASSERT_EQ(texts.size(), 2);
-  EXPECT_TRUE(texts[0].startsWith("Error: Cannot create file")) << texts[0].toStdString();
+  EXPECT_EQ(texts[0].toStdString(),
+            "Error: Could not save \"" + missing.toStdString() + ".txt\": No such file or directory");
   EXPECT_THROW(mf().writeRTF(missing + ".rtf"), rtferror);
 
   // Too large a sheet for Excel is refused before the file is touched.
@@ -138,7 +140,7 @@ TEST_F(exchange, excelwrittenasnumbersandtexts) {
                : NAN;
   };
   auto text = [&](int r, int c) { return cells[{r, c}].text; };
-  EXPECT_EQ(number(2, 3), 1.5);
+  EXPECT_EQ(text(2, 3), "1.5");  // a Group column: its codes are texts
   EXPECT_EQ(number(2, 4), -2);
   EXPECT_EQ(number(4, 4), 0.001);
   EXPECT_EQ(text(3, 3), QString::fromUtf8("é"));
@@ -150,6 +152,28 @@ TEST_F(exchange, excelwrittenasnumbersandtexts) {
   EXPECT_EQ(text(2, 1), "Dot");
   EXPECT_EQ(text(2, 2), "r1");
   EXPECT_EQ(cells.count({0, 0}), 0u);  // the empty corner
+}
+
+// Codes of String and Group columns keep their leading zeros and letters; the same texts in a
+// numeric column are numbers.
+TEST_F(exchange, excelcodesastexts) {
+  wb.fill("007\t007\t007\n0012\t0012\t0012\n1E3\t1E3\t1E3");
+  grid().setcell(4, 1, "String");
+  grid().setcell(5, 1, "Group");
+  ASSERT_EQ(mf().writeExcel(path("codes.xls")), 0);
+  unsigned rows = 0;
+  unsigned short cols = 0;
+  std::map<std::pair<int, int>, xlscell> cells;
+  ASSERT_TRUE(readback(path("codes.xls"), rows, cols, cells));
+  auto at = [&cells](int r, int c) { return cells[std::pair{r, c}]; };
+  const std::pair<int, QString> codes[] = {{2, "007"}, {3, "0012"}, {4, "1E3"}};
+  for (auto [r, code] : codes) {
+    EXPECT_EQ(at(r, 3).type, FREEXL_CELL_SST_TEXT) << r;
+    EXPECT_EQ(at(r, 3).text, code);
+    EXPECT_EQ(at(r, 4).text, code);
+    EXPECT_EQ(at(r, 5).number, code.toDouble());  // 7, 12, 1000
+  }
+  EXPECT_EQ(at(0, 3).text, "String");
 }
 
 TEST_F(exchange, excelroundtrip) {
@@ -246,6 +270,17 @@ TEST_F(exchange, excelimportcancelled) {
   EXPECT_EQ(mf().readexcel(path("s.xls")), 1);
   EXPECT_EQ(cell(4, 3), "");
   EXPECT_EQ(mf().excelstartcol, 2);
+}
+
+// Formula cells give the results the workbook stores with them (they once arrived empty): numbers,
+// texts (the empty text too) and Booleans as the constant Booleans read. The fixture and the values
+// LibreOffice shows for it are described in tests/data/formulas.xls.txt.
+TEST_F(exchange, excelformulacellsgivetheirvalues) {
+  answersettings("rownameRadio", "columnnameRadio");
+  ASSERT_EQ(mf().readexcel(QString(LUMO_TEST_DATA) + "/formulas.xls"), 0);
+  EXPECT_EQ(row(2, 3, 9), std::vector<QString>({"name", "x", "twice", "label", "big", "years", "flag"}));
+  EXPECT_EQ(row(3, 3, 9), std::vector<QString>({"r1", "1.5", "3", "true", "1", "29", "1"}));
+  EXPECT_EQ(row(4, 3, 9), std::vector<QString>({"r2", "-4", "-8", "x-4", "0", "", "0"}));
 }
 
 TEST_F(exchange, noworkbook) {

@@ -76,13 +76,13 @@ TEST_F(fasta, writerjoinsthecellsoftheusedblock) {
   EXPECT_EQ(bytes(path("none.fas")), "");
 }
 
-// A name the code page lacks makes the file UTF-8 behind a byte-order mark, which the open
-// command still takes for FASTA.
+// A name the code page lacks makes the file UTF-8, without a byte-order mark, which sequence tools
+// would take for part of the first name; the open command takes it for FASTA.
 TEST_F(fasta, namesoutsidethecodepageroundtrip) {
   const QString omega = QString::fromUtf8("\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 1");
   wb.fill(omega + "\tA\tC", namecol);
   ASSERT_EQ(mf().writeFASTA(path("w.fas")), 0);
-  EXPECT_EQ(bytes(path("w.fas")), "\xEF\xBB\xBF>" + omega.toUtf8() + "\r\nAC\r\n");
+  EXPECT_EQ(bytes(path("w.fas")), ">" + omega.toUtf8() + "\r\nAC\r\n");
   mf().initializeGrid();
   wb.open(path("w.fas"));
   EXPECT_EQ(row(3, 3, 5), (cells{omega, "A", "C"}));

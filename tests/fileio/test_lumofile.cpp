@@ -331,12 +331,19 @@ TEST_F(lumofile, malformedlinesstopthereading) {
 }
 
 TEST_F(lumofile, oversizedgridisrefused) {
-  QByteArray wide = ":" + QByteArray(300000, '\t') + "\n";
+  // 41 grid lines, the first of 600,000 cells (each TAB ends one): 42 rows of 600,001 columns.
+  QByteArray wide = ":" + QByteArray(600000, '\t') + "\n";
   QByteArray content = wide;
   for (int i = 0; i < 40; ++i)
     content += "x\t\n";
-  EXPECT_FALSE(read(content));
-  EXPECT_LT(qint64(grid().rowcount()) * grid().colcount(), 10000001);
+  grid().initializeGrid();
+  try {
+    mf().readlumofile(file(content));
+    ADD_FAILURE() << "read";
+  } catch (const lumoerror& e) {
+    EXPECT_STREQ(e.what(), "The spreadsheet holds at most 20,000,000 cells; the file has 25,200,042");
+  }
+  EXPECT_LE(qint64(grid().rowcount()) * grid().colcount(), maxsheetcells);
 }
 
 TEST_F(lumofile, images) {
@@ -574,12 +581,13 @@ TEST_F(chartfile, twopanelsopenedtwice) {
     const Tspanel& p = *chart().graphs[0];
     const Tspanel& q = *chart().graphs[1];
     EXPECT_EQ(std::pair(p.widthEdit->text(), q.widthEdit->text()), std::pair(QString("100"), QString("150")));
-    EXPECT_EQ(std::pair(p.titleEdit->text(), q.titleEdit->text()), std::pair(QString("core 1"), QString("core 2")));
-    EXPECT_EQ(std::tuple(p.depthCombo->currentIndex(), p.dataCombo->currentIndex(), p.data2combo->currentIndex(),
-                         p.typecombo->currentIndex()),
+    EXPECT_EQ(std::pair(p.titleEdit->text(), q.titleEdit->text()),
+              std::pair(QString("core 1"), QString("core 2")));
+    EXPECT_EQ(std::tuple(p.depthCombo->currentIndex(), p.dataCombo->currentIndex(),
+                         p.data2combo->currentIndex(), p.typecombo->currentIndex()),
               std::tuple(0, 1, 1, 0));
-    EXPECT_EQ(std::tuple(q.depthCombo->currentIndex(), q.dataCombo->currentIndex(), q.data2combo->currentIndex(),
-                         q.typecombo->currentText()),
+    EXPECT_EQ(std::tuple(q.depthCombo->currentIndex(), q.dataCombo->currentIndex(),
+                         q.data2combo->currentIndex(), q.typecombo->currentText()),
               std::tuple(2, 1, 2, QString("Bars")));
     EXPECT_TRUE(p.levelsCheck->isChecked() && !p.levelsrCheck->isChecked());
     EXPECT_TRUE(!q.levelsCheck->isChecked() && q.levelsrCheck->isChecked());
@@ -595,7 +603,8 @@ TEST_F(chartfile, twopanelsopenedtwice) {
   // second only as far as its title and level axis.
   wb.selectcells(4, 3, 5, 5);
   ASSERT_EQ(wb.command("Stratigraphy/Stratigraphic chart").status, workbench::outcome::ran);
-  EXPECT_EQ(wb.messages().texts(), std::vector<QString>{"Error: Mismatch between data selection and chart setup"});
+  EXPECT_EQ(wb.messages().texts(),
+            std::vector<QString>{"Error: Mismatch between data selection and chart setup"});
   ASSERT_EQ(chart().graphs.size(), 2u);
   for (int x = 50; x <= 130; ++x)
     EXPECT_EQ(chart().bitmap.pixel(x, 335), qRgb(0, 0, 0)) << x;

@@ -6,9 +6,9 @@
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
 #include "fileio/nexusUnit.h"
+#include "numlib/laddertree.h"
 #include "numlib/numtext.h"
 #include "sheet/gridmodel.h"
-#include "numlib/laddertree.h"
 #include "support/sheetfiletest.h"
 #include "support/workbench.h"
 
@@ -161,12 +161,37 @@ TEST_F(nexus, interleaved) {
   EXPECT_EQ(row(3, 4, 6), (cells{"0", "1", "1"}));
 }
 
-TEST_F(nexus, shortrowendsatsemicolon) {
-  EXPECT_EQ(read("#NEXUS\nbegin data; dimensions ntax=2 nchar=3; matrix\na 01\n;\nend;\n"
-                 "begin trees; tree t = (1,2); end;\n"),
-            0);
-  EXPECT_EQ(row(3, 3, 6), (cells{"a", "0", "1", ""}));
-  EXPECT_EQ(mf().mainForest->size(), 1u);
+// Rows that disagree with NTAX or NCHAR have been misread (a name of two words, a sequence cut
+// short): the matrix is refused, its message naming both.
+TEST_F(nexus, matrixthatdisagreeswithitsdimensions) {
+  struct testcase {
+    QByteArray text, message;
+  };
+  for (const testcase& t : {
+           testcase{"dimensions ntax=2 nchar=3; matrix\na 01\n;", "taxon 'a' has 2 characters"},
+           testcase{"dimensions ntax=3 nchar=3; matrix\na 010\nb 111\n;", "it holds 2 taxa"},
+           testcase{"dimensions ntax=2 nchar=3; matrix\ntaxon one 010\nb 111\n;",
+                    "it holds more than 2 taxa"},
+           testcase{"dimensions ntax=2 nchar=4; format interleave; matrix\na 01\nb 11\n;",
+                    "it holds 2 characters"},
+           testcase{"dimensions ntax=2 nchar=2; format interleave; matrix\na 01\nb 11\na 1\nb 0\n;",
+                    "it holds more than 2 characters"},
+       }) {
+    SCOPED_TRACE(t.text.toStdString());
+    mf().initializeGrid();
+    wb.messages().clear();
+    const QByteArray dims = t.text.mid(t.text.indexOf("ntax"), t.text.indexOf(";") - t.text.indexOf("ntax"));
+    EXPECT_FALSE(readguarded("#NEXUS\nbegin data; " + t.text + "\nend;\n"));
+    const QByteArray ntax = dims.mid(5, 1), nchar = dims.mid(dims.indexOf("nchar=") + 6, 1);
+    EXPECT_EQ(
+        messages(),
+        std::vector<QString>{
+            QString("Error: The matrix does not fit NTAX=%1 and NCHAR=%2: %3").arg(ntax, nchar, t.message)});
+  }
+  // NTAX not declared: the matrix is what the rows are.
+  mf().initializeGrid();
+  EXPECT_EQ(read("#NEXUS\nbegin data; dimensions nchar=2; matrix\na 01\nb 10\nc 11\n;\nend;\n"), 0);
+  EXPECT_EQ(row(5, 3, 5), (cells{"c", "1", "1"}));
 }
 
 TEST_F(nexus, endoffileendswhatisopen) {
@@ -217,6 +242,12 @@ TEST_F(nexus, treeforms) {
            testcase{"tree t = (A, B);", 1, 2, 1.0, 1.0, 1.0},
            testcase{"utree t = [&U] (B:2,1:3e-1);", 2, 1, 2, 0.3, 1},
            testcase{"tree t = (A[&rate=1]:0.5,'B'[&r]:0.25)[&x]:1.5;", 1, 2, 0.5, 0.25, 1.5},
+           // The star of the default tree, an underscore for a blank, a quoted name as it stands.
+           testcase{"TREE * UNTITLED = [&R] (A:1,Homo_sapiens:2);", 1, 3, 1, 2, 1},
+           testcase{"tree = ('Homo_sapiens':0.5,B);", 3, 2, 0.5, 1, 1},
+           // Names of two words unquoted in TRANSLATE, as some writers leave them.
+           testcase{"translate 1 Homo sapiens, 2 A; tree * t = (1,2);", 3, 1, 1, 1, 1},
+           testcase{"translate 1 B 2 Homo_sapiens; tree t = (1,2);", 2, 3, 1, 1, 1},
            testcase{"translate 1 'Homo sapiens' 2 A; tree t = (1:1E-05,2);", 3, 1, 1e-5, 1, 1},
        }) {
     SCOPED_TRACE(t.trees.toStdString());
@@ -293,17 +324,16 @@ TEST_F(nexus, writer) {
   QString path = dir.filePath("w.nex");
   EXPECT_EQ(mf().writeNexus(path), 0);
   EXPECT_FALSE(mf().dirtyflag);
-  EXPECT_EQ(
-      written(path),
-      "#NEXUS\r\nbegin data;\r\n  dimensions ntax=2 nchar=3;\r\n  format missing=?;\r\n  matrix\r\n"
-      "a\t 01 ?\r\nb\t 10 1\r\n;\r\nendblock;\r\nbegin trees;\r\n  translate\r\n    1 a,\r\n    2 b\r\n\r\n"
-      "    ;\r\nutree LUMO_1=\r\n(1:1,2:1):1;\r\n\r\nend;\r\n");
+  EXPECT_EQ(written(path),
+            "#NEXUS\r\nbegin data;\r\n  dimensions ntax=2 nchar=3;\r\n  format missing=?;\r\n  matrix\r\n"
+            "a\t01?\r\nb\t101\r\n;\r\nendblock;\r\nbegin trees;\r\n  translate\r\n    1 a,\r\n    2 b\r\n"
+            "    ;\r\n  tree LUMO_1 = [&U] (1:1,2:1):1;\r\nend;\r\n");
 
   // Without trees the data block ends with end;
   disposetreelist(mf().mainForest);
   mf().mainForest = new Ttreelist;
   EXPECT_EQ(mf().writeNexus(path), 0);
-  EXPECT_TRUE(written(path).endsWith("b\t 10 1\r\n;\r\nend;\r\n"));
+  EXPECT_TRUE(written(path).endsWith("b\t101\r\n;\r\nend;\r\n"));
 }
 
 TEST_F(nexus, writerlayout) {
@@ -312,20 +342,44 @@ TEST_F(nexus, writerlayout) {
     for (int c = 4; c <= 10; ++c)
       grid().setcell(c, r, "x");
   }
+  grid().setcell(3, 4, "Homo sapiens");
   addtree(join(leaf(1, 0.5), join(leaf(2, 0.125), leaf(3, 1e-6), 2), 1));
   addtree(join(leaf(3, 1), leaf(1, 1234.5), 1));
   QString path = dir.filePath("w.nex");
   EXPECT_EQ(mf().writeNexus(path), 0);
   QList<QByteArray> lines = written(path).split('\n');
   EXPECT_EQ(lines[2], "  dimensions ntax=3 nchar=7;\r");
-  EXPECT_EQ(lines[5], "n3\t xx xxxxx \r");
-  EXPECT_EQ(lines[7], "n5\t xx xxxxx \r");
+  // No blank inside a sequence or a name: other programs' matrix readers take none.
+  EXPECT_EQ(lines[5], "n3\txxxxxxx\r");
+  EXPECT_EQ(lines[6], "Homo_sapiens\txxxxxxx\r");
+  EXPECT_EQ(lines[7], "n5\txxxxxxx\r");
   EXPECT_EQ(lines[12], "    1 n3,\r");
+  EXPECT_EQ(lines[13], "    2 'Homo sapiens',\r");
   EXPECT_EQ(lines[14], "    3 n5\r");
-  EXPECT_EQ(lines[17], "utree LUMO_1=\r");
-  EXPECT_EQ(lines[18], "(1:0.5,(2:0.125,3:1E-06):2):1;\r");
-  EXPECT_EQ(lines[19], "utree LUMO_2=\r");
-  EXPECT_EQ(lines[20], "(3:1,1:1.23E03):1;\r");
+  EXPECT_EQ(lines[16], "  tree LUMO_1 = [&U] (1:0.5,(2:0.125,3:1E-06):2):1;\r");
+  EXPECT_EQ(lines[17], "  tree LUMO_2 = [&U] (3:1,1:1.23E03):1;\r");
+  EXPECT_EQ(lines[18], "end;\r");
+}
+
+// A sheet that holds only trees (read from a tree file) writes its taxa, so that the trees have
+// their names in the file.
+TEST_F(nexus, treeonlydocumentwritesitstaxa) {
+  ASSERT_EQ(read("#NEXUS\nbegin taxa; dimensions ntax=3; taxlabels A 'B b' C; end;\n"
+                 "begin trees; tree t = ((A:1,B_b:2):0.5,C:3); end;\n"),
+            0);
+  QString path = dir.filePath("w.nex");
+  EXPECT_EQ(mf().writeNexus(path), 0);
+  EXPECT_EQ(
+      written(path).toStdString(),
+      "#NEXUS\r\nbegin taxa;\r\n  dimensions ntax=3;\r\n  taxlabels\r\n    A\r\n    B_b\r\n    C\r\n  ;\r\n"
+      "end;\r\nbegin trees;\r\n  translate\r\n    1 A,\r\n    2 B_b,\r\n    3 C\r\n    ;\r\n"
+      "  tree LUMO_1 = [&U] ((1:1,2:2):0.5,3:3):1;\r\nend;\r\n");
+  mf().initializeGrid();
+  ASSERT_EQ(mf().ReadNexusFile(path), 0);
+  EXPECT_EQ(row(2 + 3, 3, 3), cells{"C"});
+  nodeP r = mf().mainForest->front()->root;
+  EXPECT_EQ(r->left->right->taxon, 2);
+  EXPECT_EQ(r->left->right->branchlength, 2);
 }
 
 TEST_F(nexus, writtenfilereadsback) {
@@ -348,7 +402,7 @@ TEST_F(nexus, writtenfilereadsback) {
   EXPECT_EQ(result, 0);
   EXPECT_EQ(readresult, 0);
   EXPECT_TRUE(bytes.contains("  format datatype=continuous missing=?;\r\n"));
-  EXPECT_TRUE(bytes.contains("'Homo sapiens'\t 1.5 2 \r\n'O''Brien'\t 3 -0.25 \r\n"));
+  EXPECT_TRUE(bytes.contains("Homo_sapiens\t1.5 2 \r\n'O''Brien'\t3 -0.25 \r\n"));
   EXPECT_EQ(row(3, 3, 5), (cells{"Homo sapiens", "1.5", "2"}));
   EXPECT_EQ(row(4, 3, 5), (cells{"O'Brien", "3", "-0.25"}));
   ASSERT_EQ(mf().mainForest->size(), 1u);
@@ -368,7 +422,7 @@ TEST_F(nexus, statesetsandemptynamesreadback) {
   QString path = dir.filePath("w.nex");
   EXPECT_EQ(mf().writeNexus(path), 0);
   QByteArray bytes = written(path);
-  EXPECT_TRUE(bytes.contains("  format missing=?;\r\n  matrix\r\na\t (01) 1 \r\n''\t 0? \r\n;"));
+  EXPECT_TRUE(bytes.contains("  format missing=?;\r\n  matrix\r\na\t(01)1\r\n''\t0?\r\n;"));
   mf().initializeGrid();
   EXPECT_EQ(mf().ReadNexusFile(path), 0);
   EXPECT_EQ(row(3, 3, 5), (cells{"a", "(01)", "1"}));
@@ -381,7 +435,7 @@ TEST_F(nexus, codepage) {
   grid().setcell(4, 3, "1");
   QString path = dir.filePath("w.nex");
   EXPECT_EQ(mf().writeNexus(path), 0);
-  EXPECT_TRUE(written(path).contains("'B\xe4ume \x80'\t 1\r\n"));
+  EXPECT_TRUE(written(path).contains("B\xe4ume_\x80\t1\r\n"));
   mf().initializeGrid();
   EXPECT_EQ(mf().ReadNexusFile(path), 0);
   EXPECT_EQ(cell(3, 3), QStringLiteral("B\u00e4ume \u20ac"));
@@ -429,6 +483,13 @@ TEST_F(nexus, namesthatneedquotes) {
                             testcase{"a,b", "'a,b'"}, testcase{"a:b;c", "'a:b;c'"},
                             testcase{"it's", "'it''s'"}, testcase{"[x]", "'[x]'"}, testcase{"", "''"}})
     EXPECT_EQ(nexusname(t.name), t.written) << t.name.toStdString();
+  // In a matrix a blank is written as the underscore that reads back as one, and a name with an
+  // underscore of its own is quoted, which keeps it.
+  for (const testcase& t :
+       {testcase{"plain", "plain"}, testcase{"Homo sapiens", "Homo_sapiens"},
+        testcase{"Pan_troglodytes", "'Pan_troglodytes'"}, testcase{"Homo sapiens (x)", "'Homo sapiens (x)'"},
+        testcase{"it's", "'it''s'"}, testcase{"", "''"}})
+    EXPECT_EQ(nexusmatrixname(t.name), t.written) << t.name.toStdString();
 }
 
 TEST_F(nexus, writerfailure) {
@@ -491,7 +552,7 @@ TEST_F(nexus, deeptreeroundtrip) {
   ASSERT_EQ(mf().writeNexus(path), 0);
   QByteArray bytes = written(path);
   EXPECT_TRUE(bytes.contains("\r\n    99999 t99999,\r\n    100000 t100000\r\n"));
-  EXPECT_TRUE(bytes.contains("\r\nutree LUMO_1=\r\n" + newick + ";\r\n\r\nend;\r\n"));
+  EXPECT_TRUE(bytes.contains("\r\n  tree LUMO_1 = [&U] " + newick + ";\r\nend;\r\n"));
 
   disposetreelist(mf().mainForest);
   mf().mainForest = new Ttreelist;

@@ -140,11 +140,63 @@ TEST_F(ntsys, phylipsequential) {
   EXPECT_EQ(grid().colcount(), 8);
   EXPECT_EQ(grid().rowcount(), 5);
   EXPECT_EQ(cell(1, 4), "Black");
+}
 
-  EXPECT_EQ(readphylip("2 4\r\nAbcdefghijACGT\r\nshort     ACG\r\n"), 1);
-  EXPECT_EQ(readphylip("2 4\nAbcdefghijACGT\n"), 1);
-  mf().initializeGrid();
-  EXPECT_TRUE(openedastext(file("1 4\nAbcdefghijACG\n", QStringLiteral("short.PHY"))));
+// Names of any length ended by a blank, states in groups, sequences over several lines, and
+// interleaved blocks, as ape, phangorn and RAxML write them.
+TEST_F(ntsys, phylipasotherprogramswriteit) {
+  struct testcase {
+    QByteArray text;
+    cells first, second;
+  };
+  for (const testcase& t : {
+           testcase{"2 4\nHomo_sapiens ACGT\nPan  TTGA\n",
+                    {"Homo_sapiens", "A", "C", "G", "T"},
+                    {"Pan", "T", "T", "G", "A"}},
+           testcase{"2 4\nHomo_sapiens AC GT\nPan\tTT\n  GA\n",
+                    {"Homo_sapiens", "A", "C", "G", "T"},
+                    {"Pan", "T", "T", "G", "A"}},
+           testcase{"2 4\nHomo_sapiens AC\nPan TT\n\n   GT\n   GA\n",
+                    {"Homo_sapiens", "A", "C", "G", "T"},
+                    {"Pan", "T", "T", "G", "A"}},
+           // Strict names of 10 characters with a blank inside, interleaved.
+           testcase{"2 4\nHomo sapieAC\nPan troglo-T\n\nGT\nGA\n",
+                    {"Homo sapie", "A", "C", "G", "T"},
+                    {"Pan troglo", "-", "T", "G", "A"}},
+       }) {
+    SCOPED_TRACE(t.text.toStdString());
+    mf().initializeGrid();
+    ASSERT_EQ(readphylip(t.text), 0);
+    EXPECT_EQ(row(3, 3, 7), t.first);
+    EXPECT_EQ(row(4, 3, 7), t.second);
+    EXPECT_EQ(grid().rowcount(), 5);
+  }
+}
+
+// A file that fits none of the layouts is refused with the line where it goes wrong, never taken
+// into the text import.
+TEST_F(ntsys, phylipthatdoesnotfit) {
+  struct testcase {
+    QByteArray text;
+    QString message;
+  };
+  for (const testcase& t : {
+           testcase{"2 4\r\nAbcdefghijACGT\r\nshort     ACG\r\n",
+                    "Line 3 of the PHYLIP file does not fit 2 taxa of 4 characters"},
+           testcase{"2 4\nAbcdefghijACGT\n", "Line 2 of the PHYLIP file does not fit 2 taxa of 4 characters"},
+           testcase{"1 4\nAbcdefghijACG\n", "Line 2 of the PHYLIP file does not fit 1 taxa of 4 characters"},
+           testcase{"2 2\na ACGT\nb AC\n", "Line 2 of the PHYLIP file does not fit 2 taxa of 2 characters"},
+           testcase{"100000 100000\nAbcdefghijA\nBbcdefghijA\n",
+                    "A PHYLIP file of 100000 taxa and 100000 characters does not fit the file"},
+           testcase{"3 100\nAbcdefghijA\n",
+                    "A PHYLIP file of 3 taxa and 100 characters does not fit the file"},
+       }) {
+    SCOPED_TRACE(t.text.toStdString());
+    mf().initializeGrid();
+    wb.messages().clear();
+    EXPECT_FALSE(openedastext(file(t.text, QStringLiteral("bad.PHY"))));
+    EXPECT_EQ(wb.messages().texts(), std::vector<QString>{"Error: " + t.message});
+  }
 }
 
 // Counts that would make a grid larger than the sheet allows, or than the file can fill, are refused
@@ -157,13 +209,11 @@ TEST_F(ntsys, badcountsarerefused) {
            {"1 -3B 2L 0\nA B\n", "neg.nts"},
            {forty, "huge.nts"},
            {"1 20B 100000L 0\nA\n", "wide.nts"},
-           {"100000 100000\nAbcdefghijA\nBbcdefghijA\n", "huge.phy"},
-           {"3 100\nAbcdefghijA\n", "long.phy"},
        }) {
     SCOPED_TRACE(name.toStdString());
     const QString p = file(content, name);
     mf().initializeGrid();
-    EXPECT_EQ(name.endsWith(".nts") ? mf().readntsysfile(p) : mf().readphylipfile(p), 1);
+    EXPECT_EQ(mf().readntsysfile(p), 1);
     EXPECT_EQ(grid().rowcount(), 102);
     EXPECT_EQ(grid().colcount(), 30);
     EXPECT_TRUE(openedastext(p));

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 
 #include "app/getform.h"
 #include "fileio/importfileUnit.h"
@@ -16,9 +17,8 @@ namespace test_textimport {
 
 class textimport : public test::sheetfiletest {
 protected:
-  // Opens the window on the file as the open command does, with undo recording off.
+  // Opens the window on the file as the open command does.
   TimportfileForm* open(const QByteArray& content) {
-    mf().doundo = false;
     mf().readtextfile(file(content, "t.txt"));
     auto* form = mf().findChild<TimportfileForm*>();
     EXPECT_TRUE(form && form->isVisible());
@@ -101,7 +101,8 @@ TEST_F(textimport, linescutintocells) {
            testcase{"commaRadio", "1,,3", {"1", "", "3"}},
            testcase{"commaRadio", "1,2,", {"1", "2", ""}},  // the third cell is the one left as it was
            testcase{"commaRadio", " a ,b", {" a", "b", ""}},
-           testcase{"commaRadio", "\"a,b\"", {"\"a", "b\"", ""}},
+           testcase{"commaRadio", "\"a,b\"", {"a,b", "", ""}},
+           testcase{"commaRadio", "a\"b,\"c", {"a\"b", "\"c", ""}},  // a quote inside a cell is a character
            testcase{"whitespaceRadio", "  1   2", {"1", "2", ""}},
            testcase{"whitespaceRadio", "\t1 \t 2  ", {"1", "2", ""}},
            testcase{"tabRadio", "a \tb", {"a", "b", ""}},
@@ -219,25 +220,33 @@ TEST_F(textimport, emptyfilekeepstheheaderrows) {
   EXPECT_EQ(cell(4, 1), "-");
 }
 
-TEST_F(textimport, cancelswitchesrecordingon) {
-  QPointer<TimportfileForm> form = open("1\t2\r\n");
-  form->findChild<QPushButton*>("cancelButton")->click();
-  wb.processevents();
-  EXPECT_TRUE(form.isNull());
-  EXPECT_EQ(cell(4, 3), "");
-  EXPECT_TRUE(mf().doundo);
-  // A later change records its state again.
-  const int states = mf().undostatelist.count();
-  mf().MainGridBeforeColumnDrop(4, 6);
-  EXPECT_EQ(mf().undostatelist.count(), states + 1);
-}
-
-TEST_F(textimport, closeboxactsascancel) {
-  QPointer<TimportfileForm> form = open("1\r\n");
-  form->close();
-  wb.processevents();
-  EXPECT_TRUE(form.isNull());
-  EXPECT_TRUE(mf().doundo);
+// The sheet is given up only by the import itself: Cancel, or the close box, leave the sheet, its
+// undo history and its changed flag as they were, and recording goes on.
+TEST_F(textimport, cancelleavesthesheet) {
+  for (bool closebox : {false, true}) {
+    mf().dirtyflag = false;
+    mf().MenuNewClick();
+    grid().setcell(4, 3, "kept");
+    mf().dirtyflag = true;
+    const int states = mf().undostatelist.count(), at = mf().undopt;
+    QPointer<TimportfileForm> form = open("1\t2\r\n");
+    ASSERT_TRUE(form);
+    if (closebox)
+      form->close();
+    else
+      form->findChild<QPushButton*>("cancelButton")->click();
+    wb.processevents();
+    EXPECT_TRUE(form.isNull());
+    EXPECT_EQ(cell(4, 3), "kept") << closebox;
+    EXPECT_EQ(mf().undostatelist.count(), states);
+    EXPECT_EQ(mf().undopt, at);
+    EXPECT_TRUE(mf().dirtyflag);
+    EXPECT_TRUE(mf().doundo);
+    EXPECT_NE(mf().windowTitle().toStdString(), "t.txt");
+    // A later change records its state again.
+    mf().MainGridBeforeColumnDrop(4, 6);
+    EXPECT_EQ(mf().undostatelist.count(), states + 1);
+  }
 }
 
 TEST_F(textimport, secondfileinthesamewindow) {
@@ -282,6 +291,47 @@ TEST(importsettings, choicesandanswers) {
   EXPECT_EQ(wb.messages().dialogs.back(), "Excel import settings");
 }
 
+// The separator the file shows is chosen, and the preview shows the first rows as that separator
+// cuts them, a quoted cell with a line end in it as one cell.
+TEST_F(textimport, separatorchosenandpreview) {
+  struct testcase {
+    QByteArray content;
+    const char* name;
+    const char* chosen;
+  };
+  for (const testcase& t : {testcase{"a;b\n1;2\n", "t.csv", "commaRadio"},
+                            testcase{"name,x,y\n\"a, b\",1,2\n", "t.txt", "commaRadio"},
+                            testcase{"name\tx,y\n1\t2\n", "t.txt", "tabRadio"},
+                            testcase{"1,5 2\n3,4,5 6\n", "t.txt", "tabRadio"},  // unequal counts
+                            testcase{"a b c\n", "t.txt", "tabRadio"}}) {
+    SCOPED_TRACE(t.content.toStdString());
+    mf().readtextfile(file(t.content, t.name));
+    auto* form = mf().findChild<TimportfileForm*>();
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->findChild<QRadioButton*>(t.chosen)->isChecked());
+    form->close();
+    wb.processevents();
+  }
+  TimportfileForm* form = open("name,x\n\"two\nlines\",\"1\"\"\"\nNA,2\n");
+  ASSERT_TRUE(form);
+  choose(form, "commaRadio");
+  auto* preview = form->findChild<QTableWidget*>("previewGrid");
+  ASSERT_TRUE(preview);
+  EXPECT_EQ(preview->rowCount(), 3);
+  EXPECT_EQ(preview->columnCount(), 2);
+  EXPECT_EQ(preview->item(1, 0)->text(), "two\nlines");
+  EXPECT_EQ(preview->item(1, 1)->text(), "1\"");
+  EXPECT_EQ(preview->item(2, 0)->text(), "");
+  choose(form, "tabRadio");
+  EXPECT_EQ(preview->columnCount(), 1);
+  EXPECT_EQ(preview->item(0, 0)->text(), "name,x");
+  form->findChild<QPushButton*>("okButton")->click();
+  wb.processevents();
+  EXPECT_EQ(cell(3, 2), "name,x");
+  // What follows the closing quote up to the separator belongs to the cell.
+  EXPECT_EQ(cell(3, 3), "two\nlines,\"1\"\"\"");
+}
+
 TEST(textimportcut, cellsofaline) {
   struct testcase {
     QString line;
@@ -296,7 +346,13 @@ TEST(textimportcut, cellsofaline) {
            testcase{"  1   2", u' ', {"1", "2"}},
            testcase{"1 2 \t", u' ', {"1", "2"}},
            testcase{"a \tb", u'\t', {"a", "b"}},
-           testcase{"\"a\tb\"", u'\t', {"\"a", "b\""}},
+           // Quoted cells: one cell, the quotes removed, a doubled quote one quote; an unquoted NA
+           // is a missing value, a quoted one a text.
+           testcase{"\"a\tb\"", u'\t', {"a\tb"}},
+           testcase{"\"x, \"\"q\"\" y\",\"\",NA,\"NA\"", u',', {"x, \"q\" y", "", "", "NA"}},
+           testcase{"\"a b\"  c", u' ', {"a b", "c"}},
+           testcase{"\"open", u',', {"\"open"}},  // no closing quote: an ordinary character
+
            testcase{"", u'\t', {}},
        }) {
     EXPECT_EQ(cuttextline(t.line, t.separator), t.expected) << t.line.toStdString();

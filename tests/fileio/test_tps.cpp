@@ -25,10 +25,17 @@ protected:
 const cells sixnames{"X1", "Y1", "X2", "Y2", "X3", "Y3"};
 
 TEST_F(tps, recognised) {
-  for (const char* start : {"LM=3\n", "lm3 2", "  Image=a b.jpg\nLM=1", "ID=x\nLM=1"})
+  for (const char* start : {"LM=3\n", "lm3 =2", "  Image=a b.jpg\nLM=1", "ID=x\nLM=1"})
     EXPECT_TRUE(isTpsFile(file(start, QStringLiteral("r.tps")))) << start;
-  for (const char* start : {"", "SCALE=1\nLM=1", "LMX=3"})
+  // A tag must be followed by "=": tables whose first header cell is ID or id are no TPS files.
+  for (const char* start : {"", "SCALE=1\nLM=1", "LMX=3", "lm3 2", "ID\tweight\nA\t1\n", "id,x,y\n1,2,3\n"})
     EXPECT_FALSE(isTpsFile(file(start, QStringLiteral("r.tps")))) << start;
+}
+
+// Such a table opens in the text import, as any other table does.
+TEST_F(tps, tablebeginningwithidisnotrefused) {
+  EXPECT_TRUE(openedastext(file("ID\tweight\nA\t1\n", QStringLiteral("table.txt"))));
+  EXPECT_EQ(wb.messages().texts(), std::vector<QString>{});
 }
 
 TEST_F(tps, specimensandtheirnames) {

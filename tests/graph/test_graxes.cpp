@@ -70,7 +70,13 @@ TEST(niceticks, layouts) {
       {0, 8, 11, 0, 1, 10, false, 0, false, false},
       {0, 3, 11, 0, 0.5, 5, false, 1, false, false},
       {-2, 0, 11, -2, 0.2, 0, false, 1, false, false},
-      {0, 1e6, 11, 0, 1e5, 1e6, false, 0, true, false},
+      // Ticks up to 1e6 and down to 1e-4 are written out ("100000", "0.0001"): the labels once
+      // read "1E+05" here, which is no notation for ordinary magnitudes.
+      {0, 1e6, 11, 0, 1e5, 1e6, false, 0, false, true},
+      {1e5, 2e5, 11, 1e5, 1e4, 2e5, false, 0, false, true},
+      {0, 0.001, 11, 0, 1e-4, 0.001, false, 4, false, false},
+      {0, 0.0015, 11, 0, 1.5e-4, 0.0015, false, 5, false, false},
+      // Beyond them the scientific form stays.
       {0, 1.5e6, 11, 0, 1.5e5, 1.5e6, false, 2, true, false},  // 1.05E6 among them
       {0, 5000, 11, 0, 500, 5000, false, 0, false, true},
       // Scientific values followed by "0" are mixed: no exponent, but a large range.
@@ -135,12 +141,23 @@ TEST(drawaxes, ticks) {
   g.viewport(0, 1e6, 0, 1);
   const QByteArray svg = g.exportsvg();
   const QList<QByteArray> lines = crlflines(svg);
-  EXPECT_TRUE(lines.contains("<text x=\"200\" y=\"" + baseline(235).toLatin1() +
+  // Plain numbers up to 1e6 (once "0E+00 ... 1E+06"); seven digits do not fit 28 px apart, so
+  // every second tick is labelled, from 0, and the tick at 500000 keeps its mark only.
+  EXPECT_EQ(xticklabels(svg), QStringList({"0", "200000", "400000", "600000", "800000", "1000000"}));
+  EXPECT_TRUE(lines.contains("<text x=\"172\" y=\"" + baseline(235).toLatin1() +
                              "\" font-size=\"11\" "
-                             "text-anchor=\"middle\" fill=\"black\" font-family=\"Arial\">5E+05</text>"));
+                             "text-anchor=\"middle\" fill=\"black\" font-family=\"Arial\">400000</text>"));
   EXPECT_TRUE(lines.contains(
       "<line x1=\"200\" y1=\"230\" x2=\"200\" y2=\"235\" stroke-width=\"1\" stroke=\"black\"/>"));
-  EXPECT_EQ(xticklabels(svg).front(), "0E+00");
+  {
+    // No two labels touch: each ends before the next one starts.
+    const QFontMetricsF metrics = graphmetrics();
+    const QStringList labels = xticklabels(svg);
+    for (int i = 1; i < labels.size(); ++i) {
+      const double gap = 56 - (metrics.horizontalAdvance(labels[i - 1]) + metrics.horizontalAdvance(labels[i])) / 2;
+      EXPECT_GT(gap, 0) << labels[i].toStdString();
+    }
+  }
   EXPECT_EQ(g.grc->bitmap.pixel(200, 233), 0xFF000000u);  // the tick on the bitmap
   EXPECT_EQ(g.grc->bitmap.pixel(201, 233), 0xFFFFFFFFu);
   EXPECT_TRUE(pdfcontent(g.exportpdf()).contains("\r\n0 0 0 RG 1 w 200 70 m 200 65 l S \r\n"));

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "graph/grbuilders.h"
 #include "graph/grlegend.h"
+#include "graph/groverlays.h"
+#include "graph/grpixel.h"
 #include "renderfixture.h"
 
 using namespace lumo;
@@ -111,6 +114,83 @@ TEST(drawcolorscale, labelsandbar) {
   EXPECT_EQ(lineswith(inverted, "text-anchor=\"start\"").size(), 4);
   EXPECT_TRUE(inverted.contains(">0.333</text>"));
   EXPECT_TRUE(lineswith(inverted, "text-anchor=\"start\"").front().endsWith(">0</text>"));
+}
+
+// Two groups in the lower left and upper right of the plot: the key goes to the free upper left
+// corner, names each group beside its first row's symbol and colour, hides no point, and leaves
+// the object list as it was.
+TEST(drawgroupkey, freecornerandentries) {
+  rendergraph g;
+  TarrayD x(5), y(5);
+  const double xs[] = {1, 2, 9, 8}, ys[] = {1, 2, 9, 8};
+  for (int i = 1; i <= 4; ++i) {
+    x[i] = xs[i - 1];
+    y[i] = ys[i - 1];
+  }
+  TarrayI groups(5, 0);
+  groups[1] = groups[2] = 1;
+  groups[3] = groups[4] = 2;
+  TarrayCol colors(5, 0xFFFF0000);
+  colors[3] = colors[4] = 0xFF0000FF;
+  const QStringList symbols = {"Dot", "Dot", "Square", "Square"}, names = {"Alpha", "Beta"};
+  addpoints(g.grc, x, y, 1, symbols, QStringList(4, QString()), colors, false);
+  addgroupkey(g.grc, groups, names, symbols, colors);
+  ASSERT_EQ(g.grc->groupkeys.size(), 2u);
+  EXPECT_EQ(g.grc->groupkeys[1].symbol, "Square");
+  EXPECT_EQ(g.grc->groupkeys[1].color, 0xFF0000FFu);
+  g.viewport(0, 10, 0, 10);
+  const QByteArray svg = g.exportsvg();
+  EXPECT_EQ(g.grc->grobjects.size(), 4u);
+  const QList<QByteArray> boxes = lineswith(svg, "stroke=\"rgb(128,128,128)\" fill=\"white\"/>");
+  ASSERT_EQ(boxes.size(), 1);
+  const QRectF box(attribute(boxes[0], "x").toDouble(), attribute(boxes[0], "y").toDouble(),
+                   attribute(boxes[0], "width").toDouble(), attribute(boxes[0], "height").toDouble());
+  EXPECT_NEAR(box.left(), plotleft(g.grc) + 3, 1);
+  EXPECT_NEAR(box.top(), plottop(g.grc) + 3, 1);
+  for (int i = 1; i <= 4; ++i) {
+    double px, py;
+    ASSERT_TRUE(pointpixel(g.grc, x[i], y[i], px, py));
+    EXPECT_FALSE(box.contains(px, py)) << i;
+  }
+  EXPECT_TRUE(svg.contains(">Alpha</text>"));
+  EXPECT_TRUE(svg.contains(">Beta</text>"));
+  // The second entry's square marker in blue inside the box.
+  bool square = false;
+  for (const QByteArray& line : lineswith(svg, "stroke=\"rgb(0,0,255)\""))
+    square = square || box.contains(attribute(line, "x").toDouble(), attribute(line, "y").toDouble());
+  EXPECT_TRUE(square);
+  EXPECT_EQ(lumo::test::xmllint(g.path("graph.svg")), 0);
+  g.exportpdf();
+  EXPECT_EQ(lumo::test::qpdfcheck(g.path("graph.pdf")), 0);
+
+  // One group alone needs no key.
+  addgroupkey(g.grc, TarrayI(5, 1), names, symbols, colors);
+  EXPECT_TRUE(g.grc->groupkeys.empty());
+}
+
+// More groups than the plot area has lines for: the key stays inside the frame and says how many
+// it leaves out rather than running over it.
+TEST(drawgroupkey, toomanygroupssaysso) {
+  rendergraph g(400, 220);
+  const int n = 30;
+  TarrayD x(n + 1), y(n + 1);
+  TarrayI groups(n + 1);
+  QStringList names;
+  for (int i = 1; i <= n; ++i) {
+    x[i] = y[i] = i;
+    groups[i] = i;
+    names << QStringLiteral("g%1").arg(i);
+  }
+  addgroupkey(g.grc, groups, names, {}, TarrayCol(n + 1, opaqueblack));
+  g.viewport(0, n + 1, 0, n + 1);
+  const QByteArray svg = g.exportsvg();
+  const QList<QByteArray> boxes = lineswith(svg, "stroke=\"rgb(128,128,128)\" fill=\"white\"/>");
+  ASSERT_EQ(boxes.size(), 1);
+  const double top = attribute(boxes[0], "y").toDouble(), height = attribute(boxes[0], "height").toDouble();
+  EXPECT_GE(top, plottop(g.grc));
+  EXPECT_LE(top + height, plottop(g.grc) + g.grc->height);
+  EXPECT_TRUE(svg.contains("more groups</text>"));
+  EXPECT_FALSE(svg.contains(">g30</text>"));
 }
 
 }  // namespace test_grlegend

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "numlib/betadiversity.h"
 #include "numlib/diversity.h"
 #include "numlib/numtext.h"
 #include "numlib/randomgenerators.h"
@@ -220,6 +221,41 @@ TEST(diversity, nonfinitereplicatessortlast) {
   // 5!/5^5 = 3.8 % of the replicates are all singletons, so the 97.5 % point is among them.
   EXPECT_FALSE(std::isfinite(L.hi[dSquares]));
   EXPECT_LE(L.lo[dTaxa], L.hi[dTaxa]);
+}
+
+// Every pair's indices from the bits equal the row by row count of the pair, on tables whose rows
+// end inside, at and past a 64-bit word; with a pair of samples that share nothing, one that has no
+// taxon, and a table of one row.
+TEST(betadiversity, pairsfrombitsasrowbyrow) {
+  for (const std::int32_t rows : {1, 2, 63, 64, 65, 130, 1000}) {
+    SCOPED_TRACE(rows);
+    const std::int32_t M = 6;
+    TarrayDD a(rows + 1, M + 1, 0.0);
+    for (std::int32_t t = 1; t <= rows; ++t)
+      for (std::int32_t c = 1; c <= M; ++c) {
+        const std::int32_t h = (t * 2654435761u + c * 40503u) % 97;
+        if (c == 1) a[t][c] = h < 60 ? h : 0;    // common
+        if (c == 2) a[t][c] = h < 5 ? 0.5 : -1;  // rare, with negative cells
+        if (c == 3) a[t][c] = t % 2 ? 3 : 0;     // alternate rows
+        if (c == 4) a[t][c] = t % 2 ? 0 : 7;     // the other rows: shares nothing with 3
+        if (c == 5) a[t][c] = 0;                 // empty
+        if (c == 6) a[t][c] = h < 90 ? 1 : 0;    // nearly everywhere
+      }
+    const std::vector<Tbetadiversity> pairs = pairbetadiversities(a, rows, M);
+    for (std::int32_t i = 1; i <= M; ++i)
+      for (std::int32_t j = 1; j < i; ++j) {
+        SCOPED_TRACE(i * 10 + j);
+        const Tbetadiversity ref = betadiversity(a, rows, {i, j});
+        const Tbetadiversity& got = pairs[static_cast<std::size_t>((i - 1) * M + (j - 1))];
+        EXPECT_EQ(got.present, ref.present);
+        for (int k = 0; k < betaindices; ++k) {
+          if (std::isnan(ref.value[k]))
+            EXPECT_TRUE(std::isnan(got.value[k])) << k;
+          else
+            EXPECT_EQ(got.value[k], ref.value[k]) << k;
+        }
+      }
+  }
 }
 
 }  // namespace test_diversity

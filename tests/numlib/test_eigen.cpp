@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <vector>
 #include <limits>
+#include <vector>
 
 #include "linalgtesting.h"
 #include "numlib/eigen.h"
+#include "numlib/lapack.h"
+#include "numlib/parallelfor.h"
 
 using namespace lumo;
 using namespace lumo::test;
@@ -334,8 +336,7 @@ TEST(principalrotate2d, generalpoints) {
 }
 
 TEST(principalrotate3d, uncorrelatedaxesdecreasingvariance) {
-  TarrayD x = vec({1, 3, 4, 0, 2, 5, 1}), y = vec({2, 1, 5, 1, 2, 3, 0}),
-          z = vec({0, 1, 1, 2, 5, 3, 2});
+  TarrayD x = vec({1, 3, 4, 0, 2, 5, 1}), y = vec({2, 1, 5, 1, 2, 3, 0}), z = vec({0, 1, 1, 2, 5, 3, 2});
   TarrayD x0 = x, y0 = y, z0 = z;
   principalrotate3d(x, y, z, 7);
   const TarrayD* c[] = {&x, &y, &z};
@@ -394,3 +395,109 @@ TEST(principalrotate, undecomposablepointsleftunchanged) {
 }
 
 }  // namespace test_eigen
+
+namespace test_eigenlapack {
+
+using namespace test_eigen;
+
+// The written reduction and QL iteration, as eigensymmetric ran them below the library's order and
+// at every order before; their vectors turned by the same sign rule.
+decomposition writtenql(TarrayDD a, int n) {
+  decomposition r;
+  r.d = TarrayD(n + 1);
+  TarrayD e(n + 1);
+  tridiagonalize(a, n, r.d, e);
+  tridiagonalql(r.d, e, n, a, r.count, true);
+  r.v = TarrayDD(n + 1, n + 1);
+  for (int i = 1; i <= n; i++)
+    for (int j = 1; j <= n; j++)
+      r.v[i][j] = a[j][i];
+  orientcolumns(r.v, n, n);
+  return r;
+}
+
+void expectsame(decomposition a, decomposition b, int n, double valuetol, double vectortol) {
+  sorteigen(a.d, a.v, n);
+  sorteigen(b.d, b.v, n);
+  double worstvalue = 0, worstvector = 0;
+  for (int k = 1; k <= n; k++) {
+    worstvalue = std::max(worstvalue, std::fabs(a.d[k] - b.d[k]));
+    for (int i = 1; i <= n; i++)
+      worstvector = std::max(worstvector, std::fabs(a.v[i][k] - b.v[i][k]));
+  }
+  EXPECT_LT(worstvalue, valuetol);
+  EXPECT_LT(worstvector, vectortol);
+}
+
+// Random symmetric matrices have well separated eigenvalues, so each vector is fixed up to its sign,
+// and the sign rule fixes that: both routines must give the same decomposition to rounding on
+// either side of the order where eigensymmetric changes routine.
+TEST(eigenlapack, equalsthewrittenroutineacrossthethreshold) {
+  for (int n : {lapackorder - 1, lapackorder, 640}) {
+    SCOPED_TRACE(n);
+    const TarrayDD a = randomsymmetric(n, 5 + n);
+    decomposition reference = writtenql(a, n);
+    ASSERT_EQ(reference.count, 0);
+    decomposition now = byql(a, n);
+    EXPECT_EQ(now.count, 0);
+    expectsame(reference, now, n, 1e-11, 1e-8);
+    expectorthonormal(now.v, n, 1e-12);
+  }
+}
+
+// Only the pieces of a parallelfor keep to the written routine, with the same results to rounding.
+TEST(eigenlapack, insideparallelworktheresultsarethesame) {
+  const int n = lapackorder + 20;
+  const TarrayDD a = randomsymmetric(n, 3);
+  decomposition outside = byql(a, n);
+  std::vector<decomposition> inside(2);
+  parallelfor(2, [&](std::int64_t i) {
+    EXPECT_FALSE(lapackallowed());
+    inside[static_cast<std::size_t>(i)] = byql(a, n);
+  });
+  EXPECT_TRUE(lapackallowed());
+  for (const decomposition& r : inside)
+    expectsame(outside, r, n, 1e-11, 1e-8);
+}
+
+TEST(eigenlapack, selectedvaluesarethoseofthewholedecomposition) {
+  const int n = 700;
+  const TarrayDD a = randomsymmetric(n, 11);
+  decomposition whole = byql(a, n);
+  sorteigen(whole.d, whole.v, n);  // descending: the k-th smallest is at n + 1 - k
+  TarrayDD b = a;
+  TarrayD d;
+  TarrayDD v;
+  ASSERT_TRUE(lapackeigen(b, n, d, v, 2, 3));
+  orientcolumns(v, n, 2);
+  EXPECT_EQ(v.width(), 3);
+  for (int c = 1; c <= 2; c++) {
+    EXPECT_NEAR(d[c], whole.d[n - c], 1e-11);
+    for (int i = 1; i <= n; i++)
+      EXPECT_NEAR(v[i][c], whole.v[i][n - c], 1e-8) << c << "," << i;
+  }
+}
+
+TEST(eigenlapack, nonfinitematrixreportsnonconvergence) {
+  const int n = lapackorder;
+  TarrayDD a = randomsymmetric(n, 2);
+  a[4][7] = a[7][4] = std::numeric_limits<double>::infinity();
+  messagerecorder messages;
+  EXPECT_EQ(byql(a, n).count, 100000);
+  EXPECT_EQ(messages.texts, std::vector<std::string>{"Eigenanalysis did not converge"});
+}
+
+TEST(orientcolumns, largestelementpositivepartnerturnswithit) {
+  TarrayDD v = matrix({{0.6, -0.1}, {-0.8, 0.3}}), u = matrix({{1, 2}, {3, 4}});
+  orientcolumns(v, 2, 2, &u, 2);
+  EXPECT_EQ(std::vector<double>({v[1][1], v[2][1], v[1][2], v[2][2]}),
+            std::vector<double>({-0.6, 0.8, -0.1, 0.3}));
+  EXPECT_EQ(std::vector<double>({u[1][1], u[2][1], u[1][2], u[2][2]}), std::vector<double>({-1, -3, 2, 4}));
+  // Equal magnitudes: the first decides.
+  TarrayDD w = matrix({{-0.5}, {0.5}});
+  orientcolumns(w, 2, 1);
+  EXPECT_EQ(w[1][1], 0.5);
+  EXPECT_EQ(w[2][1], -0.5);
+}
+
+}  // namespace test_eigenlapack

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -202,6 +203,97 @@ TEST(rarefaction, quorumsubsampling) {
   r = shareholderquorum(vec({0, 0.5, missingvalue}), o);
   EXPECT_EQ(r.status, sqsstatus::empty);
   EXPECT_EQ(r.S, 0);
+}
+
+// The trials as they ran before the pool was restored in place: a fresh copy of the whole pool and
+// of the seen flags for every trial. Only the options that keep the status ok are taken.
+double sqscopyingpool(const TarrayD& counts, const Tsqsoptions& o) {
+  std::vector<std::int64_t> c;
+  for (std::ptrdiff_t i = 1; i < counts.length(); ++i)
+    if (counts[i] >= 1) c.push_back(static_cast<std::int64_t>(std::trunc(counts[i])));
+  double f1 = 0, f2 = 0, N = 0;
+  std::size_t dominant = c.size();
+  for (std::size_t i = 0; i < c.size(); ++i) {
+    N += static_cast<double>(c[i]);
+    f1 += c[i] == 1;
+    f2 += c[i] == 2;
+    if (o.ignoredominant && (dominant == c.size() || c[i] > c[dominant])) dominant = i;
+  }
+  const double D = dominant < c.size() ? static_cast<double>(c[dominant]) : 0,
+               S = static_cast<double>(c.size());
+  std::vector<double> p(c.size());
+  for (std::size_t i = 0; i < c.size(); ++i)
+    p[i] = (static_cast<double>(c[i]) - (f1 + f2 / 2) / S) / (N - D);
+  std::vector<char> counting(c.size());
+  for (std::size_t i = 0; i < c.size(); ++i)
+    counting[i] = i != dominant && !(o.ignoresingletons && c[i] == 1);
+  std::vector<std::int32_t> pool;
+  for (std::size_t i = 0; i < c.size(); ++i)
+    pool.insert(pool.end(), static_cast<std::size_t>(c[i]), static_cast<std::int32_t>(i));
+  std::vector<std::int32_t> left;
+  std::vector<char> seen(c.size());
+  double K = 0, sumlog = 0;
+  for (std::int32_t t = 0; t < o.trials; ++t) {
+    left = pool;
+    std::fill(seen.begin(), seen.end(), 0);
+    double coverage = 0;
+    std::int32_t rt = 0;
+    auto remaining = static_cast<std::int32_t>(left.size());
+    while (coverage < o.quorum && remaining > 0) {
+      const std::int32_t k = secondrandomint(remaining);
+      const std::int32_t i = left[static_cast<std::size_t>(k)];
+      left[static_cast<std::size_t>(k)] = left[static_cast<std::size_t>(--remaining)];
+      if (seen[static_cast<std::size_t>(i)]) continue;
+      seen[static_cast<std::size_t>(i)] = 1;
+      if (counting[static_cast<std::size_t>(i)]) coverage += p[static_cast<std::size_t>(i)];
+      if (coverage < o.quorum)
+        ++rt;
+      else if (secondrandom() <= p[static_cast<std::size_t>(i)])
+        ++rt;
+    }
+    if (rt > 0) {
+      K += 1;
+      sumlog += std::log(static_cast<double>(rt));
+    }
+  }
+  return K > 0 ? std::exp(sumlog / K) * K / o.trials : 0;
+}
+
+// Restoring the pool in place draws what copying it drew, on small and large samples (trials that
+// stop early and trials that empty the pool), with each option; the second generator ends where
+// the copying run leaves it.
+TEST(rarefaction, quorumsameascopyingthepool) {
+  const auto sample = [](int taxa, int scale) {
+    TarrayD v(taxa + 1);
+    for (int i = 1; i <= taxa; ++i)
+      v[i] = 1 + (i * 7919 % 13) * scale / (i % 5 + 1);
+    return v;
+  };
+  const struct {
+    TarrayD counts;
+    double quorum;
+    bool singletons, dominant;
+  } cases[] = {{s1(), 0.5, false, false},
+               {s1(), 0.9, false, true},
+               {sample(400, 3), 0.3, true, false},
+               {sample(400, 3), 0.8, false, false},
+               {sample(3000, 20), 0.6, true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.counts.length());
+    Tsqsoptions o;
+    o.quorum = c.quorum;
+    o.trials = 200;
+    o.ignoresingletons = c.singletons;
+    o.ignoredominant = c.dominant;
+    secondrandomseed(99);
+    const double copying = sqscopyingpool(c.counts, o);
+    const double next = secondrandom();
+    secondrandomseed(99);
+    const Tsqsresult r = shareholderquorum(c.counts, o);
+    ASSERT_EQ(r.status, sqsstatus::ok);
+    EXPECT_EQ(r.sqs, copying);
+    EXPECT_EQ(secondrandom(), next);
+  }
 }
 
 }  // namespace test_rarefaction

@@ -201,11 +201,11 @@ TEST(eppssingleton, againstindependentimplementation) {
   EXPECT_NEAR(p, 0.8717243474, 1e-6);
 
   // Ties within each sample leave the pooled covariance of rank 2: the chi-square has 2 degrees
-  // of freedom and rounding noise must not be inverted. Expected from the same formulas in R
-  // (cov, MASS::ginv, pchisq).
-  eppssingleton(4, 4, vec({1, 1, 2, 1}), vec({3, 3, 4, 3}), W2, p);
-  EXPECT_NEAR(W2, 18.2634449753, 1e-6);
-  EXPECT_NEAR(p, 1.08179087384e-4, 1e-9);
+  // of freedom and rounding noise must not be inverted. scipy's epps_singleton_2samp (the same
+  // quartiles 1 and 3 here) gives 32.58756510736827 and 8.388805934508493e-08.
+  eppssingleton(6, 6, vec({1, 1, 2, 1, 1, 2}), vec({3, 3, 4, 3, 3, 4}), W2, p);
+  EXPECT_NEAR(W2, 32.58756510736827, 1e-6);
+  EXPECT_NEAR(p, 8.388805934508493e-08, 1e-12);
 
   // The same values in another order: no difference at all.
   eppssingleton(5, 5, vec({1.1, 2.3, 3.7, 4.2, 5.9}), vec({5.9, 4.2, 3.7, 2.3, 1.1}), W2, p);
@@ -220,6 +220,8 @@ TEST(eppssingleton, undefinedcases) {
       {vec({1, 2, 2, 2, 2}), vec({2, 2, 2, 3})},  // zero interquartile range
       {vec({1, 1, 1}), vec({5, 5, 5})},           // both samples constant: nothing to invert
       {vec({1}), vec({2, 3, 4})},                 // a sample of one
+      // Fewer than five values, which scipy's epps_singleton_2samp refuses too (this gave p 8.6E-15).
+      {vec({1.1, 2.5, 3.2, 4.8}), vec({2, 3, 5})},
   };
   for (const auto& c : cases) {
     double W2 = 0, p = 0;

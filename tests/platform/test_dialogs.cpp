@@ -16,6 +16,30 @@ TEST(dialogs, messagesrecordedwithkind) {
   EXPECT_EQ(capture->texts()[1], "Information: Done");
 }
 
+// Inside a scope (a user action) the filter rewords the messages; outside, every message is shown
+// as it is.
+TEST(dialogs, scopefiltersmessages) {
+  scopedcapture capture;
+  platform::setmessagefilter([](platform::msgkind kind, const QString& text) {
+    return kind == platform::msgkind::error ? QStringLiteral("Column \"x\": ") + text : text;
+  });
+  {
+    platform::Tmessagescope outer;
+    platform::showerror("Floating point overflow");
+    {
+      platform::Tmessagescope inner;
+      platform::showerror("Floating point overflow");
+    }
+    platform::showwarning("Floating point overflow");
+  }
+  platform::showerror("Floating point overflow");
+  platform::setmessagefilter(nullptr);
+  EXPECT_EQ(capture->texts(),
+            (std::vector<QString>{"Error: Column \"x\": Floating point overflow",
+                                  "Error: Column \"x\": Floating point overflow", "Warning: Floating point overflow",
+                                  "Error: Floating point overflow"}));
+}
+
 TEST(dialogs, answersfromqueue) {
   scopedcapture capture;
   capture->queue(false);

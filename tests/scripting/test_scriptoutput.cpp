@@ -409,8 +409,8 @@ TEST(ScriptOutput, SavegraphicWritesByTheExtension) {
                   "textout('after')")
               .arg(path));
     ASSERT_EQ(s.messages().size(), 1u);
-    EXPECT_TRUE(s.messages()[0].startsWith("Information: Cannot create file"))
-        << s.messages()[0].toStdString();
+    // The system's reason, with the file's name.
+    EXPECT_EQ(s.messages()[0], "Information: Could not save \"" + path + "\": No such file or directory");
     EXPECT_EQ(s.lines(), QStringList{"after"});
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_FALSE(s.out->grc->svg);

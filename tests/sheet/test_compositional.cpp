@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
 
 #include "analyses/sheet/compositionalUnit.h"
 #include "app/helpUnit.h"
@@ -46,9 +49,16 @@ TEST_F(compositional, threetransforms) {
     const char* expected;
   };
   const testcase cases[] = {
-      {"alrRadio", "-1.38629 -0.693147 0 / -1.94591 -1.25276 0 / -8.51709 0 0"},
-      {"clrRadio", "-0.693147 0 0.693147 / -0.879686 -0.186539 1.06622 / -5.67806 2.83903 2.83903"},
-      {"ilrRadio", "0.490129 0.848928 0 / 0.490129 1.30585 0 / 6.02249 3.47709 0"}};
+      // R's figures at 15 significant digits (sprintf("%.15g")), as every transform writes them.
+      {"alrRadio",
+       "-1.38629436111989 -0.693147180559945 0 / -1.94591014905531 -1.25276296849537 0 / "
+       "-8.5170931864159 0 0"},
+      {"clrRadio",
+       "-0.693147180559945 0 0.693147180559945 / -0.87968577653842 -0.186538595978475 "
+       "1.06622437251689 / -5.67806212427727 2.83903106213863 2.83903106213863"},
+      {"ilrRadio",
+       "0.490129071734274 0.848928454510333 0 / 0.490129071734274 1.30585283199278 0 / "
+       "6.02249434811243 3.47708873307571 0"}};
   for (const testcase& t : cases) {
     SCOPED_TRACE(t.radio);
     TcompositionalForm* w = run(rows);
@@ -57,7 +67,15 @@ TEST_F(compositional, threetransforms) {
     EXPECT_EQ(w->zeroEdit->text(), "0.01");
     EXPECT_TRUE(w->haszero);
     EXPECT_TRUE(transform(t.radio));
-    EXPECT_EQ(block(3, 3), t.expected);
+    // Compared as numbers to 1e-13: the last of 15 digits may differ from R's.
+    const QStringList got = block(3, 3).split(QRegularExpression("[ /]+")),
+                      want = QString(t.expected).split(QRegularExpression("[ /]+"));
+    ASSERT_EQ(got.size(), want.size()) << block(3, 3).toStdString();
+    for (qsizetype k = 0; k < got.size(); ++k) {
+      EXPECT_NEAR(got[k].toDouble(), want[k].toDouble(), 1e-13 * std::max(1.0, std::fabs(want[k].toDouble())))
+          << got[k].toStdString();
+      EXPECT_GE(got[k].size(), want[k].size() - 1) << got[k].toStdString();
+    }
     EXPECT_TRUE(bench.messages().texts().empty());
   }
   ASSERT_EQ(bench.command("Edit/Undo").status, workbench::outcome::ran);
@@ -65,10 +83,10 @@ TEST_F(compositional, threetransforms) {
 }
 
 TEST_F(compositional, twopartsandequalparts) {
-  // ILR of (a, b) is ln(b / a) / sqrt(2): ln 4 / sqrt 2 = 0.980258.
+  // ILR of (a, b) is ln(b / a) / sqrt(2): ln 4 / sqrt 2 = 0.980258143468547 (R, 15 digits).
   ASSERT_TRUE(run(columnsheet({{"a", {"1", "3"}}, {"b", {"4", "3"}}})));
   EXPECT_TRUE(transform("ilrRadio"));
-  EXPECT_EQ(block(2, 2), "0.980258 0 / 0 0");
+  EXPECT_EQ(block(2, 2), "0.980258143468547 0 / 0 0");
 }
 
 TEST_F(compositional, thresholdedit) {
@@ -93,7 +111,7 @@ TEST_F(compositional, thresholdedit) {
   ASSERT_TRUE(bench.set("zeroEdit", ""));
   EXPECT_TRUE(bench.messages().texts().empty());
   EXPECT_TRUE(transform("alrRadio"));
-  EXPECT_EQ(block(3, 1).split(" / ").last(), "-8.51709");
+  EXPECT_EQ(block(3, 1).split(" / ").last(), "-8.5170931864159");
 }
 
 TEST_F(compositional, help) {

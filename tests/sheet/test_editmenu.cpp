@@ -225,23 +225,34 @@ TEST_F(editmenu, insertpromptsandtheirconversionerror) {
 TEST_F(editmenu, insertbeyondthesheetlimitisrefused) {
   bench.typeincell(4, 3, "1");
   const int rows = grid.rowcount(), cols = grid.colcount(), before = form.undopt;
-  for (const char* command : {"Edit/Insert more rows ...", "Edit/Insert more columns ..."}) {
+  ASSERT_EQ(rows, 102);
+  ASSERT_EQ(cols, 30);
+  // The counts by hand: (102 + 10^8) x 30 and 102 x (30 + 10^8) cells.
+  const struct {
+    const char* command;
+    const char* cells;
+  } cases[] = {{"Edit/Insert more rows ...", "3,000,003,060"},
+               {"Edit/Insert more columns ...", "10,200,003,060"}};
+  for (const auto& c : cases) {
     bench.messages().clear();
     bench.selectcells(4, 3, 4, 3);
     bench.messages().queue(QString("100000000"));
-    run(command);
-    EXPECT_EQ(bench.messages().texts(), strings({"Error: The spreadsheet holds at most 20,000,000 cells"}))
-        << command;
+    run(c.command);
+    EXPECT_EQ(bench.messages().texts(),
+              strings({QString("Error: The spreadsheet holds at most 20,000,000 cells; the result has ") +
+                       c.cells}))
+        << c.command;
     EXPECT_EQ(grid.rowcount(), rows);
     EXPECT_EQ(grid.colcount(), cols);
     EXPECT_EQ(grid.cell(4, 3), "1");
     EXPECT_EQ(form.undopt, before);
   }
-  // Just past the limit is refused too.
+  // Just past the limit is refused too: 666,667 rows of 30 cells.
   bench.messages().clear();
   bench.messages().queue(QString::number(maxsheetcells / cols - rows + 1));
   run("Edit/Insert more rows ...");
-  EXPECT_EQ(bench.messages().texts(), strings({"Error: The spreadsheet holds at most 20,000,000 cells"}));
+  EXPECT_EQ(bench.messages().texts(),
+            strings({"Error: The spreadsheet holds at most 20,000,000 cells; the result has 20,000,010"}));
   EXPECT_EQ(grid.rowcount(), rows);
 }
 

@@ -123,6 +123,39 @@ TEST_F(rearrange, groupedcolumnsandrowstomultivar) {
   EXPECT_EQ(grid.colcount(), 30);
 }
 
+// At 10^5 rows the sheet is sized from what is written (it once grew to rows x (rows x k + 4)
+// cells and ran out of memory), and a result the sheet cannot hold is refused with the limit.
+TEST_F(rearrange, groupedcolumnsatfullsizefittheresult) {
+  constexpr int nrows = 100000, ncols = 60;
+  grid.setsize(firstdatacol + ncols, firstdatarow + nrows);
+  for (int r = 0; r < nrows; ++r)
+    for (int c = 0; c < ncols; ++c)
+      grid.setcell(firstdatacol + c, firstdatarow + r, QString::number(r * 100 + c));
+  const int undopt = form.undopt;
+  // One group of 60 columns: 4 rows of 100,000 x 60 + 4 columns, by hand 24,000,016 cells.
+  bench.messages().queue(QString("60"));
+  run("Edit/Rearrange/Grouped columns to multivar ...");
+  EXPECT_EQ(bench.messages().texts(),
+            std::vector<QString>(
+                {"Error: The spreadsheet holds at most 20,000,000 cells; the result has 24,000,016"}));
+  EXPECT_EQ(grid.rowcount(), firstdatarow + nrows);
+  EXPECT_EQ(grid.colcount(), firstdatacol + ncols);
+  EXPECT_EQ(grid.cell(firstdatacol + 59, firstdatarow + nrows - 1), QString::number(99999 * 100 + 59));
+  EXPECT_EQ(form.undopt, undopt);
+
+  // Groups of two: 30 rows of the 100,000 old rows side by side, 200,004 columns.
+  bench.messages().clear();
+  bench.messages().queue(QString("2"));
+  run("Edit/Rearrange/Grouped columns to multivar ...");
+  EXPECT_TRUE(bench.messages().texts().empty());
+  EXPECT_EQ(grid.rowcount(), firstdatarow + 30);
+  EXPECT_EQ(grid.colcount(), firstdatacol + 2 * nrows);
+  // Data row g, data column (r - 1) 2 + p holds old row r, column (g - 1) 2 + p.
+  EXPECT_EQ(datarow(1, 4), QStringList({"0", "1", "100", "101"}));
+  EXPECT_EQ(grid.cell(namecol + 2 * nrows, namerow + 30), QString::number(99999 * 100 + 59));
+  EXPECT_EQ(grid.cell(namecol + 2 * nrows - 1, namerow + 30), QString::number(99999 * 100 + 58));
+}
+
 // Columns and rows the grid gains are named by their column and data-row numbers.
 TEST_F(rearrange, groupedcolumnsgrowthesheet) {
   // Three rows of two columns, one column per group: 2 rows of 3 columns, one column more.
@@ -181,7 +214,6 @@ TEST_F(rearrange, tablesofpairsandobservations) {
   EXPECT_EQ(grid.rowcount(), 102);
   EXPECT_EQ(datarow(4, 2), QStringList({"A", "x"}));
 
-
   form.initializeGrid();
   sheet("\t-\t-\t-\nname\tu\tv\tw\n1\tA\tx\t5\n2\tB\ty\t7");
   form.dirtyflag = false;
@@ -196,7 +228,8 @@ TEST_F(rearrange, tablesofpairsandobservations) {
 }
 
 TEST_F(rearrange, tablesofanemptysheethavenodatacells) {
-  for (const char* command : {"Edit/Rearrange/Value pairs to matrix", "Edit/Rearrange/Observations to contingency table"}) {
+  for (const char* command :
+       {"Edit/Rearrange/Value pairs to matrix", "Edit/Rearrange/Observations to contingency table"}) {
     SCOPED_TRACE(command);
     form.initializeGrid();
     run(command);

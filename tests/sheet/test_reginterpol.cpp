@@ -89,13 +89,13 @@ TEST_F(reginterpol, orderspacingandpositiontext) {
   EXPECT_EQ(column(1, 4), QStringList({"0", "1", "2", "3"}));
   EXPECT_EQ(column(2, 4), QStringList({"0", "10", "20", "30"}));
 
-  // Half-way goes to the right-hand point; positions have five significant digits.
+  // Half-way goes to the right-hand point; positions keep their digits (by hand: 1234.567 + 1).
   ASSERT_TRUE(run(columnsheet({{"x", {"0", "1"}}, {"y", {"1", "2"}}})));
   EXPECT_TRUE(apply("nearestRadio", "nEdit", "3"));
   EXPECT_EQ(column(2, 3), QStringList({"1", "2", "2"}));
   ASSERT_TRUE(run(columnsheet({{"x", {"1234.567", "1236.567"}}, {"y", {"1", "2"}}})));
   EXPECT_TRUE(apply("linearRadio", "nEdit", "3"));
-  EXPECT_EQ(column(1, 3), QStringList({"1234.6", "1235.6", "1236.6"}));
+  EXPECT_EQ(column(1, 3), QStringList({"1234.567", "1235.567", "1236.567"}));
 
   // A smaller N leaves the lower rows of the block empty.
   ASSERT_TRUE(run(series));
@@ -173,15 +173,22 @@ TEST_F(reginterpol, refusedinput) {
       {"linearRadio", "dtEdit", "-1", "Invalid numerical value"},
       // Counts the sheet cannot hold (once a crash for want of memory) are
       // refused before anything is made, by the number and by the spacing.
-      {"linearRadio", "nEdit", "100000000", "The spreadsheet holds at most 20,000,000 cells"},
-      {"linearRadio", "dtEdit", "1e-8", "The spreadsheet holds at most 20,000,000 cells"}};
+      // (the message goes on with the cells asked for).
+      {"linearRadio", "nEdit", "100000000",
+       "The spreadsheet holds at most 20,000,000 cells; the result has "},
+      {"linearRadio", "dtEdit", "1e-8", "The spreadsheet holds at most 20,000,000 cells; the result has "}};
   w = run(series);
   ASSERT_TRUE(w);
   for (const testcase& t : cases) {
     bench.messages().clear();
     EXPECT_FALSE(apply(t.method, t.edit, t.value)) << t.value;
     EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(bench.messages().texts(), std::vector<QString>({QString("Error: ") + t.message})) << t.value;
+    const std::vector<QString> texts = bench.messages().texts();
+    ASSERT_EQ(texts.size(), 1u) << t.value;
+    if (QString(t.message).endsWith(' '))
+      EXPECT_TRUE(texts[0].startsWith(QString("Error: ") + t.message)) << texts[0].toStdString();
+    else
+      EXPECT_EQ(texts[0], QString("Error: ") + t.message) << t.value;
     EXPECT_EQ(w->newM, 5);
   }
   EXPECT_EQ(column(1, 5), QStringList({"0", "1.5", "2", "3.7", "5"}));

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QRadioButton>
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "analyses/sheet/remsizedistUnit.h"
 #include "app/mainUnit.h"
@@ -11,6 +14,13 @@ using namespace lumo;
 using namespace lumo::test;
 
 namespace test_remsizedist {
+
+void expectnear(const QStringList& cells, const std::vector<double>& expected) {
+  ASSERT_EQ(cells.size(), qsizetype(expected.size()));
+  for (std::size_t k = 0; k < expected.size(); ++k)
+    EXPECT_NEAR(cells[qsizetype(k)].toDouble(), expected[k], 1e-12 * std::max(1.0, std::fabs(expected[k])))
+        << cells[qsizetype(k)].toStdString();
+}
 
 struct remsize : testing::Test {
   transformbench<TremsizedistForm> bench{"Transform/Remove size from distances"};
@@ -36,25 +46,27 @@ struct remsize : testing::Test {
 TEST_F(remsize, treesrowone) {
   // R, with X = as.matrix(trees) and v the first vector of eigen(cov(X)): X %*% (diag(3) - v %*% t(v));
   // the same on log10(X); X[,k] * (mean(X[,1]) / X[,1])^b with b from lm(log(X[,k]) ~ log(X[,1])).
+  // The sheet keeps every digit: R's figures at 15 significant digits (sprintf("%.15g")), compared
+  // to 1e-12 as an eigenvector's last digits may differ.
   struct testcase {
     const char* method;
-    QStringList first;
+    std::vector<double> first;
   };
-  const testcase cases[] = {{"RadioIsoBurnaby", {"3.344172", "63.17143", "-16.63225"}},
-                            {"RadioAlloBurnaby", {"0.3357523", "1.705664", "-0.3243285"}},
-                            {"RadioAlloStandard", {"13.24839", "76.66643", "28.81495"}}};
+  const testcase cases[] = {{"RadioIsoBurnaby", {3.34417194405066, 63.1714257633644, -16.6322499206003}},
+                            {"RadioAlloBurnaby", {0.335752320719729, 1.70566378131867, -0.324328495640238}},
+                            {"RadioAlloStandard", {13.2483870967742, 76.6664304518799, 28.8149542898755}}};
   for (const testcase& t : cases) {
     SCOPED_TRACE(t.method);
     TremsizedistForm* w = run(trees);
     ASSERT_TRUE(w);
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(ok(t.method));
-    EXPECT_EQ(row(1, 3), t.first);
+    expectnear(row(1, 3), t.first);
     EXPECT_TRUE(bench.messages().texts().empty());
     EXPECT_TRUE(bench.mainform().dirtyflag);
   }
-  // The standard is fitted against itself: every cell of it becomes its mean, 13.2483871.
-  EXPECT_EQ(row(31, 1), QStringList({"13.24839"}));
+  // The standard is fitted against itself: every cell of it becomes its mean, 13.2483870967742.
+  expectnear(row(31, 1), {13.2483870967742});
   ASSERT_EQ(bench.command("Edit/Undo").status, workbench::outcome::ran);
   EXPECT_EQ(row(1, 3), QStringList({"8.3", "70", "10.3"}));
 }
@@ -64,7 +76,7 @@ TEST_F(remsize, missingcellandsinglecolumn) {
   // X %*% (diag(2) - v %*% t(v)).
   ASSERT_TRUE(run(columnsheet({{"a", {"1", "2", "3", "?"}}, {"b", {"2", "5", "4", "7"}}})));
   EXPECT_TRUE(ok("RadioIsoBurnaby"));
-  EXPECT_EQ(row(4, 2), QStringList({"0.7436927", "-0.13102"}));
+  expectnear(row(4, 2), {0.743692702684972, -0.131020045296233});  // R, 15 digits
 
   // One column is its own size axis.
   for (const char* method : {"RadioIsoBurnaby", "RadioAlloBurnaby"}) {

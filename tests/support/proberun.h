@@ -22,4 +22,11 @@ inline proberun probe(const QStringList& args) {
           QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
 
+// The text of the line after "## label NAME" in lumo-probe's output, its blanks trimmed.
+inline QString probelabel(const QString& out, const QString& name) {
+  const QStringList lines = out.split(u'\n');
+  const qsizetype at = lines.indexOf(QStringLiteral("## label ") + name);
+  return at >= 0 && at + 1 < lines.size() ? lines[at + 1].trimmed() : QStringLiteral("(no label)");
+}
+
 }  // namespace lumo::test

@@ -11,8 +11,7 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   lumo::Tapplication app(argc, argv);
   testing::InitGoogleTest(&argc, argv);
-  lumo::installnumlibhook();
-  lumo::installgraphhooks();
+  lumo::installhooks();
   lumo::platform::sethandler(lumo::test::makestricthandler());
   return RUN_ALL_TESTS();
 }

@@ -8,26 +8,29 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
-#include <QListWidget>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMetaProperty>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QTabWidget>
 #include <QTextEdit>
+#include <QToolBar>
 #include <map>
 
 #include "app/commandguard.h"
-#include "app/outputscope.h"
 #include "app/mainUnit.h"
 #include "app/menudispatch.h"
 #include "app/menutable.h"
+#include "app/outputscope.h"
 #include "app/placeholderUnit.h"
 #include "app/pooltask.h"
 #include "app/reportview.h"
 #include "app/resultgrid.h"
+#include "app/startup.h"
 #include "app/startupforms.h"
 #include "app/windoworder.h"
 #include "graph/graphbox.h"
@@ -41,8 +44,10 @@ namespace lumo::test {
 
 workbench::workbench() : workbench(makerecordingcapture()) {}
 
-workbench::workbench(std::unique_ptr<messagecapture> capture)
-    : capture_(std::move(capture)), main_(std::make_unique<TmainForm>()) {
+workbench::workbench(std::unique_ptr<messagecapture> capture) : capture_(std::move(capture)) {
+  // As the program sets them at start: without them the numeric routines' messages are dropped.
+  installhooks();
+  main_ = std::make_unique<TmainForm>();
   createstartupforms(main_.get());
 }
 
@@ -124,7 +129,8 @@ void workbench::fill(const QString& text, int c, int r) {
   for (const QString& line : lines)
     widest = std::max(widest, line.count(u'\t') + 1);
   if (c + int(widest) > grid.colcount() || r + int(lines.size()) > grid.rowcount())
-    grid.setsize(std::max(grid.colcount(), c + int(widest)), std::max(grid.rowcount(), r + int(lines.size())));
+    grid.setsize(std::max(grid.colcount(), c + int(widest)),
+                 std::max(grid.rowcount(), r + int(lines.size())));
   for (int i = 0; i < lines.size(); ++i) {
     const QStringList cells = lines[i].split(u'\t');
     for (int j = 0; j < cells.size(); ++j)
@@ -145,7 +151,8 @@ bool workbench::select(const QString& range, QString* error) {
   }
   // Whole rows ("rows:3-7", "rows:4") as their headers select them, and whole columns marked one by
   // one ("cols:B,D").
-  static const QRegularExpression rowspattern(QStringLiteral("^rows:([1-9][0-9]{0,8})(?:-([1-9][0-9]{0,8}))?$"));
+  static const QRegularExpression rowspattern(
+      QStringLiteral("^rows:([1-9][0-9]{0,8})(?:-([1-9][0-9]{0,8}))?$"));
   static const QRegularExpression colspattern(QStringLiteral("^cols:([A-Z]+(?:,[A-Z]+)*)$"));
   const int lastdatacol = grid.colcount() - firstdatacol, lastdatarow = grid.rowcount() - firstdatarow;
   if (QRegularExpressionMatch m = rowspattern.match(range); m.hasMatch()) {
@@ -228,24 +235,71 @@ workbench::commandresult workbench::command(const QString& path) {
   QAction* action = menuaction(*main_, *item);
   if (!action || !action->isEnabled())
     return {outcome::disabled, QStringLiteral("the menu item \"%1\" is disabled").arg(path)};
+  QList<QWidget*> shown;
+  for (QWidget* w : windowsinorder())
+    if (w->isVisible()) shown << w;
   window_ = runmenuitem(*main_, *item);
+  // An item of the main window's own that shows a window (the script window, say) works through it.
+  if (!window_ && item->run.kind == Tmenuaction::handler) {
+    const QList<QWidget*> windows = windowsinorder();
+    for (auto it = windows.rbegin(); it != windows.rend() && !window_; ++it)
+      if ((*it)->isVisible() && *it != main_.get() && !shown.contains(*it)) window_ = *it;
+  }
   return {outcome::ran, {}};
 }
 
-QWidget* workbench::control(const QString& name) const {
+namespace {
+
+// Whether window is owned by owner: made as a window of its own inside it.
+bool ownedby(const QWidget* window, const QWidget* owner) {
+  for (const QWidget* p = window->parentWidget(); p; p = p->parentWidget())
+    if (p == owner) return true;
+  return false;
+}
+
+}  // namespace
+
+QList<QWidget*> workbench::searchedwindows() const {
+  QList<QWidget*> out;
   // A window of the command window's own, such as a graph's preferences window, is searched as a
   // window of its own: its controls may bear the names of the command window's.
-  if (window_)
-    for (QWidget* w : window_->findChildren<QWidget*>(name))
-      if (w->window() == window_) return w;
+  if (window_) out << window_.data();
   const QList<QWidget*> windows = windowsinorder();
-  for (auto it = windows.rbegin(); it != windows.rend(); ++it)
-    if ((*it)->isVisible() && *it != main_.get())
-      if (auto* w = (*it)->findChild<QWidget*>(name)) return w;
-  return main_->findChild<QWidget*>(name);
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+    QWidget* w = *it;
+    if (!w->isVisible() || w == main_.get() || w == window_) continue;
+    if (!confined_ || (window_ && ownedby(w, window_))) out << w;
+  }
+  if (!confined_ || !window_) out << main_.get();
+  return out;
+}
+
+QWidget* workbench::control(const QString& name) const {
+  // Unconfined, the other windows are searched with the windows they hold.
+  for (QWidget* window : searchedwindows())
+    for (QWidget* w : window->findChildren<QWidget*>(name))
+      if (w->window() == window || (!confined_ && window != window_)) return w;
+  return nullptr;
+}
+
+QAction* workbench::toolaction(const QString& name) const {
+  for (QWidget* window : searchedwindows())
+    for (QAction* a : window->findChildren<QAction*>(name))
+      for (QObject* o : a->associatedObjects())
+        if (auto* bar = qobject_cast<QToolBar*>(o); bar && bar->window() == window) return a;
+  return nullptr;
+}
+
+QString workbench::missing(const QString& kind, const QString& name) const {
+  if (!window_) return QStringLiteral("no %1 \"%2\"").arg(kind, name);
+  return QStringLiteral("the window \"%1\" has no %2 \"%3\"").arg(window_->windowTitle(), kind, name);
 }
 
 bool workbench::set(const QString& name, const QString& value, QString* error) {
+  if (!control(name)) {
+    seterror(error, missing(QStringLiteral("control"), name));
+    return false;
+  }
   // As a change from the event loop: a fault the handlers meet ends in the program's message.
   bool done = false;
   runhandler([&] { done = lumo::test::setcontrol(control(name), name, value, error); },
@@ -341,10 +395,43 @@ dialogaction typeintodialog(std::vector<std::pair<QString, QString>> boxes, QStr
 
 bool workbench::click(const QString& name, QString* error) {
   auto* button = qobject_cast<QAbstractButton*>(control(name));
+  if (!button) {
+    // A tool bar's action is pressed as its button is.
+    if (QAction* action = toolaction(name)) {
+      if (!action->isEnabled() || !action->isVisible()) {
+        seterror(error, QStringLiteral("the button \"%1\" is disabled").arg(name));
+        return false;
+      }
+      QWidget* window = nullptr;
+      for (QObject* o : action->associatedObjects())
+        if (auto* bar = qobject_cast<QToolBar*>(o)) window = bar->window();
+      runhandler([action] { action->trigger(); }, [window] { return window; });
+      return true;
+    }
+    if (!control(name)) {
+      seterror(error, missing(QStringLiteral("button"), name));
+      return false;
+    }
+  }
   if (!usable(button, QStringLiteral("button"), name, error)) return false;
   // As a click from the event loop: a fault ends in the program's message.
   runhandler([button] { button->click(); }, [button] { return button->window(); });
   return true;
+}
+
+bool workbench::pressstop() {
+  if (!window_) return false;
+  for (QWidget* window : searchedwindows()) {
+    if (window != window_ && !ownedby(window, window_)) continue;
+    for (auto* b : window->findChildren<QAbstractButton*>()) {
+      if (b->window() != window || !b->isVisibleTo(window) || !b->isEnabled()) continue;
+      if (b->objectName() != QLatin1String("stopButton") && b->text().remove(u'&') != QLatin1String("Stop"))
+        continue;
+      runhandler([b] { b->click(); }, [window] { return window; });
+      return true;
+    }
+  }
+  return false;
 }
 
 void workbench::setcells(int c, int r, std::initializer_list<QString> texts) {
@@ -382,12 +469,38 @@ QString resultstext(QWidget* window) {
   return out;
 }
 
+namespace {
+
+// Whether the window shows w on one of its tabs, the current one or another, and the captions of
+// the tabs it is on, outermost first. A control hidden on its page, or on a tab that is hidden, is
+// shown on none.
+bool shownontab(QWidget* w, QWidget* window, QStringList& tabs) {
+  QWidget* from = w;
+  for (QWidget* p = w; p && p != window; p = p->parentWidget()) {
+    auto* stack = p->parentWidget();
+    auto* tabwidget = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
+    if (!tabwidget || tabwidget->indexOf(p) < 0) continue;
+    // The page itself is hidden while another tab is current: a user shows it by its tab.
+    if (from != p && !from->isVisibleTo(p)) return false;
+    const int index = tabwidget->indexOf(p);
+    if (!tabwidget->isTabVisible(index)) return false;
+    // The caption as the tab shows it, its mnemonic's marker left out.
+    static const QRegularExpression marker(QStringLiteral("&(?!&)"));
+    tabs.prepend(tabwidget->tabText(index).remove(marker).replace(QLatin1String("&&"), QLatin1String("&")));
+    from = tabwidget;
+    p = tabwidget;
+  }
+  return from == window || from->isVisibleTo(window);
+}
+
+}  // namespace
+
 QString labelstext(QWidget* window) {
   QString out;
   for (QWidget* w : window->findChildren<QWidget*>()) {
     const QString name = w->objectName();
     // Unnamed widgets are fixed captions; Qt names the parts of its own composite controls "qt_...".
-    if (name.isEmpty() || name.startsWith(QLatin1String("qt_")) || !w->isVisibleTo(window)) continue;
+    if (name.isEmpty() || name.startsWith(QLatin1String("qt_"))) continue;
     if (qobject_cast<Treportview*>(w)) continue;
     bool ingrid = false;
     for (QWidget* p = w->parentWidget(); p && p != window && !ingrid; p = p->parentWidget())
@@ -406,9 +519,19 @@ QString labelstext(QWidget* window) {
       text = rich->toPlainText();
     else
       continue;
-    out += QStringLiteral("## label ") + name + u'\n' + text + u'\n';
+    QStringList tabs;
+    if (w->window() != window || !shownontab(w, window, tabs)) continue;
+    tabs << name;
+    out += QStringLiteral("## label ") + tabs.join(u'/') + u'\n' + text + u'\n';
   }
   return out;
+}
+
+QString scriptoutputtext(QWidget* outputwindow) {
+  QString out;
+  if (auto* memo = outputwindow->findChild<QPlainTextEdit*>(QStringLiteral("Memo1")))
+    out += QStringLiteral("## text Memo1\n") + memo->toPlainText() + u'\n';
+  return out + resultstext(outputwindow);
 }
 
 QList<std::pair<QString, grcontextP>> windowgraphs(QWidget* window) {
@@ -436,24 +559,31 @@ QList<std::pair<QString, Tview3d*>> windowviews(QWidget* window) {
 }
 
 bool writegraphs(QWidget* window, const QString& dir, QString* error, exportformat format) {
+  return writegraphs(QList<QWidget*>{window}, dir, error, format);
+}
+
+bool writegraphs(const QList<QWidget*>& windows, const QString& dir, QString* error, exportformat format) {
   QStringList failures;
   QDir().mkpath(dir);
   std::map<QString, int> seen;
   auto filename = [&](const QString& name) {
     const int n = ++seen[name];
     return QDir(dir).filePath((n == 1 ? name : name + QStringLiteral("_%1").arg(n)) + u'.' +
-                             exportsuffix(format));
+                              exportsuffix(format));
   };
-  for (const auto& [name, grc] : windowgraphs(window)) {
-    QString message;
-    if (!exportgraph(grc, filename(name), format, message)) failures << name + QStringLiteral(": ") + message;
-  }
-  for (const auto& [name, view] : windowviews(window)) {
-    QString message;
-    // A view on a tab not shown has never been laid out: it is drawn at a size of its own.
-    const QSize size = view->isVisible() ? view->size() : QSize(640, 480);
-    if (!exportscene3d(view->scene, size, filename(name), format, message))
-      failures << name + QStringLiteral(": ") + message;
+  for (QWidget* window : windows) {
+    for (const auto& [name, grc] : windowgraphs(window)) {
+      QString message;
+      if (!exportgraph(grc, filename(name), format, message))
+        failures << name + QStringLiteral(": ") + message;
+    }
+    for (const auto& [name, view] : windowviews(window)) {
+      QString message;
+      // A view on a tab not shown has never been laid out: it is drawn at a size of its own.
+      const QSize size = view->isVisible() ? view->size() : QSize(640, 480);
+      if (!exportscene3d(view->scene, size, filename(name), format, message))
+        failures << name + QStringLiteral(": ") + message;
+    }
   }
   if (error) *error = failures.join(u'\n');
   return failures.isEmpty();

@@ -19,10 +19,12 @@
 #include "sheet/selectioncopy.h"
 #include "support/messagecapture.h"
 
+class QAction;
+
 namespace lumo {
 class TmainForm;
 class Tview3d;
-}
+}  // namespace lumo
 
 namespace lumo::test {
 
@@ -78,24 +80,40 @@ public:
     QString error;  // what went wrong, naming the path
   };
   commandresult command(const QString& path);
-  // The window the last command worked through, while it exists.
+  // The window the last command worked through, while it exists: the command window of its item,
+  // or the window an item of the main window's own showed.
   QWidget* commandwindow() const { return window_; }
 
   // The control of that objectName: in the command window, else in the shown windows, newest first,
-  // else in the main window.
+  // else in the main window. Confined, only the command window and the shown windows it owns (a
+  // graph's settings) are searched, or the main window when the command showed no window of its own.
   QWidget* control(const QString& name) const;
+  void confine(bool on = true) { confined_ = on; }
+  // The action of that objectName on a tool bar of the windows control searches, or null.
+  QAction* toolaction(const QString& name) const;
   // Changes a control as a user would, firing the handlers a user's change fires: a combo box or a
-  // list box by item text (an editable combo box by any text typed into it), a check box or radio button by "true"/"false", an edit or number box by
-  // its text, a composite control (a number beside a slider) by the text typed into it.
+  // list box by item text (an editable combo box by any text typed into it), a check box or radio button by
+  // "true"/"false", an edit or number box by its text, a composite control (a number beside a slider) by the
+  // text typed into it.
   bool set(const QString& name, const QString& value, QString* error = nullptr);
-  // Presses the button of that objectName.
+  // Presses the button, or the tool-bar action, of that objectName.
   bool click(const QString& name, QString* error = nullptr);
+  // Presses the Stop of the command window or of a shown window it owns (the button "stopButton", or
+  // one captioned "Stop"); false when none is shown and enabled, that is when nothing runs that can
+  // be stopped.
+  bool pressstop();
 
 private:
   scopedcapture capture_;
   std::unique_ptr<TmainForm> main_;
+  // The windows control searches, in that order.
+  QList<QWidget*> searchedwindows() const;
+  // "the window "TITLE" has no KIND "NAME"".
+  QString missing(const QString& kind, const QString& name) const;
+
   QPointer<QWidget> window_;
   bool placeholders_ = false;
+  bool confined_ = false;
 };
 
 // Changes the control w (of that objectName) as workbench::set does; false, with the reason in
@@ -119,9 +137,13 @@ std::vector<double> matrixcolumn(const Tmyarray& a, int j);
 // ended by a line end, then the labels.
 QString resultstext(QWidget* window);
 // The values the window shows outside its grids and reports: "## label NAME" and the text of every
-// named label, line edit, spin box and read-only text visible on the window or its current tabs, in
-// the order they were made, each ended by a line end.
+// named label, line edit, spin box and read-only text the window shows on any of its tabs, in the
+// order they were made, each ended by a line end. One on a tab is named after its tab, as
+// "## label TAB/NAME" (TAB the tab's caption; "OUTER/INNER/NAME" on a tab within a tab).
 QString labelstext(QWidget* window);
+// The script output window as text: "## text Memo1" and the lines the scripts wrote, then its
+// table and labels as resultstext gives them.
+QString scriptoutputtext(QWidget* outputwindow);
 
 // The graphs of a command window (its paint boxes, not those of other windows), each by its
 // objectName, "graph" and its number for one without a name.
@@ -133,6 +155,9 @@ QList<std::pair<QString, Tview3d*>> windowviews(QWidget* window);
 // is written where nothing renders OpenGL. A name that two of them bear gets "_2", "_3" on the later
 // ones. False with the messages of those that could not be written in error.
 bool writegraphs(QWidget* window, const QString& dir, QString* error = nullptr,
+                 exportformat format = exportformat::svg);
+// The same for the graphs of several windows into one folder, a name repeated among them numbered.
+bool writegraphs(const QList<QWidget*>& windows, const QString& dir, QString* error = nullptr,
                  exportformat format = exportformat::svg);
 
 }  // namespace lumo::test

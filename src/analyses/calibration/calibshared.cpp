@@ -81,7 +81,16 @@ bool checkcalibinput(Tmyarray& a, calibvariant variant, Tcalibsizes& sizes) {
     for (int i = 1; i <= rows; ++i) {
       double s = 0;
       for (int k = 2; k <= ntax + 1; ++k)
-        if (!ismissing(a.arr[i][k])) s += a.arr[i][k];
+        if (!ismissing(a.arr[i][k])) {
+          // A negative share has no meaning in the dissimilarities (square roots, logarithms).
+          if (a.arr[i][k] < 0) {
+            showerror(QStringLiteral("Row ") + a.rownames.value(i - 1) + QStringLiteral(", column ") +
+                      a.colnames.value(k - 1) + QStringLiteral(": negative abundance (") +
+                      formatnumber(a.arr[i][k], 15) + QStringLiteral("); abundances must be 0 or more"));
+            return false;
+          }
+          s += a.arr[i][k];
+        }
       if (s == 0) {
         showerror(QStringLiteral("Row ") + a.rownames.value(i - 1) +
                   QStringLiteral(" has sum zero - please remove"));

@@ -199,7 +199,8 @@ void matrecon(const Tmatoptions& o, const TarrayDD& dist, const TarrayD& modenv,
   TarrayD d(Mmod + 1), idx(Mmod + 1);
   // Without the target the candidates end one place earlier; the copy the shift leaves at the end
   // is not one of them.
-  const int last = leaveout ? std::min(o.nretain, Mmod - 1) : o.nretain;
+  // A training set smaller than N analogs gives every sample it has.
+  const int last = leaveout ? std::min(o.nretain, Mmod - 1) : std::min(o.nretain, Mmod);
   for (int p = 1; p <= Mpal; ++p) {
     if (ontarget) ontarget(p);
     for (int i = 1; i <= Mmod; ++i) {

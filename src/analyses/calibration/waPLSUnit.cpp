@@ -55,9 +55,8 @@ double computepls(const TarrayDD& a, int nmod, int npal, int ntax, int crossval,
         s += y[k] * u[k];
       r[j] = s / t.R[j];
     }
-    // The new sample scores are made uncorrelated with the earlier ones; the taxon scores take the
-    // same step, so that they still give the sample scores by weighted averaging and the taxon
-    // coefficients reproduce the fitted values.
+    // The new sample scores are made uncorrelated with the earlier ones, each earlier component as
+    // stored; the taxon scores stay the weighted averages of the step above.
     for (int h = 1; h < c; ++h) {
       const double* rh = allr[h];
       double f = 0;
@@ -66,9 +65,6 @@ double computepls(const TarrayDD& a, int nmod, int npal, int ntax, int crossval,
       f /= T;
       for (int j = 1; j <= n; ++j)
         r[j] -= f * rh[j];
-      const double* uh = allu[h];
-      for (int k = 1; k <= ntax; ++k)
-        u[k] -= f * uh[k];
     }
     for (int j = 1; j <= n; ++j)
       allr[c][j] = r[j];

@@ -102,7 +102,7 @@ clusterbitmap clusterbitmapsize(bool twoway, bool rotated, bool bigdata, int M, 
   return b;
 }
 
-std::string clustertreetext(const linkage::nodetype* root, int bootn) {
+std::string clustertreetext(const linkage::nodetype* root, int bootn, std::vector<std::string>& names) {
   std::string out;
   if (!root) return out;
   // An explicit stack in place of recursion: stage 0 opens a node, 1 goes right, 2 closes it.
@@ -116,8 +116,7 @@ std::string clustertreetext(const linkage::nodetype* root, int bootn) {
     const frame f = stack.back();
     const linkage::nodetype* n = f.node;
     if (!n->left) {
-      out += nexusname(QString::fromStdString(n->name)).toStdString() + ':' +
-             nexuslength(n->level - f.parentlevel);
+      out += nexustreeleaf(names, n->name) + ':' + nexuslength(n->level - f.parentlevel);
       stack.pop_back();
     } else if (f.stage == 0) {
       out += '(';
@@ -931,7 +930,8 @@ void TclusterForm::FormResize() {
 
 void TclusterForm::saveButtonClick() {
   if (errflag == 1 || !root) return;
-  savetreenexus([this] { return clustertreetext(root, bootn); });
+  savetreenexus([this](std::vector<std::string>& names) { return clustertreetext(root, bootn, names); },
+                true);
 }
 
 void TclusterForm::savematButtonClick() {

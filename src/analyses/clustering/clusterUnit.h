@@ -43,8 +43,9 @@ clusterbitmap clusterbitmapsize(bool twoway, bool rotated, bool bigdata, int M, 
                                 double maxrlabelwidth, int boxwidth, int boxheight, double fontsize);
 
 // The row tree as a NEXUS tree text: each branch its level less its parent's (the root's 0), the
-// supports after ")" when bootn is at least 1.
-std::string clustertreetext(const linkage::nodetype* root, int bootn);
+// supports after ")" when bootn is at least 1. Leaves are written as numbers, their names appended to
+// names in the same order, for the file's translate table.
+std::string clustertreetext(const linkage::nodetype* root, int bootn, std::vector<std::string>& names);
 
 class TclusterForm : public QWidget {
   Q_OBJECT

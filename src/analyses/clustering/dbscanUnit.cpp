@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -19,6 +20,7 @@
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
 #include "app/numberbox.h"
+#include "app/pooltask.h"
 #include "app/resultgrid.h"
 #include "app/windoworder.h"
 #include "app/windowparts.h"
@@ -86,7 +88,10 @@ TdbscanForm::TdbscanForm(QWidget* owner) : QWidget(owner, Qt::Window) {
 
   bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("dbscan.html"));
   bottomPanel->copyhandler = [this] { copyshownresult(Layout1, {PaintBox1}); };
+  TMSFMXProgressBar1 = bottomPanel->progressbar(QStringLiteral("TMSFMXProgressBar1"));
   placecontent(this, Layout1, bottomPanel);
+  task_ = std::make_unique<Tpooltask>(this, processing, TMSFMXProgressBar1);
+  task_->addstopbutton();
 
   connect(corrCombo, &QComboBox::currentIndexChanged, this, &TdbscanForm::corrComboChange);
   connect(computeButton, &QPushButton::clicked, this, &TdbscanForm::computeButtonClick);
@@ -100,6 +105,8 @@ TdbscanForm::~TdbscanForm() {
 void TdbscanForm::execute() {
   TmainForm* main = mainForm();
   if (!main) return;
+  // A run on the copy being replaced ends first; its results belong to the rows it had.
+  if (task_->running()) task_->stop();
   // A refused selection leaves the window with the copy it has, so "Compute" still clusters it.
   if (!main->replacearray(arr, false)) return;
   m = arr->numrows;
@@ -121,7 +128,8 @@ double TdbscanForm::maxdist() {
   double largest = 0;
   runguarded(
       [&] {
-        const std::unique_ptr<Tdistancerows> d = groupdistancerows(*arr, corrCombo->currentIndex(), this, cmat);
+        const std::unique_ptr<Tdistancerows> d =
+            groupdistancerows(*arr, corrCombo->currentIndex(), this, cmat);
         if (!d) return;
         largest = -2147483647.0;
         std::vector<double> buffer;
@@ -140,22 +148,50 @@ void TdbscanForm::corrComboChange() {
   epsilonNumberBox->setvalue(0.1 * maxdist());
 }
 
+namespace dbscanunit {
+
+// What one run reads and makes, held by the task so that nothing of the window is touched from it.
+struct Trun {
+  Tmyarray data;
+  TarrayDD storage;
+  std::unique_ptr<Tdistancerows> rows;
+  TarrayI labels;
+  TarrayD kdist;
+  std::int32_t clusters = 0;
+};
+
+}  // namespace dbscanunit
+
 void TdbscanForm::compute() {
   if (!arr) return;
+  auto run = std::make_shared<dbscanunit::Trun>();
   runguarded(
-      [this] {
-        const std::unique_ptr<Tdistancerows> d = groupdistancerows(*arr, corrCombo->currentIndex(), this, cmat);
-        if (!d) return;
+      [this, run] {
+        run->data = *arr;
+        run->rows = groupdistancerows(run->data, corrCombo->currentIndex(), this, run->storage);
+        if (!run->rows) return;
         const double eps = epsilonNumberBox->value();
         const std::int32_t minpts = minptsNumber->value();
-        TarrayI labels;
-        c = dbscan(*d, eps, minpts, labels);
-        const auto noise = std::count(labels.data() + 1, labels.data() + m + 1, -1);
-        clustersLabel->setText(QString::number(c));
-        noiseLabel->setText(QString::number(noise));
-        fillgrid(labels);
-        kdistvec = kdistances(*d, minpts);
-        columnsplot();
+        task_->start(
+            {computeButton},
+            [run, eps, minpts](Ttaskcontrol& control) {
+              // One bar: the clustering to 60 %, the k-distances the rest.
+              run->clusters = dbscan(*run->rows, eps, minpts, run->labels,
+                                     [&](double done, double total) { control.step(0.6 * done / total, 1); });
+              run->kdist = kdistances(*run->rows, minpts, [&](double done, double total) {
+                control.step(0.6 + 0.4 * done / total, 1);
+              });
+            },
+            [this, run](bool completed) {
+              if (!completed) return;
+              c = run->clusters;
+              const auto noise = std::count(run->labels.data() + 1, run->labels.data() + m + 1, -1);
+              clustersLabel->setText(QString::number(c));
+              noiseLabel->setText(QString::number(noise));
+              fillgrid(run->labels);
+              kdistvec = std::move(run->kdist);
+              columnsplot();
+            });
       },
       {}, fpcheck::off);
 }

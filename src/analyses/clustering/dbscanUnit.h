@@ -5,12 +5,14 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 
 #include "numlib/arrays.h"
 #include "sheet/selectioncopy.h"
 
 class QComboBox;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
@@ -20,6 +22,7 @@ namespace lumo {
 class Tbottompanel;
 class Tgraphbox;
 class Tnumberbox;
+class Tpooltask;
 class Tresultgrid;
 
 class TdbscanForm : public QWidget {
@@ -35,7 +38,9 @@ public:
   // could not be computed.
   double maxdist();
   // Distances, clusters, the table, the k-distances and their graph; the earlier results stay when
-  // the distances fail.
+  // the distances fail or the run is stopped. The clustering and the k-distances run as a
+  // background task ("Mixed" asks for its indices, and the indices without a row-by-row form make
+  // their matrix, on the window's thread first).
   void compute();
   void fillgrid(const TarrayI& labels);
   void columnsplot();
@@ -60,9 +65,12 @@ public:
   QLabel *clustersLabel, *noiseLabel;
   Tgraphbox* PaintBox1;
   Tbottompanel* bottomPanel;
+  QProgressBar* TMSFMXProgressBar1;
+  bool processing = false;
 
 private:
   bool graphmade_ = false;
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
 };
 
 }  // namespace lumo

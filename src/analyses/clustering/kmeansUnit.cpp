@@ -6,6 +6,8 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 #include "analyses/clustering/silhouette.h"
 #include "app/commandguard.h"
@@ -80,6 +82,17 @@ void TkmeansForm::execute() {
   m->freearray(arr);
   arr = std::move(temp);
   meansubstitute(arr->arr);
+  // The partition and the silhouette do not change with the scale, but squared differences of
+  // values near 1e-300 underflow to 0: the data are divided by a power of two near their largest
+  // magnitude (exactly), and the sums of squares shown multiplied back.
+  double largest = 0;
+  for (std::int32_t r = 1; r <= arr->numrows; ++r)
+    for (std::int32_t i = 1; i <= arr->numcolumns; ++i)
+      largest = std::max(largest, std::fabs(arr->arr.at(r, i)));
+  unit = largest > 0 && std::isfinite(largest) ? std::ldexp(1.0, std::ilogb(largest)) : 1;
+  for (std::int32_t r = 1; r <= arr->numrows; ++r)
+    for (std::int32_t i = 1; i <= arr->numcolumns; ++i)
+      arr->arr.at(r, i) /= unit;
   computeButton->setEnabled(seedCombo->currentIndex() == 0);
   n = arr->numrows;
   d = arr->numcolumns;
@@ -130,8 +143,9 @@ void TkmeansForm::run() {
     // Every row's width needs its distance to every other row: time in the square of the rows.
     static_assert(maxsilhouetterows == 10000, "the note names the limit");
     silhouette->clearsilhouette(
-        silLabel, QStringLiteral("The silhouette is not computed for more than 10,000 rows: its time grows with "
-                                 "the square of the number of rows"));
+        silLabel,
+        QStringLiteral("The silhouette is not computed for more than 10,000 rows: its time grows with "
+                       "the square of the number of rows"));
   }
   fillgrid();
   if (n <= maxsilhouetterows) silhouette->plotsilhouette();
@@ -151,7 +165,7 @@ void TkmeansForm::compute() {
 
 void TkmeansForm::fillgrid() {
   frame.fillgrid(arr->rownames, c, n);
-  wgssLabel->setText(num(wgss));
+  wgssLabel->setText(num(wgss * unit * unit));
   if (nc == 1) {
     fLabel->setText(QStringLiteral("0"));
     varLabel->setText(QStringLiteral("0"));

@@ -47,6 +47,7 @@ public:
   TarrayI c;          // cluster of each row
   TarrayI startrows;  // the rows drawn as initial centres
   double wgss = 0, totss = 0;
+  double unit = 1;  // arr holds the selection divided by this power of two
 
   Tpartitionframe frame;
   QTabWidget* TabControl1;

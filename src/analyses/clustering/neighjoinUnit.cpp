@@ -46,7 +46,7 @@ enum index { mixedindex = 22, usersimilarity = 23, userdistance = 24 };
 
 }  // namespace
 
-std::string neighjointreetext(const nj::nodetype* root) {
+std::string neighjointreetext(const nj::nodetype* root, std::vector<std::string>& names) {
   std::string out;
   if (!root) return out;
   // An explicit stack in place of recursion: stage 0 opens a node, 1 goes right, 2 closes it.
@@ -60,7 +60,7 @@ std::string neighjointreetext(const nj::nodetype* root) {
     frame& f = stack.back();
     const nj::nodetype* n = f.node;
     if (!n->left) {
-      out += nexusname(QString::fromStdString(n->name)).toStdString() + ':' + nexuslength(f.length);
+      out += nexustreeleaf(names, n->name) + ':' + nexuslength(f.length);
       stack.pop_back();
     } else if (f.stage == 0) {
       out += '(';
@@ -325,7 +325,7 @@ void TneighjoinForm::flipCheckChange() {
 
 void TneighjoinForm::saveButtonClick() {
   if (!root) return;
-  savetreenexus([this] { return neighjointreetext(root); });
+  savetreenexus([this](std::vector<std::string>& names) { return neighjointreetext(root, names); }, false);
 }
 
 void TneighjoinForm::addcollectionButtonClick() {

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "numlib/arrays.h"
 #include "numlib/neighjoin.h"
@@ -25,9 +26,10 @@ class Tnumberbox;
 class Tzoomgraphbox;
 struct grcontext;
 
-// The tree as the NEXUS file's tree text, from the root, whose own length is 0: names as they
-// stand, the lengths of the tree file, no supports.
-std::string neighjointreetext(const nj::nodetype* root);
+// The tree as the NEXUS file's tree text, from the root, whose own length is 0: leaves as numbers
+// with their names appended to names (the file's translate table), the lengths of the tree file,
+// no supports.
+std::string neighjointreetext(const nj::nodetype* root, std::vector<std::string>& names);
 
 class TneighjoinForm : public QWidget {
   Q_OBJECT

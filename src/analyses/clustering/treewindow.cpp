@@ -89,10 +89,13 @@ void fittreebitmap(QWidget* window, QScrollArea* box, Tzoomgraphbox* graph, grco
   graph->replot();
 }
 
-void savetreenexus(const std::function<std::string()>& text) {
+void savetreenexus(const std::function<std::string(std::vector<std::string>&)>& text, bool rooted) {
   const QString filename = platform::getsavefilename(QStringLiteral("Save Nexus"), QString());
   if (filename.isEmpty()) return;
-  if (const QString error = savenexustree(filename, text()); !error.isEmpty()) platform::showerror(error);
+  std::vector<std::string> names;
+  const std::string tree = text(names);
+  if (const QString error = savenexustree(filename, names, tree, rooted); !error.isEmpty())
+    platform::showerror(error);
 }
 
 }  // namespace lumo

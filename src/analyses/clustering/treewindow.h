@@ -6,6 +6,7 @@
 #include <QSize>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "graph/grcontext.h"
 #include "sheet/selectioncopy.h"
@@ -48,7 +49,8 @@ void fittreebitmap(QWidget* window, QScrollArea* box, Tzoomgraphbox* graph, grco
                    bool rotated, bool bigdata, int M, int N, double maxqlabelwidth, double maxrlabelwidth,
                    double zoom);
 
-// The tree, as text asks it, to a Nexus file the user names.
-void savetreenexus(const std::function<std::string()>& text);
+// The tree, as text writes it (its leaves numbered, their names added to the list given), to a
+// Nexus file the user names; rooted marks it so.
+void savetreenexus(const std::function<std::string(std::vector<std::string>&)>& text, bool rooted);
 
 }  // namespace lumo

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,15 +17,15 @@
 
 #include "analyses/common/plotframe.h"
 #include "app/bottompanel.h"
-#include "app/busyguard.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
+#include "app/pooltask.h"
+#include "app/reporttext.h"
 #include "app/resultgrid.h"
 #include "app/windoworder.h"
 #include "app/windowparts.h"
-#include "app/reporttext.h"
-#include "graph/grareas.h"
 #include "graph/graphbox.h"
+#include "graph/grareas.h"
 #include "graph/grbuilders.h"
 #include "graph/grlines.h"
 #include "graph/grscale.h"
@@ -54,8 +53,9 @@ void addcaptioned(QWidget* parent, QVBoxLayout* layout, const char* caption, QWi
 }  // namespace
 
 TchangepointForm::TchangepointForm(QWidget* owner) : QWidget(owner, Qt::Window) {
-  Tplotframe f = maketabbedplotframe(this, QStringLiteral("changepointForm"), QStringLiteral("Change-point model"),
-                                     640, 500, QStringLiteral("Plot"), QStringLiteral("changepoint.html"));
+  Tplotframe f =
+      maketabbedplotframe(this, QStringLiteral("changepointForm"), QStringLiteral("Change-point model"), 640,
+                          500, QStringLiteral("Plot"), QStringLiteral("changepoint.html"));
   TabControl1 = f.tabs;
   PaintBox1 = f.PaintBox1;
   PaintBox1->setMinimumSize(440, 406);
@@ -96,6 +96,8 @@ TchangepointForm::TchangepointForm(QWidget* owner) : QWidget(owner, Qt::Window) 
   TMSFMXGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   TMSFMXProgressBar1 = bottomPanel->progressbar(QStringLiteral("TMSFMXProgressBar1"));
   TMSFMXProgressBar1->setTextVisible(false);
+  task_ = std::make_unique<Tpooltask>(this, processing, TMSFMXProgressBar1);
+  task_->addstopbutton();
 
   PaintBox1->graph()->plotcallback = [this] { columnsplot(); };
   connect(computeButton, &QPushButton::clicked, this, &TchangepointForm::compute);
@@ -110,14 +112,15 @@ TchangepointForm::TchangepointForm(QWidget* owner) : QWidget(owner, Qt::Window) 
 }
 
 TchangepointForm::~TchangepointForm() {
+  task_.reset();
   PaintBox1->graph()->plotcallback = nullptr;
   if (arr && mainForm()) mainForm()->freearray(arr);
 }
 
 void TchangepointForm::execute() {
   computed = false;
-  // The sampler lets events run: a new copy now would be replaced under it.
-  if (processing) return;
+  // A run on the old selection shows nothing once the new one is taken.
+  task_->stop();
   TmainForm* m = mainForm();
   TmyarrayP copy;
   if (!m->getarray(copy, false)) return;
@@ -142,7 +145,7 @@ void TchangepointForm::execute() {
 }
 
 void TchangepointForm::compute() {
-  if (processing || !arr) return;
+  if (!arr) return;
   // The box's text as typed: below the box's minimum it is refused here.
   bool ok = false;
   const double typed = nsimNumber->cleanText().trimmed().toDouble(&ok);
@@ -152,22 +155,24 @@ void TchangepointForm::compute() {
     return;
   }
   const int iterations = static_cast<int>(std::min<long long>(nsims, nsimNumber->maximum()));
-  Tbusyguard busy(this, processing, {bottomPanel->closeButton, computeButton}, TMSFMXProgressBar1);
-  Tchangepoints next;
-  const bool ran = runguarded(
-      [&] {
-        computechangepoint(arr->arr, R, C, npointsNumber->value(), iterations, next, [&](int t) {
-          TMSFMXProgressBar1->setValue(static_cast<int>(100LL * t / iterations));
-          if (t % 10000 == 0) QCoreApplication::processEvents();
-        });
+  // The sampler runs as the task on its own copy of the block, which a new selection replaces;
+  // a compute meanwhile starts a run in place of the current one.
+  auto next = std::make_shared<Tchangepoints>();
+  task_->start(
+      {},
+      [next, block = arr->arr, R = R, C = C, maxchp = npointsNumber->value(),
+       iterations](Ttaskcontrol& control) {
+        computechangepoint(block, R, C, maxchp, iterations, *next,
+                           [&control, iterations](int t) { control.step(t, iterations); });
       },
-      {}, fpcheck::off);
-  if (!ran) return;
-  res = std::move(next);
-  computed = true;
-  nLabel->setText(formatnumber(res.avchp, 3));
-  columnsplot();
-  filltable();
+      [this, next](bool completed) {
+        if (!completed) return;
+        res = std::move(*next);
+        computed = true;
+        nLabel->setText(formatnumber(res.avchp, 3));
+        columnsplot();
+        filltable();
+      });
 }
 
 void TchangepointForm::columnsplot() {
@@ -194,7 +199,8 @@ void TchangepointForm::columnsplot() {
     autoscale(grc, false, true);
   } else {
     const QString position = QStringLiteral("Position");
-    const QString value = cpRadio->isChecked() ? QStringLiteral("Change points (%)") : varComboBox->currentText();
+    const QString value =
+        cpRadio->isChecked() ? QStringLiteral("Change points (%)") : varComboBox->currentText();
     grc->xlabeltext = flip ? value : position;
     grc->ylabeltext = flip ? position : value;
     if (cpRadio->isChecked()) {

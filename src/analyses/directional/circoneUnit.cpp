@@ -175,6 +175,10 @@ void TcirconeForm::execute() {
   // A column of texts holds no angles.
   if (c.datatype == QLatin1String("String") || c.n < 1)
     return fail(QStringLiteral("No valid data in column ") + c.name);
+  // One angle has no spread to test: the tests would give p values for nothing.
+  if (c.n < 2)
+    return fail(QStringLiteral("Column \"") + c.name +
+                QStringLiteral("\" holds one angle; at least 2 required"));
   column = &c;
   PaintBox1->graph()->title = c.name;
   recompute();

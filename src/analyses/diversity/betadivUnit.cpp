@@ -103,13 +103,14 @@ void TbetadivForm::pairwise() {
   Tresultupdate bracket(grid);
   grid.clearcells();
   grid.setsize(M + 1, M + 1);
+  const std::vector<Tbetadiversity> pairs = pairbetadiversities(arr->arr, N, M);
   for (int i = 1; i <= M; ++i) {
     grid.Cells(0, i) = arr->colnames.value(i - 1);
     grid.Cells(i, 0) = arr->colnames.value(i - 1);
     grid.Cells(i, i) = QStringLiteral("0");
     for (int j = 1; j < i; ++j) {
       // Without a presence in either sample every index is undefined: "NA".
-      const QString v = g5(betadiversity(arr->arr, N, {i, j}).value[index]);
+      const QString v = g5(pairs[static_cast<std::size_t>((i - 1) * M + (j - 1))].value[index]);
       grid.Cells(i, j) = v;
       grid.Cells(j, i) = v;
     }

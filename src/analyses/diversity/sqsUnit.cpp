@@ -7,10 +7,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "app/bottompanel.h"
-#include "app/commandguard.h"
 #include "app/mainUnit.h"
+#include "app/pooltask.h"
 #include "app/reporttext.h"
 #include "app/resultgrid.h"
 #include "app/windoworder.h"
@@ -57,11 +59,15 @@ TsqsForm::TsqsForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   layout->addWidget(options);
 
   bottomPanel = new Tbottompanel(this, content, QStringLiteral("sqs.html"));
+  ProgressBar1 = bottomPanel->progressbar(QStringLiteral("ProgressBar1"));
   placecontent(this, content, bottomPanel);
+  task_ = std::make_unique<Tpooltask>(this, processing, ProgressBar1);
+  task_->addstopbutton();
   connect(computeButton, &QPushButton::clicked, this, &TsqsForm::compute);
 }
 
 TsqsForm::~TsqsForm() {
+  task_.reset();
   if (columns && mainForm()) mainForm()->freecolumns(columns);
 }
 
@@ -95,6 +101,36 @@ void TsqsForm::compute() {
   o.ignoresingletons = singletonCheck->isChecked();
   o.ignoredominant = dominantCheck->isChecked();
 
+  // The trials of all columns are the task's; the table and its messages wait for the hand-over,
+  // which fills the columns up to the first that cannot be subsampled, as a run in turn would.
+  struct Tcolumnresult {
+    QString name;
+    Tsqsresult r;
+  };
+  auto results = std::make_shared<std::vector<Tcolumnresult>>();
+  // The task reads its own copy of the counts: a new selection replaces the window's meanwhile.
+  std::vector<std::pair<QString, TarrayD>> counts;
+  for (const TcolumnP& column : columns->columnlist)
+    counts.emplace_back(column->name, column->vec);
+  task_->start(
+      {},
+      [results, counts = std::move(counts), o](Ttaskcontrol& control) {
+        const auto n = static_cast<double>(counts.size());
+        for (std::size_t k = 0; k < counts.size(); ++k) {
+          const Tsqsresult r = shareholderquorum(counts[k].second, o, [&](double t, double trials) {
+            control.step(static_cast<double>(k) + t / trials, n);
+          });
+          results->push_back({counts[k].first, r});
+          if (r.status == sqsstatus::allsingletons || r.status == sqsstatus::quotatoolarge) break;
+        }
+      },
+      [this, results](bool completed) {
+        if (completed) filltable(*results);
+      });
+}
+
+template <class Results>
+void TsqsForm::filltable(const Results& results) {
   Tresultgrid& grid = *sqsGrid;
   Tresultupdate bracket(grid);
   grid.clearcells();
@@ -103,30 +139,26 @@ void TsqsForm::compute() {
   grid.Cells(0, 2) = QStringLiteral("S_obs");
   grid.Cells(0, 3) = QStringLiteral("Good\u00B4s u");
   grid.Cells(0, 4) = QStringLiteral("S_SQS");
-  runguarded(
-      [&] {
-        for (int k = 1; k <= ncols; ++k) {
-          const Tcolumn& column = *columns->columnlist.at(k - 1);
-          grid.Cells(k, 0) = column.name;
-          const Tsqsresult r = shareholderquorum(column.vec, o);
-          grid.Cells(k, 1) = QString::number(r.N);
-          grid.Cells(k, 2) = QString::number(r.S);
-          // Without individuals there is no coverage and nothing to draw.
-          if (r.status == sqsstatus::empty) continue;
-          // With every individual left out as dominant u has no value either.
-          if (std::isfinite(r.u)) grid.Cells(k, 3) = formatnumber(r.u, 4);
-          if (r.status == sqsstatus::allsingletons) {
-            platform::showerror(QStringLiteral("Coverage is zero because all taxa are singletons"));
-            return;
-          }
-          if (r.status == sqsstatus::quotatoolarge) {
-            platform::showerror(QStringLiteral("SQS quota is too large relative to the estimated coverage"));
-            return;
-          }
-          grid.Cells(k, 4) = formatnumber(r.sqs, 4);
-        }
-      },
-      {}, fpcheck::off);
+  for (std::size_t c = 0; c < results.size(); ++c) {
+    const int k = static_cast<int>(c) + 1;
+    const Tsqsresult& r = results[c].r;
+    grid.Cells(k, 0) = results[c].name;
+    grid.Cells(k, 1) = QString::number(r.N);
+    grid.Cells(k, 2) = QString::number(r.S);
+    // Without individuals there is no coverage and nothing to draw.
+    if (r.status == sqsstatus::empty) continue;
+    // With every individual left out as dominant u has no value either.
+    if (std::isfinite(r.u)) grid.Cells(k, 3) = formatnumber(r.u, 4);
+    if (r.status == sqsstatus::allsingletons) {
+      platform::showerror(QStringLiteral("Coverage is zero because all taxa are singletons"));
+      return;
+    }
+    if (r.status == sqsstatus::quotatoolarge) {
+      platform::showerror(QStringLiteral("SQS quota is too large relative to the estimated coverage"));
+      return;
+    }
+    grid.Cells(k, 4) = formatnumber(r.sqs, 4);
+  }
 }
 
 }  // namespace lumo

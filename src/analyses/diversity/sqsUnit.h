@@ -4,16 +4,19 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 
 #include "sheet/selectioncopy.h"
 
 class QCheckBox;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 
 namespace lumo {
 
 class Tbottompanel;
+class Tpooltask;
 class Tresultgrid;
 
 class TsqsForm : public QWidget {
@@ -24,7 +27,8 @@ public:
 
   // Takes a copy of the selection and computes; the window is shown even when compute stopped.
   void execute();
-  // The table from the kept copy with the options as they stand and new random draws.
+  // The table from the kept copy with the options as they stand and new random draws, computed as
+  // a background task that a new compute replaces.
   void compute();
 
   TcolumnsP columns;
@@ -34,6 +38,14 @@ public:
   QCheckBox *singletonCheck, *dominantCheck;
   QPushButton* computeButton;
   Tbottompanel* bottomPanel;
+  QProgressBar* ProgressBar1;
+  bool processing = false;
+
+private:
+  template <class Results>
+  void filltable(const Results& results);
+
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
 };
 
 }  // namespace lumo

@@ -14,8 +14,8 @@
 #include <cmath>
 #include <vector>
 
-#include "analyses/multitests/permpairs.h"
 #include "analyses/common/plotframe.h"
+#include "analyses/multitests/permpairs.h"
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
@@ -75,7 +75,7 @@ TanosimForm::TanosimForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   TMSFMXProgressBar1 = bottomPanel->progressbar(QStringLiteral("TMSFMXProgressBar1"));
   placecontent(this, Layout1, bottomPanel);
   task_ = std::make_unique<Tpooltask>(this, processing, TMSFMXProgressBar1);
-  task_->addstopbutton();
+  showstopped(task_->addstopbutton(), TMSFMXHTMLText1);
 
   grc = PaintBox1->graph();
   grc->axes = true;

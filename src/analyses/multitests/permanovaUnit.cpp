@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "analyses/common/distancebyindex.h"
 #include "analyses/multitests/permpairs.h"
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
@@ -23,6 +24,7 @@
 #include "app/reportview.h"
 #include "app/resultgrid.h"
 #include "app/windowparts.h"
+#include "numlib/distanceprogress.h"
 #include "numlib/distances.h"
 #include "numlib/numtext.h"
 #include "numlib/permtests.h"
@@ -47,6 +49,8 @@ void square(TarrayDD& d, int n) {
 
 // What one run reads and makes, held by the task so that nothing of the window is touched from it.
 struct permanovarun {
+  Tmyarray data;  // the selection, for distances the task takes itself
+  bool failed = false;
   TarrayDD D;  // the squared distances of all rows
   TarrayI g, groupn;
   std::vector<Tpairblock> blocks;
@@ -92,7 +96,7 @@ TpermanovaForm::TpermanovaForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   TMSFMXProgressBar1 = bottomPanel->progressbar(QStringLiteral("TMSFMXProgressBar1"));
   placecontent(this, Layout1, bottomPanel);
   task_ = std::make_unique<Tpooltask>(this, processing, TMSFMXProgressBar1);
-  task_->addstopbutton();
+  showstopped(task_->addstopbutton(), TMSFMXHTMLText1);
 
   bottomPanel->copyhandler = [this] { copyButtonClick(); };
   connect(recomputeButton, &QPushButton::clicked, this, &TpermanovaForm::compute);
@@ -134,33 +138,63 @@ void TpermanovaForm::compute() {
       }
   const int k = pg, n = M;
   auto run = std::make_shared<permanovarun>();
-  // The distances are taken here, where "Mixed" can ask for its indices; the permutations, the
-  // long part, run as the task.
+  // "Mixed" asks its user for its indices, so its distances are taken here; every other index's
+  // distances, and the permutations, run as the task.
+  const bool asked = distancelabels().at(static_cast<std::size_t>(index)) == "Mixed";
   runguarded(
       [&] {
-        if (!groupdistances(*arr, index, this, run->D)) return;
-        square(run->D, n);
         run->g = g0;
         run->groupn = groupn;
-        run->blocks = grouppairblocks(*arr, g0, k, index, this);
-        for (Tpairblock& b : run->blocks)
-          square(b.d, b.n);
+        if (asked) {
+          if (!groupdistances(*arr, index, this, run->D)) return;
+          run->blocks = grouppairblocks(*arr, g0, k, index, this);
+        } else {
+          run->data = *arr;
+        }
         resetpairs(run->pairs, k);
         task_->start(
             {},
-            [run, P, n, k, repeated](Ttaskcontrol& control) {
-              // One bar for the whole run: the permutations of the test and of every pair.
+            [run, P, n, k, repeated, index, asked](Ttaskcontrol& control) {
+              // One bar for the whole run: the distances to 10 %, those of the pairs to 20 %, then the
+              // permutations of the test and of every pair.
+              if (!asked) {
+                const Tmyarray& a = run->data;
+                const Tdistanceprogress scope(
+                    [&control](double done, double total) { control.step(0.1 * done, total); });
+                run->D = TarrayDD(a.numrows + 1, a.numrows + 1, 0.0);
+                if (!distancebyindex(index, a.arr, a.numrows, a.numcolumns, a.datatypes, nullptr, run->D)) {
+                  run->failed = true;
+                  return;
+                }
+              }
+              if (!asked) {
+                const double pairs = k * (k - 1) / 2.0;
+                int pair = 0;
+                const Tdistanceprogress scope([&](double done, double total) {
+                  control.step(0.1 + 0.1 * (pair + done / std::max(total, 1.0)) / pairs, 1);
+                });
+                forgrouppairs(run->data, run->g, k, index, nullptr,
+                              [&](int, int i, int j, TarrayDD& d, int m, TarrayI& h) {
+                                run->blocks.push_back({i, j, m, std::move(d), std::move(h)});
+                                ++pair;
+                              });
+                run->data = Tmyarray();
+              }
+              square(run->D, n);
+              for (Tpairblock& b : run->blocks)
+                square(b.d, b.n);
               const double perm = static_cast<double>(std::max<std::int64_t>(P, 0));
               const double total = perm * (static_cast<double>(run->blocks.size()) + 1);
+              auto permstep = [&](double done) { control.step(0.2 + 0.8 * done / std::max(total, 1.0), 1); };
               run->r = permanovatest(run->D, run->g, run->groupn, n, k, repeated, P,
-                                     [&](std::int64_t i) { control.step(static_cast<double>(i), total); });
+                                     [&](std::int64_t i) { permstep(static_cast<double>(i)); });
               if (run->r.zeroerror) return;
               for (std::size_t b = 0; b < run->blocks.size(); ++b) {
                 Tpairblock& pb = run->blocks[b];
                 const double offset = perm * (static_cast<double>(b) + 1);
                 const permanovaresult pr = permanovatest(
                     pb.d, pb.h, run->groupn, pb.n, 2, repeated, P,
-                    [&](std::int64_t i) { control.step(offset + static_cast<double>(i), total); },
+                    [&](std::int64_t i) { permstep(offset + static_cast<double>(i)); },
                     permutationscheme::transpositions);
                 // Without an error term the pair has no F and nothing to permute: p is 1.
                 if (pr.zeroerror)
@@ -172,15 +206,21 @@ void TpermanovaForm::compute() {
             },
             [this, run, P, repeated](bool completed) {
               if (!completed) return;
+              if (run->failed) {
+                platform::showerror(QStringLiteral("Error in distance computation"));
+                return;
+              }
               const permanovaresult& r = run->r;
               if (r.zeroerror) {
                 platform::showerror(QStringLiteral("Zero within-group sum of squares"));
                 return;
               }
               QString report = QStringLiteral("<b>PERMANOVA</b><br><br>");
-              report += permanovaunit::line(QStringLiteral("<b>Permutation <i>N</i>:</b>"), QString::number(P));
+              report +=
+                  permanovaunit::line(QStringLiteral("<b>Permutation <i>N</i>:</b>"), QString::number(P));
               report += permanovaunit::line(QStringLiteral("<b>Total sum of squares:</b>"), num(r.sst));
-              report += permanovaunit::line(QStringLiteral("<b>Within-group sum of squares:</b>"), num(r.ssw));
+              report +=
+                  permanovaunit::line(QStringLiteral("<b>Within-group sum of squares:</b>"), num(r.ssw));
               if (repeated)
                 report += permanovaunit::line(QStringLiteral("<b>Error sum of squares:</b>"), num(r.sse));
               report += permanovaunit::line(QStringLiteral("<b><i>F</i>:</b>"), num(r.F));

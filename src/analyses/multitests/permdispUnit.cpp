@@ -11,18 +11,18 @@
 #include <limits>
 #include <memory>
 
-#include "analyses/multitests/permpairs.h"
 #include "analyses/common/distancebyindex.h"
 #include "analyses/common/plotframe.h"
+#include "analyses/multitests/permpairs.h"
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
 #include "app/numberbox.h"
 #include "app/pooltask.h"
+#include "app/reporttext.h"
 #include "app/reportview.h"
 #include "app/resultgrid.h"
 #include "app/windowparts.h"
-#include "app/reporttext.h"
 #include "graph/graphbox.h"
 #include "graph/grboxplot.h"
 #include "graph/grcontext.h"
@@ -49,8 +49,8 @@ QString anovareport(const dispersionresult& r) {
        at(250, QStringLiteral("Mean square")) + at(350, QStringLiteral("<i>F</i>")) +
        at(450, QStringLiteral("<i>p</i> (same)")) + QStringLiteral("</b><br>");
   s += QStringLiteral("<b>Between groups:</b>") + at(120, formatnumber(a.ssb, 6)) +
-       at(210, QString::number(a.df1)) + at(250, formatnumber(a.msb, 6)) +
-       at(350, formatnumber(a.F, 4)) + at(450, formatnumber(r.p, 4)) + QStringLiteral("<br>");
+       at(210, QString::number(a.df1)) + at(250, formatnumber(a.msb, 6)) + at(350, formatnumber(a.F, 4)) +
+       at(450, formatnumber(r.p, 4)) + QStringLiteral("<br>");
   s += QStringLiteral("<b>Within groups:</b>") + at(120, formatnumber(a.ssw, 6)) +
        at(210, QString::number(a.df2)) + at(250, formatnumber(a.msw, 6)) + QStringLiteral("<br>");
   s += QStringLiteral("<b>Total:</b>") + at(120, formatnumber(a.ssb + a.ssw, 6)) +
@@ -79,7 +79,7 @@ TpermdispForm::TpermdispForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   TMSFMXProgressBar1 = bottomPanel->progressbar(QStringLiteral("TMSFMXProgressBar1"));
   placecontent(this, Layout1, bottomPanel);
   task_ = std::make_unique<Tpooltask>(this, processing, TMSFMXProgressBar1);
-  task_->addstopbutton();
+  showstopped(task_->addstopbutton(), TMSFMXHTMLText1);
 
   // The box plot's bitmap starts at 545 x 314; later it follows the paint box.
   PaintBox1->resize(545, 314);
@@ -173,8 +173,9 @@ void TpermdispForm::compute() {
               {
                 TarrayDD A = centreddistances(run->D, m, 2);
                 run->D = TarrayDD();
-                pcoeigen(A, m, d, v, nullptr,
-                         [&control](double done, double total) { control.step(0.1 + 0.7 * done / total, 1); });
+                pcoeigen(A, m, d, v, nullptr, [&control](double done, double total) {
+                  control.step(0.1 + 0.7 * done / total, 1);
+                });
               }
               const int axes = dispersionaxes(d, m, n);
               TarrayD distances = centroiddistances(v, d, m, axes, grouporg, k, groupn);

@@ -63,6 +63,12 @@ QComboBox* addpermutationpairscombo(const QString& name, const QString& statisti
   return combo;
 }
 
+void showstopped(QPushButton* stop, Treportview* report) {
+  QObject::connect(stop, &QPushButton::clicked, report, [report] {
+    if (report->text() == QStringLiteral("Computing ...")) report->settext(QStringLiteral("Stopped"));
+  });
+}
+
 std::vector<int> pairrows(const TarrayI& groups, int M, int i, int j) {
   std::vector<int> rows;
   for (int r = 1; r <= M; ++r)

@@ -33,6 +33,10 @@ QComboBox* addindexcombo(QWidget* parent);
 // and "Recompute"; the report is returned, the index box and the button handed back.
 Treportview* addsummarypage(QTabWidget* tabs, QWidget* count, QComboBox*& corrCombo, QPushButton*& recompute);
 
+// A report still waiting for its first result says "Stopped" once stop is pressed, so that a stopped
+// first run does not go on saying "Computing ...".
+void showstopped(QPushButton* stop, Treportview* report);
+
 // The pairwise grid's display choices, statistic the caption of the last ("R values").
 QComboBox* addpermutationpairscombo(const QString& name, const QString& statistic);
 

@@ -1,5 +1,7 @@
 #include "analyses/multitests/twowaypermanovaUnit.h"
 
+#include "analyses/multitests/permpairs.h"
+
 #include <QComboBox>
 #include <QPushButton>
 #include <memory>
@@ -41,7 +43,7 @@ TtwowaypermanovaForm::TtwowaypermanovaForm(QWidget* owner) : QWidget(owner, Qt::
   setuptwowaywindow(this, *this, QStringLiteral("twowaypermanovaForm"), QStringLiteral("Two-way PERMANOVA"),
                     QStringLiteral("permanova-twoway.html"), [this] { compute(); });
   task_ = std::make_unique<Tpooltask>(this, processing, TMSFMXProgressBar1);
-  task_->addstopbutton();
+  showstopped(task_->addstopbutton(), TMSFMXHTMLText1);
 }
 
 TtwowaypermanovaForm::~TtwowaypermanovaForm() { releasetwowaycopy(*this); }
@@ -131,16 +133,17 @@ void TtwowaypermanovaForm::compute() {
                   "<b>Source<ind x=\"100\">Sum of sqrs<ind x=\"180\">df<ind x=\"220\">Mean square<ind "
                   "x=\"320\"><i>F</i>"
                   "<ind x=\"400\"><i>p</i></b><br>");
-              report += tablerow(arr->group1name, {num(s.ssa, 6), QString::number(r.dfA), num(s.ssa / r.dfA, 5),
-                                                   num(r.FA, 5), num(r.pA, 5)});
-              report += tablerow(arr->group2name, {num(s.ssb, 6), QString::number(r.dfB), num(s.ssb / r.dfB, 5),
-                                                   num(r.FB, 5), num(r.pB, 6)});
+              report += tablerow(arr->group1name, {num(s.ssa, 6), QString::number(r.dfA),
+                                                   num(s.ssa / r.dfA, 5), num(r.FA, 5), num(r.pA, 5)});
+              report += tablerow(arr->group2name, {num(s.ssb, 6), QString::number(r.dfB),
+                                                   num(s.ssb / r.dfB, 5), num(r.FB, 5), num(r.pB, 6)});
               // An interaction without degrees of freedom (a 2 x 2 design with an empty cell) has no
               // test.
-              report += tablerow(QStringLiteral("Interaction"),
-                                 r.dfAB > 0 ? QStringList{num(s.ssab, 6), QString::number(r.dfAB),
-                                                          num(s.ssab / r.dfAB, 5), num(r.FAB, 5), num(r.pAB, 5)}
-                                            : QStringList{num(s.ssab, 6), QString::number(r.dfAB)});
+              report +=
+                  tablerow(QStringLiteral("Interaction"),
+                           r.dfAB > 0 ? QStringList{num(s.ssab, 6), QString::number(r.dfAB),
+                                                    num(s.ssab / r.dfAB, 5), num(r.FAB, 5), num(r.pAB, 5)}
+                                      : QStringList{num(s.ssab, 6), QString::number(r.dfAB)});
               report += tablerow(QStringLiteral("Residual"),
                                  {num(s.ssr, 6), QString::number(r.dfR), num(s.ssr / r.dfR, 5)});
               report += tablerow(QStringLiteral("Total"), {num(s.sst, 5), QString::number(M - 1)});

@@ -885,6 +885,7 @@ void TnmdsForm::plotplot() {
   const TarrayD& b = axes23 ? vec3 : vec2;
   constexpr Talphacolor purple = 0xFF800080;
   addpoints(grc, a, b, 1, arr->rowsymbols, arr->rownames, arr->rowcolors, false);
+  addgroupkey(grc, arr->group1nums, arr->group1names, arr->rowsymbols, arr->rowcolors);
   addlabels(grc, a, b, blue, arr->rownames, labelsCheck->isChecked(), false);
   if (ellipseCheck->isChecked()) addgroupellipses(grc, a, b, arr->group1nums, arr->rowcolors, false);
   if (convexCheck->isChecked())

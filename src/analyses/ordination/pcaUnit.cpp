@@ -22,9 +22,9 @@
 #include "app/bottompanel.h"
 #include "app/busyguard.h"
 #include "app/mainUnit.h"
+#include "app/reporttext.h"
 #include "app/reportview.h"
 #include "app/resultgrid.h"
-#include "app/reporttext.h"
 #include "graph/graphbox.h"
 #include "graph/grbuilders.h"
 #include "graph/grcontext.h"
@@ -38,9 +38,11 @@
 #include "numlib/descriptivestats.h"
 #include "numlib/distances.h"
 #include "numlib/eigen.h"
+#include "numlib/lapack.h"
 #include "numlib/linearsystems.h"
 #include "numlib/mathfunctions.h"
 #include "numlib/numtext.h"
+#include "numlib/parallelfor.h"
 #include "numlib/pcacore.h"
 #include "numlib/randomgenerators.h"
 #include "numlib/svd.h"
@@ -68,6 +70,21 @@ QCheckBox* newcheck(QWidget* parent, const char* name, const char* caption, QLay
   auto* c = named(new QCheckBox(QLatin1String(caption), parent), name);
   layout->addWidget(c);
   return c;
+}
+
+// The singular values d and right vectors V of the n x p block X. Large blocks go to the library's
+// blocked SVD (its QR step first for tall blocks); the values are the same to rounding, and the
+// callers fix the vectors' signs by rules of their own. A failure sets err and says so.
+void singular(const TarrayDD& X, int n, int p, TarrayD& d, TarrayDD& V, std::int32_t& err) {
+  if (std::max(n, p) >= lapackorder && lapackallowed()) {
+    if (!lapacksingular(X, n, p, d, V)) {
+      showerror(QStringLiteral("SVD did not converge"));
+      err = 1;
+    }
+    return;
+  }
+  TarrayDD a = X;
+  svdecompose(a, n, p, d, V, err, false, false);
 }
 }  // namespace pcaunit
 
@@ -442,8 +459,7 @@ void TpcaForm::runanalysis() {
     triplotCheck->setEnabled(false);
   }
 
-  TarrayDD a = X;
-  svdecompose(a, n, p, d, V, err, false, false);
+  pcaunit::singular(X, n, p, d, V, err);
   if (err) return;
   for (int k = 1; k <= p; ++k)
     d[k] = d[k] * d[k] / (n - 1);
@@ -558,19 +574,15 @@ double TpcaForm::score(int i, int k, bool scaled) const {
 
 void TpcaForm::fillscoretable() {
   if (!orgarr || numcomp < 1) return;
-  TMSFMXGrid1->beginupdate();
-  TMSFMXGrid1->clearcells();
-  TMSFMXGrid1->setsize(numcomp + 1, M + 1);
+  const bool scaled = scaleCheck->isChecked();
   TMSFMXGrid1->setfixedrows(1);
   TMSFMXGrid1->setfixedcols(1);
-  for (int k = 1; k <= numcomp; ++k)
-    TMSFMXGrid1->Cells(k, 0) = QStringLiteral("PC ") + QString::number(k);
-  for (int i = 1; i <= M; ++i) {
-    TMSFMXGrid1->Cells(0, i) = orgarr->rownames.value(i - 1);
-    for (int k = 1; k <= numcomp; ++k)
-      TMSFMXGrid1->Cells(k, i) = formatnumber(score(i, k, scaleCheck->isChecked()), 5);
-  }
-  TMSFMXGrid1->endupdate();
+  // Up to millions of scores: each is computed as it comes into view or is copied.
+  TMSFMXGrid1->setcellsource(numcomp + 1, M + 1, [this, scaled](int c, int r) -> QString {
+    if (r == 0) return c == 0 ? QString() : QStringLiteral("PC ") + QString::number(c);
+    if (c == 0) return orgarr->rownames.value(r - 1);
+    return formatnumber(score(r, c, scaled), 5);
+  });
 }
 
 void TpcaForm::filloadtable() {
@@ -660,19 +672,36 @@ double TpcaForm::correlationkmo(const TarrayDD& x, int n, int p, bool correlatio
       m[j] += x[i][j];
     m[j] /= n;
   }
-  for (int i = 1; i <= p; ++i) {
+  // The centred columns side by side, so that every sum walks memory in order; each sum still adds
+  // its rows in ascending order, and a column's sum of squares is the same whatever its partner.
+  std::vector<double> c(static_cast<std::size_t>(n) * p);
+  for (int r = 1; r <= n; ++r)
+    for (int j = 1; j <= p; ++j)
+      c[static_cast<std::size_t>(j - 1) * n + (r - 1)] = x[r][j] - m[j];
+  auto column = [&](int j) { return c.data() + static_cast<std::size_t>(j - 1) * n; };
+  std::vector<double> ss(p + 1, 0.0);
+  parallelfor(p, [&](std::int64_t q) {
+    const double* a = column(static_cast<int>(q) + 1);
+    double s = 0;
+    for (int r = 0; r < n; ++r)
+      s += a[r] * a[r];
+    ss[q + 1] = s;
+  });
+  parallelfor(p, [&](std::int64_t q) {
+    const int i = static_cast<int>(q) + 1;
+    const double* a = column(i);
     R[i][i] = 1;
     for (int j = 1; j < i; ++j) {
-      double sxy = 0, sxx = 0, syy = 0;
-      for (int r = 1; r <= n; ++r) {
-        const double a = x[r][i] - m[i], b = x[r][j] - m[j];
-        sxy += a * b;
-        sxx += a * a;
-        syy += b * b;
-      }
-      R[i][j] = R[j][i] = sxy / (std::sqrt(sxx * syy) + 1e-20);
+      const double* b = column(j);
+      double sxy = 0;
+      for (int r = 0; r < n; ++r)
+        sxy += a[r] * b[r];
+      R[i][j] = sxy / (std::sqrt(ss[i] * ss[j]) + 1e-20);
     }
-  }
+  });
+  for (int i = 1; i <= p; ++i)
+    for (int j = 1; j < i; ++j)
+      R[j][i] = R[i][j];
   if (!correlation) return 0;
   TarrayDD inv = R, dummy(p + 1, 2);
   std::int32_t e = 0;
@@ -760,7 +789,7 @@ void TpcaForm::bootstrap() {
       return;
     }
     std::int32_t e = 0;
-    svdecompose(Y, M, p, w, Vb, e, false, false);
+    pcaunit::singular(Y, M, p, w, Vb, e);
     if (e) return;
     for (int k = 1; k <= p; ++k)
       w[k] = w[k] * w[k] / (M - 1);
@@ -863,6 +892,7 @@ void TpcaForm::columnsplot1() {
     y[i] = score(i, ky, false) * fy;
   }
   addpoints(grc1, x, y, 1, orgarr->rowsymbols, orgarr->rownames, orgarr->rowcolors, false);
+  addgroupkey(grc1, orgarr->group1nums, orgarr->group1names, orgarr->rowsymbols, orgarr->rowcolors);
   double ylo = y[1], yhi = y[1];
   for (int i = 2; i <= M; ++i) {
     ylo = std::min(ylo, y[i]);

@@ -284,6 +284,7 @@ void TpcoForm::columnsplot() {
     y[i] = v[i][py] * fy;
   }
   addpoints(grc, x, y, 1, arr->rowsymbols, arr->rownames, arr->rowcolors, false);
+  addgroupkey(grc, arr->group1nums, arr->group1names, arr->rowsymbols, arr->rowcolors);
   addlabels(grc, x, y, blue, arr->rownames, labelsCheck->isChecked(), false);
   if (ellipseCheck->isChecked()) addgroupellipses(grc, x, y, arr->group1nums, arr->rowcolors, false);
   if (convexCheck->isChecked())

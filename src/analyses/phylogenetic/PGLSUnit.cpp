@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analyses/phylogenetic/collectiontree.h"
 #include "analyses/common/plotframe.h"
+#include "analyses/phylogenetic/collectiontree.h"
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
@@ -36,7 +36,9 @@ namespace {
 constexpr int bitmapwidth = 394, bitmapheight = 355;
 constexpr std::int32_t notused = 2147483647;
 
-QString value(double x, int digits) { return QStringLiteral("<ind x=\"200\">") + formatnumber(x, digits) + "<br>"; }
+QString value(double x, int digits) {
+  return QStringLiteral("<ind x=\"200\">") + formatnumber(x, digits) + "<br>";
+}
 
 QRadioButton* radio(const char* name, const char* caption, QWidget* parent) {
   return withname(new QRadioButton(QLatin1String(caption), parent), name);
@@ -230,6 +232,25 @@ void TPGLSForm::compute() {
 
 void TPGLSForm::computetree(const treeT& tree) {
   ntax = countleaves(tree.root);
+  // The tree's taxon t is row t of the selection: a selection that is not the tree's table, or a
+  // row the tree does not hold, is named rather than left to fail in the matrices.
+  std::vector<bool> intree(static_cast<std::size_t>(arr->numrows) + 1, false);
+  for (const std::int32_t t : leaftaxa(tree)) {
+    if (t < 1 || t > arr->numrows) {
+      platform::showerror(QStringLiteral("Taxon ") + QString::number(t) +
+                          QStringLiteral(" of the tree has no row in the selection of ") +
+                          QString::number(arr->numrows) +
+                          QStringLiteral(" rows: select the rows the tree was made from"));
+      return;
+    }
+    intree[static_cast<std::size_t>(t)] = true;
+  }
+  for (std::int32_t j = 1; j <= nred; ++j)
+    if (!intree[static_cast<std::size_t>(index[j])]) {
+      platform::showerror(QStringLiteral("Row \"") + arr->rownames.value(index[j] - 1) +
+                          QStringLiteral("\" is not a taxon of the tree"));
+      return;
+    }
   TarrayDD C;
   std::vector<bool> leafrows;
   phylogeneticmatrix(tree, index, invindex, nred, C, &leafrows);
@@ -353,7 +374,8 @@ void TPGLSForm::columnsplot() {
   if (nred > 0) {
     const double xmin = *std::min_element(vecx.begin() + 1, vecx.end());
     const double xmax = *std::max_element(vecx.begin() + 1, vecx.end());
-    addline(grc, xmin, intercept + slope * xmin, xmax, intercept + slope * xmax, 1, red, Tstrokedash::solid, -1);
+    addline(grc, xmin, intercept + slope * xmin, xmax, intercept + slope * xmax, 1, red, Tstrokedash::solid,
+            -1);
   }
   autoscale(grc, true, true);
   PaintBox1->replot();

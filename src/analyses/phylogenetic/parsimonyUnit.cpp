@@ -560,34 +560,27 @@ void TparsimonyForm::savenexusButtonClick() {
   put(QStringLiteral("  dimensions ntax=%1 nchar=%2;").arg(M).arg(Norg));
   put(QStringLiteral("  format missing=?;"));
   put(QStringLiteral("  matrix"));
+  std::vector<QString> names, values(static_cast<std::size_t>(Norg));
   for (std::int32_t i = 1; i <= M; ++i) {
-    QString row = nexusname(rowname(i)) + u'\t';
+    names.push_back(rowname(i));
     for (std::int32_t c = 1; c <= Norg; ++c) {
       const double v = orgarr->arr[i][c];
-      row += v == missingvalue ? QStringLiteral("?") : integertext(v);
-      if (c % 5 == 0) row += u' ';
+      values[static_cast<std::size_t>(c - 1)] = v == missingvalue ? QStringLiteral("?") : integertext(v);
     }
-    put(row);
+    put(nexusmatrixrow(names.back(), values, false));
   }
   put(QStringLiteral(";"));
   if (haveforest) {
     put(QStringLiteral("endblock;"));
     put(QStringLiteral("begin trees;"));
-    put(QStringLiteral("  translate"));
-    for (std::int32_t i = 1; i <= M; ++i)
-      put(QStringLiteral("    %1 %2%3")
-              .arg(i)
-              .arg(nexusname(rowname(i)), i < M ? QStringLiteral(",") : QString()));
-    put(QStringLiteral("    ;"));
+    out += nexustranslate(names);
     const Tgridmodel& grid = mainForm()->grid();
     int k = 1;
     for (const treeT* t : engine->forest) {
-      put(QStringLiteral("utree LUMO_%1=").arg(k++));
       QString newick;
       writenexusnode(newick, t->root, false, grid);
-      put(newick + u';');
+      out += nexustreeline(QStringLiteral("LUMO_%1").arg(k++), newick, false);
     }
-    put(QString());
   }
   put(QStringLiteral("end;"));
   savetextfile(filename, out);

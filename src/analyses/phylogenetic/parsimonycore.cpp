@@ -114,6 +114,12 @@ bool prepareparsimony(const TarrayDD& arr, std::int32_t M, std::int32_t Norg, Tp
         error = "Character states must be in the range 0-31";
         return false;
       }
+      // A fraction would be cut to its integer part and count as another state than the one meant.
+      if (t != x) {
+        error = "Character states must be whole numbers: taxon " + std::to_string(j) + ", character " +
+                std::to_string(i) + " holds " + formatg(x, 6);
+        return false;
+      }
       const auto v = static_cast<std::int32_t>(t);
       states[j][i] = v;
       counts[v + 1] += 1;

@@ -150,8 +150,7 @@ void TcompositionalForm::computeButtonClick() {
     writesheet(*m, [&](Tgridmodel& grid) {
       for (int i = 1; i <= M; i++)
         for (int j = 1; j <= N; j++)
-          grid.setcell(arr->datacolnums[j], arr->firstrow + i - 1,
-                       QString::fromStdString(formatg(y[i][j], 6, 2)));
+          grid.setcell(arr->datacolnums[j], arr->firstrow + i - 1, QString::fromStdString(formatg(y[i][j])));
     });
   };
   if (runguarded(transform, commit)) close();

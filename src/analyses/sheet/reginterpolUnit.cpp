@@ -205,7 +205,7 @@ void TreginterpolForm::compute() {
           grid.setcell(arr->datacolnums[j], first + i, QString());
       if (grid.rowcount() < first + newM) growrows(grid, first + newM + 1);
       for (int j = 1; j <= newM; j++) {
-        grid.setcell(arr->datacolnums[1], first + j - 1, text(out[j][1], 5));
+        grid.setcell(arr->datacolnums[1], first + j - 1, text(out[j][1], 15));
         for (int c = 2; c <= N; c++)
           grid.setcell(arr->datacolnums[c], first + j - 1, text(out[j][c], 15));
       }

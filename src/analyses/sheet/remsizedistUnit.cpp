@@ -156,7 +156,7 @@ void TremsizedistForm::burnaby() {
       for (int i = 1; i <= M; i++)
         for (int j = 1; j <= N; j++)
           grid.setcell(arr->datacolnums[j], arr->firstrow + i - 1,
-                       QString::fromStdString(formatg(y[i][j] + 0.0, 7, 2)));
+                       QString::fromStdString(formatg(y[i][j] + 0.0)));
     });
   };
   if (RadioAlloStandard->isChecked())

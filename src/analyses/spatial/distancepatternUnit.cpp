@@ -114,7 +114,7 @@ void Tdistancepatternform::distancecounts(const Tdistancekind& kind, const Tarra
 }
 
 void Tdistancepatternform::compute() {
-  if (processing || !columns || N < 2) return;
+  if (!columns || N < 2) return;
   // Only a whole number of at least one bin is a bin count; any other text keeps the last one.
   bool ok = false;
   const int bins = binsEdit->text().trimmed().toInt(&ok);
@@ -138,7 +138,7 @@ void Tdistancepatternform::compute() {
   };
   auto run = std::make_shared<Trun>();
   task_->start(
-      {bottomPanel->closeButton, computeButton},
+      {},
       [run, kind = kind, x = vec1, y = vec2, N = N, D = D, bins = BINS, rect = rect,
        hook = taskhook](Ttaskcontrol& control) {
         if (hook) hook();
@@ -147,7 +147,7 @@ void Tdistancepatternform::compute() {
         Tspantreebuffers buffers;
         double csr = 0;
         for (std::int32_t s = 1; s <= simulations; ++s) {
-          if (s % 10 == 0) control.progress(s * 100 / simulations);
+          control.step(s - 1, simulations);
           randompoints(rect, N, rx, ry);
           distancecounts(kind, rx, ry, N, D, bins, c, d, means[s], buffers);
           for (std::int32_t k = 1; k <= bins; ++k)

@@ -751,7 +751,7 @@ void TgriddingForm::optimButtonClick() {
           const double r = binsvec[j] - semimodel(bindvec[j], bestmodel);
           best += r * r;
         }
-        if (!std::isfinite(best)) best = std::numeric_limits<double>::infinity();
+        if (!std::isfinite(best) || nugget < 0 || scale < 0) best = std::numeric_limits<double>::infinity();
         double bestrange = range, bestnugget = nugget, bestscale = scale;
         bool found = false, toofew = false;
         std::int32_t err = 0;
@@ -761,8 +761,10 @@ void TgriddingForm::optimButtonClick() {
             const Tsemivariogramfit fit =
                 fitsemivariogram(bindvec, binsvec, numbins, model, r, a, u, v, w, err);
             toofew = toofew || fit.toofew;
-            if (std::isfinite(a[1]) && std::isfinite(a[2]) && fit.chisq < best) {
-              best = fit.chisq;
+            // A negative nugget or sill is no variance: the fit is held to the quadrant.
+            const double chisq = nonnegativesemivariogram(bindvec, binsvec, numbins, model, r, a);
+            if (std::isfinite(a[1]) && std::isfinite(a[2]) && chisq < best) {
+              best = chisq;
               bestmodel = model;
               bestrange = r;
               bestnugget = a[1];

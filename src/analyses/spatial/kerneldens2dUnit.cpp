@@ -9,11 +9,12 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <vector>
 
-#include "analyses/common/plotframe.h"
 #include "analyses/common/columnpairs.h"
+#include "analyses/common/plotframe.h"
 #include "analyses/spatial/pointsimulation.h"
 #include "app/bottompanel.h"
 #include "app/mainUnit.h"
@@ -33,6 +34,7 @@
 #include "numlib/matrixhelpers.h"
 #include "numlib/numtext.h"
 #include "numlib/outline.h"
+#include "numlib/parallelfor.h"
 #include "platform/dialogs.h"
 
 namespace lumo {
@@ -89,6 +91,7 @@ Tkerneldens2dForm::Tkerneldens2dForm(QWidget* owner) : QWidget(owner, Qt::Window
   connect(computeButton, &QPushButton::clicked, this, &Tkerneldens2dForm::computeButtonClick);
 
   task_ = std::make_unique<Tpooltask>(this, processing, TMSFMXProgressBar1);
+  task_->addstopbutton();
 }
 
 Tkerneldens2dForm::~Tkerneldens2dForm() {
@@ -108,7 +111,8 @@ void Tkerneldens2dForm::blankplot() {
 }
 
 void Tkerneldens2dForm::execute() {
-  if (processing) return;
+  // A new selection replaces the density of the old one under way.
+  task_->stop();
   computed = false;
   TarrayD x, y;
   TarrayI rows;
@@ -139,7 +143,7 @@ void Tkerneldens2dForm::boundgridding(const TarrayD& x, const TarrayD& y, double
 }
 
 void Tkerneldens2dForm::computeButtonClick() {
-  if (processing || !columns) return;
+  if (!columns) return;
   const auto M = static_cast<std::int32_t>(rowNumberBox->value());
   const auto N = static_cast<std::int32_t>(columnNumberBox->value());
   // A radius of 0 would divide by zero: only a positive one starts, and a refused one leaves the
@@ -153,12 +157,12 @@ void Tkerneldens2dForm::computeButtonClick() {
   const auto kernel = static_cast<Tkernel>(functionCombo->currentIndex());
   auto out = std::make_shared<TarrayDD>();
   task_->start(
-      {bottomPanel->closeButton, computeButton},
+      {},
       [out, x = arrx, y = arry, x0 = minx, x1 = maxx, y0 = miny, y1 = maxy, r, kernel, M, N,
        hook = taskhook](Ttaskcontrol& control) {
         if (hook) hook();
         TarrayDD g(M + 1, N + 1);
-        kerneldens(x, y, x0, x1, y0, y1, r, kernel, M, N, g, [&control](int p) { control.progress(p); });
+        kerneldens(x, y, x0, x1, y0, y1, r, kernel, M, N, g, [&control](int p) { control.step(p, 100); });
         *out = std::move(g);
       },
       [this, out](bool completed) {
@@ -176,14 +180,19 @@ void Tkerneldens2dForm::kerneldens(const TarrayD& x, const TarrayD& y, double mi
                                    TarrayDD& grid, const std::function<void(int)>& progress) {
   const auto n = static_cast<std::int32_t>(x.length() - 1);
   const double r2 = radius * radius, scale = 1 / (pi * r2);
-  std::vector<double> dy2(static_cast<std::size_t>(n));
-  for (std::int32_t i = 1; i <= M; ++i) {
-    if (i % 20 == 0) progress(static_cast<int>(static_cast<std::int64_t>(i) * 100 / M));
+  // Rows on all cores, each written by one; progress is told the rows begun, every few columns, so
+  // that a stop comes soon however many points.
+  std::atomic<std::int32_t> begun{0};
+  parallelfor(M, [&](std::int64_t row0) {
+    const auto i = static_cast<std::int32_t>(row0) + 1;
+    const std::int32_t rowsbegun = begun.fetch_add(1, std::memory_order_relaxed);
+    std::vector<double> dy2(static_cast<std::size_t>(n));
     const double yn = miny + (M - i) * (maxy - miny) / (M - 1);
     for (std::int32_t k = 0; k < n; ++k)
       dy2[k] = (yn - y[k + 1]) * (yn - y[k + 1]);
     double* row = grid[i];
     for (std::int32_t j = 1; j <= N; ++j) {
+      if (j % 16 == 1) progress(static_cast<int>(static_cast<std::int64_t>(rowsbegun) * 100 / M));
       const double xn = minx + (j - 1) * (maxx - minx) / (N - 1);
       double sum = 0;
       // The kernel is fixed for the whole run, so each has its own loop.
@@ -215,7 +224,7 @@ void Tkerneldens2dForm::kerneldens(const TarrayD& x, const TarrayD& y, double mi
       }
       row[j] = sum * scale;
     }
-  }
+  });
 }
 
 void Tkerneldens2dForm::columnsplot() {

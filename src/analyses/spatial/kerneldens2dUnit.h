@@ -43,7 +43,8 @@ public:
                             double& maxy);
   // The density of the points x, y[1..] at the M x N nodes spanning the map area edge to edge, row 1
   // at the top, into grid[1..M][1..N] (sized by the caller): the sum of the kernel terms over pi r^2.
-  // progress(percent) is called every 20 rows. Reads and writes only its arguments.
+  // progress(percent) is called every 16 columns, from several threads at once. Reads and writes only its
+  // arguments.
   static void kerneldens(const TarrayD& x, const TarrayD& y, double minx, double maxx, double miny,
                          double maxy, double radius, Tkernel kernel, std::int32_t M, std::int32_t N,
                          TarrayDD& grid, const std::function<void(int)>& progress);

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "analyses/common/plotframe.h"
@@ -34,8 +35,9 @@ namespace lumo {
 
 namespace {
 
-// A point farther than this from every other has no neighbour at all.
-constexpr double farthest = 1e10;
+// The search for a point's nearest neighbour starts unbounded: coordinates in small units (mean
+// distances of 1e9 and more) must find their neighbours as any others do.
+constexpr double farthest = std::numeric_limits<double>::infinity();
 
 QString g5(double x) { return formatnumber(x, 5); }
 

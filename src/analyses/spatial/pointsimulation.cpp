@@ -159,11 +159,13 @@ Tpointframe Tpointwindow::buildpointwindow(QWidget* window, const QString& name,
   TMSFMXProgressBar1 = f.TMSFMXProgressBar1;
   bottomPanel = f.bottomPanel;
   task_ = std::make_unique<Tpooltask>(window, processing, TMSFMXProgressBar1);
+  task_->addstopbutton();
   return f;
 }
 
 bool Tpointwindow::takepoints(QWidget* window) {
-  if (processing) return false;
+  // A run on the points taken before shows nothing once new ones are taken.
+  task_->stop();
   TarrayD x, y;
   std::int32_t n = 0;
   Tstudyrect r;

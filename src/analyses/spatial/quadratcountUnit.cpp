@@ -8,6 +8,7 @@
 #include "analyses/common/plotframe.h"
 #include "app/bottompanel.h"
 #include "app/mainUnit.h"
+#include "app/reporttask.h"
 #include "app/reporttext.h"
 #include "app/reportview.h"
 #include "app/windoworder.h"
@@ -27,13 +28,14 @@ double morisita(double n, double X, double Q) { return n * (Q - X) / (X * X - X)
 
 // Rounds in which individuals scattered uniformly over the n quadrats lie farther from a random
 // pattern (|Id - 1|) than the observed counts do; total individuals in each round.
-int morisitarounds(std::int32_t n, std::int64_t total, double Id) {
+int morisitarounds(std::int32_t n, std::int64_t total, double Id, const Tstepfunction& step) {
   std::vector<std::int64_t> counts(static_cast<std::size_t>(n));
   std::vector<double> draws(std::size_t(1) << 16);
   std::size_t used = draws.size();
   const double X = static_cast<double>(total);
   int count = 0;
   for (int r = 1; r <= rounds; ++r) {
+    if (step) step(r - 1, rounds);
     std::fill(counts.begin(), counts.end(), 0);
     std::int64_t Q = 0;
     for (std::int64_t k = 0; k < total; ++k) {
@@ -52,7 +54,7 @@ int morisitarounds(std::int32_t n, std::int64_t total, double Id) {
 
 }  // namespace
 
-QString quadratcountreport(const TarrayD& x) {
+QString quadratcountreport(const TarrayD& x, const Tstepfunction& step) {
   const auto n = static_cast<std::int32_t>(x.length() - 1);
   double X = 0, Q = 0;
   for (std::int32_t i = 1; i <= n; ++i) {
@@ -88,7 +90,7 @@ QString quadratcountreport(const TarrayD& x) {
     else if (Mu < 1 && Id < Mu)
       Ip = -0.5 + 0.5 * (Id - Mu) / Mu;
     const std::int64_t total = std::max<std::int64_t>(static_cast<std::int64_t>(std::trunc(X)), 0);
-    const double ppermut = (morisitarounds(n, total, Id) + 1) / 10000.0;
+    const double ppermut = (morisitarounds(n, total, Id, step) + 1) / 10000.0;
     Idtext = formatnumber(Id, 6);
     Ftext = formatnumber(F, 6);
     ptext = formatnumber(p, 6);
@@ -115,8 +117,11 @@ TquadratcountForm::TquadratcountForm(QWidget* owner) : QWidget(owner, Qt::Window
   Layout1->setObjectName(QStringLiteral("Layout1"));
   quadcount_HTMLText = addreportcontent(Layout1, QStringLiteral("quadcount_HTMLText"));
   bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("quadracount.html"));
+  task_ = std::make_unique<Treporttask>(this, processing, bottomPanel);
   placecontent(this, Layout1, bottomPanel);
 }
+
+TquadratcountForm::~TquadratcountForm() = default;
 
 void TquadratcountForm::execute() {
   TmainForm* m = mainForm();
@@ -131,7 +136,7 @@ void TquadratcountForm::execute() {
   if (copy->columnlist.size() != 1) return refuse("One column must be selected");
   const TarrayD x = knownvalues(*copy->columnlist[0]);
   if (x.length() - 1 < 3) return refuse("At least 3 values required");
-  quadcount_HTMLText->settext(quadratcountreport(x));
+  task_->start(quadcount_HTMLText, [x](const Tstepfunction& step) { return quadratcountreport(x, step); });
   m->freecolumns(copy);
   show();
   bringtofront(this);

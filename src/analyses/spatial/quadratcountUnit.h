@@ -5,30 +5,38 @@
 
 #include <QString>
 #include <QWidget>
+#include <memory>
 
 #include "numlib/arrays.h"
+#include "numlib/parallelfor.h"
 
 namespace lumo {
 
 class Tbottompanel;
+class Treporttask;
 class Treportview;
 
 // The report on the counts x[1..n] (n >= 3, no missing value); the permutation rounds draw from the
-// second generator.
-QString quadratcountreport(const TarrayD& x);
+// second generator, step (when given) called before each.
+QString quadratcountreport(const TarrayD& x, const Tstepfunction& step = {});
 
 class TquadratcountForm : public QWidget {
   Q_OBJECT
 public:
   explicit TquadratcountForm(QWidget* owner);
+  ~TquadratcountForm() override;
 
-  // Takes the selection (one column of at least three counts), reports and shows the window; the
-  // copy of the selection is not kept.
+  // Takes the selection (one column of at least three counts), shows the window and starts the
+  // report; the copy of the selection is not kept.
   void execute();
 
   QWidget* Layout1;
   Treportview* quadcount_HTMLText;
   Tbottompanel* bottomPanel;
+  bool processing = false;
+
+private:
+  std::unique_ptr<Treporttask> task_;  // after processing, which it sets
 };
 
 }  // namespace lumo

@@ -73,6 +73,14 @@ TripleyForm::~TripleyForm() { task_.reset(); }
 
 void TripleyForm::execute() {
   if (!takepoints(this)) return;
+  // A rectangle whose area overflows would show "INF" in the Area box and divide by it.
+  if (!std::isfinite(rect.A)) {
+    platform::showerror(QStringLiteral("The points span ") + formatnumber(rect.maxx - rect.minx, 6) +
+                        QStringLiteral(" by ") + formatnumber(rect.maxy - rect.miny, 6) +
+                        QStringLiteral(": their area is too large for this computation"));
+    hide();
+    return;
+  }
   BINS = 100;
   A = rect.A;
   areaEdit->setText(formatnumber(A, 6));
@@ -91,7 +99,7 @@ void TripleyForm::execute() {
 void TripleyForm::computeButtonClick() { compute(); }
 
 void TripleyForm::compute() {
-  if (processing || !columns || N < 2) return;
+  if (!columns || N < 2) return;
   // A text that is no number, or no positive area, leaves the area as it was.
   double a;
   if (readoptionnumber(areaEdit, a) && a > 0) A = a;
@@ -99,11 +107,11 @@ void TripleyForm::compute() {
 
   auto sims = std::make_shared<TarrayDD>();
   task_->start(
-      {bottomPanel->closeButton, computeButton},
+      {},
       [sims, dist = dist, N = N, bins = BINS, A = A, rect = rect, hook = taskhook](Ttaskcontrol& control) {
         if (hook) hook();
         *sims = simulateripley(simulations, dist, N, bins, A, rect,
-                               [&control](std::int32_t s) { control.progress(s * 100 / simulations); });
+                               [&control](std::int32_t s) { control.step(s, simulations); });
       },
       [this, sims](bool completed) {
         // A failed run keeps what the last good one showed; the scheme shows its fault.

@@ -25,9 +25,7 @@
 
 namespace lumo {
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 Tmoranclasses moranclasses(const TarrayD& x, const TarrayD& y, const TarrayD& z, double denom, double b2,
                            double maxx, std::int32_t numbins) {
@@ -159,6 +157,14 @@ void TspatautocorrForm::execute() {
   std::vector<std::int32_t> rows;
   for (std::int32_t i = 1; i <= arr->numrows; ++i)
     if (!ismissing(a[i][1]) && !ismissing(a[i][2]) && !ismissing(a[i][3])) rows.push_back(i);
+  // Autocorrelation is of pairs of points: fewer than two leave only zeros to show.
+  if (rows.size() < 2) {
+    platform::showerror(QStringLiteral("At least two points with x, y and a value required (found ") +
+                        QString::number(rows.size()) + QStringLiteral(")"));
+    m->freearray(arr);
+    hide();
+    return;
+  }
   n = static_cast<std::int32_t>(rows.size());
   vecx = TarrayD(n + 1);
   vecy = TarrayD(n + 1);

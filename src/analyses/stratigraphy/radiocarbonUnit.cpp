@@ -202,6 +202,7 @@ void TradiocarbonForm::recompute() {
       grid.Cells(5, 0) = QStringLiteral("95% CI hi");
     }
     const auto shown = [bp](double v) { return year(bp ? std::fabs(v) : v); };
+    QStringList outside;  // rows whose window holds no year of positive probability
 
     for (int i = 1; i <= n; ++i) {
       const double a = arr->arr[i][1], s0 = arr->arr[i][2];
@@ -210,7 +211,10 @@ void TradiocarbonForm::recompute() {
       // Without an age and its error there is nothing to calibrate.
       if (a == missingvalue || s0 == missingvalue) continue;
       Tcalibration c = calibrate(curve, a, s0, R, sR, format);
-      if (!c.valid) continue;
+      if (!c.valid) {
+        outside << QLatin1Char('"') + arr->rownames.value(i - 1) + QLatin1Char('"');
+        continue;
+      }
       const double base = 0.9 - i;
       for (const Tlevelinterval& iv : c.intervals)
         if (levelset) addline(grc, iv.start, base, iv.end, base, 2, red, Tstrokedash::solid, 2);
@@ -242,6 +246,18 @@ void TradiocarbonForm::recompute() {
     if (bp && grc->xscaleend > 0) grc->xscaleend = 0;
     grc->yscalestart = 0.8 - n;
     PaintBox1->replot();
+    if (!outside.isEmpty()) {
+      double young = curve.rows[0].c14, old = young;
+      for (std::int32_t k = 1; k <= curve.last; ++k) {
+        young = std::min(young, curve.rows[k].c14);
+        old = std::max(old, curve.rows[k].c14);
+      }
+      platform::showerror(
+          (outside.size() == 1 ? QStringLiteral("The age of row ") : QStringLiteral("The ages of rows ")) +
+          outside.join(QStringLiteral(", ")) + QStringLiteral(" cannot be calibrated: ") + grc->title +
+          QStringLiteral(" covers 14C ages from ") + formatnumber(young, 15) + QStringLiteral(" to ") +
+          formatnumber(old, 15) + QStringLiteral(" BP"));
+    }
   });
 }
 

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -13,7 +14,6 @@
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -33,6 +33,7 @@
 #include "platform/dialogs.h"
 #include "platform/named.h"
 #include "platform/residentwindow.h"
+#include "platform/savefile.h"
 
 namespace lumo {
 
@@ -471,8 +472,7 @@ void TstratchartForm::redrawchart(bool resetscale) {
   if (svgwrite) svgout(svghead(chartwidth, chartheight));
   if (pdfwrite) {
     pdffont_.load(font);
-    if (!pdfhead(pdffile, chartwidth, chartheight, pdfpos, pdfobjects) &&
-        writeerror_.isEmpty())
+    if (!pdfhead(pdffile, chartwidth, chartheight, pdfpos, pdfobjects) && writeerror_.isEmpty())
       writeerror_ = pdffile.errorString();
     pdfstreamcnt = 0;
     pdfs.clear();
@@ -1162,16 +1162,15 @@ void TstratchartForm::expImageButtonClick() {
     platform::showerror(error);
     return;
   }
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-    platform::showerror(file.errorString());
+  if (const QString error = platform::savefile(path, bytes); !error.isEmpty()) platform::showerror(error);
 }
 
 void TstratchartForm::exportvector(const QString& path, bool pdf) {
-  QFile& file = pdf ? pdffile : svgfile;
-  file.setFileName(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    platform::showerror(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
+  // Written whole or not at all: the chart writes to the file as it draws, and a failure on the way
+  // leaves an earlier file of the name as it was.
+  platform::Tsavefile save(path, pdf ? pdffile : svgfile);
+  if (!save.open()) {
+    platform::showerror(save.error());
     return;
   }
   writeerror_.clear();
@@ -1180,9 +1179,12 @@ void TstratchartForm::exportvector(const QString& path, bool pdf) {
   flag = true;
   redrawchart(false);
   flag = false;
-  if (!file.flush() && writeerror_.isEmpty()) writeerror_ = file.errorString();
-  file.close();
-  if (!writeerror_.isEmpty()) platform::showerror(writeerror_);
+  if (!writeerror_.isEmpty()) {
+    platform::showerror(
+        QStringLiteral("Could not save \"%1\": %2").arg(QDir::toNativeSeparators(path), writeerror_));
+    return;
+  }
+  if (!save.commit()) platform::showerror(save.error());
 }
 
 void TstratchartForm::closeButtonClick() { close(); }

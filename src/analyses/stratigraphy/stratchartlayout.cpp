@@ -26,8 +26,9 @@ void SCALE(double FMN, double FMX, int N, double& VALMIN, double& STEP, double& 
   maxdecimals = 0;
   double v = VALMIN;
   while (v < VALMAX) {
-    // The sums miss 0 by a rounding error, which would count as decimals of their own.
-    if (std::fabs(v) < 1e-10) v = 0;
+    // The sums miss 0 by a rounding error, which would count as decimals of their own. Measured
+    // against the step, so that a panel of values below 1e-10 still walks its ticks to the end.
+    if (std::fabs(v) < 1e-6 * STEP) v = 0;
     if (FMN <= v && v <= FMX) {
       const std::string text = formatgeneral(v, 5, 0, '.');
       const std::size_t point = text.find('.');

@@ -55,7 +55,9 @@ struct Tarrangements {
   const double* cvec;  // observed, [1..cn]
   double* pvec;        // counts, [1..cn]
   double totperm = 0;
-  const std::atomic<bool>* cancel;
+  const Tstepfunction* step;
+  std::int64_t visited = 0;
+  double top = 0, second = 0;  // the choices under way at the two outermost positions, from 0
 
   void finishperm() {
     if (perm[1] == perm[2]) return;  // a repetition at the start
@@ -65,23 +67,25 @@ struct Tarrangements {
   }
 
   // Each distinct state once at pos, never the state at pos + 1; the depth is at most n.
-  bool enumerate(std::int32_t pos) {
-    if (cancel && cancel->load(std::memory_order_relaxed)) return false;
+  void enumerate(std::int32_t pos) {
+    // How far the walk has come is told by the choices at the two outermost positions; a few
+    // thousand arrangements between two calls keep a stop prompt and the calls cheap.
+    if (step && *step && (++visited & 4095) == 0) (*step)((top + second / (n - 1)) / n, 1);
     if (pos == 1) {
       finishperm();
-      return true;
+      return;
     }
     for (std::int32_t i = 1; i <= pos; ++i) {
+      if (pos == n) top = i - 1;
+      if (pos == n - 1) second = i - 1;
       bool later = false;
       for (std::int32_t j = i + 1; j <= pos && !later; ++j)
         later = perm[j] == perm[i];
       if (later) continue;
       std::swap(perm[i], perm[pos]);
-      const bool ok = (pos < n && perm[pos] == perm[pos + 1]) || enumerate(pos - 1);
+      if (pos == n || perm[pos] != perm[pos + 1]) enumerate(pos - 1);
       std::swap(perm[i], perm[pos]);
-      if (!ok) return false;
     }
-    return true;
   }
 };
 
@@ -119,17 +123,15 @@ TautoassocForm::TautoassocForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   connect(confCheck, &QCheckBox::toggled, this, [this] { columnsplot(); });
 
   task_ = std::make_unique<Tpooltask>(this, processing, AniIndicator1);
+  task_->addstopbutton();
 }
 
 TautoassocForm::~TautoassocForm() {
-  // An exact test still under way ends at once instead of running on for nobody.
-  if (cancel_) cancel_->store(true);
   task_.reset();
   if (columns && mainForm()) mainForm()->freecolumns(columns);
 }
 
 void TautoassocForm::execute() {
-  if (processing) return;
   TmainForm* m = mainForm();
   if (!m) return;
   TcolumnsP fresh;
@@ -160,16 +162,13 @@ void TautoassocForm::execute() {
     norepCheck->setEnabled(true);
   }
   cn = n / 2;
-  cvec = TarrayD(cn + 1);
-  pvec = TarrayD(cn + 1);
-  expLabel->setText(formatnumber(autoassoc(vec, cvec, pvec, n, cn), 4));
   show();
   bringtofront(this);
   compute();
 }
 
 double TautoassocForm::autoassoc(const TarrayD& vec, TarrayD& cvec, TarrayD& pvec, std::int32_t n,
-                                 std::int32_t cn) {
+                                 std::int32_t cn, const Tstepfunction& step) {
   TarrayD present(n + 1);
   std::int32_t j = 0;
   for (std::int32_t i = 1; i <= n; ++i)
@@ -187,6 +186,8 @@ double TautoassocForm::autoassoc(const TarrayD& vec, TarrayD& cvec, TarrayD& pve
   const double jj = j;
   const double E = (squares - jj) / (jj * jj - jj);
   for (std::int32_t k = 0; k < cn; ++k) {
+    // Each lag a pass over the pairs k apart, so the first lags weigh most.
+    if (step) step(static_cast<double>(k) * (2.0 * n - k), static_cast<double>(cn) * (2.0 * n - cn));
     double u = 0, t = 0;
     for (std::int32_t i = 1; i + k <= n; ++i) {
       const double a = vec[i], b = vec[i + k];
@@ -208,76 +209,54 @@ double TautoassocForm::autoassoc(const TarrayD& vec, TarrayD& cvec, TarrayD& pve
   return E;
 }
 
-bool TautoassocForm::norep_perm(const TarrayD& vec, std::int32_t n, std::int32_t cn, const TarrayD& cvec,
-                                TarrayD& pvec, double& totperm, const std::atomic<bool>* cancel) {
+void TautoassocForm::norep_perm(const TarrayD& vec, std::int32_t n, std::int32_t cn, const TarrayD& cvec,
+                                TarrayD& pvec, double& totperm, const Tstepfunction& step) {
   for (std::int32_t k = 1; k <= cn; ++k)
     pvec[k] = 0;
   TarrayD permvec = vec;
-  Tarrangements walk{&permvec[0], n, cn, &cvec[0], &pvec[0], 0, cancel};
-  const bool finished = walk.enumerate(n);
+  Tarrangements walk{&permvec[0], n, cn, &cvec[0], &pvec[0], 0, &step};
+  walk.enumerate(n);
   totperm = walk.totperm;
   for (std::int32_t k = 1; k <= cn; ++k)
     pvec[k] /= totperm;
-  return finished;
 }
 
 void TautoassocForm::compute() {
-  if (processing || n < 4) return;
+  if (n < 4) return;
   struct Trun {
     TarrayD cvec, pvec;
     double E = 0, totperm = 0;
-    bool finished = true;
   };
   auto run = std::make_shared<Trun>();
-  run->cvec = cvec;
+  run->cvec = TarrayD(cn + 1);
   run->pvec = TarrayD(cn + 1);
   const bool exact = norepCheck->isChecked();
-  cancel_ = exact ? std::make_shared<std::atomic<bool>>(false) : nullptr;
-  closerequested_ = false;
-  const bool started = task_->start(
-      // The exact test can run for very long: it keeps Close, which stops it.
-      {norepCheck, exact ? nullptr : bottomPanel->closeButton},
-      [run, v = vec, n = n, cn = cn, exact, cancel = cancel_, hook = taskhook](Ttaskcontrol&) {
+  // A change of the option while a run goes on starts the run it asks for in its place.
+  task_->start(
+      {},
+      [run, v = vec, n = n, cn = cn, exact, hook = taskhook](Ttaskcontrol& control) {
         if (hook) hook();
-        if (exact)
-          run->finished = norep_perm(v, n, cn, run->cvec, run->pvec, run->totperm, cancel.get());
-        else
-          run->E = autoassoc(v, run->cvec, run->pvec, n, cn);
+        const Tstepfunction step = [&control](double done, double total) { control.step(done, total); };
+        // The exact test is only offered for short sequences, where the observed shares are quick.
+        run->E = autoassoc(v, run->cvec, run->pvec, n, cn, exact ? Tstepfunction() : step);
+        if (exact) norep_perm(v, n, cn, run->cvec, run->pvec, run->totperm, step);
       },
       [this, run, exact](bool completed) {
-        removeEventFilter(this);
-        cancel_.reset();
-        if (completed && run->finished) {
-          cvec = std::move(run->cvec);
-          pvec = std::move(run->pvec);
-          if (exact)
-            totperm = run->totperm;
-          else
-            expLabel->setText(formatnumber(run->E, 4));
-          columnsplot();
-          filltable();
-        }
-        // A stopped test's counts are partial and go; the close asked for follows the busy state.
-        if (closerequested_) QTimer::singleShot(0, this, [this] { close(); });
+        if (!completed) return;
+        cvec = std::move(run->cvec);
+        pvec = std::move(run->pvec);
+        if (exact) totperm = run->totperm;
+        expLabel->setText(formatnumber(run->E, 4));
+        columnsplot();
+        filltable();
       });
-  // Installed after the busy state's refusal of the close, so that it sees the request first.
-  if (started && exact) installEventFilter(this);
-}
-
-bool TautoassocForm::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == this && event->type() == QEvent::Close && cancel_) {
-    cancel_->store(true);
-    closerequested_ = true;
-    event->ignore();
-    return true;
-  }
-  return QWidget::eventFilter(watched, event);
 }
 
 void TautoassocForm::norepCheckChange() { compute(); }
 
 void TautoassocForm::columnsplot() {
-  if (cn == 0) return;
+  // What the last run to its end gave, whatever selection came since.
+  if (cvec.length() < 2) return;
   grcontextP grc = PaintBox1->graph();
   cleargraph(grc);
   setscale(grc);
@@ -289,7 +268,7 @@ void TautoassocForm::columnsplot() {
 }
 
 void TautoassocForm::filltable() {
-  TMSFMXGrid1->setcellsource(3, cn + 1, [this](int c, int r) {
+  TMSFMXGrid1->setcellsource(3, static_cast<int>(cvec.length()), [this](int c, int r) {
     static const char* const heads[] = {"Lag", "Association", "p(no assoc.)"};
     if (r == 0) return QLatin1String(heads[c]).toString();
     if (c == 0) return QString::number(r - 1);

@@ -5,12 +5,12 @@
 #pragma once
 
 #include <QWidget>
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 
 #include "numlib/arrays.h"
+#include "numlib/parallelfor.h"
 #include "sheet/selectioncopy.h"
 
 class QCheckBox;
@@ -40,12 +40,15 @@ public:
   void compute();
   // The autoassociations cvec[k + 1] and chi-square p values pvec[k + 1] of vec[1..n] (gaps as the
   // missing value) for lags k = 0..cn - 1; returns the expected share E.
-  static double autoassoc(const TarrayD& vec, TarrayD& cvec, TarrayD& pvec, std::int32_t n, std::int32_t cn);
+  // step (when given) is called before each lag with the pairs done and their total.
+  static double autoassoc(const TarrayD& vec, TarrayD& cvec, TarrayD& pvec, std::int32_t n, std::int32_t cn,
+                          const Tstepfunction& step = {});
   // The exact p values against the observed cvec: the share of the arrangements of vec[1..n] without
-  // a repetition whose association at each lag reaches the observed one. False, with pvec partial,
-  // when cancel was set meanwhile.
-  static bool norep_perm(const TarrayD& vec, std::int32_t n, std::int32_t cn, const TarrayD& cvec,
-                         TarrayD& pvec, double& totperm, const std::atomic<bool>* cancel);
+  // a repetition whose association at each lag reaches the observed one. step (when given) is
+  // called every few thousand arrangements with the share of the walk done; it may end the walk by
+  // throwing.
+  static void norep_perm(const TarrayD& vec, std::int32_t n, std::int32_t cn, const TarrayD& cvec,
+                         TarrayD& pvec, double& totperm, const Tstepfunction& step = {});
 
   void columnsplot();
   void filltable();
@@ -72,14 +75,7 @@ public:
   QProgressBar* AniIndicator1;
   Tbottompanel* bottomPanel;
 
-protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-  // Set while the exact test runs: a close request then stops it, and the window closes once the
-  // task has handed back.
-  std::shared_ptr<std::atomic<bool>> cancel_;
-  bool closerequested_ = false;
   std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
 };
 

@@ -71,6 +71,7 @@ TspectralForm::TspectralForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   placecontent(this, Layout1, bottomPanel);
 
   task_ = std::make_unique<Tpooltask>(this, processing, TMSFMXProgressBar1);
+  task_->addstopbutton();
 }
 
 TspectralForm::~TspectralForm() {
@@ -79,7 +80,6 @@ TspectralForm::~TspectralForm() {
 }
 
 void TspectralForm::execute() {
-  if (processing) return;
   TmainForm* m = mainForm();
   if (!m) return;
   if (!m->replacecolumns(columns)) return;
@@ -105,10 +105,10 @@ void TspectralForm::execute() {
   bringtofront(this);
   auto run = std::make_shared<Tperiodogram>();
   task_->start(
-      {bottomPanel->closeButton},
+      {},
       [run, x = std::move(x), y = std::move(y), n, hook = taskhook](Ttaskcontrol& control) {
         if (hook) hook();
-        period(x, y, n, ofac, hifac, *run, [&control](int percent) { control.progress(percent); });
+        period(x, y, n, ofac, hifac, *run, [&control](int percent) { control.step(percent, 100); });
       },
       [this, run](bool completed) {
         // A failed run keeps what the last good one showed; the scheme shows its fault.

@@ -7,12 +7,14 @@
 #include "analyses/common/seriesparts.h"
 #include "app/bottompanel.h"
 #include "app/mainUnit.h"
+#include "app/reporttask.h"
 #include "app/reporttext.h"
 #include "app/reportview.h"
 #include "app/windoworder.h"
 #include "app/windowparts.h"
 #include "numlib/descriptivestats.h"
 #include "numlib/distributions.h"
+#include "numlib/parallelfor.h"
 #include "numlib/randomgenerators.h"
 #include "platform/dialogs.h"
 
@@ -37,7 +39,7 @@ double mstatistic(const double* t, std::int32_t n, double m) {
 
 }  // namespace
 
-QString pointeventsreport(const TarrayD& x, std::int32_t N) {
+QString pointeventsreport(const TarrayD& x, std::int32_t N, const Tstepfunction& step) {
   double span = 0;
   for (std::int32_t i = 1; i < N; ++i)
     span += x[i + 1] - x[i];
@@ -57,21 +59,50 @@ QString pointeventsreport(const TarrayD& x, std::int32_t N) {
   const double Z = (M - EM) / sd;
   const double pZ = erfc(std::fabs(Z) / std::sqrt(2.0));
 
-  std::vector<double> s(static_cast<std::size_t>(N));
-  int countU = 0, countZ = 0;
-  for (int r = 0; r < replicates; ++r) {
-    uniformrandoms(s.data(), N);
-    double total = 0;
-    for (double& v : s) {
-      v *= T;
-      total += v;
-    }
-    std::sort(s.begin(), s.end());
-    const double Zs = (mstatistic(s.data(), N, m) - EM) / sd;
-    const double Us = (total / N - s[0] + m / 2 - T / 2) / scale;
-    if (std::fabs(Zs) >= std::fabs(Z)) ++countZ;
-    if (std::fabs(Us) >= std::fabs(U)) ++countU;
+  // Only the draws follow one another; each batch's replicates are sorted and tested on the other
+  // cores while the next batch is drawn, at most a few million values a batch.
+  const std::int64_t batch = std::clamp<std::int64_t>((std::int64_t{1} << 21) / N, 1, 256);
+  std::vector<double> drawn[2];
+  std::vector<char> reachedU[2], reachedZ[2];
+  for (int k = 0; k < 2; ++k) {
+    drawn[k].resize(static_cast<std::size_t>(batch * N));
+    reachedU[k].resize(static_cast<std::size_t>(batch));
+    reachedZ[k].resize(static_cast<std::size_t>(batch));
   }
+  int countU = 0, countZ = 0;
+  std::int64_t batchfirst[2] = {0, 0};
+  pipelinedbatches(
+      replicates, batch,
+      [&](std::int64_t first, std::int64_t count, int slot) {
+        batchfirst[slot] = first;
+        for (std::int64_t b = 0; b < count; ++b) {
+          if (step) step(static_cast<double>(first + b), replicates);
+          uniformrandoms(&drawn[slot][static_cast<std::size_t>(b * N)], N);
+        }
+      },
+      [&](int slot, std::int64_t count) {
+        parallelfor(count, [&](std::int64_t b) {
+          // A stop point before each sort as well, so that a stop need not wait for the batch.
+          if (step) step(static_cast<double>(batchfirst[slot]), replicates);
+          double* s = &drawn[slot][static_cast<std::size_t>(b * N)];
+          double total = 0;
+          for (std::int32_t i = 0; i < N; ++i) {
+            s[i] *= T;
+            total += s[i];
+          }
+          std::sort(s, s + N);
+          const double Zs = (mstatistic(s, N, m) - EM) / sd;
+          const double Us = (total / N - s[0] + m / 2 - T / 2) / scale;
+          reachedZ[slot][b] = std::fabs(Zs) >= std::fabs(Z);
+          reachedU[slot][b] = std::fabs(Us) >= std::fabs(U);
+        });
+      },
+      [&](int slot, std::int64_t count) {
+        for (std::int64_t b = 0; b < count; ++b) {
+          countZ += reachedZ[slot][b];
+          countU += reachedU[slot][b];
+        }
+      });
   const double mcU = (countU + 1) / 10000.0, mcZ = (countZ + 1) / 10000.0;
 
   QString r;
@@ -93,10 +124,12 @@ TpointeventsForm::TpointeventsForm(QWidget* owner) : QWidget(owner, Qt::Window) 
   Layout1 = withname(new QWidget(this), "Layout1");
   pointevents_HTMLText = addreportcontent(Layout1, QStringLiteral("pointevents_HTMLText"));
   bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("pointevents.html"));
+  task_ = std::make_unique<Treporttask>(this, processing, bottomPanel);
   placecontent(this, Layout1, bottomPanel);
 }
 
 TpointeventsForm::~TpointeventsForm() {
+  task_.reset();
   if (columns && mainForm()) mainForm()->freecolumns(columns);
 }
 
@@ -126,7 +159,8 @@ void TpointeventsForm::execute() {
 
 void TpointeventsForm::compute() {
   if (N < 2) return;
-  pointevents_HTMLText->settext(pointeventsreport(vec, N));
+  task_->start(pointevents_HTMLText,
+               [x = vec, n = N](const Tstepfunction& step) { return pointeventsreport(x, n, step); });
 }
 
 }  // namespace lumo

@@ -6,18 +6,22 @@
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 
 #include "numlib/arrays.h"
+#include "numlib/parallelfor.h"
 #include "sheet/selectioncopy.h"
 
 namespace lumo {
 
 class Tbottompanel;
+class Treporttask;
 class Treportview;
 
 // The report on the sorted times x[1..N] (N >= 2, a non-zero span). The 9999 Monte Carlo replicates
-// draw N deviates each from the shared generator.
-QString pointeventsreport(const TarrayD& x, std::int32_t N);
+// draw N deviates each from the shared generator, in turn; step (when given) is called before each
+// is drawn and, from other threads, before each is tested.
+QString pointeventsreport(const TarrayD& x, std::int32_t N, const Tstepfunction& step = {});
 
 class TpointeventsForm : public QWidget {
   Q_OBJECT
@@ -31,10 +35,14 @@ public:
   TcolumnsP columns;
   TarrayD vec;  // the times present, ascending, [1..N]
   std::int32_t N = 0;
+  bool processing = false;
 
   QWidget* Layout1;
   Treportview* pointevents_HTMLText;
   Tbottompanel* bottomPanel;
+
+private:
+  std::unique_ptr<Treporttask> task_;  // after processing, which it sets
 };
 
 }  // namespace lumo

@@ -75,6 +75,7 @@ TpointspectrumForm::TpointspectrumForm(QWidget* owner) : QWidget(owner, Qt::Wind
   connect(wrapCheck, &QCheckBox::toggled, this, &TpointspectrumForm::wrapCheckChange);
 
   task_ = std::make_unique<Tpooltask>(this, processing, ProgressBar1);
+  task_->addstopbutton();
 }
 
 TpointspectrumForm::~TpointspectrumForm() {
@@ -83,7 +84,6 @@ TpointspectrumForm::~TpointspectrumForm() {
 }
 
 void TpointspectrumForm::execute() {
-  if (processing) return;
   TmainForm* m = mainForm();
   if (!m) return;
   TcolumnsP fresh;
@@ -116,16 +116,15 @@ int TpointspectrumForm::gammashape() const {
 }
 
 void TpointspectrumForm::compute() {
-  if (processing || N < 4) return;
+  if (N < 4) return;
   runshape_ = gammashape();
   runwrap_ = wrapCheck->isChecked();
   auto run = std::make_shared<Tpointspectrum>();
   task_->start(
-      {bottomPanel->closeButton},
+      {},
       [run, times = vec, n = N, k = runshape_, wrap = runwrap_, hook = taskhook](Ttaskcontrol& control) {
         if (hook) hook();
-        compute2(times, n, k, wrap, *run,
-                 [&control](std::int32_t sim) { control.progress(sim * 100 / simulations); });
+        compute2(times, n, k, wrap, *run, [&control](std::int32_t sim) { control.step(sim, simulations); });
       },
       [this, run](bool completed) {
         if (completed) {
@@ -137,10 +136,6 @@ void TpointspectrumForm::compute() {
           columnsplot();
           filltable();
         }
-        // Options changed while the run was under way started nothing; the result shown must
-        // match them, so one more run follows once this one has ended.
-        if (gammashape() != runshape_ || wrapCheck->isChecked() != runwrap_)
-          QTimer::singleShot(0, this, [this] { compute(); });
       });
 }
 
@@ -180,14 +175,17 @@ void TpointspectrumForm::compute2(const TarrayD& vec, std::int32_t N, int k, boo
     Ms[i] = std::trunc(T / p);
     Us[i] = (T - Ms[i] * p) * twopi / p;
     double angle = 0;
+    // On long series the one pass over the observed times is a stop point every 50 periods.
+    if (N > 5000 && i % 50 == 0) progress(0);
     meanvector(&vec[0], N, vec[1], p, Ms[i], Us[i], wrap, R[i], angle);
     phase[i] = p / twopi * angle + vec[1];
   }
   // Period by simulation, so that each period's 1000 values lie together for the sort.
   std::vector<double> simR(static_cast<std::size_t>(nperiods) * simulations);
   // The series of a batch are drawn in turn, as one after the other would draw them, and their
-  // spectra computed side by side.
-  constexpr std::int32_t batch = 50;
+  // spectra computed side by side; on long series a batch is one series a core, so that the run
+  // reports (and can stop) often.
+  const std::int32_t batch = N <= 5000 ? 50 : std::max(8, parallelworkers());
   std::vector<TarrayD> series(batch, TarrayD(N + 1));
   for (std::int32_t first = 1; first <= simulations; first += batch) {
     const std::int32_t count = std::min(batch, simulations - first + 1);
@@ -197,13 +195,14 @@ void TpointspectrumForm::compute2(const TarrayD& vec, std::int32_t N, int k, boo
       const std::int32_t sim = first + static_cast<std::int32_t>(b);
       const TarrayD& s = series[b];
       for (std::int32_t i = 1; i <= nperiods; ++i) {
+        if (N > 5000 && i % 50 == 0) progress(first - 1);
         double r = 0, angle = 0;
         meanvector(&s[0], N, 0, period[i], Ms[i], Us[i], wrap, r, angle);
         simR[static_cast<std::size_t>(i - 1) * simulations + static_cast<std::size_t>(sim - 1)] = r;
       }
     });
     const std::int32_t last = first + count - 1;
-    if (last % 50 == 0) progress(last);
+    progress(last);
   }
   for (std::int32_t i = 1; i <= nperiods; ++i) {
     auto first = simR.begin() + static_cast<std::ptrdiff_t>(i - 1) * simulations;

@@ -45,7 +45,9 @@ public:
   void execute();
   void compute();
   // The whole computation on the sorted times vec[1..N] (N >= 4, a non-zero span) with intervals of
-  // gamma shape k (1 to 3) in the simulations. progress(sim) is called every 50 simulations.
+  // gamma shape k (1 to 3) in the simulations. progress(sim) is called after every batch of
+  // simulations: 50 of them, or one a core on series of over 5,000 events, which also call it with
+  // the simulations done every 50 periods, from several threads at once.
   static void compute2(const TarrayD& vec, std::int32_t N, int k, bool wrap, Tpointspectrum& result,
                        const std::function<void(std::int32_t)>& progress);
   // R and the mean phase angle of the times t[1..N] from origin at trial period p, of which the span

@@ -419,10 +419,10 @@ void Tredfit::tauest(const TarrayD& t, const TarrayD& x, std::int32_t np, double
   rhoest(np, xs, rho);
   if (!(rho > 0)) {
     rho = 0.05;
-    estimationwarning("Warning: rho estimation: < 0");
+    estimationwarning("rho estimation: < 0");
   } else if (rho > 1) {
     rho = 0.95;
-    estimationwarning("Warning: rho estimation: > 1");
+    estimationwarning("rho estimation: > 1");
   }
   // On this scale the coefficient to find lies near 1/e.
   const double scal = -std::log(rho) / delta;

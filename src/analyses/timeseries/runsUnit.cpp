@@ -10,6 +10,7 @@
 #include "analyses/common/seriesparts.h"
 #include "app/bottompanel.h"
 #include "app/mainUnit.h"
+#include "app/reporttask.h"
 #include "app/reporttext.h"
 #include "app/reportview.h"
 #include "app/windoworder.h"
@@ -33,7 +34,7 @@ QString line(const QString& label, const QString& value) {
 
 }  // namespace
 
-QString runsreport(const TarrayD& x) {
+QString runsreport(const TarrayD& x, const Tstepfunction& step) {
   const auto n = static_cast<std::int32_t>(x.length() - 1);
   std::int64_t N1 = 0;
   for (std::int32_t i = 1; i <= n; ++i)
@@ -52,6 +53,7 @@ QString runsreport(const TarrayD& x) {
   std::vector<double> u(static_cast<std::size_t>(n));
   int count = 0;
   for (int k = 0; k < runsunit::replicates; ++k) {
+    if (step) step(k, runsunit::replicates);
     uniformrandoms(u.data(), n);
     std::int64_t Rs = 1;
     for (std::int32_t i = 1; i < n; ++i)
@@ -96,6 +98,7 @@ TrunsForm::TrunsForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   runs_HTMLText = withname(new Treportview(Layout1), "runs_HTMLText");
   layout->addWidget(runs_HTMLText, 1);
   bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("runstest.html"));
+  task_ = std::make_unique<Treporttask>(this, processing, bottomPanel);
   placecontent(this, Layout1, bottomPanel);
   connect(noneRadio, &QRadioButton::toggled, this, &TrunsForm::noneRadioChange);
   connect(meanRadio, &QRadioButton::toggled, this, &TrunsForm::meanRadioChange);
@@ -144,7 +147,7 @@ void TrunsForm::compute() {
         x[i] = vec[i] - m;
     }
   }
-  runs_HTMLText->settext(runsreport(x));
+  task_->start(runs_HTMLText, [x = std::move(x)](const Tstepfunction& step) { return runsreport(x, step); });
 }
 
 void TrunsForm::noneRadioChange(bool checked) {

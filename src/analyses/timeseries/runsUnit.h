@@ -6,8 +6,10 @@
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 
 #include "numlib/arrays.h"
+#include "numlib/parallelfor.h"
 #include "sheet/selectioncopy.h"
 
 class QRadioButton;
@@ -15,11 +17,12 @@ class QRadioButton;
 namespace lumo {
 
 class Tbottompanel;
+class Treporttask;
 class Treportview;
 
 // The report on the sequence x[1..n] (n >= 2): x <= 0 is the lower state. The Monte Carlo
-// replicates draw n deviates each from the shared generator.
-QString runsreport(const TarrayD& x);
+// replicates draw n deviates each from the shared generator, step (when given) called before each.
+QString runsreport(const TarrayD& x, const Tstepfunction& step = {});
 
 class TrunsForm : public QWidget {
   Q_OBJECT
@@ -42,6 +45,10 @@ public:
   QRadioButton *noneRadio, *meanRadio, *diffRadio;
   Treportview* runs_HTMLText;
   Tbottompanel* bottomPanel;
+  bool processing = false;
+
+private:
+  std::unique_ptr<Treporttask> task_;  // after processing, which it sets
 };
 
 }  // namespace lumo

@@ -179,6 +179,7 @@ TwaveletUnequalForm::TwaveletUnequalForm(QWidget* owner) : QWidget(owner, Qt::Wi
   connect(coiCheck, &QCheckBox::toggled, this, [this] { columnsplot(); });
 
   task_ = std::make_unique<Tpooltask>(this, processing, TMSFMXProgressBar1);
+  task_->addstopbutton();
 }
 
 TwaveletUnequalForm::~TwaveletUnequalForm() {
@@ -187,7 +188,6 @@ TwaveletUnequalForm::~TwaveletUnequalForm() {
 }
 
 void TwaveletUnequalForm::execute() {
-  if (processing) return;
   TmainForm* m = mainForm();
   if (!m) return;
   if (!m->replacecolumns(columns)) return;
@@ -214,7 +214,8 @@ void TwaveletUnequalForm::execute() {
   sortpair(n, t, x);
   if (t[n] == t[1]) return fail("Zero variance in column");
   // A constant series has no power to scale the map by.
-  if (std::all_of(&x[1], &x[1] + n, [&x](double v) { return v == x[1]; })) return fail("Zero variance in column");
+  if (std::all_of(&x[1], &x[1] + n, [&x](double v) { return v == x[1]; }))
+    return fail("Zero variance in column");
   removelineartrend(t, x, n);
   numdat = n;
   dt = std::move(t);
@@ -226,7 +227,7 @@ void TwaveletUnequalForm::execute() {
 }
 
 void TwaveletUnequalForm::compute() {
-  if (processing || numdat < 32) return;
+  if (numdat < 32) return;
   tau = maketau(dt, numdat, dtstep);
   ntau = static_cast<std::int32_t>(tau.length()) - 1;
   freq = makefreq(dt, numdat);
@@ -236,12 +237,12 @@ void TwaveletUnequalForm::compute() {
   all = TarrayDD();
   auto result = std::make_shared<TarrayDD>();
   const bool started = task_->start(
-      {bottomPanel->closeButton},
+      {},
       [result, t = dt, x = dx, n = numdat, tau = tau, ntau = ntau, freq = freq, nfreq = nfreq, dcon = dcon,
        hook = taskhook](Ttaskcontrol& control) {
         if (hook) hook();
         wwt(t, x, n, tau, ntau, freq, nfreq, dcon, *result,
-            [&control](int percent) { control.progress(percent); });
+            [&control](int percent) { control.step(percent, 100); });
       },
       [this, result](bool completed) {
         if (!completed) return;

@@ -335,8 +335,8 @@ bool TANOVAForm::anova() {
   r += QStringLiteral("<b>Within groups:</b>") + tab(120) + num(ssw, 6) + tab(210) +
        QString::number(df_within) + tab(250) + num(msw, 6) + tab(450) +
        QStringLiteral("<b>Permutation <i>p</i> (n=99999)</b><br>");
-  r += QStringLiteral("<b>Total:</b>") + tab(120) + num(sst, 6) + tab(210) + QString::number(N - 1) +
-       tab(450);
+  r +=
+      QStringLiteral("<b>Total:</b>") + tab(120) + num(sst, 6) + tab(210) + QString::number(N - 1) + tab(450);
   const QString head = r;
   r = QStringLiteral("<br><br>");
   r += QStringLiteral("<b>Components of variance (only for random effects):</b><br>");

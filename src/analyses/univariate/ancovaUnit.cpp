@@ -131,6 +131,25 @@ void TancovaForm::columnsplot() {
   Tsums T;
   double Exx = 0, Eyy = 0, Exy = 0, R = 0;
   int N = 0;
+  // The sums of squares are taken about the grand means: raw sums of values near 1e15 lose every
+  // digit of the differences, and the subtraction of a close mean is exact.
+  double mx = 0, my = 0;
+  {
+    double sx = 0, sy = 0;
+    int count = 0;
+    for (int g = 1; g <= N2; ++g)
+      for (int i = 1; i <= Nall[g]; ++i) {
+        const double xv = arr[i][2 * g - 1], yv = arr[i][2 * g];
+        if (xv == missingvalue || yv == missingvalue) continue;
+        sx += xv;
+        sy += yv;
+        ++count;
+      }
+    if (count > 0) {
+      mx = sx / count;
+      my = sy / count;
+    }
+  }
   for (int g = 1; g <= N2; ++g) {
     const int n = Nall[g];
     const Talphacolor colour = colours[g - 1];
@@ -142,11 +161,12 @@ void TancovaForm::columnsplot() {
       if (x[i] == missingvalue || y[i] == missingvalue) continue;
       const int row = rowoffset[g] + i - 1;
       addsymbol(grc, x[i], y[i], 1, columns->rowsymbols.value(row), columns->rownames.value(row), colour);
-      S.x += x[i];
-      S.y += y[i];
-      S.xx += x[i] * x[i];
-      S.yy += y[i] * y[i];
-      S.xy += x[i] * y[i];
+      const double dx = x[i] - mx, dy = y[i] - my;
+      S.x += dx;
+      S.y += dy;
+      S.xx += dx * dx;
+      S.yy += dy * dy;
+      S.xy += dx * dy;
     }
     const double ng = Nnonmiss[g];
     const double Cxx = S.xx - S.x * S.x / ng, Cyy = S.yy - S.y * S.y / ng, Cxy = S.xy - S.x * S.y / ng;

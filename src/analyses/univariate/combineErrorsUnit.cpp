@@ -26,9 +26,7 @@
 
 namespace lumo {
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 TcombineErrorsForm::TcombineErrorsForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   setObjectName(QStringLiteral("combineErrorsForm"));

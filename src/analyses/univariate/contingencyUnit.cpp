@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
@@ -41,7 +42,8 @@ QString g5orna(double x, bool defined) { return defined ? g5(x) : QStringLiteral
 QString pvalue(double p) { return p < 0.000001 ? QStringLiteral("&lt;0.000001") : g5(p); }
 
 // Row sums s, column sums t and the total of nn[1..ni][1..nj]; returns the total.
-double margins(const TarrayII& nn, int ni, int nj, TarrayD& s, TarrayD& t) {
+template <class Ttable>
+double margins(const Ttable& nn, int ni, int nj, TarrayD& s, TarrayD& t) {
   s = TarrayD(ni + 1, 0.0);
   t = TarrayD(nj + 1, 0.0);
   double sum = 0;
@@ -54,10 +56,9 @@ double margins(const TarrayII& nn, int ni, int nj, TarrayD& s, TarrayD& t) {
   return sum;
 }
 
-}  // namespace
-
-void cntab1(const TarrayII& nn, int ni, int nj, double& chisq, double& df, double& prob, double& cramrv,
-            double& ccc) {
+template <class Ttable>
+void chisquaretable(const Ttable& nn, int ni, int nj, double& chisq, double& df, double& prob, double& cramrv,
+                    double& ccc) {
   TarrayD sumi, sumj;
   const double sum = margins(nn, ni, nj, sumi, sumj);
   int nni = 0, nnj = 0;
@@ -78,6 +79,21 @@ void cntab1(const TarrayII& nn, int ni, int nj, double& chisq, double& df, doubl
   const int minij = std::min(nni, nnj) - 1;
   cramrv = minij > 0 && sum > 0 ? std::sqrt(chisq / (sum * minij)) : 0.0;
   ccc = chisq + sum > 0 ? std::sqrt(chisq / (chisq + sum)) : 0.0;
+}
+
+// The largest total that the exact and Monte Carlo tests hold in 32-bit counts.
+constexpr double max32 = 2147483647.0;
+
+}  // namespace
+
+void cntab1(const TarrayII& nn, int ni, int nj, double& chisq, double& df, double& prob, double& cramrv,
+            double& ccc) {
+  chisquaretable(nn, ni, nj, chisq, df, prob, cramrv, ccc);
+}
+
+void cntab1(const TarrayDD& nn, int ni, int nj, double& chisq, double& df, double& prob, double& cramrv,
+            double& ccc) {
+  chisquaretable(nn, ni, nj, chisq, df, prob, cramrv, ccc);
 }
 
 TcontingencyForm::TcontingencyForm(QWidget* owner) : QWidget(owner, Qt::Window) {
@@ -156,6 +172,8 @@ void TcontingencyForm::execute() {
   e->r = r;
   e->c = c;
   e->arrI = TarrayII(r + 1, c + 1, 0);
+  e->counts = TarrayDD(r + 1, c + 1, 0.0);
+  double total = 0;
   for (int i = 1; i <= r; ++i)
     for (int j = 1; j <= c; ++j) {
       const double v = fresh->arr[i][j];
@@ -164,8 +182,12 @@ void TcontingencyForm::execute() {
         platform::showerror(QStringLiteral("Missing values not supported"));
         return;
       }
-      e->arrI[i][j] = static_cast<std::int32_t>(std::trunc(v));
+      const double count = std::trunc(v);
+      e->counts[i][j] = count;
+      total += std::fabs(count);
+      e->arrI[i][j] = static_cast<std::int32_t>(std::clamp(count, -max32, max32));
     }
+  e->beyond32 = total > max32;
   // The new table takes the place of the shown one when its test has ended; a stopped test leaves
   // the window as it was.
   auto table = std::make_shared<TmyarrayP>(std::move(fresh));
@@ -181,6 +203,12 @@ void TcontingencyForm::execute() {
   task_->start(
       {computeButton, bottomPanel->closeButton},
       [e](Ttaskcontrol& control) {
+        if (e->beyond32) {
+          // Far above what the exact test can enumerate; its 32-bit counts would be wrapped.
+          e->exact_err = true;
+          e->errmsg = "Table too large for Fisher\u00b4s exact test";
+          return;
+        }
         Tfexactrun run(e->exact_seconds);
         run.onstep = [&control](double done, double total) { control.step(done, total); };
         fexact(e->r, e->c, e->arrI, e->r, run);
@@ -211,12 +239,26 @@ void TcontingencyForm::stopped() {
 }
 
 double montecarlotable(const TarrayII& nn, int ni, int nj, double chisqorg, int n, std::int32_t& ifault) {
-  TarrayI rowtot(ni + 1, 0), coltot(nj + 1, 0);
+  // Totals summed in 64 bits: a table of large counts would wrap 32-bit totals to "zero row total".
+  constexpr std::int64_t maxtotal = 200000;
+  std::vector<std::int64_t> rows(std::size_t(std::max(ni, 0)) + 1, 0),
+      cols(std::size_t(std::max(nj, 0)) + 1, 0);
+  std::int64_t total = 0;
   for (int i = 1; i <= ni; ++i)
     for (int j = 1; j <= nj; ++j) {
-      rowtot[i] += nn[i][j];
-      coltot[j] += nn[i][j];
+      rows[std::size_t(i)] += nn[i][j];
+      cols[std::size_t(j)] += nn[i][j];
+      total += nn[i][j];
     }
+  if (total > maxtotal) {
+    ifault = 5;
+    return -1;
+  }
+  TarrayI rowtot(ni + 1, 0), coltot(nj + 1, 0);
+  for (int i = 1; i <= ni; ++i)
+    rowtot[i] = std::int32_t(std::clamp<std::int64_t>(rows[std::size_t(i)], -maxtotal, maxtotal));
+  for (int j = 1; j <= nj; ++j)
+    coltot[j] = std::int32_t(std::clamp<std::int64_t>(cols[std::size_t(j)], -maxtotal, maxtotal));
   TarrayI jwork;
   TarrayII table;
   TarrayD fact;
@@ -236,7 +278,8 @@ double montecarlotable(const TarrayII& nn, int ni, int nj, double chisqorg, int 
 
 double TcontingencyForm::montecarl(int n) {
   std::int32_t ifault = 0;
-  const double p = montecarlotable(exact->arrI, exact->r, exact->c, chisqorg, n, ifault);
+  const double p = exact->beyond32 ? (ifault = 5, -1.0)
+                                   : montecarlotable(exact->arrI, exact->r, exact->c, chisqorg, n, ifault);
   if (ifault == 3) platform::showerror(QStringLiteral("Error in Monte Carlo: zero row total"));
   if (ifault == 4) platform::showerror(QStringLiteral("Error in Monte Carlo: zero column total"));
   if (ifault == 5) platform::showerror(QStringLiteral("Error in Monte Carlo: total count > 200,000"));
@@ -297,7 +340,7 @@ void TcontingencyForm::columnsplot() {
     p = df > 0 ? GAMMQ(0.5 * df, 0.5 * chisqorg) : 1.0;
     mc = montecarl_exp(n);
   } else {
-    cntab1(exact->arrI, r, c, chisqorg, df, p, V, C);
+    cntab1(exact->counts, r, c, chisqorg, df, p, V, C);
     mc = montecarl(n);
   }
   QString s = QStringLiteral(
@@ -365,7 +408,7 @@ void TcontingencyForm::filltable() {
     return;
   }
 
-  const TarrayII& n = exact->arrI;
+  const TarrayDD& n = exact->counts;
   TarrayD s, t;
   const double N = margins(n, r, c, s, t);
   for (int i = 1; i <= r; ++i)

@@ -33,6 +33,9 @@ class Tresultgrid;
 // freedom; an all-zero table gives chisq 0, prob 1, cramrv 0 and ccc 0.
 void cntab1(const TarrayII& nn, int ni, int nj, double& chisq, double& df, double& prob, double& cramrv,
             double& ccc);
+// The same for counts beyond 32 bits (read counts in the billions).
+void cntab1(const TarrayDD& nn, int ni, int nj, double& chisq, double& df, double& prob, double& cramrv,
+            double& ccc);
 
 // (count + 1) / (n + 1) of n random tables with the margins of nn[1..ni][1..nj] (drawn from the second
 // generator) whose chi-square reaches chisqorg; -1 with the fault of randomtable in ifault when no
@@ -41,7 +44,9 @@ double montecarlotable(const TarrayII& nn, int ni, int nj, double chisqorg, int 
 
 // What the exact test's task reads and writes; the window keeps it alive while the task runs.
 struct Tcontingencyexact {
-  TarrayII arrI;
+  TarrayII arrI;          // the counts for the exact and Monte Carlo tests, which need them in 32 bits
+  TarrayDD counts;        // the same counts in full, for the chi-square and the residuals
+  bool beyond32 = false;  // a count or the total does not fit in arrI
   int r = 0, c = 0;
   std::atomic<int> exact_seconds{0};  // counted up by the window's timer on the UI thread
   double fisherp = 1.0;

@@ -738,7 +738,7 @@ void TcorrelationForm::filltable() {
 void TcorrelationForm::columnsplot() {
   cleargraph(grc);
   cellplotframe(grc, arr->colnames, N, arr->colnames, N, -1, 1);
-  const Tsigmarks marks = pcrossRadio->isChecked()  ? Tsigmarks::crossed
+  const Tsigmarks marks = pcrossRadio->isChecked()   ? Tsigmarks::crossed
                           : pblankRadio->isChecked() ? Tsigmarks::blank
                           : ppinkRadio->isChecked()  ? Tsigmarks::boxed
                                                      : Tsigmarks::none;

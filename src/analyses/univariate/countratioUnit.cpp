@@ -77,8 +77,8 @@ QString countratioreport(const QString& atext, const QString& btext, const QStri
   const double blo = v[lowpos], bhi = v[highpos];
 
   auto interval = [](const char* label, double lo, double hi) {
-    return QLatin1String(label) + QStringLiteral("<ind x=\"200\">") + countratiounit::g5(lo) + QStringLiteral("; ") + countratiounit::g5(hi) +
-           QStringLiteral("<br>");
+    return QLatin1String(label) + QStringLiteral("<ind x=\"200\">") + countratiounit::g5(lo) +
+           QStringLiteral("; ") + countratiounit::g5(hi) + QStringLiteral("<br>");
   };
   return QStringLiteral("<b><i>r</i> :</b><ind x=\"40\">") + countratiounit::g5(r) +
          QStringLiteral("<ind x=\"150\"><b><i>N</i> :</b><ind x=\"190\">") + QString::number(n) +

@@ -8,6 +8,7 @@
 #include "app/windoworder.h"
 #include "app/windowparts.h"
 #include "graph/grfquantile.h"
+#include "numlib/matrixhelpers.h"
 #include "platform/dialogs.h"
 
 namespace lumo {
@@ -31,7 +32,9 @@ QString iccline(const QString& open, double icc, double lo, double hi, const cha
 
 }  // namespace
 
-QString intraclassreport(const TarrayDD& x, int n, int k, QString& error) {
+QString intraclassreport(const TarrayDD& data, int n, int k, QString& error) {
+  TarrayDD x = data;
+  subtractcellmean(x, n, k);
   const double Nt = double(n) * k;
   double T = 0, sumsq = 0, rows = 0, cols = 0;
   for (int i = 1; i <= n; ++i) {

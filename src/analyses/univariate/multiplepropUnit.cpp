@@ -16,6 +16,7 @@
 #include "graph/grlines.h"
 #include "graph/grscale.h"
 #include "numlib/numtext.h"
+#include "numlib/parallelfor.h"
 #include "platform/dialogs.h"
 
 namespace lumo {
@@ -72,27 +73,36 @@ void TmultiplepropForm::execute() {
   lovec = TarrayD(M + 1, missingvalue);
   hivec = TarrayD(M + 1, missingvalue);
   nvec = TarrayI(M + 1);
-  for (int i = 1; i <= M; ++i) {
+  // Each row's interval on its own, on all cores.
+  parallelfor(M, [&](std::int64_t row) {
+    const int i = static_cast<int>(row) + 1;
     propvec[i] = a[i][1];
     nvec[i] = a[i][2] == missingvalue ? missingcount : static_cast<std::int32_t>(a[i][2]);
-    if (propvec[i] == missingvalue || nvec[i] == missingcount) continue;
+    if (propvec[i] == missingvalue || nvec[i] == missingcount) return;
     // the observed count, halves to the even neighbour
     const int x = static_cast<int>(std::nearbyint(propvec[i] * 0.01 * nvec[i]));
     clopperpearson(x, nvec[i], lovec[i], hivec[i]);
-  }
+  });
 
-  TMSFMXGrid1->setsize(5, M + 1);
-  const char* headings[] = {"Name", "Percent", "95% CI, lower", "95% CI, upper", "N"};
-  for (int c = 0; c < 5; ++c)
-    TMSFMXGrid1->setcell(c, 0, QLatin1String(headings[c]));
-  const QString unknown = QStringLiteral("?");
-  for (int i = 1; i <= M; ++i) {
-    TMSFMXGrid1->setcell(0, i, arr->rownames.value(i - 1));
-    TMSFMXGrid1->setcell(1, i, propvec[i] == missingvalue ? unknown : g(propvec[i], 15));
-    TMSFMXGrid1->setcell(2, i, lovec[i] == missingvalue ? unknown : g(lovec[i], 6));
-    TMSFMXGrid1->setcell(3, i, hivec[i] == missingvalue ? unknown : g(hivec[i], 6));
-    TMSFMXGrid1->setcell(4, i, nvec[i] == missingcount ? unknown : QString::number(nvec[i]));
-  }
+  // The cells are written as they come into view (or are copied), not all up front.
+  TMSFMXGrid1->setcellsource(5, M + 1, [this](int c, int i) {
+    static const char* const headings[] = {"Name", "Percent", "95% CI, lower", "95% CI, upper", "N"};
+    if (i == 0) return QString::fromLatin1(headings[c]);
+    const QString unknown = QStringLiteral("?");
+    switch (c) {
+    case 0:
+      return rownames.value(i - 1);
+    case 1:
+      return propvec[i] == missingvalue ? unknown : g(propvec[i], 15);
+    case 2:
+      return lovec[i] == missingvalue ? unknown : g(lovec[i], 6);
+    case 3:
+      return hivec[i] == missingvalue ? unknown : g(hivec[i], 6);
+    default:
+      return nvec[i] == missingcount ? unknown : QString::number(nvec[i]);
+    }
+  });
+  rownames = arr->rownames;
   grc = freshplotgraph(PaintBox1, [this] { redraw(); });
   if (!showplotted(this, [this] { columnsplot(); })) return;
 }

@@ -33,6 +33,7 @@ public:
   int M = 0, N = 0;
   TarrayD propvec, lovec, hivec;  // percentages; bounds as fractions; missingvalue where unknown
   TarrayI nvec;                   // sample sizes, 2147483647 where unknown
+  QStringList rownames;           // the grid's names, kept for its cells made on demand
 
   grcontextP grc = nullptr;
   Tgraphbox* PaintBox1;

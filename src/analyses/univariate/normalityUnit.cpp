@@ -47,7 +47,9 @@ const char* const headings[] = {"N",
 
 }  // namespace
 
-Tnormalitytests normalitytests(const Tcolumn& column, std::int32_t N) { return normalitytests(knownvalues(column), N); }
+Tnormalitytests normalitytests(const Tcolumn& column, std::int32_t N) {
+  return normalitytests(knownvalues(column), N);
+}
 
 Tnormalitytests normalitytests(TarrayD x, std::int32_t N, const std::function<void(std::int64_t)>& tick) {
   Tnormalitytests r;

@@ -17,6 +17,7 @@
 #include "app/windowparts.h"
 #include "numlib/descriptivestats.h"
 #include "numlib/distributions.h"
+#include "numlib/matrixhelpers.h"
 #include "numlib/numtext.h"
 #include "numlib/repeatedmeasures.h"
 #include "numlib/severalsampletests.h"
@@ -119,6 +120,8 @@ void TonewayrepmeasForm::execute() {
         refuse("Missing values not supported for repeated measures ANOVA");
         return;
       }
+  // Every statistic here is of differences: about the grand mean, values near 1e15 keep their digits.
+  subtractcellmean(arr->arr, arr->numrows, arr->numcolumns);
   // The p values read distribution tails that may pass through infinities, so the floating-point
   // check is off; an index fault still ends the command with its message.
   runguarded(

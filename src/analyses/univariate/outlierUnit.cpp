@@ -236,9 +236,9 @@ void ToutlierForm::computeone() {
     return QStringLiteral("The value ") + g15(value) + QStringLiteral(" in row ") +
            rowname(static_cast<int>(q)) + QStringLiteral(" is an outlier at p&lt;0.05<br><hr>");
   };
-  QString report = QStringLiteral("<b>Grubbs test</b><br><br><b><i>G</i>:</b><ind x=\"100\">") + outlierunit::g4(G) +
-                   QStringLiteral("<br><b><i>p(no outlier)</i>:</b><ind x=\"100\">") + outlierunit::g4(p) +
-                   QStringLiteral("<br><br>") + verdict(p, x[suspect], pos[suspect]);
+  QString report = QStringLiteral("<b>Grubbs test</b><br><br><b><i>G</i>:</b><ind x=\"100\">") +
+                   outlierunit::g4(G) + QStringLiteral("<br><b><i>p(no outlier)</i>:</b><ind x=\"100\">") +
+                   outlierunit::g4(p) + QStringLiteral("<br><br>") + verdict(p, x[suspect], pos[suspect]);
 
   report += QStringLiteral("<br><b>Dixon <i>Q</i> test</b><br><br>");
   if (N > 30) {

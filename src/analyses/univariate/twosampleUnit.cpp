@@ -403,6 +403,9 @@ QString eppstest(const Ttwosamplestate& s) {
   eppssingleton(s.N1, s.N2, s.vec1, s.vec2, W2, p);
   QString r = heading(QStringLiteral("Epps-Singleton test for equal distributions"), s, 200, 310,
                       QStringLiteral("<br><br>"));
+  if (s.N1 < eppsminimum || s.N2 < eppsminimum)
+    return r + QStringLiteral("<i>At least ") + QString::number(eppsminimum) +
+           QStringLiteral(" values in each sample required</i><br>");
   if (W2 == missingvalue) return r + QStringLiteral("<i>Singular matrix, could not compute the test</i><br>");
   r += QStringLiteral("<b><i>W<sub>2</sub></i> :</b><ind x=\"100\">") + num(W2) +
        QStringLiteral("<ind x=\"200\"><b><i>p</i> (same dist.)</b>:<ind x=\"310\">") + num(p) +

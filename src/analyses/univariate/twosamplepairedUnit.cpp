@@ -229,8 +229,8 @@ void TtwosamplepairedForm::execute() {
       [s, report](Ttaskcontrol& control) {
         // The Monte Carlo patterns are nearly all of the work, and so the bar.
         const auto tick = [&control](std::int64_t done) { control.step(double(done), wilcoxonpatterns); };
-        const QString fault = control.guarded(
-            [&] { *report = pairedttest(*s) + signtest(*s) + wilcoxontest(*s, tick); });
+        const QString fault =
+            control.guarded([&] { *report = pairedttest(*s) + signtest(*s) + wilcoxontest(*s, tick); });
         if (!fault.isEmpty()) *report = QStringLiteral("<b>") + fault + QStringLiteral("</b><br>");
       },
       [this, report](bool) {

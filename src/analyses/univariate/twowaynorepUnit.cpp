@@ -7,22 +7,25 @@
 #include "app/reportview.h"
 #include "app/windoworder.h"
 #include "app/windowparts.h"
+#include "numlib/matrixhelpers.h"
 #include "platform/dialogs.h"
 #include "sheet/selectioncopy.h"
 
 namespace lumo {
 
-bool twowaynorepreport(const TarrayDD& t, int R, int C, QString& report) {
+bool twowaynorepreport(const TarrayDD& data, int R, int C, QString& report) {
   if (R < 2 || C < 2) {
     report = QStringLiteral("At least 2 rows and 2 columns required");
     return false;
   }
   for (int i = 1; i <= R; ++i)
     for (int j = 1; j <= C; ++j)
-      if (ismissing(t.at(i, j))) {
+      if (ismissing(data.at(i, j))) {
         report = QStringLiteral("Missing values not supported");
         return false;
       }
+  TarrayDD t = data;
+  subtractcellmean(t, R, C);
   const double N = double(R) * C;
   double G = 0, sq = 0, rows = 0, cols = 0;
   for (int i = 1; i <= R; ++i) {

@@ -67,10 +67,15 @@ Trepmeasanova repmeasanova(const Tmyarray& arr) {
   q.n = n;
   TarrayDD T(a + 1, b + 1, 0.0), AS(a + 1, n + 1, 0.0), BS(b + 1, n + 1, 0.0);
   TarrayD At(a + 1, 0.0), Bt(b + 1, 0.0), St(n + 1, 0.0);
+  // The sums are taken about the grand mean, exact for values near 1e15; the cell means add it back.
+  double shift = 0;
+  for (int i = 1; i <= M; ++i)
+    shift += arr.arr.at(i, 1);
+  shift /= M;
   double G = 0, Y = 0;
   for (int i = 1; i <= M; ++i) {
     const int ai = arr.group1nums.at(i), bj = arr.group2nums.at(i), s = arr.group3nums.at(i);
-    const double x = arr.arr.at(i, 1);
+    const double x = arr.arr.at(i, 1) - shift;
     T.at(ai, bj) += x;
     AS.at(ai, s) += x;
     BS.at(bj, s) += x;
@@ -88,7 +93,7 @@ Trepmeasanova repmeasanova(const Tmyarray& arr) {
   q.meang = TarrayDD(a + 1, b + 1, 0.0);
   for (int i = 1; i <= a; ++i)
     for (int j = 1; j <= b; ++j)
-      q.meang[i][j] = T[i][j] / n;
+      q.meang[i][j] = T[i][j] / n + shift;
   const double bA = sumofsquares(At) / (b * n), bB = sumofsquares(Bt) / (a * n);
   const double bAB = sumofsquares(T) / n, bS = sumofsquares(St) / (a * b);
   const double bAS = sumofsquares(AS) / b, bBS = sumofsquares(BS) / a;

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <deque>
@@ -15,9 +16,11 @@
 #include "app/application.h"
 #include "app/mainUnit.h"
 #include "app/menutable.h"
+#include "app/pooltask.h"
 #include "fileio/importfileUnit.h"
 #include "platform/dialogs.h"
 #include "platform/question3.h"
+#include "scripting/scriptoutputUnit.h"
 #include "sheet/gridmodel.h"
 #include "support/workbench.h"
 
@@ -26,26 +29,45 @@ namespace {
 const char* usage =
     "usage: lumo-probe FILE [--select A1:C10|all|rows:3-7|cols:B,D] --command \"Menu/Sub/Item\"\n"
     "                  [--set NAME=VALUE ...] [--click NAME ...] [--answer TEXT ...]\n"
-    "                  [--type NAME=TEXT ...] [--clipboard FILE] [--svg DIR] [--pdf DIR] [--png DIR]\n"
-    "                  [--sheet]\n"
+    "                  [--type NAME=TEXT ...] [--stop-after MS] [--clipboard FILE]\n"
+    "                  [--svg DIR] [--pdf DIR] [--png DIR] [--sheet]\n"
     "\n"
     "Opens FILE as File > Open does, selects the block (data cells: column letters from A for the\n"
     "first data column, rows from 1 for the first data row; 'all', the default, is the used block;\n"
     "'rows:3-7' selects whole rows and 'cols:B,D' whole columns, as the grid's headers select them),\n"
     "runs the command as from the menu, then sets each control by objectName and presses each button.\n"
+    "A file no reader takes opens in the text import window, which takes the --type values naming\n"
+    "its boxes ('commaRadio=true', 'whitespaceRadio=true', 'rownameRadio=true', ...) and imports.\n"
+    "--set NAME=VALUE changes the control NAME as a user would (a combo or list box by item text, a\n"
+    "check box or radio button by true or false, an edit or number box by its text); --click NAME\n"
+    "presses the button, or the tool-bar action, NAME. Both reach the command's window and the\n"
+    "windows it owns and shows (a graph's settings); with a command that shows no window of its own,\n"
+    "the main window. A NAME none of them has ends the run with status 2.\n"
     "--clipboard FILE puts the text of FILE (UTF-8) on the clipboard before the command runs, for\n"
     "Paste and the windows that read the clipboard.\n"
     "--answer values answer the questions, prompts and dialogs in order: 'yes' or 'no' (and 'cancel'\n"
-    "for a Yes/No/Cancel question), the text a prompt takes, or a file name for a file dialog.\n"
+    "for a Yes/No/Cancel question), the text a prompt takes, or a file name for a file dialog. A save\n"
+    "dialog takes the file type the name's extension names, when it offers that type ('out.txt' is\n"
+    "saved as 'Text (*.txt)'); else the type it proposes.\n"
     "--type NAME=TEXT types TEXT into a modal dialog when it opens: into the box of objectName NAME\n"
     "of one of the program's dialogs, which is then closed with OK (a box the dialog lacks cancels\n"
-    "it), or into the prompt whose caption or question is NAME ('Fill selected area=0', 'Value:=0').\n"
+    "it), or into the prompt whose caption or question is NAME ('Fill selected area=0', 'Value:=0'),\n"
+    "or chooses the file type TEXT of the save dialog whose caption is NAME ('Save=Excel (*.xls)').\n"
     "Each --type is used once, by the first dialog that has its box; a dialog with none is cancelled.\n"
+    "--stop-after MS presses the window's Stop MS milliseconds after the run of the last step starts\n"
+    "(the command's own run, or that of the last --set or --click; the steps before run to their\n"
+    "end), as a user stops a long run, and prints what the window then shows.\n"
+    "Before it changes or prints anything the probe waits up to two minutes for the background work\n"
+    "of the windows to end; work still running then is reported by a line '## still running'.\n"
     "Prints every message as 'message: KIND: TEXT', then '## grid NAME' with each grid's text and\n"
-    "'## report NAME' with each report's plain text, then '## label NAME' with the text of every\n"
-    "named label, line edit, spin box and read-only text visible on the window or its current tabs\n"
-    "(the values shown outside grids and reports, such as eigenvalues or a stress), in the order the\n"
-    "window made them.\n"
+    "'## report NAME' with each report's plain text, then '## label TAB/NAME' with the text of every\n"
+    "named label, line edit, spin box and read-only text the window shows, on any of its tabs (the\n"
+    "values shown outside grids and reports, such as eigenvalues or a stress), in the order the\n"
+    "window made them. TAB is the caption of the tab the control is on ('Shepard plot/stressLabel';\n"
+    "'OUTER/INNER/NAME' on a tab within a tab); a control on no tab is '## label NAME'.\n"
+    "When the script output window is shown (a script ran), '## window Script output' follows, then\n"
+    "'## text Memo1' with the lines the script wrote and the window's table and labels as above; its\n"
+    "graph is written with the window's by --svg, --pdf and --png.\n"
     "--svg DIR, --pdf DIR and --png DIR write every graph of the window, on every tab, as\n"
     "DIR/NAME.svg, .pdf or .png through the program's own exports (NAME is the graph's objectName;\n"
     "a repeated name gets _2, _3), and every 3-D view as DIR/NAME.svg, .pdf or .png, drawn from\n"
@@ -54,11 +76,12 @@ const char* usage =
     "--sheet then prints '## sheet' and the used block of the spreadsheet from its header row and\n"
     "column on (TAB between cells, CR LF after each row), for commands that write into it.\n"
     "Exit status: 0 the command ran, 1 it ended with an error message or a graph could not be\n"
-    "written, 2 bad arguments.\n";
+    "written, 2 bad arguments (a control or button the window lacks among them).\n";
 
 struct probeargs {
   QString file, select = QStringLiteral("all"), command, svgdir, pdfdir, pngdir, clipboard;
   QStringList sets, clicks, answers, types;
+  int stopafter = -1;  // milliseconds; none when negative
   bool sheet = false;
 };
 
@@ -107,17 +130,53 @@ public:
   QString openfilename(const QString& caption, const QString&, const QString&) override {
     return next(caption);
   }
-  QString savefilename(const QString& caption, const QString&, const QString&, QString&) override {
-    return next(caption);
+  // The type is the one --type chooses for the dialog's caption, else the one the name's extension
+  // names, when the dialog offers it; else the one the dialog proposes.
+  QString savefilename(const QString& caption, const QString& filter, const QString&,
+                       QString& selectedfilter) override {
+    const QStringList offered = filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+    for (auto it = types_.begin(); it != types_.end(); ++it)
+      if (it->first == caption) {
+        const QString type = it->second;
+        types_.erase(it);
+        if (!offered.contains(type)) {
+          std::printf("message: Information: the dialog \"%s\" offers no type \"%s\"; cancelled\n",
+                      qPrintable(caption), qPrintable(type));
+          return {};
+        }
+        selectedfilter = type;
+        return next(caption);
+      }
+    const QString name = next(caption);
+    const QString suffix = QFileInfo(name).suffix();
+    if (!suffix.isEmpty())
+      for (const QString& type : offered)
+        if (typepatterns(type).contains(QStringLiteral("*.") + suffix, Qt::CaseInsensitive)) {
+          selectedfilter = type;
+          break;
+        }
+    return name;
   }
   bool printdialog(QPrinter&) override { return false; }
   // The program's own dialogs take what --type has for their boxes, and are closed with OK; one
   // with none of them is closed as it opens.
   int execdialog(QDialog& dialog) override {
+    std::vector<std::pair<QString, QString>> boxes = takeboxes(dialog);
+    if (boxes.empty()) return dialog.result();
+    QString error;
+    lumo::test::typeintodialog(std::move(boxes), &error)(dialog);
+    if (!error.isEmpty())
+      std::printf("message: Information: %s; \"%s\" cancelled\n", qPrintable(error),
+                  qPrintable(dialog.windowTitle()));
+    return dialog.result();
+  }
+  // The --type values naming boxes of window, each once, taken from those left.
+  std::vector<std::pair<QString, QString>> takeboxes(const QWidget& window) {
     std::vector<std::pair<QString, QString>> boxes;
     for (auto it = types_.begin(); it != types_.end();) {
-      const bool mine = dialog.findChild<QWidget*>(it->first) != nullptr &&
-                        std::none_of(boxes.begin(), boxes.end(), [&](const auto& b) { return b.first == it->first; });
+      const bool mine =
+          window.findChild<QWidget*>(it->first) != nullptr &&
+          std::none_of(boxes.begin(), boxes.end(), [&](const auto& b) { return b.first == it->first; });
       if (mine) {
         boxes.push_back(*it);
         it = types_.erase(it);
@@ -125,12 +184,7 @@ public:
         ++it;
       }
     }
-    if (boxes.empty()) return dialog.result();
-    QString error;
-    lumo::test::typeintodialog(std::move(boxes), &error)(dialog);
-    if (!error.isEmpty()) std::printf("message: Information: %s; \"%s\" cancelled\n", qPrintable(error),
-                                      qPrintable(dialog.windowTitle()));
-    return dialog.result();
+    return boxes;
   }
 
 private:
@@ -142,6 +196,12 @@ private:
     QString a = answers_.front();
     answers_.pop_front();
     return a;
+  }
+  // The patterns of one type of a filter: "*.txt" of "Text (*.txt)", all of "Images (*.png *.jpg)".
+  static QStringList typepatterns(const QString& type) {
+    const qsizetype open = type.lastIndexOf(u'('), close = type.lastIndexOf(u')');
+    if (open < 0 || close < open) return {};
+    return type.mid(open + 1, close - open - 1).split(u' ', Qt::SkipEmptyParts);
   }
   bool nomore(const QString& what) {
     std::printf("message: Information: no --answer left for \"%s\"; cancelled\n", qPrintable(what));
@@ -184,6 +244,9 @@ bool parse(const QStringList& args, probeargs& p) {
     } else if (a == "--answer") {
       if (!value(v)) return false;
       p.answers << v;
+    } else if (a == "--stop-after") {
+      bool ok = false;
+      if (!value(v) || (p.stopafter = v.toInt(&ok)) < 0 || !ok) return false;
     } else if (a == "--sheet") {
       p.sheet = true;
     } else if (a.startsWith("--")) {
@@ -237,52 +300,85 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "lumo-probe: %s\n", qPrintable(what));
     return status;
   };
+  QString error;
   if (!QFileInfo(p.file).isReadable()) return fault(QStringLiteral("cannot read \"%1\"").arg(p.file), 2);
   bench.open(p.file);
-  // A file no reader takes opens in the text import window, and is imported with its first choices.
+  // A file no reader takes opens in the text import window, which takes the choices typed into it.
   if (auto* importwindow = bench.mainform().findChild<lumo::TimportfileForm*>()) {
+    for (const auto& [name, value] : messages->takeboxes(*importwindow))
+      if (!lumo::test::setcontrol(importwindow->findChild<QWidget*>(name), name, value, &error))
+        return fault(error, 2);
     importwindow->okButtonClick();
     bench.processevents();
   }
   if (messages->sawerror) return fault(QStringLiteral("\"%1\" could not be opened").arg(p.file), 1);
 
-  QString error;
   if (!bench.select(p.select, &error)) return fault(error, 2);
   // The path is checked before anything runs, so a wrong one leaves everything as it was.
   if (!lumo::findmenuitem(p.command, &error)) return fault(error, 2);
   if (!p.clipboard.isEmpty()) {
     QFile text(p.clipboard);
-    if (!text.open(QIODevice::ReadOnly)) return fault(QStringLiteral("cannot read \"%1\"").arg(p.clipboard), 2);
+    if (!text.open(QIODevice::ReadOnly))
+      return fault(QStringLiteral("cannot read \"%1\"").arg(p.clipboard), 2);
     QGuiApplication::clipboard()->setText(QString::fromUtf8(text.readAll()));
   }
-  auto result = bench.command(p.command);
-  if (result.status != lumo::test::workbench::outcome::ran) return fault(result.error, 1);
+  // --set and --click reach the command's own windows only.
+  bench.confine();
+  // Stop is pressed in the run of the last step, once that has gone on for the time given.
+  QTimer stoptimer;
+  stoptimer.setSingleShot(true);
+  bool stopped = false;
+  QObject::connect(&stoptimer, &QTimer::timeout, [&] { stopped = bench.pressstop(); });
+  const qsizetype steps = p.sets.size() + p.clicks.size();
+  qsizetype step = 0;
+  auto startstep = [&] {
+    if (p.stopafter >= 0 && step++ == steps) stoptimer.start(p.stopafter);
+  };
   // Background work ends before anything is changed or printed.
   auto settle = [&] {
     if (!bench.waitidle()) std::fputs("lumo-probe: background work did not end in time\n", stderr);
     bench.processevents();
   };
+  startstep();
+  auto result = bench.command(p.command);
+  if (result.status != lumo::test::workbench::outcome::ran) return fault(result.error, 1);
   settle();
   for (const QString& s : p.sets) {
     int eq = s.indexOf(u'=');
+    startstep();
     if (!bench.set(s.left(eq), s.mid(eq + 1), &error)) return fault(error, 2);
     settle();
   }
   for (const QString& name : p.clicks) {
+    startstep();
     if (!bench.click(name, &error)) return fault(error, 2);
     settle();
   }
+  if (p.stopafter >= 0 && !stopped) {
+    stoptimer.stop();
+    std::fprintf(stderr, "lumo-probe: no run was left to stop after %d ms\n", p.stopafter);
+  }
+  if (lumo::pendingpooltasks() > 0) std::fputs("## still running\n", stdout);
   bool graphsfailed = false;
+  QList<QWidget*> windows;
   if (QWidget* window = bench.commandwindow()) {
     std::fputs(lumo::test::resultstext(window).toUtf8().constData(), stdout);
-    using lumo::exportformat;
-    for (const auto& [dir, format] : {std::pair{p.svgdir, exportformat::svg}, std::pair{p.pdfdir, exportformat::pdf},
-                                      std::pair{p.pngdir, exportformat::png}})
-      if (!dir.isEmpty() && !lumo::test::writegraphs(window, dir, &error, format)) {
-        std::fprintf(stderr, "lumo-probe: %s\n", qPrintable(error));
-        graphsfailed = true;
-      }
+    windows << window;
   }
+  // What the scripts write and draw is shown in a window of its own.
+  if (auto* output = bench.mainform().findChild<lumo::TscriptoutputForm*>(); output && output->isVisible()) {
+    std::fputs("## window Script output\n", stdout);
+    std::fputs(lumo::test::scriptoutputtext(output).toUtf8().constData(), stdout);
+    windows << output;
+  }
+  using lumo::exportformat;
+  for (const auto& [dir, format] :
+       {std::pair{p.svgdir, exportformat::svg}, std::pair{p.pdfdir, exportformat::pdf},
+        std::pair{p.pngdir, exportformat::png}})
+    if (!dir.isEmpty() && !windows.isEmpty() && !lumo::test::writegraphs(windows, dir, &error, format)) {
+      std::fprintf(stderr, "lumo-probe: %s\n", qPrintable(error));
+      graphsfailed = true;
+    }
   if (p.sheet) {
     std::fputs("## sheet\n", stdout);
     std::fputs(sheettext(bench.mainform().grid()).toUtf8().constData(), stdout);

@@ -1,0 +1,116 @@
+#include "platform/savefile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace lumo::platform {
+
+namespace {
+
+namespace savefileunit {
+std::function<int(qint64)>& fault() {
+  static std::function<int(qint64)> f;
+  return f;
+}
+std::atomic<unsigned> serial{0};
+}  // namespace savefileunit
+
+QString systemreason(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
+
+// The folder's entry for the renamed file is made durable too; a folder that cannot be synced
+// (some network file systems) leaves the file saved all the same.
+void syncfolder(const QString& path) {
+  const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+  const int fd = ::open(folder.constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+Tsavefile::Tsavefile(const QString& path) : path_(path), file_(&own_) {}
+
+Tsavefile::Tsavefile(const QString& path, QFile& device) : path_(path), file_(&device) {}
+
+Tsavefile::~Tsavefile() {
+  if (file_->isOpen()) file_->close();
+  if (!committed_ && !temporary_.isEmpty()) ::unlink(QFile::encodeName(temporary_).constData());
+}
+
+bool Tsavefile::fail(const QString& reason) {
+  error_ = QStringLiteral("Could not save \"%1\": %2").arg(QDir::toNativeSeparators(path_), reason);
+  if (file_->isOpen()) file_->close();
+  if (!temporary_.isEmpty()) ::unlink(QFile::encodeName(temporary_).constData());
+  temporary_.clear();
+  return false;
+}
+
+bool Tsavefile::open() {
+  const QByteArray target = QFile::encodeName(path_);
+  struct stat old {};
+  const bool replacing = ::stat(target.constData(), &old) == 0;
+  if (replacing && !S_ISREG(old.st_mode)) return fail(QStringLiteral("Not a regular file"));
+  // Beside the target, so that the rename stays on one file system and replaces it in one step; the
+  // name is new each time (O_EXCL), and the mode the umask gives a new file.
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temporary_ = path_ + QStringLiteral(".%1-%2.tmp").arg(::getpid()).arg(savefileunit::serial++);
+    fd = ::open(QFile::encodeName(temporary_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    const int code = errno;
+    temporary_.clear();
+    return fail(systemreason(code));
+  }
+  // A file replaced keeps who may read and write it.
+  if (replacing) ::fchmod(fd, old.st_mode & 07777);
+  if (!file_->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return fail(file_->errorString());
+  }
+  return true;
+}
+
+bool Tsavefile::commit() {
+  if (!file_->isOpen()) return error_.isEmpty() ? fail(QStringLiteral("The file was not opened")) : false;
+  // Every step is checked: a write that fitted the buffer fails only at the flush, and a full disk
+  // or a lost network share may show itself only at the sync or the close.
+  if (file_->error() != QFileDevice::NoError) return fail(file_->errorString());
+  if (const auto& fault = savefileunit::fault(); fault)
+    if (const int code = fault(file_->size()); code != 0) return fail(systemreason(code));
+  if (!file_->flush()) return fail(file_->errorString());
+  if (::fsync(file_->handle()) != 0) return fail(systemreason(errno));
+  // The close's own failure is kept as the file's error.
+  file_->close();
+  if (file_->error() != QFileDevice::NoError) return fail(file_->errorString());
+  if (std::rename(QFile::encodeName(temporary_).constData(), QFile::encodeName(path_).constData()) != 0)
+    return fail(systemreason(errno));
+  committed_ = true;
+  syncfolder(path_);
+  return true;
+}
+
+QString savefile(const QString& path, const QByteArray& bytes) {
+  Tsavefile file(path);
+  if (!file.open()) return file.error();
+  if (file.device().write(bytes) != bytes.size()) {
+    file.commit();  // reports the write's failure, and removes the temporary file
+    return file.error().isEmpty() ? QStringLiteral("Could not save \"%1\"").arg(path) : file.error();
+  }
+  if (!file.commit()) return file.error();
+  return QString();
+}
+
+void setsavefault(std::function<int(qint64 size)> fault) { savefileunit::fault() = std::move(fault); }
+
+}  // namespace lumo::platform

@@ -1,0 +1,213 @@
+// What a user's work meets over a day: the largest sheet the program holds is saved and read back,
+// a file too large is refused before it is held, a save onto a full disk keeps the earlier file and
+// says why, and a file that is not read leaves the sheet as it was.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <cerrno>
+
+#include "platform/savefile.h"
+#include "sheet/undohistory.h"
+#include "support/sheetfiletest.h"
+
+using namespace lumo;
+
+namespace test_keepwork {
+
+class keepwork : public test::sheetfiletest {
+protected:
+  std::vector<QString> shown() { return wb.messages().texts(); }
+  // The state of the document that a file not read must leave as it was.
+  struct Tdocument {
+    int rows, cols;
+    QString first, last, title;
+    bool dirty;
+    int states, at;
+  };
+  Tdocument document() {
+    return {grid().rowcount(),
+            grid().colcount(),
+            cell(4, 3),
+            cell(grid().colcount() - 1, grid().rowcount() - 1),
+            mf().windowTitle(),
+            mf().dirtyflag,
+            int(mf().undostatelist.count()),
+            mf().undopt};
+  }
+  void expectunchanged(const Tdocument& d, const char* what) {
+    EXPECT_EQ(grid().rowcount(), d.rows) << what;
+    EXPECT_EQ(grid().colcount(), d.cols) << what;
+    EXPECT_EQ(cell(4, 3), d.first) << what;
+    EXPECT_EQ(cell(grid().colcount() - 1, grid().rowcount() - 1), d.last) << what;
+    EXPECT_EQ(mf().windowTitle(), d.title) << what;
+    EXPECT_EQ(mf().dirtyflag, d.dirty) << what;
+    EXPECT_EQ(mf().undostatelist.count(), d.states) << what;
+    EXPECT_EQ(mf().undopt, d.at) << what;
+  }
+  void importwindowclick(const char* button) {
+    auto* importwindow = mf().findChild<TimportfileForm*>();
+    ASSERT_TRUE(importwindow);
+    importwindow->findChild<QPushButton*>(button)->click();
+    wb.processevents();
+  }
+};
+
+// A 10^5 x 100 table from a text file, saved as a native file, opens again whole: the readers, the
+// import and the sheet share one limit. (It once was refused: the native reader held half as many
+// cells as the import.)
+TEST_F(keepwork, largestsheetsavedreopens) {
+  constexpr int nrows = 100000, ncols = 100;
+  QByteArray text = "name";
+  for (int c = 1; c <= ncols; ++c)
+    text += "\tv" + QByteArray::number(c);
+  text += "\r\n";
+  for (int r = 1; r <= nrows; ++r) {
+    text += "r" + QByteArray::number(r);
+    for (int c = 1; c <= ncols; ++c)
+      text += '\t' + QByteArray::number((r * 7 + c) % 1000);
+    text += "\r\n";
+  }
+  wb.open(file(text, "big.txt"));
+  importwindowclick("okButton");
+  ASSERT_TRUE(shown().empty()) << shown()[0].toStdString();
+  ASSERT_EQ(grid().rowcount(), nrows + 3);
+  EXPECT_EQ(cell(103, 100002), QString::number((100000 * 7 + 100) % 1000));
+
+  const QString native = path("big.dat");
+  ASSERT_EQ(mf().writeLumo(native), 0);
+  mf().MenuNewClick();
+  wb.open(native);
+  ASSERT_TRUE(shown().empty()) << shown()[0].toStdString();
+  EXPECT_EQ(mf().windowTitle(), "big.dat");
+  EXPECT_EQ(cell(4, 2), "v1");
+  EXPECT_EQ(cell(103, 2), "v100");
+  EXPECT_EQ(cell(3, 100002), "r100000");
+  EXPECT_EQ(cell(4, 3), QString::number((7 + 1) % 1000));
+  EXPECT_EQ(cell(103, 100002), QString::number((100000 * 7 + 100) % 1000));
+}
+
+// A text file whose line count alone passes the limit is refused from one pass over its bytes,
+// before it is decoded or cut, and the sheet stays.
+TEST_F(keepwork, textfiletoolargeisrefusedunread) {
+  wb.typeincell(4, 3, "mine");
+  const Tdocument before = document();
+  // 700,000 lines: 700,001 rows of the start layout's 30 columns at the least.
+  wb.open(file(QByteArray(700000, '\n'), "tall.txt"));
+  EXPECT_EQ(shown(),
+            std::vector<QString>({"Error: The spreadsheet holds at most 20,000,000 cells; the file has "
+                                  "21,000,030"}));
+  EXPECT_FALSE(mf().findChild<TimportfileForm*>());
+  expectunchanged(before, "tall");
+}
+
+// Cancel in the import, a binary file, a file no reader takes and one a reader stops on leave the
+// sheet, its undo history and its changed flag, with a message for each file not read.
+TEST_F(keepwork, filenotreadleavesthesheet) {
+  wb.typeincell(4, 3, "mine");
+  wb.typeincell(6, 8, "last");
+  const Tdocument before = document();
+
+  wb.open(file("1\t2\r\n", "t.txt"));
+  importwindowclick("cancelButton");
+  EXPECT_TRUE(shown().empty());
+  expectunchanged(before, "cancel");
+
+  wb.open(file(QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "picture.png"));
+  EXPECT_EQ(shown(), std::vector<QString>({"Error: \"picture.png\" is not a text file"}));
+  EXPECT_FALSE(mf().findChild<TimportfileForm*>());
+  expectunchanged(before, "binary");
+
+  wb.messages().clear();
+  wb.open(file("#NEXUS\nbegin data;\n dimensions ntax=2 nchar=x;\nend;\n", "bad.nex"));
+  EXPECT_EQ(shown().size(), 1u);
+  expectunchanged(before, "refused");
+}
+
+// CR alone ends a line as CR LF and LF do, in the native file (once an empty sheet without a
+// message) and in the text import.
+TEST_F(keepwork, carriagereturnsalone) {
+  wb.open(file(":\t\t\t-\t-\t\r\t\t\ta\tb\t\rBlack\tDot\tr1\t1\t2\t\rBlack\tDot\tr2\t3\t4\t\r", "cr.dat"));
+  EXPECT_TRUE(shown().empty());
+  EXPECT_EQ(row(2, 4, 5), std::vector<QString>({"a", "b"}));
+  EXPECT_EQ(row(4, 3, 5), std::vector<QString>({"r2", "3", "4"}));
+  wb.open(file("x\ta\tb\rr1\t1\t2\rr2\t3\t4", "cr.txt"));
+  importwindowclick("okButton");
+  EXPECT_EQ(row(2, 4, 5), std::vector<QString>({"a", "b"}));
+  EXPECT_EQ(row(4, 3, 5), std::vector<QString>({"r2", "3", "4"}));
+}
+
+// A file system that fills up: a small tmpfs where one can be mounted (as root), else the same
+// failure injected where the save flushes. Every writer then reports the system's reason with the
+// file name, keeps the earlier file byte for byte and leaves the changed flag set.
+class fulldisk : public keepwork {
+protected:
+  void SetUp() override {
+    folder = path("small");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    mounted = ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=64k") == 0;
+    RecordProperty("fullfilesystem", mounted ? "tmpfs" : "injected");
+  }
+  void TearDown() override {
+    platform::setsavefault({});
+    if (mounted) ::umount(QFile::encodeName(folder).constData());
+  }
+  // Leaves no room on the mounted file system: a filler takes what is free.
+  void fill() {
+    if (!mounted) {
+      platform::setsavefault([](qint64) { return ENOSPC; });
+      return;
+    }
+    QFile filler(folder + "/filler");
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    const QByteArray block(4096, 'f');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+    filler.close();
+  }
+  QString folder;
+  bool mounted = false;
+};
+
+TEST_F(fulldisk, failedsavekeepstheearlierfile) {
+  for (int r = 3; r < 13; ++r)
+    for (int c = 4; c < 8; ++c)
+      grid().setcell(c, r, QString::number(r * 10 + c));
+  const struct {
+    const char* name;
+    int (TmainForm::*writer)(const QString&);
+  } writers[] = {{"s.dat", &TmainForm::writeLumo},  {"s.nex", &TmainForm::writeNexus},
+                 {"s.tps", &TmainForm::writeTPS},   {"s.nts", &TmainForm::writeNTSYS},
+                 {"s.fas", &TmainForm::writeFASTA}, {"s.txt", &TmainForm::writeText},
+                 {"s.xls", &TmainForm::writeExcel}};
+  // Each earlier file is a good one of its own kind.
+  wb.selectcells(4, 3, 7, 12);
+  for (const auto& w : writers)
+    ASSERT_EQ((mf().*w.writer)(folder + '/' + w.name), 0) << w.name;
+  std::vector<QByteArray> earlier;
+  for (const auto& w : writers)
+    earlier.push_back(bytes(folder + '/' + w.name));
+  // The new contents are small enough to fit any write buffer: the failure shows at the flush.
+  grid().setcell(4, 3, "999");
+  fill();
+  for (std::size_t k = 0; k < std::size(writers); ++k) {
+    const auto& w = writers[k];
+    wb.messages().clear();
+    mf().dirtyflag = true;
+    const QString target = folder + '/' + w.name;
+    EXPECT_EQ((mf().*w.writer)(target), 1) << w.name;
+    EXPECT_EQ(shown(),
+              std::vector<QString>({"Error: Could not save \"" + target + "\": No space left on device"}))
+        << w.name;
+    EXPECT_EQ(bytes(target), earlier[k]) << w.name;
+    EXPECT_TRUE(mf().dirtyflag) << w.name;
+  }
+  // No temporary file is left behind.
+  QStringList names = QDir(folder).entryList(QDir::Files);
+  names.removeAll("filler");
+  EXPECT_EQ(names.size(), static_cast<qsizetype>(std::size(writers))) << names.join(' ').toStdString();
+}
+
+}  // namespace test_keepwork
