@@ -115,8 +115,8 @@ TEST(probedriving, graphsaveastypefromextension) {
   }
 }
 
-// The text import's choices: a CSV split at commas, a table split at blanks; the first choice (TAB)
-// leaves each line in one cell.
+// The text import's choices: a CSV split at commas, a table split at blanks; TAB chosen leaves each
+// line of the CSV in one cell, and with no choice given the dialog's own guess splits it at commas.
 TEST(probedriving, textimportchoices) {
   QTemporaryDir dir;
   const QString csv = writefile(dir.filePath("t.csv"), "name,a,b\r\nr1,1.5,2\r\nr2,3,4.25\r\n");
@@ -128,8 +128,9 @@ TEST(probedriving, textimportchoices) {
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_TRUE(sheetof(r).contains(rows)) << choice << ": " << sheetof(r).toStdString();
   }
-  EXPECT_TRUE(
-      sheetof(probe({csv, "--command", "Edit/Select all", "--sheet"})).contains("Name\t\t\tname,a,b\r\n"));
+  EXPECT_TRUE(sheetof(probe({csv, "--type", "tabRadio=true", "--command", "Edit/Select all", "--sheet"}))
+                  .contains("Name\t\t\tname,a,b\r\n"));
+  EXPECT_TRUE(sheetof(probe({csv, "--command", "Edit/Select all", "--sheet"})).contains(rows));
 }
 
 // A button or control the command's window lacks ends the run with status 2, also when another
