@@ -255,4 +255,11 @@ ThelpForm* openhelp(QWidget* owner, const QString& page) {
   return form;
 }
 
+QPushButton* helpbutton(QWidget* window, const QString& page) {
+  auto* button = new QPushButton(QStringLiteral("Help"), window);
+  button->setObjectName(QStringLiteral("helpButton"));
+  QObject::connect(button, &QPushButton::clicked, window, [window, page] { openhelp(window, page); });
+  return button;
+}
+
 }  // namespace lumo

@@ -95,4 +95,8 @@ private:
 // A new help window owned by owner, at page.
 ThelpForm* openhelp(QWidget* owner, const QString& page);
 
+// A "Help" button (objectName "helpButton") that opens page in a help window owned by window: for the
+// small dialogs that have no bottom panel. The caller places it.
+QPushButton* helpbutton(QWidget* window, const QString& page);
+
 }  // namespace lumo

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/helpUnit.h"
 #include "app/mainUnit.h"
 #include "sheet/gridmodel.h"
 #include "sheet/maingrid.h"
@@ -123,6 +124,7 @@ TremovenodataForm::TremovenodataForm(QWidget* owner) : QWidget(owner, Qt::Window
   layout->addLayout(checks);
   layout->addStretch(1);
   auto* bottom = new QHBoxLayout;
+  bottom->addWidget(helpbutton(this, QStringLiteral("removenodata.html")));
   bottom->addStretch(1);
   bottom->addWidget(closeButton);
   bottom->addWidget(computeButton);

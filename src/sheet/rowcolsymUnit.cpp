@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "app/helpUnit.h"
 #include "app/mainUnit.h"
 #include "graph/grcolors.h"
 #include "graph/grpalette.h"
@@ -150,7 +151,11 @@ TrowcolsymForm::TrowcolsymForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   }
   right->addWidget(autosymbolButton);
   right->addStretch();
-  right->addWidget(closeButton, 0, Qt::AlignRight);
+  auto* closerow = new QHBoxLayout;
+  closerow->addWidget(helpbutton(this, QStringLiteral("rowcolsym.html")));
+  closerow->addStretch(1);
+  closerow->addWidget(closeButton);
+  right->addLayout(closerow);
   auto* layout = new QHBoxLayout(this);
   layout->addLayout(left, 1);
   layout->addLayout(right);

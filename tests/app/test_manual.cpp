@@ -376,6 +376,34 @@ TEST_F(helptest, helpopenstheinstalledpage) {
 }
 
 // A page that is not there shows the window's own message with the address tried.
+// The small dialogs without a bottom panel have a Help button of their own, and it opens their page.
+TEST_F(helptest, smalldialogsopentheirpage) {
+  const struct {
+    const char *menu, *page;
+  } cases[] = {
+      {"Edit/Remove uninformative rows/columns ...", "removenodata.html"},
+      {"Edit/Row colors/symbols ...", "rowcolsym.html"},
+      {"Edit/Counter ...", "counter.html"},
+      {"Transform/Landmarks/Procrustes (2D+3D)", "procrustes.html"},
+      {"Transform/Landmarks/Transform (2D)", "landtrans.html"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.menu);
+    test::workbench bench;
+    bench.fill("1\t2\t3\t4\n5\t6\t7\t9\n2\t4\t1\t3\n");
+    ASSERT_TRUE(bench.select("A1:D3"));
+    ASSERT_EQ(bench.command(c.menu).status, test::workbench::outcome::ran);
+    QWidget* w = bench.commandwindow();
+    ASSERT_TRUE(w);
+    QString error;
+    ASSERT_TRUE(bench.click("helpButton", &error)) << error.toStdString();
+    const QList<ThelpForm*> help = w->findChildren<ThelpForm*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(help.size(), 1);
+    EXPECT_EQ(help[0]->address(), QStringLiteral("http://help.test/") + c.page);
+    EXPECT_TRUE(QFileInfo(manual + c.page).isFile());
+  }
+}
+
 TEST_F(helptest, missingpageshowsitsaddress) {
   test::workbench bench;
   QWidget owner;

@@ -11,6 +11,7 @@
 
 #include "analyses/landmarks/landmarkparts.h"
 #include "app/commandguard.h"
+#include "app/helpUnit.h"
 #include "app/mainUnit.h"
 #include "app/windowparts.h"
 #include "numlib/descriptivestats.h"
@@ -54,6 +55,7 @@ TlandtransForm::TlandtransForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   groups->addWidget(rotGroup);
   groups->addWidget(flipGroup);
   auto* buttons = new QHBoxLayout;
+  buttons->addWidget(helpbutton(this, QStringLiteral("landtrans.html")));
   buttons->addStretch(1);
   buttons->addWidget(computeButton);
   buttons->addWidget(closeButton);

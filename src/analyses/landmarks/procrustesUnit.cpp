@@ -9,6 +9,7 @@
 
 #include "analyses/landmarks/landmarkparts.h"
 #include "app/commandguard.h"
+#include "app/helpUnit.h"
 #include "app/mainUnit.h"
 #include "app/windowparts.h"
 #include "numlib/procrustes.h"
@@ -38,6 +39,7 @@ TprocrustesForm::TprocrustesForm(QWidget* owner) : QWidget(owner, Qt::Window) {
     layout->addWidget(box);
   layout->addStretch(1);
   auto* buttons = new QHBoxLayout;
+  buttons->addWidget(helpbutton(this, QStringLiteral("procrustes.html")));
   buttons->addStretch(1);
   buttons->addWidget(computeButton);
   buttons->addWidget(closeButton);

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <limits>
 
+#include "app/helpUnit.h"
 #include "app/mainUnit.h"
 #include "platform/dialogs.h"
 #include "platform/tone.h"
@@ -107,6 +108,7 @@ TcounterForm::TcounterForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   bottom->addWidget(closeButton);
   bottom->addWidget(beepCheck);
   bottom->addWidget(beep10Check);
+  bottom->addWidget(helpbutton(this, QStringLiteral("counter.html")));
   bottom->addStretch(1);
   bottom->addWidget(Label1);
   bottom->addWidget(Edit1);
