@@ -101,6 +101,22 @@ TEST(piechart, slicesclockwisefromthetop) {
   EXPECT_FALSE(holes[0]->colormapped);
 }
 
+// A negative value takes no part: r1 = 1 and r3 = 3 share the pie as 90 and 270 degrees, and r3 keeps
+// its own colour.
+TEST(piechart, negativevaluestakenopart) {
+  piebench bench(piecommand);
+  bench.fill("\t\t\t-\n\t\t\tn\nBlack\tDot\tr1\t1\nBlack\tDot\tr2\t-2\nBlack\tDot\tr3\t3", 1, 1);
+  TpiechartForm* w = bench.run();
+  ASSERT_TRUE(w);
+  const auto sectors = objectsof(*w->grc, otype::Sector);
+  ASSERT_EQ(sectors.size(), 2u);
+  EXPECT_NEAR(sectors[0]->a1, 0, 1e-12);
+  EXPECT_NEAR(sectors[0]->a2, 90, 1e-12);
+  EXPECT_NEAR(sectors[1]->a1, -270, 1e-12);
+  EXPECT_NEAR(sectors[1]->a2, 0, 1e-12);
+  EXPECT_EQ(sectors[1]->Color, palette(w, 3).at(2));
+}
+
 TEST(piechart, rowlabelsandleaderlines) {
   piebench bench(piecommand);
   bench.fill(onecolumn, 1, 1);
@@ -210,9 +226,9 @@ TEST(piechart, refusals) {
     EXPECT_EQ(bench.messages().texts(), std::vector<QString>{"Error: No data selected"});
     EXPECT_FALSE(w->isVisible());
   }
-  // A column summing to 0 or less draws only its name.
+  // A column whose shares sum to 0 draws only its name (a negative value is no share).
   piebench bench(piecommand);
-  bench.sheet(columnsheet({{"a", {"1", "-1"}}, {"b", {"1", "1"}}}));
+  bench.sheet(columnsheet({{"a", {"0", "-1"}}, {"b", {"1", "1"}}}));
   TpiechartForm* w = bench.run();
   ASSERT_TRUE(w);
   EXPECT_EQ(objectsof(*w->grc, otype::TxtCenter).size(), 2u);

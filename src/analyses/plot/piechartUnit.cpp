@@ -134,16 +134,22 @@ void TpiechartForm::FormResize() {
 void TpiechartForm::addpie(int c, const Tcolumn& column, const TarrayCol& palette) {
   const double cx = piespacing * (c - 1);
   if (columns->numcolumns > 1) addtextcenter(grc, cx, 165, 1, black, column.name, true);
+  // A negative value is no share of a whole: it would sweep backwards over its neighbours and shrink
+  // the others' shares, so it takes no part, like a missing one.
+  const auto share = [&](int i) {
+    const double v = column.vec.at(i);
+    return !ismissing(v) && v >= 0;
+  };
   double sum = 0;
   for (int i = 1; i <= column.nall; ++i)
-    if (!ismissing(column.vec.at(i))) sum += column.vec.at(i);
+    if (share(i)) sum += column.vec.at(i);
   if (!(sum > 0)) return;
   const TarrayI rows = valuerows(*columns, column);
   const int exploded = explodeCombo->currentIndex();
   double f = 90;
   for (int i = 1; i <= column.nall; ++i) {
+    if (!share(i)) continue;
     const double v = column.vec.at(i);
-    if (ismissing(v)) continue;
     const int row = rows[i];
     const double sweep = 360 * v / sum;
     double o = (f - sweep / 2) * pi / 180;
