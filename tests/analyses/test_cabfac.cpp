@@ -331,6 +331,11 @@ TEST(cabfac, transferfunctionfile) {
   bench.processevents();
   for (QWidget* w : windowsinorder())
     EXPECT_FALSE(qobject_cast<TcabreconForm*>(w));
+  // A chosen file that cannot be read is said so, and no window stays.
+  EXPECT_TRUE(bench.messages().texts().empty());
+  r = bench.reconstruct("B21:G23", file + ".gone");
+  EXPECT_FALSE(r && r->isVisible());
+  EXPECT_EQ(bench.messages().texts(), std::vector<QString>{"Error: Could not open file"});
 }
 
 // Written under one decimal separator and read under the other, both ways: the same reconstruction.

@@ -56,6 +56,8 @@ void TcabreconForm::execute() {
   const QString path = platform::getopenfilename(QStringLiteral("Open transfer function"), QString());
   QFile file(path);
   if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+    // A file chosen but unreadable is said so; Cancel needs no word.
+    if (!path.isEmpty()) platform::showerror(QStringLiteral("Could not open file"));
     giveback();
     close();
     return;
