@@ -307,12 +307,13 @@ TEST(dispatch, reconstructionasksforitsfile) {
   EXPECT_EQ(open(), 0);
   EXPECT_TRUE(bench.messages().answers.empty());  // the dialog was asked
 
-  // A file that cannot be opened closes it without a word.
+  // A file that cannot be opened closes it, saying so.
   bench.messages().queue(QString("/nonexistent/transfer.txt"));
   bench.run(recon);
   EXPECT_EQ(open(), 0);
   EXPECT_TRUE(bench.messages().answers.empty());
-  EXPECT_TRUE(bench.messages().messages.empty());
+  EXPECT_EQ(bench.messages().texts(), (std::vector<QString>{"Error: Could not open file"}));
+  bench.messages().clear();
 
   // A failed copy stops it before any dialog.
   ASSERT_TRUE(bench.select("D10"));
