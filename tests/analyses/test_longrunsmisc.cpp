@@ -1,8 +1,8 @@
 // More long computations as background tasks: mixture analysis, Fisher's exact test of the
 // contingency table, the diversity bootstrap, k-nearest neighbours, the leave-one-out fits of
-// weighted averaging and WA-PLS, and the network plot's layouts. On inputs of some seconds' work the
-// event loop keeps turning, the bar advances, Stop ends the run at once with the earlier outputs kept
-// and the sheet untouched, closing the window stops it, and a run to its end shows what the
+// weighted averaging and WA-PLS, CABFAC's cross-validation, and the network plot's layouts. On inputs of some
+// seconds' work the event loop keeps turning, the bar advances, Stop ends the run at once with the earlier
+// outputs kept and the sheet untouched, closing the window stops it, and a run to its end shows what the
 // computation gives in the foreground from the same seed.
 #include <gtest/gtest.h>
 
@@ -19,14 +19,15 @@
 #include <vector>
 
 #include "analyses/calibration/analogmeasures.h"
+#include "analyses/calibration/cabfacUnit.h"
 #include "analyses/calibration/matUnit.h"
 #include "analyses/calibration/waPLSUnit.h"
 #include "analyses/calibration/waUnit.h"
 #include "analyses/classifiers/KnnUnit.h"
+#include "analyses/common/distancebyindex.h"
+#include "analyses/common/distancerows.h"
 #include "analyses/curvefit/mixtureUnit.h"
 #include "analyses/diversity/diversityUnit.h"
-#include "analyses/common/distancerows.h"
-#include "analyses/common/distancebyindex.h"
 #include "analyses/ordination/pcoUnit.h"
 #include "analyses/plot/networkUnit.h"
 #include "analyses/univariate/contingencyUnit.h"
@@ -133,6 +134,14 @@ const char* const wapath = "Multivariate/Calibration/Weighted average (WA)";
 const char* const plspath = "Multivariate/Calibration/WA-PLS";
 
 const char* const matpath = "Multivariate/Calibration/Modern Analog Technique";
+const char* const cabfacpath = "Multivariate/Ordination/Factor analysis (CABFAC)";
+
+// CABFAC on range, Temp taken as the environmental variable.
+void cabfacon(workbench& b, const char* range) {
+  b.messages().queue(true);
+  EXPECT_TRUE(b.select(range));
+  EXPECT_EQ(b.command(cabfacpath).status, workbench::outcome::ran);
+}
 
 // The analogue window needs downcore samples in a short run too: beside a calibration table of
 // `modern` samples (columns A..U) a small one of 30 modern and 5 downcore samples (V..AP, rows 1..35).
@@ -155,6 +164,8 @@ struct longcase {
   std::function<void(workbench&)> shortrun;
   // Starts a long run; attempt 0 and 1 differ where the same option would not start it again.
   std::function<void(workbench&, int attempt)> longrun;
+  // The command asks a yes-or-no question as it opens: answered yes.
+  bool asks = false;
 };
 
 const std::vector<longcase>& cases() {
@@ -239,6 +250,21 @@ const std::vector<longcase>& cases() {
          EXPECT_TRUE(b.select("A1:U4050"));
          EXPECT_EQ(b.command(matpath).status, workbench::outcome::ran);
        }},
+      {"CABFAC",
+       cabfacpath,
+       [] { return calibrationsheet(8000, 0, 20); },
+       "ProgressBar1",
+       {"r2Label", "rmsepLabel"},
+       [](workbench& b) { cabfacon(b, "A1:U30"); },
+       // Leave one out refits the whole model for each of the 8000 samples; the choice stays for
+       // the second run.
+       [](workbench& b, int attempt) {
+         cabfacon(b, "all");
+         if (attempt == 0) {
+           EXPECT_TRUE(b.set("crossvalCombo", "Leave one out"));
+         }
+       },
+       true},
   };
   return table;
 }
@@ -251,6 +277,7 @@ TEST(longrunsmisc, responsivestoppableandclosable) {
     SCOPED_TRACE(c.name);
     commandbench<QWidget> bench(c.path);
     bench.sheet(c.sheet());
+    if (c.asks) bench.messages().queue(true);
     QWidget* w = bench.run();
     ASSERT_TRUE(w);
     auto* bar = w->findChild<QProgressBar*>(c.bar);
@@ -459,6 +486,57 @@ TEST(longrunsmisc, weightedaveragingtotheendasintheforeground) {
     expectshowsreference(w, leaveoneoutreference<Twafit>(s.nmod, [&](int i, Twafit& fit) {
                            return computewa(a, s.nmod, s.npal, s.ntax, i, tolweighted, fit);
                          }));
+  }
+  EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
+}
+
+// CABFAC's runs to their end: the model, the fit and each cross-validation are those of the
+// routines in the foreground from the same seed, and a new number of factors refits.
+TEST(longrunsmisc, cabfactotheendasintheforeground) {
+  taskbench<TcabfacForm> bench(cabfacpath);
+  bench.sheet(calibrationsheet(60, 0, 9));
+  bench.messages().queue(true);
+  TcabfacForm* w = bench.run();
+  ASSERT_TRUE(w);
+  struct cvcase {
+    const char* choice;
+    int item, factors;
+  };
+  for (const cvcase& c : {cvcase{"5-fold", 3, 4}, cvcase{"Leave one out", 1, 3}, cvcase{"2-fold", 4, 3}}) {
+    SCOPED_TRACE(c.choice);
+    bench.setoption("factorsSpin", QString::number(c.factors));
+    setrandomseed(-11);
+    bench.setoption("crossvalCombo", c.choice);
+
+    const TarrayDD& raw = w->arr->arr;
+    Tcabfacmodel m;
+    m.M = 60;
+    m.N = 9;
+    m.abund = TarrayDD(61, 10);
+    TarrayD env(61);
+    for (int i = 1; i <= 60; ++i) {
+      env[i] = raw[i][1];
+      for (int j = 1; j <= 9; ++j)
+        m.abund[i][j] = raw[i][j + 1];
+    }
+    cabfacscalerows(m.abund, 60, 9);
+    cabfaceigen(m, false);
+    cabfacrotate(m, c.factors);
+    TarrayD fitted;
+    ASSERT_TRUE(cabfacfit(m, env, fitted, false));
+    setrandomseed(-11);
+    const TarrayD recon = cabfaccrossvalidate(raw, 60, 9, c.factors, c.item);
+
+    EXPECT_EQ(w->model.factorsn, c.factors);
+    EXPECT_EQ(elements(w->model.lambda), elements(m.lambda));
+    for (int i = 1; i <= 60; ++i)
+      for (int f = 1; f <= c.factors; ++f)
+        EXPECT_EQ(w->model.F[i][f], m.F[i][f]);
+    EXPECT_EQ(elements(w->model.b), elements(m.b));
+    EXPECT_EQ(elements(w->Yhatct), elements(fitted));
+    EXPECT_EQ(elements(w->recon), elements(recon));
+    ASSERT_EQ(w->reconGrid->rowcount(), 61);
+    EXPECT_EQ(w->reconGrid->cell(2, 7), QString::fromStdString(formatg(fitted[7], 5)));
   }
   EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
 }
