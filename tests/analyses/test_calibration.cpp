@@ -590,7 +590,8 @@ TEST(calibration, downdatedleaveoneoutequalsrefitting) {
     const Twaplsleaveout pls(c.a, c.nmod, c.ntax);
     for (int i = 1; i <= c.nmod; ++i) {
       for (bool tolweighted : {true, false}) {
-        const double expected = refitted::wa(c.a, c.nmod, c.ntax, i, tolweighted), got = wa.estimate(i, tolweighted);
+        const double expected = refitted::wa(c.a, c.nmod, c.ntax, i, tolweighted),
+                     got = wa.estimate(i, tolweighted);
         ASSERT_EQ(ismissing(got), ismissing(expected)) << i << " " << tolweighted;
         if (!ismissing(expected)) {
           EXPECT_NEAR(got, expected, tolerance) << i << " " << tolweighted;

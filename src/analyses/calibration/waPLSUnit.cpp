@@ -28,8 +28,8 @@ struct Ttraining {
 
 // The fit of ncomp components on t; with y0 (the abundances of a sample left out) its estimate,
 // else the fit on all of nmod modern rows of a into fit.
-double fitpls(const Ttraining& t, const TarrayDD& a, int nmod, int npal, int ntax, const double* y0, int ncomp,
-              Twaplsfit& fit, const std::function<void(int done)>& oncomponent);
+double fitpls(const Ttraining& t, const TarrayDD& a, int nmod, int npal, int ntax, const double* y0,
+              int ncomp, Twaplsfit& fit, const std::function<void(int done)>& oncomponent);
 
 }  // namespace waplsunit
 
@@ -102,8 +102,9 @@ double computepls(const TarrayDD& a, int nmod, int npal, int ntax, int crossval,
   return waplsunit::fitpls(t, a, nmod, npal, ntax, nullptr, ncomp, fit, oncomponent);
 }
 
-double waplsunit::fitpls(const Ttraining& t, const TarrayDD& a, int nmod, int npal, int ntax, const double* y0,
-                         int ncomp, Twaplsfit& fit, const std::function<void(int done)>& oncomponent) {
+double waplsunit::fitpls(const Ttraining& t, const TarrayDD& a, int nmod, int npal, int ntax,
+                         const double* y0, int ncomp, Twaplsfit& fit,
+                         const std::function<void(int done)>& oncomponent) {
   const int n = t.n;
   const bool crossval = y0 != nullptr;
   const double T = t.T;

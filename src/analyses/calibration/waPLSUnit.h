@@ -53,7 +53,7 @@ public:
 private:
   const TarrayDD* a_;
   int nmod_, ntax_;
-  TarrayD R_, C_;  // by sample and by taxon, the abundances summed
+  TarrayD R_, C_;          // by sample and by taxon, the abundances summed
   double T_ = 0, eR_ = 0;  // the sample totals summed, and the observed values times them
   int emptyrows_ = 0;
 };
