@@ -46,6 +46,7 @@ struct cabfacbench : taskbench<TcabfacForm> {
     EXPECT_TRUE(select(range));
     messages().queue(file);
     EXPECT_EQ(command(reconpath).status, outcome::ran);
+    EXPECT_TRUE(waitidle());
     processevents();
     for (QWidget* w : windowsinorder())
       if (auto* r = qobject_cast<TcabreconForm*>(w)) return r;

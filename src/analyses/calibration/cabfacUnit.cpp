@@ -421,7 +421,14 @@ void TcabfacForm::execute() {
                     QStringLiteral(" has sum zero - please remove"));
   }
 
+  open(std::move(copy), withenv);
+  show();
+}
+
+void TcabfacForm::open(std::shared_ptr<const Tmyarray> selection, bool withenv) {
   // The window's results stay those of the previous selection until the run's hand-over.
+  const TarrayDD& raw = selection->arr;
+  const int rows = selection->numrows;
   auto input = std::make_shared<Tbase>();
   input->hasenv = withenv;
   input->env = TarrayD(rows + 1);
@@ -429,14 +436,13 @@ void TcabfacForm::execute() {
     for (int i = 1; i <= rows; ++i)
       input->env[i] = raw[i][1];
   input->model.M = rows;
-  input->model.N = taxa;
-  input->arr = std::move(copy);
+  input->model.N = selection->numcolumns - (withenv ? 1 : 0);
+  input->arr = std::move(selection);
   Trequest r;
   r.input = std::move(input);
   r.refit = true;
   r.choice = crossvalCombo->currentIndex();
   start(r);
-  show();
 }
 
 void TcabfacForm::start(const Trequest& request) {

@@ -87,6 +87,9 @@ public:
   ~TcabfacForm() override;
 
   void execute();
+  // Starts the run of a checked copy of a selection, its first column the environmental variable
+  // with withenv, replacing one that goes.
+  void open(std::shared_ptr<const Tmyarray> selection, bool withenv);
   // Starts a run of the rotation and fit of the number of factors chosen, replacing one that goes.
   void compute();
   void fillfactors();
