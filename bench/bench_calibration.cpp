@@ -25,6 +25,7 @@
 
 #include "analyses/calibration/analogmeasures.h"
 #include "analyses/calibration/cabfacUnit.h"
+#include "analyses/calibration/cabfacfile.h"
 #include "analyses/calibration/matUnit.h"
 #include "analyses/calibration/waPLSUnit.h"
 #include "analyses/calibration/waUnit.h"
@@ -226,6 +227,42 @@ void BM_cabfactask(benchmark::State& state) {
   windowrun(state, w, [&] { w.open(selection, true); });
 }
 BENCHMARK(BM_cabfactask)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// Reconstruction from CABFAC: the reading of a transfer-function file of state.range(0) training
+// samples x 100 taxa (10^7 values, the most a file may hold, at 10^5) and the reconstruction of 10^5
+// samples, the work of the window's background task.
+void BM_cabfacreconstruction(benchmark::State& state) {
+  const int M = static_cast<int>(state.range(0)), N = 100, n = 100000;
+  const TarrayDD a = gradientdata(M, N, 6);
+  Tcabfacmodel m;
+  m.M = M;
+  m.N = N;
+  m.abund = TarrayDD(M + 1, N + 1);
+  TarrayD env(M + 1);
+  for (int i = 1; i <= M; ++i) {
+    env[i] = a[i][1];
+    for (int j = 1; j <= N; ++j)
+      m.abund[i][j] = a[i][j + 1];
+  }
+  cabfacscalerows(m.abund, M, N);
+  cabfaceigen(m, true);
+  cabfacrotate(m, 4);
+  TarrayD fitted;
+  cabfacfit(m, env, fitted, true);
+  const QString text = cabfacfiletext(m);
+  const TarrayDD rows = gradientdata(n, N, 7);
+  TarrayDD taxa(n + 1, N + 1);
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= N; ++j)
+      taxa[i][j] = rows[i][j + 1];
+  for (auto _ : state) {
+    Tcabfacfile f;
+    if (readcabfacfile(text, N, f) != cabfacread::ok) state.SkipWithError("file not read");
+    TarrayD recon = cabfacreconstruct(f, taxa, n);
+    benchmark::DoNotOptimize(recon.data());
+  }
+}
+BENCHMARK(BM_cabfacreconstruction)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
