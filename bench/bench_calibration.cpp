@@ -21,7 +21,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <numeric>
 #include <random>
+#include <vector>
 
 #include "analyses/calibration/analogmeasures.h"
 #include "analyses/calibration/cabfacUnit.h"
@@ -234,17 +236,11 @@ BENCHMARK(BM_cabfactask)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterati
 void BM_cabfacreconstruction(benchmark::State& state) {
   const int M = static_cast<int>(state.range(0)), N = 100, n = 100000;
   const TarrayDD a = gradientdata(M, N, 6);
+  std::vector<int> all(static_cast<std::size_t>(M));
+  std::iota(all.begin(), all.end(), 1);
   Tcabfacmodel m;
-  m.M = M;
-  m.N = N;
-  m.abund = TarrayDD(M + 1, N + 1);
-  TarrayD env(M + 1);
-  for (int i = 1; i <= M; ++i) {
-    env[i] = a[i][1];
-    for (int j = 1; j <= N; ++j)
-      m.abund[i][j] = a[i][j + 1];
-  }
-  cabfacscalerows(m.abund, M, N);
+  TarrayD env;
+  cabfactraining(a, N, all, m, env);
   cabfaceigen(m, true);
   cabfacrotate(m, 4);
   TarrayD fitted;

@@ -199,6 +199,21 @@ TarrayI cabfacpermutation(int n) {
   return perm;
 }
 
+void cabfactraining(const TarrayDD& raw, int N, const std::vector<int>& train, Tcabfacmodel& m, TarrayD& y) {
+  const int n = static_cast<int>(train.size());
+  m.M = n;
+  m.N = N;
+  m.abund = TarrayDD(n + 1, N + 1);
+  y = TarrayD(n + 1);
+  for (int i = 1; i <= n; ++i) {
+    const double* row = raw[train[static_cast<std::size_t>(i - 1)]];
+    y[i] = row[1];
+    for (int j = 1; j <= N; ++j)
+      m.abund[i][j] = row[j + 1];
+  }
+  cabfacscalerows(m.abund, n, N);
+}
+
 void cabfacfoldfit(const TarrayDD& raw, int N, int k, const std::vector<int>& train,
                    const std::vector<int>& test, TarrayD& recon,
                    const std::function<void(int rows)>& onrows) {
@@ -207,17 +222,8 @@ void cabfacfoldfit(const TarrayDD& raw, int N, int k, const std::vector<int>& tr
   const int n = static_cast<int>(train.size());
   if (n < cabfaccoefficients(k)) return;
   Tcabfacmodel m;
-  m.M = n;
-  m.N = N;
-  m.abund = TarrayDD(n + 1, N + 1);
-  TarrayD y(n + 1);
-  for (int i = 1; i <= n; ++i) {
-    const double* row = raw[train[static_cast<std::size_t>(i - 1)]];
-    y[i] = row[1];
-    for (int j = 1; j <= N; ++j)
-      m.abund[i][j] = row[j + 1];
-  }
-  cabfacscalerows(m.abund, n, N);
+  TarrayD y;
+  cabfactraining(raw, N, train, m, y);
   cabfaceigen(m, false, onrows);
   if (m.eigensretain < k) return;
   cabfacrotate(m, k);

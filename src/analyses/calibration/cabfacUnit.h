@@ -68,6 +68,9 @@ bool cabfacfit(Tcabfacmodel& m, const TarrayD& env, TarrayD& fitted, bool quiet)
 TarrayI cabfacfoldbounds(int n, int K);
 // The permutation 1..n by exchanges from the shared generator, r = n down to 3.
 TarrayI cabfacpermutation(int n);
+// The rows train of raw (the environmental value in column 1, the N taxa in columns 2..N + 1) as the
+// samples 1.. of m, scaled to unit length, and their values in y.
+void cabfactraining(const TarrayDD& raw, int N, const std::vector<int>& train, Tcabfacmodel& m, TarrayD& y);
 // The predictions of the test samples from the model fitted to the training samples alone, with k
 // factors; raw holds the environmental value in column 1 and the N taxa in columns 2..N + 1. Too
 // few training samples, or fewer retained eigenvalues than k, predict the missing value.
