@@ -3,10 +3,12 @@
 // The dissimilarities of the modern analog window with Bray-Curtis: 1000 modern samples x 100 taxa
 // against each other and 100 downcore samples against them.
 // CABFAC's "Leave one out": the whole model rebuilt for each of 200 samples x 30 taxa, 4 factors.
-// The weighted-averaging windows at 10^4 modern samples x 30 taxa: the leave-one-out run as it ran
-// on the UI thread, and as the window's background task, with the time the UI thread spends
-// starting it (ui_ms) and taking its hand-over (handover_ms); Stop after a second, and the time until
-// its work has ended (stop_ms).
+// The weighted-averaging windows at 10^4 modern samples x 89 taxa: the leave-one-out fits one after
+// another on one core, and the window's background task (the fits on all cores), with the time the
+// UI thread spends starting it (ui_ms) and taking its hand-over (handover_ms); Stop after a second,
+// and the time until its work has ended (stop_ms). The CABFAC window the same way, its leave-one-out
+// on 4,000 samples x 30 taxa. bench/wa_loo.R times the same leave-one-out fits in R on the table that
+// LUMO_WA_EXPORT names.
 #include <benchmark/benchmark.h>
 
 #include <QComboBox>
@@ -18,10 +20,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <numeric>
 #include <random>
+#include <vector>
 
 #include "analyses/calibration/analogmeasures.h"
 #include "analyses/calibration/cabfacUnit.h"
+#include "analyses/calibration/cabfacfile.h"
 #include "analyses/calibration/matUnit.h"
 #include "analyses/calibration/waPLSUnit.h"
 #include "analyses/calibration/waUnit.h"
@@ -129,11 +135,17 @@ Tcalibcopy calibcopy(int n, int npal, int ntax) {
   return {arr, {ntax, n, npal}};
 }
 
-constexpr int windowrows = 10000, windowtaxa = 30;
+constexpr int windowrows = 10000, windowtaxa = 89;
 
 void BM_waforeground(benchmark::State& state) {
   const Tcalibcopy c = calibcopy(windowrows, 100, windowtaxa);
   const Tcalibsizes& s = c.sizes;
+  if (const char* path = std::getenv("LUMO_WA_EXPORT")) {
+    std::ofstream out(path);
+    for (int i = 1; i <= s.nmod; ++i)
+      for (int j = 1; j <= s.ntax + 1; ++j)
+        out << c.arr->arr[i][j] << (j <= s.ntax ? '\t' : '\n');
+  }
   for (auto _ : state) {
     Twafit fit;
     computewa(c.arr->arr, s.nmod, s.npal, s.ntax, 0, true, fit);
@@ -161,15 +173,13 @@ BENCHMARK(BM_waplsforeground)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The window's compute to its hand-over; state.range(0) 1 stops the run after a second instead.
 template <class Form>
-void windowrun(benchmark::State& state) {
+void windowrun(benchmark::State& state, Form& w, const std::function<void()>& compute) {
   const bool stop = state.range(0) == 1;
-  Form w(nullptr);
-  w.input = calibcopy(windowrows, 100, windowtaxa);
   double uims = 0, handms = 0, stopms = 0;
   for (auto _ : state) {
     QElapsedTimer clock;
     clock.start();
-    w.compute();
+    compute();
     uims += clock.nsecsElapsed() / 1e6;
     if (stop) {
       QElapsedTimer wait;
@@ -192,17 +202,63 @@ void windowrun(benchmark::State& state) {
         QThread::msleep(1);
     }
     waitpooltasks(60000);
-    benchmark::DoNotOptimize(w.fit.xhat.data());
   }
   state.counters["ui_ms"] = uims / static_cast<double>(state.iterations());
   if (!stop) state.counters["handover_ms"] = handms / static_cast<double>(state.iterations());
   if (stop) state.counters["stop_ms"] = stopms / static_cast<double>(state.iterations());
 }
 
-void BM_watask(benchmark::State& state) { windowrun<TwaForm>(state); }
+template <class Form>
+void weightedrun(benchmark::State& state) {
+  Form w(nullptr);
+  w.input = calibcopy(windowrows, 100, windowtaxa);
+  windowrun(state, w, [&] { w.compute(); });
+}
+
+void BM_watask(benchmark::State& state) { weightedrun<TwaForm>(state); }
 BENCHMARK(BM_watask)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-void BM_waplstask(benchmark::State& state) { windowrun<TwaPLSForm>(state); }
+void BM_waplstask(benchmark::State& state) { weightedrun<TwaPLSForm>(state); }
 BENCHMARK(BM_waplstask)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The CABFAC window on a new selection with "Leave one out" chosen: eigenanalysis, rotation, fit
+// and the 4,000 refits.
+void BM_cabfactask(benchmark::State& state) {
+  TcabfacForm w(nullptr);
+  w.crossvalCombo->setCurrentIndex(1);
+  std::shared_ptr<const Tmyarray> selection = calibcopy(4000, 0, 30).arr;
+  windowrun(state, w, [&] { w.open(selection, true); });
+}
+BENCHMARK(BM_cabfactask)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// Reconstruction from CABFAC: the reading of a transfer-function file of state.range(0) training
+// samples x 100 taxa (10^7 values, the most a file may hold, at 10^5) and the reconstruction of 10^5
+// samples, the work of the window's background task.
+void BM_cabfacreconstruction(benchmark::State& state) {
+  const int M = static_cast<int>(state.range(0)), N = 100, n = 100000;
+  const TarrayDD a = gradientdata(M, N, 6);
+  std::vector<int> all(static_cast<std::size_t>(M));
+  std::iota(all.begin(), all.end(), 1);
+  Tcabfacmodel m;
+  TarrayD env;
+  cabfactraining(a, N, all, m, env);
+  cabfaceigen(m, true);
+  cabfacrotate(m, 4);
+  TarrayD fitted;
+  cabfacfit(m, env, fitted, true);
+  const QString text = cabfacfiletext(m);
+  const TarrayDD rows = gradientdata(n, N, 7);
+  TarrayDD taxa(n + 1, N + 1);
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= N; ++j)
+      taxa[i][j] = rows[i][j + 1];
+  for (auto _ : state) {
+    Tcabfacfile f;
+    if (readcabfacfile(text, N, f) != cabfacread::ok) state.SkipWithError("file not read");
+    TarrayD recon = cabfacreconstruct(f, taxa, n);
+    benchmark::DoNotOptimize(recon.data());
+  }
+}
+BENCHMARK(BM_cabfacreconstruction)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -21,6 +21,7 @@
 #include "numlib/randomgenerators.h"
 #include "ordinationtesting.h"
 #include "support/commandbench.h"
+#include "support/taskbench.h"
 
 using namespace lumo;
 using namespace lumo::test;
@@ -32,8 +33,8 @@ const char* const reconpath = "Multivariate/Calibration/Reconstruction from CABF
 
 // The calibration fixture: data column A is Temp, B..G the taxa T1..T6; rows 1..20 the modern samples
 // m1..m20, rows 21..23 the downcore samples d1..d3 (Temp blank).
-struct cabfacbench : commandbench<TcabfacForm> {
-  cabfacbench() : commandbench<TcabfacForm>(cabfacpath) { sheet(datafixture("calibration.txt")); }
+struct cabfacbench : taskbench<TcabfacForm> {
+  cabfacbench() : taskbench<TcabfacForm>(cabfacpath) { sheet(datafixture("calibration.txt")); }
   // Runs the command on range answering the question with Yes (true), No (false) or Cancel.
   TcabfacForm* open(const QString& range, answer a) {
     messages().queue(std::move(a));
@@ -45,6 +46,7 @@ struct cabfacbench : commandbench<TcabfacForm> {
     EXPECT_TRUE(select(range));
     messages().queue(file);
     EXPECT_EQ(command(reconpath).status, outcome::ran);
+    EXPECT_TRUE(waitidle());
     processevents();
     for (QWidget* w : windowsinorder())
       if (auto* r = qobject_cast<TcabreconForm*>(w)) return r;

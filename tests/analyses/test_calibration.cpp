@@ -8,8 +8,11 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <random>
 #include <vector>
 
 #include "analyses/calibration/waPLSUnit.h"
@@ -20,6 +23,7 @@
 #include "graph/graphprefUnit.h"
 #include "graph/grcontext.h"
 #include "numlib/descriptivestats.h"
+#include "numlib/linearsystems.h"
 #include "numlib/numtext.h"
 #include "ordinationtesting.h"
 #include "support/commandbench.h"
@@ -387,6 +391,221 @@ TEST(calibration, waweightsbyhand) {
   EXPECT_NEAR(computewa(a, 3, 1, 3, 1, true, fit), -1, 1e-12);
   EXPECT_NEAR(computewa(a, 3, 1, 3, 1, false, fit), -1, 1e-12);
   EXPECT_EQ(elements(fit.uhat), std::vector<double>({1, 3, 8}));  // a leave-one-out fit keeps the full fit
+}
+
+// The leave-one-out fits as they were made before the sums were downdated: a training copy made
+// for each sample left out, every sum taken anew from it. Kept as the reference of the new path.
+namespace refitted {
+
+double waestimate(const double* y, const TarrayD& u, const TarrayD& w, int ntax) {
+  double s = 0, sw = 0;
+  for (int k = 1; k <= ntax; ++k)
+    if (w[k] > 0) {
+      s += y[k] * w[k] * u[k];
+      sw += y[k] * w[k];
+    }
+  return sw != 0 ? s / sw : missingvalue;
+}
+
+double wa(const TarrayDD& a, int nmod, int ntax, int crossval, bool tolweighted) {
+  Tcalibtraining t;
+  calibtraining(a, nmod, ntax, crossval, t);
+  const int n = t.n;
+  for (int j = 1; j <= n; ++j)
+    if (t.R[j] == 0) return missingvalue;
+  TarrayD u(ntax + 1, missingvalue), tol(ntax + 1, 0.0);
+  for (int k = 1; k <= ntax; ++k) {
+    if (t.C[k] == 0) continue;
+    double s = 0;
+    for (int j = 1; j <= n; ++j)
+      s += t.Y[j][k] * t.e[j];
+    u[k] = s / t.C[k];
+    double v = 0;
+    for (int j = 1; j <= n; ++j)
+      v += t.Y[j][k] * (t.e[j] - u[k]) * (t.e[j] - u[k]);
+    tol[k] = std::sqrt(v / t.C[k]);
+  }
+  double tmin = 0;
+  for (int k = 1; k <= ntax; ++k)
+    if (t.C[k] > 0 && tol[k] > 0 && (tmin == 0 || tol[k] < tmin)) tmin = tol[k];
+  TarrayD w(ntax + 1, 0.0);
+  for (int k = 1; k <= ntax; ++k) {
+    if (t.C[k] == 0) continue;
+    const double tk = tol[k] > 0 ? tol[k] : tmin;
+    w[k] = tolweighted && tk > 0 ? 1 / (tk * tk) : 1;
+  }
+  TarrayD z(n + 1);
+  for (int j = 1; j <= n; ++j)
+    z[j] = waestimate(t.Y[j], u, w, ntax);
+  double b0 = 0, b1 = 1;
+  const double sz = stdev(z), se = stdev(t.e);
+  if (sz != 0 && se != 0) {
+    b1 = sz / se;
+    b0 = mean(z) - b1 * mean(t.e);
+  }
+  const double v = waestimate(t.y0.data(), u, w, ntax);
+  return ismissing(v) ? v : (v - b0) / b1;
+}
+
+double pls(const TarrayDD& a, int nmod, int ntax, int crossval, int ncomp) {
+  Tcalibtraining t;
+  calibtraining(a, nmod, ntax, crossval, t);
+  const int n = t.n;
+  for (int j = 1; j <= n; ++j)
+    if (t.R[j] == 0) return missingvalue;
+  double T = 0, m = 0;
+  for (int j = 1; j <= n; ++j) {
+    T += t.R[j];
+    m += t.e[j] * t.R[j];
+  }
+  if (T == 0) return missingvalue;
+  m /= T;
+  TarrayD e(n + 1), r(n + 1);
+  for (int j = 1; j <= n; ++j)
+    e[j] = r[j] = t.e[j] - m;
+  const int cmax = std::max(1, ncomp);
+  TarrayDD allu(cmax + 1, ntax + 1), allr(cmax + 1, n + 1);
+  TarrayD beta;
+  int done = 0;
+  for (int c = 1; c <= cmax; ++c) {
+    double* u = allu[c];
+    for (int j = 1; j <= n; ++j)
+      for (int k = 1; k <= ntax; ++k)
+        u[k] += t.Y[j][k] * r[j];
+    for (int k = 1; k <= ntax; ++k)
+      u[k] = t.C[k] != 0 ? u[k] / t.C[k] : 0;
+    for (int j = 1; j <= n; ++j) {
+      double s = 0;
+      for (int k = 1; k <= ntax; ++k)
+        s += t.Y[j][k] * u[k];
+      r[j] = s / t.R[j];
+    }
+    for (int h = 1; h < c; ++h) {
+      double f = 0;
+      for (int j = 1; j <= n; ++j)
+        f += t.R[j] * r[j] * allr[h][j];
+      f /= T;
+      for (int j = 1; j <= n; ++j)
+        r[j] -= f * allr[h][j];
+    }
+    for (int j = 1; j <= n; ++j)
+      allr[c][j] = r[j];
+    const int p = c + 1;
+    TarrayDD A(p + 1, p + 1), b(p + 1, 2);
+    TarrayD X(p + 1);
+    for (int j = 1; j <= n; ++j) {
+      X[1] = 1;
+      for (int h = 1; h <= c; ++h)
+        X[h + 1] = allr[h][j];
+      const double w = t.R[j] / T;
+      for (int q = 1; q <= p; ++q) {
+        for (int s = 1; s <= p; ++s)
+          A[q][s] += X[q] * w * X[s];
+        b[q][1] += X[q] * w * e[j];
+      }
+    }
+    std::int32_t err = 0;
+    Gauss(A, p, b, 1, err, true);
+    if (err) break;
+    beta = TarrayD(p + 1);
+    for (int q = 1; q <= p; ++q)
+      beta[q] = b[q][1];
+    for (int j = 1; j <= n; ++j) {
+      double yhat = beta[1];
+      for (int h = 1; h <= c; ++h)
+        yhat += beta[h + 1] * allr[h][j];
+      r[j] = e[j] - yhat;
+    }
+    done = c;
+  }
+  if (done < cmax) return missingvalue;
+  double s = 0, sy = 0;
+  for (int k = 1; k <= ntax; ++k)
+    if (t.C[k] != 0) {
+      double uk = beta[1];
+      for (int h = 1; h <= done; ++h)
+        uk += beta[h + 1] * allu[h][k];
+      s += t.y0[k] * uk;
+      sy += t.y0[k];
+    }
+  return sy != 0 ? s / sy + m : missingvalue;
+}
+
+}  // namespace refitted
+
+// A table of n modern samples by ntax taxa, the environmental value first: unimodal counts along
+// a gradient from offset to offset + 30, with Poisson noise, drawn from a fixed seed.
+TarrayDD gradienttable(int n, int ntax, double offset, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::uniform_real_distribution<double> position(0, 30);
+  std::poisson_distribution<int> noise(1);
+  TarrayD optimum(ntax + 1);
+  for (int k = 1; k <= ntax; ++k)
+    optimum[k] = position(gen);
+  TarrayDD a(n + 1, ntax + 2);
+  for (int i = 1; i <= n; ++i) {
+    const double e = position(gen);
+    a[i][1] = e + offset;
+    for (int k = 1; k <= ntax; ++k)
+      a[i][k + 1] = std::round(40 * std::exp(-(e - optimum[k]) * (e - optimum[k]) / 12)) + noise(gen);
+  }
+  return a;
+}
+
+// The same table with the cases a leave-one-out fit treats apart: taxon 1 met only in sample 3
+// (without it no optimum), taxon 2 only in samples 5 and 9 at one value (tolerance 0), and, with
+// empty, a sample without taxa (every other fit fails).
+TarrayDD specialtable(bool empty) {
+  TarrayDD a = gradienttable(40, 8, 0, 7);
+  for (int i = 1; i <= 40; ++i)
+    a[i][2] = a[i][3] = 0;
+  a[3][2] = 3;
+  a[5][1] = a[9][1] = 12.25;
+  a[5][3] = 2;
+  a[9][3] = 5;
+  if (empty)
+    for (int k = 1; k <= 8; ++k)
+      a[17][k + 1] = 0;
+  return a;
+}
+
+// The leave-one-out estimates from the sums of all samples less the one left out equal those
+// refitted from a copy without it, to rounding: on a gradient, on the same values far from 0 (where
+// taking a share out of a sum of squares loses most), and on rare taxa and an empty sample.
+TEST(calibration, downdatedleaveoneoutequalsrefitting) {
+  struct tablecase {
+    const char* name;
+    TarrayDD a;
+    int nmod, ntax;
+  };
+  const std::vector<tablecase> tables = {{"gradient", gradienttable(150, 12, 0, 3), 150, 12},
+                                         {"far from 0", gradienttable(150, 12, 5000, 3), 150, 12},
+                                         {"rare taxa", specialtable(false), 40, 8},
+                                         {"empty sample", specialtable(true), 40, 8}};
+  // The differences seen are below 1e-13 on the gradient and 7e-12 far from 0.
+  const double tolerance = 1e-10;
+  for (const tablecase& c : tables) {
+    SCOPED_TRACE(c.name);
+    const Twaleaveout wa(c.a, c.nmod, c.ntax);
+    const Twaplsleaveout pls(c.a, c.nmod, c.ntax);
+    for (int i = 1; i <= c.nmod; ++i) {
+      for (bool tolweighted : {true, false}) {
+        const double expected = refitted::wa(c.a, c.nmod, c.ntax, i, tolweighted),
+                     got = wa.estimate(i, tolweighted);
+        ASSERT_EQ(ismissing(got), ismissing(expected)) << i << " " << tolweighted;
+        if (!ismissing(expected)) {
+          EXPECT_NEAR(got, expected, tolerance) << i << " " << tolweighted;
+        }
+      }
+      for (int ncomp : {1, 3}) {
+        const double expected = refitted::pls(c.a, c.nmod, c.ntax, i, ncomp), got = pls.estimate(i, ncomp);
+        ASSERT_EQ(ismissing(got), ismissing(expected)) << i << " " << ncomp;
+        if (!ismissing(expected)) {
+          EXPECT_NEAR(got, expected, tolerance) << i << " " << ncomp;
+        }
+      }
+    }
+  }
 }
 
 TEST(calibration, plotandcopy) {

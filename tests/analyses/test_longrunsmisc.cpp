@@ -1,16 +1,19 @@
 // More long computations as background tasks: mixture analysis, Fisher's exact test of the
 // contingency table, the diversity bootstrap, k-nearest neighbours, the leave-one-out fits of
-// weighted averaging and WA-PLS, and the network plot's layouts. On inputs of some seconds' work the
-// event loop keeps turning, the bar advances, Stop ends the run at once with the earlier outputs kept
-// and the sheet untouched, closing the window stops it, and a run to its end shows what the
-// computation gives in the foreground from the same seed.
+// weighted averaging and WA-PLS, CABFAC's cross-validation and its reconstruction from a file, and
+// the network plot's layouts. On inputs of some seconds' work the event loop keeps turning, the bar
+// advances, Stop ends the run at once with the earlier outputs kept and the sheet untouched, closing
+// the window stops it, and a run to its end shows what the computation gives in the foreground from
+// the same seed.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <cmath>
 #include <functional>
@@ -19,14 +22,17 @@
 #include <vector>
 
 #include "analyses/calibration/analogmeasures.h"
+#include "analyses/calibration/cabfacUnit.h"
+#include "analyses/calibration/cabfacfile.h"
+#include "analyses/calibration/cabreconUnit.h"
 #include "analyses/calibration/matUnit.h"
 #include "analyses/calibration/waPLSUnit.h"
 #include "analyses/calibration/waUnit.h"
 #include "analyses/classifiers/KnnUnit.h"
+#include "analyses/common/distancebyindex.h"
+#include "analyses/common/distancerows.h"
 #include "analyses/curvefit/mixtureUnit.h"
 #include "analyses/diversity/diversityUnit.h"
-#include "analyses/common/distancerows.h"
-#include "analyses/common/distancebyindex.h"
 #include "analyses/ordination/pcoUnit.h"
 #include "analyses/plot/networkUnit.h"
 #include "analyses/univariate/contingencyUnit.h"
@@ -133,6 +139,62 @@ const char* const wapath = "Multivariate/Calibration/Weighted average (WA)";
 const char* const plspath = "Multivariate/Calibration/WA-PLS";
 
 const char* const matpath = "Multivariate/Calibration/Modern Analog Technique";
+const char* const cabfacpath = "Multivariate/Ordination/Factor analysis (CABFAC)";
+
+const char* const reconpath = "Multivariate/Calibration/Reconstruction from CABFAC";
+
+// A transfer-function file of 20 taxa and 2 factors: small, that of a model fitted to 30 samples; or
+// large, of 250,000 training samples all alike, whose reading alone takes seconds.
+QString transferfile(bool large) {
+  static QTemporaryDir dir;
+  const QString path = dir.filePath(large ? "large.txt" : "small.txt");
+  if (QFile::exists(path)) return path;
+  QFile f(path);
+  EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+  const int N = 20;
+  if (large) {
+    f.write("20\r\n250000\r\n4\r\n2\r\n");
+    for (int j = 1; j <= N; ++j)
+      f.write(QByteArray("0.5\t").repeated(4) + "\r\n");
+    const QByteArray line = QByteArray("0.2\t").repeated(N) + "\r\n";
+    for (int i = 1; i <= 250000; ++i)
+      f.write(line);
+    f.write("6\r\n");
+    for (int t = 1; t <= 6; ++t)
+      f.write(" 1.00000000000000E+0000\r\n");
+    return path;
+  }
+  Tcabfacmodel m;
+  m.M = 30;
+  m.N = N;
+  m.abund = TarrayDD(31, N + 1);
+  TarrayD env(31), fitted;
+  for (int i = 1; i <= 30; ++i) {
+    env[i] = i;
+    for (int j = 1; j <= N; ++j)
+      m.abund[i][j] = taxoncount(i, j) + 1;
+  }
+  cabfacscalerows(m.abund, 30, N);
+  cabfaceigen(m, true);
+  cabfacrotate(m, 2);
+  EXPECT_TRUE(cabfacfit(m, env, fitted, true));
+  f.write(cabfacfiletext(m).toLatin1());
+  return path;
+}
+
+// Reconstruction from CABFAC of the taxa of the sheet's table from file.
+void reconstructfrom(workbench& b, const QString& file) {
+  b.messages().queue(file);
+  EXPECT_TRUE(b.select("B1:U40"));
+  EXPECT_EQ(b.command(reconpath).status, workbench::outcome::ran);
+}
+
+// CABFAC on range, Temp taken as the environmental variable.
+void cabfacon(workbench& b, const char* range) {
+  b.messages().queue(true);
+  EXPECT_TRUE(b.select(range));
+  EXPECT_EQ(b.command(cabfacpath).status, workbench::outcome::ran);
+}
 
 // The analogue window needs downcore samples in a short run too: beside a calibration table of
 // `modern` samples (columns A..U) a small one of 30 modern and 5 downcore samples (V..AP, rows 1..35).
@@ -155,6 +217,8 @@ struct longcase {
   std::function<void(workbench&)> shortrun;
   // Starts a long run; attempt 0 and 1 differ where the same option would not start it again.
   std::function<void(workbench&, int attempt)> longrun;
+  // The answer to the question the command asks as it opens, when it asks one.
+  std::function<void(workbench&)> opening = {};
 };
 
 const std::vector<longcase>& cases() {
@@ -239,6 +303,30 @@ const std::vector<longcase>& cases() {
          EXPECT_TRUE(b.select("A1:U4050"));
          EXPECT_EQ(b.command(matpath).status, workbench::outcome::ran);
        }},
+      {"CABFAC",
+       cabfacpath,
+       [] { return calibrationsheet(8000, 0, 20); },
+       "ProgressBar1",
+       {"r2Label", "rmsepLabel"},
+       [](workbench& b) { cabfacon(b, "A1:U30"); },
+       // Leave one out refits the whole model for each of the 8000 samples; the choice stays for
+       // the second run.
+       [](workbench& b, int attempt) {
+         cabfacon(b, "all");
+         if (attempt == 0) {
+           EXPECT_TRUE(b.set("crossvalCombo", "Leave one out"));
+         }
+       },
+       [](workbench& b) { b.messages().queue(true); }},
+      {"reconstruction from CABFAC",
+       reconpath,
+       [] { return calibrationsheet(40, 0, 20); },
+       "ProgressBar1",
+       {},
+       [](workbench& b) { reconstructfrom(b, transferfile(false)); },
+       // A file of 5 x 10^6 values, each read in turn.
+       [](workbench& b, int) { reconstructfrom(b, transferfile(true)); },
+       [](workbench& b) { b.messages().queue(transferfile(false)); }},
   };
   return table;
 }
@@ -251,6 +339,7 @@ TEST(longrunsmisc, responsivestoppableandclosable) {
     SCOPED_TRACE(c.name);
     commandbench<QWidget> bench(c.path);
     bench.sheet(c.sheet());
+    if (c.opening) c.opening(bench);
     QWidget* w = bench.run();
     ASSERT_TRUE(w);
     auto* bar = w->findChild<QProgressBar*>(c.bar);
@@ -460,6 +549,78 @@ TEST(longrunsmisc, weightedaveragingtotheendasintheforeground) {
                            return computewa(a, s.nmod, s.npal, s.ntax, i, tolweighted, fit);
                          }));
   }
+  EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
+}
+
+// CABFAC's runs to their end: the model, the fit and each cross-validation are those of the
+// routines in the foreground from the same seed, and a new number of factors refits.
+TEST(longrunsmisc, cabfactotheendasintheforeground) {
+  taskbench<TcabfacForm> bench(cabfacpath);
+  bench.sheet(calibrationsheet(60, 0, 9));
+  bench.messages().queue(true);
+  TcabfacForm* w = bench.run();
+  ASSERT_TRUE(w);
+  struct cvcase {
+    const char* choice;
+    int item, factors;
+  };
+  for (const cvcase& c : {cvcase{"5-fold", 3, 4}, cvcase{"Leave one out", 1, 3}, cvcase{"2-fold", 4, 3}}) {
+    SCOPED_TRACE(c.choice);
+    bench.setoption("factorsSpin", QString::number(c.factors));
+    setrandomseed(-11);
+    bench.setoption("crossvalCombo", c.choice);
+
+    const TarrayDD& raw = w->arr->arr;
+    Tcabfacmodel m;
+    m.M = 60;
+    m.N = 9;
+    m.abund = TarrayDD(61, 10);
+    TarrayD env(61);
+    for (int i = 1; i <= 60; ++i) {
+      env[i] = raw[i][1];
+      for (int j = 1; j <= 9; ++j)
+        m.abund[i][j] = raw[i][j + 1];
+    }
+    cabfacscalerows(m.abund, 60, 9);
+    cabfaceigen(m, false);
+    cabfacrotate(m, c.factors);
+    TarrayD fitted;
+    ASSERT_TRUE(cabfacfit(m, env, fitted, false));
+    setrandomseed(-11);
+    const TarrayD recon = cabfaccrossvalidate(raw, 60, 9, c.factors, c.item);
+
+    EXPECT_EQ(w->model.factorsn, c.factors);
+    EXPECT_EQ(elements(w->model.lambda), elements(m.lambda));
+    for (int i = 1; i <= 60; ++i)
+      for (int f = 1; f <= c.factors; ++f)
+        EXPECT_EQ(w->model.F[i][f], m.F[i][f]);
+    EXPECT_EQ(elements(w->model.b), elements(m.b));
+    EXPECT_EQ(elements(w->Yhatct), elements(fitted));
+    EXPECT_EQ(elements(w->recon), elements(recon));
+    ASSERT_EQ(w->reconGrid->rowcount(), 61);
+    EXPECT_EQ(w->reconGrid->cell(2, 7), QString::fromStdString(formatg(fitted[7], 5)));
+  }
+  EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
+}
+
+// The reconstruction the window shows, run to its end, is the file's model applied in the foreground.
+TEST(longrunsmisc, reconstructiontotheendasintheforeground) {
+  taskbench<TcabreconForm> bench(reconpath);
+  bench.sheet(calibrationsheet(40, 0, 20));
+  bench.messages().queue(transferfile(false));
+  TcabreconForm* w = bench.run("B1:U40");
+  ASSERT_TRUE(w);
+  QFile file(transferfile(false));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  Tcabfacfile f;
+  ASSERT_EQ(readcabfacfile(QString::fromLatin1(file.readAll()), 20, f), cabfacread::ok);
+  TmyarrayP arr;
+  ASSERT_TRUE(bench.select("B1:U40"));
+  ASSERT_TRUE(bench.mainform().getarray(arr, false));
+  const TarrayD recon = cabfacreconstruct(f, arr->arr, 40);
+  ASSERT_EQ(w->stringGrid1->rowcount(), 40);
+  for (int i = 1; i <= 40; ++i)
+    EXPECT_EQ(w->stringGrid1->cell(1, i - 1), QString::fromStdString(formatg(recon[i], 3))) << i;
   EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
 }
 

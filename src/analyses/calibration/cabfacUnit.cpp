@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 
@@ -17,6 +18,7 @@
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
+#include "app/pooltask.h"
 #include "app/resultgrid.h"
 #include "app/windowparts.h"
 #include "fileio/filetext.h"
@@ -56,10 +58,13 @@ void cabfacscalerows(TarrayDD& a, int M, int N) {
   }
 }
 
-void cabfaceigen(Tcabfacmodel& m, bool quiet) {
+void cabfaceigen(Tcabfacmodel& m, bool quiet, const std::function<void(int rows)>& onrows) {
   const int N = m.N;
   TarrayDD S(N + 1, N + 1);
+  // Told every so many rows that a row of N^2 / 2 products takes about a million products between.
+  const int every = std::max(1, 2000000 / std::max(1, N * N));
   for (int i = 1; i <= m.M; ++i) {
+    if (onrows && i % every == 0) onrows(i);
     const double* a = m.abund[i];
     for (int p = 1; p <= N; ++p)
       for (int q = p; q <= N; ++q)
@@ -194,17 +199,12 @@ TarrayI cabfacpermutation(int n) {
   return perm;
 }
 
-void cabfacfoldfit(const TarrayDD& raw, int N, int k, const std::vector<int>& train,
-                   const std::vector<int>& test, TarrayD& recon) {
-  for (int s : test)
-    recon[s] = missingvalue;
+void cabfactraining(const TarrayDD& raw, int N, const std::vector<int>& train, Tcabfacmodel& m, TarrayD& y) {
   const int n = static_cast<int>(train.size());
-  if (n < cabfaccoefficients(k)) return;
-  Tcabfacmodel m;
   m.M = n;
   m.N = N;
   m.abund = TarrayDD(n + 1, N + 1);
-  TarrayD y(n + 1);
+  y = TarrayD(n + 1);
   for (int i = 1; i <= n; ++i) {
     const double* row = raw[train[static_cast<std::size_t>(i - 1)]];
     y[i] = row[1];
@@ -212,7 +212,19 @@ void cabfacfoldfit(const TarrayDD& raw, int N, int k, const std::vector<int>& tr
       m.abund[i][j] = row[j + 1];
   }
   cabfacscalerows(m.abund, n, N);
-  cabfaceigen(m, false);
+}
+
+void cabfacfoldfit(const TarrayDD& raw, int N, int k, const std::vector<int>& train,
+                   const std::vector<int>& test, TarrayD& recon,
+                   const std::function<void(int rows)>& onrows) {
+  for (int s : test)
+    recon[s] = missingvalue;
+  const int n = static_cast<int>(train.size());
+  if (n < cabfaccoefficients(k)) return;
+  Tcabfacmodel m;
+  TarrayD y;
+  cabfactraining(raw, N, train, m, y);
+  cabfaceigen(m, false, onrows);
   if (m.eigensretain < k) return;
   cabfacrotate(m, k);
   TarrayD fitted;
@@ -235,23 +247,25 @@ void cabfacfoldfit(const TarrayDD& raw, int N, int k, const std::vector<int>& tr
   }
 }
 
-TarrayD cabfaccrossvalidate(const TarrayDD& raw, int M, int N, int k, int choice) {
+TarrayD cabfaccrossvalidate(const TarrayDD& raw, int M, int N, int k, int choice,
+                            const Tstepfunction& onstep) {
   const int n = M;
   const int K = choice == 1 ? n : choice == 2 ? 10 : choice == 3 ? 5 : 2;
   const TarrayI perm = cabfacpermutation(n);
   const TarrayI bound = cabfacfoldbounds(n, K);
   TarrayD recon(n + 1, missingvalue);
-  std::vector<int> train, test;
-  std::vector<bool> intest(static_cast<std::size_t>(n) + 1);
-  for (int f = 1; f <= K; ++f) {
-    train.clear();
-    test.clear();
-    std::fill(intest.begin(), intest.end(), false);
+  // Each fold writes only the values of its own test samples, so the folds are independent.
+  const double total = static_cast<double>(K) * n;
+  std::atomic<std::int64_t> summed{0};
+  parallelfor(K, [&](std::int64_t piece) {
+    const int f = static_cast<int>(piece) + 1;
+    std::vector<int> train, test;
     if (choice == 1) {
       test.push_back(f);
       for (int i = 1; i <= n; ++i)
         if (i != f) train.push_back(i);
     } else {
+      std::vector<bool> intest(static_cast<std::size_t>(n) + 1, false);
       for (int r = bound[f]; r < bound[f + 1]; ++r) {
         test.push_back(perm[r]);
         intest[static_cast<std::size_t>(perm[r])] = true;
@@ -259,9 +273,19 @@ TarrayD cabfaccrossvalidate(const TarrayDD& raw, int M, int N, int k, int choice
       for (int r = 1; r <= n; ++r)
         if (!intest[static_cast<std::size_t>(perm[r])]) train.push_back(perm[r]);
     }
-    if (test.empty()) continue;
-    cabfacfoldfit(raw, N, k, train, test, recon);
-  }
+    if (onstep) onstep(static_cast<double>(summed.load()), total);
+    if (test.empty()) {
+      summed += n;
+      return;
+    }
+    int told = 0;
+    cabfacfoldfit(raw, N, k, train, test, recon, [&](int rows) {
+      if (!onstep) return;
+      onstep(static_cast<double>(summed += rows - told), total);
+      told = rows;
+    });
+    summed += n - told;
+  });
   return recon;
 }
 
@@ -336,7 +360,10 @@ TcabfacForm::TcabfacForm(QWidget* owner) : QWidget(owner, Qt::Window) {
                                  Tbottompanel::closebutton | Tbottompanel::copybutton |
                                      Tbottompanel::printbutton | Tbottompanel::helpbutton);
   bottomPanel->copyhandler = [this] { copyButtonClick(); };
+  ProgressBar1 = bottomPanel->progressbar(QStringLiteral("ProgressBar1"));
   placecontent(this, Layout1, bottomPanel);
+  task_ = std::make_unique<Tpooltask>(this, processing, ProgressBar1);
+  task_->addstopbutton();
 
   grcontextP g1 = PaintBox1->graph();
   g1->axes = true;
@@ -358,16 +385,15 @@ TcabfacForm::TcabfacForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   for (QComboBox* c : {pc1Combo, pc2Combo})
     connect(c, &QComboBox::currentIndexChanged, this, redraw(&TcabfacForm::columnsplot1));
   connect(compoCombo, &QComboBox::currentIndexChanged, this, redraw(&TcabfacForm::columnsplot2));
-  connect(crossvalCombo, &QComboBox::currentIndexChanged, this, redraw(&TcabfacForm::columnsplot3));
+  // Every redraw of the reconstruction plot cross-validates anew.
+  connect(crossvalCombo, &QComboBox::currentIndexChanged, this, &TcabfacForm::reconstruct);
   for (QCheckBox* c : {ellipseCheck, convexCheck, mstCheck, labelsCheck, grouplabelsCheck})
     connect(c, &QCheckBox::toggled, this, redraw(&TcabfacForm::columnsplot1));
   for (QCheckBox* c : {reconellipseCheck, reconvexCheck, reconlabelsCheck, recongroupCheck})
-    connect(c, &QCheckBox::toggled, this, redraw(&TcabfacForm::columnsplot3));
+    connect(c, &QCheckBox::toggled, this, &TcabfacForm::reconstruct);
 }
 
-TcabfacForm::~TcabfacForm() {
-  if (arr && mainForm()) mainForm()->freearray(arr);
-}
+TcabfacForm::~TcabfacForm() { task_.reset(); }
 
 void TcabfacForm::enablerecon(bool on) {
   saveButton->setEnabled(on && !model.b.empty());
@@ -401,54 +427,152 @@ void TcabfacForm::execute() {
                     QStringLiteral(" has sum zero - please remove"));
   }
 
-  // No handler may recompute with the previous selection's arrays while they are replaced.
-  computed = false;
-  if (arr) mainForm()->freearray(arr);
-  arr = std::move(copy);
-  hasenv = withenv;
-  M = rows;
-  N = taxa;
-  model = Tcabfacmodel();
-  model.M = M;
-  model.N = N;
-  model.abund = TarrayDD(M + 1, N + 1);
-  env = TarrayD(M + 1);
-  for (int i = 1; i <= M; ++i) {
-    if (hasenv) env[i] = raw[i][1];
-    for (int j = 1; j <= N; ++j)
-      model.abund[i][j] = arr->arr[i][j + first - 1];
-  }
-  cabfacscalerows(model.abund, M, N);
-  runguarded([this] { cabfaceigen(model, false); }, {}, fpcheck::off);
-  const int retained = std::max(1, model.eigensretain);
-  const int factorsn = std::min(4, retained);
-  {
-    const QSignalBlocker block(factorsSpin);
-    factorsSpin->setMinimum(retained == 1 ? 1 : 2);
-    factorsSpin->setMaximum(retained);
-    factorsSpin->setValue(factorsn);
-  }
-  model.factorsn = factorsn;
-  summaryGrid->beginupdate();
-  summaryGrid->clearcells();
-  summaryGrid->setsize(3, 1);
-  summaryGrid->setfixedrows(1);
-  summaryGrid->Cells(0, 0) = QStringLiteral("PC");
-  summaryGrid->Cells(1, 0) = QStringLiteral("Eigenvalue");
-  summaryGrid->Cells(2, 0) = QStringLiteral("% variance");
-  summaryGrid->endupdate();
-  compute();
+  open(std::move(copy), withenv);
   show();
 }
 
-void TcabfacForm::compute() {
-  if (!arr) return;
+void TcabfacForm::open(std::shared_ptr<const Tmyarray> selection, bool withenv) {
+  // The window's results stay those of the previous selection until the run's hand-over.
+  const TarrayDD& raw = selection->arr;
+  const int rows = selection->numrows;
+  auto input = std::make_shared<Tbase>();
+  input->hasenv = withenv;
+  input->env = TarrayD(rows + 1);
+  if (withenv)
+    for (int i = 1; i <= rows; ++i)
+      input->env[i] = raw[i][1];
+  input->model.M = rows;
+  input->model.N = selection->numcolumns - (withenv ? 1 : 0);
+  input->arr = std::move(selection);
+  Trequest r;
+  r.input = std::move(input);
+  r.refit = true;
+  r.choice = crossvalCombo->currentIndex();
+  start(r);
+}
+
+void TcabfacForm::start(const Trequest& request) {
+  struct Trun {
+    Trequest request;
+    std::shared_ptr<const Tbase> base;
+    Tcabfacmodel model;  // from the rotation on
+    TarrayD fitted, recon;
+    bool fitted_ok = false, rotated = true;
+  };
+  auto run = std::make_shared<Trun>();
+  run->request = request;
+  run->base = request.input ? nullptr : base_;
+  if (!request.input && !base_) return;
+  if (!request.refit) {
+    run->model = model;
+    run->fitted = Yhatct;
+    run->fitted_ok = !model.b.empty();
+  }
+  running_ = request;
+  std::initializer_list<QWidget*> disabled = {factorsSpin};
+  task_->start(
+      request.input ? disabled : std::initializer_list<QWidget*>{},
+      [run](Ttaskcontrol& control) {
+        const Trequest& r = run->request;
+        const Tbase* in = r.input ? r.input.get() : run->base.get();
+        const int M = in->model.M, N = in->model.N;
+        // The share of each part in rows of N x N products: the cross-product, the rotation and the
+        // fit about as long, and each fold of a cross-validation about as long as the cross-product.
+        const int K = r.choice == 1 ? M : r.choice == 2 ? 10 : r.choice == 3 ? 5 : r.choice == 4 ? 2 : 0;
+        const double eigen = r.input ? M : 0, fit = r.refit ? M : 0, folds = static_cast<double>(K) * M;
+        const double total = eigen + fit + folds;
+        control.step(0, total);
+        if (r.input) {
+          auto base = std::make_shared<Tbase>(*r.input);
+          Tcabfacmodel& m = base->model;
+          const TarrayDD& raw = base->arr->arr;
+          const int first = base->hasenv ? 2 : 1;
+          m.abund = TarrayDD(M + 1, N + 1);
+          for (int i = 1; i <= M; ++i)
+            for (int j = 1; j <= N; ++j)
+              m.abund[i][j] = raw[i][j + first - 1];
+          cabfacscalerows(m.abund, M, N);
+          control.guarded([&] { cabfaceigen(m, false, [&](int rows) { control.step(rows, total); }); });
+          run->base = base;
+        }
+        const Tbase& base = *run->base;
+        if (r.refit) {
+          run->model = base.model;
+          Tcabfacmodel& m = run->model;
+          const int retained = std::max(1, m.eigensretain);
+          m.factorsn = r.k > 0 ? r.k : std::min(4, retained);
+          const int k = std::min(m.factorsn, retained);
+          control.step(eigen, total);
+          run->rotated = control.guarded([&] { cabfacrotate(m, k); }).isEmpty();
+          if (run->rotated && base.hasenv)
+            control.guarded([&] { run->fitted_ok = cabfacfit(m, base.env, run->fitted, false); });
+        }
+        control.step(eigen + fit, total);
+        if (!run->rotated || !base.hasenv || !run->fitted_ok) return;
+        if (r.choice <= 0) {
+          run->recon = run->fitted;
+          return;
+        }
+        control.guarded([&] {
+          run->recon =
+              cabfaccrossvalidate(base.arr->arr, M, N, run->model.factorsn, r.choice,
+                                  [&](double done, double) { control.step(eigen + fit + done, total); });
+        });
+      },
+      [this, run](bool completed) {
+        // A rotation that failed has shown its fault and leaves the results as they were.
+        if (!completed || !run->rotated) return;
+        const Trequest& r = run->request;
+        if (r.input) {
+          base_ = run->base;
+          arr = base_->arr;
+          hasenv = base_->hasenv;
+          env = base_->env;
+          M = base_->model.M;
+          N = base_->model.N;
+          const int retained = std::max(1, base_->model.eigensretain);
+          const QSignalBlocker block(factorsSpin);
+          factorsSpin->setMinimum(retained == 1 ? 1 : 2);
+          factorsSpin->setMaximum(retained);
+          factorsSpin->setValue(run->model.factorsn);
+        }
+        if (r.refit) {
+          model = std::move(run->model);
+          Yhatct = std::move(run->fitted);
+        }
+        recon = std::move(run->recon);
+        if (r.refit)
+          showfit(run->fitted_ok);
+        else
+          runguarded([this] { columnsplot3(); }, {}, fpcheck::off);
+      });
+}
+
+void TcabfacForm::reconstruct() {
+  if (!computed && !task_->running()) return;
+  Trequest r = task_->running() ? running_ : Trequest{};
+  r.choice = crossvalCombo->currentIndex();
+  // Without a cross-validation the plot shows the fit at once.
+  if (!task_->running() && r.choice <= 0) {
+    recon = Yhatct;
+    runguarded([this] { columnsplot3(); }, {}, fpcheck::off);
+    return;
+  }
+  start(r);
+}
+
+void TcabfacForm::showfit(bool fitted) {
   runguarded(
-      [this] {
-        const int k = std::min(model.factorsn, std::max(1, model.eigensretain));
+      [this, fitted] {
+        const int k = model.factorsn;
         Tresultgrid& s = *summaryGrid;
         s.beginupdate();
+        s.clearcells();
         s.setsize(3, model.eigensretain + 1);
+        s.setfixedrows(1);
+        s.Cells(0, 0) = QStringLiteral("PC");
+        s.Cells(1, 0) = QStringLiteral("Eigenvalue");
+        s.Cells(2, 0) = QStringLiteral("% variance");
         for (int r = 1; r <= model.eigensretain; ++r) {
           s.Cells(0, r) = QString::number(r);
           s.Cells(1, r) = num(model.lambda[r], 5);
@@ -461,20 +585,15 @@ void TcabfacForm::compute() {
           c->clear();
           for (int f = 1; f <= k && model.lambda[f] >= eigenfloor; ++f)
             c->addItem(QStringLiteral("Fac ") + QString::number(f));
-          // The plots are drawn below, once the loadings of this number of factors exist.
           c->setCurrentIndex(c == pc2Combo && c->count() > 1 ? 1 : 0);
         }
-        cabfacrotate(model, k);
         A = TarrayDD(N + 1, k + 1);
         const double rootN = std::sqrt(static_cast<double>(N));
         for (int j = 1; j <= N; ++j)
           for (int c = 1; c <= k; ++c)
             A[j][c] = model.USS[j][c] * rootN;
-        bool fitted = false;
-        if (hasenv) {
-          fitted = cabfacfit(model, env, Yhatct, false);
-          if (!fitted) platform::showerror(QStringLiteral("Too few samples for this number of factors"));
-        }
+        if (hasenv && !fitted)
+          platform::showerror(QStringLiteral("Too few samples for this number of factors"));
         computed = true;
         columnsplot1();
         columnsplot2();
@@ -595,8 +714,7 @@ void TcabfacForm::columnsplot2() {
 
 void TcabfacForm::columnsplot3() {
   if (!arr || !hasenv || model.b.empty()) return;
-  const int choice = crossvalCombo->currentIndex();
-  const TarrayD recon = choice <= 0 ? Yhatct : cabfaccrossvalidate(arr->arr, M, N, model.factorsn, choice);
+  if (recon.length() <= M) return;
   grcontextP grc = PaintBox3->graph();
   if (!started3_) {
     grc->axes = true;
@@ -662,9 +780,15 @@ void TcabfacForm::columnsplot3() {
   PaintBox3->replot();
 }
 
-void TcabfacForm::factorsSpinChange() {
-  model.factorsn = factorsSpin->value();
-  if (computed) compute();
+void TcabfacForm::factorsSpinChange() { compute(); }
+
+void TcabfacForm::compute() {
+  if (!computed && !task_->running()) return;
+  Trequest r = task_->running() ? running_ : Trequest{};
+  r.refit = true;
+  r.k = factorsSpin->value();
+  r.choice = crossvalCombo->currentIndex();
+  start(r);
 }
 
 void TcabfacForm::saveButtonClick() {

@@ -69,7 +69,8 @@ QString cabfacfiletext(const Tcabfacmodel& m) {
   return s;
 }
 
-cabfacread readcabfacfile(const QString& text, int taxa, Tcabfacfile& f) {
+cabfacread readcabfacfile(const QString& text, int taxa, Tcabfacfile& f,
+                          const std::function<void(int lines)>& onlines) {
   QStringList lines = text.split(QLatin1Char('\n'));
   for (QString& l : lines)
     if (l.endsWith(QLatin1Char('\r'))) l.chop(1);
@@ -85,8 +86,10 @@ cabfacread readcabfacfile(const QString& text, int taxa, Tcabfacfile& f) {
   for (int j = 1; j <= f.N; ++j)
     if (at >= lines.size() || !readblockline(lines[at++], f.r, f.V[j])) return cabfacread::invalid;
   f.W = TarrayDD(f.M + 1, f.N + 1);
-  for (int i = 1; i <= f.M; ++i)
+  for (int i = 1; i <= f.M; ++i) {
+    if (onlines && i % 256 == 0) onlines(at);
     if (at >= lines.size() || !readblockline(lines[at++], f.N, f.W[i])) return cabfacread::invalid;
+  }
   int c = 0;
   if (!readcount(lines, at, c) || c != cabfaccoefficients(f.k)) return cabfacread::invalid;
   f.b = TarrayD(c + 1);
@@ -95,7 +98,8 @@ cabfacread readcabfacfile(const QString& text, int taxa, Tcabfacfile& f) {
   return cabfacread::ok;
 }
 
-TarrayD cabfacreconstruct(const Tcabfacfile& f, const TarrayDD& rows, int n) {
+TarrayD cabfacreconstruct(const Tcabfacfile& f, const TarrayDD& rows, int n,
+                          const std::function<void(int rows)>& onrows) {
   const int N = f.N, k = f.k;
   // The rotation of the saved model found again from its training rows.
   Tcabfacmodel m;
@@ -107,6 +111,7 @@ TarrayD cabfacreconstruct(const Tcabfacfile& f, const TarrayDD& rows, int n) {
   const TarrayDD& U = m.USS;
   TarrayD out(n + 1), g(k + 1);
   for (int i = 1; i <= n; ++i) {
+    if (onrows && i % 1024 == 0) onrows(i);
     double ss = 0;
     for (int j = 1; j <= N; ++j)
       ss += rows[i][j] * rows[i][j];

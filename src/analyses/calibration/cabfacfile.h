@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 #include "analyses/calibration/cabfacUnit.h"
 #include "numlib/arrays.h"
@@ -22,9 +23,13 @@ struct Tcabfacfile {
 enum class cabfacread { ok, unequal, invalid };
 // Reads text for a selection of taxa columns; unequal when the file's taxa count differs, invalid
 // when any size, count or value is out of place.
-cabfacread readcabfacfile(const QString& text, int taxa, Tcabfacfile& f);
+// onlines, when given, is told now and then how many lines have been read.
+cabfacread readcabfacfile(const QString& text, int taxa, Tcabfacfile& f,
+                          const std::function<void(int lines)>& onlines = {});
 
-// The reconstruction of rows[1..n][1..N] (raw taxa) by the saved model.
-TarrayD cabfacreconstruct(const Tcabfacfile& f, const TarrayDD& rows, int n);
+// The reconstruction of rows[1..n][1..N] (raw taxa) by the saved model; onrows, when given, is told
+// now and then how many rows are done.
+TarrayD cabfacreconstruct(const Tcabfacfile& f, const TarrayDD& rows, int n,
+                          const std::function<void(int rows)>& onrows = {});
 
 }  // namespace lumo

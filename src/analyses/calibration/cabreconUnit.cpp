@@ -8,6 +8,7 @@
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
+#include "app/pooltask.h"
 #include "app/resultgrid.h"
 #include "app/windowparts.h"
 #include "fileio/filetext.h"
@@ -26,8 +27,13 @@ TcabreconForm::TcabreconForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("cabrecon.html"),
                                  Tbottompanel::closebutton | Tbottompanel::copybutton |
                                      Tbottompanel::printbutton | Tbottompanel::helpbutton);
+  ProgressBar1 = bottomPanel->progressbar(QStringLiteral("ProgressBar1"));
   placecontent(this, Layout1, bottomPanel);
+  task_ = std::make_unique<Tpooltask>(this, processing, ProgressBar1);
+  task_->addstopbutton();
 }
+
+TcabreconForm::~TcabreconForm() { task_.reset(); }
 
 void TcabreconForm::execute() {
   TmyarrayP arr;
@@ -62,37 +68,63 @@ void TcabreconForm::execute() {
     close();
     return;
   }
-  const QString text = decodetext(file.readAll());
+  const QByteArray bytes = file.readAll();
   file.close();
+  // The count of taxa, the first line, is checked before anything is shown.
   Tcabfacfile f;
-  switch (readcabfacfile(text, taxa, f)) {
-  case cabfacread::unequal:
+  if (readcabfacfile(decodetext(bytes.left(bytes.indexOf('\n') + 1)), taxa, f) == cabfacread::unequal) {
     platform::showerror(QStringLiteral("Unequal number of species in spreadsheet and transfer function"));
     giveback();
     return;
-  case cabfacread::invalid:
-    platform::showerror(QStringLiteral("Invalid transfer function file"));
-    giveback();
-    close();
-    return;
-  case cabfacread::ok:
-    break;
   }
-  TarrayD recon;
-  if (!runguarded([&] { recon = cabfacreconstruct(f, a, n); }, {}, fpcheck::off)) {
-    giveback();
-    close();
-    return;
-  }
-  stringGrid1->beginupdate();
-  stringGrid1->clearcells();
-  stringGrid1->setsize(2, n);
-  for (int i = 1; i <= n; ++i) {
-    stringGrid1->Cells(0, i - 1) = arr->rownames.value(i - 1);
-    stringGrid1->Cells(1, i - 1) = QString::fromStdString(formatg(recon[i], 3));
-  }
-  stringGrid1->endupdate();
-  giveback();
+  struct Trun {
+    std::shared_ptr<const Tmyarray> arr;
+    QByteArray bytes;
+    cabfacread read = cabfacread::invalid;
+    bool faulted = false;  // the reconstruction failed, with the guard's message
+    TarrayD recon;
+  };
+  auto run = std::make_shared<Trun>();
+  run->arr = std::move(arr);
+  run->bytes = bytes;
+  task_->start(
+      {},
+      [run, taxa](Ttaskcontrol& control) {
+        const QString text = decodetext(run->bytes);
+        run->bytes.clear();
+        const int n = run->arr->numrows;
+        // The lines read, then the rows reconstructed as long, the rotation between about as long as
+        // the training lines.
+        const double lines = static_cast<double>(text.count(QLatin1Char('\n'))) + 1;
+        const double total = 2 * lines + n;
+        Tcabfacfile file;
+        run->read = readcabfacfile(text, taxa, file, [&](int read) { control.step(read, total); });
+        if (run->read != cabfacread::ok) return;
+        control.step(lines, total);
+        const QString fault = control.guarded([&] {
+          run->recon = cabfacreconstruct(file, run->arr->arr, n,
+                                         [&](int rows) { control.step(2 * lines + rows, total); });
+        });
+        run->faulted = !fault.isEmpty();
+      },
+      [this, run](bool completed) {
+        if (!completed) return;
+        if (run->read != cabfacread::ok || run->faulted) {
+          if (!run->faulted) platform::showerror(QStringLiteral("Invalid transfer function file"));
+          close();
+          return;
+        }
+        const Tmyarray& a = *run->arr;
+        const int n = a.numrows;
+        stringGrid1->beginupdate();
+        stringGrid1->clearcells();
+        stringGrid1->setsize(2, n);
+        for (int i = 1; i <= n; ++i) {
+          stringGrid1->Cells(0, i - 1) = a.rownames.value(i - 1);
+          stringGrid1->Cells(1, i - 1) = QString::fromStdString(formatg(run->recon[i], 3));
+        }
+        stringGrid1->endupdate();
+      });
   show();
 }
 

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "app/bottompanel.h"
@@ -27,6 +28,7 @@
 #include "graph/grscale.h"
 #include "numlib/descriptivestats.h"
 #include "numlib/numtext.h"
+#include "numlib/parallelfor.h"
 #include "platform/dialogs.h"
 
 namespace lumo {
@@ -345,18 +347,23 @@ void leaveoneout(Tweightedrun& run, const TarrayD& x, const TarrayD& xhat, int p
                  const Tweightedfit& fit, Ttaskcontrol& control) {
   const int nmod = run.data.sizes.nmod;
   const double total = (nmod + 1.0) * partsperfit;
-  int f = 0;  // the fits begun
-  const Tfitparts parts = [&](int done) { control.step((f - 1.0) * partsperfit + done, total); };
-  auto next = [&](int crossval) {
-    ++f;
+  // The parts done of all fits, which the threads of the leave-one-out fits add to.
+  std::atomic<std::int64_t> done{0};
+  auto fitof = [&](int crossval) {
+    int told = 0;
+    const Tfitparts parts = [&](int partsdone) {
+      control.step(static_cast<double>(done += partsdone - told), total);
+      told = partsdone;
+    };
     parts(0);
-    return fit(crossval, parts);
+    const double estimate = fit(crossval, parts);
+    done += partsperfit - told;
+    return estimate;
   };
   run.crossval.setlength(nmod + 1);
-  next(0);
+  fitof(0);
   run.rmse = rms(x, xhat, nmod);
-  for (int i = 1; i <= nmod; ++i)
-    run.crossval.at(i) = next(i);
+  parallelfor(nmod, [&](std::int64_t i) { run.crossval.at(i + 1) = fitof(static_cast<int>(i) + 1); });
   run.rmsep = rms(x, run.crossval, nmod);
 }
 

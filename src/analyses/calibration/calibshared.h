@@ -133,9 +133,10 @@ using Tfitparts = std::function<void(int done)>;
 // that cannot be fitted).
 using Tweightedfit = std::function<double(int crossval, const Tfitparts& parts)>;
 
-// The leave-one-out driver: the fit on all modern samples, RMSE, one fit without each modern sample
-// in turn, RMSEP. control is stepped over the partsperfit parts of each of the nmod + 1 fits, so
-// that Stop ends the run within one part.
+// The leave-one-out driver: the fit on all modern samples, RMSE, then one fit without each modern
+// sample, on all cores (fit(i) for i > 0 may run on several threads at once, each writing only what
+// belongs to it), RMSEP. control is stepped over the partsperfit parts of each of the nmod + 1 fits,
+// so that Stop ends the run within one part.
 void leaveoneout(Tweightedrun& run, const TarrayD& x, const TarrayD& xhat, int partsperfit,
                  const Tweightedfit& fit, Ttaskcontrol& control);
 

@@ -4,6 +4,8 @@
 #include <QSpinBox>
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "app/bottompanel.h"
 #include "app/pooltask.h"
@@ -13,21 +15,101 @@
 
 namespace lumo {
 
+namespace waplsunit {
+
+// The training samples of one fit: rows of a (taxa from [1]) with their observed values and
+// totals, the taxon totals over them, the sum of the totals and of the observed values times them.
+struct Ttraining {
+  std::vector<const double*> Y;  // [1..n]
+  TarrayD e, R, C;
+  double T = 0, eR = 0;
+  int n = 0;
+};
+
+// The fit of ncomp components on t; with y0 (the abundances of a sample left out) its estimate,
+// else the fit on all of nmod modern rows of a into fit.
+double fitpls(const Ttraining& t, const TarrayDD& a, int nmod, int npal, int ntax, const double* y0,
+              int ncomp, Twaplsfit& fit, const std::function<void(int done)>& oncomponent);
+
+}  // namespace waplsunit
+
+Twaplsleaveout::Twaplsleaveout(const TarrayDD& a, int nmod, int ntax)
+    : a_(&a), nmod_(nmod), ntax_(ntax), R_(nmod + 1, 0.0), C_(ntax + 1, 0.0) {
+  for (int i = 1; i <= nmod; ++i) {
+    const double* row = a[i];
+    double total = 0;
+    for (int k = 1; k <= ntax; ++k) {
+      total += row[k + 1];
+      C_[k] += row[k + 1];
+    }
+    R_[i] = total;
+    if (total == 0) ++emptyrows_;
+    T_ += total;
+    eR_ += row[1] * total;
+  }
+}
+
+double Twaplsleaveout::estimate(int i, int ncomp, const std::function<void(int done)>& oncomponent) const {
+  const TarrayDD& a = *a_;
+  // A training sample without taxa has no weighted average.
+  if (emptyrows_ - (R_[i] == 0 ? 1 : 0) > 0) return missingvalue;
+  waplsunit::Ttraining t;
+  t.n = nmod_ - 1;
+  t.Y.assign(static_cast<std::size_t>(t.n) + 1, nullptr);
+  t.e = TarrayD(t.n + 1);
+  t.R = TarrayD(t.n + 1);
+  for (int j = 1, r = 1; r <= nmod_; ++r) {
+    if (r == i) continue;
+    t.Y[static_cast<std::size_t>(j)] = a[r] + 1;
+    t.e[j] = a[r][1];
+    t.R[j++] = R_[r];
+  }
+  // The sums over all samples less the share of the one left out.
+  const double* left = a[i] + 1;
+  t.C = TarrayD(ntax_ + 1);
+  for (int k = 1; k <= ntax_; ++k)
+    t.C[k] = C_[k] - left[k];
+  t.T = T_ - R_[i];
+  t.eR = eR_ - a[i][1] * R_[i];
+  Twaplsfit unused;
+  return waplsunit::fitpls(t, a, nmod_, 0, ntax_, left, ncomp, unused, oncomponent);
+}
+
 double computepls(const TarrayDD& a, int nmod, int npal, int ntax, int crossval, int ncomp, Twaplsfit& fit,
                   const std::function<void(int done)>& oncomponent) {
-  Tcalibtraining t;
-  calibtraining(a, nmod, ntax, crossval, t);
-  const int n = t.n;
-  if (crossval > 0)
-    for (int j = 1; j <= n; ++j)
-      if (t.R[j] == 0) return missingvalue;
-  double T = 0, m = 0;
-  for (int j = 1; j <= n; ++j) {
-    T += t.R[j];
-    m += t.e[j] * t.R[j];
+  if (crossval > 0) return Twaplsleaveout(a, nmod, ntax).estimate(crossval, ncomp, oncomponent);
+  waplsunit::Ttraining t;
+  t.n = nmod;
+  t.Y.assign(static_cast<std::size_t>(nmod) + 1, nullptr);
+  t.e = TarrayD(nmod + 1);
+  t.R = TarrayD(nmod + 1);
+  t.C = TarrayD(ntax + 1);
+  for (int j = 1; j <= nmod; ++j) {
+    const double* y = a[j] + 1;
+    t.Y[static_cast<std::size_t>(j)] = y;
+    t.e[j] = a[j][1];
+    double total = 0;
+    for (int k = 1; k <= ntax; ++k) {
+      total += y[k];
+      t.C[k] += y[k];
+    }
+    t.R[j] = total;
   }
-  if (crossval > 0 && T == 0) return missingvalue;
-  m = T != 0 ? m / T : 0;
+  for (int j = 1; j <= nmod; ++j) {
+    t.T += t.R[j];
+    t.eR += t.e[j] * t.R[j];
+  }
+  return waplsunit::fitpls(t, a, nmod, npal, ntax, nullptr, ncomp, fit, oncomponent);
+}
+
+double waplsunit::fitpls(const Ttraining& t, const TarrayDD& a, int nmod, int npal, int ntax,
+                         const double* y0, int ncomp, Twaplsfit& fit,
+                         const std::function<void(int done)>& oncomponent) {
+  const int n = t.n;
+  const bool crossval = y0 != nullptr;
+  const double T = t.T;
+  if (crossval && T == 0) return missingvalue;
+  const double m = T != 0 ? t.eR / T : 0;
   TarrayD e(n + 1), r(n + 1);
   for (int j = 1; j <= n; ++j)
     e[j] = r[j] = t.e[j] - m;
@@ -42,14 +124,14 @@ double computepls(const TarrayDD& a, int nmod, int npal, int ntax, int crossval,
     // training sample (only in the one left out) keeps 0 and is left out of the estimate below.
     double* u = allu[c];
     for (int j = 1; j <= n; ++j) {
-      const double* y = t.Y[j];
+      const double* y = t.Y[static_cast<std::size_t>(j)];
       for (int k = 1; k <= ntax; ++k)
         u[k] += y[k] * r[j];
     }
     for (int k = 1; k <= ntax; ++k)
       u[k] = t.C[k] != 0 ? u[k] / t.C[k] : 0;
     for (int j = 1; j <= n; ++j) {
-      const double* y = t.Y[j];
+      const double* y = t.Y[static_cast<std::size_t>(j)];
       double s = 0;
       for (int k = 1; k <= ntax; ++k)
         s += y[k] * u[k];
@@ -99,7 +181,7 @@ double computepls(const TarrayDD& a, int nmod, int npal, int ntax, int crossval,
     }
     done = c;
   }
-  if (crossval > 0 && done < cmax) return missingvalue;
+  if (crossval && done < cmax) return missingvalue;
 
   TarrayD uhat(ntax + 1, missingvalue);
   if (done > 0)
@@ -120,7 +202,7 @@ double computepls(const TarrayDD& a, int nmod, int npal, int ntax, int crossval,
       }
     return sy != 0 ? s / sy + m : missingvalue;
   };
-  if (crossval > 0) return estimate(t.y0.data());
+  if (crossval) return estimate(y0);
 
   fit.x = t.e;
   fit.xhat = TarrayD(n + 1, missingvalue);
@@ -164,11 +246,15 @@ void TwaPLSForm::compute() {
   // A new number of components while the fits run replaces them. The bar counts the components of
   // all the fits.
   const int ncomp = ncompSpin->value();
+  // The totals over all samples, made with the full fit, give those of every leave-one-out fit.
+  auto sums = std::make_shared<std::unique_ptr<Twaplsleaveout>>();
   startweighted<TwaPLSForm, Twaplsfit>(
       this, std::max(1, ncomp),
-      [ncomp](const Tcalibcopy& data, int i, const Tfitparts& parts, Twaplsfit& fit) {
+      [ncomp, sums](const Tcalibcopy& data, int i, const Tfitparts& parts, Twaplsfit& fit) {
         const Tcalibsizes& s = data.sizes;
-        return computepls(data.arr->arr, s.nmod, s.npal, s.ntax, i, ncomp, fit, parts);
+        if (i > 0) return (*sums)->estimate(i, ncomp, parts);
+        *sums = std::make_unique<Twaplsleaveout>(data.arr->arr, s.nmod, s.ntax);
+        return computepls(data.arr->arr, s.nmod, s.npal, s.ntax, 0, ncomp, fit, parts);
       });
 }
 

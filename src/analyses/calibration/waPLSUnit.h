@@ -39,6 +39,25 @@ struct Twaplsfit {
 double computepls(const TarrayDD& a, int nmod, int npal, int ntax, int crossval, int ncomp, Twaplsfit& fit,
                   const std::function<void(int done)>& oncomponent = {});
 
+// The sample and taxon totals over the modern rows 1..nmod of a (read as computepls reads it), from
+// which those of the fit without any one of them follow by taking out its share, and the fit reads
+// the other rows where they are, without a copy. a must outlive it; once made it is only read, so
+// that estimates of several samples may be made at the same time.
+class Twaplsleaveout {
+public:
+  Twaplsleaveout(const TarrayDD& a, int nmod, int ntax);
+  // The estimate of modern row i by the ncomp components fitted without it, as computepls gives it
+  // to rounding.
+  double estimate(int i, int ncomp, const std::function<void(int done)>& oncomponent = {}) const;
+
+private:
+  const TarrayDD* a_;
+  int nmod_, ntax_;
+  TarrayD R_, C_;          // by sample and by taxon, the abundances summed
+  double T_ = 0, eR_ = 0;  // the sample totals summed, and the observed values times them
+  int emptyrows_ = 0;
+};
+
 class TwaPLSForm : public QWidget {
   Q_OBJECT
 public:

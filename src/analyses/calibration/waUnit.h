@@ -7,6 +7,7 @@
 
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 #include "analyses/calibration/calibshared.h"
 #include "numlib/arrays.h"
@@ -31,6 +32,29 @@ struct Twafit {
 // (missing when it cannot be made).
 double computewa(const TarrayDD& a, int nmod, int npal, int ntax, int crossval, bool tolweighted,
                  Twafit& fit);
+
+// The sums over the modern rows 1..nmod of a (read as computewa reads it) from which the fit without
+// any one of them follows by taking that sample's share out: its optima and tolerances in O(taxa),
+// its deshrinking in one pass over the other samples. a must outlive it; once made it is only read,
+// so that estimates of several samples may be made at the same time.
+class Twaleaveout {
+public:
+  Twaleaveout(const TarrayDD& a, int nmod, int ntax);
+  // The estimate of modern row i by the model fitted without it, as computewa gives it to rounding.
+  double estimate(int i, bool tolweighted) const;
+
+private:
+  const TarrayDD* a_;
+  int nmod_, ntax_;
+  double centre_ = 0;  // the mean observed value, from which the sums below take the deviations
+  // By taxon: its abundances, times the deviations and times their squares, summed over the samples;
+  // the samples where it is met (abundance not 0); and the lowest and highest observed value among
+  // them, with the sample of each and the next value of the others.
+  TarrayD C_, S_, Q_, lo_, lonext_, hi_, hinext_;
+  std::vector<int> met_, loat_, hiat_;
+  TarrayD total_;  // by sample, its abundances summed
+  int emptyrows_ = 0;
+};
 
 class TwaForm : public QWidget {
   Q_OBJECT
