@@ -163,8 +163,8 @@ TEST(longrunsspatial, responsivestoppableandclosable) {
     QElapsedTimer clock;
     clock.start();
     EXPECT_TRUE(bench.click("stopButton"));
-    EXPECT_TRUE(bench.waitidle(500));
-    EXPECT_LT(clock.elapsed(), 500);
+    EXPECT_TRUE(bench.waitidle(stoplimitms));
+    EXPECT_LT(clock.elapsed(), stoplimitms);
     EXPECT_FALSE(stop->isVisible());
     EXPECT_EQ(shownresults(w, c.labels), before);
     EXPECT_EQ(sheetcells(bench), sheet);
@@ -176,8 +176,8 @@ TEST(longrunsspatial, responsivestoppableandclosable) {
     clock.restart();
     const QPointer<QWidget> window = w;
     EXPECT_TRUE(w->close());
-    EXPECT_TRUE(bench.waitidle(500));
-    EXPECT_LT(clock.elapsed(), 500);
+    EXPECT_TRUE(bench.waitidle(stoplimitms));
+    EXPECT_LT(clock.elapsed(), stoplimitms);
     EXPECT_TRUE(!window || !window->isVisible());
     EXPECT_EQ(sheetcells(bench), sheet);
   }
