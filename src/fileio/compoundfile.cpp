@@ -1,7 +1,9 @@
 #include "fileio/compoundfile.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace lumo {
@@ -310,15 +312,96 @@ private:
     // The records: a type and a length each, the length within BIFF's bound and the stream.
     reader r{b};
     qint64 at = 0;
+    // The shared strings: the SST record's data and that of the CONTINUE records after it.
+    std::vector<std::pair<qint64, qint64>> sst;  // (start, length) of each piece
+    bool insst = false;
     while (at + 4 <= b.size()) {
       const std::uint32_t type = r.u16(at), length = r.u16(at + 2);
       if (length > maxrecord || at + 4 + length > b.size())
         return fail(why, QStringLiteral("a record of its workbook is damaged"));
+      if (type == 0x00FC) {
+        if (!sst.empty()) return fail(why, QStringLiteral("a record of its workbook is damaged"));
+        insst = true;
+      } else if (type != 0x003C) {
+        insst = false;
+      }
+      if (insst) sst.emplace_back(at + 4, length);
       at += 4 + length;
       // After an EOF comes the next sheet's BOF, or the padding of the stream, which may hold anything.
       if (type == 0x000A && (at + 4 > b.size() || r.u16(at) != 0x0809)) break;
     }
-    return true;
+    return sst.empty() || sharedstrings(b, sst) ||
+           fail(why, QStringLiteral("its shared strings are damaged"));
+  }
+
+  // Whether the shared-string table walks exactly: every string's header, characters, formatting
+  // runs and extension inside the pieces, no flag beyond the three BIFF8 defines, and as many strings
+  // as the table says. A reader trusting a damaged table reads past its buffers.
+  static bool sharedstrings(const QByteArray& b, const std::vector<std::pair<qint64, qint64>>& pieces) {
+    reader r{b};
+    std::size_t piece = 0;
+    qint64 at = pieces[0].first, end = pieces[0].first + pieces[0].second;
+    // The next piece; false when there is none.
+    auto next = [&] {
+      if (++piece >= pieces.size()) return false;
+      at = pieces[piece].first;
+      end = at + pieces[piece].second;
+      return true;
+    };
+    // n bytes that may run on into the following pieces (formatting runs, extensions).
+    auto skip = [&](qint64 n) {
+      while (n > end - at) {
+        n -= end - at;
+        if (!next()) return false;
+      }
+      at += n;
+      return true;
+    };
+    // n bytes that must lie in one piece (a string's header); a header starts a piece when the last
+    // one is used up.
+    auto whole = [&](qint64 n) {
+      if (at == end && !next()) return false;
+      if (end - at < n) return false;
+      return true;
+    };
+    if (!whole(8)) return false;
+    const std::uint32_t unique = r.u32(at + 4);
+    at += 8;
+    for (std::uint32_t k = 0; k < unique; ++k) {
+      if (!whole(3)) return false;
+      qint64 chars = r.u16(at);
+      std::uint32_t flags = r.byte(at + 2);
+      at += 3;
+      if (flags & ~0x0Du) return false;
+      qint64 runs = 0, ext = 0;
+      if (flags & 0x08) {
+        if (!whole(2)) return false;
+        runs = r.u16(at);
+        at += 2;
+      }
+      if (flags & 0x04) {
+        if (!whole(4)) return false;
+        ext = r.u32(at);
+        at += 4;
+        if (ext > b.size()) return false;
+      }
+      // The characters; where they run on into the next piece, it starts with their width again.
+      while (chars > 0) {
+        if (at == end) {
+          if (!next() || end - at < 1) return false;
+          flags = r.byte(at);
+          if (flags & ~0x01u) return false;
+          ++at;
+        }
+        const qint64 width = (flags & 0x01) ? 2 : 1;
+        const qint64 fit = std::min(chars, (end - at) / width);
+        if (fit == 0) return false;
+        at += fit * width;
+        chars -= fit;
+      }
+      if (!skip(4 * runs) || !skip(ext)) return false;
+    }
+    return r.ok;
   }
 
   const QByteArray& f_;

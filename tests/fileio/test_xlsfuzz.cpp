@@ -95,6 +95,37 @@ TEST_F(xlsfuzz, damagedworkbooks) {
   std::printf("xls fuzz: %d damaged files, %d refused, %d read\n", count, refused, read);
   EXPECT_EQ(refused + read, count);
   EXPECT_GT(refused, 0);
+
+  // The shared strings: the first string's header just after the SST record's 8-byte counts, in the
+  // workbook stream that the writer puts in the file's first sectors from offset 512.
+  qsizetype sst = -1;
+  for (qsizetype at = 512; at + 4 <= seed.size();) {
+    const int type = static_cast<unsigned char>(seed[at]) | static_cast<unsigned char>(seed[at + 1]) << 8;
+    const int length = static_cast<unsigned char>(seed[at + 2]) | static_cast<unsigned char>(seed[at + 3])
+                                                                      << 8;
+    if (type == 0x00FC) {
+      sst = at + 4;
+      break;
+    }
+    at += 4 + length;
+  }
+  ASSERT_GT(sst, 0);
+  const struct {
+    const char* what;
+    qsizetype offset;
+    unsigned char value;
+  } damage[] = {
+      {"a flag BIFF does not define", sst + 8 + 2, 0xAF},  // what made the library read past its buffer
+      {"formatting runs claimed", sst + 8 + 2, 0x08},      // the run count is then read from the text
+      {"a string longer than the table", sst + 8 + 1, 0xFF},
+      {"more strings than the table holds", sst + 7, 0x7F},
+  };
+  for (const auto& d : damage) {
+    QByteArray b = seed;
+    b[d.offset] = static_cast<char>(d.value);
+    EXPECT_FALSE(issoundworkbook(b, why)) << d.what;
+    EXPECT_EQ(why, "its shared strings are damaged") << d.what;
+  }
 }
 
 }  // namespace test_xlsfuzz
