@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <vector>
 
 #include "app/bottompanel.h"
 #include "app/busyguard.h"
@@ -384,6 +385,15 @@ void TcorrespondForm::relayplot() {
   }
   sortpair(N, g, indx);
   const TarrayDD& A = arr->arr;
+  const bool sets = static_cast<std::int64_t>(M) * N >= relaysetcells;
+  std::vector<double> dotx, doty, barx, bary;
+  if (sets) {
+    const auto cells = static_cast<std::size_t>(M) * static_cast<std::size_t>(N);
+    dotx.reserve(cells);
+    doty.reserve(cells);
+    barx.reserve(2 * cells);
+    bary.reserve(2 * cells);
+  }
   for (int p = 1; p <= N; ++p) {
     const int m = static_cast<int>(indx[p]);
     const double relay = p - 0.3;
@@ -394,10 +404,21 @@ void TcorrespondForm::relayplot() {
     if (u != 0)
       for (int i = 1; i <= M; ++i) {
         const double end = relay + 0.75 * A.at(i, m) / u;
+        if (sets) {
+          dotx.push_back(end);
+          doty.push_back(sampscore[i]);
+          barx.insert(barx.end(), {end, relay});
+          bary.insert(bary.end(), {sampscore[i], sampscore[i]});
+          continue;
+        }
         adddot(grc2, end, sampscore[i], 2, blue);
         addline(grc2, end, sampscore[i], relay, sampscore[i], 2, blue, Tstrokedash::solid, -1);
       }
     grc2->xlabelstringlist->append(arr->colnames.value(m - 1));
+  }
+  if (sets) {
+    adddotset(grc2, std::move(dotx), std::move(doty), 2, blue);
+    addlineset(grc2, std::move(barx), std::move(bary), 2, blue);
   }
   PaintBox2->replot();
   FormResize();
