@@ -299,23 +299,21 @@ void TcorrespondForm::clearresults() {
 
 void TcorrespondForm::fillgrid() {
   const bool colprincipal = columnprincipal();
-  auto fill = [&](Tresultgrid* g, int n, const QStringList& names, const TarrayDD& P, bool principal) {
-    g->beginupdate();
-    g->clearcells();
-    g->setsize(it, n + 1);
+  // Up to millions of scores: each is made as it comes into view or is copied.
+  auto fill = [&](Tresultgrid* g, int n, bool rows, bool principal) {
     g->setfixedrows(1);
     g->setfixedcols(1);
-    for (int k = 1; k <= it - 1; ++k)
-      g->Cells(k, 0) = QStringLiteral("Axis ") + QString::number(k);
-    for (int i = 1; i <= n; ++i) {
-      g->Cells(0, i) = names.value(i - 1);
-      for (int k = 1; k <= it - 1; ++k)
-        g->Cells(k, i) = formatnumber(principal ? P[i][k] : P[i][k] / Dalpha[k], 6);
-    }
-    g->endupdate();
+    g->setcellsource(it, n + 1, [this, rows, principal](int c, int r) -> QString {
+      if (r == 0) return c == 0 ? QString() : QStringLiteral("Axis ") + QString::number(c);
+      if (c == 0) return (rows ? arr->rownames : arr->colnames).value(r - 1);
+      const TarrayDD& P = rows ? F : G;
+      // A new table's scores replace these before the grid is filled again.
+      if (r >= P.length() || c >= P.width() || c >= Dalpha.length()) return QString();
+      return formatnumber(principal ? P[r][c] : P[r][c] / Dalpha[c], 6);
+    });
   };
-  fill(TMSFMXGrid1, M, arr->rownames, F, !colprincipal);
-  fill(TMSFMXGrid2, N, arr->colnames, G, colprincipal);
+  fill(TMSFMXGrid1, M, true, !colprincipal);
+  fill(TMSFMXGrid2, N, false, colprincipal);
 }
 
 void TcorrespondForm::columnsplot() {
