@@ -56,7 +56,7 @@ void BM_semivariogrambins(benchmark::State& state) {
   randompoints(n, x, y, z);
   for (auto _ : state) {
     const double maxd = farthestpair(x, y, n);
-    const Tpairbins b = semivariogrambins(x, y, z, n, 10, maxd);
+    const Tpairbins b = semivariogrambins(x, y, z, n, 10, maxd, false);
     benchmark::DoNotOptimize(b.means[1]);
   }
 }

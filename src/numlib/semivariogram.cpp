@@ -146,7 +146,7 @@ double farthestpair(const TarrayD& x, const TarrayD& y, std::int32_t n) {
 }
 
 Tpairbins semivariogrambins(const TarrayD& x, const TarrayD& y, const TarrayD& z, std::int32_t n,
-                            std::int32_t bins, double maxd) {
+                            std::int32_t bins, double maxd, bool histogram) {
   const auto width = static_cast<std::size_t>(bins) + 2;
   // Each piece sums into bins of its own; fewer pieces when the bins are many keep that small.
   const std::int64_t pieces = std::min<std::int64_t>(paircount(n) / semivariogram::pairsperpiece,
@@ -154,33 +154,46 @@ Tpairbins semivariogrambins(const TarrayD& x, const TarrayD& y, const TarrayD& z
   const std::vector<std::int32_t> first = semivariogram::pairpieces(n, pieces);
   const auto used = static_cast<std::size_t>(first.size()) - 1;
   std::vector<double> sumd(used * width, 0.0), sums(used * width, 0.0);
-  std::vector<std::int64_t> count(used * width, 0), histogram(used * width, 0);
+  std::vector<std::int64_t> count(used * width, 0), counted(histogram ? used * width : 0, 0);
   const bool binned = maxd > 0;
-  auto lower = [&](std::int32_t j) { return (j - 1) * maxd / bins; };
+  // The lower edges (j - 1) maxd / bins, j = 1 .. bins + 1; a pair's bin is guessed by one product
+  // and then settled by these edges themselves, so the guess's rounding never moves a pair.
+  std::vector<double> lower(width);
+  for (std::int32_t j = 1; j <= bins + 1; ++j)
+    lower[static_cast<std::size_t>(j)] = (j - 1) * maxd / bins;
+  const double guess = bins / maxd;
   // With no spread (all points at one place) no pair is in a bin.
   parallelfor(binned ? static_cast<std::int64_t>(used) : 0, [&](std::int64_t p) {
     const std::size_t base = static_cast<std::size_t>(p) * width;
     double* sd = &sumd[base];
     double* ss = &sums[base];
     std::int64_t* c = &count[base];
-    std::int64_t* h = &histogram[base];
-    for (std::int32_t i = first[static_cast<std::size_t>(p)]; i < first[static_cast<std::size_t>(p) + 1]; ++i)
+    std::int64_t* h = histogram ? &counted[base] : nullptr;
+    const double* edge = lower.data();
+    std::vector<double> row(static_cast<std::size_t>(first[static_cast<std::size_t>(p) + 1]));
+    for (std::int32_t i = first[static_cast<std::size_t>(p)]; i < first[static_cast<std::size_t>(p) + 1];
+         ++i) {
+      const double xi = x[i], yi = y[i], zi = z[i];
+      // The squared distances of the row first, in one loop the compiler runs several at a time.
+      for (std::int32_t k = 1; k < i; ++k)
+        row[static_cast<std::size_t>(k)] = (xi - x[k]) * (xi - x[k]) + (yi - y[k]) * (yi - y[k]);
       for (std::int32_t k = 1; k < i; ++k) {
-        const double d = std::sqrt((x[i] - x[k]) * (x[i] - x[k]) + (y[i] - y[k]) * (y[i] - y[k]));
-        if (d != missingvalue) ++h[histogrambin(d, bins, 0, maxd)];
+        const double d = std::sqrt(row[static_cast<std::size_t>(k)]);
+        if (h && d != missingvalue) ++h[histogrambin(d, bins, 0, maxd)];
         // A NaN class (an infinite distance) is left out before it becomes an index.
-        const double q = std::floor(d / maxd * bins) + 1;
+        const double q = std::floor(d * guess) + 1;
         if (!(q >= 0)) continue;
         auto j = static_cast<std::int32_t>(std::min(q, bins + 1.0));
-        while (j > 1 && d < lower(j))
+        while (j > 1 && d < edge[j])
           --j;
-        while (j <= bins && d >= lower(j + 1))
+        while (j <= bins && d >= edge[j + 1])
           ++j;
-        if (j < 1 || j > bins) continue;
+        if (j > bins) continue;
         ++c[j];
         sd[j] += d;
-        ss[j] += 0.5 * (z[i] - z[k]) * (z[i] - z[k]);
+        ss[j] += 0.5 * (zi - z[k]) * (zi - z[k]);
       }
+    }
   });
   Tpairbins out;
   out.meand = TarrayD(bins + 1, 0.0);
@@ -193,7 +206,7 @@ Tpairbins semivariogrambins(const TarrayD& x, const TarrayD& y, const TarrayD& z
       out.meand[j] += sumd[at];
       out.means[j] += sums[at];
       out.count[static_cast<std::size_t>(j)] += count[at];
-      out.histogram[static_cast<std::size_t>(j)] += histogram[at];
+      if (histogram) out.histogram[static_cast<std::size_t>(j)] += counted[at];
     }
   for (std::int32_t j = 1; j <= bins; ++j)
     if (const auto c = out.count[static_cast<std::size_t>(j)]; c > 0) {

@@ -41,14 +41,14 @@ double farthestpair(const TarrayD& x, const TarrayD& y, std::int32_t n);
 // The experimental semivariogram of (x, y, z)[1..n] from every pair i > k, made pair by pair with
 // no table of them. Bin j of bins holds the distances in [(j - 1) maxd / bins, j maxd / bins), so
 // the pair at maxd is in none: meand[j] and means[j] are the mean distance and half squared
-// difference of its count[j] pairs (0 where none), and histogram[1..bins] counts the known
-// distances as a histogram over 0..maxd bins them. A fixed split of the pairs, whatever the
-// number of cores, so the sums are the same on every run.
+// difference of its count[j] pairs (0 where none), and with histogram, histogram[1..bins] counts
+// the known distances as a histogram over 0..maxd bins them (all 0 without). A fixed split of the pairs,
+// whatever the number of cores, so the sums are the same on every run.
 struct Tpairbins {
   TarrayD meand, means;
   std::vector<std::int64_t> count, histogram;
 };
 Tpairbins semivariogrambins(const TarrayD& x, const TarrayD& y, const TarrayD& z, std::int32_t n,
-                            std::int32_t bins, double maxd);
+                            std::int32_t bins, double maxd, bool histogram);
 
 }  // namespace lumo

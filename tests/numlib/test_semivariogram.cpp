@@ -136,10 +136,14 @@ TEST(semivariogrambins, equalsthetableofpairs) {
       const tablebins t = bintable(x, y, z, p.n, bins);
       const double maxd = farthestpair(x, y, p.n);
       ASSERT_EQ(maxd, t.maxd) << p.what;
-      const Tpairbins b = semivariogrambins(x, y, z, p.n, bins, maxd);
+      const Tpairbins b = semivariogrambins(x, y, z, p.n, bins, maxd, true);
+      const Tpairbins nocounts = semivariogrambins(x, y, z, p.n, bins, maxd, false);
       for (std::int32_t j = 1; j <= bins; ++j) {
         ASSERT_EQ(b.count[j], t.count[j]) << p.what << " " << bins << " " << j;
         ASSERT_EQ(b.histogram[j], t.histogram[j]) << p.what << " " << bins << " " << j;
+        ASSERT_EQ(nocounts.count[j], b.count[j]);
+        ASSERT_EQ(nocounts.meand[j], b.meand[j]);
+        ASSERT_EQ(nocounts.means[j], b.means[j]);
         // The sums run in another order: the means agree to rounding (sums of 10^5 terms).
         ASSERT_NEAR(b.meand[j], t.meand[j], 1e-10 * t.meand[j]) << p.what << " " << bins << " " << j;
         ASSERT_NEAR(b.means[j], t.means[j], 1e-10 * t.means[j]) << p.what << " " << bins << " " << j;

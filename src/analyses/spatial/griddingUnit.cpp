@@ -670,13 +670,14 @@ void TgriddingForm::compute() {
       });
 }
 
-void TgriddingForm::calcbins() {
-  if (binnedfor_ == numbins) return;
-  Tpairbins b = semivariogrambins(arrx, arry, arrz, arrM, numbins, maxxsemi);
+void TgriddingForm::calcbins(bool counts) {
+  if (binnedfor_ == numbins && (countsmade_ || !counts)) return;
+  Tpairbins b = semivariogrambins(arrx, arry, arrz, arrM, numbins, maxxsemi, counts);
   bindvec = std::move(b.meand);
   binsvec = std::move(b.means);
   histvec = std::move(b.histogram);
   binnedfor_ = numbins;
+  countsmade_ = counts;
 }
 
 double TgriddingForm::semimodel(double x, int model) const {
@@ -696,7 +697,7 @@ void TgriddingForm::semicolumnsplot() {
   setscale(grc);
   grc->xlabels = false;
   semivarmodel = modelCombo->currentIndex();
-  calcbins();
+  calcbins(!semivariogram);
   const int model = semivarmodel;
   const double sserror = addsemivariogram(grc, semivariogram, bindvec, binsvec, histvec, maxxsemi, numbins,
                                           [this, model](double x) { return semimodel(x, model); });

@@ -74,7 +74,8 @@ public:
   // The square gridding region: 1.05 times the larger range of the points about their centre.
   void boundgridding(double& x0, double& x1, double& y0, double& y1) const;
   // The semivariogram.
-  void calcbins();
+  // The bins of the pairs, and with counts the distance counts' histogram as well.
+  void calcbins(bool counts = false);
   double semimodel(double x, int model) const;
   void optimButtonClick();
   void semicolumnsplot();
@@ -131,6 +132,7 @@ private:
   void redrawsemi();
 
   std::int32_t binnedfor_ = 0;  // the bins the vectors above were made for; 0 when out of date
+  bool countsmade_ = false;     // histvec made with them
 
   bool typed_[3] = {false, false, false};  // nugget, range, scale edited since last read
 };
