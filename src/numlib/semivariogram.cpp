@@ -180,10 +180,11 @@ Tpairbins semivariogrambins(const TarrayD& x, const TarrayD& y, const TarrayD& z
       for (std::int32_t k = 1; k < i; ++k) {
         const double d = std::sqrt(row[static_cast<std::size_t>(k)]);
         if (h && d != missingvalue) ++h[histogrambin(d, bins, 0, maxd)];
-        // A NaN class (an infinite distance) is left out before it becomes an index.
-        const double q = std::floor(d * guess) + 1;
+        // A NaN class (an infinite distance) is left out before it becomes an index; the class is
+        // not negative, so truncation is its floor.
+        const double q = d * guess;
         if (!(q >= 0)) continue;
-        auto j = static_cast<std::int32_t>(std::min(q, bins + 1.0));
+        std::int32_t j = q < bins ? static_cast<std::int32_t>(q) + 1 : bins + 1;
         while (j > 1 && d < edge[j])
           --j;
         while (j <= bins && d >= edge[j + 1])
