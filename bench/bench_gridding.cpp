@@ -1,5 +1,6 @@
-// Ordinary kriging of scattered points onto a grid, and the distance classes of the spatial
-// autocorrelation, on uniform random points. bench/gridding_krige.R times the same kriging.
+// Ordinary kriging of scattered points onto a grid, the semivariogram the window bins on opening,
+// and the distance classes of the spatial autocorrelation, on uniform random points.
+// bench/gridding_krige.R times the same kriging, bench/gridding_semivariogram.R the same bins.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -8,6 +9,7 @@
 #include "analyses/spatial/spatautocorrUnit.h"
 #include "guibench.h"
 #include "numlib/randomgenerators.h"
+#include "numlib/semivariogram.h"
 
 using namespace lumo;
 
@@ -45,6 +47,20 @@ void BM_kriging(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_kriging)->Args({500, 100})->Unit(benchmark::kMillisecond);
+
+// The largest pair distance and 10 bins of every pair, made as they come: memory linear in the
+// points (10^5 points are 5 x 10^9 pairs).
+void BM_semivariogrambins(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  TarrayD x, y, z;
+  randompoints(n, x, y, z);
+  for (auto _ : state) {
+    const double maxd = farthestpair(x, y, n);
+    const Tpairbins b = semivariogrambins(x, y, z, n, 10, maxd, false);
+    benchmark::DoNotOptimize(b.means[1]);
+  }
+}
+BENCHMARK(BM_semivariogrambins)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_moranclasses(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0)), bins = static_cast<int>(state.range(1));

@@ -303,7 +303,7 @@ std::unique_ptr<grobject> readobject(Treader& r) {
   const qint64 kind = r.integer();
   r.integer();
   // The renderer draws by kind: one it does not know would make a graph nobody can draw.
-  if (kind < 0 || kind > static_cast<qint64>(otype::Arrow)) throw basketerror(invalidvalue);
+  if (kind < 0 || kind > static_cast<qint64>(otype::Lineset)) throw basketerror(invalidvalue);
   o->otyp = static_cast<otype>(kind);
   if (r.boolean()) o->bitmap = r.ReadBitmapFromReader();
   o->symbol = static_cast<std::int32_t>(r.integer());

@@ -301,6 +301,54 @@ void adddot(grcontextP grc, double x, double y, std::int32_t tag, Talphacolor co
   addobject(grc, otype::Dot, x, y, x, y, tag, color);
 }
 
+namespace grcontextsets {
+
+grobject* addset(grcontextP grc, otype kind, std::vector<double> x, std::vector<double> y, std::int32_t tag,
+                 Talphacolor color) {
+  const double x1 = x.empty() ? 0 : x[0], y1 = y.empty() ? 0 : y[0];
+  grobject* o = addobject(grc, kind, x1, y1, x1, y1, tag, color);
+  o->width = -1;
+  o->pointlistx = std::move(x);
+  o->pointlisty = std::move(y);
+  return o;
+}
+
+}  // namespace grcontextsets
+
+grobject* adddotset(grcontextP grc, std::vector<double> x, std::vector<double> y, std::int32_t tag,
+                    Talphacolor color) {
+  return grcontextsets::addset(grc, otype::Dotset, std::move(x), std::move(y), tag, color);
+}
+
+grobject* addlineset(grcontextP grc, std::vector<double> x, std::vector<double> y, std::int32_t tag,
+                     Talphacolor color) {
+  return grcontextsets::addset(grc, otype::Lineset, std::move(x), std::move(y), tag, color);
+}
+
+std::size_t setelements(const grobject& set) {
+  const std::size_t n = std::min(set.pointlistx.size(), set.pointlisty.size());
+  return set.otyp == otype::Lineset ? n / 2 : n;
+}
+
+void setelement(const grobject& set, std::size_t k, grobject& o) {
+  o.Color = set.Color;
+  o.fillColor = set.fillColor;
+  o.style = set.style;
+  o.tag = set.tag;
+  o.width = set.width;
+  if (set.otyp == otype::Lineset) {
+    o.otyp = otype::Line;
+    o.x1 = set.pointlistx[2 * k];
+    o.y1 = set.pointlisty[2 * k];
+    o.x2 = set.pointlistx[2 * k + 1];
+    o.y2 = set.pointlisty[2 * k + 1];
+  } else {
+    o.otyp = otype::Dot;
+    o.x1 = o.x2 = set.pointlistx[k];
+    o.y1 = o.y2 = set.pointlisty[k];
+  }
+}
+
 void addimage(grcontextP grc, double x, double y, std::int32_t tag, std::int32_t image, Talphacolor color) {
   addobject(grc, otype::Image, x, y, x, y, tag, color)->symbol = image;
 }

@@ -85,6 +85,10 @@ enum class otype : std::int32_t {
   Colcircle = 54, // circle whose outline takes the gradient colour of a value
   TxtCenter = 55, // text centred on (x1, y1)
   Arrow = 56,     // arrow from (x1, y1) to (x2, y2)
+  // Many marks of one colour, tag, width and style in one record, for plots of millions of them:
+  // 16 or 32 bytes a mark instead of a record each. Each mark is drawn as its single kind draws it.
+  Dotset = 57,    // a Dot at each vertex of the point lists
+  Lineset = 58,   // a Line from vertex 2k to vertex 2k + 1 of the point lists, k = 0, 1, ...
 };
 
 // Line dash style; the SVG and PDF output draw every style other than solid as 5 on, 5 off.
@@ -272,6 +276,18 @@ grobject* addobject(grcontextP grc, otype kind, double x1, double y1, double x2,
                     Talphacolor color);
 
 void adddot(grcontextP grc, double x, double y, std::int32_t tag, Talphacolor color);
+// A Dotset of the dots (x[k], y[k]), or a Lineset of the segments (x[2k], y[2k])-(x[2k+1], y[2k+1])
+// drawn with the graph's pen width in the solid style, as one record; (x1, y1) its first vertex.
+// x and y of one length (and even for a Lineset).
+grobject* adddotset(grcontextP grc, std::vector<double> x, std::vector<double> y, std::int32_t tag,
+                    Talphacolor color);
+grobject* addlineset(grcontextP grc, std::vector<double> x, std::vector<double> y, std::int32_t tag,
+                     Talphacolor color);
+// Into mark the single object that mark k of a Dotset or Lineset stands for, with the set's colour,
+// tag, width and style (its other fields as they were); the number of marks of a set.
+void setelement(const grobject& set, std::size_t k, grobject& mark);
+std::size_t setelements(const grobject& set);
+inline bool issetkind(otype kind) { return kind == otype::Dotset || kind == otype::Lineset; }
 // image: the image-symbol slot 1..8.
 void addimage(grcontextP grc, double x, double y, std::int32_t tag, std::int32_t image, Talphacolor color);
 

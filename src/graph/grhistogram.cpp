@@ -54,6 +54,21 @@ void addcurve(grcontextP grc, const std::vector<double>& X, const std::vector<do
 
 constexpr int curvepoints = 201;
 
+// The bars of counts c[1..bins] over start..end, moved shift to the right, of height sign c.
+void histogrambars(grcontextP grc, const std::vector<std::int64_t>& c, std::int32_t bins, double start,
+                   double end, double shift, double sign, bool flip, Talphacolor color) {
+  const double w = (end - start) / bins;
+  const auto edge = [&](std::int32_t i) { return start + (i - 1) * w; };
+  for (std::int32_t i = 1; i <= bins; ++i) {
+    if (c[static_cast<std::size_t>(i)] == 0) continue;
+    const double height = sign * static_cast<double>(c[static_cast<std::size_t>(i)]);
+    if (flip)
+      addrect(grc, 0, edge(i) + shift, height, edge(i + 1) + shift, 1, color, true, false);
+    else
+      addrect(grc, edge(i) + shift, height, edge(i + 1) + shift, 0, 1, color, true, false);
+  }
+}
+
 }  // namespace
 
 std::int32_t histogrambins(const TarrayD& values) {
@@ -123,13 +138,6 @@ double kernelbandwidth(const TarrayD& values) {
   return 0.9 * s * std::pow(static_cast<double>(n), -0.2);
 }
 
-std::int32_t histogrambin(double v, std::int32_t bins, double start, double end) {
-  // Truncation toward zero puts a value less than one bin below start into the first bin.
-  double k = std::trunc(bins * (v - start) / (end - start));
-  if (k == bins) k = bins - 1;
-  return k >= 0 && k < bins ? static_cast<std::int32_t>(k) + 1 : 0;
-}
-
 void countlimits(std::int64_t c, std::int64_t m, double& lower, double& upper) {
   // Through the F distribution's quantiles.
   const auto ci = static_cast<double>(c);
@@ -182,14 +190,7 @@ void addhistogram(grcontextP grc, const TarrayD& values, std::int32_t series, st
       ++total;
     }
 
-  for (std::int32_t i = 1; i <= bins; ++i) {
-    if (c[i] == 0) continue;
-    const double height = sign * static_cast<double>(c[i]);
-    if (flip)
-      addrect(grc, 0, edge(i) + shift, height, edge(i + 1) + shift, 1, barcolor, true, false);
-    else
-      addrect(grc, edge(i) + shift, height, edge(i + 1) + shift, 0, 1, barcolor, true, false);
-  }
+  histogrambars(grc, c, bins, start, end, shift, sign, flip, barcolor);
 
   const double lo = 1.2 * start - 0.2 * end, hi = 1.2 * end - 0.2 * start;
   const auto md = static_cast<double>(m);
@@ -234,6 +235,16 @@ void addhistogram(grcontextP grc, const TarrayD& values, std::int32_t series, st
       addcurve(grc, X, Y, sign, flip, seriescolor);
     }
   }
+}
+
+void addcountbars(grcontextP grc, const std::vector<std::int64_t>& counts, std::int32_t bins, double start,
+                  double end, Talphacolor color) {
+  if (start == end) {
+    platform::showerror(QStringLiteral("No spread in data"));
+    return;
+  }
+  if (start > end) return;
+  histogrambars(grc, counts, bins, start, end, 0, 1, false, color);
 }
 
 }  // namespace lumo

@@ -3,7 +3,11 @@
 // which the rose diagram and the box-plot window use as well.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "graph/grcontext.h"
+#include "numlib/descriptivestats.h"
 
 namespace lumo {
 
@@ -17,8 +21,12 @@ void addhistogram(grcontextP grc, const TarrayD& values, std::int32_t series, st
                   Talphacolor color, std::int32_t bins, double& start, double& end, bool normalcurve,
                   bool kernelcurve, bool flip, bool confidencebars, bool mirrored);
 
-// The bin, 1 to bins, that addhistogram counts the value v in over start < end; 0 for none.
-std::int32_t histogrambin(double v, std::int32_t bins, double start, double end);
+// The bars addhistogram draws for one series of one, not flipped, from counts[1..bins] of values
+// already binned by histogrambin over start..end (the bin addhistogram counts a value in);
+// start = end shows "No spread in data", start > end adds nothing.
+void addcountbars(grcontextP grc, const std::vector<std::int64_t>& counts, std::int32_t bins, double start,
+                  double end, Talphacolor color);
+
 // How many of the known values addhistogram counts in its bars over start < end.
 std::int64_t histogramcount(const TarrayD& values, std::int32_t bins, double start, double end);
 

@@ -5,7 +5,9 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "graph/grareas.h"
@@ -301,6 +303,18 @@ void drawobject(grcontextP grc, int index, QPainter& canvas) {
   }
 }
 
+// Draws a mark of a set through its single kind's routine: the mark stands in the set's place in the
+// list for the call.
+void drawsetmark(grcontextP grc, int index, std::unique_ptr<grobject>& mark, QPainter& canvas) {
+  std::swap(grc->grobjects[index], mark);
+  struct back {
+    std::unique_ptr<grobject>& a;
+    std::unique_ptr<grobject>& b;
+    ~back() { std::swap(a, b); }
+  } restore{grc->grobjects[index], mark};
+  drawobject(grc, index, canvas);
+}
+
 bool ismarker(otype kind) {
   return (kind >= otype::Dot && kind <= otype::Oval) ||
          (kind >= otype::Filledtri && kind <= otype::Filldiamond);
@@ -384,6 +398,12 @@ bool nonfinitecoordinate(const grobject& o, double& value) {
   };
   if (bad({o.x1, o.y1, o.x2, o.y2})) return true;
   switch (o.otyp) {
+  case otype::Dotset:
+  case otype::Lineset:
+    for (const std::vector<double>* list : {&o.pointlistx, &o.pointlisty})
+      for (const double v : *list)
+        if (bad({v})) return true;
+    return false;
   case otype::Sector:
   case otype::Arc:
     return bad({o.x1r, o.y1r, o.r, o.a1, o.a2});
@@ -496,6 +516,8 @@ bool drawgraph(grcontextP grc) {
 
   const int count = static_cast<int>(grc->grobjects.size());
   std::vector<int> whole;  // markers and texts that reach over the frame, in drawing order
+  std::vector<std::pair<int, std::size_t>> wholemarks;  // the same among the marks of sets
+  auto mark = std::make_unique<grobject>();
   {
     const canvasstate clip(canvas);
     canvas.setClipRect(grc->frame ? framerect : QRectF(0, 0, W, H));
@@ -504,7 +526,15 @@ bool drawgraph(grcontextP grc) {
     for (int layer = 0; layer <= 3; ++layer) {
       for (int i = 0; i < count; ++i)
         if (grc->grobjects[i]->tag == layer) {
-          if (reachesoverframe(grc, *grc->grobjects[i], canvas, framerect))
+          if (const grobject& set = *grc->grobjects[i]; issetkind(set.otyp)) {
+            for (std::size_t k = 0, m = setelements(set); k < m; ++k) {
+              setelement(set, k, *mark);
+              if (reachesoverframe(grc, *mark, canvas, framerect))
+                wholemarks.emplace_back(i, k);
+              else
+                drawsetmark(grc, i, mark, canvas);
+            }
+          } else if (reachesoverframe(grc, *grc->grobjects[i], canvas, framerect))
             whole.push_back(i);
           else
             drawobject(grc, i, canvas);
@@ -519,6 +549,10 @@ bool drawgraph(grcontextP grc) {
   // at the frame it is drawn after the clipped objects, without the clip.
   for (int i : whole)
     drawobject(grc, i, canvas);
+  for (const auto& [i, k] : wholemarks) {
+    setelement(*grc->grobjects[i], k, *mark);
+    drawsetmark(grc, i, mark, canvas);
+  }
 
   drawgroupkey(grc, canvas, framerect, [&](int i) { drawobject(grc, i, canvas); });
   if (grc->colorscale) drawcolorscale(grc, canvas);

@@ -35,7 +35,7 @@ bool is3d(otype kind) { return kind >= otype::Line3D && kind <= otype::Filldiamo
 
 bool haspointlists(otype kind) {
   return kind == otype::Polybez || kind == otype::Polygon || kind == otype::Polyline ||
-         kind == otype::PolyCard;
+         kind == otype::PolyCard || kind == otype::Dotset || kind == otype::Lineset;
 }
 
 struct extent {

@@ -2,7 +2,9 @@
 // bin means, or the histogram of the pair distances, and the squared error of the model.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "graph/grcontext.h"
 
@@ -14,6 +16,12 @@ namespace lumo {
 // Then the axes autoscaled from 0. Returns the sum over the bins of (bins - model(bind))^2.
 double addsemivariogram(grcontextP grc, bool semivariogram, const TarrayD& bind, const TarrayD& bins,
                         const TarrayD& d, double maxd, int numbins,
+                        const std::function<double(double)>& model);
+
+// The same with the histogram's counts histogram[1..numbins] of the pair distances over 0..maxd
+// already made (as histogrambin bins them), for pairs too many to hold.
+double addsemivariogram(grcontextP grc, bool semivariogram, const TarrayD& bind, const TarrayD& bins,
+                        const std::vector<std::int64_t>& histogram, double maxd, int numbins,
                         const std::function<double(double)>& model);
 
 }  // namespace lumo

@@ -291,4 +291,11 @@ void interpolatemissing(TarrayD& v) {
   }
 }
 
+std::int32_t histogrambin(double v, std::int32_t bins, double start, double end) {
+  // Truncation toward zero puts a value less than one bin below start into the first bin.
+  double k = std::trunc(bins * (v - start) / (end - start));
+  if (k == bins) k = bins - 1;
+  return k >= 0 && k < bins ? static_cast<std::int32_t>(k) + 1 : 0;
+}
+
 }  // namespace lumo

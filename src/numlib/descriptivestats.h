@@ -54,4 +54,7 @@ void meansubstitute(TarrayDD& a);
 // Missing ends take the nearest known value; inner gaps are filled linearly.
 void interpolatemissing(TarrayD& v);
 
+// The bin, 1 to bins, that a histogram over start < end counts the value v in; 0 for none.
+std::int32_t histogrambin(double v, std::int32_t bins, double start, double end);
+
 }  // namespace lumo

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "numlib/arrays.h"
 
@@ -29,5 +30,25 @@ Tsemivariogramfit fitsemivariogram(const TarrayD& x, const TarrayD& y, int ndata
 // squares of what a then holds.
 double nonnegativesemivariogram(const TarrayD& x, const TarrayD& y, int ndata, int model, double range,
                                 TarrayD& a);
+
+// The number of pairs among n points, n (n - 1) / 2, in 64 bits: from 46,342 points it passes 2^31.
+constexpr std::int64_t paircount(std::int64_t n) { return n < 2 ? 0 : n * (n - 1) / 2; }
+
+// The largest distance sqrt(dx^2 + dy^2) between two of the points (x, y)[1..n]; -2147483647 for
+// fewer than two points. The squares are compared and one root taken, which is the same number.
+double farthestpair(const TarrayD& x, const TarrayD& y, std::int32_t n);
+
+// The experimental semivariogram of (x, y, z)[1..n] from every pair i > k, made pair by pair with
+// no table of them. Bin j of bins holds the distances in [(j - 1) maxd / bins, j maxd / bins), so
+// the pair at maxd is in none: meand[j] and means[j] are the mean distance and half squared
+// difference of its count[j] pairs (0 where none), and with histogram, histogram[1..bins] counts
+// the known distances as a histogram over 0..maxd bins them (all 0 without). A fixed split of the pairs,
+// whatever the number of cores, so the sums are the same on every run.
+struct Tpairbins {
+  TarrayD meand, means;
+  std::vector<std::int64_t> count, histogram;
+};
+Tpairbins semivariogrambins(const TarrayD& x, const TarrayD& y, const TarrayD& z, std::int32_t n,
+                            std::int32_t bins, double maxd, bool histogram);
 
 }  // namespace lumo

@@ -299,4 +299,58 @@ TEST(correspond, equalvaluesshownothing) {
   }
 }
 
+// From relaysetcells cells on, the relay plot holds its dots and bars as one set each: the same
+// marks, to the bit, that it adds one by one below that size (that loop kept here as reference).
+TEST(correspond, largerelayplotholdsitsmarksassets) {
+  const int rows = 160, cols = 130;
+  ASSERT_GE(rows * cols, TcorrespondForm::relaysetcells);
+  auto cell = [](int i, int j) { return 1 + (7 * i + 13 * j + i * j % 5) % 17; };
+  std::vector<std::pair<QString, QStringList>> columns;
+  for (int j = 1; j <= cols; ++j) {
+    QStringList v;
+    for (int i = 1; i <= rows; ++i)
+      v << QString::number(cell(i, j));
+    columns.emplace_back(QStringLiteral("c%1").arg(j), v);
+  }
+  cabench bench;
+  bench.sheet(columnsheet(columns));
+  TcorrespondForm* w = bench.run();
+  ASSERT_TRUE(w);
+  std::vector<double> dotx, doty, barx, bary;
+  for (int p = 1; p <= cols; ++p) {
+    const int m = static_cast<int>(w->indx[p]);
+    const double relay = p - 0.3;
+    double u = 0;
+    for (int i = 1; i <= rows; ++i)
+      u = std::max(u, static_cast<double>(cell(i, m)));
+    for (int i = 1; i <= rows; ++i) {
+      const double end = relay + 0.75 * cell(i, m) / u;
+      dotx.push_back(end);
+      doty.push_back(w->sampscore[i]);
+      barx.insert(barx.end(), {end, relay});
+      bary.insert(bary.end(), {w->sampscore[i], w->sampscore[i]});
+    }
+  }
+  const grcontext* g = w->grc2;
+  EXPECT_EQ(countobjects(g, otype::Line, 1), cols);
+  EXPECT_EQ(countobjects(g, otype::Dot, 2), 0);
+  EXPECT_EQ(countobjects(g, otype::Line, 2), 0);
+  ASSERT_EQ(countobjects(g, otype::Dotset, 2), 1);
+  ASSERT_EQ(countobjects(g, otype::Lineset, 2), 1);
+  for (const auto& o : g->grobjects) {
+    if (o->otyp == otype::Dotset) {
+      EXPECT_EQ(o->Color, blue);
+      EXPECT_EQ(o->pointlistx, dotx);
+      EXPECT_EQ(o->pointlisty, doty);
+    }
+    if (o->otyp == otype::Lineset) {
+      EXPECT_EQ(o->Color, blue);
+      EXPECT_EQ(o->width, -1);
+      EXPECT_EQ(o->pointlistx, barx);
+      EXPECT_EQ(o->pointlisty, bary);
+    }
+  }
+  EXPECT_TRUE(bench.messages().messages.empty());
+}
+
 }  // namespace test_correspond

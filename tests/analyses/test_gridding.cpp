@@ -114,6 +114,30 @@ TEST(gridding, semivariogramofasquare) {
   // (1.5 a - 0.5 a^3) at a = 1 / (0.8 sqrt 2).
   const double a = 1 / (0.8 * std::sqrt(2.0)), r = 0.125 - 0.125 * (1.5 * a - 0.5 * a * a * a);
   EXPECT_NEAR(w->r2Label->text().toDouble(), r * r, 1e-5 * r * r);
+
+  // The distance counts: four sides of length 1 in bin trunc(10 / sqrt 2) + 1 = 8, the two
+  // diagonals at the largest distance in the last bin; with 5 bins in bins 4 and 5, and the
+  // semivariogram's bin 4 [0.8485, 1.1314) then holds the sides.
+  struct row {
+    const char* bins;
+    int first, last;
+  };
+  for (const row& c : {row{"10", 8, 10}, row{"5", 4, 5}}) {
+    bench.setoption("binsEdit", c.bins);
+    bench.setoption("countRadio", "true");
+    std::vector<std::pair<double, double>> bars;
+    for (const auto& o : w->PaintBox1->graph()->grobjects)
+      if (o->otyp == otype::Rec) bars.emplace_back(o->x1 * std::atoi(c.bins) / std::sqrt(2.0), o->y1);
+    ASSERT_EQ(bars.size(), 2u) << c.bins;
+    EXPECT_NEAR(bars[0].first, c.first - 1, 1e-12) << c.bins;
+    EXPECT_EQ(bars[0].second, 4) << c.bins;
+    EXPECT_NEAR(bars[1].first, c.last - 1, 1e-12) << c.bins;
+    EXPECT_EQ(bars[1].second, 2) << c.bins;
+    bench.setoption("semiRadio", "true");
+  }
+  EXPECT_NEAR(w->bindvec[4], 1, 1e-12);
+  EXPECT_NEAR(w->binsvec[4], 0.125, 1e-12);
+  EXPECT_TRUE(bench.messages().messages.empty());
 }
 
 // Points at the corners and the centre of a 2 x 2 square; kriging with the start values (nugget

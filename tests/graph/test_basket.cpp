@@ -292,7 +292,7 @@ TEST(basketfile, damagedfiles) {
   hugelist.replace(emptylists, bytesof({4, 0x00, 0x94, 0x35, 0x77, 2, 0xFF, 8}));  // h = 2000000000
   negativelist.replace(emptylists, bytesof({2, 0xFE, 2, 0xFF, 8}));
   hugematrix.replace(matrixsize, bytesof({9, 4, 0xA0, 0x86, 0x01, 0, 4, 0xA0, 0x86, 0x01, 0, 21}));  // 100000
-  badkind.replace(kind, bytesof({6, 1, 'T', 2, 0, 2, 57, 2, 0, 8}));
+  badkind.replace(kind, bytesof({6, 1, 'T', 2, 0, 2, 59, 2, 0, 8}));
 
   struct row {
     const char* what;
@@ -309,7 +309,7 @@ TEST(basketfile, damagedfiles) {
       {"matrix 100000 x 100000", hugematrix, "Invalid property value", 0},
       {"string beyond the end", bytesof({2, 1, 12, 0xFF, 0xFF, 0, 0, 'a'}), "Invalid property value", 0},
       {"image beyond the end", bytesof({2, 1, 6, 0, 4, 0, 0, 0, 1, 0x89}), "Invalid property value", 0},
-      {"otyp 57", badkind, "Invalid property value", 0},
+      {"otyp 59", badkind, "Invalid property value", 0},
       {"negative graph count", bytesof({2, 0xFF}), "Invalid property value", 0},
   };
   for (const row& r : rows) {

@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "graph/grcolors.h"
+#include "graph/grlines.h"
 #include "graph/grrender.h"
 #include "graph/grscale.h"
 #include "graph/grsymbols.h"
@@ -537,6 +538,50 @@ TEST(drawgraph, markersattheframearedrawnwhole) {
   const QRectF box(px, py - m.height() / 2, m.horizontalAdvance(label.text), m.height());
   EXPECT_TRUE(QRectF(60, 70, 280, 160).contains(box)) << px << "," << py;
   EXPECT_TRUE(svg.contains(">Maximum</text>"));
+}
+
+// Dots and segments held as one set each draw as the same marks added one by one do: the same
+// SVG and PDF to the byte, the same pixels, the same autoscaled viewport. A dot on the frame's
+// edge is drawn whole over it in both, and a segment crossing the frame is clipped in both.
+TEST(drawgraph, setsdrawastheirsingleobjects) {
+  const std::vector<double> dx = {0.5, 0.2, 0, 0.9, 0.5}, dy = {0.5, 0.8, 0.3, 0.1, 0.5};
+  const std::vector<double> lx = {0.1, 0.6, 0.3, 0.3, -0.5, 0.7}, ly = {0.2, 0.2, 0.1, 0.9, 0.4, 0.4};
+  QByteArray svg[2], pdf[2];
+  QImage image[2];
+  double view[2][4];
+  for (int sets = 0; sets <= 1; ++sets) {
+    rendergraph g;
+    if (sets) {
+      adddotset(g.grc, dx, dy, 2, blue);
+      addlineset(g.grc, lx, ly, 2, red);
+    } else {
+      for (std::size_t k = 0; k < dx.size(); ++k)
+        adddot(g.grc, dx[k], dy[k], 2, blue);
+      for (std::size_t k = 0; k < lx.size(); k += 2)
+        addline(g.grc, lx[k], ly[k], lx[k + 1], ly[k + 1], 2, red, Tstrokedash::solid, -1);
+    }
+    autoscale(g.grc, false, false);
+    view[sets][0] = g.grc->xscalestart;
+    view[sets][1] = g.grc->xscaleend;
+    view[sets][2] = g.grc->yscalestart;
+    view[sets][3] = g.grc->yscaleend;
+    g.viewport(0, 1, 0, 1);
+    svg[sets] = g.exportsvg();
+    pdf[sets] = g.exportpdf();
+    image[sets] = g.grc->bitmap;
+  }
+  EXPECT_EQ(svg[1], svg[0]);
+  EXPECT_EQ(pdf[1], pdf[0]);
+  EXPECT_TRUE(image[1] == image[0]);
+  for (int k = 0; k < 4; ++k)
+    EXPECT_EQ(view[1][k], view[0][k]) << k;
+  // The dot at x = 0 is written after the clip group is closed, the segment from -0.5 inside it.
+  const QList<QByteArray> inside = lumo::test::svgplotlines(svg[1]);
+  int circles = 0;
+  for (const QByteArray& line : inside)
+    circles += line.contains("<circle") ? 1 : 0;
+  EXPECT_EQ(circles, 4);
+  EXPECT_EQ(svg[1].count("<circle"), 5);
 }
 
 }  // namespace test_grrender

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <vector>
 
 #include "app/bottompanel.h"
 #include "app/busyguard.h"
@@ -298,23 +299,21 @@ void TcorrespondForm::clearresults() {
 
 void TcorrespondForm::fillgrid() {
   const bool colprincipal = columnprincipal();
-  auto fill = [&](Tresultgrid* g, int n, const QStringList& names, const TarrayDD& P, bool principal) {
-    g->beginupdate();
-    g->clearcells();
-    g->setsize(it, n + 1);
+  // Up to millions of scores: each is made as it comes into view or is copied.
+  auto fill = [&](Tresultgrid* g, int n, bool rows, bool principal) {
     g->setfixedrows(1);
     g->setfixedcols(1);
-    for (int k = 1; k <= it - 1; ++k)
-      g->Cells(k, 0) = QStringLiteral("Axis ") + QString::number(k);
-    for (int i = 1; i <= n; ++i) {
-      g->Cells(0, i) = names.value(i - 1);
-      for (int k = 1; k <= it - 1; ++k)
-        g->Cells(k, i) = formatnumber(principal ? P[i][k] : P[i][k] / Dalpha[k], 6);
-    }
-    g->endupdate();
+    g->setcellsource(it, n + 1, [this, rows, principal](int c, int r) -> QString {
+      if (r == 0) return c == 0 ? QString() : QStringLiteral("Axis ") + QString::number(c);
+      if (c == 0) return (rows ? arr->rownames : arr->colnames).value(r - 1);
+      const TarrayDD& P = rows ? F : G;
+      // A new table's scores replace these before the grid is filled again.
+      if (r >= P.length() || c >= P.width() || c >= Dalpha.length()) return QString();
+      return formatnumber(principal ? P[r][c] : P[r][c] / Dalpha[c], 6);
+    });
   };
-  fill(TMSFMXGrid1, M, arr->rownames, F, !colprincipal);
-  fill(TMSFMXGrid2, N, arr->colnames, G, colprincipal);
+  fill(TMSFMXGrid1, M, true, !colprincipal);
+  fill(TMSFMXGrid2, N, false, colprincipal);
 }
 
 void TcorrespondForm::columnsplot() {
@@ -384,6 +383,15 @@ void TcorrespondForm::relayplot() {
   }
   sortpair(N, g, indx);
   const TarrayDD& A = arr->arr;
+  const bool sets = static_cast<std::int64_t>(M) * N >= relaysetcells;
+  std::vector<double> dotx, doty, barx, bary;
+  if (sets) {
+    const auto cells = static_cast<std::size_t>(M) * static_cast<std::size_t>(N);
+    dotx.reserve(cells);
+    doty.reserve(cells);
+    barx.reserve(2 * cells);
+    bary.reserve(2 * cells);
+  }
   for (int p = 1; p <= N; ++p) {
     const int m = static_cast<int>(indx[p]);
     const double relay = p - 0.3;
@@ -394,10 +402,21 @@ void TcorrespondForm::relayplot() {
     if (u != 0)
       for (int i = 1; i <= M; ++i) {
         const double end = relay + 0.75 * A.at(i, m) / u;
+        if (sets) {
+          dotx.push_back(end);
+          doty.push_back(sampscore[i]);
+          barx.insert(barx.end(), {end, relay});
+          bary.insert(bary.end(), {sampscore[i], sampscore[i]});
+          continue;
+        }
         adddot(grc2, end, sampscore[i], 2, blue);
         addline(grc2, end, sampscore[i], relay, sampscore[i], 2, blue, Tstrokedash::solid, -1);
       }
     grc2->xlabelstringlist->append(arr->colnames.value(m - 1));
+  }
+  if (sets) {
+    adddotset(grc2, std::move(dotx), std::move(doty), 2, blue);
+    addlineset(grc2, std::move(barx), std::move(bary), 2, blue);
   }
   PaintBox2->replot();
   FormResize();

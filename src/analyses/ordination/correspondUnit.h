@@ -34,6 +34,9 @@ public:
   void compute(TarrayDD& A);
   void columnsplot();
   void relayplot();
+  // From this many cells on, the relay plot's dots and bars are held as two sets of marks rather
+  // than an object each: a large table would otherwise take gigabytes of graph objects.
+  static constexpr std::int64_t relaysetcells = 20000;
   void fillgrid();
 
   void scaleComboChange();

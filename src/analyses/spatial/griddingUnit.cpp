@@ -314,25 +314,16 @@ void TgriddingForm::execute() {
   NNEdit->setEnabled(inverseRadio->isChecked());
   semivarmodel = -1;
 
-  pairsN = n * (n - 1) / 2;
-  dvec = TarrayD(pairsN + 1);
-  svec = TarrayD(pairsN + 1);
-  std::int32_t j = 0;
-  for (std::int32_t i = 1; i <= n; ++i)
-    for (std::int32_t k = 1; k < i; ++k) {
-      ++j;
-      dvec[j] = distance(arrx[i], arry[i], arrx[k], arry[k]);
-      svec[j] = 0.5 * (arrz[i] - arrz[k]) * (arrz[i] - arrz[k]);
-    }
+  pairsN = paircount(n);
+  maxxsemi = farthestpair(arrx, arry, n);
   numbins = 10;
+  binnedfor_ = 0;
   calcbins();
-  double dmax = -missingvalue, smax = -missingvalue;
-  for (std::int32_t k = 1; k <= pairsN; ++k)
-    dmax = std::max(dmax, dvec[k]);
+  double smax = -missingvalue;
   for (std::int32_t k = 1; k <= numbins; ++k)
     smax = std::max(smax, binsvec[k]);
   nugget = 0;
-  range = 0.8 * dmax;
+  range = 0.8 * maxxsemi;
   scale = smax;
   nuggetEdit->setText(formatnumber(nugget, 5));
   rangeEdit->setText(formatnumber(range, 5));
@@ -679,36 +670,14 @@ void TgriddingForm::compute() {
       });
 }
 
-void TgriddingForm::calcbins() {
-  maxxsemi = -missingvalue;
-  for (std::int32_t k = 1; k <= pairsN; ++k)
-    maxxsemi = std::max(maxxsemi, dvec[k]);
-  bindvec = TarrayD(numbins + 1, 0.0);
-  binsvec = TarrayD(numbins + 1, 0.0);
-  std::vector<std::int64_t> count(static_cast<std::size_t>(numbins) + 1, 0);
-  // Bin j holds [(j - 1) max / bins, j max / bins): the pair at the largest distance is in none.
-  auto lower = [this](std::int32_t j) { return (j - 1) * maxxsemi / numbins; };
-  for (std::int32_t k = 1; k <= pairsN; ++k) {
-    const double d = dvec[k];
-    if (!(maxxsemi > 0)) continue;
-    // A NaN class (an infinite distance) is left out before it becomes an index.
-    const double q = std::floor(d / maxxsemi * numbins) + 1;
-    if (!(q >= 0)) continue;
-    auto j = static_cast<std::int32_t>(std::min(q, numbins + 1.0));
-    while (j > 1 && d < lower(j))
-      --j;
-    while (j <= numbins && d >= lower(j + 1))
-      ++j;
-    if (j < 1 || j > numbins) continue;
-    ++count[static_cast<std::size_t>(j)];
-    bindvec[j] += d;
-    binsvec[j] += svec[k];
-  }
-  for (std::int32_t j = 1; j <= numbins; ++j)
-    if (const auto c = count[static_cast<std::size_t>(j)]; c > 0) {
-      bindvec[j] /= static_cast<double>(c);
-      binsvec[j] /= static_cast<double>(c);
-    }
+void TgriddingForm::calcbins(bool counts) {
+  if (binnedfor_ == numbins && (countsmade_ || !counts)) return;
+  Tpairbins b = semivariogrambins(arrx, arry, arrz, arrM, numbins, maxxsemi, counts);
+  bindvec = std::move(b.meand);
+  binsvec = std::move(b.means);
+  histvec = std::move(b.histogram);
+  binnedfor_ = numbins;
+  countsmade_ = counts;
 }
 
 double TgriddingForm::semimodel(double x, int model) const {
@@ -728,9 +697,9 @@ void TgriddingForm::semicolumnsplot() {
   setscale(grc);
   grc->xlabels = false;
   semivarmodel = modelCombo->currentIndex();
-  calcbins();
+  calcbins(!semivariogram);
   const int model = semivarmodel;
-  const double sserror = addsemivariogram(grc, semivariogram, bindvec, binsvec, dvec, maxxsemi, numbins,
+  const double sserror = addsemivariogram(grc, semivariogram, bindvec, binsvec, histvec, maxxsemi, numbins,
                                           [this, model](double x) { return semimodel(x, model); });
   r2Label->setText(formatnumber(sserror, 5));
   PaintBox1->replot();

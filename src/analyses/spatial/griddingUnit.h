@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "numlib/arrays.h"
 #include "sheet/selectioncopy.h"
@@ -73,7 +74,8 @@ public:
   // The square gridding region: 1.05 times the larger range of the points about their centre.
   void boundgridding(double& x0, double& x1, double& y0, double& y1) const;
   // The semivariogram.
-  void calcbins();
+  // The bins of the pairs, and with counts the distance counts' histogram as well.
+  void calcbins(bool counts = false);
   double semimodel(double x, int model) const;
   void optimButtonClick();
   void semicolumnsplot();
@@ -94,10 +96,12 @@ public:
   bool computed = false, processing = false;
   std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
 
-  std::int32_t pairsN = 0;
-  TarrayD dvec, svec;
+  // The pairs' distances and semivariances are binned as they are made, never held: a table of
+  // all of them would be quadratic in the points.
+  std::int64_t pairsN = 0;
   std::int32_t numbins = 10;
   TarrayD bindvec, binsvec;
+  std::vector<std::int64_t> histvec;  // the distance counts' histogram over 0..maxxsemi
   double maxxsemi = 0;
   int semivarmodel = -1;
   double nugget = 0, scale = 0, range = 0;
@@ -126,6 +130,9 @@ public:
 
 private:
   void redrawsemi();
+
+  std::int32_t binnedfor_ = 0;  // the bins the vectors above were made for; 0 when out of date
+  bool countsmade_ = false;     // histvec made with them
 
   bool typed_[3] = {false, false, false};  // nugget, range, scale edited since last read
 };
