@@ -84,6 +84,13 @@ TEST(mantelcochran, reportsandrefuses) {
   TmantelcochranForm* w = bench.run();
   EXPECT_FALSE(w && w->isVisible());
   EXPECT_EQ(errors(bench), std::vector<QString>{"Two columns, and even number of rows required"});
+  // An empty cell is refused rather than counted as the missing-value code.
+  commandbench<TmantelcochranForm> withgap("Univariate/Mantel-Cochran-Haenszel test");
+  withgap.sheet(twocolumns({{"10", "6"}, {"5", ""}, {"8", "3"}, {"4", "9"}}));
+  TmantelcochranForm* g = withgap.run();
+  EXPECT_FALSE(g && g->isVisible());
+  EXPECT_EQ(errors(withgap),
+            std::vector<QString>{"Missing values not allowed for the Mantel-Cochran-Haenszel test"});
 }
 
 // statsmodels Table2x2([[a, b], [c, d]]): riskratio, oddsratio and their log confidence intervals

@@ -54,6 +54,14 @@ void TmantelcochranForm::execute() {
     m->freearray(arr);
     return;
   }
+  // An empty cell would enter the sums as the missing-value code and give a confident wrong answer.
+  for (int i = 1; i <= arr->numrows; ++i)
+    for (int j = 1; j <= 2; ++j)
+      if (arr->arr[i][j] == missingvalue) {
+        platform::showerror(QStringLiteral("Missing values not allowed for the Mantel-Cochran-Haenszel test"));
+        m->freearray(arr);
+        return;
+      }
   TMSFMXHTMLText1->settext(mantelcochranreport(arr->arr, arr->numrows));
   m->freearray(arr);
   show();
