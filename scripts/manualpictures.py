@@ -33,6 +33,22 @@ PICTURES = {
     'ploynomial.html': 'PaintBox1', 'autocorr.html': 'PaintBox1', 'periodogram.html': 'PaintBox1',
     'arma.html': 'PaintBox1', 'stft.html': 'PaintBox1', 'wavelet.html': 'PaintBox1', 'rarefaction.html': 'PaintBox1',
     'histogram.html': 'PaintBox1', 'clustering.html': 'PaintBox1', 'crosscorr.html': 'PaintBox1',
+    'abundance-models.html': 'PaintBox1', 'ancova.html': 'PaintBox1', 'anova.html': 'PaintBox1',
+    'autoassoc.html': 'PaintBox1', 'cabfac.html': 'PaintBox1', 'cca.html': 'PaintBox1',
+    'circ-onesample.html': 'PaintBox1', 'combineerrors.html': 'PaintBox1', 'diversity.html': 'PaintBox1',
+    'diversityprofiles.html': 'PaintBox1', 'efacoeff.html': 'PaintBox1', 'efapca.html': 'PaintBox1',
+    'eigenshapes.html': 'PaintBox1', 'firfilter.html': 'PaintBox1', 'gausspack.html': 'PaintBox1',
+    'gridding.html': 'PaintBox1', 'hangle.html': 'PaintBox1',
+    'kmedoids.html': 'PaintBox1', 'land3dcac.html': 'PaintBox1', 'landlinreg.html': 'PaintBox1',
+    'landlinreg3d.html': 'PaintBox1', 'landspline.html': 'PaintBox1', 'loess.html': 'PaintBox1',
+    'logspiral.html': 'PaintBox1', 'mantelcorr.html': 'PaintBox1', 'minspan.html': 'PaintBox1',
+    'modern-analog.html': 'PaintBox1', 'multAllometry.html': 'PaintBox1',
+    'multitaper.html': 'PaintBox1', 'neighbour.html': 'PaintBox1', 'nonlinearfit.html': 'PaintBox1',
+    'pls.html': 'PaintBox1', 'radar.html': 'PaintBox1', 'radiocarbon.html': 'PaintBox1',
+    'rangefree.html': 'PaintBox1', 'rda.html': 'PaintBox1', 'ripley.html': 'PaintBox1',
+    'samprarefact.html': 'PaintBox1', 'she.html': 'PaintBox1', 'smooth.html': 'PaintBox1',
+    'smoothspline.html': 'PaintBox1', 'spherical.html': 'PaintBox1', 'sinusoidal.html': 'PaintBox1',
+    'vectorplot.html': 'PaintBox1', 'venn.html': 'PaintBox1', 'wa.html': 'PaintBox1', 'wapls.html': 'PaintBox1',
 }
 
 
