@@ -2,7 +2,9 @@
 """Makes the pictures of the manual: the main graph of a page's example, as the program exports it.
 
 For each page below, the page's first example table (<table class="data">) is written as a TAB-
-separated text file docs/manual/pictures/PAGE.txt (names in the first row and column), run through
+separated text file docs/manual/pictures/PAGE.txt (names in the first row and column), or as a native
+data file PAGE.dat when a column of the table has a type (data-type="Group"), which a text file cannot
+carry, run through
 the page's window with lumo-probe at the window's first settings (answering the questions the table's
 data-answer gives), and the graph named below is kept as docs/manual/pictures/PAGE.svg. The page shows
 it after the table with <img ... data-graph="NAME">, by which tests/app/test_manual.cpp runs it again
@@ -47,7 +49,9 @@ PICTURES = {
     'pls.html': 'PaintBox1', 'radar.html': 'PaintBox1', 'radiocarbon.html': 'PaintBox1',
     'rangefree.html': 'PaintBox1', 'rda.html': 'PaintBox1', 'ripley.html': 'PaintBox1',
     'samprarefact.html': 'PaintBox1', 'she.html': 'PaintBox1', 'smooth.html': 'PaintBox1',
-    'smoothspline.html': 'PaintBox1', 'spherical.html': 'PaintBox1', 'sinusoidal.html': 'PaintBox1',
+    'anosim.html': 'PaintBox1', 'discriminant.html': 'PaintBox1', 'land2dcac.html': 'PaintBox1',
+    'landpca.html': 'PaintBox1', 'network.html': 'PaintBox1', 'permdisp.html': 'PaintBox1',
+    'twowayanova.html': 'PaintBox1', 'smoothspline.html': 'PaintBox1', 'spherical.html': 'PaintBox1', 'sinusoidal.html': 'PaintBox1',
     'vectorplot.html': 'PaintBox1', 'venn.html': 'PaintBox1', 'wa.html': 'PaintBox1', 'wapls.html': 'PaintBox1',
 }
 
@@ -55,6 +59,46 @@ PICTURES = {
 def cells(fragment):
     return [html.unescape(re.sub(r'<[^>]+>', '', c)).strip()
             for c in re.findall(r'<t[hd][^>]*>(.*?)</t[hd]>', fragment, re.S)]
+
+
+def columntypes(fragment):
+    """The data-type of each data column of the table's first row, and whether its first column names the rows."""
+    first = re.search(r'<tr>(.*?)</tr>', fragment, re.S).group(1)
+    heads = re.findall(r'<t([hd])([^>]*)>(.*?)</t[hd]>', first, re.S)
+    rownames = bool(heads) and heads[0][0] == 'h' and not re.sub(r'<[^>]+>', '', heads[0][2]).strip()
+    types = []
+    for k, (_, attrs, _) in enumerate(heads):
+        if k == 0 and rownames:
+            continue
+        t = re.search(r'data-type="([^"]*)"', attrs)
+        types.append(html.unescape(t.group(1)) if t else '')
+    return types, rownames
+
+
+def nativefile(rows, types, rownames):
+    """The example as the program's own data file: the types line, the names line, then one line a row
+    (colour, symbol, name, cells)."""
+    lines = [':\t\t\t' + '\t'.join(t or '-' for t in types) + '\t',
+             '\t\t\t' + '\t'.join(rows[0][1:] if rownames else rows[0]) + '\t']
+    for r in rows[1:]:
+        lines.append('Black\tDot\t' + (r[0] if rownames else '') + '\t' + '\t'.join(r[1:] if rownames else r) + '\t')
+    return '\r\n'.join(lines) + '\r\n'
+
+
+def writeinput(path_stem, found):
+    """Writes the example beside the pictures (or at path_stem) as text, or as a native file when it has
+    typed columns; returns the file's name."""
+    types, rownames = columntypes(found[0].group(2))
+    if any(types):
+        name = path_stem + '.dat'
+        with open(name, 'w', encoding='utf-8', newline='') as f:
+            f.write(nativefile(found[1], types, rownames))
+    else:
+        name = path_stem + '.txt'
+        with open(name, 'w', encoding='utf-8', newline='\n') as f:
+            for r in found[1]:
+                f.write('\t'.join(r) + '\n')
+    return name
 
 
 def example(text):
@@ -92,18 +136,16 @@ def results(env):
         menus = re.findall(r'<meta name="menu" content="([^"]*)">', text)
         found = example(text)
         text = re.sub(r'\n?<p class="resulthead">.*?</p>\n<pre class="result">.*?</pre>', '', text, flags=re.S)
-        if not menus or not found or 'data-type=' in found[0].group(0) or 'data-message=' in found[0].group(0) \
-                or 'data-select=' in found[0].group(0):
+        if not menus or not found or 'data-message=' in found[0].group(0) or 'data-select=' in found[0].group(0):
             open(path, 'w', encoding='utf-8').write(text)
             continue
-        with tempfile.NamedTemporaryFile('w', suffix='.txt', delete=False, encoding='utf-8') as f:
-            for r in found[1]:
-                f.write('\t'.join(r) + '\n')
-        args = [PROBE, f.name, '--command', html.unescape(menus[0])]
+        folder = tempfile.mkdtemp()
+        name = writeinput(os.path.join(folder, 'example'), found)
+        args = [PROBE, name, '--command', html.unescape(menus[0])]
         for a in found[2]:
             args += ['--answer', a]
         runs = [subprocess.run(args, env=env, capture_output=True, text=True) for _ in range(2)]
-        os.unlink(f.name)
+        shutil.rmtree(folder)
         shown = None
         if all(r.returncode == 0 for r in runs):
             a, b = sections(runs[0].stdout), sections(runs[1].stdout)
@@ -137,15 +179,11 @@ def main():
         text = open(path, encoding='utf-8').read()
         menu = html.unescape(re.search(r'<meta name="menu" content="([^"]*)">', text).group(1))
         found = example(text)
-        if 'data-type=' in found[0].group(0):
-            print(page + ': typed columns do not travel in a text file', file=sys.stderr)
-            failed += 1
-            continue
         stem = page[:-len('.html')]
-        txt = os.path.join(MANUAL, 'pictures', stem + '.txt')
-        with open(txt, 'w', encoding='utf-8', newline='\n') as f:
-            for r in found[1]:
-                f.write('\t'.join(r) + '\n')
+        for old in ('.txt', '.dat'):
+            if os.path.exists(os.path.join(MANUAL, 'pictures', stem + old)):
+                os.unlink(os.path.join(MANUAL, 'pictures', stem + old))
+        txt = writeinput(os.path.join(MANUAL, 'pictures', stem), found)
         out = tempfile.mkdtemp()
         args = [PROBE, txt, '--command', menu, '--svg', out]
         for a in found[2]:

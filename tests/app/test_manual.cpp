@@ -205,6 +205,23 @@ bool readexample(const QString& html, exampletable& ex) {
   return true;
 }
 
+// The example as the program's data file: a line of column types, a line of names, then per row its
+// colour, symbol, name and cells, each line closed by a TAB and CR LF.
+QString nativefile(const exampletable& ex) {
+  QStringList lines = ex.cells.split(u'\n', Qt::SkipEmptyParts);
+  QStringList types;
+  for (const QString& t : ex.types)
+    types << (t.isEmpty() ? QStringLiteral("-") : t);
+  QString out = QStringLiteral(":\t\t\t") + types.join(u'\t') + QStringLiteral("\t\r\n");
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    QStringList cells = lines[i].split(u'\t');
+    const QString name = ex.rownames ? cells.takeFirst() : QString();
+    out += (i == 0 ? QStringLiteral("\t\t") : QStringLiteral("Black\tDot\t")) + name + u'\t' + cells.join(u'\t') +
+           QStringLiteral("\t\r\n");
+  }
+  return out;
+}
+
 TEST(manual, everyexampletablerunsthroughitswindow) {
   int run = 0;
   for (const QString& page : manualpages()) {
@@ -264,8 +281,10 @@ TEST(manual, everypictureisthegraphofitsexample) {
       const QString stem = m.captured(1), graph = m.captured(2);
       exampletable ex;
       ASSERT_TRUE(readexample(html, ex));
-      const QString input = pictures + stem + ".txt";
-      EXPECT_EQ(readtext(input), ex.cells) << "the picture's input is not the page's example";
+      // A table with typed columns travels as a native data file, which carries the types.
+      const bool typed = QFile::exists(pictures + stem + ".dat");
+      const QString input = pictures + stem + (typed ? ".dat" : ".txt");
+      EXPECT_EQ(readtext(input), typed ? nativefile(ex) : ex.cells) << "the picture's input is not the page's example";
       QTemporaryDir out;
       QStringList args{input, "--command", ex.menu, "--svg", out.path()};
       for (const QString& a : ex.answers)
