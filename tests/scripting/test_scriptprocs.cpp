@@ -3,6 +3,7 @@
 // output window's text.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <cmath>
@@ -550,6 +551,53 @@ TEST(ScriptMenu, CaptionTable) {
   EXPECT_EQ(scriptcaptions().size(), 174u);
   for (const QString& path : unreachable)
     EXPECT_NE(findmenuitem(path), nullptr) << path.toStdString();
+}
+
+// The scripts page of the manual lists the program's routines, each with an example of its call: every
+// routine it names is one the scripts can call, none is listed twice, and every example compiles as
+// written (with its variables declared), so a user who copies one gets no compile error.
+TEST(ScriptManual, EveryRoutineOfThePageExistsAndItsExampleCompiles) {
+  QFile page(QStringLiteral(":/manual/scripts.html"));
+  ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+  const QString html = QString::fromUtf8(page.readAll());
+  procbench s;
+  script::engine& engine = *s.form->Scripter;
+  static const QRegularExpression row(
+      QStringLiteral("<tr><td><code>(\\w+)</code></td>.*?<td><code>(.*?)</code></td></tr>"));
+  static const QRegularExpression word(QStringLiteral("\\b[A-Za-z_]\\w*\\b"));
+  static const QRegularExpression quoted(QStringLiteral("'[^']*'"));
+  const std::set<std::string> keywords = {"true", "false", "nil", "div", "mod", "and",
+                                          "or",   "not",   "xor", "shl", "shr"};
+  std::set<std::string> listed;
+  for (const QRegularExpressionMatch& m : row.globalMatch(html)) {
+    const std::string name = m.captured(1).toLower().toStdString();
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(listed.insert(name).second) << "listed twice";
+    EXPECT_NE(engine.findroutine(name), nullptr) << "no such routine";
+    QString example = m.captured(2);
+    example.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+        .replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+    example.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    // Every name that is neither a routine nor a constant is one of the example's variables.
+    QString code = example;
+    code.remove(quoted);
+    std::set<QString> variables;
+    for (const QRegularExpressionMatch& w : word.globalMatch(code)) {
+      const std::string lower = w.captured(0).toLower().toStdString();
+      if (!keywords.count(lower) && !engine.findroutine(lower) && !engine.findconstant(lower))
+        variables.insert(w.captured(0));
+    }
+    QString text;
+    if (!variables.empty())
+      text = QStringLiteral("var ") + QStringList(variables.begin(), variables.end()).join(", ") +
+             QStringLiteral(": variant;\n");
+    text += QStringLiteral("begin\n") + example + QStringLiteral("\nend.");
+    s.bench.messages().clear();
+    engine.setsource(text.toStdString());
+    EXPECT_TRUE(engine.compile()) << text.toStdString();
+    EXPECT_TRUE(s.messages().empty()) << text.toStdString();
+  }
+  EXPECT_EQ(listed.size(), 64u);  // the program registers 64 routines
 }
 
 }  // namespace test_scriptprocs
