@@ -3,17 +3,24 @@
 // the first. A window whose memory grows by more than 5 MB is reported and fails its run.
 //
 //   build/bench_windowmemory [--benchmark_filter=PCA] [--opens=20]
+//
+// Offscreen by default; the 3-D views and the map draw only on a display with OpenGL:
+//   scripts/xvfbtest.sh build/bench_windowmemory
+// Each window's line gives first_MB, growth_MB and heap_growth_MB: the objects still in use. Growth
+// in the resident memory without growth in use is what the OpenGL driver or the browser keep.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
 
 #include <QApplication>
+#include <QPixmapCache>
 #include <QPointer>
 #include <cstdio>
 #include <fstream>
 #include <set>
 
 #include "app/application.h"
+#include "app/helpUnit.h"
 #include "app/mainUnit.h"
 #include "app/menutable.h"
 #include "app/startup.h"
@@ -23,15 +30,29 @@ namespace {
 
 int opens = 20;
 constexpr double limitmb = 5;
-std::vector<std::pair<std::string, double>> leaks;
+struct Tleak {
+  std::string path;
+  double resident, heap;
+};
+std::vector<Tleak> leaks;
 
-// Resident memory, after the allocator has handed back what is free.
+// Resident memory, after the allocator has handed back what is free. The style's cache of drawn
+// controls is emptied first: it is bounded (10 MB) and fills as windows are painted, whichever.
 double residentmb() {
+  QPixmapCache::clear();
   malloc_trim(0);
   std::ifstream statm("/proc/self/statm");
   long pages = 0, resident = 0;
   statm >> pages >> resident;
   return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// What the allocator holds in use: the objects still alive, wherever the pages went. A window whose
+// resident memory grows while this does not keeps nothing of its own; the growth is in what the
+// libraries map beside the heap (the OpenGL driver's contexts and buffers, the browser's).
+double heapinusemb() {
+  const struct mallinfo2 m = mallinfo2();
+  return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
 }
 
 // Twelve rows of four positive columns: every numeric window takes it.
@@ -70,14 +91,15 @@ void windowmemory(benchmark::State& state, QString path) {
     bench.mainform().fixgrid();
     const std::set<QWidget*> before = toplevels();
     openandclose(bench, path, before);
-    const double first = residentmb();
+    const double first = residentmb(), firstheap = heapinusemb();
     for (int k = 2; k <= opens; ++k)
       openandclose(bench, path, before);
     const double last = residentmb();
     state.counters["first_MB"] = first;
     state.counters["growth_MB"] = last - first;
+    state.counters["heap_growth_MB"] = heapinusemb() - firstheap;
     if (last - first > limitmb) {
-      leaks.emplace_back(path.toStdString(), last - first);
+      leaks.push_back({path.toStdString(), last - first, heapinusemb() - firstheap});
       state.SkipWithError("resident memory grew by more than 5 MB");
     }
   }
@@ -90,6 +112,9 @@ int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   for (int i = 1; i < argc; ++i)
     if (std::string(argv[i]).rfind("--opens=", 0) == 0) opens = std::max(2, std::atoi(argv[i] + 8));
+  // As the program starts: the browser shares the OpenGL contexts and is told how to start.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  lumo::preparewebengine(lumo::currentwebenginehost());
   lumo::Tapplication app(argc, argv);
   lumo::installnumlibhook();
   lumo::installgraphhooks();
@@ -101,7 +126,8 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  for (const auto& [path, mb] : leaks)
-    std::printf("leaks: %s grew by %.1f MB over %d opens\n", path.c_str(), mb, opens);
+  for (const Tleak& l : leaks)
+    std::printf("leaks: %s grew by %.1f MB over %d opens (objects in use: %+.1f MB)\n", l.path.c_str(),
+                l.resident, opens, l.heap);
   return leaks.empty() ? 0 : 1;
 }

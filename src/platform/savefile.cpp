@@ -59,6 +59,10 @@ bool Tsavefile::open() {
   struct stat old {};
   const bool replacing = ::stat(target.constData(), &old) == 0;
   if (replacing && !S_ISREG(old.st_mode)) return fail(QStringLiteral("Not a regular file"));
+  // The rename would replace a file nobody may write to as readily as any other; a read-only file
+  // is refused as writing into it would be. Asked with the effective rights, as the open would be.
+  if (replacing && ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
+    return fail(systemreason(errno));
   // Beside the target, so that the rename stays on one file system and replaces it in one step; the
   // name is new each time (O_EXCL), and the mode the umask gives a new file.
   int fd = -1;

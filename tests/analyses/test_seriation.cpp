@@ -139,6 +139,14 @@ TEST(seriation, svgfile) {
   want << horizontal(130, "r2") << rect(232, 122) << rect(252, 122) << rect(272, 122);
   want << QStringLiteral("</svg>");
   EXPECT_EQ(svglines(bench, dir.filePath("f11.svg")), want);
+
+  // A save that fails says why, with the file's name.
+  const QString nowhere = dir.filePath("missing/f11.svg");
+  bench.messages().clear();
+  bench.messages().queue(savefile{nowhere, QString()});
+  EXPECT_TRUE(bench.click("saveButton"));
+  EXPECT_EQ(bench.messages().texts(),
+            std::vector<QString>{"Error: Could not save \"" + nowhere + "\": No such file or directory"});
 }
 
 // Names with markup characters and letters outside ASCII become references, and the file is XML.

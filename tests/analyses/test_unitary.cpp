@@ -319,6 +319,14 @@ TEST(unitary, hardsuperpositionsfromthetable) {
   EXPECT_EQ(w->hardsupertaxlist->size(), 2u);
   EXPECT_EQ(bench.save(w->hardsuperpos_saveButton), "A\tB\t\r\nQ\tC\t\r\n");
   EXPECT_EQ(bench.messages().filters.back(), "Text (*.txt)");
+  // A save that fails says why, with the file's name.
+  const QString nowhere = bench.dir.filePath("missing/table.txt");
+  bench.messages().clear();
+  bench.messages().queue(savefile{nowhere, "Text (*.txt)"});
+  w->savemarkerButton->click();
+  EXPECT_EQ(bench.messages().texts(),
+            std::vector<QString>{"Error: Could not save \"" + nowhere + "\": No such file or directory"});
+  bench.messages().clear();
   // A file that cannot be read leaves the table as it was.
   const QString before = gridtotext(*w->hardsuperposGrid);
   bench.messages().queue(bench.dir.filePath("missing/none.txt"));

@@ -178,6 +178,13 @@ TEST(unitarytables, svgchart) {
   EXPECT_EQ(lines.back(), "</svg>");
   EXPECT_EQ(lines[15],
             "<rect x=\"112\" y=\"142\" width=\"16\" height=\"16\" fill=\"black\" stroke=\"none\" />");
+  // A save that fails says why, with the file's name.
+  const QString nowhere = f1.bench.dir.filePath("missing/chart.svg");
+  f1.bench.messages().clear();
+  f1.bench.messages().queue(savefile{nowhere, "SVG (*.svg)"});
+  f1.w->uasaveButton->click();
+  EXPECT_EQ(f1.bench.messages().texts(),
+            std::vector<QString>{"Error: Could not save \"" + nowhere + "\": No such file or directory"});
 
   // Markup characters in a name become references, so the file still reads as XML.
   uarun named(uasheet({"A&B<", "B\"", "C"}, {{"s1a", "S1", "001"},

@@ -2,7 +2,10 @@
 // a file too large is refused before it is held, a save onto a full disk keeps the earlier file and
 // says why, and a file that is not read leaves the sheet as it was.
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sys/mount.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -171,43 +174,104 @@ protected:
   bool mounted = false;
 };
 
-TEST_F(fulldisk, failedsavekeepstheearlierfile) {
+// The writers of the File menu, each with a file name of its kind.
+const struct {
+  const char* name;
+  int (TmainForm::*writer)(const QString&);
+} writers[] = {{"s.dat", &TmainForm::writeLumo},  {"s.nex", &TmainForm::writeNexus},
+               {"s.tps", &TmainForm::writeTPS},   {"s.nts", &TmainForm::writeNTSYS},
+               {"s.fas", &TmainForm::writeFASTA}, {"s.txt", &TmainForm::writeText},
+               {"s.xls", &TmainForm::writeExcel}};
+
+// Writes a good file of each kind into folder from a small table, then changes a cell so that a
+// save that went through would show; the earlier files' bytes.
+std::vector<QByteArray> earlierfiles(test::workbench& wb, TmainForm& mf, const QString& folder) {
   for (int r = 3; r < 13; ++r)
     for (int c = 4; c < 8; ++c)
-      grid().setcell(c, r, QString::number(r * 10 + c));
-  const struct {
-    const char* name;
-    int (TmainForm::*writer)(const QString&);
-  } writers[] = {{"s.dat", &TmainForm::writeLumo},  {"s.nex", &TmainForm::writeNexus},
-                 {"s.tps", &TmainForm::writeTPS},   {"s.nts", &TmainForm::writeNTSYS},
-                 {"s.fas", &TmainForm::writeFASTA}, {"s.txt", &TmainForm::writeText},
-                 {"s.xls", &TmainForm::writeExcel}};
-  // Each earlier file is a good one of its own kind.
+      mf.grid().setcell(c, r, QString::number(r * 10 + c));
   wb.selectcells(4, 3, 7, 12);
-  for (const auto& w : writers)
-    ASSERT_EQ((mf().*w.writer)(folder + '/' + w.name), 0) << w.name;
   std::vector<QByteArray> earlier;
-  for (const auto& w : writers)
-    earlier.push_back(bytes(folder + '/' + w.name));
-  // The new contents are small enough to fit any write buffer: the failure shows at the flush.
-  grid().setcell(4, 3, "999");
-  fill();
+  for (const auto& w : writers) {
+    EXPECT_EQ((mf.*w.writer)(folder + '/' + w.name), 0) << w.name;
+    earlier.push_back(test::readfile(folder + '/' + w.name));
+  }
+  mf.grid().setcell(4, 3, "999");
+  return earlier;
+}
+
+// Every writer fails with the reason and the file name, keeps the earlier file byte for byte and
+// the changed flag, and leaves no temporary file in the folder.
+void expectfailedsaves(test::workbench& wb, TmainForm& mf, const QString& folder,
+                       const std::vector<QByteArray>& earlier, const QString& reason, const char* what) {
   for (std::size_t k = 0; k < std::size(writers); ++k) {
     const auto& w = writers[k];
     wb.messages().clear();
-    mf().dirtyflag = true;
+    mf.dirtyflag = true;
     const QString target = folder + '/' + w.name;
-    EXPECT_EQ((mf().*w.writer)(target), 1) << w.name;
-    EXPECT_EQ(shown(),
-              std::vector<QString>({"Error: Could not save \"" + target + "\": No space left on device"}))
-        << w.name;
-    EXPECT_EQ(bytes(target), earlier[k]) << w.name;
-    EXPECT_TRUE(mf().dirtyflag) << w.name;
+    EXPECT_EQ((mf.*w.writer)(target), 1) << what << ' ' << w.name;
+    EXPECT_EQ(wb.messages().texts(),
+              std::vector<QString>({"Error: Could not save \"" + target + "\": " + reason}))
+        << what << ' ' << w.name;
+    EXPECT_EQ(test::readfile(target), earlier[k]) << what << ' ' << w.name;
+    EXPECT_TRUE(mf.dirtyflag) << what << ' ' << w.name;
   }
-  // No temporary file is left behind.
   QStringList names = QDir(folder).entryList(QDir::Files);
   names.removeAll("filler");
-  EXPECT_EQ(names.size(), static_cast<qsizetype>(std::size(writers))) << names.join(' ').toStdString();
+  EXPECT_EQ(names.size(), static_cast<qsizetype>(std::size(writers)))
+      << what << ": " << names.join(' ').toStdString();
+}
+
+TEST_F(fulldisk, failedsavekeepstheearlierfile) {
+  const std::vector<QByteArray> earlier = earlierfiles(wb, mf(), folder);
+  // The new contents are small enough to fit any write buffer: the failure shows at the flush.
+  fill();
+  expectfailedsaves(wb, mf(), folder, earlier, "No space left on device", "full");
+}
+
+// Root may write anywhere; the rights that let it are put aside for the test (from the effective
+// set only, so they come back after), and the folder's and the file's modes then hold for root too.
+class scopedwithoutoverride {
+public:
+  scopedwithoutoverride() {
+    if (::syscall(SYS_capget, &header_, data_) != 0) return;
+    saved_[0] = data_[0];
+    saved_[1] = data_[1];
+    for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+      data_[cap / 32].effective &= ~(1u << (cap % 32));
+    dropped_ = ::syscall(SYS_capset, &header_, data_) == 0;
+  }
+  ~scopedwithoutoverride() {
+    if (dropped_) ::syscall(SYS_capset, &header_, saved_);
+  }
+  scopedwithoutoverride(const scopedwithoutoverride&) = delete;
+  scopedwithoutoverride& operator=(const scopedwithoutoverride&) = delete;
+
+private:
+  __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data_[2]{}, saved_[2]{};
+  bool dropped_ = false;
+};
+
+// A folder the user may not write to, and a file there the user may not write: the save is refused
+// with the system's "Permission denied" and the earlier file stays. (A read-only file was once
+// replaced all the same, since the new file is renamed over it.)
+TEST_F(keepwork, unwritablefolderandfile) {
+  const QString folder = path("locked");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const std::vector<QByteArray> earlier = earlierfiles(wb, mf(), folder);
+  const auto readonly = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+  const auto folderrights = readonly | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+  {
+    scopedwithoutoverride asuser;
+    ASSERT_TRUE(QFile::setPermissions(folder, folderrights));
+    expectfailedsaves(wb, mf(), folder, earlier, "Permission denied", "folder");
+    ASSERT_TRUE(QFile::setPermissions(folder, folderrights | QFileDevice::WriteOwner));
+    for (const auto& w : writers)
+      ASSERT_TRUE(QFile::setPermissions(folder + '/' + w.name, readonly));
+    expectfailedsaves(wb, mf(), folder, earlier, "Permission denied", "file");
+  }
+  for (const auto& w : writers)
+    QFile::setPermissions(folder + '/' + w.name, readonly | QFileDevice::WriteOwner);
 }
 
 }  // namespace test_keepwork

@@ -224,7 +224,7 @@ void TseriationForm::saveButtonClick() {
   for (int j = 1; j <= N; ++j)
     colnames << seriGrid->cell(j, 0);
   const QByteArray bytes = seriationsvg(serdata, M, N, rownames, colnames);
-  if (!savefilebytes(name, bytes).isEmpty()) platform::showerror(QStringLiteral("Could not write file"));
+  if (const QString error = savefilebytes(name, bytes); !error.isEmpty()) platform::showerror(error);
 }
 
 }  // namespace lumo

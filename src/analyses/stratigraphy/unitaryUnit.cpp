@@ -1067,8 +1067,8 @@ void TunitaryForm::loadgrid(Tresultgrid& grid, int columns) {
 void TunitaryForm::savegrid(const Tresultgrid& grid, int columns) {
   const QString name = getsavefilename(QStringLiteral("Save to file"), QStringLiteral("Text (*.txt)"));
   if (name.isEmpty()) return;
-  if (!savefilebytes(name, writegridfile(grid, columns)).isEmpty())
-    showerror(QStringLiteral("Could not write file"));
+  if (const QString error = savefilebytes(name, writegridfile(grid, columns)); !error.isEmpty())
+    showerror(error);
 }
 
 void TunitaryForm::hardsuperpos_loadButtonClick() { loadgrid(*hardsuperposGrid, 2); }

@@ -314,7 +314,7 @@ void TunitaryForm::uasaveButtonClick() {
   for (std::int32_t t = 1; t <= uaN; ++t)
     headers << uaGrid->cell(t + 2, 0);
   const QByteArray bytes = uachartsvg(uaarray, uaM, uaN, headers, observedCheck->isChecked());
-  if (!savefilebytes(name, bytes).isEmpty()) platform::showerror(QStringLiteral("Could not write file"));
+  if (const QString error = savefilebytes(name, bytes); !error.isEmpty()) platform::showerror(error);
 }
 
 void TunitaryForm::fillcorrtable() {
