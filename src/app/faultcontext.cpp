@@ -83,6 +83,17 @@ QString numberstypedastext(const Tgridmodel& grid, const Tgridselection& s) {
   return found;
 }
 
+// Messages of a computation that values beyond the range of its squares and products also give
+// (tiny coordinates have no variance to a double, an SVD of them does not converge): with such a
+// value selected, the value is the cause to name.
+bool failsonextremes(const QString& text) {
+  static const char* const messages[] = {"Range check error", "SVD did not converge",
+                                         "All x values are identical", "Zero variance on X"};
+  for (const char* m : messages)
+    if (text == QLatin1String(m)) return true;
+  return false;
+}
+
 }  // namespace faultcontextunit
 
 }  // namespace
@@ -100,7 +111,7 @@ QString explainmessage(platform::msgkind kind, const QString& text) {
   if (!form || !form->MainGrid) return text;
   const Tgridmodel& grid = form->grid();
   const Tgridselection& selection = form->MainGrid->selection();
-  if (isfloatingpointmessage(text)) {
+  if (isfloatingpointmessage(text) || failsonextremes(text)) {
     const QString extreme = extremevalue(grid, selection);
     if (!extreme.isEmpty()) return extreme;
   }

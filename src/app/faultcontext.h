@@ -1,6 +1,7 @@
 // What a failed command's message says about its cause: a bare floating-point failure is told in
 // the user's terms when the selection holds a value that no computation can carry (the column, the
-// row and the value), and any failure when a selected column of numbers is typed as text.
+// row and the value), as is a failure of a computation that such a value causes, and any failure when
+// a selected column of numbers is typed as text.
 #pragma once
 
 #include <QString>

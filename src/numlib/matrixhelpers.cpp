@@ -546,18 +546,30 @@ void shapirowilk(bool& init, const TarrayD& x, std::int32_t N, std::int32_t N1, 
 std::int32_t singularcovariance(const TarrayDD& a, std::int32_t n) {
   for (std::int32_t j = 1; j <= n; ++j)
     if (!(a[j][j] > 0)) return j;
-  // The correlation form is free of the variables' scales; its eigenvalues sum to n.
-  TarrayDD c(n + 1, n + 1, 0.0), v(n + 1, n + 1, 0.0);
-  for (std::int32_t i = 1; i <= n; ++i)
-    for (std::int32_t j = 1; j <= n; ++j)
-      c[i][j] = a[i][j] / std::sqrt(a[i][i] * a[j][j]);
-  TarrayD e(n + 1, 0.0);
+  return covariancerank(a, n) < n ? -1 : 0;
+}
+
+std::int32_t covariancerank(const TarrayDD& a, std::int32_t n) {
+  std::vector<std::int32_t> kept;
+  for (std::int32_t j = 1; j <= n; ++j)
+    if (a[j][j] > 0) kept.push_back(j);
+  const auto m = static_cast<std::int32_t>(kept.size());
+  if (m == 0) return 0;
+  // The correlation form is free of the variables' scales; its eigenvalues sum to m.
+  TarrayDD c(m + 1, m + 1, 0.0), v(m + 1, m + 1, 0.0);
+  for (std::int32_t i = 1; i <= m; ++i)
+    for (std::int32_t j = 1; j <= m; ++j) {
+      const std::int32_t ki = kept[static_cast<std::size_t>(i - 1)],
+                         kj = kept[static_cast<std::size_t>(j - 1)];
+      c[i][j] = a[ki][kj] / std::sqrt(a[ki][ki] * a[kj][kj]);
+    }
+  TarrayD e(m + 1, 0.0);
   std::int32_t nrot = 0;
-  jacobieigen(c, n, e, v, nrot, false);
-  double smallest = e[1];
-  for (std::int32_t j = 2; j <= n; ++j)
-    smallest = std::min(smallest, e[j]);
-  return smallest < 1e-10 ? -1 : 0;
+  jacobieigen(c, m, e, v, nrot, false);
+  std::int32_t rank = 0;
+  for (std::int32_t j = 1; j <= m; ++j)
+    if (e[j] >= 1e-10) ++rank;
+  return rank;
 }
 
 }  // namespace lumo

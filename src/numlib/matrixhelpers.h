@@ -25,6 +25,10 @@ bool pseudoinverse(TarrayDD& a, std::int32_t n, TarrayDD& ainv, std::int32_t& ra
 // precision: the first variable j with no variance (a[j][j] = 0) gives j; else -1 when the smallest
 // eigenvalue of its correlation form is below 1e-10 (its variables are collinear); else 0.
 std::int32_t singularcovariance(const TarrayDD& a, std::int32_t n);
+// The rank of the covariance or cross-product matrix a (n x n, symmetric) to working precision: the
+// eigenvalues of its correlation form of at least 1e-10, over the variables with variance. Procrustes
+// coordinates, whose fit takes out position, size and turn, give less than n.
+std::int32_t covariancerank(const TarrayDD& a, std::int32_t n);
 
 // One random nrow x ncol table with the row totals rowtot[1..nrow] and column totals
 // coltot[1..ncol] (Patefield's conditional scheme), drawn from the second generator. The first call

@@ -278,6 +278,10 @@ Tsqsresult shareholderquorum(const TarrayD& counts, const Tsqsoptions& o, const 
     res.status = sqsstatus::empty;
     return res;
   }
+  if (res.N > sqsmaxindividuals) {
+    res.status = sqsstatus::toomany;
+    return res;
+  }
   const double D = dominant < c.size() ? static_cast<double>(c[dominant]) : 0;
   const double N = static_cast<double>(res.N), S = res.S;
   res.u = 1 - f1 / (N - D);

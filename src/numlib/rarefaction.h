@@ -59,7 +59,9 @@ struct Tsqsoptions {
   std::int32_t trials = 1000;
   bool ignoresingletons = false, ignoredominant = false;
 };
-enum class sqsstatus { ok, empty, allsingletons, quotatoolarge };
+// The individuals of a sample that the subsampling pool holds (four bytes each).
+inline constexpr std::int64_t sqsmaxindividuals = 100000000;  // as the message words it
+enum class sqsstatus { ok, empty, allsingletons, quotatoolarge, toomany };
 struct Tsqsresult {
   sqsstatus status = sqsstatus::ok;
   std::int64_t N = 0;

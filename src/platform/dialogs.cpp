@@ -1,7 +1,9 @@
 #include "platform/dialogs.h"
 
 #include <QCoreApplication>
+#include <QList>
 #include <QMetaObject>
+#include <QPair>
 #include <QThread>
 #include <cstdio>
 
@@ -31,6 +33,7 @@ std::unique_ptr<dialoghandler>& current() {
 struct messagescopestate {
   int depth = 0;
   messagefilter filter = nullptr;
+  QList<QPair<int, QString>> shown;  // in the outermost scope, since the user last answered a dialog
 };
 
 messagescopestate& scopestate() {
@@ -67,7 +70,9 @@ dialoghandler& handler() { return *current(); }
 
 void setmessagefilter(messagefilter filter) { scopestate().filter = filter; }
 
-Tmessagescope::Tmessagescope() { ++scopestate().depth; }
+Tmessagescope::Tmessagescope() {
+  if (scopestate().depth++ == 0) scopestate().shown.clear();
+}
 
 Tmessagescope::~Tmessagescope() { --scopestate().depth; }
 
@@ -79,6 +84,9 @@ void showmessage(msgkind kind, const QString& text) {
       return;
     }
     const QString shown = state.filter ? state.filter(kind, text) : text;
+    const QPair<int, QString> key(static_cast<int>(kind), shown);
+    if (state.shown.contains(key)) return;
+    state.shown.append(key);
     handler().message(kind, shown);
     return;
   }
@@ -102,22 +110,32 @@ bool readinteger(const QString& text, int& value) {
   return true;
 }
 
-bool askquestion(const QString& text) { return handler().question(text); }
+namespace {
+
+// The user's answer to a dialog is a new step of the action: what it meets is said again.
+dialoghandler& answered() {
+  scopestate().shown.clear();
+  return handler();
+}
+
+}  // namespace
+
+bool askquestion(const QString& text) { return answered().question(text); }
 bool inputquery(const QString& caption, const QString& prompt, QString& value) {
-  return handler().inputquery(caption, prompt, value);
+  return answered().inputquery(caption, prompt, value);
 }
 QString getopenfilename(const QString& caption, const QString& filter, const QString& initial) {
-  return handler().openfilename(caption, filter, initial);
+  return answered().openfilename(caption, filter, initial);
 }
 QString getsavefilename(const QString& caption, const QString& filter, const QString& initial) {
   QString selected;
-  return handler().savefilename(caption, filter, initial, selected);
+  return answered().savefilename(caption, filter, initial, selected);
 }
 QString getsavefilename(const QString& caption, const QString& filter, const QString& initial,
                         QString& selectedfilter) {
-  return handler().savefilename(caption, filter, initial, selectedfilter);
+  return answered().savefilename(caption, filter, initial, selectedfilter);
 }
-bool printdialog(QPrinter& printer) { return handler().printdialog(printer); }
-int execdialog(QDialog& dialog) { return handler().execdialog(dialog); }
+bool printdialog(QPrinter& printer) { return answered().printdialog(printer); }
+int execdialog(QDialog& dialog) { return answered().execdialog(dialog); }
 
 }  // namespace lumo::platform

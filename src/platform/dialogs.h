@@ -42,8 +42,10 @@ inline void showerror(const QString& text) { showmessage(msgkind::error, text); 
 inline void showwarning(const QString& text) { showmessage(msgkind::warning, text); }
 inline void showinformation(const QString& text) { showmessage(msgkind::information, text); }
 
-// While a scope lives (one user action), the messages shown on the UI thread pass through the
-// filter set for it, which may reword them in the user's terms.
+// While a scope lives (one user action; the outermost one counts), the messages shown on the UI
+// thread pass through the filter set for it, which may reword them in the user's terms, and each is
+// shown once: a fault that a redraw or a second step meets again says nothing new. A dialog the
+// user answers starts the count anew.
 using messagefilter = QString (*)(msgkind kind, const QString& text);
 void setmessagefilter(messagefilter filter);
 class Tmessagescope {

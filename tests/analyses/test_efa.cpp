@@ -256,12 +256,16 @@ TEST(efawindows, failedoutlineleavestheearlierresults) {
   QStringList closed = ellipse(10, 3, 1);
   closed[18] = closed[0];
   closed[19] = closed[1];
-  const auto failing = errorbox({"Consecutive points identical - can not compute", "Error in EFA"});
+  // The second message names the outline that failed (it once said only "Error in EFA").
+  auto failing = [](const char* row) {
+    return std::vector<QString>{"Error: Consecutive points identical - can not compute",
+                                QStringLiteral("Error: Error in EFA of row ") + row};
+  };
   {
     efabench<TefapcaForm> bench(pcacommand);
     TefapcaForm* w = bench.open(outlinesheet({ellipse(10, 3, 1), closed, ellipse(10, 2, 1)}));
     ASSERT_TRUE(w && w->isVisible());
-    EXPECT_EQ(bench.messages().texts(), failing);
+    EXPECT_EQ(bench.messages().texts(), failing("2"));
     EXPECT_EQ(w->summaryGrid->rowcount(), 0);
     EXPECT_TRUE(w->recomputeButton->isEnabled());
     EXPECT_TRUE(w->bottomPanel->closeButton->isEnabled());
@@ -278,7 +282,7 @@ TEST(efawindows, failedoutlineleavestheearlierresults) {
     ASSERT_TRUE(w && w->isVisible());
     EXPECT_TRUE(bench.messages().messages.empty());
     bench.compute();
-    EXPECT_EQ(bench.messages().texts(), failing);
+    EXPECT_EQ(bench.messages().texts(), failing("7"));
     EXPECT_EQ(w->summaryGrid->rowcount(), 0);
     EXPECT_TRUE(w->recomputeButton->isEnabled());
     EXPECT_TRUE(w->bottomPanel->closeButton->isEnabled());
@@ -492,7 +496,7 @@ TEST(efawindows, busywhilecomputing) {
     bench.compute();
     EXPECT_TRUE(checked);
     EXPECT_EQ(bench.messages().texts(),
-              errorbox({"Consecutive points identical - can not compute", "Error in EFA"}));
+              errorbox({"Consecutive points identical - can not compute", "Error in EFA of row 30"}));
     EXPECT_EQ(w->M, 49);
     EXPECT_TRUE(w->recomputeButton->isEnabled() && w->bottomPanel->closeButton->isEnabled());
     EXPECT_FALSE(w->processing || w->computing);

@@ -157,6 +157,35 @@ TEST(landlinreg, spinboxsteps) {
   EXPECT_DOUBLE_EQ(f->scoreSpin->value(), 0.5);
 }
 
+// Coordinates centred on each specimen's centroid, as a Procrustes fit leaves them: in every row the
+// x's sum to 0 and so do the y's, and the file's specimens were already placed with landmark 3 at the
+// origin and landmark 4 on the y axis, so the 16 residual columns span 13 dimensions. R:
+// qr(crossprod(resid(lm(X ~ cs))))$rank is 13 for X so centred. The determinant of E is then rounding
+// noise, so no lambda is given; the per-coordinate fits stay.
+TEST(landlinreg, rankdeficientresidualsgivenolambda) {
+  landregbench bench;
+  QStringList order = allcoordinates;
+  order.prepend("cs");
+  TlandlinregForm* w = bench.open(gorillas(order, false, [](int, QStringList& row) {
+    for (int first : {1, 2}) {
+      double sum = 0;
+      for (int k = first; k < row.size(); k += 2)
+        sum += value(row[k]);
+      for (int k = first; k < row.size(); k += 2)
+        row[k] = QString::fromStdString(formatg(value(row[k]) - sum / 8, 15));
+    }
+  }));
+  ASSERT_TRUE(w && w->isVisible());
+  EXPECT_TRUE(bench.texts().empty());
+  const QString report = w->stat_HTMLText->text();
+  EXPECT_TRUE(report.endsWith("<b>MANOVA</b><br>The residual matrix is singular (rank 13 of 16), as for "
+                              "Procrustes coordinates: no Wilks\u00B4 lambda"))
+      << report.toStdString();
+  EXPECT_FALSE(report.contains("FAILED"));
+  EXPECT_FALSE(w->fit.manova);
+  EXPECT_EQ(w->TMSFMXGrid1->rowcount(), 17);
+}
+
 TEST(landlinreg, constantcoordinateandfewcases) {
   {
     landregbench bench;

@@ -474,8 +474,10 @@ TEST(twowayanova, badinputhidesthewindow) {
       {"a2 b3 missing", twowaycommand, cells, nocell,
        "One or more groups are empty (not all group combinations are given)"},
       {"? in B", twowaycommand, cells, unknownB, "Group column can not contain unknown values"},
-      // One level of A: its mean square is 0 / 0, which the floating-point check stops.
-      {"a single A level", twowaycommand, cells, singlelevel, "Invalid floating point operation"},
+      // One level of A: its mean square would be 0 / 0. This was the bare floating-point message;
+      // the factor is named instead.
+      {"a single A level", twowaycommand, cells, singlelevel,
+       "Column \"A\" has one level: each factor needs at least two"},
       {"one subject", repmeascommand, repmeas,
        filesheet("twowayrepmeas.txt", {"Group", "Group", "Group", "-"}, {5, 6, 7, 8, 9, 10, 11, 12}),
        "Invalid floating point operation"},

@@ -52,7 +52,8 @@ TEST(nonfinitefault, wholewordsonly) {
   };
   for (const auto& c : cases) {
     const char* got = nonfinitefault(QString::fromLatin1(c.text));
-    EXPECT_EQ(got ? std::string(got) : std::string(), c.fault ? std::string(c.fault) : std::string()) << c.text;
+    EXPECT_EQ(got ? std::string(got) : std::string(), c.fault ? std::string(c.fault) : std::string())
+        << c.text;
   }
 }
 
@@ -171,7 +172,9 @@ TEST(outputscope, graphsandcomputedtables) {
        nullptr},
       // Angles a painter path refuses as they stand: the sector is the whole disc.
       {"sector with huge angles",
-       [&](grcontextP g) { addsector(g, -1e300, 1e300, 2, 0, 0, 1, black, Tstrokedash::solid, false, false); },
+       [&](grcontextP g) {
+         addsector(g, -1e300, 1e300, 2, 0, 0, 1, black, Tstrokedash::solid, false, false);
+       },
        nullptr, true},
   };
   for (const auto& c : cases) {
@@ -271,8 +274,8 @@ TEST(outputscope, graphsandcomputedtables) {
       [&] { w.grid->setcellsource(3, 20, [](int c, int r) { return c == 2 && r == 17 ? "NAN" : "1.5"; }); },
       {}, fpcheck::off));
   w.expectold();
-  EXPECT_TRUE(runguarded([&] { w.grid->setcellsource(3, 20, [](int, int) { return "1.5"; }); }, {},
-                         fpcheck::off));
+  EXPECT_TRUE(
+      runguarded([&] { w.grid->setcellsource(3, 20, [](int, int) { return "1.5"; }); }, {}, fpcheck::off));
   EXPECT_EQ(w.grid->cell(2, 17), "1.5");
 }
 
@@ -399,11 +402,16 @@ const char* const huge = "Column \"a\", row 1: a value of 1E300 is too large for
 
 const windowcase hugecases[] = {
     {"summary", "Univariate/Summary statistics", hugecell, "all", huge},
-    {"onesample", "Univariate/One-sample tests (t, Wilcoxon, single-case)", hugecell, "A1:A8", "", nullptr,
+    {"onesample",
+     "Univariate/One-sample tests (t, Wilcoxon, single-case)",
+     hugecell,
+     "A1:A8",
+     "",
+     nullptr,
      {},
      {"tcomputeButton", "wilcox_computeButton", "single_computeButton", "binom_computeButton"}},
-    {"twosample", "Univariate/Two-sample tests/Two-sample tests (F, t, Mann-Wh, Kolm-Sm etc.)", hugecell, "A1:B8",
-     huge},
+    {"twosample", "Univariate/Two-sample tests/Two-sample tests (F, t, Mann-Wh, Kolm-Sm etc.)", hugecell,
+     "A1:B8", huge},
     {"paired", "Univariate/Two-sample tests/Two-sample paired tests", hugecell, "A1:B8", huge},
     {"severalsample", "Univariate/ANOVA etc. (several samples)/Several-sample tests (ANOVA, Kruskal-Wallis)",
      hugecell},
@@ -412,9 +420,10 @@ const windowcase hugecases[] = {
     {"pca", "Multivariate/Ordination/Principal components (PCA)", hugecell, "all", huge},
     {"pcoa", "Multivariate/Ordination/Principal coordinates (PCoA)", hugecell},
     {"ca", "Multivariate/Ordination/Correspondence (CA)", hugecell},
-    {"dca", "Multivariate/Ordination/Detrended correspondence (DCA)", hugecell, "all",
-     huge},
-    {"pls", "Multivariate/Ordination/Partial Least Squares (PLS)", landmarks2d, "all", "SVD did not converge", "3"},
+    {"dca", "Multivariate/Ordination/Detrended correspondence (DCA)", hugecell, "all", huge},
+    // This said only "SVD did not converge"; the cause is the 1e300 cell, which it now names.
+    {"pls", "Multivariate/Ordination/Partial Least Squares (PLS)", landmarks2d, "all",
+     "Column \"v1\", row 1: a value of 1E300 is too large for this computation", "3"},
     {"similarity", "Multivariate/Similarity and distance indices", hugecell, "all", huge},
     {"permanova", "Multivariate/Tests/One-way PERMANOVA", grouped},
     {"twowaypermanova", "Multivariate/Tests/Two-way PERMANOVA", twogroups},
@@ -427,9 +436,18 @@ const windowcase hugecases[] = {
     {"efapca", "Geometry/Outlines (2D)/Elliptic Fourier/EFA PCA", outlines},
     {"efacac", "Geometry/Outlines (2D)/Elliptic Fourier/EFA Common Allom. Component", outlines},
     {"eigenshapes", "Geometry/Outlines (2D)/Eigenshapes", outlines},
-    {"fandt", "Univariate/Two-sample tests/F and t tests from parameters", hugecell, "A1", "", nullptr,
-     {{"mean1Edit", "1E300"}, {"var1Edit", "1E300"}, {"N1Edit", "10"}, {"mean2Edit", "-1E300"},
-      {"var2Edit", "1"}, {"N2Edit", "10"}},
+    {"fandt",
+     "Univariate/Two-sample tests/F and t tests from parameters",
+     hugecell,
+     "A1",
+     "",
+     nullptr,
+     {{"mean1Edit", "1E300"},
+      {"var1Edit", "1E300"},
+      {"N1Edit", "10"},
+      {"mean2Edit", "-1E300"},
+      {"var2Edit", "1"},
+      {"N2Edit", "10"}},
      {"computeButton"}},
     {"bivariate", "Model/Linear/Bivariate regression", hugecell, "A1:B8", huge},
     {"quadratcounts", "Geometry/Point pattern analysis (2D)/Quadrat counts", hugecell, "A1:A8"},
@@ -441,8 +459,7 @@ const windowcase hugecases[] = {
     {"piechart", "Plot/Pie chart", hugecell, "A1:A8"},
     {"polar", "Plot/Polar plot", hugecell, "A1:B8"},
     {"network", "Plot/Network plot", hugecell},
-    {"spatautocorr", "Geometry/Points with z values (2D+z)/Spatial autocorrelation", hugecell, "all",
-     huge},
+    {"spatautocorr", "Geometry/Points with z values (2D+z)/Spatial autocorrelation", hugecell, "all", huge},
     {"gridding", "Geometry/Points with z values (2D+z)/Gridding", hugecell, "all", huge},
     {"rarefaction", "Diversity/Individual rarefaction", hugecell, "all", "Counts must be at most 1E15"},
     {"walsh", "Timeseries/Spectral analysis/Walsh transform", hugecell, "A1:A8",
@@ -461,8 +478,8 @@ QString constantseries() {
 }
 
 QString constantcoordinate() {
-  return columnsheet({{"x", sequence(12, [](int) { return 3; })},
-                      {"y", sequence(12, [](int i) { return i * 1.5; })}});
+  return columnsheet(
+      {{"x", sequence(12, [](int) { return 3; })}, {"y", sequence(12, [](int i) { return i * 1.5; })}});
 }
 
 QString negativecount() { return columnsheet({{"a", numbers({10, -30})}, {"b", numbers({5, 7})}}); }
@@ -491,7 +508,8 @@ const windowcase othercases[] = {
      "Negative counts not allowed for risk/odds analysis"},
     {"markovdistinct", "Timeseries/Markov chain", distinctstates, "all",
      "Found states without successors - exiting"},
-    {"markovmany", "Timeseries/Markov chain", manystates, "all", "At most 1000 states (the selection has 1001)"},
+    {"markovmany", "Timeseries/Markov chain", manystates, "all",
+     "At most 1000 states (the selection has 1001)"},
     {"multitaper", "Timeseries/Spectral analysis/Multitaper", longseries, "all",
      "At most 13,107 values with 5 tapers"},
     {"pgls", "Multivariate/Phylogenetic/PGLS", onecolumn},

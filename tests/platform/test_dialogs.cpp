@@ -16,10 +16,12 @@ TEST(dialogs, messagesrecordedwithkind) {
   EXPECT_EQ(capture->texts()[1], "Information: Done");
 }
 
-// Inside a scope (a user action) the filter rewords the messages; outside, every message is shown
-// as it is.
-TEST(dialogs, scopefiltersmessages) {
+// Inside a scope (a user action) the filter rewords the messages and each is shown once, however
+// often the action meets it, until the user answers a dialog; outside, every message is shown as it
+// is. A new action shows it again.
+TEST(dialogs, scopefiltersmessagesandshowseachonce) {
   scopedcapture capture;
+  capture->queue(true);
   platform::setmessagefilter([](platform::msgkind kind, const QString& text) {
     return kind == platform::msgkind::error ? QStringLiteral("Column \"x\": ") + text : text;
   });
@@ -27,17 +29,27 @@ TEST(dialogs, scopefiltersmessages) {
     platform::Tmessagescope outer;
     platform::showerror("Floating point overflow");
     {
-      platform::Tmessagescope inner;
+      platform::Tmessagescope inner;  // a nested event belongs to the same action
       platform::showerror("Floating point overflow");
     }
-    platform::showwarning("Floating point overflow");
+    platform::showwarning("Floating point overflow");  // another kind is another message
+    platform::showerror("Floating point overflow");
+    EXPECT_TRUE(platform::askquestion("Again?"));
+    platform::showerror("Floating point overflow");
   }
   platform::showerror("Floating point overflow");
+  platform::showerror("Floating point overflow");
+  {
+    platform::Tmessagescope next;
+    platform::showerror("Floating point overflow");
+  }
   platform::setmessagefilter(nullptr);
   EXPECT_EQ(capture->texts(),
-            (std::vector<QString>{"Error: Column \"x\": Floating point overflow",
-                                  "Error: Column \"x\": Floating point overflow", "Warning: Floating point overflow",
-                                  "Error: Floating point overflow"}));
+            (std::vector<QString>{
+                "Error: Column \"x\": Floating point overflow", "Warning: Floating point overflow",
+                "Error: Column \"x\": Floating point overflow", "Error: Floating point overflow",
+                "Error: Floating point overflow", "Error: Column \"x\": Floating point overflow"}));
+  EXPECT_EQ(capture->questions, (std::vector<QString>{"Again?"}));
 }
 
 TEST(dialogs, answersfromqueue) {

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "numlib/multifits.h"
 #include "app/reporttext.h"
 #include "app/resultgrid.h"
 #include "app/windowparts.h"
@@ -21,6 +20,8 @@
 #include "graph/grscale.h"
 #include "numlib/descriptivestats.h"
 #include "numlib/mathfunctions.h"
+#include "numlib/matrixhelpers.h"
+#include "numlib/multifits.h"
 #include "platform/dialogs.h"
 
 namespace lumo {
@@ -109,13 +110,23 @@ bool multivarregression(const TarrayDD& arr, const TarrayI& rows, int n, int p, 
     platform::showerror(QStringLiteral("Need two more cases than variables for MANOVA"));
     manova = false;
   }
+  // Residuals confined to fewer dimensions than the dependents (Procrustes coordinates) leave det E
+  // as rounding noise, and so any lambda made from it.
+  const std::int32_t rankE = manova ? covariancerank(E, p) : p;
+  if (rankE < p) manova = false;
   if (manova && !wilkslambda(detE, T, p, r.lambda)) manova = false;
   r.manova = manova;
 
   QString s = QStringLiteral("<b>Overall statistics</b><br><b><i>R</i><sup>2</sup>:</b>") + tab + g4(r.R2) +
               QStringLiteral("<br><b>MSE:</b>") + tab + g4(r.MSE) +
               QStringLiteral("<br><br><b>MANOVA</b><br>");
-  if (!manova) {
+  if (rankE < p) {
+    s += QStringLiteral(
+             "The residual matrix is singular (rank %1 of %2), as for Procrustes coordinates: "
+             "no Wilks\u00B4 lambda")
+             .arg(rankE)
+             .arg(p);
+  } else if (!manova) {
     s += QStringLiteral("<b>FAILED</b>");
   } else {
     const Traodf rao = raodf(p, 1, df);

@@ -121,7 +121,9 @@ void TsqsForm::compute() {
             control.step(static_cast<double>(k) + t / trials, n);
           });
           results->push_back({counts[k].first, r});
-          if (r.status == sqsstatus::allsingletons || r.status == sqsstatus::quotatoolarge) break;
+          if (r.status == sqsstatus::allsingletons || r.status == sqsstatus::quotatoolarge ||
+              r.status == sqsstatus::toomany)
+            break;
         }
       },
       [this, results](bool completed) {
@@ -147,6 +149,12 @@ void TsqsForm::filltable(const Results& results) {
     grid.Cells(k, 2) = QString::number(r.S);
     // Without individuals there is no coverage and nothing to draw.
     if (r.status == sqsstatus::empty) continue;
+    if (r.status == sqsstatus::toomany) {
+      platform::showerror(
+          QStringLiteral("Column \"%1\": at most %2 individuals can be subsampled (it holds %3)")
+              .arg(results[c].name, QStringLiteral("100,000,000"), QString::number(r.N)));
+      return;
+    }
     // With every individual left out as dominant u has no value either.
     if (std::isfinite(r.u)) grid.Cells(k, 3) = formatnumber(r.u, 4);
     if (r.status == sqsstatus::allsingletons) {

@@ -132,8 +132,7 @@ void TefacacForm::recompute() {
   }
   letevents();
   if (efafailed) {
-    err = 1;
-    showerror(QStringLiteral("Error in EFA"));
+    err = 1;  // efacoefficientmatrix said which outline failed
     return;
   }
   if (status == Tallometrystatus::sizeconstant) {

@@ -4,6 +4,8 @@
 
 #include "graph/grscale.h"
 #include "numlib/outline.h"
+#include "platform/dialogs.h"
+#include "sheet/gridmodel.h"
 
 namespace lumo {
 
@@ -45,6 +47,11 @@ bool computefourier(const TarrayDD& arr, int specimen, int npic, int nh, bool ro
   return true;
 }
 
+QString outlinerowname(const Tmyarray& copy, int i) {
+  const QString name = copy.rownames.value(i - 1).trimmed();
+  return name.isEmpty() ? QString::number(copy.firstrow + i - firstdatarow) : name;
+}
+
 bool efacoefficientmatrix(const Tmyarray& copy, int nh, bool rotinv, const std::function<void(int)>& after,
                           TarrayDD& coeffs, TarrayD& sizes, Tefaoutline& last) {
   const int M = copy.numrows, npic = copy.numcolumns / 2;
@@ -52,7 +59,10 @@ bool efacoefficientmatrix(const Tmyarray& copy, int nh, bool rotinv, const std::
   TarrayD E(M + 1);
   Tefaoutline o;
   for (int i = 1; i <= M; ++i) {
-    if (!computefourier(copy.arr, i, npic, nh, rotinv, o)) return false;
+    if (!computefourier(copy.arr, i, npic, nh, rotinv, o)) {
+      platform::showerror(QStringLiteral("Error in EFA of row ") + outlinerowname(copy, i));
+      return false;
+    }
     for (int k = 1; k <= nh; ++k) {
       C[i][4 * k - 3] = o.a[k];
       C[i][4 * k - 2] = o.b[k];

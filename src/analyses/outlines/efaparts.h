@@ -32,9 +32,13 @@ struct Tefaoutline {
 // back to the first. False, after the message of a zero-length step, with out untouched.
 bool computefourier(const TarrayDD& arr, int specimen, int npic, int nh, bool rotinv, Tefaoutline& out);
 
+// How a message names row i of copy: its row name, else its number in the sheet.
+QString outlinerowname(const Tmyarray& copy, int i);
+
 // Every outline of copy in row order: coeffs rows 1..M with a_k, b_k, c_k, d_k at 4k - 3 .. 4k,
 // sizes[i] the size of outline i and last the outline computed last. after(i) runs after outline i
-// (to let events run). False at the first outline that fails, after its message.
+// (to let events run). False at the first outline that fails, after its message and "Error in EFA
+// of row" naming it.
 bool efacoefficientmatrix(const Tmyarray& copy, int nh, bool rotinv, const std::function<void(int)>& after,
                           TarrayDD& coeffs, TarrayD& sizes, Tefaoutline& last);
 

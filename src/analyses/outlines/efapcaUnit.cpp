@@ -122,8 +122,7 @@ void TefapcaForm::recompute() {
     }
   }
   if (efafailed) {
-    err = 1;
-    showerror(QStringLiteral("Error in EFA"));
+    err = 1;  // efacoefficientmatrix said which outline failed
     return;
   }
   if (err) return;

@@ -102,7 +102,7 @@ void TeigenshapesForm::execute() {
   for (int i = 1; i <= M; ++i) {
     rowoutline(*arr, i, N2, o);
     if (outlinelength(o, N2) == 0)
-      return fail(QStringLiteral("Zero length outline in row ") + arr->rownames.value(i - 1));
+      return fail(QStringLiteral("Zero length outline in row ") + outlinerowname(*arr, i));
   }
   // What is shown belongs to the copy just released.
   clearresults();

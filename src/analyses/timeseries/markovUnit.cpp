@@ -174,7 +174,9 @@ void TmarkovForm::execute() {
       hassuccessor[stateof(v[i])] = 1;
   }
   QString refusal;
-  if (std::find(hassuccessor.begin() + 1, hassuccessor.end(), 0) != hassuccessor.end())
+  if (s == 0)
+    refusal = QStringLiteral("No values in the selected columns");
+  else if (std::find(hassuccessor.begin() + 1, hassuccessor.end(), 0) != hassuccessor.end())
     refusal = QStringLiteral("Found states without successors - exiting");
   else if (s > maxmarkovstates)
     refusal = QStringLiteral("At most %1 states (the selection has %2)").arg(maxmarkovstates).arg(s);

@@ -120,6 +120,12 @@ Ttwowayanova twoanova(const Tmyarray& arr, int model) {
     for (int i = 1; i <= N; ++i)
       if (known(i)) blevel[i] = (blevel[i] - 1) % a.c + 1;
   }
+  // A factor of one level has no degrees of freedom to test, and its mean square would be 0 / 0.
+  for (const auto& [levels, name] : {std::pair{a.r, &arr.group1name}, std::pair{a.c, &arr.group2name}})
+    if (levels < 2) {
+      a.error = QStringLiteral("Column \"%1\" has one level: each factor needs at least two").arg(*name);
+      return a;
+    }
   const int r = a.r, c = a.c;
   a.counts = TarrayDD(r + 1, c + 1, 0.0);
   a.meang = TarrayDD(r + 1, c + 1, 0.0);

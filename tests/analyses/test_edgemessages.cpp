@@ -1,0 +1,175 @@
+// Odd but real inputs (coordinates in tiny units, a 1e300 cell, tiny counts, a column of numbers
+// typed String, a missing value) on the windows that once answered them with an empty window, a
+// misleading message or a bare floating-point message: each ends with a message that names the
+// column, the value or the limit, shows it once, and leaves no window empty without a message.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QStringList>
+#include <functional>
+
+#include "app/mainUnit.h"
+#include "app/reportview.h"
+#include "app/resultgrid.h"
+#include "graph/graphbox.h"
+#include "graph/grcontext.h"
+#include "numlib/numtext.h"
+#include "support/commandbench.h"
+#include "support/workbench.h"
+
+using namespace lumo;
+using namespace lumo::test;
+
+namespace test_edgemessages {
+
+// A sheet of typed columns ("-" numbers, "String", "Group"), the cells of row i (0-based) and
+// column c from cell(i, c).
+QString typedsheet(const QStringList& types, int rows, const std::function<QString(int, int)>& cell) {
+  QString s, names;
+  for (int c = 0; c < types.size(); ++c) {
+    s += u'\t' + types[c];
+    names += QStringLiteral("\tv%1").arg(c + 1);
+  }
+  s += u'\n' + names;
+  for (int i = 0; i < rows; ++i) {
+    s += u'\n';
+    for (int c = 0; c < types.size(); ++c)
+      s += u'\t' + cell(i, c);
+  }
+  return s;
+}
+
+QString number(double v) { return QString::fromStdString(formatg(v, 15)); }
+
+// Scattered values of about 1 for row i and column c, none equal.
+double scattered(int i, int c) { return 1 + ((i * 7 + c * 3) % 11) + 0.1 * c + 0.01 * i; }
+
+// cols numeric columns of 8 rows, every value scaled by factor.
+std::function<QString()> scaled(int cols, double factor) {
+  return [=] {
+    return typedsheet(QStringList(cols, "-"), 8,
+                      [=](int i, int c) { return number(factor * scattered(i, c)); });
+  };
+}
+
+// cols numeric columns of 8 rows with one cell (row 1 of column v1) 1e300.
+std::function<QString()> hugecell(int cols) {
+  return [=] {
+    return typedsheet(QStringList(cols, "-"), 8, [](int i, int c) {
+      return i == 0 && c == 0 ? QStringLiteral("1E300") : number(scattered(i, c));
+    });
+  };
+}
+
+// The numbers of cols columns of 8 rows, the first typed String.
+std::function<QString()> firsttyped(int cols, const char* type) {
+  return [=] {
+    QStringList types(cols, "-");
+    types[0] = QLatin1String(type);
+    return typedsheet(types, 8, [](int i, int c) { return number(c == 0 ? 1 + i % 3 : scattered(i, c)); });
+  };
+}
+
+// cols numeric columns of 8 rows with the cell of row 3 in column v2 empty.
+std::function<QString()> onemissing(int cols) {
+  return [=] {
+    return typedsheet(QStringList(cols, "-"), 8,
+                      [](int i, int c) { return i == 2 && c == 1 ? QString() : number(scattered(i, c)); });
+  };
+}
+
+struct edgecase {
+  const char* name;
+  const char* path;
+  std::function<QString()> fixture;
+  // The message or the part of it that must be shown; empty when the window may give a result.
+  const char* says;
+  // The answer to the window's prompt, if it asks one.
+  const char* answer = nullptr;
+};
+
+// Whether a window shows anything a user reads: a grid cell, a report, a graph's object.
+bool showsresults(QWidget* w) {
+  for (auto* g : w->findChildren<Tresultgrid*>())
+    for (int r = 0; r < g->rowcount(); ++r)
+      for (int c = 0; c < g->colcount(); ++c)
+        if (!g->cell(c, r).trimmed().isEmpty()) return true;
+  for (auto* r : w->findChildren<Treportview*>())
+    if (!r->plaintext().trimmed().isEmpty()) return true;
+  for (auto* b : w->findChildren<Tgraphbox*>())
+    if (!b->graph()->grobjects.empty()) return true;
+  return false;
+}
+
+void runcase(const edgecase& c) {
+  SCOPED_TRACE(c.name);
+  workbench bench;
+  bench.fill(c.fixture(), 3, 1);
+  if (c.answer) bench.messages().queue(QString::fromLatin1(c.answer));
+  ASSERT_TRUE(bench.select("all"));
+  bench.command(QString::fromLatin1(c.path));
+  bench.processevents();
+  EXPECT_TRUE(bench.waitidle(60000));
+  QStringList messages;
+  for (const auto& m : bench.messages().messages)
+    messages << m.text;
+  const QString all = messages.join(" | ");
+  if (*c.says) EXPECT_TRUE(all.contains(QString::fromLatin1(c.says))) << all.toStdString();
+  // One user action shows each of its messages once.
+  QStringList distinct = messages;
+  EXPECT_EQ(distinct.removeDuplicates(), 0) << all.toStdString();
+  if (messages.isEmpty())
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (!w->isVisible() || w == static_cast<QWidget*>(&bench.mainform())) continue;
+      EXPECT_TRUE(showsresults(w)) << "an empty window without a message: " << w->objectName().toStdString();
+    }
+}
+
+const char* const hugev1 = "Column \"v1\", row 1: a value of 1E300 is too large for this computation";
+const char* const tinyv = "is too small for this computation";
+const char* const typedv1 = "Column \"v1\" holds text (String)";
+
+const edgecase cases[] = {
+    {"landpca2d tiny", "Geometry/Landmarks (2D)/2D PCA (relative warps)", scaled(6, 1e-300), tinyv},
+    {"landpca2d huge", "Geometry/Landmarks (2D)/2D PCA (relative warps)", hugecell(6), hugev1},
+    {"landpca3d tiny", "Geometry/Landmarks (3D)/3D PCA (relative warps)", scaled(9, 1e-300), tinyv},
+    {"landpca3d huge", "Geometry/Landmarks (3D)/3D PCA (relative warps)", hugecell(9), hugev1},
+    {"landcac2d tiny", "Geometry/Landmarks (2D)/2D Common Allometric Component", scaled(7, 1e-300), tinyv},
+    {"landcac2d huge", "Geometry/Landmarks (2D)/2D Common Allometric Component", hugecell(7), ""},
+    {"landcac3d tiny", "Geometry/Landmarks (3D)/Common Allometric Component", scaled(10, 1e-300), tinyv},
+    {"landcac3d huge", "Geometry/Landmarks (3D)/Common Allometric Component", hugecell(10), ""},
+    {"rarefaction tiny", "Diversity/Individual rarefaction", scaled(3, 1e-5), ""},
+    {"markov typed", "Timeseries/Markov chain", firsttyped(1, "String"), typedv1},
+    {"pls huge", "Multivariate/Ordination/Partial Least Squares (PLS)", hugecell(6), hugev1, "3"},
+    {"polynomial tiny", "Model/Polynomial", scaled(2, 1e-200), tinyv},
+    {"nonlinear tiny", "Model/Nonlinear fit", scaled(2, 1e-200), tinyv},
+    {"sinusoidal tiny", "Timeseries/Sinusoidal regression", scaled(2, 1e-200), ""},
+    {"landreg tiny", "Geometry/Landmarks (2D)/2D Linear regression, 1 indep.", scaled(7, 1e-200), tinyv},
+    // v1 sums to 1e9 (8 + 42 + 0.28) by hand.
+    {"sqs large", "Diversity/Shareholder quorum subsampling", scaled(3, 1e9),
+     "Column \"v1\": at most 100,000,000 individuals can be subsampled (it holds 50280000000)"},
+    {"eigenshapes zero", "Geometry/Outlines (2D)/Eigenshapes", scaled(24, 0), "Zero length outline in row 1"},
+    {"efapca zero", "Geometry/Outlines (2D)/Elliptic Fourier/EFA PCA", scaled(24, 0),
+     "Error in EFA of row 1"},
+    {"efapca missing", "Geometry/Outlines (2D)/Elliptic Fourier/EFA PCA", onemissing(24),
+     "Missing values not supported"},
+    {"mixture typed", "Model/Mixture analysis", firsttyped(1, "String"), typedv1},
+    {"quadrat typed", "Geometry/Point pattern analysis (2D)/Quadrat counts", firsttyped(1, "String"),
+     typedv1},
+    {"twoway onelevel", "Univariate/ANOVA etc. (several samples)/Two-way ANOVA",
+     [] {
+       return typedsheet({"Group", "Group", "-"}, 8, [](int i, int c) {
+         return c == 0   ? QStringLiteral("a")
+                : c == 1 ? QString(QChar(u'a' + i % 2))
+                         : number(scattered(i, c));
+       });
+     },
+     "Column \"v1\" has one level: each factor needs at least two"},
+};
+
+TEST(edgemessages, windowsnamewhatfailed) {
+  for (const edgecase& c : cases)
+    runcase(c);
+}
+
+}  // namespace test_edgemessages
