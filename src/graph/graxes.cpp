@@ -113,6 +113,54 @@ ticklayout layoutfor(double min, double max, int count) {
   return l;
 }
 
+// The decimals that multiples of step need to be written exactly (at most 12).
+int stepdecimals(double step) {
+  int decimals = 0;
+  while (decimals < 12) {
+    const double scaled = step * std::pow(10.0, decimals);
+    if (std::fabs(scaled - std::round(scaled)) <= 1e-6 * scaled) break;
+    ++decimals;
+  }
+  return decimals;
+}
+
+// Ticks that would need E notation share one power of ten instead, written once beside the axis
+// title: "0 2 4 6 8" over "x1E+06" reads at a glance where "0E+00 2E+06 ... 8E+06" does not.
+struct sharedpower {
+  bool on = false;
+  int exponent = 0;  // of the largest tick shown
+  int decimals = 0;  // of the ticks' mantissas
+  double divisor = 1;
+};
+
+sharedpower sharedpowerof(const ticklayout& l, double lo, double hi) {
+  sharedpower p;
+  if (l.degenerate) return p;
+  double top = 0;
+  bool ordinary = true;
+  walkticks(l.first, l.step, l.last, [&](double t) {
+    if (!(lo <= t && t <= hi)) return;
+    const double m = std::fabs(t);
+    top = std::max(top, m);
+    // The walk's residue about 0 is 0.
+    if (m >= 1e-9 * l.step && (m < 1e-4 || m > 1e6)) ordinary = false;
+  });
+  if (ordinary || !(top > 0) || !std::isfinite(top)) return p;
+  const int e = static_cast<int>(std::floor(std::log10(top)));
+  const double divisor = std::pow(10.0, e);
+  if (!(divisor > 0) || !std::isfinite(divisor) || !std::isfinite(l.step / divisor)) return p;
+  p.on = true;
+  p.exponent = e;
+  p.divisor = divisor;
+  p.decimals = stepdecimals(l.step / divisor);
+  return p;
+}
+
+// "x1E+06", the factor every tick label of the axis is to be multiplied by.
+QString powertext(const sharedpower& p) {
+  return QString(QChar(0x00D7)) + QString::fromStdString(formatscientific(p.divisor, 1, 2, '.'));
+}
+
 void drawternarylabels(grcontextP grc, QPainter& canvas) {
   const double H = grc->bitmap.height();
   const QString attributes = labelattributes(grc, opaqueblack);
@@ -217,17 +265,38 @@ struct tickmark {
   bool zero;  // the value shown is 0 (no label where centred axes cross)
 };
 
+// The power the numeric labels of an axis share, when they share one. A log axis and the doubled
+// values of a linearized one write their own labels.
+sharedpower xpower(grcontextP grc) {
+  if (grc->logx) return {};
+  return sharedpowerof(layoutfor(grc->xscalestart, grc->xscaleend, grc->mintick), grc->xscalestart,
+                       grc->xscaleend);
+}
+
+sharedpower ypower(grcontextP grc) {
+  if (grc->logy || grc->linearizey) return {};
+  return sharedpowerof(layoutfor(grc->yscalestart, grc->yscaleend, grc->mintick2), grc->yscalestart,
+                       grc->yscaleend);
+}
+
+// The text of a numeric tick, under the axis's shared power when it has one.
+QString numerictick(double shown, const ticklayout& l, const sharedpower& p) {
+  if (p.on) return fixedlabel(shown / p.divisor, p.decimals, p.decimals);
+  return ticklabel(shown, l.decimals, l.exponent, l.largerange);
+}
+
 std::vector<tickmark> xtickmarks(grcontextP grc) {
   std::vector<tickmark> marks;
   const ticklayout l = layoutfor(grc->xscalestart, grc->xscaleend, grc->mintick);
+  const sharedpower p = xpower(grc);
   walkticks(l.first, l.step, l.last, [&](double t) {
     const double v = std::fabs(t) < 1e-10 ? 0 : t;
     if (!(grc->xscalestart <= v && v <= grc->xscaleend)) return;
     double shown = grc->negativex ? -v : v;
     if (grc->flipaxes && grc->absolutey) shown = std::fabs(shown);
     if (grc->absolutex) shown = std::fabs(shown);
-    const QString text = grc->logx ? fixedlabel(std::pow(10.0, shown), l.decimals, l.decimals)
-                                   : ticklabel(shown, l.decimals, l.exponent, l.largerange);
+    const QString text =
+        grc->logx ? fixedlabel(std::pow(10.0, shown), l.decimals, l.decimals) : numerictick(shown, l, p);
     marks.push_back({v, text, shown == 0});
   });
   return marks;
@@ -236,6 +305,7 @@ std::vector<tickmark> xtickmarks(grcontextP grc) {
 std::vector<tickmark> ytickmarks(grcontextP grc) {
   std::vector<tickmark> marks;
   const ticklayout l = layoutfor(grc->yscalestart, grc->yscaleend, grc->mintick2);
+  const sharedpower p = ypower(grc);
   walkticks(l.first, l.step, l.last, [&](double t) {
     // Adding step repeatedly leaves a residue of about 1e-17 where the walk crosses 0, far above
     // 1e-20; a value that small against the step is that crossing. (Tiny ranges keep 1e-20.)
@@ -249,10 +319,22 @@ std::vector<tickmark> ytickmarks(grcontextP grc) {
     else if (grc->logy)
       text = fixedlabel(std::pow(10.0, shown), l.decimals, l.decimals);
     else
-      text = ticklabel(shown, l.decimals, l.exponent, l.largerange);
+      text = numerictick(shown, l, p);
     marks.push_back({v, text, shown == 0});
   });
   return marks;
+}
+
+// The axis titles as drawn: followed by the power the tick labels share, or that power alone.
+QString withpower(const QString& title, const sharedpower& p) {
+  if (!p.on) return title;
+  return title.isEmpty() ? powertext(p) : title + QStringLiteral(" (") + powertext(p) + u')';
+}
+QString xaxistitle(grcontextP grc) {
+  return withpower(grc->flipaxes ? grc->ylabeltext : grc->xlabeltext, xpower(grc));
+}
+QString yaxistitle(grcontextP grc) {
+  return withpower(grc->flipaxes ? grc->xlabeltext : grc->ylabeltext, ypower(grc));
 }
 
 bool drawsxticks(grcontextP grc) { return (!grc->xlabels || grc->flipaxes) && !grc->nohorizaxis; }
@@ -303,7 +385,7 @@ void drawxticks(grcontextP grc, QPainter& canvas) {
     if (grc->pdf) pdftextrun(grc, m.text, p - size.width() / 2, lift + Bm - 16, opaqueblack, grc->fontsize);
   }
 
-  const QString title = grc->flipaxes ? grc->ylabeltext : grc->xlabeltext;
+  const QString title = xaxistitle(grc);
   const QSizeF size = textextent(canvas, title);
   const double top = H - Bm + xtitleoffset(size.height());
   drawtextbox(canvas, W / 2 - size.width() / 2, top, size, title);
@@ -333,7 +415,7 @@ void drawyticks(grcontextP grc, QPainter& canvas) {
   }
 
   // The title reads upwards along the left edge.
-  const QString title = grc->flipaxes ? grc->xlabeltext : grc->ylabeltext;
+  const QString title = yaxistitle(grc);
   drawrotatedtext(grc, canvas, 10, (H + textextent(canvas, title).width()) / 2, -90, title);
 }
 
@@ -374,12 +456,12 @@ void fitmargins(grcontextP grc) {
       for (const tickmark& m : ytickmarks(grc))
         tw = std::max(tw, metrics.horizontalAdvance(m.text));
       // The labels end 7 px left of the frame; the title reads upwards from x = 10.
-      const QString title = grc->flipaxes ? grc->xlabeltext : grc->ylabeltext;
+      const QString title = yaxistitle(grc);
       left = std::max(left, 7 + tw + (title.isEmpty() ? gap : 10 + th + gap));
     }
     if (!grc->centerAx && drawsxticks(grc)) {
       const std::vector<tickmark> marks = xtickmarks(grc);
-      const QString title = grc->flipaxes ? grc->ylabeltext : grc->xlabeltext;
+      const QString title = xaxistitle(grc);
       bottom = std::max(bottom, title.isEmpty() ? 5 + th + gap : xtitleoffset(th) + th + gap);
       // The end labels are centred on their ticks, half of them beyond the frame.
       if (!marks.empty()) {
@@ -549,12 +631,7 @@ void niceticks(double min, double max, int count, double& first, double& step, d
     }
     if (ordinary) {
       exponent = false;
-      decimals = 0;
-      while (decimals < 12) {
-        const double scaled = step * std::pow(10.0, decimals);
-        if (std::fabs(scaled - std::round(scaled)) <= 1e-6 * scaled) break;
-        ++decimals;
-      }
+      decimals = stepdecimals(step);
     }
   }
   largerange = !exponent && last - first >= 1000;
