@@ -30,6 +30,18 @@ struct gridbench : testing::Test {
   Tmaingrid* view = form.MainGrid;
 
   QString shown(int c, int r) { return grid.data(grid.index(r - 1, c - 1), Qt::DisplayRole).toString(); }
+  // A click on the header of grid column c with the keys held.
+  void clickheader(int c, Qt::KeyboardModifiers modifiers) {
+    QHeaderView* header = view->horizontalHeader();
+    const QPoint at(header->sectionViewportPosition(c - 1) + header->sectionSize(c - 1) / 2,
+                    header->height() / 2);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent event(type, at, header->viewport()->mapToGlobal(at), Qt::LeftButton,
+                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, modifiers);
+      QApplication::sendEvent(header->viewport(), &event);
+    }
+    bench.processevents();
+  }
   std::vector<QString> column(int c) {
     std::vector<QString> out;
     for (int r = 0; r < 6; ++r)
@@ -238,17 +250,6 @@ TEST_F(gridbench, dropdowneditorsopenonthefirstclick) {
 TEST_F(gridbench, ctrlclickmarksseparatecolumns) {
   form.show();
   bench.processevents();
-  QHeaderView* header = view->horizontalHeader();
-  auto clickheader = [&](int c, Qt::KeyboardModifiers modifiers) {
-    const QPoint at(header->sectionViewportPosition(c - 1) + header->sectionSize(c - 1) / 2,
-                    header->height() / 2);
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-      QMouseEvent event(type, at, header->viewport()->mapToGlobal(at), Qt::LeftButton,
-                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, modifiers);
-      QApplication::sendEvent(header->viewport(), &event);
-    }
-    bench.processevents();
-  };
   const int B = firstdatacol + 1, D = firstdatacol + 3, F = firstdatacol + 5;
   clickheader(B, Qt::NoModifier);
   EXPECT_EQ(view->selection().mode(), Tselectmode::columns);
@@ -264,20 +265,10 @@ TEST_F(gridbench, ctrlclickmarksseparatecolumns) {
 // Columns marked apart by Ctrl+click reach a command as the columns marked, as "cols:B,D" does:
 // the summary of B and D, not of B to D.
 TEST_F(gridbench, ctrlclickedcolumnsreachthecommand) {
-  bench.fill("a\tb\tc\td\n1\t2\t100\t5\n2\t4\t200\t7\n3\t6\t300\t9", firstdatacol, namerow);
+  const char* sheet = "a\tb\tc\td\n1\t2\t100\t5\n2\t4\t200\t7\n3\t6\t300\t9";
+  bench.fill(sheet, firstdatacol, namerow);
   form.show();
   bench.processevents();
-  QHeaderView* header = view->horizontalHeader();
-  auto clickheader = [&](int c, Qt::KeyboardModifiers modifiers) {
-    const QPoint at(header->sectionViewportPosition(c - 1) + header->sectionSize(c - 1) / 2,
-                    header->height() / 2);
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-      QMouseEvent event(type, at, header->viewport()->mapToGlobal(at), Qt::LeftButton,
-                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, modifiers);
-      QApplication::sendEvent(header->viewport(), &event);
-    }
-    bench.processevents();
-  };
   clickheader(firstdatacol + 1, Qt::NoModifier);
   clickheader(firstdatacol + 3, Qt::ControlModifier);
   ASSERT_EQ(bench.command("Univariate/Summary statistics").status, workbench::outcome::ran);
@@ -285,7 +276,7 @@ TEST_F(gridbench, ctrlclickedcolumnsreachthecommand) {
   const QString clicked = resultstext(bench.commandwindow());
 
   workbench typed;
-  typed.fill("a\tb\tc\td\n1\t2\t100\t5\n2\t4\t200\t7\n3\t6\t300\t9", firstdatacol, namerow);
+  typed.fill(sheet, firstdatacol, namerow);
   ASSERT_TRUE(typed.select("cols:B,D"));
   ASSERT_EQ(typed.command("Univariate/Summary statistics").status, workbench::outcome::ran);
   ASSERT_TRUE(typed.waitidle());
