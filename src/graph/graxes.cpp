@@ -344,7 +344,29 @@ bool drawsyticks(grcontextP grc) {
 
 // How far below the frame the x axis title's box starts: where it always stood, or lower when tick
 // labels of a large font reach down to there.
-double xtitleoffset(double th) { return std::max(25.0, 7 + th); }
+double xtitleoffset(double th, double drop) { return std::max(25.0, 7 + th + drop); }
+
+// How far the x labels' row may have to drop so that its first label clears the lowest y label,
+// which reaches half a text height below the frame when its tick is on the frame's bottom.
+double maxcornerdrop(double th) { return std::max(0.0, th / 2 - 4); }
+
+// How far the x labels' row drops below its place so that no label meets the lowest y label at the
+// frame's corner; 0 where they keep apart (and with centred axes, whose labels stand on the lines).
+double cornerdrop(grcontextP grc, QPainter& canvas, const std::vector<QRectF>& xboxes) {
+  if (grc->centerAx || !drawsyticks(grc)) return 0;
+  const std::vector<tickmark> ymarks = ytickmarks(grc);
+  if (ymarks.empty()) return 0;
+  const auto lowest = std::min_element(ymarks.begin(), ymarks.end(),
+                                       [](const tickmark& a, const tickmark& b) { return a.v < b.v; });
+  const double H = grc->bitmap.height();
+  const QSizeF size = textextent(canvas, lowest->text);
+  const double y = H - plotbottom(grc) - grc->scaley * (lowest->v - grc->yscalestart);
+  const QRectF ybox(plotleft(grc) - 7 - size.width(), y - size.height() / 2, size.width(), size.height());
+  double drop = 0;
+  for (const QRectF& box : xboxes)
+    if (box.intersects(ybox)) drop = std::max(drop, ybox.bottom() - box.top() + 1);
+  return drop;
+}
 
 void drawxticks(grcontextP grc, QPainter& canvas) {
   const double W = grc->bitmap.width(), H = grc->bitmap.height();
@@ -366,11 +388,22 @@ void drawxticks(grcontextP grc, QPainter& canvas) {
       if (spacing * static_cast<double>(k) >= widest + 4) break;
     }
   }
+  auto tickpixel = [&](const tickmark& m) {
+    return grc->reversex ? L + grc->scalex * (grc->xscaleend - m.v)
+                         : L + grc->scalex * (m.v - grc->xscalestart);
+  };
+  auto labelled = [&](std::size_t i) { return (static_cast<std::ptrdiff_t>(i) - anchor) % every == 0; };
+  std::vector<QRectF> boxes;
+  for (std::size_t i = 0; i < marks.size(); ++i)
+    if (labelled(i)) {
+      const QSizeF size = textextent(canvas, marks[i].text);
+      boxes.emplace_back(tickpixel(marks[i]) - size.width() / 2, H - Bm + 5, size.width(), size.height());
+    }
+  const double drop = cornerdrop(grc, canvas, boxes);
   for (std::size_t i = 0; i < marks.size(); ++i) {
     const tickmark& m = marks[i];
-    const double p =
-        grc->reversex ? L + grc->scalex * (grc->xscaleend - m.v) : L + grc->scalex * (m.v - grc->xscalestart);
-    double lift = 0, gap = 0;  // with centred axes the ticks sit on the line of world y = 0
+    const double p = tickpixel(m);
+    double lift = 0, gap = drop;  // with centred axes the ticks sit on the line of world y = 0
     if (grc->centerAx) {
       if (m.zero) continue;
       lift = u;
@@ -378,16 +411,17 @@ void drawxticks(grcontextP grc, QPainter& canvas) {
     }
     const QSizeF size = textextent(canvas, m.text);
     drawblacklines(grc, canvas, {{p, H - lift - Bm, p, H - lift - Bm + 5}});
-    if ((static_cast<std::ptrdiff_t>(i) - anchor) % every != 0) continue;
+    if (!labelled(i)) continue;
     drawtextbox(canvas, p - size.width() / 2, H - lift - Bm + 5 + gap, size, m.text);
     // The SVG baseline is written where the canvas puts it: renderers differ on dominant-baseline.
     svgtext(grc, p, H - lift - Bm + 5 + gap + textascent(canvas), tickattributes(grc, {}, "middle"), m.text);
-    if (grc->pdf) pdftextrun(grc, m.text, p - size.width() / 2, lift + Bm - 16, opaqueblack, grc->fontsize);
+    if (grc->pdf)
+      pdftextrun(grc, m.text, p - size.width() / 2, lift + Bm - 16 - drop, opaqueblack, grc->fontsize);
   }
 
   const QString title = xaxistitle(grc);
   const QSizeF size = textextent(canvas, title);
-  const double top = H - Bm + xtitleoffset(size.height());
+  const double top = H - Bm + xtitleoffset(size.height(), drop);
   drawtextbox(canvas, W / 2 - size.width() / 2, top, size, title);
   svgtext(grc, W / 2, top + 10, tickattributes(grc, {}, "middle"), title);
   if (grc->pdf) pdftextrun(grc, title, W / 2 - size.width() / 2, H - top - 10, opaqueblack, grc->fontsize);
@@ -462,7 +496,8 @@ void fitmargins(grcontextP grc) {
     if (!grc->centerAx && drawsxticks(grc)) {
       const std::vector<tickmark> marks = xtickmarks(grc);
       const QString title = xaxistitle(grc);
-      bottom = std::max(bottom, title.isEmpty() ? 5 + th + gap : xtitleoffset(th) + th + gap);
+      const double drop = maxcornerdrop(th);
+      bottom = std::max(bottom, title.isEmpty() ? 5 + drop + th + gap : xtitleoffset(th, drop) + th + gap);
       // The end labels are centred on their ticks, half of them beyond the frame.
       if (!marks.empty()) {
         const double first = metrics.horizontalAdvance(marks.front().text) / 2 + gap;
