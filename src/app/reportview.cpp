@@ -6,7 +6,10 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <vector>
 
 #include "app/outputscope.h"
@@ -165,6 +168,9 @@ private:
 
   void addtabstop(double x) {
     QTextBlockFormat f = cursor_.blockFormat();
+    // A line of columns is never wrapped: a narrow window scrolls it instead of putting a value
+    // on a line of its own below its label.
+    f.setNonBreakableLines(true);
     QList<QTextOption::Tab> tabs = f.tabPositions();
     tabs.append(QTextOption::Tab(x, QTextOption::LeftTab));
     std::sort(tabs.begin(), tabs.end(), [](const auto& a, const auto& b) { return a.position < b.position; });
@@ -193,6 +199,64 @@ private:
   std::vector<Qt::Alignment> aligns_;
 };
 
+// Where each tab of the block starts, from the line's left, with its stops as they stand; laid out
+// on its own, as the view may not have laid the document out yet.
+std::vector<double> tabstarts(const QTextBlock& b, const QFont& font, const QList<QTextOption::Tab>& tabs) {
+  QTextLayout layout(b.text(), font);
+  layout.setFormats(b.textFormats());
+  QTextOption option;
+  option.setTabs(tabs);
+  option.setWrapMode(QTextOption::NoWrap);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  layout.endLayout();
+  std::vector<double> out;
+  if (!line.isValid()) return out;
+  const QString text = b.text();
+  for (int p = 0; p < text.size(); ++p)
+    if (text[p] == u'\t') out.push_back(line.cursorToX(p) - line.cursorToX(0));
+  return out;
+}
+
+// A label wider than its stop would push its value on to the next stop, out of the column the
+// other lines keep: such a stop moves right, on every line that has it, to clear the widest label
+// before it. A stop moved may push the next one on, so the lines are measured again (a few times
+// at most: a report has few columns).
+void alignstops(QTextDocument& doc) {
+  constexpr double gap = 8;  // px between a label and its value
+  for (int pass = 0; pass < 8; ++pass) {
+    std::map<double, double> moved;  // stop -> where it moves
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+      const QList<QTextOption::Tab> tabs = b.blockFormat().tabPositions();
+      if (tabs.isEmpty()) continue;
+      const std::vector<double> starts = tabstarts(b, doc.defaultFont(), tabs);
+      for (std::size_t k = 0; k < starts.size() && k < std::size_t(tabs.size()); ++k) {
+        const double stop = tabs[qsizetype(k)].position;
+        // The tabs after it stand where the moved stop will not leave them: measured next time.
+        if (starts[k] + gap > stop) {
+          moved[stop] = std::max(moved[stop], std::ceil(starts[k] + gap));
+          break;
+        }
+      }
+    }
+    if (moved.empty()) return;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+      QTextBlockFormat f = b.blockFormat();
+      QList<QTextOption::Tab> tabs = f.tabPositions();
+      bool changed = false;
+      for (QTextOption::Tab& t : tabs)
+        if (const auto it = moved.find(t.position); it != moved.end()) {
+          t.position = it->second;
+          changed = true;
+        }
+      if (!changed) continue;
+      f.setTabPositions(tabs);
+      QTextCursor(b).setBlockFormat(f);
+    }
+  }
+}
+
 }  // namespace
 
 Treportview::Treportview(QWidget* parent) : QTextEdit(parent) {
@@ -206,6 +270,7 @@ void Treportview::settext(const QString& markup) {
   outputshows(markup);
   markup_ = markup;
   reportbuilder(*document()).build(markup);
+  alignstops(*document());
 }
 
 QString Treportview::plaintext() const { return richtexttoplain(markup_); }

@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QFont>
 #include <QHeaderView>
+#include <QLocale>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QStyleOptionHeader>
@@ -14,6 +15,17 @@
 #include "app/resultanchors.h"
 
 namespace lumo {
+
+namespace {
+
+// A cell's text that reads as one number ("-1.5", "1.35E+05", "12"), not as a word or a range.
+bool isnumbertext(const QString& text) {
+  bool ok = false;
+  QLocale::c().toDouble(QStringView(text).trimmed(), &ok);
+  return ok;
+}
+
+}  // namespace
 
 // Grid row r is model row r - 1 when the grid has fixed rows (row 0 is the horizontal header), else
 // model row r; the same for columns.
@@ -86,6 +98,11 @@ private:
       bold.setBold(true);
       return bold;
     }
+    // Numbers stand right-aligned, so that their digits line up down a column; texts, and the
+    // headers, stay at the left.
+    if (role == Qt::TextAlignmentRole && r >= grid_.fixedrows_ && c >= grid_.fixedcols_ &&
+        isnumbertext(grid_.cell(c, r)))
+      return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
     return {};
   }
 
@@ -100,7 +117,8 @@ public:
     QStyledItemDelegate::paint(painter, option, index);
     if (!grid_.afterdraw_ || !index.isValid()) return;
     painter->save();
-    grid_.afterdraw_(*painter, option.rect, index.column() + grid_.model_->hc(), index.row() + grid_.model_->hr());
+    grid_.afterdraw_(*painter, option.rect, index.column() + grid_.model_->hc(),
+                     index.row() + grid_.model_->hr());
     painter->restore();
   }
 
@@ -417,7 +435,8 @@ void Tresultgrid::setcellafterdraw(cellpainter painter) {
 
 void Tresultgrid::setheaderrotation(double angle, int height) {
   QHeaderView* old = horizontalHeader();
-  QHeaderView* header = angle == 0 ? new QHeaderView(Qt::Horizontal, this) : new Trotatedheader(angle, height, this);
+  QHeaderView* header =
+      angle == 0 ? new QHeaderView(Qt::Horizontal, this) : new Trotatedheader(angle, height, this);
   header->setMinimumSectionSize(old->minimumSectionSize());
   header->setDefaultSectionSize(old->defaultSectionSize());
   header->setSectionsClickable(old->sectionsClickable());

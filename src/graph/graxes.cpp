@@ -113,6 +113,54 @@ ticklayout layoutfor(double min, double max, int count) {
   return l;
 }
 
+// The decimals that multiples of step need to be written exactly (at most 12).
+int stepdecimals(double step) {
+  int decimals = 0;
+  while (decimals < 12) {
+    const double scaled = step * std::pow(10.0, decimals);
+    if (std::fabs(scaled - std::round(scaled)) <= 1e-6 * scaled) break;
+    ++decimals;
+  }
+  return decimals;
+}
+
+// Ticks that would need E notation share one power of ten instead, written once beside the axis
+// title: "0 2 4 6 8" over "x1E+06" reads at a glance where "0E+00 2E+06 ... 8E+06" does not.
+struct sharedpower {
+  bool on = false;
+  int exponent = 0;  // of the largest tick shown
+  int decimals = 0;  // of the ticks' mantissas
+  double divisor = 1;
+};
+
+sharedpower sharedpowerof(const ticklayout& l, double lo, double hi) {
+  sharedpower p;
+  if (l.degenerate) return p;
+  double top = 0;
+  bool ordinary = true;
+  walkticks(l.first, l.step, l.last, [&](double t) {
+    if (!(lo <= t && t <= hi)) return;
+    const double m = std::fabs(t);
+    top = std::max(top, m);
+    // The walk's residue about 0 is 0.
+    if (m >= 1e-9 * l.step && (m < 1e-4 || m > 1e6)) ordinary = false;
+  });
+  if (ordinary || !(top > 0) || !std::isfinite(top)) return p;
+  const int e = static_cast<int>(std::floor(std::log10(top)));
+  const double divisor = std::pow(10.0, e);
+  if (!(divisor > 0) || !std::isfinite(divisor) || !std::isfinite(l.step / divisor)) return p;
+  p.on = true;
+  p.exponent = e;
+  p.divisor = divisor;
+  p.decimals = stepdecimals(l.step / divisor);
+  return p;
+}
+
+// "x1E+06", the factor every tick label of the axis is to be multiplied by.
+QString powertext(const sharedpower& p) {
+  return QString(QChar(0x00D7)) + QString::fromStdString(formatscientific(p.divisor, 1, 2, '.'));
+}
+
 void drawternarylabels(grcontextP grc, QPainter& canvas) {
   const double H = grc->bitmap.height();
   const QString attributes = labelattributes(grc, opaqueblack);
@@ -217,17 +265,38 @@ struct tickmark {
   bool zero;  // the value shown is 0 (no label where centred axes cross)
 };
 
+// The power the numeric labels of an axis share, when they share one. A log axis and the doubled
+// values of a linearized one write their own labels.
+sharedpower xpower(grcontextP grc) {
+  if (grc->logx) return {};
+  return sharedpowerof(layoutfor(grc->xscalestart, grc->xscaleend, grc->mintick), grc->xscalestart,
+                       grc->xscaleend);
+}
+
+sharedpower ypower(grcontextP grc) {
+  if (grc->logy || grc->linearizey) return {};
+  return sharedpowerof(layoutfor(grc->yscalestart, grc->yscaleend, grc->mintick2), grc->yscalestart,
+                       grc->yscaleend);
+}
+
+// The text of a numeric tick, under the axis's shared power when it has one.
+QString numerictick(double shown, const ticklayout& l, const sharedpower& p) {
+  if (p.on) return fixedlabel(shown / p.divisor, p.decimals, p.decimals);
+  return ticklabel(shown, l.decimals, l.exponent, l.largerange);
+}
+
 std::vector<tickmark> xtickmarks(grcontextP grc) {
   std::vector<tickmark> marks;
   const ticklayout l = layoutfor(grc->xscalestart, grc->xscaleend, grc->mintick);
+  const sharedpower p = xpower(grc);
   walkticks(l.first, l.step, l.last, [&](double t) {
     const double v = std::fabs(t) < 1e-10 ? 0 : t;
     if (!(grc->xscalestart <= v && v <= grc->xscaleend)) return;
     double shown = grc->negativex ? -v : v;
     if (grc->flipaxes && grc->absolutey) shown = std::fabs(shown);
     if (grc->absolutex) shown = std::fabs(shown);
-    const QString text = grc->logx ? fixedlabel(std::pow(10.0, shown), l.decimals, l.decimals)
-                                   : ticklabel(shown, l.decimals, l.exponent, l.largerange);
+    const QString text =
+        grc->logx ? fixedlabel(std::pow(10.0, shown), l.decimals, l.decimals) : numerictick(shown, l, p);
     marks.push_back({v, text, shown == 0});
   });
   return marks;
@@ -236,6 +305,7 @@ std::vector<tickmark> xtickmarks(grcontextP grc) {
 std::vector<tickmark> ytickmarks(grcontextP grc) {
   std::vector<tickmark> marks;
   const ticklayout l = layoutfor(grc->yscalestart, grc->yscaleend, grc->mintick2);
+  const sharedpower p = ypower(grc);
   walkticks(l.first, l.step, l.last, [&](double t) {
     // Adding step repeatedly leaves a residue of about 1e-17 where the walk crosses 0, far above
     // 1e-20; a value that small against the step is that crossing. (Tiny ranges keep 1e-20.)
@@ -249,10 +319,22 @@ std::vector<tickmark> ytickmarks(grcontextP grc) {
     else if (grc->logy)
       text = fixedlabel(std::pow(10.0, shown), l.decimals, l.decimals);
     else
-      text = ticklabel(shown, l.decimals, l.exponent, l.largerange);
+      text = numerictick(shown, l, p);
     marks.push_back({v, text, shown == 0});
   });
   return marks;
+}
+
+// The axis titles as drawn: followed by the power the tick labels share, or that power alone.
+QString withpower(const QString& title, const sharedpower& p) {
+  if (!p.on) return title;
+  return title.isEmpty() ? powertext(p) : title + QStringLiteral(" (") + powertext(p) + u')';
+}
+QString xaxistitle(grcontextP grc) {
+  return withpower(grc->flipaxes ? grc->ylabeltext : grc->xlabeltext, xpower(grc));
+}
+QString yaxistitle(grcontextP grc) {
+  return withpower(grc->flipaxes ? grc->xlabeltext : grc->ylabeltext, ypower(grc));
 }
 
 bool drawsxticks(grcontextP grc) { return (!grc->xlabels || grc->flipaxes) && !grc->nohorizaxis; }
@@ -262,7 +344,29 @@ bool drawsyticks(grcontextP grc) {
 
 // How far below the frame the x axis title's box starts: where it always stood, or lower when tick
 // labels of a large font reach down to there.
-double xtitleoffset(double th) { return std::max(25.0, 7 + th); }
+double xtitleoffset(double th, double drop) { return std::max(25.0, 7 + th + drop); }
+
+// How far the x labels' row may have to drop so that its first label clears the lowest y label,
+// which reaches half a text height below the frame when its tick is on the frame's bottom.
+double maxcornerdrop(double th) { return std::max(0.0, th / 2 - 4); }
+
+// How far the x labels' row drops below its place so that no label meets the lowest y label at the
+// frame's corner; 0 where they keep apart (and with centred axes, whose labels stand on the lines).
+double cornerdrop(grcontextP grc, QPainter& canvas, const std::vector<QRectF>& xboxes) {
+  if (grc->centerAx || !drawsyticks(grc)) return 0;
+  const std::vector<tickmark> ymarks = ytickmarks(grc);
+  if (ymarks.empty()) return 0;
+  const auto lowest = std::min_element(ymarks.begin(), ymarks.end(),
+                                       [](const tickmark& a, const tickmark& b) { return a.v < b.v; });
+  const double H = grc->bitmap.height();
+  const QSizeF size = textextent(canvas, lowest->text);
+  const double y = H - plotbottom(grc) - grc->scaley * (lowest->v - grc->yscalestart);
+  const QRectF ybox(plotleft(grc) - 7 - size.width(), y - size.height() / 2, size.width(), size.height());
+  double drop = 0;
+  for (const QRectF& box : xboxes)
+    if (box.intersects(ybox)) drop = std::max(drop, ybox.bottom() - box.top() + 1);
+  return drop;
+}
 
 void drawxticks(grcontextP grc, QPainter& canvas) {
   const double W = grc->bitmap.width(), H = grc->bitmap.height();
@@ -284,11 +388,22 @@ void drawxticks(grcontextP grc, QPainter& canvas) {
       if (spacing * static_cast<double>(k) >= widest + 4) break;
     }
   }
+  auto tickpixel = [&](const tickmark& m) {
+    return grc->reversex ? L + grc->scalex * (grc->xscaleend - m.v)
+                         : L + grc->scalex * (m.v - grc->xscalestart);
+  };
+  auto labelled = [&](std::size_t i) { return (static_cast<std::ptrdiff_t>(i) - anchor) % every == 0; };
+  std::vector<QRectF> boxes;
+  for (std::size_t i = 0; i < marks.size(); ++i)
+    if (labelled(i)) {
+      const QSizeF size = textextent(canvas, marks[i].text);
+      boxes.emplace_back(tickpixel(marks[i]) - size.width() / 2, H - Bm + 5, size.width(), size.height());
+    }
+  const double drop = cornerdrop(grc, canvas, boxes);
   for (std::size_t i = 0; i < marks.size(); ++i) {
     const tickmark& m = marks[i];
-    const double p =
-        grc->reversex ? L + grc->scalex * (grc->xscaleend - m.v) : L + grc->scalex * (m.v - grc->xscalestart);
-    double lift = 0, gap = 0;  // with centred axes the ticks sit on the line of world y = 0
+    const double p = tickpixel(m);
+    double lift = 0, gap = drop;  // with centred axes the ticks sit on the line of world y = 0
     if (grc->centerAx) {
       if (m.zero) continue;
       lift = u;
@@ -296,16 +411,17 @@ void drawxticks(grcontextP grc, QPainter& canvas) {
     }
     const QSizeF size = textextent(canvas, m.text);
     drawblacklines(grc, canvas, {{p, H - lift - Bm, p, H - lift - Bm + 5}});
-    if ((static_cast<std::ptrdiff_t>(i) - anchor) % every != 0) continue;
+    if (!labelled(i)) continue;
     drawtextbox(canvas, p - size.width() / 2, H - lift - Bm + 5 + gap, size, m.text);
     // The SVG baseline is written where the canvas puts it: renderers differ on dominant-baseline.
     svgtext(grc, p, H - lift - Bm + 5 + gap + textascent(canvas), tickattributes(grc, {}, "middle"), m.text);
-    if (grc->pdf) pdftextrun(grc, m.text, p - size.width() / 2, lift + Bm - 16, opaqueblack, grc->fontsize);
+    if (grc->pdf)
+      pdftextrun(grc, m.text, p - size.width() / 2, lift + Bm - 16 - drop, opaqueblack, grc->fontsize);
   }
 
-  const QString title = grc->flipaxes ? grc->ylabeltext : grc->xlabeltext;
+  const QString title = xaxistitle(grc);
   const QSizeF size = textextent(canvas, title);
-  const double top = H - Bm + xtitleoffset(size.height());
+  const double top = H - Bm + xtitleoffset(size.height(), drop);
   drawtextbox(canvas, W / 2 - size.width() / 2, top, size, title);
   svgtext(grc, W / 2, top + 10, tickattributes(grc, {}, "middle"), title);
   if (grc->pdf) pdftextrun(grc, title, W / 2 - size.width() / 2, H - top - 10, opaqueblack, grc->fontsize);
@@ -333,7 +449,7 @@ void drawyticks(grcontextP grc, QPainter& canvas) {
   }
 
   // The title reads upwards along the left edge.
-  const QString title = grc->flipaxes ? grc->xlabeltext : grc->ylabeltext;
+  const QString title = yaxistitle(grc);
   drawrotatedtext(grc, canvas, 10, (H + textextent(canvas, title).width()) / 2, -90, title);
 }
 
@@ -374,13 +490,14 @@ void fitmargins(grcontextP grc) {
       for (const tickmark& m : ytickmarks(grc))
         tw = std::max(tw, metrics.horizontalAdvance(m.text));
       // The labels end 7 px left of the frame; the title reads upwards from x = 10.
-      const QString title = grc->flipaxes ? grc->xlabeltext : grc->ylabeltext;
+      const QString title = yaxistitle(grc);
       left = std::max(left, 7 + tw + (title.isEmpty() ? gap : 10 + th + gap));
     }
     if (!grc->centerAx && drawsxticks(grc)) {
       const std::vector<tickmark> marks = xtickmarks(grc);
-      const QString title = grc->flipaxes ? grc->ylabeltext : grc->xlabeltext;
-      bottom = std::max(bottom, title.isEmpty() ? 5 + th + gap : xtitleoffset(th) + th + gap);
+      const QString title = xaxistitle(grc);
+      const double drop = maxcornerdrop(th);
+      bottom = std::max(bottom, title.isEmpty() ? 5 + drop + th + gap : xtitleoffset(th, drop) + th + gap);
       // The end labels are centred on their ticks, half of them beyond the frame.
       if (!marks.empty()) {
         const double first = metrics.horizontalAdvance(marks.front().text) / 2 + gap;
@@ -549,12 +666,7 @@ void niceticks(double min, double max, int count, double& first, double& step, d
     }
     if (ordinary) {
       exponent = false;
-      decimals = 0;
-      while (decimals < 12) {
-        const double scaled = step * std::pow(10.0, decimals);
-        if (std::fabs(scaled - std::round(scaled)) <= 1e-6 * scaled) break;
-        ++decimals;
-      }
+      decimals = stepdecimals(step);
     }
   }
   largerange = !exponent && last - first >= 1000;

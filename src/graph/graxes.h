@@ -30,7 +30,8 @@ QString ticklabel(double v, int decimals, bool exponent, bool largerange);
 void fitmargins(grcontextP grc);
 
 // The ternary corner labels, or the axis lines, the text labels of categorical axes, the numeric
-// ticks with their labels and the axis titles.
+// ticks with their labels and the axis titles. Numeric labels of an axis with a tick beyond 1e-4 ..
+// 1e6 in magnitude share one power of ten, written after the axis title ("Distance (x1E+06)").
 void drawaxes(grcontextP grc, QPainter& canvas);
 // Dashed grey lines at whole units of a power of ten across the plot area; nothing with polargrid.
 void drawgrid(grcontextP grc, QPainter& canvas);

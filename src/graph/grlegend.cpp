@@ -42,8 +42,27 @@ void drawkeytext(grcontextP grc, QPainter& canvas, const QString& text, double x
 void drawlegend(grcontextP grc, QPainter& canvas) {
   const double W = grc->bitmap.width(), H = grc->bitmap.height();
   const int n = grc->legendstringlist ? static_cast<int>(grc->legendstringlist->size()) : 0;
-  const double cw = n > 4 ? (W - 180) / (n / 4) : 0;  // column width
-  for (int i = 1; i <= n; ++i) {
+  double cw = n > 4 ? (W - 180) / (n / 4) : 0;  // column width
+  // Columns too narrow for their entries would print them over one another: the columns are then
+  // as wide as the widest entry, as many as the top margin holds, and the last place says how many
+  // entries are left out.
+  int shown = n;
+  QString more;
+  if (n > 4) {
+    double widest = 0;
+    for (const QString& text : *grc->legendstringlist)
+      widest = std::max(widest, textextent(canvas, text).width());
+    const double needed = 15 + widest + 8;
+    if (cw < needed) {
+      const int columns = std::max(1, static_cast<int>(std::floor((W - 120) / needed)));
+      cw = needed;
+      if (n > 4 * columns) {
+        shown = 4 * columns - 1;
+        more = QStringLiteral("%1 more not shown").arg(n - shown);
+      }
+    }
+  }
+  for (int i = 1; i <= shown; ++i) {
     const double x = 60 + ((i - 1) / 4) * cw, y = 10 + 12 * ((i - 1) % 4);
     const Talphacolor color = i < grc->legendcolors.length() ? grc->legendcolors[i] : opaqueblack;
     canvas.setPen(QPen(QColor::fromRgba(color), 5, Qt::SolidLine, Qt::FlatCap));
@@ -70,6 +89,9 @@ void drawlegend(grcontextP grc, QPainter& canvas) {
                             grc->font + "\">" + xmlescape(text) + "</text>");
     if (grc->pdf) pdftextrun(grc, text, x + 15, H - y - 10, opaqueblack, grc->fontsize);
   }
+  if (!more.isEmpty())
+    drawkeytext(grc, canvas, more, std::min(60 + (shown / 4) * cw, W - 3 - textextent(canvas, more).width()),
+                10 + 12 * (shown % 4) + 6);
   canvas.setPen(QPen(Qt::black, 1));
 }
 

@@ -11,7 +11,9 @@
 namespace lumo {
 
 // legendstringlist's entries, four to a column filled column by column, each after a short thick
-// line in its colour from legendcolors (index 1 to n; an entry without a colour is black).
+// line in its colour from legendcolors (index 1 to n; an entry without a colour is black). When the
+// columns would be too narrow for their entries, they are as wide as the widest one, and when the top
+// margin cannot hold them all, the last place says how many are not shown.
 void drawlegend(grcontextP grc, QPainter& canvas);
 // A bar a third of the plot area's height, centred on it, in the colours of the context's gradient
 // from colorscalemin at the bottom to colorscalemax at the top, with four value labels.

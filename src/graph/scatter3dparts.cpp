@@ -2,6 +2,9 @@
 
 #include "graph/graxes.h"
 
+#include <QFont>
+#include <QFontMetricsF>
+
 namespace lumo {
 
 void pointmaterial(Tmaterial3d& m, Talphacolor c) {
@@ -92,11 +95,14 @@ Tobject3d& edge(Tscene3d& s, const Tscatterbox3d& box, Tvec3 at, double length, 
 void addbox3d(Tscene3d& s, const Tscatterbox3d& b, int material) {
   const double R = b.R;
   const double left = (b.minx2 - b.cx) / R, right = (b.maxx2 - b.cx) / R, front = (b.miny2 - b.cy) / R,
-               back = (b.maxy2 - b.cy) / R, floor = b.floor();
-  for (double z : {front, back})
-    edge(s, b, {0, floor, z}, (b.maxx2 - b.minx2) / R, {0, 0, 90}, material);
-  for (double x : {left, right})
-    edge(s, b, {x, floor, 0}, (b.maxy2 - b.miny2) / R, {90, 0, 0}, material);
+               back = (b.maxy2 - b.cy) / R, floor = b.floor(), ceiling = (b.cz - b.maxz2) / R;
+  // The floor's rectangle and the lid's: a box closed on every side reads as a box from any angle.
+  for (double y : {floor, ceiling}) {
+    for (double z : {front, back})
+      edge(s, b, {0, y, z}, (b.maxx2 - b.minx2) / R, {0, 0, 90}, material);
+    for (double x : {left, right})
+      edge(s, b, {x, y, 0}, (b.maxy2 - b.miny2) / R, {90, 0, 0}, material);
+  }
   for (double x : {left, right})
     for (double z : {front, back})
       edge(s, b, {x, 0, z}, (b.maxz2 - b.minz2) / R, {}, material);
@@ -145,23 +151,49 @@ void addaxes3d(Tscene3d& s, const Tscatterbox3d& b, const QString (&titles)[3],
     addtext3d(s, b, t, at, align, rotation, textmaterial);
   };
   auto tick = [&](Tvec3 at, Tvec3 rotation) { edge(s, b, at, d, rotation, tickmaterial); };
-  double step, first, last;
-  for (double v : ticks3d(b.minx2, b.maxx2, count(b.maxx2 - b.minx2), step, first, last))
-    if (b.minx2 < v && v < b.maxx2) {
-      text(label(v, first, last), {(v - b.cx) / R, floor, front - 13 * d}, Ttextalign::left, {0, 90, 90});
-      tick({(v - b.cx) / R, floor, front - 0.5 * d}, {90, 0, 0});
+  // Texts face the viewer upright, 8 k high (k the text scale): the x labels stand side by side
+  // along their axis, the others one above another. Where their ticks stand closer than a label
+  // needs, only every 2nd, 5th, 10th ... is labelled, as on a flat graph; every tick keeps its mark.
+  const double textheight = 0.8 * 10 * 0.23 * d;
+  QFont font(QStringLiteral("Arial"));
+  font.setPixelSize(80);
+  const QFontMetricsF metrics(font);
+  auto spaced = [&](const std::vector<double>& ticks, double step, double first, double last,
+                    bool sidebyside) {
+    double need = textheight + 0.5 * d;
+    if (sidebyside)
+      for (double v : ticks)
+        need = std::max(need, metrics.horizontalAdvance(label(v, first, last)) / 80 * textheight + d);
+    for (int every : {1, 2, 5, 10, 20, 50, 100})
+      if (every * step / R >= need) return every;
+    return 100;
+  };
+  // One axis: its ticks over lo..hi (from one step above lo when abovefloor), each put in place by
+  // at(v, labelled).
+  auto axis = [&](double lo, double hi, bool abovefloor, bool sidebyside, const auto& at) {
+    double step, first, last;
+    const std::vector<double> ticks = ticks3d(lo, hi, count(hi - lo), step, first, last);
+    const int every = spaced(ticks, step, first, last, sidebyside);
+    for (std::size_t i = 0; i < ticks.size(); ++i) {
+      const double v = ticks[i];
+      if ((abovefloor ? lo + step <= v : lo < v) && v < hi) at(v, label(v, first, last), i % every == 0);
     }
-  for (double v : ticks3d(b.miny2, b.maxy2, count(b.maxy2 - b.miny2), step, first, last))
-    if (b.miny2 < v && v < b.maxy2) {
-      text(label(v, first, last), {right + 13 * d, floor, (v - b.cy) / R}, Ttextalign::left, {-90, 0, 0});
-      tick({right + 0.5 * d, floor, (v - b.cy) / R}, {0, 0, 90});
-    }
-  for (double v : ticks3d(b.minz2, b.maxz2, count(b.maxz2 - b.minz2), step, first, last))
-    if (b.minz2 + step <= v && v < b.maxz2) {
-      text(label(v, first, last), {right + 13 * d, (b.cz - v) / R, back}, Ttextalign::left, {});
-      tick({right + 0.5 * d, (b.cz - v) / R, back}, {0, 0, 90});
-    }
-  text(titles[0], {0, floor, front - 10 * d}, Ttextalign::centre, {-90, 0, 0});
+  };
+  axis(b.minx2, b.maxx2, false, true, [&](double v, const QString& t, bool labelled) {
+    // Centred under its tick, below the floor and in front of the tick's end, clear of both.
+    if (labelled) text(t, {(v - b.cx) / R, floor + 2.5 * d, front - 2.5 * d}, Ttextalign::centre, {});
+    tick({(v - b.cx) / R, floor, front - 0.5 * d}, {90, 0, 0});
+  });
+  axis(b.miny2, b.maxy2, false, false, [&](double v, const QString& t, bool labelled) {
+    if (labelled) text(t, {right + 13 * d, floor, (v - b.cy) / R}, Ttextalign::left, {-90, 0, 0});
+    tick({right + 0.5 * d, floor, (v - b.cy) / R}, {0, 0, 90});
+  });
+  axis(b.minz2, b.maxz2, true, false, [&](double v, const QString& t, bool labelled) {
+    if (labelled) text(t, {right + 13 * d, (b.cz - v) / R, back}, Ttextalign::left, {});
+    tick({right + 0.5 * d, (b.cz - v) / R, back}, {0, 0, 90});
+  });
+  // Below the x labels from every elevation the view offers.
+  text(titles[0], {0, floor + 6 * d, front - 6 * d}, Ttextalign::centre, {-90, 0, 0});
   text(titles[1], {right + 9 * d, floor, 0}, Ttextalign::centre, {0, 90, 90});
   text(titles[2], {right + 9 * d, 0, back}, Ttextalign::centre, {0, 0, 90});
 }

@@ -37,7 +37,7 @@ void sizemarker(Tobject3d& o, double b, bool oval);
 // The stick of a point of height z at scene x, z: from the floor up to the point, hidden.
 Tobject3d& addstick3d(Tscene3d& s, const Tscatterbox3d& box, const Tvec3& p, double z, int tag, int material);
 
-// The box: two edges along X and two along the depth on the floor, and four uprights at its corners,
+// The box: its twelve edges (the floor's rectangle, the lid's and four uprights at the corners),
 // 0.2 def_size thick, tag 0.
 void addbox3d(Tscene3d& s, const Tscatterbox3d& box, int material);
 

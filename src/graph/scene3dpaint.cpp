@@ -122,7 +122,11 @@ private:
     const Tmaterial3d* m = materialof(s_, o);
     const QColor c = surfacecolour(m, u, v);
     if (m && m->kind != Tmaterialkind::lit) return c;
-    return lit(c, normal, light_, m ? m->ambient : 0xFF202020);
+    // A lit material blends nothing on the screen: its colours' alpha plays no part there (the
+    // box's edges, of colour 0, show black), so none here either.
+    QColor shown = lit(c, normal, light_, m ? m->ambient : 0xFF202020);
+    shown.setAlpha(255);
+    return shown;
   }
   void face(const std::vector<Tvec3>& corners, QColor colour) {
     Titem it;

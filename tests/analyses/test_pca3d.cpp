@@ -101,11 +101,12 @@ TEST(pca3d, irisscene) {
   EXPECT_EQ(names[0]->text, "Sepal.Length");
   for (const Tobject3d* o : s.tagged(1000000))
     EXPECT_FALSE(o->visible);
-  // The box's eight edges are the tag-0 cylinders of length one of the widened ranges.
+  // The box's twelve edges (floor, lid and uprights) are the tag-0 cylinders of length one of the
+  // widened ranges.
   int edges = 0;
   for (const Tobject3d* o : kind(s, 0, Tshape3d::cylinder))
     if (o->height > v->def_size * 1.5) ++edges;
-  EXPECT_EQ(edges, 8);
+  EXPECT_EQ(edges, 12);
   QStringList titles;
   for (const Tobject3d* o : kind(s, 0, Tshape3d::text))
     if (o->text.startsWith("PC")) titles << o->text;
@@ -179,7 +180,7 @@ TEST(pca3d, thirdaxislabels) {
   for (const Tobject3d* o : kind(view.Viewport3D1->scene, 0, Tshape3d::text)) {
     if (std::fabs(o->position.z - back) < 1e-12 && std::fabs(o->position.x - (right + 13 * 0.04)) < 1e-12)
       vertical << o->text;
-    if (std::fabs(o->position.z - (front - 13 * 0.04)) < 1e-12) along << o->text;
+    if (std::fabs(o->position.z - (front - 2.5 * 0.04)) < 1e-12) along << o->text;
   }
   EXPECT_EQ(along, (QStringList{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
   EXPECT_EQ(vertical, (QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));

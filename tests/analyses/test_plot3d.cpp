@@ -281,9 +281,11 @@ TEST(plot3d, ticks) {
   // The box runs from -0.5 to 10.5 on every axis; ticks on the floor along x and y, up the back for z.
   std::vector<QString> x, z;
   for (const Tobject3d* o : s.tagged(0)) {
-    if (o->kind != Tshape3d::text || o->align != Ttextalign::left) continue;
-    if (o->rotation.y == 90) x.push_back(o->text);
-    if (o->rotation.x == 0 && o->rotation.y == 0 && o->rotation.z == 0) z.push_back(o->text);
+    if (o->kind != Tshape3d::text) continue;
+    const bool upright = o->rotation.x == 0 && o->rotation.y == 0 && o->rotation.z == 0;
+    // The x labels centred under their ticks, the z labels beside theirs.
+    if (upright && o->align == Ttextalign::centre) x.push_back(o->text);
+    if (upright && o->align == Ttextalign::left) z.push_back(o->text);
   }
   ASSERT_FALSE(x.empty());
   ASSERT_FALSE(z.empty());

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QAction>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -30,6 +30,18 @@ struct gridbench : testing::Test {
   Tmaingrid* view = form.MainGrid;
 
   QString shown(int c, int r) { return grid.data(grid.index(r - 1, c - 1), Qt::DisplayRole).toString(); }
+  // A click on the header of grid column c with the keys held.
+  void clickheader(int c, Qt::KeyboardModifiers modifiers) {
+    QHeaderView* header = view->horizontalHeader();
+    const QPoint at(header->sectionViewportPosition(c - 1) + header->sectionSize(c - 1) / 2,
+                    header->height() / 2);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent event(type, at, header->viewport()->mapToGlobal(at), Qt::LeftButton,
+                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, modifiers);
+      QApplication::sendEvent(header->viewport(), &event);
+    }
+    bench.processevents();
+  }
   std::vector<QString> column(int c) {
     std::vector<QString> out;
     for (int r = 0; r < 6; ++r)
@@ -238,16 +250,6 @@ TEST_F(gridbench, dropdowneditorsopenonthefirstclick) {
 TEST_F(gridbench, ctrlclickmarksseparatecolumns) {
   form.show();
   bench.processevents();
-  QHeaderView* header = view->horizontalHeader();
-  auto clickheader = [&](int c, Qt::KeyboardModifiers modifiers) {
-    const QPoint at(header->sectionViewportPosition(c - 1) + header->sectionSize(c - 1) / 2, header->height() / 2);
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-      QMouseEvent event(type, at, header->viewport()->mapToGlobal(at), Qt::LeftButton,
-                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, modifiers);
-      QApplication::sendEvent(header->viewport(), &event);
-    }
-    bench.processevents();
-  };
   const int B = firstdatacol + 1, D = firstdatacol + 3, F = firstdatacol + 5;
   clickheader(B, Qt::NoModifier);
   EXPECT_EQ(view->selection().mode(), Tselectmode::columns);
@@ -258,6 +260,32 @@ TEST_F(gridbench, ctrlclickmarksseparatecolumns) {
   clickheader(F, Qt::ShiftModifier);
   // From the last column clicked, keeping the others marked.
   EXPECT_EQ(view->selection().marked(), (std::set<int>{B, D, D + 1, F}));
+}
+
+// Columns marked apart by Ctrl+click reach a command as the columns marked, as "cols:B,D" does:
+// the summary of B and D, not of B to D.
+TEST_F(gridbench, ctrlclickedcolumnsreachthecommand) {
+  const char* sheet = "a\tb\tc\td\n1\t2\t100\t5\n2\t4\t200\t7\n3\t6\t300\t9";
+  bench.fill(sheet, firstdatacol, namerow);
+  form.show();
+  bench.processevents();
+  clickheader(firstdatacol + 1, Qt::NoModifier);
+  clickheader(firstdatacol + 3, Qt::ControlModifier);
+  ASSERT_EQ(bench.command("Univariate/Summary statistics").status, workbench::outcome::ran);
+  ASSERT_TRUE(bench.waitidle());
+  const QString clicked = resultstext(bench.commandwindow());
+
+  workbench typed;
+  typed.fill(sheet, firstdatacol, namerow);
+  ASSERT_TRUE(typed.select("cols:B,D"));
+  ASSERT_EQ(typed.command("Univariate/Summary statistics").status, workbench::outcome::ran);
+  ASSERT_TRUE(typed.waitidle());
+  EXPECT_EQ(clicked, resultstext(typed.commandwindow()));
+  // The means of b (2, 4, 6) and d (5, 7, 9), and nothing of c.
+  EXPECT_TRUE(clicked.contains("\tb\td")) << clicked.toStdString();
+  EXPECT_TRUE(clicked.contains("Mean\t4\t7")) << clicked.toStdString();
+  EXPECT_FALSE(clicked.contains("200")) << clicked.toStdString();
+  EXPECT_TRUE(bench.messages().texts().empty());
 }
 
 // Typing a value and Enter moves down, so that "1 Enter 2 Enter 3 Enter" fills three rows.
@@ -292,7 +320,7 @@ TEST_F(gridbench, redohasitsshortcuts) {
   auto* redo = form.menuBar()->findChild<QAction*>(QStringLiteral("MenuItemRedo"));
   ASSERT_TRUE(redo);
   EXPECT_EQ(redo->shortcuts(), (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Y")),
-                                                     QKeySequence(QStringLiteral("Ctrl+Shift+Z"))}));
+                                                    QKeySequence(QStringLiteral("Ctrl+Shift+Z"))}));
 }
 
 }  // namespace test_gridevents

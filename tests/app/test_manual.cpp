@@ -8,6 +8,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QRectF>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -222,6 +225,34 @@ QString nativefile(const exampletable& ex) {
   return out;
 }
 
+// Types the example into the sheet, selects its cells, queues its answers and runs its command to
+// the end of its work; false, with a failure added, when the selection or the command cannot be made.
+bool runexample(test::workbench& bench, const exampletable& ex) {
+  bench.fill(ex.cells, ex.rownames ? namecol : firstdatacol, namerow);
+  for (int j = 0; j < ex.types.size(); ++j)
+    if (!ex.types[j].isEmpty()) bench.setcells(firstdatacol + j, typerow, {ex.types[j]});
+  QString error;
+  if (!bench.select(ex.select, &error)) {
+    ADD_FAILURE() << error.toStdString();
+    return false;
+  }
+  for (const QString& a : ex.answers) {
+    if (a == "cancel")
+      bench.messages().queue(test::cancel{});
+    else if (a == "yes" || a == "no")
+      bench.messages().queue(a == "yes");
+    else
+      bench.messages().queue(a);
+  }
+  const auto result = bench.command(ex.menu);
+  if (result.status != test::workbench::outcome::ran) {
+    ADD_FAILURE() << result.error.toStdString();
+    return false;
+  }
+  EXPECT_TRUE(bench.waitidle());
+  return true;
+}
+
 TEST(manual, everyexampletablerunsthroughitswindow) {
   int run = 0;
   for (const QString& page : manualpages()) {
@@ -230,28 +261,7 @@ TEST(manual, everyexampletablerunsthroughitswindow) {
     SCOPED_TRACE(page.toStdString() + ": " + ex.menu.toStdString());
     EXPECT_FALSE(ex.cells.contains(QChar(0x2212))) << "a minus sign the sheet reads as text";
     test::workbench bench;
-    bench.fill(ex.cells, ex.rownames ? namecol : firstdatacol, namerow);
-    for (int j = 0; j < ex.types.size(); ++j)
-      if (!ex.types[j].isEmpty()) bench.setcells(firstdatacol + j, typerow, {ex.types[j]});
-    QString error;
-    if (!bench.select(ex.select, &error)) {
-      ADD_FAILURE() << error.toStdString();
-      continue;
-    }
-    for (const QString& a : ex.answers) {
-      if (a == "cancel")
-        bench.messages().queue(test::cancel{});
-      else if (a == "yes" || a == "no")
-        bench.messages().queue(a == "yes");
-      else
-        bench.messages().queue(a);
-    }
-    const auto result = bench.command(ex.menu);
-    if (result.status != test::workbench::outcome::ran) {
-      ADD_FAILURE() << result.error.toStdString();
-      continue;
-    }
-    EXPECT_TRUE(bench.waitidle());
+    if (!runexample(bench, ex)) continue;
     QStringList shown;
     for (const auto& m : bench.messages().messages)
       shown << m.text;
@@ -264,6 +274,60 @@ TEST(manual, everyexampletablerunsthroughitswindow) {
     ++run;
   }
   EXPECT_GT(run, 100);
+}
+
+// The tick labels and axis titles of an SVG graph (texts in the axes' attribute order) as boxes
+// measured in their own font, with their texts.
+struct svgtick {
+  QString text;
+  QRectF box;
+};
+
+std::vector<svgtick> svgticklabels(const QString& svg) {
+  static const QRegularExpression text(QStringLiteral(
+      "<text x=\"([^\"]*)\" y=\"([^\"]*)\" font-size=\"([^\"]*)\" text-anchor=\"(middle|end)\" "
+      "fill=\"black\" font-family=\"([^\"]*)\">([^<]*)</text>"));
+  std::vector<svgtick> out;
+  for (const QRegularExpressionMatch& m : text.globalMatch(svg)) {
+    QFont font(m.captured(5));
+    font.setPixelSize(std::max(1, qRound(m.captured(3).toDouble())));
+    const QFontMetricsF metrics(font);
+    const QString shown = QTextDocumentFragment::fromHtml(m.captured(6)).toPlainText();
+    if (shown.trimmed().isEmpty()) continue;
+    const double w = metrics.horizontalAdvance(shown), x = m.captured(1).toDouble(),
+                 y = m.captured(2).toDouble();
+    const double left = m.captured(4) == "middle" ? x - w / 2 : x - w;
+    out.push_back({shown, QRectF(left, y - metrics.ascent(), w, metrics.ascent() + metrics.descent())});
+  }
+  return out;
+}
+
+// Every graph of every example's window, exported as SVG: no two of its tick labels (or a tick
+// label and an axis title) overlap, their boxes taken from the font's metrics.
+TEST(manual, notwoticklabelsofanexamplegraphoverlap) {
+  int graphs = 0;
+  for (const QString& page : manualpages()) {
+    exampletable ex;
+    if (!readexample(readtext(manual + page), ex)) continue;
+    SCOPED_TRACE(page.toStdString() + ": " + ex.menu.toStdString());
+    test::workbench bench;
+    if (!runexample(bench, ex) || !bench.commandwindow()) continue;
+    QTemporaryDir out;
+    // A graph on a tab never shown has nothing drawn to export; the others are checked.
+    test::writegraphs(bench.commandwindow(), out.path());
+    for (const QString& name : QDir(out.path()).entryList({"*.svg"}, QDir::Files)) {
+      const std::vector<svgtick> ticks = svgticklabels(readtext(out.filePath(name)));
+      for (std::size_t i = 0; i < ticks.size(); ++i)
+        for (std::size_t j = i + 1; j < ticks.size(); ++j)
+          EXPECT_FALSE(ticks[i].box.intersects(ticks[j].box))
+              << name.toStdString() << ": \"" << ticks[i].text.toStdString() << "\" and \""
+              << ticks[j].text.toStdString() << "\" " << ticks[i].box.x() << "," << ticks[i].box.y() << ","
+              << ticks[i].box.width() << " " << ticks[j].box.x() << "," << ticks[j].box.y() << ","
+              << ticks[j].box.width();
+      ++graphs;
+    }
+  }
+  EXPECT_GT(graphs, 100);
 }
 
 // A page's picture is its example's main graph as the program exports it: scripts/manualpictures.py

@@ -70,6 +70,32 @@ TEST(reportview, tabstopsalignvaluesoflines) {
   EXPECT_EQ(view.text(), report);
 }
 
+// A label wider than its stop moves the stop of every line that has it, so that the values keep one
+// column; a line of columns stays one line in a window too narrow for it.
+TEST(reportview, widelabelkeepsthevaluecolumn) {
+  Treportview view;
+  view.resize(400, 300);
+  view.settext(
+      "Within-group sum of squares:<ind x=60>12.5<ind x=300>a<br>Total:<ind x=60>3<br>"
+      "Other<ind x=100>7");
+  std::vector<QTextBlock> b = blocks(view);
+  ASSERT_EQ(b.size(), 3u);
+  const double label = xfromlineleft(b[0], 28);  // where the label ends
+  const double value = xfromlineleft(b[0], 29), total = xfromlineleft(b[1], 7);
+  EXPECT_GT(label, 60);
+  EXPECT_GT(value, label);
+  EXPECT_NEAR(value, total, 0.5);                  // one column of values
+  EXPECT_NEAR(xfromlineleft(b[0], 34), 300, 0.5);  // a stop the label does not reach stays
+  EXPECT_NEAR(xfromlineleft(b[2], 6), 100, 0.5);   // as does another line's own stop
+
+  view.resize(120, 300);
+  view.settext("Critical t value:<ind x=150>2.0930");
+  b = blocks(view);
+  ASSERT_EQ(b.size(), 1u);
+  EXPECT_EQ(b[0].layout()->lineCount(), 1);
+  EXPECT_NEAR(xfromlineleft(b[0], 18), 150, 0.5);
+}
+
 TEST(reportview, fontsalignmentrulesandentities) {
   Treportview view;
   view.settext("<font color=\"claRed\">x</font>y<font color=claBrown size=18><i>z</i></font>");

@@ -93,6 +93,26 @@ TEST(resultgrid, fixedrowandcolumnareheadersofview) {
   EXPECT_EQ(m->data(m->index(0, 0), Qt::BackgroundRole).value<QBrush>(), g.palette().button());
 }
 
+// Numbers right-aligned so that their digits line up down a column; words, empty cells and the
+// headers keep the view's own alignment.
+TEST(resultgrid, numbersstandright) {
+  Tresultgrid g;
+  g.setfixedrows(1);
+  g.setfixedcols(1);
+  fill(g, {{"", "Mean", "p"}, {"x", "-1.5", "1.35E+05"}, {"y", "NA", " 12 "}, {"z", "", "(2, 3)"}});
+  QAbstractItemModel* m = g.model();
+  auto alignment = [&](int row, int col) {
+    return m->data(m->index(row, col), Qt::TextAlignmentRole).value<Qt::Alignment>();
+  };
+  const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+  EXPECT_EQ(alignment(0, 0), right);
+  EXPECT_EQ(alignment(0, 1), right);
+  EXPECT_EQ(alignment(1, 1), right);
+  for (auto [row, col] : {std::pair{1, 0}, {2, 0}, {2, 1}})
+    EXPECT_NE(alignment(row, col), right) << row << " " << col;
+  EXPECT_FALSE(m->headerData(0, Qt::Horizontal, Qt::TextAlignmentRole).isValid());
+}
+
 TEST(resultgrid, backgroundsresizeandrange) {
   Tresultgrid g;
   fill(g, {{"a", "b"}, {"c", "d"}});

@@ -3,8 +3,8 @@
 #include <QFontMetricsF>
 #include <QProcess>
 #include <QRectF>
-#include <QStandardPaths>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <cmath>
 
 #include "graph/graxes.h"
@@ -36,8 +36,8 @@ QFontMetricsF graphmetrics() {
   return QFontMetricsF(font);
 }
 
-// The x tick labels are centred like the axis title, which stands 35 px above the bottom edge; the y tick labels end
-// left of it, in the tick attributes' order (the text labels carry the anchor last).
+// The x tick labels are centred like the axis title, which stands 35 px above the bottom edge; the y tick
+// labels end left of it, in the tick attributes' order (the text labels carry the anchor last).
 QStringList xticklabels(const QByteArray& svg) {
   static const QRegularExpression y(QStringLiteral("<text x=\"[^\"]*\" y=\"([^\"]*)\""));
   static const QRegularExpression text(QStringLiteral(">([^<]*)</text>$"));
@@ -154,7 +154,8 @@ TEST(drawaxes, ticks) {
     const QFontMetricsF metrics = graphmetrics();
     const QStringList labels = xticklabels(svg);
     for (int i = 1; i < labels.size(); ++i) {
-      const double gap = 56 - (metrics.horizontalAdvance(labels[i - 1]) + metrics.horizontalAdvance(labels[i])) / 2;
+      const double gap =
+          56 - (metrics.horizontalAdvance(labels[i - 1]) + metrics.horizontalAdvance(labels[i])) / 2;
       EXPECT_GT(gap, 0) << labels[i].toStdString();
     }
   }
@@ -179,13 +180,16 @@ TEST(drawaxes, ticks) {
   EXPECT_TRUE(pdf2.contains(" 54 Td " + lumo::test::pdfglyphs("100") + " ET \r\n"));   // x labels' baseline
   EXPECT_TRUE(pdf2.contains(" 146 Td " + lumo::test::pdfglyphs("0.5") + " ET \r\n"));  // y label at q + 66
 
-  // A y axis of tiny values keeps them: only the walk's residue at a crossing of 0 reads as 0.
+  // A y axis of tiny values keeps them: only the walk's residue at a crossing of 0 reads as 0. They
+  // share the power 1E-12, shown after the axis title.
   g.viewport(0, 1, 0, 1e-12);
-  const QStringList tiny = yticklabels(g.exportsvg());
+  const QByteArray tinysvg = g.exportsvg();
+  const QStringList tiny = yticklabels(tinysvg);
   ASSERT_EQ(tiny.size(), 11);
-  EXPECT_EQ(tiny[0], "0E+00");
-  EXPECT_EQ(tiny[1], "1E-13");
-  EXPECT_EQ(tiny[10], "1E-12");
+  EXPECT_EQ(tiny[0], "0.0");
+  EXPECT_EQ(tiny[1], "0.1");
+  EXPECT_EQ(tiny[10], "1.0");
+  EXPECT_TRUE(tinysvg.contains(">&#215;1E-12</text>"));
 
   // Log x: the labels are 10 to the tick value, with the ticks' decimals.
   g.grc->logx = true;
@@ -194,6 +198,49 @@ TEST(drawaxes, ticks) {
             QStringList({"1.0", "3.2", "10.0", "31.6", "100.0", "316.2", "1000.0"}));
   g.viewport(-2, 0, 0, 1);
   EXPECT_EQ(xticklabels(g.exportsvg()).front(), "0.0");
+}
+
+// Ticks beyond 1e-4 .. 1e6 share one power of ten, written once after the axis title (or as the
+// title when there is none); the labels are the mantissas, with the decimals the step needs there.
+// Worked by hand from the tick rules (11 ticks asked for): 0 .. 8e6 in steps of 1e6, the largest
+// tick 8e6 gives 1E+06; -2e7 .. 2e7 in steps of 5e6; 0 .. 5e-5 in steps of 5e-6.
+TEST(drawaxes, sharedexponent) {
+  struct {
+    double x0, x1;
+    const char* title;
+    QStringList labels;
+    const char* shown;  // the title as drawn
+  } cases[] = {
+      {0, 8e6, "", {"0", "1", "2", "3", "4", "5", "6", "7", "8"}, "&#215;1E+06"},
+      {0, 8e6, "Distance", {"0", "1", "2", "3", "4", "5", "6", "7", "8"}, "Distance (&#215;1E+06)"},
+      {-2e7, 2e7, "", {"-2.0", "-1.5", "-1.0", "-0.5", "0.0", "0.5", "1.0", "1.5", "2.0"}, "&#215;1E+07"},
+      {0,
+       5e-5,
+       "Rate",
+       {"0.0", "0.5", "1.0", "1.5", "2.0", "2.5", "3.0", "3.5", "4.0", "4.5", "5.0"},
+       "Rate (&#215;1E-05)"},
+      // Within 1e-4 .. 1e6 the labels stay plain, the title as it is.
+      {0, 1e6, "Distance", {"0", "200000", "400000", "600000", "800000", "1000000"}, "Distance"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.shown);
+    rendergraph g(400, 300);
+    g.grc->xlabeltext = QString::fromLatin1(k.title);
+    g.viewport(k.x0, k.x1, 0, 1);
+    const QByteArray svg = g.exportsvg();
+    QStringList labels = xticklabels(svg);
+    // The title's own line is no tick label.
+    labels.removeAll(QString::fromLatin1(k.shown));
+    EXPECT_EQ(labels.filter(QRegularExpression(QStringLiteral("^[-0-9.]+$"))), k.labels);
+    EXPECT_TRUE(svg.contains(QByteArray(">") + k.shown + "</text>"));
+  }
+  // Each axis has its own power.
+  rendergraph g(400, 300);
+  g.grc->ylabeltext = QStringLiteral("Count");
+  g.viewport(0, 1, 0, 3e8);
+  const QByteArray svg = g.exportsvg();
+  EXPECT_TRUE(svg.contains(">Count (&#215;1E+08)</text>"));
+  EXPECT_EQ(yticklabels(svg).back(), "3.0");
 }
 
 // A renderer that ignores every baseline hint draws the SVG's tick labels where their written
@@ -245,7 +292,8 @@ TEST(drawaxes, svgticklinesmissthelabels) {
 // The exported SVG as a common renderer draws it: rsvg-convert turns it into a PNG of the graph's
 // size on an opaque white background, with the tick labels where the canvas puts them.
 TEST(drawaxes, svgrendersinrsvgconvert) {
-  if (QStandardPaths::findExecutable(QStringLiteral("rsvg-convert")).isEmpty()) GTEST_SKIP() << "no rsvg-convert";
+  if (QStandardPaths::findExecutable(QStringLiteral("rsvg-convert")).isEmpty())
+    GTEST_SKIP() << "no rsvg-convert";
   rendergraph g;
   g.grc->xlabeltext = QStringLiteral("Length");
   g.grc->ylabeltext = QStringLiteral("Width");
@@ -484,17 +532,19 @@ std::vector<svgtextbox> svgtextboxes(const QByteArray& svg) {
   static const QRegularExpression plain(
       QStringLiteral("^<text x=\"([^\"]*)\" y=\"([^\"]*)\"([^>]*)>([^<]*)</text>$"));
   static const QRegularExpression anchored(QStringLiteral("text-anchor=\"(\\w+)\""));
-  static const QRegularExpression turned(
-      QStringLiteral("^<text transform=\"translate\\(([^,]*),([^)]*)\\),rotate\\(-90\\)\"[^>]*>([^<]*)</text>$"));
+  static const QRegularExpression turned(QStringLiteral(
+      "^<text transform=\"translate\\(([^,]*),([^)]*)\\),rotate\\(-90\\)\"[^>]*>([^<]*)</text>$"));
   const QFontMetricsF m = graphmetrics();
   std::vector<svgtextbox> out;
   for (const QByteArray& line : crlflines(svg)) {
     const QString l = QString::fromLatin1(line);
     if (const auto t = turned.match(l); t.hasMatch()) {
-      const double x = t.captured(1).toDouble(), y = t.captured(2).toDouble(), w = m.horizontalAdvance(t.captured(3));
+      const double x = t.captured(1).toDouble(), y = t.captured(2).toDouble(),
+                   w = m.horizontalAdvance(t.captured(3));
       out.push_back({t.captured(3), QRectF(x - m.ascent(), y - w, m.ascent() + m.descent(), w), true});
     } else if (const auto p = plain.match(l); p.hasMatch()) {
-      const double x = p.captured(1).toDouble(), y = p.captured(2).toDouble(), w = m.horizontalAdvance(p.captured(4));
+      const double x = p.captured(1).toDouble(), y = p.captured(2).toDouble(),
+                   w = m.horizontalAdvance(p.captured(4));
       const QString anchor = anchored.match(p.captured(3)).captured(1);
       const double left = anchor == "end" ? x - w : anchor == "middle" ? x - w / 2 : x;
       out.push_back({p.captured(4), QRectF(left, y - m.ascent(), w, m.ascent() + m.descent()), false});
@@ -503,14 +553,14 @@ std::vector<svgtextbox> svgtextboxes(const QByteArray& svg) {
   return out;
 }
 
-// Tick labels of ten characters ("-1.001E+06") on both axes: the margins grow so that neither axis
+// Tick labels of seven characters ("-999990") on both axes: the margins grow so that neither axis
 // title's box meets a tick label's box and every text stays on the bitmap, while a graph of short
 // labels keeps the least margins of 60 and 70 px.
 TEST(drawaxes, marginsfitwidetickLabels) {
   rendergraph g(400, 300);
   g.grc->xlabeltext = QStringLiteral("Power");
   g.grc->ylabeltext = QStringLiteral("Variance");
-  g.viewport(-1.01e6, -1e6, -1.01e6, -1e6);
+  g.viewport(-999990, -999900, -999990, -999900);
   const QByteArray svg = g.exportsvg();
   const std::vector<svgtextbox> boxes = svgtextboxes(svg);
   QRectF xtitle, ytitle;
@@ -520,7 +570,7 @@ TEST(drawaxes, marginsfitwidetickLabels) {
       xtitle = b.box;
     else if (b.text == "Variance")
       ytitle = b.box;
-    else if (b.text.size() == 10)
+    else if (b.text.startsWith("-9999"))
       ticks.push_back(b.box);
   }
   ASSERT_TRUE(ytitle.width() > 0 && ytitle.height() > 0);
@@ -537,7 +587,8 @@ TEST(drawaxes, marginsfitwidetickLabels) {
   EXPECT_GT(g.grc->marginleft, 60);
   // The frame stands where the margins put it, the objects' clip with it.
   const QString frame = "<rect width=\"" + rendernumber(g.grc->width) + "\" height=\"" +
-                        rendernumber(g.grc->height) + "\" x=\"" + rendernumber(g.grc->marginleft) + "\" y=\"70\"";
+                        rendernumber(g.grc->height) + "\" x=\"" + rendernumber(g.grc->marginleft) +
+                        "\" y=\"70\"";
   EXPECT_TRUE(svg.contains(frame.toLatin1()));
   EXPECT_NEAR(g.grc->width, 400 - g.grc->marginleft - g.grc->marginright, 1e-9);
 

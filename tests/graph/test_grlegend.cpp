@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
+#include <QRegularExpression>
+
 #include "graph/grbuilders.h"
 #include "graph/grlegend.h"
 #include "graph/groverlays.h"
@@ -64,6 +67,53 @@ TEST(drawlegend, columnsandentries) {
   EXPECT_TRUE(pdf.contains("\r\n1 0 0 RG 5 w 60 284 m 70 284 l S \r\n"));
   EXPECT_TRUE(pdf.contains("0 0 0 rg BT /F1 11 Tf 75 280 Td " + lumo::test::pdfglyphs("<&") + " ET "));
   EXPECT_EQ(lumo::test::qpdfcheck(one.path("graph.pdf")), 0);
+}
+
+// A pie of 150 rows: the spec's columns would stand 220 / 37 px apart, every entry over the next.
+// The columns take the widest entry's width instead, and what does not fit is counted, not printed.
+TEST(drawlegend, toomanyentriessaysso) {
+  rendergraph g(400, 300);
+  QStringList rows;
+  for (int i = 1; i <= 150; ++i)
+    rows.append(QStringLiteral("Row %1").arg(i));
+  setlegend(g, rows, 0xFF0000FF);
+  const QByteArray svg = g.exportsvg();
+  const QList<QByteArray> texts = lineswith(svg, "text-anchor=\"start\"");
+  const QList<QByteArray> markers = lineswith(svg, "stroke-width=\"5\"");
+  ASSERT_FALSE(texts.isEmpty());
+  QFont font(QStringLiteral("Arial"));
+  font.setPixelSize(11);
+  const QFontMetricsF metrics(font);
+  const double needed = 15 + metrics.horizontalAdvance(QStringLiteral("Row 150")) + 8;
+  const int columns = static_cast<int>((400 - 120) / needed);
+  ASSERT_GE(columns, 1);
+  EXPECT_EQ(markers.size(), 4 * columns - 1);
+  EXPECT_TRUE(
+      texts.last().endsWith(QStringLiteral(">%1 more not shown</text>").arg(151 - 4 * columns).toLatin1()))
+      << texts.last().toStdString();
+  // No two texts share a box, and every one ends on the bitmap.
+  struct box {
+    double x, y, w;
+  };
+  std::vector<box> boxes;
+  static const QRegularExpression content(QStringLiteral(">([^<]*)</text>$"));
+  for (const QByteArray& t : texts)
+    boxes.push_back({attribute(t, "x").toDouble(), attribute(t, "y").toDouble(),
+                     metrics.horizontalAdvance(content.match(QString::fromLatin1(t)).captured(1))});
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    EXPECT_LE(boxes[i].x + boxes[i].w, 400) << i;
+    for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+      const bool apart = boxes[i].y != boxes[j].y || boxes[i].x + boxes[i].w <= boxes[j].x ||
+                         boxes[j].x + boxes[j].w <= boxes[i].x;
+      EXPECT_TRUE(apart) << texts[i].toStdString() << " " << texts[j].toStdString();
+    }
+  }
+  // A few short entries keep the columns the spacing rule gives (W - 180) / (n div 4).
+  rendergraph few(400, 300);
+  setlegend(few, {"a", "b", "c", "d", "e", "f", "g", "h"}, 0xFF0000FF);
+  const QList<QByteArray> m = lineswith(few.exportsvg(), "stroke-width=\"5\"");
+  ASSERT_EQ(m.size(), 8);
+  EXPECT_EQ(attribute(m[4], "x1"), "170");
 }
 
 TEST(drawlegend, framestaysthin) {

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <cmath>
 
+#include "graph/scatter3dparts.h"
 #include "graph/scene3d.h"
 #include "graph/scene3dpaint.h"
 
@@ -184,7 +188,8 @@ TEST(scene3dpaint, exportsvgpdfpng) {
   s.camera.position = {0, 0, -5};
   QTemporaryDir dir;
   QString error;
-  ASSERT_TRUE(exportscene3d(s, {300, 200}, dir.filePath("v.svg"), exportformat::svg, error)) << error.toStdString();
+  ASSERT_TRUE(exportscene3d(s, {300, 200}, dir.filePath("v.svg"), exportformat::svg, error))
+      << error.toStdString();
   QFile svg(dir.filePath("v.svg"));
   ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
   QXmlStreamReader xml(&svg);
@@ -196,7 +201,8 @@ TEST(scene3dpaint, exportsvgpdfpng) {
     if (xml.name() == QLatin1String("path") || xml.name() == QLatin1String("ellipse") ||
         xml.name() == QLatin1String("circle"))
       ++shapes;
-    if (xml.name() == QLatin1String("text")) texts += xml.readElementText(QXmlStreamReader::IncludeChildElements);
+    if (xml.name() == QLatin1String("text"))
+      texts += xml.readElementText(QXmlStreamReader::IncludeChildElements);
   }
   EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
   EXPECT_EQ(root, "svg");
@@ -214,6 +220,81 @@ TEST(scene3dpaint, exportsvgpdfpng) {
   EXPECT_GT(png.pixelColor(150, 100).red(), 150);
   EXPECT_LT(png.pixelColor(150, 100).green(), 80);
   EXPECT_FALSE(exportscene3d(s, {0, 0}, dir.filePath("w.png"), exportformat::png, error));
+}
+
+}  // namespace test_scene3dpaint
+
+namespace test_scene3dpaint {
+
+// The box of a 3-D scatter plot, its edges of a lit material of colour 0 as the PCA view makes it:
+// twelve edges (the lid closes it), drawn black by the painter as on the screen, where a lit
+// material blends nothing.
+TEST(scatteraxes3d, closedboxdrawnblack) {
+  Tscatterbox3d b;
+  b.cx = b.cy = b.cz = 0;
+  b.minx2 = b.miny2 = b.minz2 = -1;
+  b.maxx2 = b.maxy2 = b.maxz2 = 1;
+  b.R = 1;
+  Tscene3d s;
+  Tmaterial3d none;
+  none.ambient = none.diffuse = 0;
+  addbox3d(s, b, s.addmaterial(none));
+  int floor = 0, lid = 0, uprights = 0;
+  for (const Tobject3d& o : s.objects) {
+    ASSERT_EQ(o.kind, Tshape3d::cylinder);
+    EXPECT_DOUBLE_EQ(o.height, 2);
+    const bool upright = o.rotation.x == 0 && o.rotation.y == 0 && o.rotation.z == 0;
+    if (upright)
+      ++uprights;
+    else if (o.position.y == 1)
+      ++floor;  // the scene's +Y is down
+    else if (o.position.y == -1)
+      ++lid;
+  }
+  EXPECT_EQ(floor, 4);
+  EXPECT_EQ(lid, 4);
+  EXPECT_EQ(uprights, 4);
+  s.camera.position = {-4, -2, 3};
+  const Tinkbox ink3 = ink(scene3dimage(s, {200, 200}));
+  ASSERT_GE(ink3.right, 0) << "the edges are not drawn";
+  EXPECT_GT(ink3.right - ink3.left, 50);
+}
+
+// Ticks 0.1 apart in the scene with labels of five digits, twice that wide: every fifth is
+// labelled, each x label centred on its tick and clear of the next; every tick keeps its mark.
+TEST(scatteraxes3d, labelsspacedalongtheaxis) {
+  Tscatterbox3d b;
+  b.cx = b.cy = b.cz = 50000;
+  b.minx2 = b.miny2 = b.minz2 = 0;
+  b.maxx2 = b.maxy2 = b.maxz2 = 100000;
+  b.R = 50000;
+  b.def_size = 0.04;
+  Tscene3d s;
+  const QString titles[3] = {QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z")};
+  addaxes3d(
+      s, b, titles, [](double) { return 21; }, [](double t, double, double) { return QString::number(t); }, 0,
+      0);
+  // Texts are 8 k high, k = 0.23 def_size, drawn in Arial.
+  QFont font(QStringLiteral("Arial"));
+  font.setPixelSize(80);
+  const QFontMetricsF metrics(font);
+  auto width = [&](const QString& t) { return metrics.horizontalAdvance(t) / 80 * 0.8 * 10 * 0.23 * 0.04; };
+  ASSERT_GT(width(QStringLiteral("95000")), 0.1);  // without thinning neighbours would overlap
+  std::vector<std::pair<double, QString>> along;
+  int xticks = 0;
+  for (const Tobject3d& o : s.objects) {
+    if (o.kind == Tshape3d::text && o.align == Ttextalign::centre && o.text != "X" && o.text != "Y" &&
+        o.text != "Z")
+      along.emplace_back(o.position.x, o.text);
+    if (o.kind == Tshape3d::cylinder && o.rotation.x == 90) ++xticks;
+  }
+  EXPECT_EQ(xticks, 19);  // 5000 .. 95000
+  ASSERT_GE(along.size(), 3u);
+  std::sort(along.begin(), along.end());
+  for (std::size_t i = 1; i < along.size(); ++i)
+    EXPECT_GE(along[i].first - along[i - 1].first, (width(along[i].second) + width(along[i - 1].second)) / 2)
+        << along[i - 1].second.toStdString() << " " << along[i].second.toStdString();
+  EXPECT_EQ(along.front().second, "25000");
 }
 
 }  // namespace test_scene3dpaint
