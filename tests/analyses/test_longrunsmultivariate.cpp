@@ -16,8 +16,10 @@
 #include "analyses/clustering/dbscanUnit.h"
 #include "analyses/multitests/permdispUnit.h"
 #include "analyses/multitests/similarityUnit.h"
+#include "analyses/ordination/isomapUnit.h"
 #include "analyses/ordination/nmdsUnit.h"
 #include "analyses/ordination/pcoUnit.h"
+#include "analyses/ordination/umapUnit.h"
 #include "app/mainUnit.h"
 #include "app/pooltask.h"
 #include "app/reporttext.h"
@@ -27,6 +29,7 @@
 #include "numlib/dispersion.h"
 #include "numlib/distances.h"
 #include "numlib/eigen.h"
+#include "numlib/nonlinearembed.h"
 #include "numlib/numtext.h"
 #include "numlib/pcoord.h"
 #include "numlib/permtests.h"
@@ -113,6 +116,17 @@ struct longcase {
 };
 
 void clickrecompute(commandbench<QWidget>& bench) { EXPECT_TRUE(bench.click("recomputeButton")); }
+
+// The UMAP window's layout from the settings it opens with on n rows, as the routine computes it.
+TarrayDD umapforeground(const TarrayDD& X, int n, int m, bool descent, int iterations) {
+  Tumapsettings settings;
+  settings.embedneighbours = n / 2 + 1;
+  settings.umapneighbours = n <= 28 ? n / 2 + 1 : 15;
+  settings.descent = descent;
+  settings.iterations = iterations;
+  double a = 0, b = 0;
+  return umaplayout(euclidean(X, n, m, true), n, settings, a, b);
+}
 
 const std::vector<longcase>& cases() {
   static const std::vector<longcase> table = {
@@ -214,12 +228,44 @@ const std::vector<longcase>& cases() {
            EXPECT_EQ(form->vec2[i], best.vec2[i]) << i;
          }
        }},
+      {"ISOMAP", "Multivariate/Ordination/Nonlinear ordination (ISOMAP)", generatedsheet(1000, 4, 0),
+       "TMSFMXProgressBar1", nullptr, clickrecompute,
+       [](QWidget* w) {
+         auto* form = qobject_cast<TisomapForm*>(w);
+         ASSERT_TRUE(form);
+         const TarrayDD X = fixturedata(smallsheet(), 3);
+         TarrayD d;
+         TarrayDD v;
+         ASSERT_TRUE(isomapscaling(euclidean(X, 24, 3, false), 24, 13, d, v));
+         ASSERT_EQ(form->d.length(), 25);
+         for (int i = 1; i <= 24; ++i) {
+           EXPECT_EQ(form->d[i], d[i]) << i;
+           for (int c = 1; c <= 2; ++c)
+             EXPECT_EQ(form->ordvecs[i][c], v[i][c]) << i << " " << c;
+         }
+       }},
+      {"UMAP", "Multivariate/Ordination/Nonlinear ordination (UMAP)", generatedsheet(400, 4, 0),
+       "TMSFMXProgressBar1", nullptr,
+       [](commandbench<QWidget>& bench) {
+         bench.setoption("umapRadio", "true");
+         clickrecompute(bench);
+       },
+       [](QWidget* w) {
+         auto* form = qobject_cast<TumapForm*>(w);
+         ASSERT_TRUE(form);
+         const TarrayDD y = umapforeground(fixturedata(smallsheet(), 3), 24, 3, false, 100);
+         ASSERT_EQ(form->yfinal.length(), 25);
+         for (int i = 1; i <= 24; ++i)
+           for (int c = 1; c <= 2; ++c)
+             EXPECT_EQ(form->yfinal[i][c], y[i][c]) << i << " " << c;
+       }},
   };
   return table;
 }
 
 // On an input of some seconds' work: a long run keeps the event loop turning and its bar moving
-// until Stop, which ends it at once and leaves the window and the sheet as they were.
+// until Stop, which ends it at once and leaves the window and the sheet as they were; closing the
+// window during a second run ends that one.
 TEST(longrunsmultivariate, responsiveandstoppable) {
   for (const longcase& c : cases()) {
     SCOPED_TRACE(c.name);
@@ -252,6 +298,11 @@ TEST(longrunsmultivariate, responsiveandstoppable) {
     EXPECT_EQ(outputs(w), before);
     EXPECT_EQ(sheetcells(bench), sheet);
     EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
+
+    // Closing the window ends a run as Stop does.
+    c.relaunch(bench);
+    expectclosestops(bench, w, *bar, 60000);
+    EXPECT_EQ(sheetcells(bench), sheet);
   }
 }
 
@@ -275,6 +326,25 @@ TEST(longrunsmultivariate, runtotheendasintheforeground) {
     c.sameasforeground(w);
     EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
   }
+}
+
+// UMAP's gradient steps, their product split in blocks of rows that Stop can end between, make the
+// layout of the routine that splits it in two halves at once.
+TEST(longrunsmultivariate, umapdescentasintheforeground) {
+  commandbench<QWidget> bench("Multivariate/Ordination/Nonlinear ordination (UMAP)");
+  bench.sheet(smallsheet());
+  auto* w = qobject_cast<TumapForm*>(bench.run());
+  ASSERT_TRUE(w);
+  bench.setoption("umapRadio", "true");
+  bench.setoption("iterNumber", "30");
+  clickrecompute(bench);
+  ASSERT_TRUE(bench.waitidle());
+  const TarrayDD y = umapforeground(fixturedata(smallsheet(), 3), 24, 3, true, 30);
+  ASSERT_EQ(w->yfinal.length(), 25);
+  for (int i = 1; i <= 24; ++i)
+    for (int c = 1; c <= 2; ++c)
+      EXPECT_EQ(w->yfinal[i][c], y[i][c]) << i << " " << c;
+  EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
 }
 
 // One-way PERMANOVA takes its distances in the task: on a selection whose distances take seconds
