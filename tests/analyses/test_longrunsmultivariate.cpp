@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "analyses/clustering/dbscanUnit.h"
+#include "analyses/multitests/boxmUnit.h"
 #include "analyses/multitests/permdispUnit.h"
 #include "analyses/multitests/similarityUnit.h"
 #include "analyses/ordination/isomapUnit.h"
@@ -29,6 +30,7 @@
 #include "numlib/dispersion.h"
 #include "numlib/distances.h"
 #include "numlib/eigen.h"
+#include "numlib/linearsystems.h"
 #include "numlib/nonlinearembed.h"
 #include "numlib/numtext.h"
 #include "numlib/pcoord.h"
@@ -111,11 +113,15 @@ struct longcase {
   // Starts the long run again on a window that has shown a result.
   std::function<void(commandbench<QWidget>&)> relaunch;
   // On the small input, from the seed -2 (and 7 for the second generator): the window's results
-  // equal those of the foreground computation.
+  // equal those of the foreground computation (a test of its own where the run starts on opening).
   std::function<void(QWidget*)> sameasforeground;
 };
 
 void clickrecompute(commandbench<QWidget>& bench) { EXPECT_TRUE(bench.click("recomputeButton")); }
+// A window without "Recompute" runs again when its command is chosen again.
+void reopen(commandbench<QWidget>& bench, const char* path) {
+  EXPECT_EQ(bench.command(QString::fromLatin1(path)).status, workbench::outcome::ran);
+}
 
 // The UMAP window's layout from the settings it opens with on n rows, as the routine computes it.
 TarrayDD umapforeground(const TarrayDD& X, int n, int m, bool descent, int iterations) {
@@ -228,6 +234,9 @@ const std::vector<longcase>& cases() {
            EXPECT_EQ(form->vec2[i], best.vec2[i]) << i;
          }
        }},
+      {"Box's M", "Multivariate/Tests/Box's M for equal var-covar", generatedsheet(3000, 25, 1), "AniIndicator1",
+       nullptr, [](commandbench<QWidget>& bench) { reopen(bench, "Multivariate/Tests/Box's M for equal var-covar"); },
+       nullptr},
       {"ISOMAP", "Multivariate/Ordination/Nonlinear ordination (ISOMAP)", generatedsheet(1000, 4, 0),
        "TMSFMXProgressBar1", nullptr, clickrecompute,
        [](QWidget* w) {
@@ -323,9 +332,71 @@ TEST(longrunsmultivariate, runtotheendasintheforeground) {
       clickrecompute(bench);
       ASSERT_TRUE(bench.waitidle());
     }
-    c.sameasforeground(w);
+    if (c.sameasforeground) c.sameasforeground(w);
     EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
   }
+}
+
+// Box's M of the groups as group holds them, by the formula written out: the pooled and the groups'
+// covariance matrices (divisor size - 1) and their log determinants.
+double boxm(const TarrayDD& X, const TarrayI& group, int n, int p, int g) {
+  auto logdet = [p](TarrayDD C) {
+    TarrayI indx(p + 1, 0);
+    double d = 1, sign = 0, logabs = 0;
+    EXPECT_TRUE(ludecompose(C, p, indx, d));
+    ludeterminant(C, p, d, sign, logabs);
+    return logabs;
+  };
+  TarrayDD pooled(p + 1, p + 1, 0.0);
+  double L = 0;
+  for (int k = 1; k <= g; ++k) {
+    std::vector<int> rows;
+    for (int i = 1; i <= n; ++i)
+      if (group[i] == k) rows.push_back(i);
+    const double nk = static_cast<double>(rows.size());
+    TarrayD mean(p + 1, 0.0);
+    for (int i : rows)
+      for (int a = 1; a <= p; ++a)
+        mean[a] += X[i][a] / nk;
+    TarrayDD C(p + 1, p + 1, 0.0);
+    for (int i : rows)
+      for (int a = 1; a <= p; ++a)
+        for (int b = 1; b <= p; ++b)
+          C[a][b] += (X[i][a] - mean[a]) * (X[i][b] - mean[b]) / (nk - 1);
+    for (int a = 1; a <= p; ++a)
+      for (int b = 1; b <= p; ++b)
+        pooled[a][b] += (nk - 1) * C[a][b] / (n - g);
+    L += (nk - 1) * logdet(C);
+  }
+  return (n - g) * logdet(pooled) - L;
+}
+
+// Box's M runs as it opens, in the background: from the seed -2 its statistic and its Monte Carlo p
+// are those of the formula and of 1999 shuffles of the groups drawn in the window's order.
+TEST(longrunsmultivariate, boxmasintheforeground) {
+  commandbench<QWidget> bench("Multivariate/Tests/Box's M for equal var-covar");
+  bench.sheet(smallsheet());
+  setrandomseed(-2);
+  QWidget* w = bench.run();
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(bench.waitidle());
+  TarrayI group;
+  const TarrayDD X = fixturedata(smallsheet(), 3, &group);
+  const double M = boxm(X, group, 24, 3, 3);
+  setrandomseed(-2);
+  int count = 0;
+  for (int rep = 1; rep <= 1999; ++rep) {
+    for (int i = 24; i >= 2; --i)
+      std::swap(group[static_cast<int>(std::trunc(uniformrandom() * i)) + 1], group[i]);
+    if (boxm(X, group, 24, 3, 3) >= M - 1e-9 * std::fabs(M)) ++count;
+  }
+  const QString report = w->findChild<Treportview*>("TMSFMXHTMLText1")->text();
+  EXPECT_TRUE(report.contains(QStringLiteral("<ind x=\"150\">") + fmt(M, 5) + "<br>")) << report.toStdString();
+  EXPECT_TRUE(report.contains(QStringLiteral("Monte Carlo <i>p</i>:</b><ind x=\"150\">") +
+                              fmt((count + 1.0) / 2000, 5) + "<br>"))
+      << report.toStdString() << " " << count;
+  EXPECT_GT(count, 0);
+  EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
 }
 
 // UMAP's gradient steps, their product split in blocks of rows that Stop can end between, make the
