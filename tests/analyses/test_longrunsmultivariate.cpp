@@ -3,6 +3,7 @@
 // sheet as it was, and a run to its end computes what the window computed in the foreground.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -15,6 +16,7 @@
 
 #include "analyses/clustering/dbscanUnit.h"
 #include "analyses/multitests/boxmUnit.h"
+#include "analyses/multitests/multinormUnit.h"
 #include "analyses/multitests/permdispUnit.h"
 #include "analyses/multitests/similarityUnit.h"
 #include "analyses/ordination/isomapUnit.h"
@@ -31,6 +33,7 @@
 #include "numlib/distances.h"
 #include "numlib/eigen.h"
 #include "numlib/linearsystems.h"
+#include "numlib/multinormality.h"
 #include "numlib/nonlinearembed.h"
 #include "numlib/numtext.h"
 #include "numlib/pcoord.h"
@@ -237,6 +240,29 @@ const std::vector<longcase>& cases() {
       {"Box's M", "Multivariate/Tests/Box's M for equal var-covar", generatedsheet(3000, 25, 1), "AniIndicator1",
        nullptr, [](commandbench<QWidget>& bench) { reopen(bench, "Multivariate/Tests/Box's M for equal var-covar"); },
        nullptr},
+      {"multivariate normality", "Multivariate/Tests/Multivariate normality", generatedsheet(2500, 150, 1),
+       "TMSFMXProgressBar1", nullptr,
+       [](commandbench<QWidget>& bench) {
+         // "Within-groups" recomputes at once.
+         auto* within = bench.commandwindow()->findChild<QCheckBox*>("groupCheck");
+         ASSERT_TRUE(within);
+         bench.setoption("groupCheck", within->isChecked() ? "false" : "true");
+       },
+       [](QWidget* w) {
+         TarrayDD X = fixturedata(smallsheet(), 3);
+         for (int j = 1; j <= 3; ++j) {
+           double s = 0;
+           for (int i = 1; i <= 24; ++i)
+             s += X[i][j];
+           for (int i = 1; i <= 24; ++i)
+             X[i][j] -= s / 24;
+         }
+         const Tmultinormresult t = multinormtests(X, 24, 3);
+         const QString report = w->findChild<Treportview*>("TMSFMXHTMLText1")->text();
+         for (double v : {t.b1p, t.A, t.Ap, t.Ac, t.Acp, t.b2p, t.z, t.zp, t.Ep, t.omnibusp})
+           EXPECT_TRUE(report.contains(QStringLiteral("\">") + fmt(v, 4) + QStringLiteral("<")))
+               << fmt(v, 4).toStdString() << " " << report.toStdString();
+       }},
       {"ISOMAP", "Multivariate/Ordination/Nonlinear ordination (ISOMAP)", generatedsheet(1000, 4, 0),
        "TMSFMXProgressBar1", nullptr, clickrecompute,
        [](QWidget* w) {

@@ -40,6 +40,16 @@ struct boxmbench : commandbench<TboxmForm> {
 };
 struct multinormbench : commandbench<TmultinormForm> {
   multinormbench() : commandbench("Multivariate/Tests/Multivariate normality") {}
+  // The tests run in the background: the window as its run has left it.
+  TmultinormForm* run(const QString& range = "all") {
+    TmultinormForm* w = commandbench::run(range);
+    EXPECT_TRUE(waitidle());
+    return w;
+  }
+  void setoption(const QString& name, const QString& value) {
+    commandbench::setoption(name, value);
+    EXPECT_TRUE(waitidle());
+  }
 };
 struct pairhotelbench : commandbench<TpairhotelForm> {
   pairhotelbench() : commandbench("Multivariate/Tests/Paired Hotelling") {}
