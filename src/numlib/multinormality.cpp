@@ -10,9 +10,12 @@
 
 namespace lumo {
 
-void centredcovariance(const TarrayDD& X, int n, int p, TarrayDD& C) {
+void centredcovariance(const TarrayDD& X, int n, int p, TarrayDD& C) { centredcovariance(X, n, p, C, {}); }
+
+void centredcovariance(const TarrayDD& X, int n, int p, TarrayDD& C, const std::function<void(int row)>& step) {
   C = TarrayDD(p + 1, p + 1, 0.0);
   for (int r = 1; r <= n; ++r) {
+    if (step) step(r);
     const double* x = &X[r][0];
     for (int i = 1; i <= p; ++i) {
       const double xi = x[i];
@@ -57,7 +60,8 @@ bool omnibusterms(double n, double sumy2, double sumy3, double sumy4, double& z1
 // Sum over all pairs of rows of (x_i' A x_j)^3 for symmetric A = Q diag(mu) Q': with w = Q'x it is
 // the sum over axes a, b, c of mu_a mu_b mu_c (sum_i w_ia w_ib w_ic)^2, so only the p^3/6 distinct
 // third-order sums are held, never the n x n matrix. A need not be positive definite.
-double sumofcubes(const TarrayDD& X, int n, int p, const TarrayD& mu, const TarrayDD& Q) {
+double sumofcubes(const TarrayDD& X, int n, int p, const TarrayD& mu, const TarrayDD& Q,
+                  const std::function<void(int row)>& step) {
   std::vector<std::size_t> base(static_cast<std::size_t>(p) * p);
   std::size_t size = 0;
   for (int a = 0; a < p; ++a)
@@ -67,6 +71,7 @@ double sumofcubes(const TarrayDD& X, int n, int p, const TarrayD& mu, const Tarr
     }
   std::vector<double> t(size, 0.0), w(static_cast<std::size_t>(p));
   for (int r = 1; r <= n; ++r) {
+    if (step) step(r);
     for (int a = 0; a < p; ++a) {
       double s = 0;
       for (int l = 1; l <= p; ++l)
@@ -96,10 +101,22 @@ double sumofcubes(const TarrayDD& X, int n, int p, const TarrayD& mu, const Tarr
 
 }  // namespace
 
-Tmultinormresult multinormtests(const TarrayDD& X, int n, int p) {
+Tmultinormresult multinormtests(const TarrayDD& X, int n, int p,
+                                const std::function<void(double done, double total)>& progress) {
   Tmultinormresult r;
+  // The four passes over the rows, weighed by their work per row: the covariances, the transformed
+  // variables, the third-order sums and the squared distances.
+  const double pp2 = double(p) * p, wcov = pp2 / 2, wtrans = pp2, wcubes = pp2 * p / 6, wdist = pp2;
+  const double total = double(n) * (wcov + wtrans + wcubes + wdist);
+  auto pass = [&](double before, double weight) {
+    std::function<void(int)> f;
+    if (progress)
+      f = [&progress, before, weight, total](int row) { progress(before + weight * (row - 1), total); };
+    return f;
+  };
+  const double nrows = n;
   TarrayDD S;
-  centredcovariance(X, n, p, S);
+  centredcovariance(X, n, p, S, pass(0, wcov));
   for (int i = 1; i <= p; ++i)
     if (std::fabs(S[i][i]) < 1e-30) {
       r.fail = Tmultinormfail::zerovariance;
@@ -131,7 +148,9 @@ Tmultinormresult multinormtests(const TarrayDD& X, int n, int p) {
       T[i][l] = s / std::sqrt(S[l][l]);
     }
   std::vector<double> s2(static_cast<std::size_t>(p) + 1, 0.0), s3(s2), s4(s2);
-  for (int row = 1; row <= n; ++row)
+  const std::function<void(int)> transformed = pass(nrows * wcov, wtrans);
+  for (int row = 1; row <= n; ++row) {
+    if (transformed) transformed(row);
     for (int i = 1; i <= p; ++i) {
       double y = 0;
       for (int l = 1; l <= p; ++l)
@@ -141,6 +160,7 @@ Tmultinormresult multinormtests(const TarrayDD& X, int n, int p) {
       s3[static_cast<std::size_t>(i)] += y2 * y;
       s4[static_cast<std::size_t>(i)] += y2 * y2;
     }
+  }
   r.omnibus = true;
   for (int i = 1; i <= p && r.omnibus; ++i) {
     double z1 = 0, z2 = 0;
@@ -168,13 +188,15 @@ Tmultinormresult multinormtests(const TarrayDD& X, int n, int p) {
   eigensymmetric(Acopy, p, mu, Q, iter, true);
 
   const double nn = n;
-  r.b1p = sumofcubes(X, n, p, mu, Q) / (nn * nn);
+  r.b1p = sumofcubes(X, n, p, mu, Q, pass(nrows * (wcov + wtrans), wcubes)) / (nn * nn);
   if (r.b1p < 0) {
     r.illconditioned = true;
     r.b1p = 0.0001;
   }
   double sumd2 = 0;
+  const std::function<void(int)> distances = pass(nrows * (wcov + wtrans + wcubes), wdist);
   for (int row = 1; row <= n; ++row) {
+    if (distances) distances(row);
     double d = 0;
     for (int i = 1; i <= p; ++i) {
       double ax = 0;

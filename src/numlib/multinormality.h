@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "numlib/arrays.h"
 
@@ -24,10 +25,15 @@ struct Tmultinormresult {
   double b1p = 0, b2p = 0, df = 0, A = 0, Ap = 0, Ac = 0, Acp = 0, z = 0, zp = 0;
 };
 
-// X[1..n][1..p], every column already centred. The covariance divisor is n - 1.
-Tmultinormresult multinormtests(const TarrayDD& X, int n, int p);
+// X[1..n][1..p], every column already centred. The covariance divisor is n - 1. progress, when
+// given, hears how far the passes over the rows have come (done of total) and may end the
+// computation by throwing.
+Tmultinormresult multinormtests(const TarrayDD& X, int n, int p,
+                                const std::function<void(double done, double total)>& progress = {});
 
 // The cross-products of the centred columns divided by n - 1 into C (p x p).
 void centredcovariance(const TarrayDD& X, int n, int p, TarrayDD& C);
+// The same, with step called before each row r.
+void centredcovariance(const TarrayDD& X, int n, int p, TarrayDD& C, const std::function<void(int row)>& step);
 
 }  // namespace lumo

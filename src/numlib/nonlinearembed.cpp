@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "numlib/eigenprogress.h"
 #include "numlib/lapack.h"
 #include "numlib/levenbergUnit.h"
 #include "numlib/numlibmessage.h"
@@ -74,11 +75,13 @@ double sigma_binary_search(std::int32_t dist_row, double fixed_k, const TarrayDD
   return sigma;
 }
 
-TarrayDD fuzzygraph(const TarrayDD& dist, std::int32_t n, double nneighbour) {
+TarrayDD fuzzygraph(const TarrayDD& dist, std::int32_t n, double nneighbour,
+                    const std::function<void(double done, double total)>& progress) {
   const TarrayD rho = nearestdistances(dist, n);
   TarrayDD P(n + 1, n + 1);
   TarrayD row(n + 1);
   for (std::int32_t i = 1; i <= n; ++i) {
+    if (progress) progress(i - 1, n);
     const double sigma = sigma_binary_search(i, nneighbour, dist, rho, n);
     prob_high_dim(row, sigma, i, dist, rho, n);
     std::copy(row.begin() + 1, row.end(), P[i] + 1);
@@ -109,8 +112,8 @@ void find_ab(double& a, double& b, double min_dist) {
   b = par[1];
 }
 
-void SpectralEmbedding(const TarrayDD& dist, TarrayDD& y, std::int32_t n, std::int32_t n_neighb,
-                       bool kernel) {
+void SpectralEmbedding(const TarrayDD& dist, TarrayDD& y, std::int32_t n, std::int32_t n_neighb, bool kernel,
+                       const std::function<void(double done, double total)>& progress) {
   TarrayDD W(n + 1, n + 1);
   std::vector<std::int32_t> found;
   for (std::int32_t i = 1; i <= n; ++i) {
@@ -151,7 +154,7 @@ void SpectralEmbedding(const TarrayDD& dist, TarrayDD& y, std::int32_t n, std::i
   // The start takes the vectors of the second and third smallest eigenvalues; at large orders only
   // those two are found.
   if (n >= lapackorder && lapackallowed()) {
-    if (lapackeigen(L, n, d, v, 2, 3)) {
+    if (progress ? lapackeigen(L, n, d, v, progress, 2, 3) : lapackeigen(L, n, d, v, 2, 3)) {
       orientcolumns(v, n, 2);
       for (std::int32_t j = 1; j <= n; ++j)
         for (std::int32_t c = 1; c <= 2; ++c)
@@ -163,7 +166,10 @@ void SpectralEmbedding(const TarrayDD& dist, TarrayDD& y, std::int32_t n, std::i
     numlibmessage("Eigenanalysis did not converge", messagekind::error);
     return;
   }
-  pcoeigen(L, n, d, v);
+  if (progress)
+    pcoeigen(L, n, d, v, nullptr, progress);
+  else
+    pcoeigen(L, n, d, v);
   for (std::int32_t j = 1; j <= n; ++j)
     for (std::int32_t c = 1; c <= 2; ++c)
       y[j][c] = n - c >= 1 ? v[j][n - c] : 0;
@@ -206,7 +212,7 @@ void complementproduct(const TarrayDD& P, const TarrayDD& Z, std::int32_t n, std
 }
 
 void CE_gradient(TarrayDD& ans, const TarrayDD& P, const TarrayDD& Y, double a, double b, std::int32_t n,
-                 const productsplit& product) {
+                 const productsplit& product, const std::function<void(std::int32_t row)>& step) {
   TarrayDD s(n + 1, n + 1), Z(n + 1, n + 1), Q(n + 1, n + 1);
   for (std::int32_t i = 1; i <= n; ++i)
     for (std::int32_t j = 1; j <= n; ++j) {
@@ -227,6 +233,7 @@ void CE_gradient(TarrayDD& ans, const TarrayDD& P, const TarrayDD& Y, double a, 
       Q[i][j] /= sum;
   }
   for (std::int32_t i = 1; i <= n; ++i) {
+    if (step) step(i);
     double g1 = 0, g2 = 0;
     for (std::int32_t j = 1; j <= n; ++j) {
       const double sij = s[i][j];
@@ -242,7 +249,8 @@ void CE_gradient(TarrayDD& ans, const TarrayDD& P, const TarrayDD& Y, double a, 
 
 }  // namespace umap
 
-TarrayDD geodesicdistances(const TarrayDD& dist, std::int32_t n, std::int32_t k) {
+TarrayDD geodesicdistances(const TarrayDD& dist, std::int32_t n, std::int32_t k,
+                           const std::function<void(double done, double total)>& progress) {
   TarrayDD G(n + 1, n + 1, nonlinearsentinel);
   for (std::int32_t i = 1; i <= n; ++i)
     G[i][i] = 0;
@@ -255,6 +263,7 @@ TarrayDD geodesicdistances(const TarrayDD& dist, std::int32_t n, std::int32_t k)
     }
   }
   for (std::int32_t h = 1; h <= n; ++h) {
+    if (progress) progress(h - 1, n);
     const double* gh = G[h];
     for (std::int32_t i = 1; i <= n; ++i) {
       double* gi = G[i];
@@ -271,14 +280,27 @@ TarrayDD geodesicdistances(const TarrayDD& dist, std::int32_t n, std::int32_t k)
   return G;
 }
 
-void isomapscaling(const TarrayDD& dist, std::int32_t n, std::int32_t k, TarrayD& d, TarrayDD& v) {
-  // Pairs in different components keep the "no edge" value and enter the scaling with it.
-  TarrayDD G = geodesicdistances(dist, n, k);
+bool isomapscaling(const TarrayDD& dist, std::int32_t n, std::int32_t k, TarrayD& d, TarrayDD& v,
+                   const std::function<void(double done, double total)>& progress) {
+  // The paths take the first 40 % of the work, the decomposition the rest: both grow with n^3.
+  std::function<void(double, double)> paths, decomposition;
+  if (progress) {
+    paths = [&](double done, double total) { progress(0.4 * done / total, 1); };
+    decomposition = [&](double done, double total) { progress(0.4 + 0.6 * done / total, 1); };
+  }
+  TarrayDD G = geodesicdistances(dist, n, k, paths);
+  for (std::int32_t i = 1; i <= n; ++i)
+    for (std::int32_t m = 1; m <= n; ++m)
+      if (G[i][m] == nonlinearsentinel) return false;
   for (std::int32_t i = 1; i <= n; ++i)
     for (std::int32_t m = 1; m <= n; ++m)
       G[i][m] = -0.5 * G[i][m] * G[i][m];
   transform(G, n);
-  pcoeigen(G, n, d, v);
+  if (decomposition)
+    pcoeigen(G, n, d, v, nullptr, decomposition);
+  else
+    pcoeigen(G, n, d, v);
+  return true;
 }
 
 }  // namespace lumo

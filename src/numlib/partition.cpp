@@ -141,7 +141,8 @@ void kmeanscentres(const TarrayDD& xx, std::int32_t nc, TarrayDD& z, TarrayI* ro
   }
 }
 
-std::int64_t kmeanspasses(const TarrayDD& xx, std::int32_t nc, TarrayDD& z, TarrayI& c) {
+std::int64_t kmeanspasses(const TarrayDD& xx, std::int32_t nc, TarrayDD& z, TarrayI& c,
+                          const std::function<void(std::int64_t passes)>& step) {
   const std::ptrdiff_t d = xx.length() - 1, n = xx.width() - 1;
   const bool cached = static_cast<std::int64_t>(nc) * n <= maxcached;
   // dist[j] holds the squared distances of every row to centre j.
@@ -155,6 +156,7 @@ std::int64_t kmeanspasses(const TarrayDD& xx, std::int32_t nc, TarrayDD& z, Tarr
   std::int64_t passes = 0;
   std::int64_t changed = 0;
   do {
+    if (step) step(passes);
     if (cached) {
       for (std::int32_t j = 1; j <= nc; ++j) {
         bool moved = false;
@@ -232,13 +234,17 @@ double totalss(const TarrayDD& xx) {
   return s;
 }
 
-void pambuild(const TarrayDD& cmat, std::int32_t m, std::int32_t k, TarrayI& mm) {
+void pambuild(const TarrayDD& cmat, std::int32_t m, std::int32_t k, TarrayI& mm,
+              const std::function<void(double done, double total)>& step) {
+  // The first medoid's sums count as one slot of candidates.
+  const double total = double(k) * m;
   const distancecolumns dist(cmat, m);
   mm = TarrayI(k + 1, 0);
   std::vector<char> medoid(static_cast<std::size_t>(m) + 1, 0);
   std::int32_t first = 0;
   double best = sentinel;
   for (std::int32_t i = 1; i <= m; ++i) {
+    if (step) step(i - 1, total);
     const double* col = dist.column(i);
     double s = 0;
     for (std::int32_t j = 1; j <= m; ++j)
@@ -259,6 +265,7 @@ void pambuild(const TarrayDD& cmat, std::int32_t m, std::int32_t k, TarrayI& mm)
     std::int32_t chosen = 0;
     best = sentinel;
     for (std::int32_t cand = 1; cand <= m; ++cand) {
+      if (step) step(double(slot - 1) * m + cand - 1, total);
       if (medoid[static_cast<std::size_t>(cand)]) continue;
       const double* col = dist.column(cand);
       double t = 0;
@@ -283,8 +290,8 @@ void pambuild(const TarrayDD& cmat, std::int32_t m, std::int32_t k, TarrayI& mm)
   }
 }
 
-std::int32_t pamswap(const TarrayDD& cmat, std::int32_t m, std::int32_t k, TarrayI& mm,
-                     std::int32_t maxswaps) {
+std::int32_t pamswap(const TarrayDD& cmat, std::int32_t m, std::int32_t k, TarrayI& mm, std::int32_t maxswaps,
+                     const std::function<void(std::int32_t swaps, double done)>& step) {
   const distancecolumns dist(cmat, m);
   std::vector<char> medoid(static_cast<std::size_t>(m) + 1);
   TarrayD D(m + 1), E(m + 1);
@@ -323,6 +330,7 @@ std::int32_t pamswap(const TarrayDD& cmat, std::int32_t m, std::int32_t k, Tarra
           kj = 2;
       }
       for (std::int32_t h = 1; h <= m; ++h) {
+        if (step) step(swaps, (double(s - 1) * m + h - 1) / (double(k) * m));
         if (medoid[static_cast<std::size_t>(h)]) continue;
         const double* colh = dist.column(h);
         double T = 0;

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "numlib/arrays.h"
@@ -36,8 +37,10 @@ void kmeanscentres(const TarrayDD& xx, std::int32_t nc, TarrayDD& z, TarrayI* ro
 
 // Lloyd's passes from the centres in z until no row changes cluster (one pass for nc = 1; at most
 // 1,000,001). c[1..n] gets the clusters, z the final cluster means. Only the distances to centres
-// that moved are recomputed; ties go to the lowest cluster. Returns the number of passes.
-std::int64_t kmeanspasses(const TarrayDD& xx, std::int32_t nc, TarrayDD& z, TarrayI& c);
+// that moved are recomputed; ties go to the lowest cluster. Returns the number of passes. step, when
+// given, hears the number of passes made before each pass and may end the passes by throwing.
+std::int64_t kmeanspasses(const TarrayDD& xx, std::int32_t nc, TarrayDD& z, TarrayI& c,
+                          const std::function<void(std::int64_t passes)>& step = {});
 
 // Sum over rows and variables of the squared deviations from the centre of the row's cluster.
 double withinss(const TarrayDD& xx, const TarrayI& c, const TarrayDD& z);
@@ -49,13 +52,17 @@ double totalss(const TarrayDD& xx);
 //
 // The build phase: the row of smallest summed distance from all others, then for each further slot
 // the non-medoid row whose taking would lower the summed nearest-medoid distance most; ties to the
-// lowest row.
-void pambuild(const TarrayDD& cmat, std::int32_t m, std::int32_t k, TarrayI& mm);
+// lowest row. step, when given, hears done of total candidates before each one and may end the
+// build by throwing.
+void pambuild(const TarrayDD& cmat, std::int32_t m, std::int32_t k, TarrayI& mm,
+              const std::function<void(double done, double total)>& step = {});
 // The swap phase from the medoids in mm: the swap of a medoid for a non-medoid row that lowers the
 // total deviation most (the first in slot then row order on ties), made while one lowers it, at
-// most maxswaps times. Returns the number of swaps made.
-std::int32_t pamswap(const TarrayDD& cmat, std::int32_t m, std::int32_t k, TarrayI& mm,
-                     std::int32_t maxswaps);
+// most maxswaps times. Returns the number of swaps made. step, when given, hears the swaps made and
+// how far the search for the next one has come (0 to 1) before each trial row, and may end the
+// swaps by throwing.
+std::int32_t pamswap(const TarrayDD& cmat, std::int32_t m, std::int32_t k, TarrayI& mm, std::int32_t maxswaps,
+                     const std::function<void(std::int32_t swaps, double done)>& step = {});
 // Each row's slot of nearest medoid (ties to the lowest slot) in clustering[1..m]; returns the total
 // deviation, the sum of each row's distance to that medoid.
 double pamassign(const TarrayDD& cmat, std::int32_t m, std::int32_t k, const TarrayI& mm,
@@ -65,14 +72,17 @@ double pamassign(const TarrayDD& cmat, std::int32_t m, std::int32_t k, const Tar
 // given by dist(i, j): s(i) from a(i), the mean distance to the other members of i's cluster, and
 // b(i), the smallest mean distance to the members of another cluster that has members
 // (2147483647.0 when there is none). An object alone in its cluster has s = 0. sil[1..N].
+// step, when given, is called before each object i and may end the computation by throwing.
 template <class Distance>
-void silhouettewidths(std::int32_t N, std::int32_t k, const TarrayI& c, Distance dist, TarrayD& sil) {
+void silhouettewidths(std::int32_t N, std::int32_t k, const TarrayI& c, Distance dist, TarrayD& sil,
+                      const std::function<void(std::int32_t i)>& step = {}) {
   sil = TarrayD(N + 1);
   std::vector<std::int32_t> sizes(static_cast<std::size_t>(k) + 1, 0);
   for (std::int32_t i = 1; i <= N; ++i)
     ++sizes[static_cast<std::size_t>(c[i])];
   std::vector<double> sums(static_cast<std::size_t>(k) + 1);
   for (std::int32_t i = 1; i <= N; ++i) {
+    if (step) step(i);
     const std::int32_t own = c[i];
     if (sizes[static_cast<std::size_t>(own)] <= 1) {
       sil[i] = 0;

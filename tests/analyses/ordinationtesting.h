@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "app/resultgrid.h"
 #include "numlib/numtext.h"
 #include "support/messagecapture.h"
+#include "support/workbench.h"
 #include "support/testdata.h"
 
 namespace lumo::test {
@@ -20,6 +22,19 @@ inline QString datafixture(const char* name) {
   QFile f(QString(LUMO_TEST_DATA) + "/" + QLatin1String(name));
   EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
   return QString::fromUtf8(f.readAll());
+}
+
+// "Compute" of window w starts its run in the background: the window is busy with Stop shown until
+// the run has ended.
+inline void expectbusyuntilidle(workbench& bench, QWidget* w, const bool& processing) {
+  EXPECT_TRUE(bench.click("recomputeButton"));
+  EXPECT_TRUE(processing);
+  auto* stop = w->findChild<QPushButton*>("stopButton");
+  ASSERT_TRUE(stop);
+  EXPECT_TRUE(stop->isVisible());
+  EXPECT_TRUE(bench.waitidle());
+  EXPECT_FALSE(stop->isVisible());
+  EXPECT_FALSE(processing);
 }
 
 inline double cellvalue(const QString& cell) {

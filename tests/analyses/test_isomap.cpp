@@ -27,7 +27,10 @@ struct isomapbench : commandbench<TisomapForm> {
     sheet(fixture);
     return run(range);
   }
-  void compute() { EXPECT_TRUE(click("recomputeButton")); }
+  void compute() {
+    EXPECT_TRUE(click("recomputeButton"));
+    EXPECT_TRUE(waitidle());
+  }
 };
 
 // The plotted points, in row order.
@@ -163,41 +166,47 @@ TEST(isomap, arcunrollsalongitschain) {
                5e-6);
 }
 
-// Two groups far apart with one neighbour each: the pairs across the gap keep the "no edge" value,
-// and the first axis separates the groups.
-TEST(isomap, disconnectedgraphsplitsonthefirstaxis) {
+// Two groups far apart with one neighbour each: the pairs across the gap have no geodesic distance,
+// so the run is refused with the advice of the manual page and the earlier result stays; with
+// enough neighbours to bridge the gap the groups lie apart on the first axis.
+TEST(isomap, disconnectedgraphisrefused) {
   isomapbench bench;
   TisomapForm* w = bench.open(sheetof({{0, 0}, {1, 0}, {0, 2}, {50, 50}, {51, 50}, {50, 52}}));
   ASSERT_TRUE(w);
-  bench.setoption("embednEdit", "1");
+  bench.setoption("embednEdit", "3");
   bench.compute();
   ASSERT_TRUE(w->computed);
+  EXPECT_TRUE(bench.messages().messages.empty());
   const Tresultgrid* g = w->TMSFMXGrid1;
   const double side = cellvalue(g->cell(1, 1));
   ASSERT_NE(side, 0);
   for (int r = 1; r <= 6; ++r)
     EXPECT_EQ(std::signbit(cellvalue(g->cell(1, r))), r <= 3 ? std::signbit(side) : !std::signbit(side)) << r;
+  const QString table = gridtotext(*g);
+  const auto shown = plotted(w);
+
+  for (const char* k : {"1", "2", "0"}) {
+    SCOPED_TRACE(k);
+    bench.setoption("embednEdit", k);
+    bench.compute();
+    EXPECT_EQ(messagetexts(bench.messages()),
+              QStringList({"The neighbourhood graph is not connected: raise \"Embed neighbors:\" until it is"}));
+    bench.messages().messages.clear();
+    EXPECT_EQ(gridtotext(*g), table);
+    EXPECT_EQ(plotted(w), shown);
+    EXPECT_FALSE(w->processing);
+  }
 }
 
 // Opening computes nothing and a check box draws nothing; a new selection of another size draws
-// nothing until "Compute"; while the eigen-decomposition lets events run, the window is busy.
+// nothing until "Compute"; while the run goes on in the background the window is busy, with Stop.
 TEST(isomap, lifecycleandbusystate) {
   isomapbench bench;
   TisomapForm* w = bench.open(datafixture("ordination_f1.txt"));
   ASSERT_TRUE(w);
   bench.setoption("ellipseCheck", "true");
   EXPECT_TRUE(w->PaintBox1->graph()->grobjects.empty());
-  bool checked = false;
-  QTimer::singleShot(0, w, [&] {
-    checked = true;
-    EXPECT_TRUE(w->processing);
-    EXPECT_FALSE(w->recomputeButton->isEnabled());
-    EXPECT_FALSE(w->bottomPanel->closeButton->isEnabled());
-    EXPECT_FALSE(w->close());
-  });
-  bench.compute();
-  EXPECT_TRUE(checked);
-  EXPECT_FALSE(w->processing);
+  expectbusyuntilidle(bench, w, w->processing);
   EXPECT_TRUE(w->bottomPanel->closeButton->isEnabled());
   EXPECT_FALSE(w->PaintBox1->graph()->grobjects.empty());
 

@@ -18,6 +18,9 @@
 #include <vector>
 
 #include "analyses/clustering/clusterUnit.h"
+#include "analyses/clustering/kmeansUnit.h"
+#include "analyses/clustering/kmedoidsUnit.h"
+#include "analyses/clustering/silhouette.h"
 #include "app/mainUnit.h"
 #include "app/pooltask.h"
 #include "graph/grcontext.h"
@@ -25,6 +28,7 @@
 #include "numlib/distances.h"
 #include "numlib/linkage.h"
 #include "numlib/numtext.h"
+#include "numlib/partition.h"
 #include "numlib/randomgenerators.h"
 #include "sheet/gridmodel.h"
 #include "support/commandbench.h"
@@ -251,6 +255,99 @@ TEST(longrunscluster, newselectionreplacestherun) {
     n.numrep = 0;
   EXPECT_TRUE(tree == foreground(*w->data, false, 0).tree);
   EXPECT_EQ(w->cophLabel2->text(), foreground(*w->data, false, 0).coph);
+  EXPECT_EQ(bench.messages().texts(), std::vector<QString>{});
+}
+
+// K-means and k-medoids partition as background tasks: on thousands of rows and many clusters the
+// event loop turns and the bar moves, Stop leaves the table, the labels and the sheet as they were,
+// and closing the window stops its run. A new number of clusters starts each long run.
+TEST(longrunscluster, partitionsstoppableandclosable) {
+  const struct {
+    const char* name;
+    const char* path;
+    int rows, columns;
+    std::vector<const char*> labels;
+  } cases[] = {
+      {"k-means", "Multivariate/Clustering/K-means", 12000, 20, {"wgssLabel", "fLabel", "varLabel", "silLabel"}},
+      {"k-medoids", "Multivariate/Clustering/K-medoids", 2500, 5, {"wgssLabel", "silLabel"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    commandbench<QWidget> bench(QString::fromLatin1(c.path));
+    bench.sheet(generatedsheet(c.rows, c.columns));
+    QWidget* w = bench.run();
+    ASSERT_TRUE(w);
+    int clusters = 300;
+    expectstoppableandclosable(
+        bench, w, "TMSFMXProgressBar1", c.labels, [](workbench&) {},
+        [&](workbench&) { bench.setoption("groupSpin", QString::number(clusters++)); });
+  }
+}
+
+// Every element of a, for comparisons.
+template <class T>
+std::vector<T> all(const Tarray<T>& a) {
+  return {a.begin(), a.end()};
+}
+
+// From the same state of the second generator a k-means run to its end gives the centres, the
+// partition and the silhouette of the routines called directly; k-medoids those of the medoid
+// routines on the Euclidean distances.
+TEST(longrunscluster, partitionsasintheforeground) {
+  const QString sheet = generatedsheet(60, 3);
+  {
+    commandbench<TkmeansForm> bench("Multivariate/Clustering/K-means");
+    bench.sheet(sheet);
+    TkmeansForm* w = bench.run();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(bench.waitidle());
+    bench.setoption("groupSpin", "4");
+    ASSERT_TRUE(bench.waitidle());
+    secondrandomseed(7);
+    EXPECT_TRUE(bench.click("computeButton"));
+    ASSERT_TRUE(bench.waitidle());
+    TarrayDD xx(4, 61);
+    for (int r = 1; r <= 60; ++r)
+      for (int i = 1; i <= 3; ++i)
+        xx[i][r] = w->arr->arr[r][i];
+    secondrandomseed(7);
+    TarrayDD z;
+    TarrayI start, part;
+    kmeanscentres(xx, 4, z, &start);
+    kmeanspasses(xx, 4, z, part);
+    TarrayD sil;
+    silhouettewidths(
+        60, 4, part, [&](std::int32_t i, std::int32_t j) { return normdiff(w->arr->arr[i], w->arr->arr[j], 3); },
+        sil);
+    EXPECT_EQ(all(w->startrows), all(start));
+    EXPECT_EQ(all(w->c), all(part));
+    EXPECT_EQ(w->wgss, withinss(xx, part, z));
+    EXPECT_EQ(all(w->silhouette->sil), all(sil));
+    EXPECT_EQ(bench.messages().texts(), std::vector<QString>{});
+  }
+  commandbench<TkmedoidsForm> bench("Multivariate/Clustering/K-medoids");
+  bench.sheet(sheet);
+  TkmedoidsForm* w = bench.run();
+  ASSERT_TRUE(w);
+  bench.setoption("groupSpin", "4");
+  ASSERT_TRUE(bench.waitidle());
+  TarrayDD d;
+  std::int32_t err = 0;
+  distanceoptions options;
+  distanceindices().at(0).distance(w->arr->arr, d, 60, 3, err, options);
+  ASSERT_EQ(err, 0);
+  TarrayI mm, part;
+  pambuild(d, 60, 4, mm);
+  const TarrayI built = mm;
+  const std::int32_t swaps = pamswap(d, 60, 4, mm, 99);
+  pamassign(d, 60, 4, mm, part);
+  TarrayD sil;
+  silhouettewidths(60, 4, part, [&](std::int32_t i, std::int32_t j) { return d[i][j]; }, sil);
+  EXPECT_EQ(all(w->buildmm), all(built));
+  EXPECT_EQ(all(w->mm), all(mm));
+  EXPECT_EQ(w->swaps, swaps);
+  EXPECT_EQ(all(w->clustering), all(part));
+  EXPECT_EQ(all(w->silhouette->sil), all(sil));
   EXPECT_EQ(bench.messages().texts(), std::vector<QString>{});
 }
 

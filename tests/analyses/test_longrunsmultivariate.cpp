@@ -3,6 +3,7 @@
 // sheet as it was, and a run to its end computes what the window computed in the foreground.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -14,10 +15,14 @@
 #include <vector>
 
 #include "analyses/clustering/dbscanUnit.h"
+#include "analyses/multitests/boxmUnit.h"
+#include "analyses/multitests/multinormUnit.h"
 #include "analyses/multitests/permdispUnit.h"
 #include "analyses/multitests/similarityUnit.h"
+#include "analyses/ordination/isomapUnit.h"
 #include "analyses/ordination/nmdsUnit.h"
 #include "analyses/ordination/pcoUnit.h"
+#include "analyses/ordination/umapUnit.h"
 #include "app/mainUnit.h"
 #include "app/pooltask.h"
 #include "app/reporttext.h"
@@ -27,6 +32,9 @@
 #include "numlib/dispersion.h"
 #include "numlib/distances.h"
 #include "numlib/eigen.h"
+#include "numlib/linearsystems.h"
+#include "numlib/multinormality.h"
+#include "numlib/nonlinearembed.h"
 #include "numlib/numtext.h"
 #include "numlib/pcoord.h"
 #include "numlib/permtests.h"
@@ -108,11 +116,26 @@ struct longcase {
   // Starts the long run again on a window that has shown a result.
   std::function<void(commandbench<QWidget>&)> relaunch;
   // On the small input, from the seed -2 (and 7 for the second generator): the window's results
-  // equal those of the foreground computation.
+  // equal those of the foreground computation (a test of its own where the run starts on opening).
   std::function<void(QWidget*)> sameasforeground;
 };
 
 void clickrecompute(commandbench<QWidget>& bench) { EXPECT_TRUE(bench.click("recomputeButton")); }
+// A window without "Recompute" runs again when its command is chosen again.
+void reopen(commandbench<QWidget>& bench, const char* path) {
+  EXPECT_EQ(bench.command(QString::fromLatin1(path)).status, workbench::outcome::ran);
+}
+
+// The UMAP window's layout from the settings it opens with on n rows, as the routine computes it.
+TarrayDD umapforeground(const TarrayDD& X, int n, int m, bool descent, int iterations) {
+  Tumapsettings settings;
+  settings.embedneighbours = n / 2 + 1;
+  settings.umapneighbours = n <= 28 ? n / 2 + 1 : 15;
+  settings.descent = descent;
+  settings.iterations = iterations;
+  double a = 0, b = 0;
+  return umaplayout(euclidean(X, n, m, true), n, settings, a, b);
+}
 
 const std::vector<longcase>& cases() {
   static const std::vector<longcase> table = {
@@ -214,12 +237,70 @@ const std::vector<longcase>& cases() {
            EXPECT_EQ(form->vec2[i], best.vec2[i]) << i;
          }
        }},
+      {"Box's M", "Multivariate/Tests/Box's M for equal var-covar", generatedsheet(3000, 25, 1), "AniIndicator1",
+       nullptr, [](commandbench<QWidget>& bench) { reopen(bench, "Multivariate/Tests/Box's M for equal var-covar"); },
+       nullptr},
+      {"multivariate normality", "Multivariate/Tests/Multivariate normality", generatedsheet(2500, 150, 1),
+       "TMSFMXProgressBar1", nullptr,
+       [](commandbench<QWidget>& bench) {
+         // "Within-groups" recomputes at once.
+         auto* within = bench.commandwindow()->findChild<QCheckBox*>("groupCheck");
+         ASSERT_TRUE(within);
+         bench.setoption("groupCheck", within->isChecked() ? "false" : "true");
+       },
+       [](QWidget* w) {
+         TarrayDD X = fixturedata(smallsheet(), 3);
+         for (int j = 1; j <= 3; ++j) {
+           double s = 0;
+           for (int i = 1; i <= 24; ++i)
+             s += X[i][j];
+           for (int i = 1; i <= 24; ++i)
+             X[i][j] -= s / 24;
+         }
+         const Tmultinormresult t = multinormtests(X, 24, 3);
+         const QString report = w->findChild<Treportview*>("TMSFMXHTMLText1")->text();
+         for (double v : {t.b1p, t.A, t.Ap, t.Ac, t.Acp, t.b2p, t.z, t.zp, t.Ep, t.omnibusp})
+           EXPECT_TRUE(report.contains(QStringLiteral("\">") + fmt(v, 4) + QStringLiteral("<")))
+               << fmt(v, 4).toStdString() << " " << report.toStdString();
+       }},
+      {"ISOMAP", "Multivariate/Ordination/Nonlinear ordination (ISOMAP)", generatedsheet(1000, 4, 0),
+       "TMSFMXProgressBar1", nullptr, clickrecompute,
+       [](QWidget* w) {
+         auto* form = qobject_cast<TisomapForm*>(w);
+         ASSERT_TRUE(form);
+         const TarrayDD X = fixturedata(smallsheet(), 3);
+         TarrayD d;
+         TarrayDD v;
+         ASSERT_TRUE(isomapscaling(euclidean(X, 24, 3, false), 24, 13, d, v));
+         ASSERT_EQ(form->d.length(), 25);
+         for (int i = 1; i <= 24; ++i) {
+           EXPECT_EQ(form->d[i], d[i]) << i;
+           for (int c = 1; c <= 2; ++c)
+             EXPECT_EQ(form->ordvecs[i][c], v[i][c]) << i << " " << c;
+         }
+       }},
+      {"UMAP", "Multivariate/Ordination/Nonlinear ordination (UMAP)", generatedsheet(400, 4, 0),
+       "TMSFMXProgressBar1", nullptr,
+       [](commandbench<QWidget>& bench) {
+         bench.setoption("umapRadio", "true");
+         clickrecompute(bench);
+       },
+       [](QWidget* w) {
+         auto* form = qobject_cast<TumapForm*>(w);
+         ASSERT_TRUE(form);
+         const TarrayDD y = umapforeground(fixturedata(smallsheet(), 3), 24, 3, false, 100);
+         ASSERT_EQ(form->yfinal.length(), 25);
+         for (int i = 1; i <= 24; ++i)
+           for (int c = 1; c <= 2; ++c)
+             EXPECT_EQ(form->yfinal[i][c], y[i][c]) << i << " " << c;
+       }},
   };
   return table;
 }
 
 // On an input of some seconds' work: a long run keeps the event loop turning and its bar moving
-// until Stop, which ends it at once and leaves the window and the sheet as they were.
+// until Stop, which ends it at once and leaves the window and the sheet as they were; closing the
+// window during a second run ends that one.
 TEST(longrunsmultivariate, responsiveandstoppable) {
   for (const longcase& c : cases()) {
     SCOPED_TRACE(c.name);
@@ -252,6 +333,11 @@ TEST(longrunsmultivariate, responsiveandstoppable) {
     EXPECT_EQ(outputs(w), before);
     EXPECT_EQ(sheetcells(bench), sheet);
     EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
+
+    // Closing the window ends a run as Stop does.
+    c.relaunch(bench);
+    expectclosestops(bench, w, *bar, 60000);
+    EXPECT_EQ(sheetcells(bench), sheet);
   }
 }
 
@@ -272,9 +358,90 @@ TEST(longrunsmultivariate, runtotheendasintheforeground) {
       clickrecompute(bench);
       ASSERT_TRUE(bench.waitidle());
     }
-    c.sameasforeground(w);
+    if (c.sameasforeground) c.sameasforeground(w);
     EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
   }
+}
+
+// Box's M of the groups as group holds them, by the formula written out: the pooled and the groups'
+// covariance matrices (divisor size - 1) and their log determinants.
+double boxm(const TarrayDD& X, const TarrayI& group, int n, int p, int g) {
+  auto logdet = [p](TarrayDD C) {
+    TarrayI indx(p + 1, 0);
+    double d = 1, sign = 0, logabs = 0;
+    EXPECT_TRUE(ludecompose(C, p, indx, d));
+    ludeterminant(C, p, d, sign, logabs);
+    return logabs;
+  };
+  TarrayDD pooled(p + 1, p + 1, 0.0);
+  double L = 0;
+  for (int k = 1; k <= g; ++k) {
+    std::vector<int> rows;
+    for (int i = 1; i <= n; ++i)
+      if (group[i] == k) rows.push_back(i);
+    const double nk = static_cast<double>(rows.size());
+    TarrayD mean(p + 1, 0.0);
+    for (int i : rows)
+      for (int a = 1; a <= p; ++a)
+        mean[a] += X[i][a] / nk;
+    TarrayDD C(p + 1, p + 1, 0.0);
+    for (int i : rows)
+      for (int a = 1; a <= p; ++a)
+        for (int b = 1; b <= p; ++b)
+          C[a][b] += (X[i][a] - mean[a]) * (X[i][b] - mean[b]) / (nk - 1);
+    for (int a = 1; a <= p; ++a)
+      for (int b = 1; b <= p; ++b)
+        pooled[a][b] += (nk - 1) * C[a][b] / (n - g);
+    L += (nk - 1) * logdet(C);
+  }
+  return (n - g) * logdet(pooled) - L;
+}
+
+// Box's M runs as it opens, in the background: from the seed -2 its statistic and its Monte Carlo p
+// are those of the formula and of 1999 shuffles of the groups drawn in the window's order.
+TEST(longrunsmultivariate, boxmasintheforeground) {
+  commandbench<QWidget> bench("Multivariate/Tests/Box's M for equal var-covar");
+  bench.sheet(smallsheet());
+  setrandomseed(-2);
+  QWidget* w = bench.run();
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(bench.waitidle());
+  TarrayI group;
+  const TarrayDD X = fixturedata(smallsheet(), 3, &group);
+  const double M = boxm(X, group, 24, 3, 3);
+  setrandomseed(-2);
+  int count = 0;
+  for (int rep = 1; rep <= 1999; ++rep) {
+    for (int i = 24; i >= 2; --i)
+      std::swap(group[static_cast<int>(std::trunc(uniformrandom() * i)) + 1], group[i]);
+    if (boxm(X, group, 24, 3, 3) >= M - 1e-9 * std::fabs(M)) ++count;
+  }
+  const QString report = w->findChild<Treportview*>("TMSFMXHTMLText1")->text();
+  EXPECT_TRUE(report.contains(QStringLiteral("<ind x=\"150\">") + fmt(M, 5) + "<br>")) << report.toStdString();
+  EXPECT_TRUE(report.contains(QStringLiteral("Monte Carlo <i>p</i>:</b><ind x=\"150\">") +
+                              fmt((count + 1.0) / 2000, 5) + "<br>"))
+      << report.toStdString() << " " << count;
+  EXPECT_GT(count, 0);
+  EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
+}
+
+// UMAP's gradient steps, their product split in blocks of rows that Stop can end between, make the
+// layout of the routine that splits it in two halves at once.
+TEST(longrunsmultivariate, umapdescentasintheforeground) {
+  commandbench<QWidget> bench("Multivariate/Ordination/Nonlinear ordination (UMAP)");
+  bench.sheet(smallsheet());
+  auto* w = qobject_cast<TumapForm*>(bench.run());
+  ASSERT_TRUE(w);
+  bench.setoption("umapRadio", "true");
+  bench.setoption("iterNumber", "30");
+  clickrecompute(bench);
+  ASSERT_TRUE(bench.waitidle());
+  const TarrayDD y = umapforeground(fixturedata(smallsheet(), 3), 24, 3, true, 30);
+  ASSERT_EQ(w->yfinal.length(), 25);
+  for (int i = 1; i <= 24; ++i)
+    for (int c = 1; c <= 2; ++c)
+      EXPECT_EQ(w->yfinal[i][c], y[i][c]) << i << " " << c;
+  EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
 }
 
 // One-way PERMANOVA takes its distances in the task: on a selection whose distances take seconds

@@ -31,9 +31,25 @@ struct manovabench : commandbench<TmanovaForm> {
 };
 struct boxmbench : commandbench<TboxmForm> {
   boxmbench() : commandbench("Multivariate/Tests/Box's M for equal var-covar") {}
+  // The test runs in the background: the window as its run has left it.
+  TboxmForm* run() {
+    TboxmForm* w = commandbench::run();
+    EXPECT_TRUE(waitidle());
+    return w;
+  }
 };
 struct multinormbench : commandbench<TmultinormForm> {
   multinormbench() : commandbench("Multivariate/Tests/Multivariate normality") {}
+  // The tests run in the background: the window as its run has left it.
+  TmultinormForm* run(const QString& range = "all") {
+    TmultinormForm* w = commandbench::run(range);
+    EXPECT_TRUE(waitidle());
+    return w;
+  }
+  void setoption(const QString& name, const QString& value) {
+    commandbench::setoption(name, value);
+    EXPECT_TRUE(waitidle());
+  }
 };
 struct pairhotelbench : commandbench<TpairhotelForm> {
   pairhotelbench() : commandbench("Multivariate/Tests/Paired Hotelling") {}
@@ -265,19 +281,18 @@ TEST(boxm, irisreportmontecarloandbusy) {
   EXPECT_EQ(valueafter(report, "<b>Monte Carlo <i>p</i>:</b>", 150), "0.0005");
   EXPECT_TRUE(bench.messages().messages.empty());
 
-  // Run again on the open window, watching it while the shuffles go on.
-  bool sawbusy = false, refused = false;
-  QObject::connect(w->AniIndicator1, &QProgressBar::valueChanged, w, [&, w](int percent) {
-    if (percent == 0 || sawbusy) return;
-    sawbusy = w->processing && !w->bottomPanel->closeButton->isEnabled() && w->AniIndicator1->isVisible();
-    refused = !w->close();
-  });
+  // Run again on the open window: it is busy with Stop shown until the shuffles have ended.
   w->compute();
-  EXPECT_TRUE(sawbusy);
-  EXPECT_TRUE(refused);
+  EXPECT_TRUE(w->processing);
+  EXPECT_TRUE(w->AniIndicator1->isVisible());
+  auto* stop = w->findChild<QPushButton*>("stopButton");
+  ASSERT_TRUE(stop);
+  EXPECT_TRUE(stop->isVisible());
+  EXPECT_TRUE(bench.waitidle());
+  EXPECT_EQ(w->TMSFMXHTMLText1->text(), report);
   EXPECT_TRUE(w->isVisible());
   EXPECT_FALSE(w->processing);
-  EXPECT_TRUE(w->bottomPanel->closeButton->isEnabled());
+  EXPECT_FALSE(stop->isVisible());
   EXPECT_FALSE(w->AniIndicator1->isVisible());
 }
 

@@ -56,14 +56,24 @@ std::vector<const grobject*> objects(grcontextP g, otype kind) {
 const std::vector<QString> fxbclusters{"2", "2", "2", "1", "1", "1"};
 const std::vector<QString> fxbnames{"r1", "r2", "r3", "r4", "r5", "r6"};
 
+// The windows compute in the background: each step of a test reads the window as its run has left it.
 template <class Form>
 struct partitionbench : commandbench<Form> {
   explicit partitionbench(const QString& path) : commandbench<Form>(path) {}
+  Form* run(const QString& range = "all") {
+    Form* w = commandbench<Form>::run(range);
+    EXPECT_TRUE(this->waitidle());
+    return w;
+  }
   Form* open(const QString& text, const QString& range = "all") {
     this->sheet(text);
-    return this->run(range);
+    return run(range);
   }
-  void clusters(int k) { this->setoption("groupSpin", QString::number(k)); }
+  void setoption(const QString& name, const QString& value) {
+    commandbench<Form>::setoption(name, value);
+    EXPECT_TRUE(this->waitidle());
+  }
+  void clusters(int k) { setoption("groupSpin", QString::number(k)); }
   std::vector<QString> texts() { return this->messages().texts(); }
 };
 
@@ -224,6 +234,7 @@ TEST(kmeans, limitsandseeds) {
     secondrandomseed(1);
     secondrandomint(1000);
     ASSERT_TRUE(bench.click("computeButton"));
+    ASSERT_TRUE(bench.waitidle());
     EXPECT_EQ(elements(w->startrows), (std::vector<std::int32_t>{6, 2}));
   }
   {
@@ -372,6 +383,7 @@ TEST(partitional, refusedselectionkeepsthewindows) {
   ASSERT_NE(means, nullptr);
   ASSERT_TRUE(bench.select("A1:B6"));
   ASSERT_EQ(bench.command(kmedoidscommand).status, workbench::outcome::ran);
+  ASSERT_TRUE(bench.waitidle());
   auto* medoids = qobject_cast<TkmedoidsForm*>(bench.commandwindow());
   ASSERT_NE(medoids, nullptr);
   const QString meanstable = gridtotext(*means->kmeansGrid),
@@ -391,9 +403,11 @@ TEST(partitional, refusedselectionkeepsthewindows) {
   ASSERT_TRUE(means->arr);
   EXPECT_EQ(means->arr->numrows, 6);
   means->groupSpin->setValue(1);
+  ASSERT_TRUE(bench.waitidle());
   EXPECT_EQ(means->wgssLabel->text(), "81.667");
   EXPECT_EQ(means->kmeansGrid->rowcount(), 7);
   medoids->groupSpin->setValue(1);
+  ASSERT_TRUE(bench.waitidle());
   EXPECT_EQ(medoids->wgssLabel->text(), "22.305");
   EXPECT_EQ(medoids->kmedoidsGrid->rowcount(), 7);
 }

@@ -29,7 +29,10 @@ struct umapbench : commandbench<TumapForm> {
     sheet(fixture);
     return run(range);
   }
-  void compute() { EXPECT_TRUE(click("recomputeButton")); }
+  void compute() {
+    EXPECT_TRUE(click("recomputeButton"));
+    EXPECT_TRUE(waitidle());
+  }
 };
 
 std::vector<double> column(const Tresultgrid* g, int c) {
@@ -267,22 +270,12 @@ TEST(umap, failingindexkeepsthetable) {
   EXPECT_TRUE(w->bottomPanel->closeButton->isEnabled());
 }
 
-// While the eigen-decomposition lets events run, the window is busy and refuses to close.
+// While the run goes on in the background the window is busy, with Stop shown.
 TEST(umap, busywhilecomputing) {
   umapbench bench;
   TumapForm* w = bench.open(twoclusters());
   ASSERT_TRUE(w);
-  bool checked = false;
-  QTimer::singleShot(0, w, [&] {
-    checked = true;
-    EXPECT_TRUE(w->processing);
-    EXPECT_FALSE(w->recomputeButton->isEnabled());
-    EXPECT_FALSE(w->bottomPanel->closeButton->isEnabled());
-    EXPECT_FALSE(w->close());
-  });
-  bench.compute();
-  EXPECT_TRUE(checked);
-  EXPECT_FALSE(w->processing);
+  expectbusyuntilidle(bench, w, w->processing);
   EXPECT_TRUE(w->recomputeButton->isEnabled());
   EXPECT_TRUE(w->bottomPanel->closeButton->isEnabled());
   EXPECT_TRUE(w->isVisible());

@@ -8,10 +8,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "analyses/clustering/silhouette.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
+#include "app/pooltask.h"
 #include "app/windoworder.h"
 #include "numlib/descriptivestats.h"
 #include "numlib/numtext.h"
@@ -106,39 +108,77 @@ void TkmeansForm::execute() {
   bringtofront(this);
 }
 
-void TkmeansForm::groupSpinChange() {
-  nc = groupSpin->value();
-  recompute();
-}
+void TkmeansForm::groupSpinChange() { recompute(); }
 
 void TkmeansForm::seedComboChange() {
   const int entry = seedCombo->currentIndex();
-  if (entry > 0) {
-    // A numbered seed gives the same sequence of centres every time it is chosen.
-    secondrandomseed(static_cast<std::uint32_t>(entry));
-    secondrandomint(1000);
-  }
   computeButton->setEnabled(entry == 0);
-  recompute();
+  // A numbered seed gives the same sequence of centres every time it is chosen.
+  startrun(entry);
 }
 
 void TkmeansForm::computeButtonClick() { recompute(); }
 
-void TkmeansForm::recompute() {
+void TkmeansForm::recompute() { startrun(0); }
+
+// What one run reads and makes, held by the task so that nothing of the window is touched from it.
+struct Tkmeansrun {
+  TarrayDD x;  // the rows, for the silhouette's distances
+  TarrayI c, startrows;
+  double wgss = 0, totss = 0;
+  TarrayD sil;
+};
+
+void TkmeansForm::startrun(int seed) {
   if (!arr) return;
-  // Emptied clusters have NaN centres, which never win a comparison: no floating-point check.
-  runguarded([this] { run(); }, {}, fpcheck::off);
+  auto run = std::make_shared<Tkmeansrun>();
+  run->x = arr->arr;
+  const std::int32_t rows = n, dims = d, k = groupSpin->value();
+  frame.task->start(
+      {},
+      [run, rows, dims, k, seed](Ttaskcontrol& control) {
+        // Seeded here, after any earlier run has ended, so that no two runs draw from the second
+        // generator at once.
+        if (seed > 0) {
+          secondrandomseed(static_cast<std::uint32_t>(seed));
+          secondrandomint(1000);
+        }
+        TarrayDD xx(dims + 1, rows + 1);
+        for (std::int32_t r = 1; r <= rows; ++r)
+          for (std::int32_t i = 1; i <= dims; ++i)
+            xx.at(i, r) = run->x.at(r, i);
+        TarrayDD z;
+        kmeanscentres(xx, k, z, &run->startrows);
+        // The passes until none moves a row are not known beforehand: the bar approaches their
+        // share; the silhouette's rows fill the rest.
+        const bool widths = rows <= maxsilhouetterows;
+        const double share = widths ? 0.3 : 1;
+        kmeanspasses(xx, k, z, run->c, [&control, share](std::int64_t passes) {
+          control.step(share * (1 - std::pow(0.8, static_cast<double>(passes))), 1);
+        });
+        run->wgss = withinss(xx, run->c, z);
+        run->totss = totalss(xx);
+        if (widths)
+          silhouettewidths(
+              rows, k, run->c,
+              [a = &run->x, dims](std::int32_t i, std::int32_t j) { return normdiff((*a)[i], (*a)[j], dims); },
+              run->sil, [&control, share, rows](std::int32_t i) { control.step(share + (1 - share) * (i - 1) / rows, 1); });
+      },
+      [this, run, k](bool completed) {
+        if (!completed) return;
+        // Emptied clusters have NaN centres, which never win a comparison: no floating-point check.
+        runguarded([&] { showrun(*run, k); }, {}, fpcheck::off);
+      });
 }
 
-void TkmeansForm::run() {
-  compute();
+void TkmeansForm::showrun(Tkmeansrun& run, std::int32_t k) {
+  nc = k;
+  c = std::move(run.c);
+  startrows = std::move(run.startrows);
+  wgss = run.wgss;
+  totss = run.totss;
   if (n <= maxsilhouetterows) {
-    silhouette->computesilhouette(
-        *arr, n, nc, c,
-        [a = &arr->arr, dims = d](std::int32_t i, std::int32_t j) {
-          return normdiff((*a)[i], (*a)[j], dims);
-        },
-        silLabel);
+    silhouette->takesilhouette(std::move(run.sil), *arr, n, nc, c, silLabel);
   } else {
     // Every row's width needs its distance to every other row: time in the square of the rows.
     static_assert(maxsilhouetterows == 10000, "the note names the limit");
@@ -149,18 +189,6 @@ void TkmeansForm::run() {
   }
   fillgrid();
   if (n <= maxsilhouetterows) silhouette->plotsilhouette();
-}
-
-void TkmeansForm::compute() {
-  TarrayDD xx(d + 1, n + 1);
-  for (std::int32_t r = 1; r <= n; ++r)
-    for (std::int32_t i = 1; i <= d; ++i)
-      xx.at(i, r) = arr->arr.at(r, i);
-  TarrayDD z;
-  kmeanscentres(xx, nc, z, &startrows);
-  kmeanspasses(xx, nc, z, c);
-  wgss = withinss(xx, c, z);
-  totss = totalss(xx);
 }
 
 void TkmeansForm::fillgrid() {

@@ -20,6 +20,7 @@ namespace lumo {
 
 class Tbottompanel;
 class Tresultgrid;
+struct Tkmeansrun;
 
 class TkmeansForm : public QWidget {
   Q_OBJECT
@@ -29,10 +30,10 @@ public:
 
   // Takes a new copy of the selection; a refused one leaves the window and its results as they were.
   void execute();
-  // The partition of arr into nc clusters: c, wgss, totss.
-  void compute();
   void fillgrid();
-  // compute, the silhouette, fillgrid and the silhouette plot.
+  // The partition of arr into the clusters of "Number of clusters:" and its silhouette as a
+  // background task that Stop ends; a run started while one goes on replaces it. When complete: c,
+  // wgss, totss, the table, the labels and the silhouette.
   void recompute();
 
   void groupSpinChange();
@@ -61,7 +62,10 @@ public:
   Tbottompanel* bottomPanel;
 
 private:
-  void run();
+  // recompute, the second generator first seeded from seed when it is above 0.
+  void startrun(int seed);
+  // The results of a complete run into the window.
+  void showrun(Tkmeansrun& run, std::int32_t k);
 };
 
 }  // namespace lumo

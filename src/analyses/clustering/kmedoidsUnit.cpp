@@ -5,13 +5,17 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "analyses/clustering/silhouette.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
+#include "app/pooltask.h"
 #include "app/windoworder.h"
+#include "numlib/distanceprogress.h"
 #include "numlib/distances.h"
 #include "numlib/numtext.h"
 #include "numlib/partition.h"
@@ -77,57 +81,107 @@ void TkmedoidsForm::execute() {
     groupSpin->setMaximum(m);
   }
   nc = groupSpin->value();
-  if (!recompute()) return;
+  // The window shows its run; a first run that fails hides it again.
+  const bool first = !isVisible();
   show();
   bringtofront(this);
+  recompute(first);
 }
 
 void TkmedoidsForm::groupSpinChange() {
   if (!arr) return;
   nc = groupSpin->value();
-  recompute();
+  recompute(false);
 }
 
-bool TkmedoidsForm::recompute() {
-  bool done = false;
-  runguarded(
-      [this, &done] {
-        if (!compute()) return;
-        fillgrid();
-        silhouette->computesilhouette(
-            *arr, m, nc, clustering, [c = &cmat](std::int32_t i, std::int32_t j) { return (*c)[i][j]; },
-            silLabel);
-        silhouette->plotsilhouette();
-        done = true;
-      },
-      {}, fpcheck::off);
-  return done;
-}
-
-bool TkmedoidsForm::compute() {
-  const distanceindex& entry = distanceindices().at(static_cast<std::size_t>(corrCombo->currentIndex()));
+// What one run reads and makes, held by the task so that nothing of the window is touched from it.
+struct Tkmedoidsrun {
+  TarrayDD x;
   std::vector<std::string> types;
+  TarrayDD cmat;
+  bool asked = false;  // the distances were taken on the window's thread
+  bool failed = false;
+  TarrayI mm, buildmm, clustering;
+  std::int32_t swaps = 0;
+  double total = 0;
+  TarrayD sil;
+};
+
+void TkmedoidsForm::recompute(bool first) {
+  auto run = std::make_shared<Tkmedoidsrun>();
+  const int index = corrCombo->currentIndex();
+  const distanceindex& entry = distanceindices().at(static_cast<std::size_t>(index));
   for (const QString& t : arr->datatypes)
-    types.push_back(t.toStdString());
+    run->types.push_back(t.toStdString());
   distanceoptions options;
   options.quiet = false;
-  options.datatypes = &types;
   options.reuse = false;  // "Mixed" asks for its indices at every computation
   options.owner = this;
-  TarrayDD distances;
-  std::int32_t err = 0;
-  entry.distance(arr->arr, distances, m, n, err, options);
-  if (err != 0) {
-    platform::showerror(QStringLiteral("Error in distance computation"));
-    return false;
+  // "Mixed" asks its user for its indices, so its distances are taken here.
+  if (std::string(entry.label) == "Mixed") {
+    options.datatypes = &run->types;
+    std::int32_t err = 0;
+    runguarded([&] { entry.distance(arr->arr, run->cmat, m, n, err, options); }, {}, fpcheck::off);
+    if (err != 0 || run->cmat.length() <= m) {
+      platform::showerror(QStringLiteral("Error in distance computation"));
+      if (first) hide();
+      return;
+    }
+    run->asked = true;
+  } else {
+    run->x = arr->arr;
   }
-  cmat = std::move(distances);
-  pambuild(cmat, m, nc, mm);
-  buildmm = mm;
-  swaps = pamswap(cmat, m, nc, mm, maxswaps);
-  const double total = pamassign(cmat, m, nc, mm, clustering);
-  wgssLabel->setText(QString::fromStdString(formatg(total, 5)));
-  return true;
+  const std::int32_t rows = m, columns = n, k = nc;
+  frame.task->start(
+      {},
+      [run, &entry, rows, columns, k](Ttaskcontrol& control) {
+        // The bar: the distances to 20 %, the build to 50 %, the swaps (as many as it takes) and the
+        // silhouette the rest.
+        if (!run->asked) {
+          distanceoptions options;
+          options.quiet = false;
+          options.datatypes = &run->types;
+          std::int32_t err = 0;
+          const Tdistanceprogress scope([&control](double done, double total) { control.step(0.2 * done, total); });
+          entry.distance(run->x, run->cmat, rows, columns, err, options);
+          if (err != 0) {
+            run->failed = true;
+            return;
+          }
+          run->x = TarrayDD();
+        }
+        pambuild(run->cmat, rows, k, run->mm,
+                 [&control](double done, double total) { control.step(0.2 + 0.3 * done / total, 1); });
+        run->buildmm = run->mm;
+        run->swaps = pamswap(run->cmat, rows, k, run->mm, maxswaps, [&control](std::int32_t swaps, double done) {
+          control.step(0.5 + 0.4 * (1 - std::pow(0.7, swaps + done)), 1);
+        });
+        run->total = pamassign(run->cmat, rows, k, run->mm, run->clustering);
+        silhouettewidths(
+            rows, k, run->clustering, [c = &run->cmat](std::int32_t i, std::int32_t j) { return (*c)[i][j]; },
+            run->sil, [&control, rows](std::int32_t i) { control.step(0.9 + 0.1 * (i - 1) / rows, 1); });
+      },
+      [this, run, first, k](bool completed) {
+        if (completed && run->failed) platform::showerror(QStringLiteral("Error in distance computation"));
+        if (!completed || run->failed) {
+          if (first) hide();
+          return;
+        }
+        runguarded(
+            [&] {
+              nc = k;
+              cmat = std::move(run->cmat);
+              mm = std::move(run->mm);
+              buildmm = std::move(run->buildmm);
+              swaps = run->swaps;
+              clustering = std::move(run->clustering);
+              wgssLabel->setText(QString::fromStdString(formatg(run->total, 5)));
+              fillgrid();
+              silhouette->takesilhouette(std::move(run->sil), *arr, m, nc, clustering, silLabel);
+              silhouette->plotsilhouette();
+            },
+            {}, fpcheck::off);
+      });
 }
 
 void TkmedoidsForm::fillgrid() { frame.fillgrid(arr->rownames, clustering, m); }

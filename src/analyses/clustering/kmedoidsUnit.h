@@ -27,9 +27,6 @@ public:
 
   // Takes a new copy of the selection; a refused one leaves the window and its results as they were.
   void execute();
-  // The distance matrix, the medoids and the assignment; false when the distance could not be
-  // computed, with the results of the previous run left in place.
-  bool compute();
   void fillgrid();
 
   void groupSpinChange();
@@ -53,8 +50,10 @@ public:
   Tbottompanel* bottomPanel;
 
 private:
-  // compute, fillgrid, the silhouette and its plot; false when compute failed.
-  bool recompute();
+  // The distance matrix, the medoids, the assignment and the silhouette as a background task that
+  // Stop ends; when complete the table, the labels and the silhouette plot. A run that fails leaves
+  // the results of the previous one in place, and hides the window when it is the first.
+  void recompute(bool first);
 };
 
 }  // namespace lumo

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app/bottompanel.h"
+#include "app/pooltask.h"
 #include "app/resultgrid.h"
 #include "graph/graphbox.h"
 #include "graph/grareas.h"
@@ -69,6 +70,13 @@ Tsilhouette::Tsilhouette(QWidget* owner, QTabWidget* tabs) {
   tabs->addTab(tableTab, QStringLiteral("Silh. table"));
 
   QObject::connect(ylabelsCheck, &QCheckBox::toggled, ylabelsCheck, [this] { plotsilhouette(); });
+}
+
+void Tsilhouette::takesilhouette(TarrayD widths, const Tmyarray& data, std::int32_t n, std::int32_t nc,
+                                 const TarrayI& c, QLabel* silLabel) {
+  sil = std::move(widths);
+  keep(data, n, nc, c);
+  showaverage(silLabel);
 }
 
 void Tsilhouette::keep(const Tmyarray& data, std::int32_t n, std::int32_t nc, const TarrayI& c) {
@@ -220,6 +228,9 @@ Tpartitionframe::Tpartitionframe(QWidget* window, const QString& caption, const 
 
   bottomPanel = new Tbottompanel(window, Layout1, helppage);
   bottomPanel->copyhandler = [this] { copyButtonClick(); };
+  TMSFMXProgressBar1 = bottomPanel->progressbar(QStringLiteral("TMSFMXProgressBar1"));
+  task = std::make_unique<Tpooltask>(window, processing, TMSFMXProgressBar1);
+  task->addstopbutton();
   auto* main = new QVBoxLayout(window);
   main->setContentsMargins(0, 0, 0, 0);
   main->setSpacing(0);

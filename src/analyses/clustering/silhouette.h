@@ -13,6 +13,7 @@
 
 class QCheckBox;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
@@ -23,6 +24,7 @@ namespace lumo {
 
 class Tbottompanel;
 class Tgraphbox;
+class Tpooltask;
 class Tresultgrid;
 struct Tmyarray;
 
@@ -38,10 +40,13 @@ public:
   template <class Distance>
   void computesilhouette(const Tmyarray& data, std::int32_t N, std::int32_t k, const TarrayI& c,
                          Distance dist, QLabel* silLabel) {
-    silhouettewidths(N, k, c, dist, sil);
-    keep(data, N, k, c);
-    showaverage(silLabel);
+    TarrayD widths;
+    silhouettewidths(N, k, c, dist, widths);
+    takesilhouette(std::move(widths), data, N, k, c, silLabel);
   }
+  // Widths computed elsewhere (by a background task) put in place as computesilhouette puts its own.
+  void takesilhouette(TarrayD widths, const Tmyarray& data, std::int32_t N, std::int32_t k, const TarrayI& c,
+                      QLabel* silLabel);
   // Rebuilds the graph and the table from the widths; also the graph's replot callback.
   void plotsilhouette();
   // No widths: silLabel shows "-", the graph and the table are emptied, and why (when given) is
@@ -93,6 +98,10 @@ struct Tpartitionframe {
   QSpinBox* groupSpin;
   std::unique_ptr<Tsilhouette> silhouette;
   Tbottompanel* bottomPanel;
+  QProgressBar* TMSFMXProgressBar1;
+  // The window's computations run as background tasks that Stop ends.
+  bool processing = false;
+  std::unique_ptr<Tpooltask> task;  // after processing, which it sets
 };
 
 }  // namespace lumo

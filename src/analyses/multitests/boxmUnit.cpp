@@ -2,21 +2,20 @@
 
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStringList>
 #include <cmath>
 #include <limits>
-#include <optional>
 #include <utility>
 #include <vector>
 
 #include "analyses/multitests/selectionrefusal.h"
 #include "app/bottompanel.h"
-#include "app/busyguard.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
+#include "app/pooltask.h"
 #include "app/reportview.h"
 #include "app/windowparts.h"
 #include "numlib/distributions.h"
-#include "numlib/eventloop.h"
 #include "numlib/linearsystems.h"
 #include "numlib/matrixhelpers.h"
 #include "numlib/numtext.h"
@@ -46,6 +45,8 @@ TboxmForm::TboxmForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("boxm.html"));
   AniIndicator1 = bottomPanel->progressbar(QStringLiteral("AniIndicator1"));
   placecontent(this, Layout1, bottomPanel);
+  task_ = std::make_unique<Tpooltask>(this, processing, AniIndicator1);
+  task_->addstopbutton();
 }
 
 TboxmForm::~TboxmForm() {
@@ -53,7 +54,6 @@ TboxmForm::~TboxmForm() {
 }
 
 void TboxmForm::execute() {
-  if (processing) return;
   if (!takeselection(arr)) return;
   auto refuse = [this](const char* message) { refuseselection(this, arr, message); };
   leaveoutincompleterows(*arr);
@@ -65,17 +65,17 @@ void TboxmForm::execute() {
   // A row without a group would count in n but in no group's matrix.
   for (int i = 1; i <= n; ++i)
     if (arr->group1nums[i] == missinggroup) return refuse("Group column can not contain unknown values");
-  TMSFMXHTMLText1->settext(QString());
+  // Said until a first run ends: one that fails leaves the report empty, one stopped says so. An
+  // earlier report stays until the new one replaces it, and after Stop.
+  if (TMSFMXHTMLText1->text().isEmpty()) TMSFMXHTMLText1->settext(QStringLiteral("Computing ..."));
   show();
   compute();
 }
 
-void TboxmForm::det(TarrayDD& a, int nn, bool& err, double& logabs, double& sign) const {
-  numlibprocessmessages();
+void TboxmForm::det(TarrayDD& a, int nn, bool& err, double& logabs, double& sign) {
   TarrayI indx(nn + 1, 0);
   double d = 1;
   if (!ludecompose(a, nn, indx, d)) {
-    platform::showerror(QStringLiteral("Singular covariance matrix"));
     err = true;
     logabs = -std::numeric_limits<double>::infinity();
     sign = 0;
@@ -92,20 +92,39 @@ double TboxmForm::cumf(double f, double dfn, double dfd) {
   return incompletebeta(dfd / 2, dfn / 2, x);
 }
 
+namespace {
+
+// What one run reads and makes, held by the task so that nothing of the window is touched from it.
+struct boxmrun {
+  TarrayDD x;
+  TarrayI group;  // shuffled by the replicates
+  QStringList groupnames, colnames;
+  QStringList faults;  // shown in order when the run has ended
+  QString report;      // empty when the observed statistic failed
+};
+
+}  // namespace
+
 void TboxmForm::compute() {
   if (!arr) return;
-  runguarded(
-      [&] {
-        std::optional<Tbusyguard> busy;
-        busy.emplace(this, processing, std::initializer_list<QWidget*>{bottomPanel->closeButton},
-                     AniIndicator1);
-        busy->progress(0);
-        const TarrayDD& x = arr->arr;
-        TarrayI& group = arr->group1nums;
+  auto run = std::make_shared<boxmrun>();
+  run->x = arr->arr;
+  run->group = arr->group1nums;
+  run->groupnames = arr->group1names;
+  run->colnames = arr->colnames;
+  task_->start(
+      {},
+      [run, n = n, r = r, g = g](Ttaskcontrol& control) {
+        const TarrayDD& x = run->x;
+        TarrayI& group = run->group;
         std::vector<int> sizes(static_cast<std::size_t>(g) + 1, 0);
         for (int i = 1; i <= n; ++i)
           ++sizes[static_cast<std::size_t>(group[i])];
 
+        // Each statistic walks the n rows once: the bar counts rows over the observed statistic and
+        // the replicates, and Stop ends the run between two rows.
+        const double total = double(n) * (replicates + 1);
+        double done = 0;
         // M of the groups as group holds them now; false when a determinant failed.
         auto statistic = [&](double& M, bool observed) {
           std::vector<std::vector<int>> rows(static_cast<std::size_t>(g) + 1);
@@ -128,12 +147,14 @@ void TboxmForm::compute() {
                   s += x[i][j] - origin;
                 mean[j] = origin + s / nk;
               }
-              for (int i : own)
+              for (int i : own) {
+                control.step(done++, total);
                 for (int a = 1; a <= r; ++a) {
                   const double da = x[i][a] - mean[a];
                   for (int b = a; b <= r; ++b)
                     C[a][b] += da * (x[i][b] - mean[b]);
                 }
+              }
               for (int a = 1; a <= r; ++a)
                 for (int b = a; b <= r; ++b)
                   C[b][a] = C[a][b] = C[a][b] / (nk - 1);
@@ -146,29 +167,35 @@ void TboxmForm::compute() {
             // and rounding would make one up.
             if (observed && nk > 1)
               if (const std::int32_t bad = singularcovariance(C, r)) {
-                platform::showerror(singularmessage(
-                    QStringLiteral("The covariance matrix of group ") + arr->group1names.value(k - 1), bad,
-                    arr->colnames));
+                run->faults << singularmessage(
+                    QStringLiteral("The covariance matrix of group ") + run->groupnames.value(k - 1), bad,
+                    run->colnames);
                 return false;
               }
             bool err = false;
             double logabs = 0, sign = 0;
             det(C, r, err, logabs, sign);
-            if (err) return false;
+            if (err) {
+              run->faults << QStringLiteral("Singular covariance matrix");
+              return false;
+            }
             if (sign > 0) L += (nk - 1) * logabs;
           }
           if (observed)
             if (const std::int32_t bad = singularcovariance(P, r)) {
-              platform::showerror(singularmessage(QStringLiteral("The pooled covariance matrix"), bad, arr->colnames));
+              run->faults << singularmessage(QStringLiteral("The pooled covariance matrix"), bad, run->colnames);
               return false;
             }
           bool err = false;
           double logabs = 0, sign = 0;
           det(P, r, err, logabs, sign);
-          if (err) return false;
+          if (err) {
+            run->faults << QStringLiteral("Singular covariance matrix");
+            return false;
+          }
           if (sign <= 0) {
             if (observed) {
-              platform::showerror(QStringLiteral("Non-positive determinant of pooled covariance matrix"));
+              run->faults << QStringLiteral("Non-positive determinant of pooled covariance matrix");
               return false;
             }
             M = -std::numeric_limits<double>::infinity();
@@ -180,6 +207,7 @@ void TboxmForm::compute() {
 
         double M = 0;
         if (!statistic(M, true)) return;
+        done = n;
         double S1 = 0, S2 = 0;
         for (int k = 1; k <= g; ++k) {
           const double nk = sizes[static_cast<std::size_t>(k)];
@@ -210,7 +238,7 @@ void TboxmForm::compute() {
             break;
           }
           if (Mr >= M) ++count;
-          busy->progress(rep * 100 / replicates);
+          done = double(n) * (rep + 1);
         }
         const double mcp = (count + 1.0) / (replicates + 1);
 
@@ -222,10 +250,16 @@ void TboxmForm::compute() {
         report += boxmunit::line(QStringLiteral("<b><i>p</i> (equal var-covar):</b>"), boxmunit::num(p));
         report += failed ? QStringLiteral("Monte Carlo test failed")
                          : boxmunit::line(QStringLiteral("<b>Monte Carlo <i>p</i>:</b>"), boxmunit::num(mcp));
-        busy.reset();
-        TMSFMXHTMLText1->settext(report);
+        run->report = report;
       },
-      {}, fpcheck::off);
+      [this, run](bool completed) {
+        for (const QString& fault : run->faults)
+          platform::showerror(fault);
+        if (completed && !run->report.isEmpty())
+          TMSFMXHTMLText1->settext(run->report);
+        else if (TMSFMXHTMLText1->text() == QStringLiteral("Computing ..."))
+          TMSFMXHTMLText1->settext(QString());
+      });
 }
 
 }  // namespace lumo

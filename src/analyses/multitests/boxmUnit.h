@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 
 #include "numlib/arrays.h"
 #include "sheet/selectioncopy.h"
@@ -13,6 +14,7 @@ class QProgressBar;
 namespace lumo {
 
 class Tbottompanel;
+class Tpooltask;
 class Treportview;
 
 class TboxmForm : public QWidget {
@@ -22,17 +24,19 @@ public:
   ~TboxmForm() override;
 
   void execute();
+  // The test and its shuffles as a background task that Stop ends; the report when it is complete.
   void compute();
   // The determinant of a[1..n][1..n], which is overwritten by its LU factors, as the natural log of
   // its magnitude and its sign (0 for a zero determinant), so that many variables neither overflow
-  // nor underflow it. A row of zeros shows "Singular covariance matrix" and sets err.
-  void det(TarrayDD& a, int n, bool& err, double& logabs, double& sign) const;
+  // nor underflow it. A row of zeros sets err (the caller says "Singular covariance matrix").
+  static void det(TarrayDD& a, int n, bool& err, double& logabs, double& sign);
   // The upper tail of F with dfn and dfd degrees of freedom; 1 for f <= 0.
   static double cumf(double f, double dfn, double dfd);
 
   TmyarrayP arr;
   int n = 0, r = 0, g = 0;
   bool processing = false;
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
 
   QWidget* Layout1;
   Treportview* TMSFMXHTMLText1;

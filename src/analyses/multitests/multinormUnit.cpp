@@ -2,11 +2,14 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QProgressBar>
+#include <memory>
 
 #include "analyses/multitests/selectionrefusal.h"
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
+#include "app/pooltask.h"
 #include "app/reportview.h"
 #include "app/windowparts.h"
 #include "numlib/multinormality.h"
@@ -32,7 +35,10 @@ TmultinormForm::TmultinormForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("multinorm.html"));
   groupCheck = namedcheckbox("groupCheck", "Within-groups");
   bottomPanel->row()->addWidget(groupCheck);
+  TMSFMXProgressBar1 = bottomPanel->progressbar(QStringLiteral("TMSFMXProgressBar1"));
   placecontent(this, Layout1, bottomPanel);
+  task_ = std::make_unique<Tpooltask>(this, processing, TMSFMXProgressBar1);
+  task_->addstopbutton();
   connect(groupCheck, &QCheckBox::toggled, this, &TmultinormForm::groupCheckChange);
 }
 
@@ -55,31 +61,48 @@ void TmultinormForm::execute() {
   } else {
     groupCheck->setEnabled(true);
   }
+  // The window shows its run; a first run that fails hides it again.
   err = 1;
+  computed = false;
+  TMSFMXHTMLText1->settext(QStringLiteral("Computing ..."));
+  show();
   compute();
   computed = true;
-  if (err == 0)
-    show();
-  else
-    hide();
 }
 
 void TmultinormForm::groupCheckChange() {
   if (computed) compute();
 }
 
+namespace {
+
+// What one run reads and makes, held by the task so that nothing of the window is touched from it.
+struct multinormrun {
+  TarrayDD data;
+  TarrayI group;
+  Tmultinormresult t;
+};
+
+}  // namespace
+
 void TmultinormForm::compute() {
   if (!arr) return;
-  runguarded(
-      [&] {
-        const int n = M, p = N, g = arr->numgroups1;
-        const TarrayDD& data = arr->arr;
+  auto run = std::make_shared<multinormrun>();
+  run->data = arr->arr;
+  run->group = arr->group1nums;
+  const int n = M, p = N, g = arr->numgroups1;
+  const bool within = groupCheck->isChecked();
+  const bool first = !computed;
+  task_->start(
+      {},
+      [run, n, p, g, within](Ttaskcontrol& control) {
+        const TarrayDD& data = run->data;
         TarrayDD X(n + 1, p + 1, 0.0);
-        if (groupCheck->isChecked()) {
+        if (within) {
           // Rows whose group lies outside 1..g stay at 0 and still count in n.
           TarrayDD means(g + 1, p + 1, 0.0);
           TarrayI sizes(g + 1, 0);
-          const TarrayI& group = arr->group1nums;
+          const TarrayI& group = run->group;
           for (int i = 1; i <= n; ++i)
             if (group[i] >= 1 && group[i] <= g) {
               ++sizes[group[i]];
@@ -95,6 +118,7 @@ void TmultinormForm::compute() {
             for (int j = 1; j <= p; ++j)
               X[i][j] = data[i][j];
         }
+        run->data = TarrayDD();
         for (int j = 1; j <= p; ++j) {
           double s = 0;
           for (int i = 1; i <= n; ++i)
@@ -103,8 +127,18 @@ void TmultinormForm::compute() {
           for (int i = 1; i <= n; ++i)
             X[i][j] -= s;
         }
+        run->t = multinormtests(X, n, p, [&control](double done, double total) { control.step(done, total); });
+      },
+      [this, run, first](bool completed) {
+        if (completed) report(run->t);
+        // A first run that shows nothing leaves nothing worth showing.
+        if (first && err != 0) hide();
+      });
+}
 
-        const Tmultinormresult t = multinormtests(X, n, p);
+void TmultinormForm::report(const Tmultinormresult& t) {
+  runguarded(
+      [&] {
         switch (t.fail) {
         case Tmultinormfail::zerovariance:
           platform::showerror(QStringLiteral("Data contains column with zero variance"));

@@ -10,9 +10,9 @@
 
 #include "analyses/common/distancebyindex.h"
 #include "app/bottompanel.h"
-#include "app/busyguard.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
+#include "app/pooltask.h"
 #include "app/resultgrid.h"
 #include "app/windowparts.h"
 #include "graph/graphbox.h"
@@ -20,6 +20,7 @@
 #include "graph/grcontext.h"
 #include "graph/groverlays.h"
 #include "graph/grscale.h"
+#include "numlib/distanceprogress.h"
 #include "numlib/distances.h"
 #include "numlib/numtext.h"
 #include "platform/dialogs.h"
@@ -126,9 +127,10 @@ void Tembeddingparts::buildpages(QWidget* window, const QString& helppage, std::
   TMSFMXGrid1 = addgridtab(TabControl1, QStringLiteral("TMSFMXGrid1"), QStringLiteral("Scores"));
 
   bottomPanel = new Tbottompanel(window, Layout1, helppage);
-  // Present but unused: the computation reports no progress.
   TMSFMXProgressBar1 = bottomPanel->progressbar(QStringLiteral("TMSFMXProgressBar1"));
   placecontent(window, Layout1, bottomPanel);
+  task_ = std::make_unique<Tpooltask>(window, processing, TMSFMXProgressBar1);
+  task_->addstopbutton();
   PaintBox1->graph()->axes = true;
 
   bottomPanel->copyhandler = [this] { copyButtonClick(); };
@@ -141,23 +143,61 @@ bool Tembeddingparts::takeinput(QWidget* window, const QString& toomany) {
   return takeembeddinginput(window, arr, toomany, n, dims);
 }
 
-bool Tembeddingparts::runembedding(QWidget* window, const std::function<bool(TarrayDD& distances)>& layout) {
-  TarrayDD newdist;
-  bool complete = false;
+namespace {
+
+// What one run reads and makes, held by the task so that nothing of the window is touched from it.
+struct embeddingrun {
+  TarrayDD X;
+  QStringList types;
+  TarrayDD dist;
+  bool asked = false;  // the distances were taken on the window's thread
+  bool failed = false;
+};
+
+}  // namespace
+
+void Tembeddingparts::runembedding(QWidget* window, double distshare,
+                                   std::function<void(TarrayDD& distances, Ttaskcontrol& control)> layout,
+                                   std::function<void()> show) {
+  auto run = std::make_shared<embeddingrun>();
+  const int index = corrCombo->currentIndex();
+  const std::int32_t rows = n, columns = dims;
   runguarded(
       [&] {
-        Tbusyguard busy(window, processing, {recomputeButton, bottomPanel->closeButton});
-        newdist.setlength(n + 1, n + 1);
-        if (!distancebyindex(corrCombo->currentIndex(), arr->arr, n, dims, arr->datatypes, window, newdist)) {
-          err = 1;
-          return;
+        run->dist.setlength(n + 1, n + 1);
+        // "Mixed" asks its user for its indices, so its distances are taken here.
+        if (distancelabels().at(static_cast<std::size_t>(index)) == "Mixed") {
+          if (!distancebyindex(index, arr->arr, n, dims, arr->datatypes, window, run->dist)) {
+            err = 1;
+            return;
+          }
+          run->asked = true;
+        } else {
+          run->X = arr->arr;
+          run->types = arr->datatypes;
         }
-        complete = layout(newdist);
+        task_->start(
+            {},
+            [run, index, rows, columns, distshare, layout = std::move(layout)](Ttaskcontrol& control) {
+              if (!run->asked) {
+                const Tdistanceprogress scope(
+                    [&control, distshare](double done, double total) { control.step(distshare * done, total); });
+                if (!distancebyindex(index, run->X, rows, columns, run->types, nullptr, run->dist)) {
+                  run->failed = true;
+                  return;
+                }
+                run->X = TarrayDD();
+              }
+              layout(run->dist, control);
+            },
+            [this, run, show = std::move(show)](bool completed) {
+              if (run->failed) err = 1;
+              if (!completed || run->failed) return;
+              dist = std::move(run->dist);
+              show();
+            });
       },
       {}, fpcheck::off);
-  if (!complete) return false;
-  dist = std::move(newdist);
-  return true;
 }
 
 void Tembeddingparts::copyButtonClick() { copyshownresult(Layout1, {PaintBox1}); }

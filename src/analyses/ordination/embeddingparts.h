@@ -6,6 +6,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "numlib/arrays.h"
 #include "sheet/selectioncopy.h"
@@ -21,6 +22,8 @@ class QWidget;
 namespace lumo {
 
 class Tbottompanel;
+class Tpooltask;
+class Ttaskcontrol;
 class Tgraphbox;
 class Tresultgrid;
 
@@ -84,9 +87,15 @@ protected:
   void buildpages(QWidget* window, const QString& helppage, std::function<void()> recompute);
   // A new selection (not while a run is busy); false where there is none to compute.
   bool takeinput(QWidget* window, const QString& toomany);
-  // The distances by the chosen index, then layout on them (which may change them), with the window
-  // busy; dist replaced only when both are complete.
-  bool runembedding(QWidget* window, const std::function<bool(TarrayDD& distances)>& layout);
+  // One run as a background task that Stop ends: the distances by the chosen index (the bar's first
+  // distshare), then layout on them (which may change them) on the task's thread; a refusal of the
+  // layout is an exception whose text is shown. When both are complete dist is replaced and show
+  // runs on the window's thread; a failed or stopped run leaves everything as it was.
+  void runembedding(QWidget* window, double distshare,
+                    std::function<void(TarrayDD& distances, Ttaskcontrol& control)> layout,
+                    std::function<void()> show);
+
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
 };
 
 }  // namespace lumo

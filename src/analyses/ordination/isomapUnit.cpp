@@ -9,13 +9,15 @@
 #include <QTabWidget>
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "analyses/common/distancebyindex.h"
 #include "analyses/ordination/embeddingparts.h"
 #include "analyses/ordination/pcoUnit.h"
 #include "app/bottompanel.h"
-#include "app/busyguard.h"
+#include "app/pooltask.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
 #include "app/optionrows.h"
@@ -51,27 +53,36 @@ void TisomapForm::execute() {
 }
 
 void TisomapForm::recompute() {
-  if (!arr || processing) return;
+  if (!arr) return;
   err = 0;
-  TarrayDD v;
-  TarrayD newd;
-  const bool complete = runembedding(this, [&](TarrayDD& distances) {
-    N_LOW_DIMS = 2;
-    int k = 0;
-    // A text that is no integer shows the conversion message and ends the computation.
-    if (!platform::readinteger(embednEdit->text(), k)) return false;
-    isomapscaling(distances, n, k, newd, v);
-    return true;
-  });
-  if (!complete) return;
-  d = std::move(newd);
-  ordvecs.setlength(n + 1, N_LOW_DIMS + 1);
-  for (std::int32_t i = 1; i <= n; ++i)
-    for (std::int32_t c = 1; c <= N_LOW_DIMS; ++c)
-      ordvecs[i][c] = c <= n ? v[i][c] : 0;
-  computed = true;
-  fillembedding(TMSFMXGrid1, *arr, ordvecs, n);
-  columnsplot();
+  N_LOW_DIMS = 2;
+  std::int32_t k = 0;
+  // A text that is no integer shows the conversion message and ends the computation.
+  if (!platform::readinteger(embednEdit->text(), k)) return;
+  struct scaling {
+    TarrayD d;
+    TarrayDD v;
+  };
+  auto result = std::make_shared<scaling>();
+  const std::int32_t rows = n;
+  // The distances take the bar's first 10 %; the paths and the decomposition, n^3 each, the rest.
+  runembedding(
+      this, 0.1,
+      [result, rows, k](TarrayDD& distances, Ttaskcontrol& control) {
+        if (!isomapscaling(distances, rows, k, result->d, result->v,
+                           [&control](double done, double total) { control.step(0.1 + 0.9 * done / total, 1); }))
+          throw std::runtime_error(isomapdisconnected);
+      },
+      [this, result] {
+        d = std::move(result->d);
+        ordvecs.setlength(n + 1, N_LOW_DIMS + 1);
+        for (std::int32_t i = 1; i <= n; ++i)
+          for (std::int32_t c = 1; c <= N_LOW_DIMS; ++c)
+            ordvecs[i][c] = c <= n ? result->v[i][c] : 0;
+        computed = true;
+        fillembedding(TMSFMXGrid1, *arr, ordvecs, n);
+        columnsplot();
+      });
 }
 
 void TisomapForm::columnsplot() {

@@ -23,6 +23,10 @@ class Tbottompanel;
 class Tgraphbox;
 class Tresultgrid;
 
+// The refusal of a neighbour graph in pieces, whose pairs across a gap have no geodesic distance.
+inline constexpr const char* isomapdisconnected =
+    "The neighbourhood graph is not connected: raise \"Embed neighbors:\" until it is";
+
 class TisomapForm : public QWidget, public Tembeddingparts {
   Q_OBJECT
 public:

@@ -11,7 +11,10 @@
 #include <QThreadPool>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <limits>
 #include <string>
 
@@ -19,7 +22,7 @@
 #include "analyses/ordination/embeddingparts.h"
 #include "analyses/ordination/pcoUnit.h"
 #include "app/bottompanel.h"
-#include "app/busyguard.h"
+#include "app/pooltask.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
 #include "app/numberbox.h"
@@ -41,17 +44,65 @@ void twotaskproduct(const TarrayDD& P, const TarrayDD& Z, std::int32_t n, Tarray
   second.waitForFinished();
 }
 
-TarrayDD umaplayout(const TarrayDD& dist, std::int32_t n, const Tumapsettings& settings, double& a,
-                    double& b) {
-  const TarrayDD P = umap::fuzzygraph(dist, n, settings.umapneighbours);
+namespace {
+
+// twotaskproduct in blocks of rows, between which a stopped task leaves off; the window's thread
+// half tells through tell how far the product has come (0 to 1). Whoever stops waits for the other
+// half, which reads the caller's matrices.
+void steppedproduct(const TarrayDD& P, const TarrayDD& Z, std::int32_t n, TarrayDD& Q, const Ttaskcontrol& control,
+                    const std::function<void(double)>& tell) {
+  constexpr std::int32_t block = 8;
+  const std::int32_t half = n / 2;
+  auto rows = [&](std::int32_t from, std::int32_t to, bool telling) {
+    for (std::int32_t r = from; r <= to; r += block) {
+      if (control.stopped()) return;
+      umap::complementproduct(P, Z, n, r, std::min(r + block - 1, to), Q);
+      if (telling) tell(double(r - from + 1) / std::max(to - from + 1, 1));
+    }
+  };
+  QFuture<void> second = QtConcurrent::run(QThreadPool::globalInstance(), [&] { rows(half + 1, n, false); });
+  rows(1, half, true);
+  second.waitForFinished();
+}
+
+}  // namespace
+
+TarrayDD umaplayout(const TarrayDD& dist, std::int32_t n, const Tumapsettings& settings, double& a, double& b,
+                    Ttaskcontrol* control, double from) {
+  // The bar's shares: with descent the iterations, n^3 each, take nearly all of it.
+  const double rest = 1 - from;
+  const double graphshare = rest * (settings.descent ? 0.05 : 0.3);
+  const double spectralshare = rest * (settings.descent ? 0.15 : 0.7);
+  const double descentfrom = from + graphshare + spectralshare;
+  auto stepper = [control](double start, double share) {
+    std::function<void(double, double)> f;
+    if (control) f = [control, start, share](double done, double total) { control->step(start + share * done / total, 1); };
+    return f;
+  };
+  const TarrayDD P = umap::fuzzygraph(dist, n, settings.umapneighbours, stepper(from, graphshare));
   umap::find_ab(a, b, settings.mindist);
   TarrayDD y(n + 1, 3);
-  umap::SpectralEmbedding(dist, y, n, settings.embedneighbours, settings.kernel);
+  umap::SpectralEmbedding(dist, y, n, settings.embedneighbours, settings.kernel,
+                          stepper(from + graphshare, spectralshare));
   if (!settings.descent) return y;
   // Full-batch steps at rate 1, no decay and no stopping test.
   TarrayDD gradient(n + 1, 3);
+  const double rounds = std::max(settings.iterations, 1);
   for (std::int32_t round = 0; round < settings.iterations; ++round) {
-    umap::CE_gradient(gradient, P, y, a, b, n, twotaskproduct);
+    if (!control) {
+      umap::CE_gradient(gradient, P, y, a, b, n, twotaskproduct);
+    } else {
+      // Within a round the product is most of the work, the gradient's rows the rest.
+      const double start = descentfrom + (1 - descentfrom) * round / rounds, share = (1 - descentfrom) / rounds;
+      auto product = [control, start, share](const TarrayDD& p, const TarrayDD& z, std::int32_t m, TarrayDD& q) {
+        steppedproduct(p, z, m, q, *control,
+                       [&](double done) { control->progress(int(std::trunc(100 * (start + 0.9 * share * done)))); });
+        control->step(start + 0.9 * share, 1);
+      };
+      umap::CE_gradient(gradient, P, y, a, b, n, product, [&](std::int32_t row) {
+        control->step(start + share * (0.9 + 0.1 * (row - 1) / n), 1);
+      });
+    }
     for (std::int32_t j = 1; j <= n; ++j)
       for (std::int32_t l = 1; l <= 2; ++l)
         y[j][l] -= gradient[j][l];
@@ -98,7 +149,7 @@ void TumapForm::execute() {
 }
 
 void TumapForm::recompute() {
-  if (!arr || processing) return;
+  if (!arr) return;
   err = 0;
   Tumapsettings settings;
   settings.descent = umapRadio->isChecked();
@@ -107,25 +158,34 @@ void TumapForm::recompute() {
   settings.umapneighbours = static_cast<std::int32_t>(std::trunc(umapnNumber->value()));
   settings.mindist = mindistNumber->value();
   settings.iterations = static_cast<std::int32_t>(std::trunc(iterNumber->value()));
-  // Built apart and put in place only when complete, so that a failed distance step leaves the
+  N_NEIGHBOR = settings.umapneighbours;
+  N_LOW_DIMS = 2;
+  LEARNING_RATE = 1;
+  MAX_ITER = settings.iterations;
+  struct layout {
+    TarrayDD y;
+    double a = 0, b = 0;
+  };
+  // Built apart and put in place only when complete, so that a failed or stopped run leaves the
   // table, the plot and what the check boxes redraw as they were.
-  TarrayDD y;
-  const bool complete = runembedding(this, [&](TarrayDD& distances) {
-    for (std::int32_t i = 1; i <= n; ++i)
-      for (std::int32_t j = 1; j <= n; ++j)
-        distances[i][j] *= distances[i][j];
-    N_NEIGHBOR = settings.umapneighbours;
-    N_LOW_DIMS = 2;
-    LEARNING_RATE = 1;
-    MAX_ITER = settings.iterations;
-    y = umaplayout(distances, n, settings, a, b);
-    return true;
-  });
-  if (!complete) return;
-  yfinal = std::move(y);
-  computed = true;
-  fillembedding(TMSFMXGrid1, *arr, yfinal, n);
-  columnsplot();
+  auto result = std::make_shared<layout>();
+  const std::int32_t rows = n;
+  runembedding(
+      this, 0.05,
+      [result, rows, settings](TarrayDD& distances, Ttaskcontrol& control) {
+        for (std::int32_t i = 1; i <= rows; ++i)
+          for (std::int32_t j = 1; j <= rows; ++j)
+            distances[i][j] *= distances[i][j];
+        result->y = umaplayout(distances, rows, settings, result->a, result->b, &control, 0.05);
+      },
+      [this, result] {
+        a = result->a;
+        b = result->b;
+        yfinal = std::move(result->y);
+        computed = true;
+        fillembedding(TMSFMXGrid1, *arr, yfinal, n);
+        columnsplot();
+      });
 }
 
 void TumapForm::columnsplot() {

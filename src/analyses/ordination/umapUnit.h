@@ -22,6 +22,7 @@ namespace lumo {
 
 class Tbottompanel;
 class Tgraphbox;
+class Ttaskcontrol;
 class Tnumberbox;
 class Tresultgrid;
 
@@ -38,8 +39,10 @@ struct Tumapsettings {
 
 // The layout (n x 2) from the squared distances dist: the fuzzy graph, the membership curve's a
 // and b, the spectral start and, for descent, the gradient steps with the product by two tasks.
+// With control (a background task) the bar hears how far the run has come from `from` on and Stop
+// ends it between rows; the layout is the same bit for bit.
 TarrayDD umaplayout(const TarrayDD& dist, std::int32_t n, const Tumapsettings& settings, double& a,
-                    double& b);
+                    double& b, Ttaskcontrol* control = nullptr, double from = 0);
 
 class TumapForm : public QWidget, public Tembeddingparts {
   Q_OBJECT

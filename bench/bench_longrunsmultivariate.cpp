@@ -1,0 +1,187 @@
+// The multivariate windows at the sizes users have, driven as a user drives them (the sheet filled,
+// the block selected, the command chosen, an option changed): ui_ms, the time the window's thread
+// spends in the step that starts a run; gap_ms, the longest time a 10 ms timer waited while the run
+// went on (how long the window was frozen at a stretch); the wall time to the hand-over; and with
+// Arg 1 Stop pressed after a second and stop_ms, the time from Stop until the work has ended.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "app/application.h"
+#include "app/mainUnit.h"
+#include "app/pooltask.h"
+#include "app/startup.h"
+#include "support/workbench.h"
+
+namespace {
+
+using lumo::test::workbench;
+
+// rows x columns of normal values whose means move with a group column (levels a, b, c) when
+// grouped, so that groups, clusters and components are not trivial.
+QString sheettext(int rows, int columns, bool grouped) {
+  std::mt19937 draw(159);
+  std::normal_distribution<double> normal;
+  QString s, names = QStringLiteral("name");
+  for (int c = 1; c <= columns; ++c) {
+    s += QStringLiteral("\t-");
+    names += QStringLiteral("\tv%1").arg(c);
+  }
+  if (grouped) {
+    s += QStringLiteral("\tGroup");
+    names += QStringLiteral("\tg");
+  }
+  s += QStringLiteral("\n") + names;
+  for (int r = 1; r <= rows; ++r) {
+    const int g = r % 3;
+    s += QStringLiteral("\nr%1").arg(r);
+    for (int c = 1; c <= columns; ++c)
+      s += QStringLiteral("\t%1").arg(normal(draw) + 0.3 * g * (c % 4), 0, 'f', 3);
+    if (grouped) s += QStringLiteral("\t") + QChar(u'a' + g);
+  }
+  return s;
+}
+
+// One bench per sheet, kept between the benchmarks: filling 10^5 x 96 cells takes longer than
+// most runs.
+workbench& benchwith(int rows, int columns, bool grouped) {
+  static std::map<std::string, std::unique_ptr<workbench>> benches;
+  const std::string key = std::to_string(rows) + "x" + std::to_string(columns) + (grouped ? "g" : "");
+  auto& bench = benches[key];
+  if (!bench) {
+    benches.clear();  // one big sheet at a time
+    auto& made = benches[key];
+    made = std::make_unique<workbench>();
+    made->fill(sheettext(rows, columns, grouped), lumo::namecol, lumo::typerow);
+    made->mainform().fixgrid();
+    return *made;
+  }
+  return *bench;
+}
+
+struct windowcase {
+  const char* path;
+  int rows, columns;
+  bool grouped;
+  // After the command has opened the window (and its opening run, if any, has ended): the step
+  // that starts the run measured, or empty when the opening run is the one measured.
+  std::function<void(workbench&)> step;
+  const char* answer = nullptr;  // to the window's question as it opens
+};
+
+// Runs events until idle or timeoutms; the longest wait of a 10 ms timer meanwhile, in ms.
+double longestgap(const std::function<bool()>& idle, int timeoutms) {
+  QElapsedTimer clock, since;
+  clock.start();
+  since.start();
+  double gap = 0;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    gap = std::max(gap, since.nsecsElapsed() / 1e6 - 10);
+    since.restart();
+  });
+  timer.start(10);
+  while (!idle() && clock.elapsed() < timeoutms) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QThread::msleep(1);
+  }
+  return std::max(gap, since.nsecsElapsed() / 1e6 - 10);
+}
+
+void windowrun(benchmark::State& state, const windowcase& c) {
+  const bool stop = state.range(0) == 1;
+  workbench& bench = benchwith(c.rows, c.columns, c.grouped);
+  double uims = 0, gapms = 0, stopms = 0;
+  for (auto _ : state) {
+    bench.messages().clear();
+    bench.select("all");
+    if (c.answer) bench.messages().queue(QString::fromLatin1(c.answer));
+    QElapsedTimer clock;
+    clock.start();
+    bench.command(QString::fromLatin1(c.path));
+    if (c.step) {
+      bench.waitidle(600000);
+      clock.restart();
+      c.step(bench);
+    }
+    uims += clock.nsecsElapsed() / 1e6;
+    if (stop) {
+      gapms += longestgap([&] { return clock.elapsed() > 1000 + uims; }, 2000);
+      QWidget* w = bench.commandwindow();
+      auto* button = w ? w->findChild<QPushButton*>(QStringLiteral("stopButton")) : nullptr;
+      if (!button || !button->isVisible()) {
+        state.SkipWithError("no run to stop after a second");
+        break;
+      }
+      clock.restart();
+      button->click();
+      bench.waitidle(60000);
+      stopms += clock.nsecsElapsed() / 1e6;
+    } else {
+      gapms += longestgap([] { return lumo::pendingpooltasks() == 0; }, 1800000);
+    }
+    bench.processevents();
+    if (QWidget* w = bench.commandwindow()) w->close();
+    bench.waitidle(60000);
+    bench.processevents();
+  }
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["ui_ms"] = uims / runs;
+  state.counters["gap_ms"] = gapms / runs;
+  if (stop) state.counters["stop_ms"] = stopms / runs;
+}
+
+void set(workbench& bench, const char* name, const char* value) {
+  bench.set(QString::fromLatin1(name), QString::fromLatin1(value));
+}
+
+const windowcase cases[] = {
+    {"Multivariate/Ordination/Principal components (PCA)", 100000, 95, false, {}},
+    {"Multivariate/Tests/Box's M for equal var-covar", 100000, 94, true, {}},
+    {"Multivariate/Tests/Multivariate normality", 100000, 95, true, {}},
+    {"Multivariate/Ordination/Discriminant analysis (LDA)", 100000, 95, true, {}},
+    {"Multivariate/Ordination/Partial Least Squares (PLS)", 100000, 95, false, {}, "45"},
+    {"Multivariate/Clustering/K-means", 100000, 95, false, [](workbench& b) { set(b, "groupSpin", "10"); }},
+    {"Multivariate/Clustering/DBSCAN", 100000, 10, false, [](workbench& b) { b.click("computeButton"); }},
+    {"Multivariate/Clustering/K-medoids", 5000, 10, false, [](workbench& b) { set(b, "groupSpin", "10"); }},
+    {"Multivariate/Ordination/Nonlinear ordination (ISOMAP)", 5000, 10, false,
+     [](workbench& b) { b.click("recomputeButton"); }},
+    {"Multivariate/Ordination/Nonlinear ordination (UMAP)", 5000, 10, false,
+     [](workbench& b) {
+       set(b, "umapRadio", "true");
+       b.click("recomputeButton");
+     }},
+    {"Multivariate/Tests/One-way PERMANOVA", 3000, 10, true, {}},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  lumo::Tapplication app(argc, argv);
+  lumo::installnumlibhook();
+  lumo::installgraphhooks();
+  for (const windowcase& c : cases)
+    benchmark::RegisterBenchmark(c.path, windowrun, c)
+        ->Arg(0)
+        ->Arg(1)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  lumo::finishpooltasks();
+  return 0;
+}
