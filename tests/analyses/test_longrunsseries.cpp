@@ -1,5 +1,6 @@
 // Long computations of the series and point pattern windows as background tasks: the point events
-// tests, the simple periodogram, the point events spectrum, autoassociation and the kernel density.
+// tests, the simple periodogram, the point events spectrum, wavelets for unequal spacing,
+// autoassociation and the kernel density.
 // On inputs of some seconds' work the event loop keeps turning, the bar advances, Stop ends the run
 // at once with the earlier outputs kept and the sheet untouched, closing the window stops it, and a
 // run to its end shows what the computation gives in the foreground from the same seed.
@@ -39,6 +40,7 @@ const char* const quadratcounts = "Geometry/Point pattern analysis (2D)/Quadrat 
 const char* const runstest = "Timeseries/Runs test";
 const char* const quorum = "Diversity/Shareholder quorum subsampling";
 const char* const changepoint = "Model/Change-point";
+const char* const unequalwavelets = "Timeseries/Spectral analysis/Wavelets for unequal spacing";
 
 // n event times scattered over 0 .. 1000, the same on every machine.
 QStringList eventtimes(int n, unsigned seed) {
@@ -63,6 +65,15 @@ QString states(int n) {
   for (int i = 1; i <= n; ++i)
     cells << QString::number(1 + (i * 7 + i / 5) % 4);
   return columnsheet({{"s", cells}});
+}
+
+// n unevenly spaced times and the noisy cycle at them.
+QString unevencycle(int n) {
+  const QStringList t = eventtimes(n, 7);
+  QStringList y;
+  for (const QString& v : t)
+    y << QString::number(std::sin(v.toDouble() / 5) + std::cos(v.toDouble() / 23), 'g', 17);
+  return columnsheet({{"t", t}, {"y", y}});
 }
 
 QString points(int n) {
@@ -202,6 +213,13 @@ const std::vector<longcase>& cases() {
        {"nLabel"},
        sampler("50000"),
        sampler("1000000")},
+      {"wavelets for unequal spacing",
+       unequalwavelets,
+       [] { return unevencycle(4000); },
+       "TMSFMXProgressBar1",
+       {},
+       rerun(unequalwavelets, "A1:B40"),
+       rerun(unequalwavelets, "all")},
   };
   return table;
 }

@@ -59,6 +59,8 @@ public:
   double dcon = 1.0 / 72, dtstep = 0;
   std::int32_t numdat = 0, ntau = 0, nfreq = 0;
   QString timename;
+  double shownfrom = 0, shownto = 0;  // the time span and the name of the series shown
+  QString shownname;
 
   QWidget* Layout1;
   QTabWidget* TabControl1;
