@@ -1,5 +1,6 @@
-// The long computations of the spatial windows as background tasks: gridding with cross-validation
-// and point alignments. On inputs of some seconds' work the event loop keeps turning, the bar
+// The long computations of the spatial windows as background tasks: gridding with cross-validation,
+// point alignments, and the simulated envelopes of Ripley's K, correlation length and the minimal
+// spanning tree. On inputs of some seconds' work the event loop keeps turning, the bar
 // advances, Stop ends the run at once with the earlier outputs kept and the sheet untouched, closing
 // the window stops it, and a run to its end shows what the computation gives in the foreground.
 #include <gtest/gtest.h>
@@ -44,6 +45,9 @@ namespace test_longrunsspatial {
 
 const QString gridding = "Geometry/Points with z values (2D+z)/Gridding";
 const QString alignments = "Geometry/Point pattern analysis (2D)/Point alignments";
+const QString ripley = "Geometry/Point pattern analysis (2D)/Ripley's K";
+const QString corrlength = "Geometry/Point pattern analysis (2D)/Correlation length analysis";
+const QString spantree = "Geometry/Point pattern analysis (2D)/Minimal Spanning Tree";
 
 // Point i (from 1) of points scattered at random over 0 .. 1000 squared, the same on every machine.
 std::pair<double, double> scattered(int i) {
@@ -68,6 +72,14 @@ QString pointsheet(int n, bool withz) {
   std::vector<std::pair<QString, QStringList>> columns = {{"x", x}, {"y", y}};
   if (withz) columns.emplace_back("z", z);
   return columnsheet(columns);
+}
+
+// Reruns the command on the block given: the points, the simulations and all.
+std::function<void(workbench&)> rerun(const QString& path, const char* range) {
+  return [path, range](workbench& b) {
+    EXPECT_TRUE(b.select(range));
+    EXPECT_EQ(b.command(path).status, workbench::outcome::ran);
+  };
 }
 
 struct longcase {
@@ -117,6 +129,29 @@ const std::vector<longcase>& cases() {
          EXPECT_TRUE(b.set("radiusEdit", "100"));
          EXPECT_TRUE(b.click("computeButton"));
        }},
+      // These three show the data's own figure (K, the mean distance) as the run starts and the
+      // simulated envelope and p when it ends; Stop keeps the envelope, p and the table.
+      {"Ripley's K",
+       ripley,
+       [] { return pointsheet(3000, false); },
+       "TMSFMXProgressBar1",
+       {},
+       rerun(ripley, "A1:B30"),
+       rerun(ripley, "all")},
+      {"correlation length",
+       corrlength,
+       [] { return pointsheet(3000, false); },
+       "TMSFMXProgressBar1",
+       {"expLabel", "pLabel"},
+       rerun(corrlength, "A1:B30"),
+       rerun(corrlength, "all")},
+      {"minimal spanning tree",
+       spantree,
+       [] { return pointsheet(20000, false); },
+       "TMSFMXProgressBar1",
+       {"expLabel", "pLabel"},
+       rerun(spantree, "A1:B30"),
+       rerun(spantree, "all")},
   };
   return table;
 }
