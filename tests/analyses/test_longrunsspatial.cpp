@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "analyses/outlines/multAllometryUnit.h"
 #include "analyses/spatial/griddingUnit.h"
 #include "analyses/spatial/pointalignUnit.h"
 #include "app/mainUnit.h"
@@ -33,6 +34,7 @@
 #include "numlib/arrays.h"
 #include "numlib/numtext.h"
 #include "numlib/pointtree.h"
+#include "numlib/randomgenerators.h"
 #include "sheet/gridmodel.h"
 #include "support/commandbench.h"
 #include "support/taskbench.h"
@@ -48,6 +50,7 @@ const QString alignments = "Geometry/Point pattern analysis (2D)/Point alignment
 const QString ripley = "Geometry/Point pattern analysis (2D)/Ripley's K";
 const QString corrlength = "Geometry/Point pattern analysis (2D)/Correlation length analysis";
 const QString spantree = "Geometry/Point pattern analysis (2D)/Minimal Spanning Tree";
+const QString allometry = "Geometry/Multivariate allometry";
 
 // Point i (from 1) of points scattered at random over 0 .. 1000 squared, the same on every machine.
 std::pair<double, double> scattered(int i) {
@@ -72,6 +75,24 @@ QString pointsheet(int n, bool withz) {
   std::vector<std::pair<QString, QStringList>> columns = {{"x", x}, {"y", y}};
   if (withz) columns.emplace_back("z", z);
   return columnsheet(columns);
+}
+
+// rows x columns of positive measurements that grow with a size at rates of their own.
+QString measurements(int rows, int columns) {
+  std::mt19937 draw(159);
+  std::vector<std::pair<QString, QStringList>> block;
+  std::vector<double> size(static_cast<std::size_t>(rows));
+  for (double& v : size)
+    v = 1 + draw() / 4294967296.0 * 9;
+  for (int c = 1; c <= columns; ++c) {
+    QStringList cells;
+    for (int i = 0; i < rows; ++i)
+      cells << QString::number(
+          std::pow(size[static_cast<std::size_t>(i)], 0.5 + c / 10.0) * (1 + draw() / 4294967296.0 / 5), 'g',
+          17);
+    block.emplace_back(QStringLiteral("m%1").arg(c), cells);
+  }
+  return columnsheet(block);
 }
 
 // Reruns the command on the block given: the points, the simulations and all.
@@ -152,6 +173,13 @@ const std::vector<longcase>& cases() {
        {"expLabel", "pLabel"},
        rerun(spantree, "A1:B30"),
        rerun(spantree, "all")},
+      {"multivariate allometry",
+       allometry,
+       [] { return measurements(6000, 20); },
+       "TMSFMXProgressBar1",
+       {"varLabel"},
+       rerun(allometry, "A1:C12"),
+       rerun(allometry, "all")},
   };
   return table;
 }
@@ -319,6 +347,39 @@ TEST(longrunsspatial, alignmentstotheendasintheforeground) {
       EXPECT_EQ(w->TMSFMXGrid1->cell(0, k), formatnumber(ref.vec1[ref.alignindex[k]], 5)) << k;
     }
   }
+  EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
+}
+
+// The coefficients, their bootstrap limits and the share on PC1 the window shows, run to the end,
+// are those the routine gives in the foreground on the same logged block from the same seed.
+TEST(longrunsspatial, allometrytotheendasintheforeground) {
+  taskbench<TmultAllometryForm> bench(allometry);
+  bench.sheet(measurements(300, 4));
+  secondrandomseed(31);
+  TmultAllometryForm* w = bench.run();
+  ASSERT_TRUE(w && w->logged);
+  ASSERT_EQ(w->coeffs.length(), 5);
+  TmultAllometryForm::Tresult ref;
+  QString message;
+  secondrandomseed(31);
+  double last = -1;
+  bool ascending = true;
+  ASSERT_TRUE(TmultAllometryForm::coefficientsandlimits(
+      *w->logged, 300, 4, ref, message, [&](double done, double total) {
+        ascending = ascending && done >= last && done < total;
+        last = done;
+      }));
+  EXPECT_TRUE(ascending);
+  EXPECT_EQ(last, TmultAllometryForm::replicates - 1);
+  for (int i = 1; i <= 4; ++i) {
+    EXPECT_EQ(w->coeffs[i], ref.coeffs[i]) << i;
+    EXPECT_EQ(w->perc5[i], ref.perc5[i]) << i;
+    EXPECT_EQ(w->perc95[i], ref.perc95[i]) << i;
+    EXPECT_EQ(w->TMSFMXGrid1->cell(2, i),
+              QString::fromStdString(formatg(2 * ref.coeffs[i] - ref.perc95[i], 4)))
+        << i;
+  }
+  EXPECT_EQ(w->varLabel->text(), QString::fromStdString(formatg(ref.percent, 4)));
   EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
 }
 
