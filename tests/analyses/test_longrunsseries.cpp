@@ -131,14 +131,6 @@ std::function<void(workbench&)> sampler(const char* count) {
   };
 }
 
-// Reruns the command on the block given.
-std::function<void(workbench&)> rerun(const char* path, const char* range) {
-  return [path, range](workbench& b) {
-    EXPECT_TRUE(b.select(range));
-    EXPECT_EQ(b.command(path).status, workbench::outcome::ran);
-  };
-}
-
 // Sets the density grid's size and computes.
 std::function<void(workbench&)> density(const char* size) {
   return [size](workbench& b) {
@@ -148,15 +140,7 @@ std::function<void(workbench&)> density(const char* size) {
   };
 }
 
-struct longcase {
-  const char* name;
-  const char* path;
-  std::function<QString()> sheet;  // an input of some seconds' work
-  const char* bar;
-  std::vector<const char*> labels;           // figures shown outside the grids and reports
-  std::function<void(workbench&)> shortrun;  // after the command has opened: a run that ends soon
-  std::function<void(workbench&)> longrun;
-};
+using longcase = longrunwindow;
 
 const std::vector<longcase>& cases() {
   static const std::vector<longcase> table = {

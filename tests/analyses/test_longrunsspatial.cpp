@@ -95,23 +95,7 @@ QString measurements(int rows, int columns) {
   return columnsheet(block);
 }
 
-// Reruns the command on the block given: the points, the simulations and all.
-std::function<void(workbench&)> rerun(const QString& path, const char* range) {
-  return [path, range](workbench& b) {
-    EXPECT_TRUE(b.select(range));
-    EXPECT_EQ(b.command(path).status, workbench::outcome::ran);
-  };
-}
-
-struct longcase {
-  const char* name;
-  QString path;
-  std::function<QString()> sheet;  // an input of some seconds' work
-  const char* bar;
-  std::vector<const char*> labels;           // figures shown outside the grids
-  std::function<void(workbench&)> shortrun;  // after the command has opened: a run that ends soon
-  std::function<void(workbench&)> longrun;
-};
+using longcase = longrunwindow;
 
 const std::vector<longcase>& cases() {
   static const std::vector<longcase> table = {

@@ -91,13 +91,15 @@ bool TwaveletUnequalForm::matinv(double d[3][3]) {
 
 void TwaveletUnequalForm::wwt(const TarrayD& t, const TarrayD& x, std::int32_t n, const TarrayD& tau,
                               std::int32_t ntau, const TarrayD& freq, std::int32_t nfreq, double dcon,
-                              TarrayDD& all, const std::function<void(int)>& progress) {
+                              TarrayDD& all, const Tstepfunction& step) {
   all = TarrayDD(ntau + 1, nfreq + 1);
+  const double total = double(ntau) * nfreq;
   for (std::int32_t itau = 1; itau <= ntau; ++itau) {
-    if (itau % 10 == 0 && ntau > 1) progress(static_cast<int>((itau - 1) * 100.0 / (ntau - 1)));
     std::int32_t nstart = 1;
     const double dtau = tau[itau];
     for (std::int32_t ifreq = 1; ifreq <= nfreq; ++ifreq) {
+      // At the low frequencies one scan reaches every point: a step at each frequency.
+      if (step) step(double(itau - 1) * nfreq + (ifreq - 1), total);
       const double domega = freq[ifreq] * twopi;
       double dvec[3] = {0, 0, 0}, dmat[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
       double dweight2 = 0, dvarw = 0;
@@ -259,7 +261,7 @@ void TwaveletUnequalForm::compute() {
       [run, t = dt, x = dx, n = numdat, ntau, nfreq, dcon, hook = taskhook](Ttaskcontrol& control) {
         if (hook) hook();
         wwt(t, x, n, run->tau, ntau, run->freq, nfreq, dcon, run->all,
-            [&control](int percent) { control.step(percent, 100); });
+            [&control](double done, double total) { control.step(done, total); });
       },
       [this, run, ntau, nfreq, dcon, from = dt[1], to = dt[numdat], name = timename](bool completed) {
         if (!completed) return;
