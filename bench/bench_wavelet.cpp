@@ -53,7 +53,7 @@ void BM_weightedwaveletscan(benchmark::State& state) {
   const auto ntau = static_cast<std::int32_t>(tau.length()) - 1, nfreq = static_cast<std::int32_t>(freq.length()) - 1;
   for (auto _ : state) {
     TarrayDD all;
-    TwaveletUnequalForm::wwt(t, x, n, tau, ntau, freq, nfreq, 1.0 / 72, all, [](int) {});
+    TwaveletUnequalForm::wwt(t, x, n, tau, ntau, freq, nfreq, 1.0 / 72, all, {});
     benchmark::DoNotOptimize(all);
   }
   state.counters["shifts"] = ntau;

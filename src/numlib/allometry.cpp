@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -115,7 +116,8 @@ Tallometrystatus commonallometry(const TarrayDD& coords, int first, int M, int N
   for (int i = 1; i <= M; ++i)
     for (int j = 1; j <= N; ++j)
       if (!std::isfinite(R[i][j]))
-        throw std::domain_error(std::isnan(R[i][j]) ? "Invalid floating point operation" : "Floating point overflow");
+        throw std::domain_error(std::isnan(R[i][j]) ? "Invalid floating point operation"
+                                                    : "Floating point overflow");
 
   r.d = TarrayD(N + 1);
   r.v = TarrayDD(N + 1, N + 1);
@@ -126,7 +128,8 @@ Tallometrystatus commonallometry(const TarrayDD& coords, int first, int M, int N
     r.d[k] = r.d[k] * r.d[k] / (M - 1);
     // Or variances that overflow.
     if (!std::isfinite(r.d[k]))
-      throw std::domain_error(std::isnan(r.d[k]) ? "Invalid floating point operation" : "Floating point overflow");
+      throw std::domain_error(std::isnan(r.d[k]) ? "Invalid floating point operation"
+                                                 : "Floating point overflow");
   }
   sorteigen(r.d, r.v, N);
   r.numcomp = std::min(cap, M - 1);
@@ -172,17 +175,21 @@ namespace {
 // same right vectors, and w^2 as its singular values, at a fraction of the work for the many rows
 // of a bootstrap).
 Tcoefficientstatus firstcomponent(TarrayDD& Y, int M, int N, bool byproducts, TarrayD& w, TarrayDD& V,
-                                  TarrayDD& C, TarrayD& coeffs, double* percent, bool quiet) {
+                                  TarrayDD& C, TarrayD& coeffs, double* percent, bool quiet,
+                                  const std::function<void()>& checkpoint = {}) {
   centrecolumns(Y, M, N);
   std::int32_t err = 0;
   if (byproducts) {
-    for (int j = 1; j <= N; ++j)
+    for (int j = 1; j <= N; ++j) {
+      // The products of many rows take a good part of a second: a place to end the run.
+      if (checkpoint) checkpoint();
       for (int k = j; k <= N; ++k) {
         double s = 0;
         for (int i = 1; i <= M; ++i)
           s += Y[i][j] * Y[i][k];
         C[j][k] = C[k][j] = s;
       }
+    }
     svdecompose(C, N, N, w, V, err, false, quiet);
     if (err) return Tcoefficientstatus::failed;
     for (int k = 1; k <= N; ++k)
@@ -227,18 +234,25 @@ Tcoefficientstatus allometrycoefficients(const TarrayDD& logged, int M, int N, T
   return firstcomponent(X, M, N, false, w, V, C, coeffs, &percent, quiet);
 }
 
-bool allometrybootstrap(const TarrayDD& logged, int M, int N, int B, TarrayD& lo, TarrayD& hi, bool quiet) {
+bool allometrybootstrap(const TarrayDD& logged, int M, int N, int B, TarrayD& lo, TarrayD& hi, bool quiet,
+                        const Tstepfunction& step) {
   // Value b of measurement i at values[(i - 1) B + b - 1].
   std::vector<double> values(static_cast<std::size_t>(N) * B);
   TarrayDD Y(M + 1, N + 1), V(N + 1, N + 1), C(N + 1, N + 1);
   TarrayD w(N + 1), c(N + 1);
+  std::function<void()> checkpoint;
+  int replicate = 0;
+  if (step) checkpoint = [&] { step(replicate - 1, B); };
   for (int b = 1; b <= B; ++b) {
+    replicate = b;
+    if (step) step(b - 1, B);
     for (int m = 1; m <= M; ++m) {
       const int k = secondrandomint(M);
       for (int j = 1; j <= N; ++j)
         Y[m][j] = logged[k + 1][j];
     }
-    if (firstcomponent(Y, M, N, true, w, V, C, c, nullptr, quiet) == Tcoefficientstatus::failed) return false;
+    if (firstcomponent(Y, M, N, true, w, V, C, c, nullptr, quiet, checkpoint) == Tcoefficientstatus::failed)
+      return false;
     for (int i = 1; i <= N; ++i)
       values[static_cast<std::size_t>(i - 1) * B + (b - 1)] = c[i];
   }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "numlib/arrays.h"
+#include "numlib/parallelfor.h"
 
 namespace lumo {
 
@@ -29,9 +30,9 @@ enum class Tallometrystatus { ok, sizeconstant, failed, zerovariance };
 // rows of other groups left at 0, then every column on its mean; the component is the normalised
 // regression of those shapes on the uncentred size, and what it leaves is decomposed.
 // Components are counted up to cap (the coordinates' degrees of freedom left after superimposition)
-// or M - 1, whichever is fewer. sizeconstant: the sizes do not vary within any group, nothing is set. failed: the decomposition
-// did not converge (its message shown unless quiet), nothing is set. zerovariance: the residual
-// components have no variance; out is set apart from R2. A variance that overflows throws
+// or M - 1, whichever is fewer. sizeconstant: the sizes do not vary within any group, nothing is set. failed:
+// the decomposition did not converge (its message shown unless quiet), nothing is set. zerovariance: the
+// residual components have no variance; out is set apart from R2. A variance that overflows throws
 // std::domain_error with the floating-point message.
 Tallometrystatus commonallometry(const TarrayDD& coords, int first, int M, int N, const TarrayD& sizes,
                                  const TarrayI& groups, int ng, int cap, bool processmessages,
@@ -46,7 +47,9 @@ Tcoefficientstatus allometrycoefficients(const TarrayDD& logged, int M, int N, T
 // B replicates of M rows drawn with the second generator, their coefficients sorted per measurement;
 // lo[i] and hi[i] the values at positions floor((B + 1) 0.025) and floor((B + 1) 0.975). False
 // when a replicate's decomposition fails (message shown unless quiet); a replicate whose mean loading
-// is 0 counts with coefficients of 0.
-bool allometrybootstrap(const TarrayDD& logged, int M, int N, int B, TarrayD& lo, TarrayD& hi, bool quiet);
+// is 0 counts with coefficients of 0. step (when given) gets the replicates done, before each
+// replicate and within one, and may end the run by throwing.
+bool allometrybootstrap(const TarrayDD& logged, int M, int N, int B, TarrayD& lo, TarrayD& hi, bool quiet,
+                        const Tstepfunction& step = {});
 
 }  // namespace lumo

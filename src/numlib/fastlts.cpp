@@ -666,7 +666,7 @@ private:
 }  // namespace
 
 void fastlts(const TarrayD& xdata, const TarrayD& ydata, int n, double& slope, double& interc, bool& ltserr,
-             bool zeroInter, bool quiet) {
+             bool zeroInter, bool quiet, std::string* refusal) {
   ltserr = false;
   interc = 0;
   const int p = zeroInter ? 1 : 2;
@@ -723,7 +723,13 @@ void fastlts(const TarrayD& xdata, const TarrayD& ydata, int n, double& slope, d
       return;
     }
   }
-  if (!quiet) numlibmessage("The number of rows must be at least 5", messagekind::error);
+  if (!quiet) {
+    static const char* const text = "The number of rows must be at least 5";
+    if (refusal)
+      *refusal = text;
+    else
+      numlibmessage(text, messagekind::error);
+  }
   ltserr = true;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "numlib/arrays.h"
@@ -12,9 +13,10 @@
 namespace lumo {
 
 // Fits y = slope·x + interc (interc = 0 with zeroInter) to xdata[1..n], ydata[1..n]. ltserr is set
-// when no fit was made; too few rows are also reported through the message hook unless quiet.
+// when no fit was made; too few rows are also reported unless quiet: into refusal when it is given
+// (for a caller off the UI thread to show in its order), else through the message hook.
 void fastlts(const TarrayD& xdata, const TarrayD& ydata, int n, double& slope, double& interc, bool& ltserr,
-             bool zeroInter, bool quiet);
+             bool zeroInter, bool quiet, std::string* refusal = nullptr);
 
 // How the search is laid out for n rows and p coefficients (2 with an intercept, 1 without).
 struct Tltsplan {

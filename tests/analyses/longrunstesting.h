@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/mainUnit.h"
 #include "app/pooltask.h"
@@ -55,6 +56,28 @@ inline bool eventsuntil(const std::function<bool()>& done, int timeoutms) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   }
   return true;
+}
+
+// A window of a long-run table: its command, an input of some seconds' work, its bar, the figures
+// it shows outside the grids and reports, a run that ends soon once the command has opened, and a
+// long one.
+struct longrunwindow {
+  const char* name;
+  QString path;
+  std::function<QString()> sheet;
+  const char* bar;
+  std::vector<const char*> labels;
+  std::function<void(workbench&)> shortrun;
+  std::function<void(workbench&)> longrun;
+};
+
+// A user's rerun of the command on the block given (a range of the sheet, or "all"): the window's
+// data taken anew, then its computation.
+inline std::function<void(workbench&)> rerun(const QString& path, const char* range) {
+  return [path, range](workbench& b) {
+    EXPECT_TRUE(b.select(range));
+    EXPECT_EQ(b.command(path).status, workbench::outcome::ran);
+  };
 }
 
 // While the window's run computes: a timer keeps firing and the bar moves on after its first

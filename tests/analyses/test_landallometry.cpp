@@ -473,6 +473,7 @@ TEST(multAllometry, treescoefficientsandlimits) {
   allometrybench bench;
   TmultAllometryForm* w = bench.open(filesheet("trees.txt", "\t-\t-\t-"));
   ASSERT_TRUE(w && w->isVisible());
+  ASSERT_TRUE(bench.waitidle());
   EXPECT_TRUE(bench.texts().empty());
   EXPECT_EQ(w->windowTitle(), "Multivariate allometry");
   EXPECT_EQ(w->varLabel->text(), "98.08");
@@ -509,6 +510,7 @@ TEST(multAllometry, isometryandrefusals) {
     TmultAllometryForm* w = bench.open(columnsheet(
         {{"a", {"1", "2", "5", "7"}}, {"b", {"3", "6", "15", "21"}}, {"c", {"0.5", "1", "2.5", "3.5"}}}));
     ASSERT_TRUE(w && w->isVisible());
+    ASSERT_TRUE(bench.waitidle());
     for (int i = 1; i <= 3; ++i)
       EXPECT_EQ(w->TMSFMXGrid1->cell(1, i), "1");
   }

@@ -23,6 +23,7 @@
 #include "numlib/randomgenerators.h"
 #include "pointplottesting.h"
 #include "support/commandbench.h"
+#include "support/taskbench.h"
 #include "support/testdata.h"
 
 using namespace lumo;
@@ -30,8 +31,9 @@ using namespace lumo::test;
 
 namespace test_linmod {
 
-struct linmodbench : commandbench<TlinmodForm> {
-  linmodbench() : commandbench("Model/Linear/Bivariate regression") {}
+// The window fits as a background task: each step waits until its run has been handed over.
+struct linmodbench : taskbench<TlinmodForm> {
+  linmodbench() : taskbench("Model/Linear/Bivariate regression") {}
   TlinmodForm* open(const QString& fixture, const QString& range = "all") {
     sheet(fixture);
     return run(range);
@@ -393,7 +395,8 @@ TEST(linmod, badinput) {
   EXPECT_NE(w->stat_HTMLText->text(), before);
 }
 
-// Two pairs: the lists choose their own tab's pair; the bootstrap holds the method and the window.
+// Two pairs: the lists choose their own tab's pair. A method chosen while the bootstrap runs starts
+// a run that replaces it, the controls staying usable.
 TEST(linmod, pairsandbootstrap) {
   linmodbench bench;
   const QString sheet = columnsheet({{"x1", {"1", "2", "3", "4", "5"}},
@@ -401,15 +404,14 @@ TEST(linmod, pairsandbootstrap) {
                                      {"x2", {"1", "2", "3", "4", "5"}},
                                      {"y2", {"9", "7", "6", "4", "1"}}});
   bench.sheet(sheet);
-  bool sawbusy = false, closerefused = false, clicked = false;
+  bool sawbusy = false, clicked = false;
   TlinmodForm* seen = nullptr;
   QMetaObject::Connection hook;
   auto watch = [&](TlinmodForm* w) {
     hook = QObject::connect(w->TMSFMXProgressBar1, &QProgressBar::valueChanged, w, [&, w](int percent) {
       if (percent == 0 || sawbusy) return;
-      sawbusy = w->processing && !w->GroupBox1->isEnabled() && !w->zeroCheck->isEnabled() &&
-                !w->loglogCheck->isEnabled() && w->TMSFMXProgressBar1->isVisible();
-      closerefused = !w->close();
+      sawbusy = w->processing && w->GroupBox1->isEnabled() && w->zeroCheck->isEnabled() &&
+                w->loglogCheck->isEnabled() && w->TMSFMXProgressBar1->isVisible();
       w->MAButton->click();
       clicked = true;
     });
@@ -424,7 +426,6 @@ TEST(linmod, pairsandbootstrap) {
   watch(w);
   bench.setoption("RMAButton", "true");
   EXPECT_TRUE(sawbusy);
-  EXPECT_TRUE(closerefused);
   EXPECT_TRUE(clicked);
   QObject::disconnect(hook);
   EXPECT_EQ(seen, w);
@@ -433,14 +434,25 @@ TEST(linmod, pairsandbootstrap) {
     EXPECT_TRUE(c->isEnabled());
   EXPECT_FALSE(w->TMSFMXProgressBar1->isVisible());
   EXPECT_TRUE(w->isVisible());
-  // Both pairs were fitted by the method chosen when the run started.
-  EXPECT_TRUE(w->stat_HTMLText->text().startsWith("<b>RMA Regression: x1-y1</b>"));
+  // Both pairs were fitted by the method of the run that replaced the first.
+  EXPECT_TRUE(w->stat_HTMLText->text().startsWith("<b>MA regression: x1-y1</b>"));
   bench.setoption("pairCombo", "x2-y2");
-  EXPECT_TRUE(w->stat_HTMLText->text().startsWith("<b>RMA Regression: x2-y2</b>"));
-  EXPECT_TRUE(w->anova_HTMLText->text().startsWith("<b>RMA Regression: x1-y1</b>"));
+  EXPECT_TRUE(w->stat_HTMLText->text().startsWith("<b>MA regression: x2-y2</b>"));
+  EXPECT_TRUE(w->anova_HTMLText->text().startsWith("<b>MA regression: x1-y1</b>"));
   EXPECT_FALSE(w->confidenceCheck->isEnabled());
   EXPECT_FALSE(w->forecastCheck->isEnabled());
   EXPECT_LT(w->bvec[2], 0);
+  {
+    // The slopes are those of a run of the major axis from the start.
+    linmodbench ma;
+    ma.sheet(sheet);
+    TlinmodForm* m = ma.run();
+    ASSERT_TRUE(m);
+    ma.setoption("MAButton", "true");
+    EXPECT_EQ(m->bvec[1], w->bvec[1]);
+    EXPECT_EQ(m->bvec[2], w->bvec[2]);
+  }
+  bench.setoption("pairCombo", "x1-y1");
 
   // The same run after a fresh start draws the same limits.
   linmodbench again;

@@ -1,5 +1,6 @@
 // Long computations of the series and point pattern windows as background tasks: the point events
-// tests, the simple periodogram, the point events spectrum, autoassociation and the kernel density.
+// tests, the simple periodogram, the point events spectrum, wavelets for unequal spacing,
+// autoassociation, the kernel density and the radiocarbon calibration.
 // On inputs of some seconds' work the event loop keeps turning, the bar advances, Stop ends the run
 // at once with the earlier outputs kept and the sheet untouched, closing the window stops it, and a
 // run to its end shows what the computation gives in the foreground from the same seed.
@@ -15,12 +16,15 @@
 #include <vector>
 
 #include "analyses/curvefit/changepointUnit.h"
+#include "analyses/stratigraphy/radiocarbonUnit.h"
 #include "analyses/timeseries/pointeventsUnit.h"
 #include "app/pooltask.h"
 #include "app/reporttext.h"
 #include "app/reportview.h"
+#include "app/resultgrid.h"
 #include "longrunstesting.h"
 #include "numlib/changepoint.h"
+#include "numlib/radiocarbon.h"
 #include "numlib/randomgenerators.h"
 #include "support/commandbench.h"
 #include "support/taskbench.h"
@@ -39,6 +43,8 @@ const char* const quadratcounts = "Geometry/Point pattern analysis (2D)/Quadrat 
 const char* const runstest = "Timeseries/Runs test";
 const char* const quorum = "Diversity/Shareholder quorum subsampling";
 const char* const changepoint = "Model/Change-point";
+const char* const unequalwavelets = "Timeseries/Spectral analysis/Wavelets for unequal spacing";
+const char* const radiocarbon = "Stratigraphy/Radiocarbon calibration";
 
 // n event times scattered over 0 .. 1000, the same on every machine.
 QStringList eventtimes(int n, unsigned seed) {
@@ -63,6 +69,25 @@ QString states(int n) {
   for (int i = 1; i <= n; ++i)
     cells << QString::number(1 + (i * 7 + i / 5) % 4);
   return columnsheet({{"s", cells}});
+}
+
+// n unevenly spaced times and the noisy cycle at them.
+QString unevencycle(int n) {
+  const QStringList t = eventtimes(n, 7);
+  QStringList y;
+  for (const QString& v : t)
+    y << QString::number(std::sin(v.toDouble() / 5) + std::cos(v.toDouble() / 23), 'g', 17);
+  return columnsheet({{"t", t}, {"y", y}});
+}
+
+// n radiocarbon ages over the curve's range with their errors.
+QString dates(int n) {
+  QStringList ages, sigmas;
+  for (int i = 0; i < n; ++i) {
+    ages << QString::number(500 + (i * 7919) % 40000);
+    sigmas << QString::number(20 + (i * 13) % 80);
+  }
+  return columnsheet({{"age", ages}, {"sigma", sigmas}});
 }
 
 QString points(int n) {
@@ -106,14 +131,6 @@ std::function<void(workbench&)> sampler(const char* count) {
   };
 }
 
-// Reruns the command on the block given.
-std::function<void(workbench&)> rerun(const char* path, const char* range) {
-  return [path, range](workbench& b) {
-    EXPECT_TRUE(b.select(range));
-    EXPECT_EQ(b.command(path).status, workbench::outcome::ran);
-  };
-}
-
 // Sets the density grid's size and computes.
 std::function<void(workbench&)> density(const char* size) {
   return [size](workbench& b) {
@@ -123,15 +140,7 @@ std::function<void(workbench&)> density(const char* size) {
   };
 }
 
-struct longcase {
-  const char* name;
-  const char* path;
-  std::function<QString()> sheet;  // an input of some seconds' work
-  const char* bar;
-  std::vector<const char*> labels;           // figures shown outside the grids and reports
-  std::function<void(workbench&)> shortrun;  // after the command has opened: a run that ends soon
-  std::function<void(workbench&)> longrun;
-};
+using longcase = longrunwindow;
 
 const std::vector<longcase>& cases() {
   static const std::vector<longcase> table = {
@@ -202,6 +211,20 @@ const std::vector<longcase>& cases() {
        {"nLabel"},
        sampler("50000"),
        sampler("1000000")},
+      {"wavelets for unequal spacing",
+       unequalwavelets,
+       [] { return unevencycle(4000); },
+       "TMSFMXProgressBar1",
+       {},
+       rerun(unequalwavelets, "A1:B40"),
+       rerun(unequalwavelets, "all")},
+      {"radiocarbon calibration",
+       radiocarbon,
+       [] { return dates(3000); },
+       "ProgressBar1",
+       {},
+       rerun(radiocarbon, "A1:B5"),
+       rerun(radiocarbon, "all")},
   };
   return table;
 }
@@ -339,6 +362,42 @@ TEST(longrunsseries, changepointtotheendasintheforeground) {
     EXPECT_EQ(w->res.histogram[i], ref.histogram[i]) << i;
   for (int i = 1; i <= ref.nhistory; ++i)
     EXPECT_EQ(w->res.history[i], ref.history[i]) << i;
+}
+
+// The table the window shows, run to the end, gives each row's calibration as the routine makes it
+// in the foreground, in both output formats and both interval kinds.
+TEST(longrunsseries, radiocarbontotheendasintheforeground) {
+  taskbench<TradiocarbonForm> bench(radiocarbon);
+  bench.sheet(dates(25));
+  TradiocarbonForm* w = bench.run();
+  ASSERT_TRUE(w);
+  for (const bool levelset : {false, true}) {
+    SCOPED_TRACE(levelset);
+    bench.setoption(levelset ? "levelsetRadio" : "percentileRadio", "true");
+    bench.setoption("bceRadio", levelset ? "true" : "false");
+    bench.setoption("bp1950Radio", levelset ? "false" : "true");
+    EXPECT_TRUE(bench.click("computeButton"));
+    const Tresultgrid& g = *w->TMSFMXGrid1;
+    ASSERT_EQ(g.rowcount(), 26);
+    for (int i = 1; i <= 25; ++i) {
+      const radiocarbon::Tcalibration c =
+          radiocarbon::calibrate(intcal20curve(), 500 + ((i - 1) * 7919) % 40000, 20 + ((i - 1) * 13) % 80, 0,
+                                 0, levelset ? radiocarbon::Tcalformat::ce : radiocarbon::Tcalformat::bp1950);
+      ASSERT_TRUE(c.valid) << i;
+      const auto year = [&](double v) { return formatnumber(levelset ? v : std::fabs(v), 15); };
+      EXPECT_EQ(g.cell(2, i), year(c.mode)) << i;
+      EXPECT_EQ(g.cell(3, i), year(c.median)) << i;
+      if (levelset) {
+        const radiocarbon::Tlevelinterval& iv = c.intervals[c.largest[0]];
+        EXPECT_EQ(g.cell(4, i), year(iv.start)) << i;
+        EXPECT_EQ(g.cell(5, i), year(iv.end)) << i;
+      } else {
+        EXPECT_EQ(g.cell(4, i), year(c.low)) << i;
+        EXPECT_EQ(g.cell(5, i), year(c.high)) << i;
+      }
+    }
+  }
+  EXPECT_TRUE(bench.messages().messages.empty());
 }
 
 }  // namespace test_longrunsseries

@@ -1,7 +1,8 @@
-// "Optimize smoothing" of the smoothing spline and LOESS windows runs as a background task: the
-// event loop keeps turning, one bar advances over all candidate factors, Stop ends the run at once
-// with the earlier outputs and the sheet kept, closing the window stops it, and a run to its end
-// shows what the foreground computation gives.
+// "Optimize smoothing" of the smoothing spline and LOESS windows, and the fits of the model windows
+// (bivariate regression with its bootstrap and permutation test), run as background tasks: the
+// event loop keeps turning, one bar advances over the whole run, Stop ends the run at once with the
+// earlier outputs and the sheet kept, closing the window stops it, and a run to its end shows what
+// the foreground computation gives.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -15,6 +16,7 @@
 
 #include "analyses/curvefit/deboorUnit.h"
 #include "analyses/curvefit/loessUnit.h"
+#include "analyses/linear/linmodUnit.h"
 #include "app/mainUnit.h"
 #include "app/pooltask.h"
 #include "longrunstesting.h"
@@ -144,6 +146,104 @@ TEST(longrunssmoothers, runtotheendasintheforeground) {
     EXPECT_EQ(sheetcells(bench), sheet);
     EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
   }
+}
+
+const char* const bivariate = "Model/Linear/Bivariate regression";
+
+using fitcase = longrunwindow;
+
+const std::vector<fitcase>& fitcases() {
+  static const std::vector<fitcase> table = {
+      {"bivariate regression",
+       bivariate,
+       [] { return generatedsheet(40000, false); },
+       "TMSFMXProgressBar1",
+       {"slopeLabel", "intLabel"},
+       rerun(bivariate, "A1:B20"),
+       rerun(bivariate, "all")},
+  };
+  return table;
+}
+
+TEST(longrunssmoothers, fitsresponsivestoppableandclosable) {
+  for (const fitcase& c : fitcases()) {
+    SCOPED_TRACE(c.name);
+    commandbench<QWidget> bench(c.path);
+    bench.sheet(c.sheet());
+    QWidget* w = bench.run();
+    ASSERT_TRUE(w);
+    expectstoppableandclosable(bench, w, c.bar, c.labels, c.shortrun, c.longrun);
+  }
+}
+
+// Every pair's fields, run to the end in the window, are those the routine gives in the foreground
+// on the same pairs from the same seed, for each method; a second pair follows the first's draws.
+// (The robust fit's bootstrap takes some seconds here; it draws as the others do.)
+TEST(longrunssmoothers, bivariatetotheendasintheforeground) {
+  taskbench<TlinmodForm> bench(bivariate);
+  QStringList x1, y1, x2, y2;
+  for (int i = 1; i <= 60; ++i) {
+    x1 << QString::number(i);
+    y1 << QString::number(2 + 0.5 * i + std::sin(i * 7.1), 'g', 17);
+    x2 << QString::number(i * 0.3 + std::cos(i * 3.3), 'g', 17);
+    y2 << QString::number(10 - 0.2 * i + std::sin(i * 1.7), 'g', 17);
+  }
+  bench.sheet(columnsheet({{"x1", x1}, {"y1", y1}, {"x2", x2}, {"y2", y2}}));
+  TlinmodForm* w = bench.run();
+  ASSERT_TRUE(w);
+  const std::pair<const char*, linmethod> methods[] = {{"RMAButton", linmethod::rma},
+                                                       {"MAButton", linmethod::ma},
+                                                       {"praisButton", linmethod::prais},
+                                                       {"OLSButton", linmethod::ols}};
+  for (const auto& [button, meth] : methods) {
+    SCOPED_TRACE(button);
+    setrandomseed(-5);
+    secondrandomseed(5);
+    bench.setoption(button, "true");
+    ASSERT_EQ(w->numreg, 2);
+    setrandomseed(-5);
+    secondrandomseed(5);
+    Tlinmodrun ref;
+    ref.sizefor(2);
+    ref.pairx.assign(3, TarrayD());
+    ref.pairy.assign(3, TarrayD());
+    for (TarrayD* v : {&ref.s2xi, &ref.s2yi, &ref.sxyi, &ref.sumx, &ref.sumy, &ref.sumxx, &ref.sumyy})
+      *v = TarrayD(3);
+    QStringList messages;
+    for (int i = 1; i <= 2; ++i) {
+      TarrayD x(61), y(61);
+      for (int k = 1; k <= 60; ++k) {
+        x[k] = (i == 1 ? x1 : x2)[k - 1].toDouble();
+        y[k] = (i == 1 ? y1 : y2)[k - 1].toDouble();
+      }
+      double last = -1;
+      bool ascending = true;
+      TlinmodForm::regresspair(ref, meth, false, false, x, y, 60, i, messages, [&](double done, double) {
+        ascending = ascending && done > last && done < TlinmodForm::pairsteps;
+        last = done;
+      });
+      EXPECT_TRUE(ascending);
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
+    for (int i = 1; i <= 2; ++i) {
+      SCOPED_TRACE(i);
+      ASSERT_TRUE(w->fitokvec[i]);
+      EXPECT_EQ(w->bvec[i], ref.bvec[i]);
+      EXPECT_EQ(w->avec[i], ref.avec[i]);
+      EXPECT_EQ(w->bootokvec[i], ref.bootokvec[i]);
+      EXPECT_EQ(w->blovec[i], ref.blovec[i]);
+      EXPECT_EQ(w->bhivec[i], ref.bhivec[i]);
+      EXPECT_EQ(w->alovec[i], ref.alovec[i]);
+      EXPECT_EQ(w->ahivec[i], ref.ahivec[i]);
+      EXPECT_EQ(w->ppermutvec[i], ref.ppermutvec[i]);
+      EXPECT_EQ(w->durbinpvec[i], ref.durbinpvec[i]);
+      for (int j = 1; j <= bootbandpoints; ++j) {
+        EXPECT_EQ(w->bootconflo[i][j], ref.bootconflo[i][j]) << j;
+        EXPECT_EQ(w->bootconfhi[i][j], ref.bootconfhi[i][j]) << j;
+      }
+    }
+  }
+  EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
 }
 
 }  // namespace test_longrunssmoothers

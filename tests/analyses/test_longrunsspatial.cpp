@@ -1,5 +1,6 @@
-// The long computations of the spatial windows as background tasks: gridding with cross-validation
-// and point alignments. On inputs of some seconds' work the event loop keeps turning, the bar
+// The long computations of the spatial windows as background tasks: gridding with cross-validation,
+// point alignments, and the simulated envelopes of Ripley's K, correlation length and the minimal
+// spanning tree. On inputs of some seconds' work the event loop keeps turning, the bar
 // advances, Stop ends the run at once with the earlier outputs kept and the sheet untouched, closing
 // the window stops it, and a run to its end shows what the computation gives in the foreground.
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "analyses/outlines/multAllometryUnit.h"
 #include "analyses/spatial/griddingUnit.h"
 #include "analyses/spatial/pointalignUnit.h"
 #include "app/mainUnit.h"
@@ -32,6 +34,7 @@
 #include "numlib/arrays.h"
 #include "numlib/numtext.h"
 #include "numlib/pointtree.h"
+#include "numlib/randomgenerators.h"
 #include "sheet/gridmodel.h"
 #include "support/commandbench.h"
 #include "support/taskbench.h"
@@ -44,6 +47,10 @@ namespace test_longrunsspatial {
 
 const QString gridding = "Geometry/Points with z values (2D+z)/Gridding";
 const QString alignments = "Geometry/Point pattern analysis (2D)/Point alignments";
+const QString ripley = "Geometry/Point pattern analysis (2D)/Ripley's K";
+const QString corrlength = "Geometry/Point pattern analysis (2D)/Correlation length analysis";
+const QString spantree = "Geometry/Point pattern analysis (2D)/Minimal Spanning Tree";
+const QString allometry = "Geometry/Multivariate allometry";
 
 // Point i (from 1) of points scattered at random over 0 .. 1000 squared, the same on every machine.
 std::pair<double, double> scattered(int i) {
@@ -70,15 +77,25 @@ QString pointsheet(int n, bool withz) {
   return columnsheet(columns);
 }
 
-struct longcase {
-  const char* name;
-  QString path;
-  std::function<QString()> sheet;  // an input of some seconds' work
-  const char* bar;
-  std::vector<const char*> labels;           // figures shown outside the grids
-  std::function<void(workbench&)> shortrun;  // after the command has opened: a run that ends soon
-  std::function<void(workbench&)> longrun;
-};
+// rows x columns of positive measurements that grow with a size at rates of their own.
+QString measurements(int rows, int columns) {
+  std::mt19937 draw(159);
+  std::vector<std::pair<QString, QStringList>> block;
+  std::vector<double> size(static_cast<std::size_t>(rows));
+  for (double& v : size)
+    v = 1 + draw() / 4294967296.0 * 9;
+  for (int c = 1; c <= columns; ++c) {
+    QStringList cells;
+    for (int i = 0; i < rows; ++i)
+      cells << QString::number(
+          std::pow(size[static_cast<std::size_t>(i)], 0.5 + c / 10.0) * (1 + draw() / 4294967296.0 / 5), 'g',
+          17);
+    block.emplace_back(QStringLiteral("m%1").arg(c), cells);
+  }
+  return columnsheet(block);
+}
+
+using longcase = longrunwindow;
 
 const std::vector<longcase>& cases() {
   static const std::vector<longcase> table = {
@@ -117,6 +134,36 @@ const std::vector<longcase>& cases() {
          EXPECT_TRUE(b.set("radiusEdit", "100"));
          EXPECT_TRUE(b.click("computeButton"));
        }},
+      // These three show the data's own figure (K, the mean distance) as the run starts and the
+      // simulated envelope and p when it ends; Stop keeps the envelope, p and the table.
+      {"Ripley's K",
+       ripley,
+       [] { return pointsheet(3000, false); },
+       "TMSFMXProgressBar1",
+       {},
+       rerun(ripley, "A1:B30"),
+       rerun(ripley, "all")},
+      {"correlation length",
+       corrlength,
+       [] { return pointsheet(3000, false); },
+       "TMSFMXProgressBar1",
+       {"expLabel", "pLabel"},
+       rerun(corrlength, "A1:B30"),
+       rerun(corrlength, "all")},
+      {"minimal spanning tree",
+       spantree,
+       [] { return pointsheet(20000, false); },
+       "TMSFMXProgressBar1",
+       {"expLabel", "pLabel"},
+       rerun(spantree, "A1:B30"),
+       rerun(spantree, "all")},
+      {"multivariate allometry",
+       allometry,
+       [] { return measurements(6000, 20); },
+       "TMSFMXProgressBar1",
+       {"varLabel"},
+       rerun(allometry, "A1:C12"),
+       rerun(allometry, "all")},
   };
   return table;
 }
@@ -284,6 +331,39 @@ TEST(longrunsspatial, alignmentstotheendasintheforeground) {
       EXPECT_EQ(w->TMSFMXGrid1->cell(0, k), formatnumber(ref.vec1[ref.alignindex[k]], 5)) << k;
     }
   }
+  EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
+}
+
+// The coefficients, their bootstrap limits and the share on PC1 the window shows, run to the end,
+// are those the routine gives in the foreground on the same logged block from the same seed.
+TEST(longrunsspatial, allometrytotheendasintheforeground) {
+  taskbench<TmultAllometryForm> bench(allometry);
+  bench.sheet(measurements(300, 4));
+  secondrandomseed(31);
+  TmultAllometryForm* w = bench.run();
+  ASSERT_TRUE(w && w->logged);
+  ASSERT_EQ(w->coeffs.length(), 5);
+  TmultAllometryForm::Tresult ref;
+  QString message;
+  secondrandomseed(31);
+  double last = -1;
+  bool ascending = true;
+  ASSERT_TRUE(TmultAllometryForm::coefficientsandlimits(
+      *w->logged, 300, 4, ref, message, [&](double done, double total) {
+        ascending = ascending && done >= last && done < total;
+        last = done;
+      }));
+  EXPECT_TRUE(ascending);
+  EXPECT_EQ(last, TmultAllometryForm::replicates - 1);
+  for (int i = 1; i <= 4; ++i) {
+    EXPECT_EQ(w->coeffs[i], ref.coeffs[i]) << i;
+    EXPECT_EQ(w->perc5[i], ref.perc5[i]) << i;
+    EXPECT_EQ(w->perc95[i], ref.perc95[i]) << i;
+    EXPECT_EQ(w->TMSFMXGrid1->cell(2, i),
+              QString::fromStdString(formatg(2 * ref.coeffs[i] - ref.perc95[i], 4)))
+        << i;
+  }
+  EXPECT_EQ(w->varLabel->text(), QString::fromStdString(formatg(ref.percent, 4)));
   EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
 }
 

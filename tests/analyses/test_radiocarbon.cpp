@@ -9,6 +9,7 @@
 #include "graph/grcontext.h"
 #include "numlib/radiocarbon.h"
 #include "support/commandbench.h"
+#include "support/taskbench.h"
 
 using namespace lumo;
 using namespace lumo::radiocarbon;
@@ -16,7 +17,8 @@ using namespace lumo::test;
 
 namespace test_radiocarbon {
 
-using radiocarbonbench = commandbench<TradiocarbonForm>;
+// The window calibrates as a background task: each step waits for its run to be handed over.
+using radiocarbonbench = taskbench<TradiocarbonForm>;
 const QString radiocarboncommand = "Stratigraphy/Radiocarbon calibration";
 
 // Samples as (name, age, error) rows; "" an empty cell.

@@ -169,7 +169,7 @@ Tlinefit fitline(linmethod method, const TarrayD& x, const TarrayD& y, int n, bo
   }
   case linmethod::robust: {
     bool ltserr = false;
-    fastlts(x, y, n, f.slope, f.intercept, ltserr, zero, false);
+    fastlts(x, y, n, f.slope, f.intercept, ltserr, zero, false, &f.message);
     f.ok = !ltserr;
     return f;
   }
@@ -277,12 +277,12 @@ void bootlimits(TarrayD& a, TarrayD& b, double obsa, double obsb, double minx, d
 }
 
 Tbootresult linbootstrap(linmethod method, const TarrayD& x, const TarrayD& y, int n, bool zero, double obsa,
-                         double obsb, double minx, double maxx, const std::function<void(int)>& progress) {
+                         double obsb, double minx, double maxx, const Tstepfunction& step) {
   Tbootresult r;
   TarrayD xs(n + 1), ys(n + 1), a(bootreplicates + 1), b(bootreplicates + 1);
   int i = 1;
   for (int attempt = 1; i <= bootreplicates && attempt < 9999; ++attempt) {
-    if (i % 200 == 0 && progress) progress((i - 1) * 100 / bootreplicates);
+    if (step) step(i - 1, bootreplicates);
     for (int j = 1; j <= n; ++j) {
       const int k = static_cast<int>(uniformrandom() * n) + 1;
       xs[j] = x[k];
@@ -295,10 +295,11 @@ Tbootresult linbootstrap(linmethod method, const TarrayD& x, const TarrayD& y, i
   return r;
 }
 
-double permutationp(const TarrayD& x, TarrayD y, int n) {
+double permutationp(const TarrayD& x, TarrayD y, int n, const Tstepfunction& step) {
   const double c0 = covariance(x, y, n);
   int count = 0;
   for (int t = 0; t < 9999; ++t) {
+    if (step) step(t, 9999);
     for (int k = n; k >= 2; --k) {
       const int j = static_cast<int>(uniformrandom() * k) + 1;
       std::swap(y[j], y[k]);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "numlib/arrays.h"
+#include "numlib/parallelfor.h"
 
 namespace lumo {
 
@@ -21,8 +22,8 @@ struct Tlinefit {
   std::string message;  // what the fit has to tell the user when it fails, "" for nothing
 };
 
-// Fits x[1..n], y[1..n] by the method, through the origin with zero. The robust fit reports too few
-// rows through the numlib message hook itself.
+// Fits x[1..n], y[1..n] by the method, through the origin with zero. Touches no widget and shows
+// nothing: what a user is to be told is in the message.
 Tlinefit fitline(linmethod method, const TarrayD& x, const TarrayD& y, int n, bool zero);
 
 // The generalized least-squares step of Prais-Winsten on the transformed data for the given rho.
@@ -42,15 +43,17 @@ struct Tbootresult {
 };
 
 // Basic bootstrap limits of intercept and slope and the percentile band of the line from 1999
-// resamples drawn on the shared generator; progress(i) is called at every 200th stored replicate.
+// resamples drawn on the shared generator; step (when given) gets the replicates stored before each
+// resample is drawn and may end the run by throwing.
 Tbootresult linbootstrap(linmethod method, const TarrayD& x, const TarrayD& y, int n, bool zero, double obsa,
-                         double obsb, double minx, double maxx, const std::function<void(int)>& progress);
+                         double obsb, double minx, double maxx, const Tstepfunction& step);
 
 // The limits and band from the replicates a[1..1999], b[1..1999] (sorted here).
 void bootlimits(TarrayD& a, TarrayD& b, double obsa, double obsb, double minx, double maxx, Tbootresult& r);
 
-// Permutation p of r: 9999 successive Fisher-Yates shuffles of y on the shared generator.
-double permutationp(const TarrayD& x, TarrayD y, int n);
+// Permutation p of r: 9999 successive Fisher-Yates shuffles of y on the shared generator; step (when
+// given) gets the shuffles done before each and may end the run by throwing.
+double permutationp(const TarrayD& x, TarrayD y, int n, const Tstepfunction& step = {});
 
 struct Tresidualstats {
   double SEE = 0;

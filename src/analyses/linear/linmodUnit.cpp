@@ -19,9 +19,9 @@
 
 #include "analyses/common/plotframe.h"
 #include "app/bottompanel.h"
-#include "app/busyguard.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
+#include "app/pooltask.h"
 #include "app/reporttext.h"
 #include "app/reportview.h"
 #include "app/resultgrid.h"
@@ -250,9 +250,13 @@ TlinmodForm::TlinmodForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   connect(pairCombo, &QComboBox::currentIndexChanged, this, [this] { fillstats(); });
   connect(pairComboANOVA, &QComboBox::currentIndexChanged, this, [this] { fillanova(); });
   connect(pairCombo2, &QComboBox::currentIndexChanged, this, [this] { fillresidualstats(); });
+
+  task_ = std::make_unique<Tpooltask>(this, processing, TMSFMXProgressBar1);
+  task_->addstopbutton();
 }
 
 TlinmodForm::~TlinmodForm() {
+  task_.reset();
   grc->plotcallback = nullptr;
   if (columns && mainForm()) mainForm()->freecolumns(columns);
 }
@@ -265,12 +269,13 @@ linmethod TlinmodForm::method() const {
   return linmethod::ols;
 }
 
+// An option of the fit changed while a run goes on starts a run that replaces it.
 void TlinmodForm::methodChange(bool checked) {
-  if (!processing && checked) compute();
+  if (checked) compute();
 }
-// The plots draw from what the last run left; while a bootstrap runs its pair is half done.
+// The plots draw from what the last finished run left.
 void TlinmodForm::bandCheckChange() {
-  if (!processing) runguarded([this] { columnsplot(); }, {}, fpcheck::off);
+  runguarded([this] { columnsplot(); }, {}, fpcheck::off);
 }
 void TlinmodForm::predictionsCheckChange() {
   runguarded([this] { columnsplot(); }, {}, fpcheck::off);
@@ -279,15 +284,10 @@ void TlinmodForm::residualoptionChange() {
   runguarded([this] { columnsplot2(); }, {}, fpcheck::off);
 }
 
-void TlinmodForm::zeroCheckChange() {
-  if (!processing) compute();
-}
-void TlinmodForm::loglogCheckChange() {
-  if (!processing) compute();
-}
+void TlinmodForm::zeroCheckChange() { compute(); }
+void TlinmodForm::loglogCheckChange() { compute(); }
 
 void TlinmodForm::execute() {
-  if (processing) return;
   TmainForm* m = mainForm();
   if (!m) return;
   TcolumnsP copy;
@@ -328,6 +328,20 @@ void TlinmodForm::execute() {
   for (QLabel* l : {Label3, Label5, slopeLabel, intLabel})
     l->setVisible(one);
 
+  sizefor(numreg);
+  compute();
+  show();
+  bringtofront(this);
+}
+
+void TlinmodForm::compute() {
+  if (!columns) return;
+  // Degenerate data give infinities and NaN that the reports show as they are; only a range error
+  // ends the command.
+  runguarded([this] { runcompute(); }, {}, fpcheck::off);
+}
+
+void Tlinmodrun::sizefor(int numreg) {
   const int len = numreg + 1;
   n1vec = TarrayI(len);
   for (TarrayD* v :
@@ -340,19 +354,9 @@ void TlinmodForm::execute() {
   bootokvec = TarrayBool(len);
   bootconflo = TarrayDD(len, bootbandpoints + 1);
   bootconfhi = TarrayDD(len, bootbandpoints + 1);
-  compute();
-  show();
-  bringtofront(this);
 }
 
-void TlinmodForm::compute() {
-  if (processing || !columns) return;
-  // Degenerate data give infinities and NaN that the reports show as they are; only a range error
-  // ends the command.
-  runguarded([this] { runcompute(); }, {}, fpcheck::off);
-}
-
-void TlinmodForm::resetpair(int i) {
+void Tlinmodrun::resetpair(int i) {
   for (TarrayD* v :
        {&bvec,     &avec,  &sigbvec, &sigavec, &atvec,      &apvec,    &blovec,   &bhivec,  &alovec,
         &ahivec,   &rvec,  &tvec,    &pvec,    &ppermutvec, &rhovec,   &minxvec,  &maxxvec, &meanxvec,
@@ -371,7 +375,7 @@ void TlinmodForm::resetpair(int i) {
 
 void TlinmodForm::runcompute() {
   const linmethod meth = method();
-  const bool ols = meth == linmethod::ols, loglog = loglogCheck->isChecked();
+  const bool ols = meth == linmethod::ols, loglog = loglogCheck->isChecked(), zero = zeroCheck->isChecked();
   // The plots are drawn once the run is through, not for each box it changes.
   for (QCheckBox* c : {confidenceCheck, forecastCheck}) {
     QSignalBlocker block(c);
@@ -384,14 +388,82 @@ void TlinmodForm::runcompute() {
     bootconfCheck->setEnabled(meth != linmethod::prais);
   }
 
+  // The pairs' complete rows and the first pair's rows to predict, read here; the fits on a pool
+  // thread.
+  auto run = std::make_shared<Tlinmodrun>();
+  run->sizefor(numreg);
   const int len = numreg + 1;
-  ni = TarrayI(len);
-  for (TarrayD* v : {&s2xi, &s2yi, &sxyi, &sumx, &sumy, &sumxx, &sumyy})
+  run->ni = TarrayI(len);
+  for (TarrayD* v : {&run->s2xi, &run->s2yi, &run->sxyi, &run->sumx, &run->sumy, &run->sumxx, &run->sumyy})
     *v = TarrayD(len);
-  pooledxx = pooledyy = pooledxy = 0;
-  pairx.assign(len, TarrayD());
-  pairy.assign(len, TarrayD());
+  run->pairx.assign(len, TarrayD());
+  run->pairy.assign(len, TarrayD());
+  std::vector<TarrayD> xs(len), ys(len);
+  std::vector<int> ns(len);
+  const bool onecolumn = columns->columnlist.size() == 1;
+  for (int i = 1; i <= numreg; ++i) {
+    const Tcolumn& ycol = *columns->columnlist[onecolumn ? 0 : 2 * i - 1];
+    const Tcolumn* xcol = onecolumn ? nullptr : columns->columnlist[2 * i - 2].get();
+    const int nall = ycol.nall;
+    auto xat = [&](int k) { return xcol ? linmodunit::valueof(*xcol, k) : static_cast<double>(k); };
+    int n = 0;
+    for (int k = 1; k <= nall; ++k)
+      if (!ismissing(xat(k)) && !ismissing(linmodunit::valueof(ycol, k))) ++n;
+    TarrayD x(n + 1), y(n + 1);
+    for (int k = 1, j = 0; k <= nall; ++k)
+      if (!ismissing(xat(k)) && !ismissing(linmodunit::valueof(ycol, k))) {
+        ++j;
+        x[j] = xat(k);
+        y[j] = linmodunit::valueof(ycol, k);
+      }
+    if (i == 1) {
+      int& numforecast = run->numforecast;
+      numforecast = 0;
+      for (int k = 1; k <= nall; ++k)
+        if (!ismissing(xat(k)) && ismissing(linmodunit::valueof(ycol, k))) ++numforecast;
+      for (TarrayD* v : {&run->forecastx, &run->forecasty, &run->forecastlo, &run->forecasthi})
+        *v = TarrayD(numforecast + 1);
+      run->forecastrow = TarrayI(numforecast + 1);
+      for (int k = 1, j = 0; k <= nall; ++k)
+        if (!ismissing(xat(k)) && ismissing(linmodunit::valueof(ycol, k))) {
+          ++j;
+          run->forecastx[j] = xat(k);
+          run->forecastrow[j] = k;
+        }
+    }
+    xs[static_cast<std::size_t>(i)] = std::move(x);
+    ys[static_cast<std::size_t>(i)] = std::move(y);
+    ns[static_cast<std::size_t>(i)] = n;
+  }
 
+  auto messages = std::make_shared<QStringList>();
+  task_->start(
+      {},
+      [run, messages, xs = std::move(xs), ys = std::move(ys), ns = std::move(ns), meth, zero, loglog,
+       numreg = numreg, hook = taskhook](Ttaskcontrol& control) {
+        if (hook) hook();
+        for (int i = 1; i <= numreg; ++i) {
+          const auto k = static_cast<std::size_t>(i);
+          regresspair(*run, meth, zero, loglog, xs[k], ys[k], ns[k], i, *messages,
+                      [&control, i, numreg](double done, double) {
+                        control.step((i - 1) * double(pairsteps) + done, double(numreg) * pairsteps);
+                      });
+          const int n = ns[k];
+          run->ni[i] = n;
+          run->pooledxx += (n - 1) * run->s2xi[i];
+          run->pooledyy += (n - 1) * run->s2yi[i];
+          run->pooledxy += (n - 1) * run->sxyi[i];
+        }
+      },
+      [this, run, messages, loglog](bool completed) {
+        if (completed) runguarded([&] { showrun(*run, *messages, loglog); }, {}, fpcheck::off);
+      });
+}
+
+void TlinmodForm::showrun(Tlinmodrun& run, const QStringList& messages, bool loglog) {
+  static_cast<Tlinmodrun&>(*this) = std::move(run);
+  for (const QString& m : messages)
+    platform::showerror(m);
   const bool onecolumn = columns->columnlist.size() == 1;
   Tresultgrid& grid = *TMSFMXGrid1;
   Tresultupdate update1(grid);
@@ -413,48 +485,18 @@ void TlinmodForm::runcompute() {
     }
     grid.Cells(c + 3, 0) = QStringLiteral("Residual");
   }
-
+  {
+    QSignalBlocker block(predictionsCheck);
+    if (numforecast == 0) predictionsCheck->setChecked(false);
+    predictionsCheck->setEnabled(numforecast > 0);
+  }
+  if (numreg == 1 && fitokvec[1]) {
+    slopeLabel->setText(linmodunit::g5(bvec[1]));
+    intLabel->setText(linmodunit::g5(avec[1]));
+  }
   for (int i = 1; i <= numreg; ++i) {
-    const Tcolumn& ycol = *columns->columnlist[onecolumn ? 0 : 2 * i - 1];
-    const Tcolumn* xcol = onecolumn ? nullptr : columns->columnlist[2 * i - 2].get();
-    const int nall = ycol.nall;
-    auto xat = [&](int k) { return xcol ? linmodunit::valueof(*xcol, k) : static_cast<double>(k); };
-    int n = 0;
-    for (int k = 1; k <= nall; ++k)
-      if (!ismissing(xat(k)) && !ismissing(linmodunit::valueof(ycol, k))) ++n;
-    TarrayD x(n + 1), y(n + 1);
-    for (int k = 1, j = 0; k <= nall; ++k)
-      if (!ismissing(xat(k)) && !ismissing(linmodunit::valueof(ycol, k))) {
-        ++j;
-        x[j] = xat(k);
-        y[j] = linmodunit::valueof(ycol, k);
-      }
-    if (i == 1) {
-      numforecast = 0;
-      for (int k = 1; k <= nall; ++k)
-        if (!ismissing(xat(k)) && ismissing(linmodunit::valueof(ycol, k))) ++numforecast;
-      for (TarrayD* v : {&forecastx, &forecasty, &forecastlo, &forecasthi})
-        *v = TarrayD(numforecast + 1);
-      forecastrow = TarrayI(numforecast + 1);
-      for (int k = 1, j = 0; k <= nall; ++k)
-        if (!ismissing(xat(k)) && ismissing(linmodunit::valueof(ycol, k))) {
-          ++j;
-          forecastx[j] = xat(k);
-          forecastrow[j] = k;
-        }
-    }
-    oneregress(x, y, pairx[i], pairy[i], n, i);
-    if (i == 1) {
-      QSignalBlocker block(predictionsCheck);
-      if (numforecast == 0) predictionsCheck->setChecked(false);
-      predictionsCheck->setEnabled(numforecast > 0);
-    }
-    ni[i] = n;
-    pooledxx += (n - 1) * s2xi[i];
-    pooledyy += (n - 1) * s2yi[i];
-    pooledxy += (n - 1) * sxyi[i];
     if (!fitokvec[i]) continue;
-    const int c = 4 * (i - 1);
+    const int c = 4 * (i - 1), n = ni[i];
     for (int k = 1; k <= n && k < grid.rowcount(); ++k) {
       const double fit = bvec[i] * pairx[i][k] + avec[i];
       grid.Cells(c, k) = linmodunit::g5(pairx[i][k]);
@@ -536,17 +578,16 @@ void TlinmodForm::predictions(const TarrayD& x1) {
   }
 }
 
-void TlinmodForm::oneregress(const TarrayD& vec1, const TarrayD& vec2, TarrayD& vec1bb, TarrayD& vec2bb,
-                             int n, int regnum) {
-  const int i = regnum;
-  const linmethod meth = method();
-  const bool zero = zeroCheck->isChecked(), loglog = loglogCheck->isChecked();
-  resetpair(i);
+void TlinmodForm::regresspair(Tlinmodrun& f, linmethod meth, bool zero, bool loglog, const TarrayD& vec1,
+                              const TarrayD& vec2, int n, int i, QStringList& messages,
+                              const Tstepfunction& step) {
+  f.resetpair(i);
+  int& error = f.error;
   error = 0;
   TarrayD x(n + 1), y(n + 1);
   for (int k = 1; k <= n; ++k) {
     if (loglog && (vec1[k] <= 0 || vec2[k] <= 0)) {
-      platform::showerror(QStringLiteral("Cannot logplot zero or negative values"));
+      messages << QStringLiteral("Cannot logplot zero or negative values");
       error = 1;
       return;
     }
@@ -563,106 +604,99 @@ void TlinmodForm::oneregress(const TarrayD& vec1, const TarrayD& vec2, TarrayD& 
     syy += y[k] * y[k];
     sxy += x[k] * y[k];
   }
-  minxvec[i] = minx;
-  maxxvec[i] = maxx;
-  n1vec[i] = n;
-  meanxvec[i] = mean(x);
-  meanyvec[i] = mean(y);
+  f.minxvec[i] = minx;
+  f.maxxvec[i] = maxx;
+  f.n1vec[i] = n;
+  f.meanxvec[i] = mean(x);
+  f.meanyvec[i] = mean(y);
   const double sx = stdev(x), sy = stdev(y);
-  s2xi[i] = zero ? sxx / (n - 1) : sx * sx;
+  f.s2xi[i] = zero ? sxx / (n - 1) : sx * sx;
   if (sx == 0) {
-    platform::showerror(QStringLiteral("Zero variance on X"));
+    messages << QStringLiteral("Zero variance on X");
     error = 1;
     return;
   }
-  s2yi[i] = zero ? syy / (n - 1) : sy * sy;
+  f.s2yi[i] = zero ? syy / (n - 1) : sy * sy;
   if (sy == 0) {
-    platform::showerror(QStringLiteral("Zero variance on Y"));
+    messages << QStringLiteral("Zero variance on Y");
     error = 1;
     return;
   }
   const double cov = covariance(x, y, n);
-  sxyi[i] = zero ? sxy / (n - 1) : cov;
+  f.sxyi[i] = zero ? sxy / (n - 1) : cov;
 
   const double r = std::clamp(cov / (sx * sy), -1.0, 1.0);
   const double t = r * std::sqrt((n - 2) / ((1 - r + 1e-15) * (1 + r + 1e-15)));
   const double nu = n - 2;
-  rvec[i] = r;
-  tvec[i] = t;
-  pvec[i] = nu + t * t == 0 ? 1 : incompletebeta(nu / 2, 0.5, nu / (nu + t * t));
+  f.rvec[i] = r;
+  f.tvec[i] = t;
+  f.pvec[i] = nu + t * t == 0 ? 1 : incompletebeta(nu / 2, 0.5, nu / (nu + t * t));
 
   const Tlinefit fit = fitline(meth, x, y, n, zero);
-  if (!fit.message.empty()) platform::showerror(QString::fromStdString(fit.message));
+  if (!fit.message.empty()) messages << QString::fromStdString(fit.message);
   if (!fit.ok) error = 1;
   const double b = fit.slope, a = fit.intercept;
 
-  sumx[i] = sx1;
-  sumy[i] = sy1;
-  sumxx[i] = sxx;
-  sumyy[i] = syy;
-  sumxyvec[i] = sxy;
+  f.sumx[i] = sx1;
+  f.sumy[i] = sy1;
+  f.sumxx[i] = sxx;
+  f.sumyy[i] = syy;
+  f.sumxyvec[i] = sxy;
 
   Tbootresult boot;
   if (meth != linmethod::prais) {
-    {
-      Tbusyguard busy(this, processing, {GroupBox1, zeroCheck, loglogCheck}, TMSFMXProgressBar1);
-      QCoreApplication::processEvents();
-      boot = linbootstrap(meth, x, y, n, zero, a, b, minx, maxx,
-                          [&busy](int percent) { busy.progress(percent); });
-    }
-    if (!boot.ok) platform::showerror(QStringLiteral("Bootstrapping failed"));
+    boot = linbootstrap(meth, x, y, n, zero, a, b, minx, maxx, step);
+    if (!boot.ok) messages << QStringLiteral("Bootstrapping failed");
   }
 
   double ss = 0;
   for (int k = 1; k <= n; ++k)
     ss += (y[k] - a - b * x[k]) * (y[k] - a - b * x[k]);
-  s2vec[i] = ss / (zero ? n - 1 : n - 2);
-  sxxvec[i] = sxx;
-  sxvec[i] = sx;
+  f.s2vec[i] = ss / (zero ? n - 1 : n - 2);
+  f.sxxvec[i] = sxx;
+  f.sxvec[i] = sx;
 
   if (error >= 1) {
-    platform::showerror(QStringLiteral("Error in regression"));
+    messages << QStringLiteral("Error in regression");
     return;
   }
 
   if (fit.sigslope > 0) {
     const double tb = std::fabs(b) / fit.sigslope;
     const double df = (zero ? n - 1 : n - 2) - (meth == linmethod::prais ? 1 : 0);
-    atvec[i] = tb;
-    apvec[i] = incompletebeta(df / 2, 0.5, df / (df + tb * tb));
+    f.atvec[i] = tb;
+    f.apvec[i] = incompletebeta(df / 2, 0.5, df / (df + tb * tb));
   }
-  avec[i] = a;
-  bvec[i] = b;
-  sigavec[i] = fit.sigintercept;
-  sigbvec[i] = fit.sigslope;
-  rhovec[i] = fit.rho;
-  bootokvec[i] = boot.ok;
+  f.avec[i] = a;
+  f.bvec[i] = b;
+  f.sigavec[i] = fit.sigintercept;
+  f.sigbvec[i] = fit.sigslope;
+  f.rhovec[i] = fit.rho;
+  f.bootokvec[i] = boot.ok;
   if (boot.ok) {
-    alovec[i] = boot.alo;
-    ahivec[i] = boot.ahi;
-    blovec[i] = boot.blo;
-    bhivec[i] = boot.bhi;
+    f.alovec[i] = boot.alo;
+    f.ahivec[i] = boot.ahi;
+    f.blovec[i] = boot.blo;
+    f.bhivec[i] = boot.bhi;
     for (int j = 1; j <= bootbandpoints; ++j) {
-      bootconflo[i][j] = boot.bandlo[j];
-      bootconfhi[i][j] = boot.bandhi[j];
+      f.bootconflo[i][j] = boot.bandlo[j];
+      f.bootconfhi[i][j] = boot.bandhi[j];
     }
-  }
-  if (numreg == 1) {
-    slopeLabel->setText(linmodunit::g5(b));
-    intLabel->setText(linmodunit::g5(a));
   }
 
   const Tresidualstats res = residualstats(x, y, n, b, a);
-  SEEvec[i] = res.SEE;
-  durbinvec[i] = res.durbin;
-  durbinpvec[i] = res.durbinp;
-  breuschvec[i] = res.breusch;
-  breuschpvec[i] = res.breuschp;
-  anovastats(x, y, n, b, a, meanyvec[i], regSSvec[i], resSSvec[i]);
-  vec1bb = x;
-  vec2bb = y;
-  ppermutvec[i] = permutationp(x, y, n);
-  fitokvec[i] = true;
+  f.SEEvec[i] = res.SEE;
+  f.durbinvec[i] = res.durbin;
+  f.durbinpvec[i] = res.durbinp;
+  f.breuschvec[i] = res.breusch;
+  f.breuschpvec[i] = res.breuschp;
+  anovastats(x, y, n, b, a, f.meanyvec[i], f.regSSvec[i], f.resSSvec[i]);
+  f.pairx[static_cast<std::size_t>(i)] = x;
+  f.pairy[static_cast<std::size_t>(i)] = y;
+  f.ppermutvec[i] = permutationp(x, y, n, [&step](double done, double) {
+    if (step) step(bootreplicates + done, pairsteps);
+  });
+  f.fitokvec[i] = true;
 }
 
 QString TlinmodForm::title(int pair, const char* end) const {

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -9,6 +10,7 @@
 
 #include "app/bottompanel.h"
 #include "app/mainUnit.h"
+#include "app/pooltask.h"
 #include "app/resultgrid.h"
 #include "app/windoworder.h"
 #include "app/windowparts.h"
@@ -47,21 +49,28 @@ TmultAllometryForm::TmultAllometryForm(QWidget* owner) : QWidget(owner, Qt::Wind
   TabControl1->setCurrentIndex(0);
 
   bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("multAllometry.html"));
-  bottomPanel->progressbar(QStringLiteral("TMSFMXProgressBar1"))->hide();
+  TMSFMXProgressBar1 = bottomPanel->progressbar(QStringLiteral("TMSFMXProgressBar1"));
+  TMSFMXProgressBar1->hide();
   bottomPanel->copyhandler = [this] { copyshownresult(Layout1, {PaintBox1}); };
   placecontent(this, Layout1, bottomPanel);
 
   grc = PaintBox1->graph();
   grc->axes = true;
   grc->plotcallback = [this] { columnsplot(); };
+
+  task_ = std::make_unique<Tpooltask>(this, processing, TMSFMXProgressBar1);
+  task_->addstopbutton();
 }
 
 TmultAllometryForm::~TmultAllometryForm() {
+  task_.reset();
   if (arr && mainForm()) mainForm()->freearray(arr);
 }
 
 void TmultAllometryForm::execute() {
   TmainForm* m = mainForm();
+  // A new selection ends the run on the last one.
+  task_->stop();
   if (!m->replacearray(arr, false)) {
     hide();
     return;
@@ -71,53 +80,87 @@ void TmultAllometryForm::execute() {
   auto fail = [&](const char* message) {
     if (message) platform::showerror(QLatin1String(message));
     m->freearray(arr);
+    logged.reset();
     coeffs = perc5 = perc95 = TarrayD();
     hide();
   };
   if (M < 2 || N < 2) return fail("At least two rows and columns must be selected");
+  auto values = std::make_shared<TarrayDD>(M + 1, N + 1);
   for (int i = 1; i <= M; ++i)
     for (int j = 1; j <= N; ++j) {
-      double& v = arr->arr[i][j];
+      const double v = arr->arr[i][j];
       // The missing-value code is positive: logged it would pass for a huge measurement.
       if (ismissing(v)) return fail("Missing values not supported");
       if (v <= 0) return fail("Zero or negative values not allowed");
-      v = std::log(v);
+      (*values)[i][j] = std::log(v);
     }
-  if (!compute()) return fail(nullptr);
-  columnsplot();
-  filltable();
+  logged = std::move(values);
   show();
   bringtofront(this);
+  compute();
 }
 
-bool TmultAllometryForm::compute() {
-  double percent = 0;
-  TarrayD c;
-  switch (allometrycoefficients(arr->arr, M, N, c, percent, false)) {
+bool TmultAllometryForm::coefficientsandlimits(const TarrayDD& logged, int M, int N, Tresult& result,
+                                               QString& message, const Tstepfunction& step) {
+  switch (allometrycoefficients(logged, M, N, result.coeffs, result.percent, true)) {
   case Tcoefficientstatus::failed:
+    message = QStringLiteral("SVD did not converge");
     return false;
   case Tcoefficientstatus::zeromean:
-    platform::showerror(QStringLiteral("Mean loading on PC1 is zero"));
+    message = QStringLiteral("Mean loading on PC1 is zero");
     return false;
   case Tcoefficientstatus::ok:
     break;
   }
-  TarrayD lo, hi;
-  if (!allometrybootstrap(arr->arr, M, N, replicates, lo, hi, false)) return false;
-  coeffs = std::move(c);
-  perc5 = std::move(lo);
-  perc95 = std::move(hi);
-  varLabel->setText(g4(percent));
+  if (!allometrybootstrap(logged, M, N, replicates, result.perc5, result.perc95, true, step)) {
+    message = QStringLiteral("SVD did not converge");
+    return false;
+  }
   return true;
 }
 
+void TmultAllometryForm::compute() {
+  if (!logged) return;
+  struct Trun {
+    Tresult result;
+    QString message;
+    bool ok = false;
+  };
+  auto run = std::make_shared<Trun>();
+  task_->start(
+      {},
+      [run, data = logged, M = M, N = N, hook = taskhook](Ttaskcontrol& control) {
+        if (hook) hook();
+        control.step(0, replicates);
+        run->ok = coefficientsandlimits(*data, M, N, run->result, run->message,
+                                        [&control](double done, double total) { control.step(done, total); });
+      },
+      [this, run, names = arr->colnames.mid(0, N)](bool completed) {
+        if (!completed) return;
+        if (!run->ok) {
+          platform::showerror(run->message);
+          // A first run that fails leaves nothing to show.
+          if (coeffs.length() == 0) hide();
+          return;
+        }
+        coeffs = std::move(run->result.coeffs);
+        perc5 = std::move(run->result.perc5);
+        perc95 = std::move(run->result.perc95);
+        shownnames = names;
+        varLabel->setText(g4(run->result.percent));
+        columnsplot();
+        filltable();
+      });
+}
+
 void TmultAllometryForm::columnsplot() {
+  const int N = static_cast<int>(shownnames.size());
   if (coeffs.length() <= N || N < 1) return;
   cleargraph(grc);
   grc->xlabels = true;
   grc->M = N;
   if (!grc->xlabelstringlist) grc->xlabelstringlist = std::make_unique<QStringList>();
-  *grc->xlabelstringlist = arr->colnames.mid(0, N);
+  *grc->xlabelstringlist = shownnames;
   grc->ylabeltext = QStringLiteral("Allometric coefficient");
   setscale(grc);
   for (int j = 1; j <= N; ++j) {
@@ -136,6 +179,7 @@ void TmultAllometryForm::columnsplot() {
 }
 
 void TmultAllometryForm::filltable() {
+  const int N = static_cast<int>(shownnames.size());
   if (coeffs.length() <= N) return;
   Tresultgrid& g = *TMSFMXGrid1;
   Tresultupdate bracket(g);
@@ -147,7 +191,7 @@ void TmultAllometryForm::filltable() {
   g.Cells(2, 0) = QStringLiteral("Lo");
   g.Cells(3, 0) = QStringLiteral("Hi");
   for (int i = 1; i <= N; ++i) {
-    g.Cells(0, i) = arr->colnames.value(i - 1);
+    g.Cells(0, i) = shownnames.value(i - 1);
     g.Cells(1, i) = g4(coeffs[i]);
     g.Cells(2, i) = g4(2 * coeffs[i] - perc95[i]);
     g.Cells(3, i) = g4(2 * coeffs[i] - perc5[i]);

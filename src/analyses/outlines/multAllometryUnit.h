@@ -3,13 +3,18 @@
 // a table, and the share of the variance on that component.
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
+#include <functional>
+#include <memory>
 
 #include "graph/grcontext.h"
 #include "numlib/arrays.h"
+#include "numlib/parallelfor.h"
 #include "sheet/selectioncopy.h"
 
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QTabWidget;
 
@@ -17,6 +22,7 @@ namespace lumo {
 
 class Tbottompanel;
 class Tgraphbox;
+class Tpooltask;
 class Tresultgrid;
 
 class TmultAllometryForm : public QWidget {
@@ -26,17 +32,33 @@ public:
   ~TmultAllometryForm() override;
 
   void execute();
-  // The coefficients and their limits; false, with the message shown, when a decomposition fails or
-  // the mean loading is 0.
-  bool compute();
+  // The coefficients and their limits of the logged copy, on a pool thread; the window shows them
+  // at the hand-over. A decomposition that fails or a mean loading of 0 is said so then, and the
+  // window keeps what it showed (it hides when it showed nothing yet).
+  void compute();
   void columnsplot();
   void filltable();
 
+  // What the window computes, on any thread: false with the message text when it fails. step gets
+  // the replicates done and may end the run by throwing.
+  struct Tresult {
+    TarrayD coeffs, perc5, perc95;
+    double percent = 0;
+  };
+  static bool coefficientsandlimits(const TarrayDD& logged, int M, int N, Tresult& result, QString& message,
+                                    const Tstepfunction& step);
+
   static constexpr int replicates = 1999;
 
-  TmyarrayP arr;  // the copy of the selection, its values logged
+  // Runs on the pool thread before each computation; empty in the program. Tests hold a run on it.
+  std::function<void()> taskhook;
+
+  TmyarrayP arr;                           // the copy of the selection
+  std::shared_ptr<const TarrayDD> logged;  // its values logged, read by the run
   int M = 0, N = 0;
-  TarrayD coeffs, perc5, perc95;
+  bool processing = false;
+  TarrayD coeffs, perc5, perc95;  // what is shown, of the columns named
+  QStringList shownnames;
   grcontextP grc = nullptr;
 
   QWidget* Layout1;
@@ -45,7 +67,11 @@ public:
   QLabel* varLabel;
   QPushButton* graphsetButton;
   Tresultgrid* TMSFMXGrid1;
+  QProgressBar* TMSFMXProgressBar1;
   Tbottompanel* bottomPanel;
+
+private:
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
 };
 
 }  // namespace lumo

@@ -134,6 +134,9 @@ TarrayDD TripleyForm::simulateripley(std::int32_t nsim, const TarrayD& dist, std
     for (std::int32_t b = 0; b < count; ++b)
       randompoints(rect, N, rx[b], ry[b]);
     parallelfor(count, [&](std::int64_t b) {
+      // A pattern of some thousand points takes a good part of a second: Stop is looked for before
+      // each, not only after the batch.
+      progress(first - 1);
       TarrayD k(bins + 1);
       computeripley(rx[b], ry[b], k, dist, N, bins, A, rect);
       for (std::int32_t j = 1; j <= bins; ++j)

@@ -91,13 +91,15 @@ bool TwaveletUnequalForm::matinv(double d[3][3]) {
 
 void TwaveletUnequalForm::wwt(const TarrayD& t, const TarrayD& x, std::int32_t n, const TarrayD& tau,
                               std::int32_t ntau, const TarrayD& freq, std::int32_t nfreq, double dcon,
-                              TarrayDD& all, const std::function<void(int)>& progress) {
+                              TarrayDD& all, const Tstepfunction& step) {
   all = TarrayDD(ntau + 1, nfreq + 1);
+  const double total = double(ntau) * nfreq;
   for (std::int32_t itau = 1; itau <= ntau; ++itau) {
-    if (itau % 10 == 0 && ntau > 1) progress(static_cast<int>((itau - 1) * 100.0 / (ntau - 1)));
     std::int32_t nstart = 1;
     const double dtau = tau[itau];
     for (std::int32_t ifreq = 1; ifreq <= nfreq; ++ifreq) {
+      // At the low frequencies one scan reaches every point: a step at each frequency.
+      if (step) step(double(itau - 1) * nfreq + (ifreq - 1), total);
       const double domega = freq[ifreq] * twopi;
       double dvec[3] = {0, 0, 0}, dmat[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
       double dweight2 = 0, dvarw = 0;
@@ -228,54 +230,68 @@ void TwaveletUnequalForm::execute() {
 
 void TwaveletUnequalForm::compute() {
   if (numdat < 32) return;
-  tau = maketau(dt, numdat, dtstep);
-  ntau = static_cast<std::int32_t>(tau.length()) - 1;
-  freq = makefreq(dt, numdat);
-  nfreq = static_cast<std::int32_t>(freq.length()) - 1;
-  dcon = 1.0 / 72;
-  // The last run's Z fits the last grids only: nothing is drawn from it while the new scan runs.
-  all = TarrayDD();
-  auto result = std::make_shared<TarrayDD>();
-  const bool started = task_->start(
-      {},
-      [result, t = dt, x = dx, n = numdat, tau = tau, ntau = ntau, freq = freq, nfreq = nfreq, dcon = dcon,
-       hook = taskhook](Ttaskcontrol& control) {
-        if (hook) hook();
-        wwt(t, x, n, tau, ntau, freq, nfreq, dcon, *result,
-            [&control](int percent) { control.step(percent, 100); });
-      },
-      [this, result](bool completed) {
-        if (!completed) return;
-        for (std::int32_t i = 1; i <= ntau; ++i)
-          for (std::int32_t j = 1; j <= nfreq; ++j)
-            if (!std::isfinite((*result)[i][j])) {
-              platform::showerror(QStringLiteral("Invalid floating point operation"));
-              return;
-            }
-        all = std::move(*result);
-        columnsplot();
-        fillgrid();
-      });
-  if (!started) return;
+  // The grids, the cone and Z of the run are the window's only at its hand-over: until then the
+  // graph and the table (which reads them as it is shown or copied) stay with the last finished run.
+  struct Trun {
+    TarrayD tau, freq, coi;
+    double dtstep = 0;
+    TarrayDD all;
+  };
+  auto run = std::make_shared<Trun>();
+  run->tau = maketau(dt, numdat, run->dtstep);
+  run->freq = makefreq(dt, numdat);
+  const auto ntau = static_cast<std::int32_t>(run->tau.length()) - 1;
+  const auto nfreq = static_cast<std::int32_t>(run->freq.length()) - 1;
+  const double dcon = 1.0 / 72;
   // The window exp(-dcon z^2) e^(iz) is a Morlet wavelet of w0 = 1 / sqrt(2 dcon) = 6; its cone,
   // turned into the lowest frequency outside it at each shift.
   const double w0 = 1 / std::sqrt(2 * dcon), fourier = 4 * 3.141592653589793 / (w0 + std::sqrt(w0 * w0 + 2));
-  coi = TarrayD(ntau + 1);
+  TarrayD& cone = run->coi;
+  cone = TarrayD(ntau + 1);
   for (std::int32_t i = 1; i <= (ntau + 1) / 2; ++i) {
-    coi[i] = fourier / std::sqrt(2.0) * dtstep * (i - 1);
-    coi[ntau - i + 1] = coi[i];
+    cone[i] = fourier / std::sqrt(2.0) * run->dtstep * (i - 1);
+    cone[ntau - i + 1] = cone[i];
   }
-  coi[1] = 0.00001;
-  coi[ntau] = 0.00001;
+  cone[1] = 0.00001;
+  cone[ntau] = 0.00001;
   for (std::int32_t k = 1; k <= ntau; ++k)
-    coi[k] = 1 / coi[k];
+    cone[k] = 1 / cone[k];
+  task_->start(
+      {},
+      [run, t = dt, x = dx, n = numdat, ntau, nfreq, dcon, hook = taskhook](Ttaskcontrol& control) {
+        if (hook) hook();
+        wwt(t, x, n, run->tau, ntau, run->freq, nfreq, dcon, run->all,
+            [&control](double done, double total) { control.step(done, total); });
+      },
+      [this, run, ntau, nfreq, dcon, from = dt[1], to = dt[numdat], name = timename](bool completed) {
+        if (!completed) return;
+        for (std::int32_t i = 1; i <= ntau; ++i)
+          for (std::int32_t j = 1; j <= nfreq; ++j)
+            if (!std::isfinite(run->all[i][j])) {
+              platform::showerror(QStringLiteral("Invalid floating point operation"));
+              return;
+            }
+        tau = std::move(run->tau);
+        freq = std::move(run->freq);
+        this->coi = std::move(run->coi);
+        all = std::move(run->all);
+        dtstep = run->dtstep;
+        this->ntau = ntau;
+        this->nfreq = nfreq;
+        this->dcon = dcon;
+        shownfrom = from;
+        shownto = to;
+        shownname = name;
+        columnsplot();
+        fillgrid();
+      });
 }
 
 void TwaveletUnequalForm::columnsplot() {
   if (all.length() < ntau + 1 || ntau < 1 || nfreq < 1) return;
   grcontextP grc = PaintBox1->graph();
   cleargraph(grc);
-  grc->xlabeltext = timename;
+  grc->xlabeltext = shownname;
   grc->ylabeltext = QStringLiteral("Frequency");
   TarrayDD M(nfreq + 1, ntau + 1);
   double mmax = -1e300;
@@ -292,7 +308,7 @@ void TwaveletUnequalForm::columnsplot() {
       M[j][i] = std::max(M[j][i], floor);
       mmin = std::min(mmin, M[j][i]);
     }
-  const double x1 = dt[1], x2 = dt[numdat], y1 = freq[1], y2 = freq[nfreq];
+  const double x1 = shownfrom, x2 = shownto, y1 = freq[1], y2 = freq[nfreq];
   addmatrix(grc, M, x1, y1, x2, y2, 0, rasternoclip, false);
   if (coiCheck->isChecked() && coi.length() == ntau + 1) {
     TarrayD cx(ntau + 1), cy(ntau + 1);
@@ -314,7 +330,7 @@ void TwaveletUnequalForm::columnsplot() {
 
 void TwaveletUnequalForm::fillgrid() {
   if (all.length() < ntau + 1) return;
-  TMSFMXGrid1->setcellsource(ntau + 1, nfreq + 1, [this](int c, int r) {
+  TMSFMXGrid1->setcellsource(ntau + 1, nfreq + 1, [tau = tau, freq = freq, all = all](int c, int r) {
     if (r == 0) return c == 0 ? QStringLiteral("Freq\\time") : g(tau[c], 15);
     if (c == 0) return g(freq[r], 6);
     return g(all[c][r], 5);

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "numlib/arrays.h"
+#include "numlib/parallelfor.h"
 #include "sheet/selectioncopy.h"
 
 class QCheckBox;
@@ -43,10 +44,11 @@ public:
   // exchanges; false at a zero pivot that no later row fixes.
   static bool matinv(double d[3][3]);
   // Z at every time shift tau[1..ntau] and frequency freq[1..nfreq] of the pairs (t, x) [1..n], t
-  // ascending, into all [ntau+1][nfreq+1]; progress(percent) at every tenth shift.
+  // ascending, into all [ntau+1][nfreq+1]; step (when given) gets the (shift, frequency) cells done
+  // before each and may end the run by throwing.
   static void wwt(const TarrayD& t, const TarrayD& x, std::int32_t n, const TarrayD& tau, std::int32_t ntau,
                   const TarrayD& freq, std::int32_t nfreq, double dcon, TarrayDD& all,
-                  const std::function<void(int)>& progress);
+                  const Tstepfunction& step);
 
   // Runs on the pool thread before each scan; empty in the program. Tests hold a run on it.
   std::function<void()> taskhook;
@@ -59,6 +61,8 @@ public:
   double dcon = 1.0 / 72, dtstep = 0;
   std::int32_t numdat = 0, ntau = 0, nfreq = 0;
   QString timename;
+  double shownfrom = 0, shownto = 0;  // the time span and the name of the series shown
+  QString shownname;
 
   QWidget* Layout1;
   QTabWidget* TabControl1;
