@@ -86,7 +86,8 @@ Ttaxonomy::Tsums Ttaxonomy::sums(const TarrayD& y) const {
 }
 
 std::vector<Tdistinctness> taxonomicdistinctness(const Ttaxonomy& taxonomy, const TarrayDD& a,
-                                                 std::int32_t samples, std::int32_t reps) {
+                                                 std::int32_t samples, std::int32_t reps,
+                                                 const Tstepfunction& step) {
   const std::int32_t M = taxonomy.taxa();
   const double nan = std::numeric_limits<double>::quiet_NaN();
   auto known = [&](std::int32_t t, std::int32_t s) {
@@ -131,6 +132,7 @@ std::vector<Tdistinctness> taxonomicdistinctness(const Ttaxonomy& taxonomy, cons
     stars.clear();
     u.resize(static_cast<std::size_t>(ns));
     for (std::int32_t rep = 1; rep <= reps; ++rep) {
+      if (step) step(static_cast<double>(s - 1) * reps + (rep - 1), static_cast<double>(samples) * reps);
       uniformrandoms(u.data(), ns);
       for (std::int64_t k = 1; k <= ns; ++k) {
         const auto q = static_cast<std::int64_t>(u[k - 1] * static_cast<double>(Ntot)) + 1;
