@@ -23,6 +23,7 @@
 #include "app/resultgrid.h"
 #include "divcomparetesting.h"
 #include "longrunstesting.h"
+#include "numlib/descriptivestats.h"
 #include "numlib/distinctness.h"
 #include "numlib/diversitycompare.h"
 #include "numlib/numtext.h"
@@ -45,6 +46,14 @@ const char* const rarefaction = "Diversity/Individual rarefaction";
 // The count of taxon t in sample c: uneven, some 0, the same on every machine.
 int count(int t, int c, int scale) {
   return ((t * 37 + c * 11) % 13) * ((t * 7 + c) % 5 == 0 ? 0 : scale) + (t % 3);
+}
+
+// Column c of table(taxa, ., scale) below, [1..taxa].
+TarrayD samplecolumn(int taxa, int c, int scale) {
+  TarrayD x(taxa + 1);
+  for (int t = 1; t <= taxa; ++t)
+    x[t] = count(t, c, scale);
+  return x;
 }
 
 // taxa rows of `samples` count columns, then `groups` Group columns (taxa 1..k share group k / 10 at
@@ -135,11 +144,7 @@ TEST(longrunsdiversity, permutationtotheendasintheforeground) {
   secondrandomseed(41);
   TdivcompareForm* w = bench.run();
   ASSERT_TRUE(w);
-  TarrayD x1(31), x2(31);
-  for (int t = 1; t <= 30; ++t) {
-    x1[t] = count(t, 1, 2);
-    x2[t] = count(t, 2, 2);
-  }
+  const TarrayD x1 = samplecolumn(30, 1, 2), x2 = samplecolumn(30, 2, 2);
   secondrandomseed(41);
   const Tdivpermutation p = divpermutation(x1, x2, false, 9999);
   const Tdivfigures f = divfigures(x2, false);
@@ -208,13 +213,12 @@ TEST(longrunsdiversity, profilestotheendasintheforeground) {
   bench.sheet(table(50, 3, 2));
   TdivfamilyForm* w = bench.run();
   ASSERT_TRUE(w);
-  std::vector<TarrayD> x(4, TarrayD(51));
+  std::vector<TarrayD> x(4);
   std::vector<double> T(4, 0);
-  for (int c = 1; c <= 3; ++c)
-    for (int t = 1; t <= 50; ++t) {
-      x[c][t] = count(t, c, 2);
-      T[c] += x[c][t];
-    }
+  for (int c = 1; c <= 3; ++c) {
+    x[c] = samplecolumn(50, c, 2);
+    T[c] = sumvalues(x[c]);
+  }
   for (int c = 1; c <= 3; ++c)
     for (int k = 1; k <= profileorders; ++k)
       ASSERT_EQ(w->dxy[k][c], hillnumber(x[c], T[c], profileorder(k))) << c << " " << k;
@@ -250,15 +254,13 @@ TEST(longrunsdiversity, rarefactiontotheendasintheforeground) {
   for (bool byone : {false, true}) {
     SCOPED_TRACE(byone);
     if (byone) bench.setoption("CheckBox1", "true");
-    std::vector<TarrayD> x(3, TarrayD(41));
-    std::int64_t Nmax = 0;
+    std::vector<TarrayD> x(3);
+    double Nmax = 0;
     for (int c = 1; c <= 2; ++c) {
-      std::int64_t N = 0;
-      for (int t = 1; t <= 40; ++t)
-        N += static_cast<std::int64_t>(x[c][t] = count(t, c, 30));
-      Nmax = std::max(Nmax, N);
+      x[c] = samplecolumn(40, c, 30);
+      Nmax = std::max(Nmax, sumvalues(x[c]));
     }
-    const std::int32_t step = byone ? 1 : rarefactionstep(Nmax);
+    const std::int32_t step = byone ? 1 : rarefactionstep(static_cast<std::int64_t>(Nmax));
     for (int c = 1; c <= 2; ++c) {
       const Trarefied r = rarefysample(x[c], step);
       ASSERT_EQ(w->veclens[c], r.L);
