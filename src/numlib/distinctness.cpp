@@ -108,9 +108,12 @@ std::vector<Tdistinctness> taxonomicdistinctness(const Ttaxonomy& taxonomy, cons
     reach[t] = std::max(reach[t - 1], cumulative);
   }
   Ntot = std::max<std::int64_t>(Ntot, 0);
+  // Every individual of all samples: tens of millions at real sizes, so the run may stop meanwhile.
   std::vector<std::int64_t> individuals(Ntot + 1);
-  for (std::int64_t k = 0; k <= Ntot; ++k)
+  for (std::int64_t k = 0; k <= Ntot; ++k) {
+    if (step && k % (std::int64_t{1} << 20) == 0) step(0, static_cast<double>(samples) * reps);
     individuals[k] = k;
+  }
 
   std::vector<Tdistinctness> result(samples + 1);
   TarrayD y(M + 1), counts(M + 1);
