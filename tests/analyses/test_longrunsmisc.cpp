@@ -1,10 +1,10 @@
 // More long computations as background tasks: mixture analysis, Fisher's exact test of the
 // contingency table, the diversity bootstrap, k-nearest neighbours, the leave-one-out fits of
 // weighted averaging and WA-PLS, CABFAC's cross-validation and its reconstruction from a file, the
-// parsimony search, and the network plot's layouts. On inputs of some seconds' work the event loop keeps
-// turning, the bar advances, Stop ends the run at once with the earlier outputs kept and the sheet untouched,
-// closing the window stops it, and a run to its end shows what the computation gives in the foreground from
-// the same seed.
+// parsimony search, the bootstrap of the summary statistics, and the network plot's layouts. On
+// inputs of some seconds' work the event loop keeps turning, the bar advances, Stop ends the run at
+// once with the earlier outputs kept and the sheet untouched, closing the window stops it, and a run
+// to its end shows what the computation gives in the foreground from the same seed.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -336,6 +336,19 @@ const std::vector<longcase>& cases() {
        [](workbench& b, int) {
          EXPECT_TRUE(b.set("branchboundRadio", "true"));
          EXPECT_TRUE(b.click("computeButton"));
+       }},
+      {"summary statistics",
+       "Univariate/Summary statistics",
+       [] { return evenvalues(3000); },
+       "TMSFMXProgressBar1",
+       {},
+       [](workbench& b) {
+         EXPECT_TRUE(b.set("bootnNumber", "100"));
+         EXPECT_TRUE(b.set("bootCheck", "true"));
+       },
+       [](workbench& b, int) {
+         EXPECT_TRUE(b.set("bootnNumber", "99999"));
+         EXPECT_TRUE(b.click("Button1"));
        }},
       {"reconstruction from CABFAC",
        reconpath,
