@@ -22,6 +22,7 @@
 #include "numlib/betadiversity.h"
 #include "numlib/randomgenerators.h"
 #include "numlib/rarefaction.h"
+#include "taskrun.h"
 
 using namespace lumo;
 
@@ -36,42 +37,12 @@ TarrayD sortedtimes(int n) {
   return x;
 }
 
-// One compute of window w to its hand-over, or (stop) Stop after a second; the counters as above.
-template <class Form>
-void windowrun(benchmark::State& state, Form& w, const std::function<void()>& compute) {
-  const bool stop = state.range(0) == 1;
-  double uims = 0, stopms = 0;
-  for (auto _ : state) {
-    QElapsedTimer clock;
-    clock.start();
-    compute();
-    uims += clock.nsecsElapsed() / 1e6;
-    if (stop) {
-      QElapsedTimer wait;
-      wait.start();
-      while (wait.elapsed() < 1000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-      clock.restart();
-      w.template findChild<QPushButton*>(QStringLiteral("stopButton"))->click();
-      waitpooltasks(60000);
-      stopms += clock.nsecsElapsed() / 1e6;
-      continue;
-    }
-    while (w.processing) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-      QThread::msleep(1);
-    }
-    waitpooltasks(60000);
-  }
-  state.counters["ui_ms"] = uims / static_cast<double>(state.iterations());
-  if (stop) state.counters["stop_ms"] = stopms / static_cast<double>(state.iterations());
-}
-
 void BM_pointeventswindow(benchmark::State& state) {
   TpointeventsForm w(nullptr);
   w.N = static_cast<std::int32_t>(state.range(1));
   w.vec = sortedtimes(w.N);
-  windowrun(state, w, [&] { w.compute(); });
+  windowrun(
+      state, w, [&] { w.compute(); }, state.range(0) == 1);
 }
 BENCHMARK(BM_pointeventswindow)
     ->Args({0, 100000})
@@ -86,7 +57,8 @@ void BM_runswindow(benchmark::State& state) {
   w.vec = sortedtimes(w.N);
   for (std::int32_t i = 1; i <= w.N; ++i)
     w.vec[i] = (i * 37) % 11 - 5;
-  windowrun(state, w, [&] { w.compute(); });
+  windowrun(
+      state, w, [&] { w.compute(); }, state.range(0) == 1);
 }
 BENCHMARK(BM_runswindow)
     ->Args({0, 100000})
@@ -108,7 +80,8 @@ void BM_changepointwindow(benchmark::State& state) {
       w.arr->arr[i][c] = (i * 5 / R) * 3 + ((i * 37 + c * 11) % 17) / 8.0;
   w.R = R;
   w.C = C;
-  windowrun(state, w, [&] { w.compute(); });
+  windowrun(
+      state, w, [&] { w.compute(); }, state.range(0) == 1);
 }
 BENCHMARK(BM_changepointwindow)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 

@@ -86,7 +86,8 @@ Ttaxonomy::Tsums Ttaxonomy::sums(const TarrayD& y) const {
 }
 
 std::vector<Tdistinctness> taxonomicdistinctness(const Ttaxonomy& taxonomy, const TarrayDD& a,
-                                                 std::int32_t samples, std::int32_t reps) {
+                                                 std::int32_t samples, std::int32_t reps,
+                                                 const Tstepfunction& step) {
   const std::int32_t M = taxonomy.taxa();
   const double nan = std::numeric_limits<double>::quiet_NaN();
   auto known = [&](std::int32_t t, std::int32_t s) {
@@ -107,9 +108,12 @@ std::vector<Tdistinctness> taxonomicdistinctness(const Ttaxonomy& taxonomy, cons
     reach[t] = std::max(reach[t - 1], cumulative);
   }
   Ntot = std::max<std::int64_t>(Ntot, 0);
+  // Every individual of all samples: tens of millions at real sizes, so the run may stop meanwhile.
   std::vector<std::int64_t> individuals(Ntot + 1);
-  for (std::int64_t k = 0; k <= Ntot; ++k)
+  for (std::int64_t k = 0; k <= Ntot; ++k) {
+    if (step && k % (std::int64_t{1} << 20) == 0) step(0, static_cast<double>(samples) * reps);
     individuals[k] = k;
+  }
 
   std::vector<Tdistinctness> result(samples + 1);
   TarrayD y(M + 1), counts(M + 1);
@@ -131,6 +135,7 @@ std::vector<Tdistinctness> taxonomicdistinctness(const Ttaxonomy& taxonomy, cons
     stars.clear();
     u.resize(static_cast<std::size_t>(ns));
     for (std::int32_t rep = 1; rep <= reps; ++rep) {
+      if (step) step(static_cast<double>(s - 1) * reps + (rep - 1), static_cast<double>(samples) * reps);
       uniformrandoms(u.data(), ns);
       for (std::int64_t k = 1; k <= ns; ++k) {
         const auto q = static_cast<std::int64_t>(u[k - 1] * static_cast<double>(Ntot)) + 1;

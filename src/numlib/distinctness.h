@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "numlib/arrays.h"
+#include "numlib/parallelfor.h"
 
 namespace lumo {
 
@@ -45,7 +46,9 @@ struct Tdistinctness {
   double delta = 0, deltastar = 0;
   double deltalo = 0, deltahi = 0, starlo = 0, starhi = 0;
 };
+// step(done, total) is called before each subsample.
 std::vector<Tdistinctness> taxonomicdistinctness(const Ttaxonomy& taxonomy, const TarrayDD& a,
-                                                 std::int32_t samples, std::int32_t reps);
+                                                 std::int32_t samples, std::int32_t reps,
+                                                 const Tstepfunction& step = {});
 
 }  // namespace lumo

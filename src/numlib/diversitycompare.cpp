@@ -54,7 +54,7 @@ Tdivfigures divfigures(const TarrayD& x, bool unbiased) {
 }
 
 Tdivpermutation divpermutation(const TarrayD& x1, const TarrayD& x2, bool unbiased, std::int32_t reps,
-                               const std::function<void(int)>& progress) {
+                               const Tstepfunction& step) {
   Tdivpermutation result;
   const Tdivfigures a = divfigures(x1, unbiased), b = divfigures(x2, unbiased);
   for (double& p : result.p)
@@ -95,7 +95,7 @@ Tdivpermutation divpermutation(const TarrayD& x1, const TarrayD& x2, bool unbias
   std::int32_t count[divpermrows + 1] = {};
   TarrayD s1(K + 1), s2(K + 1);
   for (std::int32_t j = 1; j <= reps; ++j) {
-    if (j % 1000 == 0 && progress) progress(static_cast<int>(100LL * (j - 1) / reps));
+    if (step) step(j - 1, reps);
     std::int32_t ifault = 0;
     randomtable(K, 2, rowtot, coltot, jwork, table, key, ifault, ntotal, nrowm, ncolm, fact);
     if (ifault != 0) {
@@ -133,7 +133,8 @@ double hillnumber(const TarrayD& x, double T, double a) {
   return std::pow(s, 1 / (1 - a));
 }
 
-void profilebootstrap(const TarrayD& x, std::int32_t reps, TarrayD& lo, TarrayD& hi) {
+void profilebootstrap(const TarrayD& x, std::int32_t reps, TarrayD& lo, TarrayD& hi,
+                      const Tstepfunction& step) {
   lo = TarrayD(profileorders + 1, nan);
   hi = TarrayD(profileorders + 1, nan);
   const std::ptrdiff_t m = x.length() - 1;
@@ -149,6 +150,7 @@ void profilebootstrap(const TarrayD& x, std::int32_t reps, TarrayD& lo, TarrayD&
   std::vector<double> values(static_cast<std::size_t>(profileorders) * reps);
   TarrayD counts(m + 1);
   for (std::int32_t b = 0; b < reps; ++b) {
+    if (step) step(b, reps);
     counts.fill(0);
     for (std::int64_t k = 0; k < total; ++k) {
       const std::int64_t v = total <= 2147483647

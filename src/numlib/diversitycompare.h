@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "numlib/arrays.h"
+#include "numlib/parallelfor.h"
 
 namespace lumo {
 
@@ -41,13 +42,13 @@ Tdivfigures divfigures(const TarrayD& x, bool unbiased);
 // and every taxon's total, drawn from the second generator; p[row] = (replicates whose absolute
 // difference reaches the observed one + 1) / (reps + 1). "Individuals" is 1 for equal sizes, else 0;
 // a figure that cannot be compared is a NaN. ifault is randomtable's fault on the first table (then
-// every p but "Individuals" is a NaN). progress(percent) is called every 1000 replicates.
+// every p but "Individuals" is a NaN). step(done, reps) is called before each replicate.
 struct Tdivpermutation {
   std::int32_t ifault = 0;
   double p[divpermrows + 1] = {};
 };
 Tdivpermutation divpermutation(const TarrayD& x1, const TarrayD& x2, bool unbiased, std::int32_t reps,
-                               const std::function<void(int)>& progress = {});
+                               const Tstepfunction& step = {});
 
 // The Hill number of order a of the proportions x / T over the x > 0: exp(H) at order 1 exactly,
 // else (sum p^a)^(1 / (1 - a)).
@@ -61,6 +62,8 @@ inline double profileorder(int k) { return (k - 1) / 25.0; }
 // its individuals (the integer parts of the counts above 0) drawn with replacement from the second
 // generator; the values at positions 50 and 1950 of 2000 sorted replicates, generally
 // Trunc(0.025 reps) and Trunc(0.975 reps) within 1..reps. Without individuals the limits are NaNs.
-void profilebootstrap(const TarrayD& x, std::int32_t reps, TarrayD& lo, TarrayD& hi);
+// step(done, reps) is called before each replicate.
+void profilebootstrap(const TarrayD& x, std::int32_t reps, TarrayD& lo, TarrayD& hi,
+                      const Tstepfunction& step = {});
 
 }  // namespace lumo

@@ -29,7 +29,7 @@ struct Tcountclass {
 
 }  // namespace
 
-Trarefied rarefysample(const TarrayD& counts, std::int32_t step) {
+Trarefied rarefysample(const TarrayD& counts, std::int32_t step, const Tstepfunction& progress) {
   Trarefied r;
   std::map<std::int64_t, double> tally;
   double Sobs = 0;
@@ -78,6 +78,7 @@ Trarefied rarefysample(const TarrayD& counts, std::int32_t step) {
   const std::int64_t maxcount = classes.back().count;
   std::vector<double> q(classes.size()), shannon(maxcount + 1), simpson(maxcount + 1);
   for (std::int32_t l = 1; l <= r.L; ++l) {
+    if (progress) progress(l - 1, r.L);
     const std::int64_t n = static_cast<std::int64_t>(l - 1) * step + 1;
     const double A = LnPermute(N, n);
     double E = 0, sumq = 0, sumq2 = 0, V = 0;
@@ -236,11 +237,13 @@ double jack1sd(const TarrayI& k, const TarrayI& uniques, std::int32_t m) {
 }
 
 std::vector<Tquadratestimates> quadratbootstrap(const std::vector<std::vector<std::int32_t>>& present,
-                                                std::int32_t m, std::int32_t replicates) {
+                                                std::int32_t m, std::int32_t replicates,
+                                                const Tstepfunction& step) {
   std::vector<Tquadratestimates> out;
   out.reserve(replicates);
   TarrayI drawn(m + 1), k(static_cast<std::ptrdiff_t>(present.size()) + 1);
   for (std::int32_t r = 0; r < replicates; ++r) {
+    if (step) step(r, replicates);
     drawn.fill(0);
     for (std::int32_t p = 1; p <= m; ++p)
       drawn[static_cast<std::int32_t>(std::trunc(uniformrandom() * m)) + 1] += 1;

@@ -24,7 +24,8 @@ struct Trarefied {
   std::int32_t L = 0;
   TarrayD richness, sd, sdopen, expH, invD;  // E(S_n), conditional and unconditional SD, exp(H_n), 1/D_n
 };
-Trarefied rarefysample(const TarrayD& counts, std::int32_t step);
+// progress(done, L) is called before each subsample size.
+Trarefied rarefysample(const TarrayD& counts, std::int32_t step, const Tstepfunction& progress = {});
 
 // Mao's tau of H samples from the incidences (present[i][h] for taxon i, sample h): tau[1..4H]
 // (H + 1 .. 4H extrapolated) and sigma[1..H].
@@ -50,8 +51,10 @@ double jack1sd(const TarrayI& k, const TarrayI& uniques, std::int32_t m);
 
 // Quadrat resamples: replicates x m draws j = trunc(u m) + 1 from the shared generator, the
 // estimates of each resample. present holds, per taxon, the quadrats (1..m) it is present in.
+// step(done, replicates) is called before each resample.
 std::vector<Tquadratestimates> quadratbootstrap(const std::vector<std::vector<std::int32_t>>& present,
-                                                std::int32_t m, std::int32_t replicates);
+                                                std::int32_t m, std::int32_t replicates,
+                                                const Tstepfunction& step = {});
 
 // Shareholder quorum subsampling of one sample of counts in row order.
 struct Tsqsoptions {

@@ -12,6 +12,7 @@
 #include "numlib/distinctness.h"
 #include "numlib/randomgenerators.h"
 #include "support/commandbench.h"
+#include "support/taskbench.h"
 #include "support/testdata.h"
 #include "support/workbench.h"
 
@@ -25,8 +26,8 @@ const QString sipoo = (QString(LUMO_TEST_DATA) + QStringLiteral("/sipoo.dat"));
 struct betabench : commandbench<TbetadivForm> {
   betabench() : commandbench("Diversity/Beta diversity") {}
 };
-struct distinctbench : commandbench<TdistinctForm> {
-  distinctbench() : commandbench("Diversity/Taxonomic distinctness") {}
+struct distinctbench : taskbench<TdistinctForm> {
+  distinctbench() : taskbench("Diversity/Taxonomic distinctness") {}
 };
 
 // Rows of named taxa under a type row and a name row, as commandbench::sheet reads them.

@@ -13,6 +13,7 @@
 #include "divcomparetesting.h"
 #include "graph/grcontext.h"
 #include "support/commandbench.h"
+#include "support/taskbench.h"
 #include "support/testdata.h"
 #include "support/workbench.h"
 
@@ -37,8 +38,8 @@ int polylines(grcontextP grc, Tstrokedash style) {
   return n;
 }
 
-struct permbench : commandbench<TdivcompareForm> {
-  permbench() : commandbench("Diversity/Diversity permutation test") {}
+struct permbench : taskbench<TdivcompareForm> {
+  permbench() : taskbench("Diversity/Diversity permutation test") {}
 };
 
 // vegan: diversity(x, "simpson"), diversity(x), fisher.alpha(x) of S1 and S2; the unbiased forms
@@ -86,30 +87,28 @@ TEST(divpermutation, communitytwosamples) {
   EXPECT_NE(g.cell(3, 4), "");
 }
 
-// While the permutations run the window is busy: Close is disabled, closing is refused and a change
-// of the option starts no second run.
+// While the permutations run the window is busy with Close disabled, and a change of the option
+// replaces the run: the grid shows the last option's figures alone.
 TEST(divpermutation, busywhilepermuting) {
   permbench bench;
   bench.open(community);
   TdivcompareForm* w = bench.run();  // three columns: refused, the window stays hidden
   ASSERT_TRUE(w);
-  bool looked = false, sawbusy = false, closeenabled = true, stillvisible = false;
+  bool looked = false, sawbusy = false, closeenabled = true;
   QObject::connect(w->TMSFMXProgressBar1, &QProgressBar::valueChanged, w, [&] {
     if (looked) return;
     looked = true;
     sawbusy = w->processing;
     closeenabled = w->bottomPanel->closeButton->isEnabled();
-    w->close();
-    stillvisible = w->isVisible();
     w->unbiasCheck->setChecked(true);
   });
   ASSERT_EQ(bench.run("A1:B10"), w);
   ASSERT_TRUE(looked);
   EXPECT_TRUE(sawbusy);
   EXPECT_FALSE(closeenabled);
-  EXPECT_TRUE(stillvisible);
-  // The run went on with the option it started with: the biased dominance.
-  EXPECT_EQ(w->divpermGrid->cell(1, 3), "0.2539");
+  EXPECT_TRUE(w->isVisible());
+  // The unbiased dominance of the run that replaced the first.
+  EXPECT_EQ(w->divpermGrid->cell(1, 3), "0.2408");
   EXPECT_NE(w->divpermGrid->cell(3, 3), "");
   EXPECT_TRUE(w->bottomPanel->closeButton->isEnabled());
   EXPECT_FALSE(w->processing);
@@ -196,7 +195,7 @@ TEST(divpermutation, refusedandfailedruns) {
 
 // vegan: renyi(x, scales = (0:99)/25, hill = TRUE) of the three samples.
 TEST(divprofiles, communityprofiles) {
-  commandbench<TdivfamilyForm> bench("Diversity/Diversity profiles");
+  taskbench<TdivfamilyForm> bench("Diversity/Diversity profiles");
   bench.open(community);
   TdivfamilyForm* w = bench.run();
   ASSERT_TRUE(w);
@@ -261,7 +260,7 @@ TEST(divprofiles, communityprofiles) {
 TEST(divprofiles, flatdecimalandrefused) {
   // Equal abundances: S at every order. A missing cell takes the mean of its column.
   {
-    commandbench<TdivfamilyForm> bench("Diversity/Diversity profiles");
+    taskbench<TdivfamilyForm> bench("Diversity/Diversity profiles");
     bench.sheet(columnsheet({{"flat", {"4", "4", "4", "4"}}}));
     TdivfamilyForm* w = bench.run();
     ASSERT_TRUE(w);
@@ -271,7 +270,7 @@ TEST(divprofiles, flatdecimalandrefused) {
   // Decimal counts: 2.6 and 2.6 hold 2 and 2 individuals, so every replicate has one or two taxa in
   // proportions summing to 1 and no Hill number outside 1..2.
   {
-    commandbench<TdivfamilyForm> bench("Diversity/Diversity profiles");
+    taskbench<TdivfamilyForm> bench("Diversity/Diversity profiles");
     bench.sheet(columnsheet({{"dec", {"2.6", "2.6"}}}));
     TdivfamilyForm* w = bench.run();
     ASSERT_TRUE(w);
@@ -285,7 +284,7 @@ TEST(divprofiles, flatdecimalandrefused) {
       }
   }
   {
-    commandbench<TdivfamilyForm> bench("Diversity/Diversity profiles");
+    taskbench<TdivfamilyForm> bench("Diversity/Diversity profiles");
     bench.sheet(columnsheet({{"gap", {"3", "", "1"}}}));
     TdivfamilyForm* w = bench.run();
     ASSERT_TRUE(w);
@@ -293,7 +292,7 @@ TEST(divprofiles, flatdecimalandrefused) {
     EXPECT_EQ(w->TMSFMXGrid1->cell(1, 51), "2.5714");  // (3, 2, 1): 36 / 14
   }
   {
-    commandbench<TdivfamilyForm> bench("Diversity/Diversity profiles");
+    taskbench<TdivfamilyForm> bench("Diversity/Diversity profiles");
     bench.sheet(columnsheet({{"a", {"5"}}, {"b", {"2"}}}));
     TdivfamilyForm* w = bench.run();
     ASSERT_TRUE(w);
@@ -301,7 +300,7 @@ TEST(divprofiles, flatdecimalandrefused) {
     EXPECT_FALSE(w->isVisible());
   }
   {
-    commandbench<TdivfamilyForm> bench("Diversity/Diversity profiles");
+    taskbench<TdivfamilyForm> bench("Diversity/Diversity profiles");
     bench.sheet(columnsheet({{"a", {"5", "1"}}, {"b", {"0", "0"}}}));
     TdivfamilyForm* w = bench.run();
     ASSERT_TRUE(w);

@@ -1,10 +1,10 @@
 // More long computations as background tasks: mixture analysis, Fisher's exact test of the
 // contingency table, the diversity bootstrap, k-nearest neighbours, the leave-one-out fits of
-// weighted averaging and WA-PLS, CABFAC's cross-validation and its reconstruction from a file, and
-// the network plot's layouts. On inputs of some seconds' work the event loop keeps turning, the bar
-// advances, Stop ends the run at once with the earlier outputs kept and the sheet untouched, closing
-// the window stops it, and a run to its end shows what the computation gives in the foreground from
-// the same seed.
+// weighted averaging and WA-PLS, CABFAC's cross-validation and its reconstruction from a file, the
+// parsimony search, the bootstrap of the summary statistics, and the network plot's layouts. On
+// inputs of some seconds' work the event loop keeps turning, the bar advances, Stop ends the run at
+// once with the earlier outputs kept and the sheet untouched, closing the window stops it, and a run
+// to its end shows what the computation gives in the foreground from the same seed.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -142,6 +142,7 @@ const char* const matpath = "Multivariate/Calibration/Modern Analog Technique";
 const char* const cabfacpath = "Multivariate/Ordination/Factor analysis (CABFAC)";
 
 const char* const reconpath = "Multivariate/Calibration/Reconstruction from CABFAC";
+const char* const parsimonypath = "Multivariate/Phylogenetic/Parsimony (cladistic)";
 
 // A transfer-function file of 20 taxa and 2 factors: small, that of a model fitted to 30 samples; or
 // large, of 250,000 training samples all alike, whose reading alone takes seconds.
@@ -318,6 +319,37 @@ const std::vector<longcase>& cases() {
          }
        },
        [](workbench& b) { b.messages().queue(true); }},
+      // Twelve taxa whose two characters are singletons: branch and bound cuts nothing off and
+      // visits all 654,729,075 trees.
+      {"parsimony",
+       parsimonypath,
+       [] {
+         return columnsheet({{"c1", {"0", "1", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0"}},
+                             {"c2", {"0", "0", "0", "1", "0", "0", "0", "0", "0", "0", "0", "0"}}});
+       },
+       "ProgressBar1",
+       {"evaLabel", "sLabel", "nsLabel", "nmptLabel"},
+       [](workbench& b) {
+         EXPECT_TRUE(b.set("nniRadio", "true"));
+         EXPECT_TRUE(b.click("computeButton"));
+       },
+       [](workbench& b, int) {
+         EXPECT_TRUE(b.set("branchboundRadio", "true"));
+         EXPECT_TRUE(b.click("computeButton"));
+       }},
+      {"summary statistics",
+       "Univariate/Summary statistics",
+       [] { return evenvalues(3000); },
+       "TMSFMXProgressBar1",
+       {},
+       [](workbench& b) {
+         EXPECT_TRUE(b.set("bootnNumber", "100"));
+         EXPECT_TRUE(b.set("bootCheck", "true"));
+       },
+       [](workbench& b, int) {
+         EXPECT_TRUE(b.set("bootnNumber", "99999"));
+         EXPECT_TRUE(b.click("Button1"));
+       }},
       {"reconstruction from CABFAC",
        reconpath,
        [] { return calibrationsheet(40, 0, 20); },

@@ -29,6 +29,7 @@
 #include "numlib/randomgenerators.h"
 #include "support/commandbench.h"
 #include "support/rscript.h"
+#include "support/taskbench.h"
 #include "support/testdata.h"
 
 using namespace lumo;
@@ -752,8 +753,8 @@ QString sheetof(const matrix& m) {
   return s;
 }
 
-struct parsimonybench : commandbench<TparsimonyForm> {
-  parsimonybench() : commandbench<TparsimonyForm>(parsimonycommand) {}
+struct parsimonybench : taskbench<TparsimonyForm> {
+  parsimonybench() : taskbench<TparsimonyForm>(parsimonycommand) {}
   TparsimonyForm* open(const matrix& m, const QString& range = "all") {
     sheet(sheetof(m));
     return run(range);
@@ -930,9 +931,15 @@ TEST(ParsimonyWindow, NewSelectionDropsTheEarlierTrees) {
   EXPECT_EQ(b.text("lengthLabel"), "56");
 }
 
+// While a search runs the controls that read or rewrite the stored trees wait for it; a new
+// selection stops it and takes its place, and then the controls are back.
 TEST(ParsimonyWindow, ControlsWaitForTheRun) {
   parsimonybench b;
-  TparsimonyForm* w = b.openfxd();
+  // Twelve taxa without an informative character: branch and bound cuts nothing off, minutes of
+  // work.
+  TparsimonyForm* w = b.open(matrix(12, std::vector<double>{0, 1}));
+  ASSERT_TRUE(w);
+  b.setoption("branchboundRadio", "true");
   std::vector<QWidget*> held{w->bottomPanel->closeButton,
                              w->computeButton,
                              w->treeSpin,
@@ -943,25 +950,76 @@ TEST(ParsimonyWindow, ControlsWaitForTheRun) {
                              w->majorityRadio,
                              w->savenexusButton,
                              w->addcollectionButton};
-  bool checked = false;
-  // The search lets the event loop run at its first evaluation.
-  QTimer::singleShot(0, w, [&] {
-    checked = true;
-    EXPECT_TRUE(w->computing);
-    for (QWidget* c : held)
-      EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
-    EXPECT_FALSE(w->close());
-    b.select("A1:F4");
-    b.command(parsimonycommand);
-    EXPECT_EQ(w->data().M, 5);
-  });
-  b.click("computeButton");
-  EXPECT_TRUE(checked);
+  b.workbench::click("computeButton");
+  EXPECT_TRUE(w->computing);
+  for (QWidget* c : held)
+    EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
+  b.sheet(sheetof(fxd));
+  EXPECT_TRUE(b.run("A1:F5"));
   EXPECT_FALSE(w->computing);
+  EXPECT_EQ(w->data().M, 5);
   for (QWidget* c : held)
     EXPECT_TRUE(c->isEnabled()) << c->objectName().toStdString();
+  EXPECT_EQ(b.text("nmptLabel"), "0");
+  b.click("computeButton");
   EXPECT_EQ(b.text("nmptLabel"), "2");
   EXPECT_TRUE(w->isVisible());
+}
+
+// Each search run to its end in the background gives the trees, lengths and bootstrap counts of the
+// same search of the engine in the foreground from the same seed.
+TEST(ParsimonyWindow, SearchesToTheEndAsInTheForeground) {
+  parsimonybench b;
+  TparsimonyForm* w = b.open(benchset(10));
+  ASSERT_TRUE(w);
+  // The boxes of the heuristics, kept when another search disables them.
+  b.setoption("sprRadio", "true");
+  b.setoption("reorderNumber", "2");
+  b.setoption("seedNumber", "17");
+  struct searchcase {
+    const char* radio;
+    int boot;
+  };
+  for (const searchcase& c : {searchcase{"exhaustiveRadio", 0}, searchcase{"branchboundRadio", 5},
+                              searchcase{"sprRadio", 3}, searchcase{"nniRadio", 0}}) {
+    SCOPED_TRACE(c.radio);
+    b.setoption(c.radio, "true");
+    b.setoption("bootNumber", QString::number(c.boot));
+    b.click("computeButton");
+    ASSERT_TRUE(w->search());
+
+    Tparsimonydata d = prepared(benchset(10));
+    Tparsimony p(d);
+    secondrandomseed(17);
+    p.resetorder();
+    const bool exhaustive = std::string(c.radio) == "exhaustiveRadio";
+    auto search = [&] {
+      if (std::string(c.radio) == "branchboundRadio")
+        p.exhaustive(true);
+      else if (!exhaustive)
+        p.heuristic(std::string(c.radio) == "nniRadio" ? 1 : 2, 2);
+    };
+    Tbootgroups boot;
+    if (c.boot > 0) bootstrap(d, p, c.boot, boot, search, {});
+    p.shortest = 2147483647;
+    p.clearforest();
+    p.numshortest = 0;
+    if (exhaustive)
+      p.exhaustive(false);
+    else
+      search();
+    EXPECT_EQ(forestgroups(*w->search()), forestgroups(p));
+    EXPECT_EQ(w->search()->shortest, p.shortest);
+    EXPECT_EQ(b.text("evaLabel"), QString::number(p.numtrees));
+    EXPECT_EQ(w->search()->lengthcounts, p.lengthcounts);
+    ASSERT_EQ(w->allbootlist.entries().size(), boot.entries().size());
+    for (std::size_t k = 0; k < boot.entries().size(); ++k) {
+      EXPECT_EQ(w->allbootlist.entries()[k].taxa, boot.entries()[k].taxa) << k;
+      EXPECT_EQ(w->allbootlist.entries()[k].count, boot.entries()[k].count) << k;
+    }
+    EXPECT_EQ(b.text("nmptLabel"), QString::number(p.forest.size()));
+  }
+  EXPECT_TRUE(b.messages().texts().empty());
 }
 
 // ---- drawings, NEXUS file and the tree collection ----

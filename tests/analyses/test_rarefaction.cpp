@@ -54,7 +54,7 @@ constexpr Talphacolor red = 0xFFFF0000, blue = 0xFF0000FF;
 // vegan: rarefy(S1, n, se = TRUE); the unconditional SD, exp(H_n) (exp of vegan's diversity at
 // n = N) and 1/D_n by an R transcription of the hypergeometric sums.
 TEST(rarefaction, individualcommunity) {
-  commandbench<TrarefactForm> bench("Diversity/Individual rarefaction");
+  taskbench<TrarefactForm> bench("Diversity/Individual rarefaction");
   bench.open(community);
   TrarefactForm* w = bench.run();
   ASSERT_TRUE(w);
@@ -133,7 +133,7 @@ TEST(rarefaction, individualcommunity) {
 }
 
 TEST(rarefaction, individualviewsandsteps) {
-  commandbench<TrarefactForm> bench("Diversity/Individual rarefaction");
+  taskbench<TrarefactForm> bench("Diversity/Individual rarefaction");
   bench.open(community);
   TrarefactForm* w = bench.run();
   ASSERT_TRUE(w);
@@ -158,7 +158,7 @@ TEST(rarefaction, individualviewsandsteps) {
   };
   for (const stepcase& s : {stepcase{"500", false, 1000, "1000"}, stepcase{"501", false, 100, "991"},
                             stepcase{"501", true, 1001, "1001"}}) {
-    commandbench<TrarefactForm> steps("Diversity/Individual rarefaction");
+    taskbench<TrarefactForm> steps("Diversity/Individual rarefaction");
     steps.sheet(columnsheet({{"big", {s.first, "300", "200"}}, {"small", {"5", "3", "2"}}}));
     TrarefactForm* v = steps.run();
     ASSERT_TRUE(v);
@@ -171,7 +171,7 @@ TEST(rarefaction, individualviewsandsteps) {
   }
 
   // One sample: no smallest-N view; a red curve with blue limits and no name.
-  commandbench<TrarefactForm> one("Diversity/Individual rarefaction");
+  taskbench<TrarefactForm> one("Diversity/Individual rarefaction");
   one.sheet(columnsheet({{"only", {"5", "3", "1", "1"}}}));
   TrarefactForm* v = one.run();
   ASSERT_TRUE(v);
@@ -184,7 +184,7 @@ TEST(rarefaction, individualviewsandsteps) {
   EXPECT_EQ(v->TMSFMXGrid1->cell(1, 5), "2.9127");
   EXPECT_EQ(v->TMSFMXGrid1->cell(2, 5), "0.666903");
 
-  commandbench<TrarefactForm> two("Diversity/Individual rarefaction");
+  taskbench<TrarefactForm> two("Diversity/Individual rarefaction");
   two.sheet(columnsheet({{"a", {"5", "3"}}, {"b", {"1", "2"}}}));
   v = two.run();
   ASSERT_TRUE(v);
@@ -263,7 +263,7 @@ TEST(rarefaction, maotausmall) {
 TEST(rarefaction, quadratrichness) {
   QString first;
   {
-    commandbench<TquadratForm> bench("Diversity/Quadrat richness");
+    taskbench<TquadratForm> bench("Diversity/Quadrat richness");
     bench.open(sipoo);
     setrandomseed(-2);
     TquadratForm* w = bench.run();
@@ -292,7 +292,7 @@ TEST(rarefaction, quadratrichness) {
     }
   }
   // The shared generator starts alike, so the report repeats.
-  commandbench<TquadratForm> again("Diversity/Quadrat richness");
+  taskbench<TquadratForm> again("Diversity/Quadrat richness");
   again.open(sipoo);
   setrandomseed(-2);
   TquadratForm* w = again.run();
@@ -301,7 +301,7 @@ TEST(rarefaction, quadratrichness) {
   again.click("copyButton");
   EXPECT_EQ(QGuiApplication::clipboard()->text(), first);
 
-  commandbench<TquadratForm> one("Diversity/Quadrat richness");
+  taskbench<TquadratForm> one("Diversity/Quadrat richness");
   one.open(sipoo);
   w = one.run("A1:A50");
   ASSERT_TRUE(w);
@@ -309,7 +309,7 @@ TEST(rarefaction, quadratrichness) {
   EXPECT_FALSE(w->isVisible());
 
   // No taxon at all: no Chao 2 deviation.
-  commandbench<TquadratForm> empty("Diversity/Quadrat richness");
+  taskbench<TquadratForm> empty("Diversity/Quadrat richness");
   empty.sheet(columnsheet({{"a", {"0", "0"}}, {"b", {"0", ""}}}));
   w = empty.run();
   ASSERT_TRUE(w);

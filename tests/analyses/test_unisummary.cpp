@@ -21,10 +21,11 @@
 #include "numlib/descriptivestats.h"
 #include "numlib/numtext.h"
 #include "numlib/randomgenerators.h"
+#include "support/commandbench.h"
 #include "support/helpbase.h"
 #include "support/pdfpicture.h"
 #include "support/qtprint.h"
-#include "support/commandbench.h"
+#include "support/taskbench.h"
 #include "support/workbench.h"
 
 using namespace lumo;
@@ -56,8 +57,8 @@ double value(const QString& cell) {
 
 // The sheet from its type row: fixture lines of tab-separated cells starting in the row-name column,
 // so that each row can have a name.
-struct summarybench : commandbench<TunisummaryForm> {
-  summarybench() : commandbench(summary) {}
+struct summarybench : taskbench<TunisummaryForm> {
+  summarybench() : taskbench(summary) {}
 };
 
 // One data column named A with the values from data row 1 down.
@@ -490,11 +491,10 @@ TEST(unisummary, fewreplicates) {
     }
 }
 
-// 99999 replicates over 100 values leave the loop about a hundred chances to let events in, in a
-// second or two.
+// While 99999 replicates over 100 values run, Close and Recompute wait for them; the command on
+// another selection replaces the run, and the table is that selection's.
 TEST(unisummary, busywhilethebootstrapruns) {
   summarybench bench;
-  bench.mainform().show();
   QString fixture = "\t-\t-\n\tA\tB\n\t1\t1";
   for (int i = 2; i <= 100; ++i)
     fixture += QString("\n\t%1").arg(std::fmod(i * 0.618034, 1.0) * 100, 0, 'f', 4);
@@ -505,32 +505,23 @@ TEST(unisummary, busywhilethebootstrapruns) {
   const Tcolumns* copy = w->columns.get();
   bench.setoption("bootnNumber", "99999");
 
-  bool ran = false;
-  QTimer::singleShot(0, w.data(), [&] {
-    ran = true;
-    EXPECT_TRUE(w->processing);
-    EXPECT_FALSE(w->bottomPanel->closeButton->isEnabled());
-    EXPECT_FALSE(w->Button1->isEnabled());
-    EXPECT_TRUE(w->TMSFMXProgressBar1->isVisible());
-    EXPECT_EQ(w->TMSFMXProgressBar1->value(), 0);
-    // Another selection and the command again: nothing happens.
-    EXPECT_TRUE(bench.select("B1"));
-    EXPECT_EQ(bench.command(summary).status, workbench::outcome::ran);
-    EXPECT_EQ(w->columns.get(), copy);
-    EXPECT_FALSE(w->close());
-    EXPECT_FALSE(bench.mainform().close());
-    EXPECT_TRUE(bench.mainform().isVisible());
-  });
-  bench.setoption("bootCheck", "true");
-  ASSERT_TRUE(w);
-  EXPECT_TRUE(ran);
+  EXPECT_TRUE(bench.set("bootCheck", "true"));
+  EXPECT_TRUE(w->processing);
+  EXPECT_FALSE(w->bottomPanel->closeButton->isEnabled());
+  EXPECT_FALSE(w->Button1->isEnabled());
+  EXPECT_TRUE(w->TMSFMXProgressBar1->isVisible());
+  EXPECT_TRUE(bench.select("A1:B100"));
+  EXPECT_EQ(bench.command(summary).status, workbench::outcome::ran);
+  EXPECT_NE(w->columns.get(), copy);
+  ASSERT_TRUE(bench.waitidle());
   EXPECT_FALSE(w->processing);
   EXPECT_TRUE(w->bottomPanel->closeButton->isEnabled());
   EXPECT_TRUE(w->Button1->isEnabled());
   EXPECT_FALSE(w->TMSFMXProgressBar1->isVisible());
-  EXPECT_EQ(w->univarGrid->cell(1, 0), "All");
+  EXPECT_EQ(w->univarGrid->cell(1, 0), "A");
+  EXPECT_EQ(w->univarGrid->cell(4, 0), "B");
   EXPECT_EQ(cell(w, 1, "N"), "100");
-  EXPECT_EQ(cell(w, 2, "N"), "100");
+  EXPECT_EQ(cell(w, 4, "N"), "1");
   EXPECT_TRUE(bench.messages().messages.empty());
   bool canclose = true;
   bench.mainform().FormCloseQuery(canclose);

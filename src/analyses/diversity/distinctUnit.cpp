@@ -2,11 +2,12 @@
 
 #include <QVBoxLayout>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "app/bottompanel.h"
-#include "app/commandguard.h"
 #include "app/mainUnit.h"
+#include "app/pooltask.h"
 #include "app/resultgrid.h"
 #include "app/windoworder.h"
 #include "app/windowparts.h"
@@ -39,54 +40,67 @@ TdistinctForm::TdistinctForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   auto* layout = new QVBoxLayout(content);
   layout->addWidget(distinctGrid, 1);
   bottomPanel = new Tbottompanel(this, content, QStringLiteral("distinctness.html"));
+  ProgressBar1 = bottomPanel->progressbar(QStringLiteral("ProgressBar1"));
   placecontent(this, content, bottomPanel);
+  task_ = std::make_unique<Tpooltask>(this, processing, ProgressBar1);
+  task_->addstopbutton();
 }
+
+TdistinctForm::~TdistinctForm() { task_.reset(); }
 
 void TdistinctForm::execute() {
   TmainForm* m = mainForm();
   if (!m) return;
-  TmyarrayP arr;
-  if (!m->getarray(arr, false)) return;
+  TmyarrayP copy;
+  if (!m->getarray(copy, false)) return;
   auto refuse = [&](const char* message) {
     platform::showerror(QLatin1String(message));
-    m->freearray(arr);
     hide();
   };
-  if (arr->numrows < 2) return refuse("At least two rows must be selected");
-  if (arr->numgroups < 1) return refuse("At least one Group column must be included");
-  Tresultgrid& grid = *distinctGrid;
-  {
-    Tresultupdate bracket(grid);
-    grid.clearcells();
-    grid.setsize(arr->numcolumns + 1, 7);
-    const char* const labels[6] = {"Diversity",    "Lower limit", "Upper limit",
-                                   "Distinctness", "Lower limit", "Upper limit"};
-    for (int r = 1; r <= 6; ++r)
-      grid.Cells(0, r) = QString::fromLatin1(labels[r - 1]);
-  }
-  runguarded([&] { compute(*arr); }, {}, fpcheck::off);
-  // The window keeps only the table.
-  m->freearray(arr);
-  show();
-  bringtofront(this);
-}
-
-void TdistinctForm::compute(const Tmyarray& arr) {
+  if (copy->numrows < 2) return refuse("At least two rows must be selected");
+  if (copy->numgroups < 1) return refuse("At least one Group column must be included");
+  // The window keeps no copy: the task holds the one it reads.
+  std::shared_ptr<const Tmyarray> arr = std::move(copy);
   const TarrayI Tmyarray::*const levels[6] = {&Tmyarray::group1nums, &Tmyarray::group2nums,
                                               &Tmyarray::group3nums, &Tmyarray::group4nums,
                                               &Tmyarray::group5nums, &Tmyarray::group6nums};
   std::vector<TarrayI> groups;
-  for (int k = 0; k < std::min(arr.numgroups, 6); ++k) {
-    TarrayI g = arr.*levels[k];
+  for (int k = 0; k < std::min(arr->numgroups, 6); ++k) {
+    TarrayI g = (*arr).*levels[k];
     // A taxon whose group is "?" shares that level with no other.
     for (std::ptrdiff_t t = 1; t < g.length(); ++t)
       if (g[t] == missinggroup) g[t] = 0;
     groups.push_back(std::move(g));
   }
-  const Ttaxonomy taxonomy(groups, arr.numrows);
-  const std::vector<Tdistinctness> d = taxonomicdistinctness(taxonomy, arr.arr, arr.numcolumns, replicates);
+  compute(std::move(arr), std::move(groups));
+  show();
+  bringtofront(this);
+}
+
+void TdistinctForm::compute(std::shared_ptr<const Tmyarray> arr, std::vector<TarrayI> groups) {
+  // The subsamples are the task's; the table changes at the hand-over alone.
+  auto result = std::make_shared<std::vector<Tdistinctness>>();
+  task_->start(
+      {},
+      [arr, groups = std::move(groups), result](Ttaskcontrol& control) {
+        const Ttaxonomy taxonomy(groups, arr->numrows);
+        *result = taxonomicdistinctness(taxonomy, arr->arr, arr->numcolumns, replicates,
+                                        [&](double done, double total) { control.step(done, total); });
+      },
+      [this, arr, result](bool completed) {
+        if (completed) fillgrid(*arr, *result);
+      });
+}
+
+void TdistinctForm::fillgrid(const Tmyarray& arr, const std::vector<Tdistinctness>& d) {
   Tresultgrid& grid = *distinctGrid;
   Tresultupdate bracket(grid);
+  grid.clearcells();
+  grid.setsize(arr.numcolumns + 1, 7);
+  const char* const labels[6] = {"Diversity",    "Lower limit", "Upper limit",
+                                 "Distinctness", "Lower limit", "Upper limit"};
+  for (int r = 1; r <= 6; ++r)
+    grid.Cells(0, r) = QString::fromLatin1(labels[r - 1]);
   for (int s = 1; s <= arr.numcolumns; ++s) {
     grid.Cells(s, 0) = arr.colnames.value(s - 1);
     const Tdistinctness& r = d[s - 1];

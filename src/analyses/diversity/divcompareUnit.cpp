@@ -5,11 +5,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <memory>
 
 #include "app/bottompanel.h"
-#include "app/busyguard.h"
-#include "app/commandguard.h"
 #include "app/mainUnit.h"
+#include "app/pooltask.h"
 #include "app/resultgrid.h"
 #include "app/windoworder.h"
 #include "app/windowparts.h"
@@ -68,15 +68,17 @@ TdivcompareForm::TdivcompareForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   bottomPanel = new Tbottompanel(this, content, QStringLiteral("diversityperm.html"));
   TMSFMXProgressBar1 = bottomPanel->progressbar(QStringLiteral("TMSFMXProgressBar1"));
   placecontent(this, content, bottomPanel);
+  task_ = std::make_unique<Tpooltask>(this, processing, TMSFMXProgressBar1);
+  task_->addstopbutton();
   connect(unbiasCheck, &QCheckBox::toggled, this, &TdivcompareForm::compute);
 }
 
 TdivcompareForm::~TdivcompareForm() {
+  task_.reset();
   if (arr && mainForm()) mainForm()->freearray(arr);
 }
 
 void TdivcompareForm::execute() {
-  if (processing) return;
   TmainForm* m = mainForm();
   if (!m) return;
   TmyarrayP copy;
@@ -95,46 +97,62 @@ void TdivcompareForm::execute() {
 }
 
 void TdivcompareForm::compute() {
-  if (processing || !arr) return;
+  if (!arr) return;
   const bool unbiased = unbiasCheck->isChecked();
-  const TarrayD x1 = samplecolumn(*arr, 1), x2 = samplecolumn(*arr, 2);
+  const QString names[2] = {arr->colnames.value(0), arr->colnames.value(1)};
+  // The figures and the permutations are the task's; the grid changes at the hand-over alone, so
+  // that a stopped run leaves the last results standing.
+  struct Trun {
+    Tdivfigures f[2];
+    Tdivpermutation p;
+    bool permuted = false;
+  };
+  auto run = std::make_shared<Trun>();
+  task_->start(
+      {bottomPanel->closeButton},
+      [run, unbiased, x1 = samplecolumn(*arr, 1), x2 = samplecolumn(*arr, 2)](Ttaskcontrol& control) {
+        run->f[0] = divfigures(x1, unbiased);
+        run->f[1] = divfigures(x2, unbiased);
+        if (run->f[0].N == 0 || run->f[1].N == 0) return;
+        run->p = divpermutation(x1, x2, unbiased, divcompareunit::replicates,
+                                [&](double done, double total) { control.step(done, total); });
+        run->permuted = true;
+      },
+      [this, run, names](bool completed) {
+        if (completed) fillgrid(*run, names);
+      });
+}
+
+template <class Run>
+void TdivcompareForm::fillgrid(const Run& run, const QString (&names)[2]) {
   Tresultgrid& grid = *divpermGrid;
+  Tresultupdate bracket(grid);
   for (int c = 1; c <= 3; ++c)
     for (int r = 1; r <= divpermrows; ++r)
       grid.Cells(c, r) = QString();
-  grid.Cells(1, 0) = arr->colnames.value(0);
-  grid.Cells(2, 0) = arr->colnames.value(1);
+  grid.Cells(1, 0) = names[0];
+  grid.Cells(2, 0) = names[1];
+  for (int i = 0; i < 2; ++i) {
+    grid.Cells(i + 1, pTaxa) = QString::number(run.f[i].S);
+    grid.Cells(i + 1, pIndividuals) = QString::number(run.f[i].N);
+  }
+  if (!run.permuted) return;
   // A sample of a single individual divides by zero in its unbiased dominance: an empty cell.
-  runguarded(
-      [&] {
-        Tdivfigures f[2] = {divfigures(x1, unbiased), divfigures(x2, unbiased)};
-        for (int i = 0; i < 2; ++i) {
-          grid.Cells(i + 1, pTaxa) = QString::number(f[i].S);
-          grid.Cells(i + 1, pIndividuals) = QString::number(f[i].N);
-        }
-        if (f[0].N == 0 || f[1].N == 0) return;
-        for (int i = 0; i < 2; ++i)
-          for (int r = pDominance; r <= divpermrows; ++r)
-            grid.Cells(i + 1, r) = divcompareunit::g4(f[i].value[r]);
-        Tdivpermutation p;
-        {
-          Tbusyguard busy(this, processing, {bottomPanel->closeButton}, TMSFMXProgressBar1);
-          p = divpermutation(x1, x2, unbiased, divcompareunit::replicates,
-                             [&](int percent) { busy.progress(percent); });
-        }
-        if (p.ifault == 5) {
-          platform::showerror(QStringLiteral("The permutation cannot run: the total count exceeds 200,000"));
-          return;
-        }
-        if (p.ifault != 0) {
-          platform::showerror(QStringLiteral("Error ") + QString::number(p.ifault) +
-                              QStringLiteral(" in permutation"));
-          return;
-        }
-        for (int r = 1; r <= divpermrows; ++r)
-          grid.Cells(3, r) = r == pIndividuals ? QString::number(p.p[r]) : divcompareunit::g4(p.p[r]);
-      },
-      {}, fpcheck::off);
+  for (int i = 0; i < 2; ++i)
+    for (int r = pDominance; r <= divpermrows; ++r)
+      grid.Cells(i + 1, r) = divcompareunit::g4(run.f[i].value[r]);
+  const Tdivpermutation& p = run.p;
+  if (p.ifault == 5) {
+    platform::showerror(QStringLiteral("The permutation cannot run: the total count exceeds 200,000"));
+    return;
+  }
+  if (p.ifault != 0) {
+    platform::showerror(QStringLiteral("Error ") + QString::number(p.ifault) +
+                        QStringLiteral(" in permutation"));
+    return;
+  }
+  for (int r = 1; r <= divpermrows; ++r)
+    grid.Cells(3, r) = r == pIndividuals ? QString::number(p.p[r]) : divcompareunit::g4(p.p[r]);
 }
 
 }  // namespace lumo

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 
 #include "sheet/selectioncopy.h"
 
@@ -13,6 +14,7 @@ class QProgressBar;
 namespace lumo {
 
 class Tbottompanel;
+class Tpooltask;
 class Tresultgrid;
 
 class TdivcompareForm : public QWidget {
@@ -21,9 +23,10 @@ public:
   explicit TdivcompareForm(QWidget* owner);
   ~TdivcompareForm() override;
 
-  // Takes the two selected columns, shows the window and computes; nothing while permutations run.
+  // Takes the two selected columns, shows the window and computes.
   void execute();
-  // The observed figures, then the permutations; nothing while permutations run.
+  // The observed figures, then the permutations, as a background task that a new compute (the
+  // Unbiased box) replaces.
   void compute();
 
   TmyarrayP arr;
@@ -33,6 +36,12 @@ public:
   QCheckBox* unbiasCheck;
   QProgressBar* TMSFMXProgressBar1;
   Tbottompanel* bottomPanel;
+
+private:
+  template <class Run>
+  void fillgrid(const Run& run, const QString (&names)[2]);
+
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
 };
 
 }  // namespace lumo

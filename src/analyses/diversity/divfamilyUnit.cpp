@@ -4,11 +4,12 @@
 #include <QTabWidget>
 #include <cmath>
 
-#include "analyses/diversity/curvetabs.h"
 #include "analyses/common/plotframe.h"
+#include "analyses/diversity/curvetabs.h"
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
+#include "app/pooltask.h"
 #include "app/resultgrid.h"
 #include "app/windoworder.h"
 #include "app/windowparts.h"
@@ -59,7 +60,10 @@ TdivfamilyForm::TdivfamilyForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   TMSFMXGrid1->setfixedcols(1);
   bottomPanel = new Tbottompanel(this, content, QStringLiteral("diversityprofiles.html"));
   bottomPanel->copyhandler = [this] { copyplotortable(TabControl1, PaintBox1, TMSFMXGrid1); };
+  ProgressBar1 = bottomPanel->progressbar(QStringLiteral("ProgressBar1"));
   placecontent(this, content, bottomPanel);
+  task_ = std::make_unique<Tpooltask>(this, processing, ProgressBar1);
+  task_->addstopbutton();
 
   grc = setupcurvegraph(PaintBox1);
   grc->legend = true;
@@ -71,8 +75,8 @@ TdivfamilyForm::TdivfamilyForm(QWidget* owner) : QWidget(owner, Qt::Window) {
 }
 
 TdivfamilyForm::~TdivfamilyForm() {
+  task_.reset();
   grc->plotcallback = nullptr;
-  if (arr && mainForm()) mainForm()->freearray(arr);
 }
 
 void TdivfamilyForm::execute() {
@@ -82,7 +86,6 @@ void TdivfamilyForm::execute() {
   if (!m0->getarray(copy, false)) return;
   auto refuse = [&](const char* message) {
     platform::showerror(QLatin1String(message));
-    m0->freearray(copy);
     hide();
   };
   if (copy->numrows < 2) return refuse("At least two rows must be selected");
@@ -93,50 +96,105 @@ void TdivfamilyForm::execute() {
     divfamilyunit::samplecolumn(*copy, c, total);
     if (!(total > 0)) return refuse("A column contains all zero or negative values");
   }
-  m0->freearray(arr);
-  arr = std::move(copy);
-  m = arr->numrows;
-  n = arr->numcolumns;
-  haveboot = false;
-  runguarded([this] { compute(), columnsplot(), fillgrid(); }, {}, fpcheck::off);
+  compute(std::move(copy));
   show();
   bringtofront(this);
 }
 
-void TdivfamilyForm::compute() {
-  dxy = TarrayDD(profileorders + 1, n + 1);
-  avec = TarrayD(profileorders + 1);
+namespace {
+
+// The limits of every sample of data at every order, [order][sample], the steps of the bar after
+// offset of total.
+void profilelimits(const Tmyarray& data, TarrayDD& lo, TarrayDD& hi, Ttaskcontrol& control, double offset,
+                   double total) {
+  const int n = data.numcolumns;
+  lo = TarrayDD(profileorders + 1, n + 1);
+  hi = TarrayDD(profileorders + 1, n + 1);
   for (int i = 1; i <= n; ++i) {
     double T = 0;
-    const TarrayD x = divfamilyunit::samplecolumn(*arr, i, T);
+    TarrayD l, h;
+    profilebootstrap(divfamilyunit::samplecolumn(data, i, T), bootreplicates, l, h, [&](double done, double) {
+      control.step(offset + (i - 1) * bootreplicates + done, total);
+    });
     for (int k = 1; k <= profileorders; ++k) {
-      avec[k] = profileorder(k);
-      dxy[k][i] = hillnumber(x, T, avec[k]);
+      lo[k][i] = l[k];
+      hi[k][i] = h[k];
     }
   }
-  computed = true;
+}
+
+}  // namespace
+
+void TdivfamilyForm::compute(std::shared_ptr<const Tmyarray> next) {
+  // The profiles of the new selection, and their limits when they are asked for, are the task's;
+  // the window shows the last selection until the hand-over, so that a stopped run leaves it as it
+  // was.
+  struct Tprofiles {
+    TarrayD avec;
+    TarrayDD dxy, lo, hi;
+  };
+  auto run = std::make_shared<Tprofiles>();
+  const bool limits = bootCheck->isChecked();
+  task_->start(
+      {bootCheck},
+      [next, run, limits](Ttaskcontrol& control) {
+        const int n = next->numcolumns;
+        // A replicate of the limits costs about what the whole profile of a sample does.
+        const double total = static_cast<double>(n) * (profileorders + (limits ? bootreplicates : 0));
+        run->dxy = TarrayDD(profileorders + 1, n + 1);
+        run->avec = TarrayD(profileorders + 1);
+        for (int i = 1; i <= n; ++i) {
+          double T = 0;
+          const TarrayD x = divfamilyunit::samplecolumn(*next, i, T);
+          for (int k = 1; k <= profileorders; ++k) {
+            control.step(static_cast<double>(i - 1) * profileorders + (k - 1), total);
+            run->avec[k] = profileorder(k);
+            run->dxy[k][i] = hillnumber(x, T, run->avec[k]);
+          }
+        }
+        if (limits)
+          profilelimits(*next, run->lo, run->hi, control, static_cast<double>(n) * profileorders, total);
+      },
+      [this, next, run, limits](bool completed) {
+        if (!completed) return;
+        arr = next;
+        m = arr->numrows;
+        n = arr->numcolumns;
+        avec = std::move(run->avec);
+        dxy = std::move(run->dxy);
+        computed = true;
+        haveboot = limits;
+        if (limits) {
+          bootlo = std::move(run->lo);
+          boothi = std::move(run->hi);
+        }
+        runguarded([this] { columnsplot(), fillgrid(); }, {}, fpcheck::off);
+      });
 }
 
 void TdivfamilyForm::bootdivfamily() {
-  haveboot = true;
-  bootlo = TarrayDD(profileorders + 1, n + 1);
-  boothi = TarrayDD(profileorders + 1, n + 1);
-  for (int i = 1; i <= n; ++i) {
-    double T = 0;
-    TarrayD lo, hi;
-    profilebootstrap(divfamilyunit::samplecolumn(*arr, i, T), bootreplicates, lo, hi);
-    for (int k = 1; k <= profileorders; ++k) {
-      bootlo[k][i] = lo[k];
-      boothi[k][i] = hi[k];
-    }
-  }
-  fillgrid();
+  struct Tlimits {
+    TarrayDD lo, hi;
+  };
+  auto run = std::make_shared<Tlimits>();
+  task_->start(
+      {bootCheck},
+      [data = arr, run](Ttaskcontrol& control) {
+        profilelimits(*data, run->lo, run->hi, control, 0,
+                      static_cast<double>(data->numcolumns) * bootreplicates);
+      },
+      [this, run](bool completed) {
+        if (!completed) return;
+        bootlo = std::move(run->lo);
+        boothi = std::move(run->hi);
+        haveboot = true;
+        runguarded([this] { columnsplot(), fillgrid(); }, {}, fpcheck::off);
+      });
 }
 
 void TdivfamilyForm::columnsplot() {
   if (!computed) return;
-  const bool limits = bootCheck->isChecked();
-  if (limits && !haveboot) bootdivfamily();
+  const bool limits = bootCheck->isChecked() && haveboot;
   cleargraph(grc);
   TarrayCol palette;
   makepalette(palette, n, grc->discretecolorscheme);
@@ -187,7 +245,11 @@ void TdivfamilyForm::fillgrid() {
 }
 
 void TdivfamilyForm::bootCheckChange() {
-  if (computed) runguarded([this] { columnsplot(); }, {}, fpcheck::off);
+  if (!computed) return;
+  if (bootCheck->isChecked() && !haveboot)
+    bootdivfamily();
+  else
+    runguarded([this] { columnsplot(); }, {}, fpcheck::off);
 }
 
 }  // namespace lumo

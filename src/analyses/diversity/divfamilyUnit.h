@@ -4,11 +4,13 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 
 #include "numlib/arrays.h"
 #include "sheet/selectioncopy.h"
 
 class QCheckBox;
+class QProgressBar;
 class QPushButton;
 class QTabWidget;
 
@@ -16,6 +18,7 @@ namespace lumo {
 
 class Tbottompanel;
 class Tgraphbox;
+class Tpooltask;
 class Tresultgrid;
 struct grcontext;
 
@@ -28,15 +31,19 @@ public:
   // Takes a copy of the selection with missing cells at their column means; a refused selection
   // leaves the window hidden.
   void execute();
-  void compute();
-  // The limits of every sample at every order, then the table.
+  // The profiles of next, and their limits when they are asked for, as a background task that a new
+  // run replaces; the hand-over makes next the window's table.
+  void compute(std::shared_ptr<const Tmyarray> next);
+  // The limits of every sample at every order as a background task; the hand-over draws them and
+  // fills the table.
   void bootdivfamily();
-  // Draws the profiles, computing the limits first when they are asked for and not there.
+  // Draws the profiles, with the limits when they are asked for and there.
   void columnsplot();
   void fillgrid();
+  // Starts the limits' run when they are asked for and not there, else draws.
   void bootCheckChange();
 
-  TmyarrayP arr;
+  std::shared_ptr<const Tmyarray> arr;  // shown
   int m = 0, n = 0;
   TarrayD avec;                  // [order 1..100]
   TarrayDD dxy, bootlo, boothi;  // [order][sample]
@@ -49,6 +56,11 @@ public:
   QPushButton* graphsetButton;
   Tresultgrid* TMSFMXGrid1;
   Tbottompanel* bottomPanel;
+  QProgressBar* ProgressBar1;
+  bool processing = false;
+
+private:
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
 };
 
 }  // namespace lumo

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "app/bottompanel.h"
-#include "app/commandguard.h"
 #include "app/mainUnit.h"
+#include "app/reporttask.h"
 #include "app/reporttext.h"
 #include "app/reportview.h"
 #include "app/windoworder.h"
@@ -36,7 +36,7 @@ QString header(const QString& label) {
 
 }  // namespace
 
-QString quadratreport(const TarrayDD& a, int n, int m) {
+QString quadratreport(const TarrayDD& a, int n, int m, const Tstepfunction& step) {
   // Per taxon the quadrats it is present in (a known value above 0), and the uniques of each quadrat.
   std::vector<std::vector<std::int32_t>> present(n);
   TarrayI k(n + 1), uniques(m + 1);
@@ -56,7 +56,7 @@ QString quadratreport(const TarrayDD& a, int n, int m) {
   s += line(QStringLiteral("Jackknife 2:"), g6(e.jack2), QStringLiteral("NA"));
   s += line(QStringLiteral("Bootstrap:"), g6(e.boot), QStringLiteral("NA")) + QStringLiteral("<br>");
 
-  const std::vector<Tquadratestimates> boot = quadratbootstrap(present, m, quadratunit::replicates);
+  const std::vector<Tquadratestimates> boot = quadratbootstrap(present, m, quadratunit::replicates, step);
   TarrayD chao2(quadratunit::replicates + 1), jack1(quadratunit::replicates + 1),
       jack2(quadratunit::replicates + 1), bootstrap(quadratunit::replicates + 1);
   for (int r = 1; r <= quadratunit::replicates; ++r) {
@@ -79,31 +79,37 @@ TquadratForm::TquadratForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   content->setObjectName(QStringLiteral("Layout1"));
   TMSFMXHTMLText1 = addreportcontent(content, QStringLiteral("TMSFMXHTMLText1"));
   bottomPanel = new Tbottompanel(this, content, QStringLiteral("quadratrichness.html"));
+  task_ = std::make_unique<Treporttask>(this, processing, bottomPanel);
   placecontent(this, content, bottomPanel);
 }
 
-TquadratForm::~TquadratForm() {
-  if (arr && mainForm()) mainForm()->freearray(arr);
-}
+TquadratForm::~TquadratForm() { task_.reset(); }
 
 void TquadratForm::execute() {
   TmainForm* mf = mainForm();
-  if (!mf || !mf->replacearray(arr, false)) return;
-  n = arr->numrows;
-  m = arr->numcolumns;
-  if (m < 2) {
+  if (!mf) return;
+  TmyarrayP copy;
+  if (!mf->getarray(copy, false)) return;
+  if (copy->numcolumns < 2) {
     platform::showerror(QStringLiteral("At least two columns (samples) required"));
-    mf->freearray(arr);
+    arr.reset();
     hide();
     return;
   }
+  arr = std::move(copy);
+  n = arr->numrows;
+  m = arr->numcolumns;
   compute();
   show();
   bringtofront(this);
 }
 
 void TquadratForm::compute() {
-  runguarded([this] { TMSFMXHTMLText1->settext(quadratreport(arr->arr, n, m)); }, {}, fpcheck::off);
+  if (!arr) return;
+  // The task holds the table it reads: a new selection replaces the window's meanwhile.
+  task_->start(TMSFMXHTMLText1, [table = arr, n = n, m = m](const Tstepfunction& step) {
+    return quadratreport(table->arr, n, m, step);
+  });
 }
 
 }  // namespace lumo

@@ -8,13 +8,14 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <stdexcept>
 #include <memory>
+#include <stdexcept>
 
 #include "analyses/diversity/curvetabs.h"
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
+#include "app/pooltask.h"
 #include "app/reporttext.h"
 #include "app/resultgrid.h"
 #include "app/windoworder.h"
@@ -78,7 +79,10 @@ TrarefactForm::TrarefactForm(QWidget* owner) : QWidget(owner, Qt::Window) {
 
   bottomPanel = new Tbottompanel(this, content, QStringLiteral("rarefaction.html"));
   bottomPanel->copyhandler = [this] { copyButtonClick(); };
+  ProgressBar1 = bottomPanel->progressbar(QStringLiteral("ProgressBar1"));
   placecontent(this, content, bottomPanel);
+  task_ = std::make_unique<Tpooltask>(this, processing, ProgressBar1);
+  task_->addstopbutton();
 
   grc = setupcurvegraph(PaintBox1);
   grc->plotcallback = [this] { runguarded([this] { columnsplot(); }, {}, fpcheck::off); };
@@ -92,7 +96,7 @@ TrarefactForm::TrarefactForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   });
   connect(oneNCheck, &QCheckBox::toggled, this, &TrarefactForm::oneNCheckChange);
   connect(CheckBox1, &QCheckBox::toggled, this, [this] {
-    if (arr) compute();
+    if (arr) compute(arr);
   });
   connect(gridCombo, &QComboBox::currentIndexChanged, this, [this] {
     if (computed) runguarded([this] { fillgrid(); }, {}, fpcheck::off);
@@ -100,86 +104,112 @@ TrarefactForm::TrarefactForm(QWidget* owner) : QWidget(owner, Qt::Window) {
 }
 
 TrarefactForm::~TrarefactForm() {
+  task_.reset();
   grc->plotcallback = nullptr;
-  if (arr && mainForm()) mainForm()->freearray(arr);
 }
 
 void TrarefactForm::execute() {
   TmainForm* m = mainForm();
-  if (!m || !m->replacearray(arr, false)) return;
-  M = arr->numcolumns;
-  countsn = arr->numrows;
-  if (countsn < 3) {
+  if (!m) return;
+  TmyarrayP copy;
+  if (!m->getarray(copy, false)) return;
+  if (copy->numrows < 3) {
     platform::showerror(QStringLiteral("More than two rows must be given"));
-    m->freearray(arr);
-    computed = false;
     hide();
     return;
   }
-  computed = false;
-  {
-    const QSignalBlocker blocksample(sampleCombo), blockone(oneNCheck);
-    sampleCombo->clear();
-    sampleCombo->addItem(QStringLiteral("All"));
-    sampleCombo->addItems(arr->colnames.mid(0, M));
-    sampleCombo->setCurrentIndex(0);
-    if (M == 1) oneNCheck->setChecked(false);
-    oneNCheck->setEnabled(M != 1);
-    sampleCombo->setEnabled(!oneNCheck->isChecked());
-  }
-  compute();
+  compute(std::move(copy));
   show();
   bringtofront(this);
 }
 
-void TrarefactForm::compute() {
-  if (!arr) return;
-  // The sums rely on IEEE arithmetic (an underflowing term is 0), not on the floating-point check.
-  runguarded(
-      [this] {
-        const TarrayDD& a = arr->arr;
-        std::vector<TarrayD> samples(M + 1);
-        std::int64_t Nmax = 0;
-        for (int i = 1; i <= M; ++i) {
-          TarrayD& c = samples[i];
-          c = TarrayD(countsn + 1);
-          std::int64_t N = 0;
-          for (int j = 1; j <= countsn; ++j) {
-            const double v = a.at(j, i);
-            // Counts stay whole numbers that a double holds exactly and their sums fit 64 bits.
-            if (!ismissing(v) && v > maxrarefactioncount)
-              throw std::runtime_error("Counts must be at most 1E15");
-            // A missing or negative cell is no individual.
-            c[j] = ismissing(v) || !(v > 0) ? 0 : std::trunc(v);
-            N += static_cast<std::int64_t>(c[j]);
-          }
-          Nmax = std::max(Nmax, N);
-        }
-        const std::int32_t step = CheckBox1->isChecked() ? 1 : rarefactionstep(Nmax);
-        const auto rows = static_cast<std::ptrdiff_t>(Nmax / step + 1);
-        for (TarrayDD* t : {&rfv, &sdv, &sdvopen, &hrfv, &drfv})
-          *t = TarrayDD(rows, M + 1);
-        nv = TarrayI(rows);
-        veclens = TarrayI(M + 1);
-        smallestindx = INT_MAX;
-        for (int i = 1; i <= M; ++i) {
-          const Trarefied r = rarefysample(samples[i], step);
-          veclens[i] = r.L;
-          for (std::int32_t l = 1; l <= r.L; ++l) {
-            nv.at(l) = (l - 1) * step + 1;
-            rfv.at(l, i) = r.richness[l];
-            sdv.at(l, i) = r.sd[l];
-            sdvopen.at(l, i) = r.sdopen[l];
-            hrfv.at(l, i) = r.expH[l];
-            drfv.at(l, i) = r.invD[l];
-          }
-          smallestindx = std::min(smallestindx, r.L);
-        }
-        computed = true;
-        columnsplot();
-        fillgrid();
+namespace {
+
+// What a run of the window computes: [step row][sample] as the window holds them.
+struct Trarefactrun {
+  TarrayDD rfv, sdv, sdvopen, hrfv, drfv;
+  TarrayI nv, veclens;
+  int smallestindx = INT_MAX;
+};
+
+// Every sample of the columns of a[1..rows], subsamples growing by one or by the step that keeps
+// the curves short.
+void rarefyall(const TarrayDD& a, int rows, int M, bool byone, Trarefactrun& r, Ttaskcontrol& control) {
+  std::vector<TarrayD> samples(M + 1);
+  std::int64_t Nmax = 0;
+  for (int i = 1; i <= M; ++i) {
+    TarrayD& c = samples[i];
+    c = TarrayD(rows + 1);
+    std::int64_t N = 0;
+    for (int j = 1; j <= rows; ++j) {
+      const double v = a.at(j, i);
+      // Counts stay whole numbers that a double holds exactly and their sums fit 64 bits.
+      if (!ismissing(v) && v > maxrarefactioncount) throw std::runtime_error("Counts must be at most 1E15");
+      // A missing or negative cell is no individual.
+      c[j] = ismissing(v) || !(v > 0) ? 0 : std::trunc(v);
+      N += static_cast<std::int64_t>(c[j]);
+    }
+    Nmax = std::max(Nmax, N);
+  }
+  const std::int32_t step = byone ? 1 : rarefactionstep(Nmax);
+  const auto length = static_cast<std::ptrdiff_t>(Nmax / step + 1);
+  for (TarrayDD* t : {&r.rfv, &r.sdv, &r.sdvopen, &r.hrfv, &r.drfv})
+    *t = TarrayDD(length, M + 1);
+  r.nv = TarrayI(length);
+  r.veclens = TarrayI(M + 1);
+  for (int i = 1; i <= M; ++i) {
+    const Trarefied f = rarefysample(
+        samples[i], step, [&](double done, double total) { control.step(i - 1 + done / total, M); });
+    r.veclens[i] = f.L;
+    for (std::int32_t l = 1; l <= f.L; ++l) {
+      r.nv.at(l) = (l - 1) * step + 1;
+      r.rfv.at(l, i) = f.richness[l];
+      r.sdv.at(l, i) = f.sd[l];
+      r.sdvopen.at(l, i) = f.sdopen[l];
+      r.hrfv.at(l, i) = f.expH[l];
+      r.drfv.at(l, i) = f.invD[l];
+    }
+    r.smallestindx = std::min(r.smallestindx, f.L);
+  }
+}
+
+}  // namespace
+
+void TrarefactForm::compute(std::shared_ptr<const Tmyarray> next) {
+  // The curves are the task's; the window shows the last ones until the hand-over. The sums rely
+  // on IEEE arithmetic (an underflowing term is 0), not on the floating-point check.
+  auto run = std::make_shared<Trarefactrun>();
+  task_->start(
+      {CheckBox1},
+      [next, run, byone = CheckBox1->isChecked()](Ttaskcontrol& control) {
+        rarefyall(next->arr, next->numrows, next->numcolumns, byone, *run, control);
       },
-      {}, fpcheck::off);
+      [this, next, run](bool completed) {
+        if (!completed) return;
+        if (next != arr) {
+          arr = next;
+          M = arr->numcolumns;
+          countsn = arr->numrows;
+          const QSignalBlocker blocksample(sampleCombo), blockone(oneNCheck);
+          sampleCombo->clear();
+          sampleCombo->addItem(QStringLiteral("All"));
+          sampleCombo->addItems(arr->colnames.mid(0, M));
+          sampleCombo->setCurrentIndex(0);
+          if (M == 1) oneNCheck->setChecked(false);
+          oneNCheck->setEnabled(M != 1);
+          sampleCombo->setEnabled(!oneNCheck->isChecked());
+        }
+        rfv = std::move(run->rfv);
+        sdv = std::move(run->sdv);
+        sdvopen = std::move(run->sdvopen);
+        hrfv = std::move(run->hrfv);
+        drfv = std::move(run->drfv);
+        nv = std::move(run->nv);
+        veclens = std::move(run->veclens);
+        smallestindx = run->smallestindx;
+        computed = true;
+        runguarded([this] { columnsplot(), fillgrid(); }, {}, fpcheck::off);
+      });
 }
 
 double TrarefactForm::value(int r, int i) const {

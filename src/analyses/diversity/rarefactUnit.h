@@ -5,12 +5,14 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 
 #include "numlib/arrays.h"
 #include "sheet/selectioncopy.h"
 
 class QCheckBox;
 class QComboBox;
+class QProgressBar;
 class QPushButton;
 class QTabWidget;
 
@@ -18,6 +20,7 @@ namespace lumo {
 
 class Tbottompanel;
 class Tgraphbox;
+class Tpooltask;
 class Tresultgrid;
 struct grcontext;
 
@@ -27,17 +30,19 @@ public:
   explicit TrarefactForm(QWidget* owner);
   ~TrarefactForm() override;
 
-  // Takes a copy of the selection; fewer than three taxa leave the window hidden.
+  // Takes a copy of the selection and computes from it; fewer than three taxa leave the window
+  // hidden.
   void execute();
-  // Every sample from the kept copy, then the plot and the table.
-  void compute();
+  // Every sample of next as a background task that a new compute replaces; the hand-over makes
+  // next the window's table and draws the plot and the table.
+  void compute(std::shared_ptr<const Tmyarray> next);
   void columnsplot();
   void fillgrid();
   void indexComboChange();
   void oneNCheckChange();
   void copyButtonClick();
 
-  TmyarrayP arr;
+  std::shared_ptr<const Tmyarray> arr;  // shown
   int M = 0, countsn = 0;
   bool computed = false;
   // [step row][sample]; row 0 and column 0 unused (zeros).
@@ -53,12 +58,16 @@ public:
   QPushButton* graphsetButton;
   Tresultgrid* TMSFMXGrid1;
   Tbottompanel* bottomPanel;
+  QProgressBar* ProgressBar1;
+  bool processing = false;
 
 private:
   // The figure of the chosen index in step row r of sample i, and its standard deviation for the
   // confidence setting.
   double value(int r, int i) const;
   double deviation(int r, int i) const;
+
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
 };
 
 }  // namespace lumo

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -12,14 +11,18 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <mutex>
 
 #include "app/bottompanel.h"
-#include "app/busyguard.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
 #include "app/numberbox.h"
+#include "app/pooltask.h"
 #include "app/windoworder.h"
 #include "app/windowparts.h"
 #include "fileio/filetext.h"
@@ -83,6 +86,27 @@ std::int32_t nonnegative(const Tnumberbox* box, const char* message) {
 }
 
 }  // namespace
+
+// What a search shares with the window while it runs: the counts as the labels show them, and
+// the messages of the search.
+struct Tparsimonyrun {
+  std::mutex lock;
+  QString evaluated, shortest, stored, replicate;
+  bool changed = false;
+  std::vector<std::string> errors;
+  QString before[4];  // the labels as the search found them
+  // The search's own copy of the data (a bootstrap resamples it) and its engine, which the
+  // hand-over gives the window.
+  std::shared_ptr<Tparsimonydata> data;
+  std::unique_ptr<Tparsimony> engine;
+  Tbootgroups bootlist;
+  bool counted = false;  // the search ran through, so an exhaustive one has its lengths
+  void show(QString Tparsimonyrun::*label, const std::string& text) {
+    std::lock_guard hold(lock);
+    this->*label = QString::fromStdString(text);
+    changed = true;
+  }
+};
 
 TparsimonyForm::TparsimonyForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   setupcommandwindow(this, QStringLiteral("parsimonyForm"), QStringLiteral("Parsimony (cladistic)"), 620,
@@ -205,7 +229,29 @@ TparsimonyForm::TparsimonyForm(QWidget* owner) : QWidget(owner, Qt::Window) {
 
   bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("parsimony.html"));
   bottomPanel->copyhandler = [this] { copyButtonClick(); };
+  ProgressBar1 = bottomPanel->progressbar(QStringLiteral("ProgressBar1"));
   placecontent(this, Layout1, bottomPanel);
+  task_ = std::make_unique<Tpooltask>(this, computing, ProgressBar1);
+  // A stopped search leaves the counts of the search before it.
+  connect(task_->addstopbutton(), &QPushButton::clicked, this, [this] {
+    if (!live_) return;
+    evaLabel->setText(live_->before[0]);
+    sLabel->setText(live_->before[1]);
+    nsLabel->setText(live_->before[2]);
+    bootLabel->setText(live_->before[3]);
+    live_.reset();
+    livetimer_->stop();
+  });
+  // The counts of a running search, taken from it a few times a second.
+  livetimer_ = new QTimer(this);
+  livetimer_->setInterval(100);
+  connect(livetimer_, &QTimer::timeout, this, [this] {
+    if (live_) showcounts(*live_);
+    if (!computing) {
+      livetimer_->stop();
+      live_.reset();
+    }
+  });
 
   for (QLabel* l : {evaLabel, sLabel, nsLabel, bootLabel, nmptLabel})
     l->setText(QStringLiteral("0"));
@@ -225,34 +271,32 @@ TparsimonyForm::TparsimonyForm(QWidget* owner) : QWidget(owner, Qt::Window) {
 }
 
 TparsimonyForm::~TparsimonyForm() {
+  task_.reset();
   engine.reset();
   if (orgarr && mainForm()) mainForm()->freearray(orgarr);
 }
 
 void TparsimonyForm::newengine() {
-  engine = std::make_unique<Tparsimony>(prepared);
-  engine->showevaluated = [this](const std::string& s) { evaLabel->setText(QString::fromStdString(s)); };
-  engine->showshortest = [this](const std::string& s) { sLabel->setText(QString::fromStdString(s)); };
-  engine->showstored = [this](const std::string& s) { nsLabel->setText(QString::fromStdString(s)); };
+  engine = std::make_unique<Tparsimony>(*prepared);
   engine->showerror = [](const std::string& s) { showerror(QString::fromStdString(s)); };
-  engine->yield = [] { QCoreApplication::processEvents(); };
 }
 
 void TparsimonyForm::execute() {
-  // The event loop runs during a search, which rebuilds the stored trees from the prepared data.
-  if (computing) return;
   TmainForm* m = mainForm();
   if (!m) return;
   // Prepared apart, so that a refused selection leaves an open window with the data it searches.
   TmyarrayP temp;
   if (!m->getarray(temp, false)) return;
-  Tparsimonydata fresh;
+  auto fresh = std::make_shared<Tparsimonydata>();
   std::string error;
-  if (!prepareparsimony(temp->arr, temp->numrows, temp->numcolumns, fresh, error)) {
+  if (!prepareparsimony(temp->arr, temp->numrows, temp->numcolumns, *fresh, error)) {
     showerror(QString::fromStdString(error));
     m->freearray(temp);
     return;
   }
+  // A search of the old data gives way to the new data, whose trees it would not fit.
+  task_->stop();
+  live_.reset();
   // The stored trees carry arrays sized for the old characters and taxa of the old rows.
   engine.reset();
   ctree = Tconsensus{};
@@ -275,7 +319,7 @@ void TparsimonyForm::execute() {
     charCombo->setCurrentIndex(0);
   }
   QRadioButton* radios[] = {exhaustiveRadio, branchboundRadio, nniRadio, sprRadio};
-  radios[defaultalgorithm(prepared.M)]->setChecked(true);
+  radios[defaultalgorithm(prepared->M)]->setChecked(true);
   updatealgo();
   show();
   bringtofront(this);
@@ -288,72 +332,138 @@ void TparsimonyForm::updatealgo() {
 }
 
 void TparsimonyForm::computeButtonClick() {
-  if (computing || !engine) return;
-  // Close, Compute and every control that reads or rewrites the stored trees wait for the run.
-  Tbusyguard guard(this, computing,
-                   {bottomPanel->closeButton, computeButton, treeSpin, phyloCheck, branchCheck, charCombo,
-                    strictRadio, majorityRadio, savenexusButton, addcollectionButton});
-  // Interrupted optimisations leave undefined values behind that no comparison picks.
-  runguarded([this] { run(); }, {}, fpcheck::off);
-}
-
-void TparsimonyForm::run() {
-  Tparsimony& p = *engine;
-  p.clearforest();
-  p.numshortest = 0;
-  havehisto = false;
-  haveforest = false;
-  allbootlist.clear();
-  numbootrep = nonnegative(bootNumber, "Invalid numerical value");
-  if (exhaustiveRadio->isChecked() && numbootrep >= 1) {
+  if (!engine) return;
+  // The options as they stand; a bad one is said and read as 0, as ever.
+  struct Toptions {
+    std::int32_t boot = 0, bremer = 0, reorderings = 0, swap = 0;
+    std::uint32_t seed = 0;
+    bool ordered = false, exhaustive = false, branchbound = false;
+  } o;
+  o.boot = nonnegative(bootNumber, "Invalid numerical value");
+  o.exhaustive = exhaustiveRadio->isChecked();
+  if (o.exhaustive && o.boot >= 1) {
     showerror(QStringLiteral("Exhaustive bootstrap is a bad idea."));
+    engine->clearforest();
+    haveforest = false;
+    havehisto = false;
+    allbootlist.clear();
+    numbootrep = o.boot;
     return;
   }
   // Reseeded at every run, also when the box is disabled, so equal settings give equal trees.
-  secondrandomseed(static_cast<std::uint32_t>(nonnegative(seedNumber, "Invalid random seed")));
-  p.bremer = nonnegative(bremerNumber, "Invalid longest tree value");
-  p.ordered = orderedRadio->isChecked();
-  p.resetorder();
-  p.err = 0;
+  o.seed = static_cast<std::uint32_t>(nonnegative(seedNumber, "Invalid random seed"));
+  o.bremer = nonnegative(bremerNumber, "Invalid longest tree value");
+  o.ordered = orderedRadio->isChecked();
+  o.branchbound = branchboundRadio->isChecked();
   const bool heuristic = nniRadio->isChecked() || sprRadio->isChecked() || tbrRadio->isChecked();
-  const std::int32_t reorderings = heuristic ? nonnegative(reorderNumber, "Invalid numerical value") : 0;
-  auto search = [&] {
-    if (branchboundRadio->isChecked()) {
-      p.exhaustive(true);
-    } else {
-      const std::int32_t swapm = nniRadio->isChecked() ? 1 : sprRadio->isChecked() ? 2 : 3;
-      p.heuristic(swapm, reorderings);
-    }
-  };
-  if (numbootrep > 0)
-    bootstrap(prepared, p, numbootrep, allbootlist, search, [this](std::int32_t j) {
-      bootLabel->setText(QString::number(j) + QStringLiteral("  "));
-      QCoreApplication::processEvents();
-    });
-  p.shortest = 2147483647;
-  p.clearforest();
-  haveforest = true;
-  if (exhaustiveRadio->isChecked()) {
-    havehisto = true;
-    p.exhaustive(false);
-    if (p.err == 0) plotlengths();
-  } else {
-    search();
+  o.reorderings = heuristic ? nonnegative(reorderNumber, "Invalid numerical value") : 0;
+  o.swap = nniRadio->isChecked() ? 1 : sprRadio->isChecked() ? 2 : 3;
+
+  auto run = std::make_shared<Tparsimonyrun>();
+  run->data = std::make_shared<Tparsimonydata>(*prepared);
+  run->engine = std::make_unique<Tparsimony>(*run->data);
+  // A search that replaces a running one keeps the counts that one found.
+  if (live_)
+    std::copy(std::begin(live_->before), std::end(live_->before), std::begin(run->before));
+  else
+    for (int k = 0; QLabel * l : {evaLabel, sLabel, nsLabel, bootLabel})
+      run->before[k++] = l->text();
+  live_ = run;
+  // The search and every control that reads or rewrites the stored trees wait for the run; its
+  // counts reach the labels a few times a second.
+  task_->start(
+      {bottomPanel->closeButton, computeButton, treeSpin, phyloCheck, branchCheck, charCombo, strictRadio,
+       majorityRadio, savenexusButton, addcollectionButton},
+      [run, o](Ttaskcontrol& control) {
+        Tparsimony& p = *run->engine;
+        p.showevaluated = [&run = *run](const std::string& s) { run.show(&Tparsimonyrun::evaluated, s); };
+        p.showshortest = [&run = *run](const std::string& s) { run.show(&Tparsimonyrun::shortest, s); };
+        p.showstored = [&run = *run](const std::string& s) { run.show(&Tparsimonyrun::stored, s); };
+        p.showerror = [&run = *run](const std::string& s) {
+          std::lock_guard hold(run.lock);
+          run.errors.push_back(s);
+        };
+        // The bar: each bootstrap replicate and the last search an equal share.
+        const double searches = o.boot + 1.0;
+        std::int32_t searched = 0;
+        p.yield = [&] { control.step(searched + p.progress(), searches); };
+        secondrandomseed(o.seed);
+        p.bremer = o.bremer;
+        p.ordered = o.ordered;
+        p.resetorder();
+        p.err = 0;
+        auto search = [&] {
+          if (o.branchbound)
+            p.exhaustive(true);
+          else
+            p.heuristic(o.swap, o.reorderings);
+        };
+        if (o.boot > 0)
+          bootstrap(
+              *run->data, p, o.boot, run->bootlist, search,
+              [&](std::int32_t j) {
+                searched = j - 1;
+                run->show(&Tparsimonyrun::replicate, std::to_string(j) + "  ");
+              },
+              [] {});
+        searched = o.boot;
+        p.shortest = 2147483647;
+        p.clearforest();
+        p.numshortest = 0;
+        if (o.exhaustive)
+          p.exhaustive(false);
+        else
+          search();
+        run->counted = p.err == 0;
+        if (p.numshortest == 0) p.err = 1;
+        p.showevaluated = p.showshortest = p.showstored = nullptr;
+        p.showerror = nullptr;
+        p.yield = nullptr;
+      },
+      [this, run, o](bool completed) {
+        showcounts(*run);
+        live_.reset();
+        if (!completed) return;
+        for (const std::string& e : run->errors)
+          showerror(QString::fromStdString(e));
+        prepared = run->data;
+        engine = std::move(run->engine);
+        engine->showerror = [](const std::string& s) { showerror(QString::fromStdString(s)); };
+        allbootlist = std::move(run->bootlist);
+        numbootrep = o.boot;
+        haveforest = true;
+        havehisto = o.exhaustive;
+        // Interrupted optimisations leave undefined values behind that no comparison picks.
+        runguarded([this, counted = run->counted] { showsearch(counted); }, {}, fpcheck::off);
+      });
+  livetimer_->start();
+}
+
+void TparsimonyForm::showcounts(Tparsimonyrun& run) {
+  std::lock_guard hold(run.lock);
+  if (!run.changed) return;
+  run.changed = false;
+  evaLabel->setText(run.evaluated);
+  sLabel->setText(run.shortest);
+  nsLabel->setText(run.stored);
+  if (!run.replicate.isEmpty()) bootLabel->setText(run.replicate);
+}
+
+void TparsimonyForm::showsearch(bool counted) {
+  Tparsimony& p = *engine;
+  if (havehisto && counted) plotlengths();
+  if (p.err != 0) return;
+  const int n = static_cast<int>(p.forest.size());
+  nmptLabel->setText(QString::number(n));
+  {
+    const QSignalBlocker blocker(treeSpin);
+    treeSpin->setMaximum(n);
+    treeSpin->setValue(1);
   }
-  if (p.numshortest == 0) p.err = 1;
-  if (p.err == 0) {
-    const int n = static_cast<int>(p.forest.size());
-    nmptLabel->setText(QString::number(n));
-    {
-      const QSignalBlocker blocker(treeSpin);
-      treeSpin->setMaximum(n);
-      treeSpin->setValue(1);
-    }
-    treeplot();
-    for (treeP t : p.forest)
-      Tparsimony::set_taxasets(t->root);
-    ctreeplot();
-  }
+  treeplot();
+  for (treeP t : p.forest)
+    Tparsimony::set_taxasets(t->root);
+  ctreeplot();
 }
 
 QString TparsimonyForm::rowname(std::int32_t taxon) const { return orgarr->rownames.value(taxon - 1); }
@@ -384,7 +494,7 @@ void TparsimonyForm::treeplot() {
           plotree(tree.root);
         autoscale(grc, true, false);
         grc->xscalestart = 0;
-        grc->xscaleend = prepared.M + 1;
+        grc->xscaleend = prepared->M + 1;
         setscale(grc);
         if (!phylogram) plotnames(PaintBox1, tree.root);
         const std::int32_t c = charCombo->currentIndex();
@@ -393,7 +503,7 @@ void TparsimonyForm::treeplot() {
         ensembleRILabel->setText(QString::fromStdString(st.ensembleRI));
         ciLabel->setText(QString::fromStdString(st.CI));
         riLabel->setText(QString::fromStdString(st.RI));
-        if (c > 0 && c <= prepared.Norg) plotchars(tree.root, c, prepared.fulltored[c]);
+        if (c > 0 && c <= prepared->Norg) plotchars(tree.root, c, prepared->fulltored[c]);
         PaintBox1->replot();
       },
       {}, fpcheck::off);
@@ -458,7 +568,7 @@ void TparsimonyForm::plotnames(Tgraphbox* box, nodeP root) {
       stack.push_back(n->left);
       continue;
     }
-    addtoplabel(box->graph(), clevel++, prepared.M, 10, rowcolor(n->taxon), rowname(n->taxon));
+    addtoplabel(box->graph(), clevel++, prepared->M, 10, rowcolor(n->taxon), rowname(n->taxon));
   }
 }
 
@@ -481,7 +591,7 @@ void TparsimonyForm::plotchars(nodeP root, std::int32_t cnorg, std::int32_t cnre
       if (n->misschar[cnred])
         text = QStringLiteral("?");
       else
-        text = QString::number(leaf ? prepared.redarr[n->taxon][cnred] : n->lostate[cnred]);
+        text = QString::number(leaf ? prepared->redarr[n->taxon][cnred] : n->lostate[cnred]);
     } else {
       if (!leaf) continue;
       const double v = orgarr->arr[n->taxon][cnorg];
@@ -513,7 +623,7 @@ void TparsimonyForm::ctreeplot() {
         }
         autoscale(grc, true, false);
         grc->xscalestart = 0;
-        grc->xscaleend = prepared.M + 1;
+        grc->xscaleend = prepared->M + 1;
         setscale(grc);
         plotnames(PaintBox2, first);
         PaintBox2->replot();
@@ -554,7 +664,7 @@ void TparsimonyForm::savenexusButtonClick() {
     out += s;
     out += QStringLiteral("\r\n");
   };
-  const std::int32_t M = prepared.M, Norg = prepared.Norg;
+  const std::int32_t M = prepared->M, Norg = prepared->Norg;
   put(QStringLiteral("#NEXUS"));
   put(QStringLiteral("begin data;"));
   put(QStringLiteral("  dimensions ntax=%1 nchar=%2;").arg(M).arg(Norg));

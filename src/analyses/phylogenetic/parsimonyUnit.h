@@ -13,16 +13,20 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QTabWidget;
+class QTimer;
 
 namespace lumo {
 
 class Tbottompanel;
 class Tgraphbox;
 class Tnumberbox;
+class Tpooltask;
+struct Tparsimonyrun;
 
 class TparsimonyForm : public QWidget {
   Q_OBJECT
@@ -30,8 +34,11 @@ public:
   explicit TparsimonyForm(QWidget* owner);
   ~TparsimonyForm() override;
 
-  // Prepares a new selection; a refused one leaves the window as it was.
+  // Prepares a new selection, stopping a search of the old one; a refused one leaves the window as
+  // it was.
   void execute();
+  // The search with the options as they stand, as a background task that a new search replaces;
+  // the hand-over gives the window its trees.
   void computeButtonClick();
   void updatealgo();
   // Re-derives the stored tree chosen in "View tree no.:" and shows its length and statistics.
@@ -46,7 +53,7 @@ public:
   void addcollectionButtonClick();
 
   // The prepared data and the searches of the last run (null before the first preparation).
-  const Tparsimonydata& data() const { return prepared; }
+  const Tparsimonydata& data() const { return *prepared; }
   Tparsimony* search() const { return engine.get(); }
   bool havehisto = false;
   bool computing = false;
@@ -75,9 +82,14 @@ public:
   Tgraphbox *PaintBox2, *PaintBox3;
   Tbottompanel* bottomPanel;
 
+  QProgressBar* ProgressBar1;
+
 private:
-  void run();
   void newengine();
+  // The counts a search has reached, into the labels; the trees of a search that has ended (and
+  // the lengths of an exhaustive one that was counted through).
+  void showcounts(Tparsimonyrun& run);
+  void showsearch(bool counted);
   void copyButtonClick();
   // The parts of treeplot, on a re-derived stored tree.
   void plotree(nodeP root);
@@ -88,8 +100,11 @@ private:
   QString rowname(std::int32_t taxon) const;
 
   TmyarrayP orgarr;
-  Tparsimonydata prepared;
+  std::shared_ptr<Tparsimonydata> prepared = std::make_shared<Tparsimonydata>();
   std::unique_ptr<Tparsimony> engine;
+  std::shared_ptr<Tparsimonyrun> live_;  // the running search
+  QTimer* livetimer_;
+  std::unique_ptr<Tpooltask> task_;  // after computing, which it sets
 };
 
 }  // namespace lumo

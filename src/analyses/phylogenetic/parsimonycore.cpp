@@ -650,7 +650,13 @@ void Tparsimony::tryall(std::int32_t taxcnt, treeT& tree) {
   sparenode leaf{newnode(taxcnt + 1)}, inner{newnode(0)};
   terminalstate(leaf.get());
   const std::size_t npos = nodestack.size();
-  auto descend = [&](nodeP position, std::int32_t length, bool setlength) {
+  path_.emplace_back(0, npos);
+  struct popper {
+    std::vector<std::pair<std::size_t, std::size_t>>& path;
+    ~popper() { path.pop_back(); }
+  } level{path_};
+  auto descend = [&](std::size_t k, nodeP position, std::int32_t length, bool setlength) {
+    path_.back().first = k;
     insert(position, leaf.get(), inner.get());
     nodestack.push_back(leaf.get());
     nodestack.push_back(inner.get());
@@ -662,7 +668,7 @@ void Tparsimony::tryall(std::int32_t taxcnt, treeT& tree) {
   };
   if (!branchbound) {
     for (std::size_t k = 0; k < npos; ++k)
-      descend(nodestack[k], 0, false);
+      descend(k, nodestack[k], 0, false);
     return;
   }
   const std::int32_t bound = ordered ? 0 : d.Nabsent[taxcnt + 1];
@@ -678,8 +684,20 @@ void Tparsimony::tryall(std::int32_t taxcnt, treeT& tree) {
   for (std::size_t q = 1; q <= npos; ++q) {
     const auto length = static_cast<std::int32_t>(lengths[static_cast<std::ptrdiff_t>(q)]);
     if (length + bound > shortest && length + bound > bremer) break;
-    descend(nodestack[static_cast<std::size_t>(positions[static_cast<std::ptrdiff_t>(q)])], length, true);
+    descend(q - 1, nodestack[static_cast<std::size_t>(positions[static_cast<std::ptrdiff_t>(q)])], length,
+            true);
   }
+}
+
+double Tparsimony::progress() const {
+  if (heurist) return static_cast<double>(order_) / orders_;
+  double done = 0, scale = 1;
+  for (const auto& [taken, count] : path_) {
+    if (count == 0 || scale < 1e-12) break;
+    scale /= static_cast<double>(count);
+    done += static_cast<double>(taken) * scale;
+  }
+  return done;
 }
 
 // ---- heuristic search ----
@@ -690,7 +708,9 @@ void Tparsimony::heuristic(std::int32_t swapm, std::int32_t reorderings) {
   branchbound = false;
   if (permorder.length() != d.M + 1) resetorder();
   numtrees = 0;
+  orders_ = reorderings + 1;
   for (std::int32_t rep = 0; rep <= reorderings; ++rep) {
+    order_ = rep;
     treeT tree;
     tree.root = starttree(permorder[2], permorder[3]);
     treeguard guard{tree.root};

@@ -117,6 +117,11 @@ public:
   static bool sametree(nodeP node1, nodeP node2);
   bool alreadyinforest(treeT& tree);
 
+  // How far the running search has come, 0 to 1, in the order it visits the trees: the share of the
+  // insertions passed at every level (a branch cut off by the bound counts as passed), or of the
+  // addition orders of a heuristic search. Grows as the search goes on; for a progress bar.
+  double progress() const;
+
   const Tparsimonydata& d;
 
 private:
@@ -133,6 +138,9 @@ private:
 
   std::vector<nodeP> nodestack;
   std::vector<nodeP> nodelist;
+  // The insertion taken and the insertions there are at every level of the running search.
+  std::vector<std::pair<std::size_t, std::size_t>> path_;
+  std::int32_t order_ = 0, orders_ = 1;  // the heuristic's addition order and their number
 };
 
 struct Tsethash {

@@ -9,13 +9,15 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "app/bottompanel.h"
-#include "app/busyguard.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
 #include "app/numberbox.h"
+#include "app/pooltask.h"
 #include "app/resultgrid.h"
 #include "app/windoworder.h"
 #include "numlib/descriptivestats.h"
@@ -97,173 +99,45 @@ struct Tlimits {
   double sumlower, sumupper, selower, seupper;
 };
 
-}  // namespace
-
-TunisummaryForm::TunisummaryForm(QWidget* owner) : QWidget(owner, Qt::Window) {
-  setObjectName(QStringLiteral("unisummaryForm"));
-  setWindowTitle(QStringLiteral("Univariate statistics"));
-  setAttribute(Qt::WA_DeleteOnClose);
-  setAttribute(Qt::WA_QuitOnClose, false);
-  resize(640, 480);
-
-  auto* content = new QWidget(this);
-  univarGrid = new Tresultgrid(content);
-  univarGrid->setObjectName(QStringLiteral("univarGrid"));
-  univarGrid->setSelectionMode(QAbstractItemView::NoSelection);
-  univarGrid->setdefaultcolwidth(100);
-  univarGrid->setdefaultrowheight(20);
-  univarGrid->setsize(2, 17);
-  univarGrid->setfixedrows(1);
-  univarGrid->setfixedcols(1);
-  for (int r = 1; r <= 16; ++r)
-    univarGrid->Cells(0, r) = QString::fromLatin1(rowlabels[r - 1]);
-
-  auto* options = new QWidget(content);
-  options->setObjectName(QStringLiteral("optionPanel"));
-  options->setFixedWidth(150);
-  bootCheck = new QCheckBox(QStringLiteral("Bootstrap"), options);
-  bootCheck->setObjectName(QStringLiteral("bootCheck"));
-  bootComb = new QComboBox(options);
-  bootComb->setObjectName(QStringLiteral("bootComb"));
-  bootComb->addItems({QStringLiteral("Simple"), QStringLiteral("Percentile"), QStringLiteral("BCa")});
-  bootComb->setCurrentIndex(simple);
-  bootnNumber = new Tnumberbox(0, 99999, 9999, options);
-  bootnNumber->setObjectName(QStringLiteral("bootnNumber"));
-  Button1 = new QPushButton(QStringLiteral("Recompute"), options);
-  Button1->setObjectName(QStringLiteral("Button1"));
-  Button1->setAutoDefault(false);
-  auto* optionlayout = new QVBoxLayout(options);
-  optionlayout->setContentsMargins(6, 6, 6, 6);
-  optionlayout->addWidget(bootCheck);
-  optionlayout->addWidget(new QLabel(QStringLiteral("Bootstrap type:"), options));
-  optionlayout->addWidget(bootComb);
-  optionlayout->addWidget(new QLabel(QStringLiteral("Bootstrap N:"), options));
-  optionlayout->addWidget(bootnNumber);
-  optionlayout->addWidget(Button1);
-  optionlayout->addStretch(1);
-
-  auto* contentlayout = new QHBoxLayout(content);
-  contentlayout->setContentsMargins(0, 0, 0, 0);
-  contentlayout->addWidget(univarGrid, 1);
-  contentlayout->addWidget(options);
-
-  bottomPanel = new Tbottompanel(this, content, QStringLiteral("unisummary.html"));
-  TMSFMXProgressBar1 = bottomPanel->progressbar(QStringLiteral("TMSFMXProgressBar1"));
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  layout->addWidget(content, 1);
-  layout->addWidget(bottomPanel);
-
-  connect(bootCheck, &QCheckBox::toggled, this, &TunisummaryForm::bootCheckChange);
-  connect(Button1, &QPushButton::clicked, this, &TunisummaryForm::Button1Click);
-}
-
-TunisummaryForm::~TunisummaryForm() = default;
-
-void TunisummaryForm::execute() {
-  if (processing) return;
-  TmainForm* m = mainForm();
-  if (!m) return;
-  TcolumnsP temp;
-  if (!m->getcolumns(temp)) return;
-  // A column of texts has nothing to summarise.
-  std::erase_if(temp->columnlist, [](const TcolumnP& c) { return c->datatype == QLatin1String("String"); });
-  temp->numcolumns = static_cast<int>(temp->columnlist.size());
-  if (temp->columnlist.empty()) {
-    platform::showerror(QStringLiteral("No data selected"));
-    m->freecolumns(temp);
-    return;
+// The table's cells as the run makes them, column by column of 17 rows, for the hand-over.
+class Tsummarytable {
+public:
+  explicit Tsummarytable(int columns) : columns_(columns), cells_(static_cast<std::size_t>(columns) * 17) {}
+  QString& Cells(int c, int r) {
+    return cells_[static_cast<std::size_t>(c) * 17 + static_cast<std::size_t>(r)];
   }
-  m->freecolumns(columns);
-  if (temp->numcolumns >= 2)
-    columns = std::move(temp);
-  else
-    m->getgroups_ascolumns(temp, columns);
-  m->freecolumns(temp);
-  show();
-  bringtofront(this);
-  compute();
-}
-
-void TunisummaryForm::Button1Click() { compute(); }
-
-void TunisummaryForm::bootCheckChange() { compute(); }
-
-void TunisummaryForm::compute() {
-  if (processing || !columns) return;
-  // The statistics handle their own undefined cases; only an index out of range or memory ends the
-  // computation.
-  runguarded([this] { fill(); }, {}, fpcheck::off);
-}
-
-double TunisummaryForm::vec_mode(const TarrayD& s) {
-  const std::ptrdiff_t n = s.length() - 1;
-  int best = 1, run = 1;
-  std::ptrdiff_t end = 1;
-  double value = 0;
-  for (std::ptrdiff_t i = 2; i <= n; ++i) {
-    run = s[i] == s[i - 1] ? run + 1 : 1;
-    if (run > best) {
-      best = run;
-      value = s[i];
-      end = i;
-    }
+  void into(Tresultgrid& grid) const {
+    Tresultupdate bracket(grid);
+    grid.clearcells();
+    grid.setsize(columns_, 17);
+    for (int c = 0; c < columns_; ++c)
+      for (int r = 0; r < 17; ++r)
+        if (const QString& v = cells_[static_cast<std::size_t>(c) * 17 + static_cast<std::size_t>(r)];
+            !v.isEmpty())
+          grid.Cells(c, r) = v;
   }
-  // The longest run after the first longest one: as long, the mode is not unique.
-  int later = 1;
-  run = 1;
-  for (std::ptrdiff_t i = end + 2; i <= n; ++i) {
-    run = s[i] == s[i - 1] ? run + 1 : 1;
-    later = std::max(later, run);
-  }
-  if (best == 1 || later == best) return missingvalue;
-  return value;
-}
 
-double TunisummaryForm::bcavalue(const TarrayD& s) {
-  const std::ptrdiff_t n = s.length() - 1;
-  if (n < 1) return 0;
-  double m = 0;
-  for (std::ptrdiff_t j = 1; j <= n; ++j)
-    m += s[j];
-  m /= static_cast<double>(n);
-  double s2 = 0, s3 = 0;
-  for (std::ptrdiff_t j = 1; j <= n; ++j) {
-    const double d = m - s[j];
-    s2 += d * d;
-    s3 += d * d * d;
-  }
-  if (s2 == 0) return 0;
-  return s3 / (6 * std::pow(s2, 1.5));
-}
+private:
+  int columns_;
+  std::vector<QString> cells_;
+};
 
-void TunisummaryForm::fill() {
-  // The options of this run; changes made while it runs count from the next one.
-  const bool boot = bootCheck->isChecked();
-  const int type = bootComb->currentIndex();
-  const int B = static_cast<int>(bootnNumber->value());
-  const int numcols = static_cast<int>(columns->columnlist.size());
-
-  Tresultgrid& grid = *univarGrid;
-  Tresultupdate bracket(grid);
-  grid.clearcells();
-  grid.setsize(boot ? 3 * numcols + 1 : numcols + 1, 17);
+Tsummarytable summarytable(const Tcolumns& columns, bool boot, int type, int B, Ttaskcontrol& control) {
+  const int numcols = static_cast<int>(columns.columnlist.size());
+  Tsummarytable grid(boot ? 3 * numcols + 1 : numcols + 1);
   for (int r = 1; r <= 16; ++r)
     grid.Cells(0, r) = QString::fromLatin1(rowlabels[r - 1]);
 
-  std::optional<Tbusyguard> busy;
   std::vector<TarrayD> replicates;
-  if (boot) {
-    busy.emplace(this, processing, std::initializer_list<QWidget*>{bottomPanel->closeButton, Button1},
-                 TMSFMXProgressBar1);
-    replicates.assign(nstats, TarrayD(B + 1));
-  }
+  if (boot) replicates.assign(nstats, TarrayD(B + 1));
+  // A column's share of the bar: its replicates, or its one pass without them.
+  const double steps = boot && B >= 1 ? B : 1;
   const int lo = replicaterank(std::trunc((B + 1) * 0.025), B);
   const int hi = replicaterank(std::trunc((B + 1) * 0.975), B);
 
   for (int k = 1; k <= numcols; ++k) {
-    const Tcolumn& column = *columns->columnlist[k - 1];
+    control.step((k - 1) * steps, numcols * steps);
+    const Tcolumn& column = *columns.columnlist[k - 1];
     const int c = boot ? 3 * k - 2 : k;
     grid.Cells(c, 0) = column.name;
     if (boot) {
@@ -289,7 +163,7 @@ void TunisummaryForm::fill() {
     grid.Cells(c, rSE) = number(est.v[ssd] / std::sqrt(static_cast<double>(n)));
     for (int s = 0; s < nstats; ++s)
       grid.Cells(c, statrow[s]) = number(est.v[s]);
-    const double mode = vec_mode(x);
+    const double mode = TunisummaryForm::vec_mode(x);
     grid.Cells(c, rMode) = ismissing(mode) ? na : number(mode);
     if (est.meanzero) grid.Cells(c, rCV) = na;
 
@@ -310,12 +184,12 @@ void TunisummaryForm::fill() {
         cvna = cvna || t.meanzero;
       }
       for (int s = 0; s < nstats; ++s)
-        accel[s] = bcavalue(jack[s]);
+        accel[s] = TunisummaryForm::bcavalue(jack[s]);
     }
 
     TarrayD y(n + 1);
     for (int q = 1; q <= B; ++q) {
-      if (q % 1000 == 0) busy->progress(static_cast<int>((q - 1) * 100LL / B));
+      control.step((k - 1) * steps + (q - 1), numcols * steps);
       for (int i = 1; i <= n; ++i)
         y[i] = x.at(static_cast<int>(n * uniformrandom()) + 1);
       sortvector(n, y);
@@ -383,6 +257,159 @@ void TunisummaryForm::fill() {
       grid.Cells(c + 2, rCV) = na;
     }
   }
+  return grid;
+}
+
+}  // namespace
+
+TunisummaryForm::TunisummaryForm(QWidget* owner) : QWidget(owner, Qt::Window) {
+  setObjectName(QStringLiteral("unisummaryForm"));
+  setWindowTitle(QStringLiteral("Univariate statistics"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setAttribute(Qt::WA_QuitOnClose, false);
+  resize(640, 480);
+
+  auto* content = new QWidget(this);
+  univarGrid = new Tresultgrid(content);
+  univarGrid->setObjectName(QStringLiteral("univarGrid"));
+  univarGrid->setSelectionMode(QAbstractItemView::NoSelection);
+  univarGrid->setdefaultcolwidth(100);
+  univarGrid->setdefaultrowheight(20);
+  univarGrid->setsize(2, 17);
+  univarGrid->setfixedrows(1);
+  univarGrid->setfixedcols(1);
+  for (int r = 1; r <= 16; ++r)
+    univarGrid->Cells(0, r) = QString::fromLatin1(rowlabels[r - 1]);
+
+  auto* options = new QWidget(content);
+  options->setObjectName(QStringLiteral("optionPanel"));
+  options->setFixedWidth(150);
+  bootCheck = new QCheckBox(QStringLiteral("Bootstrap"), options);
+  bootCheck->setObjectName(QStringLiteral("bootCheck"));
+  bootComb = new QComboBox(options);
+  bootComb->setObjectName(QStringLiteral("bootComb"));
+  bootComb->addItems({QStringLiteral("Simple"), QStringLiteral("Percentile"), QStringLiteral("BCa")});
+  bootComb->setCurrentIndex(simple);
+  bootnNumber = new Tnumberbox(0, 99999, 9999, options);
+  bootnNumber->setObjectName(QStringLiteral("bootnNumber"));
+  Button1 = new QPushButton(QStringLiteral("Recompute"), options);
+  Button1->setObjectName(QStringLiteral("Button1"));
+  Button1->setAutoDefault(false);
+  auto* optionlayout = new QVBoxLayout(options);
+  optionlayout->setContentsMargins(6, 6, 6, 6);
+  optionlayout->addWidget(bootCheck);
+  optionlayout->addWidget(new QLabel(QStringLiteral("Bootstrap type:"), options));
+  optionlayout->addWidget(bootComb);
+  optionlayout->addWidget(new QLabel(QStringLiteral("Bootstrap N:"), options));
+  optionlayout->addWidget(bootnNumber);
+  optionlayout->addWidget(Button1);
+  optionlayout->addStretch(1);
+
+  auto* contentlayout = new QHBoxLayout(content);
+  contentlayout->setContentsMargins(0, 0, 0, 0);
+  contentlayout->addWidget(univarGrid, 1);
+  contentlayout->addWidget(options);
+
+  bottomPanel = new Tbottompanel(this, content, QStringLiteral("unisummary.html"));
+  TMSFMXProgressBar1 = bottomPanel->progressbar(QStringLiteral("TMSFMXProgressBar1"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(content, 1);
+  layout->addWidget(bottomPanel);
+
+  task_ = std::make_unique<Tpooltask>(this, processing, TMSFMXProgressBar1);
+  task_->addstopbutton();
+  connect(bootCheck, &QCheckBox::toggled, this, &TunisummaryForm::bootCheckChange);
+  connect(Button1, &QPushButton::clicked, this, &TunisummaryForm::Button1Click);
+}
+
+TunisummaryForm::~TunisummaryForm() { task_.reset(); }
+
+void TunisummaryForm::execute() {
+  TmainForm* m = mainForm();
+  if (!m) return;
+  TcolumnsP temp;
+  if (!m->getcolumns(temp)) return;
+  // A column of texts has nothing to summarise.
+  std::erase_if(temp->columnlist, [](const TcolumnP& c) { return c->datatype == QLatin1String("String"); });
+  temp->numcolumns = static_cast<int>(temp->columnlist.size());
+  if (temp->columnlist.empty()) {
+    platform::showerror(QStringLiteral("No data selected"));
+    m->freecolumns(temp);
+    return;
+  }
+  TcolumnsP table;
+  if (temp->numcolumns >= 2)
+    table = std::move(temp);
+  else
+    m->getgroups_ascolumns(temp, table);
+  m->freecolumns(temp);
+  columns = std::move(table);
+  show();
+  bringtofront(this);
+  compute();
+}
+
+void TunisummaryForm::Button1Click() { compute(); }
+
+void TunisummaryForm::bootCheckChange() { compute(); }
+
+void TunisummaryForm::compute() {
+  if (!columns) return;
+  // The options of this run; changes made while it runs count from the next one. The statistics
+  // handle their own undefined cases; only an index out of range or memory ends the computation.
+  auto table = std::make_shared<std::optional<Tsummarytable>>();
+  task_->start(
+      {bottomPanel->closeButton, Button1},
+      [table, data = columns, boot = bootCheck->isChecked(), type = bootComb->currentIndex(),
+       B = static_cast<int>(bootnNumber->value())](Ttaskcontrol& control) {
+        table->emplace(summarytable(*data, boot, type, B, control));
+      },
+      [this, table](bool completed) {
+        if (completed && *table) (*table)->into(*univarGrid);
+      });
+}
+
+double TunisummaryForm::vec_mode(const TarrayD& s) {
+  const std::ptrdiff_t n = s.length() - 1;
+  int best = 1, run = 1;
+  std::ptrdiff_t end = 1;
+  double value = 0;
+  for (std::ptrdiff_t i = 2; i <= n; ++i) {
+    run = s[i] == s[i - 1] ? run + 1 : 1;
+    if (run > best) {
+      best = run;
+      value = s[i];
+      end = i;
+    }
+  }
+  // The longest run after the first longest one: as long, the mode is not unique.
+  int later = 1;
+  run = 1;
+  for (std::ptrdiff_t i = end + 2; i <= n; ++i) {
+    run = s[i] == s[i - 1] ? run + 1 : 1;
+    later = std::max(later, run);
+  }
+  if (best == 1 || later == best) return missingvalue;
+  return value;
+}
+
+double TunisummaryForm::bcavalue(const TarrayD& s) {
+  const std::ptrdiff_t n = s.length() - 1;
+  if (n < 1) return 0;
+  double m = 0;
+  for (std::ptrdiff_t j = 1; j <= n; ++j)
+    m += s[j];
+  m /= static_cast<double>(n);
+  double s2 = 0, s3 = 0;
+  for (std::ptrdiff_t j = 1; j <= n; ++j) {
+    const double d = m - s[j];
+    s2 += d * d;
+    s3 += d * d * d;
+  }
+  if (s2 == 0) return 0;
+  return s3 / (6 * std::pow(s2, 1.5));
 }
 
 }  // namespace lumo

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 
 #include "numlib/arrays.h"
 #include "sheet/selectioncopy.h"
@@ -16,6 +17,7 @@ namespace lumo {
 
 class Tbottompanel;
 class Tnumberbox;
+class Tpooltask;
 class Tresultgrid;
 
 class TunisummaryForm : public QWidget {
@@ -24,9 +26,9 @@ public:
   explicit TunisummaryForm(QWidget* owner);
   ~TunisummaryForm() override;
 
-  // Takes the window's copy of the selection and shows the table; does nothing while a bootstrap runs.
+  // Takes the window's copy of the selection and shows the table.
   void execute();
-  // Fills the table from the copy and the options.
+  // Fills the table from the copy and the options, as a background task that a new compute replaces.
   void compute();
 
   // The mode of the ascending s[1..n]; the missing value when no single value is the most frequent.
@@ -37,8 +39,8 @@ public:
   void Button1Click();
   void bootCheckChange();
 
-  bool processing = false;  // a bootstrap is running
-  TcolumnsP columns;        // one table column per copy column
+  bool processing = false;                  // the table is being computed
+  std::shared_ptr<const Tcolumns> columns;  // one table column per copy column
 
   QCheckBox* bootCheck;
   QComboBox* bootComb;
@@ -49,7 +51,7 @@ public:
   Tbottompanel* bottomPanel;
 
 private:
-  void fill();
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
 };
 
 }  // namespace lumo
