@@ -95,11 +95,24 @@ TEST(contrastswindow, contrastsofeverycolumn) {
   EXPECT_TRUE(bench.messages().texts().empty());
 }
 
+// Two rows for the three taxa of tree 1: the message names the taxon without a row (this ended with
+// "Range check error"), and a refused tree leaves the table of the tree shown before.
 TEST(contrastswindow, leafbeyondtheselection) {
   contrastsbench bench;
   TcontrastsForm* w = bench.run("A1:A2");
   ASSERT_NE(w, nullptr);
-  EXPECT_EQ(bench.messages().texts(), std::vector<QString>{"Error: Range check error"});
+  const std::vector<QString> refused{
+      "Error: Taxon 3 of the tree has no row in the selection of 2 rows: select the rows the tree was made "
+      "from"};
+  EXPECT_EQ(bench.messages().texts(), refused);
+  bench.messages().clear();
+  bench.setoption("treeSpin", "2");
+  const Tresultgrid& g = *w->outGrid;
+  EXPECT_EQ(tablecolumn(g, 0), QStringList({"x", "-2.1213"}));
+  EXPECT_TRUE(bench.messages().texts().empty());
+  bench.setoption("treeSpin", "1");
+  EXPECT_EQ(bench.messages().texts(), refused);
+  EXPECT_EQ(tablecolumn(g, 0), QStringList({"x", "-2.1213"}));
 }
 
 TEST(contrastswindow, emptycollection) {

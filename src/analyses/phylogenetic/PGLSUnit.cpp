@@ -234,17 +234,10 @@ void TPGLSForm::computetree(const treeT& tree) {
   ntax = countleaves(tree.root);
   // The tree's taxon t is row t of the selection: a selection that is not the tree's table, or a
   // row the tree does not hold, is named rather than left to fail in the matrices.
+  if (!treetaxaareselectedrows(tree, arr->numrows)) return;
   std::vector<bool> intree(static_cast<std::size_t>(arr->numrows) + 1, false);
-  for (const std::int32_t t : leaftaxa(tree)) {
-    if (t < 1 || t > arr->numrows) {
-      platform::showerror(QStringLiteral("Taxon ") + QString::number(t) +
-                          QStringLiteral(" of the tree has no row in the selection of ") +
-                          QString::number(arr->numrows) +
-                          QStringLiteral(" rows: select the rows the tree was made from"));
-      return;
-    }
+  for (const std::int32_t t : leaftaxa(tree))
     intree[static_cast<std::size_t>(t)] = true;
-  }
   for (std::int32_t j = 1; j <= nred; ++j)
     if (!intree[static_cast<std::size_t>(index[j])]) {
       platform::showerror(QStringLiteral("Row \"") + arr->rownames.value(index[j] - 1) +

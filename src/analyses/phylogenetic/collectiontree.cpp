@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/mainUnit.h"
+#include "numlib/pgls.h"
 #include "platform/dialogs.h"
 
 namespace lumo {
@@ -37,6 +38,18 @@ bool takecollectioncopy(TmyarrayP& copy) {
   if (collectionholdstrees()) return true;
   m->freearray(copy);
   return false;
+}
+
+bool treetaxaareselectedrows(const treeT& tree, int numrows) {
+  for (const std::int32_t t : leaftaxa(tree))
+    if (t < 1 || t > numrows) {
+      platform::showerror(QStringLiteral("Taxon ") + QString::number(t) +
+                          QStringLiteral(" of the tree has no row in the selection of ") +
+                          QString::number(numrows) +
+                          QStringLiteral(" rows: select the rows the tree was made from"));
+      return false;
+    }
+  return true;
 }
 
 void resetspin(QSpinBox* spin) {

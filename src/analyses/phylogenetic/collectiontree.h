@@ -19,6 +19,9 @@ const treeT* spintree(QSpinBox* spin);
 // The selection as a matrix into copy for a window that reads the collection; false, with nothing
 // kept and the message shown, when the copy fails or the collection is empty.
 bool takecollectioncopy(TmyarrayP& copy);
+// The tree's taxon t is row t of a selection of numrows rows: false, with a message naming the first
+// taxon that has no row there, when the selection is not the table the tree was made from.
+bool treetaxaareselectedrows(const treeT& tree, int numrows);
 // The spin reset to tree 1 of the collection's count, without a signal.
 void resetspin(QSpinBox* spin);
 

@@ -67,6 +67,8 @@ void TcontrastsForm::compute() {
 }
 
 void TcontrastsForm::filltable(const treeT& tree) {
+  // Checked before the table is touched, so that a refused tree leaves the one shown.
+  if (!treetaxaareselectedrows(tree, arr->numrows)) return;
   Tresultgrid& grid = *outGrid;
   Tresultupdate bracket(grid);
   // A tree smaller than the last one leaves no contrasts of that one below its own.
