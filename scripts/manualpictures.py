@@ -135,7 +135,13 @@ def results(env):
         text = open(path, encoding='utf-8').read()
         menus = re.findall(r'<meta name="menu" content="([^"]*)">', text)
         found = example(text)
-        text = re.sub(r'\n?<p class="resulthead">.*?</p>\n<pre class="result">.*?</pre>', '', text, flags=re.S)
+        # Only the blocks this script writes are replaced; a page that shows its example's result in words of
+        # its own (another tab, after a button) keeps it and gets none.
+        text = re.sub(r'\n?<p class="resulthead">What the example gives \((?:grid|report|table|label)[^)<]*, as Copy puts it on the '
+                      r'clipboard[^)<]*\):</p>\n<pre class="result">.*?</pre>', '', text, flags=re.S)
+        if '<p class="resulthead">' in text:
+            open(path, 'w', encoding='utf-8').write(text)
+            continue
         if not menus or not found or 'data-message=' in found[0].group(0) or 'data-select=' in found[0].group(0):
             open(path, 'w', encoding='utf-8').write(text)
             continue
