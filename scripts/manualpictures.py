@@ -51,7 +51,9 @@ PICTURES = {
     'samprarefact.html': 'PaintBox1', 'she.html': 'PaintBox1', 'smooth.html': 'PaintBox1',
     'anosim.html': 'PaintBox1', 'discriminant.html': 'PaintBox1', 'land2dcac.html': 'PaintBox1',
     'landpca.html': 'PaintBox1', 'network.html': 'PaintBox1', 'permdisp.html': 'PaintBox1',
-    'twowayanova.html': 'PaintBox1', 'smoothspline.html': 'PaintBox1', 'spherical.html': 'PaintBox1', 'sinusoidal.html': 'PaintBox1',
+    'twowayanova.html': 'PaintBox1', 'smoothspline.html': 'PaintBox1', 'graphxyerror.html': 'PaintBox1',
+    'walsh.html': 'PaintBox1', 'neighborjoin.html': 'PaintBox1', 'multipleprop.html': 'PaintBox1',
+    'linearmod-1indep.html': 'PaintBox1', 'indval.html': 'PaintBox1', 'twowayrepmeas.html': 'PaintBox1', 'spherical.html': 'PaintBox1', 'sinusoidal.html': 'PaintBox1',
     'vectorplot.html': 'PaintBox1', 'venn.html': 'PaintBox1', 'wa.html': 'PaintBox1', 'wapls.html': 'PaintBox1',
 }
 
