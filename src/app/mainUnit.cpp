@@ -120,6 +120,9 @@ TmainForm::TmainForm(QWidget* parent) : QMainWindow(parent) {
   resize(std::max(768, menubarwidth(*menuBar())), 576 + menuBar()->sizeHint().height());
 
   connect(grid_, &Tgridmodel::celledited, this, &TmainForm::MainGridCellEditDone);
+  // A refresh queued by a main window closed before it ran died with that window: this one starts
+  // with none, or its edits would never reach its windows.
+  rowattributespending = false;
   // Edits of the row colour, symbol or name columns (view columns 0 to 2) reach the open windows
   // once the event loop is free, so a command that colours many rows redraws them once.
   connect(grid_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex&) {

@@ -902,4 +902,25 @@ TEST(pca, groupkeyandrowcolouredit) {
   EXPECT_EQ(firstpointcolour(), red);
 }
 
+// A main window closed while the redraw of a row edit was still queued leaves the next main window
+// free to queue its own: its colour edits reach its open windows.
+TEST(pca, rowcoloureditafteraclosedmainwindow) {
+  {
+    workbench first;
+    first.setcells(colorcol, firstdatarow, {"Blue"});
+  }  // closed before its event loop ran
+  pcabench b;
+  TpcaForm* w = b.iris();
+  ASSERT_TRUE(w && w->grc1);
+  b.setcells(colorcol, firstdatarow, {"Red"});
+  b.processevents();
+  bool red = false;
+  for (const auto& o : w->grc1->grobjects)
+    if (o->otyp == otype::Dot) {
+      red = o->Color == 0xFFFF0000u;
+      break;
+    }
+  EXPECT_TRUE(red);
+}
+
 }  // namespace test_pca
