@@ -208,6 +208,23 @@ QString analoguesheet(int modern) {
   return lines.join('\n');
 }
 
+// Counts of `taxa` taxa in `rows` samples, the samples in four groups (a Group column last).
+QString indicatorsheet(int rows, int taxa) {
+  QStringList lines;
+  QString types, names;
+  for (int j = 0; j < taxa; ++j) {
+    types += QStringLiteral("\t-");
+    names += QStringLiteral("\tt%1").arg(j + 1);
+  }
+  lines << types + QStringLiteral("\tGroup") << names + QStringLiteral("\tg");
+  for (int i = 0; i < rows; ++i) {
+    QString line = QStringLiteral("r%1").arg(i + 1);
+    for (int j = 0; j < taxa; ++j) line += QStringLiteral("\t%1").arg((i * 31 + j * 17 + (i % 4) * j) % 7);
+    lines << line + QStringLiteral("\t%1").arg(i % 4 + 1);
+  }
+  return lines.join('\n');
+}
+
 struct longcase {
   const char* name;
   const char* path;
@@ -349,6 +366,21 @@ const std::vector<longcase>& cases() {
        [](workbench& b, int) {
          EXPECT_TRUE(b.set("bootnNumber", "99999"));
          EXPECT_TRUE(b.click("Button1"));
+       }},
+      // 9,999 permutations of a table of 2,000 samples in four groups, each refilling every
+      // taxon's group sums.
+      {"indicator species",
+       "Multivariate/Tests/Indicator species",
+       [] { return indicatorsheet(2000, 40); },
+       "TMSFMXProgressBar1",
+       {},
+       [](workbench& b) {
+         EXPECT_TRUE(b.select("A1:AO12"));
+         EXPECT_EQ(b.command("Multivariate/Tests/Indicator species").status, workbench::outcome::ran);
+       },
+       [](workbench& b, int) {
+         EXPECT_TRUE(b.select("all"));
+         EXPECT_EQ(b.command("Multivariate/Tests/Indicator species").status, workbench::outcome::ran);
        }},
       {"reconstruction from CABFAC",
        reconpath,

@@ -23,8 +23,9 @@ namespace test_simperindval {
 struct simperbench : commandbench<TsimperForm> {
   simperbench() : commandbench("Multivariate/Tests/SIMPER") {}
 };
-struct indvalbench : commandbench<TindvalForm> {
-  indvalbench() : commandbench("Multivariate/Tests/Indicator species") {}
+// The indicator species' permutations run as a background task.
+struct indvalbench : taskbench<TindvalForm> {
+  indvalbench() : taskbench("Multivariate/Tests/Indicator species") {}
 };
 struct similaritybench : taskbench<TsimilarityForm> {
   similaritybench() : taskbench("Multivariate/Similarity and distance indices") {}
@@ -229,6 +230,7 @@ TEST(indval, tablespermutationsandplot) {
   const TarrayDD first = w->parr;
   setrandomseed(-2);
   EXPECT_EQ(bench.command("Multivariate/Tests/Indicator species").status, workbench::outcome::ran);
+  EXPECT_TRUE(bench.waitidle());
   for (int k = 1; k <= 2; ++k)
     for (int j = 1; j <= 3; ++j)
       EXPECT_EQ(w->parr[k][j], first[k][j]);

@@ -3,7 +3,9 @@
 // tables and as a plot of circles sized by the indicator value.
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
+#include <memory>
 
 #include "numlib/arrays.h"
 #include "sheet/selectioncopy.h"
@@ -11,6 +13,7 @@
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
@@ -19,6 +22,7 @@ namespace lumo {
 
 class Tbottompanel;
 class Tgraphbox;
+class Tpooltask;
 class Tresultgrid;
 struct grcontext;
 
@@ -27,6 +31,8 @@ class TindvalForm : public QWidget {
 public:
   explicit TindvalForm(QWidget* owner);
   ~TindvalForm() override;
+  // Starts the indicator values and their permutations as a background task; the tables and the plot
+  // take the results at its hand-over.
 
   void execute();
   void compute();
@@ -37,6 +43,9 @@ public:
   TmyarrayP arr;
   int M = 0, N = 0, g = 0;
   TarrayDD Aarr, Barr, IVarr, parr;  // [group][taxon]
+  // The taxa and groups of the results shown: the copy of a new selection may be waiting for its run.
+  int shownN = 0, showng = 0;
+  QStringList showncolumns, showngroups;
   grcontext* grc = nullptr;
 
   QWidget* Layout1;
@@ -49,6 +58,9 @@ public:
   QCheckBox* bonfCheck;
   QPushButton* graphsetButton = nullptr;
   Tbottompanel* bottomPanel;
+  QProgressBar* TMSFMXProgressBar1 = nullptr;
+  bool processing = false;
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
 };
 
 }  // namespace lumo
