@@ -27,6 +27,7 @@
 #include "app/pooltask.h"
 #include "app/reporttext.h"
 #include "app/reportview.h"
+#include "app/resultgrid.h"
 #include "longrunstesting.h"
 #include "numlib/classifiers.h"
 #include "numlib/dispersion.h"
@@ -40,6 +41,7 @@
 #include "numlib/permtests.h"
 #include "numlib/randomgenerators.h"
 #include "numlib/similaritymatrix.h"
+#include "numlib/twoblockpls.h"
 #include "ordinationtesting.h"
 #include "sheet/gridmodel.h"
 #include "support/commandbench.h"
@@ -118,6 +120,7 @@ struct longcase {
   // On the small input, from the seed -2 (and 7 for the second generator): the window's results
   // equal those of the foreground computation (a test of its own where the run starts on opening).
   std::function<void(QWidget*)> sameasforeground;
+  const char* answer = nullptr;  // to the question the window asks as it opens
 };
 
 void clickrecompute(commandbench<QWidget>& bench) { EXPECT_TRUE(bench.click("recomputeButton")); }
@@ -263,6 +266,8 @@ const std::vector<longcase>& cases() {
            EXPECT_TRUE(report.contains(QStringLiteral("\">") + fmt(v, 4) + QStringLiteral("<")))
                << fmt(v, 4).toStdString() << " " << report.toStdString();
        }},
+      {"PLS", "Multivariate/Ordination/Partial Least Squares (PLS)", generatedsheet(200, 12, 0),
+       "TMSFMXProgressBar1", "permutEdit", clickrecompute, nullptr, "6"},
       {"ISOMAP", "Multivariate/Ordination/Nonlinear ordination (ISOMAP)", generatedsheet(1000, 4, 0),
        "TMSFMXProgressBar1", nullptr, clickrecompute,
        [](QWidget* w) {
@@ -306,6 +311,7 @@ TEST(longrunsmultivariate, responsiveandstoppable) {
     SCOPED_TRACE(c.name);
     commandbench<QWidget> bench(c.path);
     bench.sheet(c.big);
+    if (c.answer) bench.messages().queue(QString::fromLatin1(c.answer));
     QWidget* w = bench.run();
     ASSERT_TRUE(w);
     auto* bar = w->findChild<QProgressBar*>(c.bar);
@@ -344,6 +350,7 @@ TEST(longrunsmultivariate, responsiveandstoppable) {
 // From the same seed a run to its end gives the numbers of the foreground computation.
 TEST(longrunsmultivariate, runtotheendasintheforeground) {
   for (const longcase& c : cases()) {
+    if (!c.sameasforeground) continue;  // compared in a test of its own
     SCOPED_TRACE(c.name);
     commandbench<QWidget> bench(c.path);
     bench.sheet(smallsheet());
@@ -422,6 +429,45 @@ TEST(longrunsmultivariate, boxmasintheforeground) {
                               fmt((count + 1.0) / 2000, 5) + "<br>"))
       << report.toStdString() << " " << count;
   EXPECT_GT(count, 0);
+  EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
+}
+
+// PLS's permutation test in the background: from the seed -2 its p values are those of the routine
+// called on the centred blocks.
+TEST(longrunsmultivariate, plsasintheforeground) {
+  commandbench<QWidget> bench("Multivariate/Ordination/Partial Least Squares (PLS)");
+  const QString sheet = generatedsheet(30, 4, 0);
+  bench.sheet(sheet);
+  bench.messages().queue(QStringLiteral("2"));
+  QWidget* w = bench.run();
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(bench.waitidle());
+  bench.setoption("permutEdit", "999");
+  setrandomseed(-2);
+  clickrecompute(bench);
+  ASSERT_TRUE(bench.waitidle());
+  TarrayDD a = fixturedata(sheet, 4);
+  for (int j = 1; j <= 4; ++j) {
+    double s = 0;
+    for (int i = 1; i <= 30; ++i)
+      s += a[i][j];
+    for (int i = 1; i <= 30; ++i)
+      a[i][j] -= s / 30;
+  }
+  TarrayI identity(31);
+  for (int k = 1; k <= 30; ++k)
+    identity[k] = k;
+  TarrayDD r12, f1, f2;
+  TarrayD d, p;
+  plscovar(a, 30, 2, 2, identity, r12);
+  ASSERT_TRUE(plsdecompose(r12, 2, 2, f1, d, f2, true));
+  setrandomseed(-2);
+  plspermutationtest(a, 30, 2, 2, d, 999, p);
+  const auto* grid = w->findChild<Tresultgrid*>("summaryGrid");
+  ASSERT_TRUE(grid);
+  for (int k = 1; k <= 2; ++k)
+    EXPECT_EQ(grid->cell(3, k), fmt(p[k], 5)) << k;
+  EXPECT_LT(p[1], 1);
   EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
 }
 
