@@ -21,6 +21,7 @@
 #include "analyses/multitests/similarityUnit.h"
 #include "analyses/ordination/isomapUnit.h"
 #include "analyses/ordination/nmdsUnit.h"
+#include "analyses/ordination/pcaUnit.h"
 #include "analyses/ordination/pcoUnit.h"
 #include "analyses/ordination/umapUnit.h"
 #include "app/mainUnit.h"
@@ -41,6 +42,7 @@
 #include "numlib/permtests.h"
 #include "numlib/randomgenerators.h"
 #include "numlib/similaritymatrix.h"
+#include "numlib/svd.h"
 #include "numlib/twoblockpls.h"
 #include "ordinationtesting.h"
 #include "sheet/gridmodel.h"
@@ -102,6 +104,18 @@ TarrayDD euclidean(const TarrayDD& X, int n, int m, bool squared) {
       for (int j = 1; j <= n; ++j)
         d[i][j] *= d[i][j];
   return d;
+}
+
+// The columns 1..m of X, rows 1..n, each less its mean.
+TarrayDD centred(TarrayDD X, int n, int m) {
+  for (int j = 1; j <= m; ++j) {
+    double s = 0;
+    for (int i = 1; i <= n; ++i)
+      s += X[i][j];
+    for (int i = 1; i <= n; ++i)
+      X[i][j] -= s / n;
+  }
+  return X;
 }
 
 QString fmt(double x, int digits) { return QString::fromStdString(formatg(x, digits)); }
@@ -252,19 +266,34 @@ const std::vector<longcase>& cases() {
          bench.setoption("groupCheck", within->isChecked() ? "false" : "true");
        },
        [](QWidget* w) {
-         TarrayDD X = fixturedata(smallsheet(), 3);
-         for (int j = 1; j <= 3; ++j) {
-           double s = 0;
-           for (int i = 1; i <= 24; ++i)
-             s += X[i][j];
-           for (int i = 1; i <= 24; ++i)
-             X[i][j] -= s / 24;
-         }
+         const TarrayDD X = centred(fixturedata(smallsheet(), 3), 24, 3);
          const Tmultinormresult t = multinormtests(X, 24, 3);
          const QString report = w->findChild<Treportview*>("TMSFMXHTMLText1")->text();
          for (double v : {t.b1p, t.A, t.Ap, t.Ac, t.Acp, t.b2p, t.z, t.zp, t.Ep, t.omnibusp})
            EXPECT_TRUE(report.contains(QStringLiteral("\">") + fmt(v, 4) + QStringLiteral("<")))
                << fmt(v, 4).toStdString() << " " << report.toStdString();
+       }},
+      {"principal components", "Multivariate/Ordination/Principal components (PCA)", generatedsheet(2000, 10, 0),
+       "TMSFMXProgressBar1", nullptr,
+       [](commandbench<QWidget>& bench) {
+         // The bootstrap's replicates are the long part.
+         bench.setoption("bootNumber", "99999");
+         clickrecompute(bench);
+       },
+       [](QWidget* w) {
+         auto* form = qobject_cast<TpcaForm*>(w);
+         ASSERT_TRUE(form);
+         TarrayDD X = centred(fixturedata(smallsheet(), 3), 24, 3), V(4, 4);
+         TarrayD d(4);
+         std::int32_t err = 0;
+         svdecompose(X, 24, 3, d, V, err, false, false);
+         ASSERT_EQ(err, 0);
+         for (int k = 1; k <= 3; ++k)
+           d[k] = d[k] * d[k] / 23;
+         sorteigen(d, V, 3);
+         ASSERT_EQ(form->d.length(), 4);
+         for (int k = 1; k <= 3; ++k)
+           EXPECT_EQ(form->d[k], d[k]) << k;
        }},
       {"PLS", "Multivariate/Ordination/Partial Least Squares (PLS)", generatedsheet(200, 12, 0),
        "TMSFMXProgressBar1", "permutEdit", clickrecompute, nullptr, "6"},
@@ -446,14 +475,7 @@ TEST(longrunsmultivariate, plsasintheforeground) {
   setrandomseed(-2);
   clickrecompute(bench);
   ASSERT_TRUE(bench.waitidle());
-  TarrayDD a = fixturedata(sheet, 4);
-  for (int j = 1; j <= 4; ++j) {
-    double s = 0;
-    for (int i = 1; i <= 30; ++i)
-      s += a[i][j];
-    for (int i = 1; i <= 30; ++i)
-      a[i][j] -= s / 30;
-  }
+  const TarrayDD a = centred(fixturedata(sheet, 4), 30, 4);
   TarrayI identity(31);
   for (int k = 1; k <= 30; ++k)
     identity[k] = k;
