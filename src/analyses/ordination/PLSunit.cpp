@@ -335,21 +335,19 @@ void TplsForm::showrun(Tplsrun& run, bool correlation) {
 
 void TplsForm::fillscores() {
   Tresultgrid* g = TMSFMXGrid1;
-  Tresultupdate update(*g);
-  g->clearcells();
-  g->setsize(2 * pmin + 1, M + 1);
+  // Up to millions of scores: each is formatted as it comes into view or is copied.
+  g->setcellsource(2 * pmin + 1, M + 1, [this, names = arrorg->rownames, k = pmin](int c, int r) -> QString {
+    if (r == 0) {
+      if (c == 0) return QString();
+      return (c <= k ? QStringLiteral("B1:Axis ") : QStringLiteral("B2:Axis ")) +
+             QString::number(c <= k ? c : c - k);
+    }
+    if (c == 0) return names.value(r - 1);
+    return num(scores[r][c], 5);
+  });
   g->setfixedrows(1);
   g->setfixedcols(1);
   g->setcolwidth(0, 100);
-  for (int k = 1; k <= pmin; ++k) {
-    g->Cells(k, 0) = QStringLiteral("B1:Axis ") + QString::number(k);
-    g->Cells(pmin + k, 0) = QStringLiteral("B2:Axis ") + QString::number(k);
-  }
-  for (int r = 1; r <= M; ++r) {
-    g->Cells(0, r) = arrorg->rownames.value(r - 1);
-    for (int c = 1; c <= 2 * pmin; ++c)
-      g->Cells(c, r) = num(scores[r][c], 5);
-  }
 }
 
 void TplsForm::filloadings() {
