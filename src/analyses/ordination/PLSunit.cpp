@@ -223,7 +223,7 @@ void TplsForm::compute() {
       {},
       [run, m = M, n = N, p1 = p1, p2 = p2, pmin = pmin, P, correlation](Ttaskcontrol& control) {
         TarrayDD& a = run->a;
-        meansubstitute(a);
+        meansubstitute(a, [&control](std::ptrdiff_t) { control.step(0, 1); });
         TarrayD& sd = run->sd;
         sd = TarrayD(n + 1);
         for (int j = 1; j <= n; ++j) {

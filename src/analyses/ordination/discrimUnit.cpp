@@ -252,7 +252,7 @@ void TdiscrimForm::execute() {
       {},
       [run, m = m, n = n, ng, grouped, histogram](Ttaskcontrol& control) {
         control.progress(0);
-        meansubstitute(run->B);
+        meansubstitute(run->B, [&control](std::ptrdiff_t) { control.step(0, 1); });
         run->failure = canonicalvariates(run->B, m, n, run->groups, ng, run->res,
                                          [&control](double done, double total) { control.step(done, total); });
         if (!histogram) return;

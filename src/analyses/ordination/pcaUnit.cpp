@@ -433,7 +433,7 @@ void TpcaForm::analyse(Tpcarun& run, int M, int p, int envn, int ng, int variant
   std::int32_t err = 0;
   if (nmiss > 0) {
     if (!iterative)
-      meansubstitute(arr);
+      meansubstitute(arr, [&control](std::ptrdiff_t) { control.step(0, 1); });
     else {
       iteratemissing(arr, M, p, correlation, d, V, err);
       if (correlation) err = 0;
