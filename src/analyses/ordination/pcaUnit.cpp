@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -75,12 +76,13 @@ QCheckBox* newcheck(QWidget* parent, const char* name, const char* caption, QLay
 }
 
 // The singular values d and right vectors V of the n x p block X. Large blocks go to the library's
-// blocked SVD (its QR step first for tall blocks); the values are the same to rounding, and the
-// callers fix the vectors' signs by rules of their own. A failure sets err and says so.
-void singular(const TarrayDD& X, int n, int p, TarrayD& d, TarrayDD& V, std::int32_t& err,
-              QStringList& faults) {
+// blocked SVD (its QR step first for tall blocks), where progress hears the time gone and may end
+// the wait by throwing; the values are the same to rounding, and the callers fix the vectors' signs
+// by rules of their own. A failure sets err and adds its message to faults.
+void singular(const TarrayDD& X, int n, int p, TarrayD& d, TarrayDD& V, std::int32_t& err, QStringList& faults,
+              const std::function<void(double, double)>& progress) {
   if (std::max(n, p) >= lapackorder && lapackallowed()) {
-    if (!lapacksingular(X, n, p, d, V)) {
+    if (!lapacksingular(X, n, p, d, V, progress)) {
       faults << QStringLiteral("SVD did not converge");
       err = 1;
     }
@@ -482,7 +484,8 @@ void TpcaForm::analyse(Tpcarun& run, int M, int p, int envn, int ng, int variant
   run.KMO = correlationkmo(X, n, p, correlation, R);
   control.step(0.2, 1);
 
-  pcaunit::singular(X, n, p, d, V, err, run.faults);
+  pcaunit::singular(X, n, p, d, V, err, run.faults,
+                    [&control](double done, double total) { control.step(0.2 + 0.1 * done / total, 1); });
   if (err) return;
   control.step(0.3, 1);
   for (int k = 1; k <= p; ++k)
@@ -857,7 +860,9 @@ bool TpcaForm::bootstrap(Tpcarun& run, const TarrayDD& arr_bootfrom, int M, int 
       return false;
     }
     std::int32_t e = 0;
-    pcaunit::singular(Y, M, p, w, Vb, e, run.faults);
+    pcaunit::singular(Y, M, p, w, Vb, e, run.faults, [&control, b, B](double done, double total) {
+      control.step(0.4 + 0.6 * (b - 1 + done / total) / B, 1);
+    });
     if (e) return false;
     for (int k = 1; k <= p; ++k)
       w[k] = w[k] * w[k] / (M - 1);
