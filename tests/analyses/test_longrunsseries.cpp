@@ -230,14 +230,7 @@ const std::vector<longcase>& cases() {
 }
 
 TEST(longrunsseries, responsivestoppableandclosable) {
-  for (const longcase& c : cases()) {
-    SCOPED_TRACE(c.name);
-    commandbench<QWidget> bench(c.path);
-    bench.sheet(c.sheet());
-    QWidget* w = bench.run();
-    ASSERT_TRUE(w);
-    expectstoppableandclosable(bench, w, c.bar, c.labels, c.shortrun, c.longrun);
-  }
+  expecttablestoppableandclosable(cases());
 }
 
 // The Monte Carlo p values of U and Z as the point events tests found them in the foreground before

@@ -166,14 +166,7 @@ const std::vector<fitcase>& fitcases() {
 }
 
 TEST(longrunssmoothers, fitsresponsivestoppableandclosable) {
-  for (const fitcase& c : fitcases()) {
-    SCOPED_TRACE(c.name);
-    commandbench<QWidget> bench(c.path);
-    bench.sheet(c.sheet());
-    QWidget* w = bench.run();
-    ASSERT_TRUE(w);
-    expectstoppableandclosable(bench, w, c.bar, c.labels, c.shortrun, c.longrun);
-  }
+  expecttablestoppableandclosable(fitcases());
 }
 
 // Every pair's fields, run to the end in the window, are those the routine gives in the foreground
