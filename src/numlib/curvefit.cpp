@@ -366,7 +366,14 @@ bool curvebootstrap(int eq, bool zeroconst, const TarrayD& x, const TarrayD& y, 
         q[4] = p.d;
         return true;
       },
-      [&](const TarrayD& q, double at) { return curvevalue(eq, params(q), at, zeroconst); }, progress, b);
+      [&](const TarrayD& q, double at) { return curvevalue(eq, params(q), at, zeroconst); },
+      [&progress](double done, double total) {
+        // Before every 200th replicate, as the window's bar has always moved.
+        const auto r = static_cast<long long>(done) + 1;
+        if (progress && r % 200 == 0)
+          progress(static_cast<int>((r - 1) * 100 / static_cast<long long>(total)));
+      },
+      b);
   if (!ok) return false;
   out.lo = params(b.lo);
   out.hi = params(b.hi);
