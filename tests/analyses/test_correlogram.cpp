@@ -13,6 +13,7 @@
 #include "graph/graphbox.h"
 #include "graph/grpalette.h"
 #include "support/commandbench.h"
+#include "support/taskbench.h"
 #include "support/testdata.h"
 
 using namespace lumo;
@@ -46,7 +47,7 @@ int objectsincolour(const grcontextP& grc, Talphacolor colour) {
 // R's lh: the correlations agree with numpy corrcoef(y[:n-k], y[k:]) (no gaps, so the segment
 // means are those of the two slices); the band is 1.76 / sqrt(L - k + 2) with L = 24.
 TEST(autocorr, lhagreeswithnumpyandtheband) {
-  commandbench<TautocorrForm> bench(autocorrelation);
+  taskbench<TautocorrForm> bench(autocorrelation);
   bench.sheet(filesheet("lh.txt", "\t-"));
   TautocorrForm* w = bench.run();
   ASSERT_TRUE(w);
@@ -80,7 +81,7 @@ TEST(autocorr, lhagreeswithnumpyandtheband) {
 // A second, shorter column: its own lag count, zeros below its last lag, the legend with both names
 // in the palette's colours.
 TEST(autocorr, columnsofdifferentlengths) {
-  commandbench<TautocorrForm> bench(autocorrelation);
+  taskbench<TautocorrForm> bench(autocorrelation);
   QFile f(QString(LUMO_TEST_DATA) + "/lh.txt");
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   QStringList lh = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts).mid(1);
@@ -175,7 +176,7 @@ TEST(autocorr, fftroutematchessums) {
 }
 
 TEST(autocorr, refusals) {
-  commandbench<TautocorrForm> bench(autocorrelation);
+  taskbench<TautocorrForm> bench(autocorrelation);
   bench.sheet(columnsheet({{"a", {"1", "2", "3", "4"}}, {"b", {"5", "5", "5", "5"}}}));
   TautocorrForm* w = bench.run();
   EXPECT_EQ(lasterror(bench), "Zero variance in column");

@@ -1,6 +1,6 @@
 // Long computations of the series and point pattern windows as background tasks: the point events
 // tests, the simple periodogram, the point events spectrum, wavelets for unequal spacing,
-// autoassociation, the kernel density and the radiocarbon calibration.
+// autoassociation, the kernel density, the radiocarbon calibration and autocorrelation.
 // On inputs of some seconds' work the event loop keeps turning, the bar advances, Stop ends the run
 // at once with the earlier outputs kept and the sheet untouched, closing the window stops it, and a
 // run to its end shows what the computation gives in the foreground from the same seed.
@@ -17,6 +17,7 @@
 
 #include "analyses/curvefit/changepointUnit.h"
 #include "analyses/stratigraphy/radiocarbonUnit.h"
+#include "analyses/timeseries/autocorrUnit.h"
 #include "analyses/timeseries/pointeventsUnit.h"
 #include "app/pooltask.h"
 #include "app/reporttext.h"
@@ -45,6 +46,7 @@ const char* const quorum = "Diversity/Shareholder quorum subsampling";
 const char* const changepoint = "Model/Change-point";
 const char* const unequalwavelets = "Timeseries/Spectral analysis/Wavelets for unequal spacing";
 const char* const radiocarbon = "Stratigraphy/Radiocarbon calibration";
+const char* const autocorrelation = "Timeseries/Correlation/Autocorrelation";
 
 // n event times scattered over 0 .. 1000, the same on every machine.
 QStringList eventtimes(int n, unsigned seed) {
@@ -225,13 +227,18 @@ const std::vector<longcase>& cases() {
        {},
        rerun(radiocarbon, "A1:B5"),
        rerun(radiocarbon, "all")},
+      {"autocorrelation",
+       autocorrelation,
+       [] { return steps(2896, 150); },
+       "TMSFMXProgressBar1",
+       {},
+       rerun(autocorrelation, "A1:B30"),
+       rerun(autocorrelation, "all")},
   };
   return table;
 }
 
-TEST(longrunsseries, responsivestoppableandclosable) {
-  expecttablestoppableandclosable(cases());
-}
+TEST(longrunsseries, responsivestoppableandclosable) { expecttablestoppableandclosable(cases()); }
 
 // The Monte Carlo p values of U and Z as the point events tests found them in the foreground before
 // their replicates were tested on several cores: one replicate after the other, each drawn,
@@ -390,6 +397,39 @@ TEST(longrunsseries, radiocarbontotheendasintheforeground) {
       }
     }
   }
+  EXPECT_TRUE(bench.messages().messages.empty());
+}
+
+// The correlograms and bands the window shows, run to the end, are those the routine gives in the
+// foreground on the same columns, a gap and a shorter column among them.
+TEST(longrunsseries, autocorrelationtotheendasintheforeground) {
+  taskbench<TautocorrForm> bench(autocorrelation);
+  QString sheet = steps(300, 3);
+  sheet.replace(QStringLiteral("\t3.375\t"), QStringLiteral("\t\t"));
+  bench.sheet(sheet);
+  TautocorrForm* w = bench.run();
+  ASSERT_TRUE(w && w->columns);
+  std::vector<TarrayD> series(4);
+  TarrayI lengths(4);
+  int gaps = 0;
+  for (int i = 1; i <= 3; ++i) {
+    const Tcolumn& c = *w->columns->columnlist[static_cast<std::size_t>(i - 1)];
+    gaps += c.nall - c.n;
+    series[static_cast<std::size_t>(i)] = TarrayD(c.nall + 1);
+    for (int j = 1; j <= c.nall; ++j)
+      series[static_cast<std::size_t>(i)][j] = j < c.vec.length() ? c.vec[j] : missingvalue;
+    lengths[i] = c.nall / 2;
+  }
+  TarrayDD r2, conf2;
+  EXPECT_GT(gaps, 0);
+  TautocorrForm::correlograms(series, lengths, w->cmax, 3, r2, conf2, {});
+  ASSERT_EQ(w->cmax, 150);
+  for (int k = 1; k <= 150; ++k)
+    for (int i = 1; i <= 3; ++i) {
+      EXPECT_EQ(w->cvec2[k][i], r2[k][i]) << k << "," << i;
+      EXPECT_EQ(w->confvec2[k][i], conf2[k][i]) << k << "," << i;
+    }
+  EXPECT_EQ(w->TMSFMXGrid1->cell(3, 2), formatnumber(r2[2][2], 5));
   EXPECT_TRUE(bench.messages().messages.empty());
 }
 
