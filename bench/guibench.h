@@ -16,11 +16,11 @@
 namespace lumo {
 
 // The window's compute to its hand-over: the time the UI thread spends starting it (ui_ms) and
-// taking its hand-over (handover_ms), the whole run the wall time. state.range(0) 1 stops the run
-// after a second instead: stop_ms is the time from Stop until its work has ended.
+// taking its hand-over (handover_ms), the whole run the wall time. state.range(stoparg) 1 stops the
+// run after a second instead: stop_ms is the time from Stop until its work has ended.
 template <class Form>
-void windowrun(benchmark::State& state, Form& w, const std::function<void()>& compute) {
-  const bool stop = state.range(0) == 1;
+void windowrun(benchmark::State& state, Form& w, const std::function<void()>& compute, int stoparg = 0) {
+  const bool stop = state.range(stoparg) == 1;
   double uims = 0, handms = 0, stopms = 0;
   for (auto _ : state) {
     QElapsedTimer clock;
