@@ -16,11 +16,13 @@
 
 #include "analyses/curvefit/deboorUnit.h"
 #include "analyses/curvefit/loessUnit.h"
+#include "analyses/curvefit/nonlinearUnit.h"
 #include "analyses/linear/linmodUnit.h"
 #include "analyses/linear/polynomialUnit.h"
 #include "app/mainUnit.h"
 #include "app/pooltask.h"
 #include "longrunstesting.h"
+#include "numlib/curvefit.h"
 #include "numlib/lowess.h"
 #include "numlib/numtext.h"
 #include "numlib/randomgenerators.h"
@@ -151,6 +153,7 @@ TEST(longrunssmoothers, runtotheendasintheforeground) {
 
 const char* const bivariate = "Model/Linear/Bivariate regression";
 const char* const polynomial = "Model/Polynomial";
+const char* const nonlinear = "Model/Nonlinear fit";
 
 using fitcase = longrunwindow;
 
@@ -174,6 +177,17 @@ const std::vector<fitcase>& fitcases() {
          EXPECT_TRUE(b.set("confCheck", "true"));
        },
        rerun(polynomial, "all")},
+      // The fit of the pairs is quick and shown at once; the bootstrap of 1999 refits is the run.
+      {"nonlinear fit",
+       nonlinear,
+       [] { return generatedsheet(60000, false); },
+       "TMSFMXProgressBar1",
+       {"aLabel", "bLabel", "aconfLabel", "bconfLabel", "R2Label", "aicLabel"},
+       [](workbench&) {},
+       [](workbench& b) {
+         EXPECT_TRUE(b.set("confCheck", "false"));
+         EXPECT_TRUE(b.set("confCheck", "true"));
+       }},
   };
   return table;
 }
@@ -282,6 +296,32 @@ TEST(longrunssmoothers, polynomialtotheendasintheforeground) {
       EXPECT_EQ(w->conflo[i], boot.conflo[i]) << i;
       EXPECT_EQ(w->confhi[i], boot.confhi[i]) << i;
     }
+  }
+  EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
+}
+
+// The limits and band the window shows, run to the end, are the bootstrap's in the foreground on
+// the same pairs and fit from the same seed.
+TEST(longrunssmoothers, nonlineartotheendasintheforeground) {
+  taskbench<TnonlinearForm> bench(nonlinear);
+  bench.sheet(generatedsheet(120, false));
+  TnonlinearForm* w = bench.run();
+  ASSERT_TRUE(w);
+  secondrandomseed(23);
+  bench.setoption("confCheck", "true");
+  ASSERT_TRUE(w->aconfLabel->isVisibleTo(w));
+  secondrandomseed(23);
+  Tcurvebootstrap ref;
+  ASSERT_TRUE(curvebootstrap(linearcurve, false, w->vec1, w->vec2, w->N, {w->maxx, w->maxy, w->miny, w->b},
+                             w->minx, w->maxx, 200, w->bootreplicates, w->bootattempts, {}, ref));
+  EXPECT_EQ(w->alo, ref.lo.a);
+  EXPECT_EQ(w->ahi, ref.hi.a);
+  EXPECT_EQ(w->blo, ref.lo.b);
+  EXPECT_EQ(w->bhi, ref.hi.b);
+  ASSERT_EQ(w->conflo.length(), ref.conflo.length());
+  for (std::ptrdiff_t i = 1; i < ref.conflo.length(); ++i) {
+    EXPECT_EQ(w->conflo[i], ref.conflo[i]) << i;
+    EXPECT_EQ(w->confhi[i], ref.confhi[i]) << i;
   }
   EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
 }
