@@ -180,16 +180,25 @@ Tcoefficientstatus firstcomponent(TarrayDD& Y, int M, int N, bool byproducts, Ta
   centrecolumns(Y, M, N);
   std::int32_t err = 0;
   if (byproducts) {
-    for (int j = 1; j <= N; ++j) {
+    // Row by row, each product added to its sum in the order of the rows as a sum per pair of
+    // columns would add it, so the sums are the same to the bit; the rows are read as they lie.
+    for (int j = 1; j <= N; ++j)
+      for (int k = j; k <= N; ++k)
+        C[j][k] = 0;
+    for (int i = 1; i <= M; ++i) {
       // The products of many rows take a good part of a second: a place to end the run.
-      if (checkpoint) checkpoint();
-      for (int k = j; k <= N; ++k) {
-        double s = 0;
-        for (int i = 1; i <= M; ++i)
-          s += Y[i][j] * Y[i][k];
-        C[j][k] = C[k][j] = s;
+      if (checkpoint && i % 1024 == 0) checkpoint();
+      const double* y = Y[i];
+      for (int j = 1; j <= N; ++j) {
+        const double a = y[j];
+        double* c = C[j];
+        for (int k = j; k <= N; ++k)
+          c[k] += a * y[k];
       }
     }
+    for (int j = 1; j <= N; ++j)
+      for (int k = j + 1; k <= N; ++k)
+        C[k][j] = C[j][k];
     svdecompose(C, N, N, w, V, err, false, quiet);
     if (err) return Tcoefficientstatus::failed;
     for (int k = 1; k <= N; ++k)
