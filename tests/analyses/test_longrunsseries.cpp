@@ -1,6 +1,7 @@
 // Long computations of the series and point pattern windows as background tasks: the point events
 // tests, the simple periodogram, the point events spectrum, wavelets for unequal spacing,
-// autoassociation, the kernel density, the radiocarbon calibration and autocorrelation.
+// autoassociation, the kernel density, the radiocarbon calibration, autocorrelation and the Mantel
+// correlogram.
 // On inputs of some seconds' work the event loop keeps turning, the bar advances, Stop ends the run
 // at once with the earlier outputs kept and the sheet untouched, closing the window stops it, and a
 // run to its end shows what the computation gives in the foreground from the same seed.
@@ -18,6 +19,7 @@
 #include "analyses/curvefit/changepointUnit.h"
 #include "analyses/stratigraphy/radiocarbonUnit.h"
 #include "analyses/timeseries/autocorrUnit.h"
+#include "analyses/timeseries/mantelcorrUnit.h"
 #include "analyses/timeseries/pointeventsUnit.h"
 #include "app/pooltask.h"
 #include "app/reporttext.h"
@@ -25,6 +27,7 @@
 #include "app/resultgrid.h"
 #include "longrunstesting.h"
 #include "numlib/changepoint.h"
+#include "numlib/distances.h"
 #include "numlib/radiocarbon.h"
 #include "numlib/randomgenerators.h"
 #include "support/commandbench.h"
@@ -47,6 +50,7 @@ const char* const changepoint = "Model/Change-point";
 const char* const unequalwavelets = "Timeseries/Spectral analysis/Wavelets for unequal spacing";
 const char* const radiocarbon = "Stratigraphy/Radiocarbon calibration";
 const char* const autocorrelation = "Timeseries/Correlation/Autocorrelation";
+const char* const mantelcorrelogram = "Timeseries/Correlation/Mantel correlogram";
 
 // n event times scattered over 0 .. 1000, the same on every machine.
 QStringList eventtimes(int n, unsigned seed) {
@@ -234,6 +238,13 @@ const std::vector<longcase>& cases() {
        {},
        rerun(autocorrelation, "A1:B30"),
        rerun(autocorrelation, "all")},
+      {"Mantel correlogram",
+       mantelcorrelogram,
+       [] { return steps(2200, 10); },
+       "TMSFMXProgressBar1",
+       {},
+       rerun(mantelcorrelogram, "A1:J20"),
+       rerun(mantelcorrelogram, "all")},
   };
   return table;
 }
@@ -430,6 +441,38 @@ TEST(longrunsseries, autocorrelationtotheendasintheforeground) {
       EXPECT_EQ(w->confvec2[k][i], conf2[k][i]) << k << "," << i;
     }
   EXPECT_EQ(w->TMSFMXGrid1->cell(3, 2), formatnumber(r2[2][2], 5));
+  EXPECT_TRUE(bench.messages().messages.empty());
+}
+
+// The correlogram, spectrum and scalogram the window shows, run to the end, are the routines' in the
+// foreground on the similarities of the same rows.
+TEST(longrunsseries, mantelcorrelogramtotheendasintheforeground) {
+  taskbench<TmantelcorrForm> bench(mantelcorrelogram);
+  bench.sheet(steps(60, 4));
+  TmantelcorrForm* w = bench.run();
+  ASSERT_TRUE(w && w->arr && w->computed);
+  Tmantelcorrelogram ref;
+  std::int32_t err = 0;
+  distanceindices(distancelist::withoutmixed)[static_cast<std::size_t>(w->indexCombo->currentIndex())]
+      .similarity(w->arr->arr, ref.cmat, 60, 4, err, distanceoptions{});
+  ASSERT_EQ(err, 0);
+  double last = -1;
+  bool ascending = true;
+  TmantelcorrForm::correlograms(60, ref, [&](double done, double total) {
+    ascending = ascending && done > last && done < total;
+    last = done;
+  });
+  EXPECT_TRUE(ascending);
+  ASSERT_EQ(w->r.length(), ref.r.length());
+  for (std::ptrdiff_t k = 1; k < ref.r.length(); ++k)
+    EXPECT_EQ(w->r[k], ref.r[k]) << k;
+  for (std::ptrdiff_t k = 1; k < ref.specy.length(); ++k)
+    EXPECT_EQ(w->specy[k], ref.specy[k]) << k;
+  for (int d = 1; d <= 60; ++d)
+    for (int m = 1; m <= 60; ++m)
+      EXPECT_EQ(w->w2[d][m], ref.w2[d][m]) << d << "," << m;
+  EXPECT_EQ(w->minsim, ref.minsim);
+  EXPECT_EQ(w->maxsim, ref.maxsim);
   EXPECT_TRUE(bench.messages().messages.empty());
 }
 
