@@ -204,7 +204,7 @@ Tcoefficientstatus firstcomponent(TarrayDD& Y, int M, int N, bool byproducts, Ta
     for (int k = 1; k <= N; ++k)
       w[k] /= M - 1;
   } else {
-    svdecompose(Y, M, N, w, V, err, false, quiet);
+    svdecompose(Y, M, N, w, V, err, false, quiet, checkpoint);
     if (err) return Tcoefficientstatus::failed;
     for (int k = 1; k <= N; ++k)
       w[k] = w[k] * w[k] / (M - 1);
@@ -233,14 +233,15 @@ Tcoefficientstatus firstcomponent(TarrayDD& Y, int M, int N, bool byproducts, Ta
 }  // namespace
 
 Tcoefficientstatus allometrycoefficients(const TarrayDD& logged, int M, int N, TarrayD& coeffs,
-                                         double& percent, bool quiet) {
+                                         double& percent, bool quiet,
+                                         const std::function<void()>& checkpoint) {
   TarrayDD X(M + 1, N + 1), V(N + 1, N + 1), C;
   for (int i = 1; i <= M; ++i)
     for (int j = 1; j <= N; ++j)
       X[i][j] = logged[i][j];
   TarrayD w(N + 1);
   coeffs = TarrayD(N + 1);
-  return firstcomponent(X, M, N, false, w, V, C, coeffs, &percent, quiet);
+  return firstcomponent(X, M, N, false, w, V, C, coeffs, &percent, quiet, checkpoint);
 }
 
 bool allometrybootstrap(const TarrayDD& logged, int M, int N, int B, TarrayD& lo, TarrayD& hi, bool quiet,
