@@ -1,17 +1,20 @@
 // The fitting windows that compute as background tasks, at the sizes users have: bivariate
-// regression and the polynomial with its bootstrap on 10^5 pairs, multivariate allometry on
-// 10^5 x 100 measurements. For each the time the UI thread spends starting a run (ui_ms) and taking
-// its hand-over (handover_ms), the whole run as the wall time, and with Arg 1 Stop after a second
-// and the time until the work has ended (stop_ms). Allometry's whole run at 10^5 x 100 is some
-// 2,000 decompositions of that block; its run to the end is timed at 10^4 rows.
+// regression, the polynomial and the nonlinear fit with their bootstraps on 10^5 pairs, circular
+// statistics of 10^5 angles, multivariate allometry on 10^5 x 100 measurements. For each the time the UI
+// thread spends starting a run (ui_ms) and taking its hand-over (handover_ms), the whole run as the wall
+// time, and with Arg 1 Stop after a second and the time until the work has ended (stop_ms). Allometry's whole
+// run at 10^5 x 100 is some 2,000 decompositions of that block; its run to the end is timed at 10^4 rows.
 #include <benchmark/benchmark.h>
 
 #include <QCheckBox>
 #include <QSignalBlocker>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
 
+#include "analyses/curvefit/nonlinearUnit.h"
+#include "analyses/directional/circoneUnit.h"
 #include "analyses/linear/linmodUnit.h"
 #include "analyses/linear/polynomialUnit.h"
 #include "analyses/outlines/multAllometryUnit.h"
@@ -87,6 +90,58 @@ void BM_polynomialwindow(benchmark::State& state) {
   windowrun(state, w, [&] { w.compute(); });
 }
 BENCHMARK(BM_polynomialwindow)
+    ->Args({0, 100000})
+    ->Args({1, 100000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+// The fit is made on the UI thread as the run starts (ui_ms), the bootstrap is the run.
+void BM_nonlinearwindow(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(1));
+  TnonlinearForm w(nullptr);
+  noisyline(n, w.vec1, w.vec2);
+  w.columns = paircolumns(w.vec1, w.vec2, n);
+  w.col1 = w.columns->columnlist[0].get();
+  w.col2 = w.columns->columnlist[1].get();
+  w.N = n;
+  w.minx = w.maxx = w.vec1[1];
+  w.miny = w.maxy = w.vec2[1];
+  for (int i = 2; i <= n; ++i) {
+    w.minx = std::min(w.minx, w.vec1[i]);
+    w.maxx = std::max(w.maxx, w.vec1[i]);
+    w.miny = std::min(w.miny, w.vec2[i]);
+    w.maxy = std::max(w.maxy, w.vec2[i]);
+  }
+  {
+    QSignalBlocker block(w.confCheck);
+    w.confCheck->setChecked(true);
+  }
+  windowrun(state, w, [&] { w.compute(); });
+}
+BENCHMARK(BM_nonlinearwindow)
+    ->Args({0, 100000})
+    ->Args({1, 100000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+void BM_circonewindow(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(1));
+  TcirconeForm w(nullptr);
+  std::mt19937 draw(360);
+  w.columns = std::make_unique<Tcolumns>();
+  auto c = std::make_unique<Tcolumn>();
+  c->name = QStringLiteral("angle");
+  c->nall = c->n = n;
+  c->vec = TarrayD(n + 1);
+  for (int i = 1; i <= n; ++i)
+    c->vec[i] = std::fmod((i % 3 ? 40 : 220) + (draw() / 4294967296.0 - 0.5) * 90 + 360, 360);
+  w.column = c.get();
+  w.columns->columnlist.push_back(std::move(c));
+  windowrun(state, w, [&] { w.recompute(); });
+}
+BENCHMARK(BM_circonewindow)
     ->Args({0, 100000})
     ->Args({1, 100000})
     ->Unit(benchmark::kMillisecond)

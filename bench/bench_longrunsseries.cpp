@@ -2,8 +2,10 @@
 // users have: the time the UI thread spends starting a run (ui_ms) and taking its hand-over
 // (handover_ms), the whole run to its hand-over (wall time), and with Arg 1 Stop after a second and
 // the time until the work has ended (stop_ms): the point events tests, the runs test, change-point,
-// radiocarbon calibration of 10^4 dates, wavelets for unequal spacing, and the simulated envelopes
-// of Ripley's K (5,000 points), correlation length (5,000) and the minimal spanning tree (10^4). Beside them
+// radiocarbon calibration of 10^4 dates, wavelets for unequal spacing, autocorrelation of 10^5 x 100,
+// the Mantel correlogram of 5,000 x 10 (Stop only: the scalogram of 5,000 rows is minutes of work
+// and three 5,000 x 5,000 matrices), and the simulated envelopes of Ripley's K (5,000 points),
+// correlation length (5,000) and the minimal spanning tree (10^4). Beside them
 // the routines whose code was the cost: beta diversity's pairs and the subsampling's trials at 10^5 x 100.
 #include <benchmark/benchmark.h>
 
@@ -23,6 +25,8 @@
 #include "analyses/spatial/mstUnit.h"
 #include "analyses/spatial/ripleyUnit.h"
 #include "analyses/stratigraphy/radiocarbonUnit.h"
+#include "analyses/timeseries/autocorrUnit.h"
+#include "analyses/timeseries/mantelcorrUnit.h"
 #include "analyses/timeseries/pointeventsUnit.h"
 #include "analyses/timeseries/runsUnit.h"
 #include "analyses/timeseries/waveletUnequalUnit.h"
@@ -127,6 +131,46 @@ BENCHMARK(BM_unequalwaveletwindow)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();
+
+void BM_autocorrwindow(benchmark::State& state) {
+  const int R = static_cast<int>(state.range(1)), C = 100;
+  TautocorrForm w(nullptr);
+  w.columns = std::make_unique<Tcolumns>();
+  for (int c = 1; c <= C; ++c) {
+    auto col = std::make_unique<Tcolumn>();
+    col->name = QStringLiteral("c%1").arg(c);
+    col->nall = col->n = R;
+    col->vec = TarrayD(R + 1);
+    for (int i = 1; i <= R; ++i)
+      col->vec[i] = std::sin(i / 7.0 + c) + ((i * 37 + c * 11) % 17) / 8.0;
+    w.columns->columnlist.push_back(std::move(col));
+  }
+  w.columns->numcolumns = C;
+  w.columns->numrows = R;
+  windowrun(state, w, [&] { w.compute(); });
+}
+BENCHMARK(BM_autocorrwindow)
+    ->Args({0, 100000})
+    ->Args({1, 100000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+void BM_mantelcorrwindow(benchmark::State& state) {
+  const int R = static_cast<int>(state.range(1)), C = 10;
+  TmantelcorrForm w(nullptr);
+  w.arr = std::make_unique<Tmyarray>();
+  w.arr->numrows = R;
+  w.arr->numcolumns = C;
+  w.arr->arr = TarrayDD(R + 1, C + 1);
+  for (int i = 1; i <= R; ++i)
+    for (int c = 1; c <= C; ++c)
+      w.arr->arr[i][c] = (i * 5 / R) * 3 + ((i * 37 + c * 11) % 17) / 8.0;
+  w.M = R;
+  w.N = C;
+  windowrun(state, w, [&] { w.compute(); });
+}
+BENCHMARK(BM_mantelcorrwindow)->Args({1, 5000})->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // n points scattered over a square, as a selection of the window would give them.
 template <class Form>
