@@ -77,17 +77,23 @@ BENCHMARK(BM_runswindow)
     ->Iterations(1)
     ->UseRealTime();
 
+// R rows x C columns of a series with steps, as the selection's copy.
+TmyarrayP stepsblock(int R, int C) {
+  auto arr = std::make_unique<Tmyarray>();
+  arr->numrows = R;
+  arr->numcolumns = C;
+  arr->arr = TarrayDD(R + 1, C + 1);
+  for (int i = 1; i <= R; ++i)
+    for (int c = 1; c <= C; ++c)
+      arr->arr[i][c] = (i * 5 / R) * 3 + ((i * 37 + c * 11) % 17) / 8.0;
+  return arr;
+}
+
 // 10^5 rows x 100 columns: only Stop, the run itself is the sampler's method.
 void BM_changepointwindow(benchmark::State& state) {
   TchangepointForm w(nullptr);
   const int R = 100000, C = 100;
-  w.arr = std::make_unique<Tmyarray>();
-  w.arr->numrows = R;
-  w.arr->numcolumns = C;
-  w.arr->arr = TarrayDD(R + 1, C + 1);
-  for (int i = 1; i <= R; ++i)
-    for (int c = 1; c <= C; ++c)
-      w.arr->arr[i][c] = (i * 5 / R) * 3 + ((i * 37 + c * 11) % 17) / 8.0;
+  w.arr = stepsblock(R, C);
   w.R = R;
   w.C = C;
   windowrun(state, w, [&] { w.compute(); });
@@ -159,13 +165,7 @@ BENCHMARK(BM_autocorrwindow)
 void BM_mantelcorrwindow(benchmark::State& state) {
   const int R = static_cast<int>(state.range(1)), C = 10;
   TmantelcorrForm w(nullptr);
-  w.arr = std::make_unique<Tmyarray>();
-  w.arr->numrows = R;
-  w.arr->numcolumns = C;
-  w.arr->arr = TarrayDD(R + 1, C + 1);
-  for (int i = 1; i <= R; ++i)
-    for (int c = 1; c <= C; ++c)
-      w.arr->arr[i][c] = (i * 5 / R) * 3 + ((i * 37 + c * 11) % 17) / 8.0;
+  w.arr = stepsblock(R, C);
   w.M = R;
   w.N = C;
   windowrun(state, w, [&] { w.compute(); });
