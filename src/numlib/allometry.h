@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "numlib/arrays.h"
 #include "numlib/parallelfor.h"
@@ -40,9 +41,12 @@ Tallometrystatus commonallometry(const TarrayDD& coords, int first, int M, int N
 
 // Allometric coefficients of the log measurements logged (rows 1..M, columns 1..N): the first
 // principal component's loadings over their mean, and that component's percentage of the variance.
+// checkpoint (when given) is called every column or so of the decomposition and may end it by
+// throwing.
 enum class Tcoefficientstatus { ok, failed, zeromean };
 Tcoefficientstatus allometrycoefficients(const TarrayDD& logged, int M, int N, TarrayD& coeffs,
-                                         double& percent, bool quiet);
+                                         double& percent, bool quiet,
+                                         const std::function<void()>& checkpoint = {});
 
 // B replicates of M rows drawn with the second generator, their coefficients sorted per measurement;
 // lo[i] and hi[i] the values at positions floor((B + 1) 0.025) and floor((B + 1) 0.975). False

@@ -19,9 +19,10 @@ constexpr int maxiterationcount = 100;
 // Golub-Reinsch: Householder bidiagonalisation, accumulation of both transformations, then
 // implicitly shifted QR on the bidiagonal form for k = n down to 1.
 void golubreinsch(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, std::int32_t& err, bool processmessages,
-                  bool quiet) {
-  auto yield = [processmessages] {
+                  bool quiet, const std::function<void()>& checkpoint = {}) {
+  auto yield = [processmessages, &checkpoint] {
     if (processmessages) numlibprocessmessages();
+    if (checkpoint) checkpoint();
   };
   TarrayD e(std::max(n, 0) + 1), sums(std::max(n, 0) + 1);
   double g = 0, scale = 0, anorm = 0;
@@ -289,8 +290,8 @@ double hypotenuse(double a, double b) {
 }
 
 void svdecompose(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, std::int32_t& err, bool processmessages,
-                 bool quiet) {
-  golubreinsch(a, m, n, w, v, err, processmessages, quiet);
+                 bool quiet, const std::function<void()>& checkpoint) {
+  golubreinsch(a, m, n, w, v, err, processmessages, quiet, checkpoint);
 }
 
 void svdecomposeext(TarrayEE& a, int m, int n, TarrayE& w, TarrayEE& v, std::int32_t& err, bool quiet) {
