@@ -106,7 +106,7 @@ TEST(circone, reportofthefixture) {
   const QStringList expected = {"Circular mean:\t40.985",
                                 "95% confidence:\t(18.43, 63.54)",
                                 "kappa:\t2.9373",
-                                "U2:\t0.03908\tp (von Mises):\t&gt;0.5",
+                                "U2:\t0.03908\tp (von Mises):\t>0.5",  // copied as the report shows it
                                 "Rayleigh" + acute + "s R:\t0.8956\tp (uniform):\t0.0029913",
                                 "Rao" + acute + "s U:\t220\tp (uniform):\t0.005",
                                 "chi2 (df=3):\t18\tp (uniform):\t0.00043985"};

@@ -45,9 +45,11 @@ namespace {
 
 constexpr int bootreplicates = 5000, montecarloreplicates = 999;
 
+// A report copies "&lt;" as "<" but keeps other entities as written: the last class is written
+// with a plain ">" (a ">" outside a tag is text to the report view too).
 const char* const watsontexts[] = {"&lt;0.005",          "0.005&lt;p&lt;0.01", "0.01&lt;p&lt;0.025",
                                    "0.025&lt;p&lt;0.05", "0.05&lt;p&lt;0.1",   "0.1&lt;p&lt;0.15",
-                                   "0.15&lt;p&lt;0.25",  "0.25&lt;p&lt;0.5",   "&gt;0.5"};
+                                   "0.15&lt;p&lt;0.25",  "0.25&lt;p&lt;0.5",   ">0.5"};
 
 QString g(double x, int digits) { return formatnumber(x, digits); }
 
