@@ -6,10 +6,30 @@
 
 #include "numlib/descriptivestats.h"
 #include "numlib/mathfunctions.h"
+#include "numlib/rowtree.h"
 
 namespace lumo {
 
 using i32 = std::int32_t;
+
+namespace {
+
+// A k-d tree of the given rows where the distances are Euclidean ones of points and there are
+// enough rows for it to pay; points then gets the data.
+std::unique_ptr<Trowtree> rowindex(const Tdistancerows& d, std::vector<i32> rows, const TarrayDD*& points) {
+  i32 columns = 0;
+  if (d.count() < rowtreefrom || !d.points(points, columns)) return nullptr;
+  return std::make_unique<Trowtree>(*points, columns, std::move(rows));
+}
+
+std::vector<i32> allrows(i32 m) {
+  std::vector<i32> rows(static_cast<std::size_t>(std::max(m, 0)));
+  for (i32 i = 1; i <= m; ++i)
+    rows[static_cast<std::size_t>(i - 1)] = i;
+  return rows;
+}
+
+}  // namespace
 
 std::int32_t dbscan(const Tdistancerows& d, double eps, i32 minpts, TarrayI& labels,
                     const std::function<void(double, double)>& step) {
@@ -22,8 +42,14 @@ std::int32_t dbscan(const Tdistancerows& d, double eps, i32 minpts, TarrayI& lab
   list.reserve(static_cast<std::size_t>(m));
   nb.reserve(static_cast<std::size_t>(m));
   i32 labelled = 0;  // rows given a cluster or marked as noise, for step
+  const TarrayDD* points = nullptr;
+  const std::unique_ptr<Trowtree> tree = rowindex(d, allrows(m), points);
   auto neighbourhood = [&](i32 j) {
     if (step) step(labelled, m);
+    if (tree) {
+      tree->within((*points)[j], eps, nb);
+      return;
+    }
     nb.clear();
     const double* row = d.row(j, buffer);
     for (i32 k = 1; k <= m; ++k)
@@ -68,8 +94,18 @@ TarrayD kdistances(const Tdistancerows& d, i32 minpts, const std::function<void(
   TarrayD kdist(m + 1);
   std::vector<double> row(static_cast<std::size_t>(m)), buffer;
   const auto pick = static_cast<std::ptrdiff_t>(std::clamp(minpts - 2, 0, std::max(m - 1, 0)));
+  const TarrayDD* points = nullptr;
+  const std::unique_ptr<Trowtree> tree = rowindex(d, allrows(m), points);
+  std::vector<std::pair<double, i32>> nearest;
   for (i32 i = 1; i <= m; ++i) {
     if (step) step(i - 1, m);
+    if (tree) {
+      // The row itself is among the nearest, at its distance 0, as in the row of distances.
+      tree->nearest((*points)[i], 0, static_cast<i32>(pick) + 1, std::numeric_limits<double>::infinity(), nearest);
+      kdist[i] = nearest.size() == static_cast<std::size_t>(pick) + 1 ? nearest.back().first
+                                                                      : std::numeric_limits<double>::quiet_NaN();
+      continue;
+    }
     const double* di = d.row(i, buffer);
     std::copy(di + 1, di + m + 1, row.begin());
     // NaN has no place in an ordering: the numbers come first.
@@ -116,27 +152,36 @@ Tknnclassifier::Tknnclassifier(const Tdistancerows& d, const TarrayI& group, i32
   start();
 }
 
+Tknnclassifier::~Tknnclassifier() = default;
+
 void Tknnclassifier::start() {
   m_ = d_->count();
   totals_.assign(static_cast<std::size_t>(ngroups_) + 1, 0.0);
   for (i32 t = 1; t <= m_; ++t)
     if (group_[t] >= 1 && group_[t] <= ngroups_) training_.push_back(t);
-  candidates_.reserve(training_.size());
+  tree_ = rowindex(*d_, training_, points_);
+  if (!tree_) candidates_.reserve(training_.size());
 }
 
 std::int32_t Tknnclassifier::classify(i32 u, i32 k, knnweighting w) {
-  candidates_.clear();
-  const double* row = d_->row(u, row_);
-  for (i32 t : training_)
-    if (t != u && row[t] <= 2147483647.0) candidates_.emplace_back(row[t], t);
   // Nearest first; among equal distances the later row, as a search that lets an equal distance
   // replace the best so far would take them.
-  auto before = [](const std::pair<double, i32>& a, const std::pair<double, i32>& b) {
-    return a.first < b.first || (a.first == b.first && a.second > b.second);
-  };
-  const auto K = static_cast<std::ptrdiff_t>(
-      std::min<std::size_t>(static_cast<std::size_t>(std::max(k, 0)), candidates_.size()));
-  std::partial_sort(candidates_.begin(), candidates_.begin() + K, candidates_.end(), before);
+  std::ptrdiff_t K = 0;
+  if (tree_) {
+    tree_->nearest((*points_)[u], u, k, 2147483647.0, candidates_);
+    K = static_cast<std::ptrdiff_t>(candidates_.size());
+  } else {
+    candidates_.clear();
+    const double* row = d_->row(u, row_);
+    for (i32 t : training_)
+      if (t != u && row[t] <= 2147483647.0) candidates_.emplace_back(row[t], t);
+    auto before = [](const std::pair<double, i32>& a, const std::pair<double, i32>& b) {
+      return a.first < b.first || (a.first == b.first && a.second > b.second);
+    };
+    K = static_cast<std::ptrdiff_t>(
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(k, 0)), candidates_.size()));
+    std::partial_sort(candidates_.begin(), candidates_.begin() + K, candidates_.end(), before);
+  }
   taken_.clear();
   dist_.clear();
   for (std::ptrdiff_t i = 0; i < K; ++i) {

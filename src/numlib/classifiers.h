@@ -18,6 +18,13 @@
 
 namespace lumo {
 
+class Trowtree;
+
+// Where the distances are Euclidean ones of rows (Tdistancerows::points), DBSCAN, the k-distances
+// and the k-nearest-neighbour rule find the near rows through a k-d tree from this many rows on,
+// with the same results as reading every distance.
+inline constexpr std::int32_t rowtreefrom = 64;
+
 // DBSCAN: labels[1..m] gets each row's cluster 1..c, or -1 for noise; returns c. A row's
 // neighbourhood is every row k with d[j][k] <= eps, itself included; a row with at least minpts
 // neighbours is a core point. Rows are seeded in order; a cluster grows through its core points,
@@ -55,6 +62,7 @@ public:
   // group[1..m]: the row's group 1..ngroups, anything else not a training row; d is held by reference.
   Tknnclassifier(const Tdistancerows& d, const TarrayI& group, std::int32_t ngroups);
   Tknnclassifier(const TarrayDD& d, std::int32_t m, const TarrayI& group, std::int32_t ngroups);
+  ~Tknnclassifier();
 
   // The group of row u from its k nearest training rows other than itself: nearest first, a later
   // row before an earlier one at the same distance, a distance above 2147483647.0 or NaN never
@@ -74,6 +82,8 @@ private:
 
   std::unique_ptr<Tmatrixrows> matrix_;  // the rows of a matrix given as such
   const Tdistancerows* d_;
+  const TarrayDD* points_ = nullptr;  // the rows as points, when tree_ indexes the training rows
+  std::unique_ptr<Trowtree> tree_;
   std::int32_t m_ = 0;
   const TarrayI& group_;
   std::int32_t ngroups_;

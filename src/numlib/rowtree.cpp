@@ -1,0 +1,157 @@
+#include "numlib/rowtree.h"
+
+#include <algorithm>
+
+#include "numlib/distancerows.h"
+
+namespace lumo {
+
+namespace {
+
+constexpr std::int32_t leafsize = 16;
+
+using Tcandidate = std::pair<double, std::int32_t>;
+
+// Nearest first; among equal distances the later row.
+bool before(const Tcandidate& a, const Tcandidate& b) {
+  return a.first < b.first || (a.first == b.first && a.second > b.second);
+}
+
+}  // namespace
+
+Trowtree::Trowtree(const TarrayDD& data, std::int32_t m, std::vector<std::int32_t> rows)
+    : data_(data), m_(m), order_(std::move(rows)), gap_(static_cast<std::size_t>(m) + 1, 0.0) {
+  const auto n = static_cast<std::int32_t>(order_.size());
+  if (n == 0) return;
+  nodes_.reserve(2 * static_cast<std::size_t>(n / leafsize + 1));
+  addnode(0, n);
+  // Each node is split at the median of its widest column; the stack holds the nodes still to split.
+  std::vector<std::int32_t> pending{0};
+  while (!pending.empty()) {
+    const std::int32_t k = pending.back();
+    pending.pop_back();
+    const Tnode node = nodes_[static_cast<std::size_t>(k)];
+    if (node.end - node.begin <= leafsize) continue;
+    std::int32_t column = 1;
+    double widest = -1;
+    for (std::int32_t c = 1; c <= m_; ++c) {
+      const double w = hi(k)[c - 1] - lo(k)[c - 1];
+      if (w > widest) {
+        widest = w;
+        column = c;
+      }
+    }
+    if (!(widest > 0)) continue;  // all its rows are one point
+    const std::int32_t mid = node.begin + (node.end - node.begin) / 2;
+    std::nth_element(order_.begin() + node.begin, order_.begin() + mid, order_.begin() + node.end,
+                     [&](std::int32_t a, std::int32_t b) { return data_[a][column] < data_[b][column]; });
+    const std::int32_t left = addnode(node.begin, mid);
+    const std::int32_t right = addnode(mid, node.end);
+    nodes_[static_cast<std::size_t>(k)].left = left;
+    nodes_[static_cast<std::size_t>(k)].right = right;
+    pending.push_back(left);
+    pending.push_back(right);
+  }
+}
+
+std::int32_t Trowtree::addnode(std::int32_t begin, std::int32_t end) {
+  const auto k = static_cast<std::int32_t>(nodes_.size());
+  nodes_.push_back({begin, end});
+  box_.resize(box_.size() + 2 * static_cast<std::size_t>(m_));
+  double* l = &box_[(2 * static_cast<std::size_t>(k)) * m_];
+  double* h = l + m_;
+  const double* first = data_[order_[static_cast<std::size_t>(begin)]];
+  for (std::int32_t c = 1; c <= m_; ++c)
+    l[c - 1] = h[c - 1] = first[c];
+  for (std::int32_t i = begin + 1; i < end; ++i) {
+    const double* row = data_[order_[static_cast<std::size_t>(i)]];
+    for (std::int32_t c = 1; c <= m_; ++c) {
+      l[c - 1] = std::min(l[c - 1], row[c]);
+      h[c - 1] = std::max(h[c - 1], row[c]);
+    }
+  }
+  return k;
+}
+
+double Trowtree::lowerbound(std::int32_t node, const double* q) const {
+  // The box's point nearest q in every column: each of its differences from q is no larger in size
+  // than that of any row in the box, and rounding keeps that order, so its distance, computed the
+  // same way, is no larger either.
+  const double *l = lo(node), *h = hi(node);
+  double* z = gap_.data();
+  for (std::int32_t c = 1; c <= m_; ++c) {
+    const double v = q[c];
+    z[c] = v < l[c - 1] ? l[c - 1] : v > h[c - 1] ? h[c - 1] : v;
+  }
+  return euclideanrowdistance(q, z, m_);
+}
+
+void Trowtree::within(const double* q, double eps, std::vector<std::int32_t>& out) {
+  out.clear();
+  if (nodes_.empty()) return;
+  stack_.assign(1, 0);
+  while (!stack_.empty()) {
+    const Tnode& node = nodes_[static_cast<std::size_t>(stack_.back())];
+    const std::int32_t k = stack_.back();
+    stack_.pop_back();
+    if (lowerbound(k, q) > eps) continue;
+    if (node.left < 0) {
+      for (std::int32_t i = node.begin; i < node.end; ++i) {
+        const std::int32_t r = order_[static_cast<std::size_t>(i)];
+        if (euclideanrowdistance(q, data_[r], m_) <= eps) out.push_back(r);
+      }
+      continue;
+    }
+    stack_.push_back(node.right);
+    stack_.push_back(node.left);
+  }
+  std::sort(out.begin(), out.end());
+}
+
+void Trowtree::nearest(const double* q, std::int32_t self, std::int32_t k, double limit,
+                       std::vector<std::pair<double, std::int32_t>>& out) {
+  out.clear();
+  if (nodes_.empty() || k <= 0) return;
+  const auto K = static_cast<std::size_t>(k);
+  // out is a heap whose top is the last of the best so far. A node whose bound equals that
+  // distance may still hold a later row at it, so only a bound above it passes the node over.
+  auto threshold = [&] { return out.size() < K ? limit : out.front().first; };
+  std::vector<std::pair<std::int32_t, double>>& stack = boundstack_;
+  stack.assign(1, {0, lowerbound(0, q)});
+  while (!stack.empty()) {
+    const auto [nk, bound] = stack.back();
+    stack.pop_back();
+    if (bound > threshold()) continue;
+    const Tnode& node = nodes_[static_cast<std::size_t>(nk)];
+    if (node.left < 0) {
+      for (std::int32_t i = node.begin; i < node.end; ++i) {
+        const std::int32_t r = order_[static_cast<std::size_t>(i)];
+        if (r == self) continue;
+        const double d = euclideanrowdistance(q, data_[r], m_);
+        if (!(d <= limit)) continue;
+        const Tcandidate c{d, r};
+        if (out.size() < K) {
+          out.push_back(c);
+          std::push_heap(out.begin(), out.end(), before);
+        } else if (before(c, out.front())) {
+          std::pop_heap(out.begin(), out.end(), before);
+          out.back() = c;
+          std::push_heap(out.begin(), out.end(), before);
+        }
+      }
+      continue;
+    }
+    // The nearer child goes on the stack last, to be searched first.
+    const double bl = lowerbound(node.left, q), br = lowerbound(node.right, q);
+    if (bl <= br) {
+      stack.emplace_back(node.right, br);
+      stack.emplace_back(node.left, bl);
+    } else {
+      stack.emplace_back(node.left, bl);
+      stack.emplace_back(node.right, br);
+    }
+  }
+  std::sort_heap(out.begin(), out.end(), before);
+}
+
+}  // namespace lumo
