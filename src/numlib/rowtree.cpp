@@ -1,6 +1,7 @@
 #include "numlib/rowtree.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "numlib/distancerows.h"
 
@@ -20,7 +21,7 @@ bool before(const Tcandidate& a, const Tcandidate& b) {
 }  // namespace
 
 Trowtree::Trowtree(const TarrayDD& data, std::int32_t m, std::vector<std::int32_t> rows)
-    : data_(data), m_(m), order_(std::move(rows)), gap_(static_cast<std::size_t>(m) + 1, 0.0) {
+    : data_(data), m_(m), order_(std::move(rows)) {
   const auto n = static_cast<std::int32_t>(order_.size());
   if (n == 0) return;
   nodes_.reserve(2 * static_cast<std::size_t>(n / leafsize + 1));
@@ -52,6 +53,11 @@ Trowtree::Trowtree(const TarrayDD& data, std::int32_t m, std::vector<std::int32_
     pending.push_back(left);
     pending.push_back(right);
   }
+  // The rows' values in the tree's order, so that a leaf's rows are read from one run of memory.
+  points_.resize(static_cast<std::size_t>(n) * static_cast<std::size_t>(m_));
+  for (std::int32_t i = 0; i < n; ++i)
+    std::copy(data_[order_[static_cast<std::size_t>(i)]] + 1, data_[order_[static_cast<std::size_t>(i)]] + m_ + 1,
+              points_.begin() + static_cast<std::ptrdiff_t>(i) * m_);
 }
 
 std::int32_t Trowtree::addnode(std::int32_t begin, std::int32_t end) {
@@ -73,31 +79,57 @@ std::int32_t Trowtree::addnode(std::int32_t begin, std::int32_t end) {
   return k;
 }
 
-double Trowtree::lowerbound(std::int32_t node, const double* q) const {
-  // The box's point nearest q in every column: each of its differences from q is no larger in size
-  // than that of any row in the box, and rounding keeps that order, so its distance, computed the
-  // same way, is no larger either.
+namespace {
+
+// A screen on sums of squared differences for the distances at most t: a sum above it belongs to a
+// distance above t, whatever the rounding of the sum, its scaling and its root (the margin is far
+// above their few ulps). Infinite, screening nothing, where t is too large or not a number.
+double screen(double t) {
+  if (t < 1e-100) return 1e-190;  // a sum above that has a root far above t
+  if (t <= 1e100) return t * t * (1 + 1e-9);
+  return std::numeric_limits<double>::infinity();
+}
+
+}  // namespace
+
+double Trowtree::boxsquares(std::int32_t node, const double* q, double cap) const {
+  // The squared gaps from q to the box column by column: each no larger than that of any row in
+  // the box, so neither is their sum; it stops once above cap.
   const double *l = lo(node), *h = hi(node);
-  double* z = gap_.data();
-  for (std::int32_t c = 1; c <= m_; ++c) {
+  double s = 0;
+  for (std::int32_t c = 1; c <= m_ && s <= cap; ++c) {
     const double v = q[c];
-    z[c] = v < l[c - 1] ? l[c - 1] : v > h[c - 1] ? h[c - 1] : v;
+    const double g = v < l[c - 1] ? l[c - 1] - v : v > h[c - 1] ? v - h[c - 1] : 0.0;
+    s += g * g;
   }
-  return euclideanrowdistance(q, z, m_);
+  return s;
+}
+
+double Trowtree::rowsquares(const double* q, std::int32_t i, double cap) const {
+  const double* r = &points_[static_cast<std::size_t>(i) * static_cast<std::size_t>(m_)] - 1;
+  double s = 0;
+  for (std::int32_t c = 1; c <= m_ && s <= cap; ++c) {
+    const double g = q[c] - r[c];
+    s += g * g;
+  }
+  return s;
 }
 
 void Trowtree::within(const double* q, double eps, std::vector<std::int32_t>& out) {
   out.clear();
   if (nodes_.empty()) return;
+  // Only the distance itself decides; the screen passes over rows and nodes surely farther.
+  const double cap = screen(eps);
   stack_.assign(1, 0);
   while (!stack_.empty()) {
     const Tnode& node = nodes_[static_cast<std::size_t>(stack_.back())];
     const std::int32_t k = stack_.back();
     stack_.pop_back();
-    if (lowerbound(k, q) > eps) continue;
+    if (boxsquares(k, q, cap) > cap) continue;
     if (node.left < 0) {
       for (std::int32_t i = node.begin; i < node.end; ++i) {
         const std::int32_t r = order_[static_cast<std::size_t>(i)];
+        if (rowsquares(q, i, cap) > cap) continue;
         if (euclideanrowdistance(q, data_[r], m_) <= eps) out.push_back(r);
       }
       continue;
@@ -113,20 +145,20 @@ void Trowtree::nearest(const double* q, std::int32_t self, std::int32_t k, doubl
   out.clear();
   if (nodes_.empty() || k <= 0) return;
   const auto K = static_cast<std::size_t>(k);
-  // out is a heap whose top is the last of the best so far. A node whose bound equals that
-  // distance may still hold a later row at it, so only a bound above it passes the node over.
-  auto threshold = [&] { return out.size() < K ? limit : out.front().first; };
+  // out is a heap whose top is the last of the best so far. A row at that very distance may still
+  // come before it (a later row), so the screen is of distances up to it, not below it.
+  double cap = screen(limit);
   std::vector<std::pair<std::int32_t, double>>& stack = boundstack_;
-  stack.assign(1, {0, lowerbound(0, q)});
+  stack.assign(1, {0, boxsquares(0, q, cap)});
   while (!stack.empty()) {
     const auto [nk, bound] = stack.back();
     stack.pop_back();
-    if (bound > threshold()) continue;
+    if (bound > cap) continue;
     const Tnode& node = nodes_[static_cast<std::size_t>(nk)];
     if (node.left < 0) {
       for (std::int32_t i = node.begin; i < node.end; ++i) {
         const std::int32_t r = order_[static_cast<std::size_t>(i)];
-        if (r == self) continue;
+        if (r == self || rowsquares(q, i, cap) > cap) continue;
         const double d = euclideanrowdistance(q, data_[r], m_);
         if (!(d <= limit)) continue;
         const Tcandidate c{d, r};
@@ -137,12 +169,15 @@ void Trowtree::nearest(const double* q, std::int32_t self, std::int32_t k, doubl
           std::pop_heap(out.begin(), out.end(), before);
           out.back() = c;
           std::push_heap(out.begin(), out.end(), before);
+        } else {
+          continue;
         }
+        if (out.size() == K) cap = std::min(cap, screen(out.front().first));
       }
       continue;
     }
     // The nearer child goes on the stack last, to be searched first.
-    const double bl = lowerbound(node.left, q), br = lowerbound(node.right, q);
+    const double bl = boxsquares(node.left, q, cap), br = boxsquares(node.right, q, cap);
     if (bl <= br) {
       stack.emplace_back(node.right, br);
       stack.emplace_back(node.left, bl);

@@ -1,9 +1,10 @@
 // A k-d tree of rows of a data matrix under the Euclidean distance of euclideanrowdistance, for the
 // searches that need only a row's near rows: the rows within a distance, the k nearest rows. Every
 // distance it reports is computed by euclideanrowdistance itself, so a row is taken or passed over
-// on the very value the distance rows give; a node is passed over only when a lower bound on every
-// such value in it, computed with the same operations on its box, already fails the test.
-// Memory grows as the rows times the columns / leafsize; the searches walk an explicit stack.
+// on the very value the distance rows give; a row or a node is passed over without it only when its
+// sum of squares lies so far past the square of the distance sought that no rounding could bring
+// the distance back.
+// Memory: a copy of the rows' values and a box for every leafsize / 8 rows; the searches walk an explicit stack.
 #pragma once
 
 #include <cstdint>
@@ -36,17 +37,19 @@ private:
   const double* lo(std::int32_t node) const { return &box_[(2 * static_cast<std::size_t>(node)) * m_]; }
   const double* hi(std::int32_t node) const { return &box_[(2 * static_cast<std::size_t>(node) + 1) * m_]; }
   std::int32_t addnode(std::int32_t begin, std::int32_t end);
-  // Never above euclideanrowdistance(q, row) for a row of the node.
-  double lowerbound(std::int32_t node, const double* q) const;
+  // The sum of squared differences from q to the node's box, never above that to a row in it, and
+  // from q to the row at place i of the order; each summed until it passes cap.
+  double boxsquares(std::int32_t node, const double* q, double cap) const;
+  double rowsquares(const double* q, std::int32_t i, double cap) const;
 
   const TarrayDD& data_;
   std::int32_t m_;
   std::vector<std::int32_t> order_;
   std::vector<Tnode> nodes_;
+  std::vector<double> points_;  // the rows' values in the order, m to a row
   std::vector<double> box_;  // per node its least values [1..m] then its greatest, at 0..m-1
   std::vector<std::int32_t> stack_;
-  std::vector<std::pair<std::int32_t, double>> boundstack_;  // nodes with their lower bounds
-  mutable std::vector<double> gap_;                          // the box point of lowerbound, [1..m]
+  std::vector<std::pair<std::int32_t, double>> boundstack_;  // nodes with their boxsquares
 };
 
 }  // namespace lumo

@@ -118,9 +118,10 @@ TEST(Rowtree, EuclideanRowsOfCompleteSmallValuesAreThePoints) {
   EXPECT_FALSE(euclideanrows(gap, 10, 3)->points(points, columns));
   EXPECT_FALSE(euclideanrows(huge, 10, 3)->points(points, columns));
   i32 err = 0;
+  bool manhattan = false;
   for (const distanceindex& e : distanceindices())
-    if (std::string(e.label) == "Manhattan")
-      EXPECT_FALSE(rowwisedistances(e, x, 10, 3, err)->points(points, columns));
+    if (std::string(e.label) == "Manhattan") manhattan = rowwisedistances(e, x, 10, 3, err)->points(points, columns);
+  EXPECT_FALSE(manhattan);
 }
 
 TEST(Rowtree, DbscanAndKdistancesAsReadingEveryDistance) {
