@@ -6,6 +6,7 @@
 
 #include "numlib/descriptivestats.h"
 #include "numlib/mathfunctions.h"
+#include "numlib/parallelfor.h"
 #include "numlib/rowtree.h"
 
 namespace lumo {
@@ -21,6 +22,10 @@ std::unique_ptr<Trowtree> rowindex(const Tdistancerows& d, std::vector<i32> rows
   if (d.count() < rowtreefrom || !d.points(points, columns)) return nullptr;
   return std::make_unique<Trowtree>(*points, columns, std::move(rows));
 }
+
+// The searches of a pass through the tree, run on all cores this many rows at a time (the progress
+// is told before each block) in pieces of parallelpiece rows.
+constexpr i32 parallelblock = 2048, parallelpiece = 32;
 
 std::vector<i32> allrows(i32 m) {
   std::vector<i32> rows(static_cast<std::size_t>(std::max(m, 0)));
@@ -92,20 +97,33 @@ std::int32_t dbscan(const Tdistancerows& d, double eps, i32 minpts, TarrayI& lab
 TarrayD kdistances(const Tdistancerows& d, i32 minpts, const std::function<void(double, double)>& step) {
   const i32 m = d.count();
   TarrayD kdist(m + 1);
-  std::vector<double> row(static_cast<std::size_t>(m)), buffer;
   const auto pick = static_cast<std::ptrdiff_t>(std::clamp(minpts - 2, 0, std::max(m - 1, 0)));
   const TarrayDD* points = nullptr;
   const std::unique_ptr<Trowtree> tree = rowindex(d, allrows(m), points);
-  std::vector<std::pair<double, i32>> nearest;
+  if (tree) {
+    // The row itself is among the nearest, at its distance 0, as in the row of distances. The rows
+    // are independent searches: a block at a time on all cores, step told before each block.
+    for (i32 first = 1; first <= m; first += parallelblock) {
+      if (step) step(first - 1, m);
+      const i32 last = std::min(m, first + parallelblock - 1);
+      parallelfor((last - first + parallelpiece) / parallelpiece, [&](std::int64_t piece) {
+        Trowtree::Tsearch search;
+        std::vector<std::pair<double, i32>> nearest;
+        const auto from = first + static_cast<i32>(piece) * parallelpiece;
+        for (i32 i = from; i <= std::min(last, from + parallelpiece - 1); ++i) {
+          tree->nearest((*points)[i], 0, static_cast<i32>(pick) + 1, std::numeric_limits<double>::infinity(),
+                        nearest, search);
+          kdist[i] = nearest.size() == static_cast<std::size_t>(pick) + 1 ? nearest.back().first
+                                                                          : std::numeric_limits<double>::quiet_NaN();
+        }
+      });
+    }
+    sortvector(m, kdist);
+    return kdist;
+  }
+  std::vector<double> row(static_cast<std::size_t>(m)), buffer;
   for (i32 i = 1; i <= m; ++i) {
     if (step) step(i - 1, m);
-    if (tree) {
-      // The row itself is among the nearest, at its distance 0, as in the row of distances.
-      tree->nearest((*points)[i], 0, static_cast<i32>(pick) + 1, std::numeric_limits<double>::infinity(), nearest);
-      kdist[i] = nearest.size() == static_cast<std::size_t>(pick) + 1 ? nearest.back().first
-                                                                      : std::numeric_limits<double>::quiet_NaN();
-      continue;
-    }
     const double* di = d.row(i, buffer);
     std::copy(di + 1, di + m + 1, row.begin());
     // NaN has no place in an ordering: the numbers come first.
@@ -156,50 +174,53 @@ Tknnclassifier::~Tknnclassifier() = default;
 
 void Tknnclassifier::start() {
   m_ = d_->count();
-  totals_.assign(static_cast<std::size_t>(ngroups_) + 1, 0.0);
+  scratch_.totals.assign(static_cast<std::size_t>(ngroups_) + 1, 0.0);
   for (i32 t = 1; t <= m_; ++t)
     if (group_[t] >= 1 && group_[t] <= ngroups_) training_.push_back(t);
   tree_ = rowindex(*d_, training_, points_);
-  if (!tree_) candidates_.reserve(training_.size());
+  if (!tree_) scratch_.candidates.reserve(training_.size());
 }
 
-std::int32_t Tknnclassifier::classify(i32 u, i32 k, knnweighting w) {
+std::int32_t Tknnclassifier::classify(i32 u, i32 k, knnweighting w) { return vote(u, k, w, scratch_); }
+
+std::int32_t Tknnclassifier::vote(i32 u, i32 k, knnweighting w, Tscratch& s) const {
   // Nearest first; among equal distances the later row, as a search that lets an equal distance
   // replace the best so far would take them.
+  std::vector<std::pair<double, i32>>& candidates = s.candidates;
   std::ptrdiff_t K = 0;
   if (tree_) {
-    tree_->nearest((*points_)[u], u, k, 2147483647.0, candidates_);
-    K = static_cast<std::ptrdiff_t>(candidates_.size());
+    tree_->nearest((*points_)[u], u, k, 2147483647.0, candidates, s.search);
+    K = static_cast<std::ptrdiff_t>(candidates.size());
   } else {
-    candidates_.clear();
-    const double* row = d_->row(u, row_);
+    candidates.clear();
+    const double* row = d_->row(u, s.row);
     for (i32 t : training_)
-      if (t != u && row[t] <= 2147483647.0) candidates_.emplace_back(row[t], t);
+      if (t != u && row[t] <= 2147483647.0) candidates.emplace_back(row[t], t);
     auto before = [](const std::pair<double, i32>& a, const std::pair<double, i32>& b) {
       return a.first < b.first || (a.first == b.first && a.second > b.second);
     };
     K = static_cast<std::ptrdiff_t>(
-        std::min<std::size_t>(static_cast<std::size_t>(std::max(k, 0)), candidates_.size()));
-    std::partial_sort(candidates_.begin(), candidates_.begin() + K, candidates_.end(), before);
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(k, 0)), candidates.size()));
+    std::partial_sort(candidates.begin(), candidates.begin() + K, candidates.end(), before);
   }
-  taken_.clear();
-  dist_.clear();
+  s.taken.clear();
+  s.dist.clear();
   for (std::ptrdiff_t i = 0; i < K; ++i) {
-    taken_.push_back(candidates_[static_cast<std::size_t>(i)].second);
-    dist_.push_back(candidates_[static_cast<std::size_t>(i)].first);
+    s.taken.push_back(candidates[static_cast<std::size_t>(i)].second);
+    s.dist.push_back(candidates[static_cast<std::size_t>(i)].first);
   }
   if (K == 0) return 0;
-  weights_.resize(static_cast<std::size_t>(K));
-  knnweights(dist_.data(), static_cast<i32>(K), w, weights_.data());
-  std::fill(totals_.begin(), totals_.end(), 0.0);
+  s.weights.resize(static_cast<std::size_t>(K));
+  knnweights(s.dist.data(), static_cast<i32>(K), w, s.weights.data());
+  s.totals.assign(static_cast<std::size_t>(ngroups_) + 1, 0.0);
   for (std::ptrdiff_t i = 0; i < K; ++i)
-    totals_[static_cast<std::size_t>(group_[taken_[static_cast<std::size_t>(i)]])] +=
-        weights_[static_cast<std::size_t>(i)];
+    s.totals[static_cast<std::size_t>(group_[s.taken[static_cast<std::size_t>(i)]])] +=
+        s.weights[static_cast<std::size_t>(i)];
   double best = -1e50;
   i32 winner = 0;
   for (i32 g = 1; g <= ngroups_; ++g)
-    if (totals_[static_cast<std::size_t>(g)] > best) {
-      best = totals_[static_cast<std::size_t>(g)];
+    if (s.totals[static_cast<std::size_t>(g)] > best) {
+      best = s.totals[static_cast<std::size_t>(g)];
       winner = g;
     }
   return winner;
@@ -208,11 +229,29 @@ std::int32_t Tknnclassifier::classify(i32 u, i32 k, knnweighting w) {
 std::int32_t Tknnclassifier::leaveoneoutcorrect(i32 k, knnweighting w,
                                                 const std::function<void(i32)>& onrow) {
   i32 correct = 0, done = 0;
-  // classify reads the training list, so the rows are walked by a copy.
-  const std::vector<i32> rows = training_;
-  for (i32 t : rows) {
-    if (onrow) onrow(done++);
-    if (classify(t, k, w) == group_[t]) ++correct;
+  if (!tree_) {
+    for (i32 t : training_) {
+      if (onrow) onrow(done++);
+      if (classify(t, k, w) == group_[t]) ++correct;
+    }
+    return correct;
+  }
+  // Through the tree the rows are independent searches: a block at a time on all cores, each piece
+  // with room of its own, onrow told before each block.
+  const auto rows = static_cast<std::int64_t>(training_.size());
+  std::vector<char> right(static_cast<std::size_t>(std::min<std::int64_t>(rows, parallelblock)));
+  for (std::int64_t first = 0; first < rows; first += parallelblock) {
+    if (onrow) onrow(static_cast<i32>(first));
+    const std::int64_t count = std::min<std::int64_t>(parallelblock, rows - first);
+    parallelfor((count + parallelpiece - 1) / parallelpiece, [&](std::int64_t piece) {
+      Tscratch s;
+      for (std::int64_t i = piece * parallelpiece; i < std::min(count, (piece + 1) * parallelpiece); ++i) {
+        const i32 t = training_[static_cast<std::size_t>(first + i)];
+        right[static_cast<std::size_t>(i)] = vote(t, k, w, s) == group_[t];
+      }
+    });
+    for (std::int64_t i = 0; i < count; ++i)
+      correct += right[static_cast<std::size_t>(i)];
   }
   return correct;
 }

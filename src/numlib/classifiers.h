@@ -15,10 +15,10 @@
 
 #include "numlib/arrays.h"
 #include "numlib/distancerows.h"
+#include "numlib/rowtree.h"
 
 namespace lumo {
 
-class Trowtree;
 
 // Where the distances are Euclidean ones of rows (Tdistancerows::points), DBSCAN, the k-distances
 // and the k-nearest-neighbour rule find the near rows through a k-d tree from this many rows on,
@@ -42,7 +42,8 @@ inline std::int32_t dbscan(const TarrayDD& d, std::int32_t m, double eps, std::i
 // The k-distance of each row, the (minpts - 1)-th smallest value of its row d[i][1..m] counting its
 // own distance 0 as the first (the nearest distance that is a number once minpts - 1 exceeds the
 // count of numbers in the row is NaN), sorted ascending by sortvector: kdist[1..m].
-// step, when given, is told before each row how many are done, and may end the work by throwing.
+// step, when given, is told before each row how many are done (before each block of rows where the
+// tree serves, whose rows are then searched on all cores), and may end the work by throwing.
 TarrayD kdistances(const Tdistancerows& d, std::int32_t minpts,
                    const std::function<void(double done, double total)>& step = {});
 inline TarrayD kdistances(const TarrayDD& d, std::int32_t m, std::int32_t minpts) {
@@ -70,15 +71,24 @@ public:
   // wins, the lower group number on a tie; 0 when no total is a number above -1e50.
   std::int32_t classify(std::int32_t u, std::int32_t k, knnweighting w);
   // The rows of the last classify, nearest first.
-  const std::vector<std::int32_t>& neighbours() const { return taken_; }
+  const std::vector<std::int32_t>& neighbours() const { return scratch_.taken; }
   // The training rows classified to their own group when each is left out. onrow, when given, is
-  // called with the count of training rows done before each: where a caller shows progress or ends
-  // the run by throwing.
+  // called with the count of training rows done before each (before each block of them where the
+  // tree serves, whose rows are then classified on all cores): where a caller shows progress or
+  // ends the run by throwing.
   std::int32_t leaveoneoutcorrect(std::int32_t k, knnweighting w,
                                   const std::function<void(std::int32_t done)>& onrow = {});
 
 private:
+  // The room of one classification.
+  struct Tscratch {
+    std::vector<std::int32_t> taken;
+    std::vector<std::pair<double, std::int32_t>> candidates;
+    std::vector<double> dist, weights, totals, row;
+    Trowtree::Tsearch search;
+  };
   void start();
+  std::int32_t vote(std::int32_t u, std::int32_t k, knnweighting w, Tscratch& s) const;
 
   std::unique_ptr<Tmatrixrows> matrix_;  // the rows of a matrix given as such
   const Tdistancerows* d_;
@@ -87,9 +97,8 @@ private:
   std::int32_t m_ = 0;
   const TarrayI& group_;
   std::int32_t ngroups_;
-  std::vector<std::int32_t> training_, taken_;
-  std::vector<std::pair<double, std::int32_t>> candidates_;
-  std::vector<double> dist_, weights_, totals_, row_;
+  std::vector<std::int32_t> training_;
+  Tscratch scratch_;
 };
 
 // Gaussian naive Bayes. For each group g and column j the mean and the variance (divisor count - 1)

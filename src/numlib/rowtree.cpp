@@ -115,16 +115,17 @@ double Trowtree::rowsquares(const double* q, std::int32_t i, double cap) const {
   return s;
 }
 
-void Trowtree::within(const double* q, double eps, std::vector<std::int32_t>& out) {
+void Trowtree::within(const double* q, double eps, std::vector<std::int32_t>& out, Tsearch& search) const {
   out.clear();
   if (nodes_.empty()) return;
   // Only the distance itself decides; the screen passes over rows and nodes surely farther.
   const double cap = screen(eps);
-  stack_.assign(1, 0);
-  while (!stack_.empty()) {
-    const Tnode& node = nodes_[static_cast<std::size_t>(stack_.back())];
-    const std::int32_t k = stack_.back();
-    stack_.pop_back();
+  std::vector<std::int32_t>& stack = search.stack;
+  stack.assign(1, 0);
+  while (!stack.empty()) {
+    const Tnode& node = nodes_[static_cast<std::size_t>(stack.back())];
+    const std::int32_t k = stack.back();
+    stack.pop_back();
     if (boxsquares(k, q, cap) > cap) continue;
     if (node.left < 0) {
       for (std::int32_t i = node.begin; i < node.end; ++i) {
@@ -134,21 +135,21 @@ void Trowtree::within(const double* q, double eps, std::vector<std::int32_t>& ou
       }
       continue;
     }
-    stack_.push_back(node.right);
-    stack_.push_back(node.left);
+    stack.push_back(node.right);
+    stack.push_back(node.left);
   }
   std::sort(out.begin(), out.end());
 }
 
 void Trowtree::nearest(const double* q, std::int32_t self, std::int32_t k, double limit,
-                       std::vector<std::pair<double, std::int32_t>>& out) {
+                       std::vector<std::pair<double, std::int32_t>>& out, Tsearch& search) const {
   out.clear();
   if (nodes_.empty() || k <= 0) return;
   const auto K = static_cast<std::size_t>(k);
   // out is a heap whose top is the last of the best so far. A row at that very distance may still
   // come before it (a later row), so the screen is of distances up to it, not below it.
   double cap = screen(limit);
-  std::vector<std::pair<std::int32_t, double>>& stack = boundstack_;
+  std::vector<std::pair<std::int32_t, double>>& stack = search.bounds;
   stack.assign(1, {0, boxsquares(0, q, cap)});
   while (!stack.empty()) {
     const auto [nk, bound] = stack.back();

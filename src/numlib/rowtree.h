@@ -20,14 +20,25 @@ public:
   // The rows (numbers into data[..][1..m]) to index; data is held by reference.
   Trowtree(const TarrayDD& data, std::int32_t m, std::vector<std::int32_t> rows);
 
+  // The room of one search; searches with rooms of their own may run on several threads at once.
+  struct Tsearch {
+    std::vector<std::int32_t> stack;
+    std::vector<std::pair<std::int32_t, double>> bounds;  // nodes with their boxsquares
+  };
+
   // The indexed rows r with euclideanrowdistance(q, data[r]) <= eps, ascending by row number, into out.
-  void within(const double* q, double eps, std::vector<std::int32_t>& out);
+  void within(const double* q, double eps, std::vector<std::int32_t>& out) { within(q, eps, out, search_); }
+  void within(const double* q, double eps, std::vector<std::int32_t>& out, Tsearch& search) const;
 
   // The first k of the indexed rows other than self under the order "nearest first, a later row
   // before an earlier one at the same distance", among those at a distance <= limit: (distance,
   // row) pairs into out in that order (fewer when fewer qualify).
   void nearest(const double* q, std::int32_t self, std::int32_t k, double limit,
-               std::vector<std::pair<double, std::int32_t>>& out);
+               std::vector<std::pair<double, std::int32_t>>& out) {
+    nearest(q, self, k, limit, out, search_);
+  }
+  void nearest(const double* q, std::int32_t self, std::int32_t k, double limit,
+               std::vector<std::pair<double, std::int32_t>>& out, Tsearch& search) const;
 
 private:
   struct Tnode {
@@ -48,8 +59,7 @@ private:
   std::vector<Tnode> nodes_;
   std::vector<double> points_;  // the rows' values in the order, m to a row
   std::vector<double> box_;  // per node its least values [1..m] then its greatest, at 0..m-1
-  std::vector<std::int32_t> stack_;
-  std::vector<std::pair<std::int32_t, double>> boundstack_;  // nodes with their boxsquares
+  Tsearch search_;
 };
 
 }  // namespace lumo
