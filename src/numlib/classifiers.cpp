@@ -139,6 +139,50 @@ TarrayD kdistances(const Tdistancerows& d, i32 minpts, const std::function<void(
   return kdist;
 }
 
+double largestdistance(const Tdistancerows& d) {
+  const i32 m = d.count();
+  double largest = -2147483647.0;
+  std::vector<double> buffer;
+  const TarrayDD* points = nullptr;
+  i32 n = 0;
+  if (m < rowtreefrom || !d.points(points, n)) {
+    for (i32 i = 1; i <= m; ++i) {
+      const double* row = d.row(i, buffer);
+      for (i32 j = 1; j <= m - 1; ++j)
+        largest = std::max(largest, row[j]);
+    }
+    return largest;
+  }
+  // Every distance from row i is at most r_i + R, r_i its distance from the centre and R the
+  // largest r. Rows are read in full from the farthest from the centre, until r_i + R, with a
+  // margin far above the rounding of those sums, falls below the largest distance found: no
+  // later row can reach it, and the pairs of two such rows cannot either.
+  const TarrayDD& x = *points;
+  std::vector<double> centre(static_cast<std::size_t>(n) + 1, 0.0);
+  for (i32 i = 1; i <= m; ++i)
+    for (i32 k = 1; k <= n; ++k)
+      centre[static_cast<std::size_t>(k)] += x[i][k];
+  for (i32 k = 1; k <= n; ++k)
+    centre[static_cast<std::size_t>(k)] /= m;
+  std::vector<std::pair<double, i32>> reach(static_cast<std::size_t>(m));
+  bool alike = true;  // every row the same point, every distance 0
+  for (i32 i = 1; i <= m; ++i) {
+    reach[static_cast<std::size_t>(i - 1)] = {euclideanrowdistance(x[i], centre.data(), n), i};
+    for (i32 k = 1; k <= n && alike; ++k)
+      alike = x[i][k] == x[1][k];
+  }
+  if (alike) return 0.0;
+  std::sort(reach.begin(), reach.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  const double R = reach.front().first;
+  for (const auto& [r, i] : reach) {
+    if ((r + R) * (1 + 1e-9) < largest) break;
+    const double* xi = x[i];
+    for (i32 j = 1; j <= m; ++j)
+      largest = std::max(largest, euclideanrowdistance(xi, x[j], n));
+  }
+  return largest;
+}
+
 void knnweights(const double* dist, i32 k, knnweighting w, double* weights) {
   const double d1 = dist[0], dk = dist[k - 1];
   for (i32 i = 0; i < k; ++i) {

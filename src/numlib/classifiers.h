@@ -50,6 +50,11 @@ inline TarrayD kdistances(const TarrayDD& d, std::int32_t m, std::int32_t minpts
   return kdistances(Tmatrixrows(d, m), minpts);
 }
 
+// The largest of the distances d[i][j], i = 1..m, j = 1..m - 1 (the default eps of DBSCAN is a
+// share of it); -2147483647.0 for fewer than two rows. Where the distances are Euclidean ones of
+// points, only the rows far enough from the points' centre to reach it are read in full.
+double largestdistance(const Tdistancerows& d);
+
 enum class knnweighting { none, dudani, gou, inverse };
 
 // The vote weight of each of k neighbours at distances dist[0] <= ... <= dist[k - 1]: "None" 1;

@@ -142,6 +142,7 @@ TEST(Rowtree, DbscanAndKdistancesAsReadingEveryDistance) {
         EXPECT_EQ(std::vector<i32>(a.data(), a.data() + a.length()),
                   std::vector<i32>(b.data(), b.data() + b.length()));
       }
+    EXPECT_EQ(largestdistance(*indexed), largestdistance(general));
     for (i32 minpts : {1, 2, 5, 17, c.n + 3}) {
       SCOPED_TRACE("minpts " + std::to_string(minpts));
       const TarrayD a = kdistances(*indexed, minpts), b = kdistances(general, minpts);
@@ -173,6 +174,18 @@ TEST(Rowtree, NearestNeighboursAsReadingEveryDistance) {
         EXPECT_EQ(a.leaveoneoutcorrect(k, w), b.leaveoneoutcorrect(k, w));
       }
   }
+}
+
+// The largest distance of rows that are all one point, and of one row apart from them.
+TEST(Rowtree, LargestDistanceOfOnePoint) {
+  TarrayDD x(101, 3);
+  for (i32 i = 1; i <= 100; ++i) {
+    x[i][1] = 0.25;
+    x[i][2] = -3;
+  }
+  EXPECT_EQ(largestdistance(*euclideanrows(x, 100, 2)), 0);
+  x[37][2] = 1;  // 4 away from the rest
+  EXPECT_EQ(largestdistance(*euclideanrows(x, 100, 2)), 4);
 }
 
 // The tree's own searches against a count by hand on a line of duplicate points: rows 1..80 at
