@@ -112,7 +112,7 @@ void BM_naivebayesloo20000x10(benchmark::State& state) {
 
 // DBSCAN on 100,000 rows of 10 variables, eps 1.5 and MinPts 20 (about the window's own: a tenth of the largest distance, twice the variables), with the k-distances: through the
 // k-d tree, and reading every distance (bench/dbscan_knn.R times R's dbscan and kNNdist on the same
-// rows).
+// rows: 295 s of one core here, with the same one cluster and 24,671 noise rows).
 void BM_dbscanrows100000x10(benchmark::State& state) {
   dbscanpass(state, [](const TarrayDD& y) { return rowsheld(y); }, 100000, 10, 1.5, 20);
 }
@@ -120,8 +120,18 @@ void BM_dbscanreadall100000x10(benchmark::State& state) {
   dbscanpass(state, [](const TarrayDD& y) { return readallheld(y); }, 100000, 10, 1.5, 20);
 }
 
+// The window's default eps, a tenth of the largest distance, of the same rows.
+void BM_dbscanlargest100000x10(benchmark::State& state) {
+  const TarrayDD y = normaldata(100000, 10);
+  const rowsheld held(y);
+  double largest = 0;
+  for (auto _ : state)
+    largest = largestdistance(held.rows());
+  state.counters["largest"] = largest;
+}
+
 // The k-nearest-neighbour leave-one-out pass with K = 5 on n rows of m variables, through the
-// k-d tree or reading every distance (FNN's knn.cv in bench/dbscan_knn.R).
+// k-d tree or reading every distance (FNN's knn.cv in bench/dbscan_knn.R, plain vote: 27 s here).
 template <bool tree>
 void knnloopass(benchmark::State& state) {
   const auto n = static_cast<std::int32_t>(state.range(0)), m = static_cast<std::int32_t>(state.range(1));
@@ -171,6 +181,7 @@ BENCHMARK(BM_naivebayesloo20000x10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_knnloo10000k5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_knnrowsloo10000k5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_dbscanrows100000x10)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_dbscanlargest100000x10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_dbscanreadall100000x10)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_TEMPLATE(knnloopass, true)->Args({100000, 5})->Args({100000, 10})->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(knnloopass, false)->Args({100000, 5})->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -37,8 +37,10 @@ BENCHMARK(BM_computeripley)->Arg(2000)->Arg(5000)->Arg(10000)->Unit(benchmark::k
 
 // The window's whole run: K of the data and of the 400 simulated patterns for the envelope.
 // spatstat's Kest(X, r = the same 100 distances, correction = "isotropic") takes 0.15 s on one
-// pattern of 1,000 points and 1.0 s on 5,000 here, its envelope of 400 simulations 86 s at 1,000
-// points on a loaded machine (bench/ripley_kest.R).
+// pattern of 1,000 points, 1.0 s on 5,000 and 1.06 s on 10,000 here, its envelope of 400 simulations
+// 86 s at 1,000 points on a loaded machine (bench/ripley_kest.R). Every pair within half the shorter
+// side counts with its own weight, some 40 % of all pairs here, so a pattern costs n^2 whatever the
+// index.
 void BM_ripleywindow(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   TarrayD x, y;
