@@ -19,7 +19,6 @@
 
 namespace lumo {
 
-
 // Where the distances are Euclidean ones of rows (Tdistancerows::points), DBSCAN, the k-distances
 // and the k-nearest-neighbour rule find the near rows through a k-d tree from this many rows on,
 // with the same results as reading every distance.
