@@ -25,7 +25,7 @@ std::unique_ptr<Trowtree> rowindex(const Tdistancerows& d, std::vector<i32> rows
 
 // The searches of a pass through the tree, run on all cores this many rows at a time (the progress
 // is told before each block) in pieces of parallelpiece rows.
-constexpr i32 parallelblock = 2048, parallelpiece = 32;
+constexpr i32 parallelblock = 512, parallelpiece = 16;
 
 std::vector<i32> allrows(i32 m) {
   std::vector<i32> rows(static_cast<std::size_t>(std::max(m, 0)));

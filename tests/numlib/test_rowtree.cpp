@@ -1,7 +1,7 @@
 // The searches through the k-d tree of rows against reading every distance: DBSCAN, the
 // k-distances and the k-nearest-neighbour rule give the same labels, values and neighbours on tables
 // with duplicate rows, equal distances, rows exactly at eps, clustered and uniform patterns, and row
-// counts on both sides of the size from which the tree is used and past one block of the passes
+// counts on both sides of the size from which the tree is used and past several blocks of the passes
 // that run on all cores.
 #include <gtest/gtest.h>
 
@@ -85,7 +85,7 @@ const std::vector<Tcase> cases = {
     {pattern::uniform, 700, 2},   {pattern::uniform, 500, 9},            {pattern::clustered, 600, 2},
     {pattern::clustered, 400, 5}, {pattern::grid, 300, 1},               {pattern::grid, 500, 2},
     {pattern::grid, 400, 3},      {pattern::tenths, 500, 2},             {pattern::tenths, 300, 4},
-    // Past one block of the passes that search on all cores.
+    // Past several blocks of the passes that search on all cores.
     {pattern::clustered, 2100, 2},
 };
 
