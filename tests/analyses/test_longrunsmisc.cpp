@@ -322,13 +322,13 @@ const std::vector<longcase>& cases() {
          }
        },
        [](workbench& b) { b.messages().queue(true); }},
-      // Twelve taxa whose two characters are singletons: branch and bound cuts nothing off and
-      // visits all 654,729,075 trees.
+      // Eleven taxa whose two characters are singletons: branch and bound cuts nothing off and
+      // visits all 34,459,425 trees, a hundredth of them in a second or so.
       {"parsimony",
        parsimonypath,
        [] {
-         return columnsheet({{"c1", {"0", "1", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0"}},
-                             {"c2", {"0", "0", "0", "1", "0", "0", "0", "0", "0", "0", "0", "0"}}});
+         return columnsheet({{"c1", {"0", "1", "0", "0", "0", "0", "0", "0", "0", "0", "0"}},
+                             {"c2", {"0", "0", "0", "1", "0", "0", "0", "0", "0", "0", "0"}}});
        },
        "ProgressBar1",
        {"evaLabel", "sLabel", "nsLabel", "nmptLabel"},
