@@ -14,7 +14,7 @@
 
 namespace lumo {
 
-// compute of window w (a window with a processing flag and a Stop button) to its hand-over, or with
+// compute of window w (a window with a Stop button) to its hand-over, or with
 // stop Stop after a second: the time the UI thread spends starting the run (ui_ms) and taking its
 // hand-over (handover_ms), and the time from Stop until the work has ended (stop_ms).
 template <class Form>
@@ -37,10 +37,10 @@ void windowrun(benchmark::State& state, Form& w, const std::function<void()>& co
       continue;
     }
     // The hand-over's share of the UI thread: the call of the event loop in which the busy state ended.
-    while (w.processing) {
+    while (pendingpooltasks() > 0) {
       clock.restart();
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-      if (!w.processing)
+      if (pendingpooltasks() == 0)
         handms += clock.nsecsElapsed() / 1e6;
       else
         QThread::msleep(1);
