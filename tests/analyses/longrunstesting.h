@@ -12,10 +12,12 @@
 #include <QTimer>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/mainUnit.h"
 #include "app/pooltask.h"
 #include "sheet/gridmodel.h"
+#include "support/commandbench.h"
 #include "support/taskbench.h"
 #include "support/workbench.h"
 
@@ -132,6 +134,31 @@ inline void expectstoppableandclosable(workbench& bench, QWidget* w, const char*
   longrun(bench);
   expectclosestops(bench, w, *bar, 30000);
   EXPECT_EQ(sheetcells(bench), sheet);
+}
+
+// One row of a long-run table: a command, an input of some seconds' work, the window's bar and
+// the figures it shows outside its grids and reports, a run that ends soon once the command has
+// opened, and a long one.
+struct longcase {
+  const char* name;
+  const char* path;
+  std::function<QString()> sheet;
+  const char* bar;
+  std::vector<const char*> labels;
+  std::function<void(workbench&)> shortrun;
+  std::function<void(workbench&)> longrun;
+};
+
+// expectstoppableandclosable for each row of table, on its command opened on its input.
+inline void expectlongcases(const std::vector<longcase>& table) {
+  for (const longcase& c : table) {
+    SCOPED_TRACE(c.name);
+    commandbench<QWidget> bench(c.path);
+    bench.sheet(c.sheet());
+    QWidget* w = bench.run();
+    ASSERT_TRUE(w);
+    expectstoppableandclosable(bench, w, c.bar, c.labels, c.shortrun, c.longrun);
+  }
 }
 
 }  // namespace lumo::test

@@ -123,16 +123,6 @@ std::function<void(workbench&)> density(const char* size) {
   };
 }
 
-struct longcase {
-  const char* name;
-  const char* path;
-  std::function<QString()> sheet;  // an input of some seconds' work
-  const char* bar;
-  std::vector<const char*> labels;           // figures shown outside the grids and reports
-  std::function<void(workbench&)> shortrun;  // after the command has opened: a run that ends soon
-  std::function<void(workbench&)> longrun;
-};
-
 const std::vector<longcase>& cases() {
   static const std::vector<longcase> table = {
       {"point events",
@@ -206,16 +196,7 @@ const std::vector<longcase>& cases() {
   return table;
 }
 
-TEST(longrunsseries, responsivestoppableandclosable) {
-  for (const longcase& c : cases()) {
-    SCOPED_TRACE(c.name);
-    commandbench<QWidget> bench(c.path);
-    bench.sheet(c.sheet());
-    QWidget* w = bench.run();
-    ASSERT_TRUE(w);
-    expectstoppableandclosable(bench, w, c.bar, c.labels, c.shortrun, c.longrun);
-  }
-}
+TEST(longrunsseries, responsivestoppableandclosable) { expectlongcases(cases()); }
 
 // The Monte Carlo p values of U and Z as the point events tests found them in the foreground before
 // their replicates were tested on several cores: one replicate after the other, each drawn,
