@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "numlib/arrays.h"
 
@@ -15,6 +16,10 @@ namespace lumo {
 // reduction, the accumulations and the diagonalisation (UI thread only).
 void svdecompose(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, std::int32_t& err, bool processmessages,
                  bool quiet);
+// The same for a background task: step(done, total) is told at those points how far it has come
+// (and may throw to end the decomposition); no events run.
+void svdecompose(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, std::int32_t& err,
+                 const std::function<void(double done, double total)>& step, bool quiet);
 void svdecomposeext(TarrayEE& a, int m, int n, TarrayE& w, TarrayEE& v, std::int32_t& err, bool quiet);
 
 // sqrt(a^2 + b^2) without overflow or underflow on the way.

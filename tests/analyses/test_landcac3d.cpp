@@ -20,6 +20,7 @@
 #include "graph/view3d.h"
 #include "numlib/numtext.h"
 #include "support/commandbench.h"
+#include "support/taskbench.h"
 
 using namespace lumo;
 using namespace lumo::test;
@@ -36,8 +37,8 @@ double value(const QString& cell) {
 
 std::vector<QString> errorbox(const QString& text) { return {QStringLiteral("Error: ") + text}; }
 
-struct cac3dbench : commandbench<Tlandmark3dCACForm> {
-  cac3dbench() : commandbench(cac3dcommand) {}
+struct cac3dbench : taskbench<Tlandmark3dCACForm> {
+  cac3dbench() : taskbench(cac3dcommand) {}
   // Sex, cs and the 21 coordinates.
   Tlandmark3dCACForm* macaques() {
     std::vector<int> columns = coordinatecolumns();
@@ -210,33 +211,24 @@ TEST(landmark3dCAC, refusalsandsmallcases) {
 }
 
 // A run of the command on the open window: a selection that fails its checks hides it and
-// releases the copy; while the decomposition lets events run, the command, the lists and closing
-// wait.
+// releases the copy. The decomposition runs in the background: meanwhile Recompute waits and the
+// lists still move the scene of the result shown.
 TEST(landmark3dCAC, runagainandwhilecomputing) {
   cac3dbench bench;
   Tlandmark3dCACForm* w = bench.macaques();
   ASSERT_TRUE(w && w->isVisible());
-  const Tmyarray* copy = w->orgarr.get();
-  bool checked = false;
-  QTimer::singleShot(0, w, [&] {
-    checked = true;
-    EXPECT_TRUE(w->computing);
-    EXPECT_TRUE(w->processing);
-    EXPECT_FALSE(w->bottomPanel->closeButton->isEnabled());
-    EXPECT_FALSE(w->recomputeButton->isEnabled());
-    EXPECT_FALSE(w->close());
-    const Tvec3 before = scene(w).tagged(1)[0]->position;
-    EXPECT_TRUE(bench.select("A1:F4"));
-    EXPECT_EQ(bench.command(cac3dcommand).status, workbench::outcome::ran);
-    EXPECT_EQ(w->orgarr.get(), copy);
-    w->compoCombo->setCurrentIndex(2);
-    expectnear3(scene(w).tagged(1)[0]->position, before, 0);
-  });
-  ASSERT_TRUE(bench.click("recomputeButton"));
-  EXPECT_TRUE(checked);
+  w->recomputeButton->click();
+  EXPECT_TRUE(w->processing);
+  EXPECT_TRUE(w->bottomPanel->closeButton->isEnabled());
+  EXPECT_FALSE(w->recomputeButton->isEnabled());
+  const Tvec3 before = scene(w).tagged(1)[0]->position;
+  w->compoCombo->setCurrentIndex(2);
+  const Tvec3 moved = scene(w).tagged(1)[0]->position;
+  EXPECT_GT(std::fabs(moved.x - before.x) + std::fabs(moved.y - before.y) + std::fabs(moved.z - before.z), 0);
+  ASSERT_TRUE(bench.waitidle());
   EXPECT_FALSE(w->computing);
   EXPECT_FALSE(w->processing);
-  EXPECT_TRUE(w->bottomPanel->closeButton->isEnabled());
+  EXPECT_TRUE(w->recomputeButton->isEnabled());
   EXPECT_TRUE(bench.messages().messages.empty());
   EXPECT_EQ(w->M, 18);
 

@@ -190,7 +190,8 @@ bool shapepcacompute(const Tmyarray& copy, int first, int N, Tshapegroups mode, 
   return true;
 }
 
-bool shapebootstrap(const TarrayDD& from, Tshapepca& r, int B, const std::function<void(int)>& progress) {
+bool shapebootstrap(const TarrayDD& from, Tshapepca& r, int B,
+                    const std::function<void(double, double)>& step) {
   const int M = r.M, N = r.N;
   r.bootn = 0;
   // Percentage of component j in replicate b at share[(j - 1) B + b]: N x B values in one block.
@@ -211,7 +212,7 @@ bool shapebootstrap(const TarrayDD& from, Tshapepca& r, int B, const std::functi
     order.resize(M);
   }
   for (int b = 1; b <= B; ++b) {
-    if (b % 500 == 0) progress(static_cast<int>((b - 1) * 100.0 / B));
+    step(b - 1, B);
     for (int i = 1; i <= M; ++i) {
       const int k = secondrandomint(M);
       for (int j = 1; j <= N; ++j)

@@ -61,9 +61,11 @@ bool shapepcacompute(const Tmyarray& copy, int first, int N, Tshapegroups mode, 
 
 // The bootstrap of the explained variance from the imputed, uncentred rows: B replicates of M rows
 // drawn with the second generator, each decomposed, matched to r.V and kept as percentages; then
-// r.booteiglo, r.booteighi and r.bootn. progress(percent) is called every 500 replicates. False, with
-// the message shown and no limits, when a replicate has no variance or cannot be decomposed.
-bool shapebootstrap(const TarrayDD& from, Tshapepca& r, int B, const std::function<void(int)>& progress);
+// r.booteiglo, r.booteighi and r.bootn. step(done, B) is called before every replicate (and may
+// throw to end the bootstrap). False, with the message shown and no limits, when a replicate has no
+// variance or cannot be decomposed.
+bool shapebootstrap(const TarrayDD& from, Tshapepca& r, int B,
+                    const std::function<void(double done, double total)>& step);
 
 // The component lists ("PC 1", "PC 2", ...) refilled, the first two selected in the first two lists
 // (the first twice when there is only one) and the first in the others.

@@ -3,6 +3,8 @@
 // variation it leaves, with their scatter, deformation and scree plots.
 #pragma once
 
+#include <functional>
+
 #include <QWidget>
 
 #include "analyses/landmarks/landcacform.h"
@@ -41,6 +43,8 @@ public:
   QProgressBar* AniIndicator1;
 
 private:
+  // The decomposition in the background; failed runs where it fails.
+  void start(std::function<void()> failed);
   bool ready() const { return orgarr && pc1Combo->count() > 0; }
 };
 
