@@ -29,8 +29,7 @@ void centrecolumns(TarrayDD& a, int M, int N) {
 
 Tallometrystatus commonallometry(const TarrayDD& coords, int first, int M, int N, const TarrayD& sizes,
                                  const TarrayI& groups, int ng, int cap,
-                                 const std::function<void(double, double)>& step,
-                                 Tcommonallometry& out) {
+                                 const std::function<void(double, double)>& step, Tcommonallometry& out) {
   // Size that is constant inside each group leaves the direction 0 / 0.
   {
     std::vector<double> seen(ng + 1, 0);
@@ -116,7 +115,8 @@ Tallometrystatus commonallometry(const TarrayDD& coords, int first, int M, int N
   for (int i = 1; i <= M; ++i)
     for (int j = 1; j <= N; ++j)
       if (!std::isfinite(R[i][j]))
-        throw std::domain_error(std::isnan(R[i][j]) ? "Invalid floating point operation" : "Floating point overflow");
+        throw std::domain_error(std::isnan(R[i][j]) ? "Invalid floating point operation"
+                                                    : "Floating point overflow");
 
   r.d = TarrayD(N + 1);
   r.v = TarrayDD(N + 1, N + 1);
@@ -130,7 +130,8 @@ Tallometrystatus commonallometry(const TarrayDD& coords, int first, int M, int N
     r.d[k] = r.d[k] * r.d[k] / (M - 1);
     // Or variances that overflow.
     if (!std::isfinite(r.d[k]))
-      throw std::domain_error(std::isnan(r.d[k]) ? "Invalid floating point operation" : "Floating point overflow");
+      throw std::domain_error(std::isnan(r.d[k]) ? "Invalid floating point operation"
+                                                 : "Floating point overflow");
   }
   sorteigen(r.d, r.v, N);
   r.numcomp = std::min(cap, M - 1);

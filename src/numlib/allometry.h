@@ -30,9 +30,9 @@ enum class Tallometrystatus { ok, sizeconstant, failed, zerovariance };
 // rows of other groups left at 0, then every column on its mean; the component is the normalised
 // regression of those shapes on the uncentred size, and what it leaves is decomposed.
 // Components are counted up to cap (the coordinates' degrees of freedom left after superimposition)
-// or M - 1, whichever is fewer. sizeconstant: the sizes do not vary within any group, nothing is set. failed: the decomposition
-// did not converge (its message shown unless quiet), nothing is set. zerovariance: the residual
-// components have no variance; out is set apart from R2. A variance that overflows throws
+// or M - 1, whichever is fewer. sizeconstant: the sizes do not vary within any group, nothing is set. failed:
+// the decomposition did not converge (its message shown unless quiet), nothing is set. zerovariance: the
+// residual components have no variance; out is set apart from R2. A variance that overflows throws
 // std::domain_error with the floating-point message. step, where given, is told how far the
 // decomposition has come (and may throw to end it).
 Tallometrystatus commonallometry(const TarrayDD& coords, int first, int M, int N, const TarrayD& sizes,

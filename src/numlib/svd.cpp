@@ -288,18 +288,21 @@ double hypotenuse(double a, double b) {
 
 void svdecompose(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, std::int32_t& err, bool processmessages,
                  bool quiet) {
-  golubreinsch(a, m, n, w, v, err, processmessages ? std::function<void()>(numlibprocessmessages) : [] {}, quiet);
+  golubreinsch(
+      a, m, n, w, v, err, processmessages ? std::function<void()>(numlibprocessmessages) : [] {}, quiet);
 }
 
 void svdecompose(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, std::int32_t& err,
                  const std::function<void(double, double)>& step, bool quiet) {
   const double total = 3.0 * n + std::min(m, n);
   double done = 0;
-  golubreinsch(a, m, n, w, v, err, [&] { step(done++, total); }, quiet);
+  golubreinsch(
+      a, m, n, w, v, err, [&] { step(done++, total); }, quiet);
 }
 
 void svdecomposeext(TarrayEE& a, int m, int n, TarrayE& w, TarrayEE& v, std::int32_t& err, bool quiet) {
-  golubreinsch(a, m, n, w, v, err, [] {}, quiet);
+  golubreinsch(
+      a, m, n, w, v, err, [] {}, quiet);
 }
 
 void svdsolve(const TarrayDD& u, const TarrayD& w, const TarrayDD& v, int m, int n, int /*mp*/, int /*np*/,

@@ -449,14 +449,13 @@ TEST(efacac, fewoutlinesandconstantsize) {
   }
 }
 
-// The computations run in the background: while one runs, Recompute is disabled and Stop shown, and
-// closing the window stops the run. The menu command replaces the run of EFA PCA (which computes
-// at once) and ends that of EFA CAC (which waits for Recompute); afterwards all is as before, also
-// after a failure.
+// The computations run in the background: while one runs, Stop is shown (Recompute would replace the run),
+// and closing the window stops the run. The menu command replaces the run of EFA PCA (which computes at once)
+// and ends that of EFA CAC (which waits for Recompute); afterwards all is as before, also after a failure.
 TEST(efawindows, backgroundwhilecomputing) {
   auto during = [](auto* w) {
     EXPECT_TRUE(w->processing);
-    EXPECT_FALSE(w->recomputeButton->isEnabled());
+    EXPECT_TRUE(w->recomputeButton->isEnabled());  // a second Recompute replaces the run
     EXPECT_TRUE(w->bottomPanel->closeButton->isEnabled());
     EXPECT_TRUE(w->template findChild<QPushButton*>("stopButton")->isVisible());
   };

@@ -429,7 +429,7 @@ TEST(land2dCAC, runwhilecomputingreplacesit) {
   const QString summary = gridtotext(*w->summaryGrid);
   w->recomputeButton->click();
   EXPECT_TRUE(w->processing);
-  EXPECT_FALSE(w->recomputeButton->isEnabled());
+  EXPECT_TRUE(w->recomputeButton->isEnabled());  // a second Recompute replaces the run
   EXPECT_TRUE(bench.select("A1:H10"));
   bench.command("Geometry/Landmarks (2D)/2D Common Allometric Component");
   ASSERT_TRUE(bench.waitidle());

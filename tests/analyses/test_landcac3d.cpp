@@ -94,7 +94,8 @@ TEST(landmark3dCAC, macaquesbysex) {
   }
   const Tresultgrid& s = *w->summaryGrid;
   ASSERT_EQ(s.rowcount(), 16);
-  const char* summary[][3] = {{"1", "338.185", "64.775"}, {"2", "100.289", "19.209"}, {"3", "39.8583", "7.6344"}};
+  const char* summary[][3] = {
+      {"1", "338.185", "64.775"}, {"2", "100.289", "19.209"}, {"3", "39.8583", "7.6344"}};
   for (int r = 1; r <= 3; ++r)
     for (int c = 0; c < 3; ++c)
       EXPECT_EQ(s.cell(c, r), summary[r - 1][c]) << r << " " << c;
@@ -198,7 +199,8 @@ TEST(landmark3dCAC, refusalsandsmallcases) {
   {
     // 10 landmarks of 40 specimens: N - 5 = 25 components, the common one and 24 residual ones.
     cac3dbench bench;
-    bench.sheet(formulasheet(40, 31, [](int i, int j) { return j == 1 ? 1 + i : std::sin(1.7 * i * j + j); }));
+    bench.sheet(
+        formulasheet(40, 31, [](int i, int j) { return j == 1 ? 1 + i : std::sin(1.7 * i * j + j); }));
     Tlandmark3dCACForm* w = bench.run();
     ASSERT_TRUE(w && w->isVisible());
     EXPECT_TRUE(bench.messages().messages.empty());
@@ -220,7 +222,7 @@ TEST(landmark3dCAC, runagainandwhilecomputing) {
   w->recomputeButton->click();
   EXPECT_TRUE(w->processing);
   EXPECT_TRUE(w->bottomPanel->closeButton->isEnabled());
-  EXPECT_FALSE(w->recomputeButton->isEnabled());
+  EXPECT_TRUE(w->recomputeButton->isEnabled());  // a second Recompute replaces the run
   const Tvec3 before = scene(w).tagged(1)[0]->position;
   w->compoCombo->setCurrentIndex(2);
   const Tvec3 moved = scene(w).tagged(1)[0]->position;

@@ -209,7 +209,7 @@ TEST(landpca, bootstrap) {
   secondrandomseed(2);
   w->recomputeButton->click();
   EXPECT_TRUE(w->processing);
-  EXPECT_FALSE(w->recomputeButton->isEnabled());
+  EXPECT_TRUE(w->recomputeButton->isEnabled());  // a second Recompute replaces the run
   EXPECT_TRUE(w->findChild<QPushButton*>("stopButton")->isVisible());
   EXPECT_TRUE(w->TMSFMXProgressBar1->isVisible());
   ASSERT_TRUE(bench.waitidle());

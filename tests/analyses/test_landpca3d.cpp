@@ -295,7 +295,7 @@ TEST(landpca3d, bootstrapinthebackground) {
   w->bootEdit->setText("3000");
   w->recomputeButton->click();
   EXPECT_TRUE(w->processing);
-  EXPECT_FALSE(w->recomputeButton->isEnabled());
+  EXPECT_TRUE(w->recomputeButton->isEnabled());  // a second Recompute replaces the run
   const Tvec3 before = scene(w).tagged(1)[0]->position;
   w->compoCombo->setCurrentIndex(1);
   EXPECT_GT(std::fabs(scene(w).tagged(1)[0]->position.x - before.x) +

@@ -94,15 +94,9 @@ void Tland2dCACForm::execute() {
     hide();
   };
   if (const char* fault = checkselection(2)) return fail(fault);
-  // Results of an earlier selection do not fit this one.
+  // Results of an earlier selection do not fit this one: nothing is drawn from them any more, while
+  // the tables keep showing them until the new run has ended (a stopped run leaves them).
   res = Tcommonallometry();
-  for (QComboBox* c : {pc1Combo, pc2Combo, compoCombo}) {
-    const QSignalBlocker quiet(c);
-    c->clear();
-  }
-  for (Tresultgrid* g : {summaryGrid, TMSFMXGrid1, TMSFMXGrid2})
-    g->setsize(0, 0);
-  R2Label->setText(QStringLiteral("-"));
   show();
   bringtofront(this);
   // A decomposition that failed leaves nothing of this selection to show.

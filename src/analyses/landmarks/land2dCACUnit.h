@@ -45,7 +45,7 @@ public:
 private:
   // The decomposition in the background; failed runs where it fails.
   void start(std::function<void()> failed);
-  bool ready() const { return orgarr && pc1Combo->count() > 0; }
+  bool ready() const { return orgarr && res.M == M && M > 0 && pc1Combo->count() > 0; }
 };
 
 }  // namespace lumo

@@ -99,7 +99,7 @@ void Tlandcacparts::startdecompose(int freedom, std::function<void(Tallometrysta
     run->sizes[i] = logs ? std::log(orgarr->arr[i][1]) : orgarr->arr[i][1];
   const int rows = M, columns = N, ng = orgarr->numgroups1;
   task->start(
-      {recomputeButton},
+      {},
       [run, rows, columns, ng, freedom](Ttaskcontrol& control) {
         control.step(0, 1);
         control.guarded([&] {

@@ -96,7 +96,13 @@ void Tlandmark3dCACForm::execute() {
   };
   if (!m->replacearray(orgarr, false)) return fail(nullptr);
   if (const char* fault = checkselection(3)) return fail(fault);
-  clearresults();
+  // Results of an earlier selection do not fit this one: nothing is drawn from them any more, while
+  // the tables keep showing them until the new run has ended (a stopped run leaves them).
+  res = Tcommonallometry();
+  lambdascaled = TarrayDD();
+  viewport->Viewport3D1->scene.clear();
+  viewport->n = 0;
+  viewport->Viewport3D1->repaint3d();
   show();
   bringtofront(this);
   // A decomposition that failed leaves nothing of this selection to show.

@@ -163,8 +163,8 @@ void Tshapepcaparts::dropselection(QWidget* window, const char* message) {
   window->hide();
 }
 
-void Tshapepcaparts::startshapes(bool* filling, std::function<void()> noboot,
-                                 std::function<void()> shown, std::function<void()> failed) {
+void Tshapepcaparts::startshapes(bool* filling, std::function<void()> noboot, std::function<void()> shown,
+                                 std::function<void()> failed) {
   struct Trun {
     Tmyarray copy;  // the work's own: a new selection releases the window's
     Tshapepca next;
@@ -179,7 +179,7 @@ void Tshapepcaparts::startshapes(bool* filling, std::function<void()> noboot,
   const auto imputation = static_cast<Tshapemissing>(missingCombo->currentIndex());
   const int columns = N, B = bootn;
   task->start(
-      {recomputeButton},
+      {},
       [run, mode, imputation, columns, B](Ttaskcontrol& control) {
         control.step(0, 1);
         control.guarded([&] {
@@ -208,7 +208,8 @@ void Tshapepcaparts::startshapes(bool* filling, std::function<void()> noboot,
           if (filling) *filling = was;
         }
         if (bootn > 0 && res.mode != Tshapegroups::disregard) {
-          platform::showerror(QStringLiteral("Bootstrapping not yet supported for within- or between-group PCA"));
+          platform::showerror(
+              QStringLiteral("Bootstrapping not yet supported for within- or between-group PCA"));
           bootn = 0;
           noboot();
         }

@@ -13,8 +13,8 @@
 #include "analyses/common/cacparts.h"
 #include "app/bottompanel.h"
 #include "app/mainUnit.h"
-#include "app/pooltask.h"
 #include "app/optionrows.h"
+#include "app/pooltask.h"
 #include "app/resultgrid.h"
 #include "app/windoworder.h"
 #include "app/windowparts.h"
@@ -110,7 +110,7 @@ void TefacacForm::recompute() {
   const bool rotinv = rotCheck->isChecked();
   const int rows = M;
   task_->start(
-      {recomputeButton},
+      {},
       [run, k, KM, rotinv, rows](Ttaskcontrol& control) {
         // The outlines first, the decomposition about as long again.
         control.step(0, 2);
@@ -118,8 +118,8 @@ void TefacacForm::recompute() {
         TarrayD sizes;
         control.guarded([&] {
           run->efafailed = !efacoefficientmatrix(
-              run->outlines, k, rotinv, [&control, rows](int i) { control.step(i, 2.0 * rows); }, coeffs, sizes,
-              run->last);
+              run->outlines, k, rotinv, [&control, rows](int i) { control.step(i, 2.0 * rows); }, coeffs,
+              sizes, run->last);
         });
         if (run->efafailed) return;
         TarrayD sv(rows + 1);

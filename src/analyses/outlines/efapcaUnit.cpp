@@ -14,8 +14,8 @@
 
 #include "app/bottompanel.h"
 #include "app/mainUnit.h"
-#include "app/pooltask.h"
 #include "app/optionrows.h"
+#include "app/pooltask.h"
 #include "app/resultgrid.h"
 #include "app/windoworder.h"
 #include "app/windowparts.h"
@@ -117,7 +117,7 @@ void TefapcaForm::recompute() {
   const bool rotinv = rotCheck->isChecked();
   const int B = bootn, rows = M;
   task_->start(
-      {recomputeButton},
+      {},
       [run, k, KM, rotinv, mode, B, rows](Ttaskcontrol& control) {
         // The outlines and the replicates, each about one decomposition's work.
         const double total = rows + std::max(B, 0);
@@ -136,9 +136,9 @@ void TefapcaForm::recompute() {
         });
         if (!run->computed || B <= 0 || run->next.mode != Tshapegroups::disregard) return;
         control.guarded([&] {
-          run->booted = shapebootstrap(run->bootfrom, run->next, B, [&control, rows, total](double done, double) {
-            control.step(rows + done, total);
-          });
+          run->booted = shapebootstrap(
+              run->bootfrom, run->next, B,
+              [&control, rows, total](double done, double) { control.step(rows + done, total); });
         });
       },
       [this, run, k](bool completed) {
