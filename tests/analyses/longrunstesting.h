@@ -136,6 +136,14 @@ inline void expectstoppableandclosable(workbench& bench, QWidget* w, const char*
   EXPECT_EQ(sheetcells(bench), sheet);
 }
 
+// A run of a long-run table: the command again on the block given.
+inline std::function<void(workbench&)> rerun(const char* path, const char* range) {
+  return [path, range](workbench& b) {
+    EXPECT_TRUE(b.select(range));
+    EXPECT_EQ(b.command(path).status, workbench::outcome::ran);
+  };
+}
+
 // One row of a long-run table: a command, an input of some seconds' work, the window's bar and
 // the figures it shows outside its grids and reports, a run that ends soon once the command has
 // opened, and a long one.

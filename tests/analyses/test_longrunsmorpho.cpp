@@ -91,14 +91,6 @@ std::function<void(workbench&)> replicates(const char* control, const char* coun
   };
 }
 
-// Reruns the command on the block given.
-std::function<void(workbench&)> rerun(const char* path, const char* range) {
-  return [path, range](workbench& b) {
-    EXPECT_TRUE(b.select(range));
-    EXPECT_EQ(b.command(path).status, workbench::outcome::ran);
-  };
-}
-
 // Computes with the harmonics given, on the block given where there is one.
 std::function<void(workbench&)> harmonics(const char* range, const char* count) {
   return [range, count](workbench& b) {

@@ -106,14 +106,6 @@ std::function<void(workbench&)> sampler(const char* count) {
   };
 }
 
-// Reruns the command on the block given.
-std::function<void(workbench&)> rerun(const char* path, const char* range) {
-  return [path, range](workbench& b) {
-    EXPECT_TRUE(b.select(range));
-    EXPECT_EQ(b.command(path).status, workbench::outcome::ran);
-  };
-}
-
 // Sets the density grid's size and computes.
 std::function<void(workbench&)> density(const char* size) {
   return [size](workbench& b) {
