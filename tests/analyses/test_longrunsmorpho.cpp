@@ -21,10 +21,12 @@
 #include "analyses/outlines/efacacUnit.h"
 #include "analyses/outlines/efaparts.h"
 #include "analyses/outlines/efapcaUnit.h"
+#include "analyses/outlines/hangleUnit.h"
 #include "app/mainUnit.h"
 #include "app/pooltask.h"
 #include "longrunstesting.h"
 #include "numlib/allometry.h"
+#include "numlib/hangle.h"
 #include "numlib/randomgenerators.h"
 #include "support/commandbench.h"
 #include "support/taskbench.h"
@@ -40,6 +42,8 @@ const char* const cac2d = "Geometry/Landmarks (2D)/2D Common Allometric Componen
 const char* const cac3d = "Geometry/Landmarks (3D)/Common Allometric Component";
 const char* const efapca = "Geometry/Outlines (2D)/Elliptic Fourier/EFA PCA";
 const char* const efacac = "Geometry/Outlines (2D)/Elliptic Fourier/EFA Common Allom. Component";
+const char* const hangle = "Geometry/Outlines (2D)/Hangle Fourier/Hangle coefficients";
+const char* const eigenshapes = "Geometry/Outlines (2D)/Eigenshapes";
 
 // A small deterministic wobble in -0.5 .. 0.5.
 double wobble(int i, int j) { return ((i * 7919 + j * 104729 + i * j * 31) % 1009) / 1009.0 - 0.5; }
@@ -147,6 +151,20 @@ const std::vector<longcase>& cases() {
        {"R2Label"},
        harmonics(nullptr, "4"),
        harmonics(nullptr, "40")},
+      {"Hangle",
+       hangle,
+       [] { return outlines(300, 64); },
+       "AniIndicator1",
+       {},
+       rerun(hangle, "A1:P10"),
+       rerun(hangle, "all")},
+      {"eigenshapes",
+       eigenshapes,
+       [] { return outlines(3000, 200); },
+       "AniIndicator1",
+       {"pointNLabel"},
+       rerun(eigenshapes, "A1:AN20"),
+       rerun(eigenshapes, "all")},
   };
   return table;
 }
@@ -230,6 +248,26 @@ TEST(longrunsmorpho, efapcatotheendasintheforeground) {
   expectequal(w->res.d, ref.d, 4 * k);
   expectequal(w->res.booteiglo, ref.booteiglo, ref.numcomp);
   expectequal(w->res.booteighi, ref.booteighi, ref.numcomp);
+}
+
+// Hangle's coefficients in the window, matched over the tree, are the routine's in the foreground.
+TEST(longrunsmorpho, hangletotheendasintheforeground) {
+  taskbench<ThangleForm> bench(hangle);
+  bench.sheet(outlines(12, 40));
+  ThangleForm* w = bench.run();
+  ASSERT_TRUE(w);
+  bench.setoption("startCombo", w->startCombo->itemText(w->startCombo->count() - 1));
+  std::vector<std::string> names;
+  for (int r = 0; r < w->Marr; ++r)
+    names.push_back(w->arr2->rownames.value(r).toStdString());
+  TarrayDD re, im;
+  hanglecoefficients(w->arr, w->Nsthisrow, w->Marr, names, w->smoothCombo->currentText().toInt(),
+                     Thanglestart::htree, re, im);
+  for (int r = 1; r <= w->Marr; ++r)
+    for (int q = 1; q <= 23; ++q) {
+      EXPECT_EQ(w->outcoeffsre[r][q], re[r][q]) << r << " " << q;
+      EXPECT_EQ(w->outcoeffsim[r][q], im[r][q]) << r << " " << q;
+    }
 }
 
 }  // namespace test_longrunsmorpho

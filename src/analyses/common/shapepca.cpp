@@ -70,7 +70,8 @@ const TarrayDD& Tshapepca::distances() {
 }
 
 bool shapepcacompute(const Tmyarray& copy, int first, int N, Tshapegroups mode, Tshapemissing missingmode,
-                     Tshapepca& out, TarrayDD* bootfrom, std::int32_t& err) {
+                     Tshapepca& out, TarrayDD* bootfrom, std::int32_t& err,
+                     const std::function<void(double, double)>& step) {
   const int M = copy.numrows, ng = copy.numgroups1;
   if (ng < 2) mode = Tshapegroups::disregard;
   const TarrayI& groups = copy.group1nums;
@@ -157,7 +158,10 @@ bool shapepcacompute(const Tmyarray& copy, int first, int N, Tshapegroups mode, 
                                         : QStringLiteral("Floating point overflow"));
   r.d = TarrayD(N + 1);
   r.V = TarrayDD(N + 1, N + 1);
-  svdecompose(X, R, N, r.d, r.V, err, false, false);
+  if (step)
+    svdecompose(X, R, N, r.d, r.V, err, step, false);
+  else
+    svdecompose(X, R, N, r.d, r.V, err, false, false);
   if (err) return fail(QString());
   for (int j = 1; j <= N; ++j)
     r.d[j] = r.d[j] * r.d[j] / (R - 1);
