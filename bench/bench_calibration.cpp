@@ -171,43 +171,6 @@ void BM_waplsforeground(benchmark::State& state) {
 }
 BENCHMARK(BM_waplsforeground)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The window's compute to its hand-over; state.range(0) 1 stops the run after a second instead.
-template <class Form>
-void windowrun(benchmark::State& state, Form& w, const std::function<void()>& compute) {
-  const bool stop = state.range(0) == 1;
-  double uims = 0, handms = 0, stopms = 0;
-  for (auto _ : state) {
-    QElapsedTimer clock;
-    clock.start();
-    compute();
-    uims += clock.nsecsElapsed() / 1e6;
-    if (stop) {
-      QElapsedTimer wait;
-      wait.start();
-      while (wait.elapsed() < 1000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-      clock.restart();
-      w.template findChild<QPushButton*>(QStringLiteral("stopButton"))->click();
-      waitpooltasks(60000);
-      stopms += clock.nsecsElapsed() / 1e6;
-      continue;
-    }
-    // The hand-over's share of the UI thread: the call of the event loop in which the busy state ended.
-    while (w.processing) {
-      clock.restart();
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-      if (!w.processing)
-        handms += clock.nsecsElapsed() / 1e6;
-      else
-        QThread::msleep(1);
-    }
-    waitpooltasks(60000);
-  }
-  state.counters["ui_ms"] = uims / static_cast<double>(state.iterations());
-  if (!stop) state.counters["handover_ms"] = handms / static_cast<double>(state.iterations());
-  if (stop) state.counters["stop_ms"] = stopms / static_cast<double>(state.iterations());
-}
-
 template <class Form>
 void weightedrun(benchmark::State& state) {
   Form w(nullptr);

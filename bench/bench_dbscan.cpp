@@ -40,7 +40,6 @@ TmyarrayP normalrows(int n, int m, unsigned seed) {
 
 void BM_dbscantask(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  const bool stop = state.range(1) == 1;
   TdbscanForm w(nullptr);
   w.arr = normalrows(n, 10, 1);
   w.m = n;
@@ -48,37 +47,8 @@ void BM_dbscantask(benchmark::State& state) {
   w.minptsNumber->setRange(3, n);
   w.minptsNumber->setValue(20);
   w.epsilonNumberBox->setvalue(2.5);
-  double uims = 0, handms = 0, stopms = 0;
-  for (auto _ : state) {
-    QElapsedTimer clock;
-    clock.start();
-    w.compute();
-    uims += clock.nsecsElapsed() / 1e6;
-    if (stop) {
-      QElapsedTimer wait;
-      wait.start();
-      while (wait.elapsed() < 1000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-      clock.restart();
-      w.findChild<QPushButton*>(QStringLiteral("stopButton"))->click();
-      waitpooltasks(600000);
-      stopms += clock.nsecsElapsed() / 1e6;
-      continue;
-    }
-    while (w.processing) {
-      clock.restart();
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-      if (!w.processing)
-        handms += clock.nsecsElapsed() / 1e6;
-      else
-        QThread::msleep(1);
-    }
-    waitpooltasks(600000);
-    benchmark::DoNotOptimize(w.c);
-  }
-  state.counters["ui_ms"] = uims / static_cast<double>(state.iterations());
-  if (!stop) state.counters["handover_ms"] = handms / static_cast<double>(state.iterations());
-  if (stop) state.counters["stop_ms"] = stopms / static_cast<double>(state.iterations());
+  windowrun(state, w, [&] { w.compute(); }, 1);
+  benchmark::DoNotOptimize(w.c);
 }
 BENCHMARK(BM_dbscantask)
     ->Args({20000, 0})

@@ -1,6 +1,7 @@
 // The series and diversity windows that compute as background tasks, at the sizes users have: the
 // time the UI thread spends starting a run (ui_ms), the whole run to its hand-over (wall time), and
-// with Arg 1 Stop after a second and the time until the work has ended (stop_ms). Beside them the
+// with Arg 1 Stop after a second and the time until the work has ended (stop_ms), as windowrun in
+// guibench.h measures them. Beside them the
 // routines whose code was the cost: beta diversity's pairs and the subsampling's trials at 10^5 x 100.
 #include <benchmark/benchmark.h>
 
@@ -34,37 +35,6 @@ TarrayD sortedtimes(int n) {
     x[i] = draw() / 4294967296.0 * 1000;
   std::sort(&x[1], &x[n] + 1);
   return x;
-}
-
-// One compute of window w to its hand-over, or (stop) Stop after a second; the counters as above.
-template <class Form>
-void windowrun(benchmark::State& state, Form& w, const std::function<void()>& compute) {
-  const bool stop = state.range(0) == 1;
-  double uims = 0, stopms = 0;
-  for (auto _ : state) {
-    QElapsedTimer clock;
-    clock.start();
-    compute();
-    uims += clock.nsecsElapsed() / 1e6;
-    if (stop) {
-      QElapsedTimer wait;
-      wait.start();
-      while (wait.elapsed() < 1000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-      clock.restart();
-      w.template findChild<QPushButton*>(QStringLiteral("stopButton"))->click();
-      waitpooltasks(60000);
-      stopms += clock.nsecsElapsed() / 1e6;
-      continue;
-    }
-    while (w.processing) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-      QThread::msleep(1);
-    }
-    waitpooltasks(60000);
-  }
-  state.counters["ui_ms"] = uims / static_cast<double>(state.iterations());
-  if (stop) state.counters["stop_ms"] = stopms / static_cast<double>(state.iterations());
 }
 
 void BM_pointeventswindow(benchmark::State& state) {

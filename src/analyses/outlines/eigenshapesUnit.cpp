@@ -139,10 +139,11 @@ void TeigenshapesForm::recompute() {
   task_->start(
       {},
       [run, rows, pairs, closed, mode](Ttaskcontrol& control) {
-        // The profiles first, the decomposition about as long again.
-        control.step(0, 2);
+        // The search for the points, the profiles and the decomposition, each about a third.
+        control.step(0, 3);
         const Tmyarray& a = run->outlines;
-        const int points = eigenshapepoints(a.arr, rows, pairs);
+        const int points =
+            eigenshapepoints(a.arr, rows, pairs, [&control, rows](int m) { control.step(m, 3.0 * rows); });
         const int angles = closed ? points : points - 2;
         run->points = points;
         run->angles = angles;
@@ -158,7 +159,7 @@ void TeigenshapesForm::recompute() {
         profiles.arr = TarrayDD(rows + 1, angles + 1);
         TarrayDD in(pairs + 1, 3), out(points + 1, 3);
         for (int i = 1; i <= rows; ++i) {
-          control.step(i - 1, 2.0 * rows);
+          control.step(rows + i - 1, 3.0 * rows);
           rowoutline(a, i, pairs, in);
           makeinterp(in, out, pairs, points, outlinelength(in, pairs));
           computephi(out, profiles.arr, points, i, angles);
