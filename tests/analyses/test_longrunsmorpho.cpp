@@ -42,6 +42,8 @@ const char* const cac2d = "Geometry/Landmarks (2D)/2D Common Allometric Componen
 const char* const cac3d = "Geometry/Landmarks (3D)/Common Allometric Component";
 const char* const efapca = "Geometry/Outlines (2D)/Elliptic Fourier/EFA PCA";
 const char* const efacac = "Geometry/Outlines (2D)/Elliptic Fourier/EFA Common Allom. Component";
+const char* const reg2d = "Geometry/Landmarks (2D)/2D Linear regression, 1 indep.";
+const char* const reg3d = "Geometry/Landmarks (3D)/3D Linear regression, 1 indep.";
 const char* const hangle = "Geometry/Outlines (2D)/Hangle Fourier/Hangle coefficients";
 const char* const eigenshapes = "Geometry/Outlines (2D)/Eigenshapes";
 
@@ -151,6 +153,20 @@ const std::vector<longcase>& cases() {
        {"R2Label"},
        harmonics(nullptr, "4"),
        harmonics(nullptr, "40")},
+      {"2-D landmark regression",
+       reg2d,
+       [] { return landmarks(2000, 800, true); },
+       "busyBar",
+       {},
+       rerun(reg2d, "A1:E20"),
+       rerun(reg2d, "all")},
+      {"3-D landmark regression",
+       reg3d,
+       [] { return landmarks(2000, 798, true); },
+       "busyBar",
+       {},
+       rerun(reg3d, "A1:G20"),
+       rerun(reg3d, "all")},
       {"Hangle",
        hangle,
        [] { return outlines(300, 64); },

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "numlib/multifits.h"
 #include "app/reporttext.h"
 #include "app/resultgrid.h"
 #include "app/windowparts.h"
@@ -21,6 +20,7 @@
 #include "graph/grscale.h"
 #include "numlib/descriptivestats.h"
 #include "numlib/mathfunctions.h"
+#include "numlib/multifits.h"
 #include "platform/dialogs.h"
 
 namespace lumo {
@@ -33,7 +33,8 @@ const QString tab = QStringLiteral("<ind x=\"100\">");
 
 }  // namespace
 
-bool multivarregression(const TarrayDD& arr, const TarrayI& rows, int n, int p, Tmultivarregression& out) {
+bool multivarregression(const TarrayDD& arr, const TarrayI& rows, int n, int p, Tmultivarregression& out,
+                        const std::function<void(double, double)>& step) {
   Tmultivarregression r;
   r.n = n;
   r.p = p;
@@ -73,6 +74,7 @@ bool multivarregression(const TarrayDD& arr, const TarrayI& rows, int n, int p, 
   TarrayDD E(p + 1, p + 1), H(p + 1, p + 1), T(p + 1, p + 1);
   TarrayD e(p + 1), h(p + 1);
   for (int k = 1; k <= n; ++k) {
+    if (step) step(k - 1, n);
     const double* values = arr[rows[k]];
     for (int j = 1; j <= p; ++j) {
       const double fitted = r.intercepts[j] + r.slopes[j] * x[k];
