@@ -84,58 +84,58 @@ TmyarrayP outlines(int rows, int points) {
   return a;
 }
 
-// 2,000 specimens of 100 coordinates, 2,000 replicates of the bootstrap.
+// 1,000 specimens of 60 coordinates, 1,000 replicates of the bootstrap.
 void BM_landpca2dwindow(benchmark::State& state) {
   TlandpcaForm w(nullptr);
-  w.orgarr = landmarks(2000, 100, false);
-  w.M = 2000;
-  w.N = 100;
-  w.bootNumber->setValue(2000);
+  w.orgarr = landmarks(1000, 60, false);
+  w.M = 1000;
+  w.N = 60;
+  w.bootNumber->setValue(1000);
   windowrun(state, w, [&] { w.recompute(); });
 }
 BENCHMARK(BM_landpca2dwindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void BM_landpca3dwindow(benchmark::State& state) {
   Tlandpca3dForm w(nullptr);
-  w.orgarr = landmarks(2000, 99, false);
-  w.M = 2000;
-  w.N = 99;
-  w.bootEdit->setText(QStringLiteral("2000"));
+  w.orgarr = landmarks(1000, 60, false);
+  w.M = 1000;
+  w.N = 60;
+  w.bootEdit->setText(QStringLiteral("1000"));
   windowrun(state, w, [&] { w.recompute(); });
 }
 BENCHMARK(BM_landpca3dwindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-// 10,000 specimens of 1,000 coordinates and a size.
+// 5,000 specimens of 500 coordinates and a size.
 void BM_landcac2dwindow(benchmark::State& state) {
   Tland2dCACForm w(nullptr);
-  w.orgarr = landmarks(10000, 1000, true);
-  w.M = 10000;
-  w.N = 1000;
-  w.N2 = 500;
+  w.orgarr = landmarks(5000, 500, true);
+  w.M = 5000;
+  w.N = 500;
+  w.N2 = 250;
   windowrun(state, w, [&] { w.recompute(); });
 }
 BENCHMARK(BM_landcac2dwindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-// 1,000 outlines of 200 points, 40 harmonics, 2,000 replicates of the bootstrap.
+// 500 outlines of 200 points, 20 harmonics, 1,000 replicates of the bootstrap.
 void BM_efapcawindow(benchmark::State& state) {
   TefapcaForm w(nullptr);
-  w.arr = outlines(1000, 200);
-  w.M = 1000;
+  w.arr = outlines(500, 200);
+  w.M = 500;
   w.N = 400;
   w.N2 = 200;
-  w.modesSpin->setValue(40);
-  w.bootNumber->setValue(2000);
+  w.modesSpin->setValue(20);
+  w.bootNumber->setValue(1000);
   windowrun(state, w, [&] { w.recompute(); });
 }
 BENCHMARK(BM_efapcawindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-// 10,000 outlines of 500 points, 40 harmonics.
+// 5,000 outlines of 300 points, 40 harmonics.
 void BM_efacacwindow(benchmark::State& state) {
   TefacacForm w(nullptr);
-  w.arr = outlines(10000, 500);
-  w.M = 10000;
-  w.N = 1000;
-  w.N2 = 500;
+  w.arr = outlines(5000, 300);
+  w.M = 5000;
+  w.N = 600;
+  w.N2 = 300;
   w.modesSpin->setValue(40);
   windowrun(state, w, [&] { w.recompute(); });
 }
@@ -159,13 +159,13 @@ void BM_hanglewindow(benchmark::State& state) {
 }
 BENCHMARK(BM_hanglewindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-// 5,000 outlines of 500 points.
+// 2,000 outlines of 300 points.
 void BM_eigenshapeswindow(benchmark::State& state) {
   TeigenshapesForm w(nullptr);
-  w.arr = outlines(5000, 500);
-  w.M = 5000;
-  w.N = 1000;
-  w.N2 = 500;
+  w.arr = outlines(2000, 300);
+  w.M = 2000;
+  w.N = 600;
+  w.N2 = 300;
   windowrun(state, w, [&] { w.recompute(); });
 }
 BENCHMARK(BM_eigenshapeswindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
