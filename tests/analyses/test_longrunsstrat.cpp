@@ -11,11 +11,14 @@
 #include <functional>
 #include <vector>
 
+#include "analyses/stratigraphy/conopUnit.h"
 #include "analyses/timeseries/redfitUnit.h"
 #include "analyses/timeseries/stftUnit.h"
+#include "app/numberbox.h"
 #include "app/pooltask.h"
 #include "app/resultgrid.h"
 #include "longrunstesting.h"
+#include "numlib/conop.h"
 #include "numlib/randomgenerators.h"
 #include "support/commandbench.h"
 #include "support/taskbench.h"
@@ -27,6 +30,32 @@ namespace test_longrunsstrat {
 
 const char* const redfitpath = "Timeseries/Spectral analysis/REDFIT";
 const char* const stftpath = "Timeseries/Spectral analysis/Evolutive Fourier";
+const char* const conoppath = "Stratigraphy/Constrained optimization";
+
+// sections by taxa, a first and a last appearance level for each taxon, ranges overlapping.
+QString sectionsheet(int sections, int taxa) {
+  std::vector<std::pair<QString, QStringList>> block;
+  for (int t = 1; t <= taxa; ++t) {
+    QStringList first, last;
+    for (int s = 1; s <= sections; ++s) {
+      const int f = 1 + (t * 37 + s * 11 + t * s * 7) % 60;
+      first << QString::number(f);
+      last << QString::number(f + 1 + (t * 13 + s * 5) % 25);
+    }
+    block.emplace_back(QStringLiteral("T%1").arg(t), first);
+    block.emplace_back(QStringLiteral("T%1 LAD").arg(t), last);
+  }
+  return columnsheet(block);
+}
+
+// Runs the annealing with the cooling steps given.
+std::function<void(workbench&)> anneal(const char* steps) {
+  return [steps](workbench& b) {
+    EXPECT_TRUE(b.set("coolstepsNumber", steps));
+    EXPECT_TRUE(b.set("trialsNumber", "20"));
+    EXPECT_TRUE(b.click("goButton"));
+  };
+}
 
 // n values of a red-noise-like series with a cycle, the same on every machine.
 QStringList series(int n) {
@@ -77,6 +106,13 @@ const std::vector<longcase>& cases() {
        {},
        spectrogram("A1:A100", nullptr),
        spectrogram("all", "1024")},
+      {"CONOP",
+       conoppath,
+       [] { return sectionsheet(10, 40); },
+       "TMSFMXProgressBar1",
+       {},
+       anneal("10"),
+       anneal("20000")},
   };
   return table;
 }
@@ -134,6 +170,38 @@ TEST(longrunsstrat, stfttotheendasintheforeground) {
       for (int b = 0; b < 128; ++b)
         ASSERT_EQ(w->powmatrix[i][b], ref[i][b]) << i << " " << b;
   }
+}
+
+// CONOP's best sequence, its penalty and the penalty history in the window are the annealing's in
+// the foreground from the same seed.
+TEST(longrunsstrat, conoptotheendasintheforeground) {
+  taskbench<TconopForm> bench(conoppath);
+  bench.sheet(sectionsheet(5, 12));
+  TconopForm* w = bench.run();
+  ASSERT_TRUE(w);
+  bench.setoption("coolstepsNumber", "200");
+  bench.setoption("trialsNumber", "20");
+  secondrandomseed(4);
+  EXPECT_TRUE(bench.click("goButton"));
+  ASSERT_TRUE(w->computed);
+  const Tconopoptions o = checkconopoptions(w->coolstepsNumber->value(), w->trialsNumber->value(),
+                                            w->tempNumber->value(), w->coolNumber->value());
+  Tconop ref;
+  ref.allocate(w->arrM, w->arrN / 2);
+  ref.build(w->arr->arr);
+  secondrandomseed(4);
+  TarrayI start, best;
+  ref.START(1, start);
+  TarrayD Th, Ph;
+  double penalty = 0, T = o.temperature;
+  ref.ANNEAL(start, o.coolsteps, o.trials, penalty, best, o.ratio, T, Th, Ph, Tannealhooks{});
+  EXPECT_EQ(w->BSTPEN, penalty);
+  ASSERT_EQ(w->BSTPRM.length(), best.length());
+  for (int i = 0; i < best.length(); ++i)
+    EXPECT_EQ(w->BSTPRM[i], best[i]) << i;
+  ASSERT_EQ(w->Phistory.length(), Ph.length());
+  for (int k = 1; k < Ph.length(); ++k)
+    EXPECT_EQ(w->Phistory[k], Ph[k]) << k;
 }
 
 }  // namespace test_longrunsstrat
