@@ -211,37 +211,46 @@ void TstftForm::compute() {
   const int item = winCombo->currentIndex();
   // The powers of the last run stay in place, with the table made from them, until the new run is
   // complete: the table may be redrawn and the run stopped meanwhile.
-  auto fresh = std::make_shared<TarrayDD>();
+  // The raster's values are found with the powers: only the drawing is left to the hand-over.
+  struct Trun {
+    TarrayDD powers, raster;
+    double amin = 0, amax = 0;
+  };
+  auto run = std::make_shared<Trun>();
   task_->start(
       {computeButton, winCombo, winsizeCombo},
-      [fresh, w, N, item, source = vec](Ttaskcontrol& control) {
+      [run, w, N, item, source = vec](Ttaskcontrol& control) {
         control.guarded([&] {
-          spectrogram(source, N, w, item, *fresh,
+          spectrogram(source, N, w, item, run->powers,
                       [&control](double done, double total) { control.step(done, total); });
+          control.step(N, N);
+          lograster(run->powers, N, 2 * w, run->raster, run->amin, run->amax,
+                    [&control, N] { control.step(N, N); });
         });
       },
-      [this, fresh, w](bool completed) {
+      [this, run, w](bool completed) {
         if (!completed) return;
-        powmatrix = std::move(*fresh);
+        powmatrix = std::move(run->powers);
         nbins = 2 * w;
-        columnsplot();
+        if (npoints >= 1) drawraster(run->raster, run->amin, run->amax);
         fillgrid();
       });
 }
 
-void TstftForm::columnsplot() {
-  const int N = npoints;
-  if (powmatrix.length() < N + 1 || N < 1) return;
-  grcontextP grc = PaintBox1->graph();
-  cleargraph(grc);
+void TstftForm::lograster(const TarrayDD& powmatrix, int N, int nbins, TarrayDD& A, double& amin,
+                          double& amax, const std::function<void()>& tick) {
   double pmax = -2147483647.0;
-  for (int i = 1; i <= N; ++i)
+  for (int i = 1; i <= N; ++i) {
+    if (tick) tick();
     for (int b = 0; b < nbins; ++b)
       pmax = std::max(pmax, powmatrix[i][b]);
-  TarrayDD A(nbins + 1, N + 1);
-  double amin = 0, amax = -8;
+  }
+  A = TarrayDD(nbins + 1, N + 1);
+  amin = 0;
+  amax = -8;
   bool first = true;
-  for (int i = 1; i <= N; ++i)
+  for (int i = 1; i <= N; ++i) {
+    if (tick) tick();
     for (int b = 0; b < nbins; ++b) {
       // A series without power (constant after the trend is gone) sits at the floor everywhere.
       double q = pmax > 0 ? powmatrix[i][b] / pmax : 0;
@@ -252,6 +261,22 @@ void TstftForm::columnsplot() {
       if (first || v > amax) amax = v;
       first = false;
     }
+  }
+}
+
+void TstftForm::columnsplot() {
+  const int N = npoints;
+  if (powmatrix.length() < N + 1 || N < 1) return;
+  TarrayDD A;
+  double amin = 0, amax = 0;
+  lograster(powmatrix, N, nbins, A, amin, amax);
+  drawraster(A, amin, amax);
+}
+
+void TstftForm::drawraster(const TarrayDD& A, double amin, double amax) {
+  const int N = npoints;
+  grcontextP grc = PaintBox1->graph();
+  cleargraph(grc);
   grc->colorscale = true;
   grc->colorscalemin = amin;
   grc->colorscalemax = amax;
