@@ -62,7 +62,6 @@ void pointshift(int NFFT, int S, int n, double& fr, double& fi) {
 struct Thanglereport {
   const std::function<void(double, double)>* step;
   double done, total;
-  unsigned calls = 0;
 };
 thread_local Thanglereport* report = nullptr;
 
@@ -75,8 +74,7 @@ void matchprogress(double share) {
 
 void hangleevents() {
   if (report) {
-    // Some loops call this for every term: the step is told at every 16th call.
-    if (report->calls++ % 16 == 0) (*report->step)(report->done, report->total);
+    (*report->step)(report->done, report->total);
     return;
   }
   using clock = std::chrono::steady_clock;
@@ -489,7 +487,8 @@ void HTREE(int NFFT, int NCOEFF, int Nr, TarrayDD& coeffsre, TarrayDD& coeffsim)
         nj = k;
       }
     }
-    if (k % 10 == 0) {
+    // Each k pairs k - 1 outlines: in a background run every k is a point to stop at.
+    if (report || k % 10 == 0) {
       matchprogress(0.5 * k / Nr * k / Nr);
       hangleevents();
     }
