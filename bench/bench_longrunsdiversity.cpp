@@ -25,7 +25,6 @@
 #include "guibench.h"
 #include "numlib/randomgenerators.h"
 #include "sheet/selectioncopy.h"
-#include "taskrun.h"
 
 using namespace lumo;
 

@@ -35,7 +35,6 @@
 #include "numlib/betadiversity.h"
 #include "numlib/randomgenerators.h"
 #include "numlib/rarefaction.h"
-#include "taskrun.h"
 
 using namespace lumo;
 

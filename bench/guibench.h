@@ -1,5 +1,4 @@
-// main of the benchmarks whose windows need an application: they run without a screen; and the run
-// of a window that computes as a background task.
+// main of the benchmarks whose windows need an application: they run without a screen.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -9,50 +8,13 @@
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
+#include <algorithm>
 #include <functional>
 
 #include "app/pooltask.h"
 
 namespace lumo {
-
-// The window's compute to its hand-over: the time the UI thread spends starting it (ui_ms) and
-// taking its hand-over (handover_ms), the whole run the wall time. state.range(stoparg) 1 stops the
-// run after a second instead: stop_ms is the time from Stop until its work has ended.
-template <class Form>
-void windowrun(benchmark::State& state, Form& w, const std::function<void()>& compute, int stoparg = 0) {
-  const bool stop = state.range(stoparg) == 1;
-  double uims = 0, handms = 0, stopms = 0;
-  for (auto _ : state) {
-    QElapsedTimer clock;
-    clock.start();
-    compute();
-    uims += clock.nsecsElapsed() / 1e6;
-    if (stop) {
-      QElapsedTimer wait;
-      wait.start();
-      while (wait.elapsed() < 1000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-      clock.restart();
-      w.template findChild<QPushButton*>(QStringLiteral("stopButton"))->click();
-      waitpooltasks(60000);
-      stopms += clock.nsecsElapsed() / 1e6;
-      continue;
-    }
-    // The hand-over's share of the UI thread: the call of the event loop in which the busy state ended.
-    while (w.processing) {
-      clock.restart();
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-      if (!w.processing)
-        handms += clock.nsecsElapsed() / 1e6;
-      else
-        QThread::msleep(1);
-    }
-    waitpooltasks(600000);
-  }
-  state.counters["ui_ms"] = uims / static_cast<double>(state.iterations());
-  if (!stop) state.counters["handover_ms"] = handms / static_cast<double>(state.iterations());
-  if (stop) state.counters["stop_ms"] = stopms / static_cast<double>(state.iterations());
-}
 
 inline int guibenchmain(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -62,6 +24,65 @@ inline int guibenchmain(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
+}
+
+// One compute of window w (a window that computes as a background task) to its hand-over, or with
+// stop, Stop after a second. Counters: ui_ms the time the UI thread spends starting the run,
+// handover_ms its time in the call of the event loop in which the run was handed over, freeze_ms
+// the longest the event loop went without turning during the run (the hand-over included), stop_ms
+// the time from Stop until the work has ended.
+template <class Form>
+void windowrun(benchmark::State& state, Form& w, const std::function<void()>& compute, bool stop) {
+  double uims = 0, handms = 0, stopms = 0, freezems = 0;
+  for (auto _ : state) {
+    QElapsedTimer clock, gap;
+    qint64 longest = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+      longest = std::max(longest, gap.elapsed());
+      gap.restart();
+    });
+    ticker.start(10);
+    clock.start();
+    compute();
+    uims += clock.nsecsElapsed() / 1e6;
+    gap.start();
+    if (stop) {
+      QElapsedTimer wait;
+      wait.start();
+      while (wait.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      clock.restart();
+      w.template findChild<QPushButton*>(QStringLiteral("stopButton"))->click();
+      waitpooltasks(600000);
+      stopms += clock.nsecsElapsed() / 1e6;
+    } else {
+      while (w.processing) {
+        clock.restart();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (!w.processing)
+          handms += clock.nsecsElapsed() / 1e6;
+        else
+          QThread::msleep(1);
+      }
+      waitpooltasks(600000);
+    }
+    longest = std::max(longest, gap.elapsed());
+    freezems = std::max(freezems, static_cast<double>(longest));
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["ui_ms"] = uims / n;
+  state.counters["freeze_ms"] = freezems;
+  if (stop)
+    state.counters["stop_ms"] = stopms / n;
+  else
+    state.counters["handover_ms"] = handms / n;
+}
+
+// The same with Stop when the benchmark's argument stoparg is 1.
+template <class Form>
+void windowrun(benchmark::State& state, Form& w, const std::function<void()>& compute, int stoparg = 0) {
+  windowrun(state, w, compute, state.range(stoparg) == 1);
 }
 
 }  // namespace lumo

@@ -29,8 +29,8 @@ void centrecolumns(TarrayDD& a, int M, int N) {
 }  // namespace
 
 Tallometrystatus commonallometry(const TarrayDD& coords, int first, int M, int N, const TarrayD& sizes,
-                                 const TarrayI& groups, int ng, int cap, bool processmessages,
-                                 Tcommonallometry& out) {
+                                 const TarrayI& groups, int ng, int cap,
+                                 const std::function<void(double, double)>& step, Tcommonallometry& out) {
   // Size that is constant inside each group leaves the direction 0 / 0.
   {
     std::vector<double> seen(ng + 1, 0);
@@ -122,7 +122,10 @@ Tallometrystatus commonallometry(const TarrayDD& coords, int first, int M, int N
   r.d = TarrayD(N + 1);
   r.v = TarrayDD(N + 1, N + 1);
   std::int32_t err = 0;
-  svdecompose(R, M, N, r.d, r.v, err, processmessages, false);
+  if (step)
+    svdecompose(R, M, N, r.d, r.v, err, step, false);
+  else
+    svdecompose(R, M, N, r.d, r.v, err, false, false);
   if (err) return Tallometrystatus::failed;
   for (int k = 1; k <= N; ++k) {
     r.d[k] = r.d[k] * r.d[k] / (M - 1);

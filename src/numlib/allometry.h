@@ -34,9 +34,11 @@ enum class Tallometrystatus { ok, sizeconstant, failed, zerovariance };
 // or M - 1, whichever is fewer. sizeconstant: the sizes do not vary within any group, nothing is set. failed:
 // the decomposition did not converge (its message shown unless quiet), nothing is set. zerovariance: the
 // residual components have no variance; out is set apart from R2. A variance that overflows throws
-// std::domain_error with the floating-point message.
+// std::domain_error with the floating-point message. step, where given, is told how far the
+// decomposition has come (and may throw to end it).
 Tallometrystatus commonallometry(const TarrayDD& coords, int first, int M, int N, const TarrayD& sizes,
-                                 const TarrayI& groups, int ng, int cap, bool processmessages,
+                                 const TarrayI& groups, int ng, int cap,
+                                 const std::function<void(double done, double total)>& step,
                                  Tcommonallometry& out);
 
 // Allometric coefficients of the log measurements logged (rows 1..M, columns 1..N): the first

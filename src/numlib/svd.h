@@ -3,9 +3,8 @@
 // The ...ext copies take the extended array types and compute exactly the same.
 #pragma once
 
-#include <functional>
-
 #include <cstdint>
+#include <functional>
 
 #include "numlib/arrays.h"
 
@@ -18,6 +17,10 @@ namespace lumo {
 // called at the same points, on any thread, and may end the decomposition by throwing.
 void svdecompose(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, std::int32_t& err, bool processmessages,
                  bool quiet, const std::function<void()>& checkpoint = {});
+// The same for a background task: step(done, total) is told at those points how far it has come
+// (and may throw to end the decomposition); no events run.
+void svdecompose(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, std::int32_t& err,
+                 const std::function<void(double done, double total)>& step, bool quiet);
 void svdecomposeext(TarrayEE& a, int m, int n, TarrayE& w, TarrayEE& v, std::int32_t& err, bool quiet);
 
 // sqrt(a^2 + b^2) without overflow or underflow on the way.
