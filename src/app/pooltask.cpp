@@ -139,6 +139,8 @@ bool Tpooltask::start(std::initializer_list<QWidget*> disabled, std::function<vo
     abandon();  // the busy state goes on for the new work
   } else {
     guard_ = std::make_unique<Tbusyguard>(window_, processing_, disabled, bar_);
+    // Work that Stop ends does not keep the main window open: closing it stops the work.
+    if (stop_) guard_->setstoppable([this] { stop(); });
     if (closefilter_) window_->installEventFilter(closefilter_);  // ahead of the guard's
     if (bar_) {
       barmin_ = bar_->minimum();
