@@ -56,6 +56,22 @@ public:
   Tmessagescope& operator=(const Tmessagescope&) = delete;
 };
 
+// The messages an action has shown, so that the results of a run it started, handed back in a
+// later event, belong to it: inside a Tcontinueaction of its token a message it showed is not shown
+// again. The token is empty outside a scope.
+using Tmessageaction = std::shared_ptr<void>;
+Tmessageaction currentaction();
+class Tcontinueaction {
+public:
+  explicit Tcontinueaction(const Tmessageaction& action);
+  ~Tcontinueaction();
+  Tcontinueaction(const Tcontinueaction&) = delete;
+  Tcontinueaction& operator=(const Tcontinueaction&) = delete;
+
+private:
+  Tmessageaction was_;
+};
+
 // The conversion of a text into an integer, as every prompt and reader of the program does it:
 // blanks around the number are allowed. A text that is no integer gives the conversion error, whose
 // text notinteger makes: "'x' is not a valid integer value".

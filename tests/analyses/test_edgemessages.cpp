@@ -22,23 +22,6 @@ using namespace lumo::test;
 
 namespace test_edgemessages {
 
-// A sheet of typed columns ("-" numbers, "String", "Group"), the cells of row i (0-based) and
-// column c from cell(i, c).
-QString typedsheet(const QStringList& types, int rows, const std::function<QString(int, int)>& cell) {
-  QString s, names;
-  for (int c = 0; c < types.size(); ++c) {
-    s += u'\t' + types[c];
-    names += QStringLiteral("\tv%1").arg(c + 1);
-  }
-  s += u'\n' + names;
-  for (int i = 0; i < rows; ++i) {
-    s += u'\n';
-    for (int c = 0; c < types.size(); ++c)
-      s += u'\t' + cell(i, c);
-  }
-  return s;
-}
-
 QString number(double v) { return QString::fromStdString(formatg(v, 15)); }
 
 // Scattered values of about 1 for row i and column c, none equal.

@@ -124,8 +124,12 @@ TEST(hangle, refusedselections) {
     QString message;
   } cases[] = {
       {"6 columns", {eight.mid(0, 6)}, "Error: At least 8 columns required (four x/y pairs)"},
-      {"a row of 6 values", {eight, eight, eight.mid(0, 6)}, "Error: At least 8 columns required (four x/y pairs), rowS3"},
-      {"a row of 9 values", {eight, eight, nine}, "Error: Even number of columns required (x/y pairs), rowS3"},
+      {"a row of 6 values",
+       {eight, eight, eight.mid(0, 6)},
+       "Error: At least 8 columns required (four x/y pairs), rowS3"},
+      {"a row of 9 values",
+       {eight, eight, nine},
+       "Error: Even number of columns required (x/y pairs), rowS3"},
   };
   for (const refusal& k : cases) {
     SCOPED_TRACE(k.name);
@@ -172,10 +176,18 @@ TEST(hangle, sandgraininvariances) {
   const Tpoints reversed(g.rbegin(), g.rend());
   const double c = std::cos(0.7), s = std::sin(0.7);
   hanglebench bench;
-  ThangleForm* w = bench.open(
-      {g, transformed(g, [](double x, double y) { return std::pair{2.5 * x + 100, 2.5 * y - 50}; }),
-       transformed(g, [c, s](double x, double y) { return std::pair{c * x - s * y, s * x + c * y}; }), reversed,
-       transformed(reversed, [](double x, double y) { return std::pair{-x, y}; })});
+  ThangleForm* w = bench.open({g,
+                               transformed(g,
+                                           [](double x, double y) {
+                                             return std::pair{2.5 * x + 100, 2.5 * y - 50};
+                                           }),
+                               transformed(g,
+                                           [c, s](double x, double y) {
+                                             return std::pair{c * x - s * y, s * x + c * y};
+                                           }),
+                               reversed, transformed(reversed, [](double x, double y) {
+                                 return std::pair{-x, y};
+                               })});
   ASSERT_TRUE(w && w->isVisible());
   EXPECT_TRUE(bench.messages().messages.empty());
   EXPECT_LT(rowdifference(w, 1, 2), 1e-12);
@@ -203,8 +215,9 @@ TEST(hangle, regularpolygonandfigureeight) {
     largest = std::max({largest, std::fabs(w->outcoeffsre[1][q]), std::fabs(w->outcoeffsim[1][q])});
   EXPECT_LT(largest, 1e-12);
   const auto texts = bench.messages().texts();
-  EXPECT_NE(std::find(texts.begin(), texts.end(), "Error: Error: Approach will fail as this is not a simple loop"),
-            texts.end());
+  EXPECT_NE(
+      std::find(texts.begin(), texts.end(), "Error: Error: Approach will fail as this is not a simple loop"),
+      texts.end());
   EXPECT_FALSE(w->coeffGrid->cell(1, 2).isEmpty());
 }
 
@@ -282,11 +295,9 @@ TEST(hangle, duplicatewarningsandacircle) {
   bench.messages().clear();
   bench.setoption("smoothCombo", "0");
   const QString duplicate = "Warning: Warning: Have discarded duplicate of point";
+  // Four outlines discard a duplicate point; one action says that once (it said it four times).
   const std::vector<QString> expected{duplicate,
                                       "Error: Warning: Angle between segments exceeds 90 degrees, row S1",
-                                      duplicate,
-                                      duplicate,
-                                      duplicate,
                                       "Error: Fewer than 3 distinct points, row S5"};
   EXPECT_EQ(bench.messages().texts(), expected);
   for (int q = 1; q <= 23; ++q)

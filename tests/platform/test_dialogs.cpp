@@ -52,6 +52,29 @@ TEST(dialogs, scopefiltersmessagesandshowseachonce) {
   EXPECT_EQ(capture->questions, (std::vector<QString>{"Again?"}));
 }
 
+// The results of a run, handed back in a later event, continue the action that started it.
+TEST(dialogs, laterresultscontinuetheiraction) {
+  scopedcapture capture;
+  platform::Tmessageaction started;
+  {
+    platform::Tmessagescope action;
+    platform::showerror("Floating point overflow");
+    started = platform::currentaction();
+  }
+  EXPECT_FALSE(platform::currentaction());
+  {
+    platform::Tmessagescope later;  // the event that hands the results back
+    {
+      const platform::Tcontinueaction same(started);
+      platform::showerror("Floating point overflow");
+      platform::showerror("Zero variance");
+    }
+    platform::showerror("Floating point overflow");  // the later event's own message
+  }
+  EXPECT_EQ(capture->texts(), (std::vector<QString>{"Error: Floating point overflow", "Error: Zero variance",
+                                                    "Error: Floating point overflow"}));
+}
+
 TEST(dialogs, answersfromqueue) {
   scopedcapture capture;
   capture->queue(false);
