@@ -102,9 +102,12 @@ void showmessage(msgkind kind, const QString& text) {
       return;
     }
     const QString shown = state.filter ? state.filter(kind, text) : text;
-    const QPair<int, QString> key(static_cast<int>(kind), shown);
-    if (state.shown->contains(key)) return;
-    state.shown->append(key);
+    // Errors and warnings once; information is what the user (or a script) asked to be told.
+    if (kind != msgkind::information) {
+      const QPair<int, QString> key(static_cast<int>(kind), shown);
+      if (state.shown->contains(key)) return;
+      state.shown->append(key);
+    }
     handler().message(kind, shown);
     return;
   }

@@ -43,9 +43,9 @@ inline void showwarning(const QString& text) { showmessage(msgkind::warning, tex
 inline void showinformation(const QString& text) { showmessage(msgkind::information, text); }
 
 // While a scope lives (one user action; the outermost one counts), the messages shown on the UI
-// thread pass through the filter set for it, which may reword them in the user's terms, and each is
-// shown once: a fault that a redraw or a second step meets again says nothing new. A dialog the
-// user answers starts the count anew.
+// thread pass through the filter set for it, which may reword them in the user's terms, and each
+// error or warning is shown once: a fault that a redraw or a second step meets again says nothing
+// new. A dialog the user answers starts the count anew.
 using messagefilter = QString (*)(msgkind kind, const QString& text);
 void setmessagefilter(messagefilter filter);
 class Tmessagescope {

@@ -117,7 +117,9 @@ double rowdifference(const ThangleForm* w, int r1, int r2) {
 }
 
 TEST(hangle, refusedselections) {
-  const QStringList eight = cells(star(4)), nine = eight + QStringList{"1"};
+  const QStringList eight = cells(star(4)), nine = eight + QStringList{"1"}, ten = cells(star(5));
+  QStringList tenwithgap = ten;
+  tenwithgap[3] = QString();
   struct refusal {
     const char* name;
     std::vector<QStringList> rows;
@@ -130,6 +132,10 @@ TEST(hangle, refusedselections) {
       {"a row of 9 values",
        {eight, eight, nine},
        "Error: Even number of columns required (x/y pairs), rowS3"},
+      // This said "Even number of columns required" of an even selection.
+      {"a missing y",
+       {tenwithgap, tenwithgap, ten},
+       "Error: Row S1: a missing value leaves a point without its x or y"},
   };
   for (const refusal& k : cases) {
     SCOPED_TRACE(k.name);

@@ -16,9 +16,9 @@ TEST(dialogs, messagesrecordedwithkind) {
   EXPECT_EQ(capture->texts()[1], "Information: Done");
 }
 
-// Inside a scope (a user action) the filter rewords the messages and each is shown once, however
-// often the action meets it, until the user answers a dialog; outside, every message is shown as it
-// is. A new action shows it again.
+// Inside a scope (a user action) the filter rewords the messages and each error or warning is shown
+// once, however often the action meets it, until the user answers a dialog; outside, every message is shown
+// as it is. A new action shows it again.
 TEST(dialogs, scopefiltersmessagesandshowseachonce) {
   scopedcapture capture;
   capture->queue(true);
@@ -34,6 +34,8 @@ TEST(dialogs, scopefiltersmessagesandshowseachonce) {
     }
     platform::showwarning("Floating point overflow");  // another kind is another message
     platform::showerror("Floating point overflow");
+    platform::showinformation("Done");  // information is shown each time it is asked for
+    platform::showinformation("Done");
     EXPECT_TRUE(platform::askquestion("Again?"));
     platform::showerror("Floating point overflow");
   }
@@ -45,10 +47,11 @@ TEST(dialogs, scopefiltersmessagesandshowseachonce) {
   }
   platform::setmessagefilter(nullptr);
   EXPECT_EQ(capture->texts(),
-            (std::vector<QString>{
-                "Error: Column \"x\": Floating point overflow", "Warning: Floating point overflow",
-                "Error: Column \"x\": Floating point overflow", "Error: Floating point overflow",
-                "Error: Floating point overflow", "Error: Column \"x\": Floating point overflow"}));
+            (std::vector<QString>{"Error: Column \"x\": Floating point overflow",
+                                  "Warning: Floating point overflow", "Information: Done",
+                                  "Information: Done", "Error: Column \"x\": Floating point overflow",
+                                  "Error: Floating point overflow", "Error: Floating point overflow",
+                                  "Error: Column \"x\": Floating point overflow"}));
   EXPECT_EQ(capture->questions, (std::vector<QString>{"Again?"}));
 }
 

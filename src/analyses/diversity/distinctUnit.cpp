@@ -54,6 +54,18 @@ void TdistinctForm::execute() {
   };
   if (arr->numrows < 2) return refuse("At least two rows must be selected");
   if (arr->numgroups < 1) return refuse("At least one Group column must be included");
+  // The subsamples are drawn from the pooled individuals, one by one.
+  double pooled = 0;
+  for (int t = 1; t <= arr->numrows; ++t)
+    for (int s = 1; s <= arr->numcolumns; ++s)
+      if (const double v = arr->arr[t][s]; !ismissing(v) && v > 0) pooled += std::trunc(v);
+  if (pooled > static_cast<double>(distinctmaxindividuals)) {
+    platform::showerror(QStringLiteral("At most 100,000,000 individuals in all (the selection holds %1)")
+                            .arg(QString::fromStdString(formatg(pooled, 15))));
+    m->freearray(arr);
+    hide();
+    return;
+  }
   Tresultgrid& grid = *distinctGrid;
   {
     Tresultupdate bracket(grid);

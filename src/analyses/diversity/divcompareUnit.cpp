@@ -122,6 +122,11 @@ void TdivcompareForm::compute() {
           p = divpermutation(x1, x2, unbiased, divcompareunit::replicates,
                              [&](int percent) { busy.progress(percent); });
         }
+        if (p.ifault == 1) {
+          // The random tables keep the taxa's totals: a single taxon leaves nothing to shuffle.
+          platform::showerror(QStringLiteral("The permutation needs at least two taxa with individuals"));
+          return;
+        }
         if (p.ifault == 5) {
           platform::showerror(QStringLiteral("The permutation cannot run: the total count exceeds 200,000"));
           return;
