@@ -37,6 +37,7 @@ struct messagescopestate {
   messagefilter filter = nullptr;
   // In the outermost scope (or the action it continues), since the user last answered a dialog.
   std::shared_ptr<Tshownlist> shown;
+  int every = 0;  // live Tshoweverymessage scopes
 };
 
 messagescopestate& scopestate() {
@@ -81,6 +82,10 @@ Tmessagescope::~Tmessagescope() {
   if (--scopestate().depth == 0) scopestate().shown.reset();
 }
 
+Tshoweverymessage::Tshoweverymessage() { ++scopestate().every; }
+
+Tshoweverymessage::~Tshoweverymessage() { --scopestate().every; }
+
 Tmessageaction currentaction() { return scopestate().shown; }
 
 Tcontinueaction::Tcontinueaction(const Tmessageaction& action) {
@@ -103,7 +108,7 @@ void showmessage(msgkind kind, const QString& text) {
     }
     const QString shown = state.filter ? state.filter(kind, text) : text;
     // Errors and warnings once; information is what the user (or a script) asked to be told.
-    if (kind != msgkind::information) {
+    if (kind != msgkind::information && state.every == 0) {
       const QPair<int, QString> key(static_cast<int>(kind), shown);
       if (state.shown->contains(key)) return;
       state.shown->append(key);

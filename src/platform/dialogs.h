@@ -56,6 +56,16 @@ public:
   Tmessagescope& operator=(const Tmessagescope&) = delete;
 };
 
+// While one lives, every message is shown however often it comes: a script's calls are each the
+// user's own request.
+class Tshoweverymessage {
+public:
+  Tshoweverymessage();
+  ~Tshoweverymessage();
+  Tshoweverymessage(const Tshoweverymessage&) = delete;
+  Tshoweverymessage& operator=(const Tshoweverymessage&) = delete;
+};
+
 // The messages an action has shown, so that the results of a run it started, handed back in a
 // later event, belong to it: inside a Tcontinueaction of its token a message it showed is not shown
 // again. The token is empty outside a scope.

@@ -36,6 +36,10 @@ TEST(dialogs, scopefiltersmessagesandshowseachonce) {
     platform::showerror("Floating point overflow");
     platform::showinformation("Done");  // information is shown each time it is asked for
     platform::showinformation("Done");
+    {
+      const platform::Tshoweverymessage each;  // a script's own calls
+      platform::showerror("Floating point overflow");
+    }
     EXPECT_TRUE(platform::askquestion("Again?"));
     platform::showerror("Floating point overflow");
   }
@@ -47,11 +51,11 @@ TEST(dialogs, scopefiltersmessagesandshowseachonce) {
   }
   platform::setmessagefilter(nullptr);
   EXPECT_EQ(capture->texts(),
-            (std::vector<QString>{"Error: Column \"x\": Floating point overflow",
-                                  "Warning: Floating point overflow", "Information: Done",
-                                  "Information: Done", "Error: Column \"x\": Floating point overflow",
-                                  "Error: Floating point overflow", "Error: Floating point overflow",
-                                  "Error: Column \"x\": Floating point overflow"}));
+            (std::vector<QString>{
+                "Error: Column \"x\": Floating point overflow", "Warning: Floating point overflow",
+                "Information: Done", "Information: Done", "Error: Column \"x\": Floating point overflow",
+                "Error: Column \"x\": Floating point overflow", "Error: Floating point overflow",
+                "Error: Floating point overflow", "Error: Column \"x\": Floating point overflow"}));
   EXPECT_EQ(capture->questions, (std::vector<QString>{"Again?"}));
 }
 
