@@ -18,6 +18,7 @@
 #include "app/pooltask.h"
 #include "numlib/arrays.h"
 #include "numlib/distributions.h"
+#include "platform/dialogs.h"
 #include "support/messagecapture.h"
 #include "support/workbench.h"
 
@@ -330,6 +331,45 @@ TEST(pooltask, mainwindowclosestopsitsstoppablework) {
   apart.task->stop();
   EXPECT_TRUE(waitpooltasks(2000));
   EXPECT_EQ(running, 0);
+}
+
+// What the work's routines say is said at the hand-over, once, and not at all when Stop ended the
+// run: a stopped run leaves nothing behind.
+TEST(pooltask, workmessageswaitforthehandover) {
+  scopedcapture capture;
+  taskwindow w;
+  w.task->addstopbutton();
+  gate g;
+  ASSERT_TRUE(w.task->start(
+      {},
+      [wait = g.wait](Ttaskcontrol&) {
+        platform::showwarning("Have discarded duplicate of point");
+        platform::showwarning("Have discarded duplicate of point");
+        wait.wait();
+      },
+      [](bool) {}));
+  QCoreApplication::processEvents();
+  QThread::msleep(50);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(capture->messages.empty());
+  g.open();
+  ASSERT_TRUE(waitpooltasks(5000));
+  EXPECT_EQ(capture->texts(), std::vector<QString>{"Warning: Have discarded duplicate of point"});
+
+  capture->messages.clear();
+  std::atomic<int> running{0}, most{0};
+  auto stepping = steppinguntilstopped(running, most);
+  ASSERT_TRUE(w.task->start(
+      {},
+      [stepping](Ttaskcontrol& control) {
+        platform::showerror("SVD did not converge");
+        stepping(control);
+      },
+      [](bool) {}));
+  EXPECT_FALSE(waitpooltasks(50));
+  w.task->stop();
+  ASSERT_TRUE(waitpooltasks(2000));
+  EXPECT_TRUE(capture->messages.empty());
 }
 
 }  // namespace test_pooltask
