@@ -6,7 +6,8 @@ separated text file docs/manual/pictures/PAGE.txt (names in the first row and co
 data file PAGE.dat when a column of the table has a type (data-type="Group"), which a text file cannot
 carry, run through
 the page's window with lumo-probe at the window's first settings (answering the questions the table's
-data-answer gives), and the graph named below is kept as docs/manual/pictures/PAGE.svg. The page shows
+data-answer gives; then setting the controls its data-set names and pressing the buttons its
+data-click names, for a window that draws nothing until the user asks), and the graph named below is kept as docs/manual/pictures/PAGE.svg. The page shows
 it after the table with <img ... data-graph="NAME">, by which tests/app/test_manual.cpp runs it again
 and checks that the picture is what the program draws. Every page's example also gets the first table
 or report its window shows for it, when two runs show the same. Build first (make build), then run from the
@@ -55,6 +56,9 @@ PICTURES = {
     'walsh.html': 'PaintBox1', 'neighborjoin.html': 'PaintBox1', 'multipleprop.html': 'PaintBox1',
     'linearmod-1indep.html': 'PaintBox1', 'indval.html': 'PaintBox1', 'twowayrepmeas.html': 'PaintBox1', 'spherical.html': 'PaintBox1', 'sinusoidal.html': 'PaintBox1',
     'vectorplot.html': 'PaintBox1', 'venn.html': 'PaintBox1', 'wa.html': 'PaintBox1', 'wapls.html': 'PaintBox1',
+    'dbscan.html': 'PaintBox1', 'kerneldens2d.html': 'PaintBox1', 'parsimony.html': 'PaintBox1',
+    'isomap.html': 'PaintBox1', 'umap.html': 'PaintBox1', 'efacac.html': 'PaintBox1', 'nmds.html': 'PaintBox1',
+    'kmeans.html': 'PaintBox1',
 }
 
 
@@ -104,12 +108,19 @@ def writeinput(path_stem, found):
 
 
 def example(text):
+    """The page's first example table: its match, its rows of cells, and the probe's arguments for the
+    steps it names: the answers of data-answer, the controls of data-set, the buttons of data-click."""
     m = re.search(r'<table class="data"([^>]*)>(.*?)</table>', text, re.S)
     if not m:
         return None
     rows = [cells(r) for r in re.findall(r'<tr>(.*?)</tr>', m.group(2), re.S)]
-    answers = re.findall(r'data-answer="([^"]*)"', m.group(1))
-    return m, rows, answers[0].split('|') if answers else []
+    steps = []
+    for attribute, option in (('data-answer', '--answer'), ('data-set', '--set'), ('data-click', '--click')):
+        found = re.findall(r'\b%s="([^"]*)"' % attribute, m.group(1))
+        if found:
+            for value in html.unescape(found[0]).split('|'):
+                steps += [option, value]
+    return m, rows, steps
 
 
 def sections(output):
@@ -149,9 +160,7 @@ def results(env):
             continue
         folder = tempfile.mkdtemp()
         name = writeinput(os.path.join(folder, 'example'), found)
-        args = [PROBE, name, '--command', html.unescape(menus[0])]
-        for a in found[2]:
-            args += ['--answer', a]
+        args = [PROBE, name, '--command', html.unescape(menus[0])] + found[2]
         runs = [subprocess.run(args, env=env, capture_output=True, text=True) for _ in range(2)]
         shutil.rmtree(folder)
         shown = None
@@ -193,9 +202,7 @@ def main():
                 os.unlink(os.path.join(MANUAL, 'pictures', stem + old))
         txt = writeinput(os.path.join(MANUAL, 'pictures', stem), found)
         out = tempfile.mkdtemp()
-        args = [PROBE, txt, '--command', menu, '--svg', out]
-        for a in found[2]:
-            args += ['--answer', a]
+        args = [PROBE, txt, '--command', menu, '--svg', out] + found[2]
         run = subprocess.run(args, env=env, capture_output=True, text=True)
         svg = os.path.join(out, graph + '.svg')
         if run.returncode != 0 or not os.path.isfile(svg):

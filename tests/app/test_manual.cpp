@@ -162,10 +162,12 @@ TEST(manual, everyquotedmessageoccursinthesources) {
 // under an empty header cell names the rows. The table's data-answer answers the window's questions in
 // order ("|" between them, "yes" or "no" for a question, "cancel" for Cancel), data-message is the message
 // the page says the example gives, data-select and data-menu choose the cells and the menu item where the
-// first ones are not meant.
+// first ones are not meant. A window that draws nothing until the user acts takes the page's step:
+// data-set changes controls ("NAME=VALUE", "|" between them), data-click then presses buttons, by
+// objectName, as lumo-probe's --set and --click do.
 struct exampletable {
   QString menu, select = QStringLiteral("all"), message;
-  QStringList answers;
+  QStringList answers, sets, clicks;
   QStringList types;  // of the data columns
   QString cells;      // names and data, TAB and line end between
   bool rownames = false;
@@ -191,6 +193,8 @@ bool readexample(const QString& html, exampletable& ex) {
   if (!attribute(attrs, "data-select").isEmpty()) ex.select = attribute(attrs, "data-select");
   ex.message = attribute(attrs, "data-message");
   if (!attribute(attrs, "data-answer").isEmpty()) ex.answers = attribute(attrs, "data-answer").split(u'|');
+  if (!attribute(attrs, "data-set").isEmpty()) ex.sets = attribute(attrs, "data-set").split(u'|');
+  if (!attribute(attrs, "data-click").isEmpty()) ex.clicks = attribute(attrs, "data-click").split(u'|');
   bool first = true;
   for (const QRegularExpressionMatch& r : row.globalMatch(t.captured(2))) {
     QStringList texts;
@@ -244,12 +248,29 @@ bool runexample(test::workbench& bench, const exampletable& ex) {
     else
       bench.messages().queue(a);
   }
+  // The page's steps reach the command's own windows only, as the probe's do.
+  bench.confine();
   const auto result = bench.command(ex.menu);
   if (result.status != test::workbench::outcome::ran) {
     ADD_FAILURE() << result.error.toStdString();
     return false;
   }
   EXPECT_TRUE(bench.waitidle());
+  for (const QString& s : ex.sets) {
+    const qsizetype eq = s.indexOf(u'=');
+    if (!bench.set(s.left(eq), s.mid(eq + 1), &error)) {
+      ADD_FAILURE() << "data-set " << s.toStdString() << ": " << error.toStdString();
+      return false;
+    }
+    EXPECT_TRUE(bench.waitidle());
+  }
+  for (const QString& name : ex.clicks) {
+    if (!bench.click(name, &error)) {
+      ADD_FAILURE() << "data-click " << name.toStdString() << ": " << error.toStdString();
+      return false;
+    }
+    EXPECT_TRUE(bench.waitidle());
+  }
   return true;
 }
 
@@ -353,6 +374,10 @@ TEST(manual, everypictureisthegraphofitsexample) {
       QStringList args{input, "--command", ex.menu, "--svg", out.path()};
       for (const QString& a : ex.answers)
         args << "--answer" << a;
+      for (const QString& s : ex.sets)
+        args << "--set" << s;
+      for (const QString& c : ex.clicks)
+        args << "--click" << c;
       const test::proberun run = test::probe(args);
       EXPECT_EQ(run.status, 0) << run.out.toStdString() << run.err.toStdString();
       const QString drawn = readtext(out.path() + "/" + graph + ".svg");
