@@ -4,6 +4,7 @@
 // that its window takes at the window's first settings.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -229,9 +230,19 @@ QString nativefile(const exampletable& ex) {
   return out;
 }
 
+// How the page's text words a step of its example: "press Compute" for a button; the quoted caption
+// of a check box or radio button; the quoted item or text chosen in any other control.
+QString stepwords(const QWidget* control, const QString& value, bool pressed) {
+  QString caption;
+  if (const auto* button = qobject_cast<const QAbstractButton*>(control)) caption = button->text().remove(u'&');
+  if (pressed) return QStringLiteral("press ") + caption;
+  return u'"' + (caption.isEmpty() ? value : caption) + u'"';
+}
+
 // Types the example into the sheet, selects its cells, queues its answers and runs its command to
-// the end of its work; false, with a failure added, when the selection or the command cannot be made.
-bool runexample(test::workbench& bench, const exampletable& ex) {
+// the end of its work, taking the steps the table names; with the page given, its text must say each
+// step in words. False, with a failure added, when the selection, the command or a step cannot be made.
+bool runexample(test::workbench& bench, const exampletable& ex, const QString& page = {}) {
   bench.fill(ex.cells, ex.rownames ? namecol : firstdatacol, namerow);
   for (int j = 0; j < ex.types.size(); ++j)
     if (!ex.types[j].isEmpty()) bench.setcells(firstdatacol + j, typerow, {ex.types[j]});
@@ -256,8 +267,15 @@ bool runexample(test::workbench& bench, const exampletable& ex) {
     return false;
   }
   EXPECT_TRUE(bench.waitidle());
+  const QString text = plaintext(page.mid(page.indexOf("<body>")));
+  auto said = [&](const QString& name, const QString& value, bool pressed) {
+    if (page.isEmpty()) return;
+    const QString words = stepwords(bench.control(name), value, pressed);
+    EXPECT_TRUE(text.contains(words)) << "the page does not say " << words.toStdString();
+  };
   for (const QString& s : ex.sets) {
     const qsizetype eq = s.indexOf(u'=');
+    said(s.left(eq), s.mid(eq + 1), false);
     if (!bench.set(s.left(eq), s.mid(eq + 1), &error)) {
       ADD_FAILURE() << "data-set " << s.toStdString() << ": " << error.toStdString();
       return false;
@@ -265,6 +283,7 @@ bool runexample(test::workbench& bench, const exampletable& ex) {
     EXPECT_TRUE(bench.waitidle());
   }
   for (const QString& name : ex.clicks) {
+    said(name, {}, true);
     if (!bench.click(name, &error)) {
       ADD_FAILURE() << "data-click " << name.toStdString() << ": " << error.toStdString();
       return false;
@@ -278,11 +297,12 @@ TEST(manual, everyexampletablerunsthroughitswindow) {
   int run = 0;
   for (const QString& page : manualpages()) {
     exampletable ex;
-    if (!readexample(readtext(manual + page), ex)) continue;
+    const QString html = readtext(manual + page);
+    if (!readexample(html, ex)) continue;
     SCOPED_TRACE(page.toStdString() + ": " + ex.menu.toStdString());
     EXPECT_FALSE(ex.cells.contains(QChar(0x2212))) << "a minus sign the sheet reads as text";
     test::workbench bench;
-    if (!runexample(bench, ex)) continue;
+    if (!runexample(bench, ex, html)) continue;
     QStringList shown;
     for (const auto& m : bench.messages().messages)
       shown << m.text;
