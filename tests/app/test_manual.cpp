@@ -165,10 +165,11 @@ TEST(manual, everyquotedmessageoccursinthesources) {
 // the page says the example gives, data-select and data-menu choose the cells and the menu item where the
 // first ones are not meant. A window that draws nothing until the user acts takes the page's step:
 // data-set changes controls ("NAME=VALUE", "|" between them), data-click then presses buttons, by
-// objectName, as lumo-probe's --set and --click do.
+// objectName, as lumo-probe's --set and --click do. data-trees puts trees in the tree collection, as
+// the native data file carries them ("( A ( B C ) )", leaves by row name; "|" between trees).
 struct exampletable {
   QString menu, select = QStringLiteral("all"), message;
-  QStringList answers, sets, clicks;
+  QStringList answers, sets, clicks, trees;
   QStringList types;  // of the data columns
   QString cells;      // names and data, TAB and line end between
   bool rownames = false;
@@ -196,6 +197,7 @@ bool readexample(const QString& html, exampletable& ex) {
   if (!attribute(attrs, "data-answer").isEmpty()) ex.answers = attribute(attrs, "data-answer").split(u'|');
   if (!attribute(attrs, "data-set").isEmpty()) ex.sets = attribute(attrs, "data-set").split(u'|');
   if (!attribute(attrs, "data-click").isEmpty()) ex.clicks = attribute(attrs, "data-click").split(u'|');
+  if (!attribute(attrs, "data-trees").isEmpty()) ex.trees = attribute(attrs, "data-trees").split(u'|');
   bool first = true;
   for (const QRegularExpressionMatch& r : row.globalMatch(t.captured(2))) {
     QStringList texts;
@@ -214,7 +216,7 @@ bool readexample(const QString& html, exampletable& ex) {
 }
 
 // The example as the program's data file: a line of column types, a line of names, then per row its
-// colour, symbol, name and cells, each line closed by a TAB and CR LF.
+// colour, symbol, name and cells, each line closed by a TAB and CR LF; then a line for each tree.
 QString nativefile(const exampletable& ex) {
   QStringList lines = ex.cells.split(u'\n', Qt::SkipEmptyParts);
   QStringList types;
@@ -227,6 +229,8 @@ QString nativefile(const exampletable& ex) {
     out += (i == 0 ? QStringLiteral("\t\t") : QStringLiteral("Black\tDot\t")) + name + u'\t' + cells.join(u'\t') +
            QStringLiteral("\t\r\n");
   }
+  for (qsizetype k = 0; k < ex.trees.size(); ++k)
+    out += QStringLiteral("<tree %1 = %2 >\r\n").arg(k + 1).arg(ex.trees[k]);
   return out;
 }
 
@@ -243,10 +247,22 @@ QString stepwords(const QWidget* control, const QString& value, bool pressed) {
 // the end of its work, taking the steps the table names; with the page given, its text must say each
 // step in words. False, with a failure added, when the selection, the command or a step cannot be made.
 bool runexample(test::workbench& bench, const exampletable& ex, const QString& page = {}) {
-  bench.fill(ex.cells, ex.rownames ? namecol : firstdatacol, namerow);
-  for (int j = 0; j < ex.types.size(); ++j)
-    if (!ex.types[j].isEmpty()) bench.setcells(firstdatacol + j, typerow, {ex.types[j]});
   QString error;
+  // Trees reach the collection only with a file: the example is opened as its native data file.
+  QTemporaryDir folder;
+  if (!ex.trees.isEmpty()) {
+    QFile file(folder.filePath("example.dat"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(nativefile(ex).toUtf8()) < 0) {
+      ADD_FAILURE() << "cannot write " << file.fileName().toStdString();
+      return false;
+    }
+    file.close();
+    bench.open(file.fileName());
+  } else {
+    bench.fill(ex.cells, ex.rownames ? namecol : firstdatacol, namerow);
+    for (int j = 0; j < ex.types.size(); ++j)
+      if (!ex.types[j].isEmpty()) bench.setcells(firstdatacol + j, typerow, {ex.types[j]});
+  }
   if (!bench.select(ex.select, &error)) {
     ADD_FAILURE() << error.toStdString();
     return false;
@@ -386,7 +402,7 @@ TEST(manual, everypictureisthegraphofitsexample) {
       const QString stem = m.captured(1), graph = m.captured(2);
       exampletable ex;
       ASSERT_TRUE(readexample(html, ex));
-      // A table with typed columns travels as a native data file, which carries the types.
+      // A table with typed columns or trees travels as a native data file, which carries them.
       const bool typed = QFile::exists(pictures + stem + ".dat");
       const QString input = pictures + stem + (typed ? ".dat" : ".txt");
       EXPECT_EQ(readtext(input), typed ? nativefile(ex) : ex.cells) << "the picture's input is not the page's example";
