@@ -14,8 +14,8 @@
 
 #include "app/busyguard.h"
 #include "app/commandguard.h"
-#include "numlib/lapack.h"
 #include "app/reportview.h"
+#include "numlib/lapack.h"
 #include "platform/dialogs.h"
 
 namespace lumo {
@@ -30,6 +30,7 @@ struct Ttasklink {
   std::function<void(bool)> done;
   Ttaskcontrol control;
   bool completed = true;
+  platform::Tmessageaction action;  // the user's action that started the run
 };
 
 namespace {
@@ -139,6 +140,8 @@ bool Tpooltask::start(std::initializer_list<QWidget*> disabled, std::function<vo
     abandon();  // the busy state goes on for the new work
   } else {
     guard_ = std::make_unique<Tbusyguard>(window_, processing_, disabled, bar_);
+    // Work that Stop ends does not keep the main window open: closing it stops the work.
+    if (stop_) guard_->setstoppable([this] { stop(); });
     if (closefilter_) window_->installEventFilter(closefilter_);  // ahead of the guard's
     if (bar_) {
       barmin_ = bar_->minimum();
@@ -151,6 +154,7 @@ bool Tpooltask::start(std::initializer_list<QWidget*> disabled, std::function<vo
   link->owner = this;
   link->done = std::move(done);
   link->work = std::move(work);
+  link->action = platform::currentaction();
   link->control.link_ = link;
   link_ = link;
   if (!draining_) launch(link);
@@ -217,6 +221,8 @@ void Tpooltask::handover(const std::shared_ptr<Ttasklink>& link) {
 }
 
 void Tpooltask::finish(Ttasklink& link) {
+  // The results belong to the action that started the run: what it said is not said again.
+  const platform::Tcontinueaction action(link.action);
   link.owner = nullptr;
   link_.reset();
   QStringList faults;
@@ -224,11 +230,8 @@ void Tpooltask::finish(Ttasklink& link) {
     std::lock_guard lock(link.control.faultlock_);
     faults = link.control.faults_;
   }
-  try {
-    if (link.done) link.done(link.completed);
-  } catch (...) {
-    faults << faulttext(std::current_exception());
-  }
+  // A fault of the hand-over, or a non-finite value it shows, is said within the action as well.
+  if (link.done) runhandler([&] { link.done(link.completed); });
   endbusy();
   faults.removeDuplicates();
   for (const QString& text : faults)

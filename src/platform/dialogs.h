@@ -43,9 +43,9 @@ inline void showwarning(const QString& text) { showmessage(msgkind::warning, tex
 inline void showinformation(const QString& text) { showmessage(msgkind::information, text); }
 
 // While a scope lives (one user action; the outermost one counts), the messages shown on the UI
-// thread pass through the filter set for it, which may reword them in the user's terms, and each is
-// shown once: a fault that a redraw or a second step meets again says nothing new. A dialog the
-// user answers starts the count anew.
+// thread pass through the filter set for it, which may reword them in the user's terms, and each
+// error or warning is shown once: a fault that a redraw or a second step meets again says nothing
+// new. A dialog the user answers starts the count anew.
 using messagefilter = QString (*)(msgkind kind, const QString& text);
 void setmessagefilter(messagefilter filter);
 class Tmessagescope {
@@ -54,6 +54,32 @@ public:
   ~Tmessagescope();
   Tmessagescope(const Tmessagescope&) = delete;
   Tmessagescope& operator=(const Tmessagescope&) = delete;
+};
+
+// While one lives, every message is shown however often it comes: a script's calls are each the
+// user's own request.
+class Tshoweverymessage {
+public:
+  Tshoweverymessage();
+  ~Tshoweverymessage();
+  Tshoweverymessage(const Tshoweverymessage&) = delete;
+  Tshoweverymessage& operator=(const Tshoweverymessage&) = delete;
+};
+
+// The messages an action has shown, so that the results of a run it started, handed back in a
+// later event, belong to it: inside a Tcontinueaction of its token a message it showed is not shown
+// again. The token is empty outside a scope.
+using Tmessageaction = std::shared_ptr<void>;
+Tmessageaction currentaction();
+class Tcontinueaction {
+public:
+  explicit Tcontinueaction(const Tmessageaction& action);
+  ~Tcontinueaction();
+  Tcontinueaction(const Tcontinueaction&) = delete;
+  Tcontinueaction& operator=(const Tcontinueaction&) = delete;
+
+private:
+  Tmessageaction was_;
 };
 
 // The conversion of a text into an integer, as every prompt and reader of the program does it:

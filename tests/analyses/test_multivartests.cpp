@@ -588,6 +588,7 @@ TEST(missingcells, indicatorspeciesoncompleterows) {
   TindvalForm* w = bench.run();
   ASSERT_TRUE(w);
   EXPECT_TRUE(w->isVisible());
+  ASSERT_TRUE(bench.waitidle());  // the permutations run in the background
   const Tresultgrid* grid = w->TMSFMXGrid1;
   const char* expected[3][3] = {
       {"84.51", "1.389", "11.3"}, {"12.68", "75", "2.542"}, {"0.939", "13.89", "77.97"}};

@@ -245,7 +245,8 @@ TEST(sinusoidal, refusedselections) {
        "Error: Two columns not selected"},
       {columnsheet({{"a", {"1", "2", "3", "4"}}, {"b", {"1", "", "3", "4"}}}),
        "Error: At least 4 value pairs must be given"},
-      {columnsheet({{"a", {"3", "3", "3", "3"}}, {"b", {"1", "2", "3", "4"}}}), "Error: All x values are identical"},
+      {columnsheet({{"a", {"3", "3", "3", "3"}}, {"b", {"1", "2", "3", "4"}}}),
+       "Error: All x values are identical"},
   };
   for (const refusal& c : cases) {
     SCOPED_TRACE(c.message.toStdString());
@@ -268,12 +269,15 @@ TEST(sinusoidal, failingdecompositionshowsonemessage) {
   ASSERT_TRUE(w);
   EXPECT_FALSE(w->isVisible());
   EXPECT_EQ(w->err, 1);
-  EXPECT_EQ(bench.messages().texts(), std::vector<QString>{"Error: SVD did not converge"});
+  // From the menu the message names the cell that causes it (it said only "SVD did not converge").
+  EXPECT_EQ(bench.messages().texts(),
+            std::vector<QString>{
+                "Error: Column \"x\", row 1: a value of -1E308 is too large for this computation"});
   EXPECT_EQ(w->chi2Label->text(), "");
 
   bench.messages().clear();
   w->periodCheck->setChecked(true);
-  w->compute();
+  w->compute();  // called directly, outside a user's action: the message as the fit words it
   EXPECT_EQ(w->err, 1);
   EXPECT_EQ(bench.messages().texts(), std::vector<QString>{"Error: SVD did not converge"});
   EXPECT_EQ(w->TMSFMXGrid1->rowcount(), 1);

@@ -37,6 +37,8 @@ template <class Form>
 Form* shown(commandbench<Form>& bench, const QString& fixture) {
   bench.sheet(fixture);
   Form* w = bench.run();
+  // Windows that compute in the background show their results once the run is handed over.
+  EXPECT_TRUE(bench.waitidle());
   EXPECT_TRUE(w && w->isVisible());
   EXPECT_TRUE(bench.messages().messages.empty());
   return w;
