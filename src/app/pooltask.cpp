@@ -168,6 +168,15 @@ void Tpooltask::launch(const std::shared_ptr<Ttasklink>& link) {
   // hand-over, not the future, tells the window that the work has ended.
   (void)QtConcurrent::run(QThreadPool::globalInstance(), [link] {
     Ttaskcontrol& control = link->control;
+    // What the work's routines say waits for the hand-over.
+    const platform::Tmessagesink sink = [&control](platform::msgkind kind, const QString& text) {
+      std::lock_guard lock(control.faultlock_);
+      control.messages_.emplace_back(static_cast<int>(kind), text);
+    };
+    platform::setthreadmessagesink(&sink);
+    struct unset {
+      ~unset() { platform::setthreadmessagesink(nullptr); }
+    } unsetsink;
     try {
       if (!control.stopped() && !control.guarded([&] { link->work(control); }).isEmpty())
         link->completed = false;
@@ -226,12 +235,20 @@ void Tpooltask::finish(Ttasklink& link) {
   link.owner = nullptr;
   link_.reset();
   QStringList faults;
+  std::vector<std::pair<int, QString>> messages;
   {
     std::lock_guard lock(link.control.faultlock_);
     faults = link.control.faults_;
+    messages = link.control.messages_;
   }
-  // A fault of the hand-over, or a non-finite value it shows, is said within the action as well.
-  if (link.done) runhandler([&] { link.done(link.completed); });
+  // What the work said comes first, in the user's terms as the action's own messages; a fault of
+  // the hand-over, or a non-finite value it shows, is said within the action as well.
+  if (link.done || !messages.empty())
+    runhandler([&] {
+      for (const auto& [kind, text] : messages)
+        platform::showmessage(static_cast<platform::msgkind>(kind), text);
+      if (link.done) link.done(link.completed);
+    });
   endbusy();
   faults.removeDuplicates();
   for (const QString& text : faults)

@@ -99,6 +99,12 @@ Tcontinueaction::~Tcontinueaction() {
   if (was_) scopestate().shown = std::static_pointer_cast<Tshownlist>(was_);
 }
 
+namespace {
+thread_local const Tmessagesink* threadsink = nullptr;
+}  // namespace
+
+void setthreadmessagesink(const Tmessagesink* sink) { threadsink = sink; }
+
 void showmessage(msgkind kind, const QString& text) {
   if (onuithread()) {
     messagescopestate& state = scopestate();
@@ -114,6 +120,10 @@ void showmessage(msgkind kind, const QString& text) {
       state.shown->append(key);
     }
     handler().message(kind, shown);
+    return;
+  }
+  if (threadsink) {
+    (*threadsink)(kind, text);
     return;
   }
   // Not blocking: the UI thread may itself be waiting for this worker.

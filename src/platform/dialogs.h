@@ -2,6 +2,8 @@
 // through here, so that tests can record and answer them instead of blocking on a modal window.
 #pragma once
 
+#include <functional>
+
 #include <QString>
 #include <memory>
 
@@ -38,6 +40,11 @@ dialoghandler& handler();
 
 // A message raised off the UI thread is queued to the UI thread and shown there.
 void showmessage(msgkind kind, const QString& text);
+// Where the messages of the calling (non-UI) thread go while sink is set: a background task collects
+// them for its hand-over, so that they are said within the action that started the run and not at
+// all when the run is stopped. Without a sink they are queued to the UI thread as they come.
+using Tmessagesink = std::function<void(msgkind kind, const QString& text)>;
+void setthreadmessagesink(const Tmessagesink* sink);
 inline void showerror(const QString& text) { showmessage(msgkind::error, text); }
 inline void showwarning(const QString& text) { showmessage(msgkind::warning, text); }
 inline void showinformation(const QString& text) { showmessage(msgkind::information, text); }
