@@ -445,6 +445,7 @@ void TdiscrimForm::columnsplot() {
       L = std::max({L, std::fabs(res.CVvis[j][kx]), std::fabs(res.CVvis[j][ky])});
     const double t = L > 0 ? 0.7 * (yhi - ylo) / L : 0;
     addpoints(grc, x, y, 1, arr->rowsymbols, arr->rownames, arr->rowcolors, false);
+    addgroupkey(grc, arr->group1nums, arr->group1names, arr->rowsymbols, arr->rowcolors);
     if (biplotCheck->isChecked())
       for (int j = 1; j <= n; ++j) {
         const double ex = t * res.CVvis[j][kx], ey = t * res.CVvis[j][ky];
