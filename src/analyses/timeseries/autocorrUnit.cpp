@@ -236,8 +236,11 @@ void TautocorrForm::compute() {
               cleargraph(grc);
               grc->legend = shown.size() > 1;
               setserieslegend(grc, shown, palette);
-              for (auto& o : run->picture.grobjects)
-                grc->grobjects.push_back(std::move(o));
+              if (grc->grobjects.empty())
+                grc->grobjects = std::move(run->picture.grobjects);
+              else
+                for (auto& o : run->picture.grobjects)
+                  grc->grobjects.push_back(std::move(o));
               autoscale(grc, false, true);
               PaintBox1->replot();
             },
