@@ -57,6 +57,7 @@ PICTURES = {
     'linearmod-1indep.html': 'PaintBox1', 'indval.html': 'PaintBox1', 'twowayrepmeas.html': 'PaintBox1', 'spherical.html': 'PaintBox1', 'sinusoidal.html': 'PaintBox1',
     'vectorplot.html': 'PaintBox1', 'venn.html': 'PaintBox1', 'wa.html': 'PaintBox1', 'wapls.html': 'PaintBox1',
     'dbscan.html': 'PaintBox1', 'kerneldens2d.html': 'PaintBox1', 'parsimony.html': 'PaintBox1',
+    'wavelet-unequal.html': 'PaintBox1',
     'isomap.html': 'PaintBox1', 'umap.html': 'PaintBox1', 'efacac.html': 'PaintBox1', 'nmds.html': 'PaintBox1',
     'kmeans.html': 'PaintBox1', 'redfit.html': 'PaintBox1',
     'pointperiods.html': 'PaintBox1', 'unitary.html': 'PaintBox1', 'treecoll.html': 'PaintBox1',

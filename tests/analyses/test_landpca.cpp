@@ -388,7 +388,7 @@ TEST(landpca, graphsandcopy) {
   TlandpcaForm* w = bench.gorillas();
   ASSERT_TRUE(w);
   QString svg = exportsvg(w->grc1);
-  EXPECT_EQ(count(svg, "<circle"), 59);
+  EXPECT_EQ(count(svg, "<circle"), 59 + 2);  // the specimens and the key of the two groups
   EXPECT_TRUE(svg.contains(">Component 1</text>"));
   EXPECT_TRUE(svg.contains(">Component 2</text>"));
   bench.setoption("convexCheck", "true");
