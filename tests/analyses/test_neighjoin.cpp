@@ -16,6 +16,7 @@
 #include "graph/grcontext.h"
 #include "numlib/numtext.h"
 #include "support/commandbench.h"
+#include "support/taskbench.h"
 #include "support/nexustreetext.h"
 #include "support/rscript.h"
 #include "support/testdata.h"
@@ -45,8 +46,8 @@ QString column(int n, const std::function<double(int)>& value) {
   return s;
 }
 
-struct njbench : commandbench<TneighjoinForm> {
-  njbench() : commandbench(njcommand) {}
+struct njbench : taskbench<TneighjoinForm> {
+  njbench() : taskbench(njcommand) {}
   TneighjoinForm* open(const QString& text, const QString& range = "all") {
     sheet(text);
     return run(range);
