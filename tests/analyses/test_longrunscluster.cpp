@@ -473,6 +473,29 @@ TEST(longrunscluster, neighbourjoiningstoppableandasintheforeground) {
   }
 }
 
+// The command run again on another selection while neighbour joining bootstraps replaces the run:
+// the window shows the tree of the new copy, and the old run's tree never reaches it.
+TEST(longrunscluster, neighbourjoiningnewselectionreplacestherun) {
+  commandbench<TneighjoinForm> bench("Multivariate/Clustering/Neighbour  joining");
+  TneighjoinForm* w = openedtree(bench, 200, 4);
+  ASSERT_TRUE(w);
+  bench.setoption("bootEdit", "1000");
+  EXPECT_TRUE(bench.click("recomputeButton"));
+  EXPECT_TRUE(eventsuntil([&] { return w->ProgressBar1->value() > 0; }, 60000));
+  EXPECT_EQ(bench.run("A1:D20"), w);
+  ASSERT_TRUE(bench.waitidle(600000));
+  EXPECT_EQ(w->M, 20);
+  ASSERT_NE(w->root, nullptr);
+  EXPECT_EQ(w->root->nodesabove, 20);
+  EXPECT_EQ(w->bootn, 1000);
+  // The tree of the 20 rows; its supports come from draws that the old run shared.
+  std::vector<njnode> tree = njform(w->root);
+  for (njnode& n : tree)
+    n.numrep = 0;
+  EXPECT_TRUE(tree == njforeground(*w->data, 0));
+  EXPECT_EQ(bench.messages().texts(), std::vector<QString>{});
+}
+
 // n rows of m columns as generatedsheet makes them, then the two group columns A and B of each row.
 QString groupedsheet(int n, int m, const std::function<std::pair<int, int>(int row)>& levels) {
   const QStringList lines = generatedsheet(n, m).split('\n');
