@@ -182,6 +182,17 @@ Form* openedtree(commandbench<Form>& bench, int rows, int columns) {
   return w;
 }
 
+// A bootstrap of count replicates (the box named boot) started, and once its bar has moved the
+// command run again on the first 20 rows of the sheet, whose run then ends.
+template <class Form>
+void replacedbyrows(commandbench<Form>& bench, const QProgressBar& bar, const QString& boot, const QString& count) {
+  bench.setoption(boot, count);
+  EXPECT_TRUE(bench.click("recomputeButton"));
+  EXPECT_TRUE(eventsuntil([&] { return bar.value() > 0; }, 60000));
+  EXPECT_TRUE(bench.run("A1:D20"));
+  EXPECT_TRUE(bench.waitidle(600000));
+}
+
 // Each case: a run to the end builds the tree of the numeric routines; a long run keeps the event
 // loop turning and its bar moving until Stop, which ends it at once and leaves the window and the
 // sheet as they were; the next run gives the same tree again (after a stop too, the rows' kept
@@ -253,16 +264,10 @@ TEST(longrunscluster, responsivestoppableandasintheforeground) {
 // window shows the tree of the new copy, and the old run's results never reach it.
 TEST(longrunscluster, newselectionreplacestherun) {
   commandbench<TclusterForm> bench(clustercommand);
-  bench.sheet(generatedsheet(150, 4));
-  TclusterForm* w = bench.run();
+  TclusterForm* w = openedtree(bench, 150, 4);
   ASSERT_TRUE(w);
-  ASSERT_TRUE(bench.waitidle());
-  bench.setoption("bootNumber", "99999");
-  EXPECT_TRUE(bench.click("recomputeButton"));
-  EXPECT_TRUE(eventsuntil([&] { return w->ProgressBar1->value() > 0; }, 60000));
-  EXPECT_EQ(bench.run("A1:D20"), w);
   // The new run's own 99,999 replicates take seconds, minutes under the sanitizers.
-  ASSERT_TRUE(bench.waitidle(600000));
+  replacedbyrows(bench, *w->ProgressBar1, "bootNumber", "99999");
   EXPECT_EQ(w->M, 20);
   ASSERT_NE(w->root, nullptr);
   EXPECT_EQ(w->bootn, 99999);
@@ -479,11 +484,7 @@ TEST(longrunscluster, neighbourjoiningnewselectionreplacestherun) {
   commandbench<TneighjoinForm> bench("Multivariate/Clustering/Neighbour  joining");
   TneighjoinForm* w = openedtree(bench, 200, 4);
   ASSERT_TRUE(w);
-  bench.setoption("bootEdit", "1000");
-  EXPECT_TRUE(bench.click("recomputeButton"));
-  EXPECT_TRUE(eventsuntil([&] { return w->ProgressBar1->value() > 0; }, 60000));
-  EXPECT_EQ(bench.run("A1:D20"), w);
-  ASSERT_TRUE(bench.waitidle(600000));
+  replacedbyrows(bench, *w->ProgressBar1, "bootEdit", "1000");
   EXPECT_EQ(w->M, 20);
   ASSERT_NE(w->root, nullptr);
   EXPECT_EQ(w->root->nodesabove, 20);
