@@ -157,6 +157,36 @@ TEST(twowayanosim, userdistanceblocksstaysquare) {
   EXPECT_EQ(pof(nuser.report, "B"), pof(neuclid.report, "B"));
 }
 
+// "Mixed" asks for its indices once, on the window's thread, before the run; every level's matrix
+// in the run then uses that choice: with the first item for continuous columns it is Gower's
+// index, to the last random draw, in both windows.
+template <class Form>
+void expectmixedasksonce(const char* command, const char* fixture) {
+  SCOPED_TRACE(command);
+  const tworun gower = runtwoway<Form>(command, datafixture(fixture), "999", "Gower");
+  taskbench<Form> bench(command);
+  bench.sheet(datafixture(fixture));
+  Form* w = bench.run();
+  ASSERT_TRUE(w);
+  bench.setoption("NEdit", "999");
+  bench.setoption("corrCombo", "Mixed");
+  bench.messages().dialogs.clear();
+  bench.messages().queue(dialogaction([](QDialog& d) { d.findChild<QPushButton*>("closeButton")->click(); }));
+  setrandomseed(-2);
+  EXPECT_TRUE(bench.click("recomputeButton"));
+  EXPECT_EQ(bench.messages().dialogs.size(), 1u);
+  const QString report = w->TMSFMXHTMLText1->text();
+  for (const char* factor : {"A", "B"}) {
+    EXPECT_EQ(rof(report, factor), rof(gower.report, factor)) << factor;
+    EXPECT_EQ(pof(report, factor), pof(gower.report, factor)) << factor;
+  }
+  EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
+}
+TEST(twowayanosim, mixedasksonceforthewholerun) {
+  expectmixedasksonce<TtwowayanosimForm>(anosimcommand, "multitests_tw12.txt");
+  expectmixedasksonce<TtwowayanosimNorepForm>(norepcommand, "multitests_f6.txt");
+}
+
 // F6, one row per cell (an R transcription: the ranks of the three distances of each level,
 // 1 - 6S/24, averaged over the three pairs of levels): A 0.66667; B 1, its pattern the same in
 // every level of A, so only arrangements that restore it count.
