@@ -52,7 +52,8 @@ TmyarrayP generated(int rows, int columns, A a, B b, int levelsA, int levelsB) {
 void BM_neighjoinwindow(benchmark::State& state) {
   TneighjoinForm w(nullptr);
   const int rows = static_cast<int>(state.range(1));
-  w.data = generated(rows, 10, [](int) { return 0; }, [](int) { return 0; }, 0, 0);
+  w.data = generated(
+      rows, 10, [](int) { return 0; }, [](int) { return 0; }, 0, 0);
   w.M = rows;
   w.N = 10;
   w.bootEdit->setvalue(static_cast<double>(state.range(2)));
@@ -100,11 +101,11 @@ BENCHMARK(BM_twowayanosimwindow)
 void BM_twowayanosimnorepwindow(benchmark::State& state) {
   TtwowayanosimNorepForm w(nullptr);
   const int k = static_cast<int>(state.range(1));
-  twowayrun(state, w,
-            generated(
-                k * k, 4, [k](int i) { return (i - 1) % k + 1; }, [k](int i) { return (i - 1) / k + 1; }, k,
-                k),
-            state.range(0) == 1 ? "9999" : "99");
+  twowayrun(
+      state, w,
+      generated(
+          k * k, 4, [k](int i) { return (i - 1) % k + 1; }, [k](int i) { return (i - 1) / k + 1; }, k, k),
+      state.range(0) == 1 ? "9999" : "99");
 }
 BENCHMARK(BM_twowayanosimnorepwindow)
     ->Args({0, 50})

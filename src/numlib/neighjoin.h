@@ -74,7 +74,8 @@ using replicatedistances = std::function<bool(const TarrayDD& replicate, TarrayD
 // end the bootstrap.
 using bootprogress = std::function<void(std::int32_t replicate, double share)>;
 bool clusterboot(const TarrayDD& data, std::int32_t M, std::int32_t N, std::int32_t bootn, nodetypeP root,
-                 std::int32_t outgroup, const replicatedistances& distances, const bootprogress& progress = {});
+                 std::int32_t outgroup, const replicatedistances& distances,
+                 const bootprogress& progress = {});
 // Trunc(numrep x 100 / bootn).
 std::int32_t bootsupport(const nodetype& node, std::int32_t bootn);
 

@@ -185,7 +185,8 @@ Form* openedtree(commandbench<Form>& bench, int rows, int columns) {
 // A bootstrap of count replicates (the box named boot) started, and once its bar has moved the
 // command run again on the first 20 rows of the sheet, whose run then ends.
 template <class Form>
-void replacedbyrows(commandbench<Form>& bench, const QProgressBar& bar, const QString& boot, const QString& count) {
+void replacedbyrows(commandbench<Form>& bench, const QProgressBar& bar, const QString& boot,
+                    const QString& count) {
   bench.setoption(boot, count);
   EXPECT_TRUE(bench.click("recomputeButton"));
   EXPECT_TRUE(eventsuntil([&] { return bar.value() > 0; }, 60000));
@@ -452,7 +453,8 @@ TEST(longrunscluster, neighbourjoiningstoppableandasintheforeground) {
     EXPECT_TRUE(bench.click("recomputeButton"));
     EXPECT_TRUE(stop->isVisible());
     EXPECT_FALSE(w->recomputeButton->isEnabled());
-    EXPECT_TRUE(turnsandadvances(*w->ProgressBar1, 60000)) << "the bar stayed at " << w->ProgressBar1->value();
+    EXPECT_TRUE(turnsandadvances(*w->ProgressBar1, 60000))
+        << "the bar stayed at " << w->ProgressBar1->value();
     EXPECT_EQ(pendingpooltasks(), 1);
     expectstopends(bench, *stop);
     EXPECT_TRUE(w->recomputeButton->isEnabled());
@@ -595,7 +597,8 @@ QStringList norepforeground(const Tmyarray& data, std::int64_t P) {
       }
       if (meanspearman(V, K, nlevels) >= R) ++count;
     }
-    values << QString::fromStdString(formatg(R, 5)) << QString::fromStdString(formatg(permutationp(count, P), 5));
+    values << QString::fromStdString(formatg(R, 5))
+           << QString::fromStdString(formatg(permutationp(count, P), 5));
   }
   return values;
 }
@@ -613,11 +616,17 @@ TEST(longrunscluster, twowayanosimstoppableandasintheforeground) {
     const char* longP;  // the permutations of a long run, some seconds at least
   } cases[] = {
       {"replicated", "Multivariate/Tests/Two-way ANOSIM",
-       groupedsheet(600, 4, [](int i) { return std::pair{i % 2 + 1, (i / 2) % 3 + 1}; }), replicatedforeground,
-       "99999"},
+       groupedsheet(600, 4,
+                    [](int i) {
+                      return std::pair{i % 2 + 1, (i / 2) % 3 + 1};
+                    }),
+       replicatedforeground, "99999"},
       // Every permutation takes the distances of all 30 levels anew.
       {"without replication", "Multivariate/Tests/Two-way ANOSIM without replication",
-       groupedsheet(900, 4, [](int i) { return std::pair{(i - 1) % 30 + 1, (i - 1) / 30 + 1}; }),
+       groupedsheet(900, 4,
+                    [](int i) {
+                      return std::pair{(i - 1) % 30 + 1, (i - 1) / 30 + 1};
+                    }),
        norepforeground, "9999"},
   };
   for (const auto& c : cases) {

@@ -16,9 +16,9 @@
 #include "graph/grcontext.h"
 #include "numlib/numtext.h"
 #include "support/commandbench.h"
-#include "support/taskbench.h"
 #include "support/nexustreetext.h"
 #include "support/rscript.h"
+#include "support/taskbench.h"
 #include "support/testdata.h"
 
 using namespace lumo;

@@ -223,8 +223,9 @@ struct Tneighjoinrun {
   void work(Ttaskcontrol& control) {
     const double parts = 1.0 + bootn;
     if (!asked) {
-      const Tdistanceprogress scope(
-          [&control, parts](double done, double total) { control.step(total > 0 ? 0.1 * done / total : 0, parts); });
+      const Tdistanceprogress scope([&control, parts](double done, double total) {
+        control.step(total > 0 ? 0.1 * done / total : 0, parts);
+      });
       if (!njdistances(idx, types, nullptr, arr, M, N, d)) {
         failed = true;
         return;
@@ -268,8 +269,7 @@ void TneighjoinForm::rerun() {
     run->types.push_back(t.toStdString());
   run->leaves.reserve(static_cast<std::size_t>(M));
   for (int i = 1; i <= M; ++i)
-    run->leaves.push_back(
-        nj::newleaf(i, data->rownames.value(i - 1).toStdString(), data->rowcolors.at(i)));
+    run->leaves.push_back(nj::newleaf(i, data->rownames.value(i - 1).toStdString(), data->rowcolors.at(i)));
   // Joining relies on NaN comparing false; only an index fault ends the command.
   runguarded(
       [&] {
@@ -283,7 +283,8 @@ void TneighjoinForm::rerun() {
           run->asked = true;
         }
         task_->start(
-            {recomputeButton, corrCombo, rootCombo, bootEdit}, [run](Ttaskcontrol& control) { run->work(control); },
+            {recomputeButton, corrCombo, rootCombo, bootEdit},
+            [run](Ttaskcontrol& control) { run->work(control); },
             [this, run](bool completed) {
               if (!completed) {
                 errflag = 1;

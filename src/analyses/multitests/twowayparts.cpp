@@ -10,12 +10,12 @@
 #include <memory>
 #include <string>
 
-#include "analyses/multitests/permpairs.h"
 #include "analyses/common/distancebyindex.h"
+#include "analyses/multitests/permpairs.h"
 #include "app/bottompanel.h"
-#include "app/pooltask.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
+#include "app/pooltask.h"
 #include "app/reportview.h"
 #include "app/windowparts.h"
 #include "numlib/distances.h"
@@ -190,10 +190,12 @@ void computetwowayanosim(QWidget* window, Ttwowayform& f, Tpooltask& task, const
                                line(QStringLiteral("<b>Permutation <i>N</i>:</b>"), QString::number(run->P)) +
                                QStringLiteral("<br>");
               for (const int k : {0, 1}) {
-                report += QStringLiteral("<b>Factor ") + (k == 0 ? nameA : nameB) + QStringLiteral("</b><br>");
-                report += line(QStringLiteral("<b><i>R</i>:</b>"), QString::fromStdString(formatg(run->R[k], 5))) +
-                          line(QStringLiteral("<b><i>p</i> (same):</b>"),
-                               QString::fromStdString(formatg(run->p[k], 5)));
+                report +=
+                    QStringLiteral("<b>Factor ") + (k == 0 ? nameA : nameB) + QStringLiteral("</b><br>");
+                report +=
+                    line(QStringLiteral("<b><i>R</i>:</b>"), QString::fromStdString(formatg(run->R[k], 5))) +
+                    line(QStringLiteral("<b><i>p</i> (same):</b>"),
+                         QString::fromStdString(formatg(run->p[k], 5)));
                 if (k == 0) report += QStringLiteral("<br>");
               }
               f.TMSFMXHTMLText1->settext(report + closing);

@@ -87,8 +87,8 @@ bool rankdist(Ttwowayrun& run, const std::vector<int>& rows, QWidget* owner, Tar
 // through; a test that gives false (its message in run.failure, shown at the hand-over) ends the
 // computation with errflag 1. refused, when given, names what is wrong with the copy before any
 // work (nullptr when nothing is); its message is shown and nothing runs.
-using factoranosim = std::function<bool(Ttwowayrun& run, bool factorA, const std::function<void(double)>& share,
-                                        double& R, double& p)>;
+using factoranosim = std::function<bool(Ttwowayrun& run, bool factorA,
+                                        const std::function<void(double)>& share, double& R, double& p)>;
 void computetwowayanosim(QWidget* window, Ttwowayform& f, Tpooltask& task, const QString& heading,
                          const QString& closing, const factoranosim& test,
                          const std::function<const char*(const Ttwowayrun&)>& refused = {});
