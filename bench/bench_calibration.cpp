@@ -33,7 +33,6 @@
 #include "analyses/calibration/waUnit.h"
 #include "app/pooltask.h"
 #include "guibench.h"
-#include "taskrun.h"
 
 using namespace lumo;
 

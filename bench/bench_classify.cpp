@@ -33,20 +33,21 @@ TarrayI grouped(TarrayDD& x) {
   return group;
 }
 
-// DBSCAN with eps 1 and MinPts 10 and the k-distances, on the rows distances(y) gives.
+// DBSCAN with eps and MinPts and the k-distances on n rows of m variables, on the rows distances(y) gives.
 template <class Distances>
-void dbscanpass(benchmark::State& state, const Distances& distances) {
-  const TarrayDD y = normaldata(10000, 5);
+void dbscanpass(benchmark::State& state, const Distances& distances, std::int32_t n = 10000, std::int32_t m = 5,
+                double eps = 1.0, std::int32_t minpts = 10) {
+  const TarrayDD y = normaldata(n, m);
   std::int32_t clusters = 0, noise = 0;
   for (auto _ : state) {
     const auto held = distances(y);
     const Tdistancerows& d = held.rows();
     TarrayI labels;
-    clusters = dbscan(d, 1.0, 10, labels);
-    const TarrayD k = kdistances(d, 10);
+    clusters = dbscan(d, eps, minpts, labels);
+    const TarrayD k = kdistances(d, minpts);
     benchmark::DoNotOptimize(k.data());
     noise = 0;
-    for (std::int32_t i = 1; i <= 10000; ++i)
+    for (std::int32_t i = 1; i <= n; ++i)
       noise += labels[i] == -1;
   }
   state.counters["clusters"] = clusters;
@@ -71,6 +72,23 @@ struct rowsheld {
   }
   const Tdistancerows& rows() const { return *r; }
 };
+// The same rows read in full, as before the k-d tree: every distance of every row.
+class Treadall : public Tdistancerows {
+public:
+  explicit Treadall(const Tdistancerows& d) : d_(d) {}
+  std::int32_t count() const override { return d_.count(); }
+  const double* row(std::int32_t i, std::vector<double>& buffer) const override { return d_.row(i, buffer); }
+
+private:
+  const Tdistancerows& d_;
+};
+struct readallheld {
+  rowsheld held;
+  Treadall r;
+  explicit readallheld(const TarrayDD& y) : held(y), r(held.rows()) {}
+  readallheld(const readallheld&) = delete;  // r reads held
+  const Tdistancerows& rows() const { return r; }
+};
 
 // The same as R's dbscan::dbscan(dist(Y), 1, 10) with the distances, and the k-distances.
 void BM_dbscan10000x5(benchmark::State& state) {
@@ -88,6 +106,44 @@ void BM_naivebayesloo20000x10(benchmark::State& state) {
   for (auto _ : state) {
     const Tnaivebayes nb(x, 20000, 10, group, 3);
     correct = nb.leaveoneoutcorrect();
+  }
+  state.counters["correct"] = correct;
+}
+
+// DBSCAN on 100,000 rows of 10 variables, eps 1.5 and MinPts 20 (about the window's own: a tenth of the largest distance, twice the variables), with the k-distances: through the
+// k-d tree, and reading every distance (bench/dbscan_knn.R times R's dbscan and kNNdist on the same
+// rows: 295 s of one core here, with the same one cluster and 24,671 noise rows).
+void BM_dbscanrows100000x10(benchmark::State& state) {
+  dbscanpass(state, [](const TarrayDD& y) { return rowsheld(y); }, 100000, 10, 1.5, 20);
+}
+void BM_dbscanreadall100000x10(benchmark::State& state) {
+  dbscanpass(state, [](const TarrayDD& y) { return readallheld(y); }, 100000, 10, 1.5, 20);
+}
+
+// The window's default eps, a tenth of the largest distance, of the same rows.
+void BM_dbscanlargest100000x10(benchmark::State& state) {
+  const TarrayDD y = normaldata(100000, 10);
+  const rowsheld held(y);
+  double largest = 0;
+  for (auto _ : state)
+    largest = largestdistance(held.rows());
+  state.counters["largest"] = largest;
+}
+
+// The k-nearest-neighbour leave-one-out pass with K = 5 on n rows of m variables, through the
+// k-d tree or reading every distance (FNN's knn.cv in bench/dbscan_knn.R, plain vote: 27 s here).
+template <bool tree>
+void knnloopass(benchmark::State& state) {
+  const auto n = static_cast<std::int32_t>(state.range(0)), m = static_cast<std::int32_t>(state.range(1));
+  TarrayDD x = normaldata(n, m);
+  const TarrayI group = grouped(x);
+  std::int32_t correct = 0;
+  for (auto _ : state) {
+    std::int32_t err = 0;
+    const std::unique_ptr<Tdistancerows> d = rowwisedistances(distanceindices()[0], x, n, m, err);
+    const Treadall all(*d);
+    Tknnclassifier knn(tree ? static_cast<const Tdistancerows&>(*d) : all, group, 3);
+    correct = knn.leaveoneoutcorrect(5, knnweighting::dudani);
   }
   state.counters["correct"] = correct;
 }
@@ -124,3 +180,8 @@ BENCHMARK(BM_dbscanrows10000x5)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_naivebayesloo20000x10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_knnloo10000k5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_knnrowsloo10000k5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_dbscanrows100000x10)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_dbscanlargest100000x10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_dbscanreadall100000x10)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_TEMPLATE(knnloopass, true)->Args({100000, 5})->Args({100000, 10})->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(knnloopass, false)->Args({100000, 5})->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -16,7 +16,6 @@
 #include "app/numberbox.h"
 #include "app/pooltask.h"
 #include "guibench.h"
-#include "taskrun.h"
 
 using namespace lumo;
 
@@ -41,7 +40,6 @@ TmyarrayP normalrows(int n, int m, unsigned seed) {
 
 void BM_dbscantask(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  const bool stop = state.range(1) == 1;
   TdbscanForm w(nullptr);
   w.arr = normalrows(n, 10, 1);
   w.m = n;

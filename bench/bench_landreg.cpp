@@ -61,7 +61,7 @@ void BM_commonallometry200x2000(benchmark::State& state) {
   }
   for (auto _ : state) {
     Tcommonallometry r;
-    benchmark::DoNotOptimize(commonallometry(coords, 1, M, N, sizes, groups, 2, N - 3, false, r));
+    benchmark::DoNotOptimize(commonallometry(coords, 1, M, N, sizes, groups, 2, N - 3, {}, r));
   }
 }
 

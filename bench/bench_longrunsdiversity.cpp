@@ -1,11 +1,15 @@
 // The diversity windows that compute as background tasks, at the sizes users have (10^5 taxa x 100
-// samples; two samples of 200,000 individuals for the permutation test): the time the UI thread
-// spends starting a run (ui_ms) and taking its hand-over (handover_ms), the whole run to its
-// hand-over (wall time), and with Arg 1 Stop after a second and the time until the work has ended
-// (stop_ms). Runs of many minutes (the limits of every sample) are measured by Stop alone.
+// samples; two samples of 200,000 individuals for the permutation test), and beside them the
+// parsimony search (12 taxa without an informative character) and the summary statistics (10^5
+// values x 95 columns): the time the UI thread spends starting a run (ui_ms) and taking its
+// hand-over (handover_ms), the whole run to its hand-over (wall time), and with Arg 1 Stop after a
+// second and the time until the work has ended (stop_ms). Runs of many minutes (the limits of every
+// sample, the branch and bound over 654,729,075 trees, 9999 replicates of every column) are measured
+// by Stop alone.
 #include <benchmark/benchmark.h>
 
 #include <QCheckBox>
+#include <QRadioButton>
 #include <memory>
 #include <random>
 #include <vector>
@@ -15,10 +19,12 @@
 #include "analyses/diversity/divfamilyUnit.h"
 #include "analyses/diversity/quadratUnit.h"
 #include "analyses/diversity/rarefactUnit.h"
+#include "analyses/phylogenetic/parsimonyUnit.h"
+#include "analyses/univariate/unisummaryUnit.h"
+#include "app/numberbox.h"
 #include "guibench.h"
 #include "numlib/randomgenerators.h"
 #include "sheet/selectioncopy.h"
-#include "taskrun.h"
 
 using namespace lumo;
 
@@ -100,6 +106,49 @@ void BM_rarefactionwindow(benchmark::State& state) {
       state, w, [&] { w.compute(a); }, state.range(0) == 1);
 }
 BENCHMARK(BM_rarefactionwindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_parsimonywindow(benchmark::State& state) {
+  TparsimonyForm w(nullptr);
+  auto taxa = std::make_unique<Tmyarray>();
+  taxa->numrows = 12;
+  taxa->numcolumns = 2;
+  taxa->arr = TarrayDD(13, 3, 0.0);
+  taxa->arr[2][1] = taxa->arr[4][2] = 1;  // two singletons
+  taxa->colnames = QStringList{"c1", "c2"};
+  for (int t = 1; t <= 12; ++t)
+    taxa->rownames << QStringLiteral("t%1").arg(t);
+  w.open(std::move(taxa));
+  w.branchboundRadio->setChecked(true);
+  windowrun(
+      state, w, [&] { w.computeButtonClick(); }, true);
+}
+BENCHMARK(BM_parsimonywindow)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// Without the bootstrap to the end; with 9999 replicates only Stop.
+void BM_summarywindow(benchmark::State& state) {
+  TunisummaryForm w(nullptr);
+  std::mt19937 draw(2);
+  auto columns = std::make_shared<Tcolumns>();
+  for (int c = 1; c <= 95; ++c) {
+    auto column = std::make_unique<Tcolumn>();
+    column->name = QStringLiteral("c%1").arg(c);
+    column->colnum = c;
+    column->firstrow = 1;
+    column->nall = column->n = 100000;
+    column->vec = TarrayD(100001);
+    for (int i = 1; i <= 100000; ++i)
+      column->vec[i] = draw() / 4294967296.0 * 100;
+    columns->columnlist.push_back(std::move(column));
+  }
+  columns->numcolumns = 95;
+  columns->numrows = 100000;
+  // Checked before there is a copy, so that the box starts no run of its own.
+  w.bootCheck->setChecked(state.range(0) == 1);
+  w.columns = columns;
+  windowrun(
+      state, w, [&] { w.compute(); }, state.range(0) == 1);
+}
+BENCHMARK(BM_summarywindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

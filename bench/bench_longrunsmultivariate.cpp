@@ -78,6 +78,7 @@ struct windowcase {
   // that starts the run measured, or empty when the opening run is the one measured.
   std::function<void(workbench&)> step;
   const char* answer = nullptr;  // to the window's question as it opens
+  bool full = true;              // its run to the end is measured too (not only Stop)
 };
 
 // Runs events until idle or timeoutms; the longest wait of a 10 ms timer meanwhile, in ms.
@@ -148,21 +149,26 @@ void set(workbench& bench, const char* name, const char* value) {
 
 const windowcase cases[] = {
     {"Multivariate/Ordination/Principal components (PCA)", 100000, 95, false, {}},
-    {"Multivariate/Tests/Box's M for equal var-covar", 100000, 94, true, {}},
+    // 1999 shuffles of 10^5 rows: hours to the end, so only Stop.
+    {"Multivariate/Tests/Box's M for equal var-covar", 100000, 94, true, {}, nullptr, false},
     {"Multivariate/Tests/Multivariate normality", 100000, 95, true, {}},
     {"Multivariate/Ordination/Discriminant analysis (LDA)", 100000, 95, true, {}},
     {"Multivariate/Ordination/Partial Least Squares (PLS)", 100000, 95, false, {}, "45"},
     {"Multivariate/Clustering/K-means", 100000, 95, false, [](workbench& b) { set(b, "groupSpin", "10"); }},
-    {"Multivariate/Clustering/DBSCAN", 100000, 10, false, [](workbench& b) { b.click("computeButton"); }},
+    {"Multivariate/Clustering/DBSCAN", 100000, 10, false, [](workbench& b) { b.click("computeButton"); }, nullptr,
+     false},
     {"Multivariate/Clustering/K-medoids", 5000, 10, false, [](workbench& b) { set(b, "groupSpin", "10"); }},
+    // n^3 paths and an n x n decomposition at 5,000 rows: minutes, so only Stop.
     {"Multivariate/Ordination/Nonlinear ordination (ISOMAP)", 5000, 10, false,
-     [](workbench& b) { b.click("recomputeButton"); }},
+     [](workbench& b) { b.click("recomputeButton"); }, nullptr, false},
+    // 100 iterations of an n^3 product at 5,000 rows: hours, so only Stop.
     {"Multivariate/Ordination/Nonlinear ordination (UMAP)", 5000, 10, false,
      [](workbench& b) {
        set(b, "umapRadio", "true");
        b.click("recomputeButton");
-     }},
-    {"Multivariate/Tests/One-way PERMANOVA", 3000, 10, true, {}},
+     },
+     nullptr, false},
+    {"Multivariate/Tests/One-way PERMANOVA", 3000, 10, true, {}, nullptr, false},
 };
 
 }  // namespace
@@ -172,13 +178,11 @@ int main(int argc, char** argv) {
   lumo::Tapplication app(argc, argv);
   lumo::installnumlibhook();
   lumo::installgraphhooks();
-  for (const windowcase& c : cases)
-    benchmark::RegisterBenchmark(c.path, windowrun, c)
-        ->Arg(0)
-        ->Arg(1)
-        ->Iterations(1)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
+  for (const windowcase& c : cases) {
+    auto* b = benchmark::RegisterBenchmark(c.path, windowrun, c);
+    if (c.full) b->Arg(0);
+    b->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+  }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -66,7 +66,7 @@ void BM_stfthanning(benchmark::State& state) {
   const TarrayD x = testseries(n + 1);
   TarrayDD powers;
   for (auto _ : state) {
-    TstftForm::spectrogram(x, n, 1024, 2, powers, [](int) {});
+    TstftForm::spectrogram(x, n, 1024, 2, powers, [](double, double) {});
     benchmark::DoNotOptimize(powers[n][0]);
   }
 }

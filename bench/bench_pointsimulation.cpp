@@ -33,12 +33,14 @@ void BM_computeripley(benchmark::State& state) {
   for (auto _ : state)
     TripleyForm::computeripley(x, y, kd, dist, n, 100, rect.A, rect);
 }
-BENCHMARK(BM_computeripley)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_computeripley)->Arg(2000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // The window's whole run: K of the data and of the 400 simulated patterns for the envelope.
 // spatstat's Kest(X, r = the same 100 distances, correction = "isotropic") takes 0.15 s on one
-// pattern of 1,000 points and 1.0 s on 5,000 here, its envelope of 400 simulations 86 s at 1,000
-// points on a loaded machine (bench/ripley_kest.R).
+// pattern of 1,000 points, 1.0 s on 5,000 and 1.06 s on 10,000 here, its envelope of 400 simulations
+// 86 s at 1,000 points on a loaded machine (bench/ripley_kest.R). Every pair within half the shorter
+// side counts with its own weight, some 40 % of all pairs here, so a pattern costs n^2 whatever the
+// index.
 void BM_ripleywindow(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   TarrayD x, y;
@@ -53,7 +55,38 @@ void BM_ripleywindow(benchmark::State& state) {
     benchmark::DoNotOptimize(sims[400][100]);
   }
 }
-BENCHMARK(BM_ripleywindow)->Arg(1000)->Arg(5000)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ripleywindow)->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// Correlation length: the counts and the mean of all n (n - 1) / 2 pair distances of one pattern, and
+// the window's whole run with its 999 simulated patterns, drawn and counted in turn as its task does.
+void BM_computecorr(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  TarrayD x, y, fd(101), dist(101);
+  randompattern(n, x, y);
+  double sbar = 0;
+  for (auto _ : state)
+    Tdistancepatternform::computecorr(x, y, n, 55.9, 100, fd, dist, sbar);
+}
+BENCHMARK(BM_computecorr)->Arg(3000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+void BM_corrlengthwindow(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  TarrayD x, y, fd(101), dist(101), rx(n + 1), ry(n + 1);
+  randompattern(n, x, y);
+  const Tstudyrect rect = studyrectangle(x, y, n);
+  const double D = std::sqrt(rect.rangex * rect.rangex + rect.rangey * rect.rangey) * 0.5;
+  double sbar = 0, csr = 0;
+  for (auto _ : state) {
+    Tdistancepatternform::computecorr(x, y, n, D, 100, fd, dist, sbar);
+    for (int s = 1; s <= 999; ++s) {
+      randompoints(rect, n, rx, ry);
+      Tdistancepatternform::computecorr(rx, ry, n, D, 100, fd, dist, sbar);
+      csr += sbar;
+    }
+  }
+  benchmark::DoNotOptimize(csr);
+}
+BENCHMARK(BM_corrlengthwindow)->Arg(3000)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 // scipy's minimum_spanning_tree(squareform(pdist(P))) takes about 1.0 s on 2,000 points here;
 // bench/emst_delaunay.py times scipy's tree over the Delaunay edges of 10^5 points.

@@ -36,7 +36,7 @@ void BM_shapepcabootstrap(benchmark::State& state) {
     TarrayDD from;
     std::int32_t err = 0;
     shapepcacompute(data, 1, 200, Tshapegroups::disregard, Tshapemissing::mean, r, &from, err);
-    benchmark::DoNotOptimize(shapebootstrap(from, r, 1000, [](int) {}));
+    benchmark::DoNotOptimize(shapebootstrap(from, r, 1000, [](double, double) {}));
   }
 }
 BENCHMARK(BM_shapepcabootstrap)->Unit(benchmark::kMillisecond)->Iterations(1);

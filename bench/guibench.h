@@ -4,6 +4,15 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <functional>
+
+#include "app/pooltask.h"
 
 namespace lumo {
 
@@ -15,6 +24,65 @@ inline int guibenchmain(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
+}
+
+// One compute of window w (a window that computes as a background task) to its hand-over, or with
+// stop, Stop after a second. Counters: ui_ms the time the UI thread spends starting the run,
+// handover_ms its time in the call of the event loop in which the run was handed over, freeze_ms
+// the longest the event loop went without turning during the run (the hand-over included), stop_ms
+// the time from Stop until the work has ended.
+template <class Form>
+void windowrun(benchmark::State& state, Form& w, const std::function<void()>& compute, bool stop) {
+  double uims = 0, handms = 0, stopms = 0, freezems = 0;
+  for (auto _ : state) {
+    QElapsedTimer clock, gap;
+    qint64 longest = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+      longest = std::max(longest, gap.elapsed());
+      gap.restart();
+    });
+    ticker.start(10);
+    clock.start();
+    compute();
+    uims += clock.nsecsElapsed() / 1e6;
+    gap.start();
+    if (stop) {
+      QElapsedTimer wait;
+      wait.start();
+      while (wait.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      clock.restart();
+      w.template findChild<QPushButton*>(QStringLiteral("stopButton"))->click();
+      waitpooltasks(600000);
+      stopms += clock.nsecsElapsed() / 1e6;
+    } else {
+      while (w.processing) {
+        clock.restart();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (!w.processing)
+          handms += clock.nsecsElapsed() / 1e6;
+        else
+          QThread::msleep(1);
+      }
+      waitpooltasks(600000);
+    }
+    longest = std::max(longest, gap.elapsed());
+    freezems = std::max(freezems, static_cast<double>(longest));
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["ui_ms"] = uims / n;
+  state.counters["freeze_ms"] = freezems;
+  if (stop)
+    state.counters["stop_ms"] = stopms / n;
+  else
+    state.counters["handover_ms"] = handms / n;
+}
+
+// The same with Stop when the benchmark's argument stoparg is 1.
+template <class Form>
+void windowrun(benchmark::State& state, Form& w, const std::function<void()>& compute, int stoparg = 0) {
+  windowrun(state, w, compute, state.range(stoparg) == 1);
 }
 
 }  // namespace lumo

@@ -1,6 +1,7 @@
 #include "app/resultgrid.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QFont>
 #include <QHeaderView>
 #include <QLocale>
@@ -13,12 +14,21 @@
 
 #include "app/outputscope.h"
 #include "app/resultanchors.h"
+#include "sheet/celldisplay.h"
 
 namespace lumo {
 
 namespace {
 
 // A cell's text that reads as one number ("-1.5", "1.35E+05", "12"), not as a word or a range.
+// The text a cell of width px shows: a number that does not fit rounded to the digits that do.
+QString fittedcelltext(const QString& text, const QFontMetrics& metrics, int width, const QWidget* view) {
+  const QStyle* style = view ? view->style() : QApplication::style();
+  // The view's text margin on each side of the cell.
+  const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+  return fittednumbertext(text, metrics, width - 2 * margin).value_or(text);
+}
+
 bool isnumbertext(const QString& text) {
   bool ok = false;
   QLocale::c().toDouble(QStringView(text).trimmed(), &ok);
@@ -114,7 +124,15 @@ class Tresultdelegate : public QStyledItemDelegate {
 public:
   explicit Tresultdelegate(Tresultgrid& grid) : QStyledItemDelegate(&grid), grid_(grid) {}
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    QStyledItemDelegate::paint(painter, option, index);
+    // A number too long for its column is shown rounded to the digits that fit, as in the
+    // spreadsheet, rather than cut; the cell keeps its whole value for Copy. Only the drawing
+    // rounds, so that the widths the columns are sized to stay those of the whole numbers.
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+    if (opt.features.testFlag(QStyleOptionViewItem::HasDisplay))
+      opt.text = fittedcelltext(opt.text, opt.fontMetrics, opt.rect.width(), opt.widget);
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
     if (!grid_.afterdraw_ || !index.isValid()) return;
     painter->save();
     grid_.afterdraw_(*painter, option.rect, index.column() + grid_.model_->hc(),
@@ -426,6 +444,14 @@ void Tresultgrid::setcolwidth(int c, int width) {
     verticalHeader()->setFixedWidth(width);
   else
     setColumnWidth(mc, width);
+}
+
+QString Tresultgrid::showntext(int c, int r) const {
+  const int span = std::max(mergedspan(c, r), 1);
+  int width = 0;
+  for (int k = 0; k < span; ++k)
+    width += columnWidth(c + k - model_->hc());
+  return fittedcelltext(cell(c, r), fontMetrics(), width, this);
 }
 
 void Tresultgrid::setcellafterdraw(cellpainter painter) {

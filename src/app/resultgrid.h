@@ -53,6 +53,9 @@ public:
 
   // Out of range throws rangeerror.
   QString cell(int c, int r) const;
+  // The text cell (c, r) shows at its column's width: a number too long for it rounded to the
+  // digits that fit (cell() and Copy keep the whole value).
+  QString showntext(int c, int r) const;
   void setcell(int c, int r, const QString& text);
   // A table too large to hold as texts: cols x rows cells whose texts text(c, r) makes whenever they
   // are read or come into view; nothing is stored per cell and no cell has a colour of its own. The

@@ -9,6 +9,7 @@
 
 #include "graph/grcrisp.h"
 #include "graph/grfont.h"
+#include "graph/grlegend.h"
 #include "graph/grpixel.h"
 #include "graph/grrender.h"
 #include "graph/grtext.h"
@@ -508,6 +509,8 @@ void fitmargins(grcontextP grc) {
     }
     // However long the texts, a third of the bitmap each way is left to the plot area.
     const double W = grc->bitmap.width(), H = grc->bitmap.height();
+    // The colour-scale bar and its labels stand in the right margin.
+    if (grc->colorscale) right = std::max(right, colorscaleroom(grc, metrics));
     left = std::max(minmarginx, std::min(left, W / 3));
     right = std::max(minmarginx, std::min(right, W / 3));
     bottom = std::max(minmarginy, std::min(bottom, H / 3));

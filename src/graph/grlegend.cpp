@@ -1,6 +1,8 @@
 #include "graph/grlegend.h"
 
+#include <QFontMetricsF>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "graph/grbuilders.h"
@@ -160,25 +162,54 @@ void drawgroupkey(grcontextP grc, QPainter& canvas, const QRectF& framerect,
   canvas.setPen(QPen(Qt::black, 1));
 }
 
+namespace {
+
+// The four value labels of the colour-scale bar, from its minimum up.
+std::array<QString, 4> colorscalelabels(grcontextP grc) {
+  const double lo = grc->colorscalemin, hi = grc->colorscalemax;
+  const double values[4] = {lo, 2.0 / 3 * lo + 1.0 / 3 * hi, 1.0 / 3 * lo + 2.0 / 3 * hi, hi};
+  std::array<QString, 4> texts;
+  for (int k = 0; k < 4; ++k)
+    texts[static_cast<std::size_t>(k)] = rendernumber(values[k], 3);
+  return texts;
+}
+
+double colorscalelabelroom(grcontextP grc, const QFontMetricsF& metrics) {
+  double widest = 0;
+  for (const QString& text : colorscalelabels(grc))
+    widest = std::max(widest, metrics.horizontalAdvance(text));
+  // The labels start 42 px from the right edge, and further in when the widest would reach it.
+  return std::max(42.0, widest + 3);
+}
+
+}  // namespace
+
+double colorscaleroom(grcontextP grc, const QFontMetricsF& metrics) {
+  return 5 + 10 + 3 + colorscalelabelroom(grc, metrics);
+}
+
 void drawcolorscale(grcontextP grc, QPainter& canvas) {
   const double W = grc->bitmap.width(), H = grc->bitmap.height();
   const double L = (H - 140) / 3;  // the bar's length
   const double b = (L + H) / 2;    // its bottom edge: the bar is centred on H/2
   const double lo = grc->colorscalemin, hi = grc->colorscalemax;
+  // The bar stands 3 px left of its labels, which end within the bitmap.
+  const double textx = W - colorscalelabelroom(grc, QFontMetricsF(canvas.font(), canvas.device()));
+  const double barright = textx - 3, barleft = barright - 10;
   canvas.setPen(QPen(Qt::black, 1, Qt::SolidLine));
 
-  const double values[4] = {lo, 2.0 / 3 * lo + 1.0 / 3 * hi, 1.0 / 3 * lo + 2.0 / 3 * hi, hi};
+  const std::array<QString, 4> labels = colorscalelabels(grc);
   for (int k = 0; k < 4; ++k) {
-    const QString text = rendernumber(values[k], 3);
+    const QString& text = labels[static_cast<std::size_t>(k)];
     const double yk = b - k * L / 3;
     const QSizeF size = textextent(canvas, text);
-    canvas.drawText(QRectF(QPointF(W - 42, yk - size.height() / 2), size), Qt::AlignCenter | Qt::TextDontClip,
+    canvas.drawText(QRectF(QPointF(textx, yk - size.height() / 2), size), Qt::AlignCenter | Qt::TextDontClip,
                     text);
     if (grc->svg)
-      svgwriteline(grc, "<text x=\"" + num(W - 42) + "\" y=\"" + num(yk + 3) + "\" font-size=\"" +
+      svgwriteline(grc, "<text x=\"" + num(textx) + "\" y=\"" + num(yk + 3) + "\" font-size=\"" +
                             num(grc->fontsize) + "\" fill=\"" + svgrgb(opaqueblack) + "\" font-family=\"" +
                             grc->font + "\" text-anchor=\"start\">" + xmlescape(text) + "</text>");
-    if (grc->pdf) pdftextrun(grc, text, W - 42, H - yk - 3, opaqueblack, grc->fontsize);
+    if (grc->pdf) pdftextrun(grc, text, textx, H - yk - 3, opaqueblack, grc->fontsize);
   }
 
   // From the minimum's colour at the bottom to the maximum's at the top.
@@ -188,15 +219,15 @@ void drawcolorscale(grcontextP grc, QPainter& canvas) {
     canvas.setPen(QPen(QColor::fromRgba(color), 1));
     {
       Tcrispedges crisp(canvas);
-      canvas.drawLine(QPointF(W - 55, b - i), QPointF(W - 45, b - i));
+      canvas.drawLine(QPointF(barleft, b - i), QPointF(barright, b - i));
     }
     if (grc->svg)
-      svgwriteline(grc, "<line x1=\"" + num(W - 55) + "\" y1=\"" + num(b - i) + "\" x2=\"" + num(W - 45) +
+      svgwriteline(grc, "<line x1=\"" + num(barleft) + "\" y1=\"" + num(b - i) + "\" x2=\"" + num(barright) +
                             "\" y2=\"" + num(b - i) + "\" stroke-width=\"2.2\" stroke=\"" + svgrgb(color) +
                             "\"/>");
     if (grc->pdf)
-      pdfaddcontent(grc, pdfrgb(color) + " RG 2.0 w " + num(W - 55) + " " + num(H - b + i) + " m " +
-                             num(W - 45) + " " + num(H - b + i) + " l S ");
+      pdfaddcontent(grc, pdfrgb(color) + " RG 2.0 w " + num(barleft) + " " + num(H - b + i) + " m " +
+                             num(barright) + " " + num(H - b + i) + " l S ");
   }
   canvas.setPen(QPen(Qt::black, 1));
 }

@@ -2,6 +2,7 @@
 // bar in the right margin, on the canvas and, during an export, in SVG and PDF.
 #pragma once
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QRectF>
 #include <functional>
@@ -18,6 +19,9 @@ void drawlegend(grcontextP grc, QPainter& canvas);
 // A bar a third of the plot area's height, centred on it, in the colours of the context's gradient
 // from colorscalemin at the bottom to colorscalemax at the top, with four value labels.
 void drawcolorscale(grcontextP grc, QPainter& canvas);
+// The width the colour-scale bar and its labels take from the right edge of the bitmap: 60 px, or
+// more when a label is too wide for the usual place.
+double colorscaleroom(grcontextP grc, const QFontMetricsF& metrics);
 
 // The group key (groupkeys) inside framerect, in the corner where its box covers the fewest points
 // of the graph, on a white ground. Each symbol is an object appended to the list for drawone to draw

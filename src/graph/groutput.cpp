@@ -111,15 +111,15 @@ QString pdfescape(const QString& text) {
   return out;
 }
 
-QString pdfshowtext(grcontextP grc, const QString& text) {
+QString pdfshowtext(grcontextP grc, const QString& text, const QString& size) {
   pdfwriter* w = pdffor(grc);
   if (!w || !w->font.embedded()) return "(" + pdfescape(text) + ")Tj";
-  return w->font.glyphrun(text) + "Tj";
+  return w->font.showtext(text, size);
 }
 
 void pdftextrun(grcontextP grc, const QString& text, double x, double y, Talphacolor color, double size) {
   pdfaddcontent(grc, pdfrgb(color) + " rg BT /F1 " + rendernumber(size) + " Tf " + rendernumber(x) + " " +
-                         rendernumber(y) + " Td " + pdfshowtext(grc, text) + " ET ");
+                         rendernumber(y) + " Td " + pdfshowtext(grc, text, rendernumber(size)) + " ET ");
 }
 
 QSizeF textextent(QPainter& canvas, const QString& text) {

@@ -47,9 +47,10 @@ void svgwrite(grcontextP grc, const QString& text);
 void pdfaddcontent(grcontextP grc, const QString& line);
 // Writes line + CR LF to pdffile and advances the running byte offset.
 void pdfwriteline(grcontextP grc, const QString& line);
-// The operand and operator that show text in the PDF being written: glyph ids of the embedded
-// font as a hex string, or, when the font cannot be embedded, a literal string in the code page.
-QString pdfshowtext(grcontextP grc, const QString& text);
+// The operands and operators that show text in the PDF being written, with /F1 selected at size:
+// glyph ids of the embedded font (and of fallback fonts for characters it lacks) as hex strings,
+// or, when the font cannot be embedded, a literal string in the code page.
+QString pdfshowtext(grcontextP grc, const QString& text, const QString& size);
 // Appends a text run at PDF coordinates (x, y) in points, text as a PDF literal string.
 void pdftextrun(grcontextP grc, const QString& text, double x, double y, Talphacolor color, double size);
 // text with every backslash, "(" and ")" preceded by a backslash.

@@ -210,7 +210,7 @@ void drawrotatedtext(grcontextP grc, QPainter& canvas, double x, double y, doubl
     pdfaddcontent(grc, pdfrgb(color) + " rg BT /F1 " + grtext::num(S) + " Tf " + grtext::num(c) + " " +
                            grtext::num(s) + " " + grtext::num(-s) + " " + grtext::num(c) + " " +
                            grtext::num(x + 10) + " " + grtext::num(H - liftedy) + " Tm 0 0 Td " +
-                           pdfshowtext(grc, text) + " ET ");
+                           pdfshowtext(grc, text, grtext::num(S)) + " ET ");
   }
 }
 

@@ -1,6 +1,8 @@
 #include "graph/grttfont.h"
 
+#include <QGlyphRun>
 #include <QRawFont>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 #include <deque>
@@ -343,53 +345,164 @@ QByteArray Tttfont::subset(const std::set<std::uint16_t>& glyphs) const {
   return file;
 }
 
-bool Tpdffont::load(const QFont& qfont) {
-  font_.reset();
-  used_.clear();
-  const QRawFont raw = QRawFont::fromFont(qfont);
-  if (!raw.isValid()) return false;
-  Tttfont font;
-  if (!font.read([&](const char* tag) { return raw.fontTable(tag); })) return false;
-  if (font.glyph(U'0') == 0 && font.glyph(U'a') == 0) return false;  // no map from characters
+namespace {
+
+// A font's PostScript name from its family and style: letters, digits and hyphens.
+QString postscriptname(const QRawFont& raw) {
   QString name;
   const QString style = raw.styleName();
   for (QChar c :
        raw.familyName() + (style.isEmpty() || style == QLatin1String("Regular") ? QString() : "-" + style))
     if ((c.isLetterOrNumber() && c.unicode() < 128) || c == QLatin1Char('-')) name += c;
-  fontname_ = name.isEmpty() ? QStringLiteral("Font") : name;
-  font_ = std::move(font);
+  return name.isEmpty() ? QStringLiteral("Font") : name;
+}
+
+QString fontkey(const QRawFont& raw) { return raw.familyName() + QLatin1Char('|') + raw.styleName(); }
+
+QString hexglyph(std::uint16_t gid) {
+  return QStringLiteral("%1").arg(gid, 4, 16, QLatin1Char('0')).toUpper();
+}
+
+}  // namespace
+
+bool Tpdffont::load(const QFont& qfont) {
+  main_.reset();
+  fallbacks_.clear();
+  refused_.clear();
+  qfont_ = qfont;
+  const QRawFont raw = QRawFont::fromFont(qfont);
+  if (!raw.isValid()) return false;
+  Tttfont font;
+  if (!font.read([&](const char* tag) { return raw.fontTable(tag); })) return false;
+  if (font.glyph(U'0') == 0 && font.glyph(U'a') == 0) return false;  // no map from characters
+  main_ = Tsubset{std::move(font), postscriptname(raw), fontkey(raw), {}};
   return true;
 }
 
 QString Tpdffont::glyphrun(const QString& text) {
   QString out = QStringLiteral("<");
-  if (!font_) return out + ">";
+  if (!main_) return out + ">";
   const QList<uint> codes = text.toUcs4();
   for (uint c : codes) {
-    const std::uint16_t gid = font_->glyph(c);
-    used_.try_emplace(gid, QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1));
-    out += QStringLiteral("%1").arg(gid, 4, 16, QLatin1Char('0')).toUpper();
+    const std::uint16_t gid = main_->font.glyph(c);
+    main_->used.try_emplace(gid, QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1));
+    out += hexglyph(gid);
   }
   return out + ">";
+}
+
+int Tpdffont::subsetfor(const QRawFont& raw) {
+  const QString key = fontkey(raw);
+  if (key == main_->key) return 0;
+  for (std::size_t k = 0; k < fallbacks_.size(); ++k)
+    if (fallbacks_[k].key == key) return int(k) + 1;
+  if (std::find(refused_.begin(), refused_.end(), key) != refused_.end()) return -1;
+  Tttfont font;
+  if (!font.read([&](const char* tag) { return raw.fontTable(tag); })) {
+    refused_.push_back(key);
+    return -1;
+  }
+  fallbacks_.push_back(Tsubset{std::move(font), postscriptname(raw), key, {}});
+  return int(fallbacks_.size());
+}
+
+QString Tpdffont::showtext(const QString& text, const QString& size) {
+  if (!main_) return QStringLiteral("<>Tj");
+  bool lacking = false;
+  for (uint c : text.toUcs4())
+    lacking = lacking || (main_->font.glyph(c) == 0 && !QChar::isSpace(c) && QChar::isPrint(c));
+  if (!lacking) return glyphrun(text) + "Tj";
+  // The text laid out as the screen lays it out: Qt's choice of a font for each character, and the
+  // glyphs of joined and right-to-left scripts in their shapes and their order on the line.
+  auto layout = [&](QTextLayout& l) {
+    l.setCacheEnabled(true);
+    l.beginLayout();
+    QTextLine line = l.createLine();
+    if (line.isValid()) line.setLineWidth(1e6);
+    l.endLayout();
+  };
+  QTextLayout whole(text, qfont_);
+  layout(whole);
+  // Each glyph stands for the characters that make it, for the map back to text.
+  std::map<std::pair<int, std::uint16_t>, QString> chars;
+  for (int i = 0; i < text.size();) {
+    const int n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+    for (const QGlyphRun& run : whole.glyphRuns(i, n)) {
+      const int k = subsetfor(run.rawFont());
+      for (quint32 gid : run.glyphIndexes())
+        chars.try_emplace({k, std::uint16_t(gid)}, text.mid(i, n));
+    }
+    i += n;
+  }
+  struct Tpiece {
+    double x;
+    int subset;
+    QString glyphs;
+  };
+  std::vector<Tpiece> pieces;
+  for (const QGlyphRun& run : whole.glyphRuns()) {
+    int k = subsetfor(run.rawFont());
+    const QList<quint32> ids = run.glyphIndexes();
+    const QList<QPointF> at = run.positions();
+    std::vector<int> order(std::size_t(ids.size()));
+    for (std::size_t j = 0; j < order.size(); ++j)
+      order[j] = int(j);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return at[a].x() < at[b].x(); });
+    for (int j : order) {
+      std::uint16_t gid = std::uint16_t(ids[j]);
+      int subset = k;
+      // A font that cannot be embedded: the main font's missing-glyph box in its place.
+      if (subset < 0) subset = 0, gid = 0;
+      Tsubset& f = subset == 0 ? *main_ : fallbacks_[std::size_t(subset - 1)];
+      const auto c = chars.find({k, std::uint16_t(ids[j])});
+      f.used.try_emplace(gid, c != chars.end() && k >= 0 ? c->second : QString());
+      if (pieces.empty() || pieces.back().subset != subset) pieces.push_back({at[j].x(), subset, {}});
+      pieces.back().glyphs += hexglyph(gid);
+    }
+  }
+  std::stable_sort(pieces.begin(), pieces.end(), [](const Tpiece& a, const Tpiece& b) { return a.x < b.x; });
+  QString out;
+  int selected = 0;
+  for (const Tpiece& p : pieces) {
+    if (p.subset != selected) {
+      out += QStringLiteral("/F%1 ").arg(p.subset + 1) + size + QStringLiteral(" Tf ");
+      selected = p.subset;
+    }
+    out += "<" + p.glyphs + ">Tj ";
+  }
+  if (selected != 0) out += "/F1 " + size + " Tf";
+  return out.trimmed();
 }
 
 void Tpdffont::write(int fontobject, int first, const std::function<void(int)>& mark,
                      const std::function<void(const QString&)>& line,
                      const std::function<void(const QByteArray&)>& bytes) const {
-  if (!font_) return;
+  if (main_) writesubset(*main_, fontobject, first, mark, line, bytes);
+}
+
+void Tpdffont::writefallback(int k, int fontobject, int first, const std::function<void(int)>& mark,
+                             const std::function<void(const QString&)>& line,
+                             const std::function<void(const QByteArray&)>& bytes) const {
+  if (k >= 0 && k < fallbacks())
+    writesubset(fallbacks_[std::size_t(k)], fontobject, first, mark, line, bytes);
+}
+
+void Tpdffont::writesubset(const Tsubset& f, int fontobject, int first, const std::function<void(int)>& mark,
+                           const std::function<void(const QString&)>& line,
+                           const std::function<void(const QByteArray&)>& bytes) {
   auto num = [](double x) { return QString::fromStdString(formatgeneral(x, 15, 0, '.')); };
-  const Tttfont& font = *font_;
+  const Tttfont& font = f.font;
   const QByteArray crlf("\r\n");
   std::set<std::uint16_t> glyphs;
   std::uint32_t hash = 2166136261u;  // the subset's tag tells different subsets of one font apart
-  for (const auto& [gid, text] : used_) {
+  for (const auto& [gid, text] : f.used) {
     glyphs.insert(gid);
     hash = (hash ^ gid) * 16777619u;
   }
   QString tag;
   for (int k = 0; k < 6; ++k, hash /= 26)
     tag += QChar('A' + static_cast<int>(hash % 26));
-  const QString basefont = "/" + tag + "+" + fontname_;
+  const QString basefont = "/" + tag + "+" + f.name;
   const QString ref = QStringLiteral(" 0 R");
   const int cid = first, descriptor = first + 1, file = first + 2, tounicode = first + 3;
 
@@ -405,8 +518,8 @@ void Tpdffont::write(int fontobject, int first, const std::function<void(int)>& 
     widths += num(gid) + " [" + num(font.advance(gid)) + "] ";
   line(num(cid) + " 0 obj<</Type /Font /Subtype /CIDFontType2 /BaseFont " + basefont +
        " /CIDSystemInfo <</Registry (Adobe) /Ordering (Identity) /Supplement 0>> /FontDescriptor " +
-       num(descriptor) + ref + " /CIDToGIDMap /Identity /DW " + num(font.advance(0)) + " /W [" + widths.trimmed() +
-       "]>>");
+       num(descriptor) + ref + " /CIDToGIDMap /Identity /DW " + num(font.advance(0)) + " /W [" +
+       widths.trimmed() + "]>>");
   line(QStringLiteral("endobj"));
 
   mark(descriptor);
@@ -435,8 +548,8 @@ void Tpdffont::write(int fontobject, int first, const std::function<void(int)>& 
       "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
   auto hex4 = [](unsigned v) { return QByteArray::number(v, 16).rightJustified(4, '0').toUpper(); };
   std::vector<std::pair<std::uint16_t, QString>> mapped;
-  for (const auto& entry : used_)
-    if (entry.first != 0) mapped.push_back(entry);
+  for (const auto& entry : f.used)
+    if (entry.first != 0 && !entry.second.isEmpty()) mapped.push_back(entry);
   for (std::size_t i = 0; i < mapped.size(); i += 100) {  // at most 100 entries to a block
     const std::size_t n = std::min<std::size_t>(100, mapped.size() - i);
     cmap += QByteArray::number(static_cast<qulonglong>(n)) + " beginbfchar\n";

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QFont>
 #include <QMap>
+#include <QRawFont>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -79,11 +80,21 @@ public:
   // embedded and that maps characters; false, and nothing to embed, otherwise (the writer then only
   // names the font and writes its text in the code page).
   bool load(const QFont& font);
-  bool embedded() const { return font_.has_value(); }
+  bool embedded() const { return main_.has_value(); }
 
   // The glyph ids of the text as a hex string operand, "<0024004F>", remembering each glyph for the
   // subset and the map back to characters. Only for an embedded font.
   QString glyphrun(const QString& text);
+  // The operators that show the text with the font selected as /F1 at size: its glyph runs, and
+  // where the font lacks a character, runs of the fallback font the screen draws it with (in the
+  // order and the shapes the screen gives them, for scripts written right to left or joined), each
+  // selected as /F2, /F3... and /F1 selected again after. Only for an embedded font.
+  QString showtext(const QString& text, const QString& size);
+  // The fallback fonts the texts shown took, each written as write writes the font.
+  int fallbacks() const { return int(fallbacks_.size()); }
+  void writefallback(int k, int fontobject, int first, const std::function<void(int)>& mark,
+                     const std::function<void(const QString&)>& line,
+                     const std::function<void(const QByteArray&)>& bytes) const;
 
   // The objects of the embedded font, written as the file's lines through line (CR LF added) and
   // its raw bytes through bytes, with mark(k) called before object k's first byte: the Type 0 font
@@ -94,9 +105,24 @@ public:
              const std::function<void(const QByteArray&)>& bytes) const;
 
 private:
-  std::optional<Tttfont> font_;
-  QString fontname_;  // its PostScript name
-  std::map<std::uint16_t, QString> used_;
+  // A font embedded with the glyphs the texts took and the characters each stands for.
+  struct Tsubset {
+    Tttfont font;
+    QString name;  // its PostScript name
+    QString key;   // family and style, as Qt names it
+    std::map<std::uint16_t, QString> used;
+  };
+  static void writesubset(const Tsubset& f, int fontobject, int first, const std::function<void(int)>& mark,
+                          const std::function<void(const QString&)>& line,
+                          const std::function<void(const QByteArray&)>& bytes);
+  // The subset of the main font (index 0) or the fallback (1, 2...) that holds raw's glyphs; -1 when
+  // raw cannot be embedded.
+  int subsetfor(const QRawFont& raw);
+
+  std::optional<Tsubset> main_;
+  std::vector<Tsubset> fallbacks_;
+  std::vector<QString> refused_;  // keys of fonts that cannot be embedded
+  QFont qfont_;
 };
 
 }  // namespace lumo

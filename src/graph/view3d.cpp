@@ -584,7 +584,13 @@ Tview3d::Tview3d(QWidget* parent) : QWidget(parent), r_(std::make_unique<Trender
   setMinimumSize(50, 50);
   const QString platform = QGuiApplication::platformName();
   if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return;
+  // The 3-D window makes its own format (multisampled, with depth and stencil) the application's
+  // default, which every later window drawn through OpenGL then takes: the map's browser window
+  // then held some 20 MB of buffers with the driver, never returned, at each opening. The default
+  // is given back; this window keeps its own.
+  const QSurfaceFormat before = QSurfaceFormat::defaultFormat();
   r_->window = new Qt3DExtras::Qt3DWindow;
+  QSurfaceFormat::setDefaultFormat(before);
   QSurfaceFormat format = r_->window->format();
   format.setSamples(4);
   r_->window->setFormat(format);

@@ -29,8 +29,8 @@ void centrecolumns(TarrayDD& a, int M, int N) {
 }  // namespace
 
 Tallometrystatus commonallometry(const TarrayDD& coords, int first, int M, int N, const TarrayD& sizes,
-                                 const TarrayI& groups, int ng, int cap, bool processmessages,
-                                 Tcommonallometry& out) {
+                                 const TarrayI& groups, int ng, int cap,
+                                 const std::function<void(double, double)>& step, Tcommonallometry& out) {
   // Size that is constant inside each group leaves the direction 0 / 0.
   {
     std::vector<double> seen(ng + 1, 0);
@@ -122,7 +122,10 @@ Tallometrystatus commonallometry(const TarrayDD& coords, int first, int M, int N
   r.d = TarrayD(N + 1);
   r.v = TarrayDD(N + 1, N + 1);
   std::int32_t err = 0;
-  svdecompose(R, M, N, r.d, r.v, err, processmessages, false);
+  if (step)
+    svdecompose(R, M, N, r.d, r.v, err, step, false);
+  else
+    svdecompose(R, M, N, r.d, r.v, err, false, false);
   if (err) return Tallometrystatus::failed;
   for (int k = 1; k <= N; ++k) {
     r.d[k] = r.d[k] * r.d[k] / (M - 1);
@@ -180,22 +183,31 @@ Tcoefficientstatus firstcomponent(TarrayDD& Y, int M, int N, bool byproducts, Ta
   centrecolumns(Y, M, N);
   std::int32_t err = 0;
   if (byproducts) {
-    for (int j = 1; j <= N; ++j) {
+    // Row by row, each product added to its sum in the order of the rows as a sum per pair of
+    // columns would add it, so the sums are the same to the bit; the rows are read as they lie.
+    for (int j = 1; j <= N; ++j)
+      for (int k = j; k <= N; ++k)
+        C[j][k] = 0;
+    for (int i = 1; i <= M; ++i) {
       // The products of many rows take a good part of a second: a place to end the run.
-      if (checkpoint) checkpoint();
-      for (int k = j; k <= N; ++k) {
-        double s = 0;
-        for (int i = 1; i <= M; ++i)
-          s += Y[i][j] * Y[i][k];
-        C[j][k] = C[k][j] = s;
+      if (checkpoint && i % 1024 == 0) checkpoint();
+      const double* y = Y[i];
+      for (int j = 1; j <= N; ++j) {
+        const double a = y[j];
+        double* c = C[j];
+        for (int k = j; k <= N; ++k)
+          c[k] += a * y[k];
       }
     }
+    for (int j = 1; j <= N; ++j)
+      for (int k = j + 1; k <= N; ++k)
+        C[k][j] = C[j][k];
     svdecompose(C, N, N, w, V, err, false, quiet);
     if (err) return Tcoefficientstatus::failed;
     for (int k = 1; k <= N; ++k)
       w[k] /= M - 1;
   } else {
-    svdecompose(Y, M, N, w, V, err, false, quiet);
+    svdecompose(Y, M, N, w, V, err, false, quiet, checkpoint);
     if (err) return Tcoefficientstatus::failed;
     for (int k = 1; k <= N; ++k)
       w[k] = w[k] * w[k] / (M - 1);
@@ -224,14 +236,15 @@ Tcoefficientstatus firstcomponent(TarrayDD& Y, int M, int N, bool byproducts, Ta
 }  // namespace
 
 Tcoefficientstatus allometrycoefficients(const TarrayDD& logged, int M, int N, TarrayD& coeffs,
-                                         double& percent, bool quiet) {
+                                         double& percent, bool quiet,
+                                         const std::function<void()>& checkpoint) {
   TarrayDD X(M + 1, N + 1), V(N + 1, N + 1), C;
   for (int i = 1; i <= M; ++i)
     for (int j = 1; j <= N; ++j)
       X[i][j] = logged[i][j];
   TarrayD w(N + 1);
   coeffs = TarrayD(N + 1);
-  return firstcomponent(X, M, N, false, w, V, C, coeffs, &percent, quiet);
+  return firstcomponent(X, M, N, false, w, V, C, coeffs, &percent, quiet, checkpoint);
 }
 
 bool allometrybootstrap(const TarrayDD& logged, int M, int N, int B, TarrayD& lo, TarrayD& hi, bool quiet,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "numlib/arrays.h"
 #include "numlib/parallelfor.h"
@@ -33,16 +34,21 @@ enum class Tallometrystatus { ok, sizeconstant, failed, zerovariance };
 // or M - 1, whichever is fewer. sizeconstant: the sizes do not vary within any group, nothing is set. failed:
 // the decomposition did not converge (its message shown unless quiet), nothing is set. zerovariance: the
 // residual components have no variance; out is set apart from R2. A variance that overflows throws
-// std::domain_error with the floating-point message.
+// std::domain_error with the floating-point message. step, where given, is told how far the
+// decomposition has come (and may throw to end it).
 Tallometrystatus commonallometry(const TarrayDD& coords, int first, int M, int N, const TarrayD& sizes,
-                                 const TarrayI& groups, int ng, int cap, bool processmessages,
+                                 const TarrayI& groups, int ng, int cap,
+                                 const std::function<void(double done, double total)>& step,
                                  Tcommonallometry& out);
 
 // Allometric coefficients of the log measurements logged (rows 1..M, columns 1..N): the first
 // principal component's loadings over their mean, and that component's percentage of the variance.
+// checkpoint (when given) is called every column or so of the decomposition and may end it by
+// throwing.
 enum class Tcoefficientstatus { ok, failed, zeromean };
 Tcoefficientstatus allometrycoefficients(const TarrayDD& logged, int M, int N, TarrayD& coeffs,
-                                         double& percent, bool quiet);
+                                         double& percent, bool quiet,
+                                         const std::function<void()>& checkpoint = {});
 
 // B replicates of M rows drawn with the second generator, their coefficients sorted per measurement;
 // lo[i] and hi[i] the values at positions floor((B + 1) 0.025) and floor((B + 1) 0.975). False

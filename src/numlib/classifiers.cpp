@@ -6,10 +6,35 @@
 
 #include "numlib/descriptivestats.h"
 #include "numlib/mathfunctions.h"
+#include "numlib/parallelfor.h"
+#include "numlib/rowtree.h"
 
 namespace lumo {
 
 using i32 = std::int32_t;
+
+namespace {
+
+// A k-d tree of the given rows where the distances are Euclidean ones of points and there are
+// enough rows for it to pay; points then gets the data.
+std::unique_ptr<Trowtree> rowindex(const Tdistancerows& d, std::vector<i32> rows, const TarrayDD*& points) {
+  i32 columns = 0;
+  if (d.count() < rowtreefrom || !d.points(points, columns)) return nullptr;
+  return std::make_unique<Trowtree>(*points, columns, std::move(rows));
+}
+
+// The searches of a pass through the tree, run on all cores this many rows at a time (the progress
+// is told before each block) in pieces of parallelpiece rows.
+constexpr i32 parallelblock = 512, parallelpiece = 16;
+
+std::vector<i32> allrows(i32 m) {
+  std::vector<i32> rows(static_cast<std::size_t>(std::max(m, 0)));
+  for (i32 i = 1; i <= m; ++i)
+    rows[static_cast<std::size_t>(i - 1)] = i;
+  return rows;
+}
+
+}  // namespace
 
 std::int32_t dbscan(const Tdistancerows& d, double eps, i32 minpts, TarrayI& labels,
                     const std::function<void(double, double)>& step) {
@@ -22,8 +47,14 @@ std::int32_t dbscan(const Tdistancerows& d, double eps, i32 minpts, TarrayI& lab
   list.reserve(static_cast<std::size_t>(m));
   nb.reserve(static_cast<std::size_t>(m));
   i32 labelled = 0;  // rows given a cluster or marked as noise, for step
+  const TarrayDD* points = nullptr;
+  const std::unique_ptr<Trowtree> tree = rowindex(d, allrows(m), points);
   auto neighbourhood = [&](i32 j) {
     if (step) step(labelled, m);
+    if (tree) {
+      tree->within((*points)[j], eps, nb);
+      return;
+    }
     nb.clear();
     const double* row = d.row(j, buffer);
     for (i32 k = 1; k <= m; ++k)
@@ -66,8 +97,31 @@ std::int32_t dbscan(const Tdistancerows& d, double eps, i32 minpts, TarrayI& lab
 TarrayD kdistances(const Tdistancerows& d, i32 minpts, const std::function<void(double, double)>& step) {
   const i32 m = d.count();
   TarrayD kdist(m + 1);
-  std::vector<double> row(static_cast<std::size_t>(m)), buffer;
   const auto pick = static_cast<std::ptrdiff_t>(std::clamp(minpts - 2, 0, std::max(m - 1, 0)));
+  const TarrayDD* points = nullptr;
+  const std::unique_ptr<Trowtree> tree = rowindex(d, allrows(m), points);
+  if (tree) {
+    // The row itself is among the nearest, at its distance 0, as in the row of distances. The rows
+    // are independent searches: a block at a time on all cores, step told before each block.
+    for (i32 first = 1; first <= m; first += parallelblock) {
+      if (step) step(first - 1, m);
+      const i32 last = std::min(m, first + parallelblock - 1);
+      parallelfor((last - first + parallelpiece) / parallelpiece, [&](std::int64_t piece) {
+        Trowtree::Tsearch search;
+        std::vector<std::pair<double, i32>> nearest;
+        const auto from = first + static_cast<i32>(piece) * parallelpiece;
+        for (i32 i = from; i <= std::min(last, from + parallelpiece - 1); ++i) {
+          tree->nearest((*points)[i], 0, static_cast<i32>(pick) + 1, std::numeric_limits<double>::infinity(),
+                        nearest, search);
+          kdist[i] = nearest.size() == static_cast<std::size_t>(pick) + 1 ? nearest.back().first
+                                                                          : std::numeric_limits<double>::quiet_NaN();
+        }
+      });
+    }
+    sortvector(m, kdist);
+    return kdist;
+  }
+  std::vector<double> row(static_cast<std::size_t>(m)), buffer;
   for (i32 i = 1; i <= m; ++i) {
     if (step) step(i - 1, m);
     const double* di = d.row(i, buffer);
@@ -83,6 +137,50 @@ TarrayD kdistances(const Tdistancerows& d, i32 minpts, const std::function<void(
   }
   sortvector(m, kdist);
   return kdist;
+}
+
+double largestdistance(const Tdistancerows& d) {
+  const i32 m = d.count();
+  double largest = -2147483647.0;
+  std::vector<double> buffer;
+  const TarrayDD* points = nullptr;
+  i32 n = 0;
+  if (m < rowtreefrom || !d.points(points, n)) {
+    for (i32 i = 1; i <= m; ++i) {
+      const double* row = d.row(i, buffer);
+      for (i32 j = 1; j <= m - 1; ++j)
+        largest = std::max(largest, row[j]);
+    }
+    return largest;
+  }
+  // Every distance from row i is at most r_i + R, r_i its distance from the centre and R the
+  // largest r. Rows are read in full from the farthest from the centre, until r_i + R, with a
+  // margin far above the rounding of those sums, falls below the largest distance found: no
+  // later row can reach it, and the pairs of two such rows cannot either.
+  const TarrayDD& x = *points;
+  std::vector<double> centre(static_cast<std::size_t>(n) + 1, 0.0);
+  for (i32 i = 1; i <= m; ++i)
+    for (i32 k = 1; k <= n; ++k)
+      centre[static_cast<std::size_t>(k)] += x[i][k];
+  for (i32 k = 1; k <= n; ++k)
+    centre[static_cast<std::size_t>(k)] /= m;
+  std::vector<std::pair<double, i32>> reach(static_cast<std::size_t>(m));
+  bool alike = true;  // every row the same point, every distance 0
+  for (i32 i = 1; i <= m; ++i) {
+    reach[static_cast<std::size_t>(i - 1)] = {euclideanrowdistance(x[i], centre.data(), n), i};
+    for (i32 k = 1; k <= n && alike; ++k)
+      alike = x[i][k] == x[1][k];
+  }
+  if (alike) return 0.0;
+  std::sort(reach.begin(), reach.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  const double R = reach.front().first;
+  for (const auto& [r, i] : reach) {
+    if ((r + R) * (1 + 1e-9) < largest) break;
+    const double* xi = x[i];
+    for (i32 j = 1; j <= m; ++j)
+      largest = std::max(largest, euclideanrowdistance(xi, x[j], n));
+  }
+  return largest;
 }
 
 void knnweights(const double* dist, i32 k, knnweighting w, double* weights) {
@@ -116,45 +214,57 @@ Tknnclassifier::Tknnclassifier(const Tdistancerows& d, const TarrayI& group, i32
   start();
 }
 
+Tknnclassifier::~Tknnclassifier() = default;
+
 void Tknnclassifier::start() {
   m_ = d_->count();
-  totals_.assign(static_cast<std::size_t>(ngroups_) + 1, 0.0);
+  scratch_.totals.assign(static_cast<std::size_t>(ngroups_) + 1, 0.0);
   for (i32 t = 1; t <= m_; ++t)
     if (group_[t] >= 1 && group_[t] <= ngroups_) training_.push_back(t);
-  candidates_.reserve(training_.size());
+  tree_ = rowindex(*d_, training_, points_);
+  if (!tree_) scratch_.candidates.reserve(training_.size());
 }
 
-std::int32_t Tknnclassifier::classify(i32 u, i32 k, knnweighting w) {
-  candidates_.clear();
-  const double* row = d_->row(u, row_);
-  for (i32 t : training_)
-    if (t != u && row[t] <= 2147483647.0) candidates_.emplace_back(row[t], t);
+std::int32_t Tknnclassifier::classify(i32 u, i32 k, knnweighting w) { return vote(u, k, w, scratch_); }
+
+std::int32_t Tknnclassifier::vote(i32 u, i32 k, knnweighting w, Tscratch& s) const {
   // Nearest first; among equal distances the later row, as a search that lets an equal distance
   // replace the best so far would take them.
-  auto before = [](const std::pair<double, i32>& a, const std::pair<double, i32>& b) {
-    return a.first < b.first || (a.first == b.first && a.second > b.second);
-  };
-  const auto K = static_cast<std::ptrdiff_t>(
-      std::min<std::size_t>(static_cast<std::size_t>(std::max(k, 0)), candidates_.size()));
-  std::partial_sort(candidates_.begin(), candidates_.begin() + K, candidates_.end(), before);
-  taken_.clear();
-  dist_.clear();
+  std::vector<std::pair<double, i32>>& candidates = s.candidates;
+  std::ptrdiff_t K = 0;
+  if (tree_) {
+    tree_->nearest((*points_)[u], u, k, 2147483647.0, candidates, s.search);
+    K = static_cast<std::ptrdiff_t>(candidates.size());
+  } else {
+    candidates.clear();
+    const double* row = d_->row(u, s.row);
+    for (i32 t : training_)
+      if (t != u && row[t] <= 2147483647.0) candidates.emplace_back(row[t], t);
+    auto before = [](const std::pair<double, i32>& a, const std::pair<double, i32>& b) {
+      return a.first < b.first || (a.first == b.first && a.second > b.second);
+    };
+    K = static_cast<std::ptrdiff_t>(
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(k, 0)), candidates.size()));
+    std::partial_sort(candidates.begin(), candidates.begin() + K, candidates.end(), before);
+  }
+  s.taken.clear();
+  s.dist.clear();
   for (std::ptrdiff_t i = 0; i < K; ++i) {
-    taken_.push_back(candidates_[static_cast<std::size_t>(i)].second);
-    dist_.push_back(candidates_[static_cast<std::size_t>(i)].first);
+    s.taken.push_back(candidates[static_cast<std::size_t>(i)].second);
+    s.dist.push_back(candidates[static_cast<std::size_t>(i)].first);
   }
   if (K == 0) return 0;
-  weights_.resize(static_cast<std::size_t>(K));
-  knnweights(dist_.data(), static_cast<i32>(K), w, weights_.data());
-  std::fill(totals_.begin(), totals_.end(), 0.0);
+  s.weights.resize(static_cast<std::size_t>(K));
+  knnweights(s.dist.data(), static_cast<i32>(K), w, s.weights.data());
+  s.totals.assign(static_cast<std::size_t>(ngroups_) + 1, 0.0);
   for (std::ptrdiff_t i = 0; i < K; ++i)
-    totals_[static_cast<std::size_t>(group_[taken_[static_cast<std::size_t>(i)]])] +=
-        weights_[static_cast<std::size_t>(i)];
+    s.totals[static_cast<std::size_t>(group_[s.taken[static_cast<std::size_t>(i)]])] +=
+        s.weights[static_cast<std::size_t>(i)];
   double best = -1e50;
   i32 winner = 0;
   for (i32 g = 1; g <= ngroups_; ++g)
-    if (totals_[static_cast<std::size_t>(g)] > best) {
-      best = totals_[static_cast<std::size_t>(g)];
+    if (s.totals[static_cast<std::size_t>(g)] > best) {
+      best = s.totals[static_cast<std::size_t>(g)];
       winner = g;
     }
   return winner;
@@ -163,11 +273,29 @@ std::int32_t Tknnclassifier::classify(i32 u, i32 k, knnweighting w) {
 std::int32_t Tknnclassifier::leaveoneoutcorrect(i32 k, knnweighting w,
                                                 const std::function<void(i32)>& onrow) {
   i32 correct = 0, done = 0;
-  // classify reads the training list, so the rows are walked by a copy.
-  const std::vector<i32> rows = training_;
-  for (i32 t : rows) {
-    if (onrow) onrow(done++);
-    if (classify(t, k, w) == group_[t]) ++correct;
+  if (!tree_) {
+    for (i32 t : training_) {
+      if (onrow) onrow(done++);
+      if (classify(t, k, w) == group_[t]) ++correct;
+    }
+    return correct;
+  }
+  // Through the tree the rows are independent searches: a block at a time on all cores, each piece
+  // with room of its own, onrow told before each block.
+  const auto rows = static_cast<std::int64_t>(training_.size());
+  std::vector<char> right(static_cast<std::size_t>(std::min<std::int64_t>(rows, parallelblock)));
+  for (std::int64_t first = 0; first < rows; first += parallelblock) {
+    if (onrow) onrow(static_cast<i32>(first));
+    const std::int64_t count = std::min<std::int64_t>(parallelblock, rows - first);
+    parallelfor((count + parallelpiece - 1) / parallelpiece, [&](std::int64_t piece) {
+      Tscratch s;
+      for (std::int64_t i = piece * parallelpiece; i < std::min(count, (piece + 1) * parallelpiece); ++i) {
+        const i32 t = training_[static_cast<std::size_t>(first + i)];
+        right[static_cast<std::size_t>(i)] = vote(t, k, w, s) == group_[t];
+      }
+    });
+    for (std::int64_t i = 0; i < count; ++i)
+      correct += right[static_cast<std::size_t>(i)];
   }
   return correct;
 }

@@ -15,8 +15,14 @@
 
 #include "numlib/arrays.h"
 #include "numlib/distancerows.h"
+#include "numlib/rowtree.h"
 
 namespace lumo {
+
+// Where the distances are Euclidean ones of rows (Tdistancerows::points), DBSCAN, the k-distances
+// and the k-nearest-neighbour rule find the near rows through a k-d tree from this many rows on,
+// with the same results as reading every distance.
+inline constexpr std::int32_t rowtreefrom = 64;
 
 // DBSCAN: labels[1..m] gets each row's cluster 1..c, or -1 for noise; returns c. A row's
 // neighbourhood is every row k with d[j][k] <= eps, itself included; a row with at least minpts
@@ -35,12 +41,18 @@ inline std::int32_t dbscan(const TarrayDD& d, std::int32_t m, double eps, std::i
 // The k-distance of each row, the (minpts - 1)-th smallest value of its row d[i][1..m] counting its
 // own distance 0 as the first (the nearest distance that is a number once minpts - 1 exceeds the
 // count of numbers in the row is NaN), sorted ascending by sortvector: kdist[1..m].
-// step, when given, is told before each row how many are done, and may end the work by throwing.
+// step, when given, is told before each row how many are done (before each block of rows where the
+// tree serves, whose rows are then searched on all cores), and may end the work by throwing.
 TarrayD kdistances(const Tdistancerows& d, std::int32_t minpts,
                    const std::function<void(double done, double total)>& step = {});
 inline TarrayD kdistances(const TarrayDD& d, std::int32_t m, std::int32_t minpts) {
   return kdistances(Tmatrixrows(d, m), minpts);
 }
+
+// The largest of the distances d[i][j], i = 1..m, j = 1..m - 1 (the default eps of DBSCAN is a
+// share of it); -2147483647.0 for fewer than two rows. Where the distances are Euclidean ones of
+// points, only the rows far enough from the points' centre to reach it are read in full.
+double largestdistance(const Tdistancerows& d);
 
 enum class knnweighting { none, dudani, gou, inverse };
 
@@ -55,6 +67,7 @@ public:
   // group[1..m]: the row's group 1..ngroups, anything else not a training row; d is held by reference.
   Tknnclassifier(const Tdistancerows& d, const TarrayI& group, std::int32_t ngroups);
   Tknnclassifier(const TarrayDD& d, std::int32_t m, const TarrayI& group, std::int32_t ngroups);
+  ~Tknnclassifier();
 
   // The group of row u from its k nearest training rows other than itself: nearest first, a later
   // row before an earlier one at the same distance, a distance above 2147483647.0 or NaN never
@@ -62,24 +75,34 @@ public:
   // wins, the lower group number on a tie; 0 when no total is a number above -1e50.
   std::int32_t classify(std::int32_t u, std::int32_t k, knnweighting w);
   // The rows of the last classify, nearest first.
-  const std::vector<std::int32_t>& neighbours() const { return taken_; }
+  const std::vector<std::int32_t>& neighbours() const { return scratch_.taken; }
   // The training rows classified to their own group when each is left out. onrow, when given, is
-  // called with the count of training rows done before each: where a caller shows progress or ends
-  // the run by throwing.
+  // called with the count of training rows done before each (before each block of them where the
+  // tree serves, whose rows are then classified on all cores): where a caller shows progress or
+  // ends the run by throwing.
   std::int32_t leaveoneoutcorrect(std::int32_t k, knnweighting w,
                                   const std::function<void(std::int32_t done)>& onrow = {});
 
 private:
+  // The room of one classification.
+  struct Tscratch {
+    std::vector<std::int32_t> taken;
+    std::vector<std::pair<double, std::int32_t>> candidates;
+    std::vector<double> dist, weights, totals, row;
+    Trowtree::Tsearch search;
+  };
   void start();
+  std::int32_t vote(std::int32_t u, std::int32_t k, knnweighting w, Tscratch& s) const;
 
   std::unique_ptr<Tmatrixrows> matrix_;  // the rows of a matrix given as such
   const Tdistancerows* d_;
+  const TarrayDD* points_ = nullptr;  // the rows as points, when tree_ indexes the training rows
+  std::unique_ptr<Trowtree> tree_;
   std::int32_t m_ = 0;
   const TarrayI& group_;
   std::int32_t ngroups_;
-  std::vector<std::int32_t> training_, taken_;
-  std::vector<std::pair<double, std::int32_t>> candidates_;
-  std::vector<double> dist_, weights_, totals_, row_;
+  std::vector<std::int32_t> training_;
+  Tscratch scratch_;
 };
 
 // Gaussian naive Bayes. For each group g and column j the mean and the variance (divisor count - 1)

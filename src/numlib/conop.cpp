@@ -445,6 +445,7 @@ void Tconop::ANNEAL(TarrayI& HPERM, int NBIG, int NSMALL, double& BSTPEN, Tarray
       if (hooks.processmessages) hooks.processmessages();
     }
     for (int trial = 1; trial <= NSMALL; ++trial) {
+      if (hooks.trial) hooks.trial();
       NABR(HPERM, NXTPRM);
       const double NXTPEN = FNABR(NXTPRM);
       const double delta = NXTPEN - PEN;

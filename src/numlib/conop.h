@@ -25,6 +25,7 @@ struct Tannealhooks {
   std::function<void(double)> temperature;       // the temperature of the step starting
   std::function<void(double)> penalty;           // the best penalty so far
   std::function<void()> processmessages;         // lets the user interface run
+  std::function<void()> trial;                   // before every trial: may throw to end the run
 };
 
 class Tconop {

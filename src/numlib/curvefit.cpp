@@ -352,7 +352,7 @@ bool fitresample(int eq, bool zeroconst, const TarrayD& x, const TarrayD& y, int
 
 bool curvebootstrap(int eq, bool zeroconst, const TarrayD& x, const TarrayD& y, int n,
                     const Twholedata& whole, double minx, double maxx, int points, int replicates,
-                    int maxattempts, const std::function<void(int percent)>& progress, Tcurvebootstrap& out) {
+                    int maxattempts, const Tstepfunction& step, Tcurvebootstrap& out) {
   auto params = [](const TarrayD& q) { return Tcurveparams{q[1], q[2], q[3], q[4]}; };
   Tpairbootstrap b;
   const bool ok = pairbootstrap(
@@ -366,7 +366,7 @@ bool curvebootstrap(int eq, bool zeroconst, const TarrayD& x, const TarrayD& y, 
         q[4] = p.d;
         return true;
       },
-      [&](const TarrayD& q, double at) { return curvevalue(eq, params(q), at, zeroconst); }, progress, b);
+      [&](const TarrayD& q, double at) { return curvevalue(eq, params(q), at, zeroconst); }, step, b);
   if (!ok) return false;
   out.lo = params(b.lo);
   out.hi = params(b.hi);

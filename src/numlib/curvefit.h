@@ -9,6 +9,7 @@
 #include <string>
 
 #include "numlib/arrays.h"
+#include "numlib/parallelfor.h"
 
 namespace lumo {
 
@@ -82,10 +83,10 @@ struct Tcurvebootstrap {
 // Resamples the n pairs with replacement (the second random generator) and refits each resample
 // until `replicates` refits have succeeded; each attempt counts against maxattempts over the whole
 // run. Positions: (replicates + 1)/40 and replicates + 1 - that, 50 and 1950 of 1999. A replicate's d
-// is 0 except for Hill without zeroconst. progress(percent) is called before every 200th replicate.
-// False, with out unwritten, when the attempts run out.
+// is 0 except for Hill without zeroconst. step (when given) gets the replicates done before each and may end
+// the run by throwing. False, with out unwritten, when the attempts run out.
 bool curvebootstrap(int eq, bool zeroconst, const TarrayD& x, const TarrayD& y, int n,
                     const Twholedata& whole, double minx, double maxx, int points, int replicates,
-                    int maxattempts, const std::function<void(int percent)>& progress, Tcurvebootstrap& out);
+                    int maxattempts, const Tstepfunction& step, Tcurvebootstrap& out);
 
 }  // namespace lumo

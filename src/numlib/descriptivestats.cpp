@@ -249,8 +249,9 @@ double covariance(const TarrayD& x, const TarrayD& y, std::int32_t n) {
   return sxy / (k - 1.0);
 }
 
-void meansubstitute(TarrayDD& a) {
+void meansubstitute(TarrayDD& a, const std::function<void(std::ptrdiff_t c)>& step) {
   for (std::ptrdiff_t c = 1; c < a.width(); ++c) {
+    if (step) step(c);
     double origin = 0, s = 0;
     std::int32_t known = 0;
     for (std::ptrdiff_t r = 1; r < a.length(); ++r)

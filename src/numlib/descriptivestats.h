@@ -50,7 +50,8 @@ void rankties(std::int32_t n, TarrayD& w, double& s);
 double covariance(const TarrayD& x, const TarrayD& y, std::int32_t n);
 
 // Each missing entry := the mean of its column's known entries (a column with none stays missing).
-void meansubstitute(TarrayDD& a);
+// step, when given, is called before each column c and may end the work by throwing.
+void meansubstitute(TarrayDD& a, const std::function<void(std::ptrdiff_t c)>& step = {});
 // Missing ends take the nearest known value; inner gaps are filled linearly.
 void interpolatemissing(TarrayD& v);
 

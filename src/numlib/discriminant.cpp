@@ -28,7 +28,12 @@ void sortedeigen(const TarrayDD& a, int n, TarrayD& d, TarrayDD& v) {
 
 }  // namespace
 
-cvafailure canonicalvariates(TarrayDD& B, int n, int mk, const TarrayI& groups, int ng, Tcvaresult& r) {
+cvafailure canonicalvariates(TarrayDD& B, int n, int mk, const TarrayI& groups, int ng, Tcvaresult& r,
+                             const std::function<void(double done, double total)>& progress) {
+  // Two passes over the rows cost: the within-group scatter, then the classifications.
+  auto step = [&](double done) {
+    if (progress) progress(done, 2.0 * n);
+  };
   auto groupof = [&](int i) { return groups[i] >= 1 && groups[i] <= ng ? groups[i] : 0; };
   r = Tcvaresult{};
   const int naxes = std::max(0, std::min(ng - 1, mk));
@@ -71,7 +76,8 @@ cvafailure canonicalvariates(TarrayDD& B, int n, int mk, const TarrayI& groups, 
       for (int b = 1; b <= mk; ++b)
         Bm[a][b] += e[a] * e[b];
   }
-  for (int i = 1; i <= n; ++i)
+  for (int i = 1; i <= n; ++i) {
+    step(i - 1);
     if (const int g = groupof(i)) {
       for (int a = 1; a <= mk; ++a)
         e[a] = B[i][a] - r.Gmeans[g][a];
@@ -82,6 +88,7 @@ cvafailure canonicalvariates(TarrayDD& B, int n, int mk, const TarrayI& groups, 
           row[b] += ea * e[b];
       }
     }
+  }
   for (int a = 1; a <= mk; ++a)
     for (int b = 1; b < a; ++b)
       W[a][b] = W[b][a];
@@ -189,6 +196,7 @@ cvafailure canonicalvariates(TarrayDD& B, int n, int mk, const TarrayI& groups, 
   constexpr double none = std::numeric_limits<double>::infinity();
   bool crossvalidated = true;
   for (int i = 1; i <= n; ++i) {
+    step(n + i - 1);
     const double* x = B[i];
     for (int a = 1; a <= mk; ++a) {
       double s = 0;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "numlib/arrays.h"
 
@@ -37,6 +38,9 @@ enum class cvafailure { none = 0, singular = 1, crossvalidation = 2 };
 // and at least two groups. Directions of the within-group scatter with an eigenvalue below 1e-7
 // take no part in the axes. With singular, nothing is classified; with crossvalidation the rows
 // from the first that failed on keep 0 in jackknifed.
-cvafailure canonicalvariates(TarrayDD& B, int n, int mk, const TarrayI& groups, int ng, Tcvaresult& r);
+// progress, when given, hears how far the passes over the rows have come and may end the
+// computation by throwing.
+cvafailure canonicalvariates(TarrayDD& B, int n, int mk, const TarrayI& groups, int ng, Tcvaresult& r,
+                             const std::function<void(double done, double total)>& progress = {});
 
 }  // namespace lumo

@@ -19,7 +19,18 @@ public:
   virtual std::int32_t count() const = 0;
   // The distances from row i to rows 1..n at [1..n], in buffer or in storage of its own.
   virtual const double* row(std::int32_t i, std::vector<double>& buffer) const = 0;
+  // The rows as points data[1..n][1..columns] where every distance is euclideanrowdistance of two
+  // of them, and the values are finite and small enough that no sum of squares overflows: a spatial
+  // index may then find the near rows without reading every distance. False otherwise.
+  virtual bool points(const TarrayDD*& data, std::int32_t& columns) const {
+    (void)data, (void)columns;
+    return false;
+  }
 };
+
+// The "Euclidean" distance of two complete rows x[1..m] and y[1..m] as the rows above give it (the
+// same value for either order of the two).
+double euclideanrowdistance(const double* x, const double* y, std::int32_t m);
 
 // The rows of a distance matrix d[1..n][1..n].
 class Tmatrixrows : public Tdistancerows {

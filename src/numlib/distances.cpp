@@ -1,6 +1,7 @@
 #include "numlib/distances.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -176,6 +177,23 @@ public:
   }
 
   i32 count() const override { return n_; }
+  bool points(const TarrayDD*& data, i32& columns) const override {
+    if (!squares) return false;
+    if (small_ < 0) {
+      // Below 1e100 a squared difference, a sum of them and its scaling stay far from overflow.
+      bool fits = true;
+      for (i32 i = 1; i <= n_ && fits; i++)
+        for (i32 k = 1; k <= m_ && fits; k++)
+          fits = std::fabs(data_[i][k]) <= 1e100;
+      small_ = fits ? 1 : 0;
+    }
+    if (small_ == 0) return false;
+    for (i32 i = 1; i <= n_; i++)
+      if (!complete_[std::size_t(i)]) return false;
+    data = &data_;
+    columns = m_;
+    return true;
+  }
   const double* row(i32 i, std::vector<double>& buffer) const override {
     buffer.resize(std::size_t(n_) + 1);
     const bool ci = complete_[std::size_t(i)];
@@ -192,9 +210,16 @@ private:
   const TarrayDD& data_;
   i32 n_, m_;
   std::vector<char> complete_;
+  mutable std::atomic<int> small_{-1};  // whether every value is within 1e100, once looked at
 };
 
 }  // namespace
+
+double euclideanrowdistance(const double* x, const double* y, i32 m) {
+  double d = 0;
+  scaledsumpair<true>(x, y, true, m, d);
+  return d;
+}
 
 void euclideandist(const TarrayDD& data, TarrayDD& d, i32 n, i32 m, i32& err) {
   scaledsum<true>(data, d, n, m, err);

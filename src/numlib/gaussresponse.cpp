@@ -8,7 +8,8 @@
 
 namespace lumo {
 
-Tgaussianresponse gaussianresponse(const TarrayD& x, const TarrayD& y, int n, double minx, double maxx) {
+Tgaussianresponse gaussianresponse(const TarrayD& x, const TarrayD& y, int n, double minx, double maxx,
+                                   const std::function<void()>& evaluating) {
   constexpr double nan = std::numeric_limits<double>::quiet_NaN();
   Tgaussianresponse r;
   if (n < 1) {
@@ -47,7 +48,9 @@ Tgaussianresponse gaussianresponse(const TarrayD& x, const TarrayD& y, int n, do
       TarrayD p{ymax, u0, t0};
       levmarstatus status;
       // Whatever the fitter ends with is the result; at worst the start values.
-      levmarfit(3, p, x, y, n, 8, false, levmarcontrol{}, status);
+      levmarcontrol control;
+      control.evaluating = evaluating;
+      levmarfit(3, p, x, y, n, 8, false, control, status);
       r.a = p[0];
       r.u = p[1];
       r.t = p[2];

@@ -3,6 +3,8 @@
 // the optimum u, the tolerance t, the maximum a and R^2 of each taxon.
 #pragma once
 
+#include <functional>
+
 #include "numlib/arrays.h"
 
 namespace lumo {
@@ -16,6 +18,8 @@ struct Tgaussianresponse {
 // The response of one taxon over its n complete pairs x[1..n] (gradient) and y[1..n] (abundance).
 // minx and maxx span the whole gradient: a taxon present at one gradient value only gets a
 // hundredth of that span as its tolerance.
-Tgaussianresponse gaussianresponse(const TarrayD& x, const TarrayD& y, int n, double minx, double maxx);
+// evaluating is called before each evaluation of the curve by the fitter.
+Tgaussianresponse gaussianresponse(const TarrayD& x, const TarrayD& y, int n, double minx, double maxx,
+                                   const std::function<void()>& evaluating = {});
 
 }  // namespace lumo

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <utility>
 
@@ -22,7 +23,9 @@ void warn(const std::string& text) { numlibmessage(text, messagekind::warning); 
 void error(const std::string& text) { numlibmessage(text, messagekind::error); }
 
 // f(t) of a segment curve: the tangent angle less the segment's direction.
-double segmentangle(double a0, double a1, double D, double t) { return a0 * (1 - t) + a1 * t - D * t * (1 - t) / 2; }
+double segmentangle(double a0, double a1, double D, double t) {
+  return a0 * (1 - t) + a1 * t - D * t * (1 - t) / 2;
+}
 
 int distinctpoints(const TarrayD& x, const TarrayD& y, int NM) {
   std::vector<std::pair<double, double>> p;
@@ -54,9 +57,26 @@ void pointshift(int NFFT, int S, int n, double& fr, double& fi) {
     complexpow(c, -s, n * -S, fr, fi);
 }
 
+// A run in a background task: its step, and how far the run has come of what total. Null on the
+// UI thread, where the event hook runs instead.
+struct Thanglereport {
+  const std::function<void(double, double)>* step;
+  double done, total;
+};
+thread_local Thanglereport* report = nullptr;
+
+// The share of the matching done, 0 to 1, after the outlines' own share.
+void matchprogress(double share) {
+  if (report) report->done = report->total / 2 * (1 + share);
+}
+
 }  // namespace
 
 void hangleevents() {
+  if (report) {
+    (*report->step)(report->done, report->total);
+    return;
+  }
   using clock = std::chrono::steady_clock;
   static clock::time_point last{};
   const clock::time_point now = clock::now();
@@ -89,7 +109,8 @@ void SUBADJ(int NADJ, int NM, int N, TarrayD& XVAL, TarrayD& YVAL, TarrayD& XADJ
   }
 }
 
-bool FITSPL(double A0, double A1, double AMEAN, double& DDA, double& DS, const TarrayD& POS, const TarrayD& W) {
+bool FITSPL(double A0, double A1, double AMEAN, double& DDA, double& DS, const TarrayD& POS,
+            const TarrayD& W) {
   const double a0 = A0 - AMEAN, a1 = A1 - AMEAN;
   double D = 6 * (a0 + a1);
   bool converged = false;
@@ -241,7 +262,8 @@ void complexpow(double cre, double cim, int expo, double& outre, double& outim) 
   outim = m * std::sin(expo * a);
 }
 
-void SUBPOS(int INDEX, int NCOEFF, int NFFT, const TarrayD& AOUT, TarrayD& DOUTre, TarrayD& DOUTim, TarrayD& DEQV) {
+void SUBPOS(int INDEX, int NCOEFF, int NFFT, const TarrayD& AOUT, TarrayD& DOUTre, TarrayD& DOUTim,
+            TarrayD& DEQV) {
   (void)NCOEFF;  // every position up to NFFT / 2 is normalised; the caller keeps what it needs
   DOUTre = TarrayD(NFFT + 1);
   DOUTim = TarrayD(NFFT + 1);
@@ -416,7 +438,8 @@ void DIST(int IMAX, int ini, int inj, const TarrayDD& Cre, const TarrayDD& Cim, 
   if (SMIN > pi) SMIN -= twopi;
 }
 
-void CMEAN(int IMAX, int ini, int inj, TarrayDD& Cre, TarrayDD& Cim, double FI, double FJ, double SI, double SJ) {
+void CMEAN(int IMAX, int ini, int inj, TarrayDD& Cre, TarrayDD& Cim, double FI, double FJ, double SI,
+           double SJ) {
   const double ci = std::cos(SI), si = std::sin(SI), cj = std::cos(SJ), sj = std::sin(SJ);
   for (int p = 3; p <= IMAX; ++p) {
     const int n = p - 1;
@@ -445,7 +468,9 @@ void HTREE(int NFFT, int NCOEFF, int Nr, TarrayDD& coeffsre, TarrayDD& coeffsim)
   for (int r = 1; r <= Nr; ++r)
     node[r] = r;
   // Pair (f, k), f < k, at f + (k - 1)(k - 2) / 2 - 1.
-  auto at = [](int f, int k) { return static_cast<std::size_t>(f) - 1 + static_cast<std::size_t>(k - 1) * (k - 2) / 2; };
+  auto at = [](int f, int k) {
+    return static_cast<std::size_t>(f) - 1 + static_cast<std::size_t>(k - 1) * (k - 2) / 2;
+  };
   const std::size_t pairs = static_cast<std::size_t>(Nr) * (Nr - 1) / 2;
   std::vector<double> dist(pairs), best(pairs);
   int ni = 1, nj = 2;
@@ -462,10 +487,15 @@ void HTREE(int NFFT, int NCOEFF, int Nr, TarrayDD& coeffsre, TarrayDD& coeffsim)
         nj = k;
       }
     }
-    if (k % 10 == 0) numlibprocessmessages();
+    // Each k pairs k - 1 outlines: in a background run every k is a point to stop at.
+    if (report || k % 10 == 0) {
+      matchprogress(0.5 * k / Nr * k / Nr);
+      hangleevents();
+    }
   }
   for (int step = 1; step < Nr; ++step) {
-    numlibprocessmessages();
+    matchprogress(0.5 + 0.5 * step / Nr);
+    hangleevents();
     const int i = ni, j = nj;
     const double s = best[at(i, j)];
     const double FI = static_cast<double>(size[i]) / (size[i] + size[j]);
@@ -511,23 +541,38 @@ void HTREE(int NFFT, int NCOEFF, int Nr, TarrayDD& coeffsre, TarrayDD& coeffsim)
       coeffsre[r][q] = re * er - im * ei;
       coeffsim[r][q] = re * ei + im * er;
     }
-    numlibprocessmessages();
+    hangleevents();
   }
 }
 
 int hangleindex(Thanglestart start) {
   switch (start) {
-    case Thanglestart::second: return 1;
-    case Thanglestart::third: return 2;
-    case Thanglestart::fourth: return 3;
-    case Thanglestart::htree: return 5;
-    default: return 0;
+  case Thanglestart::second:
+    return 1;
+  case Thanglestart::third:
+    return 2;
+  case Thanglestart::fourth:
+    return 3;
+  case Thanglestart::htree:
+    return 5;
+  default:
+    return 0;
   }
 }
 
-void hanglecoefficients(const TarrayDD& rows, const TarrayI& counts, int Marr, const std::vector<std::string>& names,
-                        int NADJ, Thanglestart start, TarrayDD& coeffsre, TarrayDD& coeffsim) {
+void hanglecoefficients(const TarrayDD& rows, const TarrayI& counts, int Marr,
+                        const std::vector<std::string>& names, int NADJ, Thanglestart start,
+                        TarrayDD& coeffsre, TarrayDD& coeffsim,
+                        const std::function<void(double, double)>& step) {
   constexpr int NFFT = NFFTfixed, NCOEFF = NCOEFFfixed;
+  // The outlines take the first half of the run and the matching the second.
+  Thanglereport own{&step, 0, 2.0 * Marr};
+  Thanglereport* const outer = report;
+  if (step) report = &own;
+  struct Trestore {
+    Thanglereport* outer;
+    ~Trestore() { report = outer; }
+  } restore{outer};
   Thanglerun run;
   hanglestart(run);
   const int INDEX = hangleindex(start);
@@ -536,6 +581,7 @@ void hanglecoefficients(const TarrayDD& rows, const TarrayI& counts, int Marr, c
   Thangleoutline o;
   TarrayD DOUTre, DOUTim, DEQV;
   for (int r = 1; r <= Marr; ++r) {
+    own.done = r - 1;
     hangleevents();
     const int count = counts[r];
     TarrayD v(count + 1);
@@ -549,6 +595,7 @@ void hanglecoefficients(const TarrayDD& rows, const TarrayI& counts, int Marr, c
       coeffsim[r][p - 2] = DOUTim[p];
     }
   }
+  matchprogress(0);
   if (start == Thanglestart::hmatch) HMATCH(NFFT, NCOEFF, Marr, coeffsre, coeffsim);
   if (start == Thanglestart::htree) HTREE(NFFT, NCOEFF, Marr, coeffsre, coeffsim);
 }
@@ -609,7 +656,8 @@ bool hangleshape(const TarrayD& re, const TarrayD& im, int m, TarrayD& X, Tarray
       return false;
     }
     const double a = -(XE * Yb - YE * Xb) / det, b = -(Xa * YE - Ya * XE) / det;
-    const double r = std::min(1.0, std::sqrt(XE * XE + YE * YE) / ((a * a + b * b) * pi + 2 * std::fabs(a * b)));
+    const double r =
+        std::min(1.0, std::sqrt(XE * XE + YE * YE) / ((a * a + b * b) * pi + 2 * std::fabs(a * b)));
     for (int k = 1; k <= NFFT + 1; ++k)
       PHI[k] += r * a * COSB[k] + r * b * SINB[k];
     ++steps;

@@ -6,6 +6,7 @@
 // outlines against each other. Vectors are indexed from 1.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,10 +43,11 @@ void SUBADJ(int NADJ, int NM, int N, TarrayD& XVAL, TarrayD& YVAL, TarrayD& XADJ
 // The segment curve whose tangent angle runs quadratically from A0 to A1 about the direction
 // AMEAN and ends on the chord: its curvature parameter in DDA, and DS turned from the chord length
 // into the curve's length. False when 100 Newton steps did not reach convergence (DDA the last).
-bool FITSPL(double A0, double A1, double AMEAN, double& DDA, double& DS, const TarrayD& POS, const TarrayD& W);
-// The tangent angle at the fraction T of the fitted segment's length.
-void GETSPL(double T, double& A, double A0, double A1, double AMEAN, double DDA, double DS, const TarrayD& POS,
+bool FITSPL(double A0, double A1, double AMEAN, double& DDA, double& DS, const TarrayD& POS,
             const TarrayD& W);
+// The tangent angle at the fraction T of the fitted segment's length.
+void GETSPL(double T, double& A, double A0, double A1, double AMEAN, double DDA, double DS,
+            const TarrayD& POS, const TarrayD& W);
 
 // (cre + i cim) to the power expo, in polar form.
 void complexpow(double cre, double cim, int expo, double& outre, double& outim);
@@ -53,7 +55,8 @@ void complexpow(double cre, double cim, int expo, double& outre, double& outim);
 // The coefficients of AOUT[1..NFFT] into DOUTre, DOUTim[1..NFFT] (position p frequency p - 1),
 // DEQV the 2 NFFT work vector; then, for INDEX > 0, the start point moved so that frequency INDEX
 // is -i |c|. A zero coefficient there keeps the start point, after a warning.
-void SUBPOS(int INDEX, int NCOEFF, int NFFT, const TarrayD& AOUT, TarrayD& DOUTre, TarrayD& DOUTim, TarrayD& DEQV);
+void SUBPOS(int INDEX, int NCOEFF, int NFFT, const TarrayD& AOUT, TarrayD& DOUTre, TarrayD& DOUTim,
+            TarrayD& DEQV);
 
 // Start points of all Nr outlines chosen together; coeffsre, coeffsim[r][q] hold frequency q + 1 of
 // outline r for q = 1 .. NCOEFF - 2 and are overwritten with the shifted coefficients.
@@ -65,7 +68,8 @@ void HTREE(int NFFT, int NCOEFF, int Nr, TarrayDD& coeffsre, TarrayDD& coeffsim)
 // mostly; Cre, Cim[p][node] with p = 3 .. IMAX the transform position.
 void DIST(int IMAX, int ini, int inj, const TarrayDD& Cre, const TarrayDD& Cim, double& DMIN, double& SMIN);
 // Node ini := FI ini shifted by SI + FJ inj shifted by SJ.
-void CMEAN(int IMAX, int ini, int inj, TarrayDD& Cre, TarrayDD& Cim, double FI, double FJ, double SI, double SJ);
+void CMEAN(int IMAX, int ini, int inj, TarrayDD& Cre, TarrayDD& Cim, double FI, double FJ, double SI,
+           double SJ);
 
 // The items of "Starting point normal.:" in their order.
 enum class Thanglestart { none = 0, second = 1, third = 2, fourth = 3, hmatch = 4, htree = 5 };
@@ -73,10 +77,13 @@ enum class Thanglestart { none = 0, second = 1, third = 2, fourth = 3, hmatch = 
 int hangleindex(Thanglestart start);
 
 // One computation over Marr outlines: rows[r][1..counts[r]] the packed values of outline r, names
-// for the messages. Fills coeffsre, coeffsim (Marr + 1 by 511) and matches when asked. Events run
-// before every outline.
-void hanglecoefficients(const TarrayDD& rows, const TarrayI& counts, int Marr, const std::vector<std::string>& names,
-                        int NADJ, Thanglestart start, TarrayDD& coeffsre, TarrayDD& coeffsim);
+// for the messages. Fills coeffsre, coeffsim (Marr + 1 by 511) and matches when asked. Without step
+// events run before every outline; with it (in a background task) no events run, and step is told
+// done of total instead, often enough to stop the run by throwing.
+void hanglecoefficients(const TarrayDD& rows, const TarrayI& counts, int Marr,
+                        const std::vector<std::string>& names, int NADJ, Thanglestart start,
+                        TarrayDD& coeffsre, TarrayDD& coeffsim,
+                        const std::function<void(double done, double total)>& step = {});
 
 // The outline of the stored coefficients re, im[1 .. 23] (frequency q + 1 at q), of frequencies 2
 // .. m + 1: the angle function rebuilt, closed by Newton steps on its frequency-1 terms and centred
@@ -86,7 +93,8 @@ void hanglecoefficients(const TarrayDD& rows, const TarrayI& counts, int Marr, c
 bool hangleshape(const TarrayD& re, const TarrayD& im, int m, TarrayD& X, TarrayD& Y, int& steps);
 
 // Runs the event hook, at most once every 20 ms: enough for a responsive window inside loops that
-// would otherwise call it millions of times.
+// would otherwise call it millions of times. Inside a run of hanglecoefficients with a step, tells
+// the step instead.
 void hangleevents();
 
 }  // namespace lumo

@@ -35,16 +35,49 @@ void transposesquare(TarrayDD& v, int n) {
 // Library calls a stopped task has left behind, still running on threads of their own.
 std::atomic<int> abandoned{0};
 
-// One decomposition on a thread of its own, holding everything it reads and writes, so that the
-// caller may leave it (its progress throwing) and it ends on its own without touching freed memory.
-struct Tcall {
-  TarrayDD a, v;
-  TarrayD d;
-  int n = 0, first = 1, last = 0;
-  bool ok = false, done = false;
+// Whether a call on a thread of its own has ended.
+struct Tcallstate {
+  bool done = false;
   std::mutex lock;
   std::condition_variable finished;
 };
+
+// Runs body on a thread of its own while progress is told the time gone against the expected
+// seconds. body holds everything it reads and writes, so that when progress throws (the task
+// stopped) the exception goes on at once and the call ends on its own, unseen.
+void detachedcall(std::function<void()> body, double expected, const std::function<void(double, double)>& progress) {
+  auto state = std::make_shared<Tcallstate>();
+  std::thread worker([state, body = std::move(body)] {
+    body();
+    std::lock_guard<std::mutex> hold(state->lock);
+    state->done = true;
+    state->finished.notify_all();
+  });
+  // The library tells nothing of its steps: the bar follows the time, never reaching its end
+  // before the call does.
+  const auto start = std::chrono::steady_clock::now();
+  std::unique_lock<std::mutex> hold(state->lock);
+  while (!state->done) {
+    state->finished.wait_for(hold, std::chrono::milliseconds(40));
+    if (state->done) break;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    hold.unlock();
+    try {
+      progress(1 - std::exp(-seconds / expected), 1);
+    } catch (...) {
+      ++abandoned;
+      std::thread finishing([worker = std::move(worker)]() mutable {
+        worker.join();
+        --abandoned;
+      });
+      finishing.detach();
+      throw;
+    }
+    hold.lock();
+  }
+  hold.unlock();
+  worker.join();
+}
 
 }  // namespace lapack
 
@@ -62,44 +95,34 @@ bool lapackidle(int timeoutms) {
 bool lapackeigen(TarrayDD& a, int n, TarrayD& d, TarrayDD& v,
                  const std::function<void(double, double)>& progress, int first, int last) {
   if (!progress || n < 1) return lapackeigen(a, n, d, v, first, last);
-  auto call = std::make_shared<lapack::Tcall>();
+  struct Tcall {
+    TarrayDD a, v;
+    TarrayD d;
+    bool ok = false;
+  };
+  auto call = std::make_shared<Tcall>();
   call->a = std::move(a);
-  call->n = n;
-  call->first = first;
-  call->last = last;
-  std::thread worker([call] {
-    const bool ok = lapackeigen(call->a, call->n, call->d, call->v, call->first, call->last);
-    std::lock_guard<std::mutex> hold(call->lock);
-    call->ok = ok;
-    call->done = true;
-    call->finished.notify_all();
-  });
-  // The library tells nothing of its steps: the bar follows the time against the time the order
-  // should take, never reaching its end before the call does.
-  const double expected = std::max(0.2, 3e-10 * double(n) * n * n);
-  const auto start = std::chrono::steady_clock::now();
-  std::unique_lock<std::mutex> hold(call->lock);
-  while (!call->done) {
-    call->finished.wait_for(hold, std::chrono::milliseconds(40));
-    if (call->done) break;
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    hold.unlock();
-    try {
-      progress(1 - std::exp(-seconds / expected), 1);
-    } catch (...) {
-      ++lapack::abandoned;
-      std::thread finishing([call, worker = std::move(worker)]() mutable {
-        worker.join();
-        --lapack::abandoned;
-      });
-      finishing.detach();
-      throw;
-    }
-    hold.lock();
-  }
-  hold.unlock();
-  worker.join();
+  lapack::detachedcall(
+      [call, n, first, last] { call->ok = lapackeigen(call->a, n, call->d, call->v, first, last); },
+      std::max(0.2, 3e-10 * double(n) * n * n), progress);
   d = std::move(call->d);
+  v = std::move(call->v);
+  return call->ok;
+}
+
+bool lapacksingular(const TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v,
+                    const std::function<void(double, double)>& progress) {
+  if (!progress || std::min(m, n) < 1) return lapacksingular(a, m, n, w, v);
+  struct Tcall {
+    TarrayDD a, v;
+    TarrayD w;
+    bool ok = false;
+  };
+  auto call = std::make_shared<Tcall>();
+  call->a = a;
+  lapack::detachedcall([call, m, n] { call->ok = lapacksingular(call->a, m, n, call->w, call->v); },
+                       std::max(0.2, 4e-10 * double(m) * n * n), progress);
+  w = std::move(call->w);
   v = std::move(call->v);
   return call->ok;
 }

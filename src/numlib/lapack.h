@@ -33,6 +33,10 @@ bool lapackidle(int timeoutms);
 // and its right singular vectors as the columns of v ((n + 1) x (n + 1), sized here). a is left as
 // it was. False when the decomposition did not converge.
 bool lapacksingular(const TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v);
+// The same for a background task, as the eigenproblem's variant above: progress hears the time gone
+// and may throw, leaving the call (on a copy of a) to finish unseen.
+bool lapacksingular(const TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v,
+                    const std::function<void(double, double)>& progress);
 
 // The sign rule of every eigenvector and singular vector: each of columns 1..cols of v (rows
 // 1..rows) is turned so that its element of largest magnitude (the first of equal ones) is positive.

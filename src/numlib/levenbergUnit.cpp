@@ -276,6 +276,7 @@ void levmarfit(int n, TarrayD& p, const TarrayD& x, const TarrayD& y, int m, int
   for (int j = 0; j < std::min<std::ptrdiff_t>(n, p.length()); ++j)
     q[j] = p[j];
   auto evaluate = [&](const TarrayD& par, TarrayD& f) {
+    if (control.evaluating) control.evaluating();
     for (int j = 0; j < n; ++j)
       full[j] = par[j];
     levmarresiduals(full, m, f, x, y, model, zeroconst);

@@ -4,12 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "numlib/arrays.h"
 
 namespace lumo {
 
-// Every caller passes this record unchanged.
+// Every caller passes this record unchanged but for the point to stop at.
 struct levmarcontrol {
   double ftol = 1e-14;         // relative reduction of the sum of squares that counts as converged
   double xtol = 1e-14;         // relative change of the scaled parameters that counts as converged
@@ -19,6 +20,8 @@ struct levmarcontrol {
   std::int32_t maxcall = 100;  // the evaluation limit is maxcall * (n + 1)
   std::int32_t scalediag = 1;  // non-zero: the parameters are scaled by the Jacobian column norms
   std::int32_t printflags = 0; // no progress report
+  // Called before each evaluation of the model; it may end the fit by throwing (a stopped run).
+  std::function<void()> evaluating;
 };
 
 // Outcome codes of a fit.

@@ -117,6 +117,8 @@ void SpectralEmbedding(const TarrayDD& dist, TarrayDD& y, std::int32_t n, std::i
   TarrayDD W(n + 1, n + 1);
   std::vector<std::int32_t> found;
   for (std::int32_t i = 1; i <= n; ++i) {
+    // Before the decomposition: nothing done yet, but a stopped task ends here.
+    if (progress) progress(0, 1);
     nearestneighbours(dist, n, i, n_neighb, found);
     for (std::int32_t j : found) {
       W[i][j] = 1;
@@ -254,8 +256,10 @@ TarrayDD geodesicdistances(const TarrayDD& dist, std::int32_t n, std::int32_t k,
   TarrayDD G(n + 1, n + 1, nonlinearsentinel);
   for (std::int32_t i = 1; i <= n; ++i)
     G[i][i] = 0;
+  // The neighbour searches, n log k each, count as a twentieth of the paths' n^2 per point.
   std::vector<std::int32_t> found;
   for (std::int32_t j = 1; j <= n; ++j) {
+    if (progress) progress(0.05 * (j - 1), n);
     nearestneighbours(dist, n, j, k, found);
     for (std::int32_t m : found) {
       G[j][m] = dist[j][m];
@@ -263,7 +267,7 @@ TarrayDD geodesicdistances(const TarrayDD& dist, std::int32_t n, std::int32_t k,
     }
   }
   for (std::int32_t h = 1; h <= n; ++h) {
-    if (progress) progress(h - 1, n);
+    if (progress) progress(0.05 * n + 0.95 * (h - 1), n);
     const double* gh = G[h];
     for (std::int32_t i = 1; i <= n; ++i) {
       double* gi = G[i];

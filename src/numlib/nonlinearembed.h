@@ -73,8 +73,8 @@ void CE_gradient(TarrayDD& ans, const TarrayDD& P, const TarrayDD& Y, double a, 
 // The graph of ISOMAP: G[i][j] := dist[i][j] for the symmetric union of the k-nearest-neighbour
 // relations, the sentinel for other pairs, 0 on the diagonal; then the shortest paths through it by
 // Floyd-Warshall, legs through the sentinel skipped, so that pairs in different components keep
-// the sentinel. progress, when given, hears h - 1 of n before each intermediate point h and may end
-// the computation by throwing.
+// the sentinel. progress, when given, hears how far the neighbour searches and the paths have come
+// (done of total) before each point and may end the computation by throwing.
 TarrayDD geodesicdistances(const TarrayDD& dist, std::int32_t n, std::int32_t k,
                            const std::function<void(double done, double total)>& progress = {});
 

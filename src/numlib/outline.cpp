@@ -205,7 +205,7 @@ void computephi(const TarrayDD& outlin, TarrayDD& ar, int N, int M, int Nang) {
   }
 }
 
-int eigenshapepoints(const TarrayDD& data, int M, int N2) {
+int eigenshapepoints(const TarrayDD& data, int M, int N2, const std::function<void(int)>& after) {
   TarrayDD in(N2 + 1, 3), out(N2 + 1, 3);
   int P = 3;
   for (int m = 1; m <= M; ++m) {
@@ -220,6 +220,7 @@ int eigenshapepoints(const TarrayDD& data, int M, int N2) {
       if (outlinelength(out, k) / len > 0.99 || k >= N2) break;
     }
     P = std::max(P, k);
+    if (after) after(m);
   }
   return P;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "numlib/arrays.h"
 
@@ -50,7 +51,8 @@ void makeinterp(const TarrayDD& inoutlin, TarrayDD& outoutlin, int inN, int outN
 void computephi(const TarrayDD& outlin, TarrayDD& ar, int N, int M, int Nang);
 // The number of resampled points that keeps more than 99 % of every outline's length: for each of
 // rows 1..M of data (N2 points as x1, y1, x2, ...), the first k = 3, 4, ... (at most N2) whose
-// resampled length exceeds 0.99 of the outline's; the largest over the rows.
-int eigenshapepoints(const TarrayDD& data, int M, int N2);
+// resampled length exceeds 0.99 of the outline's; the largest over the rows. after(m), where given,
+// runs after row m (and may throw to end the search).
+int eigenshapepoints(const TarrayDD& data, int M, int N2, const std::function<void(int m)>& after = {});
 
 } // namespace lumo

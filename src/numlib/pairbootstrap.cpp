@@ -10,14 +10,14 @@ namespace lumo {
 
 bool pairbootstrap(const TarrayD& x, const TarrayD& y, int n, int count, const TarrayD& grid, int replicates,
                    int maxattempts, const Tresamplefit& refit, const Tresamplecurve& curve,
-                   const std::function<void(int percent)>& progress, Tpairbootstrap& out) {
+                   const Tstepfunction& step, Tpairbootstrap& out) {
   const int points = static_cast<int>(grid.length()) - 1;
   TarrayD xs(n + 1), ys(n + 1), q(count + 1);
   TarrayDD params(count + 1, replicates + 1);   // one row per parameter, so each sorts in place
   TarrayDD curves(points + 1, replicates + 1);  // one row per grid point, likewise
   int attempts = 0;
   for (int r = 1; r <= replicates; ++r) {
-    if (r % 200 == 0 && progress) progress(static_cast<int>((r - 1) * 100LL / replicates));
+    if (step) step(r - 1, replicates);
     for (;;) {
       if (++attempts > maxattempts) return false;
       for (int k = 1; k <= n; ++k) {

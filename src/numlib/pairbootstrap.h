@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "numlib/arrays.h"
+#include "numlib/parallelfor.h"
 
 namespace lumo {
 
@@ -24,10 +25,10 @@ struct Tpairbootstrap {
 // have succeeded; every attempt counts against maxattempts over the whole run. A refit whose curve
 // is not finite somewhere on grid[1..points] is a failed attempt too, since it would leave no order
 // for the band. Positions: (replicates + 1)/40 and replicates + 1 - that, 50 and 1950 of 1999.
-// progress(percent) is called before every 200th replicate with (r - 1)·100/replicates. False, with
-// out unwritten, when the attempts run out.
+// step (when given) gets the replicates done before each replicate and may end the run by
+// throwing. False, with out unwritten, when the attempts run out.
 bool pairbootstrap(const TarrayD& x, const TarrayD& y, int n, int count, const TarrayD& grid, int replicates,
                    int maxattempts, const Tresamplefit& refit, const Tresamplecurve& curve,
-                   const std::function<void(int percent)>& progress, Tpairbootstrap& out);
+                   const Tstepfunction& step, Tpairbootstrap& out);
 
 }  // namespace lumo

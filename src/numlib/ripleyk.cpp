@@ -63,7 +63,8 @@ __attribute__((target_clones("avx2", "default"))) void ripleyk(const TarrayD& x,
                                                                std::int32_t N, const TarrayD& dist,
                                                                std::int32_t bins, double A, double minx,
                                                                double maxx, double miny, double maxy,
-                                                               TarrayD& kd) {
+                                                               TarrayD& kd,
+                                                               const std::function<void()>& checkpoint) {
   for (std::int32_t k = 1; k <= bins; ++k)
     kd.at(k) = 0;
   if (bins < 1 || N < 2) return;
@@ -99,6 +100,7 @@ __attribute__((target_clones("avx2", "default"))) void ripleyk(const TarrayD& x,
   const double reach = std::sqrt(near2) * (1 + 1e-9);
   std::size_t lo = 0, hi = 0;
   for (std::size_t i = 0; i < n; ++i) {
+    if (checkpoint && i % 256 == 255) checkpoint();
     const double xi = px[i], yi = py[i];
     while (pk[i] - pk[lo] > reach)
       ++lo;

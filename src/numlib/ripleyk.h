@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "numlib/arrays.h"
 
@@ -11,8 +12,10 @@ namespace lumo {
 
 // K of the N points (x[i], y[i]) inside [minx, maxx] x [miny, maxy] at the ascending distances
 // dist[1..bins] into kd[1..bins]: the weights of the ordered pairs i != j with d_ij < d_k, times
-// A / N^2. Pairs at dist[bins] or farther are never looked at.
+// A / N^2. Pairs at dist[bins] or farther are never looked at. checkpoint (when given) is called
+// every few hundred points, a place where a long run may end by throwing.
 void ripleyk(const TarrayD& x, const TarrayD& y, std::int32_t N, const TarrayD& dist, std::int32_t bins,
-             double A, double minx, double maxx, double miny, double maxy, TarrayD& kd);
+             double A, double minx, double maxx, double miny, double maxy, TarrayD& kd,
+             const std::function<void()>& checkpoint = {});
 
 }  // namespace lumo

@@ -18,11 +18,9 @@ constexpr int maxiterationcount = 100;
 
 // Golub-Reinsch: Householder bidiagonalisation, accumulation of both transformations, then
 // implicitly shifted QR on the bidiagonal form for k = n down to 1.
-void golubreinsch(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, std::int32_t& err, bool processmessages,
-                  bool quiet) {
-  auto yield = [processmessages] {
-    if (processmessages) numlibprocessmessages();
-  };
+// yield runs at the fixed points, about 3n + min(m, n) of them.
+void golubreinsch(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, std::int32_t& err,
+                  const std::function<void()>& yield, bool quiet) {
   TarrayD e(std::max(n, 0) + 1), sums(std::max(n, 0) + 1);
   double g = 0, scale = 0, anorm = 0;
   int l = 0;
@@ -289,12 +287,27 @@ double hypotenuse(double a, double b) {
 }
 
 void svdecompose(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, std::int32_t& err, bool processmessages,
-                 bool quiet) {
-  golubreinsch(a, m, n, w, v, err, processmessages, quiet);
+                 bool quiet, const std::function<void()>& checkpoint) {
+  golubreinsch(
+      a, m, n, w, v, err,
+      [processmessages, &checkpoint] {
+        if (processmessages) numlibprocessmessages();
+        if (checkpoint) checkpoint();
+      },
+      quiet);
+}
+
+void svdecompose(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, std::int32_t& err,
+                 const std::function<void(double, double)>& step, bool quiet) {
+  const double total = 3.0 * n + std::min(m, n);
+  double done = 0;
+  golubreinsch(
+      a, m, n, w, v, err, [&] { step(done++, total); }, quiet);
 }
 
 void svdecomposeext(TarrayEE& a, int m, int n, TarrayE& w, TarrayEE& v, std::int32_t& err, bool quiet) {
-  golubreinsch(a, m, n, w, v, err, false, quiet);
+  golubreinsch(
+      a, m, n, w, v, err, [] {}, quiet);
 }
 
 void svdsolve(const TarrayDD& u, const TarrayD& w, const TarrayDD& v, int m, int n, int /*mp*/, int /*np*/,

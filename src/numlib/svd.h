@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "numlib/arrays.h"
 
@@ -12,9 +13,14 @@ namespace lumo {
 // a ((m + 1) x (n + 1)) is overwritten by U; w needs n + 1 elements and v (n + 1) x (n + 1), all
 // sized by the caller. On non-convergence err is set to 1 (it is never cleared) and, unless quiet,
 // "SVD did not converge" is shown. With processmessages the event loop runs at fixed points of the
-// reduction, the accumulations and the diagonalisation (UI thread only).
+// reduction, the accumulations and the diagonalisation (UI thread only); checkpoint (when given) is
+// called at the same points, on any thread, and may end the decomposition by throwing.
 void svdecompose(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, std::int32_t& err, bool processmessages,
-                 bool quiet);
+                 bool quiet, const std::function<void()>& checkpoint = {});
+// The same for a background task: step(done, total) is told at those points how far it has come
+// (and may throw to end the decomposition); no events run.
+void svdecompose(TarrayDD& a, int m, int n, TarrayD& w, TarrayDD& v, std::int32_t& err,
+                 const std::function<void(double done, double total)>& step, bool quiet);
 void svdecomposeext(TarrayEE& a, int m, int n, TarrayE& w, TarrayEE& v, std::int32_t& err, bool quiet);
 
 // sqrt(a^2 + b^2) without overflow or underflow on the way.

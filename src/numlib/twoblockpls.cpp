@@ -39,7 +39,8 @@ bool plsdecompose(const TarrayDD& R12, int p1, int p2, TarrayDD& F1, TarrayD& D,
   return true;
 }
 
-void plspermutationtest(const TarrayDD& arr, int M, int p1, int p2, const TarrayD& D, int n, TarrayD& p) {
+void plspermutationtest(const TarrayDD& arr, int M, int p1, int p2, const TarrayD& D, int n, TarrayD& p,
+                        const std::function<void(int round)>& step) {
   const int pmin = std::min(p1, p2);
   double S = 0;
   for (int k = 1; k <= pmin; ++k)
@@ -50,6 +51,7 @@ void plspermutationtest(const TarrayDD& arr, int M, int p1, int p2, const Tarray
   TarrayDD R12, F1, F2;
   TarrayD s;
   for (int round = 1; round <= n; ++round) {
+    if (step) step(round);
     for (int q = M; q >= 2; --q) {
       const int r = static_cast<int>(uniformrandom() * q) + 1;
       std::swap(perm[r], perm[q]);

@@ -3,6 +3,8 @@
 // the total squared covariance.
 #pragma once
 
+#include <functional>
+
 #include <cstdint>
 
 #include "numlib/arrays.h"
@@ -23,7 +25,9 @@ bool plsdecompose(const TarrayDD& R12, int p1, int p2, TarrayDD& F1, TarrayD& D,
 // carries over from round to round, starting from the identity) and decomposing the cross-products
 // again. p[k] := (1 + rounds whose share s_k^2 / sum s^2 of the first pmin values reaches
 // D[k]^2 / sum D^2) / (n + 1), k = 1..pmin. A round whose decomposition fails counts for no axis.
-// D must hold some value other than 0.
-void plspermutationtest(const TarrayDD& arr, int M, int p1, int p2, const TarrayD& D, int n, TarrayD& p);
+// D must hold some value other than 0. step, when given, is called before each round and may end
+// the test by throwing.
+void plspermutationtest(const TarrayDD& arr, int M, int p1, int p2, const TarrayD& D, int n, TarrayD& p,
+                        const std::function<void(int round)>& step = {});
 
 }  // namespace lumo

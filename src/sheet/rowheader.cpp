@@ -1,5 +1,7 @@
 #include "sheet/rowheader.h"
 
+#include <algorithm>
+
 #include <QPainter>
 #include <QPolygonF>
 #include <QStyle>
@@ -34,21 +36,27 @@ QStyleOptionHeader Tcolumnheader::labeloption(int logicalIndex) const {
 
 void Tcolumnheader::initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const {
   QHeaderView::initStyleOptionForIndex(option, logicalIndex);
-  if (!option->state.testFlag(QStyle::State_On) || option->text.isEmpty()) return;
+  if (option->text.isEmpty()) return;
   // The room of the label: the section less the style's margins and the type icon.
   const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, option, this);
   int room = sectionSize(logicalIndex) - 2 * margin;
   if (!option->icon.isNull()) room -= style()->pixelMetric(QStyle::PM_SmallIconSize, option, this) + margin;
-  QFont bold = font();
-  bold.setBold(true);
-  const QFontMetrics boldmetrics(bold);
-  if (boldmetrics.horizontalAdvance(option->text) <= room) {
-    option->fontMetrics = boldmetrics;
-  } else if (option->fontMetrics.horizontalAdvance(option->text) <= room) {
-    option->state.setFlag(QStyle::State_On, false);  // the style bolds what is on
-  } else {
-    option->fontMetrics = boldmetrics;  // shortened by the font it is drawn in
+  if (option->state.testFlag(QStyle::State_On)) {
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetrics boldmetrics(bold);
+    if (boldmetrics.horizontalAdvance(option->text) <= room) {
+      option->fontMetrics = boldmetrics;
+    } else if (option->fontMetrics.horizontalAdvance(option->text) <= room) {
+      option->state.setFlag(QStyle::State_On, false);  // the style bolds what is on
+    } else {
+      option->fontMetrics = boldmetrics;  // shortened by the font it is drawn in
+    }
   }
+  // The style centres a label that is too long over the whole section, so that a type icon hides
+  // its first letters: a name that does not fit beside the icon is shortened to the room left.
+  if (option->fontMetrics.horizontalAdvance(option->text) > room)
+    option->text = option->fontMetrics.elidedText(option->text, Qt::ElideRight, std::max(room, 0));
 }
 
 void drawrowsymbol(QPainter& painter, const QRect& cell, const QString& colortext, const QString& symbol) {

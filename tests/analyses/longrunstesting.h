@@ -17,6 +17,7 @@
 #include "app/mainUnit.h"
 #include "app/pooltask.h"
 #include "sheet/gridmodel.h"
+#include "support/commandbench.h"
 #include "support/taskbench.h"
 #include "support/workbench.h"
 
@@ -155,6 +156,18 @@ inline void expectstoppableandclosable(workbench& bench, QWidget* w, const char*
   longrun(bench);
   expectclosestops(bench, w, *bar, 30000);
   EXPECT_EQ(sheetcells(bench), sheet);
+}
+
+// The whole check of each window of a table, each opened on its input by its command.
+inline void expecttablestoppableandclosable(const std::vector<longrunwindow>& table) {
+  for (const longrunwindow& c : table) {
+    SCOPED_TRACE(c.name);
+    commandbench<QWidget> bench(c.path);
+    bench.sheet(c.sheet());
+    QWidget* w = bench.run();
+    ASSERT_TRUE(w);
+    expectstoppableandclosable(bench, w, c.bar, c.labels, c.shortrun, c.longrun);
+  }
 }
 
 }  // namespace lumo::test

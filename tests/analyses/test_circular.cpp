@@ -25,6 +25,7 @@
 #include "numlib/numtext.h"
 #include "numlib/randomgenerators.h"
 #include "support/commandbench.h"
+#include "support/taskbench.h"
 #include "support/testdata.h"
 #include "support/workbench.h"
 
@@ -64,8 +65,9 @@ QStringList cells(const std::vector<double>& v) {
 }
 
 template <class Form>
-struct circbench : commandbench<Form> {
-  explicit circbench(const QString& path) : commandbench<Form>(path) {}
+// The one-sample window computes as a background task: each step waits for its run's hand-over.
+struct circbench : taskbench<Form> {
+  explicit circbench(const QString& path) : taskbench<Form>(path) {}
   Form* columns(const std::vector<std::pair<QString, QStringList>>& c) {
     this->sheet(columnsheet(c));
     return this->run();
@@ -104,7 +106,7 @@ TEST(circone, reportofthefixture) {
   const QStringList expected = {"Circular mean:\t40.985",
                                 "95% confidence:\t(18.43, 63.54)",
                                 "kappa:\t2.9373",
-                                "U2:\t0.03908\tp (von Mises):\t&gt;0.5",
+                                "U2:\t0.03908\tp (von Mises):\t>0.5",  // copied as the report shows it
                                 "Rayleigh" + acute + "s R:\t0.8956\tp (uniform):\t0.0029913",
                                 "Rao" + acute + "s U:\t220\tp (uniform):\t0.005",
                                 "chi2 (df=3):\t18\tp (uniform):\t0.00043985"};
@@ -337,6 +339,8 @@ TEST(circone, roseandarrowplots) {
   EXPECT_TRUE(bench.messages().messages.empty());
 }
 
+// While a run goes on the controls stay usable and Stop shows; the command run anew replaces the
+// run and its copy of the column, and an option that only replots draws the last run's angles.
 TEST(circone, busywhileitcomputes) {
   circbench<TcirconeForm> bench(onesample);
   bench.mainform().show();
@@ -352,27 +356,24 @@ TEST(circone, busywhileitcomputes) {
   QTimer::singleShot(0, w.data(), [&] {
     ran = true;
     EXPECT_TRUE(w->processing);
-    EXPECT_EQ(w->error, 1);
     for (QWidget* c :
          std::initializer_list<QWidget*>{w->bottomPanel->closeButton, w->geoCheck, w->orientCheck})
-      EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
+      EXPECT_TRUE(c->isEnabled()) << c->objectName().toStdString();
     EXPECT_TRUE(w->AniIndicator1->isVisible());
-    EXPECT_EQ(bench.command(onesample).status, workbench::outcome::ran);
-    EXPECT_EQ(w->columns.get(), copy);
-    EXPECT_FALSE(w->close());
-    EXPECT_FALSE(bench.mainform().close());
-    // A replot-only option draws nothing from the half-prepared angles.
+    EXPECT_TRUE(w->findChild<QPushButton*>("stopButton")->isVisible());
     const auto before = w->PaintBox1->graph()->grobjects.size();
     bench.setoption("equalareaCheck", "true");
     EXPECT_EQ(w->PaintBox1->graph()->grobjects.size(), before);
+    EXPECT_EQ(bench.command(onesample).status, workbench::outcome::ran);
+    EXPECT_NE(w->columns.get(), copy);
   });
   bench.setoption("orientCheck", "true");
+  ASSERT_TRUE(bench.waitidle());
   ASSERT_TRUE(w);
   EXPECT_TRUE(ran);
   EXPECT_FALSE(w->processing);
   EXPECT_EQ(w->error, 0);
-  for (QWidget* c : std::initializer_list<QWidget*>{w->bottomPanel->closeButton, w->geoCheck, w->orientCheck})
-    EXPECT_TRUE(c->isEnabled()) << c->objectName().toStdString();
+  EXPECT_TRUE(w->shownaxial);
   EXPECT_FALSE(w->AniIndicator1->isVisible());
   EXPECT_NE(w->TMSFMXHTMLText1->text(), report);
   EXPECT_FALSE(objects(w->PaintBox1->graph(), otype::Sector).empty());

@@ -21,6 +21,7 @@
 #include "graph/grcontext.h"
 #include "numlib/randomgenerators.h"
 #include "support/commandbench.h"
+#include "support/taskbench.h"
 
 using namespace lumo;
 using namespace lumo::test;
@@ -60,9 +61,9 @@ QString generatedsheet(int sections, int taxa, unsigned seed) {
   return sectionsheet(r);
 }
 
-class conopbench : public commandbench<TconopForm> {
+class conopbench : public taskbench<TconopForm> {
 public:
-  conopbench() : commandbench("Stratigraphy/Constrained optimization") {}
+  conopbench() : taskbench("Stratigraphy/Constrained optimization") {}
   // The window after "Compute" on the sheet from that seed of the second generator, the options
   // set first.
   TconopForm* compute(const QString& fixture, std::uint32_t seed,
@@ -280,7 +281,7 @@ TEST(conop, blankcelllikezero) {
   EXPECT_EQ(a.history, b.history);
 }
 
-TEST(conop, nothingbeforethefirstrunandbusyduringone) {
+TEST(conop, nothingbeforethefirstrunandbackgroundduringone) {
   conopbench bench;
   bench.sheet(generatedsheet(30, 40, 17));
   TconopForm* w = bench.run();
@@ -302,30 +303,18 @@ TEST(conop, nothingbeforethefirstrunandbusyduringone) {
   bench.setoption("coolstepsNumber", "10");
   bench.setoption("trialsNumber", "2");
   const Tmyarray* copy = w->arr.get();
-  bool seen = false, computeon = true, closeon = true, closed = true, mainclosed = true, barshown = false;
-  QString penalty;
-  QTimer::singleShot(0, w, [&] {
-    seen = w->processing;
-    computeon = w->goButton->isEnabled();
-    closeon = w->bottomPanel->closeButton->isEnabled();
-    barshown = w->TMSFMXProgressBar1->isVisible();
-    closed = w->close();
-    mainclosed = bench.mainform().close();
-    // The command again only raises the window: the run keeps its copy.
-    EXPECT_EQ(bench.command("Stratigraphy/Constrained optimization").status, workbench::outcome::ran);
-    EXPECT_EQ(w->arr.get(), copy);
-    penalty = w->penaltyLabel->text();
-  });
+  // The run goes on in the background: Compute waits for it, Stop is shown, and the command again
+  // only raises the window, the run keeping its copy.
   secondrandomseed(1);
-  ASSERT_TRUE(bench.click("goButton"));
-  bench.processevents();
-  EXPECT_TRUE(seen);
-  EXPECT_FALSE(computeon);
-  EXPECT_FALSE(closeon);
-  EXPECT_TRUE(barshown);
-  EXPECT_FALSE(closed);
-  EXPECT_FALSE(mainclosed);
-  EXPECT_EQ(penalty, "-");  // the first penalty shows after the tenth step
+  w->goButton->click();
+  EXPECT_TRUE(w->processing);
+  EXPECT_FALSE(w->goButton->isEnabled());
+  EXPECT_TRUE(w->bottomPanel->closeButton->isEnabled());
+  EXPECT_TRUE(w->TMSFMXProgressBar1->isVisible());
+  EXPECT_TRUE(w->findChild<QPushButton*>("stopButton")->isVisible());
+  EXPECT_EQ(bench.command("Stratigraphy/Constrained optimization").status, workbench::outcome::ran);
+  EXPECT_EQ(w->arr.get(), copy);
+  ASSERT_TRUE(bench.waitidle());
   EXPECT_TRUE(bench.messages().texts().empty());
   EXPECT_FALSE(w->processing);
   EXPECT_TRUE(w->isVisible());

@@ -13,6 +13,7 @@
 #include "graph/graphbox.h"
 #include "graph/grpalette.h"
 #include "support/commandbench.h"
+#include "support/taskbench.h"
 #include "support/testdata.h"
 
 using namespace lumo;
@@ -46,7 +47,7 @@ int objectsincolour(const grcontextP& grc, Talphacolor colour) {
 // R's lh: the correlations agree with numpy corrcoef(y[:n-k], y[k:]) (no gaps, so the segment
 // means are those of the two slices); the band is 1.76 / sqrt(L - k + 2) with L = 24.
 TEST(autocorr, lhagreeswithnumpyandtheband) {
-  commandbench<TautocorrForm> bench(autocorrelation);
+  taskbench<TautocorrForm> bench(autocorrelation);
   bench.sheet(filesheet("lh.txt", "\t-"));
   TautocorrForm* w = bench.run();
   ASSERT_TRUE(w);
@@ -80,7 +81,7 @@ TEST(autocorr, lhagreeswithnumpyandtheband) {
 // A second, shorter column: its own lag count, zeros below its last lag, the legend with both names
 // in the palette's colours.
 TEST(autocorr, columnsofdifferentlengths) {
-  commandbench<TautocorrForm> bench(autocorrelation);
+  taskbench<TautocorrForm> bench(autocorrelation);
   QFile f(QString(LUMO_TEST_DATA) + "/lh.txt");
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   QStringList lh = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts).mid(1);
@@ -175,7 +176,7 @@ TEST(autocorr, fftroutematchessums) {
 }
 
 TEST(autocorr, refusals) {
-  commandbench<TautocorrForm> bench(autocorrelation);
+  taskbench<TautocorrForm> bench(autocorrelation);
   bench.sheet(columnsheet({{"a", {"1", "2", "3", "4"}}, {"b", {"5", "5", "5", "5"}}}));
   TautocorrForm* w = bench.run();
   EXPECT_EQ(lasterror(bench), "Zero variance in column");
@@ -330,7 +331,7 @@ TEST(crosscorr, refusals) {
 // R's trees: the mean similarities by lag agree with scipy pdist (negated Euclidean, 1 - Bray-Curtis)
 // averaged over the pairs k rows apart, and the spectrum with the cosine sum of the centred values.
 TEST(mantelcorr, treesagreewithscipy) {
-  commandbench<TmantelcorrForm> bench(mantelcorrelogram);
+  taskbench<TmantelcorrForm> bench(mantelcorrelogram);
   bench.sheet(filesheet("trees.txt", "\t-\t-\t-"));
   TmantelcorrForm* w = bench.run();
   ASSERT_TRUE(w);
@@ -373,7 +374,7 @@ TEST(mantelcorr, treesagreewithscipy) {
 // (2, 6), (3, 7), (4, 8) weighted e^-1, 1, e^-1 (numpy: -8.855884663338829). Distances below 4 keep
 // each pair's own similarity; cells without a pair stay missing.
 TEST(mantelcorr, scalogram) {
-  commandbench<TmantelcorrForm> bench(mantelcorrelogram);
+  taskbench<TmantelcorrForm> bench(mantelcorrelogram);
   bench.sheet(filesheet("trees.txt", "\t-\t-\t-"));
   TmantelcorrForm* w = bench.run();
   ASSERT_TRUE(w);
@@ -404,7 +405,7 @@ TEST(mantelcorr, scalogram) {
 // Refusals, and an index that fails: the window keeps what it showed, or stays hidden on a first run.
 TEST(mantelcorr, refusalsandfailingindex) {
   {
-    commandbench<TmantelcorrForm> bench(mantelcorrelogram);
+    taskbench<TmantelcorrForm> bench(mantelcorrelogram);
     bench.sheet(columnsheet({{"a", {"1"}}, {"b", {"2"}}}));
     TmantelcorrForm* w = bench.run();
     EXPECT_EQ(lasterror(bench), "At least 2 rows and 2 columns required");
@@ -412,7 +413,7 @@ TEST(mantelcorr, refusalsandfailingindex) {
   }
   {
     // Three rows, two columns: the user-supplied similarity needs a square block.
-    commandbench<TmantelcorrForm> bench(mantelcorrelogram);
+    taskbench<TmantelcorrForm> bench(mantelcorrelogram);
     bench.sheet(columnsheet({{"a", {"1", "2", "4"}}, {"b", {"2", "5", "3"}}}));
     TmantelcorrForm* w = bench.run();
     ASSERT_TRUE(w);
@@ -432,7 +433,7 @@ TEST(mantelcorr, refusalsandfailingindex) {
   {
     // Rows 1 and 2 share no known value: the Euclidean index reports it, and a first run leaves the
     // window hidden without the copy.
-    commandbench<TmantelcorrForm> bench(mantelcorrelogram);
+    taskbench<TmantelcorrForm> bench(mantelcorrelogram);
     bench.sheet(columnsheet({{"a", {"1", "", "4"}}, {"b", {"", "5", "3"}}}));
     TmantelcorrForm* w = bench.run();
     EXPECT_FALSE(lasterror(bench).isEmpty());

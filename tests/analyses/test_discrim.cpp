@@ -11,14 +11,15 @@
 #include "graph/grcontext.h"
 #include "ordinationtesting.h"
 #include "support/commandbench.h"
+#include "support/taskbench.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
 namespace test_discrim {
 
-struct discrimbench : commandbench<TdiscrimForm> {
-  discrimbench() : commandbench("Multivariate/Ordination/Discriminant analysis (LDA)") {}
+struct discrimbench : taskbench<TdiscrimForm> {
+  discrimbench() : taskbench("Multivariate/Ordination/Discriminant analysis (LDA)") {}
   TdiscrimForm* open(const QString& fixture, const QString& range = "all") {
     sheet(fixture);
     return run(range);

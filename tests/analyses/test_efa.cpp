@@ -25,6 +25,7 @@
 #include "graph/grcontext.h"
 #include "numlib/numtext.h"
 #include "support/commandbench.h"
+#include "support/taskbench.h"
 #include "support/workbench.h"
 
 using namespace lumo;
@@ -116,8 +117,8 @@ void expectequalranges(grcontext* grc) {
 }
 
 template <class Form>
-struct efabench : commandbench<Form> {
-  explicit efabench(const QString& path) : commandbench<Form>(path) {}
+struct efabench : taskbench<Form> {
+  explicit efabench(const QString& path) : taskbench<Form>(path) {}
   Form* open(const QString& sheet) {
     this->sheet(sheet);
     return this->run();
@@ -452,34 +453,34 @@ TEST(efacac, fewoutlinesandconstantsize) {
   }
 }
 
-// While a computation lets events run its window cannot be closed or started again, and the menu
-// command leaves the copy it reads alone; afterwards all is as before, also after a failure.
-TEST(efawindows, busywhilecomputing) {
-  auto check = [](auto* w, auto& bench, const QString& path, bool& checked) {
-    QTimer::singleShot(0, w, [w, &bench, path, &checked] {
-      checked = true;
-      EXPECT_TRUE(w->processing);
-      EXPECT_FALSE(w->recomputeButton->isEnabled());
-      EXPECT_FALSE(w->bottomPanel->closeButton->isEnabled());
-      EXPECT_FALSE(w->close());
-      const Tmyarray* held = w->arr.get();
-      EXPECT_TRUE(bench.select("B3:Z4"));
-      bench.command(path);
-      EXPECT_EQ(w->arr.get(), held);
-    });
+// The computations run in the background: while one runs, Stop is shown (Recompute would replace the run),
+// and closing the window stops the run. The menu command replaces the run of EFA PCA (which computes at once)
+// and ends that of EFA CAC (which waits for Recompute); afterwards all is as before, also after a failure.
+TEST(efawindows, backgroundwhilecomputing) {
+  auto during = [](auto* w) {
+    EXPECT_TRUE(w->processing);
+    EXPECT_TRUE(w->recomputeButton->isEnabled());  // a second Recompute replaces the run
+    EXPECT_TRUE(w->bottomPanel->closeButton->isEnabled());
+    EXPECT_TRUE(w->template findChild<QPushButton*>("stopButton")->isVisible());
   };
   {
     efabench<TefapcaForm> bench(pcacommand);
     TefapcaForm* w = bench.open(sandsheet());
     ASSERT_TRUE(w && w->isVisible());
-    bool checked = false;
-    check(w, bench, pcacommand, checked);
-    bench.compute();
-    EXPECT_TRUE(checked);
+    w->recomputeButton->click();
+    during(w);
+    EXPECT_TRUE(bench.select("all"));
+    EXPECT_EQ(bench.command(pcacommand).status, workbench::outcome::ran);
+    ASSERT_TRUE(bench.waitidle());
     EXPECT_EQ(w->M, 49);
     EXPECT_EQ(w->summaryGrid->rowcount(), 49);
     EXPECT_TRUE(w->recomputeButton->isEnabled() && w->bottomPanel->closeButton->isEnabled());
     EXPECT_FALSE(w->AniIndicator1->isVisible());
+    EXPECT_FALSE(w->processing);
+    EXPECT_TRUE(bench.messages().messages.empty());
+    w->recomputeButton->click();
+    EXPECT_TRUE(w->close());
+    EXPECT_TRUE(bench.waitidle());
     EXPECT_FALSE(w->processing);
   }
   {
@@ -491,15 +492,18 @@ TEST(efawindows, busywhilecomputing) {
       }
     }));
     ASSERT_TRUE(w && w->isVisible());
-    bool checked = false;
-    check(w, bench, caccommand, checked);
-    bench.compute();
-    EXPECT_TRUE(checked);
+    w->recomputeButton->click();
+    during(w);
+    ASSERT_TRUE(bench.waitidle());
     EXPECT_EQ(bench.messages().texts(),
               errorbox({"Consecutive points identical - can not compute", "Error in EFA of row 30"}));
     EXPECT_EQ(w->M, 49);
     EXPECT_TRUE(w->recomputeButton->isEnabled() && w->bottomPanel->closeButton->isEnabled());
     EXPECT_FALSE(w->processing || w->computing);
+    w->recomputeButton->click();
+    EXPECT_TRUE(bench.select("B3:Z4"));
+    bench.command(caccommand);
+    EXPECT_FALSE(w->processing);
     EXPECT_TRUE(w->close());
   }
 }

@@ -15,6 +15,7 @@
 #include "graph/graphbox.h"
 #include "graph/grcontext.h"
 #include "support/commandbench.h"
+#include "support/taskbench.h"
 #include "support/workbench.h"
 
 using namespace lumo;
@@ -56,7 +57,7 @@ QString ellipses(int n, std::vector<double> a, int columns = -1) {
 // 77.02, 20.293, 2.4072 %; closed (20 angles) 0.156967, 0.0410014, 0.0050118 = 77.128, 20.147,
 // 2.4626 %.
 TEST(eigenshapes, profilesandcomponents) {
-  commandbench<TeigenshapesForm> bench(eigencommand);
+  taskbench<TeigenshapesForm> bench(eigencommand);
   bench.sheet(fixture());
   TeigenshapesForm* w = bench.run();
   ASSERT_TRUE(w && w->isVisible());
@@ -107,8 +108,8 @@ TEST(eigenshapes, profilesandcomponents) {
 TEST(eigenshapes, refusedselections) {
   QString question = ellipses(10, {3, 2});
   question.replace("\t3\t", "\t?\t");
-  QString zero = types(20) + "\n" + QString("\tc").repeated(20) + "\n1" + ellipses(10, {3}).split('\n')[2].mid(1) +
-                 "\n2" + QString("\t5").repeated(20);
+  QString zero = types(20) + "\n" + QString("\tc").repeated(20) + "\n1" +
+                 ellipses(10, {3}).split('\n')[2].mid(1) + "\n2" + QString("\t5").repeated(20);
   struct refusal {
     const char* name;
     QString sheet;
@@ -123,7 +124,7 @@ TEST(eigenshapes, refusedselections) {
   };
   for (const refusal& k : cases) {
     SCOPED_TRACE(k.name);
-    commandbench<TeigenshapesForm> bench(eigencommand);
+    taskbench<TeigenshapesForm> bench(eigencommand);
     bench.sheet(k.sheet);
     TeigenshapesForm* w = bench.run();
     EXPECT_EQ(bench.messages().texts(), std::vector<QString>{k.message});
@@ -136,7 +137,7 @@ TEST(eigenshapes, refusedselections) {
 
 // Identical outlines have no variance; the window stays usable.
 TEST(eigenshapes, identicaloutlines) {
-  commandbench<TeigenshapesForm> bench(eigencommand);
+  taskbench<TeigenshapesForm> bench(eigencommand);
   bench.sheet(ellipses(12, {3, 3, 3}));
   TeigenshapesForm* w = bench.run();
   ASSERT_TRUE(w);
@@ -149,27 +150,25 @@ TEST(eigenshapes, identicaloutlines) {
   EXPECT_TRUE(w->close());
 }
 
-// A menu run while the computation lets events run is ignored: the copy in use stays.
-TEST(eigenshapes, menurunwhilecomputingisignored) {
-  commandbench<TeigenshapesForm> bench(eigencommand);
+// The computation runs in the background on its own copy: Recompute stays available and Stop is
+// shown, and a menu run on another block replaces the run with one of the new copy.
+TEST(eigenshapes, menurunwhilecomputingreplacesit) {
+  taskbench<TeigenshapesForm> bench(eigencommand);
   bench.sheet(fixture());
   TeigenshapesForm* w = bench.run();
   ASSERT_TRUE(w && w->isVisible());
-  bool seen = false;
-  QTimer::singleShot(0, w, [&] {
-    seen = true;
-    EXPECT_TRUE(w->processing);
-    EXPECT_FALSE(w->recomputeButton->isEnabled());
-    EXPECT_FALSE(w->close());
-    const Tmyarray* held = w->arr.get();
-    EXPECT_TRUE(bench.select("A1:V3"));
-    bench.command(eigencommand);
-    EXPECT_EQ(w->arr.get(), held);
-  });
-  ASSERT_TRUE(bench.click("recomputeButton"));
-  EXPECT_TRUE(seen);
   EXPECT_EQ(w->M, 12);
   EXPECT_EQ(w->summaryGrid->cell(1, 1), "0.142113");
+  w->recomputeButton->click();
+  EXPECT_TRUE(w->processing);
+  EXPECT_TRUE(w->recomputeButton->isEnabled());
+  EXPECT_TRUE(w->findChild<QPushButton*>("stopButton")->isVisible());
+  EXPECT_TRUE(bench.select("A1:V3"));
+  bench.command(eigencommand);
+  ASSERT_TRUE(bench.waitidle());
+  EXPECT_FALSE(w->processing);
+  EXPECT_EQ(w->M, 3);
+  EXPECT_NE(w->summaryGrid->cell(1, 1), "0.142113");
 }
 
 }  // namespace test_eigenshapes

@@ -11,6 +11,7 @@
 #include "graph/grpalette.h"
 #include "numlib/numtext.h"
 #include "support/commandbench.h"
+#include "support/taskbench.h"
 
 using namespace lumo;
 using namespace lumo::test;
@@ -19,8 +20,8 @@ namespace test_gausspack {
 
 constexpr Talphacolor red = 0xFFFF0000;
 
-struct speciespackbench : commandbench<TspeciespackForm> {
-  speciespackbench() : commandbench<TspeciespackForm>("Model/Species packing (Gaussian)") {}
+struct speciespackbench : taskbench<TspeciespackForm> {
+  speciespackbench() : taskbench<TspeciespackForm>("Model/Species packing (Gaussian)") {}
 };
 
 QString fixture() { return filesheet("gausspack.txt", "\t-\t-\t-\t-\t-"); }

@@ -19,6 +19,7 @@
 #include "graph/graphbox.h"
 #include "graph/grcontext.h"
 #include "support/commandbench.h"
+#include "support/taskbench.h"
 #include "support/workbench.h"
 
 using namespace lumo;
@@ -90,8 +91,8 @@ Tpoints star(int n) {
   return p;
 }
 
-struct hanglebench : commandbench<ThangleForm> {
-  hanglebench() : commandbench<ThangleForm>(hanglecommand) {}
+struct hanglebench : taskbench<ThangleForm> {
+  hanglebench() : taskbench<ThangleForm>(hanglecommand) {}
   ThangleForm* open(const std::vector<Tpoints>& outlines, const QString& start = "None",
                     const QString& smooth = "5") {
     std::vector<QStringList> rows;
@@ -124,12 +125,16 @@ TEST(hangle, refusedselections) {
     QString message;
   } cases[] = {
       {"6 columns", {eight.mid(0, 6)}, "Error: At least 8 columns required (four x/y pairs)"},
-      {"a row of 6 values", {eight, eight, eight.mid(0, 6)}, "Error: At least 8 columns required (four x/y pairs), rowS3"},
-      {"a row of 9 values", {eight, eight, nine}, "Error: Even number of columns required (x/y pairs), rowS3"},
+      {"a row of 6 values",
+       {eight, eight, eight.mid(0, 6)},
+       "Error: At least 8 columns required (four x/y pairs), rowS3"},
+      {"a row of 9 values",
+       {eight, eight, nine},
+       "Error: Even number of columns required (x/y pairs), rowS3"},
   };
   for (const refusal& k : cases) {
     SCOPED_TRACE(k.name);
-    commandbench<ThangleForm> bench(hanglecommand);
+    taskbench<ThangleForm> bench(hanglecommand);
     bench.sheet(namedsheet(k.rows));
     ThangleForm* w = bench.run();
     EXPECT_EQ(bench.messages().texts(), std::vector<QString>{k.message});
@@ -172,10 +177,18 @@ TEST(hangle, sandgraininvariances) {
   const Tpoints reversed(g.rbegin(), g.rend());
   const double c = std::cos(0.7), s = std::sin(0.7);
   hanglebench bench;
-  ThangleForm* w = bench.open(
-      {g, transformed(g, [](double x, double y) { return std::pair{2.5 * x + 100, 2.5 * y - 50}; }),
-       transformed(g, [c, s](double x, double y) { return std::pair{c * x - s * y, s * x + c * y}; }), reversed,
-       transformed(reversed, [](double x, double y) { return std::pair{-x, y}; })});
+  ThangleForm* w = bench.open({g,
+                               transformed(g,
+                                           [](double x, double y) {
+                                             return std::pair{2.5 * x + 100, 2.5 * y - 50};
+                                           }),
+                               transformed(g,
+                                           [c, s](double x, double y) {
+                                             return std::pair{c * x - s * y, s * x + c * y};
+                                           }),
+                               reversed, transformed(reversed, [](double x, double y) {
+                                 return std::pair{-x, y};
+                               })});
   ASSERT_TRUE(w && w->isVisible());
   EXPECT_TRUE(bench.messages().messages.empty());
   EXPECT_LT(rowdifference(w, 1, 2), 1e-12);
@@ -203,8 +216,9 @@ TEST(hangle, regularpolygonandfigureeight) {
     largest = std::max({largest, std::fabs(w->outcoeffsre[1][q]), std::fabs(w->outcoeffsim[1][q])});
   EXPECT_LT(largest, 1e-12);
   const auto texts = bench.messages().texts();
-  EXPECT_NE(std::find(texts.begin(), texts.end(), "Error: Error: Approach will fail as this is not a simple loop"),
-            texts.end());
+  EXPECT_NE(
+      std::find(texts.begin(), texts.end(), "Error: Error: Approach will fail as this is not a simple loop"),
+      texts.end());
   EXPECT_FALSE(w->coeffGrid->cell(1, 2).isEmpty());
 }
 
@@ -282,12 +296,10 @@ TEST(hangle, duplicatewarningsandacircle) {
   bench.messages().clear();
   bench.setoption("smoothCombo", "0");
   const QString duplicate = "Warning: Warning: Have discarded duplicate of point";
-  const std::vector<QString> expected{duplicate,
-                                      "Error: Warning: Angle between segments exceeds 90 degrees, row S1",
-                                      duplicate,
-                                      duplicate,
-                                      duplicate,
-                                      "Error: Fewer than 3 distinct points, row S5"};
+  const std::vector<QString> expected{
+      duplicate, "Error: Warning: Angle between segments exceeds 90 degrees, row S1",
+      duplicate, duplicate,
+      duplicate, "Error: Fewer than 3 distinct points, row S5"};
   EXPECT_EQ(bench.messages().texts(), expected);
   for (int q = 1; q <= 23; ++q)
     EXPECT_EQ(std::hypot(w->outcoeffsre[5][q], w->outcoeffsim[5][q]), 0);
@@ -315,32 +327,29 @@ TEST(hangle, duplicatewarningsandacircle) {
   EXPECT_EQ(bench.messages().texts(), expected);
 }
 
-// While a computation runs (its events included) the option lists and Close are disabled, the
-// window refuses to close and the menu command is ignored.
-TEST(hangle, busywhilecomputing) {
+// The computation runs in the background: meanwhile the option lists stay available, a change of
+// one starts a run that replaces the current one, Stop is shown, and the menu command on another
+// block replaces the run with one on the new copy.
+TEST(hangle, backgroundwhilecomputing) {
   hanglebench bench;
   ThangleForm* w = bench.open({star(30), star(40), startedlater(star(30), 3)});
   ASSERT_TRUE(w && w->isVisible());
-  bool seen = false;
-  QTimer::singleShot(0, w, [&] {
-    seen = true;
-    EXPECT_TRUE(w->processing);
-    EXPECT_FALSE(w->startCombo->isEnabled());
-    EXPECT_FALSE(w->smoothCombo->isEnabled());
-    EXPECT_FALSE(w->bottomPanel->closeButton->isEnabled());
-    EXPECT_TRUE(w->AniIndicator1->isVisible());
-    EXPECT_FALSE(w->close());
-    const Tmyarray* held = w->arr2.get();
-    EXPECT_TRUE(bench.select("A1:H2"));
-    bench.command(hanglecommand);
-    EXPECT_EQ(w->arr2.get(), held);
-    EXPECT_EQ(w->Marr, 3);
-  });
-  bench.setoption("startCombo", "Match all (Htree)");
-  EXPECT_TRUE(seen);
-  EXPECT_FALSE(w->processing);
+  const QString before = w->coeffGrid->cell(1, 1);
+  w->startCombo->setCurrentIndex(w->startCombo->count() - 1);  // the tree match, the longest
+  EXPECT_TRUE(w->processing);
   EXPECT_TRUE(w->startCombo->isEnabled());
+  EXPECT_TRUE(w->smoothCombo->isEnabled());
   EXPECT_TRUE(w->bottomPanel->closeButton->isEnabled());
+  EXPECT_TRUE(w->AniIndicator1->isVisible());
+  EXPECT_TRUE(w->findChild<QPushButton*>("stopButton")->isVisible());
+  EXPECT_EQ(w->coeffGrid->cell(1, 1), before);
+  w->smoothCombo->setCurrentIndex(0);
+  EXPECT_TRUE(bench.select("A1:H2"));
+  bench.command(hanglecommand);
+  ASSERT_TRUE(bench.waitidle());
+  EXPECT_EQ(w->Marr, 2);
+  EXPECT_EQ(w->coeffGrid->rowcount(), 3);
+  EXPECT_FALSE(w->processing);
   EXPECT_FALSE(w->AniIndicator1->isVisible());
 }
 

@@ -20,6 +20,7 @@
 #include "numlib/randomgenerators.h"
 #include "pointplottesting.h"
 #include "support/commandbench.h"
+#include "support/taskbench.h"
 #include "support/testdata.h"
 #include "support/workbench.h"
 
@@ -87,8 +88,8 @@ QString formulasheet(int rows, int cols, const std::function<double(int, int)>& 
 }
 
 template <class Form>
-struct formbench : commandbench<Form> {
-  using commandbench<Form>::commandbench;
+struct formbench : taskbench<Form> {
+  using taskbench<Form>::taskbench;
   Form* open(const QString& fixture, const QString& range = "all") {
     this->sheet(fixture);
     return this->run(range);
@@ -448,21 +449,23 @@ TEST(land2dCAC, refusalsandsmallcases) {
   }
 }
 
-// A run started while the decomposition lets events run must not replace the copy it reads.
-TEST(land2dCAC, runwhilecomputingisignored) {
+// The decomposition runs in the background on its own copy: a run started meanwhile from the menu
+// replaces it, and only the new selection's results are shown.
+TEST(land2dCAC, runwhilecomputingreplacesit) {
   cacbench bench;
   Tland2dCACForm* w = bench.open(gorillas(cacorder(), true));
   ASSERT_TRUE(w && w->isVisible());
-  const Tmyarray* held = w->orgarr.get();
   const QString summary = gridtotext(*w->summaryGrid);
-  w->processing = true;
-  EXPECT_TRUE(bench.select("A1:E10"));
+  w->recomputeButton->click();
+  EXPECT_TRUE(w->processing);
+  EXPECT_TRUE(w->recomputeButton->isEnabled());  // a second Recompute replaces the run
+  EXPECT_TRUE(bench.select("A1:H10"));
   bench.command("Geometry/Landmarks (2D)/2D Common Allometric Component");
-  EXPECT_EQ(w->orgarr.get(), held);
-  EXPECT_EQ(w->M, 59);
-  EXPECT_EQ(gridtotext(*w->summaryGrid), summary);
+  ASSERT_TRUE(bench.waitidle());
+  EXPECT_FALSE(w->processing);
+  EXPECT_EQ(w->M, 10);
+  EXPECT_NE(gridtotext(*w->summaryGrid), summary);
   EXPECT_TRUE(bench.texts().empty());
-  w->processing = false;
 }
 
 // R: p <- prcomp(log(trees)); u <- p$rotation[, 1]; u / mean(u); summary(p) for the share. The limits:

@@ -20,6 +20,7 @@
 #include "graph/view3d.h"
 #include "numlib/numtext.h"
 #include "support/commandbench.h"
+#include "support/taskbench.h"
 
 using namespace lumo;
 using namespace lumo::test;
@@ -36,8 +37,8 @@ double value(const QString& cell) {
 
 std::vector<QString> errorbox(const QString& text) { return {QStringLiteral("Error: ") + text}; }
 
-struct cac3dbench : commandbench<Tlandmark3dCACForm> {
-  cac3dbench() : commandbench(cac3dcommand) {}
+struct cac3dbench : taskbench<Tlandmark3dCACForm> {
+  cac3dbench() : taskbench(cac3dcommand) {}
   // Sex, cs and the 21 coordinates.
   Tlandmark3dCACForm* macaques() {
     std::vector<int> columns = coordinatecolumns();
@@ -93,7 +94,8 @@ TEST(landmark3dCAC, macaquesbysex) {
   }
   const Tresultgrid& s = *w->summaryGrid;
   ASSERT_EQ(s.rowcount(), 16);
-  const char* summary[][3] = {{"1", "338.185", "64.775"}, {"2", "100.289", "19.209"}, {"3", "39.8583", "7.6344"}};
+  const char* summary[][3] = {
+      {"1", "338.185", "64.775"}, {"2", "100.289", "19.209"}, {"3", "39.8583", "7.6344"}};
   for (int r = 1; r <= 3; ++r)
     for (int c = 0; c < 3; ++c)
       EXPECT_EQ(s.cell(c, r), summary[r - 1][c]) << r << " " << c;
@@ -197,7 +199,8 @@ TEST(landmark3dCAC, refusalsandsmallcases) {
   {
     // 10 landmarks of 40 specimens: N - 5 = 25 components, the common one and 24 residual ones.
     cac3dbench bench;
-    bench.sheet(formulasheet(40, 31, [](int i, int j) { return j == 1 ? 1 + i : std::sin(1.7 * i * j + j); }));
+    bench.sheet(
+        formulasheet(40, 31, [](int i, int j) { return j == 1 ? 1 + i : std::sin(1.7 * i * j + j); }));
     Tlandmark3dCACForm* w = bench.run();
     ASSERT_TRUE(w && w->isVisible());
     EXPECT_TRUE(bench.messages().messages.empty());
@@ -210,33 +213,24 @@ TEST(landmark3dCAC, refusalsandsmallcases) {
 }
 
 // A run of the command on the open window: a selection that fails its checks hides it and
-// releases the copy; while the decomposition lets events run, the command, the lists and closing
-// wait.
+// releases the copy. The decomposition runs in the background: meanwhile Recompute waits and the
+// lists still move the scene of the result shown.
 TEST(landmark3dCAC, runagainandwhilecomputing) {
   cac3dbench bench;
   Tlandmark3dCACForm* w = bench.macaques();
   ASSERT_TRUE(w && w->isVisible());
-  const Tmyarray* copy = w->orgarr.get();
-  bool checked = false;
-  QTimer::singleShot(0, w, [&] {
-    checked = true;
-    EXPECT_TRUE(w->computing);
-    EXPECT_TRUE(w->processing);
-    EXPECT_FALSE(w->bottomPanel->closeButton->isEnabled());
-    EXPECT_FALSE(w->recomputeButton->isEnabled());
-    EXPECT_FALSE(w->close());
-    const Tvec3 before = scene(w).tagged(1)[0]->position;
-    EXPECT_TRUE(bench.select("A1:F4"));
-    EXPECT_EQ(bench.command(cac3dcommand).status, workbench::outcome::ran);
-    EXPECT_EQ(w->orgarr.get(), copy);
-    w->compoCombo->setCurrentIndex(2);
-    expectnear3(scene(w).tagged(1)[0]->position, before, 0);
-  });
-  ASSERT_TRUE(bench.click("recomputeButton"));
-  EXPECT_TRUE(checked);
+  w->recomputeButton->click();
+  EXPECT_TRUE(w->processing);
+  EXPECT_TRUE(w->bottomPanel->closeButton->isEnabled());
+  EXPECT_TRUE(w->recomputeButton->isEnabled());  // a second Recompute replaces the run
+  const Tvec3 before = scene(w).tagged(1)[0]->position;
+  w->compoCombo->setCurrentIndex(2);
+  const Tvec3 moved = scene(w).tagged(1)[0]->position;
+  EXPECT_GT(std::fabs(moved.x - before.x) + std::fabs(moved.y - before.y) + std::fabs(moved.z - before.z), 0);
+  ASSERT_TRUE(bench.waitidle());
   EXPECT_FALSE(w->computing);
   EXPECT_FALSE(w->processing);
-  EXPECT_TRUE(w->bottomPanel->closeButton->isEnabled());
+  EXPECT_TRUE(w->recomputeButton->isEnabled());
   EXPECT_TRUE(bench.messages().messages.empty());
   EXPECT_EQ(w->M, 18);
 

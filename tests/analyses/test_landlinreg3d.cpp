@@ -10,14 +10,15 @@
 #include "app/resultgrid.h"
 #include "graph/view3d.h"
 #include "support/commandbench.h"
+#include "support/taskbench.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
 namespace test_landlinreg3d {
 
-struct linreg3dbench : commandbench<Tlandlinreg3dForm> {
-  linreg3dbench() : commandbench("Geometry/Landmarks (3D)/3D Linear regression, 1 indep.") {}
+struct linreg3dbench : taskbench<Tlandlinreg3dForm> {
+  linreg3dbench() : taskbench("Geometry/Landmarks (3D)/3D Linear regression, 1 indep.") {}
   Tlandlinreg3dForm* open(const std::vector<int>& columns) {
     mainform().landmarkpolygons.clear();
     sheet(macaquessheet(columns));

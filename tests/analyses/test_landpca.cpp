@@ -25,6 +25,7 @@
 #include "numlib/numtext.h"
 #include "numlib/randomgenerators.h"
 #include "support/commandbench.h"
+#include "support/taskbench.h"
 #include "support/testdata.h"
 #include "support/workbench.h"
 
@@ -60,8 +61,8 @@ QString gorillasheet(const std::function<void(QStringList&)>& edit = {}) {
   return s;
 }
 
-struct landpcabench : commandbench<TlandpcaForm> {
-  landpcabench() : commandbench(landpcacommand) {}
+struct landpcabench : taskbench<TlandpcaForm> {
+  landpcabench() : taskbench(landpcacommand) {}
   void recompute() { EXPECT_TRUE(click("recomputeButton")); }
   TlandpcaForm* gorillas(const std::function<void(QStringList&)>& edit = {}) {
     sheet(gorillasheet(edit));
@@ -203,24 +204,15 @@ TEST(landpca, bootstrap) {
   landpcabench bench;
   TlandpcaForm* w = bench.gorillas();
   ASSERT_TRUE(w);
-  const Tmyarray* copy = w->orgarr.get();
   bench.setoption("bootNumber", "1000");
-  bool sawbusy = false, closerefused = false, rerunignored = false;
-  QObject::connect(w->TMSFMXProgressBar1, &QProgressBar::valueChanged, w, [&](int percent) {
-    if (percent == 0 || sawbusy) return;
-    sawbusy = w->processing && !w->bottomPanel->closeButton->isEnabled() &&
-              !w->recomputeButton->isEnabled() && w->TMSFMXProgressBar1->isVisible();
-    closerefused = !w->close();
-    // The menu command on the open window while its loop reads the copy.
-    bench.select("A1:B3");
-    bench.command(landpcacommand);
-    rerunignored = w->orgarr.get() == copy && w->M == 59;
-  });
+  // The bootstrap runs in the background: Recompute waits for it, Stop is shown.
   secondrandomseed(2);
-  bench.recompute();
-  EXPECT_TRUE(sawbusy);
-  EXPECT_TRUE(closerefused);
-  EXPECT_TRUE(rerunignored);
+  w->recomputeButton->click();
+  EXPECT_TRUE(w->processing);
+  EXPECT_TRUE(w->recomputeButton->isEnabled());  // a second Recompute replaces the run
+  EXPECT_TRUE(w->findChild<QPushButton*>("stopButton")->isVisible());
+  EXPECT_TRUE(w->TMSFMXProgressBar1->isVisible());
+  ASSERT_TRUE(bench.waitidle());
   EXPECT_TRUE(w->isVisible());
   EXPECT_FALSE(w->processing);
   EXPECT_TRUE(w->bottomPanel->closeButton->isEnabled());
@@ -546,7 +538,7 @@ TEST(landpca, bootstrapwithfewerrowsthancolumns) {
   for (int k = 1; k <= 7; ++k)
     EXPECT_NEAR(r.d[k], d[k - 1], 1e-8 * d[k - 1]) << k;
   secondrandomseed(3);
-  ASSERT_TRUE(shapebootstrap(from, r, 200, [](int) {}));
+  ASSERT_TRUE(shapebootstrap(from, r, 200, [](double, double) {}));
   const double lo[] = {59.244238, 0.51079163, 0.057580695, 0, 0, 0, 0};
   const double hi[] = {90.264363, 29.168729, 20.593735, 10.469091, 5.8990504, 0.49137033, 0};
   for (int k = 1; k <= 7; ++k) {

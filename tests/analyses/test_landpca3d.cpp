@@ -18,6 +18,7 @@
 #include "graph/view3d.h"
 #include "numlib/numtext.h"
 #include "support/commandbench.h"
+#include "support/taskbench.h"
 
 using namespace lumo;
 using namespace lumo::test;
@@ -32,8 +33,8 @@ double value(const QString& cell) {
   return v;
 }
 
-struct pca3dbench : commandbench<Tlandpca3dForm> {
-  pca3dbench() : commandbench(pca3dcommand) {}
+struct pca3dbench : taskbench<Tlandpca3dForm> {
+  pca3dbench() : taskbench(pca3dcommand) {}
   // Sex and the 21 coordinates, with the links {1, 2} and {1, 2, 3}.
   Tlandpca3dForm* macaques(std::vector<std::vector<int>> polygons = {{1, 2}, {1, 2, 3}}) {
     mainform().landmarkpolygons = std::move(polygons);
@@ -285,27 +286,30 @@ TEST(landpca3d, bootstrapbox) {
   EXPECT_EQ(g->bootEdit->text(), "0");
 }
 
-// While the bootstrap lets events run, the menu command and the component lists wait.
-TEST(landpca3d, busyduringbootstrap) {
+// The bootstrap runs in the background: the component lists still move the scene of the result
+// shown, and the menu command on the open window replaces the run.
+TEST(landpca3d, bootstrapinthebackground) {
   pca3dbench bench;
   Tlandpca3dForm* w = bench.macaques();
   ASSERT_TRUE(w);
   w->bootEdit->setText("3000");
-  const Tmyarray* copy = w->orgarr.get();
-  bool checked = false;
-  QTimer::singleShot(0, w, [&] {
-    checked = true;
-    EXPECT_TRUE(w->computing);
-    const Tvec3 before = scene(w).tagged(1)[0]->position;
-    EXPECT_EQ(bench.command(pca3dcommand).status, workbench::outcome::ran);
-    EXPECT_EQ(w->orgarr.get(), copy);
-    w->compoCombo->setCurrentIndex(1);
-    expectnear3(scene(w).tagged(1)[0]->position, before, 0);
-  });
-  ASSERT_TRUE(bench.click("recomputeButton"));
-  EXPECT_TRUE(checked);
-  EXPECT_FALSE(w->computing);
+  w->recomputeButton->click();
+  EXPECT_TRUE(w->processing);
+  EXPECT_TRUE(w->recomputeButton->isEnabled());  // a second Recompute replaces the run
+  const Tvec3 before = scene(w).tagged(1)[0]->position;
+  w->compoCombo->setCurrentIndex(1);
+  EXPECT_GT(std::fabs(scene(w).tagged(1)[0]->position.x - before.x) +
+                std::fabs(scene(w).tagged(1)[0]->position.y - before.y) +
+                std::fabs(scene(w).tagged(1)[0]->position.z - before.z),
+            0);
+  ASSERT_TRUE(bench.waitidle());
   EXPECT_EQ(w->res.bootn, 3000);
+  w->bootEdit->setText("4000");
+  w->recomputeButton->click();
+  EXPECT_EQ(bench.command(pca3dcommand).status, workbench::outcome::ran);
+  ASSERT_TRUE(bench.waitidle());
+  EXPECT_FALSE(w->processing);
+  EXPECT_EQ(w->res.bootn, 4000);
 }
 
 }  // namespace test_landpca3d

@@ -1,10 +1,11 @@
 // More long computations as background tasks: mixture analysis, Fisher's exact test of the
 // contingency table, the diversity bootstrap, k-nearest neighbours, the leave-one-out fits of
 // weighted averaging and WA-PLS, CABFAC's cross-validation and its reconstruction from a file, the
-// parsimony search, the bootstrap of the summary statistics, and the network plot's layouts. On
-// inputs of some seconds' work the event loop keeps turning, the bar advances, Stop ends the run at
-// once with the earlier outputs kept and the sheet untouched, closing the window stops it, and a run
-// to its end shows what the computation gives in the foreground from the same seed.
+// parsimony search, the bootstrap of the summary statistics, the species packing fits, and the
+// network plot's layouts. On inputs of some seconds' work the event loop keeps turning, the bar
+// advances, Stop ends the run at once with the earlier outputs kept and the sheet untouched, closing
+// the window stops it, and a run to its end shows what the computation gives in the foreground from
+// the same seed.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -31,6 +32,7 @@
 #include "analyses/classifiers/KnnUnit.h"
 #include "analyses/common/distancebyindex.h"
 #include "analyses/common/distancerows.h"
+#include "analyses/curvefit/gausspackUnit.h"
 #include "analyses/curvefit/mixtureUnit.h"
 #include "analyses/diversity/diversityUnit.h"
 #include "analyses/ordination/pcoUnit.h"
@@ -46,6 +48,7 @@
 #include "numlib/descriptivestats.h"
 #include "numlib/diversity.h"
 #include "numlib/fexact.h"
+#include "numlib/gaussresponse.h"
 #include "numlib/mixturefit.h"
 #include "numlib/networklayout.h"
 #include "numlib/numtext.h"
@@ -336,13 +339,13 @@ const std::vector<longcase>& cases() {
          }
        },
        [](workbench& b) { b.messages().queue(true); }},
-      // Twelve taxa whose two characters are singletons: branch and bound cuts nothing off and
-      // visits all 654,729,075 trees.
+      // Eleven taxa whose two characters are singletons: branch and bound cuts nothing off and
+      // visits all 34,459,425 trees, a hundredth of them in a second or so.
       {"parsimony",
        parsimonypath,
        [] {
-         return columnsheet({{"c1", {"0", "1", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0"}},
-                             {"c2", {"0", "0", "0", "1", "0", "0", "0", "0", "0", "0", "0", "0"}}});
+         return columnsheet({{"c1", {"0", "1", "0", "0", "0", "0", "0", "0", "0", "0", "0"}},
+                             {"c2", {"0", "0", "0", "1", "0", "0", "0", "0", "0", "0", "0"}}});
        },
        "ProgressBar1",
        {"evaLabel", "sLabel", "nsLabel", "nmptLabel"},
@@ -381,6 +384,20 @@ const std::vector<longcase>& cases() {
        [](workbench& b, int) {
          EXPECT_TRUE(b.select("all"));
          EXPECT_EQ(b.command("Multivariate/Tests/Indicator species").status, workbench::outcome::ran);
+       }},
+      // Every fit over all rows is some hundred evaluations of its curve.
+      {"species packing",
+       "Model/Species packing (Gaussian)",
+       [] { return calibrationsheet(30000, 0, 40); },
+       "ProgressBar1",
+       {},
+       [](workbench& b) {
+         EXPECT_TRUE(b.select("A1:C30"));
+         EXPECT_EQ(b.command("Model/Species packing (Gaussian)").status, workbench::outcome::ran);
+       },
+       [](workbench& b, int) {
+         EXPECT_TRUE(b.select("all"));
+         EXPECT_EQ(b.command("Model/Species packing (Gaussian)").status, workbench::outcome::ran);
        }},
       {"reconstruction from CABFAC",
        reconpath,
@@ -685,6 +702,37 @@ TEST(longrunsmisc, reconstructiontotheendasintheforeground) {
   ASSERT_EQ(w->stringGrid1->rowcount(), 40);
   for (int i = 1; i <= 40; ++i)
     EXPECT_EQ(w->stringGrid1->cell(1, i - 1), QString::fromStdString(formatg(recon[i], 3))) << i;
+  EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
+}
+
+// Every taxon's curve the window shows, run to the end, is the one fitted in the foreground on the
+// same rows.
+TEST(longrunsmisc, speciespackingtotheendasintheforeground) {
+  taskbench<TspeciespackForm> bench("Model/Species packing (Gaussian)");
+  bench.sheet(calibrationsheet(60, 0, 5));
+  TspeciespackForm* w = bench.run();
+  ASSERT_TRUE(w);
+  ASSERT_EQ(w->N, 5);
+  const TarrayDD& a = w->arr->arr;
+  TarrayD x(61), y(61);
+  double minx = 1e300, maxx = -1e300;
+  for (int i = 1; i <= 60; ++i) {
+    minx = std::min(minx, a[i][1]);
+    maxx = std::max(maxx, a[i][1]);
+  }
+  for (int j = 1; j <= 5; ++j) {
+    for (int i = 1; i <= 60; ++i) {
+      x[i] = a[i][1];
+      y[i] = a[i][j + 1];
+    }
+    const Tgaussianresponse r = gaussianresponse(x, y, 60, minx, maxx);
+    EXPECT_EQ(w->avec[j], r.a) << j;
+    EXPECT_EQ(w->bvec[j], r.u) << j;
+    EXPECT_EQ(w->cvec[j], r.t) << j;
+    EXPECT_EQ(w->r2vec[j], r.r2) << j;
+  }
+  EXPECT_EQ(w->minx, minx);
+  EXPECT_EQ(w->maxx, maxx);
   EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
 }
 

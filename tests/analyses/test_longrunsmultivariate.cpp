@@ -21,12 +21,14 @@
 #include "analyses/multitests/similarityUnit.h"
 #include "analyses/ordination/isomapUnit.h"
 #include "analyses/ordination/nmdsUnit.h"
+#include "analyses/ordination/pcaUnit.h"
 #include "analyses/ordination/pcoUnit.h"
 #include "analyses/ordination/umapUnit.h"
 #include "app/mainUnit.h"
 #include "app/pooltask.h"
 #include "app/reporttext.h"
 #include "app/reportview.h"
+#include "app/resultgrid.h"
 #include "longrunstesting.h"
 #include "numlib/classifiers.h"
 #include "numlib/dispersion.h"
@@ -40,6 +42,8 @@
 #include "numlib/permtests.h"
 #include "numlib/randomgenerators.h"
 #include "numlib/similaritymatrix.h"
+#include "numlib/svd.h"
+#include "numlib/twoblockpls.h"
 #include "ordinationtesting.h"
 #include "sheet/gridmodel.h"
 #include "support/commandbench.h"
@@ -102,6 +106,18 @@ TarrayDD euclidean(const TarrayDD& X, int n, int m, bool squared) {
   return d;
 }
 
+// The columns 1..m of X, rows 1..n, each less its mean.
+TarrayDD centred(TarrayDD X, int n, int m) {
+  for (int j = 1; j <= m; ++j) {
+    double s = 0;
+    for (int i = 1; i <= n; ++i)
+      s += X[i][j];
+    for (int i = 1; i <= n; ++i)
+      X[i][j] -= s / n;
+  }
+  return X;
+}
+
 QString fmt(double x, int digits) { return QString::fromStdString(formatg(x, digits)); }
 
 // The small input of the foreground comparisons: 24 rows of three columns, two group columns.
@@ -118,6 +134,7 @@ struct longcase {
   // On the small input, from the seed -2 (and 7 for the second generator): the window's results
   // equal those of the foreground computation (a test of its own where the run starts on opening).
   std::function<void(QWidget*)> sameasforeground;
+  const char* answer = nullptr;  // to the question the window asks as it opens
 };
 
 void clickrecompute(commandbench<QWidget>& bench) { EXPECT_TRUE(bench.click("recomputeButton")); }
@@ -249,20 +266,37 @@ const std::vector<longcase>& cases() {
          bench.setoption("groupCheck", within->isChecked() ? "false" : "true");
        },
        [](QWidget* w) {
-         TarrayDD X = fixturedata(smallsheet(), 3);
-         for (int j = 1; j <= 3; ++j) {
-           double s = 0;
-           for (int i = 1; i <= 24; ++i)
-             s += X[i][j];
-           for (int i = 1; i <= 24; ++i)
-             X[i][j] -= s / 24;
-         }
+         const TarrayDD X = centred(fixturedata(smallsheet(), 3), 24, 3);
          const Tmultinormresult t = multinormtests(X, 24, 3);
          const QString report = w->findChild<Treportview*>("TMSFMXHTMLText1")->text();
          for (double v : {t.b1p, t.A, t.Ap, t.Ac, t.Acp, t.b2p, t.z, t.zp, t.Ep, t.omnibusp})
            EXPECT_TRUE(report.contains(QStringLiteral("\">") + fmt(v, 4) + QStringLiteral("<")))
                << fmt(v, 4).toStdString() << " " << report.toStdString();
        }},
+      {"principal components", "Multivariate/Ordination/Principal components (PCA)", generatedsheet(2000, 10, 0),
+       "TMSFMXProgressBar1", nullptr,
+       [](commandbench<QWidget>& bench) {
+         // The bootstrap's replicates are the long part.
+         bench.setoption("bootNumber", "99999");
+         clickrecompute(bench);
+       },
+       [](QWidget* w) {
+         auto* form = qobject_cast<TpcaForm*>(w);
+         ASSERT_TRUE(form);
+         TarrayDD X = centred(fixturedata(smallsheet(), 3), 24, 3), V(4, 4);
+         TarrayD d(4);
+         std::int32_t err = 0;
+         svdecompose(X, 24, 3, d, V, err, false, false);
+         ASSERT_EQ(err, 0);
+         for (int k = 1; k <= 3; ++k)
+           d[k] = d[k] * d[k] / 23;
+         sorteigen(d, V, 3);
+         ASSERT_EQ(form->d.length(), 4);
+         for (int k = 1; k <= 3; ++k)
+           EXPECT_EQ(form->d[k], d[k]) << k;
+       }},
+      {"PLS", "Multivariate/Ordination/Partial Least Squares (PLS)", generatedsheet(200, 12, 0),
+       "TMSFMXProgressBar1", "permutEdit", clickrecompute, nullptr, "6"},
       {"ISOMAP", "Multivariate/Ordination/Nonlinear ordination (ISOMAP)", generatedsheet(1000, 4, 0),
        "TMSFMXProgressBar1", nullptr, clickrecompute,
        [](QWidget* w) {
@@ -306,6 +340,7 @@ TEST(longrunsmultivariate, responsiveandstoppable) {
     SCOPED_TRACE(c.name);
     commandbench<QWidget> bench(c.path);
     bench.sheet(c.big);
+    if (c.answer) bench.messages().queue(QString::fromLatin1(c.answer));
     QWidget* w = bench.run();
     ASSERT_TRUE(w);
     auto* bar = w->findChild<QProgressBar*>(c.bar);
@@ -344,6 +379,7 @@ TEST(longrunsmultivariate, responsiveandstoppable) {
 // From the same seed a run to its end gives the numbers of the foreground computation.
 TEST(longrunsmultivariate, runtotheendasintheforeground) {
   for (const longcase& c : cases()) {
+    if (!c.sameasforeground) continue;  // compared in a test of its own
     SCOPED_TRACE(c.name);
     commandbench<QWidget> bench(c.path);
     bench.sheet(smallsheet());
@@ -422,6 +458,38 @@ TEST(longrunsmultivariate, boxmasintheforeground) {
                               fmt((count + 1.0) / 2000, 5) + "<br>"))
       << report.toStdString() << " " << count;
   EXPECT_GT(count, 0);
+  EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
+}
+
+// PLS's permutation test in the background: from the seed -2 its p values are those of the routine
+// called on the centred blocks.
+TEST(longrunsmultivariate, plsasintheforeground) {
+  commandbench<QWidget> bench("Multivariate/Ordination/Partial Least Squares (PLS)");
+  const QString sheet = generatedsheet(30, 4, 0);
+  bench.sheet(sheet);
+  bench.messages().queue(QStringLiteral("2"));
+  QWidget* w = bench.run();
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(bench.waitidle());
+  bench.setoption("permutEdit", "999");
+  setrandomseed(-2);
+  clickrecompute(bench);
+  ASSERT_TRUE(bench.waitidle());
+  const TarrayDD a = centred(fixturedata(sheet, 4), 30, 4);
+  TarrayI identity(31);
+  for (int k = 1; k <= 30; ++k)
+    identity[k] = k;
+  TarrayDD r12, f1, f2;
+  TarrayD d, p;
+  plscovar(a, 30, 2, 2, identity, r12);
+  ASSERT_TRUE(plsdecompose(r12, 2, 2, f1, d, f2, true));
+  setrandomseed(-2);
+  plspermutationtest(a, 30, 2, 2, d, 999, p);
+  const auto* grid = w->findChild<Tresultgrid*>("summaryGrid");
+  ASSERT_TRUE(grid);
+  for (int k = 1; k <= 2; ++k)
+    EXPECT_EQ(grid->cell(3, k), fmt(p[k], 5)) << k;
+  EXPECT_LT(p[1], 1);
   EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
 }
 

@@ -1,6 +1,7 @@
 // Long computations of the series and point pattern windows as background tasks: the point events
 // tests, the simple periodogram, the point events spectrum, wavelets for unequal spacing,
-// autoassociation, the kernel density and the radiocarbon calibration.
+// autoassociation, the kernel density, the radiocarbon calibration, autocorrelation and the Mantel
+// correlogram.
 // On inputs of some seconds' work the event loop keeps turning, the bar advances, Stop ends the run
 // at once with the earlier outputs kept and the sheet untouched, closing the window stops it, and a
 // run to its end shows what the computation gives in the foreground from the same seed.
@@ -17,6 +18,8 @@
 
 #include "analyses/curvefit/changepointUnit.h"
 #include "analyses/stratigraphy/radiocarbonUnit.h"
+#include "analyses/timeseries/autocorrUnit.h"
+#include "analyses/timeseries/mantelcorrUnit.h"
 #include "analyses/timeseries/pointeventsUnit.h"
 #include "app/pooltask.h"
 #include "app/reporttext.h"
@@ -24,6 +27,7 @@
 #include "app/resultgrid.h"
 #include "longrunstesting.h"
 #include "numlib/changepoint.h"
+#include "numlib/distances.h"
 #include "numlib/radiocarbon.h"
 #include "numlib/randomgenerators.h"
 #include "support/commandbench.h"
@@ -45,6 +49,8 @@ const char* const quorum = "Diversity/Shareholder quorum subsampling";
 const char* const changepoint = "Model/Change-point";
 const char* const unequalwavelets = "Timeseries/Spectral analysis/Wavelets for unequal spacing";
 const char* const radiocarbon = "Stratigraphy/Radiocarbon calibration";
+const char* const autocorrelation = "Timeseries/Correlation/Autocorrelation";
+const char* const mantelcorrelogram = "Timeseries/Correlation/Mantel correlogram";
 
 // n event times scattered over 0 .. 1000, the same on every machine.
 QStringList eventtimes(int n, unsigned seed) {
@@ -225,20 +231,25 @@ const std::vector<longcase>& cases() {
        {},
        rerun(radiocarbon, "A1:B5"),
        rerun(radiocarbon, "all")},
+      {"autocorrelation",
+       autocorrelation,
+       [] { return steps(2896, 150); },
+       "TMSFMXProgressBar1",
+       {},
+       rerun(autocorrelation, "A1:B30"),
+       rerun(autocorrelation, "all")},
+      {"Mantel correlogram",
+       mantelcorrelogram,
+       [] { return steps(2200, 10); },
+       "TMSFMXProgressBar1",
+       {},
+       rerun(mantelcorrelogram, "A1:J20"),
+       rerun(mantelcorrelogram, "all")},
   };
   return table;
 }
 
-TEST(longrunsseries, responsivestoppableandclosable) {
-  for (const longcase& c : cases()) {
-    SCOPED_TRACE(c.name);
-    commandbench<QWidget> bench(c.path);
-    bench.sheet(c.sheet());
-    QWidget* w = bench.run();
-    ASSERT_TRUE(w);
-    expectstoppableandclosable(bench, w, c.bar, c.labels, c.shortrun, c.longrun);
-  }
-}
+TEST(longrunsseries, responsivestoppableandclosable) { expecttablestoppableandclosable(cases()); }
 
 // The Monte Carlo p values of U and Z as the point events tests found them in the foreground before
 // their replicates were tested on several cores: one replicate after the other, each drawn,
@@ -397,6 +408,71 @@ TEST(longrunsseries, radiocarbontotheendasintheforeground) {
       }
     }
   }
+  EXPECT_TRUE(bench.messages().messages.empty());
+}
+
+// The correlograms and bands the window shows, run to the end, are those the routine gives in the
+// foreground on the same columns, a gap and a shorter column among them.
+TEST(longrunsseries, autocorrelationtotheendasintheforeground) {
+  taskbench<TautocorrForm> bench(autocorrelation);
+  QString sheet = steps(300, 3);
+  sheet.replace(QStringLiteral("\t3.375\t"), QStringLiteral("\t\t"));
+  bench.sheet(sheet);
+  TautocorrForm* w = bench.run();
+  ASSERT_TRUE(w && w->columns);
+  std::vector<TarrayD> series(4);
+  TarrayI lengths(4);
+  int gaps = 0;
+  for (int i = 1; i <= 3; ++i) {
+    const Tcolumn& c = *w->columns->columnlist[static_cast<std::size_t>(i - 1)];
+    gaps += c.nall - c.n;
+    series[static_cast<std::size_t>(i)] = TarrayD(c.nall + 1);
+    for (int j = 1; j <= c.nall; ++j)
+      series[static_cast<std::size_t>(i)][j] = j < c.vec.length() ? c.vec[j] : missingvalue;
+    lengths[i] = c.nall / 2;
+  }
+  TarrayDD r2, conf2;
+  EXPECT_GT(gaps, 0);
+  TautocorrForm::correlograms(series, lengths, w->cmax, 3, r2, conf2, {});
+  ASSERT_EQ(w->cmax, 150);
+  for (int k = 1; k <= 150; ++k)
+    for (int i = 1; i <= 3; ++i) {
+      EXPECT_EQ(w->cvec2[k][i], r2[k][i]) << k << "," << i;
+      EXPECT_EQ(w->confvec2[k][i], conf2[k][i]) << k << "," << i;
+    }
+  EXPECT_EQ(w->TMSFMXGrid1->cell(3, 2), formatnumber(r2[2][2], 5));
+  EXPECT_TRUE(bench.messages().messages.empty());
+}
+
+// The correlogram, spectrum and scalogram the window shows, run to the end, are the routines' in the
+// foreground on the similarities of the same rows.
+TEST(longrunsseries, mantelcorrelogramtotheendasintheforeground) {
+  taskbench<TmantelcorrForm> bench(mantelcorrelogram);
+  bench.sheet(steps(60, 4));
+  TmantelcorrForm* w = bench.run();
+  ASSERT_TRUE(w && w->arr && w->computed);
+  Tmantelcorrelogram ref;
+  std::int32_t err = 0;
+  distanceindices(distancelist::withoutmixed)[static_cast<std::size_t>(w->indexCombo->currentIndex())]
+      .similarity(w->arr->arr, ref.cmat, 60, 4, err, distanceoptions{});
+  ASSERT_EQ(err, 0);
+  double last = -1;
+  bool ascending = true;
+  TmantelcorrForm::correlograms(60, ref, [&](double done, double total) {
+    ascending = ascending && done > last && done < total;
+    last = done;
+  });
+  EXPECT_TRUE(ascending);
+  ASSERT_EQ(w->r.length(), ref.r.length());
+  for (std::ptrdiff_t k = 1; k < ref.r.length(); ++k)
+    EXPECT_EQ(w->r[k], ref.r[k]) << k;
+  for (std::ptrdiff_t k = 1; k < ref.specy.length(); ++k)
+    EXPECT_EQ(w->specy[k], ref.specy[k]) << k;
+  for (int d = 1; d <= 60; ++d)
+    for (int m = 1; m <= 60; ++m)
+      EXPECT_EQ(w->w2[d][m], ref.w2[d][m]) << d << "," << m;
+  EXPECT_EQ(w->minsim, ref.minsim);
+  EXPECT_EQ(w->maxsim, ref.maxsim);
   EXPECT_TRUE(bench.messages().messages.empty());
 }
 

@@ -16,10 +16,13 @@
 
 #include "analyses/curvefit/deboorUnit.h"
 #include "analyses/curvefit/loessUnit.h"
+#include "analyses/curvefit/nonlinearUnit.h"
 #include "analyses/linear/linmodUnit.h"
+#include "analyses/linear/polynomialUnit.h"
 #include "app/mainUnit.h"
 #include "app/pooltask.h"
 #include "longrunstesting.h"
+#include "numlib/curvefit.h"
 #include "numlib/lowess.h"
 #include "numlib/numtext.h"
 #include "numlib/randomgenerators.h"
@@ -149,6 +152,8 @@ TEST(longrunssmoothers, runtotheendasintheforeground) {
 }
 
 const char* const bivariate = "Model/Linear/Bivariate regression";
+const char* const polynomial = "Model/Polynomial";
+const char* const nonlinear = "Model/Nonlinear fit";
 
 using fitcase = longrunwindow;
 
@@ -161,20 +166,33 @@ const std::vector<fitcase>& fitcases() {
        {"slopeLabel", "intLabel"},
        rerun(bivariate, "A1:B20"),
        rerun(bivariate, "all")},
+      // With "95% confidence" ticked each run bootstraps the fit.
+      {"polynomial",
+       polynomial,
+       [] { return generatedsheet(20000, false); },
+       "TMSFMXProgressBar1",
+       {"chi2Label", "aiccLabel", "r2Label", "FLabel", "pLabel"},
+       [](workbench& b) {
+         rerun(polynomial, "A1:B20")(b);
+         EXPECT_TRUE(b.set("confCheck", "true"));
+       },
+       rerun(polynomial, "all")},
+      // The fit of the pairs is quick and shown at once; the bootstrap of 1999 refits is the run.
+      {"nonlinear fit",
+       nonlinear,
+       [] { return generatedsheet(60000, false); },
+       "TMSFMXProgressBar1",
+       {"aLabel", "bLabel", "aconfLabel", "bconfLabel", "R2Label", "aicLabel"},
+       [](workbench&) {},
+       [](workbench& b) {
+         EXPECT_TRUE(b.set("confCheck", "false"));
+         EXPECT_TRUE(b.set("confCheck", "true"));
+       }},
   };
   return table;
 }
 
-TEST(longrunssmoothers, fitsresponsivestoppableandclosable) {
-  for (const fitcase& c : fitcases()) {
-    SCOPED_TRACE(c.name);
-    commandbench<QWidget> bench(c.path);
-    bench.sheet(c.sheet());
-    QWidget* w = bench.run();
-    ASSERT_TRUE(w);
-    expectstoppableandclosable(bench, w, c.bar, c.labels, c.shortrun, c.longrun);
-  }
-}
+TEST(longrunssmoothers, fitsresponsivestoppableandclosable) { expecttablestoppableandclosable(fitcases()); }
 
 // Every pair's fields, run to the end in the window, are those the routine gives in the foreground
 // on the same pairs from the same seed, for each method; a second pair follows the first's draws.
@@ -242,6 +260,68 @@ TEST(longrunssmoothers, bivariatetotheendasintheforeground) {
         EXPECT_EQ(w->bootconfhi[i][j], ref.bootconfhi[i][j]) << j;
       }
     }
+  }
+  EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
+}
+
+// The coefficients, limits and band the window shows, run to the end, are the fit's and bootstrap's
+// in the foreground on the same pairs from the same seed, at each order.
+TEST(longrunssmoothers, polynomialtotheendasintheforeground) {
+  taskbench<TpolynomialForm> bench(polynomial);
+  bench.sheet(generatedsheet(80, false));
+  TpolynomialForm* w = bench.run();
+  ASSERT_TRUE(w);
+  bench.setoption("confCheck", "true");
+  for (const int k : {1, 3, 5}) {
+    SCOPED_TRACE(k);
+    secondrandomseed(17);
+    bench.setoption("orderSpin", QString::number(k));
+    ASSERT_TRUE(w->hasboot);
+    ASSERT_EQ(w->order, k);
+    secondrandomseed(17);
+    Tpolyfit fit;
+    ASSERT_TRUE(fitpolynomial(w->vec1, w->vec2, 80, k, false, fit));
+    Tpairbootstrap boot;
+    ASSERT_TRUE(polybootstrap(w->vec1, w->vec2, 80, k, w->minx, w->maxx, {}, boot));
+    for (int j = 1; j <= k + 1; ++j)
+      EXPECT_EQ(w->a[j], fit.a[j]) << j;
+    const double* los[] = {&w->alo, &w->blo, &w->clo, &w->dlo, &w->elo, &w->flo};
+    const double* his[] = {&w->ahi, &w->bhi, &w->chi, &w->dhi, &w->ehi, &w->fhi};
+    for (int j = 0; j <= k; ++j) {
+      EXPECT_EQ(*los[j], boot.lo[j + 1]) << j;
+      EXPECT_EQ(*his[j], boot.hi[j + 1]) << j;
+    }
+    ASSERT_EQ(w->conflo.length(), boot.conflo.length());
+    for (std::ptrdiff_t i = 1; i < boot.conflo.length(); ++i) {
+      EXPECT_EQ(w->conflo[i], boot.conflo[i]) << i;
+      EXPECT_EQ(w->confhi[i], boot.confhi[i]) << i;
+    }
+  }
+  EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
+}
+
+// The limits and band the window shows, run to the end, are the bootstrap's in the foreground on
+// the same pairs and fit from the same seed.
+TEST(longrunssmoothers, nonlineartotheendasintheforeground) {
+  taskbench<TnonlinearForm> bench(nonlinear);
+  bench.sheet(generatedsheet(120, false));
+  TnonlinearForm* w = bench.run();
+  ASSERT_TRUE(w);
+  secondrandomseed(23);
+  bench.setoption("confCheck", "true");
+  ASSERT_TRUE(w->aconfLabel->isVisibleTo(w));
+  secondrandomseed(23);
+  Tcurvebootstrap ref;
+  ASSERT_TRUE(curvebootstrap(linearcurve, false, w->vec1, w->vec2, w->N, {w->maxx, w->maxy, w->miny, w->b},
+                             w->minx, w->maxx, 200, w->bootreplicates, w->bootattempts, {}, ref));
+  EXPECT_EQ(w->alo, ref.lo.a);
+  EXPECT_EQ(w->ahi, ref.hi.a);
+  EXPECT_EQ(w->blo, ref.lo.b);
+  EXPECT_EQ(w->bhi, ref.hi.b);
+  ASSERT_EQ(w->conflo.length(), ref.conflo.length());
+  for (std::ptrdiff_t i = 1; i < ref.conflo.length(); ++i) {
+    EXPECT_EQ(w->conflo[i], ref.conflo[i]) << i;
+    EXPECT_EQ(w->confhi[i], ref.confhi[i]) << i;
   }
   EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
 }

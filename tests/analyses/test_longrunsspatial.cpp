@@ -23,12 +23,14 @@
 #include <utility>
 #include <vector>
 
+#include "analyses/directional/circoneUnit.h"
 #include "analyses/outlines/multAllometryUnit.h"
 #include "analyses/spatial/griddingUnit.h"
 #include "analyses/spatial/pointalignUnit.h"
 #include "app/mainUnit.h"
 #include "app/pooltask.h"
 #include "app/reporttext.h"
+#include "app/reportview.h"
 #include "app/resultgrid.h"
 #include "longrunstesting.h"
 #include "numlib/arrays.h"
@@ -51,6 +53,17 @@ const QString ripley = "Geometry/Point pattern analysis (2D)/Ripley's K";
 const QString corrlength = "Geometry/Point pattern analysis (2D)/Correlation length analysis";
 const QString spantree = "Geometry/Point pattern analysis (2D)/Minimal Spanning Tree";
 const QString allometry = "Geometry/Multivariate allometry";
+const QString circular = "Geometry/Directional analysis/Circular, one sample";
+
+// n angles in degrees about two directions.
+QString angles(int n) {
+  std::mt19937 draw(360);
+  QStringList cells;
+  for (int i = 0; i < n; ++i)
+    cells << QString::number(std::fmod((i % 3 ? 40 : 220) + (draw() / 4294967296.0 - 0.5) * 90 + 360, 360),
+                             'g', 17);
+  return columnsheet({{"angle", cells}});
+}
 
 // Point i (from 1) of points scattered at random over 0 .. 1000 squared, the same on every machine.
 std::pair<double, double> scattered(int i) {
@@ -164,6 +177,13 @@ const std::vector<longcase>& cases() {
        {"varLabel"},
        rerun(allometry, "A1:C12"),
        rerun(allometry, "all")},
+      {"circular, one sample",
+       circular,
+       [] { return angles(60000); },
+       "AniIndicator1",
+       {},
+       rerun(circular, "A1:A30"),
+       rerun(circular, "all")},
   };
   return table;
 }
@@ -364,6 +384,34 @@ TEST(longrunsspatial, allometrytotheendasintheforeground) {
         << i;
   }
   EXPECT_EQ(w->varLabel->text(), QString::fromStdString(formatg(ref.percent, 4)));
+  EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
+}
+
+// The report and the angles the window shows, run to the end, are the statistics the routine gives
+// in the foreground on the same column and options from the same seeds of both generators.
+TEST(longrunsspatial, circulartotheendasintheforeground) {
+  taskbench<TcirconeForm> bench(circular);
+  bench.sheet(angles(200));
+  TcirconeForm* w = bench.run();
+  ASSERT_TRUE(w && w->column);
+  for (const bool axial : {true, false}) {
+    SCOPED_TRACE(axial);
+    bench.setoption("geoCheck", axial ? "true" : "false");
+    // The run that the last change starts draws from these seeds.
+    setrandomseed(-9);
+    secondrandomseed(9);
+    bench.setoption("orientCheck", axial ? "true" : "false");
+    setrandomseed(-9);
+    secondrandomseed(9);
+    Tcirconerun ref;
+    TcirconeForm::statistics(*w->column, axial, axial, ref, {});
+    EXPECT_EQ(w->TMSFMXHTMLText1->text(), ref.report);
+    EXPECT_EQ(w->bconflow, ref.bconflow);
+    EXPECT_EQ(w->bconfhigh, ref.bconfhigh);
+    ASSERT_EQ(w->n, ref.n);
+    for (int i = 1; i <= ref.n; ++i)
+      EXPECT_EQ(w->vec[i], ref.vec[i]) << i;
+  }
   EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
 }
 

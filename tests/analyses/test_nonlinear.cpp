@@ -19,6 +19,7 @@
 #include "numlib/numtext.h"
 #include "numlib/randomgenerators.h"
 #include "support/commandbench.h"
+#include "support/taskbench.h"
 #include "support/testdata.h"
 #include "support/workbench.h"
 
@@ -54,8 +55,9 @@ QString rtable(const char* file, const QStringList& extra = {}) {
   return s;
 }
 
-struct nonlinearbench : commandbench<TnonlinearForm> {
-  nonlinearbench() : commandbench("Model/Nonlinear fit") {}
+// The window bootstraps as a background task: each step waits until its run has been handed over.
+struct nonlinearbench : taskbench<TnonlinearForm> {
+  nonlinearbench() : taskbench("Model/Nonlinear fit") {}
   TnonlinearForm* open(const QString& fixture, const QString& range = "all") {
     sheet(fixture);
     return run(range);
@@ -279,22 +281,16 @@ TEST(nonlinear, bootstrapintervals) {
   TnonlinearForm* w = bench.open(rtable("puromycin.txt"));
   ASSERT_TRUE(w);
   bench.model(6);
-  // Seen from inside the run, where the bootstrap lets events through.
-  bool sawbusy = false, closerefused = false, menuignored = false;
-  auto* copy = w->columns.get();
+  // Seen while the run goes on: the bar shows and the controls stay usable.
+  bool sawbusy = false;
   QObject::connect(w->TMSFMXProgressBar1, &QProgressBar::valueChanged, w, [&](int percent) {
     if (percent == 0 || sawbusy) return;
-    sawbusy = w->processing && !w->bottomPanel->closeButton->isEnabled() && !w->GroupBox1->isEnabled() &&
-              !w->confCheck->isEnabled() && w->TMSFMXProgressBar1->isVisible();
-    closerefused = !w->close();
-    bench.command("Model/Nonlinear fit");
-    menuignored = w->columns.get() == copy;
+    sawbusy = w->processing && w->bottomPanel->closeButton->isEnabled() && w->GroupBox1->isEnabled() &&
+              w->confCheck->isEnabled() && w->TMSFMXProgressBar1->isVisible();
   });
   secondrandomseed(20261215);
   bench.setoption("confCheck", "true");
   EXPECT_TRUE(sawbusy);
-  EXPECT_TRUE(closerefused);
-  EXPECT_TRUE(menuignored);
   EXPECT_TRUE(w->isVisible());
   EXPECT_FALSE(w->processing);
   for (QWidget* c : {(QWidget*)w->bottomPanel->closeButton, (QWidget*)w->GroupBox1, (QWidget*)w->confCheck})
@@ -370,6 +366,7 @@ TEST(nonlinear, bootstrapintervals) {
   EXPECT_EQ(w->aconfLabel->text() + w->bconfLabel->text(), first);
 }
 
+// An option changed while the bootstrap runs starts a fit and bootstrap that replace the run.
 TEST(nonlinear, zeroconstantduringthebootstrap) {
   nonlinearbench bench;
   TnonlinearForm* w =
@@ -383,17 +380,14 @@ TEST(nonlinear, zeroconstantduringthebootstrap) {
   });
   bench.setoption("confCheck", "true");
   ASSERT_TRUE(toggled);
-  // The box changed, the fit shown did not: the intercept and its interval are still there.
+  // The box changed during the bootstrap: a fit through the origin and its bootstrap replaced the
+  // run, so no intercept and no interval of one are shown.
   EXPECT_TRUE(w->zeroCheck->isChecked());
-  EXPECT_TRUE(shown(w->bLabel));
-  EXPECT_TRUE(shown(w->bconfLabel));
-  EXPECT_FALSE(w->grc->title.endsWith("x"));
-  // The next fit takes it.
-  bench.model(2);
-  bench.model(1);
   EXPECT_FALSE(shown(w->bLabel));
   EXPECT_FALSE(shown(w->bconfLabel));
   EXPECT_TRUE(shown(w->aconfLabel));
+  EXPECT_TRUE(w->grc->title.endsWith("x"));
+  EXPECT_FALSE(w->processing);
 }
 
 TEST(nonlinear, bootstrapattemptsrunout) {

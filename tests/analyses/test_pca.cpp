@@ -35,6 +35,7 @@
 #include "numlib/numtext.h"
 #include "numlib/svd.h"
 #include "support/commandbench.h"
+#include "support/taskbench.h"
 #include "support/numberblock.h"
 #include "support/testdata.h"
 #include "support/workbench.h"
@@ -66,8 +67,9 @@ QString irissheet(bool blankfirst = false) {
   return s;
 }
 
-struct pcabench : commandbench<TpcaForm> {
-  pcabench() : commandbench(pcacommand) {}
+// The window computes in the background: each step waits until its run has been handed over.
+struct pcabench : taskbench<TpcaForm> {
+  pcabench() : taskbench(pcacommand) {}
   void recompute() { EXPECT_TRUE(click("recomputeButton")); }
   TpcaForm* iris() {
     sheet(irissheet());
@@ -298,21 +300,17 @@ TEST(pca, bootstrap) {
   TpcaForm* w = bench.iris();
   ASSERT_TRUE(w);
   bench.setoption("bootNumber", "999");
-  // Seen from inside the run, where the bootstrap lets events through.
-  bool sawbusy = false, closerefused = false;
-  QObject::connect(w->TMSFMXProgressBar1, &QProgressBar::valueChanged, w, [&](int percent) {
-    if (percent == 0 || sawbusy) return;
-    sawbusy = w->processing && !w->bottomPanel->closeButton->isEnabled() &&
-              !w->recomputeButton->isEnabled() && w->TMSFMXProgressBar1->isVisible();
-    closerefused = !w->close();
-  });
-  bench.recompute();
-  EXPECT_TRUE(sawbusy);
-  EXPECT_TRUE(closerefused);
+  // The bootstrap runs in the background: the window is busy with Stop shown until it has ended.
+  EXPECT_TRUE(bench.workbench::click("recomputeButton"));
+  EXPECT_TRUE(w->processing);
+  auto* stop = w->findChild<QPushButton*>("stopButton");
+  ASSERT_TRUE(stop);
+  EXPECT_TRUE(stop->isVisible());
+  EXPECT_TRUE(w->TMSFMXProgressBar1->isVisible());
+  ASSERT_TRUE(bench.waitidle());
   EXPECT_TRUE(w->isVisible());
   EXPECT_FALSE(w->processing);
-  EXPECT_TRUE(w->bottomPanel->closeButton->isEnabled());
-  EXPECT_TRUE(w->recomputeButton->isEnabled());
+  EXPECT_FALSE(stop->isVisible());
   EXPECT_FALSE(w->TMSFMXProgressBar1->isVisible());
   EXPECT_TRUE(bench.messages().messages.empty());
   EXPECT_EQ(w->summaryGrid->cell(3, 0), "Eig 2.5%");
@@ -893,6 +891,8 @@ TEST(pca, groupkeyandrowcolouredit) {
   constexpr Talphacolor red = 0xFFFF0000;
   b.setcells(colorcol, firstdatarow, {"Red"});
   b.processevents();
+  // The window has no plot callback: the edit recomputes it, in the background.
+  ASSERT_TRUE(b.waitidle());
   EXPECT_EQ(firstpointcolour(), red);
   ASSERT_EQ(w->grc1->groupkeys.size(), 3u);
   EXPECT_EQ(w->grc1->groupkeys[0].color, red);  // row 1 is setosa's first row

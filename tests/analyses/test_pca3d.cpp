@@ -11,6 +11,7 @@
 #include "graph/camerapanel.h"
 #include "graph/view3d.h"
 #include "support/commandbench.h"
+#include "support/taskbench.h"
 
 using namespace lumo;
 using namespace lumo::test;
@@ -19,8 +20,9 @@ namespace test_pca3d {
 
 const QString pcacommand = "Multivariate/Ordination/Principal components (PCA)";
 
-struct pca3dbench : commandbench<TpcaForm> {
-  pca3dbench() : commandbench(pcacommand) {}
+// The window computes in the background: each step waits until its run has been handed over.
+struct pca3dbench : taskbench<TpcaForm> {
+  pca3dbench() : taskbench(pcacommand) {}
   TpcaForm* iris() {
     sheet(filesheet("iris.txt", "\t-\t-\t-\t-\tGroup"));
     return run();
@@ -306,6 +308,7 @@ TEST(pca3d, keepsscenewhenbeyonditsreach) {
 
   ASSERT_TRUE(bench.select("A1:B150"));  // two columns: two components
   EXPECT_EQ(bench.command(pcacommand).status, workbench::outcome::ran);
+  ASSERT_TRUE(bench.waitidle());
   EXPECT_EQ(w->numcomp, 2);
   EXPECT_EQ(s.objects.size(), objects);
   expectnear(s.tagged(1)[0]->position, row1, 0);
@@ -321,6 +324,7 @@ TEST(pca3d, keepsscenewhenbeyonditsreach) {
   bench.sheet(big);
   ASSERT_TRUE(bench.select("A1:D1000"));
   EXPECT_EQ(bench.command(pcacommand).status, workbench::outcome::ran);
+  ASSERT_TRUE(bench.waitidle());
   EXPECT_EQ(w->M, 1000);
   EXPECT_EQ(s.objects.size(), objects);
   expectnear(s.tagged(1)[0]->position, row1, 0);

@@ -19,12 +19,18 @@ namespace test_pls {
 
 struct plsbench : commandbench<TplsForm> {
   plsbench() : commandbench("Multivariate/Ordination/Partial Least Squares (PLS)") {}
+  // The window computes in the background: each step waits until its run has been handed over.
   TplsForm* open(const QString& fixture, answer a = QString("2")) {
     sheet(fixture);
     messages().queue(std::move(a));
-    return run();
+    TplsForm* w = run();
+    EXPECT_TRUE(waitidle());
+    return w;
   }
-  void recompute() { EXPECT_TRUE(click("recomputeButton")); }
+  void recompute() {
+    EXPECT_TRUE(click("recomputeButton"));
+    EXPECT_TRUE(waitidle());
+  }
 };
 
 QString f4() { return datafixture("ordination_f4.txt"); }

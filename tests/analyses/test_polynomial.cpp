@@ -18,6 +18,7 @@
 #include "numlib/randomgenerators.h"
 #include "pointplottesting.h"
 #include "support/commandbench.h"
+#include "support/taskbench.h"
 #include "support/testdata.h"
 
 using namespace lumo;
@@ -25,8 +26,9 @@ using namespace lumo::test;
 
 namespace test_polynomial {
 
-struct polybench : commandbench<TpolynomialForm> {
-  polybench() : commandbench("Model/Polynomial") {}
+// The window fits as a background task: each step waits until its run has been handed over.
+struct polybench : taskbench<TpolynomialForm> {
+  polybench() : taskbench("Model/Polynomial") {}
   TpolynomialForm* open(const QString& fixture, const QString& range = "all") {
     sheet(fixture);
     return run(range);
@@ -441,8 +443,8 @@ TEST(polynomial, bootstrapintervalsandband) {
   EXPECT_EQ(report(w), s);
 }
 
-// While the bootstrap runs the order, Close and the box are disabled, the bar shows, closing is
-// refused and the command run anew leaves the window's data alone; afterwards all is back.
+// While the bootstrap runs the controls stay usable and the bar shows; the command run anew on
+// other pairs replaces the run, and the window then shows the new pairs' fit.
 TEST(polynomial, busywhilebootstrapping) {
   polybench bench;
   const QString sheet = columnsheet({{"x", numbers(0, 6)},
@@ -452,37 +454,31 @@ TEST(polynomial, busywhilebootstrapping) {
   TpolynomialForm* w = bench.open(sheet, "A1:B7");
   ASSERT_TRUE(w);
   ASSERT_EQ(w->N, 7);
-  bool sawbusy = false, closerefused = false, reran = false;
+  bool sawbusy = false, reran = false;
   QMetaObject::Connection hook =
       QObject::connect(w->TMSFMXProgressBar1, &QProgressBar::valueChanged, w, [&](int percent) {
         if (percent == 0 || reran) return;
-        sawbusy = w->processing && !w->orderSpin->isEnabled() && !w->bottomPanel->closeButton->isEnabled() &&
-                  !w->confCheck->isEnabled() && w->TMSFMXProgressBar1->isVisible();
-        closerefused = !w->close();
+        sawbusy = w->processing && w->orderSpin->isEnabled() && w->bottomPanel->closeButton->isEnabled() &&
+                  w->confCheck->isEnabled() && w->TMSFMXProgressBar1->isVisible();
         EXPECT_TRUE(bench.select("C1:D9"));
         bench.command("Model/Polynomial");
         reran = true;
       });
   bench.setoption("confCheck", "true");
+  ASSERT_TRUE(bench.waitidle());
   QObject::disconnect(hook);
   EXPECT_TRUE(reran);
   EXPECT_TRUE(sawbusy);
-  EXPECT_TRUE(closerefused);
   EXPECT_TRUE(bench.texts().empty());
   EXPECT_FALSE(w->processing);
   EXPECT_TRUE(w->isVisible());
-  EXPECT_EQ(w->N, 7);
-  EXPECT_EQ(w->TMSFMXGrid1->rowcount(), 8);
+  EXPECT_EQ(w->N, 9);
+  EXPECT_EQ(w->TMSFMXGrid1->rowcount(), 10);
   for (QWidget* c : {(QWidget*)w->orderSpin, (QWidget*)w->bottomPanel->closeButton, (QWidget*)w->confCheck})
     EXPECT_TRUE(c->isEnabled());
   EXPECT_FALSE(w->TMSFMXProgressBar1->isVisible());
   EXPECT_TRUE(w->hasboot);
   EXPECT_TRUE(report(w).contains("<ind x=\"200\">("));
-
-  // Run again now, the new pairs replace the old.
-  bench.command("Model/Polynomial");
-  bench.processevents();
-  EXPECT_EQ(w->N, 9);
 }
 
 // The attempts of the case bootstrap: the count over the whole run, the order statistics, and the
@@ -506,7 +502,7 @@ TEST(polynomial, casebootstrap) {
   }
   // Parameter values 1999 .. 1 in turn: the limits are the 50th and 1950th smallest.
   int value = 2000;
-  std::vector<int> percents;
+  std::vector<double> steps;
   Tpairbootstrap out;
   ASSERT_TRUE(pairbootstrap(
       x, y, 3, 1, grid, 1999, 9999,
@@ -514,13 +510,20 @@ TEST(polynomial, casebootstrap) {
         q[1] = --value;
         return true;
       },
-      [](const TarrayD& q, double at) { return q[1] * at; }, [&](int p) { percents.push_back(p); }, out));
+      [](const TarrayD& q, double at) { return q[1] * at; },
+      [&](double done, double total) {
+        steps.push_back(done);
+        EXPECT_EQ(total, 1999);
+      },
+      out));
   EXPECT_EQ(out.lo[1], 50);
   EXPECT_EQ(out.hi[1], 1950);
   EXPECT_EQ(out.conflo[2], 100);
   EXPECT_EQ(out.confhi[2], 3900);
-  const std::vector<int> expected = {9, 19, 29, 39, 49, 59, 69, 79, 89};  // (100 r - 100)/1999, r = 200 ..
-  EXPECT_EQ(percents, expected);
+  // A step before every replicate: the replicates done, 0 .. 1998.
+  ASSERT_EQ(steps.size(), 1999u);
+  for (std::size_t r = 0; r < steps.size(); ++r)
+    ASSERT_EQ(steps[r], static_cast<double>(r));
 
   // Three points resample to one x value in 3 of 27 draws; those are redrawn, never fitted.
   secondrandomseed(7);

@@ -20,6 +20,7 @@
 #include "graph/graphbox.h"
 #include "numlib/randomgenerators.h"
 #include "support/commandbench.h"
+#include "support/taskbench.h"
 #include "support/testdata.h"
 
 using namespace lumo;
@@ -29,8 +30,8 @@ namespace test_redfit {
 
 const QString redfitpath = "Timeseries/Spectral analysis/REDFIT";
 
-struct redfitbench : commandbench<TredfitForm> {
-  redfitbench() : commandbench(redfitpath) {}
+struct redfitbench : taskbench<TredfitForm> {
+  redfitbench() : taskbench(redfitpath) {}
   TredfitForm* ran(const std::vector<std::pair<QString, QStringList>>& columns,
                    const QString& range = "all") {
     sheet(columnsheet(columns));
@@ -453,7 +454,11 @@ TEST(redfit, routines) {
   EXPECT_EQ(f.ierr, 0);
 }
 
-TEST(redfit, busywhileitruns) {
+// The computation runs in the background: while it runs the options that shape it are disabled,
+// Stop is shown, the significance lines still redraw the earlier result, and a second Compute
+// replaces the run, whose result is then the only one shown. The menu command on another block
+// ends the run and takes the new series.
+TEST(redfit, backgroundwhileitruns) {
   redfitbench bench;
   bench.mainform().show();
   bench.sheet(columnsheet({{"Nile", nile()}, {"Long", nilelike(400)}}));
@@ -462,42 +467,40 @@ TEST(redfit, busywhileitruns) {
   ASSERT_TRUE(bench.click("computeButton"));
   ASSERT_TRUE(bench.click("Expander1"));
   ASSERT_EQ(w, bench.run("B1:B400"));
-  const Tcolumns* copy = w->columns.get();
   bench.setoption("monteCheck", "true");
-  int seen = 0;
-  // The first pass comes at the computation's start, the second during the simulations.
-  std::function<void()> check = [&] {
-    ++seen;
-    EXPECT_TRUE(w->processing);
-    for (QWidget* c : std::initializer_list<QWidget*>{w->bottomPanel->closeButton, w->monteCheck,
-                                                      w->ofacSpinBox, w->segSpinBox, w->winCombo})
-      EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
-    EXPECT_TRUE(w->TMSFMXProgressBar1->isVisible());
-    EXPECT_TRUE(bench.select("A1:A100"));
-    EXPECT_EQ(bench.command(redfitpath).status, workbench::outcome::ran);
-    EXPECT_EQ(w->columns.get(), copy);
-    EXPECT_FALSE(w->close());
-    // A second Compute is ignored: the table keeps the previous result.
-    w->computeButton->click();
-    EXPECT_EQ(w->TMSFMXGrid1->rowcount(), 68);
-    // A significance line redraws the previous result.
-    const std::size_t objects = w->PaintBox1->graph()->grobjects.size();
-    w->chi95Check->setChecked(!w->chi95Check->isChecked());
-    EXPECT_NE(w->PaintBox1->graph()->grobjects.size(), objects);
-    EXPECT_EQ(w->TMSFMXGrid1->rowcount(), 68);
-    if (seen == 1) QTimer::singleShot(0, w.data(), check);
-  };
-  QTimer::singleShot(0, w.data(), check);
+  auto* stop = w->findChild<QPushButton*>("stopButton");
+  ASSERT_TRUE(stop);
+  w->computeButton->click();
+  EXPECT_TRUE(w->processing);
+  for (QWidget* c :
+       std::initializer_list<QWidget*>{w->monteCheck, w->ofacSpinBox, w->segSpinBox, w->winCombo})
+    EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
+  EXPECT_TRUE(w->TMSFMXProgressBar1->isVisible());
+  EXPECT_TRUE(stop->isVisible());
+  EXPECT_EQ(w->TMSFMXGrid1->rowcount(), 68);
+  const std::size_t objects = w->PaintBox1->graph()->grobjects.size();
+  w->chi95Check->setChecked(!w->chi95Check->isChecked());
+  EXPECT_NE(w->PaintBox1->graph()->grobjects.size(), objects);
+  EXPECT_EQ(w->TMSFMXGrid1->rowcount(), 68);
   ASSERT_TRUE(bench.click("computeButton"));
   ASSERT_TRUE(w);
-  EXPECT_EQ(seen, 2);
   EXPECT_FALSE(w->processing);
+  EXPECT_FALSE(stop->isVisible());
   for (QWidget* c : std::initializer_list<QWidget*>{w->bottomPanel->closeButton, w->monteCheck,
                                                     w->ofacSpinBox, w->segSpinBox, w->winCombo})
     EXPECT_TRUE(c->isEnabled()) << c->objectName().toStdString();
   EXPECT_FALSE(w->TMSFMXProgressBar1->isVisible());
   EXPECT_EQ(w->TMSFMXGrid1->rowcount(), 268);  // Trunc(2 x 400 / 3) = 266 points a segment
   EXPECT_EQ(w->TMSFMXGrid1->colcount(), 12);
+  EXPECT_TRUE(bench.messages().messages.empty());
+
+  w->computeButton->click();
+  EXPECT_TRUE(w->processing);
+  EXPECT_TRUE(bench.select("A1:A100"));
+  EXPECT_EQ(bench.command(redfitpath).status, workbench::outcome::ran);
+  EXPECT_FALSE(w->processing);
+  EXPECT_EQ(w->redfit.np, 100);
+  EXPECT_EQ(w->TMSFMXGrid1->rowcount(), 268);
   EXPECT_TRUE(w->close());
 }
 

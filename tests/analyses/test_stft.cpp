@@ -13,6 +13,7 @@
 #include "app/resultgrid.h"
 #include "graph/graphbox.h"
 #include "support/commandbench.h"
+#include "support/taskbench.h"
 #include "support/workbench.h"
 
 using namespace lumo;
@@ -22,8 +23,8 @@ namespace test_stft {
 
 const QString stft = "Timeseries/Spectral analysis/Evolutive Fourier";
 
-struct stftbench : commandbench<TstftForm> {
-  stftbench() : commandbench(stft) {}
+struct stftbench : taskbench<TstftForm> {
+  stftbench() : taskbench(stft) {}
 };
 
 // One data column named A with the values from data row 1 down; an empty text is a missing cell.
@@ -186,37 +187,35 @@ TEST(stft, refusalsandthewindowsize) {
   EXPECT_EQ(w->TMSFMXGrid1->rowcount(), 501);
 }
 
-TEST(stft, busywhileitruns) {
+// The spectrogram is computed in the background: while it runs the options are disabled and Stop is
+// shown, and the menu command on another block replaces the run, so that only the second one's
+// powers are shown.
+TEST(stft, backgroundwhileitruns) {
   stftbench bench;
   bench.mainform().show();
   std::vector<QString> values = cosine(20000, 50);
   bench.sheet(onecolumn(values) + "\n\t1");
   QPointer<TstftForm> w = bench.run(range(20000));
   ASSERT_TRUE(w);
-  const Tcolumns* copy = w->columns.get();
-  bool ran = false;
-  QTimer::singleShot(0, w.data(), [&] {
-    ran = true;
-    EXPECT_TRUE(w->processing);
-    for (QWidget* c : std::initializer_list<QWidget*>{w->bottomPanel->closeButton, w->computeButton,
-                                                      w->winCombo, w->winsizeCombo})
-      EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
-    EXPECT_TRUE(w->TMSFMXProgressBar1->isVisible());
-    EXPECT_TRUE(bench.select("A1:A20001"));
-    EXPECT_EQ(bench.command(stft).status, workbench::outcome::ran);
-    EXPECT_EQ(w->columns.get(), copy);
-    EXPECT_FALSE(w->close());
-    EXPECT_FALSE(bench.mainform().close());
-  });
-  ASSERT_TRUE(bench.click("computeButton"));
+  auto* stop = w->findChild<QPushButton*>("stopButton");
+  ASSERT_TRUE(stop);
+  w->computeButton->click();
+  EXPECT_TRUE(w->processing);
+  for (QWidget* c : std::initializer_list<QWidget*>{w->computeButton, w->winCombo, w->winsizeCombo})
+    EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
+  EXPECT_TRUE(w->TMSFMXProgressBar1->isVisible());
+  EXPECT_TRUE(stop->isVisible());
+  EXPECT_TRUE(bench.select(range(10000)));
+  EXPECT_EQ(bench.command(stft).status, workbench::outcome::ran);
+  ASSERT_TRUE(bench.waitidle(60000));
   ASSERT_TRUE(w);
-  EXPECT_TRUE(ran);
   EXPECT_FALSE(w->processing);
   for (QWidget* c : std::initializer_list<QWidget*>{w->bottomPanel->closeButton, w->computeButton,
                                                     w->winCombo, w->winsizeCombo})
     EXPECT_TRUE(c->isEnabled()) << c->objectName().toStdString();
   EXPECT_FALSE(w->TMSFMXProgressBar1->isVisible());
-  EXPECT_EQ(w->TMSFMXGrid1->rowcount(), 20001);
+  EXPECT_FALSE(stop->isVisible());
+  EXPECT_EQ(w->TMSFMXGrid1->rowcount(), 10001);
   EXPECT_TRUE(bench.messages().messages.empty());
   EXPECT_TRUE(w->close());
 }

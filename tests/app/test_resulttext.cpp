@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <tuple>
 
@@ -111,6 +112,41 @@ TEST(resultgrid, numbersstandright) {
   for (auto [row, col] : {std::pair{1, 0}, {2, 0}, {2, 1}})
     EXPECT_NE(alignment(row, col), right) << row << " " << col;
   EXPECT_FALSE(m->headerData(0, Qt::Horizontal, Qt::TextAlignmentRole).isValid());
+}
+
+// A number too long for its column shows rounded to the digits that fit (within half a unit of its
+// last shown digit), not cut; Copy and cell() keep the whole value; a text, and a number that fits,
+// show as they are; and the cell draws what showntext says (the same pixels as a cell holding it).
+TEST(resultgrid, longnumbersshowroundedtothecolumn) {
+  auto make = [](Tresultgrid& g, const QString& value) {
+    g.setdefaultcolwidth(56);
+    g.setfixedrows(1);
+    g.setfixedcols(1);
+    fill(g, {{"", "z", "t", "short"}, {"r", value, "Locality Whitby", "2.5"}});
+    g.resize(300, 100);
+    g.show();
+    QCoreApplication::processEvents();
+  };
+  Tresultgrid g;
+  const QString whole = QStringLiteral("3071.016931024");
+  make(g, whole);
+  const QString shown = g.showntext(1, 1);
+  ASSERT_NE(shown, whole);
+  EXPECT_LE(g.fontMetrics().horizontalAdvance(shown), 56);
+  const qsizetype point = shown.indexOf('.');
+  ASSERT_GT(point, 0) << shown.toStdString();
+  EXPECT_TRUE(shown.startsWith(QLatin1String("3071."))) << shown.toStdString();
+  const double unit = std::pow(10.0, -double(shown.size() - point - 1));
+  EXPECT_LE(std::fabs(shown.toDouble() - 3071.016931024), 0.5 * unit + 1e-12) << shown.toStdString();
+  EXPECT_EQ(g.cell(1, 1), whole);
+  EXPECT_TRUE(gridtotext(g).contains(whole));
+  EXPECT_EQ(g.showntext(2, 1), "Locality Whitby");
+  EXPECT_EQ(g.showntext(3, 1), "2.5");
+
+  Tresultgrid same;
+  make(same, shown);
+  const QRect cell = g.visualRect(g.model()->index(0, 0));
+  EXPECT_EQ(g.viewport()->grab(cell).toImage(), same.viewport()->grab(cell).toImage());
 }
 
 TEST(resultgrid, backgroundsresizeandrange) {

@@ -166,6 +166,34 @@ TEST(drawcolorscale, labelsandbar) {
   EXPECT_TRUE(lineswith(inverted, "text-anchor=\"start\"").front().endsWith(">0</text>"));
 }
 
+// Labels too wide for their usual place (small concentrations with a negative minimum, whose label
+// "-1.23E-4" is wider than the 42 px it used to get) move the bar and themselves in so that every label ends on the bitmap, and the plot
+// area leaves them the room: the frame's right edge stays left of the bar.
+TEST(drawcolorscale, widelabelsstayonthebitmap) {
+  rendergraph g;
+  g.grc->colorscale = true;
+  g.grc->colorscalemin = -0.000123;
+  g.grc->colorscalemax = 0.0005;
+  const QByteArray svg = g.exportsvg();
+  QFont font(QStringLiteral("Arial"));
+  font.setPixelSize(11);
+  const QFontMetricsF metrics(font);
+  const QList<QByteArray> texts = lineswith(svg, "text-anchor=\"start\"");
+  ASSERT_EQ(texts.size(), 4);
+  double widest = 0, x = 0;
+  for (const QByteArray& t : texts) {
+    const QByteArray label = t.mid(t.indexOf('>') + 1, t.indexOf("</") - t.indexOf('>') - 1);
+    widest = std::max(widest, metrics.horizontalAdvance(QString::fromLatin1(label)));
+    x = attribute(t, "x").toDouble();
+    EXPECT_LE(x + metrics.horizontalAdvance(QString::fromLatin1(label)), 400) << label.constData();
+  }
+  ASSERT_GT(widest, 42) << "the labels are not wide enough to show the fault";
+  const QList<QByteArray> bar = lineswith(svg, "stroke-width=\"2.2\"");
+  ASSERT_FALSE(bar.empty());
+  EXPECT_EQ(attribute(bar.front(), "x2").toDouble(), x - 3);
+  EXPECT_LE(400 - plotright(g.grc), attribute(bar.front(), "x1").toDouble() - 5);
+}
+
 // Two groups in the lower left and upper right of the plot: the key goes to the free upper left
 // corner, names each group beside its first row's symbol and colour, hides no point, and leaves
 // the object list as it was.

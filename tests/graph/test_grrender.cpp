@@ -318,6 +318,46 @@ TEST(drawgraph, pdfembedsthefontsubset) {
   }
 }
 
+// Labels in scripts the graph font lacks (Arabic, CJK) print from the fonts the screen falls back
+// on, embedded as subsets beside it, and read back in pdftotext with the Latin, Greek and Cyrillic
+// ones; a label the graph font holds whole is written as before. (Arabic and CJK were once boxes
+// and missing from the text.)
+TEST(drawgraph, pdffallbackfonts) {
+  rendergraph g;
+  g.viewport(0, 10, 0, 10);
+  const QStringList labels = {QString::fromUtf8("Łódź"), QString::fromUtf8("Ωμέγα"), QString::fromUtf8("Москва"),
+                              QString::fromUtf8("\xD8\xA7\xD9\x84\xD9\x82\xD8\xA7\xD9\x87\xD8\xB1\xD8\xA9"),
+                              QString::fromUtf8("\xE6\x9D\xB1\xE4\xBA\xAC"),
+                              QString::fromUtf8("R\xC3\xA9union \xE6\x9D\xB1")};
+  for (int i = 0; i < labels.size(); ++i)
+    addtextcenter(g.grc, 5, 1 + 1.5 * i, 0, 0xFF000000, labels[i], true);
+  const QByteArray pdf = g.exportpdf();
+  EXPECT_TRUE(pdf.contains(" Td " + lumo::test::pdfglyphs(labels[0]) + " ET "));
+  // The fallback runs select their fonts and the graph font again after.
+  EXPECT_TRUE(pdf.contains(" Tf <")) << pdf.left(200).toStdString();
+  EXPECT_TRUE(pdf.contains(">Tj /F1 "));
+  EXPECT_TRUE(pdf.contains("/Font <</F1 5 0 R /F2 "));
+  // The update that adds the fonts points back to the file's first cross-reference table.
+  EXPECT_TRUE(pdf.contains("/Prev "));
+  EXPECT_EQ(lumo::test::qpdfcheck(g.path("graph.pdf")), 0);
+
+  const QString fonts = lumo::test::pdffonts(g.path("graph.pdf"));
+  if (fonts.isEmpty()) GTEST_SKIP() << "no pdffonts";
+  const QStringList lines = fonts.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  // The graph font and at least one fallback, each embedded as a subset with a Unicode map.
+  ASSERT_GE(lines.size(), 4) << fonts.toStdString();
+  for (const QString& line : lines.mid(2)) {
+    const QStringList fields = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    ASSERT_GE(fields.size(), 8) << line.toStdString();
+    EXPECT_TRUE(fields[0].contains(QLatin1Char('+'))) << line.toStdString();
+    EXPECT_EQ(fields.mid(fields.size() - 5, 3), (QStringList{"yes", "yes", "yes"})) << line.toStdString();
+  }
+  const QString text = lumo::test::pdftext(g.path("graph.pdf"));
+  ASSERT_FALSE(text.isEmpty());
+  for (const QString& label : labels)
+    EXPECT_TRUE(text.contains(label)) << label.toStdString() << "\n" << text.toStdString();
+}
+
 TEST(drawgraph, legendhidesthetitle) {
   rendergraph g;
   g.grc->title = QStringLiteral("Title");

@@ -300,10 +300,14 @@ TEST(curvefit, linearbootstrapmatchesanindependentreplay) {
   const TarrayD x = onebased(purox), y = onebased(puroy);
   secondrandomseed(12345);
   Tcurvebootstrap out;
-  std::vector<int> seen;
+  std::vector<double> seen;
   ASSERT_TRUE(curvebootstrap(
       linearcurve, false, x, y, 12, wholeof(x, y), 0.02, 1.1, 200, 1999, 9999,
-      [&](int percent) { seen.push_back(percent); }, out));
+      [&](double done, double total) {
+        seen.push_back(done);
+        EXPECT_EQ(total, 1999);
+      },
+      out));
   expectrel(out.lo.a, 78.35935239850427, 1e-9, "slope lo");
   expectrel(out.hi.a, 245.2695395707029, 1e-9, "slope hi");
   expectrel(out.lo.b, 75.89916716240332, 1e-9, "intercept lo");
@@ -317,8 +321,10 @@ TEST(curvefit, linearbootstrapmatchesanindependentreplay) {
   expectrel(out.confhi[100], 216.67051102398148, 1e-9, "band hi 100");
   expectrel(out.conflo[200], 206.24810705546227, 1e-9, "band lo 200");
   expectrel(out.confhi[200], 349.63692214724534, 1e-9, "band hi 200");
-  // Before replicates 200, 400, ..., 1800: floor((i - 1) 100 / 1999).
-  EXPECT_EQ(seen, (std::vector<int>{9, 19, 29, 39, 49, 59, 69, 79, 89}));
+  // A step before every replicate: the replicates done, 0 .. 1998.
+  ASSERT_EQ(seen.size(), 1999u);
+  for (std::size_t r = 0; r < seen.size(); ++r)
+    ASSERT_EQ(seen[r], static_cast<double>(r));
 }
 
 TEST(curvefit, bootstrapattemptsrunout) {

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QSurfaceFormat>
 #include <QTemporaryDir>
 
 #include "analyses/landmarks/landmark3dCACUnit.h"
@@ -36,6 +37,8 @@ template <class Form>
 Form* shown(commandbench<Form>& bench, const QString& fixture) {
   bench.sheet(fixture);
   Form* w = bench.run();
+  // Windows that compute in the background show their results once the run is handed over.
+  EXPECT_TRUE(bench.waitidle());
   EXPECT_TRUE(w && w->isVisible());
   EXPECT_TRUE(bench.messages().messages.empty());
   return w;
@@ -284,6 +287,27 @@ TEST(render3d, textsfacetheviewer) {
     EXPECT_GT(std::max_element(rows.begin() + top, rows.begin() + bottom + 1) - rows.begin(), (top + bottom) / 2)
         << "upside down";
   }
+}
+
+}  // namespace test_render3d
+
+namespace test_render3d {
+
+// A 3-D view leaves the application's default surface format as it was: the 3-D window would make
+// its multisampled format with depth and stencil everyone's, and every later window drawn through
+// OpenGL (the map's browser) then held buffers of that size with the driver, never returned.
+TEST(render3d, viewleavesthedefaultformat) {
+  const QSurfaceFormat before = QSurfaceFormat::defaultFormat();
+  {
+    Tview3d view;
+    view.resize(120, 120);
+    view.show();
+    ASSERT_TRUE(view.rendering());
+    EXPECT_EQ(QSurfaceFormat::defaultFormat(), before);
+    // The view's own window still draws multisampled.
+    EXPECT_FALSE(view.capture().isNull());
+  }
+  EXPECT_EQ(QSurfaceFormat::defaultFormat(), before);
 }
 
 }  // namespace test_render3d

@@ -358,3 +358,53 @@ TEST_F(shownsheet, binaryviewcoversnumbers) {
 }
 
 }  // namespace test_celldisplay
+
+// A type icon leaves its column's name whole beside it: a short name stays as it is, a long one is
+// shortened to the room beside the icon, and no letter is drawn over the icon (its pixels keep the
+// icon's blue, or the white of its own letter, which a dark text drawn over it would darken).
+TEST(fittednumbers, typeiconleavesthenamebesideit) {
+  Tgridmodel grid;
+  grid.initializeGrid();
+  Tmaingrid view(&grid);
+  view.resize(800, 600);
+  view.show();
+  const QString longname = QStringLiteral("Locality.name.of.sample");
+  for (int c : {4, 5}) {
+    grid.setcell(c, typerow, QStringLiteral("Group"));
+    grid.setheadericon(c, "g_blue");
+  }
+  grid.setcell(4, namerow, QStringLiteral("x"));
+  grid.setcell(5, namerow, longname);
+  auto* header = qobject_cast<Tcolumnheader*>(view.horizontalHeader());
+  ASSERT_TRUE(header);
+  const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header),
+            icon = header->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, header);
+  for (bool selected : {false, true}) {
+    if (selected) {
+      view.setCurrentIndex(grid.index(2, 4));
+      view.selectionModel()->select(grid.index(2, 4), QItemSelectionModel::ClearAndSelect);
+    }
+    const QStyleOptionHeader shortlabel = header->labeloption(3), longlabel = header->labeloption(4);
+    EXPECT_EQ(shortlabel.text, "x");
+    EXPECT_NE(longlabel.text, longname);
+    EXPECT_TRUE(longlabel.text.startsWith(QLatin1String("Loc"))) << longlabel.text.toStdString();
+    EXPECT_LE(longlabel.fontMetrics.horizontalAdvance(longlabel.text),
+              header->sectionSize(4) - 3 * margin - icon) << selected;
+
+    const QImage image = header->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const int x0 = header->sectionViewportPosition(4), x1 = x0 + header->sectionSize(4);
+    int left = x1, right = -1, top = image.height(), bottom = -1;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = x0; x < x1; ++x)
+        if (image.pixel(x, y) == 0xFF2050C8u) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+    ASSERT_GT(right, left) << "no icon drawn";
+    for (int y = top; y <= bottom; ++y)
+      for (int x = left; x <= right; ++x)
+        ASSERT_GE(qBlue(image.pixel(x, y)), 0xC0) << "text over the icon at " << x << "," << y << " " << selected;
+  }
+}

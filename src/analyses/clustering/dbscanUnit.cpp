@@ -131,13 +131,7 @@ double TdbscanForm::maxdist() {
         const std::unique_ptr<Tdistancerows> d =
             groupdistancerows(*arr, corrCombo->currentIndex(), this, cmat);
         if (!d) return;
-        largest = -2147483647.0;
-        std::vector<double> buffer;
-        for (std::int32_t i = 1; i <= m; ++i) {
-          const double* row = d->row(i, buffer);
-          for (std::int32_t j = 1; j <= m - 1; ++j)
-            largest = std::max(largest, row[j]);
-        }
+        largest = largestdistance(*d);
       },
       {}, fpcheck::off);
   return largest;

@@ -34,7 +34,8 @@ const QString tab = QStringLiteral("<ind x=\"100\">");
 
 }  // namespace
 
-bool multivarregression(const TarrayDD& arr, const TarrayI& rows, int n, int p, Tmultivarregression& out) {
+bool multivarregression(const TarrayDD& arr, const TarrayI& rows, int n, int p, Tmultivarregression& out,
+                        const std::function<void(double, double)>& step) {
   Tmultivarregression r;
   r.n = n;
   r.p = p;
@@ -74,6 +75,7 @@ bool multivarregression(const TarrayDD& arr, const TarrayI& rows, int n, int p, 
   TarrayDD E(p + 1, p + 1), H(p + 1, p + 1), T(p + 1, p + 1);
   TarrayD e(p + 1), h(p + 1);
   for (int k = 1; k <= n; ++k) {
+    if (step) step(k - 1, n);
     const double* values = arr[rows[k]];
     for (int j = 1; j <= p; ++j) {
       const double fitted = r.intercepts[j] + r.slopes[j] * x[k];

@@ -38,8 +38,10 @@ struct Tmultivarregression {
 
 // x in column 1 and the dependents in columns 2..p + 1 of arr, over the rows listed in rows[1..n].
 // "Zero variance on X" stops it with false; a constant dependent or too few cases show their boxes and
-// leave the test out of the report.
-bool multivarregression(const TarrayDD& arr, const TarrayI& rows, int n, int p, Tmultivarregression& out);
+// leave the test out of the report. step, where given, is told how far the cross-products have
+// come (and may throw to end the fit).
+bool multivarregression(const TarrayDD& arr, const TarrayI& rows, int n, int p, Tmultivarregression& out,
+                        const std::function<void(double done, double total)>& step = {});
 
 // The tabs "Plot" (the graph of owner's beside the variate list, "Labels", "Graph settings" and the six
 // numbers of the variate), "Statistics" (the report) and "Numbers" (the table and its mode list),

@@ -70,7 +70,8 @@ const TarrayDD& Tshapepca::distances() {
 }
 
 bool shapepcacompute(const Tmyarray& copy, int first, int N, Tshapegroups mode, Tshapemissing missingmode,
-                     Tshapepca& out, TarrayDD* bootfrom, std::int32_t& err) {
+                     Tshapepca& out, TarrayDD* bootfrom, std::int32_t& err,
+                     const std::function<void(double, double)>& step) {
   const int M = copy.numrows, ng = copy.numgroups1;
   if (ng < 2) mode = Tshapegroups::disregard;
   const TarrayI& groups = copy.group1nums;
@@ -157,7 +158,10 @@ bool shapepcacompute(const Tmyarray& copy, int first, int N, Tshapegroups mode, 
                                         : QStringLiteral("Floating point overflow"));
   r.d = TarrayD(N + 1);
   r.V = TarrayDD(N + 1, N + 1);
-  svdecompose(X, R, N, r.d, r.V, err, false, false);
+  if (step)
+    svdecompose(X, R, N, r.d, r.V, err, step, false);
+  else
+    svdecompose(X, R, N, r.d, r.V, err, false, false);
   if (err) return fail(QString());
   for (int j = 1; j <= N; ++j)
     r.d[j] = r.d[j] * r.d[j] / (R - 1);
@@ -190,7 +194,8 @@ bool shapepcacompute(const Tmyarray& copy, int first, int N, Tshapegroups mode, 
   return true;
 }
 
-bool shapebootstrap(const TarrayDD& from, Tshapepca& r, int B, const std::function<void(int)>& progress) {
+bool shapebootstrap(const TarrayDD& from, Tshapepca& r, int B,
+                    const std::function<void(double, double)>& step) {
   const int M = r.M, N = r.N;
   r.bootn = 0;
   // Percentage of component j in replicate b at share[(j - 1) B + b]: N x B values in one block.
@@ -211,7 +216,7 @@ bool shapebootstrap(const TarrayDD& from, Tshapepca& r, int B, const std::functi
     order.resize(M);
   }
   for (int b = 1; b <= B; ++b) {
-    if (b % 500 == 0) progress(static_cast<int>((b - 1) * 100.0 / B));
+    step(b - 1, B);
     for (int i = 1; i <= M; ++i) {
       const int k = secondrandomint(M);
       for (int j = 1; j <= N; ++j)

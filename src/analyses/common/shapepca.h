@@ -56,14 +56,18 @@ private:
 // centring, the decomposition d = w^2 / (R - 1), the component counts and the sign rule. With
 // bootfrom the imputed, uncentred data are handed there. Every failure shows its message, sets err
 // and returns false with out untouched.
+// step, where given, is told how far the decomposition has come (and may throw to end it).
 bool shapepcacompute(const Tmyarray& copy, int first, int N, Tshapegroups mode, Tshapemissing missing,
-                     Tshapepca& out, TarrayDD* bootfrom, std::int32_t& err);
+                     Tshapepca& out, TarrayDD* bootfrom, std::int32_t& err,
+                     const std::function<void(double done, double total)>& step = {});
 
 // The bootstrap of the explained variance from the imputed, uncentred rows: B replicates of M rows
 // drawn with the second generator, each decomposed, matched to r.V and kept as percentages; then
-// r.booteiglo, r.booteighi and r.bootn. progress(percent) is called every 500 replicates. False, with
-// the message shown and no limits, when a replicate has no variance or cannot be decomposed.
-bool shapebootstrap(const TarrayDD& from, Tshapepca& r, int B, const std::function<void(int)>& progress);
+// r.booteiglo, r.booteighi and r.bootn. step(done, B) is called before every replicate (and may
+// throw to end the bootstrap). False, with the message shown and no limits, when a replicate has no
+// variance or cannot be decomposed.
+bool shapebootstrap(const TarrayDD& from, Tshapepca& r, int B,
+                    const std::function<void(double done, double total)>& step);
 
 // The component lists ("PC 1", "PC 2", ...) refilled, the first two selected in the first two lists
 // (the first twice when there is only one) and the first in the others.

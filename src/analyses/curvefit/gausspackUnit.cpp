@@ -11,6 +11,7 @@
 #include "analyses/common/plotframe.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
+#include "app/pooltask.h"
 #include "app/reporttext.h"
 #include "app/resultgrid.h"
 #include "app/windoworder.h"
@@ -57,6 +58,9 @@ TspeciespackForm::TspeciespackForm(QWidget* owner) : QWidget(owner, Qt::Window) 
   TMSFMXGrid1->setfixedrows(1);
   TMSFMXGrid1->setfixedcols(1);
   TabControl1->setCurrentIndex(0);
+  ProgressBar1 = bottomPanel->progressbar(QStringLiteral("ProgressBar1"));
+  task_ = std::make_unique<Tpooltask>(this, processing, ProgressBar1);
+  task_->addstopbutton();
 
   grcontextP grc = PaintBox1->graph();
   grc->bitmap = QImage(381, 346, QImage::Format_ARGB32_Premultiplied);
@@ -67,8 +71,8 @@ TspeciespackForm::TspeciespackForm(QWidget* owner) : QWidget(owner, Qt::Window) 
 }
 
 TspeciespackForm::~TspeciespackForm() {
+  task_.reset();
   PaintBox1->graph()->plotcallback = nullptr;
-  if (arr && mainForm()) mainForm()->freearray(arr);
 }
 
 void TspeciespackForm::execute() {
@@ -78,60 +82,85 @@ void TspeciespackForm::execute() {
   if (!m->getarray(copy, false)) return;
   if (copy->numcolumns - 1 < 1) {
     platform::showerror(QStringLiteral("At least two columns required"));
-    m->freearray(copy);
     hide();
     return;
   }
-  m->freearray(arr);
-  arr = std::move(copy);
-  M = arr->numrows;
-  N = arr->numcolumns - 1;
-  {
-    const QSignalBlocker quiet(taxaCombo);
-    taxaCombo->clear();
-    taxaCombo->addItem(QStringLiteral("All"));
-    for (int j = 2; j <= N + 1; ++j)
-      taxaCombo->addItem(arr->colnames.value(j - 1));
-    taxaCombo->setCurrentIndex(0);
-  }
-  // The fitter's trial curves may overflow on odd data; it only rejects those trials.
-  runguarded([this] { compute(); }, {}, fpcheck::off);
-  columnsplot();
-  filltable();
+  compute(std::move(copy));
   show();
   bringtofront(this);
 }
 
-void TspeciespackForm::compute() {
-  avec = TarrayD(N + 1);
-  bvec = TarrayD(N + 1);
-  cvec = TarrayD(N + 1);
-  r2vec = TarrayD(N + 1);
-  tvec = TarrayD(M + 1);
-  minx = 2147483647.0;
-  maxx = -2147483647.0;
+namespace {
+
+// The fitted curves of every taxon of a table, [1..N], and the span of its gradient.
+struct Tpackfit {
+  TarrayD tvec, avec, bvec, cvec, r2vec;
+  double minx = 2147483647.0, maxx = -2147483647.0;
+};
+
+void fitall(const Tmyarray& a, Tpackfit& f, Ttaskcontrol& control) {
+  const int M = a.numrows, N = a.numcolumns - 1;
+  f.avec = TarrayD(N + 1);
+  f.bvec = TarrayD(N + 1);
+  f.cvec = TarrayD(N + 1);
+  f.r2vec = TarrayD(N + 1);
+  f.tvec = TarrayD(M + 1);
   for (int i = 1; i <= M; ++i) {
-    tvec[i] = arr->arr[i][1];
-    if (ismissing(tvec[i])) continue;
-    minx = std::min(minx, tvec[i]);
-    maxx = std::max(maxx, tvec[i]);
+    f.tvec[i] = a.arr[i][1];
+    if (ismissing(f.tvec[i])) continue;
+    f.minx = std::min(f.minx, f.tvec[i]);
+    f.maxx = std::max(f.maxx, f.tvec[i]);
   }
   TarrayD x(M + 1), y(M + 1);
   for (int j = 1; j <= N; ++j) {
+    control.step(j - 1, N);
     int n = 0;
     for (int i = 1; i <= M; ++i)
-      if (!ismissing(tvec[i]) && !ismissing(arr->arr[i][j + 1])) {
+      if (!ismissing(f.tvec[i]) && !ismissing(a.arr[i][j + 1])) {
         ++n;
-        x[n] = tvec[i];
-        y[n] = arr->arr[i][j + 1];
+        x[n] = f.tvec[i];
+        y[n] = a.arr[i][j + 1];
       }
-    const Tgaussianresponse r = gaussianresponse(x, y, n, minx, maxx);
-    avec[j] = r.a;
-    bvec[j] = r.u;
-    cvec[j] = r.t;
-    r2vec[j] = r.r2;
+    // A fit over many rows takes its time: every evaluation is a point to stop at.
+    const Tgaussianresponse r = gaussianresponse(x, y, n, f.minx, f.maxx, [&] { control.step(j - 1, N); });
+    f.avec[j] = r.a;
+    f.bvec[j] = r.u;
+    f.cvec[j] = r.t;
+    f.r2vec[j] = r.r2;
   }
-  computed = true;
+}
+
+}  // namespace
+
+void TspeciespackForm::compute(std::shared_ptr<const Tmyarray> next) {
+  // The fits are the task's; the window shows the last table's curves until the hand-over.
+  auto fit = std::make_shared<Tpackfit>();
+  task_->start(
+      {}, [next, fit](Ttaskcontrol& control) { fitall(*next, *fit, control); },
+      [this, next, fit](bool completed) {
+        if (!completed) return;
+        arr = next;
+        M = arr->numrows;
+        N = arr->numcolumns - 1;
+        {
+          const QSignalBlocker quiet(taxaCombo);
+          taxaCombo->clear();
+          taxaCombo->addItem(QStringLiteral("All"));
+          for (int j = 2; j <= N + 1; ++j)
+            taxaCombo->addItem(arr->colnames.value(j - 1));
+          taxaCombo->setCurrentIndex(0);
+        }
+        tvec = std::move(fit->tvec);
+        avec = std::move(fit->avec);
+        bvec = std::move(fit->bvec);
+        cvec = std::move(fit->cvec);
+        r2vec = std::move(fit->r2vec);
+        minx = fit->minx;
+        maxx = fit->maxx;
+        computed = true;
+        columnsplot();
+        filltable();
+      });
 }
 
 void TspeciespackForm::flipCheckChange() { columnsplot(); }

@@ -5,12 +5,14 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 
 #include "numlib/arrays.h"
 #include "sheet/selectioncopy.h"
 
 class QCheckBox;
 class QComboBox;
+class QProgressBar;
 class QPushButton;
 class QTabWidget;
 
@@ -18,6 +20,7 @@ namespace lumo {
 
 class Tbottompanel;
 class Tgraphbox;
+class Tpooltask;
 class Tresultgrid;
 
 class TspeciespackForm : public QWidget {
@@ -26,16 +29,18 @@ public:
   explicit TspeciespackForm(QWidget* owner);
   ~TspeciespackForm() override;
 
+  // Takes a copy of the selection and fits it; fewer than two columns leave the window hidden.
   void execute();
-  // Fits the curve of every taxon.
-  void compute();
+  // Fits the curve of every taxon of next as a background task that a new compute replaces; the
+  // hand-over makes next the window's table and draws the curves.
+  void compute(std::shared_ptr<const Tmyarray> next);
   // The graph from the fitted curves and the options; the graph's replot.
   void columnsplot();
   void filltable();
   void flipCheckChange();
   void taxaComboChange();
 
-  TmyarrayP arr;
+  std::shared_ptr<const Tmyarray> arr;  // shown
   int M = 0, N = 0;
   TarrayD tvec;
   double minx = 0, maxx = 0;
@@ -49,10 +54,13 @@ public:
   QPushButton* graphsetButton;
   Tresultgrid* TMSFMXGrid1;
   Tbottompanel* bottomPanel;
+  QProgressBar* ProgressBar1;
+  bool processing = false;
 
 private:
   void plot();
-  bool titled_ = false;  // the axis titles are set on the first plot
+  bool titled_ = false;              // the axis titles are set on the first plot
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
 };
 
 }  // namespace lumo

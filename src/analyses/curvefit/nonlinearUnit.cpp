@@ -16,9 +16,9 @@
 
 #include "analyses/common/valuepairs.h"
 #include "app/bottompanel.h"
-#include "app/busyguard.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
+#include "app/pooltask.h"
 #include "app/windoworder.h"
 #include "graph/graphbox.h"
 #include "graph/grbuilders.h"
@@ -143,6 +143,8 @@ TnonlinearForm::TnonlinearForm(QWidget* owner) : QWidget(owner, Qt::Window) {
 
   bottomPanel = new Tbottompanel(this, content, QStringLiteral("nonlinearfit.html"));
   TMSFMXProgressBar1 = bottomPanel->progressbar(QStringLiteral("TMSFMXProgressBar1"));
+  task_ = std::make_unique<Tpooltask>(this, processing, TMSFMXProgressBar1);
+  task_->addstopbutton();
   bottomPanel->copyhandler = [this] { copyButtonClick(); };
   auto* main = new QVBoxLayout(this);
   main->setContentsMargins(0, 0, 0, 0);
@@ -166,6 +168,7 @@ TnonlinearForm::TnonlinearForm(QWidget* owner) : QWidget(owner, Qt::Window) {
 }
 
 TnonlinearForm::~TnonlinearForm() {
+  task_.reset();
   grc->plotcallback = nullptr;
   if (columns && mainForm()) mainForm()->freecolumns(columns);
 }
@@ -177,7 +180,8 @@ int TnonlinearForm::checkedmodel() const {
 }
 
 void TnonlinearForm::execute() {
-  if (processing) return;
+  // A bootstrap of the last pairs is no longer wanted.
+  task_->stop();
   TmainForm* m = mainForm();
   if (!m) return;
   TcolumnsP copy;
@@ -228,7 +232,6 @@ void TnonlinearForm::execute() {
     l->setVisible(false);
   cleargraph(grc);
   PaintBox1->replot();
-  processing = false;
   compute();
   show();
   bringtofront(this);
@@ -242,7 +245,9 @@ void TnonlinearForm::confCheckChange() { compute(); }
 void TnonlinearForm::labelsCheckChange() { columnsplot(); }
 
 void TnonlinearForm::compute() {
-  if (processing || N < 3) return;
+  if (N < 3) return;
+  // A bootstrap of the last fit is replaced by this fit's.
+  task_->stop();
   // The curves overflow and their powers go undefined on odd data; the fit checks its results
   // itself, so only a range error ends the command.
   runguarded(
@@ -295,17 +300,30 @@ void TnonlinearForm::compute() {
 }
 
 void TnonlinearForm::bootstrap() {
-  if (!fitted_ || processing) return;
+  if (!fitted_) return;
   const int eq = fiteq_;
   const bool zero = fitzero_;
-  Tcurvebootstrap out;
-  bool ok;
-  {
-    Tbusyguard busy(this, processing, {GroupBox1, bottomPanel->closeButton, confCheck}, TMSFMXProgressBar1);
-    ok = curvebootstrap(
-        eq, zero, vec1, vec2, N, {maxx, maxy, miny, b}, minx, maxx, nonlinearunit::curvepoints,
-        bootreplicates, bootattempts, [&busy](int percent) { busy.progress(percent); }, out);
-  }
+  struct Trun {
+    Tcurvebootstrap out;
+    bool ok = false;
+  };
+  auto run = std::make_shared<Trun>();
+  task_->start(
+      {},
+      [run, eq, zero, x = vec1, y = vec2, N = N, whole = Twholedata{maxx, maxy, miny, b}, minx = minx,
+       maxx = maxx, replicates = bootreplicates, attempts = bootattempts,
+       hook = taskhook](Ttaskcontrol& control) {
+        if (hook) hook();
+        run->ok = curvebootstrap(
+            eq, zero, x, y, N, whole, minx, maxx, nonlinearunit::curvepoints, replicates, attempts,
+            [&control](double done, double total) { control.step(done, total); }, run->out);
+      },
+      [this, run, eq, zero](bool completed) {
+        if (completed) runguarded([&] { showbootstrap(run->out, run->ok, eq, zero); }, {}, fpcheck::off);
+      });
+}
+
+void TnonlinearForm::showbootstrap(Tcurvebootstrap& out, bool ok, int eq, bool zero) {
   QLabel* labels[4] = {aconfLabel, bconfLabel, cconfLabel, dconfLabel};
   if (!ok) {
     for (QLabel* l : labels)

@@ -5,6 +5,8 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 #include "numlib/arrays.h"
 #include "numlib/curvefit.h"
@@ -21,6 +23,7 @@ namespace lumo {
 
 class Tbottompanel;
 class Tgraphbox;
+class Tpooltask;
 struct grcontext;
 
 class TnonlinearForm : public QWidget {
@@ -32,7 +35,9 @@ public:
   void execute();
   // Fits the checked model to the stored pairs and shows the fit; the previous fit stays when the
   // data do not suit the model.
+  // A bootstrap running for the last fit is stopped: it would not belong to this one.
   void compute();
+  // The bootstrap of the fit shown, on a pool thread; its limits and band at the hand-over.
   void bootstrap();
   void columnsplot();
   // The curve of the fit shown.
@@ -49,6 +54,8 @@ public:
   // The bootstrap's sizes; a test lowers the attempt limit to reach the exhausted path.
   int bootreplicates = 1999;
   int bootattempts = 9999;
+  // Runs on the pool thread before each bootstrap; empty in the program. Tests hold a run on it.
+  std::function<void()> taskhook;
 
   TcolumnsP columns;
   Tcolumn *col1 = nullptr, *col2 = nullptr;
@@ -75,10 +82,12 @@ public:
 
 private:
   int checkedmodel() const;
-  bool fitted_ = false;   // a fit is shown
-  int fiteq_ = 0;         // its model
-  bool fitzero_ = false;  // and whether it was fitted without the constant
-  bool banded_ = false;   // conflo and confhi belong to it
+  void showbootstrap(Tcurvebootstrap& out, bool ok, int eq, bool zero);
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
+  bool fitted_ = false;              // a fit is shown
+  int fiteq_ = 0;                    // its model
+  bool fitzero_ = false;             // and whether it was fitted without the constant
+  bool banded_ = false;              // conflo and confhi belong to it
 };
 
 }  // namespace lumo

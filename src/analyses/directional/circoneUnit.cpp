@@ -16,10 +16,10 @@
 
 #include "analyses/common/plotframe.h"
 #include "app/bottompanel.h"
-#include "app/busyguard.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
 #include "app/numberbox.h"
+#include "app/pooltask.h"
 #include "app/reporttext.h"
 #include "app/reportview.h"
 #include "app/windoworder.h"
@@ -45,9 +45,11 @@ namespace {
 
 constexpr int bootreplicates = 5000, montecarloreplicates = 999;
 
+// A report copies "&lt;" as "<" but keeps other entities as written: the last class is written
+// with a plain ">" (a ">" outside a tag is text to the report view too).
 const char* const watsontexts[] = {"&lt;0.005",          "0.005&lt;p&lt;0.01", "0.01&lt;p&lt;0.025",
                                    "0.025&lt;p&lt;0.05", "0.05&lt;p&lt;0.1",   "0.1&lt;p&lt;0.15",
-                                   "0.15&lt;p&lt;0.25",  "0.25&lt;p&lt;0.5",   "&gt;0.5"};
+                                   "0.15&lt;p&lt;0.25",  "0.25&lt;p&lt;0.5",   ">0.5"};
 
 QString g(double x, int digits) { return formatnumber(x, digits); }
 
@@ -65,8 +67,6 @@ QGroupBox* group(const char* title, std::initializer_list<QWidget*> members) {
     l->addWidget(w);
   return box;
 }
-
-void letevents() { QCoreApplication::processEvents(); }
 
 // Sorts the n values v[1..n] in [0, 360) ascending through n buckets of equal width, in linear time
 // for the uniform angles of the Monte Carlo test; the result is the one any sort gives.
@@ -136,8 +136,8 @@ TcirconeForm::TcirconeForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   finishoptions(f);
 
   AniIndicator1 = bottomPanel->progressbar(QStringLiteral("AniIndicator1"));
-  AniIndicator1->setRange(0, 0);  // busy, with no share done to show
-  AniIndicator1->setEnabled(false);
+  task_ = std::make_unique<Tpooltask>(this, processing, AniIndicator1);
+  task_->addstopbutton();
 
   grcontextP grc = PaintBox1->graph();
   grc->axes = false;
@@ -158,11 +158,11 @@ TcirconeForm::TcirconeForm(QWidget* owner) : QWidget(owner, Qt::Window) {
 }
 
 TcirconeForm::~TcirconeForm() {
+  task_.reset();
   if (columns && mainForm()) mainForm()->freecolumns(columns);
 }
 
 void TcirconeForm::execute() {
-  if (processing) return;
   TmainForm* m = mainForm();
   if (!m || !m->replacecolumns(columns)) return;
   column = nullptr;
@@ -181,47 +181,55 @@ void TcirconeForm::execute() {
                 QStringLiteral("\" holds one angle; at least 2 required"));
   column = &c;
   PaintBox1->graph()->title = c.name;
-  recompute();
-  if (error != 0) {
-    // The computation ended with the application's error message.
-    column = nullptr;
-    m->freecolumns(columns);
-    return;
-  }
-  columnsplot();
   show();
   bringtofront(this);
+  recompute();
 }
 
-void TcirconeForm::geoCheckChange() {
-  recompute();
-  columnsplot();
-}
-
-void TcirconeForm::orientCheckChange() {
-  recompute();
-  columnsplot();
-}
+// A change of either starts a run that replaces the current one; its hand-over plots.
+void TcirconeForm::geoCheckChange() { recompute(); }
+void TcirconeForm::orientCheckChange() { recompute(); }
 
 void TcirconeForm::recompute() {
-  if (processing || !column) return;
-  error = 1;
-  // Undefined quantities of odd samples (no spread, no concentration) show as what the arithmetic
-  // gives; only an index out of range or memory ends the computation.
-  runguarded([this] { statistics(); }, {}, fpcheck::off);
+  if (!column) return;
+  const bool axial = orientCheck->isChecked(), geo = geoCheck->isChecked();
+  // The column and the options are read here; the statistics, with the bootstrap and the Monte
+  // Carlo test, on a pool thread, and the report and plot at the hand-over.
+  auto data = std::make_shared<Tcolumn>(*column);
+  auto run = std::make_shared<Tcirconerun>();
+  task_->start(
+      {},
+      [run, data, axial, geo, hook = taskhook](Ttaskcontrol& control) {
+        if (hook) hook();
+        statistics(*data, axial, geo, *run,
+                   [&control](double done, double total) { control.step(done, total); });
+      },
+      [this, run, axial, geo](bool completed) {
+        if (!completed) return;
+        vec = std::move(run->vec);
+        vecd = std::move(run->vecd);
+        origrow = std::move(run->origrow);
+        n = run->n;
+        theta = run->theta;
+        bconflow = run->bconflow;
+        bconfhigh = run->bconfhigh;
+        shownaxial = axial;
+        showngeo = geo;
+        error = 0;
+        TMSFMXHTMLText1->settext(run->report);
+        // Undefined quantities of odd samples (no spread, no concentration) show as what the
+        // arithmetic gives.
+        runguarded([this] { columnsplot(); }, {}, fpcheck::off);
+      });
 }
 
-void TcirconeForm::statistics() {
-  Tbusyguard busy(this, processing, {geoCheck, orientCheck, bottomPanel->closeButton}, AniIndicator1);
-  AniIndicator1->setEnabled(true);
-  struct disableafter {
-    QProgressBar* bar;
-    ~disableafter() { bar->setEnabled(false); }
-  } indicator{AniIndicator1};
-  letevents();
-
-  const bool axial = orientCheck->isChecked(), geo = geoCheck->isChecked();
-  const Tcolumn& c = *column;
+void TcirconeForm::statistics(const Tcolumn& c, bool axial, bool geo, Tcirconerun& out,
+                              const Tstepfunction& step) {
+  TarrayD& vec = out.vec;
+  TarrayD& vecd = out.vecd;
+  TarrayI& origrow = out.origrow;
+  int& n = out.n;
+  double &theta = out.theta, &bconflow = out.bconflow, &bconfhigh = out.bconfhigh;
   vec = TarrayD(c.n + 1);
   origrow = TarrayI(c.n + 1);
   n = 0;
@@ -254,7 +262,7 @@ void TcirconeForm::statistics() {
   const double h = (s > 1 ? pi / 2 : std::asin(s)) * back;
 
   TarrayD boot(bootreplicates + 1);
-  meanbootstrap(vec, boot, n, theta);
+  meanbootstrap(vec, boot, n, theta, axial, step);
   bconflow = theta + boot[125];
   bconfhigh = theta + boot[4875];
 
@@ -274,7 +282,6 @@ void TcirconeForm::statistics() {
     for (int i = 1; i <= n; ++i)
       vec[i] = wrapangle(vec[i], 360);
   }
-  letevents();
 
   // Chi-square over equal sectors; the divisor puts 360 (180) into the last one.
   const int k = n > 39 ? 8 : 4;
@@ -283,7 +290,6 @@ void TcirconeForm::statistics() {
     observed.at(static_cast<int>(k * vec[i] / (axial ? 180.0001 : 360.0001)) + 1) += 1;
   double df = 0, chi2 = 0, pchi = 0;
   chsone(observed, expected, k, 1, df, chi2, pchi);
-  letevents();
 
   // Rao's spacing test on the full circle (axes doubled).
   TarrayD w(n + 1);
@@ -299,7 +305,7 @@ void TcirconeForm::statistics() {
     std::vector<int> start;
     std::vector<double> work;
     for (int r = 1; r <= montecarloreplicates; ++r) {
-      if (r % 100 == 0) letevents();
+      if (step) step(bootreplicates + r - 1, bootreplicates + montecarloreplicates);
       secondrandoms(sim.data() + 1, static_cast<std::size_t>(n));
       for (int i = 1; i <= n; ++i)
         sim[i] *= 360;
@@ -308,7 +314,6 @@ void TcirconeForm::statistics() {
     }
     pmontecarlo = (count + 1) / 1000.0;
   }
-  letevents();
 
   // The von Mises concentration by maximum likelihood, with the small-sample correction.
   double kappa = Rbar > 0.9999 ? 10000 : rtbis(0.0001, 10000, 0.0001, Rbar, N);
@@ -347,12 +352,11 @@ void TcirconeForm::statistics() {
   t += "<ind x=\"160\"><b>Monte Carlo <i>p</i>:</b><ind x=\"250\">" + g(pmontecarlo, 5) + "<br>";
   t += "<b><i>chi</i><sup>2</sup> (df=" + QString::fromStdString(formatg(df)) + "):</b><ind x=\"90\">" +
        g(chi2, 4) + "<ind x=\"160\"><b><i>p</i> (uniform):</b><ind x=\"250\">" + g(pchi, 5) + "<br>";
-  TMSFMXHTMLText1->settext(t);
-  error = 0;
+  out.report = t;
 }
 
-void TcirconeForm::meanbootstrap(const TarrayD& vec, TarrayD& boot, int n, double thetaorg) {
-  const bool axial = orientCheck->isChecked();
+void TcirconeForm::meanbootstrap(const TarrayD& vec, TarrayD& boot, int n, double thetaorg, bool axial,
+                                 const Tstepfunction& step) {
   const double f = pi / 180 * (axial ? 2 : 1), back = axial ? 90 / pi : 180 / pi;
   const double turn = axial ? 180 : 360, halfturn = turn / 2;
   // The sines and cosines of the values, which every resample only adds up.
@@ -363,7 +367,7 @@ void TcirconeForm::meanbootstrap(const TarrayD& vec, TarrayD& boot, int n, doubl
   }
   std::vector<double> u(static_cast<std::size_t>(n));
   for (int b = 1; b <= bootreplicates; ++b) {
-    if (b % 1000 == 0) letevents();
+    if (step) step(b - 1, bootreplicates + montecarloreplicates);
     uniformrandoms(u.data(), static_cast<std::int64_t>(u.size()));
     double S = 0, C = 0;
     for (int i = 0; i < n; ++i) {
@@ -384,10 +388,10 @@ void TcirconeForm::meanbootstrap(const TarrayD& vec, TarrayD& boot, int n, doubl
 }
 
 void TcirconeForm::columnsplot() {
-  // While recompute runs the angles are half prepared; its end plots again.
+  // Nothing is shown before the first run has ended; the angles are those of the last run's options.
   if (error != 0 || !columns || !column || n < 1) return;
   const int nb = static_cast<int>(std::trunc(plotbinsNumber->value()));
-  const bool axial = orientCheck->isChecked(), geo = geoCheck->isChecked();
+  const bool axial = shownaxial, geo = showngeo;
   const bool equalarea = equalareaCheck->isChecked(), rose = roseRadio->isChecked();
   const bool counts = countsCheck->isChecked(), kde = kdeCheck->isChecked();
   const TarrayD& values = axial ? vecd : vec;

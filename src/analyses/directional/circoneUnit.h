@@ -3,9 +3,13 @@
 // test of the von Mises distribution and three tests of uniformity, with a rose or arrow plot.
 #pragma once
 
+#include <QString>
 #include <QWidget>
+#include <functional>
+#include <memory>
 
 #include "numlib/arrays.h"
+#include "numlib/parallelfor.h"
 #include "sheet/selectioncopy.h"
 
 class QCheckBox;
@@ -18,8 +22,18 @@ namespace lumo {
 
 class Tbottompanel;
 class Tgraphbox;
+class Tpooltask;
 class Tnumberbox;
 class Treportview;
+
+// What a run of the window computes: the values in the plot's convention and the report.
+struct Tcirconerun {
+  TarrayD vec, vecd;
+  TarrayI origrow;
+  int n = 0;
+  double theta = 0, bconflow = 0, bconfhigh = 0;
+  QString report;
+};
 
 class TcirconeForm : public QWidget {
   Q_OBJECT
@@ -27,16 +41,21 @@ public:
   explicit TcirconeForm(QWidget* owner);
   ~TcirconeForm() override;
 
-  // Takes the selection (one column) and shows statistics and plot; does nothing while computing.
+  // Takes the selection (one column) and shows statistics and plot.
   void execute();
-  // The statistics of the kept column under the two computing options, into the report; the angles
-  // are left prepared for the plot. The event loop runs at a few points meanwhile.
+  // The statistics of the kept column under the two computing options, on a pool thread; the
+  // report and the angles prepared for the plot at the hand-over. A run started while one goes on
+  // replaces it.
   void recompute();
+  // The statistics of column c under the options into out, on any thread; step gets the bootstrap's
+  // resamples and then the Monte Carlo replicates done and may end the run by throwing.
+  static void statistics(const Tcolumn& c, bool axial, bool geo, Tcirconerun& out, const Tstepfunction& step);
   // The rose or arrow plot from what recompute left and the plot options.
   void columnsplot();
   // boot[1..5000]: the sorted deviations from thetaorg of the mean directions of 5000 resamples of
-  // vec[1..n], drawn from the shared generator.
-  void meanbootstrap(const TarrayD& vec, TarrayD& boot, int n, double thetaorg);
+  // vec[1..n] (axes with axial), drawn from the shared generator.
+  static void meanbootstrap(const TarrayD& vec, TarrayD& boot, int n, double thetaorg, bool axial,
+                            const Tstepfunction& step);
 
   void geoCheckChange();
   void orientCheckChange();
@@ -48,8 +67,11 @@ public:
   TarrayD vecd;     // axial data: each axis as its two directions
   TarrayI origrow;  // the place (1..nall) of each value in its column
   double theta = 0, bconflow = 0, bconfhigh = 0;
-  int error = 0;  // 1 from the start of recompute until it has completed
+  int error = 1;                              // 1 until a run has been handed over
+  bool shownaxial = false, showngeo = false;  // the options of the run shown
   bool processing = false;
+  // Runs on the pool thread before each run; empty in the program. Tests hold a run on it.
+  std::function<void()> taskhook;
 
   QWidget* Layout1;
   QTabWidget* TabControl1;
@@ -65,7 +87,7 @@ public:
   Tbottompanel* bottomPanel;
 
 private:
-  void statistics();
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
 };
 
 }  // namespace lumo

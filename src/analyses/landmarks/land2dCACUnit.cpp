@@ -15,7 +15,6 @@
 
 #include "analyses/common/cacparts.h"
 #include "app/bottompanel.h"
-#include "app/busyguard.h"
 #include "app/mainUnit.h"
 #include "app/resultgrid.h"
 #include "app/windoworder.h"
@@ -81,8 +80,7 @@ Tland2dCACForm::Tland2dCACForm(QWidget* owner) : QWidget(owner, Qt::Window) {
 }
 
 void Tland2dCACForm::execute() {
-  // The decomposition lets events run: a second start would release the copy it reads.
-  if (processing) return;
+  // A run under way reads its own copy; the run this one starts replaces it.
   err = 0;
   callplot1 = true;
   TmainForm* m = mainForm();
@@ -96,39 +94,40 @@ void Tland2dCACForm::execute() {
     hide();
   };
   if (const char* fault = checkselection(2)) return fail(fault);
-  // Results of an earlier selection do not fit this one.
+  // Results of an earlier selection do not fit this one: nothing is drawn from them any more, while
+  // the tables keep showing them until the new run has ended (a stopped run leaves them).
   res = Tcommonallometry();
-  for (QComboBox* c : {pc1Combo, pc2Combo, compoCombo}) {
-    const QSignalBlocker quiet(c);
-    c->clear();
-  }
-  for (Tresultgrid* g : {summaryGrid, TMSFMXGrid1, TMSFMXGrid2})
-    g->setsize(0, 0);
-  R2Label->setText(QStringLiteral("-"));
   show();
   bringtofront(this);
-  recompute();
   // A decomposition that failed leaves nothing of this selection to show.
-  if (err == 2) fail(nullptr);
+  start([this] {
+    mainForm()->freearray(orgarr);
+    hide();
+  });
 }
 
 void Tland2dCACForm::recompute() {
-  if (!orgarr || processing) return;
+  if (!orgarr) return;
+  start([] {});
+}
+
+void Tland2dCACForm::start(std::function<void()> failed) {
   err = 0;
-  Tcommonallometry next;
-  Tallometrystatus status;
-  if (!decompose(this, N - 3, AniIndicator1, next, status)) return;
-  res = std::move(next);
-  first = true;
-  callplot1 = false;
-  fillcaclists(pc1Combo, pc2Combo, compoCombo, res);
-  callplot1 = true;
-  if (!showsummary(status)) return;
-  columnsplot1();
-  columnsplot2();
-  columnsplot3();
-  fillscoretable();
-  filloadtable();
+  startdecompose(
+      N - 3,
+      [this](Tallometrystatus status) {
+        first = true;
+        callplot1 = false;
+        fillcaclists(pc1Combo, pc2Combo, compoCombo, res);
+        callplot1 = true;
+        if (!showsummary(status)) return;
+        columnsplot1();
+        columnsplot2();
+        columnsplot3();
+        fillscoretable();
+        filloadtable();
+      },
+      std::move(failed));
 }
 
 void Tland2dCACForm::fillscoretable() {

@@ -3,6 +3,8 @@
 // variation it leaves, with their scatter, deformation and scree plots.
 #pragma once
 
+#include <functional>
+
 #include <QWidget>
 
 #include "analyses/landmarks/landcacform.h"
@@ -41,7 +43,9 @@ public:
   QProgressBar* AniIndicator1;
 
 private:
-  bool ready() const { return orgarr && pc1Combo->count() > 0; }
+  // The decomposition in the background; failed runs where it fails.
+  void start(std::function<void()> failed);
+  bool ready() const { return orgarr && res.M == M && M > 0 && pc1Combo->count() > 0; }
 };
 
 }  // namespace lumo

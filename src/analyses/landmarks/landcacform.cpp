@@ -8,8 +8,8 @@
 
 #include "analyses/landmarks/shapepcaform.h"
 #include "app/bottompanel.h"
-#include "app/busyguard.h"
 #include "app/mainUnit.h"
+#include "app/pooltask.h"
 #include "app/windowparts.h"
 #include "graph/graphbox.h"
 #include "numlib/numtext.h"
@@ -18,6 +18,7 @@
 namespace lumo {
 
 Tlandcacparts::~Tlandcacparts() {
+  task.reset();
   if (orgarr && mainForm()) mainForm()->freearray(orgarr);
 }
 
@@ -42,6 +43,8 @@ QProgressBar* Tlandcacparts::buildbacktabs(QWidget* window, std::initializer_lis
   bottomPanel->copyhandler = std::move(copy);
   placecontent(window, Layout1, bottomPanel);
   setscatterandscree(PaintBox1, grc1, std::move(plot1), PaintBox3, grc3, std::move(plot3));
+  task = std::make_unique<Tpooltask>(window, processing, bar);
+  task->addstopbutton();
   return bar;
 }
 
@@ -78,27 +81,48 @@ const char* Tlandcacparts::checkselection(int dims) {
   return nullptr;
 }
 
-bool Tlandcacparts::decompose(QWidget* window, int freedom, QProgressBar* bar, Tcommonallometry& next,
-                              Tallometrystatus& status) {
-  TarrayD sizevec(M + 1);
+void Tlandcacparts::startdecompose(int freedom, std::function<void(Tallometrystatus)> shown,
+                                   std::function<void()> failed) {
+  struct Trun {
+    TarrayDD coords;  // the work's own: a new selection releases the window's
+    TarrayD sizes;
+    TarrayI groups;
+    Tcommonallometry next;
+    Tallometrystatus status = Tallometrystatus::failed;
+  };
+  auto run = std::make_shared<Trun>();
+  run->coords = orgarr->arr;
+  run->groups = orgarr->group1nums;
+  run->sizes = TarrayD(M + 1);
   const bool logs = logCheck->isChecked();
   for (int i = 1; i <= M; ++i)
-    sizevec[i] = logs ? std::log(orgarr->arr[i][1]) : orgarr->arr[i][1];
-  {
-    Tbusyguard busy(window, processing, {recomputeButton, bottomPanel->closeButton}, bar);
-    status = commonallometry(orgarr->arr, 2, M, N, sizevec, orgarr->group1nums, orgarr->numgroups1, freedom,
-                             true, next);
-  }
-  if (status == Tallometrystatus::sizeconstant) {
-    platform::showerror(QStringLiteral("Size does not vary within groups"));
-    err = 1;
-    return false;
-  }
-  if (status == Tallometrystatus::failed) {
-    err = 2;
-    return false;
-  }
-  return true;
+    run->sizes[i] = logs ? std::log(orgarr->arr[i][1]) : orgarr->arr[i][1];
+  const int rows = M, columns = N, ng = orgarr->numgroups1;
+  task->start(
+      {},
+      [run, rows, columns, ng, freedom](Ttaskcontrol& control) {
+        control.step(0, 1);
+        control.guarded([&] {
+          run->status = commonallometry(
+              run->coords, 2, rows, columns, run->sizes, run->groups, ng, freedom,
+              [&control](double done, double total) { control.step(done, total); }, run->next);
+        });
+      },
+      [this, run, shown = std::move(shown), failed = std::move(failed)](bool completed) {
+        if (!completed) return;
+        if (run->status == Tallometrystatus::sizeconstant) {
+          platform::showerror(QStringLiteral("Size does not vary within groups"));
+          err = 1;
+          return;
+        }
+        if (run->status == Tallometrystatus::failed) {
+          err = 2;
+          failed();
+          return;
+        }
+        res = std::move(run->next);
+        shown(run->status);
+      });
 }
 
 bool Tlandcacparts::showsummary(Tallometrystatus status) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 
 #include "analyses/common/cacparts.h"
 #include "numlib/allometry.h"
@@ -25,6 +26,7 @@ namespace lumo {
 
 class Tbottompanel;
 class Tgraphbox;
+class Tpooltask;
 class Tresultgrid;
 
 class Tlandcacparts : public Tcaccontrols {
@@ -34,6 +36,7 @@ public:
   Tcommonallometry res;
   std::int32_t err = 0;  // 1: nothing new to show; 2: the decomposition failed
   bool processing = false;
+  std::unique_ptr<Tpooltask> task;  // after processing, which it sets
   grcontext *grc1 = nullptr, *grc3 = nullptr;
 
   QTabWidget* TabControl1;
@@ -65,11 +68,11 @@ protected:
   // The selection's sizes (a size column, then landmarks of dims coordinates), and the message that
   // refuses it, or nullptr where it serves.
   const char* checkselection(int dims);
-  // The decomposition of the selection into next, the sizes logged under "Log transform sizes" and
-  // freedom the degrees of freedom of the residual shape; false, with err 1 after a message or 2
-  // where the decomposition failed, when there is nothing new to show.
-  bool decompose(QWidget* window, int freedom, QProgressBar* bar, Tcommonallometry& next,
-                 Tallometrystatus& status);
+  // The decomposition of the selection as a background task that a second start replaces, the sizes
+  // logged under "Log transform sizes" and freedom the degrees of freedom of the residual shape. At
+  // its end res holds the result and shown runs; where there is nothing new to show, err is 1 after
+  // a message, or 2 where the decomposition failed, and then failed runs.
+  void startdecompose(int freedom, std::function<void(Tallometrystatus)> shown, std::function<void()> failed);
   // After the lists are refilled from res: the summary and R2, or false (err 1, after a message)
   // where the residual shape has no variance.
   bool showsummary(Tallometrystatus status);

@@ -49,14 +49,14 @@ Tlandlinreg3dForm::Tlandlinreg3dForm(QWidget* owner) : QWidget(owner, Qt::Window
 }
 
 void Tlandlinreg3dForm::execute() {
-  // The computation lets events run: a second start would replace the data it reads.
-  if (processing) return;
+  // A run under way fits its own copy; the run this one starts replaces it.
   auto check = [](int rows, int cols) -> const char* {
     return rows < 3 || cols < 4 ? "At least 3 rows and 4 columns required" : nullptr;
   };
-  if (!takeselection(this, check)) return;
-  runguarded([this] { compute(); }, {}, fpcheck::off);
-  if (error) hide();
+  takeselection(this, check, [this] {
+    runguarded([this] { compute(); }, {}, fpcheck::off);
+    if (error) hide();
+  });
 }
 
 void Tlandlinreg3dForm::compute() {

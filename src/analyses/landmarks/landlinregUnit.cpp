@@ -15,7 +15,6 @@
 
 #include "analyses/common/shapepca.h"
 #include "app/bottompanel.h"
-#include "app/busyguard.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
 #include "app/reportview.h"
@@ -79,15 +78,13 @@ TlandlinregForm::TlandlinregForm(QWidget* owner) : QWidget(owner, Qt::Window) {
 }
 
 void TlandlinregForm::execute() {
-  // The computation lets events run: a second start would replace the data it reads.
-  if (processing) return;
+  // A run under way fits its own copy; the run this one starts replaces it.
   auto check = [](int rows, int cols) -> const char* {
     if (rows < 3 || cols < 3) return "At least 3 rows and 3 columns required";
     if (cols % 2 == 0) return "Odd number of columns required (1 indep. + xy pairs)";
     return nullptr;
   };
-  if (!takeselection(this, check)) return;
-  runguarded([this] { compute(); }, {}, fpcheck::off);
+  takeselection(this, check, [this] { runguarded([this] { compute(); }, {}, fpcheck::off); });
 }
 
 void TlandlinregForm::compute() {

@@ -17,7 +17,6 @@
 #include "analyses/common/cacparts.h"
 #include "analyses/landmarks/landviewport.h"
 #include "app/bottompanel.h"
-#include "app/busyguard.h"
 #include "app/mainUnit.h"
 #include "app/resultgrid.h"
 #include "app/windoworder.h"
@@ -84,8 +83,8 @@ void Tlandmark3dCACForm::clearresults() {
 }
 
 void Tlandmark3dCACForm::execute() {
-  // The decomposition lets events run: a start from the menu then would release the copy in use.
-  if (processing || computing) return;
+  // A run under way reads its own copy; the run this one starts replaces it.
+  if (computing) return;
   err = 0;
   TmainForm* m = mainForm();
   // Whatever is shown belongs to the copy this run replaces.
@@ -97,31 +96,47 @@ void Tlandmark3dCACForm::execute() {
   };
   if (!m->replacearray(orgarr, false)) return fail(nullptr);
   if (const char* fault = checkselection(3)) return fail(fault);
-  clearresults();
+  // Results of an earlier selection do not fit this one: nothing is drawn from them any more, while
+  // the tables keep showing them until the new run has ended (a stopped run leaves them).
+  res = Tcommonallometry();
+  lambdascaled = TarrayDD();
+  viewport->Viewport3D1->scene.clear();
+  viewport->n = 0;
+  viewport->Viewport3D1->repaint3d();
   show();
   bringtofront(this);
-  recompute();
   // A decomposition that failed leaves nothing of this selection to show.
-  if (err == 2) fail(nullptr);
+  start([this] {
+    mainForm()->freearray(orgarr);
+    clearresults();
+    hide();
+  });
 }
 
 void Tlandmark3dCACForm::recompute() {
-  if (!orgarr || processing || computing) return;
+  if (!orgarr || computing) return;
+  start([] {});
+}
+
+void Tlandmark3dCACForm::start(std::function<void()> failed) {
   err = 0;
-  computing = true;
-  const auto done = qScopeGuard([this] { computing = false; });
-  Tcommonallometry next;
-  Tallometrystatus status;
   // Superimposition in 3-D takes five degrees of freedom beyond the component's own.
-  if (!decompose(this, N - 5, nullptr, next, status)) return;
-  res = std::move(next);
-  fillcaclists(pc1Combo, pc2Combo, compoCombo, res);
-  if (!showsummary(status)) return;
-  columnsplot1();
-  plotpoints();
-  columnsplot3();
-  fillscoretable();
-  filloadtable();
+  startdecompose(
+      N - 5,
+      [this](Tallometrystatus status) {
+        {
+          computing = true;
+          const auto done = qScopeGuard([this] { computing = false; });
+          fillcaclists(pc1Combo, pc2Combo, compoCombo, res);
+        }
+        if (!showsummary(status)) return;
+        columnsplot1();
+        plotpoints();
+        columnsplot3();
+        fillscoretable();
+        filloadtable();
+      },
+      std::move(failed));
 }
 
 void Tlandmark3dCACForm::fillscoretable() {

@@ -4,6 +4,8 @@
 // shown as a rotatable 3-D deformation of the mean shape.
 #pragma once
 
+#include <functional>
+
 #include <QWidget>
 
 #include "analyses/landmarks/landcacform.h"
@@ -41,6 +43,8 @@ public:
   QProgressBar* TMSFMXProgressBar1;
 
 private:
+  // The decomposition in the background; failed runs where it fails.
+  void start(std::function<void()> failed);
   bool ready() const { return orgarr && res.total > 0 && pc1Combo->count() > 0; }
   void clearresults();
   void filllambdascaled();

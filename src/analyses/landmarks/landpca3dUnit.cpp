@@ -52,25 +52,27 @@ Tlandpca3dForm::Tlandpca3dForm(QWidget* owner) : QWidget(owner, Qt::Window) {
 }
 
 void Tlandpca3dForm::execute() {
-  // The bootstrap lets events run: a start from the menu then would release the copy in use.
-  if (processing || computing) return;
+  if (computing) return;
   err = 0;
-  computing = false;
   if (!takeselection(this, 3, "At least 2 rows and 3 columns required")) return;
   // A new selection is a new first computation: a failure leaves nothing to show.
   res = Tshapepca();
-  recompute();
-  if (err || !ready()) return dropselection(this, nullptr);
   TabControl1->setCurrentIndex(0);
   show();
+  start([this] { dropselection(this, nullptr); });
 }
 
 void Tlandpca3dForm::recompute() {
-  if (!orgarr || processing || computing) return;
+  if (!orgarr || computing) return;
+  start([] {});
+}
+
+void Tlandpca3dForm::start(std::function<void()> failed) {
   int count = 0;
   // The conversion error is shown by the reader.
   if (!platform::readinteger(bootEdit->text(), count)) {
     err = 1;
+    failed();
     return;
   }
   // Every replicate keeps a share per component: more than the 2-D box allows would not fit.
@@ -78,21 +80,19 @@ void Tlandpca3dForm::recompute() {
     count = maxboot;
     bootEdit->setText(QString::number(maxboot));
   }
-  computing = true;
-  struct Tdone {
-    bool& flag;
-    ~Tdone() { flag = false; }
-  } done{computing};
   err = 0;
   bootn = std::max(count, 0);
-  TarrayDD bootfrom;
-  if (!computeshapes(bootfrom)) return;
-  showshapes(bootfrom, [this] { bootEdit->setText(QStringLiteral("0")); });
-  columnsplot1();
-  plotpoints();
-  columnsplot3();
-  fillscoretable();
-  filloadtable();
+  startshapes(
+      &computing, [this] { bootEdit->setText(QStringLiteral("0")); },
+      [this, failed] {
+        if (!ready()) return failed();
+        columnsplot1();
+        plotpoints();
+        columnsplot3();
+        fillscoretable();
+        filloadtable();
+      },
+      failed);
 }
 
 void Tlandpca3dForm::filllambdascaled() {

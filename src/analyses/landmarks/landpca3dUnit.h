@@ -37,6 +37,8 @@ public:
   Tlandviewport* viewport;
 
 private:
+  // The computation and its bootstrap in the background; failed runs where it fails.
+  void start(std::function<void()> failed);
   void filllambdascaled();
   Tvec3 shownposition(int k) const;
 };

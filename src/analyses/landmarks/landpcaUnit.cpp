@@ -63,33 +63,40 @@ TlandpcaForm::TlandpcaForm(QWidget* owner) : QWidget(owner, Qt::Window) {
 }
 
 void TlandpcaForm::execute() {
-  // The bootstrap lets events run: a second start would replace the copy its loop reads.
-  if (processing) return;
   err = 0;
   if (!takeselection(this, 2, "At least two rows and two columns must be selected")) return;
-  recompute();
-  if (err) return dropselection(this, nullptr);
+  // What is shown belongs to the copy just released: nothing is drawn from it any more, and a run
+  // under way is replaced.
+  res = Tshapepca();
   TabControl1->setCurrentIndex(0);
   show();
+  start([this] { dropselection(this, nullptr); });
 }
 
 void TlandpcaForm::recompute() {
-  if (!orgarr || processing) return;
+  if (!orgarr) return;
+  // A failed run leaves the earlier results, tables and graphs as they were.
+  start([] {});
+}
+
+void TlandpcaForm::start(std::function<void()> failed) {
   err = 0;
   bootn = bootNumber->value();
-  TarrayDD bootfrom;
-  // A failed run leaves the earlier results, tables and graphs as they were.
-  if (!computeshapes(bootfrom)) return;
-  first = true;
-  showshapes(bootfrom, [this] {
-    const QSignalBlocker quiet(bootNumber);
-    bootNumber->setValue(0);
-  });
-  columnsplot1();
-  columnsplot2();
-  columnsplot3();
-  fillscoretable();
-  filloadtable();
+  startshapes(
+      nullptr,
+      [this] {
+        const QSignalBlocker quiet(bootNumber);
+        bootNumber->setValue(0);
+      },
+      [this] {
+        first = true;
+        columnsplot1();
+        columnsplot2();
+        columnsplot3();
+        fillscoretable();
+        filloadtable();
+      },
+      std::move(failed));
 }
 
 void TlandpcaForm::columnsplot2() {

@@ -35,6 +35,10 @@ public:
   QCheckBox *splineCheck, *jacobiCheck, *linkCheck, *vectorCheck;
   Tgraphbox* PaintBox2;
   QPushButton* graphsetButton2;
+
+private:
+  // The computation and its bootstrap in the background; failed runs where it fails.
+  void start(std::function<void()> failed);
 };
 
 }  // namespace lumo

@@ -10,9 +10,9 @@
 #include <algorithm>
 
 #include "app/bottompanel.h"
-#include "app/busyguard.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
+#include "app/pooltask.h"
 #include "app/reportview.h"
 #include "app/resultgrid.h"
 #include "app/windoworder.h"
@@ -40,8 +40,7 @@ void fillregressionlist(QComboBox* varCombo, const Tmyarray& copy) {
   varCombo->setCurrentIndex(0);
 }
 
-bool landregtake(QWidget* window, bool& processing, QWidget* closebutton, QProgressBar* bar,
-                 const char* (*check)(int rows, int columns), Tlandregdata& out) {
+bool landregtake(QWidget* window, const char* (*check)(int rows, int columns), Tlandregdata& out) {
   TmainForm* m = mainForm();
   if (!m) return false;
   TmyarrayP copy;
@@ -49,31 +48,16 @@ bool landregtake(QWidget* window, bool& processing, QWidget* closebutton, QProgr
     window->hide();
     return false;
   }
-  // A refused selection leaves the kept data and results as they were, the window hidden.
-  auto refuse = [&](const char* message) {
-    if (message) platform::showerror(QLatin1String(message));
+  const int rows = copy->numrows, cols = copy->numcolumns;
+  if (const char* message = check(rows, cols)) {
+    platform::showerror(QLatin1String(message));
     m->freearray(copy);
     window->hide();
     return false;
-  };
-  const int rows = copy->numrows, cols = copy->numcolumns;
-  if (const char* message = check(rows, cols)) return refuse(message);
-  TarrayDD work = copy->arr;
-  meansubstitute(work);
-  TarrayI all(rows + 1);
-  for (int i = 1; i <= rows; ++i)
-    all[i] = i;
-  Tmultivarregression next;
-  {
-    Tbusyguard busy(window, processing, {closebutton}, bar);
-    busy.progress(0);
-    bool done = false;
-    runguarded([&] { done = multivarregression(work, all, rows, cols - 1, next); }, {}, fpcheck::off);
-    if (!done) return refuse(nullptr);
   }
+  out.arr = copy->arr;
+  meansubstitute(out.arr);
   out.copy = std::move(copy);
-  out.arr = std::move(work);
-  out.fit = std::move(next);
   return true;
 }
 
@@ -97,6 +81,7 @@ void landregstart(QDoubleSpinBox* spin, const TarrayDD& arr, int M, const Tmulti
 }
 
 Tlandregparts::~Tlandregparts() {
+  task.reset();
   if (orgarr && mainForm()) mainForm()->freearray(orgarr);
 }
 
@@ -132,6 +117,8 @@ void Tlandregparts::buildpanel(QWidget* window, const QString& helppage, std::fu
   busyBar->setRange(0, 0);  // no measure of the progress: a running bar only
   bottomPanel->copyhandler = std::move(copy);
   placecontent(window, Layout1, bottomPanel);
+  task = std::make_unique<Tpooltask>(window, processing, busyBar);
+  task->addstopbutton();
 }
 
 void Tlandregparts::connectpages(QWidget* window) {
@@ -145,22 +132,47 @@ void Tlandregparts::connectpages(QWidget* window) {
   });
 }
 
-bool Tlandregparts::takeselection(QWidget* window, const char* (*check)(int rows, int columns)) {
-  Tlandregdata data;
-  if (!landregtake(window, processing, bottomPanel->closeButton, busyBar, check, data)) return false;
-  computed = false;
-  TMSFMXGrid1->setsize(0, 0);  // its cells may be made from the data replaced here
-  mainForm()->freearray(orgarr);
-  orgarr = std::move(data.copy);
-  arr = std::move(data.arr);
-  M = orgarr->numrows;
-  N = orgarr->numcolumns;
-  fit = std::move(data.fit);
-  fillregressionlist(varCombo, *orgarr);
-  indvarLabel->setText(orgarr->colnames.value(0));
+void Tlandregparts::takeselection(QWidget* window, const char* (*check)(int rows, int columns),
+                                  std::function<void()> fitted) {
+  // The run under way belongs to the selection this one replaces, refused or not.
+  task->stop();
+  auto data = std::make_shared<Tlandregdata>();
+  if (!landregtake(window, check, *data)) return;
+  auto done = std::make_shared<bool>(false);
+  const int rows = data->copy->numrows, cols = data->copy->numcolumns;
   window->show();
   bringtofront(window);
-  return true;
+  task->start(
+      {},
+      [data, done, rows, cols](Ttaskcontrol& control) {
+        control.step(0, 1);
+        TarrayI all(rows + 1);
+        for (int i = 1; i <= rows; ++i)
+          all[i] = i;
+        control.guarded([&] {
+          *done = multivarregression(data->arr, all, rows, cols - 1, data->fit,
+                                     [&control](double at, double total) { control.step(at, total); });
+        });
+      },
+      [this, window, data, done, fitted = std::move(fitted)](bool completed) {
+        if (!completed) return;
+        // A fit that failed leaves the window hidden with the earlier results.
+        if (!*done) {
+          window->hide();
+          return;
+        }
+        computed = false;
+        TMSFMXGrid1->setsize(0, 0);  // its cells may be made from the data replaced here
+        mainForm()->freearray(orgarr);
+        orgarr = std::move(data->copy);
+        arr = std::move(data->arr);
+        M = orgarr->numrows;
+        N = orgarr->numcolumns;
+        fit = std::move(data->fit);
+        fillregressionlist(varCombo, *orgarr);
+        indvarLabel->setText(orgarr->colnames.value(0));
+        fitted();
+      });
 }
 
 void Tlandregparts::filltable() {

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 #include "analyses/common/multivarregression.h"
 #include "graph/grcontext.h"
@@ -23,6 +24,7 @@ namespace lumo {
 
 class Tbottompanel;
 class Tgraphbox;
+class Tpooltask;
 class Treportview;
 class Tresultgrid;
 
@@ -33,16 +35,14 @@ double landregstep(double w);
 void fillregressionlist(QComboBox* varCombo, const Tmyarray& copy);
 
 // What the 2-D and 3-D landmark regressions share. A new selection: the copy, checked by check
-// (rows, columns: the refusal, or nullptr), its missing cells replaced by their column's mean, and
-// the columns after the first regressed on it while window shows itself busy. False, with the
-// message shown and the window hidden, when the copy, the check or the fit fails.
+// (rows, columns: the refusal, or nullptr), its missing cells replaced by their column's mean. False,
+// with the message shown and the window hidden, when the copy or the check fails.
 struct Tlandregdata {
   TmyarrayP copy;
   TarrayDD arr;
   Tmultivarregression fit;
 };
-bool landregtake(QWidget* window, bool& processing, QWidget* closebutton, QProgressBar* bar,
-                 const char* (*check)(int rows, int columns), Tlandregdata& out);
+bool landregtake(QWidget* window, const char* (*check)(int rows, int columns), Tlandregdata& out);
 // The midrange s0 of x (column 1 of arr, rows 1..M) in score with its range, the spin box's range,
 // step and value from it, and the prediction at s0 of the p dependents in meanshape.
 void landregstart(QDoubleSpinBox* spin, const TarrayDD& arr, int M, const Tmultivarregression& fit, int p,
@@ -61,6 +61,7 @@ public:
   TarrayD meanshape;  // the prediction at the midrange s0
   double minsco = 0, maxsco = 0, score = 0;
   bool computed = false, processing = false;
+  std::unique_ptr<Tpooltask> task;  // after processing, which it sets
   int error = 0;
   grcontextP grc = nullptr;
 
@@ -86,9 +87,12 @@ protected:
   void buildpanel(QWidget* window, const QString& helppage, std::function<void()> copy);
   // The variate list and "Row labels" redraw the scatter, the table's list refills the table.
   void connectpages(QWidget* window);
-  // A new selection checked by check, fitted and kept, the lists and the variable's name set, and the
-  // window shown; false (the window hidden) where landregtake refuses it.
-  bool takeselection(QWidget* window, const char* (*check)(int rows, int columns));
+  // A new selection checked by check and fitted as a background task, the window shown meanwhile; a
+  // second start replaces the run. Once fitted it is kept, the lists and the variable's name are
+  // set and fitted runs. Where the copy, the check or the fit fails, the window is hidden with the
+  // message shown.
+  void takeselection(QWidget* window, const char* (*check)(int rows, int columns),
+                     std::function<void()> fitted);
 };
 
 }  // namespace lumo

@@ -10,8 +10,8 @@
 
 #include "analyses/common/cacparts.h"
 #include "app/bottompanel.h"
-#include "app/busyguard.h"
 #include "app/mainUnit.h"
+#include "app/pooltask.h"
 #include "app/resultgrid.h"
 #include "app/windowparts.h"
 #include "graph/graphbox.h"
@@ -31,6 +31,7 @@ QComboBox* newcombo(const char* name, std::initializer_list<const char*> items) 
 }  // namespace
 
 Tshapepcaparts::~Tshapepcaparts() {
+  task.reset();
   if (orgarr && mainForm()) mainForm()->freearray(orgarr);
 }
 
@@ -113,6 +114,8 @@ void Tshapepcaparts::buildbacktabs(QWidget* window, const QString& helppage, std
   TMSFMXProgressBar1 = bottomPanel->progressbar(QStringLiteral("TMSFMXProgressBar1"));
   bottomPanel->copyhandler = std::move(copy);
   placecontent(window, Layout1, bottomPanel);
+  task = std::make_unique<Tpooltask>(window, processing, TMSFMXProgressBar1);
+  task->addstopbutton();
 
   setscatterandscree(
       PaintBox1, grc1, [this] { columnsplot1(); }, PaintBox3, grc3, [this] { columnsplot3(); });
@@ -160,33 +163,60 @@ void Tshapepcaparts::dropselection(QWidget* window, const char* message) {
   window->hide();
 }
 
-bool Tshapepcaparts::computeshapes(TarrayDD& bootfrom) {
+void Tshapepcaparts::startshapes(bool* filling, std::function<void()> noboot, std::function<void()> shown,
+                                 std::function<void()> failed) {
+  struct Trun {
+    Tmyarray copy;  // the work's own: a new selection releases the window's
+    Tshapepca next;
+    TarrayDD bootfrom;
+    std::int32_t err = 0;
+    bool computed = false, booted = false;
+  };
+  auto run = std::make_shared<Trun>();
+  run->copy = *orgarr;
   ng = orgarr->numgroups1;
   const auto mode = ng > 1 ? static_cast<Tshapegroups>(groupsCombo->currentIndex()) : Tshapegroups::disregard;
   const auto imputation = static_cast<Tshapemissing>(missingCombo->currentIndex());
-  Tshapepca next;
-  if (!shapepcacompute(*orgarr, 1, N, mode, imputation, next, bootn > 0 ? &bootfrom : nullptr, err))
-    return false;
-  res = std::move(next);
-  return true;
-}
-
-void Tshapepcaparts::showshapes(const TarrayDD& bootfrom, const std::function<void()>& noboot) {
-  fillshapelists({pc1Combo, pc2Combo, compoCombo}, res);
-  if (bootn > 0 && res.mode != Tshapegroups::disregard) {
-    platform::showerror(QStringLiteral("Bootstrapping not yet supported for within- or between-group PCA"));
-    bootn = 0;
-    noboot();
-  }
-  fillshapesummary(summaryGrid, res, bootn != 0);
-  if (bootn > 0) bootstrap(bootfrom);
-}
-
-void Tshapepcaparts::bootstrap(const TarrayDD& from) {
-  Tbusyguard busy(Layout1->window(), processing, {bottomPanel->closeButton, recomputeButton},
-                  TMSFMXProgressBar1);
-  if (shapebootstrap(from, res, bootn, [&busy](int percent) { busy.progress(percent); }))
-    fillshapebootcolumns(summaryGrid, res);
+  const int columns = N, B = bootn;
+  task->start(
+      {},
+      [run, mode, imputation, columns, B](Ttaskcontrol& control) {
+        control.step(0, 1);
+        control.guarded([&] {
+          run->computed = shapepcacompute(run->copy, 1, columns, mode, imputation, run->next,
+                                          B > 0 ? &run->bootfrom : nullptr, run->err);
+        });
+        if (!run->computed || B <= 0 || run->next.mode != Tshapegroups::disregard) return;
+        control.guarded([&] {
+          run->booted = shapebootstrap(run->bootfrom, run->next, B,
+                                       [&control](double done, double total) { control.step(done, total); });
+        });
+      },
+      [this, run, filling, noboot = std::move(noboot), shown = std::move(shown),
+       failed = std::move(failed)](bool completed) {
+        if (!completed) return;
+        if (!run->computed) {
+          err = run->err ? run->err : 1;
+          failed();
+          return;
+        }
+        res = std::move(run->next);
+        {
+          bool was = filling ? *filling : false;
+          if (filling) *filling = true;
+          fillshapelists({pc1Combo, pc2Combo, compoCombo}, res);
+          if (filling) *filling = was;
+        }
+        if (bootn > 0 && res.mode != Tshapegroups::disregard) {
+          platform::showerror(
+              QStringLiteral("Bootstrapping not yet supported for within- or between-group PCA"));
+          bootn = 0;
+          noboot();
+        }
+        fillshapesummary(summaryGrid, res, bootn != 0);
+        if (bootn > 0 && run->booted) fillshapebootcolumns(summaryGrid, res);
+        shown();
+      });
 }
 
 void Tshapepcaparts::fillscoretable() {

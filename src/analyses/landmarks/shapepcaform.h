@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "analyses/common/shapepca.h"
 
@@ -20,6 +21,7 @@ namespace lumo {
 
 class Tbottompanel;
 class Tgraphbox;
+class Tpooltask;
 class Tresultgrid;
 
 // The "Loadings" tab and the "Scree plot" tab with "Broken stick", added to tabs.
@@ -32,7 +34,6 @@ void setscatterandscree(Tgraphbox* scatter, grcontext*& grc1, std::function<void
 
 class Tshapepcaparts {
 public:
-  void bootstrap(const TarrayDD& from);
   void fillscoretable();
   void filloadtable();
   // The scores scatter plot and the scree plot.
@@ -44,6 +45,7 @@ public:
   int M = 0, N = 0, nmiss = 0, bootn = 0, ng = 0;
   Tshapepca res;
   bool processing = false;
+  std::unique_ptr<Tpooltask> task;  // after processing, which it sets
   grcontext *grc1 = nullptr, *grc3 = nullptr;
 
   QTabWidget* TabControl1;
@@ -77,12 +79,13 @@ protected:
   bool takeselection(QWidget* window, int mincolumns, const char* toofew);
   // Releases the selection and the result, shows the message where there is one and hides the window.
   void dropselection(QWidget* window, const char* message);
-  // Computes afresh from the selection into res; false, with the earlier result left, when it fails.
-  // bootfrom receives what the bootstrap resamples.
-  bool computeshapes(TarrayDD& bootfrom);
-  // After computeshapes: the component lists, the summary and the bootstrap; noboot sets the window's
-  // "Bootstrap N:" to 0 where the grouping has none.
-  void showshapes(const TarrayDD& bootfrom, const std::function<void()>& noboot);
+  // Computes afresh from the selection, with bootn replicates of the bootstrap, as a background task
+  // that a second start replaces. At its end res holds the result, the component lists (filled while
+  // *filling is set, where filling is given), the summary and the bootstrap limits are shown, and
+  // shown runs; noboot sets the window's "Bootstrap N:" to 0 where the grouping has none. Where the
+  // computation fails, its message is shown, err set and res left as it was, and failed runs.
+  void startshapes(bool* filling, std::function<void()> noboot, std::function<void()> shown,
+                   std::function<void()> failed);
 };
 
 }  // namespace lumo

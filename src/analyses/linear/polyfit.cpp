@@ -107,7 +107,7 @@ Tpolycriteria polycriteria(const Tpolyfit& fit, int n, int order) {
 }
 
 bool polybootstrap(const TarrayD& x, const TarrayD& y, int n, int order, double minx, double maxx,
-                   const std::function<void(int percent)>& progress, Tpairbootstrap& out) {
+                   const Tstepfunction& step, Tpairbootstrap& out) {
   Tpolyfit fit;
   return pairbootstrap(
       x, y, n, order + 1, curvegrid(minx, maxx, polycurvepoints), polybootreplicates, polybootattempts,
@@ -119,7 +119,7 @@ bool polybootstrap(const TarrayD& x, const TarrayD& y, int n, int order, double 
         }
         return true;
       },
-      [order](const TarrayD& q, double at) { return polyvalue(q, order, at); }, progress, out);
+      [order](const TarrayD& q, double at) { return polyvalue(q, order, at); }, step, out);
 }
 
 }  // namespace lumo

@@ -60,6 +60,6 @@ Tpolycriteria polycriteria(const Tpolyfit& fit, int n, int order);
 // finite is drawn again. lo/hi hold the percentile limits of a0 .. ak, conflo/confhi those of the
 // curve at the polycurvepoints positions from minx to maxx.
 bool polybootstrap(const TarrayD& x, const TarrayD& y, int n, int order, double minx, double maxx,
-                   const std::function<void(int percent)>& progress, Tpairbootstrap& out);
+                   const Tstepfunction& step, Tpairbootstrap& out);
 
 }  // namespace lumo

@@ -13,9 +13,9 @@
 #include "analyses/common/plotframe.h"
 #include "analyses/common/valuepairs.h"
 #include "app/bottompanel.h"
-#include "app/busyguard.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
+#include "app/pooltask.h"
 #include "app/reporttext.h"
 #include "app/reportview.h"
 #include "app/resultgrid.h"
@@ -77,6 +77,8 @@ TpolynomialForm::TpolynomialForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   f.options->addWidget(graphsetButton);
   finishoptions(f);
   TMSFMXProgressBar1 = bottomPanel->progressbar(QStringLiteral("TMSFMXProgressBar1"));
+  task_ = std::make_unique<Tpooltask>(this, processing, TMSFMXProgressBar1);
+  task_->addstopbutton();
 
   stats_HTMLText = addreporttab(TabControl1, QStringLiteral("stats_HTMLText"), QStringLiteral("Statistics"));
   TMSFMXGrid1 = addgridtab(TabControl1, QStringLiteral("TMSFMXGrid1"), QStringLiteral("Residuals"));
@@ -97,6 +99,7 @@ TpolynomialForm::TpolynomialForm(QWidget* owner) : QWidget(owner, Qt::Window) {
 }
 
 TpolynomialForm::~TpolynomialForm() {
+  task_.reset();
   grc->plotcallback = nullptr;
   if (columns && mainForm()) mainForm()->freecolumns(columns);
 }
@@ -105,8 +108,6 @@ void TpolynomialForm::orderSpinChange() { compute(); }
 void TpolynomialForm::confCheckChange() { compute(); }
 
 void TpolynomialForm::execute() {
-  // The bootstrap lets events run and reads the kept pairs all the while.
-  if (processing) return;
   TmainForm* m = mainForm();
   if (!m) return;
   TcolumnsP copy;
@@ -145,71 +146,80 @@ void TpolynomialForm::execute() {
       {}, fpcheck::off);
   if (copy) m->freecolumns(copy);
   if (!fitted) return;
+  // The new pairs' fit was tried above: the run fits them again with the bootstrap.
   err = 0;
-  compute();
-  if (err) return;
   show();
   bringtofront(this);
+  compute();
 }
 
 void TpolynomialForm::compute() {
-  if (!columns || processing) return;
+  if (!columns) return;
   err = 0;
   const int k = orderSpin->value();
-  runguarded(
-      [&] {
-        Tpolyfit fit;
-        if (!fitpolynomial(vec1, vec2, N, k, false, fit)) {
-          err = 1;
-          stats_HTMLText->settext(QStringLiteral("<b>FAILED</b><br>"));
-          TabControl1->update();
-          return;
-        }
-        const Tpolycriteria c = polycriteria(fit, N, k);
-        chi2Label->setText(g(fit.chi2, 5));
-        aiccLabel->setText(c.hasaic ? g(c.aicc, 5) : notavailable);
-        r2Label->setText(g(fit.r2, 5));
-        FLabel->setText(c.hasF ? g(fit.F, 5) : notavailable);
-        pLabel->setText(c.hasF ? g(c.p, 5) : notavailable);
-
-        // The curve and band on show stay those of the last fit until this one is complete, since
-        // "Labels" and "Flip axes" redraw while the bootstrap runs.
-        Tpairbootstrap boot;
-        bool booted = false;
-        if (confCheck->isChecked()) {
-          {
-            Tbusyguard busy(this, processing, {orderSpin, bottomPanel->closeButton, confCheck},
-                            TMSFMXProgressBar1);
-            booted = polybootstrap(
-                vec1, vec2, N, k, minx, maxx, [&busy](int percent) { busy.progress(percent); }, boot);
-          }
-          if (!booted) {
-            platform::showerror(QStringLiteral("Bootstrapping failed"));
-            err = 1;
-          }
-        }
-        order = k;
-        a = std::move(fit.a);
-        hasboot = booted;
-        if (booted) {
-          double* lo[] = {&alo, &blo, &clo, &dlo, &elo, &flo};
-          double* hi[] = {&ahi, &bhi, &chi, &dhi, &ehi, &fhi};
-          for (int j = 0; j <= k; ++j) {
-            *lo[j] = boot.lo[j + 1];
-            *hi[j] = boot.hi[j + 1];
-          }
-          conflo = std::move(boot.conflo);
-          confhi = std::move(boot.confhi);
-        }
-        equation = QString::fromStdString(polyequation(a, order));
-        stats_HTMLText->settext(report(c));
-        // A failed bootstrap only leaves out the intervals and the band.
-        err = 0;
-        columnsplot();
-        fillgrid();
-        TabControl1->update();
+  const bool conf = confCheck->isChecked();
+  // The fit and its bootstrap on a pool thread; the curve, band, labels and report on show stay
+  // those of the last finished fit until this one is handed over.
+  struct Trun {
+    Tpolyfit fit;
+    bool fitted = false;
+    Tpairbootstrap boot;
+    bool booted = false;
+  };
+  auto run = std::make_shared<Trun>();
+  task_->start(
+      {},
+      [run, x = vec1, y = vec2, N = N, k, conf, minx = minx, maxx = maxx,
+       hook = taskhook](Ttaskcontrol& control) {
+        if (hook) hook();
+        run->fitted = fitpolynomial(x, y, N, k, false, run->fit);
+        if (run->fitted && conf)
+          run->booted = polybootstrap(
+              x, y, N, k, minx, maxx, [&control](double done, double total) { control.step(done, total); },
+              run->boot);
       },
-      {}, fpcheck::off);
+      [this, run, k, conf](bool completed) {
+        if (completed)
+          runguarded([&] { showfit(run->fit, run->fitted, run->boot, conf, run->booted, k); }, {},
+                     fpcheck::off);
+      });
+}
+
+void TpolynomialForm::showfit(Tpolyfit& fit, bool fitted, Tpairbootstrap& boot, bool conf, bool booted,
+                              int k) {
+  if (!fitted) {
+    err = 1;
+    stats_HTMLText->settext(QStringLiteral("<b>FAILED</b><br>"));
+    TabControl1->update();
+    return;
+  }
+  const Tpolycriteria c = polycriteria(fit, N, k);
+  chi2Label->setText(g(fit.chi2, 5));
+  aiccLabel->setText(c.hasaic ? g(c.aicc, 5) : notavailable);
+  r2Label->setText(g(fit.r2, 5));
+  FLabel->setText(c.hasF ? g(fit.F, 5) : notavailable);
+  pLabel->setText(c.hasF ? g(c.p, 5) : notavailable);
+  if (conf && !booted) platform::showerror(QStringLiteral("Bootstrapping failed"));
+  order = k;
+  a = std::move(fit.a);
+  hasboot = booted;
+  if (booted) {
+    double* lo[] = {&alo, &blo, &clo, &dlo, &elo, &flo};
+    double* hi[] = {&ahi, &bhi, &chi, &dhi, &ehi, &fhi};
+    for (int j = 0; j <= k; ++j) {
+      *lo[j] = boot.lo[j + 1];
+      *hi[j] = boot.hi[j + 1];
+    }
+    conflo = std::move(boot.conflo);
+    confhi = std::move(boot.confhi);
+  }
+  equation = QString::fromStdString(polyequation(a, order));
+  stats_HTMLText->settext(report(c));
+  // A failed bootstrap only leaves out the intervals and the band.
+  err = 0;
+  columnsplot();
+  fillgrid();
+  TabControl1->update();
 }
 
 void TpolynomialForm::limits(int j, double& lo, double& hi) const {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
+#include <memory>
 
 #include "analyses/linear/polyfit.h"
 #include "graph/grcontext.h"
@@ -20,6 +22,7 @@ namespace lumo {
 
 class Tbottompanel;
 class Tgraphbox;
+class Tpooltask;
 class Treportview;
 class Tresultgrid;
 
@@ -30,8 +33,9 @@ public:
   ~TpolynomialForm() override;
 
   void execute();
-  // Refits the kept pairs at the chosen order, with the bootstrap when "95% confidence" is ticked.
-  // A failed decomposition leaves the report "FAILED" and the plot, table and labels as they were.
+  // Refits the kept pairs at the chosen order, with the bootstrap when "95% confidence" is ticked,
+  // on a pool thread; a run started while one goes on replaces it. A failed decomposition leaves
+  // the report "FAILED" and the plot, table and labels as they were.
   void compute();
   void columnsplot();
   void fillgrid();
@@ -40,6 +44,9 @@ public:
 
   void orderSpinChange();
   void confCheckChange();
+
+  // Runs on the pool thread before each fit; empty in the program. Tests hold a run on it.
+  std::function<void()> taskhook;
 
   grcontextP grc = nullptr;
   TcolumnsP columns;
@@ -70,6 +77,8 @@ public:
   QProgressBar* TMSFMXProgressBar1;
 
 private:
+  void showfit(Tpolyfit& fit, bool fitted, Tpairbootstrap& boot, bool conf, bool booted, int k);
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
   // The limits of coefficient j (0-based) of the last bootstrap.
   void limits(int j, double& lo, double& hi) const;
   QString report(const Tpolycriteria& c) const;

@@ -13,10 +13,13 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <stdexcept>
 
 #include "analyses/ordination/constrainedparts.h"
 #include "app/bottompanel.h"
 #include "app/mainUnit.h"
+#include "app/pooltask.h"
 #include "app/resultgrid.h"
 #include "app/windowparts.h"
 #include "graph/graphbox.h"
@@ -117,7 +120,10 @@ TplsForm::TplsForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   TMSFMXGrid2 = addgridtab(TabControl1, QStringLiteral("TMSFMXGrid2"), QStringLiteral("Loadings"));
 
   bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("pls.html"));
+  TMSFMXProgressBar1 = bottomPanel->progressbar(QStringLiteral("TMSFMXProgressBar1"));
   placecontent(this, Layout1, bottomPanel);
+  task_ = std::make_unique<Tpooltask>(this, processing, TMSFMXProgressBar1);
+  task_->addstopbutton();
   bottomPanel->copyhandler = [this] { copyButtonClick(); };
 
   connect(recomputeButton, &QPushButton::clicked, this, &TplsForm::recomputeButtonClick);
@@ -193,6 +199,15 @@ void TplsForm::clearresults() {
 
 void TplsForm::recomputeButtonClick() { compute(); }
 
+// What one run reads and makes, held by the task so that nothing of the window is touched from it.
+struct Tplsrun {
+  TarrayDD a;  // the selection, then centred (and scaled)
+  TarrayD sd;
+  TarrayDD r12, f1, f2, scores;
+  TarrayD d, p;
+  bool decomposed = false, tested = false;
+};
+
 void TplsForm::compute() {
   // Nothing to work on once a later run was refused and gave the copy back.
   if (!arrorg) return;
@@ -200,70 +215,95 @@ void TplsForm::compute() {
   if (!platform::readinteger(permutEdit->text(), P)) return;
   const bool correlation = matrixCombo->currentIndex() == 1;
 
-  // Everything is built aside, so that a run that stops leaves the shown results and what their
-  // redraws read as they were.
-  TarrayDD a = arrorg->arr;
-  meansubstitute(a);
-  TarrayD sd(N + 1);
-  for (int j = 1; j <= N; ++j) {
-    double m = 0;
-    for (int i = 1; i <= M; ++i)
-      m += a[i][j];
-    m /= M;
-    double ss = 0;
-    for (int i = 1; i <= M; ++i) {
-      a[i][j] -= m;
-      ss += a[i][j] * a[i][j];
-    }
-    sd[j] = std::sqrt(ss / (M - 1));
-  }
-  if (correlation)
-    for (int j = 1; j <= N; ++j) {
-      if (sd[j] == 0) {
-        platform::showerror(QStringLiteral("Zero variance in column"));
-        return;
-      }
-      for (int i = 1; i <= M; ++i)
-        a[i][j] /= sd[j];
-    }
+  // Everything is built aside, so that a run that fails or is stopped leaves the shown results and
+  // what their redraws read as they were.
+  auto run = std::make_shared<Tplsrun>();
+  run->a = arrorg->arr;
+  task_->start(
+      {},
+      [run, m = M, n = N, p1 = p1, p2 = p2, pmin = pmin, P, correlation](Ttaskcontrol& control) {
+        TarrayDD& a = run->a;
+        meansubstitute(a, [&control](std::ptrdiff_t) { control.step(0, 1); });
+        TarrayD& sd = run->sd;
+        sd = TarrayD(n + 1);
+        for (int j = 1; j <= n; ++j) {
+          double mean = 0;
+          for (int i = 1; i <= m; ++i)
+            mean += a[i][j];
+          mean /= m;
+          double ss = 0;
+          for (int i = 1; i <= m; ++i) {
+            a[i][j] -= mean;
+            ss += a[i][j] * a[i][j];
+          }
+          sd[j] = std::sqrt(ss / (m - 1));
+        }
+        if (correlation)
+          for (int j = 1; j <= n; ++j) {
+            if (sd[j] == 0) throw std::runtime_error("Zero variance in column");
+            for (int i = 1; i <= m; ++i)
+              a[i][j] /= sd[j];
+          }
+        TarrayI identity(m + 1);
+        for (int k = 1; k <= m; ++k)
+          identity[k] = k;
+        plscovar(a, m, p1, p2, identity, run->r12);
+        // Values whose squares overflow leave no covariances to decompose: the floating-point
+        // message, and the shown results stay.
+        for (int i = 1; i <= p1; ++i)
+          for (int j = 1; j <= p2; ++j)
+            if (!std::isfinite(run->r12[i][j]))
+              throw std::runtime_error(std::isnan(run->r12[i][j]) ? "Invalid floating point operation"
+                                                                  : "Floating point overflow");
+        run->decomposed = plsdecompose(run->r12, p1, p2, run->f1, run->d, run->f2, false);
+        if (!run->decomposed) return;
+        double S = 0;
+        for (int k = 1; k <= pmin; ++k)
+          S += run->d[k] * run->d[k];
+        // Without any covariance the shares are undefined, and so is a test of them.
+        run->tested = P > 0 && S > 0;
+        if (run->tested)
+          plspermutationtest(a, m, p1, p2, run->d, P, run->p,
+                             [&control, P](int round) { control.step(round - 1, P); });
+        run->scores = TarrayDD(m + 1, 2 * pmin + 1);
+        for (int r = 1; r <= m; ++r)
+          for (int k = 1; k <= pmin; ++k) {
+            double s1 = 0, s2 = 0;
+            for (int i = 1; i <= p1; ++i)
+              s1 += a[r][i] * run->f1[i][k];
+            for (int j = 1; j <= p2; ++j)
+              s2 += a[r][p1 + j] * run->f2[j][k];
+            run->scores[r][k] = s1;
+            run->scores[r][pmin + k] = s2;
+          }
+      },
+      [this, run, correlation](bool completed) {
+        if (!completed) return;
+        if (!run->decomposed) {
+          R12 = TarrayDD();
+          F1 = TarrayDD();
+          F2 = TarrayDD();
+          computed = false;
+          return;
+        }
+        showrun(*run, correlation);
+      });
+}
 
-  TarrayI identity(M + 1);
-  for (int k = 1; k <= M; ++k)
-    identity[k] = k;
-  TarrayDD r12, f1, f2;
-  TarrayD d;
-  plscovar(a, M, p1, p2, identity, r12);
-  // Values whose squares overflow leave no covariances to decompose: the floating-point message,
-  // and the shown results stay.
-  for (int i = 1; i <= p1; ++i)
-    for (int j = 1; j <= p2; ++j)
-      if (!std::isfinite(r12[i][j])) {
-        platform::showerror(std::isnan(r12[i][j]) ? QStringLiteral("Invalid floating point operation")
-                                                  : QStringLiteral("Floating point overflow"));
-        return;
-      }
-  if (!plsdecompose(r12, p1, p2, f1, d, f2, false)) {
-    R12 = TarrayDD();
-    F1 = TarrayDD();
-    F2 = TarrayDD();
-    computed = false;
-    return;
-  }
-  arr = std::move(a);
-  R12 = std::move(r12);
-  F1 = std::move(f1);
-  F2 = std::move(f2);
-  D = std::move(d);
+void TplsForm::showrun(Tplsrun& run, bool correlation) {
+  arr = std::move(run.a);
+  R12 = std::move(run.r12);
+  F1 = std::move(run.f1);
+  F2 = std::move(run.f2);
+  D = std::move(run.d);
+  scores = std::move(run.scores);
   distmat = TarrayDD();
-
+  const TarrayD& sd = run.sd;
+  const bool tested = run.tested;
+  const TarrayD& p = run.p;
   double S = 0;
   for (int k = 1; k <= pmin; ++k)
     S += D[k] * D[k];
-  // Without any covariance the shares are undefined, and so is a test of them.
-  const bool tested = P > 0 && S > 0;
-  TarrayD p;
-  if (tested) plspermutationtest(arr, M, p1, p2, D, P, p);
-
   {
     Tresultupdate update(*summaryGrid);
     summaryGrid->clearcells();
@@ -286,18 +326,6 @@ void TplsForm::compute() {
         T += sd[i] * sd[i] * sd[p1 + j] * sd[p1 + j];
   sqcovarLabel->setText(num(correlation ? 100 * S / (p1 * p2) : shareof(100 * S, T), 5));
 
-  scores = TarrayDD(M + 1, 2 * pmin + 1);
-  for (int r = 1; r <= M; ++r)
-    for (int k = 1; k <= pmin; ++k) {
-      double s1 = 0, s2 = 0;
-      for (int i = 1; i <= p1; ++i)
-        s1 += arr[r][i] * F1[i][k];
-      for (int j = 1; j <= p2; ++j)
-        s2 += arr[r][p1 + j] * F2[j][k];
-      scores[r][k] = s1;
-      scores[r][pmin + k] = s2;
-    }
-
   computed = true;
   columnsplot();
   columnsplot2();
@@ -307,21 +335,19 @@ void TplsForm::compute() {
 
 void TplsForm::fillscores() {
   Tresultgrid* g = TMSFMXGrid1;
-  Tresultupdate update(*g);
-  g->clearcells();
-  g->setsize(2 * pmin + 1, M + 1);
+  // Up to millions of scores: each is formatted as it comes into view or is copied.
+  g->setcellsource(2 * pmin + 1, M + 1, [this, names = arrorg->rownames, k = pmin](int c, int r) -> QString {
+    if (r == 0) {
+      if (c == 0) return QString();
+      return (c <= k ? QStringLiteral("B1:Axis ") : QStringLiteral("B2:Axis ")) +
+             QString::number(c <= k ? c : c - k);
+    }
+    if (c == 0) return names.value(r - 1);
+    return num(scores[r][c], 5);
+  });
   g->setfixedrows(1);
   g->setfixedcols(1);
   g->setcolwidth(0, 100);
-  for (int k = 1; k <= pmin; ++k) {
-    g->Cells(k, 0) = QStringLiteral("B1:Axis ") + QString::number(k);
-    g->Cells(pmin + k, 0) = QStringLiteral("B2:Axis ") + QString::number(k);
-  }
-  for (int r = 1; r <= M; ++r) {
-    g->Cells(0, r) = arrorg->rownames.value(r - 1);
-    for (int c = 1; c <= 2 * pmin; ++c)
-      g->Cells(c, r) = num(scores[r][c], 5);
-  }
 }
 
 void TplsForm::filloadings() {

@@ -6,11 +6,13 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 
 #include "numlib/arrays.h"
 #include "sheet/selectioncopy.h"
 
 class QCheckBox;
+class QProgressBar;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -21,6 +23,8 @@ class QTabWidget;
 namespace lumo {
 
 class Tbottompanel;
+class Tpooltask;
+struct Tplsrun;
 struct grcontext;
 class Tgraphbox;
 class Tresultgrid;
@@ -49,6 +53,9 @@ public:
   TarrayDD distmat;  // M x M, made when the spanning tree is first drawn after a computation
   bool computed = false;
   grcontext *grc = nullptr, *grc2 = nullptr;
+  bool processing = false;
+  QProgressBar* TMSFMXProgressBar1;
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
 
   QWidget* Layout1;
   QTabWidget* TabControl1;
@@ -66,6 +73,8 @@ public:
 
 private:
   void clearresults();
+  // The results of a complete run into the window.
+  void showrun(Tplsrun& run, bool correlation);
 };
 
 }  // namespace lumo

@@ -13,10 +13,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "analyses/ordination/constrainedparts.h"
 #include "app/bottompanel.h"
 #include "app/mainUnit.h"
+#include "app/pooltask.h"
 #include "app/resultgrid.h"
 #include "app/windowparts.h"
 #include "app/reporttext.h"
@@ -141,6 +143,9 @@ TdiscrimForm::TdiscrimForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   TMSFMXGrid5 = addgridtab(TabControl1, QStringLiteral("TMSFMXGrid5"), QStringLiteral("Centroids"));
 
   bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("discriminant.html"));
+  TMSFMXProgressBar1 = bottomPanel->progressbar(QStringLiteral("TMSFMXProgressBar1"));
+  task_ = std::make_unique<Tpooltask>(this, processing, TMSFMXProgressBar1);
+  task_->addstopbutton();
   placecontent(this, Layout1, bottomPanel);
   bottomPanel->copyhandler = [this] { copyButtonClick(); };
 
@@ -230,40 +235,68 @@ void TdiscrimForm::execute() {
   binsLabel->setVisible(histogram);
   binsSpin->setVisible(histogram);
 
-  meansubstitute(arr->arr);
-  int errtype = 0;
-  cva(arr->arr, m, n, arr->group1nums, ng, errtype);
-
-  if (histogram) {
-    TarrayD scores(grouped + 1);
-    int c = 0;
-    for (int i = 1; i <= m; ++i)
-      if (arr->group1nums[i] >= 1 && arr->group1nums[i] <= ng) scores[++c] = res.CVscores[i][1];
-    numbins = std::max(10, histogrambins(scores));
-    startbin = *std::min_element(scores.begin() + 1, scores.end());
-    endbin = *std::max_element(scores.begin() + 1, scores.end());
-    const QSignalBlocker b(binsSpin);
-    binsSpin->setValue(numbins);
-    numbins = binsSpin->value();
-  }
-
-  computed = true;
-  columnsplot();
-  fillscoretable();
-  filloadtable();
-  fillcentroidtable();
-  // Tables a run could not fill are left empty rather than showing an earlier selection's rows.
-  TMSFMXGrid3->setsize(0, 0);
-  TMSFMXGrid4->setsize(0, 0);
-  percLabel->clear();
-  if (errtype != 1) fillclasstable(errtype);
-  if (errtype == 0) fillconfustable();
+  // The analysis itself runs as a background task that Stop ends, on a copy of its own; the window
+  // shows its run and fills the tables when it is complete.
+  struct cvarun {
+    TarrayDD B;
+    TarrayI groups;
+    Tcvaresult res;
+    cvafailure failure = cvafailure::none;
+    TarrayD scores;  // the grouped rows' discriminant, for the histogram's bins
+  };
+  auto run = std::make_shared<cvarun>();
+  run->B = arr->arr;
+  run->groups = arr->group1nums;
   show();
+  task_->start(
+      {},
+      [run, m = m, n = n, ng, grouped, histogram](Ttaskcontrol& control) {
+        control.progress(0);
+        meansubstitute(run->B, [&control](std::ptrdiff_t) { control.step(0, 1); });
+        run->failure = canonicalvariates(run->B, m, n, run->groups, ng, run->res,
+                                         [&control](double done, double total) { control.step(done, total); });
+        if (!histogram) return;
+        run->scores = TarrayD(grouped + 1);
+        int c = 0;
+        for (int i = 1; i <= m; ++i)
+          if (run->groups[i] >= 1 && run->groups[i] <= ng) run->scores[++c] = run->res.CVscores[i][1];
+      },
+      [this, run, histogram](bool completed) {
+        if (!completed) return;
+        arr->arr = std::move(run->B);
+        res = std::move(run->res);
+        const int errtype = static_cast<int>(run->failure);
+        showfailure(run->failure);
+        if (histogram) {
+          const TarrayD& scores = run->scores;
+          numbins = std::max(10, histogrambins(scores));
+          startbin = *std::min_element(scores.begin() + 1, scores.end());
+          endbin = *std::max_element(scores.begin() + 1, scores.end());
+          const QSignalBlocker b(binsSpin);
+          binsSpin->setValue(numbins);
+          numbins = binsSpin->value();
+        }
+        computed = true;
+        columnsplot();
+        fillscoretable();
+        filloadtable();
+        fillcentroidtable();
+        // Tables a run could not fill are left empty rather than showing an earlier selection's rows.
+        TMSFMXGrid3->setsize(0, 0);
+        TMSFMXGrid4->setsize(0, 0);
+        percLabel->clear();
+        if (errtype != 1) fillclasstable(errtype);
+        if (errtype == 0) fillconfustable();
+      });
 }
 
 void TdiscrimForm::cva(TarrayDD& B, int n, int mk, const TarrayI& groups, int ng, int& errtype) {
   const cvafailure f = canonicalvariates(B, n, mk, groups, ng, res);
   errtype = static_cast<int>(f);
+  showfailure(f);
+}
+
+void TdiscrimForm::showfailure(cvafailure f) {
   if (f == cvafailure::singular)
     platform::showerror(QStringLiteral("Classification failed, singular within-groups covar matrix"));
   else if (f == cvafailure::crossvalidation)

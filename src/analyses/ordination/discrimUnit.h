@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 
 #include "numlib/arrays.h"
 #include "numlib/discriminant.h"
@@ -19,9 +20,12 @@ class QRadioButton;
 class QSpinBox;
 class QTabWidget;
 
+class QProgressBar;
+
 namespace lumo {
 
 class Tbottompanel;
+class Tpooltask;
 struct grcontext;
 class Tgraphbox;
 class Tresultgrid;
@@ -36,6 +40,8 @@ public:
   // The computation on the copy's matrix B (centred in place), with the eigenvalue panel; errtype 0,
   // or 1 when nothing could be classified, 2 when the leave-one-out classification stopped.
   void cva(TarrayDD& B, int n, int mk, const TarrayI& groups, int ng, int& errtype);
+  // The message of a failed classification and the eigenvalue panel of res.
+  void showfailure(cvafailure f);
   void fillscoretable();
   void filloadtable();
   void fillcentroidtable();
@@ -53,6 +59,9 @@ public:
   int numbins = 10;
   double startbin = 0, endbin = 0;
   grcontext* grc = nullptr;
+  bool processing = false;
+  QProgressBar* TMSFMXProgressBar1;
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
 
   QWidget* Layout1;
   QTabWidget* TabControl1;

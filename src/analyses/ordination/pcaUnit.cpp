@@ -12,16 +12,19 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "app/bottompanel.h"
-#include "app/busyguard.h"
 #include "app/mainUnit.h"
+#include "app/pooltask.h"
 #include "app/reporttext.h"
 #include "app/reportview.h"
 #include "app/resultgrid.h"
@@ -73,12 +76,14 @@ QCheckBox* newcheck(QWidget* parent, const char* name, const char* caption, QLay
 }
 
 // The singular values d and right vectors V of the n x p block X. Large blocks go to the library's
-// blocked SVD (its QR step first for tall blocks); the values are the same to rounding, and the
-// callers fix the vectors' signs by rules of their own. A failure sets err and says so.
-void singular(const TarrayDD& X, int n, int p, TarrayD& d, TarrayDD& V, std::int32_t& err) {
+// blocked SVD (its QR step first for tall blocks), where progress hears the time gone and may end
+// the wait by throwing; the values are the same to rounding, and the callers fix the vectors' signs
+// by rules of their own. A failure sets err and adds its message to faults.
+void singular(const TarrayDD& X, int n, int p, TarrayD& d, TarrayDD& V, std::int32_t& err, QStringList& faults,
+              const std::function<void(double, double)>& progress) {
   if (std::max(n, p) >= lapackorder && lapackallowed()) {
-    if (!lapacksingular(X, n, p, d, V)) {
-      showerror(QStringLiteral("SVD did not converge"));
+    if (!lapacksingular(X, n, p, d, V, progress)) {
+      faults << QStringLiteral("SVD did not converge");
       err = 1;
     }
     return;
@@ -268,6 +273,8 @@ TpcaForm::TpcaForm(QWidget* owner) : QWidget(owner, Qt::Window) {
 
   bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("pca.html"));
   TMSFMXProgressBar1 = bottomPanel->progressbar(QStringLiteral("TMSFMXProgressBar1"));
+  task_ = std::make_unique<Tpooltask>(this, processing, TMSFMXProgressBar1);
+  task_->addstopbutton();
 
   auto* main = new QVBoxLayout(this);
   main->setContentsMargins(0, 0, 0, 0);
@@ -304,7 +311,6 @@ TpcaForm::~TpcaForm() {
 bool TpcaForm::correlation() const { return matrixCombo->currentIndex() == 1; }
 
 void TpcaForm::execute() {
-  if (processing) return;
   err = 0;
   if (!mainForm()->replacearray(orgarr, false)) return;
   M = orgarr->numrows;
@@ -322,96 +328,121 @@ void TpcaForm::execute() {
       if (orgarr->arr[i][j] == missingvalue) ++nmiss;
   missingCombo->setEnabled(nmiss > 0);
   groupsCombo->setEnabled(orgarr->numgroups1 > 1);
-  // A first run that stops at any failure leaves nothing worth showing.
-  stopped_ = false;
-  recompute();
-  if (err || stopped_) return fail(nullptr);
+  // The window shows its run; a failure of the run the command starts leaves nothing worth showing.
+  firstrun_ = true;
   show();
+  recompute();
 }
 
 void TpcaForm::recomputeButtonClick() { recompute(); }
 
+// What one run reads and makes, held by the task so that nothing of the window is touched from it.
+struct Tpcarun {
+  TarrayDD data;  // the selection's cells
+  TarrayI groups;
+  TarrayDD arr, V, envcorr;
+  TarrayD d;
+  int numcomp = 0;
+  double determinant = 1, KMO = 0;
+  TarrayD booteiglo, booteighi;
+  TarrayDD bootloadlo, bootloadhi;
+  QStringList faults;  // shown in order when the run has ended
+  bool complete = false;
+};
+
 void TpcaForm::recompute() {
   if (!orgarr) return;
-  // A run that stops part way puts back the results the tables and graphs were drawn from, so that
-  // redrawing them (a plot option, "Eigenvalue scale") still shows the earlier analysis.
-  struct Tresults {
-    TarrayDD arr, V, envcorr;
-    TarrayD d;
-    int numcomp, envn;
-  } kept{arr, V, envcorr, d, numcomp, envn};
-  // The tree belongs to the rows analysed; a run that stops puts those back, and their tree.
-  std::vector<Tspanedge> oldtree;
-  oldtree.swap(treeedges);
-  const bool hadtree = treebuilt;
-  treebuilt = false;
-  runanalysis();
-  if (stopped_) {
-    treeedges.swap(oldtree);
-    treebuilt = hadtree;
-    arr = std::move(kept.arr);
-    V = std::move(kept.V);
-    envcorr = std::move(kept.envcorr);
-    d = std::move(kept.d);
-    numcomp = kept.numcomp;
-    envn = kept.envn;
-  }
-}
-
-void TpcaForm::runanalysis() {
-  err = 0;
   stopped_ = true;
   const int e = envirNumber->value();
   if (e < 0 || e > N - 2) {
     showerror(QStringLiteral("Invalid number of supplementary variables"));
-    return;
+    return failedrun();
   }
-  sphericityHTMLText->settext(QStringLiteral("Sphericity tests failed<br>"));
-  bootn = bootNumber->value();
-  envn = e;
-  ng = orgarr->numgroups1;
-  const int p = analysed();
-  const int variant = ng > 1 ? groupsCombo->currentIndex() : disregard;
+  const int p = N - e;
+  const int groupcount = orgarr->numgroups1;
+  const int variant = groupcount > 1 ? groupsCombo->currentIndex() : disregard;
   const TarrayI& groups = orgarr->group1nums;
-
-  arr = TarrayDD(M + 1, p + 1);
-  for (int i = 1; i <= M; ++i)
-    for (int j = 1; j <= p; ++j)
-      arr[i][j] = orgarr->arr[i][j + envn];
-  d = TarrayD(p + 1);
-  V = TarrayDD(p + 1, p + 1);
-
   // Neither imputation can fill a column without a single known value, nor a group mean be formed
   // from no values.
   for (int j = 1; j <= p; ++j) {
-    const QString name = orgarr->colnames.value(j + envn - 1);
+    const QString name = orgarr->colnames.value(j + e - 1);
     int c;
     knownmean(
-        arr, M, j, [](int) { return true; }, c);
+        orgarr->arr, M, j + e, [](int) { return true; }, c);
     if (c == 0) {
       showerror(QStringLiteral("No values for variable ") + name);
-      return;
+      return failedrun();
     }
     if (variant != disregard)
-      for (int g = 1; g <= ng; ++g) {
+      for (int g = 1; g <= groupcount; ++g) {
         knownmean(
-            orgarr->arr, M, j + envn, [&](int i) { return groups[i] == g; }, c);
+            orgarr->arr, M, j + e, [&](int i) { return groups[i] == g; }, c);
         if (c == 0) {
           showerror(QStringLiteral("No values for variable ") + name + QStringLiteral(" in group ") +
                     orgarr->group1names.value(g - 1));
-          return;
+          return failedrun();
         }
       }
   }
+  const int asked = bootNumber->value();
+  int B = asked;
+  if (B > 0 && variant != disregard) {
+    showerror(QStringLiteral("Bootstrapping not yet supported for within- or between-group PCA"));
+    B = 0;
+    bootNumber->setValue(0);
+  }
+  const bool corr = correlation(), iterative = nmiss > 0 && missingCombo->currentIndex() != 0;
+  const int m = M, ng = groupcount, missing = nmiss;
+  auto run = std::make_shared<Tpcarun>();
+  run->data = orgarr->arr;
+  run->groups = groups;
+  task_->start(
+      {},
+      [run, m, p, e, ng, variant, corr, iterative, missing, B](Ttaskcontrol& control) {
+        control.progress(0);
+        analyse(*run, m, p, e, ng, variant, corr, iterative, missing, B, control);
+      },
+      [this, run, e, B, asked](bool completed) {
+        if (!completed) return;
+        for (const QString& fault : run->faults)
+          showerror(fault);
+        if (!run->complete) return failedrun();
+        showrun(*run, e, B, asked != 0);
+      });
+}
 
+void TpcaForm::failedrun() {
+  err = 1;
+  sphericityHTMLText->settext(QStringLiteral("Sphericity tests failed<br>"));
+  // A first run that fails leaves nothing worth showing.
+  if (!firstrun_) return;
+  mainForm()->freearray(orgarr);
+  hide();
+}
+
+void TpcaForm::analyse(Tpcarun& run, int M, int p, int envn, int ng, int variant, bool correlation,
+                       bool iterative, int nmiss, int bootn, Ttaskcontrol& control) {
+  const TarrayI& groups = run.groups;
+  TarrayDD& arr = run.arr;
+  arr = TarrayDD(M + 1, p + 1);
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= p; ++j)
+      arr[i][j] = run.data[i][j + envn];
+  TarrayD& d = run.d;
+  TarrayDD& V = run.V;
+  d = TarrayD(p + 1);
+  V = TarrayDD(p + 1, p + 1);
+  std::int32_t err = 0;
   if (nmiss > 0) {
-    if (missingCombo->currentIndex() == 0)
-      meansubstitute(arr);
+    if (!iterative)
+      meansubstitute(arr, [&control](std::ptrdiff_t) { control.step(0, 1); });
     else {
-      iterate_missing(arr);
-      if (correlation()) err = 0;
+      iteratemissing(arr, M, p, correlation, d, V, err);
+      if (correlation) err = 0;
     }
   }
+  control.step(0.1, 1);
+  TarrayDD arr_bootfrom;
   if (bootn > 0) arr_bootfrom = arr;
 
   TarrayDD W, G;
@@ -437,12 +468,12 @@ void TpcaForm::runanalysis() {
     centrecolumns(G, ng, p);
   }
   centrecolumns(arr, M, p);
-  if (correlation()) {
+  if (correlation) {
     bool ok = standardisecolumns(arr, M, p);
     if (ok && variant == withingroup) ok = standardisecolumns(W, M, p);
     if (ok && variant == betweengroup) ok = standardisecolumns(G, ng, p);
     if (!ok) {
-      showerror(QStringLiteral("Zero variance in column"));
+      run.faults << QStringLiteral("Zero variance in column");
       return;
     }
   }
@@ -450,54 +481,27 @@ void TpcaForm::runanalysis() {
   const TarrayDD& X = variant == betweengroup ? G : variant == withingroup ? W : arr;
   const int n = variant == betweengroup ? ng : M;
   TarrayDD R;
-  const double KMO = correlationkmo(X, n, p, correlation(), R);
+  run.KMO = correlationkmo(X, n, p, correlation, R);
+  control.step(0.2, 1);
 
-  if (envn > 0)
-    triplotCheck->setEnabled(true);
-  else {
-    triplotCheck->setChecked(false);
-    triplotCheck->setEnabled(false);
-  }
-
-  pcaunit::singular(X, n, p, d, V, err);
+  pcaunit::singular(X, n, p, d, V, err, run.faults,
+                    [&control](double done, double total) { control.step(0.2 + 0.1 * done / total, 1); });
   if (err) return;
+  control.step(0.3, 1);
   for (int k = 1; k <= p; ++k)
     d[k] = d[k] * d[k] / (n - 1);
   sorteigen(d, V, p);
-  numcomp = std::min(p, n - 1);
-
-  pc1Combo->clear();
-  pc2Combo->clear();
-  compoCombo->clear();
-  for (int k = 1; k <= numcomp && d[k] >= 1e-30; ++k)
-    for (QComboBox* c : {pc1Combo, pc2Combo, compoCombo})
-      c->addItem(QStringLiteral("PC ") + QString::number(k));
+  const int numcomp = run.numcomp = std::min(p, n - 1);
 
   double sum = 0;
   for (int k = 1; k <= numcomp; ++k)
     sum += std::fabs(d[k]);
   if (sum == 0) {
-    showerror(QStringLiteral("Total variance is zero"));
-    err = 1;
+    run.faults << QStringLiteral("Total variance is zero");
     return;
   }
-  double determinant = 1;
   for (int k = 1; k <= p; ++k)
-    determinant *= correlation() ? d[k] : d[k] / sum;
-
-  summaryGrid->beginupdate();
-  summaryGrid->clearcells();
-  summaryGrid->setsize(bootn != 0 ? 5 : 3, numcomp + 1);
-  summaryGrid->setfixedrows(1);
-  summaryGrid->Cells(0, 0) = QStringLiteral("PC");
-  summaryGrid->Cells(1, 0) = QStringLiteral("Eigenvalue");
-  summaryGrid->Cells(2, 0) = QStringLiteral("% variance");
-  for (int k = 1; k <= numcomp; ++k) {
-    summaryGrid->Cells(0, k) = QString::number(k);
-    summaryGrid->Cells(1, k) = formatnumber(d[k], 6);
-    summaryGrid->Cells(2, k) = formatnumber(100 * d[k] / sum, 5);
-  }
-  summaryGrid->endupdate();
+    run.determinant *= correlation ? d[k] : d[k] / sum;
 
   for (int k = 1; k <= p; ++k) {
     double s = 0;
@@ -508,31 +512,90 @@ void TpcaForm::runanalysis() {
         V[i][k] = -V[i][k];
   }
 
-  envcorr = TarrayDD();
   if (envn > 0) {
     TarrayDD S(M + 1, numcomp + 1);
-    for (int i = 1; i <= M; ++i)
+    for (int i = 1; i <= M; ++i) {
+      if (i % 256 == 0) control.step(0.3 + 0.1 * i / M, 1);
       for (int k = 1; k <= numcomp; ++k) {
         double s = 0;
         for (int j = 1; j <= p; ++j)
           if (arr[i][j] != missingvalue) s += arr[i][j] * V[j][k];
         S[i][k] = s;
       }
-    envcorr.setlength(envn + 1, numcomp + 1);
+    }
+    run.envcorr.setlength(envn + 1, numcomp + 1);
     for (int u = 1; u <= envn; ++u)
-      for (int k = 1; k <= numcomp; ++k)
-        envcorr[u][k] = corrvec(orgarr->arr, S, M, u, k);
+      for (int k = 1; k <= numcomp; ++k) {
+        bool zero = false;
+        run.envcorr[u][k] = correlationof(run.data, S, M, u, k, zero);
+        if (zero) run.faults << QStringLiteral("Zero variance");
+      }
   }
+  control.step(0.4, 1);
+  if (bootn > 0 && !bootstrap(run, arr_bootfrom, M, p, bootn, correlation, control)) return;
+  run.complete = true;
+}
 
+void TpcaForm::showrun(Tpcarun& run, int e, int B, bool bootcolumns) {
+  err = 0;
+  envn = e;
+  bootn = B;
+  ng = orgarr->numgroups1;
+  arr = std::move(run.arr);
+  V = std::move(run.V);
+  d = std::move(run.d);
+  envcorr = std::move(run.envcorr);
+  numcomp = run.numcomp;
   if (bootn > 0) {
-    if (variant != disregard) {
-      showerror(QStringLiteral("Bootstrapping not yet supported for within- or between-group PCA"));
-      bootn = 0;
-      bootNumber->setValue(0);
-    } else
-      bootstrap();
+    booteiglo = std::move(run.booteiglo);
+    booteighi = std::move(run.booteighi);
+    bootloadlo = std::move(run.bootloadlo);
+    bootloadhi = std::move(run.bootloadhi);
   }
-  arr_bootfrom = TarrayDD();
+  // The tree belongs to the rows analysed.
+  treeedges.clear();
+  treebuilt = false;
+  if (envn > 0)
+    triplotCheck->setEnabled(true);
+  else {
+    triplotCheck->setChecked(false);
+    triplotCheck->setEnabled(false);
+  }
+  {
+    const QSignalBlocker b1(pc1Combo), b2(pc2Combo), b3(compoCombo);
+    pc1Combo->clear();
+    pc2Combo->clear();
+    compoCombo->clear();
+    for (int k = 1; k <= numcomp && d[k] >= 1e-30; ++k)
+      for (QComboBox* c : {pc1Combo, pc2Combo, compoCombo})
+        c->addItem(QStringLiteral("PC ") + QString::number(k));
+  }
+  double sum = 0;
+  for (int k = 1; k <= numcomp; ++k)
+    sum += std::fabs(d[k]);
+
+  summaryGrid->beginupdate();
+  summaryGrid->clearcells();
+  // The bootstrap's columns stand whenever one was asked for, empty when it could not run.
+  summaryGrid->setsize(bootcolumns ? 5 : 3, numcomp + 1);
+  summaryGrid->setfixedrows(1);
+  summaryGrid->Cells(0, 0) = QStringLiteral("PC");
+  summaryGrid->Cells(1, 0) = QStringLiteral("Eigenvalue");
+  summaryGrid->Cells(2, 0) = QStringLiteral("% variance");
+  for (int k = 1; k <= numcomp; ++k) {
+    summaryGrid->Cells(0, k) = QString::number(k);
+    summaryGrid->Cells(1, k) = formatnumber(d[k], 6);
+    summaryGrid->Cells(2, k) = formatnumber(100 * d[k] / sum, 5);
+  }
+  if (bootn > 0) {
+    summaryGrid->Cells(3, 0) = QStringLiteral("Eig 2.5%");
+    summaryGrid->Cells(4, 0) = QStringLiteral("Eig 97.5%");
+    for (int k = 1; k <= numcomp; ++k) {
+      summaryGrid->Cells(3, k) = formatnumber(booteiglo[k], 5);
+      summaryGrid->Cells(4, k) = formatnumber(booteighi[k], 5);
+    }
+  }
+  summaryGrid->endupdate();
 
   if (pc1Combo->count() > 0) {
     pc1Combo->setCurrentIndex(0);
@@ -543,10 +606,11 @@ void TpcaForm::runanalysis() {
   columnsplot2(true);
   columnsplot3();
   fillscoretable();
-  sphericitytests(determinant, KMO);
+  sphericitytests(run.determinant, run.KMO);
   // The scene is rebuilt only for sizes it can show; otherwise the tab keeps what it had.
   if (numcomp > 2 && M < 1000 && analysed() < 1000) columnsplot3d();
   stopped_ = false;
+  firstrun_ = false;
 }
 
 // A coefficient, or the correlation of analysed variable i with component k.
@@ -613,6 +677,13 @@ void TpcaForm::filloadtable() {
 }
 
 double TpcaForm::corrvec(const TarrayDD& u, const TarrayDD& v, int M, int un, int vn) {
+  bool zero = false;
+  const double r = correlationof(u, v, M, un, vn, zero);
+  if (zero) showerror(QStringLiteral("Zero variance"));
+  return r;
+}
+
+double TpcaForm::correlationof(const TarrayDD& u, const TarrayDD& v, int M, int un, int vn, bool& zero) {
   double su = 0, sv = 0, suv = 0;
   int c = 0;
   for (int j = 1; j <= M; ++j)
@@ -632,7 +703,7 @@ double TpcaForm::corrvec(const TarrayDD& u, const TarrayDD& v, int M, int un, in
       }
   }
   if (ssu == 0 || ssv == 0) {
-    showerror(QStringLiteral("Zero variance"));
+    zero = true;
     return 0;
   }
   const double cov = (c * suv - su * sv) / (static_cast<double>(c) * (c - 1));
@@ -662,7 +733,6 @@ const std::vector<Tspanedge>& TpcaForm::spanningtree() {
   return treeedges;
 }
 
-void TpcaForm::iterate_missing(TarrayDD& a) { iteratemissing(a, M, analysed(), correlation(), d, V, err); }
 
 double TpcaForm::correlationkmo(const TarrayDD& x, int n, int p, bool correlation, TarrayDD& R) {
   R = TarrayDD(p + 1, p + 1);
@@ -764,33 +834,36 @@ void TpcaForm::matchcomponents(TarrayD& w, TarrayDD& vb, const TarrayDD& v, int 
   lumo::matchcomponents(w, vb, v, p);
 }
 
-void TpcaForm::bootstrap() {
-  const int p = analysed(), B = bootn;
-  Tbusyguard busy(this, processing, {bottomPanel->closeButton, recomputeButton}, TMSFMXProgressBar1);
-  booteiglo.setlength(p + 1);
-  booteighi.setlength(p + 1);
-  bootloadlo.setlength(p + 1, p + 1);
-  bootloadhi.setlength(p + 1, p + 1);
+bool TpcaForm::bootstrap(Tpcarun& run, const TarrayDD& arr_bootfrom, int M, int p, int B, bool correlation,
+                         Ttaskcontrol& control) {
+  const TarrayDD& V = run.V;
+  const int numcomp = run.numcomp;
+  run.booteiglo.setlength(p + 1);
+  run.booteighi.setlength(p + 1);
+  run.bootloadlo.setlength(p + 1, p + 1);
+  run.bootloadhi.setlength(p + 1, p + 1);
   // Replicate b of component k at E[k][b], of coefficient (i, k) at L[(i - 1) p + k][b]; position 0
   // of each list stays 0.
   std::vector<TarrayD> E(p + 1, TarrayD(B + 1)), L(p * p + 1, TarrayD(B + 1));
   TarrayDD Y(M + 1, p + 1), Vb(p + 1, p + 1);
   TarrayD w(p + 1);
   for (int b = 1; b <= B; ++b) {
-    if (b % 100 == 0) busy.progress(static_cast<int>(100.0 * (b - 1) / B));
+    control.step(0.4 + 0.6 * (b - 1) / B, 1);
     for (int i = 1; i <= M; ++i) {
       const int r = 1 + secondrandomint(M);
       for (int j = 1; j <= p; ++j)
         Y[i][j] = arr_bootfrom[r][j];
     }
     centrecolumns(Y, M, p);
-    if (correlation() && !standardisecolumns(Y, M, p)) {
-      showerror(QStringLiteral("Zero variance in column in bootstrap replicate"));
-      return;
+    if (correlation && !standardisecolumns(Y, M, p)) {
+      run.faults << QStringLiteral("Zero variance in column in bootstrap replicate");
+      return false;
     }
     std::int32_t e = 0;
-    pcaunit::singular(Y, M, p, w, Vb, e);
-    if (e) return;
+    pcaunit::singular(Y, M, p, w, Vb, e, run.faults, [&control, b, B](double done, double total) {
+      control.step(0.4 + 0.6 * (b - 1 + done / total) / B, 1);
+    });
+    if (e) return false;
     for (int k = 1; k <= p; ++k)
       w[k] = w[k] * w[k] / (M - 1);
     sorteigen(w, Vb, p);
@@ -799,8 +872,8 @@ void TpcaForm::bootstrap() {
     for (int k = 1; k <= numcomp; ++k)
       s += std::fabs(w[k]);
     if (s == 0) {
-      showerror(QStringLiteral("Total variance is zero in bootstrap replicate"));
-      return;
+      run.faults << QStringLiteral("Total variance is zero in bootstrap replicate");
+      return false;
     }
     for (int k = 1; k <= p; ++k) {
       E[k][b] = 100 * w[k] / s;
@@ -808,22 +881,19 @@ void TpcaForm::bootstrap() {
         L[(i - 1) * p + k][b] = Vb[i][k];
     }
   }
-  summaryGrid->Cells(3, 0) = QStringLiteral("Eig 2.5%");
-  summaryGrid->Cells(4, 0) = QStringLiteral("Eig 97.5%");
   const int lo = static_cast<int>(0.025 * B) + 1, hi = static_cast<int>(0.975 * B);
   for (int k = 1; k <= numcomp; ++k) {
     sortvector(B, E[k]);
-    booteiglo[k] = E[k][lo];
-    booteighi[k] = E[k][hi];
-    summaryGrid->Cells(3, k) = formatnumber(booteiglo[k], 5);
-    summaryGrid->Cells(4, k) = formatnumber(booteighi[k], 5);
+    run.booteiglo[k] = E[k][lo];
+    run.booteighi[k] = E[k][hi];
     for (int i = 1; i <= p; ++i) {
       TarrayD& l = L[(i - 1) * p + k];
       sortvector(B, l);
-      bootloadlo[i][k] = l[lo];
-      bootloadhi[i][k] = l[hi];
+      run.bootloadlo[i][k] = l[lo];
+      run.bootloadhi[i][k] = l[hi];
     }
   }
+  return true;
 }
 
 void TpcaForm::scaleCheckChange() {

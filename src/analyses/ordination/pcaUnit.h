@@ -7,6 +7,7 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 
 #include "numlib/arrays.h"
 #include "sheet/selectioncopy.h"
@@ -24,6 +25,9 @@ namespace lumo {
 
 class Tbottompanel;
 class Tpca3dview;
+class Tpooltask;
+class Ttaskcontrol;
+struct Tpcarun;
 struct grcontext;
 class Tgraphbox;
 class Treportview;
@@ -36,12 +40,13 @@ public:
   ~TpcaForm() override;
 
   void execute();
+  // The analysis (imputation, decomposition, supplementary correlations, bootstrap) as a background
+  // task that Stop ends; a run started while one goes on replaces it. The tables and graphs when it
+  // is complete; a run that fails or is stopped leaves what they showed and redraw.
   void recompute();
   void fillscoretable();
   void filloadtable();
-  void iterate_missing(TarrayDD& a);
   void sphericitytests(double determinant, double KMO);
-  void bootstrap();
   // The scores scatter plot, the loadings bars (with loadtable also the loadings table) and the
   // scree plot with the broken stick.
   void columnsplot1();
@@ -53,6 +58,8 @@ public:
   // Pearson correlation of column un of u with column vn of v over rows 1..M where both are known;
   // "Zero variance" and 0 when either has no spread.
   static double corrvec(const TarrayDD& u, const TarrayDD& v, int M, int un, int vn);
+  // The same without the message: zero set when either has no spread.
+  static double correlationof(const TarrayDD& u, const TarrayDD& v, int M, int un, int vn, bool& zero);
   // Correlation matrix R (p x p) of the columns of x over rows 1..n, and with correlation the
   // Kaiser-Meyer-Olkin value from its inverse (0 when it cannot be formed).
   static double correlationkmo(const TarrayDD& x, int n, int p, bool correlation, TarrayDD& R);
@@ -80,6 +87,7 @@ public:
   TarrayD booteiglo, booteighi;
   TarrayDD bootloadlo, bootloadhi;
   bool processing = false;
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
   // The graphs of the three plot tabs, owned by their paint boxes.
   grcontext *grc1 = nullptr, *grc2 = nullptr, *grc3 = nullptr;
 
@@ -101,12 +109,22 @@ public:
   Tbottompanel* bottomPanel;
 
 private:
-  void runanalysis();
+  // The work of one run on its own copies: the analysis of p variables after envn supplementary
+  // ones, and the bootstrap of B replicates drawn from arr_bootfrom.
+  static void analyse(Tpcarun& run, int M, int p, int envn, int ng, int variant, bool correlation,
+                      bool iterative, int nmiss, int bootn, Ttaskcontrol& control);
+  static bool bootstrap(Tpcarun& run, const TarrayDD& arr_bootfrom, int M, int p, int B, bool correlation,
+                        Ttaskcontrol& control);
+  // The results of a complete run into the window; bootcolumns: the summary has the bootstrap's.
+  void showrun(Tpcarun& run, int envn, int bootn, bool bootcolumns);
+  // After a failed run: err set, and a first run's window hidden with its copy freed.
+  void failedrun();
   bool correlation() const;
   double score(int i, int k, bool scaled) const;
   double loadingvalue(int i, int k, bool coefficients) const;
   int analysed() const { return N - envn; }
-  bool stopped_ = false;  // the last run stopped before its results
+  bool stopped_ = false;   // the last run stopped before its results
+  bool firstrun_ = false;  // the run the command started, whose failure hides the window
 };
 
 }  // namespace lumo

@@ -12,9 +12,9 @@
 
 #include "analyses/common/cacparts.h"
 #include "app/bottompanel.h"
-#include "app/busyguard.h"
 #include "app/mainUnit.h"
 #include "app/optionrows.h"
+#include "app/pooltask.h"
 #include "app/resultgrid.h"
 #include "app/windoworder.h"
 #include "app/windowparts.h"
@@ -51,9 +51,12 @@ TefacacForm::TefacacForm(QWidget* owner) : QWidget(owner, Qt::Window) {
       if (ready()) box->graphsettingsButtonClick();
     });
   }
+  task_ = std::make_unique<Tpooltask>(this, processing, AniIndicator1);
+  task_->addstopbutton();
 }
 
 TefacacForm::~TefacacForm() {
+  task_.reset();
   if (arr && mainForm()) mainForm()->freearray(arr);
 }
 
@@ -65,8 +68,9 @@ void TefacacForm::clearresults() {
 }
 
 void TefacacForm::execute() {
-  // The computation lets events run: a second start would release the copy it reads.
-  if (processing || computing) return;
+  // A run under way reads its own copy of the outlines, and belongs to the selection before.
+  if (computing) return;
+  task_->stop();
   TmainForm* m = mainForm();
   if (!m->replacearray(arr, true)) return;
   err = 0;
@@ -93,78 +97,92 @@ void TefacacForm::recompute() {
     return;
   }
   err = 0;
-  computing = true;
-  const auto done = qScopeGuard([this] { computing = false; });
   const int k = modesSpin->value(), KM = 4 * k;
-  TarrayDD coeffs;
-  TarrayD sizes;
-  Tefaoutline last;
-  Tcommonallometry next;
-  Tallometrystatus status = Tallometrystatus::ok;
-  bool efafailed = false;
-  {
-    Tbusyguard busy(this, processing, {recomputeButton, bottomPanel->closeButton}, AniIndicator1);
-    if (!efacoefficientmatrix(
-            *arr, k, rotCheck->isChecked(),
-            [](int i) {
-              if (i % 10 == 0) letevents();
-            },
-            coeffs, sizes, last))
-      efafailed = true;
-    else {
-      letevents();
-      TarrayD sv(M + 1);
-      for (int i = 1; i <= M; ++i)
-        sv[i] = std::log(sizes[i]);
-      // Without a group column the outlines are one group.
-      TarrayI groups = arr->group1nums;
-      int ng = arr->numgroups1;
-      if (ng < 1) {
-        ng = 1;
-        groups = TarrayI(M + 1);
-        for (int i = 1; i <= M; ++i)
-          groups[i] = 1;
-      }
-      // Every coefficient may carry a component: no landmark degrees of freedom are lost to
-      // superimposition.
-      status = commonallometry(coeffs, 1, M, KM, sv, groups, ng, KM, true, next);
-    }
-  }
-  letevents();
-  if (efafailed) {
-    err = 1;  // efacoefficientmatrix said which outline failed
-    return;
-  }
-  if (status == Tallometrystatus::sizeconstant) {
-    err = 1;
-    showerror(QStringLiteral("Size does not vary within groups"));
-    return;
-  }
-  if (status == Tallometrystatus::failed) {
-    err = 1;
-    return;
-  }
-  const int nc = next.numcomp;
-  fillcaclists(pc1Combo, pc2Combo, compoCombo, next);
-  if (status == Tallometrystatus::zerovariance) {
-    err = 1;
-    showerror(QStringLiteral("Total variance is zero"));
-    return;
-  }
-  res = std::move(next);
-  numcomp = nc;
-  kmax = k;
-  ea0 = last.A0;
-  ec0 = last.C0;
-  first = true;
+  struct Trun {
+    Tmyarray outlines;  // the work's own: a new selection releases the window's
+    Tefaoutline last;
+    Tcommonallometry next;
+    Tallometrystatus status = Tallometrystatus::ok;
+    bool efafailed = false;
+  };
+  auto run = std::make_shared<Trun>();
+  run->outlines = *arr;
+  const bool rotinv = rotCheck->isChecked();
+  const int rows = M;
+  task_->start(
+      {},
+      [run, k, KM, rotinv, rows](Ttaskcontrol& control) {
+        // The outlines first, the decomposition about as long again.
+        control.step(0, 2);
+        TarrayDD coeffs;
+        TarrayD sizes;
+        control.guarded([&] {
+          run->efafailed = !efacoefficientmatrix(
+              run->outlines, k, rotinv, [&control, rows](int i) { control.step(i, 2.0 * rows); }, coeffs,
+              sizes, run->last);
+        });
+        if (run->efafailed) return;
+        TarrayD sv(rows + 1);
+        for (int i = 1; i <= rows; ++i)
+          sv[i] = std::log(sizes[i]);
+        // Without a group column the outlines are one group.
+        TarrayI groups = run->outlines.group1nums;
+        int ng = run->outlines.numgroups1;
+        if (ng < 1) {
+          ng = 1;
+          groups = TarrayI(rows + 1);
+          for (int i = 1; i <= rows; ++i)
+            groups[i] = 1;
+        }
+        // Every coefficient may carry a component: no landmark degrees of freedom are lost to
+        // superimposition.
+        control.guarded([&] {
+          run->status = commonallometry(
+              coeffs, 1, rows, KM, sv, groups, ng, KM,
+              [&control](double done, double total) { control.step(1 + done / total, 2); }, run->next);
+        });
+      },
+      [this, run, k](bool completed) {
+        if (!completed) return;
+        if (run->efafailed) {
+          err = 1;  // efacoefficientmatrix said which outline failed
+          return;
+        }
+        if (run->status == Tallometrystatus::sizeconstant) {
+          err = 1;
+          showerror(QStringLiteral("Size does not vary within groups"));
+          return;
+        }
+        if (run->status == Tallometrystatus::failed) {
+          err = 1;
+          return;
+        }
+        Tcommonallometry& next = run->next;
+        const int nc = next.numcomp;
+        {
+          computing = true;
+          const auto done = qScopeGuard([this] { computing = false; });
+          fillcaclists(pc1Combo, pc2Combo, compoCombo, next);
+        }
+        if (run->status == Tallometrystatus::zerovariance) {
+          err = 1;
+          showerror(QStringLiteral("Total variance is zero"));
+          return;
+        }
+        res = std::move(next);
+        numcomp = nc;
+        kmax = k;
+        ea0 = run->last.A0;
+        ec0 = run->last.C0;
+        first = true;
 
-  fillcacsummary(summaryGrid, res);
-  computing = false;
-  columnsplot1();
-  columnsplot2();
-  columnsplot3();
-  fillscoretable();
-  filloadtable();
+        fillcacsummary(summaryGrid, res);
+        columnsplot1();
+        columnsplot2();
+        columnsplot3();
+        fillscoretable();
+        filloadtable();
+      });
 }
 
 void TefacacForm::fillscoretable() {

@@ -3,6 +3,8 @@
 // outline's score on it, and the principal components of the shape variation it leaves.
 #pragma once
 
+#include <memory>
+
 #include <QWidget>
 #include <cstdint>
 
@@ -14,6 +16,8 @@
 class QLineEdit;
 
 namespace lumo {
+
+class Tpooltask;
 
 class TefacacForm : public QWidget, public Tefacontrols {
   Q_OBJECT
@@ -42,6 +46,7 @@ public:
   QCheckBox *grouplabelsCheck, *biplotCheck;
 
 private:
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
   bool ready() const { return arr && numcomp > 0 && res.total > 0; }
   void clearresults();
 };

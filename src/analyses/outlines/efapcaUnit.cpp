@@ -13,9 +13,9 @@
 #include <cmath>
 
 #include "app/bottompanel.h"
-#include "app/busyguard.h"
 #include "app/mainUnit.h"
 #include "app/optionrows.h"
+#include "app/pooltask.h"
 #include "app/resultgrid.h"
 #include "app/windoworder.h"
 #include "app/windowparts.h"
@@ -48,9 +48,12 @@ TefapcaForm::TefapcaForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   connectefatabs(this, *this,
                  {[this] { columnsplot1(); }, [this] { columnsplot2(); }, [this] { columnsplot3(); },
                   [this] { fillscoretable(); }, [] { return false; }});
+  task_ = std::make_unique<Tpooltask>(this, processing, AniIndicator1);
+  task_->addstopbutton();
 }
 
 TefapcaForm::~TefapcaForm() {
+  task_.reset();
   if (arr && mainForm()) mainForm()->freearray(arr);
 }
 
@@ -61,8 +64,7 @@ void TefapcaForm::clearresults() {
 }
 
 void TefapcaForm::execute() {
-  // The computation lets events run: a second start would release the copy it reads.
-  if (processing) return;
+  // A run under way reads its own copy of the outlines; the run this one starts replaces it.
   TmainForm* m = mainForm();
   if (!m->replacearray(arr, false)) return;
   err = 0;
@@ -85,7 +87,7 @@ void TefapcaForm::execute() {
 }
 
 void TefapcaForm::recompute() {
-  if (!arr || processing) return;
+  if (!arr) return;
   err = 0;
   const int k = modesSpin->value();
   const int KM = 4 * k;
@@ -100,65 +102,77 @@ void TefapcaForm::recompute() {
   ng = arr->numgroups1;
   bootn = bootNumber->value();
   const auto mode = ng > 1 ? static_cast<Tshapegroups>(groupsCombo->currentIndex()) : Tshapegroups::disregard;
-  Tshapepca next;
-  TarrayDD bootfrom;
-  Tefaoutline last;
-  bool efafailed = false;
-  {
-    Tbusyguard busy(this, processing, {recomputeButton, bottomPanel->closeButton}, AniIndicator1);
-    letevents();
-    TarrayD sizes;
-    if (!efacoefficientmatrix(
-            *arr, k, rotCheck->isChecked(),
-            [](int i) {
-              if (i % 100 == 0) letevents();
-            },
-            coeffs.arr, sizes, last))
-      efafailed = true;
-    else {
-      letevents();
-      // A failure shows its message and leaves the shown results and the data behind them as they were.
-      shapepcacompute(coeffs, 1, KM, mode, Tshapemissing::mean, next, bootn > 0 ? &bootfrom : nullptr, err);
-    }
-  }
-  if (efafailed) {
-    err = 1;  // efacoefficientmatrix said which outline failed
-    return;
-  }
-  if (err) return;
-  res = std::move(next);
-  kmax = k;
-  ea0 = last.A0;
-  ec0 = last.C0;
-  fillshapelists({pc1Combo, pc2Combo, compoCombo}, res);
-  {
-    const QSignalBlocker quiet(compoCombo);
-    while (compoCombo->count() > shownoutlines)
-      compoCombo->removeItem(compoCombo->count() - 1);
-  }
-  if (bootn > 0 && res.mode != Tshapegroups::disregard) {
-    showerror(QStringLiteral("Bootstrapping not yet supported for within- or between-group PCA"));
-    bootn = 0;
-    const QSignalBlocker quiet(bootNumber);
-    bootNumber->setValue(0);
-  }
-  fillshapesummary(summaryGrid, res, bootn != 0);
-  if (bootn > 0) bootstrap(bootfrom);
-  columnsplot1();
-  columnsplot2();
-  columnsplot3();
-  fillscoretable();
-  filloadtable();
-}
-
-void TefapcaForm::bootstrap(const TarrayDD& from) {
-  Tbusyguard busy(this, processing, {bottomPanel->closeButton, recomputeButton}, AniIndicator1);
-  // Called every 500 replicates; events run at every second call, before each 1000th replicate.
-  int calls = 0;
-  if (shapebootstrap(from, res, bootn, [&calls](int) {
-        if (++calls % 2 == 0) letevents();
-      }))
-    fillshapebootcolumns(summaryGrid, res);
+  struct Trun {
+    Tmyarray outlines;  // the work's own: a new selection releases the window's
+    Tmyarray coeffs;
+    Tshapepca next;
+    TarrayDD bootfrom;
+    Tefaoutline last;
+    std::int32_t err = 0;
+    bool efafailed = false, computed = false, booted = false;
+  };
+  auto run = std::make_shared<Trun>();
+  run->outlines = *arr;
+  run->coeffs = std::move(coeffs);
+  const bool rotinv = rotCheck->isChecked();
+  const int B = bootn, rows = M;
+  task_->start(
+      {},
+      [run, k, KM, rotinv, mode, B, rows](Ttaskcontrol& control) {
+        // The outlines and the replicates, each about one decomposition's work.
+        const double total = rows + std::max(B, 0);
+        control.step(0, total);
+        TarrayD sizes;
+        control.guarded([&] {
+          run->efafailed = !efacoefficientmatrix(
+              run->outlines, k, rotinv, [&control, total](int i) { control.step(i, total); }, run->coeffs.arr,
+              sizes, run->last);
+        });
+        if (run->efafailed) return;
+        // A failure shows its message and leaves the shown results and the data behind them as they were.
+        control.guarded([&] {
+          run->computed = shapepcacompute(run->coeffs, 1, KM, mode, Tshapemissing::mean, run->next,
+                                          B > 0 ? &run->bootfrom : nullptr, run->err);
+        });
+        if (!run->computed || B <= 0 || run->next.mode != Tshapegroups::disregard) return;
+        control.guarded([&] {
+          run->booted = shapebootstrap(
+              run->bootfrom, run->next, B,
+              [&control, rows, total](double done, double) { control.step(rows + done, total); });
+        });
+      },
+      [this, run, k](bool completed) {
+        if (!completed) return;
+        if (run->efafailed) {
+          err = 1;  // efacoefficientmatrix said which outline failed
+          return;
+        }
+        err = run->err;
+        if (!run->computed) return;
+        res = std::move(run->next);
+        kmax = k;
+        ea0 = run->last.A0;
+        ec0 = run->last.C0;
+        fillshapelists({pc1Combo, pc2Combo, compoCombo}, res);
+        {
+          const QSignalBlocker quiet(compoCombo);
+          while (compoCombo->count() > shownoutlines)
+            compoCombo->removeItem(compoCombo->count() - 1);
+        }
+        if (bootn > 0 && res.mode != Tshapegroups::disregard) {
+          showerror(QStringLiteral("Bootstrapping not yet supported for within- or between-group PCA"));
+          bootn = 0;
+          const QSignalBlocker quiet(bootNumber);
+          bootNumber->setValue(0);
+        }
+        fillshapesummary(summaryGrid, res, bootn != 0);
+        if (bootn > 0 && run->booted) fillshapebootcolumns(summaryGrid, res);
+        columnsplot1();
+        columnsplot2();
+        columnsplot3();
+        fillscoretable();
+        filloadtable();
+      });
 }
 
 void TefapcaForm::fillscoretable() {

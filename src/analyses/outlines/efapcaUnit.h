@@ -5,6 +5,7 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 
 #include "analyses/common/shapepca.h"
 #include "analyses/outlines/efaparts.h"
@@ -14,6 +15,8 @@ class QSpinBox;
 
 namespace lumo {
 
+class Tpooltask;
+
 class TefapcaForm : public QWidget, public Tefacontrols {
   Q_OBJECT
 public:
@@ -22,7 +25,6 @@ public:
 
   void execute();
   void recompute();
-  void bootstrap(const TarrayDD& from);
   void fillscoretable();
   void filloadtable();
   // The scores scatter plot, the outline along a component and the scree plot.
@@ -43,6 +45,7 @@ public:
   QSpinBox* bootNumber;
 
 private:
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
   bool ready() const { return arr && res.listed > 0; }
   // Tables, lists and plots emptied, with the results they showed.
   void clearresults();

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,8 +22,8 @@
 namespace lumo {
 
 void buildefatabs(QWidget* window, Tefacontrols& c, std::initializer_list<QWidget*> summaryoptions,
-                  std::initializer_list<QWidget*> scatteroptions, int width, int height, const QString& helppage,
-                  bool harmonics) {
+                  std::initializer_list<QWidget*> scatteroptions, int width, int height,
+                  const QString& helppage, bool harmonics) {
   c.Layout1 = withname(new QWidget(window), "Layout1");
   c.TabControl1 = addtabcontrol(c.Layout1);
 
@@ -174,7 +173,5 @@ Tshapescatter shownscatter(const Tefacontrols& c) {
   o.tree = c.mstCheck->isChecked();
   return o;
 }
-
-void letevents() { QCoreApplication::processEvents(); }
 
 }  // namespace lumo

@@ -68,7 +68,4 @@ void clearefatabs(Tefacontrols& c);
 // The scatter plot's settings as the scatter tab's lists and check boxes stand.
 Tshapescatter shownscatter(const Tefacontrols& c);
 
-// Lets pending events run: the computations run on the interface thread.
-void letevents();
-
 }  // namespace lumo

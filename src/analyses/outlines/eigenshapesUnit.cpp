@@ -14,9 +14,9 @@
 
 #include "analyses/outlines/efaparts.h"
 #include "app/bottompanel.h"
-#include "app/busyguard.h"
 #include "app/mainUnit.h"
 #include "app/optionrows.h"
+#include "app/pooltask.h"
 #include "app/windoworder.h"
 #include "app/windowparts.h"
 #include "graph/graphbox.h"
@@ -68,9 +68,12 @@ TeigenshapesForm::TeigenshapesForm(QWidget* owner) : QWidget(owner, Qt::Window) 
   connectefatabs(this, *this,
                  {[this] { columnsplot1(); }, [this] { columnsplot2(); }, [this] { columnsplot3(); },
                   [this] { fillscoretable(); }, [] { return false; }});
+  task_ = std::make_unique<Tpooltask>(this, processing, AniIndicator1);
+  task_->addstopbutton();
 }
 
 TeigenshapesForm::~TeigenshapesForm() {
+  task_.reset();
   if (arr && mainForm()) mainForm()->freearray(arr);
 }
 
@@ -82,8 +85,7 @@ void TeigenshapesForm::clearresults() {
 }
 
 void TeigenshapesForm::execute() {
-  // The computation lets events run: a second start would release the copy it reads.
-  if (processing) return;
+  // A run under way reads its own copy; the run this one starts replaces it.
   TmainForm* m = mainForm();
   auto fail = [&](const QString& problem) {
     if (!problem.isEmpty()) showerror(problem);
@@ -104,64 +106,95 @@ void TeigenshapesForm::execute() {
     if (outlinelength(o, N2) == 0)
       return fail(QStringLiteral("Zero length outline in row ") + outlinerowname(*arr, i));
   }
-  // What is shown belongs to the copy just released.
-  clearresults();
+  // What is shown belongs to the copy just released: nothing is drawn from it any more, while the
+  // tables keep showing it until the new run has ended (a stopped run leaves them, a failed one
+  // clears them).
+  res = Tshapepca();
   groupsCombo->setEnabled(arr->numgroups1 > 1);
+  fresh_ = true;
   recompute();
+  fresh_ = false;
   show();
   bringtofront(this);
 }
 
 void TeigenshapesForm::recompute() {
-  if (!arr || processing) return;
+  // A run under way is replaced by this one.
+  if (!arr) return;
   err = 0;
   bootn = 0;
   ng = arr->numgroups1;
   const bool closed = closedCheck->isChecked();
   const auto mode = ng > 1 ? static_cast<Tshapegroups>(groupsCombo->currentIndex()) : Tshapegroups::disregard;
-  Tshapepca next;
-  int points = 0, angles = 0;
-  {
-    Tbusyguard busy(this, processing, {recomputeButton, bottomPanel->closeButton}, AniIndicator1);
-    letevents();
-    points = eigenshapepoints(arr->arr, M, N2);
-    angles = closed ? points : points - 2;
-    // The profiles as a selection of their own, with the outlines' groups, for the shape PCA.
-    Tmyarray profiles;
-    profiles.numrows = M;
-    profiles.numcolumns = angles;
-    for (int k = 1; k <= angles; ++k)
-      profiles.colnames << QString::number(k);
-    profiles.group1nums = arr->group1nums;
-    profiles.group1names = arr->group1names;
-    profiles.numgroups1 = arr->numgroups1;
-    profiles.arr = TarrayDD(M + 1, angles + 1);
-    TarrayDD in(N2 + 1, 3), out(points + 1, 3);
-    for (int i = 1; i <= M; ++i) {
-      rowoutline(*arr, i, N2, in);
-      makeinterp(in, out, N2, points, outlinelength(in, N2));
-      computephi(out, profiles.arr, points, i, angles);
-    }
-    // A failure shows its message and leaves the shown results as they were.
-    shapepcacompute(profiles, 1, angles, mode, Tshapemissing::mean, next, nullptr, err);
-  }
-  if (err) return;
-  res = std::move(next);
-  P = points;
-  Nang = angles;
-  numcomp = res.numcomp;
-  fillshapelists({pc1Combo, pc2Combo, shapeCombo}, res);
-  {
-    const QSignalBlocker quiet(shapeCombo);
-    while (shapeCombo->count() > eigenshapesunit::shownoutlines)
-      shapeCombo->removeItem(shapeCombo->count() - 1);
-  }
-  fillshapesummary(summaryGrid, res, false);
-  columnsplot1();
-  columnsplot3();
-  fillscoretable();
-  columnsplot2();
-  pointNLabel->setText(QString::number(P));
+  struct Trun {
+    Tmyarray outlines;  // the work's own: a new selection replaces the window's
+    Tshapepca next;
+    int points = 0, angles = 0;
+    std::int32_t err = 0;
+    bool computed = false;
+  };
+  auto run = std::make_shared<Trun>();
+  run->outlines = *arr;
+  const int rows = M, pairs = N2;
+  task_->start(
+      {},
+      [run, rows, pairs, closed, mode](Ttaskcontrol& control) {
+        // The search for the points, the profiles and the decomposition, each about a third.
+        control.step(0, 3);
+        const Tmyarray& a = run->outlines;
+        const int points =
+            eigenshapepoints(a.arr, rows, pairs, [&control, rows](int m) { control.step(m, 3.0 * rows); });
+        const int angles = closed ? points : points - 2;
+        run->points = points;
+        run->angles = angles;
+        // The profiles as a selection of their own, with the outlines' groups, for the shape PCA.
+        Tmyarray profiles;
+        profiles.numrows = rows;
+        profiles.numcolumns = angles;
+        for (int k = 1; k <= angles; ++k)
+          profiles.colnames << QString::number(k);
+        profiles.group1nums = a.group1nums;
+        profiles.group1names = a.group1names;
+        profiles.numgroups1 = a.numgroups1;
+        profiles.arr = TarrayDD(rows + 1, angles + 1);
+        TarrayDD in(pairs + 1, 3), out(points + 1, 3);
+        for (int i = 1; i <= rows; ++i) {
+          control.step(rows + i - 1, 3.0 * rows);
+          rowoutline(a, i, pairs, in);
+          makeinterp(in, out, pairs, points, outlinelength(in, pairs));
+          computephi(out, profiles.arr, points, i, angles);
+        }
+        // A failure shows its message and leaves the shown results as they were.
+        control.guarded([&] {
+          run->computed =
+              shapepcacompute(profiles, 1, angles, mode, Tshapemissing::mean, run->next, nullptr, run->err,
+                              [&control](double done, double total) { control.step(1 + done / total, 2); });
+        });
+      },
+      [this, run, fresh = fresh_](bool completed) {
+        if (!completed) return;
+        err = run->err;
+        if (err || !run->computed) {
+          if (fresh) clearresults();
+          return;
+        }
+        res = std::move(run->next);
+        P = run->points;
+        Nang = run->angles;
+        numcomp = res.numcomp;
+        fillshapelists({pc1Combo, pc2Combo, shapeCombo}, res);
+        {
+          const QSignalBlocker quiet(shapeCombo);
+          while (shapeCombo->count() > eigenshapesunit::shownoutlines)
+            shapeCombo->removeItem(shapeCombo->count() - 1);
+        }
+        fillshapesummary(summaryGrid, res, false);
+        columnsplot1();
+        columnsplot3();
+        fillscoretable();
+        columnsplot2();
+        pointNLabel->setText(QString::number(P));
+      });
 }
 
 void TeigenshapesForm::fillscoretable() {

@@ -3,6 +3,8 @@
 // the scores, the scree plot and the outline rebuilt along one component.
 #pragma once
 
+#include <memory>
+
 #include <QWidget>
 #include <cstdint>
 
@@ -12,6 +14,8 @@
 class QLabel;
 
 namespace lumo {
+
+class Tpooltask;
 
 class TeigenshapesForm : public QWidget, public Tefacontrols {
   Q_OBJECT
@@ -41,6 +45,8 @@ public:
   QComboBox*& shapeCombo = compoCombo;
 
 private:
+  bool fresh_ = false;               // the run starts on a new selection
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
   bool ready() const { return arr && res.listed > 0; }
   void clearresults();
 };

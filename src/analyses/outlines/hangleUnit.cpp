@@ -15,9 +15,9 @@
 #include "analyses/outlines/efaparts.h"
 #include "analyses/outlines/efatabs.h"
 #include "app/bottompanel.h"
-#include "app/busyguard.h"
 #include "app/mainUnit.h"
 #include "app/optionrows.h"
+#include "app/pooltask.h"
 #include "app/resultgrid.h"
 #include "app/windoworder.h"
 #include "app/windowparts.h"
@@ -70,9 +70,9 @@ ThangleForm::ThangleForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   coeffGrid->setdefaultcolwidth(80);
   coeffGrid->setSelectionMode(QAbstractItemView::NoSelection);
   startCombo = withname(new QComboBox, "startCombo");
-  startCombo->addItems({QStringLiteral("None"), QStringLiteral("2nd harmonic"), QStringLiteral("3rd harmonic"),
-                        QStringLiteral("4th harmonic"), QStringLiteral("Match all (Hmatch)"),
-                        QStringLiteral("Match all (Htree)")});
+  startCombo->addItems({QStringLiteral("None"), QStringLiteral("2nd harmonic"),
+                        QStringLiteral("3rd harmonic"), QStringLiteral("4th harmonic"),
+                        QStringLiteral("Match all (Hmatch)"), QStringLiteral("Match all (Htree)")});
   startCombo->setCurrentIndex(static_cast<int>(Thanglestart::hmatch));
   smoothCombo = withname(new QComboBox, "smoothCombo");
   smoothCombo->addItems({"0", "1", "5", "10", "20", "30"});
@@ -112,13 +112,17 @@ ThangleForm::ThangleForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   connect(smoothCombo, &QComboBox::currentIndexChanged, this, &ThangleForm::smoothComboChange);
   connect(shapeCombo, &QComboBox::currentIndexChanged, this, &ThangleForm::shapeComboChange);
   connect(modeSpin, &QSpinBox::valueChanged, this, &ThangleForm::modeSpinChange);
+  task_ = std::make_unique<Tpooltask>(this, processing, AniIndicator1);
+  task_->addstopbutton();
 }
 
 ThangleForm::~ThangleForm() {
+  task_.reset();
   if (arr2 && mainForm()) mainForm()->freearray(arr2);
 }
 
 void ThangleForm::release() {
+  task_->stop();
   if (arr2) mainForm()->freearray(arr2);
   arr = TarrayDD();
   Nsthisrow = TarrayI();
@@ -137,8 +141,7 @@ void ThangleForm::release() {
 }
 
 void ThangleForm::execute() {
-  // The computation lets events run: a second start would take away the copy it reads.
-  if (processing) return;
+  // A run under way reads its own copy; the run this one starts replaces it.
   TmainForm* m = mainForm();
   TmyarrayP copy;
   if (!m->replacearray(copy, false)) return release();
@@ -169,22 +172,41 @@ void ThangleForm::execute() {
 }
 
 void ThangleForm::compute() {
-  if (!arr2 || processing) return;
+  // A change of the options while a run goes on starts a run that replaces it.
+  if (!arr2) return;
   const int NADJ = smoothCombo->currentText().toInt();
   const auto start = static_cast<Thanglestart>(std::max(0, startCombo->currentIndex()));
-  NCOEFF = 25;
-  std::vector<std::string> names;
-  names.reserve(Marr);
+  struct Trun {
+    TarrayDD outlines;  // the work's own: a new selection replaces the window's
+    TarrayI counts;
+    std::vector<std::string> names;
+    TarrayDD re, im;
+  };
+  auto run = std::make_shared<Trun>();
+  run->outlines = arr;
+  run->counts = Nsthisrow;
+  run->names.reserve(Marr);
   for (int r = 0; r < Marr; ++r)
-    names.push_back(arr2->rownames.value(r).toStdString());
-  {
-    Tbusyguard busy(this, processing, {startCombo, smoothCombo, bottomPanel->closeButton}, AniIndicator1);
-    letevents();
-    hanglecoefficients(arr, Nsthisrow, Marr, names, NADJ, start, outcoeffsre, outcoeffsim);
-    filltable();
-  }
-  computed = true;
-  drawshape();
+    run->names.push_back(arr2->rownames.value(r).toStdString());
+  const int rows = Marr;
+  task_->start(
+      {},
+      [run, rows, NADJ, start](Ttaskcontrol& control) {
+        control.step(0, 1);
+        control.guarded([&] {
+          hanglecoefficients(run->outlines, run->counts, rows, run->names, NADJ, start, run->re, run->im,
+                             [&control](double done, double total) { control.step(done, total); });
+        });
+      },
+      [this, run](bool completed) {
+        if (!completed) return;
+        NCOEFF = 25;
+        outcoeffsre = std::move(run->re);
+        outcoeffsim = std::move(run->im);
+        filltable();
+        computed = true;
+        drawshape();
+      });
 }
 
 void ThangleForm::filltable() {

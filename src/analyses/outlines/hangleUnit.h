@@ -4,6 +4,8 @@
 // from its first coefficients.
 #pragma once
 
+#include <memory>
+
 #include <QString>
 #include <QWidget>
 
@@ -17,6 +19,8 @@ class QSpinBox;
 class QTabWidget;
 
 namespace lumo {
+
+class Tpooltask;
 
 class Tbottompanel;
 class Tgraphbox;
@@ -61,6 +65,7 @@ public:
   QProgressBar* AniIndicator1;
 
 private:
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
   void filltable();
   // The copy and everything computed from it given up, the window hidden.
   void release();

@@ -102,7 +102,11 @@ void TmultAllometryForm::execute() {
 
 bool TmultAllometryForm::coefficientsandlimits(const TarrayDD& logged, int M, int N, Tresult& result,
                                                QString& message, const Tstepfunction& step) {
-  switch (allometrycoefficients(logged, M, N, result.coeffs, result.percent, true)) {
+  // The decomposition of the whole block takes seconds at 10^5 rows: Stop is looked for within it.
+  const auto checkpoint = [&step] {
+    if (step) step(0, replicates);
+  };
+  switch (allometrycoefficients(logged, M, N, result.coeffs, result.percent, true, checkpoint)) {
   case Tcoefficientstatus::failed:
     message = QStringLiteral("SVD did not converge");
     return false;

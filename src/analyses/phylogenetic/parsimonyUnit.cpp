@@ -284,14 +284,16 @@ void TparsimonyForm::newengine() {
 void TparsimonyForm::execute() {
   TmainForm* m = mainForm();
   if (!m) return;
-  // Prepared apart, so that a refused selection leaves an open window with the data it searches.
   TmyarrayP temp;
-  if (!m->getarray(temp, false)) return;
+  if (m->getarray(temp, false)) open(std::move(temp));
+}
+
+void TparsimonyForm::open(TmyarrayP temp) {
+  // Prepared apart, so that a refused selection leaves an open window with the data it searches.
   auto fresh = std::make_shared<Tparsimonydata>();
   std::string error;
   if (!prepareparsimony(temp->arr, temp->numrows, temp->numcolumns, *fresh, error)) {
     showerror(QString::fromStdString(error));
-    m->freearray(temp);
     return;
   }
   // A search of the old data gives way to the new data, whose trees it would not fit.
@@ -300,7 +302,6 @@ void TparsimonyForm::execute() {
   // The stored trees carry arrays sized for the old characters and taxa of the old rows.
   engine.reset();
   ctree = Tconsensus{};
-  m->freearray(orgarr);
   orgarr = std::move(temp);
   prepared = std::move(fresh);
   newengine();

@@ -34,9 +34,11 @@ public:
   explicit TparsimonyForm(QWidget* owner);
   ~TparsimonyForm() override;
 
-  // Prepares a new selection, stopping a search of the old one; a refused one leaves the window as
-  // it was.
+  // Prepares the selection, stopping a search of the old one; a refused one leaves the window as it
+  // was.
   void execute();
+  // The same for a copy of a selection (taxa in rows, characters in columns).
+  void open(TmyarrayP selection);
   // The search with the options as they stand, as a background task that a new search replaces;
   // the hand-over gives the window its trees.
   void computeButtonClick();

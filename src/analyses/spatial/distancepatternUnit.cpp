@@ -24,6 +24,7 @@
 #include "graph/grbuilders.h"
 #include "graph/grlines.h"
 #include "graph/grscale.h"
+#include "numlib/pairdistancecounts.h"
 #include "platform/dialogs.h"
 
 namespace lumo {
@@ -181,13 +182,7 @@ void Tdistancepatternform::computecorr(const TarrayD& x, const TarrayD& y, std::
                                        std::int32_t bins, TarrayD& kd, TarrayD& dist, double& sbar) {
   bincentres(D, bins, kd, dist);
   double sum = 0;
-  for (std::int32_t l = 2; l <= N; ++l)
-    for (std::int32_t j = 1; j < l; ++j) {
-      const double dx = x[l] - x[j], dy = y[l] - y[j];
-      const double s = std::sqrt(dx * dx + dy * dy);
-      sum += s;
-      countdistance(s, D, bins, kd);
-    }
+  pairdistancecounts(x, y, N, D, bins, kd, sum);
   sbar = sum / (static_cast<double>(N) * (N - 1) / 2);
 }
 

@@ -134,11 +134,12 @@ TarrayDD TripleyForm::simulateripley(std::int32_t nsim, const TarrayD& dist, std
     for (std::int32_t b = 0; b < count; ++b)
       randompoints(rect, N, rx[b], ry[b]);
     parallelfor(count, [&](std::int64_t b) {
-      // A pattern of some thousand points takes a good part of a second: Stop is looked for before
+      // A pattern of some thousand points takes a good part of a second: Stop is looked for within
       // each, not only after the batch.
-      progress(first - 1);
+      const auto checkpoint = [&progress, first] { progress(first - 1); };
+      checkpoint();
       TarrayD k(bins + 1);
-      computeripley(rx[b], ry[b], k, dist, N, bins, A, rect);
+      computeripley(rx[b], ry[b], k, dist, N, bins, A, rect, checkpoint);
       for (std::int32_t j = 1; j <= bins; ++j)
         K[first + static_cast<std::int32_t>(b)][j] = k[j];
     });
@@ -148,8 +149,9 @@ TarrayDD TripleyForm::simulateripley(std::int32_t nsim, const TarrayD& dist, std
 }
 
 void TripleyForm::computeripley(const TarrayD& x, const TarrayD& y, TarrayD& kd, const TarrayD& dist,
-                                std::int32_t N, std::int32_t bins, double A, const Tstudyrect& rect) {
-  ripleyk(x, y, N, dist, bins, A, rect.minx, rect.maxx, rect.miny, rect.maxy, kd);
+                                std::int32_t N, std::int32_t bins, double A, const Tstudyrect& rect,
+                                const std::function<void()>& checkpoint) {
+  ripleyk(x, y, N, dist, bins, A, rect.minx, rect.maxx, rect.miny, rect.maxy, kd, checkpoint);
 }
 
 void TripleyForm::columnsplot() {

@@ -41,9 +41,11 @@ public:
   // K of the data with the area of areaEdit, then the simulations on a pool thread.
   void compute();
   // K of the N points (x[i], y[i]) at the distances dist[1..bins] into kd[1..bins], with the edge
-  // correction for the rectangle, scaled by A / N^2. Reads and writes only its arguments.
+  // correction for the rectangle, scaled by A / N^2. Reads and writes only its arguments;
+  // checkpoint as ripleyk calls it.
   static void computeripley(const TarrayD& x, const TarrayD& y, TarrayD& kd, const TarrayD& dist,
-                            std::int32_t N, std::int32_t bins, double A, const Tstudyrect& rect);
+                            std::int32_t N, std::int32_t bins, double A, const Tstudyrect& rect,
+                            const std::function<void()>& checkpoint = {});
   // K of nsim patterns of N uniform random points in the rectangle, pattern s in row s: the patterns
   // drawn from the shared generator one after the other, their K computed on all cores. progress
   // gets the number of patterns done, from the cores too before each pattern (it may throw to end

@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -13,10 +14,10 @@
 #include <cmath>
 
 #include "app/bottompanel.h"
-#include "app/busyguard.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
 #include "app/numberbox.h"
+#include "app/pooltask.h"
 #include "app/reporttext.h"
 #include "app/resultgrid.h"
 #include "app/windoworder.h"
@@ -139,6 +140,8 @@ TconopForm::TconopForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   TMSFMXProgressBar1->setTextVisible(false);
   TMSFMXProgressBar1->hide();
   cl->addWidget(TMSFMXProgressBar1, row++, 0, 1, 2);
+  task_ = std::make_unique<Tpooltask>(this, processing, TMSFMXProgressBar1);
+  cl->addWidget(task_->addstopbutton(), row++, 0, 1, 2);
   cl->setRowStretch(row, 1);
   cl->setColumnStretch(2, 1);
   TabControl1->addTab(control, QStringLiteral("Control"));
@@ -188,6 +191,7 @@ TconopForm::TconopForm(QWidget* owner) : QWidget(owner, Qt::Window) {
 }
 
 TconopForm::~TconopForm() {
+  task_.reset();
   for (Tgraphbox* b : {PaintBox1, PaintBox2})
     b->graph()->plotcallback = nullptr;
   if (arr && mainForm()) mainForm()->freearray(arr);
@@ -242,45 +246,72 @@ void TconopForm::clearresults() {
 }
 
 void TconopForm::goButtonClick() {
-  if (!arr || processing) return;
-  const bool ran = runguarded(
-      [this] {
-        Tbusyguard busy(this, processing, {goButton, bottomPanel->closeButton}, TMSFMXProgressBar1);
-        computed = false;
-        simana();
-        computed = true;
-      },
-      {}, fpcheck::off);
-  if (!ran) return;
-  runguarded(
-      [this] {
-        optimplot();
-        fillrangegrid();
-        sectionsplot();
-      },
-      {}, fpcheck::off);
-}
-
-void TconopForm::simana() {
-  const int NSCT = arrM;
-  const int NSPC = arrN / 2;
-  conop.allocate(NSCT, NSPC);
+  if (!arr) return;
+  struct Trun {
+    Tconop conop;
+    TarrayD Thistory, Phistory;
+    TarrayI BSTPRM;
+    double BSTPEN = 0;
+    int overlaps = 0;  // taxa of more than two sections
+  };
+  auto run = std::make_shared<Trun>();
+  const int NSCT = arrM, NSPC = arrN / 2;
+  run->conop.allocate(NSCT, NSPC);
+  run->overlaps = static_cast<int>(run->conop.build(arr->arr).size());
   const Tconopoptions o = checkconopoptions(coolstepsNumber->value(), trialsNumber->value(),
                                             tempNumber->value(), coolNumber->value());
-  for (std::size_t k = 0, n = conop.build(arr->arr).size(); k < n; ++k)
+  for (int k = 0; k < run->overlaps; ++k)
     showerror(QStringLiteral("I>TWOSPC"));
-  TarrayI INIPRM;
-  conop.START(1, INIPRM);
-  Tannealhooks hooks;
-  hooks.progress = [this](int percent) { TMSFMXProgressBar1->setValue(percent); };
-  hooks.temperature = [this](double T) {
-    tempLabel->setText(formatnumber(T, 4) + QStringLiteral("       "));
-  };
-  hooks.penalty = [this](double p) { penaltyLabel->setText(formatnumber(p, 5) + QStringLiteral("   ")); };
-  hooks.processmessages = [] { QCoreApplication::processEvents(); };
-  double T = o.temperature;
-  conop.ANNEAL(INIPRM, o.coolsteps, o.trials, BSTPEN, BSTPRM, o.ratio, T, Thistory, Phistory, hooks);
-  conop.FNABR(BSTPRM);
+  // The temperature and the best penalty of the run go to their labels as it runs, queued to the
+  // UI thread, where a window gone meanwhile drops them.
+  const QPointer<TconopForm> self = this;
+  task_->start(
+      {goButton},
+      [run, o, self](Ttaskcontrol& control) {
+        TarrayI INIPRM;
+        run->conop.START(1, INIPRM);
+        Tannealhooks hooks;
+        hooks.progress = [&control](int percent) { control.progress(percent); };
+        hooks.temperature = [self](double T) {
+          QMetaObject::invokeMethod(
+              QCoreApplication::instance(),
+              [self, T] {
+                if (self) self->tempLabel->setText(formatnumber(T, 4) + QStringLiteral("       "));
+              },
+              Qt::QueuedConnection);
+        };
+        hooks.penalty = [self](double p) {
+          QMetaObject::invokeMethod(
+              QCoreApplication::instance(),
+              [self, p] {
+                if (self) self->penaltyLabel->setText(formatnumber(p, 5) + QStringLiteral("   "));
+              },
+              Qt::QueuedConnection);
+        };
+        hooks.trial = [&control] { control.step(0, 0); };
+        double T = o.temperature;
+        control.guarded([&] {
+          run->conop.ANNEAL(INIPRM, o.coolsteps, o.trials, run->BSTPEN, run->BSTPRM, o.ratio, T,
+                            run->Thistory, run->Phistory, hooks);
+          run->conop.FNABR(run->BSTPRM);
+        });
+      },
+      [this, run](bool completed) {
+        if (!completed) return;
+        conop = std::move(run->conop);
+        Thistory = std::move(run->Thistory);
+        Phistory = std::move(run->Phistory);
+        BSTPRM = std::move(run->BSTPRM);
+        BSTPEN = run->BSTPEN;
+        computed = true;
+        runguarded(
+            [this] {
+              optimplot();
+              fillrangegrid();
+              sectionsplot();
+            },
+            {}, fpcheck::off);
+      });
 }
 
 void TconopForm::optimplot() {

@@ -4,6 +4,8 @@
 // history of the search, the composite ranges and the placed ranges in each section.
 #pragma once
 
+#include <memory>
+
 #include <QWidget>
 
 #include "numlib/arrays.h"
@@ -19,6 +21,8 @@ class QRadioButton;
 class QTabWidget;
 
 namespace lumo {
+
+class Tpooltask;
 
 class Tbottompanel;
 class Tgraphbox;
@@ -47,7 +51,6 @@ public:
   // Takes the selection and shows the window; nothing is computed until "Compute".
   void execute();
   void goButtonClick();
-  void simana();
   void optimplot();
   void fillrangegrid();
   void sectionsplot();
@@ -77,6 +80,7 @@ public:
   QWidget* Layout1;
 
 private:
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
   void clearresults();
 };
 

@@ -3,9 +3,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "analyses/common/plotframe.h"
@@ -13,6 +15,7 @@
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
+#include "app/pooltask.h"
 #include "app/reporttext.h"
 #include "app/resultgrid.h"
 #include "app/windoworder.h"
@@ -52,6 +55,7 @@ TautocorrForm::TautocorrForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   graphsetButton = t.settings;
   TMSFMXGrid1 = t.grid;
   bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("autocorr.html"));
+  TMSFMXProgressBar1 = bottomPanel->progressbar(QStringLiteral("TMSFMXProgressBar1"));
   bottomPanel->copyhandler = [this] { copyshownresult(Layout1, {PaintBox1}); };
   placecontent(this, Layout1, bottomPanel);
 
@@ -60,9 +64,13 @@ TautocorrForm::TautocorrForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   grc->plotcallback = [this] { runguarded([this] { columnsplot(); }, {}, fpcheck::off); };
   connect(plotCombo, &QComboBox::currentIndexChanged, this, [this] { columnsplot(); });
   connect(confCheck, &QCheckBox::toggled, this, [this] { columnsplot(); });
+
+  task_ = std::make_unique<Tpooltask>(this, processing, TMSFMXProgressBar1);
+  task_->addstopbutton();
 }
 
 TautocorrForm::~TautocorrForm() {
+  task_.reset();
   PaintBox1->graph()->plotcallback = nullptr;
   if (columns && mainForm()) mainForm()->freecolumns(columns);
 }
@@ -172,11 +180,15 @@ void TautocorrForm::autocorrfft(const TarrayD& y, std::int32_t n, TarrayD& r, st
 void TautocorrForm::compute() {
   err = 0;
   const int nc = columns->numcolumns;
+  // The series are read and checked here; the correlograms are made on a pool thread.
+  auto series = std::make_shared<std::vector<TarrayD>>(static_cast<std::size_t>(nc) + 1);
   TarrayI lengths(nc + 1);
   std::int32_t longest = 0;
+  QStringList shown;
   for (int i = 1; i <= nc; ++i) {
     const Tcolumn& c = *columns->columnlist[i - 1];
-    TarrayD values(c.nall + 1);
+    TarrayD& values = (*series)[static_cast<std::size_t>(i)];
+    values = TarrayD(c.nall + 1);
     for (std::int32_t j = 1; j <= c.nall; ++j)
       values[j] = autocorrunit::cellvalue(c, j);
     if (variance(values) == 0) {
@@ -186,29 +198,48 @@ void TautocorrForm::compute() {
     }
     lengths[i] = c.nall / 2;
     longest = std::max(longest, lengths[i]);
-  }
-  TarrayDD r2(longest + 1, nc + 1), conf2(longest + 1, nc + 1);
-  QStringList shown;
-  for (int i = 1; i <= nc; ++i) {
-    const Tcolumn& c = *columns->columnlist[i - 1];
     shown << c.name;
-    TarrayD y(c.nall + 1), r(lengths[i] + 1);
-    for (std::int32_t j = 1; j <= c.nall; ++j)
-      y[j] = autocorrunit::cellvalue(c, j);
-    autocorr(y, c.nall, r, lengths[i]);
+  }
+  struct Trun {
+    TarrayDD r2, conf2;
+  };
+  auto run = std::make_shared<Trun>();
+  task_->start(
+      {},
+      [run, series, lengths, longest, nc, hook = taskhook](Ttaskcontrol& control) {
+        if (hook) hook();
+        correlograms(*series, lengths, longest, nc, run->r2, run->conf2,
+                     [&control](double done, double total) { control.step(done, total); });
+      },
+      [this, run, lengths, longest, shown](bool completed) {
+        if (!completed) return;
+        cvec2 = std::move(run->r2);
+        confvec2 = std::move(run->conf2);
+        clengths = lengths;
+        cmax = longest;
+        names = shown;
+        runguarded([this] { columnsplot(); }, {}, fpcheck::off);
+        filltable();
+      });
+}
+
+void TautocorrForm::correlograms(const std::vector<TarrayD>& series, const TarrayI& lengths,
+                                 std::int32_t longest, int nc, TarrayDD& r2, TarrayDD& conf2,
+                                 const Tstepfunction& step) {
+  r2 = TarrayDD(longest + 1, nc + 1);
+  conf2 = TarrayDD(longest + 1, nc + 1);
+  for (int i = 1; i <= nc; ++i) {
+    if (step) step(i - 1, nc);
+    const TarrayD& y = series[static_cast<std::size_t>(i)];
+    const auto n = static_cast<std::int32_t>(y.length()) - 1;
+    TarrayD r(lengths[i] + 1);
+    autocorr(y, n, r, lengths[i]);
     for (std::int32_t k = 0; k < lengths[i]; ++k) {
       r2[k + 1][i] = r[k + 1];
       // The band's count comes from half the series length, not from the pairs of the lag.
       conf2[k + 1][i] = 1.76 * std::sqrt(1.0 / (lengths[i] - (k + 1) + 3));
     }
   }
-  cvec2 = std::move(r2);
-  confvec2 = std::move(conf2);
-  clengths = std::move(lengths);
-  cmax = longest;
-  names = shown;
-  columnsplot();
-  filltable();
 }
 
 void TautocorrForm::columnsplot() {
@@ -241,21 +272,17 @@ void TautocorrForm::columnsplot() {
 
 void TautocorrForm::filltable() {
   const int nc = static_cast<int>(names.size());
-  Tresultgrid& grid = *TMSFMXGrid1;
-  Tresultupdate update(grid);
-  grid.clearcells();
-  grid.setsize(2 * nc + 1, cmax + 1);
-  grid.setcell(0, 0, QStringLiteral("Lag"));
-  for (std::int32_t k = 0; k < cmax; ++k)
-    grid.setcell(0, k + 1, QString::number(k));
-  for (int i = 1; i <= nc; ++i) {
-    grid.setcell(2 * i - 1, 0, QStringLiteral("Correlation"));
-    grid.setcell(2 * i, 0, QStringLiteral("Confidence"));
-    for (std::int32_t k = 1; k <= cmax; ++k) {
-      grid.setcell(2 * i - 1, k, formatnumber(cvec2[k][i], 5));
-      grid.setcell(2 * i, k, formatnumber(confvec2[k][i], 5));
-    }
-  }
+  // A cell's text is made when it is shown or copied, so that 10^5 lags of 100 columns cost no
+  // texts; the fields it reads change only at a run's hand-over, with the table.
+  TMSFMXGrid1->setcellsource(2 * nc + 1, cmax + 1, [this](int c, int r) -> QString {
+    if (r == 0)
+      return c == 0  ? QStringLiteral("Lag")
+             : c % 2 ? QStringLiteral("Correlation")
+                     : QStringLiteral("Confidence");
+    if (c == 0) return QString::number(r - 1);
+    const int i = (c + 1) / 2;
+    return formatnumber(c % 2 ? cvec2[r][i] : confvec2[r][i], 5);
+  });
 }
 
 }  // namespace lumo

@@ -6,12 +6,17 @@
 #include <QStringList>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "numlib/arrays.h"
+#include "numlib/parallelfor.h"
 #include "sheet/selectioncopy.h"
 
 class QCheckBox;
 class QComboBox;
+class QProgressBar;
 class QPushButton;
 class QTabWidget;
 
@@ -19,6 +24,7 @@ namespace lumo {
 
 class Tbottompanel;
 class Tgraphbox;
+class Tpooltask;
 class Tresultgrid;
 
 class TautocorrForm : public QWidget {
@@ -28,8 +34,13 @@ public:
   ~TautocorrForm() override;
 
   void execute();
-  // The checks, correlograms and bands, then the graph and the table; err set when a column is refused.
+  // The checks here (err set when a column is refused), then the correlograms and bands on a pool
+  // thread, the graph and the table at the hand-over. A run started while one goes on replaces it.
   void compute();
+  // The correlograms of series[1..nc] (each 1-based, its length the column's) at lengths[i] lags into
+  // r2 and their bands into conf2, [lag + 1][column]; step gets the columns done before each.
+  static void correlograms(const std::vector<TarrayD>& series, const TarrayI& lengths, std::int32_t longest,
+                           int nc, TarrayDD& r2, TarrayDD& conf2, const Tstepfunction& step);
   void columnsplot();
   void filltable();
 
@@ -44,7 +55,11 @@ public:
   static void autocorrdirect(const TarrayD& y, std::int32_t n, TarrayD& r, std::int32_t rn);
   static void autocorrfft(const TarrayD& y, std::int32_t n, TarrayD& r, std::int32_t rn);
 
+  // Runs on the pool thread before each run; empty in the program. Tests hold a run on it.
+  std::function<void()> taskhook;
+
   TcolumnsP columns;
+  bool processing = false;
   QStringList names;  // of the columns shown
   TarrayI clengths;   // lags of each column shown
   std::int32_t cmax = 0;
@@ -58,7 +73,11 @@ public:
   QPushButton* graphsetButton;
   Tgraphbox* PaintBox1;
   Tresultgrid* TMSFMXGrid1;
+  QProgressBar* TMSFMXProgressBar1;
   Tbottompanel* bottomPanel;
+
+private:
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
 };
 
 }  // namespace lumo

@@ -2,16 +2,19 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "analyses/common/seriesparts.h"
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
+#include "app/pooltask.h"
 #include "app/reporttext.h"
 #include "app/resultgrid.h"
 #include "app/windoworder.h"
@@ -67,6 +70,7 @@ TmantelcorrForm::TmantelcorrForm(QWidget* owner) : QWidget(owner, Qt::Window) {
     grid->setfixedcols(0);
   TabControl1->setCurrentIndex(0);
   bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("mantelcorr.html"));
+  TMSFMXProgressBar1 = bottomPanel->progressbar(QStringLiteral("TMSFMXProgressBar1"));
   bottomPanel->copyhandler = [this] { copyshownresult(Layout1, {PaintBox1, PaintBox2, PaintBox3}); };
   placecontent(this, Layout1, bottomPanel);
 
@@ -78,12 +82,16 @@ TmantelcorrForm::TmantelcorrForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   connect(plotCombo, &QComboBox::currentIndexChanged, this, [this] {
     if (computed) redrawcorr();
   });
+  // Another index recomputes at once: a run that replaces the current one.
   connect(indexCombo, &QComboBox::currentIndexChanged, this, [this] {
     if (arr) compute();
   });
+  task_ = std::make_unique<Tpooltask>(this, processing, TMSFMXProgressBar1);
+  task_->addstopbutton();
 }
 
 TmantelcorrForm::~TmantelcorrForm() {
+  task_.reset();
   if (arr && mainForm()) mainForm()->freearray(arr);
 }
 
@@ -99,20 +107,93 @@ void TmantelcorrForm::execute() {
     m->freearray(fresh);
     return;
   }
-  std::swap(arr, fresh);
-  const std::int32_t oldM = M, oldN = N;
-  M = arr->numrows;
-  N = arr->numcolumns;
-  if (!compute()) {
-    std::swap(arr, fresh);
-    M = oldM;
-    N = oldN;
-    m->freearray(fresh);
+  start(std::move(fresh));
+}
+
+void TmantelcorrForm::compute() {
+  if (!arr) return;
+  auto copy = std::make_unique<Tmyarray>();
+  copy->arr = arr->arr;
+  copy->numrows = arr->numrows;
+  copy->numcolumns = arr->numcolumns;
+  start(std::move(copy), false);
+}
+
+void TmantelcorrForm::start(TmyarrayP data, bool fresh) {
+  const int index = indexCombo->currentIndex();
+  const auto& list = distanceindices(distancelist::withoutmixed);
+  if (index < 0 || index >= static_cast<int>(list.size())) {
+    if (fresh && mainForm()) mainForm()->freearray(data);
     return;
   }
-  if (fresh) m->freearray(fresh);
-  show();
-  bringtofront(this);
+  struct Trun {
+    TmyarrayP data;
+    std::int32_t err = 0;
+    Tmantelcorrelogram out;
+  };
+  auto run = std::make_shared<Trun>();
+  run->data = std::move(data);
+  // The similarities, correlogram, spectrum and scalogram on a pool thread; the index routines'
+  // messages reach the user as they are given.
+  task_->start(
+      {},
+      [run, similarity = list[static_cast<std::size_t>(index)].similarity,
+       hook = taskhook](Ttaskcontrol& control) {
+        if (hook) hook();
+        const std::int32_t M = run->data->numrows, N = run->data->numcolumns;
+        similarity(run->data->arr, run->out.cmat, M, N, run->err, distanceoptions{});
+        if (run->err) return;
+        correlograms(M, run->out, [&control](double done, double total) { control.step(done, total); });
+      },
+      [this, run, fresh](bool completed) {
+        if (!completed || run->err) {
+          // A first run that fails leaves nothing to show; a later one the last displays.
+          if (fresh && mainForm()) mainForm()->freearray(run->data);
+          if (!computed) {
+            if (arr && mainForm()) mainForm()->freearray(arr);
+            hide();
+          }
+          return;
+        }
+        if (fresh) {
+          if (arr && mainForm()) mainForm()->freearray(arr);
+          arr = std::move(run->data);
+          M = arr->numrows;
+          N = arr->numcolumns;
+        }
+        cmat = std::move(run->out.cmat);
+        r = std::move(run->out.r);
+        specy = std::move(run->out.specy);
+        w2 = std::move(run->out.w2);
+        minsim = run->out.minsim;
+        maxsim = run->out.maxsim;
+        computed = true;
+        runguarded(
+            [this] {
+              redrawcorr();
+              filltable();
+              redrawspec();
+              specfilltable();
+              redrawarch();
+            },
+            {}, fpcheck::off);
+        if (fresh) {
+          show();
+          bringtofront(this);
+        }
+      });
+}
+
+void TmantelcorrForm::correlograms(std::int32_t M, Tmantelcorrelogram& out, const Tstepfunction& step) {
+  out.r = correlogram(out.cmat, M);
+  out.specy = spectrum(out.r);
+  out.minsim = out.maxsim = out.cmat[1][1];
+  for (std::int32_t i = 1; i <= M; ++i)
+    for (std::int32_t j = 1; j <= M; ++j) {
+      out.minsim = std::min(out.minsim, out.cmat[i][j]);
+      out.maxsim = std::max(out.maxsim, out.cmat[i][j]);
+    }
+  out.w2 = scalogram(out.cmat, M, step);
 }
 
 TarrayD TmantelcorrForm::correlogram(const TarrayDD& cmat, std::int32_t M) {
@@ -143,7 +224,7 @@ TarrayD TmantelcorrForm::spectrum(const TarrayD& r) {
   return specy;
 }
 
-TarrayDD TmantelcorrForm::scalogram(const TarrayDD& cmat, std::int32_t M) {
+TarrayDD TmantelcorrForm::scalogram(const TarrayDD& cmat, std::int32_t M, const Tstepfunction& step) {
   // P[distance][position]: each distance's pairs lie at distinct positions.
   TarrayDD P(M + 1, M + 1, missingvalue), w2(M + 1, M + 1, missingvalue);
   for (std::int32_t a = 1; a <= M; ++a)
@@ -151,6 +232,8 @@ TarrayDD TmantelcorrForm::scalogram(const TarrayDD& cmat, std::int32_t M) {
       P[b - a][(a + b) / 2] = cmat[b][a];
   std::vector<double> weight;
   for (std::int32_t d = 1; d <= M; ++d) {
+    // The work of distance d grows with d: the steps count the pairs done.
+    if (step) step(double(d - 1) * d / 2, double(M) * (M + 1) / 2);
     const double h = d / 4.0;
     const auto s = static_cast<std::int32_t>(std::trunc(h));
     weight.assign(static_cast<std::size_t>(2 * s + 1), 0.0);
@@ -195,46 +278,6 @@ TarrayDD TmantelcorrForm::scalogram(const TarrayDD& cmat, std::int32_t M) {
     }
   }
   return w2;
-}
-
-bool TmantelcorrForm::compute() {
-  errflag = 0;
-  const int index = indexCombo->currentIndex();
-  const auto& list = distanceindices(distancelist::withoutmixed);
-  if (index < 0 || index >= static_cast<int>(list.size())) return false;
-  TarrayDD c;
-  // The index routines show their own messages (the quiet switch is off) and set errflag.
-  const bool ran = runguarded(
-      [&] {
-        list[static_cast<std::size_t>(index)].similarity(arr->arr, c, M, N, errflag, distanceoptions{});
-      },
-      {}, fpcheck::off);
-  if (!ran || errflag) return false;
-  cmat = std::move(c);
-  r = correlogram(cmat, M);
-  computed = true;
-  redrawcorr();
-  filltable();
-  computespec();
-  computearch();
-  return true;
-}
-
-void TmantelcorrForm::computespec() {
-  specy = spectrum(r);
-  redrawspec();
-  specfilltable();
-}
-
-void TmantelcorrForm::computearch() {
-  minsim = maxsim = cmat[1][1];
-  for (std::int32_t i = 1; i <= M; ++i)
-    for (std::int32_t j = 1; j <= M; ++j) {
-      minsim = std::min(minsim, cmat[i][j]);
-      maxsim = std::max(maxsim, cmat[i][j]);
-    }
-  w2 = scalogram(cmat, M);
-  redrawarch();
 }
 
 void TmantelcorrForm::redrawcorr() {

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -16,9 +15,9 @@
 
 #include "analyses/common/seriesparts.h"
 #include "app/bottompanel.h"
-#include "app/busyguard.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
+#include "app/pooltask.h"
 #include "app/reporttext.h"
 #include "app/resultgrid.h"
 #include "app/windoworder.h"
@@ -111,14 +110,14 @@ bool Tredfit::start(const Tredfitoptions& options) {
   return gettau(tau);
 }
 
-void Tredfit::simulate(const std::function<void(int)>& progress) {
+void Tredfit::simulate() {
   grravg_ = TarrayD(nout + 1);
   TarrayD gredavg(nout + 1);
   grr = TarrayDD(mctest ? nsim_ + 1 : 2, nout + 1);
   iset = 0;
   TarrayD red(np + 1), gtmp(nout + 1), frq(nout + 1);
   for (std::int32_t iter = 1; iter <= nsim_; ++iter) {
-    if ((iter - 1) % 100 == 0 && progress) progress(static_cast<int>(iter * 100LL / nsim_));
+    report(iter);
     makear1(t, np, tau, red);
     spectr(false, t, red, options_.ofac, hifac, n50, options_.iwin, frq, gtmp);
     double* row = grr[mctest ? iter : 1];
@@ -153,6 +152,7 @@ void Tredfit::simulate(const std::function<void(int)>& progress) {
   const auto i95 = static_cast<std::int32_t>(0.95 * nsim_), i99 = static_cast<std::int32_t>(0.99 * nsim_);
   TarrayD column(nsim_ + 1);
   for (std::int32_t k = 1; k <= nout; ++k) {
+    if (k % 64 == 0) report(nsim_ + 1.0 + static_cast<double>(k) / nout);
     for (std::int32_t i = 1; i <= nsim_; ++i)
       column[i] = grr[i][k];
     sortvector(nsim_, column);
@@ -189,9 +189,9 @@ bool Tredfit::finish() {
   return true;
 }
 
-bool Tredfit::compute(const Tredfitoptions& options, const std::function<void(int)>& progress) {
+bool Tredfit::compute(const Tredfitoptions& options) {
   if (!start(options)) return false;
-  simulate(progress);
+  simulate();
   return finish();
 }
 
@@ -245,7 +245,10 @@ void Tredfit::spectr(bool ini, const TarrayD& t, const TarrayD& x, double ofac, 
     if (ini) winwgt(ts, nseg, iwin, iseg, ww);
     for (std::int32_t j = 1; j <= nseg; ++j)
       xs[j] *= ww[j][iseg];
-    if (ini) trig(iseg, ts, nseg, wz, nfreq);
+    if (ini) {
+      report(static_cast<double>(iseg - 1) / n50);
+      trig(iseg, ts, nseg, wz, nfreq);
+    }
     ftfix(iseg, xs, ts, nseg, wz, nfreq, 1.0, lfreq, 0, ftrx, ftix);
     for (std::int32_t k = 1; k <= nfreq; ++k)
       gxx[k] += ftrx[k] * ftrx[k] + ftix[k] * ftix[k];
@@ -293,6 +296,7 @@ void Tredfit::winwgt(const TarrayD& t, std::int32_t n, std::int32_t iwin, std::i
 void Tredfit::trig(std::int32_t iseg, const TarrayD& tsamp, std::int32_t nn, double wz, std::int32_t nfreq) {
   constexpr double tol = 1e-4;
   for (std::int32_t i = 2; i <= nfreq; ++i) {
+    if (i % 16 == 0) report((iseg - 1 + static_cast<double>(i) / nfreq) / n50);
     const double w = (i - 1) * wz;
     double C = 0, S = 0, CT = 0, ST = 0;
     for (std::int32_t j = 1; j <= nn; ++j) {
@@ -653,14 +657,18 @@ TredfitForm::TredfitForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   placecontent(this, Layout1, bottomPanel);
 
   connect(computeButton, &QPushButton::clicked, this, &TredfitForm::computeButtonClick);
+  task_ = std::make_unique<Tpooltask>(this, processing, TMSFMXProgressBar1);
+  task_->addstopbutton();
 }
 
 TredfitForm::~TredfitForm() {
+  task_.reset();
   if (columns && mainForm()) mainForm()->freecolumns(columns);
 }
 
 void TredfitForm::execute() {
-  if (processing) return;
+  // A new selection ends the run under way, which belonged to the series before it.
+  task_->stop();
   TmainForm* m = mainForm();
   if (!m) return;
   if (!m->replacecolumns(columns)) return;
@@ -692,7 +700,8 @@ void TredfitForm::execute() {
 }
 
 void TredfitForm::compute() {
-  if (processing || redfit.np < 2) return;
+  // A run under way is replaced by this one.
+  if (redfit.np < 2) return;
   Tredfitoptions options;
   options.iwin = winCombo->currentIndex();
   options.ofac = ofacSpinBox->value();
@@ -704,43 +713,62 @@ void TredfitForm::compute() {
     platform::showerror(QStringLiteral("Too many frequencies and points for REDFIT"));
     return;
   }
-  runguarded(
-      [&] {
-        Tbusyguard busy(this, processing,
-                        {bottomPanel->closeButton, monteCheck, ofacSpinBox, winCombo, segSpinBox},
-                        TMSFMXProgressBar1);
-        QCoreApplication::processEvents();
-        if (!redfit.start(options)) {
+  // The computation works on its own copy of the series; the tables of the last one go with it, so
+  // that two sets are never held at once. The window's copy of the series stays for the next run.
+  auto run = std::make_shared<Tredfit>(std::move(redfit));
+  redfit = Tredfit();
+  redfit.t = run->t;
+  redfit.x = run->x;
+  redfit.np = run->np;
+  auto started = std::make_shared<bool>(false);
+  auto finished = std::make_shared<bool>(false);
+  task_->start(
+      {monteCheck, ofacSpinBox, winCombo, segSpinBox},
+      [run, options, started, finished](Ttaskcontrol& control) {
+        run->step = [&control](double done, double total) { control.step(done, total); };
+        control.guarded([&] {
+          *started = run->start(options);
+          if (!*started) return;
+          run->simulate();
+          *finished = run->finish();
+        });
+        run->step = nullptr;
+      },
+      [this, run, options, started, finished](bool completed) {
+        if (!completed) return;
+        redfit = std::move(*run);
+        if (!*started) {
           platform::showerror(QStringLiteral("Error in GETTAU"));
           return;
         }
         tauLabel->setText(g(redfit.tau, 5));
-        redfit.simulate([&busy](int percent) { busy.progress(percent); });
-        if (!redfit.finish()) return;
+        if (!*finished) return;
+        runguarded([&] { showcomputed(options); }, {}, fpcheck::off);
+      });
+}
 
-        const bool runstest = options.iwin == 0 && options.ofac == 1 && options.n50 == 1 && options.mctest;
-        for (QLabel* caption : {Label7, Label8, Label9})
-          caption->setEnabled(runstest);
-        runsLabel->setVisible(runstest);
-        runsintLabel->setVisible(runstest);
-        if (runstest) {
-          runsLabel->setText(QString::number(redfit.runs));
-          runsintLabel->setText(QStringLiteral("%1-%2").arg(redfit.rlo).arg(redfit.rhi));
-        }
-        for (QCheckBox* c : {mc80Check, mc90Check, mc95Check, mc99Check}) {
-          if (!options.mctest) {
-            const QSignalBlocker quiet(c);
-            c->setChecked(false);
-          }
-          c->setEnabled(options.mctest);
-        }
-        bwLabel->setText(g(redfit.bandwidth, 4));
-        alLabel->setText(g(redfit.falsealarm, 4));
-        shown = redfit.result();
-        columnsplot();
-        fillgrid();
-      },
-      {}, fpcheck::off);
+void TredfitForm::showcomputed(const Tredfitoptions& options) {
+  const bool runstest = options.iwin == 0 && options.ofac == 1 && options.n50 == 1 && options.mctest;
+  for (QLabel* caption : {Label7, Label8, Label9})
+    caption->setEnabled(runstest);
+  runsLabel->setVisible(runstest);
+  runsintLabel->setVisible(runstest);
+  if (runstest) {
+    runsLabel->setText(QString::number(redfit.runs));
+    runsintLabel->setText(QStringLiteral("%1-%2").arg(redfit.rlo).arg(redfit.rhi));
+  }
+  for (QCheckBox* c : {mc80Check, mc90Check, mc95Check, mc99Check}) {
+    if (!options.mctest) {
+      const QSignalBlocker quiet(c);
+      c->setChecked(false);
+    }
+    c->setEnabled(options.mctest);
+  }
+  bwLabel->setText(g(redfit.bandwidth, 4));
+  alLabel->setText(g(redfit.falsealarm, 4));
+  shown = redfit.result();
+  columnsplot();
+  fillgrid();
 }
 
 void TredfitForm::columnsplot() {

@@ -3,13 +3,14 @@
 // noise: a first-order autoregressive model fitted in the time domain gives the persistence time
 // tau and a theoretical red-noise spectrum, simulated AR(1) series on the same times correct the
 // bias of the Lomb-Scargle estimate and give Monte Carlo levels, and chi-square levels, the 6-dB
-// bandwidth and a runs test complete the comparison. The computation runs on the UI thread and
-// lets events through every 100 simulations.
+// bandwidth and a runs test complete the comparison. The computation runs as a background task
+// that Stop ends.
 #pragma once
 
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "numlib/arrays.h"
 #include "sheet/selectioncopy.h"
@@ -27,6 +28,7 @@ namespace lumo {
 
 class Tbottompanel;
 class Tgraphbox;
+class Tpooltask;
 class Tresultgrid;
 
 // The options of one computation: iwin 0 Rectangle, 1 Welch, 2 Hanning, 3 Triangle, 4
@@ -75,6 +77,9 @@ public:
   double gset = 0;
   bool mctest = false;
   bool showerr = true;
+  // Told done of total steps of a computation (the data's spectrum, each simulation, the sorting
+  // of the levels), often enough for a run to be stopped at once; may throw to end it.
+  std::function<void(double done, double total)> step;
 
   // Sizes of a computation of np points with the options.
   static std::int32_t segmentpoints(std::int32_t np, std::int32_t n50) {
@@ -86,13 +91,12 @@ public:
   static double tablevalues(std::int32_t np, const Tredfitoptions& options);
 
   // Steps of compute, for a window that shows what each has found: start (the data's spectrum and
-  // tau; false with ierr 1 when tau cannot be estimated), simulate (progress(percent) before
-  // simulations 1, 101, 201, ...), finish (levels, bandwidth and runs test; false when a
-  // chi-square quantile fails).
+  // tau; false with ierr 1 when tau cannot be estimated), simulate, finish (levels, bandwidth and
+  // runs test; false when a chi-square quantile fails).
   bool start(const Tredfitoptions& options);
-  void simulate(const std::function<void(int)>& progress);
+  void simulate();
   bool finish();
-  bool compute(const Tredfitoptions& options, const std::function<void(int)>& progress = {});
+  bool compute(const Tredfitoptions& options);
   Tredfitresult result() const;
 
   void spectr(bool ini, const TarrayD& t, const TarrayD& x, double ofac, double hifac, std::int32_t n50,
@@ -118,6 +122,10 @@ public:
 private:
   // A warning of the estimation, shown only when none has been shown in this computation.
   void estimationwarning(const char* text);
+  // done steps of the whole computation passed to step.
+  void report(double done) const {
+    if (step) step(done, nsim_ + 2.0);
+  }
 
   Tredfitoptions options_;
   double avgdt_ = 0, df_ = 0, varx_ = 0;
@@ -161,7 +169,9 @@ public:
   Tbottompanel* bottomPanel;
 
 private:
+  void showcomputed(const Tredfitoptions& options);
   bool plotted_ = false, framed_ = false;
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
 };
 
 }  // namespace lumo

@@ -14,9 +14,9 @@
 
 #include "analyses/timeseries/transformparts.h"
 #include "app/bottompanel.h"
-#include "app/busyguard.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
+#include "app/pooltask.h"
 #include "app/resultgrid.h"
 #include "app/windoworder.h"
 #include "app/windowparts.h"
@@ -92,14 +92,18 @@ TstftForm::TstftForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   grc->ylabeltext = QStringLiteral("Frequency");
   // The combos only choose what the next "Recompute" uses.
   connect(computeButton, &QPushButton::clicked, this, &TstftForm::computeButtonClick);
+  task_ = std::make_unique<Tpooltask>(this, processing, TMSFMXProgressBar1);
+  task_->addstopbutton();
 }
 
 TstftForm::~TstftForm() {
+  task_.reset();
   if (columns && mainForm()) mainForm()->freecolumns(columns);
 }
 
 void TstftForm::execute() {
-  if (processing) return;
+  // A new selection replaces the run under way, which belonged to the series before it.
+  task_->stop();
   if (!takeselectedcolumns(columns)) return;
   TmainForm* m = mainForm();
   auto fail = [this, m](const char* message) {
@@ -152,7 +156,7 @@ TarrayD TstftForm::classicaltaper(int item, int w) {
 }
 
 void TstftForm::spectrogram(const TarrayD& vec, int N, int w, int item, TarrayDD& powmatrix,
-                            const std::function<void(int)>& progress) {
+                            const std::function<void(double, double)>& step) {
   const int h = w / 2, nfft = 4 * w, nbins = 2 * w;
   powmatrix = TarrayDD(N + 1, nbins + 1);
   TarrayD s(w + 1);
@@ -166,7 +170,7 @@ void TstftForm::spectrogram(const TarrayD& vec, int N, int w, int item, TarrayDD
     const TarrayD g = classicaltaper(item, w);
     TarrayD buffer(2 * nfft);
     for (int i = 1; i <= N; ++i) {
-      if (i % 200 == 0) progress(static_cast<int>(static_cast<std::int64_t>(i) * 100 / N));
+      step(i - 1, N);
       segment(i);
       zerofill(buffer, 0, 2 * nfft);
       for (int j = 1; j <= w; ++j)
@@ -182,7 +186,7 @@ void TstftForm::spectrogram(const TarrayD& vec, int N, int w, int item, TarrayDD
     TarrayD x(w);
     bool sqrtproblem = false;
     for (int i = 1; i <= N; ++i) {
-      if (i % 200 == 0) progress(static_cast<int>(static_cast<std::int64_t>(i) * 100 / N));
+      step(i - 1, N);
       segment(i);
       for (int j = 1; j <= w; ++j)
         x[j - 1] = s[j];
@@ -196,7 +200,8 @@ void TstftForm::spectrogram(const TarrayD& vec, int N, int w, int item, TarrayDD
 }
 
 void TstftForm::compute() {
-  if (processing || npoints < 1) return;
+  // A run under way is replaced by this one.
+  if (npoints < 1) return;
   const int requested = winsizeCombo->currentText().toInt();
   if (requested > npoints)
     platform::showerror(QStringLiteral("Window size must be <= N"));
@@ -205,35 +210,47 @@ void TstftForm::compute() {
   const int w = winsize, N = npoints;
   const int item = winCombo->currentIndex();
   // The powers of the last run stay in place, with the table made from them, until the new run is
-  // complete: the table may be redrawn while the run lets events through.
-  TarrayDD fresh;
-  const bool ok = runguarded(
-      [&] {
-        Tbusyguard busy(this, processing, {bottomPanel->closeButton, computeButton, winCombo, winsizeCombo},
-                        TMSFMXProgressBar1);
-        spectrogram(vec, N, w, item, fresh, [&busy](int percent) { busy.progress(percent); });
+  // complete: the table may be redrawn and the run stopped meanwhile.
+  // The raster's values are found with the powers: only the drawing is left to the hand-over.
+  struct Trun {
+    TarrayDD powers, raster;
+    double amin = 0, amax = 0;
+  };
+  auto run = std::make_shared<Trun>();
+  task_->start(
+      {computeButton, winCombo, winsizeCombo},
+      [run, w, N, item, source = vec](Ttaskcontrol& control) {
+        control.guarded([&] {
+          spectrogram(source, N, w, item, run->powers,
+                      [&control](double done, double total) { control.step(done, total); });
+          control.step(N, N);
+          lograster(run->powers, N, 2 * w, run->raster, run->amin, run->amax,
+                    [&control, N] { control.step(N, N); });
+        });
       },
-      {}, fpcheck::off);
-  if (!ok) return;
-  powmatrix = std::move(fresh);
-  nbins = 2 * w;
-  columnsplot();
-  fillgrid();
+      [this, run, w](bool completed) {
+        if (!completed) return;
+        powmatrix = std::move(run->powers);
+        nbins = 2 * w;
+        if (npoints >= 1) drawraster(run->raster, run->amin, run->amax);
+        fillgrid();
+      });
 }
 
-void TstftForm::columnsplot() {
-  const int N = npoints;
-  if (powmatrix.length() < N + 1 || N < 1) return;
-  grcontextP grc = PaintBox1->graph();
-  cleargraph(grc);
+void TstftForm::lograster(const TarrayDD& powmatrix, int N, int nbins, TarrayDD& A, double& amin,
+                          double& amax, const std::function<void()>& tick) {
   double pmax = -2147483647.0;
-  for (int i = 1; i <= N; ++i)
+  for (int i = 1; i <= N; ++i) {
+    if (tick) tick();
     for (int b = 0; b < nbins; ++b)
       pmax = std::max(pmax, powmatrix[i][b]);
-  TarrayDD A(nbins + 1, N + 1);
-  double amin = 0, amax = -8;
+  }
+  A = TarrayDD(nbins + 1, N + 1);
+  amin = 0;
+  amax = -8;
   bool first = true;
-  for (int i = 1; i <= N; ++i)
+  for (int i = 1; i <= N; ++i) {
+    if (tick) tick();
     for (int b = 0; b < nbins; ++b) {
       // A series without power (constant after the trend is gone) sits at the floor everywhere.
       double q = pmax > 0 ? powmatrix[i][b] / pmax : 0;
@@ -244,6 +261,22 @@ void TstftForm::columnsplot() {
       if (first || v > amax) amax = v;
       first = false;
     }
+  }
+}
+
+void TstftForm::columnsplot() {
+  const int N = npoints;
+  if (powmatrix.length() < N + 1 || N < 1) return;
+  TarrayDD A;
+  double amin = 0, amax = 0;
+  lograster(powmatrix, N, nbins, A, amin, amax);
+  drawraster(A, amin, amax);
+}
+
+void TstftForm::drawraster(const TarrayDD& A, double amin, double amax) {
+  const int N = npoints;
+  grcontextP grc = PaintBox1->graph();
+  cleargraph(grc);
   grc->colorscale = true;
   grc->colorscalemin = amin;
   grc->colorscalemax = amax;

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "numlib/arrays.h"
 #include "sheet/selectioncopy.h"
@@ -20,6 +21,7 @@ namespace lumo {
 
 class Tbottompanel;
 class Tgraphbox;
+class Tpooltask;
 class Tresultgrid;
 
 class TstftForm : public QWidget {
@@ -36,10 +38,10 @@ public:
   // The taper of a classical window (winCombo items 0..4) of length w, g[1..w].
   static TarrayD classicaltaper(int item, int w);
   // powmatrix[1..N][0..2w-1]: the power at each sample position of vec[1..N] and each frequency bin
-  // b (b / (4w) cycles per sample) with the taper of winCombo item `item`. progress(percent) is
-  // called before every 200th position.
+  // b (b / (4w) cycles per sample) with the taper of winCombo item `item`. step(done, N) is called
+  // before each position (and may throw to end the computation).
   static void spectrogram(const TarrayD& vec, int N, int w, int item, TarrayDD& powmatrix,
-                          const std::function<void(int)>& progress);
+                          const std::function<void(double done, double total)>& step);
 
   void computeButtonClick() { compute(); }
   void copyButtonClick();
@@ -60,6 +62,14 @@ public:
   Tresultgrid* TMSFMXGrid1;
   QProgressBar* TMSFMXProgressBar1;
   Tbottompanel* bottomPanel;
+
+private:
+  // The logarithms of the powers over their largest, as the raster shows them (bins top down), with
+  // their range; tick, where given, runs before each position (and may throw to end it).
+  static void lograster(const TarrayDD& powmatrix, int N, int nbins, TarrayDD& A, double& amin, double& amax,
+                        const std::function<void()>& tick = {});
+  void drawraster(const TarrayDD& A, double amin, double amax);
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
 };
 
 }  // namespace lumo

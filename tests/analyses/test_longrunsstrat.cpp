@@ -1,0 +1,209 @@
+// Long computations of the stratigraphy windows and of REDFIT and the evolutive Fourier transform
+// as background tasks. On inputs of some seconds' work the event loop keeps turning, the bar
+// advances, Stop ends the run at once with the earlier outputs kept and the sheet untouched, closing
+// the window stops it, and a run to its end shows what the computation gives in the foreground
+// from the same seed.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QPushButton>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "analyses/stratigraphy/conopUnit.h"
+#include "analyses/timeseries/redfitUnit.h"
+#include "analyses/timeseries/stftUnit.h"
+#include "app/numberbox.h"
+#include "app/pooltask.h"
+#include "app/resultgrid.h"
+#include "longrunstesting.h"
+#include "numlib/conop.h"
+#include "numlib/randomgenerators.h"
+#include "support/commandbench.h"
+#include "support/taskbench.h"
+
+using namespace lumo;
+using namespace lumo::test;
+
+namespace test_longrunsstrat {
+
+const char* const redfitpath = "Timeseries/Spectral analysis/REDFIT";
+const char* const stftpath = "Timeseries/Spectral analysis/Evolutive Fourier";
+const char* const conoppath = "Stratigraphy/Constrained optimization";
+
+// sections by taxa, a first and a last appearance level for each taxon, ranges overlapping.
+QString sectionsheet(int sections, int taxa) {
+  std::vector<std::pair<QString, QStringList>> block;
+  for (int t = 1; t <= taxa; ++t) {
+    QStringList first, last;
+    for (int s = 1; s <= sections; ++s) {
+      const int f = 1 + (t * 37 + s * 11 + t * s * 7) % 60;
+      first << QString::number(f);
+      last << QString::number(f + 1 + (t * 13 + s * 5) % 25);
+    }
+    block.emplace_back(QStringLiteral("T%1").arg(t), first);
+    block.emplace_back(QStringLiteral("T%1 LAD").arg(t), last);
+  }
+  return columnsheet(block);
+}
+
+// Runs the annealing with the cooling steps given.
+std::function<void(workbench&)> anneal(const char* steps) {
+  return [steps](workbench& b) {
+    EXPECT_TRUE(b.set("coolstepsNumber", steps));
+    EXPECT_TRUE(b.set("trialsNumber", "20"));
+    EXPECT_TRUE(b.click("goButton"));
+  };
+}
+
+// n values of a red-noise-like series with a cycle, the same on every machine.
+QStringList series(int n) {
+  QStringList cells;
+  double red = 0;
+  for (int i = 1; i <= n; ++i) {
+    red = 0.7 * red + ((i * 7919) % 101 - 50) / 50.0;
+    cells << QString::number(std::sin(i / 9.0) + red, 'g', 17);
+  }
+  return cells;
+}
+
+// Computes with or without the Monte Carlo simulations.
+std::function<void(workbench&)> montecarlo(bool on) {
+  return [on](workbench& b) {
+    EXPECT_TRUE(b.set("monteCheck", on ? "true" : "false"));
+    EXPECT_TRUE(b.click("computeButton"));
+  };
+}
+
+// Reruns the command on the block given, with the window size given when there is one (the size is
+// fixed while a run goes on).
+std::function<void(workbench&)> spectrogram(const char* range, const char* size) {
+  return [range, size](workbench& b) {
+    if (size) EXPECT_TRUE(b.set("winsizeCombo", size));
+    EXPECT_TRUE(b.select(range));
+    EXPECT_EQ(b.command(stftpath).status, workbench::outcome::ran);
+  };
+}
+
+using longcase = longrunwindow;
+
+const std::vector<longcase>& cases() {
+  static const std::vector<longcase> table = {
+      {"REDFIT",
+       redfitpath,
+       [] {
+         return columnsheet({{"x", series(2000)}});
+       },
+       "TMSFMXProgressBar1",
+       {"tauLabel", "bwLabel", "alLabel"},
+       montecarlo(false),
+       montecarlo(true)},
+      {"evolutive Fourier",
+       stftpath,
+       [] {
+         return columnsheet({{"x", series(60000)}});
+       },
+       "TMSFMXProgressBar1",
+       {},
+       spectrogram("A1:A100", nullptr),
+       spectrogram("all", "1024")},
+      {"CONOP",
+       conoppath,
+       [] { return sectionsheet(10, 40); },
+       "TMSFMXProgressBar1",
+       {},
+       anneal("10"),
+       anneal("20000")},
+  };
+  return table;
+}
+
+TEST(longrunsstrat, responsivestoppableandclosable) { expecttablestoppableandclosable(cases()); }
+
+// REDFIT's curves in the window, run to the end with the Monte Carlo levels, are the routine's in
+// the foreground on the same series from the same seed.
+TEST(longrunsstrat, redfittotheendasintheforeground) {
+  taskbench<TredfitForm> bench(redfitpath);
+  bench.sheet(columnsheet({{"x", series(300)}}));
+  TredfitForm* w = bench.run();
+  ASSERT_TRUE(w);
+  bench.setoption("monteCheck", "true");
+  bench.setoption("ofacSpinBox", "3");
+  Tredfit ref;
+  ref.t = w->redfit.t;
+  ref.x = w->redfit.x;
+  ref.np = w->redfit.np;
+  secondrandomseed(17);
+  EXPECT_TRUE(bench.click("computeButton"));
+  secondrandomseed(17);
+  Tredfitoptions o;
+  o.ofac = 3;
+  o.mctest = true;
+  ASSERT_TRUE(ref.compute(o));
+  const Tredfitresult r = ref.result();
+  ASSERT_EQ(w->shown.nout, r.nout);
+  for (int k = 1; k <= r.nout; ++k) {
+    EXPECT_EQ(w->shown.gxx[k], r.gxx[k]) << k;
+    EXPECT_EQ(w->shown.gxxc[k], r.gxxc[k]) << k;
+    EXPECT_EQ(w->shown.ci95[k], r.ci95[k]) << k;
+    EXPECT_EQ(w->shown.ci99[k], r.ci99[k]) << k;
+  }
+  EXPECT_EQ(w->redfit.tau, ref.tau);
+  EXPECT_EQ(w->redfit.runs, ref.runs);
+}
+
+// The spectrogram in the window is the routine's in the foreground, for a classical taper and for
+// a multitaper one.
+TEST(longrunsstrat, stfttotheendasintheforeground) {
+  taskbench<TstftForm> bench(stftpath);
+  bench.sheet(columnsheet({{"x", series(700)}}));
+  TstftForm* w = bench.run();
+  ASSERT_TRUE(w);
+  for (const char* taper : {"Hanning", "Multitaper 4"}) {
+    SCOPED_TRACE(taper);
+    bench.setoption("winCombo", taper);
+    bench.setoption("winsizeCombo", "64");
+    EXPECT_TRUE(bench.click("computeButton"));
+    TarrayDD ref;
+    TstftForm::spectrogram(w->vec, w->npoints, 64, w->winCombo->currentIndex(), ref, [](double, double) {});
+    ASSERT_EQ(w->powmatrix.length(), ref.length());
+    for (int i = 1; i <= w->npoints; ++i)
+      for (int b = 0; b < 128; ++b)
+        ASSERT_EQ(w->powmatrix[i][b], ref[i][b]) << i << " " << b;
+  }
+}
+
+// CONOP's best sequence, its penalty and the penalty history in the window are the annealing's in
+// the foreground from the same seed.
+TEST(longrunsstrat, conoptotheendasintheforeground) {
+  taskbench<TconopForm> bench(conoppath);
+  bench.sheet(sectionsheet(5, 12));
+  TconopForm* w = bench.run();
+  ASSERT_TRUE(w);
+  bench.setoption("coolstepsNumber", "200");
+  bench.setoption("trialsNumber", "20");
+  secondrandomseed(4);
+  EXPECT_TRUE(bench.click("goButton"));
+  ASSERT_TRUE(w->computed);
+  const Tconopoptions o = checkconopoptions(w->coolstepsNumber->value(), w->trialsNumber->value(),
+                                            w->tempNumber->value(), w->coolNumber->value());
+  Tconop ref;
+  ref.allocate(w->arrM, w->arrN / 2);
+  ref.build(w->arr->arr);
+  secondrandomseed(4);
+  TarrayI start, best;
+  ref.START(1, start);
+  TarrayD Th, Ph;
+  double penalty = 0, T = o.temperature;
+  ref.ANNEAL(start, o.coolsteps, o.trials, penalty, best, o.ratio, T, Th, Ph, Tannealhooks{});
+  EXPECT_EQ(w->BSTPEN, penalty);
+  ASSERT_EQ(w->BSTPRM.length(), best.length());
+  for (int i = 0; i < best.length(); ++i)
+    EXPECT_EQ(w->BSTPRM[i], best[i]) << i;
+  ASSERT_EQ(w->Phistory.length(), Ph.length());
+  for (int k = 1; k < Ph.length(); ++k)
+    EXPECT_EQ(w->Phistory[k], Ph[k]) << k;
+}
+
+}  // namespace test_longrunsstrat
