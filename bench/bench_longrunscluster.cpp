@@ -13,7 +13,6 @@
 #include "analyses/multitests/twowayanosimUnit.h"
 #include "app/numberbox.h"
 #include "guibench.h"
-#include "taskrun.h"
 
 using namespace lumo;
 
