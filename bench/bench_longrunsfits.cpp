@@ -1,5 +1,6 @@
 // The fitting windows that compute as background tasks, at the sizes users have: bivariate
-// regression, the polynomial and the nonlinear fit with their bootstraps on 10^5 pairs, circular
+// regression, the polynomial and the nonlinear fit with their bootstraps on 10^5 pairs, the sum of
+// sinusoids with the periods of its partials searched (Arg 2: their number) on 10^5 pairs, circular
 // statistics of 10^5 angles, multivariate allometry on 10^5 x 100 measurements. For each the time the UI
 // thread spends starting a run (ui_ms) and taking its hand-over (handover_ms), the whole run as the wall
 // time, and with Arg 1 Stop after a second and the time until the work has ended (stop_ms). Allometry's whole
@@ -7,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QSignalBlocker>
 #include <algorithm>
 #include <cmath>
@@ -14,6 +16,7 @@
 #include <random>
 
 #include "analyses/curvefit/nonlinearUnit.h"
+#include "analyses/curvefit/sinusoidalUnit.h"
 #include "analyses/directional/circoneUnit.h"
 #include "analyses/linear/linmodUnit.h"
 #include "analyses/linear/polynomialUnit.h"
@@ -122,6 +125,38 @@ void BM_nonlinearwindow(benchmark::State& state) {
 BENCHMARK(BM_nonlinearwindow)
     ->Args({0, 100000})
     ->Args({1, 100000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+void BM_sinusoidalwindow(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(1));
+  TsinusoidalForm w(nullptr);
+  TarrayD x, y;
+  noisyline(n, x, y);
+  for (int i = 1; i <= n; ++i)
+    y[i] += 3 * std::cos(x[i] / 2.7) + std::sin(x[i] / 0.61);
+  w.columns = paircolumns(x, y, n);
+  w.col1 = w.columns->columnlist[0].get();
+  w.col2 = w.columns->columnlist[1].get();
+  w.vec1 = x;
+  w.vec2 = y;
+  w.n = n;
+  w.minx = x[1];
+  w.maxx = x[n];
+  for (int k = 1; k <= maxpartials; ++k)
+    w.pers[k] = (w.maxx - w.minx) / k;
+  {
+    QSignalBlocker block(w.periodCheck), blockn(w.nCombo);
+    w.periodCheck->setChecked(true);
+    w.nCombo->setCurrentIndex(static_cast<int>(state.range(2)) - 1);
+  }
+  w.enablepartials();
+  windowrun(state, w, [&] { w.compute(); });
+}
+BENCHMARK(BM_sinusoidalwindow)
+    ->Args({0, 100000, 2})
+    ->Args({1, 100000, 8})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();

@@ -4,7 +4,7 @@
 // the time until the work has ended (stop_ms): the point events tests, the runs test, change-point,
 // radiocarbon calibration of 10^4 dates, wavelets for unequal spacing, autocorrelation of 10^5 x 100,
 // the Mantel correlogram of 5,000 x 10 (Stop only: the scalogram of 5,000 rows is minutes of work
-// and three 5,000 x 5,000 matrices), and the simulated envelopes of Ripley's K (5,000 points),
+// and two 5,000 x 5,000 matrices), and the simulated envelopes of Ripley's K (5,000 points),
 // correlation length (5,000) and the minimal spanning tree (10^4). Beside them
 // the routines whose code was the cost: beta diversity's pairs and the subsampling's trials at 10^5 x 100.
 #include <benchmark/benchmark.h>

@@ -3,10 +3,11 @@
 
 For each page below, the page's first example table (<table class="data">) is written as a TAB-
 separated text file docs/manual/pictures/PAGE.txt (names in the first row and column), or as a native
-data file PAGE.dat when a column of the table has a type (data-type="Group"), which a text file cannot
-carry, run through
+data file PAGE.dat when a column of the table has a type (data-type="Group") or the table puts trees
+in the tree collection (data-trees), which a text file cannot carry, run through
 the page's window with lumo-probe at the window's first settings (answering the questions the table's
-data-answer gives), and the graph named below is kept as docs/manual/pictures/PAGE.svg. The page shows
+data-answer gives; then setting the controls its data-set names and pressing the buttons its
+data-click names, for a window that draws nothing until the user asks), and the graph named below is kept as docs/manual/pictures/PAGE.svg. The page shows
 it after the table with <img ... data-graph="NAME">, by which tests/app/test_manual.cpp runs it again
 and checks that the picture is what the program draws. Every page's example also gets the first table
 or report its window shows for it, when two runs show the same. Build first (make build), then run from the
@@ -55,6 +56,10 @@ PICTURES = {
     'walsh.html': 'PaintBox1', 'neighborjoin.html': 'PaintBox1', 'multipleprop.html': 'PaintBox1',
     'linearmod-1indep.html': 'PaintBox1', 'indval.html': 'PaintBox1', 'twowayrepmeas.html': 'PaintBox1', 'spherical.html': 'PaintBox1', 'sinusoidal.html': 'PaintBox1',
     'vectorplot.html': 'PaintBox1', 'venn.html': 'PaintBox1', 'wa.html': 'PaintBox1', 'wapls.html': 'PaintBox1',
+    'dbscan.html': 'PaintBox1', 'kerneldens2d.html': 'PaintBox1', 'parsimony.html': 'PaintBox1',
+    'isomap.html': 'PaintBox1', 'umap.html': 'PaintBox1', 'efacac.html': 'PaintBox1', 'nmds.html': 'PaintBox1',
+    'kmeans.html': 'PaintBox1', 'redfit.html': 'PaintBox1',
+    'pointperiods.html': 'PaintBox1', 'unitary.html': 'PaintBox1', 'treecoll.html': 'PaintBox1',
 }
 
 
@@ -77,24 +82,33 @@ def columntypes(fragment):
     return types, rownames
 
 
-def nativefile(rows, types, rownames):
+def nativefile(rows, types, rownames, trees=()):
     """The example as the program's own data file: the types line, the names line, then one line a row
-    (colour, symbol, name, cells)."""
+    (colour, symbol, name, cells), then the trees of the collection, one line each."""
     lines = [':\t\t\t' + '\t'.join(t or '-' for t in types) + '\t',
              '\t\t\t' + '\t'.join(rows[0][1:] if rownames else rows[0]) + '\t']
     for r in rows[1:]:
         lines.append('Black\tDot\t' + (r[0] if rownames else '') + '\t' + '\t'.join(r[1:] if rownames else r) + '\t')
+    lines += ['<tree %d = %s >' % (k + 1, t) for k, t in enumerate(trees)]
     return '\r\n'.join(lines) + '\r\n'
+
+
+def exampletrees(fragment):
+    """The trees a table's data-trees puts in the collection ("|" between them), as the native file
+    writes a tree: "( A ( B C ) )", leaves by row name."""
+    found = re.findall(r'\bdata-trees="([^"]*)"', fragment)
+    return html.unescape(found[0]).split('|') if found else []
 
 
 def writeinput(path_stem, found):
     """Writes the example beside the pictures (or at path_stem) as text, or as a native file when it has
-    typed columns; returns the file's name."""
+    typed columns or trees; returns the file's name."""
     types, rownames = columntypes(found[0].group(2))
-    if any(types):
+    trees = exampletrees(found[0].group(1))
+    if any(types) or trees:
         name = path_stem + '.dat'
         with open(name, 'w', encoding='utf-8', newline='') as f:
-            f.write(nativefile(found[1], types, rownames))
+            f.write(nativefile(found[1], types, rownames, trees))
     else:
         name = path_stem + '.txt'
         with open(name, 'w', encoding='utf-8', newline='\n') as f:
@@ -104,12 +118,19 @@ def writeinput(path_stem, found):
 
 
 def example(text):
+    """The page's first example table: its match, its rows of cells, and the probe's arguments for the
+    steps it names: the answers of data-answer, the controls of data-set, the buttons of data-click."""
     m = re.search(r'<table class="data"([^>]*)>(.*?)</table>', text, re.S)
     if not m:
         return None
     rows = [cells(r) for r in re.findall(r'<tr>(.*?)</tr>', m.group(2), re.S)]
-    answers = re.findall(r'data-answer="([^"]*)"', m.group(1))
-    return m, rows, answers[0].split('|') if answers else []
+    steps = []
+    for attribute, option in (('data-answer', '--answer'), ('data-set', '--set'), ('data-click', '--click')):
+        found = re.findall(r'\b%s="([^"]*)"' % attribute, m.group(1))
+        if found:
+            for value in html.unescape(found[0]).split('|'):
+                steps += [option, value]
+    return m, rows, steps
 
 
 def sections(output):
@@ -149,9 +170,7 @@ def results(env):
             continue
         folder = tempfile.mkdtemp()
         name = writeinput(os.path.join(folder, 'example'), found)
-        args = [PROBE, name, '--command', html.unescape(menus[0])]
-        for a in found[2]:
-            args += ['--answer', a]
+        args = [PROBE, name, '--command', html.unescape(menus[0])] + found[2]
         runs = [subprocess.run(args, env=env, capture_output=True, text=True) for _ in range(2)]
         shutil.rmtree(folder)
         shown = None
@@ -193,9 +212,7 @@ def main():
                 os.unlink(os.path.join(MANUAL, 'pictures', stem + old))
         txt = writeinput(os.path.join(MANUAL, 'pictures', stem), found)
         out = tempfile.mkdtemp()
-        args = [PROBE, txt, '--command', menu, '--svg', out]
-        for a in found[2]:
-            args += ['--answer', a]
+        args = [PROBE, txt, '--command', menu, '--svg', out] + found[2]
         run = subprocess.run(args, env=env, capture_output=True, text=True)
         svg = os.path.join(out, graph + '.svg')
         if run.returncode != 0 or not os.path.isfile(svg):

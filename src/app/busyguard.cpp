@@ -4,11 +4,23 @@
 #include <QEvent>
 #include <QProgressBar>
 #include <QWidget>
+#include <algorithm>
+#include <vector>
 
 namespace lumo {
 
 namespace {
-int busycount = 0;
+int busycount = 0;  // the guards that are not stoppable
+// Each stoppable guard alive, with its window and its stop.
+struct Tstoppable {
+  const Tbusyguard* guard;
+  QPointer<QWidget> window;
+  std::function<void()> stop;
+};
+std::vector<Tstoppable>& stoppables() {
+  static std::vector<Tstoppable> list;
+  return list;
+}
 }  // namespace
 
 // Refuses every close of the window it watches.
@@ -43,7 +55,13 @@ Tbusyguard::Tbusyguard(QWidget* window, bool& processing, std::initializer_list<
 }
 
 Tbusyguard::~Tbusyguard() {
-  --busycount;
+  if (stoppable_) {
+    auto& list = stoppables();
+    list.erase(std::remove_if(list.begin(), list.end(), [this](const Tstoppable& e) { return e.guard == this; }),
+               list.end());
+  } else {
+    --busycount;
+  }
   processing_ = wasprocessing_;
   if (bar_) bar_->setVisible(barvisible_);
   for (auto& [w, enabled] : disabled_)
@@ -56,6 +74,34 @@ void Tbusyguard::progress(int percent) {
   QCoreApplication::processEvents();
 }
 
+void Tbusyguard::setstoppable(std::function<void()> stop) {
+  if (stoppable_) return;
+  stoppable_ = true;
+  --busycount;
+  stoppables().push_back({this, QPointer<QWidget>(qobject_cast<QWidget*>(filter_ ? filter_->parent() : nullptr)),
+                          std::move(stop)});
+}
+
 bool anywindowbusy() { return busycount > 0; }
+
+void stopallstoppable(const QObject* owner) {
+  auto within = [owner](const QObject* o) {
+    for (; o; o = o->parent())
+      if (o == owner) return true;
+    return false;
+  };
+  // Each stop ends its guard, which takes itself off the list; a stop may end others too.
+  for (;;) {
+    auto& list = stoppables();
+    auto it = std::find_if(list.begin(), list.end(), [&](const Tstoppable& e) { return within(e.window); });
+    if (it == list.end()) return;
+    const Tbusyguard* guard = it->guard;
+    const std::function<void()> stop = it->stop;
+    stop();
+    auto& after = stoppables();
+    after.erase(std::remove_if(after.begin(), after.end(), [guard](const Tstoppable& e) { return e.guard == guard; }),
+                after.end());
+  }
+}
 
 }  // namespace lumo

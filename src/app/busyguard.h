@@ -6,9 +6,11 @@
 #pragma once
 
 #include <QPointer>
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
+class QObject;
 class QProgressBar;
 class QWidget;
 
@@ -24,6 +26,9 @@ public:
 
   // Shows percent done on the bar, then lets the pending events run.
   void progress(int percent);
+  // The busy state of work that stop ends at once (a background task with a Stop button): it no
+  // longer keeps the main window open; closing the main window calls stop instead.
+  void setstoppable(std::function<void()> stop);
 
 private:
   bool& processing_;
@@ -32,9 +37,13 @@ private:
   QPointer<QProgressBar> bar_;
   bool barvisible_ = false;
   QPointer<QObject> filter_;  // refuses the window's close
+  bool stoppable_ = false;
 };
 
-// While any guard is alive the main window refuses to close.
+// While any guard that is not stoppable is alive the main window refuses to close.
 bool anywindowbusy();
+// Stops the work of every stoppable guard whose window is owner or lies within it, as a main window
+// does when it closes.
+void stopallstoppable(const QObject* owner);
 
 }  // namespace lumo

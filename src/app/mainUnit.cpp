@@ -320,8 +320,12 @@ void TmainForm::FormCloseQuery(bool& CanClose) {
     return;
   }
   if (dirtyflag &&
-      !platform::askquestion(QStringLiteral("There are unsaved changes. Do you really want to quit?")))
+      !platform::askquestion(QStringLiteral("There are unsaved changes. Do you really want to quit?"))) {
     CanClose = false;
+    return;
+  }
+  // Work that Stop ends goes with the windows: it is stopped, as their own closing would stop it.
+  stopallstoppable(this);
 }
 
 void TmainForm::closeEvent(QCloseEvent* event) {

@@ -14,8 +14,8 @@
 
 #include "app/busyguard.h"
 #include "app/commandguard.h"
-#include "numlib/lapack.h"
 #include "app/reportview.h"
+#include "numlib/lapack.h"
 #include "platform/dialogs.h"
 
 namespace lumo {
@@ -30,6 +30,7 @@ struct Ttasklink {
   std::function<void(bool)> done;
   Ttaskcontrol control;
   bool completed = true;
+  platform::Tmessageaction action;  // the user's action that started the run
 };
 
 namespace {
@@ -139,6 +140,8 @@ bool Tpooltask::start(std::initializer_list<QWidget*> disabled, std::function<vo
     abandon();  // the busy state goes on for the new work
   } else {
     guard_ = std::make_unique<Tbusyguard>(window_, processing_, disabled, bar_);
+    // Work that Stop ends does not keep the main window open: closing it stops the work.
+    if (stop_) guard_->setstoppable([this] { stop(); });
     if (closefilter_) window_->installEventFilter(closefilter_);  // ahead of the guard's
     if (bar_) {
       barmin_ = bar_->minimum();
@@ -151,6 +154,7 @@ bool Tpooltask::start(std::initializer_list<QWidget*> disabled, std::function<vo
   link->owner = this;
   link->done = std::move(done);
   link->work = std::move(work);
+  link->action = platform::currentaction();
   link->control.link_ = link;
   link_ = link;
   if (!draining_) launch(link);
@@ -164,6 +168,15 @@ void Tpooltask::launch(const std::shared_ptr<Ttasklink>& link) {
   // hand-over, not the future, tells the window that the work has ended.
   (void)QtConcurrent::run(QThreadPool::globalInstance(), [link] {
     Ttaskcontrol& control = link->control;
+    // What the work's routines say waits for the hand-over.
+    const platform::Tmessagesink sink = [&control](platform::msgkind kind, const QString& text) {
+      std::lock_guard lock(control.faultlock_);
+      control.messages_.emplace_back(static_cast<int>(kind), text);
+    };
+    platform::setthreadmessagesink(&sink);
+    struct unset {
+      ~unset() { platform::setthreadmessagesink(nullptr); }
+    } unsetsink;
     try {
       if (!control.stopped() && !control.guarded([&] { link->work(control); }).isEmpty())
         link->completed = false;
@@ -217,18 +230,25 @@ void Tpooltask::handover(const std::shared_ptr<Ttasklink>& link) {
 }
 
 void Tpooltask::finish(Ttasklink& link) {
+  // The results belong to the action that started the run: what it said is not said again.
+  const platform::Tcontinueaction action(link.action);
   link.owner = nullptr;
   link_.reset();
   QStringList faults;
+  std::vector<std::pair<int, QString>> messages;
   {
     std::lock_guard lock(link.control.faultlock_);
     faults = link.control.faults_;
+    messages = link.control.messages_;
   }
-  try {
-    if (link.done) link.done(link.completed);
-  } catch (...) {
-    faults << faulttext(std::current_exception());
-  }
+  // What the work said comes first, in the user's terms as the action's own messages; a fault of
+  // the hand-over, or a non-finite value it shows, is said within the action as well.
+  if (link.done || !messages.empty())
+    runhandler([&] {
+      for (const auto& [kind, text] : messages)
+        platform::showmessage(static_cast<platform::msgkind>(kind), text);
+      if (link.done) link.done(link.completed);
+    });
   endbusy();
   faults.removeDuplicates();
   for (const QString& text : faults)

@@ -15,6 +15,8 @@
 #include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 class QProgressBar;
 class QPushButton;
@@ -48,6 +50,7 @@ private:
   std::atomic<bool> stop_{false};
   std::mutex faultlock_;
   QStringList faults_;
+  std::vector<std::pair<int, QString>> messages_;  // what the work said, kind and text, in order
 };
 
 // One per window, a member declared after the processing flag it sets, so that a window destroyed

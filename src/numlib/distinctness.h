@@ -46,6 +46,8 @@ struct Tdistinctness {
   double delta = 0, deltastar = 0;
   double deltalo = 0, deltahi = 0, starlo = 0, starhi = 0;
 };
+// The pooled individuals the subsampling can hold (eight bytes each, and as many draws a replicate).
+inline constexpr std::int64_t distinctmaxindividuals = 100000000;  // as the window's message words it
 // step(done, total) is called before each subsample.
 std::vector<Tdistinctness> taxonomicdistinctness(const Ttaxonomy& taxonomy, const TarrayDD& a,
                                                  std::int32_t samples, std::int32_t reps,

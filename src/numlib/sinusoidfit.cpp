@@ -214,7 +214,7 @@ bool Tsinusoidfitter::fit(double P, TarrayD& a, Tsinusoidstats& s) {
 }
 
 double sinusoidsearch(Tsinusoidfitter& fitter, const Tperiods& pers, int K, int harm, int n, double minx,
-                      double maxx, const std::function<void()>& events, bool& failed) {
+                      double maxx, const std::function<void(int fit)>& step, bool& failed) {
   const double R = maxx - minx;
   const double slope = n / 2.0 - 0.5;
   auto divisor = [slope](int j) { return slope * j / 1000 + 1; };
@@ -225,7 +225,7 @@ double sinusoidsearch(Tsinusoidfitter& fitter, const Tperiods& pers, int K, int 
   double lower = bestperiod, upper = bestperiod;
 
   for (int j = 0; j < 1000; ++j) {
-    if (j % 200 == 0 && events) events();
+    if (step) step(j);
     const double P = R / divisor(j);
     if (!fitter.fit(P, a, s)) {
       failed = true;
@@ -240,7 +240,7 @@ double sinusoidsearch(Tsinusoidfitter& fitter, const Tperiods& pers, int K, int 
     }
   }
   for (int l = 0; l < 1000; ++l) {
-    if (l % 200 == 0 && events) events();
+    if (step) step(1000 + l);
     const double P = lower + (l / 1000.0) * (upper - lower);
     if (!fitter.fit(P, a, s)) {
       failed = true;

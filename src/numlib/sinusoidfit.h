@@ -82,10 +82,11 @@ private:
 
 // The period of partial harm that gives the least residual sum of squares, the other partials
 // 1..K at pers: 1000 periods from R down towards 2R/(n + 1), then 1000 across the bracket of the best
-// one; ties keep the earlier step. events runs before every 200th fit of each scan; failed is set
-// when some fit's decomposition did not converge (those fits are passed over). Without any fit
-// better than the start, the partial keeps pers[harm].
+// one; ties keep the earlier step. step runs before each fit with its number, 0 .. searchfits - 1,
+// and may end the search by throwing; failed is set when some fit's decomposition did not converge
+// (those fits are passed over). Without any fit better than the start, the partial keeps pers[harm].
+inline constexpr int searchfits = 2000;
 double sinusoidsearch(Tsinusoidfitter& fitter, const Tperiods& pers, int K, int harm, int n, double minx,
-                      double maxx, const std::function<void()>& events, bool& failed);
+                      double maxx, const std::function<void(int fit)>& step, bool& failed);
 
 }  // namespace lumo

@@ -30,10 +30,14 @@ std::unique_ptr<dialoghandler>& current() {
   return h;
 }
 
+using Tshownlist = QList<QPair<int, QString>>;
+
 struct messagescopestate {
   int depth = 0;
   messagefilter filter = nullptr;
-  QList<QPair<int, QString>> shown;  // in the outermost scope, since the user last answered a dialog
+  // In the outermost scope (or the action it continues), since the user last answered a dialog.
+  std::shared_ptr<Tshownlist> shown;
+  int every = 0;  // live Tshoweverymessage scopes
 };
 
 messagescopestate& scopestate() {
@@ -71,10 +75,35 @@ dialoghandler& handler() { return *current(); }
 void setmessagefilter(messagefilter filter) { scopestate().filter = filter; }
 
 Tmessagescope::Tmessagescope() {
-  if (scopestate().depth++ == 0) scopestate().shown.clear();
+  if (scopestate().depth++ == 0) scopestate().shown = std::make_shared<Tshownlist>();
 }
 
-Tmessagescope::~Tmessagescope() { --scopestate().depth; }
+Tmessagescope::~Tmessagescope() {
+  if (--scopestate().depth == 0) scopestate().shown.reset();
+}
+
+Tshoweverymessage::Tshoweverymessage() { ++scopestate().every; }
+
+Tshoweverymessage::~Tshoweverymessage() { --scopestate().every; }
+
+Tmessageaction currentaction() { return scopestate().shown; }
+
+Tcontinueaction::Tcontinueaction(const Tmessageaction& action) {
+  messagescopestate& state = scopestate();
+  if (!action || state.depth == 0) return;
+  was_ = state.shown;
+  state.shown = std::static_pointer_cast<Tshownlist>(action);
+}
+
+Tcontinueaction::~Tcontinueaction() {
+  if (was_) scopestate().shown = std::static_pointer_cast<Tshownlist>(was_);
+}
+
+namespace {
+thread_local const Tmessagesink* threadsink = nullptr;
+}  // namespace
+
+void setthreadmessagesink(const Tmessagesink* sink) { threadsink = sink; }
 
 void showmessage(msgkind kind, const QString& text) {
   if (onuithread()) {
@@ -84,10 +113,17 @@ void showmessage(msgkind kind, const QString& text) {
       return;
     }
     const QString shown = state.filter ? state.filter(kind, text) : text;
-    const QPair<int, QString> key(static_cast<int>(kind), shown);
-    if (state.shown.contains(key)) return;
-    state.shown.append(key);
+    // Errors and warnings once; information is what the user (or a script) asked to be told.
+    if (kind != msgkind::information && state.every == 0) {
+      const QPair<int, QString> key(static_cast<int>(kind), shown);
+      if (state.shown->contains(key)) return;
+      state.shown->append(key);
+    }
     handler().message(kind, shown);
+    return;
+  }
+  if (threadsink) {
+    (*threadsink)(kind, text);
     return;
   }
   // Not blocking: the UI thread may itself be waiting for this worker.
@@ -114,7 +150,7 @@ namespace {
 
 // The user's answer to a dialog is a new step of the action: what it meets is said again.
 dialoghandler& answered() {
-  scopestate().shown.clear();
+  if (scopestate().shown) scopestate().shown->clear();
   return handler();
 }
 

@@ -2,6 +2,8 @@
 // through here, so that tests can record and answer them instead of blocking on a modal window.
 #pragma once
 
+#include <functional>
+
 #include <QString>
 #include <memory>
 
@@ -38,14 +40,19 @@ dialoghandler& handler();
 
 // A message raised off the UI thread is queued to the UI thread and shown there.
 void showmessage(msgkind kind, const QString& text);
+// Where the messages of the calling (non-UI) thread go while sink is set: a background task collects
+// them for its hand-over, so that they are said within the action that started the run and not at
+// all when the run is stopped. Without a sink they are queued to the UI thread as they come.
+using Tmessagesink = std::function<void(msgkind kind, const QString& text)>;
+void setthreadmessagesink(const Tmessagesink* sink);
 inline void showerror(const QString& text) { showmessage(msgkind::error, text); }
 inline void showwarning(const QString& text) { showmessage(msgkind::warning, text); }
 inline void showinformation(const QString& text) { showmessage(msgkind::information, text); }
 
 // While a scope lives (one user action; the outermost one counts), the messages shown on the UI
-// thread pass through the filter set for it, which may reword them in the user's terms, and each is
-// shown once: a fault that a redraw or a second step meets again says nothing new. A dialog the
-// user answers starts the count anew.
+// thread pass through the filter set for it, which may reword them in the user's terms, and each
+// error or warning is shown once: a fault that a redraw or a second step meets again says nothing
+// new. A dialog the user answers starts the count anew.
 using messagefilter = QString (*)(msgkind kind, const QString& text);
 void setmessagefilter(messagefilter filter);
 class Tmessagescope {
@@ -54,6 +61,32 @@ public:
   ~Tmessagescope();
   Tmessagescope(const Tmessagescope&) = delete;
   Tmessagescope& operator=(const Tmessagescope&) = delete;
+};
+
+// While one lives, every message is shown however often it comes: a script's calls are each the
+// user's own request.
+class Tshoweverymessage {
+public:
+  Tshoweverymessage();
+  ~Tshoweverymessage();
+  Tshoweverymessage(const Tshoweverymessage&) = delete;
+  Tshoweverymessage& operator=(const Tshoweverymessage&) = delete;
+};
+
+// The messages an action has shown, so that the results of a run it started, handed back in a
+// later event, belong to it: inside a Tcontinueaction of its token a message it showed is not shown
+// again. The token is empty outside a scope.
+using Tmessageaction = std::shared_ptr<void>;
+Tmessageaction currentaction();
+class Tcontinueaction {
+public:
+  explicit Tcontinueaction(const Tmessageaction& action);
+  ~Tcontinueaction();
+  Tcontinueaction(const Tcontinueaction&) = delete;
+  Tcontinueaction& operator=(const Tcontinueaction&) = delete;
+
+private:
+  Tmessageaction was_;
 };
 
 // The conversion of a text into an integer, as every prompt and reader of the program does it:

@@ -239,6 +239,7 @@ void TscriptForm::runSpeedButtonClick() {
       f->stopSpeedButton->setEnabled(false);
     }
   } guard{this};
+  const platform::Tshoweverymessage each;
   if (Scripter->execute() != script::engine::outcome::finished) return;
   // A run that ends normally leaves its graph autoscaled, whatever setaxes set on the way.
   if (TscriptoutputForm* out = outputform()) out->redrawgraphic();

@@ -5,6 +5,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "analyses/univariate/correlationUnit.h"
@@ -128,8 +129,8 @@ TEST(correlation, treescoefficients) {
   EXPECT_EQ(cell(w, 1, 2), "16.115");
   EXPECT_EQ(cell(w, 2, 1), "16.115");
   EXPECT_EQ(cell(w, 2, 3), "92.843");
-  // The 101 terms; the whole series would give 2.912E15.
-  EXPECT_EQ(cell(w, 1, 3), "6.828E13");
+  // scipy: the closed form with hyp2f1 at r = 0.9671193683 (R: cor(trees)) gives 2.9122E15.
+  EXPECT_EQ(cell(w, 1, 3), "2.9122E15");
 
   bench.pick(w, "partialRadio");
   EXPECT_TRUE(w->stat_and_pRadio->isChecked());
@@ -381,11 +382,31 @@ TEST(correlation, kendallpermutermatcheskendalltau) {
   EXPECT_EQ(none.tau(flat), missingvalue);
 }
 
-// scipy.special.hyp2f1(1.5, 2.5, 3, 0.25) = 1.428140953282454 (the series has converged long
-// before its 101st term).
+// scipy.special.hyp2f1(1.5, 2.5, 3, 0.25) = 1.428140953282454; F(1/2, 1/2; 3/2; z) is
+// arcsin(sqrt z)/sqrt z, 1.4780376623747751 at z = 0.99, a series that needs thousands of terms.
 TEST(correlation, hypergeometricseries) {
   EXPECT_NEAR(loghypgeom(1.5, 2.5, 3, 0.25), std::log(1.428140953282454), 1e-13);
   EXPECT_EQ(loghypgeom(1.5, 2.5, 3, 0), 0);
+  EXPECT_NEAR(loghypgeom(0.5, 0.5, 1.5, 0.99), std::log(1.4780376623747751), 1e-12);
+  EXPECT_EQ(loghypgeom(0.5, 0.5, 1.5, 1), std::numeric_limits<double>::infinity());
+}
+
+// Mend: a series cut after 102 terms made the factor too small where its terms peak late, near
+// r = +-1 (4 pairs at r = 0.99924: 5.53 for 7.55) or with many pairs (1000 at r = 0.5: e^126 for
+// e^140). scipy: sqrt(pi)/2 exp(gammaln((n+1)/2) - gammaln((n+2)/2)) hyp2f1((2n-3)/4, (2n-1)/4,
+// (n+2)/2, r^2).
+TEST(correlation, bayesfactorwholeseries) {
+  const struct {
+    double r;
+    int n;
+    double lnbf;
+  } cases[] = {{0.9992449980048618, 4, std::log(7.5536886304047099)},
+               {0.5, 1000, 140.03842844907777},
+               {0.3, 10, std::log(0.53050885004873138)},
+               {0.99, 3, std::log(1.5469875216419589)}};
+  for (const auto& c : cases)
+    EXPECT_NEAR(std::log(correlationbayesfactor(c.r, c.n)), c.lnbf, 1e-9) << c.n << " " << c.r;
+  EXPECT_EQ(correlationbayesfactor(1, 10), missingvalue);
 }
 
 // Mend: the factor of 10^5 pairs with r near 1 is beyond the range of a double; it shows "NA"

@@ -264,6 +264,39 @@ TEST(discrim, refusals) {
   }
 }
 
+// The score and classification tables keep showing their run's rows, names and groups when the
+// next selection is taken but its run is stopped, and when the next selection is refused and the
+// window's copy of it freed.
+TEST(discrim, tableskeeptheirrunwhenthenextendsunfinished) {
+  discrimbench bench;
+  TdiscrimForm* w = bench.open(irissheet());
+  ASSERT_TRUE(w);
+  auto tables = [w] {
+    QStringList t;
+    for (const Tresultgrid* g : {w->TMSFMXGrid1, w->TMSFMXGrid3})
+      for (int r = 0; r < g->rowcount(); ++r)
+        for (int c = 0; c < g->colcount(); ++c)
+          t << g->cell(c, r);
+    return t;
+  };
+  const QStringList shown = tables();
+  ASSERT_EQ(w->TMSFMXGrid3->cell(0, 1), "1");
+  ASSERT_EQ(w->TMSFMXGrid3->cell(1, 1), "setosa");
+
+  // Versicolor and virginica only: rows 51.. in the copy the window now holds.
+  ASSERT_TRUE(bench.select("A51:E150"));
+  ASSERT_EQ(bench.command("Multivariate/Ordination/Discriminant analysis (LDA)").status, workbench::outcome::ran);
+  ASSERT_TRUE(bench.click("stopButton"));
+  ASSERT_EQ(w->arr->rownames.value(0), "51");
+  EXPECT_EQ(tables(), shown);
+
+  ASSERT_TRUE(bench.select("A1:E3"));
+  ASSERT_EQ(bench.command("Multivariate/Ordination/Discriminant analysis (LDA)").status, workbench::outcome::ran);
+  ASSERT_TRUE(bench.waitidle());
+  EXPECT_FALSE(w->arr);
+  EXPECT_EQ(tables(), shown);
+}
+
 // A fifth column holding the species number is constant within every species.
 TEST(discrim, singularwithingroupcovariance) {
   QStringList lines = irissheet().split('\n');

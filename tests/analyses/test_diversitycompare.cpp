@@ -162,7 +162,8 @@ TEST(divpermutation, refusedandfailedruns) {
     bench.sheet(columnsheet({{"a", {"5", "0"}}, {"b", {"3", "0"}}}));
     TdivcompareForm* w = bench.run();
     ASSERT_TRUE(w);
-    EXPECT_EQ(shownerrors(bench), "Error: Error 1 in permutation");
+    // This said "Error 1 in permutation".
+    EXPECT_EQ(shownerrors(bench), "Error: The permutation needs at least two taxa with individuals");
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->divpermGrid->cell(1, 1), "1");
     EXPECT_EQ(w->divpermGrid->cell(1, 3), "1");

@@ -22,23 +22,6 @@ using namespace lumo::test;
 
 namespace test_edgemessages {
 
-// A sheet of typed columns ("-" numbers, "String", "Group"), the cells of row i (0-based) and
-// column c from cell(i, c).
-QString typedsheet(const QStringList& types, int rows, const std::function<QString(int, int)>& cell) {
-  QString s, names;
-  for (int c = 0; c < types.size(); ++c) {
-    s += u'\t' + types[c];
-    names += QStringLiteral("\tv%1").arg(c + 1);
-  }
-  s += u'\n' + names;
-  for (int i = 0; i < rows; ++i) {
-    s += u'\n';
-    for (int c = 0; c < types.size(); ++c)
-      s += u'\t' + cell(i, c);
-  }
-  return s;
-}
-
 QString number(double v) { return QString::fromStdString(formatg(v, 15)); }
 
 // Scattered values of about 1 for row i and column c, none equal.
@@ -145,6 +128,15 @@ const edgecase cases[] = {
     {"nonlinear tiny", "Model/Nonlinear fit", scaled(2, 1e-200), tinyv},
     {"sinusoidal tiny", "Timeseries/Sinusoidal regression", scaled(2, 1e-200), ""},
     {"landreg tiny", "Geometry/Landmarks (2D)/2D Linear regression, 1 indep.", scaled(7, 1e-200), tinyv},
+    // Taxa in three genera, counts in the billions: v2 and v3 pool 1e9 (16 + 79 + 2.4 + 0.56)
+    // individuals, by hand.
+    {"taxdist large", "Diversity/Taxonomic distinctness",
+     [] {
+       return typedsheet({"Group", "-", "-"}, 8, [](int i, int c) {
+         return c == 0 ? QStringLiteral("g%1").arg(i % 3) : number(1e9 * scattered(i, c));
+       });
+     },
+     "At most 100,000,000 individuals in all (the selection holds 97960000000)"},
     // v1 sums to 1e9 (8 + 42 + 0.28) by hand.
     {"sqs large", "Diversity/Shareholder quorum subsampling", scaled(3, 1e9),
      "Column \"v1\": at most 100,000,000 individuals can be subsampled (it holds 50280000000)"},

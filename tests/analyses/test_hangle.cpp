@@ -118,7 +118,9 @@ double rowdifference(const ThangleForm* w, int r1, int r2) {
 }
 
 TEST(hangle, refusedselections) {
-  const QStringList eight = cells(star(4)), nine = eight + QStringList{"1"};
+  const QStringList eight = cells(star(4)), nine = eight + QStringList{"1"}, ten = cells(star(5));
+  QStringList tenwithgap = ten;
+  tenwithgap[3] = QString();
   struct refusal {
     const char* name;
     std::vector<QStringList> rows;
@@ -131,6 +133,10 @@ TEST(hangle, refusedselections) {
       {"a row of 9 values",
        {eight, eight, nine},
        "Error: Even number of columns required (x/y pairs), rowS3"},
+      // This said "Even number of columns required" of an even selection.
+      {"a missing y",
+       {tenwithgap, tenwithgap, ten},
+       "Error: Row S1: a missing value leaves a point without its x or y"},
   };
   for (const refusal& k : cases) {
     SCOPED_TRACE(k.name);
@@ -296,10 +302,10 @@ TEST(hangle, duplicatewarningsandacircle) {
   bench.messages().clear();
   bench.setoption("smoothCombo", "0");
   const QString duplicate = "Warning: Warning: Have discarded duplicate of point";
-  const std::vector<QString> expected{
-      duplicate, "Error: Warning: Angle between segments exceeds 90 degrees, row S1",
-      duplicate, duplicate,
-      duplicate, "Error: Fewer than 3 distinct points, row S5"};
+  // Four outlines discard a duplicate point; one action says that once (it said it four times).
+  const std::vector<QString> expected{duplicate,
+                                      "Error: Warning: Angle between segments exceeds 90 degrees, row S1",
+                                      "Error: Fewer than 3 distinct points, row S5"};
   EXPECT_EQ(bench.messages().texts(), expected);
   for (int q = 1; q <= 23; ++q)
     EXPECT_EQ(std::hypot(w->outcoeffsre[5][q], w->outcoeffsim[5][q]), 0);

@@ -351,11 +351,11 @@ TEST(linmod, badinput) {
        nullptr,
        {"Error: Zero variance on Y"},
        true},
+      // Both pairs of columns fail alike; one action says each message once (it said them twice).
       {four,
        "RobustButton",
        {"Error: The number of rows must be at least 5", "Error: Bootstrapping failed",
-        "Error: Error in regression", "Error: The number of rows must be at least 5",
-        "Error: Bootstrapping failed", "Error: Error in regression"},
+        "Error: Error in regression"},
        true},
       {columnsheet({{"x", {"1", "2"}}, {"y", {"1", "3"}}}), nullptr, {"Error: Error in regression"}, true},
   };

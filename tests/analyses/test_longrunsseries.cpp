@@ -7,13 +7,17 @@
 // run to its end shows what the computation gives in the foreground from the same seed.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QProgressBar>
+#include <QSignalBlocker>
 #include <QPushButton>
 #include <QSpinBox>
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "analyses/curvefit/changepointUnit.h"
@@ -25,6 +29,8 @@
 #include "app/reporttext.h"
 #include "app/reportview.h"
 #include "app/resultgrid.h"
+#include "graph/graphbox.h"
+#include "graph/grcontext.h"
 #include "longrunstesting.h"
 #include "numlib/changepoint.h"
 #include "numlib/distances.h"
@@ -441,6 +447,41 @@ TEST(longrunsseries, autocorrelationtotheendasintheforeground) {
       EXPECT_EQ(w->confvec2[k][i], conf2[k][i]) << k << "," << i;
     }
   EXPECT_EQ(w->TMSFMXGrid1->cell(3, 2), formatnumber(r2[2][2], 5));
+  EXPECT_TRUE(bench.messages().messages.empty());
+}
+
+// The graph's objects handed over, made on the pool thread with the correlograms, are those the
+// window draws from the correlograms it shows, in each plot style with the band and without.
+TEST(longrunsseries, autocorrelationpicturehandedoverasdrawn) {
+  taskbench<TautocorrForm> bench(autocorrelation);
+  bench.sheet(steps(120, 3));
+  TautocorrForm* w = bench.run();
+  ASSERT_TRUE(w);
+  using Tobject = std::tuple<int, double, double, double, double, Talphacolor, Talphacolor, int>;
+  auto picture = [w] {
+    const grcontextP grc = w->PaintBox1->graph();
+    std::vector<Tobject> objects;
+    for (const auto& o : grc->grobjects)
+      objects.emplace_back(static_cast<int>(o->otyp), o->x1, o->y1, o->x2, o->y2, o->Color, o->fillColor,
+                           static_cast<int>(o->style));
+    return std::tuple(objects, grc->legendstringlist ? *grc->legendstringlist : QStringList(), grc->legend,
+                      grc->xscalestart, grc->xscaleend, grc->yscalestart, grc->yscaleend);
+  };
+  for (int style = 0; style < w->plotCombo->count(); ++style)
+    for (const bool band : {true, false}) {
+      SCOPED_TRACE(style * 2 + band);
+      {
+        const QSignalBlocker blockstyle(w->plotCombo), blockband(w->confCheck);
+        w->plotCombo->setCurrentIndex(style);
+        w->confCheck->setChecked(band);
+      }
+      w->compute();
+      ASSERT_TRUE(bench.waitidle());
+      const auto handed = picture();
+      EXPECT_FALSE(std::get<0>(handed).empty());
+      w->columnsplot();
+      EXPECT_TRUE(picture() == handed);
+    }
   EXPECT_TRUE(bench.messages().messages.empty());
 }
 

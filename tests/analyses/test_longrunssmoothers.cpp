@@ -17,6 +17,7 @@
 #include "analyses/curvefit/deboorUnit.h"
 #include "analyses/curvefit/loessUnit.h"
 #include "analyses/curvefit/nonlinearUnit.h"
+#include "analyses/curvefit/sinusoidalUnit.h"
 #include "analyses/linear/linmodUnit.h"
 #include "analyses/linear/polynomialUnit.h"
 #include "app/mainUnit.h"
@@ -25,6 +26,7 @@
 #include "numlib/curvefit.h"
 #include "numlib/lowess.h"
 #include "numlib/numtext.h"
+#include "numlib/sinusoidfit.h"
 #include "numlib/randomgenerators.h"
 #include "ordinationtesting.h"
 #include "sheet/gridmodel.h"
@@ -154,6 +156,7 @@ TEST(longrunssmoothers, runtotheendasintheforeground) {
 const char* const bivariate = "Model/Linear/Bivariate regression";
 const char* const polynomial = "Model/Polynomial";
 const char* const nonlinear = "Model/Nonlinear fit";
+const char* const sinusoids = "Model/Sum-of-sinusoids";
 
 using fitcase = longrunwindow;
 
@@ -169,7 +172,7 @@ const std::vector<fitcase>& fitcases() {
       // With "95% confidence" ticked each run bootstraps the fit.
       {"polynomial",
        polynomial,
-       [] { return generatedsheet(20000, false); },
+       [] { return generatedsheet(10000, false); },
        "TMSFMXProgressBar1",
        {"chi2Label", "aiccLabel", "r2Label", "FLabel", "pLabel"},
        [](workbench& b) {
@@ -188,6 +191,18 @@ const std::vector<fitcase>& fitcases() {
          EXPECT_TRUE(b.set("confCheck", "false"));
          EXPECT_TRUE(b.set("confCheck", "true"));
        }},
+      // With "Fit periods" ticked each run searches the three partials' periods in turn.
+      {"sum of sinusoids",
+       sinusoids,
+       [] { return generatedsheet(10000, false); },
+       "AniIndicator1",
+       {"constLabel", "chi2Label", "akaikeLabel", "r2Label", "pLabel", "a1Label", "a3Label", "p2Label"},
+       [](workbench& b) {
+         EXPECT_TRUE(b.set("periodCheck", "true"));
+         EXPECT_TRUE(b.set("nCombo", "3"));
+         rerun(sinusoids, "A1:B20")(b);
+       },
+       rerun(sinusoids, "all")},
   };
   return table;
 }
@@ -322,6 +337,47 @@ TEST(longrunssmoothers, nonlineartotheendasintheforeground) {
   for (std::ptrdiff_t i = 1; i < ref.conflo.length(); ++i) {
     EXPECT_EQ(w->conflo[i], ref.conflo[i]) << i;
     EXPECT_EQ(w->confhi[i], ref.confhi[i]) << i;
+  }
+  EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
+}
+
+// The periods searched, the coefficients and the statistics the window shows, run to the end, are
+// those of the search and fit in the foreground on the same pairs, for free phases and for cosines.
+TEST(longrunssmoothers, sinusoidstotheendasintheforeground) {
+  taskbench<TsinusoidalForm> bench(sinusoids);
+  bench.sheet(generatedsheet(300, false));
+  TsinusoidalForm* w = bench.run();
+  ASSERT_TRUE(w);
+  bench.setoption("periodCheck", "true");
+  bench.setoption("nCombo", "3");
+  for (const auto& [name, phase] : {std::pair{"Free", Tsinusoidphase::free}, std::pair{"Cosines", Tsinusoidphase::cosines}}) {
+    SCOPED_TRACE(name);
+    bench.setoption("phaseCombo", name);
+    const Tperiods start = w->pers;
+    EXPECT_TRUE(bench.click("Button1"));
+    ASSERT_EQ(w->err, 0);
+    TarrayD t(w->n + 1);
+    for (int i = 1; i <= w->n; ++i)
+      t[i] = sinusoidabscissa(w->vec1[i], w->minx, w->maxx);
+    Tperiods pers = start;
+    for (int h = 1; h <= 3; ++h) {
+      Tsinusoidfitter fitter(t, w->vec2, w->n, w->minx, w->maxx, phase);
+      bool failed = false;
+      pers[h] = sinusoidsearch(fitter, pers, h, h, w->n, w->minx, w->maxx, {}, failed);
+      EXPECT_FALSE(failed);
+    }
+    Tsinusoidfitter fitter(t, w->vec2, w->n, w->minx, w->maxx, phase);
+    fitter.setmodel(pers, 3, 0);
+    TarrayD a(sinusoidterms(phase, 3) + 1);
+    Tsinusoidstats s;
+    ASSERT_TRUE(fitter.fit(0, a, s));
+    for (int h = 1; h <= 3; ++h)
+      EXPECT_EQ(w->pers[h], pers[h]) << h;
+    ASSERT_EQ(w->a.length(), a.length());
+    for (std::ptrdiff_t j = 1; j < a.length(); ++j)
+      EXPECT_EQ(w->a[j], a[j]) << j;
+    EXPECT_EQ(w->chi2Label->text(), QString::fromStdString(formatg(s.chisq, 5, 2)));
+    EXPECT_EQ(w->r2Label->text(), QString::fromStdString(formatg(s.r2, 5, 2)));
   }
   EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
 }

@@ -16,6 +16,7 @@
 #include "app/bottompanel.h"
 #include "app/reportview.h"
 #include "app/resultgrid.h"
+#include "graph/graphbox.h"
 #include "numlib/randomgenerators.h"
 #include "ordinationtesting.h"
 #include "support/commandbench.h"
@@ -588,6 +589,7 @@ TEST(missingcells, indicatorspeciesoncompleterows) {
   TindvalForm* w = bench.run();
   ASSERT_TRUE(w);
   EXPECT_TRUE(w->isVisible());
+  ASSERT_TRUE(bench.waitidle());  // the permutations run in the background
   const Tresultgrid* grid = w->TMSFMXGrid1;
   const char* expected[3][3] = {
       {"84.51", "1.389", "11.3"}, {"12.68", "75", "2.542"}, {"0.939", "13.89", "77.97"}};
@@ -630,6 +632,42 @@ TEST(missingcells, checkscountcompleterows) {
     EXPECT_EQ(messagetexts(bench.messages()), QStringList({QString::fromLatin1(c.message)}));
     QWidget* w = bench.commandwindow();
     EXPECT_TRUE(!w || !w->isVisible());
+  }
+}
+
+// The scatter plots of rows with a Group column carry a key of the groups (name, symbol and colour
+// of each group's first row), as the PCA, PCoA and NMDS scatters do: iris's three species.
+TEST(groupkeys, scattersofgroupedrows) {
+  const struct {
+    const char* path;
+    const char* click;   // the button the window waits for, or null
+    const char* answer;  // the answer to the question it asks as it opens, or null
+  } cases[] = {
+      {"Multivariate/Ordination/Discriminant analysis (LDA)", nullptr, nullptr},
+      {"Multivariate/Ordination/Partial Least Squares (PLS)", nullptr, "2"},
+      {"Multivariate/Ordination/Correspondence (CA)", nullptr, nullptr},
+      {"Multivariate/Ordination/Detrended correspondence (DCA)", nullptr, nullptr},
+      {"Multivariate/Ordination/Nonlinear ordination (ISOMAP)", "recomputeButton", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    commandbench<QWidget> bench(c.path);
+    bench.sheet(irissheet());
+    if (c.answer) bench.messages().queue(QString::fromLatin1(c.answer));
+    QWidget* w = bench.run();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(bench.waitidle());
+    if (c.click) {
+      EXPECT_TRUE(bench.click(c.click));
+      ASSERT_TRUE(bench.waitidle(60000));
+    }
+    EXPECT_TRUE(bench.messages().messages.empty());
+    QStringList names;
+    for (const Tgraphbox* box : w->findChildren<Tgraphbox*>())
+      if (box->graph() && !box->graph()->groupkeys.empty())
+        for (const auto& key : box->graph()->groupkeys)
+          names << key.name;
+    EXPECT_EQ(names, (QStringList{"setosa", "versicolor", "virginica"}));
   }
 }
 

@@ -914,6 +914,7 @@ TEST(pca, rowcoloureditafteraclosedmainwindow) {
   ASSERT_TRUE(w && w->grc1);
   b.setcells(colorcol, firstdatarow, {"Red"});
   b.processevents();
+  ASSERT_TRUE(b.waitidle());  // the edit recomputes in the background
   bool red = false;
   for (const auto& o : w->grc1->grobjects)
     if (o->otyp == otype::Dot) {

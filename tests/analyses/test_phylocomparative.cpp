@@ -68,7 +68,10 @@ TEST(contrastswindow, contrastsofeverycolumn) {
   ASSERT_EQ(bench.mainform().mainForest->size(), 2u);
   TcontrastsForm* w = bench.run("A1:C3");
   ASSERT_NE(w, nullptr);
-  EXPECT_TRUE(bench.messages().texts().empty());
+  // The column left without contrasts is named with its missing cell (it was left empty unsaid).
+  EXPECT_EQ(bench.messages().texts(),
+            std::vector<QString>{
+                "Warning: Column \"m\", row B: a missing value leaves the column without contrasts"});
   EXPECT_TRUE(w->isVisible());
   EXPECT_EQ(w->windowTitle(), "Phylogenetically Independent Contrasts");
   const Tresultgrid& g = *w->outGrid;
@@ -89,10 +92,13 @@ TEST(contrastswindow, contrastsofeverycolumn) {
   EXPECT_EQ(root->right->branchlength, 3);
 
   // Tree 2, (A:1,B:1): one contrast, (1 - 4)/sqrt(2) by hand; the row below is emptied.
+  bench.messages().clear();
   bench.setoption("treeSpin", "2");
   EXPECT_EQ(tablecolumn(g, 0), QStringList({"x", "-2.1213", ""}));
   EXPECT_EQ(tablecolumn(g, 1), QStringList({"w", "-2.1213", ""}));
-  EXPECT_TRUE(bench.messages().texts().empty());
+  EXPECT_EQ(bench.messages().texts(),
+            std::vector<QString>{
+                "Warning: Column \"m\", row B: a missing value leaves the column without contrasts"});
 }
 
 // Two rows for the three taxa of tree 1: the message names the taxon without a row (this ended with
@@ -129,6 +135,9 @@ TEST(contrastswindow, emptycollection) {
   ASSERT_NE(w, nullptr);
   const QStringList shown = tablecolumn(*w->outGrid, 0);
   ASSERT_EQ(shown.value(1), "-1.7321");
+  const std::vector<QString> nocontrasts{
+      "Warning: Column \"m\", row B: a missing value leaves the column without contrasts"};
+  bench.messages().clear();
   {
     emptiedcollection none(bench.mainform());
     // A new run, the only column x: refused, and the open window keeps its copy and its table.
@@ -141,7 +150,7 @@ TEST(contrastswindow, emptycollection) {
   // The tree number still works on the kept copy of three columns.
   bench.messages().clear();
   bench.setoption("treeSpin", "2");
-  EXPECT_TRUE(bench.messages().texts().empty());
+  EXPECT_EQ(bench.messages().texts(), nocontrasts);  // column m has B missing
   EXPECT_EQ(tablecolumn(*w->outGrid, 1), QStringList({"w", "-2.1213", ""}));
 }
 

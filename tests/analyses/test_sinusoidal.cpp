@@ -16,7 +16,7 @@
 #include "graph/graphbox.h"
 #include "graph/grcontext.h"
 #include "numlib/numtext.h"
-#include "support/commandbench.h"
+#include "support/taskbench.h"
 #include "support/testdata.h"
 
 using namespace lumo;
@@ -26,8 +26,8 @@ namespace test_sinusoidal {
 
 constexpr Talphacolor red = 0xFFFF0000, blue = 0xFF0000FF;
 
-struct sinusoidalbench : commandbench<TsinusoidalForm> {
-  sinusoidalbench() : commandbench("Model/Sum-of-sinusoids") {}
+struct sinusoidalbench : taskbench<TsinusoidalForm> {
+  sinusoidalbench() : taskbench("Model/Sum-of-sinusoids") {}
   // R's ldeaths against the month numbers 1..72.
   TsinusoidalForm* ldeaths() {
     QFile f(QString(LUMO_TEST_DATA) + "/ldeaths.txt");
@@ -161,17 +161,18 @@ TEST(sinusoidal, periodsearchonldeaths) {
   TsinusoidalForm* w = bench.ldeaths();
   ASSERT_TRUE(w);
   bench.setoption("periodCheck", "true");
-  // While the search runs the window is busy: no second run, no closing.
+  // While the search runs the window is busy: no second run, the bar and Stop shown.
+  auto* stop = w->findChild<QPushButton*>("stopButton");
+  ASSERT_TRUE(stop);
   bool busy = false;
   QTimer::singleShot(0, w, [&] {
-    busy = w->processing && !w->Button1->isEnabled() && !w->bottomPanel->closeButton->isEnabled() &&
-           w->AniIndicator1->isVisible();
+    busy = w->processing && !w->Button1->isEnabled() && stop->isVisible() && w->AniIndicator1->isVisible();
   });
   bench.compute();
   EXPECT_TRUE(busy);
   EXPECT_FALSE(w->processing);
   EXPECT_TRUE(w->Button1->isEnabled());
-  EXPECT_TRUE(w->bottomPanel->closeButton->isEnabled());
+  EXPECT_FALSE(stop->isVisible());
   EXPECT_FALSE(w->AniIndicator1->isVisible());
   EXPECT_EQ(w->Edit[1]->text(), "12.09");
   EXPECT_NEAR(w->pers[1], 12.087111684297199, 1e-8);
@@ -245,7 +246,8 @@ TEST(sinusoidal, refusedselections) {
        "Error: Two columns not selected"},
       {columnsheet({{"a", {"1", "2", "3", "4"}}, {"b", {"1", "", "3", "4"}}}),
        "Error: At least 4 value pairs must be given"},
-      {columnsheet({{"a", {"3", "3", "3", "3"}}, {"b", {"1", "2", "3", "4"}}}), "Error: All x values are identical"},
+      {columnsheet({{"a", {"3", "3", "3", "3"}}, {"b", {"1", "2", "3", "4"}}}),
+       "Error: All x values are identical"},
   };
   for (const refusal& c : cases) {
     SCOPED_TRACE(c.message.toStdString());
@@ -260,22 +262,25 @@ TEST(sinusoidal, refusedselections) {
 }
 
 // An x range beyond the largest double maps x to NaN, so no decomposition converges: one message
-// for the fit, and one for a whole search of 2000 fits and the fit after it.
+// for the fit, and one for a whole search of 2000 fits and the fit after it, each naming the value
+// that is the cause, as the program words a failed decomposition of such a selection.
 TEST(sinusoidal, failingdecompositionshowsonemessage) {
   sinusoidalbench bench;
   bench.sheet(columnsheet({{"x", {"-1E308", "1E308", "0", "1", "2"}}, {"y", {"1", "2", "3", "4", "5"}}}));
+  const std::vector<QString> cause{"Error: Column \"x\", row 1: a value of -1E308 is too large for this computation"};
   TsinusoidalForm* w = bench.run();
   ASSERT_TRUE(w);
   EXPECT_FALSE(w->isVisible());
   EXPECT_EQ(w->err, 1);
-  EXPECT_EQ(bench.messages().texts(), std::vector<QString>{"Error: SVD did not converge"});
+  EXPECT_EQ(bench.messages().texts(), cause);
   EXPECT_EQ(w->chi2Label->text(), "");
 
   bench.messages().clear();
   w->periodCheck->setChecked(true);
-  w->compute();
+  EXPECT_TRUE(w->compute());
+  EXPECT_TRUE(bench.waitidle());
   EXPECT_EQ(w->err, 1);
-  EXPECT_EQ(bench.messages().texts(), std::vector<QString>{"Error: SVD did not converge"});
+  EXPECT_EQ(bench.messages().texts(), cause);
   EXPECT_EQ(w->TMSFMXGrid1->rowcount(), 1);
 }
 

@@ -7,11 +7,11 @@
 #include <QImageReader>
 #include <QLineEdit>
 #include <QProcess>
-#include <QRawFont>
-#include <QStandardPaths>
 #include <QPushButton>
+#include <QRawFont>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <cmath>
@@ -412,13 +412,14 @@ TEST(stratchart, resetsunderacommaseparator) {
   ASSERT_TRUE(bench.set("toplevelNumber", "1,5"));
   EXPECT_EQ(chart.toplevel, 1.5);
 
-  // A copy of one column leaves the second panel's data beyond it.
+  // A copy of one column leaves the second panel's data beyond it. Both panels meet the mismatch;
+  // one action says it once (it was said once for each panel).
   other.dataCombo->setCurrentIndex(2);
   messages.clear();
   bench.open("A1:A3");
   EXPECT_EQ(messages.texts(),
-            std::vector<QString>(2, "Error: Mismatch between data selection and chart setup"));
-  EXPECT_EQ(messages.separators, std::vector<char>(2, ','));
+            std::vector<QString>(1, "Error: Mismatch between data selection and chart setup"));
+  EXPECT_EQ(messages.separators, std::vector<char>(1, ','));
   EXPECT_EQ(decimalseparator(), ',');
 }
 
@@ -574,7 +575,6 @@ public:
     return set("dataCombo", "a");
   }
 };
-
 
 }  // namespace
 
@@ -847,9 +847,12 @@ TEST(stratchartfiles, zonesandtheirtexts) {
       out += QByteArray::number(gid, 16).rightJustified(4, '0').toUpper();
     return out + ">Tj ET ";
   };
-  const QByteArray title = "Td " + glyphs(QStringLiteral("A & B <c>")), turned = " Tm 0 0 Td " + glyphs(QStringLiteral("f(x)"));
-  EXPECT_TRUE(std::any_of(stream.begin(), stream.end(), [&](const QByteArray& l) { return l.endsWith(title); }));
-  EXPECT_TRUE(std::any_of(stream.begin(), stream.end(), [&](const QByteArray& l) { return l.endsWith(turned); }));
+  const QByteArray title = "Td " + glyphs(QStringLiteral("A & B <c>")),
+                   turned = " Tm 0 0 Td " + glyphs(QStringLiteral("f(x)"));
+  EXPECT_TRUE(
+      std::any_of(stream.begin(), stream.end(), [&](const QByteArray& l) { return l.endsWith(title); }));
+  EXPECT_TRUE(
+      std::any_of(stream.begin(), stream.end(), [&](const QByteArray& l) { return l.endsWith(turned); }));
   EXPECT_EQ(tool("qpdf", bench.path("chart.pdf")), 0);
   EXPECT_TRUE(bench.messages().messages.empty());
 }
@@ -995,7 +998,6 @@ TEST(stratchartfiles, longpathsinruns) {
   EXPECT_EQ(stream.mid(again + 1, 2), (QList<QByteArray>{"50 335 l ", "S "}));
 }
 
-
 // Titles outside the code page print and copy out of the PDF as they stand: the chart's text is
 // written in the embedded subset of its font, with a map back to the characters.
 TEST(stratchartfiles, pdftextinanyscript) {
@@ -1011,7 +1013,8 @@ TEST(stratchartfiles, pdftextinanyscript) {
   EXPECT_EQ(tool("qpdf", bench.path("scripts.pdf")), 0);
   if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) GTEST_SKIP() << "no pdftotext";
   QProcess p;
-  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), bench.path("scripts.pdf"), QStringLiteral("-")});
+  p.start(QStringLiteral("pdftotext"),
+          {QStringLiteral("-enc"), QStringLiteral("UTF-8"), bench.path("scripts.pdf"), QStringLiteral("-")});
   ASSERT_TRUE(p.waitForFinished(60000));
   const QString text = QString::fromUtf8(p.readAllStandardOutput());
   EXPECT_TRUE(text.contains(QString::fromUtf8("Łódź Ωμέγα"))) << text.toStdString();

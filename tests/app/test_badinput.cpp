@@ -304,28 +304,15 @@ QString hugecell() {
 
 // Rows of numbers, the first cell 1e300, in columns of the given types ("-" numeric, "Group").
 QString hugerows(int rows, const QStringList& types) {
-  QString s, names;
-  for (int c = 0; c < types.size(); ++c) {
-    s += u'\t' + types[c];
-    names += QStringLiteral("\tv%1").arg(c + 1);
-  }
-  s += u'\n' + names;
-  for (int i = 0; i < rows; ++i) {
-    s += QStringLiteral("\n");
-    // Crossed factors: the first changes every four rows, the second every two.
-    int factor = 0;
-    for (int c = 0; c < types.size(); ++c) {
-      QString cell;
-      if (types[c] == QLatin1String("Group"))
-        cell = QString(QChar(u'a' + (i >> (2 - factor++)) % 2));
-      else if (i == 0 && c == 0)
-        cell = QStringLiteral("1E300");
-      else
-        cell = formatnumber(1 + (i * 7 + c * 3) % 11 + 0.1 * c, 15);
-      s += u'\t' + cell;
+  return typedsheet(types, rows, [&types](int i, int c) {
+    if (types[c] == QLatin1String("Group")) {
+      // Crossed factors: the first changes every four rows, the second every two.
+      const auto factor = static_cast<int>(types.mid(0, c).count(QStringLiteral("Group")));
+      return QString(QChar(u'a' + (i >> (2 - factor)) % 2));
     }
-  }
-  return s;
+    if (i == 0 && c == 0) return QStringLiteral("1E300");
+    return formatnumber(1 + (i * 7 + c * 3) % 11 + 0.1 * c, 15);
+  });
 }
 
 QString grouped() { return hugerows(8, {"-", "-", "-", "Group"}); }
@@ -389,6 +376,9 @@ void runcase(const windowcase& c) {
   if (*c.message) {
     EXPECT_TRUE(messages.contains(QString::fromLatin1(c.message))) << messages.join(" | ").toStdString();
   }
+  // One action shows each message once, the results of the runs it started included.
+  QStringList distinct = messages;
+  EXPECT_EQ(distinct.removeDuplicates(), 0) << messages.join(" | ").toStdString();
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (!w->isVisible() || w == static_cast<QWidget*>(&bench.mainform())) continue;
     const QString shown = resultstext(w);

@@ -4,6 +4,7 @@
 // that its window takes at the window's first settings.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -162,10 +163,13 @@ TEST(manual, everyquotedmessageoccursinthesources) {
 // under an empty header cell names the rows. The table's data-answer answers the window's questions in
 // order ("|" between them, "yes" or "no" for a question, "cancel" for Cancel), data-message is the message
 // the page says the example gives, data-select and data-menu choose the cells and the menu item where the
-// first ones are not meant.
+// first ones are not meant. A window that draws nothing until the user acts takes the page's step:
+// data-set changes controls ("NAME=VALUE", "|" between them), data-click then presses buttons, by
+// objectName, as lumo-probe's --set and --click do. data-trees puts trees in the tree collection, as
+// the native data file carries them ("( A ( B C ) )", leaves by row name; "|" between trees).
 struct exampletable {
   QString menu, select = QStringLiteral("all"), message;
-  QStringList answers;
+  QStringList answers, sets, clicks, trees;
   QStringList types;  // of the data columns
   QString cells;      // names and data, TAB and line end between
   bool rownames = false;
@@ -191,6 +195,9 @@ bool readexample(const QString& html, exampletable& ex) {
   if (!attribute(attrs, "data-select").isEmpty()) ex.select = attribute(attrs, "data-select");
   ex.message = attribute(attrs, "data-message");
   if (!attribute(attrs, "data-answer").isEmpty()) ex.answers = attribute(attrs, "data-answer").split(u'|');
+  if (!attribute(attrs, "data-set").isEmpty()) ex.sets = attribute(attrs, "data-set").split(u'|');
+  if (!attribute(attrs, "data-click").isEmpty()) ex.clicks = attribute(attrs, "data-click").split(u'|');
+  if (!attribute(attrs, "data-trees").isEmpty()) ex.trees = attribute(attrs, "data-trees").split(u'|');
   bool first = true;
   for (const QRegularExpressionMatch& r : row.globalMatch(t.captured(2))) {
     QStringList texts;
@@ -209,7 +216,7 @@ bool readexample(const QString& html, exampletable& ex) {
 }
 
 // The example as the program's data file: a line of column types, a line of names, then per row its
-// colour, symbol, name and cells, each line closed by a TAB and CR LF.
+// colour, symbol, name and cells, each line closed by a TAB and CR LF; then a line for each tree.
 QString nativefile(const exampletable& ex) {
   QStringList lines = ex.cells.split(u'\n', Qt::SkipEmptyParts);
   QStringList types;
@@ -222,16 +229,40 @@ QString nativefile(const exampletable& ex) {
     out += (i == 0 ? QStringLiteral("\t\t") : QStringLiteral("Black\tDot\t")) + name + u'\t' + cells.join(u'\t') +
            QStringLiteral("\t\r\n");
   }
+  for (qsizetype k = 0; k < ex.trees.size(); ++k)
+    out += QStringLiteral("<tree %1 = %2 >\r\n").arg(k + 1).arg(ex.trees[k]);
   return out;
 }
 
+// How the page's text words a step of its example: "press Compute" for a button; the quoted caption
+// of a check box or radio button; the quoted item or text chosen in any other control.
+QString stepwords(const QWidget* control, const QString& value, bool pressed) {
+  QString caption;
+  if (const auto* button = qobject_cast<const QAbstractButton*>(control)) caption = button->text().remove(u'&');
+  if (pressed) return QStringLiteral("press ") + caption;
+  return u'"' + (caption.isEmpty() ? value : caption) + u'"';
+}
+
 // Types the example into the sheet, selects its cells, queues its answers and runs its command to
-// the end of its work; false, with a failure added, when the selection or the command cannot be made.
-bool runexample(test::workbench& bench, const exampletable& ex) {
-  bench.fill(ex.cells, ex.rownames ? namecol : firstdatacol, namerow);
-  for (int j = 0; j < ex.types.size(); ++j)
-    if (!ex.types[j].isEmpty()) bench.setcells(firstdatacol + j, typerow, {ex.types[j]});
+// the end of its work, taking the steps the table names; with the page given, its text must say each
+// step in words. False, with a failure added, when the selection, the command or a step cannot be made.
+bool runexample(test::workbench& bench, const exampletable& ex, const QString& page = {}) {
   QString error;
+  // Trees reach the collection only with a file: the example is opened as its native data file.
+  QTemporaryDir folder;
+  if (!ex.trees.isEmpty()) {
+    QFile file(folder.filePath("example.dat"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(nativefile(ex).toUtf8()) < 0) {
+      ADD_FAILURE() << "cannot write " << file.fileName().toStdString();
+      return false;
+    }
+    file.close();
+    bench.open(file.fileName());
+  } else {
+    bench.fill(ex.cells, ex.rownames ? namecol : firstdatacol, namerow);
+    for (int j = 0; j < ex.types.size(); ++j)
+      if (!ex.types[j].isEmpty()) bench.setcells(firstdatacol + j, typerow, {ex.types[j]});
+  }
   if (!bench.select(ex.select, &error)) {
     ADD_FAILURE() << error.toStdString();
     return false;
@@ -244,12 +275,37 @@ bool runexample(test::workbench& bench, const exampletable& ex) {
     else
       bench.messages().queue(a);
   }
+  // The page's steps reach the command's own windows only, as the probe's do.
+  bench.confine();
   const auto result = bench.command(ex.menu);
   if (result.status != test::workbench::outcome::ran) {
     ADD_FAILURE() << result.error.toStdString();
     return false;
   }
   EXPECT_TRUE(bench.waitidle());
+  const QString text = plaintext(page.mid(page.indexOf("<body>")));
+  auto said = [&](const QString& name, const QString& value, bool pressed) {
+    if (page.isEmpty()) return;
+    const QString words = stepwords(bench.control(name), value, pressed);
+    EXPECT_TRUE(text.contains(words)) << "the page does not say " << words.toStdString();
+  };
+  for (const QString& s : ex.sets) {
+    const qsizetype eq = s.indexOf(u'=');
+    said(s.left(eq), s.mid(eq + 1), false);
+    if (!bench.set(s.left(eq), s.mid(eq + 1), &error)) {
+      ADD_FAILURE() << "data-set " << s.toStdString() << ": " << error.toStdString();
+      return false;
+    }
+    EXPECT_TRUE(bench.waitidle());
+  }
+  for (const QString& name : ex.clicks) {
+    said(name, {}, true);
+    if (!bench.click(name, &error)) {
+      ADD_FAILURE() << "data-click " << name.toStdString() << ": " << error.toStdString();
+      return false;
+    }
+    EXPECT_TRUE(bench.waitidle());
+  }
   return true;
 }
 
@@ -257,11 +313,12 @@ TEST(manual, everyexampletablerunsthroughitswindow) {
   int run = 0;
   for (const QString& page : manualpages()) {
     exampletable ex;
-    if (!readexample(readtext(manual + page), ex)) continue;
+    const QString html = readtext(manual + page);
+    if (!readexample(html, ex)) continue;
     SCOPED_TRACE(page.toStdString() + ": " + ex.menu.toStdString());
     EXPECT_FALSE(ex.cells.contains(QChar(0x2212))) << "a minus sign the sheet reads as text";
     test::workbench bench;
-    if (!runexample(bench, ex)) continue;
+    if (!runexample(bench, ex, html)) continue;
     QStringList shown;
     for (const auto& m : bench.messages().messages)
       shown << m.text;
@@ -345,7 +402,7 @@ TEST(manual, everypictureisthegraphofitsexample) {
       const QString stem = m.captured(1), graph = m.captured(2);
       exampletable ex;
       ASSERT_TRUE(readexample(html, ex));
-      // A table with typed columns travels as a native data file, which carries the types.
+      // A table with typed columns or trees travels as a native data file, which carries them.
       const bool typed = QFile::exists(pictures + stem + ".dat");
       const QString input = pictures + stem + (typed ? ".dat" : ".txt");
       EXPECT_EQ(readtext(input), typed ? nativefile(ex) : ex.cells) << "the picture's input is not the page's example";
@@ -353,6 +410,10 @@ TEST(manual, everypictureisthegraphofitsexample) {
       QStringList args{input, "--command", ex.menu, "--svg", out.path()};
       for (const QString& a : ex.answers)
         args << "--answer" << a;
+      for (const QString& s : ex.sets)
+        args << "--set" << s;
+      for (const QString& c : ex.clicks)
+        args << "--click" << c;
       const test::proberun run = test::probe(args);
       EXPECT_EQ(run.status, 0) << run.out.toStdString() << run.err.toStdString();
       const QString drawn = readtext(out.path() + "/" + graph + ".svg");

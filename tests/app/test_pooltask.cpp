@@ -14,10 +14,13 @@
 
 #include "app/bottompanel.h"
 #include "app/busyguard.h"
+#include "app/mainUnit.h"
 #include "app/pooltask.h"
 #include "numlib/arrays.h"
 #include "numlib/distributions.h"
+#include "platform/dialogs.h"
 #include "support/messagecapture.h"
+#include "support/workbench.h"
 
 using namespace lumo;
 using namespace lumo::test;
@@ -293,6 +296,79 @@ TEST(pooltask, stopreplaceandclose) {
   EXPECT_EQ(running, 0);
   EXPECT_EQ(dones, 1);
   EXPECT_EQ(most, 1);
+  EXPECT_TRUE(capture->messages.empty());
+}
+
+// Closing a main window stops the work of its windows that Stop would end, and closes; work
+// without Stop still keeps it open (its window would be destroyed under the work's hand-over);
+// work of a window that is not the main window's own goes on.
+TEST(pooltask, mainwindowclosestopsitsstoppablework) {
+  workbench bench;
+  TmainForm& form = bench.mainform();
+  form.show();
+  std::atomic<int> running{0}, most{0};
+  auto* plain = new taskwindow(&form);
+  gate g;
+  ASSERT_TRUE(plain->start([wait = g.wait](Ttaskcontrol&) { wait.wait(); }, [](bool) {}));
+  EXPECT_TRUE(anywindowbusy());
+  EXPECT_FALSE(form.close());
+  EXPECT_TRUE(form.isVisible());
+  g.open();
+  ASSERT_TRUE(waitpooltasks(5000));
+
+  auto* own = new taskwindow(&form);
+  own->task->addstopbutton();
+  own->show();
+  taskwindow apart;
+  apart.task->addstopbutton();
+  ASSERT_TRUE(own->task->start({}, steppinguntilstopped(running, most), [](bool) {}));
+  ASSERT_TRUE(apart.task->start({}, steppinguntilstopped(running, most), [](bool) {}));
+  EXPECT_FALSE(anywindowbusy());
+  EXPECT_TRUE(form.close());
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_FALSE(own->processing);
+  EXPECT_TRUE(apart.processing);
+  apart.task->stop();
+  EXPECT_TRUE(waitpooltasks(2000));
+  EXPECT_EQ(running, 0);
+}
+
+// What the work's routines say is said at the hand-over, once, and not at all when Stop ended the
+// run: a stopped run leaves nothing behind.
+TEST(pooltask, workmessageswaitforthehandover) {
+  scopedcapture capture;
+  taskwindow w;
+  w.task->addstopbutton();
+  gate g;
+  ASSERT_TRUE(w.task->start(
+      {},
+      [wait = g.wait](Ttaskcontrol&) {
+        platform::showwarning("Have discarded duplicate of point");
+        platform::showwarning("Have discarded duplicate of point");
+        wait.wait();
+      },
+      [](bool) {}));
+  QCoreApplication::processEvents();
+  QThread::msleep(50);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(capture->messages.empty());
+  g.open();
+  ASSERT_TRUE(waitpooltasks(5000));
+  EXPECT_EQ(capture->texts(), std::vector<QString>{"Warning: Have discarded duplicate of point"});
+
+  capture->messages.clear();
+  std::atomic<int> running{0}, most{0};
+  auto stepping = steppinguntilstopped(running, most);
+  ASSERT_TRUE(w.task->start(
+      {},
+      [stepping](Ttaskcontrol& control) {
+        platform::showerror("SVD did not converge");
+        stepping(control);
+      },
+      [](bool) {}));
+  EXPECT_FALSE(waitpooltasks(50));
+  w.task->stop();
+  ASSERT_TRUE(waitpooltasks(2000));
   EXPECT_TRUE(capture->messages.empty());
 }
 

@@ -111,12 +111,12 @@ TEST(sinusoidfit, searchfindsthesameperiodsasagridofleastsquares) {
   ldeaths d;
   const TarrayD t = mapped(d.x, d.n, 1, 72);
   Tsinusoidfitter fitter(t, d.y, d.n, 1, 72, Tsinusoidphase::free);
-  int events = 0;
+  int next = 0;
   bool failed = false;
   Tperiods pers = periods({71, 35.5});
-  pers[1] = sinusoidsearch(fitter, pers, 1, 1, d.n, 1, 72, [&] { ++events; }, failed);
+  pers[1] = sinusoidsearch(fitter, pers, 1, 1, d.n, 1, 72, [&](int fit) { EXPECT_EQ(fit, next++); }, failed);
   EXPECT_NEAR(pers[1], 12.087111684297199, 1e-9);
-  EXPECT_EQ(events, 10);  // before fits 0, 200, .., 800 of each scan
+  EXPECT_EQ(next, searchfits);  // each fit of both scans numbered in turn
   pers[2] = sinusoidsearch(fitter, pers, 2, 2, d.n, 1, 72, {}, failed);
   EXPECT_NEAR(pers[2], 6.012711301347232, 1e-9);
   EXPECT_FALSE(failed);

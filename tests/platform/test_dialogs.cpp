@@ -16,9 +16,9 @@ TEST(dialogs, messagesrecordedwithkind) {
   EXPECT_EQ(capture->texts()[1], "Information: Done");
 }
 
-// Inside a scope (a user action) the filter rewords the messages and each is shown once, however
-// often the action meets it, until the user answers a dialog; outside, every message is shown as it
-// is. A new action shows it again.
+// Inside a scope (a user action) the filter rewords the messages and each error or warning is shown
+// once, however often the action meets it, until the user answers a dialog; outside, every message is shown
+// as it is. A new action shows it again.
 TEST(dialogs, scopefiltersmessagesandshowseachonce) {
   scopedcapture capture;
   capture->queue(true);
@@ -34,6 +34,12 @@ TEST(dialogs, scopefiltersmessagesandshowseachonce) {
     }
     platform::showwarning("Floating point overflow");  // another kind is another message
     platform::showerror("Floating point overflow");
+    platform::showinformation("Done");  // information is shown each time it is asked for
+    platform::showinformation("Done");
+    {
+      const platform::Tshoweverymessage each;  // a script's own calls
+      platform::showerror("Floating point overflow");
+    }
     EXPECT_TRUE(platform::askquestion("Again?"));
     platform::showerror("Floating point overflow");
   }
@@ -47,9 +53,33 @@ TEST(dialogs, scopefiltersmessagesandshowseachonce) {
   EXPECT_EQ(capture->texts(),
             (std::vector<QString>{
                 "Error: Column \"x\": Floating point overflow", "Warning: Floating point overflow",
+                "Information: Done", "Information: Done", "Error: Column \"x\": Floating point overflow",
                 "Error: Column \"x\": Floating point overflow", "Error: Floating point overflow",
                 "Error: Floating point overflow", "Error: Column \"x\": Floating point overflow"}));
   EXPECT_EQ(capture->questions, (std::vector<QString>{"Again?"}));
+}
+
+// The results of a run, handed back in a later event, continue the action that started it.
+TEST(dialogs, laterresultscontinuetheiraction) {
+  scopedcapture capture;
+  platform::Tmessageaction started;
+  {
+    platform::Tmessagescope action;
+    platform::showerror("Floating point overflow");
+    started = platform::currentaction();
+  }
+  EXPECT_FALSE(platform::currentaction());
+  {
+    platform::Tmessagescope later;  // the event that hands the results back
+    {
+      const platform::Tcontinueaction same(started);
+      platform::showerror("Floating point overflow");
+      platform::showerror("Zero variance");
+    }
+    platform::showerror("Floating point overflow");  // the later event's own message
+  }
+  EXPECT_EQ(capture->texts(), (std::vector<QString>{"Error: Floating point overflow", "Error: Zero variance",
+                                                    "Error: Floating point overflow"}));
 }
 
 TEST(dialogs, answersfromqueue) {

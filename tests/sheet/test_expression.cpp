@@ -318,15 +318,14 @@ TEST_F(expression, matherrorsmarkcells) {
   compute("A1:A2", "ln(x - 1)");
   EXPECT_EQ(column(1, 2), (QStringList{"Error", "0"}));
 
-  // A malformed number shows its bare message for every cell, then marks them.
+  // A malformed number shows its bare message once (it was shown for every cell), then marks them.
   reset();
   sheet("A\n1\n2");
   form.undosave(true);  // the fixture as the state an Undo goes back to
   bench.messages().clear();
   compute("A1:A2", "2E");
   EXPECT_EQ(column(1, 2), (QStringList{"Error", "Error"}));
-  EXPECT_EQ(bench.messages().texts(),
-            (std::vector<QString>{"Error:  - aborting", "Error:  - aborting", warning}));
+  EXPECT_EQ(bench.messages().texts(), (std::vector<QString>{"Error:  - aborting", warning}));
 
   // The run is one step of the undo history.
   bench.messages().clear();

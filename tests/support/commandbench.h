@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QStringList>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -29,6 +30,23 @@ inline QString columnsheet(const std::vector<std::pair<QString, QStringList>>& c
     s += QStringLiteral("\n");
     for (const auto& column : columns)
       s += QStringLiteral("\t") + column.second.value(r);
+  }
+  return s;
+}
+
+// A fixture for commandbench::sheet of typed columns ("-" numbers, "String", "Group") named v1, v2,
+// ..., the cell of row i (from 0) and column c (from 0) from cell(i, c).
+inline QString typedsheet(const QStringList& types, int rows, const std::function<QString(int, int)>& cell) {
+  QString s, names;
+  for (int c = 0; c < types.size(); ++c) {
+    s += u'\t' + types[c];
+    names += QStringLiteral("\tv%1").arg(c + 1);
+  }
+  s += u'\n' + names;
+  for (int i = 0; i < rows; ++i) {
+    s += u'\n';
+    for (int c = 0; c < types.size(); ++c)
+      s += u'\t' + cell(i, c);
   }
   return s;
 }

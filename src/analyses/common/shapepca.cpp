@@ -379,6 +379,7 @@ void drawshapescatter(grcontextP grc, Tshapepca& r, const Tmyarray& copy, const 
     y[i] = shapescore(r, i, o.cy, false) * fy;
   }
   addpoints(grc, x, y, 1, copy.rowsymbols, copy.rownames, copy.rowcolors, false);
+  addgroupkey(grc, copy.group1nums, copy.group1names, copy.rowsymbols, copy.rowcolors);
   if (o.biplot && r.M > 0) {
     const auto [ylo, yhi] = std::minmax_element(y.begin() + 1, y.end());
     const double u = 0.7 * (*yhi - *ylo);

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,13 +11,14 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "analyses/common/plotframe.h"
 #include "analyses/common/valuepairs.h"
 #include "app/bottompanel.h"
-#include "app/busyguard.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
+#include "app/pooltask.h"
 #include "app/resultgrid.h"
 #include "app/windoworder.h"
 #include "app/windowparts.h"
@@ -121,7 +121,8 @@ TsinusoidalForm::TsinusoidalForm(QWidget* owner) : QWidget(owner, Qt::Window) {
 
   bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("sinusoidal.html"));
   AniIndicator1 = bottomPanel->progressbar(QStringLiteral("AniIndicator1"));
-  AniIndicator1->setRange(0, 0);  // no measure of how far a computation has come
+  task_ = std::make_unique<Tpooltask>(this, processing, AniIndicator1);
+  task_->addstopbutton();
   bottomPanel->copyhandler = [this, Layout1] { copyshownresult(Layout1, {PaintBox1}); };
   placecontent(this, Layout1, bottomPanel);
 
@@ -136,10 +137,11 @@ TsinusoidalForm::TsinusoidalForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   enablepartials();
   connect(plotCombo, &QComboBox::currentIndexChanged, this, [this] { columnsplot(true); });
   connect(nCombo, &QComboBox::currentIndexChanged, this, &TsinusoidalForm::enablepartials);
-  connect(Button1, &QPushButton::clicked, this, &TsinusoidalForm::compute);
+  connect(Button1, &QPushButton::clicked, this, [this] { compute(); });
 }
 
 TsinusoidalForm::~TsinusoidalForm() {
+  task_.reset();
   PaintBox1->graph()->plotcallback = nullptr;
   if (columns && mainForm()) mainForm()->freecolumns(columns);
 }
@@ -156,7 +158,6 @@ Tsinusoidphase TsinusoidalForm::phase() const {
 }
 
 void TsinusoidalForm::execute() {
-  if (processing) return;
   TmainForm* m = mainForm();
   if (!m) return;
   TcolumnsP copy;
@@ -174,6 +175,8 @@ void TsinusoidalForm::execute() {
   if (count < 4) return refuse("At least 4 value pairs must be given");
   if (stdev(xs) == 0) return refuse("All x values are identical");
 
+  // A computation on the pairs of before ends with them.
+  if (task_->running()) task_->stop();
   m->freecolumns(columns);
   columns = std::move(copy);
   col1 = x;
@@ -195,11 +198,13 @@ void TsinusoidalForm::execute() {
     pers[k] = (maxx - minx) / k;
     Edit[k]->setText(g(pers[k], 4));
   }
-  compute();
-  if (err == 0) {
-    show();
-    bringtofront(this);
-  }
+  wasvisible_ = isVisible();
+  opening_ = true;
+  // The window opens as the fit starts, so that Stop is at hand; a first fit that fails closes it
+  // again.
+  if (!compute()) return;
+  show();
+  bringtofront(this);
 }
 
 void TsinusoidalForm::enablepartials() {
@@ -213,125 +218,128 @@ void TsinusoidalForm::enablepartials() {
   }
 }
 
-void TsinusoidalForm::letevents() { QCoreApplication::processEvents(); }
-
-void TsinusoidalForm::mapabscissa() {
-  if (mapped_) return;
-  mapped_ = true;
-  keptx_ = vec1;
-  for (int i = 1; i <= n; ++i)
-    vec1[i] = sinusoidabscissa(keptx_[i], minx, maxx);
-}
-
-void TsinusoidalForm::restoreabscissa() {
-  if (!mapped_) return;
-  mapped_ = false;
-  vec1 = std::move(keptx_);
-  keptx_ = TarrayD();
-}
-
-void TsinusoidalForm::svdfailed() {
-  err = 1;
-  // A search makes two thousand fits; one message tells the user as much as all of them would.
-  if (!svdreported_) {
-    svdreported_ = true;
-    platform::showerror(QStringLiteral("SVD did not converge"));
-  }
-}
-
-void TsinusoidalForm::search(int harm) {
+bool TsinusoidalForm::compute() {
+  const bool opening = std::exchange(opening_, false);
+  if (n == 0) return false;
+  const int K = nCombo->currentIndex() + 1;
+  const Tsinusoidphase ph = phase();
+  const int m = sinusoidterms(ph, K);
   err = 0;
-  mapabscissa();
-  Tsinusoidfitter fitter(vec1, vec2, n, minx, maxx, fitphase_);
-  bool failed = false;
-  const double found =
-      sinusoidsearch(fitter, pers, numharms, harm, n, minx, maxx, [this] { letevents(); }, failed);
-  if (failed) svdfailed();
-  pers[harm] = found;
-  Edit[harm]->setText(g(found, 4));
-  restoreabscissa();
-}
-
-bool TsinusoidalForm::svdfit() {
-  Tsinusoidfitter fitter(vec1, vec2, n, minx, maxx, fitphase_);
-  fitter.setmodel(pers, numharms, 0);
-  if (fitter.fit(0, a, stats_)) return true;
-  svdfailed();
-  return false;
-}
-
-void TsinusoidalForm::compute() {
-  if (processing || n == 0) return;
-  runguarded(
-      [this] {
-        const int K = nCombo->currentIndex() + 1;
-        // The options as they are now: the event loop runs during the computation.
-        const Tsinusoidphase ph = phase();
-        const bool searching = periodCheck->isChecked();
-        const int m = sinusoidterms(ph, K);
-        err = 0;
-        if (n < m) {
-          err = 1;
-          platform::showerror(QStringLiteral("Need at least %1 data points").arg(m));
-          return;
-        }
-        numharms = K;
-        fitphase_ = ph;
-        svdreported_ = false;
-        Tbusyguard busy(this, processing, {Button1, bottomPanel->closeButton}, AniIndicator1);
-        letevents();
-        if (searching) {
-          for (int h = 1; h <= K; ++h) {
-            numharms = h;
-            search(h);
-          }
-        } else {
-          for (int k = 1; k <= maxpartials; ++k) {
-            double v;
-            if (strictstrtofloat(Edit[k]->text().toStdString(), decimalseparator(), v)) pers[k] = v;
-          }
-        }
-        mapabscissa();
-        a = TarrayD(m + 1);
-        letevents();
-        const bool fitted = svdfit();
-        const Tsinusoidstats* s = &stats_;
-        letevents();
-        if (err == 0 && fitted) {
-          chi2Label->setText(g(s->chisq, 5));
-          const int k = ph == Tsinusoidphase::free ? 2 * K : K;
-          akaikeLabel->setText(n - k - 1 > 0 ? g(s->chisq + 2 * k + 2.0 * k * (k + 1) / (n - k - 1), 5)
-                                             : QStringLiteral("NA"));
-          r2Label->setText(g(s->r2, 5));
-          pLabel->setText(n - m > 0 ? g(sinusoidfprob(s->F, m - 1, n - m), 5) : QStringLiteral("NA"));
-          constLabel->setText(g(a[1], 4));
-          for (int h = 1; h <= maxpartials; ++h) {
-            if (h > K) {
-              ampLabel[h]->clear();
-              phaseLabel[h]->clear();
-            } else if (ph == Tsinusoidphase::free) {
-              const double c = a[2 * h], sn = a[2 * h + 1];
-              ampLabel[h]->setText(g(std::sqrt(c * c + sn * sn), 4));
-              phaseLabel[h]->setText(g(std::atan2(sn, c), 4));
-            } else {
-              ampLabel[h]->setText(g(a[h + 1], 4));
-              phaseLabel[h]->clear();
-            }
-          }
-          shown_.valid = true;
-          shown_.phase = ph;
-          shown_.K = K;
-          shown_.pers = pers;
-          shown_.a = a;
-          columnsplot(true);
-        }
-        letevents();
-        restoreabscissa();
-        if (err == 0) fillgrid();
+  if (n < m) {
+    err = 1;
+    platform::showerror(QStringLiteral("Need at least %1 data points").arg(m));
+    return false;
+  }
+  // The pairs and options are read here, the search and fit run on a pool thread, and what they
+  // give is shown at the hand-over.
+  auto run = std::make_shared<Tsinusoidrun>();
+  run->x = vec1;
+  run->y = vec2;
+  run->n = n;
+  run->minx = minx;
+  run->maxx = maxx;
+  run->phase = ph;
+  run->K = K;
+  run->searching = periodCheck->isChecked();
+  run->pers = pers;
+  if (!run->searching) {
+    for (int k = 1; k <= maxpartials; ++k) {
+      double v;
+      if (strictstrtofloat(Edit[k]->text().toStdString(), decimalseparator(), v)) run->pers[k] = v;
+    }
+  }
+  task_->start(
+      {Button1},
+      [run, hook = taskhook](Ttaskcontrol& control) {
+        if (hook) hook();
+        fitrun(*run, [&control](double done, double total) { control.step(done, total); });
       },
-      {}, fpcheck::off);
-  // A fault inside leaves the pairs mapped; the next computation must start from x.
-  restoreabscissa();
+      [this, run, opening](bool completed) {
+        if (completed)
+          runguarded([&] { handover(*run); }, {}, fpcheck::off);
+        else
+          err = 1;
+        if (opening && err != 0 && !wasvisible_) hide();
+      });
+  return true;
+}
+
+void TsinusoidalForm::fitrun(Tsinusoidrun& run, const Tstepfunction& step) {
+  const int n = run.n, K = run.K;
+  TarrayD t(n + 1);
+  for (int i = 1; i <= n; ++i)
+    t[i] = sinusoidabscissa(run.x[i], run.minx, run.maxx);
+  auto failed = [&run] {
+    run.err = 1;
+    run.svdfailed = true;
+  };
+  if (run.searching) {
+    // Partial h is searched with partials 1..h - 1 at the periods found for them.
+    const double total = double(K) * searchfits;
+    for (int h = 1; h <= K; ++h) {
+      run.err = 0;
+      Tsinusoidfitter fitter(t, run.y, n, run.minx, run.maxx, run.phase);
+      const double before = double(h - 1) * searchfits;
+      bool anyfailed = false;
+      run.pers[h] = sinusoidsearch(
+          fitter, run.pers, h, h, n, run.minx, run.maxx,
+          [&](int fit) {
+            if (step) step(before + fit, total);
+          },
+          anyfailed);
+      if (anyfailed) failed();
+    }
+  }
+  run.a = TarrayD(sinusoidterms(run.phase, K) + 1);
+  Tsinusoidfitter fitter(t, run.y, n, run.minx, run.maxx, run.phase);
+  fitter.setmodel(run.pers, K, 0);
+  run.fitted = fitter.fit(0, run.a, run.stats);
+  if (!run.fitted) failed();
+}
+
+void TsinusoidalForm::handover(const Tsinusoidrun& run) {
+  const int K = run.K;
+  const Tsinusoidphase ph = run.phase;
+  pers = run.pers;
+  numharms = K;
+  a = run.a;
+  stats_ = run.stats;
+  err = run.err;
+  if (run.searching)
+    for (int h = 1; h <= K; ++h)
+      Edit[h]->setText(g(pers[h], 4));
+  // A search makes two thousand fits; one message tells the user as much as all of them would.
+  if (run.svdfailed) platform::showerror(QStringLiteral("SVD did not converge"));
+  if (err != 0 || !run.fitted) return;
+  const Tsinusoidstats* s = &stats_;
+  const int m = sinusoidterms(ph, K);
+  chi2Label->setText(g(s->chisq, 5));
+  const int k = ph == Tsinusoidphase::free ? 2 * K : K;
+  akaikeLabel->setText(n - k - 1 > 0 ? g(s->chisq + 2 * k + 2.0 * k * (k + 1) / (n - k - 1), 5)
+                                     : QStringLiteral("NA"));
+  r2Label->setText(g(s->r2, 5));
+  pLabel->setText(n - m > 0 ? g(sinusoidfprob(s->F, m - 1, n - m), 5) : QStringLiteral("NA"));
+  constLabel->setText(g(a[1], 4));
+  for (int h = 1; h <= maxpartials; ++h) {
+    if (h > K) {
+      ampLabel[h]->clear();
+      phaseLabel[h]->clear();
+    } else if (ph == Tsinusoidphase::free) {
+      const double c = a[2 * h], sn = a[2 * h + 1];
+      ampLabel[h]->setText(g(std::sqrt(c * c + sn * sn), 4));
+      phaseLabel[h]->setText(g(std::atan2(sn, c), 4));
+    } else {
+      ampLabel[h]->setText(g(a[h + 1], 4));
+      phaseLabel[h]->clear();
+    }
+  }
+  shown_.valid = true;
+  shown_.phase = ph;
+  shown_.K = K;
+  shown_.pers = pers;
+  shown_.a = a;
+  columnsplot(true);
+  fillgrid();
 }
 
 void TsinusoidalForm::fillgrid() {

@@ -5,8 +5,11 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 #include "numlib/arrays.h"
+#include "numlib/parallelfor.h"
 #include "numlib/sinusoidfit.h"
 #include "sheet/selectioncopy.h"
 
@@ -22,7 +25,24 @@ namespace lumo {
 
 class Tbottompanel;
 class Tgraphbox;
+class Tpooltask;
 class Tresultgrid;
+
+// One computation of the window: its pairs and options, then the periods searched and the fit.
+struct Tsinusoidrun {
+  TarrayD x, y;  // the pairs, x as given
+  int n = 0;
+  double minx = 0, maxx = 0;
+  Tsinusoidphase phase = Tsinusoidphase::free;
+  int K = 1;
+  bool searching = false;
+  Tperiods pers{};  // the periods fitted: those given, or found when searching
+  TarrayD a;
+  Tsinusoidstats stats;
+  bool fitted = false;
+  bool svdfailed = false;  // some decomposition of the search or the fit did not converge
+  int err = 0;             // 1 when the fit, or the search of the last partial, had a failed decomposition
+};
 
 class TsinusoidalForm : public QWidget {
   Q_OBJECT
@@ -32,13 +52,16 @@ public:
 
   void execute();
   // Fits the kept pairs with the options of the moment (searching the periods first when "Fit
-  // periods" is checked); the labels, graph and table change only when the fit succeeds.
-  void compute();
+  // periods" is checked) on a pool thread; the labels, graph and table change at the hand-over,
+  // only when the fit succeeded. A computation started while one runs replaces it. False when the
+  // options were refused and nothing started.
+  bool compute();
+  // The search (partials 1..K in turn, each with the ones before it) and the fit of run, on any
+  // thread; step gets the search's fits done of all and may end the run by throwing.
+  static void fitrun(Tsinusoidrun& run, const Tstepfunction& step);
   void enablepartials();
   void fillgrid();
   void columnsplot(bool autorescale);
-  // Finds the period of partial harm, the partials 1..numharms - 1 other than it at pers.
-  void search(int harm);
 
   bool processing = false;
   TcolumnsP columns;
@@ -50,6 +73,8 @@ public:
   Tperiods pers{};
   TarrayD a;
   std::int32_t err = 0;
+  // Runs on the pool thread before each computation; empty in the program. Tests hold a run on it.
+  std::function<void()> taskhook;
 
   QTabWidget* TabControl1;
   QComboBox *plotCombo, *phaseCombo, *nCombo;
@@ -67,12 +92,7 @@ public:
 
 private:
   Tsinusoidphase phase() const;
-  // The fit of the mapped pairs with the model of the moment into a; false when it failed.
-  bool svdfit();
-  void svdfailed();
-  void mapabscissa();
-  void restoreabscissa();
-  void letevents();
+  void handover(const Tsinusoidrun& run);
 
   // The model of the last successful computation, which the graph and the table show.
   struct Tshownmodel {
@@ -82,11 +102,10 @@ private:
     Tperiods pers{};
     TarrayD a;
   } shown_;
-  TarrayD keptx_;             // x while vec1 holds the mapped abscissa
-  bool mapped_ = false;
   Tsinusoidstats stats_;
-  bool svdreported_ = false;  // "SVD did not converge" already shown in this computation
-  Tsinusoidphase fitphase_ = Tsinusoidphase::free;  // the phase of the computation under way
+  bool opening_ = false;     // the computation under way is the first of a selection
+  bool wasvisible_ = false;  // the window was shown before that selection was taken
+  std::unique_ptr<Tpooltask> task_;
 };
 
 }  // namespace lumo

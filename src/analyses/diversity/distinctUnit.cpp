@@ -59,6 +59,17 @@ void TdistinctForm::execute() {
   };
   if (copy->numrows < 2) return refuse("At least two rows must be selected");
   if (copy->numgroups < 1) return refuse("At least one Group column must be included");
+  // The subsamples are drawn from the pooled individuals, one by one.
+  double pooled = 0;
+  for (int t = 1; t <= copy->numrows; ++t)
+    for (int s = 1; s <= copy->numcolumns; ++s)
+      if (const double v = copy->arr[t][s]; !ismissing(v) && v > 0) pooled += std::trunc(v);
+  if (pooled > static_cast<double>(distinctmaxindividuals)) {
+    platform::showerror(QStringLiteral("At most 100,000,000 individuals in all (the selection holds %1)")
+                            .arg(QString::fromStdString(formatg(pooled, 15))));
+    hide();
+    return;
+  }
   // The window keeps no copy: the task holds the one it reads.
   std::shared_ptr<const Tmyarray> arr = std::move(copy);
   const TarrayI Tmyarray::*const levels[6] = {&Tmyarray::group1nums, &Tmyarray::group2nums,

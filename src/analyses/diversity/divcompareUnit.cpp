@@ -142,6 +142,11 @@ void TdivcompareForm::fillgrid(const Run& run, const QString (&names)[2]) {
     for (int r = pDominance; r <= divpermrows; ++r)
       grid.Cells(i + 1, r) = divcompareunit::g4(run.f[i].value[r]);
   const Tdivpermutation& p = run.p;
+  if (p.ifault == 1) {
+    // The random tables keep the taxa's totals: a single taxon leaves nothing to shuffle.
+    platform::showerror(QStringLiteral("The permutation needs at least two taxa with individuals"));
+    return;
+  }
   if (p.ifault == 5) {
     platform::showerror(QStringLiteral("The permutation cannot run: the total count exceeds 200,000"));
     return;

@@ -380,6 +380,7 @@ void TplsForm::columnsplot() {
     y[r] = scores[r][cy];
   }
   addpoints(grc, x, y, 1, arrorg->rowsymbols, arrorg->rownames, arrorg->rowcolors, false);
+  addgroupkey(grc, arrorg->group1nums, arrorg->group1names, arrorg->rowsymbols, arrorg->rowcolors);
   if (mstCheck->isChecked()) {
     // The tree is that of the full data, not of the plot plane.
     if (distmat.length() != M + 1) {

@@ -328,6 +328,7 @@ void TcorrespondForm::columnsplot() {
   }
   if (rowsCheck->isChecked()) {
     addpoints(grc, x, y, 1, arr->rowsymbols, arr->rownames, arr->rowcolors, false);
+    addgroupkey(grc, arr->group1nums, arr->group1names, arr->rowsymbols, arr->rowcolors);
     addlabels(grc, x, y, black, arr->rownames, labelsCheck->isChecked(), false);
   }
   // The groups are of the rows, whether the rows themselves are drawn or not.

@@ -218,6 +218,7 @@ void TdetrendForm::columnsplot() {
   if (rowsCheck->isChecked()) {
     const TarrayD &x = rowscores[a], &y = rowscores[b];
     addpoints(grc, x, y, 1, arr->rowsymbols, arr->rownames, arr->rowcolors, false);
+    addgroupkey(grc, arr->group1nums, arr->group1names, arr->rowsymbols, arr->rowcolors);
     addlabels(grc, x, y, black, arr->rownames, labelsCheck->isChecked(), false);
     if (ellipseCheck->isChecked()) addgroupellipses(grc, x, y, arr->group1nums, arr->rowcolors, false);
     if (convexCheck->isChecked())

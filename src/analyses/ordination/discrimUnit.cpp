@@ -311,14 +311,14 @@ void TdiscrimForm::showfailure(cvafailure f) {
 
 void TdiscrimForm::fillscoretable() {
   Tresultgrid* g = TMSFMXGrid1;
-  Tresultupdate update(*g);
   resetgrid(g, res.naxes + 1, m + 1, 1);
-  axisheaders(g, res.naxes);
-  for (int r = 1; r <= m; ++r) {
-    g->Cells(0, r) = arr->rownames.value(r - 1);
-    for (int b = 1; b <= res.naxes; ++b)
-      g->Cells(b, r) = formatnumber(res.CVscores[r][b], 5);
-  }
+  // Up to millions of scores: a cell's text is made as it comes into view or is copied. The scores
+  // change only at a run's hand-over, which sets the table anew; the names are those of this run.
+  g->setcellsource(res.naxes + 1, m + 1, [this, names = arr->rownames](int c, int r) -> QString {
+    if (r == 0) return c == 0 ? QString() : QStringLiteral("Axis ") + QString::number(c);
+    if (c == 0) return names.value(r - 1);
+    return formatnumber(res.CVscores[r][c], 5);
+  });
 }
 
 void TdiscrimForm::filloadtable() {
@@ -353,21 +353,29 @@ void TdiscrimForm::fillcentroidtable() {
 }
 
 void TdiscrimForm::fillclasstable(int errtype) {
-  const int ng = arr->numgroups1;
-  auto groupname = [&](int g) { return g >= 1 && g <= ng ? arr->group1names.value(g - 1) : QString(); };
   Tresultgrid* t = TMSFMXGrid3;
-  Tresultupdate update(*t);
   resetgrid(t, 4, m + 1, 0);
-  const char* header[] = {"Point", "Given group", "Classification", "Jackknifed"};
-  for (int c = 0; c < 4; ++c)
-    t->Cells(c, 0) = QLatin1String(header[c]);
-  for (int r = 1; r <= m; ++r) {
-    const int given = arr->group1nums[r];
-    t->Cells(0, r) = arr->rownames.value(r - 1);
-    t->Cells(1, r) = given >= 1 && given <= ng ? groupname(given) : QStringLiteral("?");
-    t->Cells(2, r) = groupname(res.classified[r]);
-    if (errtype == 0 && res.jackknifed[r] != cvaungrouped) t->Cells(3, r) = groupname(res.jackknifed[r]);
-  }
+  // As the scores: each cell's text made when it is shown or copied, from this run's rows.
+  t->setcellsource(4, m + 1,
+                   [this, errtype, ng = arr->numgroups1, names = arr->rownames, groups = arr->group1names,
+                    givens = arr->group1nums](int c, int r) -> QString {
+                     static const char* const header[] = {"Point", "Given group", "Classification", "Jackknifed"};
+                     if (r == 0) return QLatin1String(header[c]);
+                     auto groupname = [&](int g) { return g >= 1 && g <= ng ? groups.value(g - 1) : QString(); };
+                     switch (c) {
+                     case 0:
+                       return names.value(r - 1);
+                     case 1: {
+                       const int given = givens[r];
+                       return given >= 1 && given <= ng ? groupname(given) : QStringLiteral("?");
+                     }
+                     case 2:
+                       return groupname(res.classified[r]);
+                     default:
+                       return errtype == 0 && res.jackknifed[r] != cvaungrouped ? groupname(res.jackknifed[r])
+                                                                                : QString();
+                     }
+                   });
 }
 
 void TdiscrimForm::fillconfustable() {
@@ -445,6 +453,7 @@ void TdiscrimForm::columnsplot() {
       L = std::max({L, std::fabs(res.CVvis[j][kx]), std::fabs(res.CVvis[j][ky])});
     const double t = L > 0 ? 0.7 * (yhi - ylo) / L : 0;
     addpoints(grc, x, y, 1, arr->rowsymbols, arr->rownames, arr->rowcolors, false);
+    addgroupkey(grc, arr->group1nums, arr->group1names, arr->rowsymbols, arr->rowcolors);
     if (biplotCheck->isChecked())
       for (int j = 1; j <= n; ++j) {
         const double ex = t * res.CVvis[j][kx], ey = t * res.CVvis[j][ky];

@@ -85,6 +85,7 @@ void plotembedding(Tgraphbox* box, const Tmyarray* arr, bool drawn, const Tarray
   setscale(grc);
   if (!drawn || !arr) return;
   addpoints(grc, x, y, 1, arr->rowsymbols, arr->rownames, arr->rowcolors, false);
+  addgroupkey(grc, arr->group1nums, arr->group1names, arr->rowsymbols, arr->rowcolors);
   // Always added, so that turning the labels on only shows them.
   addlabels(grc, x, y, blue, arr->rownames, checks.labelsCheck->isChecked(), false);
   if (checks.ellipseCheck->isChecked()) addgroupellipses(grc, x, y, arr->group1nums, arr->rowcolors, false);

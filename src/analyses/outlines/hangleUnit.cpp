@@ -53,6 +53,9 @@ QString hanglepack(const Tmyarray& copy, TarrayDD& arr, TarrayI& counts) {
       if (!ismissing(copy.arr[r][j])) arr[r][++n] = copy.arr[r][j];
     counts[r] = n;
     const QString name = copy.rownames.value(r - 1);
+    // Points left out whole shorten an outline; one coordinate left out breaks the pairs.
+    if (n % 2 != 0 && n < N)
+      return QStringLiteral("Row %1: a missing value leaves a point without its x or y").arg(name);
     if (n < 8) return QStringLiteral("At least 8 columns required (four x/y pairs), row") + name;
     if (n % 2 != 0) return QStringLiteral("Even number of columns required (x/y pairs), row") + name;
   }

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <stdexcept>
 #include <vector>
 
 #include "analyses/phylogenetic/collectiontree.h"
@@ -15,12 +16,13 @@
 #include "app/windoworder.h"
 #include "app/windowparts.h"
 #include "numlib/phylocontrasts.h"
+#include "platform/dialogs.h"
 
 namespace lumo {
 
 TcontrastsForm::TcontrastsForm(QWidget* owner) : QWidget(owner, Qt::Window) {
-  setupcommandwindow(this, QStringLiteral("contrastsForm"), QStringLiteral("Phylogenetically Independent Contrasts"),
-                     460, 400);
+  setupcommandwindow(this, QStringLiteral("contrastsForm"),
+                     QStringLiteral("Phylogenetically Independent Contrasts"), 460, 400);
   Layout1 = withname(new QWidget(this), "Layout1");
   auto* layout = new QVBoxLayout(Layout1);
   auto* top = new QHBoxLayout;
@@ -78,11 +80,24 @@ void TcontrastsForm::filltable(const treeT& tree) {
   for (int c = 1; c <= arr->numcolumns; ++c) {
     grid.setcell(c - 1, 0, arr->colnames.value(c - 1));
     auto value = [&](std::int32_t taxon) {
-      if (taxon < 1 || taxon > arr->numrows) throw rangeerror();
+      if (taxon < 1 || taxon > arr->numrows)
+        throw std::runtime_error(QStringLiteral("Taxon %1 of the tree lies beyond the %2 selected rows")
+                                     .arg(taxon)
+                                     .arg(arr->numrows)
+                                     .toStdString());
       return arr->arr[taxon][c];
     };
     // A column with a missing value at a leaf has no contrasts: the code is no value to take part.
-    if (!independentcontrasts(tree, value, contrasts)) continue;
+    if (!independentcontrasts(tree, value, contrasts)) {
+      int r = 1;
+      while (r < arr->numrows && !ismissing(arr->arr[r][c]))
+        ++r;
+      const QString row = arr->rownames.value(r - 1).trimmed();
+      platform::showwarning(
+          QStringLiteral("Column \"%1\", row %2: a missing value leaves the column without contrasts")
+              .arg(arr->colnames.value(c - 1), row.isEmpty() ? QString::number(r) : row));
+      continue;
+    }
     for (std::size_t i = 0; i < contrasts.size(); ++i)
       grid.setcell(c - 1, static_cast<int>(i) + 1, formatnumber(contrasts[i], 5));
   }

@@ -202,23 +202,49 @@ void TautocorrForm::compute() {
   }
   struct Trun {
     TarrayDD r2, conf2;
+    // The graph's objects, made with the correlograms: at 10^5 lags of 100 columns they are
+    // millions, which the hand-over only moves into the window's graph.
+    grcontext picture;
   };
   auto run = std::make_shared<Trun>();
+  const int style = plotCombo->currentIndex();
+  const bool band = confCheck->isChecked();
+  TarrayCol palette;
+  makepalette(palette, nc, PaintBox1->graph()->discretecolorscheme);
   task_->start(
       {},
-      [run, series, lengths, longest, nc, hook = taskhook](Ttaskcontrol& control) {
+      [run, series, lengths, longest, nc, style, band, palette, hook = taskhook](Ttaskcontrol& control) {
         if (hook) hook();
+        // The correlograms and the graph's objects take about as long as each other.
         correlograms(*series, lengths, longest, nc, run->r2, run->conf2,
-                     [&control](double done, double total) { control.step(done, total); });
+                     [&control](double done, double total) { control.step(0.5 * done / total, 1); });
+        drawseries(run->picture, run->r2, run->conf2, lengths, nc, style, band, palette,
+                   [&control](double done, double total) { control.step(0.5 + 0.5 * done / total, 1); });
       },
-      [this, run, lengths, longest, shown](bool completed) {
+      [this, run, lengths, longest, shown, style, band, palette](bool completed) {
         if (!completed) return;
         cvec2 = std::move(run->r2);
         confvec2 = std::move(run->conf2);
         clengths = lengths;
         cmax = longest;
         names = shown;
-        runguarded([this] { columnsplot(); }, {}, fpcheck::off);
+        runguarded(
+            [&] {
+              grcontextP grc = PaintBox1->graph();
+              // The options may have changed during the run; then the graph is drawn anew.
+              if (style != plotCombo->currentIndex() || band != confCheck->isChecked()) return columnsplot();
+              cleargraph(grc);
+              grc->legend = shown.size() > 1;
+              setserieslegend(grc, shown, palette);
+              if (grc->grobjects.empty())
+                grc->grobjects = std::move(run->picture.grobjects);
+              else
+                for (auto& o : run->picture.grobjects)
+                  grc->grobjects.push_back(std::move(o));
+              autoscale(grc, false, true);
+              PaintBox1->replot();
+            },
+            {}, fpcheck::off);
         filltable();
       });
 }
@@ -251,23 +277,28 @@ void TautocorrForm::columnsplot() {
   makepalette(palette, nc, grc->discretecolorscheme);
   grc->legend = nc > 1;
   setserieslegend(grc, names, palette);
-  const int style = plotCombo->currentIndex();
-  for (int i = 1; i <= nc; ++i) {
-    const std::int32_t L = clengths[i];
-    TarrayD r(L + 1), hi(L + 1), lo(L + 1);
-    for (std::int32_t k = 1; k <= L; ++k) {
-      r[k] = cvec2[k][i];
-      hi[k] = confvec2[k][i];
-      lo[k] = -confvec2[k][i];
-    }
-    addstyledseries(grc, r, 0, style, palette.at(i - 1), i, nc);
-    if (confCheck->isChecked()) {
-      addlineseries(grc, hi, 0, bandgreen, Tstrokedash::dash, false);
-      addlineseries(grc, lo, 0, bandgreen, Tstrokedash::dash, false);
-    }
-  }
+  drawseries(*grc, cvec2, confvec2, clengths, nc, plotCombo->currentIndex(), confCheck->isChecked(), palette);
   autoscale(grc, false, true);
   PaintBox1->replot();
+}
+
+void TautocorrForm::drawseries(grcontext& grc, const TarrayDD& r2, const TarrayDD& conf2, const TarrayI& lengths,
+                               int nc, int style, bool band, const TarrayCol& palette, const Tstepfunction& step) {
+  for (int i = 1; i <= nc; ++i) {
+    if (step) step(i - 1, nc);
+    const std::int32_t L = lengths[i];
+    TarrayD r(L + 1), hi(L + 1), lo(L + 1);
+    for (std::int32_t k = 1; k <= L; ++k) {
+      r[k] = r2[k][i];
+      hi[k] = conf2[k][i];
+      lo[k] = -conf2[k][i];
+    }
+    addstyledseries(&grc, r, 0, style, palette.at(i - 1), i, nc);
+    if (band) {
+      addlineseries(&grc, hi, 0, bandgreen, Tstrokedash::dash, false);
+      addlineseries(&grc, lo, 0, bandgreen, Tstrokedash::dash, false);
+    }
+  }
 }
 
 void TautocorrForm::filltable() {

@@ -22,6 +22,8 @@ class QTabWidget;
 
 namespace lumo {
 
+struct grcontext;
+
 class Tbottompanel;
 class Tgraphbox;
 class Tpooltask;
@@ -42,6 +44,11 @@ public:
   static void correlograms(const std::vector<TarrayD>& series, const TarrayI& lengths, std::int32_t longest,
                            int nc, TarrayDD& r2, TarrayDD& conf2, const Tstepfunction& step);
   void columnsplot();
+  // Each column's correlogram in plot style (with its band when band is set), coloured from
+  // palette, as objects of grc; on any thread, for a graph no window shows yet. step gets the
+  // columns done before each and may end the routine by throwing.
+  static void drawseries(grcontext& grc, const TarrayDD& r2, const TarrayDD& conf2, const TarrayI& lengths,
+                         int nc, int style, bool band, const TarrayCol& palette, const Tstepfunction& step = {});
   void filltable();
 
   // r[k + 1] for lags k = 0..rn - 1 of y[1..n] (gaps as the missing value): the leading and the

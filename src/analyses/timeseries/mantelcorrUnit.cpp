@@ -24,6 +24,7 @@
 #include "graph/grcontext.h"
 #include "graph/grraster.h"
 #include "graph/grscale.h"
+#include "numlib/distanceprogress.h"
 #include "numlib/distances.h"
 #include "numlib/mathfunctions.h"
 #include "platform/dialogs.h"
@@ -141,9 +142,19 @@ void TmantelcorrForm::start(TmyarrayP data, bool fresh) {
        hook = taskhook](Ttaskcontrol& control) {
         if (hook) hook();
         const std::int32_t M = run->data->numrows, N = run->data->numcolumns;
-        similarity(run->data->arr, run->out.cmat, M, N, run->err, distanceoptions{});
+        // The similarities are a small share of the run beside the scalogram, but seconds of work
+        // of their own at thousands of rows: they look for Stop before each row.
+        constexpr double similarityshare = 0.02;
+        {
+          const Tdistanceprogress scope(
+              [&control](double done, double total) { control.step(similarityshare * done / total, 1); });
+          similarity(run->data->arr, run->out.cmat, M, N, run->err, distanceoptions{});
+        }
         if (run->err) return;
-        correlograms(M, run->out, [&control](double done, double total) { control.step(done, total); });
+        control.step(similarityshare, 1);
+        correlograms(M, run->out, [&control](double done, double total) {
+          control.step(similarityshare + (1 - similarityshare) * done / total, 1);
+        });
       },
       [this, run, fresh](bool completed) {
         if (!completed || run->err) {
@@ -185,21 +196,30 @@ void TmantelcorrForm::start(TmyarrayP data, bool fresh) {
 }
 
 void TmantelcorrForm::correlograms(std::int32_t M, Tmantelcorrelogram& out, const Tstepfunction& step) {
-  out.r = correlogram(out.cmat, M);
-  out.specy = spectrum(out.r);
+  // The steps count the correlogram's lags, the spectrum's frequencies and the scalogram's pairs.
+  const std::int32_t K = M / 2 + 1;
+  const double total = double(K) + (K - 1) + double(M) * (M + 1) / 2;
+  auto after = [&step, total](double before) -> Tstepfunction {
+    return [&step, total, before](double done, double) {
+      if (step) step(before + done, total);
+    };
+  };
+  out.r = correlogram(out.cmat, M, after(0));
+  out.specy = spectrum(out.r, after(K));
   out.minsim = out.maxsim = out.cmat[1][1];
   for (std::int32_t i = 1; i <= M; ++i)
     for (std::int32_t j = 1; j <= M; ++j) {
       out.minsim = std::min(out.minsim, out.cmat[i][j]);
       out.maxsim = std::max(out.maxsim, out.cmat[i][j]);
     }
-  out.w2 = scalogram(out.cmat, M, step);
+  out.w2 = scalogram(out.cmat, M, after(2.0 * K - 1));
 }
 
-TarrayD TmantelcorrForm::correlogram(const TarrayDD& cmat, std::int32_t M) {
+TarrayD TmantelcorrForm::correlogram(const TarrayDD& cmat, std::int32_t M, const Tstepfunction& step) {
   const std::int32_t K = M / 2 + 1;
   TarrayD r(K + 1);
   for (std::int32_t k = 0; k < K; ++k) {
+    if (step) step(k, K);
     double sum = 0;
     for (std::int32_t j = 1; j <= M - k; ++j)
       sum += cmat[j + k][j];
@@ -208,7 +228,7 @@ TarrayD TmantelcorrForm::correlogram(const TarrayDD& cmat, std::int32_t M) {
   return r;
 }
 
-TarrayD TmantelcorrForm::spectrum(const TarrayD& r) {
+TarrayD TmantelcorrForm::spectrum(const TarrayD& r, const Tstepfunction& step) {
   const auto K = static_cast<std::int32_t>(r.length() - 1);
   double mean = 0;
   for (std::int32_t l = 1; l <= K; ++l)
@@ -216,6 +236,7 @@ TarrayD TmantelcorrForm::spectrum(const TarrayD& r) {
   mean /= K;
   TarrayD specy(K);
   for (std::int32_t j = 0; j <= K - 2; ++j) {
+    if (step) step(j, K - 1);
     double sum = 0;
     for (std::int32_t l = 1; l <= K; ++l)
       sum += (r[l] - mean) * std::cos(pi * j * (l - 1) / K);
@@ -225,21 +246,21 @@ TarrayD TmantelcorrForm::spectrum(const TarrayD& r) {
 }
 
 TarrayDD TmantelcorrForm::scalogram(const TarrayDD& cmat, std::int32_t M, const Tstepfunction& step) {
-  // P[distance][position]: each distance's pairs lie at distinct positions.
-  TarrayDD P(M + 1, M + 1, missingvalue), w2(M + 1, M + 1, missingvalue);
-  for (std::int32_t a = 1; a <= M; ++a)
-    for (std::int32_t b = a + 1; b <= M; ++b)
-      P[b - a][(a + b) / 2] = cmat[b][a];
-  std::vector<double> weight;
+  TarrayDD w2(M + 1, M + 1, missingvalue);
+  std::vector<double> weight, pairs(static_cast<std::size_t>(M) + 1);
   for (std::int32_t d = 1; d <= M; ++d) {
     // The work of distance d grows with d: the steps count the pairs done.
     if (step) step(double(d - 1) * d / 2, double(M) * (M + 1) / 2);
+    // The pair of rows a and a + d at its position a + d div 2: each distance's pairs lie at
+    // distinct positions, lo..hi below.
+    for (std::int32_t a = 1; a + d <= M; ++a)
+      pairs[static_cast<std::size_t>(a + d / 2)] = cmat[a + d][a];
     const double h = d / 4.0;
     const auto s = static_cast<std::int32_t>(std::trunc(h));
     weight.assign(static_cast<std::size_t>(2 * s + 1), 0.0);
     for (std::int32_t o = -s; o <= s; ++o)
       weight[static_cast<std::size_t>(o + s)] = std::exp(-(o / h) * (o / h));
-    const double* row = P[d];
+    const double* row = pairs.data();
     // The pairs d apart sit at the consecutive positions lo..hi; only a similarity that is itself
     // the missing value leaves a hole among them.
     const std::int32_t lo = 1 + d / 2, hi = M - d + d / 2;

@@ -44,7 +44,8 @@ public:
   // replaces it.
   void compute();
   // The correlogram, spectrum, range and scalogram of out.cmat (M rows) into out, on any thread;
-  // step gets the scalogram's pairs done and may end the run by throwing.
+  // step gets the correlogram's lags, the spectrum's frequencies and the scalogram's pairs done,
+  // of all three, and may end the run by throwing.
   static void correlograms(std::int32_t M, Tmantelcorrelogram& out, const Tstepfunction& step);
   void redrawcorr();
   void redrawspec();
@@ -53,10 +54,11 @@ public:
   void specfilltable();
 
   // r[k + 1], k = 0..M div 2: the mean of cmat[j + k][j] over j = 1..M - k.
-  static TarrayD correlogram(const TarrayDD& cmat, std::int32_t M);
+  // step gets the lags done and may end the routine by throwing; so for spectrum's frequencies.
+  static TarrayD correlogram(const TarrayDD& cmat, std::int32_t M, const Tstepfunction& step = {});
   // specy[j + 1], j = 0..K - 2, K the correlogram's count: the magnitude of the cosine transform
   // of the centred correlogram r[1..K], over K.
-  static TarrayD spectrum(const TarrayD& r);
+  static TarrayD spectrum(const TarrayD& r, const Tstepfunction& step = {});
   // w2[distance][position] over 1..M: the similarity of each pair of rows a < b placed at position
   // (a + b) div 2 and distance b - a, smoothed along the positions with Gaussian weights over a
   // window that widens with the distance; the missing value where no pair lies.

@@ -11,6 +11,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <numbers>
 
 #include "analyses/common/cellplot.h"
@@ -111,22 +112,34 @@ std::int64_t tiedpairs(const std::vector<double>& a, int lo, int hi) {
 }  // namespace
 
 double loghypgeom(double a, double b, double c, double z) {
-  // The terms are all positive, so the sum in logarithms loses nothing but rounding.
+  // The terms are all positive, so the sum in logarithms loses nothing but rounding. The series is
+  // summed until what is left of it cannot move the sum: past their peak the terms fall at least
+  // as fast as a geometric series of ratio max(last ratio, z), whose rest bounds the tail. A
+  // series still unsettled after hypgeomterms terms (z within a hair of 1) has no value here.
   if (z <= 0) return 0;
   const double lz = std::log(z);
   double term = 0, sum = 0;
-  for (int k = 0; k <= 100; ++k) {
-    term += std::log(a + k) + std::log(b + k) + lz - std::log(c + k) - std::log(k + 1.0);
+  for (std::int64_t k = 0; k < hypgeomterms; ++k) {
+    const double kk = static_cast<double>(k);
+    const double step = std::log(a + kk) + std::log(b + kk) + lz - std::log(c + kk) - std::log(kk + 1);
+    term += step;
     sum = logsum(sum, term);
+    const double ratio = std::max(std::exp(step), z);
+    if (ratio < 1 && term + std::log(ratio / (1 - ratio)) < sum - 40) return sum;
   }
-  return sum;
+  return std::numeric_limits<double>::infinity();
 }
 
 double correlationbayesfactor(double r, int n) {
-  const double en = n;
+  const double en = n, z = r * r;
+  if (!(z < 1)) return missingvalue;
+  // Euler's transformation F(a, b; c; z) = (1 - z)^(c - a - b) F(c - a, c - b; c; z): the second
+  // series has the parameters 7/4 and 5/4 whatever n is, so its terms fall from the first one on
+  // and it settles in few terms where the first one would need thousands.
+  const double c = (en + 2) / 2;
+  const double series = loghypgeom(7.0 / 4, 5.0 / 4, c, z);
   const double lbf = std::log(std::sqrt(std::numbers::pi) / 2) + loggammalanczos((en + 1) / 2) -
-                     loggammalanczos((en + 2) / 2) +
-                     loghypgeom((2 * en - 3) / 4, (2 * en - 1) / 4, (en + 2) / 2, r * r);
+                     loggammalanczos((en + 2) / 2) + (4 - en) / 2 * std::log1p(-z) + series;
   if (!(lbf < std::log(DBL_MAX))) return missingvalue;
   return std::exp(lbf);
 }

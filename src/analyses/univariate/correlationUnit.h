@@ -27,12 +27,14 @@ struct grcontext;
 // Permutations per pair for the permutation p values.
 inline constexpr int correlationpermutations = 9999;
 
-// ln of the Gauss hypergeometric series F(a, b; c; z) cut after the terms of index 0 .. 101, summed
-// in logarithms so that a series beyond the range of a double still has a value (a, b, c > 0,
-// 0 <= z <= 1).
+// The most terms loghypgeom sums before it gives up on a series.
+inline constexpr std::int64_t hypgeomterms = 2000000;
+
+// ln of the Gauss hypergeometric series F(a, b; c; z) summed until its tail is negligible (a, b,
+// c > 0, 0 <= z < 1); infinity for a series that has not settled within hypgeomterms terms.
 double loghypgeom(double a, double b, double c, double z);
 // The Bayes factor for a linear correlation r of n pairs against none; the missing value when the
-// factor lies beyond the range of a double.
+// factor lies beyond the range of a double or cannot be summed (|r| at or within a hair of 1).
 double correlationbayesfactor(double r, int n);
 
 // Linear correlation r of x[1..n] and y[1..n] with the guard terms of the window, its t-test p, and

@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "app/application.h"
+#include "app/busyguard.h"
 #include "app/mainUnit.h"
 #include "app/menutable.h"
 #include "app/pooltask.h"
@@ -58,7 +61,8 @@ const char* usage =
     "(the command's own run, or that of the last --set or --click; the steps before run to their\n"
     "end), as a user stops a long run, and prints what the window then shows.\n"
     "Before it changes or prints anything the probe waits up to two minutes for the background work\n"
-    "of the windows to end; work still running then is reported by a line '## still running'.\n"
+    "of the windows to end, and for every window to be busy no more (its run ended, its controls\n"
+    "enabled again); work still running then is reported by a line '## still running'.\n"
     "Prints every message as 'message: KIND: TEXT', then '## grid NAME' with each grid's text and\n"
     "'## report NAME' with each report's plain text, then '## label TAB/NAME' with the text of every\n"
     "named label, line edit, spin box and read-only text the window shows, on any of its tabs (the\n"
@@ -334,9 +338,24 @@ int main(int argc, char** argv) {
   auto startstep = [&] {
     if (p.stopafter >= 0 && step++ == steps) stoptimer.start(p.stopafter);
   };
-  // Background work ends before anything is changed or printed.
+  // Background work ends before anything is changed or printed: the tasks of the pool, and the run
+  // of any window that is still busy (its controls disabled, its close refused) after them, such as
+  // one that a timer starts or that hands its result over in steps.
   auto settle = [&] {
-    if (!bench.waitidle()) std::fputs("lumo-probe: background work did not end in time\n", stderr);
+    QElapsedTimer clock;
+    clock.start();
+    bool idle = bench.waitidle();
+    while (idle && lumo::anywindowbusy()) {
+      const qint64 left = 120000 - clock.elapsed();
+      if (left <= 0) {
+        idle = false;
+        break;
+      }
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+      if (lumo::anywindowbusy()) QThread::msleep(2);
+      idle = bench.waitidle(int(left));
+    }
+    if (!idle) std::fputs("lumo-probe: background work did not end in time\n", stderr);
     bench.processevents();
   };
   startstep();
@@ -358,7 +377,7 @@ int main(int argc, char** argv) {
     stoptimer.stop();
     std::fprintf(stderr, "lumo-probe: no run was left to stop after %d ms\n", p.stopafter);
   }
-  if (lumo::pendingpooltasks() > 0) std::fputs("## still running\n", stdout);
+  if (lumo::pendingpooltasks() > 0 || lumo::anywindowbusy()) std::fputs("## still running\n", stdout);
   bool graphsfailed = false;
   QList<QWidget*> windows;
   if (QWidget* window = bench.commandwindow()) {
