@@ -80,7 +80,7 @@ void freetrees(std::vector<nodetypeP>& list) {
 }
 
 void neighjoin(nodetypeP& root, std::vector<nodetypeP>& list, TarrayDD& d, std::int32_t M,
-               std::int32_t outgroup) {
+               std::int32_t outgroup, const joinprogress& progress) {
   freetree(root);
   if (M < 2 || static_cast<std::int32_t>(list.size()) != M || d.length() <= M || d.width() <= M)
     throw rangeerror();
@@ -100,7 +100,10 @@ void neighjoin(nodetypeP& root, std::vector<nodetypeP>& list, TarrayDD& d, std::
         break;
       }
   std::int32_t n = M;
+  // A join of n nodes costs about n^2: the work left is (n/M)^3 of the whole.
+  const double whole = static_cast<double>(M) * M * M;
   while (n > 2) {
+    if (progress) progress(1 - static_cast<double>(n) * n * n / whole);
     if (symmetric) {
       double* __restrict rs = r.data();
       for (std::int32_t i = 1; i <= n; ++i)
@@ -306,10 +309,11 @@ void bootcountgroups(nodetypeP tree, const std::vector<bootgroupT>& groups) {
 }
 
 bool clusterboot(const TarrayDD& data, std::int32_t M, std::int32_t N, std::int32_t bootn, nodetypeP root,
-                 std::int32_t outgroup, const replicatedistances& distances) {
+                 std::int32_t outgroup, const replicatedistances& distances, const bootprogress& progress) {
   const std::vector<bootgroupT> groups = bootmakegroups(root);
   TarrayDD replicate(M + 1, N + 1);
   for (std::int32_t b = 1; b <= bootn; ++b) {
+    if (progress) progress(b, 0);
     for (std::int32_t j = 1; j <= N; ++j) {
       const auto c = static_cast<std::int32_t>(std::trunc(uniformrandom() * N)) + 1;
       for (std::int32_t i = 1; i <= M; ++i)
@@ -319,14 +323,16 @@ bool clusterboot(const TarrayDD& data, std::int32_t M, std::int32_t N, std::int3
     leaves.reserve(static_cast<std::size_t>(M));
     for (std::int32_t i = 1; i <= M; ++i)
       leaves.push_back(newleaf(i));
-    TarrayDD d;
-    if (!distances(replicate, d)) {
-      freetrees(leaves);
-      return false;
-    }
     nodetypeP tree = nullptr;
     try {
-      neighjoin(tree, leaves, d, M, outgroup);
+      TarrayDD d;
+      if (!distances(replicate, d)) {
+        freetrees(leaves);
+        return false;
+      }
+      joinprogress joining;
+      if (progress) joining = [&progress, b](double share) { progress(b, share); };
+      neighjoin(tree, leaves, d, M, outgroup, joining);
     } catch (...) {
       freetrees(leaves);
       throw;

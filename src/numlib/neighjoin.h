@@ -40,9 +40,12 @@ std::vector<nodetypeP> postorder(nodetypeP root);
 // Joins the M nodes of list (in matrix order) on d[1..M][1..M] into the tree in root (freed first).
 // d is consumed: it is shrunk in place at every join. outgroup 1..M roots the tree on the branch
 // above the leaf at that list position; 0 roots it in the middle of the final branch. list is
-// empty afterwards. Throws rangeerror when no pair can be chosen (every Q undefined).
+// empty afterwards. Throws rangeerror when no pair can be chosen (every Q undefined). progress,
+// when given, gets the share of the joining's work done (0 to 1) before each join; it may throw to
+// end the joining, and list then holds the nodes not yet joined, each a tree of its own.
+using joinprogress = std::function<void(double share)>;
 void neighjoin(nodetypeP& root, std::vector<nodetypeP>& list, TarrayDD& d, std::int32_t M,
-               std::int32_t outgroup);
+               std::int32_t outgroup, const joinprogress& progress = {});
 
 // Replaces the tree in root by a copy rooted on the branch above the leaf outgroup, split in two
 // equal halves; the old tree is freed.
@@ -66,9 +69,13 @@ using replicatedistances = std::function<bool(const TarrayDD& replicate, TarrayD
 // bootn replicates of data[1..M][1..N]: column j = 1..N in turn of each takes column Trunc(u N) + 1
 // of data (u from the shared generator); each is joined with the same outgroup and its clades are
 // counted into numrep of root's nodes. A replicate whose distances fail ends the bootstrap with
-// false, the counts so far kept.
+// false, the counts so far kept. progress, when given, gets the replicate under way (1..bootn) and
+// the share of its joining done, first with share 0 before its columns are drawn; it may throw to
+// end the bootstrap.
+using bootprogress = std::function<void(std::int32_t replicate, double share)>;
 bool clusterboot(const TarrayDD& data, std::int32_t M, std::int32_t N, std::int32_t bootn, nodetypeP root,
-                 std::int32_t outgroup, const replicatedistances& distances);
+                 std::int32_t outgroup, const replicatedistances& distances,
+                 const bootprogress& progress = {});
 // Trunc(numrep x 100 / bootn).
 std::int32_t bootsupport(const nodetype& node, std::int32_t bootn);
 

@@ -208,7 +208,7 @@ bool anosimlevel(const TarrayDD& c, TarrayI& h, std::int32_t n, std::int64_t swa
   anosimranks(c, h, n, nw, nb, rb, rw, T);
   R = anosimr(rb, rw, n);
   for (std::int64_t k = 1; k <= P; ++k) {
-    if (progress && k % 1000 == 0) progress(k);
+    if (progress) progress(k);
     randomtranspositions(h, n, swaps);
     anosimranks(c, h, n, nw, nb, rb, rw, T);
     Rsum[static_cast<std::size_t>(k - 1)] += anosimr(rb, rw, n);

@@ -82,7 +82,7 @@ permanovaresult permanovatest(const TarrayDD& D, TarrayI& g, const TarrayI& grou
 // permutations of h, each `swaps` random transpositions within 1..n that go on from the last
 // arrangement, the k-th permutation's R added to Rsum[k - 1] (Rsum holds at least P values). False,
 // with nothing permuted, when no pair of rows has different labels. progress(k), when given, is
-// called before the k-th permutation whenever k is a multiple of 1000.
+// called before the k-th permutation: one permutation of a large level is milliseconds of work.
 bool anosimlevel(const TarrayDD& c, TarrayI& h, std::int32_t n, std::int64_t swaps, std::int64_t P,
                  std::vector<double>& Rsum, double& R,
                  const std::function<void(std::int64_t)>& progress = {});

@@ -18,6 +18,7 @@
 #include "support/commandbench.h"
 #include "support/nexustreetext.h"
 #include "support/rscript.h"
+#include "support/taskbench.h"
 #include "support/testdata.h"
 
 using namespace lumo;
@@ -45,8 +46,8 @@ QString column(int n, const std::function<double(int)>& value) {
   return s;
 }
 
-struct njbench : commandbench<TneighjoinForm> {
-  njbench() : commandbench(njcommand) {}
+struct njbench : taskbench<TneighjoinForm> {
+  njbench() : taskbench(njcommand) {}
   TneighjoinForm* open(const QString& text, const QString& range = "all") {
     sheet(text);
     return run(range);

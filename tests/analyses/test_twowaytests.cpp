@@ -108,7 +108,7 @@ tworun runtwoway(const char* command, const QString& sheet, const QString& P, co
 // (4, 4) in cell (2, 1) the levels are unequal (7 and 6 rows) and each R still counts once:
 // A from 0.56481 and 0.74074, B from 0.92593 and 0.88889.
 TEST(twowayanosim, levelsaveragedwithequalweight) {
-  commandbench<TtwowayanosimForm> bench(anosimcommand);
+  taskbench<TtwowayanosimForm> bench(anosimcommand);
   bench.sheet(datafixture("multitests_tw12.txt"));
   TtwowayanosimForm* w = bench.run();
   ASSERT_TRUE(w);
@@ -157,11 +157,41 @@ TEST(twowayanosim, userdistanceblocksstaysquare) {
   EXPECT_EQ(pof(nuser.report, "B"), pof(neuclid.report, "B"));
 }
 
+// "Mixed" asks for its indices once, on the window's thread, before the run; every level's matrix
+// in the run then uses that choice: with the first item for continuous columns it is Gower's
+// index, to the last random draw, in both windows.
+template <class Form>
+void expectmixedasksonce(const char* command, const char* fixture) {
+  SCOPED_TRACE(command);
+  const tworun gower = runtwoway<Form>(command, datafixture(fixture), "999", "Gower");
+  taskbench<Form> bench(command);
+  bench.sheet(datafixture(fixture));
+  Form* w = bench.run();
+  ASSERT_TRUE(w);
+  bench.setoption("NEdit", "999");
+  bench.setoption("corrCombo", "Mixed");
+  bench.messages().dialogs.clear();
+  bench.messages().queue(dialogaction([](QDialog& d) { d.findChild<QPushButton*>("closeButton")->click(); }));
+  setrandomseed(-2);
+  EXPECT_TRUE(bench.click("recomputeButton"));
+  EXPECT_EQ(bench.messages().dialogs.size(), 1u);
+  const QString report = w->TMSFMXHTMLText1->text();
+  for (const char* factor : {"A", "B"}) {
+    EXPECT_EQ(rof(report, factor), rof(gower.report, factor)) << factor;
+    EXPECT_EQ(pof(report, factor), pof(gower.report, factor)) << factor;
+  }
+  EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
+}
+TEST(twowayanosim, mixedasksonceforthewholerun) {
+  expectmixedasksonce<TtwowayanosimForm>(anosimcommand, "multitests_tw12.txt");
+  expectmixedasksonce<TtwowayanosimNorepForm>(norepcommand, "multitests_f6.txt");
+}
+
 // F6, one row per cell (an R transcription: the ranks of the three distances of each level,
 // 1 - 6S/24, averaged over the three pairs of levels): A 0.66667; B 1, its pattern the same in
 // every level of A, so only arrangements that restore it count.
 TEST(twowayanosimnorep, rankcorrelationsoflevels) {
-  commandbench<TtwowayanosimNorepForm> bench(norepcommand);
+  taskbench<TtwowayanosimNorepForm> bench(norepcommand);
   bench.sheet(datafixture("multitests_f6.txt"));
   TtwowayanosimNorepForm* w = bench.run();
   ASSERT_TRUE(w);
@@ -319,7 +349,7 @@ TEST(twowaytests, failedcomputationskeepearlierreport) {
     EXPECT_FALSE(w->TMSFMXProgressBar1->isVisible());
   };
   {
-    commandbench<TtwowayanosimForm> bench(anosimcommand);
+    taskbench<TtwowayanosimForm> bench(anosimcommand);
     bench.sheet(datafixture("multitests_tw12.txt"));
     TtwowayanosimForm* w = bench.run();
     ASSERT_TRUE(w);
@@ -333,7 +363,7 @@ TEST(twowaytests, failedcomputationskeepearlierreport) {
          "\tGroup\tGroup\n\tx\ty\tA\tB\nr1\t1\t0\t1\t1\nr2\t2\t0\t1\t1\nr3\t3\t0\t1\t2\nr4\t5\t0\t2\t2\nr5\t7"
          "\t0\t2\t2",
          "A1:D5", "Insufficient group level combinations"},
-        // Level 2 of A has one row; the test of A, within B's levels, goes through first.
+        // Level 2 of A has one row: refused before any permutation.
         {"\t-\t-"
          "\tGroup\tGroup\n\tx\ty\tA\tB\nr1\t1\t0\t1\t1\nr2\t2\t0\t2\t1\nr3\t3\t0\t1\t2\nr4\t5\t0\t3\t2\nr5\t7"
          "\t0\t3\t1",
@@ -402,7 +432,7 @@ TEST(twowaytests, failedcomputationskeepearlierreport) {
     idle(w);
   }
   {
-    commandbench<TtwowayanosimNorepForm> bench(norepcommand);
+    taskbench<TtwowayanosimNorepForm> bench(norepcommand);
     bench.sheet(datafixture("multitests_f6.txt"));
     TtwowayanosimNorepForm* w = bench.run();
     ASSERT_TRUE(w);
@@ -410,10 +440,9 @@ TEST(twowaytests, failedcomputationskeepearlierreport) {
   }
 }
 
-// While the permutations run the window is busy: Close and Recompute disabled, the bar shown,
-// closing refused; afterwards all is as before. Two-way PERMANOVA runs as a stoppable background
-// task instead: busy with the bar and Stop shown, Recompute and closing left to the user (a new
-// run replaces the old one, closing stops it).
+// While the permutations run each window runs them as a stoppable background task: busy with the
+// bar and Stop shown, Recompute and closing left to the user (a new run replaces the old one,
+// closing stops it); afterwards all is as before.
 TEST(twowaytests, busywhilepermuting) {
   auto watch = [](auto* w, bool& sawbusy, bool& refused, bool stoppable) {
     QObject::connect(w->TMSFMXProgressBar1, &QProgressBar::valueChanged, w,
@@ -442,17 +471,17 @@ TEST(twowaytests, busywhilepermuting) {
     EXPECT_FALSE(w->TMSFMXProgressBar1->isVisible());
   };
   {
-    commandbench<TtwowayanosimForm> bench(anosimcommand);
+    taskbench<TtwowayanosimForm> bench(anosimcommand);
     bench.sheet(datafixture("multitests_tw12.txt"));
-    check(bench.run(), bench);
+    check(bench.run(), bench, true);
   }
   {
-    commandbench<TtwowayanosimNorepForm> bench(norepcommand);
+    taskbench<TtwowayanosimNorepForm> bench(norepcommand);
     bench.sheet(datafixture("multitests_f6.txt"));
     TtwowayanosimNorepForm* w = bench.run();
     ASSERT_TRUE(w);
     bench.setoption("NEdit", "2000");
-    check(w, bench);
+    check(w, bench, true);
   }
   {
     taskbench<TtwowaypermanovaForm> bench(permanovacommand);

@@ -9,6 +9,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <cmath>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "analyses/clustering/clusterUnit.h"
@@ -17,6 +19,7 @@
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
 #include "app/numberbox.h"
+#include "app/pooltask.h"
 #include "app/windoworder.h"
 #include "app/windowparts.h"
 #include "fileio/nexusUnit.h"
@@ -26,6 +29,7 @@
 #include "graph/grscale.h"
 #include "graph/grtext.h"
 #include "graph/zoomgraphbox.h"
+#include "numlib/distanceprogress.h"
 #include "numlib/distances.h"
 #include "platform/dialogs.h"
 
@@ -109,6 +113,9 @@ TneighjoinForm::TneighjoinForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   placetreeview(view);
 
   bottomPanel = new Tbottompanel(this, view.content, QStringLiteral("neighborjoin.html"));
+  ProgressBar1 = bottomPanel->progressbar(QStringLiteral("ProgressBar1"));
+  task_ = std::make_unique<Tpooltask>(this, processing, ProgressBar1);
+  task_->addstopbutton();
   bottomPanel->copyhandler = [this] { copyButtonClick(); };
   placecontent(this, view.content, bottomPanel);
 
@@ -136,6 +143,8 @@ void TneighjoinForm::execute() {
   TmyarrayP temp = taketreeselection();
   if (!temp) return;
   TmainForm* m = mainForm();
+  // A new copy replaces the run on the old one, which holds copies of its own and is dropped.
+  task_->stop();
   nj::freetree(root);
   m->freearray(data);
   data = std::move(temp);
@@ -151,16 +160,11 @@ void TneighjoinForm::execute() {
     rootCombo->addItem(data->rownames.value(i));
   rootCombo->setCurrentIndex(0);
   rerun();
-  if (errflag == 0) {
+  // A window whose run has begun shows its bar and Stop button while it computes.
+  if (task_->running() || errflag == 0) {
     show();
     bringtofront(this);
   }
-}
-
-void TneighjoinForm::rerun() {
-  if (!data) return;
-  // Joining relies on NaN comparing false; only an index fault ends the command.
-  runguarded([this] { compute(); }, {}, fpcheck::off);
 }
 
 bool TneighjoinForm::bootrefused() {
@@ -179,51 +183,130 @@ bool TneighjoinForm::bootrefused() {
   return true;
 }
 
-bool TneighjoinForm::distances(const TarrayDD& items, TarrayDD& d) {
-  const distanceindex& entry = distanceindices().at(static_cast<std::size_t>(corrCombo->currentIndex()));
-  std::vector<std::string> types;
-  for (const QString& t : data->datatypes)
-    types.push_back(t.toStdString());
+namespace {
+
+// The M x M distances of index idx on items[1..M][1..N]; false when its routine could not form
+// them. owner is the window of the index's own dialog ("Mixed" only, which runs on the UI thread).
+bool njdistances(int idx, const std::vector<std::string>& types, void* owner, const TarrayDD& items, int M,
+                 int N, TarrayDD& d) {
+  const distanceindex& entry = distanceindices().at(static_cast<std::size_t>(idx));
   distanceoptions options;
   options.quiet = false;
   options.datatypes = &types;
   options.reuse = false;  // "Mixed" asks for its indices at every computation and keeps none
-  options.owner = this;
-  entry.distance(items, d, M, N, errflag, options);
-  return errflag == 0;
+  options.owner = owner;
+  std::int32_t err = 0;
+  entry.distance(items, d, M, N, err, options);
+  return err == 0;
 }
 
-void TneighjoinForm::compute() {
+}  // namespace
+
+// What one run reads and makes: the window fills it on the UI thread, the task works on it alone,
+// and the hand-over moves the tree into the window. A stopped or replaced run frees what it holds.
+struct Tneighjoinrun {
+  ~Tneighjoinrun() {
+    nj::freetrees(leaves);
+    nj::freetree(root);
+  }
+
+  int idx = 0, M = 0, N = 0, outgroup = 0, bootn = 0;
+  TarrayDD arr;
+  std::vector<std::string> types;
+  TarrayDD d;          // the rows' distances; taken on the UI thread for "Mixed"
+  bool asked = false;  // d holds them
+  std::vector<nj::nodetypeP> leaves;
+  nj::nodetypeP root = nullptr;
+  bool failed = false, bootfailed = false;
+
+  // One bar for the run: the tree of the rows is the first part, each replicate one part more.
+  void work(Ttaskcontrol& control) {
+    const double parts = 1.0 + bootn;
+    if (!asked) {
+      const Tdistanceprogress scope([&control, parts](double done, double total) {
+        control.step(total > 0 ? 0.1 * done / total : 0, parts);
+      });
+      if (!njdistances(idx, types, nullptr, arr, M, N, d)) {
+        failed = true;
+        return;
+      }
+    }
+    nj::neighjoin(root, leaves, d, M, outgroup,
+                  [&control, parts](double share) { control.step(0.1 + 0.9 * share, parts); });
+    d = TarrayDD();
+    if (bootn == 0) return;
+    double at = 1;  // where the replicate under way begins
+    const bool done = nj::clusterboot(
+        arr, M, N, bootn, root, outgroup,
+        [&](const TarrayDD& replicate, TarrayDD& rd) {
+          const Tdistanceprogress scope([&control, &at, parts](double, double) { control.step(at, parts); });
+          return njdistances(idx, types, nullptr, replicate, M, N, rd);
+        },
+        [&control, &at, parts](std::int32_t replicate, double share) {
+          at = replicate;
+          control.step(at + share, parts);
+        });
+    bootfailed = !done;
+  }
+};
+
+void TneighjoinForm::rerun() {
+  if (!data) return;
   errflag = 0;
+  const int shownboot = bootn;
   bootn = static_cast<int>(std::trunc(bootEdit->value()));
   if (bootn > 0 && bootrefused()) return;
-  TarrayDD d;
-  if (!distances(data->arr, d)) {
-    showerror(QStringLiteral("Ill conditioned data, cannot cluster"));
-    return;
-  }
-  std::vector<nodetypeP> leaves;
-  leaves.reserve(static_cast<std::size_t>(M));
+  auto run = std::make_shared<Tneighjoinrun>();
+  run->bootn = bootn;
+  // Until the run ends, the window shows the tree it showed, with its supports.
+  bootn = shownboot;
+  run->idx = corrCombo->currentIndex();
+  run->M = M;
+  run->N = N;
+  run->outgroup = rootCombo->currentIndex();
+  run->arr = data->arr;
+  for (const QString& t : data->datatypes)
+    run->types.push_back(t.toStdString());
+  run->leaves.reserve(static_cast<std::size_t>(M));
   for (int i = 1; i <= M; ++i)
-    leaves.push_back(nj::newleaf(i, data->rownames.value(i - 1).toStdString(), data->rowcolors.at(i)));
-  const int outgroup = rootCombo->currentIndex();
-  try {
-    nj::neighjoin(root, leaves, d, M, outgroup);
-  } catch (...) {
-    nj::freetrees(leaves);
-    throw;
-  }
-  d = TarrayDD();
-  if (bootn > 0) {
-    const bool done =
-        nj::clusterboot(data->arr, M, N, bootn, root, outgroup,
-                        [this](const TarrayDD& replicate, TarrayDD& rd) { return distances(replicate, rd); });
-    if (!done) {
-      errflag = 1;
-      showerror(QStringLiteral("Ill conditioned replicate, cannot cluster"));
-    }
-  }
-  replot();
+    run->leaves.push_back(nj::newleaf(i, data->rownames.value(i - 1).toStdString(), data->rowcolors.at(i)));
+  // Joining relies on NaN comparing false; only an index fault ends the command.
+  runguarded(
+      [&] {
+        // "Mixed" asks for the types of its columns in a dialog of its own, on this thread.
+        if (run->idx == neighjoinunit::mixedindex) {
+          if (!njdistances(run->idx, run->types, this, run->arr, M, N, run->d)) {
+            errflag = 1;
+            showerror(QStringLiteral("Ill conditioned data, cannot cluster"));
+            return;
+          }
+          run->asked = true;
+        }
+        task_->start(
+            {recomputeButton, corrCombo, rootCombo, bootEdit},
+            [run](Ttaskcontrol& control) { run->work(control); },
+            [this, run](bool completed) {
+              if (!completed) {
+                errflag = 1;
+                return;
+              }
+              if (run->failed) {
+                errflag = 1;
+                showerror(QStringLiteral("Ill conditioned data, cannot cluster"));
+                return;
+              }
+              nj::freetree(root);
+              root = std::exchange(run->root, nullptr);
+              bootn = run->bootn;
+              errflag = 0;
+              if (run->bootfailed) {
+                errflag = 1;
+                showerror(QStringLiteral("Ill conditioned replicate, cannot cluster"));
+              }
+              replot();
+            });
+      },
+      {}, fpcheck::off);
 }
 
 void TneighjoinForm::replot() {

@@ -6,6 +6,7 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QProgressBar;
 class QPushButton;
 class QResizeEvent;
 class QScrollArea;
@@ -23,6 +25,7 @@ namespace lumo {
 
 class Tbottompanel;
 class Tnumberbox;
+class Tpooltask;
 class Tzoomgraphbox;
 struct grcontext;
 
@@ -43,7 +46,8 @@ public:
   // Takes a new copy of the selection; a refused one leaves the window, its tree and its root list
   // as they were.
   void execute();
-  // The tree from the kept copy and the options as they stand ("Compute").
+  // The tree from the kept copy and the options as they stand ("Compute"), joined and bootstrapped
+  // as a background task; the shown tree stays until the run has ended.
   void rerun();
   // The drawing of the tree; the tree itself is not recomputed.
   void replot();
@@ -61,6 +65,7 @@ public:
   int index = 0;  // leaf counter of the drawing
   nodetypeP root = nullptr;
   bool bigdata = false;
+  bool processing = false;
   grcontext* grc = nullptr;
 
   QComboBox *corrCombo, *rootCombo;
@@ -71,17 +76,16 @@ public:
   QScrollArea* ScrollBox1;
   Tzoomgraphbox* PaintBox1;
   Tbottompanel* bottomPanel;
+  QProgressBar* ProgressBar1;
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
 
 private:
-  void compute();
   bool bootrefused();
-  // The M x M distances of the chosen index on items; false when its routine could not form them.
-  bool distances(const TarrayDD& items, TarrayDD& d);
   void plot_tree(nodetypeP node);
   bool graphmade_ = false;
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
 };
 
 }  // namespace lumo

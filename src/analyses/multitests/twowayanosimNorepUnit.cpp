@@ -1,9 +1,12 @@
 #include "analyses/multitests/twowayanosimNorepUnit.h"
 
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <vector>
 
-#include "app/busyguard.h"
+#include "analyses/multitests/permpairs.h"
+#include "app/pooltask.h"
 #include "numlib/permtests.h"
 
 namespace lumo {
@@ -32,24 +35,32 @@ TtwowayanosimNorepForm::TtwowayanosimNorepForm(QWidget* owner) : QWidget(owner, 
   setuptwowaywindow(this, *this, QStringLiteral("twowayanosimNorepForm"),
                     QStringLiteral("Two-way ANOSIM without replication"),
                     QStringLiteral("two-way-anosim-without-replication.html"), [this] { compute(); });
+  task_ = std::make_unique<Tpooltask>(this, processing, TMSFMXProgressBar1);
+  showstopped(task_->addstopbutton(), TMSFMXHTMLText1);
 }
 
 TtwowayanosimNorepForm::~TtwowayanosimNorepForm() { releasetwowaycopy(*this); }
 
 void TtwowayanosimNorepForm::execute() {
-  if (processing) return;
-  if (!taketwowaycopy(this, *this, 3, "At least 3 levels required for each factor", everycombinationonce))
+  // A new copy replaces a run under way; a refused one closes the window, which ends its run.
+  if (!taketwowaycopy(this, *this, 3, "At least 3 levels required for each factor", everycombinationonce)) {
+    if (!isVisible()) task_->stop();
     return;
+  }
   show();
   compute();
 }
 
-bool TtwowayanosimNorepForm::factortest(const TarrayI& levels, int nlevels, const TarrayI& labels,
-                                        int nlabels, int index, std::int64_t P, Tbusyguard& busy, double& R,
-                                        double& p) {
+namespace {
+
+// The test of the factor whose nlabels levels are labels, one matrix for each of the nlevels levels
+// of levels. False when a distance failed. share gets how far it has come.
+bool norepfactortest(Ttwowayrun& run, const TarrayI& levels, int nlevels, const TarrayI& labels, int nlabels,
+                     const std::function<void(double)>& share, double& R, double& p) {
+  const std::int64_t P = run.P;
   // rowof[b][a]: the selection row of level a of the tested factor in level b of the other.
   TarrayII rowof(nlevels + 1, nlabels + 1, 0);
-  for (int i = 1; i <= M; ++i)
+  for (int i = 1; i <= run.M; ++i)
     rowof[levels[i]][labels[i]] = i;
   const int K = nlabels * (nlabels - 1) / 2;
   TarrayDD V(K + 1, nlevels + 1, 0.0);
@@ -62,19 +73,24 @@ bool TtwowayanosimNorepForm::factortest(const TarrayI& levels, int nlevels, cons
     for (int a = 1; a <= nlabels; ++a)
       rows[static_cast<std::size_t>(pi[a] - 1)] = rowof[b][a];
     TarrayDD c;
-    if (!rankdist(*arr, rows, index, this, c)) return false;
+    if (!rankdist(run, rows, nullptr, c)) return false;
     lowerranks(c, nlabels, V, b);
     return true;
   };
-  for (int b = 1; b <= nlevels; ++b)
+  // Every permutation takes the distances of all levels again: the observed ones are one step of
+  // P + 1, each level a share of its step.
+  const double steps = static_cast<double>(P) + 1;
+  auto at = [&](std::int64_t j, int b) { share((static_cast<double>(j) + (b - 1.0) / nlevels) / steps); };
+  for (int b = 1; b <= nlevels; ++b) {
+    at(0, b);
     if (!rankcolumn(b)) return false;
+  }
   R = meanspearman(V, K, nlevels);
   std::int64_t count = 0;
   for (std::int64_t j = 1; j <= P; ++j) {
-    if (j % 1000 == 0)
-      busy.progress(static_cast<int>(std::trunc(static_cast<double>(j) / static_cast<double>(P) * 100)));
     // The order goes on from one level to the next and from one permutation to the next.
     for (int b = 1; b <= nlevels; ++b) {
+      at(j, b);
       randomtranspositions(pi, nlabels, nlabels);
       if (!rankcolumn(b)) return false;
     }
@@ -84,12 +100,16 @@ bool TtwowayanosimNorepForm::factortest(const TarrayI& levels, int nlevels, cons
   return true;
 }
 
+}  // namespace
+
 void TtwowayanosimNorepForm::compute() {
   computetwowayanosim(
-      this, *this, QStringLiteral("<b>Two-way ANOSIM without replicates</b>"), QStringLiteral("<br>"),
-      [this](bool factorA, int index, std::int64_t P, Tbusyguard& busy, double& R, double& p) {
-        if (factorA) return factortest(arr->group2nums, nfacB, arr->group1nums, nfacA, index, P, busy, R, p);
-        return factortest(arr->group1nums, nfacA, arr->group2nums, nfacB, index, P, busy, R, p);
+      this, *this, *task_, QStringLiteral("<b>Two-way ANOSIM without replicates</b>"), QStringLiteral("<br>"),
+      [](Ttwowayrun& run, bool factorA, const std::function<void(double)>& share, double& R, double& p) {
+        const Tmyarray& d = run.data;
+        if (factorA)
+          return norepfactortest(run, d.group2nums, run.nfacB, d.group1nums, run.nfacA, share, R, p);
+        return norepfactortest(run, d.group1nums, run.nfacA, d.group2nums, run.nfacB, share, R, p);
       });
 }
 

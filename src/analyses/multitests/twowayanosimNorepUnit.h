@@ -6,6 +6,7 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 
 #include "analyses/multitests/twowayparts.h"
 
@@ -21,10 +22,7 @@ public:
   void compute();
 
 private:
-  // The test of the factor whose nlabels levels are labels, one matrix for each of the nlevels
-  // levels of levels. False when a distance failed.
-  bool factortest(const TarrayI& levels, int nlevels, const TarrayI& labels, int nlabels, int index,
-                  std::int64_t P, Tbusyguard& busy, double& R, double& p);
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
 };
 
 }  // namespace lumo

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 
 #include "analyses/multitests/twowayparts.h"
 
@@ -20,10 +21,7 @@ public:
   void compute();
 
 private:
-  // The test of the factor whose levels are labels, within each of the nlevels levels of levels;
-  // onerow the message for a level of a single row. False when the computation has to end.
-  bool factortest(const TarrayI& levels, int nlevels, const TarrayI& labels, const char* onerow, int index,
-                  std::int64_t P, Tbusyguard& busy, double& R, double& p);
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
 };
 
 }  // namespace lumo

@@ -7,15 +7,18 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
+#include <string>
 
-#include "analyses/multitests/permpairs.h"
 #include "analyses/common/distancebyindex.h"
+#include "analyses/multitests/permpairs.h"
 #include "app/bottompanel.h"
-#include "app/busyguard.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
+#include "app/pooltask.h"
 #include "app/reportview.h"
 #include "app/windowparts.h"
+#include "numlib/distances.h"
 #include "numlib/matrixhelpers.h"
 #include "numlib/numtext.h"
 #include "platform/dialogs.h"
@@ -86,15 +89,25 @@ bool readpermutationcount(const QLineEdit* edit, std::int64_t& P) {
   return true;
 }
 
-bool rankdist(const Tmyarray& arr, const std::vector<int>& rows, int index, QWidget* owner, TarrayDD& cmat) {
+bool rankdist(Ttwowayrun& run, const std::vector<int>& rows, QWidget* owner, TarrayDD& cmat) {
   const int n = static_cast<int>(rows.size());
   int ncols = 0;
-  QStringList types;
-  const TarrayDD X = pairdata(arr, rows, index, ncols, types);
+  QStringList qtypes;
+  const TarrayDD X = pairdata(run.data, rows, run.index, ncols, qtypes);
+  std::vector<std::string> types;
+  for (const QString& t : qtypes)
+    types.push_back(t.toStdString());
   cmat = TarrayDD(n + 1, n + 1, 0.0);
-  const bool ok = distancebyindex(index, X, n, ncols, types, owner, cmat);
+  distanceoptions options;
+  options.quiet = false;
+  options.datatypes = &types;
+  options.reuse = owner == nullptr;
+  options.mixedpositions = &run.mixed;
+  options.owner = owner;
+  std::int32_t err = 0;
+  distanceindices().at(static_cast<std::size_t>(run.index)).distance(X, cmat, n, ncols, err, options);
   rankdistances(cmat, n);
-  return ok;
+  return err == 0;
 }
 
 namespace {
@@ -103,37 +116,90 @@ QString line(const QString& label, const QString& value) {
   return label + QStringLiteral("<ind x=\"150\">") + value + QStringLiteral("<br>");
 }
 
+// What a run makes: R and p of each factor.
+struct Ttwowayanosimrun : Ttwowayrun {
+  double R[2] = {0, 0}, p[2] = {1, 1};
+  bool failed = false;
+};
+
 }  // namespace
 
-void computetwowayanosim(QWidget* window, Ttwowayform& f, const QString& heading, const QString& closing,
-                         const factoranosim& test) {
-  if (!f.arr || f.processing) return;
+void computetwowayanosim(QWidget* window, Ttwowayform& f, Tpooltask& task, const QString& heading,
+                         const QString& closing, const factoranosim& test,
+                         const std::function<const char*(const Ttwowayrun&)>& refused) {
+  if (!f.arr) return;
   // Read before anything turns busy, so that a bad count changes nothing.
   std::int64_t P = 0;
   if (!readpermutationcount(f.NEdit, P)) return;
-  const int index = f.corrCombo->currentIndex();
   f.errflag = 0;
+  auto run = std::make_shared<Ttwowayanosimrun>();
+  Tmyarray& d = run->data;
+  d.arr = f.arr->arr;
+  d.datatypes = f.arr->datatypes;
+  d.group1nums = f.arr->group1nums;
+  d.group2nums = f.arr->group2nums;
+  d.numrows = f.arr->numrows;
+  d.numcolumns = f.arr->numcolumns;
+  d.numgroups = 2;
+  d.numgroups1 = f.arr->numgroups1;
+  d.numgroups2 = f.arr->numgroups2;
+  run->M = f.M;
+  run->N = f.N;
+  run->nfacA = f.nfacA;
+  run->nfacB = f.nfacB;
+  run->index = f.corrCombo->currentIndex();
+  run->P = P;
+  if (refused)
+    if (const char* message = refused(*run)) {
+      f.errflag = 1;
+      platform::showerror(QLatin1String(message));
+      return;
+    }
+  const QString nameA = f.arr->group1name, nameB = f.arr->group2name;
   runguarded(
       [&] {
-        Tbusyguard busy(window, f.processing, {f.recomputeButton, f.bottomPanel->closeButton},
-                        f.TMSFMXProgressBar1);
-        busy.progress(0);
-        QString report = heading + QStringLiteral("<br><br>") +
-                         line(QStringLiteral("<b>Permutation <i>N</i>:</b>"), QString::number(P)) +
-                         QStringLiteral("<br>");
-        for (const bool factorA : {true, false}) {
-          report += QStringLiteral("<b>Factor ") + (factorA ? f.arr->group1name : f.arr->group2name) +
-                    QStringLiteral("</b><br>");
-          double R = 0, p = 1;
-          if (!test(factorA, index, P, busy, R, p)) {
+        // "Mixed" asks for its indices here, on the rows of the first level of the second factor,
+        // where the first test begins; the task uses them for every level.
+        if (distancelabels().at(static_cast<std::size_t>(run->index)) == "Mixed") {
+          TarrayDD c;
+          if (!rankdist(*run, pairrows(d.group2nums, run->M, 1, 1), window, c)) {
             f.errflag = 1;
             return;
           }
-          report += line(QStringLiteral("<b><i>R</i>:</b>"), QString::fromStdString(formatg(R, 5))) +
-                    line(QStringLiteral("<b><i>p</i> (same):</b>"), QString::fromStdString(formatg(p, 5)));
-          if (factorA) report += QStringLiteral("<br>");
+          run->mixedasked = true;
         }
-        f.TMSFMXHTMLText1->settext(report + closing);
+        task.start(
+            {},
+            [run, test](Ttaskcontrol& control) {
+              // One bar: each factor's test half of it.
+              for (const int k : {0, 1}) {
+                const std::function<void(double)> share = [&control, k](double s) { control.step(k + s, 2); };
+                if (!test(*run, k == 0, share, run->R[k], run->p[k])) {
+                  run->failed = true;
+                  return;
+                }
+              }
+            },
+            [&f, run, heading, closing, nameA, nameB](bool completed) {
+              if (!completed || run->failed) {
+                f.errflag = 1;
+                if (!run->failure.isEmpty()) platform::showerror(run->failure);
+                return;
+              }
+              QString report = heading + QStringLiteral("<br><br>") +
+                               line(QStringLiteral("<b>Permutation <i>N</i>:</b>"), QString::number(run->P)) +
+                               QStringLiteral("<br>");
+              for (const int k : {0, 1}) {
+                report +=
+                    QStringLiteral("<b>Factor ") + (k == 0 ? nameA : nameB) + QStringLiteral("</b><br>");
+                report +=
+                    line(QStringLiteral("<b><i>R</i>:</b>"), QString::fromStdString(formatg(run->R[k], 5))) +
+                    line(QStringLiteral("<b><i>p</i> (same):</b>"),
+                         QString::fromStdString(formatg(run->p[k], 5)));
+                if (k == 0) report += QStringLiteral("<br>");
+              }
+              f.TMSFMXHTMLText1->settext(report + closing);
+            });
       },
       {}, fpcheck::off);
 }
