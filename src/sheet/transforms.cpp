@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "numlib/descriptivestats.h"
@@ -26,6 +27,12 @@ constexpr int steprows = 1024;
 void step(const Tstepfunction& f, double done, double total) {
   if (f) f(done, total);
 }
+
+// The steps of a later part of the work, from share from to share to of the whole.
+Tstepfunction part(const Tstepfunction& f, double from, double to) {
+  if (!f) return {};
+  return [f, from, to](double done, double total) { f(from + (to - from) * done / total, 1); };
+}
 }  // namespace transforms
 const QString missingtext = QStringLiteral("?");
 
@@ -34,6 +41,35 @@ template <class F>
 void forknownvalues(const Tcolumn& col, F&& visit) {
   for (int k = 1; k <= col.nall; ++k)
     if (!ismissing(col.vec[k])) visit(col.firstrow + k - 1, col.vec[k]);
+}
+
+// value(j, v) or value(j, v, k) for each known value v, value k of each column j that admits,
+// written grid row by grid row: the hand-over then fills the grid's rows one after another, not a
+// column's cells across all of them.
+template <class Admit, class Value>
+void writebyrow(const Tcolumns& columns, Tcellwrites& writes, const Tstepfunction& step, Admit&& admit,
+                Value&& value) {
+  std::vector<std::size_t> used;
+  int first = 0, last = -1;
+  for (std::size_t j = 0; j < columns.columnlist.size(); ++j) {
+    const Tcolumn& col = *columns.columnlist[j];
+    if (!admit(col) || col.nall == 0) continue;
+    first = used.empty() ? col.firstrow : std::min(first, col.firstrow);
+    last = used.empty() ? col.firstrow + col.nall - 1 : std::max(last, col.firstrow + col.nall - 1);
+    used.push_back(j);
+  }
+  for (int r = first; r <= last; ++r) {
+    if ((r - first) % transforms::steprows == 0) transforms::step(step, r - first, last - first + 1);
+    for (std::size_t j : used) {
+      const Tcolumn& col = *columns.columnlist[j];
+      const int k = r - col.firstrow + 1;
+      if (k < 1 || k > col.nall || ismissing(col.vec[k])) continue;
+      if constexpr (std::is_invocable_v<Value&, std::size_t, double, int>)
+        writes.number(col.colnum, r, value(j, col.vec[k], k));
+      else
+        writes.number(col.colnum, r, value(j, col.vec[k]));
+    }
+  }
 }
 
 // The value a column holds in grid row r; rows outside its span are missing.
@@ -119,20 +155,18 @@ bool log10columns(Tgridmodel& grid, const Tcolumns& columns) {
 }
 
 bool log10columns(const Tcolumns& columns, Tcellwrites& writes, const Tstepfunction& step) {
-  const double total = 2.0 * static_cast<double>(columns.columnlist.size());
+  const double total = static_cast<double>(columns.columnlist.size());
   double done = 0;
   for (const TcolumnP& col : columns.columnlist) {
-    transforms::step(step, done++, total);
+    transforms::step(step, done++, 2 * total);
     if (col->datatype == transforms::stringtype) continue;
     bool positive = true;
     forknownvalues(*col, [&](int, double v) { positive = positive && v > 0; });
     if (!positive) return false;
   }
-  for (const TcolumnP& col : columns.columnlist) {
-    transforms::step(step, done++, total);
-    if (col->datatype == transforms::stringtype) continue;
-    forknownvalues(*col, [&](int r, double v) { writes.number(col->colnum, r, std::log10(v)); });
-  }
+  writebyrow(
+      columns, writes, transforms::part(step, 0.5, 1), [&](const Tcolumn& col) { return col.datatype != transforms::stringtype; },
+      [](std::size_t, double v) { return std::log10(v); });
   return true;
 }
 
@@ -141,13 +175,13 @@ void subtractmeancolumns(Tgridmodel& grid, const Tcolumns& columns) {
 }
 
 void subtractmeancolumns(const Tcolumns& columns, Tcellwrites& writes, const Tstepfunction& step) {
-  double done = 0;
-  for (const TcolumnP& col : columns.columnlist) {
-    transforms::step(step, done++, static_cast<double>(columns.columnlist.size()));
-    if (col->datatype == transforms::stringtype || col->n == 0) continue;
-    const double m = mean(col->vec);
-    forknownvalues(*col, [&](int r, double v) { writes.number(col->colnum, r, v - m); });
-  }
+  std::vector<double> means;
+  for (const TcolumnP& col : columns.columnlist)
+    means.push_back(col->datatype == transforms::stringtype || col->n == 0 ? 0 : mean(col->vec));
+  writebyrow(
+      columns, writes, step,
+      [&](const Tcolumn& col) { return col.datatype != transforms::stringtype && col.n != 0; },
+      [&](std::size_t j, double v) { return v - means[j]; });
 }
 
 void rankcolumns(Tgridmodel& grid, const Tcolumns& columns) {
@@ -155,24 +189,32 @@ void rankcolumns(Tgridmodel& grid, const Tcolumns& columns) {
 }
 
 void rankcolumns(const Tcolumns& columns, Tcellwrites& writes, const Tstepfunction& step) {
+  // Each column's ranks by its values' places, then written row by row as the values stand.
+  std::vector<std::vector<double>> ranks(columns.columnlist.size());
   double done = 0;
-  for (const TcolumnP& col : columns.columnlist) {
-    transforms::step(step, done++, static_cast<double>(columns.columnlist.size()));
-    if (col->datatype == transforms::stringtype) continue;
-    TarrayD values(col->nall + 1, 0.0), rows(col->nall + 1, 0.0);
+  for (std::size_t j = 0; j < columns.columnlist.size(); ++j) {
+    const Tcolumn& col = *columns.columnlist[j];
+    transforms::step(step, done++, 2.0 * static_cast<double>(columns.columnlist.size()));
+    if (col.datatype == transforms::stringtype) continue;
+    TarrayD values(col.nall + 1, 0.0), places(col.nall + 1, 0.0);
     int k = 0;
-    forknownvalues(*col, [&](int r, double v) {
-      ++k;
-      values[k] = v;
-      rows[k] = r;
-    });
+    for (int i = 1; i <= col.nall; ++i)
+      if (!ismissing(col.vec[i])) {
+        ++k;
+        values[k] = col.vec[i];
+        places[k] = i;
+      }
     // The heap sort leaves equal values in any order; rankties gives them all the same mean rank.
-    sortpair(k, values, rows);
+    sortpair(k, values, places);
     double ties = 0;
     rankties(k, values, ties);
+    ranks[j].assign(col.nall + 1, 0.0);
     for (int i = 1; i <= k; ++i)
-      writes.number(col->colnum, static_cast<int>(rows[i]), values[i]);
+      ranks[j][static_cast<std::size_t>(places[i])] = values[i];
   }
+  writebyrow(
+      columns, writes, transforms::part(step, 0.5, 1), [&](const Tcolumn& col) { return col.datatype != transforms::stringtype; },
+      [&](std::size_t j, double, int k) { return ranks[j][k]; });
 }
 
 Ttrendresult removetrend(Tgridmodel& grid, const Tcolumns& columns, QString& error) {

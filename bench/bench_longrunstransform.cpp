@@ -1,0 +1,144 @@
+// The Transform commands that rewrite the selection, run from the menu on 10^5 rows x 95 columns:
+// the time the UI thread spends in the command (ui_ms: the copy of the selection and the start), the
+// longest the event loop went without turning during the run (gap_ms: the hand-over, which writes
+// the cells, included), the whole run to its hand-over (wall time), and with Arg 1 Stop once the
+// run's window has shown and the time until the work has ended (stop_ms).
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/application.h"
+#include "app/mainUnit.h"
+#include "app/pooltask.h"
+#include "app/startup.h"
+#include "numlib/numtext.h"
+#include "sheet/gridmodel.h"
+#include "sheet/sheetcell.h"
+#include "support/workbench.h"
+
+using namespace lumo;
+using lumo::test::workbench;
+
+namespace {
+
+constexpr int benchrows = 100000, benchcols = 95;
+
+// Positive values with six significant digits, as measured data comes; the cells made once and
+// copied, so that the sheet fills in a moment before each run.
+void fillsheet(Tgridmodel& grid) {
+  static const std::vector<Tsheetcell> values = [] {
+    std::mt19937_64 gen(159);
+    std::lognormal_distribution<double> value(2, 1.5);
+    std::vector<Tsheetcell> made(1 << 16);
+    for (Tsheetcell& cell : made)
+      cell.setnumber(std::stod(formatgeneral(value(gen), 6, 0, '.')));
+    return made;
+  }();
+  grid.initializeGrid();
+  Tgridupdate bracket(grid);
+  grid.setsize(firstdatacol + benchcols, firstdatarow + benchrows);
+  for (int c = firstdatacol; c < grid.colcount(); ++c)
+    grid.setcell(c, typerow, QStringLiteral("-"));
+  std::size_t k = 0;
+  for (int r = firstdatarow; r < grid.rowcount(); ++r)
+    for (int c = firstdatacol; c < grid.colcount(); ++c)
+      grid.setheldcell(c, r, Tsheetcell(values[(k++ * 40503u) % values.size()]));
+}
+
+// Runs events until idle or timeoutms; the longest wait of a 10 ms timer meanwhile, in ms.
+double longestgap(const std::function<bool()>& idle, int timeoutms) {
+  QElapsedTimer clock, since;
+  clock.start();
+  since.start();
+  double gap = 0;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    gap = std::max(gap, since.nsecsElapsed() / 1e6 - 10);
+    since.restart();
+  });
+  timer.start(10);
+  while (!idle() && clock.elapsed() < timeoutms) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QThread::msleep(1);
+  }
+  return std::max(gap, since.nsecsElapsed() / 1e6 - 10);
+}
+
+workbench& bench() {
+  static workbench made;
+  return made;
+}
+
+void commandrun(benchmark::State& state, const char* path) {
+  const bool stop = state.range(0) == 1;
+  workbench& b = bench();
+  double uims = 0, gapms = 0, stopms = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    fillsheet(b.mainform().grid());
+    b.mainform().fixgrid();
+    b.messages().clear();
+    b.select("all");
+    state.ResumeTiming();
+    QElapsedTimer clock;
+    clock.start();
+    b.command(QString::fromLatin1(path));
+    uims += clock.nsecsElapsed() / 1e6;
+    if (stop) {
+      auto* dialog = b.mainform().findChild<QDialog*>(QStringLiteral("transformProgress"));
+      gapms += longestgap([&] { return !pendingpooltasks() || (dialog && dialog->isVisible()); }, 5000);
+      auto* button = dialog ? dialog->findChild<QPushButton*>(QStringLiteral("stopButton")) : nullptr;
+      if (!button || !button->isVisible()) {
+        state.SkipWithError("no run to stop once its window showed");
+        break;
+      }
+      clock.restart();
+      button->click();
+      b.waitidle(60000);
+      stopms += clock.nsecsElapsed() / 1e6;
+    } else {
+      gapms += longestgap([] { return pendingpooltasks() == 0; }, 600000);
+    }
+    b.processevents();
+  }
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["ui_ms"] = uims / runs;
+  state.counters["gap_ms"] = gapms / runs;
+  if (stop) state.counters["stop_ms"] = stopms / runs;
+}
+
+const char* const commands[] = {
+    "Transform/Convert to ranks", "Transform/Subtract mean",         "Transform/Row percentage",
+    "Transform/Log 10",           "Transform/Row normalize length",  "Transform/Landmarks/Bookstein fitting (2D)",
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  lumo::Tapplication app(argc, argv);
+  lumo::installnumlibhook();
+  lumo::installgraphhooks();
+  for (const char* path : commands)
+    benchmark::RegisterBenchmark(path, commandrun, path)
+        ->Arg(0)
+        ->Arg(1)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  lumo::finishpooltasks();
+  return 0;
+}
