@@ -21,6 +21,7 @@
 #include "app/mainUnit.h"
 #include "app/pooltask.h"
 #include "app/startup.h"
+#include "guibench.h"
 #include "numlib/numtext.h"
 #include "sheet/gridmodel.h"
 #include "sheet/sheetcell.h"
@@ -53,25 +54,6 @@ void fillsheet(Tgridmodel& grid) {
   for (int r = firstdatarow; r < grid.rowcount(); ++r)
     for (int c = firstdatacol; c < grid.colcount(); ++c)
       grid.setheldcell(c, r, Tsheetcell(values[(k++ * 40503u) % values.size()]));
-}
-
-// Runs events until idle or timeoutms; the longest wait of a 10 ms timer meanwhile, in ms.
-double longestgap(const std::function<bool()>& idle, int timeoutms) {
-  QElapsedTimer clock, since;
-  clock.start();
-  since.start();
-  double gap = 0;
-  QTimer timer;
-  QObject::connect(&timer, &QTimer::timeout, [&] {
-    gap = std::max(gap, since.nsecsElapsed() / 1e6 - 10);
-    since.restart();
-  });
-  timer.start(10);
-  while (!idle() && clock.elapsed() < timeoutms) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QThread::msleep(1);
-  }
-  return std::max(gap, since.nsecsElapsed() / 1e6 - 10);
 }
 
 workbench& bench() {
