@@ -58,6 +58,10 @@ void writebyrow(const Tcolumns& columns, Tcellwrites& writes, const Tstepfunctio
     last = used.empty() ? col.firstrow + col.nall - 1 : std::max(last, col.firstrow + col.nall - 1);
     used.push_back(j);
   }
+  std::size_t values = 0;
+  for (std::size_t j : used)
+    values += static_cast<std::size_t>(columns.columnlist[j]->nall);
+  writes.reserve(values);
   for (int r = first; r <= last; ++r) {
     if ((r - first) % transforms::steprows == 0) transforms::step(step, r - first, last - first + 1);
     for (std::size_t j : used) {
@@ -82,6 +86,7 @@ double valueinrow(const Tcolumn& col, int r) {
 // stays. Cell (i, j) of the matrix copy stands in grid row firstrow + i - 1, column datacolnums[j].
 template <class F>
 void rewriterows(const Tmyarray& arr, Tcellwrites& writes, const Tstepfunction& step, double times, F&& divisor) {
+  writes.reserve(static_cast<std::size_t>(arr.numrows) * static_cast<std::size_t>(arr.numcolumns));
   for (int i = 1; i <= arr.numrows; ++i) {
     if (i % transforms::steprows == 1) transforms::step(step, i - 1, arr.numrows);
     const double* row = arr.arr[i];
@@ -110,8 +115,9 @@ void Tcellwrites::make(const Tstepfunction& step) {
   madeall_ = true;
   if (decimalseparator() != '.') return;
   const std::int64_t blocks = (n + transforms::blockwrites - 1) / transforms::blockwrites;
-  // Steps between rounds of blocks, one block per core each, keep a stop prompt on a long run.
-  const std::int64_t round = std::max<std::int64_t>(1, parallelworkers()) * 16;
+  // Steps between rounds of two blocks per core keep a stop prompt on a long run, also where the
+  // program has fewer cores than the machine.
+  const std::int64_t round = std::max<std::int64_t>(1, parallelworkers()) * 2;
   for (std::int64_t first = 0; first < blocks; first += round) {
     transforms::step(step, static_cast<double>(first), static_cast<double>(blocks));
     parallelfor(std::min(round, blocks - first), [&](std::int64_t k) {
@@ -305,6 +311,7 @@ bool bookstein(Tmyarray& arr, Tcellwrites& writes, QString& error, const Tstepfu
     return false;
   }
   meansubstitute(arr.arr);
+  writes.reserve(static_cast<std::size_t>(arr.numrows) * static_cast<std::size_t>(arr.numcolumns));
   const int landmarks = arr.numcolumns / 2;
   for (int i = 1; i <= arr.numrows; ++i) {
     if (i % transforms::steprows == 1) transforms::step(step, i - 1, arr.numrows);

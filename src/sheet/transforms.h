@@ -29,6 +29,9 @@ public:
   // The missing-value mark "?", written only where the cell holds another text.
   void missing(int c, int r) { writes_.push_back({c, r, 0, missing_}); }
   std::size_t size() const { return writes_.size(); }
+  // Room for n writes at once: growing step by step would copy millions of them, with no stop
+  // prompt meanwhile.
+  void reserve(std::size_t n) { writes_.reserve(n); }
   // Makes the numbers' cells on all cores; step, called between blocks with the blocks done and
   // their total, may end the work by throwing.
   void make(const Tstepfunction& step = {});
