@@ -2,7 +2,8 @@
 // the time the UI thread spends in the command (ui_ms: the copy of the selection and the start), the
 // longest the event loop went without turning during the run (gap_ms: the hand-over, which writes
 // the cells, included), the whole run to its hand-over (wall time), and with Arg 1 Stop once the
-// run's window has shown and the time until the work has ended (stop_ms).
+// run's window has shown and the time until the work has ended (stop_ms). Beside them the Transform
+// windows that still compute on the UI thread, their compute button's time on the same sheet.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -99,6 +100,27 @@ void commandrun(benchmark::State& state, const char* path) {
   if (stop) state.counters["stop_ms"] = stopms / runs;
 }
 
+// A Transform window that computes on the UI thread: the time its compute button takes, opened on
+// the same sheet.
+void windowcompute(benchmark::State& state, const char* path) {
+  workbench& b = bench();
+  for (auto _ : state) {
+    state.PauseTiming();
+    fillsheet(b.mainform().grid());
+    b.mainform().fixgrid();
+    b.messages().clear();
+    b.select("all");
+    b.command(QString::fromLatin1(path));
+    b.waitidle(600000);
+    state.ResumeTiming();
+    b.click(QStringLiteral("computeButton"));
+    b.waitidle(600000);
+    b.processevents();
+  }
+}
+
+const char* const windows[] = {"Transform/Box-Cox", "Transform/Compositional data transforms"};
+
 const char* const commands[] = {
     "Transform/Convert to ranks", "Transform/Subtract mean",         "Transform/Row percentage",
     "Transform/Log 10",           "Transform/Row normalize length",  "Transform/Landmarks/Bookstein fitting (2D)",
@@ -118,6 +140,8 @@ int main(int argc, char** argv) {
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
+  for (const char* path : windows)
+    benchmark::RegisterBenchmark(path, windowcompute, path)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
