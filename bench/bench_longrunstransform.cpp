@@ -62,16 +62,21 @@ workbench& bench() {
   return made;
 }
 
+// The sheet filled anew and all of it selected, no message left from before.
+void freshsheet(workbench& b) {
+  fillsheet(b.mainform().grid());
+  b.mainform().fixgrid();
+  b.messages().clear();
+  b.select("all");
+}
+
 void commandrun(benchmark::State& state, const char* path) {
   const bool stop = state.range(0) == 1;
   workbench& b = bench();
   double uims = 0, gapms = 0, stopms = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    fillsheet(b.mainform().grid());
-    b.mainform().fixgrid();
-    b.messages().clear();
-    b.select("all");
+    freshsheet(b);
     state.ResumeTiming();
     QElapsedTimer clock;
     clock.start();
@@ -106,12 +111,12 @@ void windowcompute(benchmark::State& state, const char* path) {
   workbench& b = bench();
   for (auto _ : state) {
     state.PauseTiming();
-    fillsheet(b.mainform().grid());
-    b.mainform().fixgrid();
-    b.messages().clear();
-    b.select("all");
+    freshsheet(b);
     b.command(QString::fromLatin1(path));
     b.waitidle(600000);
+    // Evaluate expression: each value doubled, and one that reads its row's first column by name.
+    if (state.range(0) == 1) b.set(QStringLiteral("Edit1"), QStringLiteral("x * 2"));
+    if (state.range(0) == 2) b.set(QStringLiteral("Edit1"), QStringLiteral("x + %A"));
     state.ResumeTiming();
     b.click(QStringLiteral("computeButton"));
     b.waitidle(600000);
@@ -119,7 +124,7 @@ void windowcompute(benchmark::State& state, const char* path) {
   }
 }
 
-const char* const windows[] = {"Transform/Box-Cox", "Transform/Compositional data transforms"};
+const char* const windows[] = {"Transform/Box-Cox", "Transform/Compositional data transforms", "Transform/Evaluate expression"};
 
 const char* const commands[] = {
     "Transform/Convert to ranks", "Transform/Subtract mean",         "Transform/Row percentage",
@@ -140,8 +145,14 @@ int main(int argc, char** argv) {
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
-  for (const char* path : windows)
-    benchmark::RegisterBenchmark(path, windowcompute, path)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+  for (const char* path : windows) {
+    auto* b = benchmark::RegisterBenchmark(path, windowcompute, path);
+    if (QString::fromLatin1(path).endsWith(QStringLiteral("expression")))
+      b->Arg(1)->Arg(2);
+    else
+      b->Arg(0);
+    b->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+  }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
