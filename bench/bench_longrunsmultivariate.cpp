@@ -22,10 +22,12 @@
 #include "app/mainUnit.h"
 #include "app/pooltask.h"
 #include "app/startup.h"
+#include "guibench.h"
 #include "support/workbench.h"
 
 namespace {
 
+using lumo::longestgap;
 using lumo::test::workbench;
 
 // rows x columns of normal values whose means move with a group column (levels a, b, c) when
@@ -80,25 +82,6 @@ struct windowcase {
   const char* answer = nullptr;  // to the window's question as it opens
   bool full = true;              // its run to the end is measured too (not only Stop)
 };
-
-// Runs events until idle or timeoutms; the longest wait of a 10 ms timer meanwhile, in ms.
-double longestgap(const std::function<bool()>& idle, int timeoutms) {
-  QElapsedTimer clock, since;
-  clock.start();
-  since.start();
-  double gap = 0;
-  QTimer timer;
-  QObject::connect(&timer, &QTimer::timeout, [&] {
-    gap = std::max(gap, since.nsecsElapsed() / 1e6 - 10);
-    since.restart();
-  });
-  timer.start(10);
-  while (!idle() && clock.elapsed() < timeoutms) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QThread::msleep(1);
-  }
-  return std::max(gap, since.nsecsElapsed() / 1e6 - 10);
-}
 
 void windowrun(benchmark::State& state, const windowcase& c) {
   const bool stop = state.range(0) == 1;

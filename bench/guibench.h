@@ -26,6 +26,25 @@ inline int guibenchmain(int argc, char** argv) {
   return 0;
 }
 
+// Runs events until idle or timeoutms; the longest wait of a 10 ms timer meanwhile, in ms.
+inline double longestgap(const std::function<bool()>& idle, int timeoutms) {
+  QElapsedTimer clock, since;
+  clock.start();
+  since.start();
+  double gap = 0;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    gap = std::max(gap, since.nsecsElapsed() / 1e6 - 10);
+    since.restart();
+  });
+  timer.start(10);
+  while (!idle() && clock.elapsed() < timeoutms) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QThread::msleep(1);
+  }
+  return std::max(gap, since.nsecsElapsed() / 1e6 - 10);
+}
+
 // One compute of window w (a window that computes as a background task) to its hand-over, or with
 // stop, Stop after a second. Counters: ui_ms the time the UI thread spends starting the run,
 // handover_ms its time in the call of the event loop in which the run was handed over, freeze_ms

@@ -1,8 +1,10 @@
 // The main window's Transform commands and the Rearrange commands of the Edit menu: the prompts, the
 // messages, the update bracket and the undo state around the work of sheet/transforms and
-// sheet/rearrange. Undo recording is off while a command writes and on again on every way out.
+// sheet/rearrange. Undo recording is off while a command writes and on again on every way out. The
+// Transform commands run through app/transformrun, in the background on a large selection.
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
+#include "app/transformrun.h"
 #include "platform/dialogs.h"
 #include "sheet/gridmodel.h"
 #include "sheet/maingrid.h"
@@ -23,42 +25,25 @@ bool askgroupsize(const QString& caption, const QString& prompt, int& k) {
   return ok && k > 0;
 }
 
-// What a write-back left: the message of an input it refused (nothing written then), and whether a
-// cell changed.
-struct Twriteback {
-  QString error;
-  bool changed = true;
-};
-
-// The copy of the selection, the write with recording off, then one undo state of the used block.
-// A sheet too large for an undo state is marked changed all the same, so that Exit asks.
-template <class Copy, class F>
-void writeback(TmainForm& form, Copy& copy, F&& write) {
-  Twriteback result;
-  {
-    Trecordingoff off(form.doundo);
-    Tgridupdate bracket(form.grid());
-    result = write(*copy);
-  }
-  copy.reset();
-  if (!result.error.isEmpty()) {
-    platform::showerror(result.error);
-    return;
-  }
-  if (result.changed) form.dirtyflag = true;
-  form.undosave(true);
-}
-
+// The copy of the selection goes to the work, which owns it from then on.
 template <class F>
-void rewritecolumns(TmainForm& form, F&& write) {
+void rewritecolumns(TmainForm& form, F&& plan) {
   TcolumnsP columns;
-  if (form.getcolumns(columns)) writeback(form, columns, write);
+  if (!form.getcolumns(columns)) return;
+  std::int64_t values = 0;
+  for (const TcolumnP& col : columns->columnlist)
+    values += col->nall;
+  std::shared_ptr<const Tcolumns> copy(std::move(columns));
+  runtransform(form, values, [copy, plan](Ttransformplan& p, const Tstepfunction& step) { plan(*copy, p, step); });
 }
 
 template <class F>
-void rewritematrix(TmainForm& form, F&& write) {
+void rewritematrix(TmainForm& form, F&& plan) {
   TmyarrayP arr;
-  if (form.getarray(arr, false)) writeback(form, arr, write);
+  if (!form.getarray(arr, false)) return;
+  const std::int64_t values = static_cast<std::int64_t>(arr->numrows) * arr->numcolumns;
+  std::shared_ptr<Tmyarray> copy(std::move(arr));
+  runtransform(form, values, [copy, plan](Ttransformplan& p, const Tstepfunction& step) { plan(*copy, p, step); });
 }
 
 // Reshaping commands end with an undo state of the whole grid, so one Undo brings the old sheet back.
@@ -79,49 +64,48 @@ void reshape(TmainForm& form, F&& work) {
 }  // namespace
 
 void TmainForm::MenuItemLogtransClick() {
-  rewritecolumns(*this, [this](const Tcolumns& c) {
-    if (log10columns(*grid_, c)) return Twriteback{};
-    return Twriteback{QStringLiteral("Can not log-transform zero or negative values")};
+  rewritecolumns(*this, [](const Tcolumns& c, Ttransformplan& p, const Tstepfunction& step) {
+    if (!log10columns(c, p.writes, step)) p.error = QStringLiteral("Can not log-transform zero or negative values");
   });
 }
 
 void TmainForm::MenuItemSubtractmeanClick() {
-  rewritecolumns(*this, [this](const Tcolumns& c) {
-    subtractmeancolumns(*grid_, c);
-    return Twriteback{};
+  rewritecolumns(*this, [](const Tcolumns& c, Ttransformplan& p, const Tstepfunction& step) {
+    subtractmeancolumns(c, p.writes, step);
   });
 }
 
 void TmainForm::MenuItemRankClick() {
-  rewritecolumns(*this, [this](const Tcolumns& c) {
-    rankcolumns(*grid_, c);
-    return Twriteback{};
+  rewritecolumns(*this, [](const Tcolumns& c, Ttransformplan& p, const Tstepfunction& step) {
+    rankcolumns(c, p.writes, step);
   });
 }
 
 // A fit without spread in x writes nothing, yet ends as a run of the command that wrote.
 void TmainForm::MenuItemRemovetrendClick() {
-  rewritecolumns(*this, [this](const Tcolumns& c) {
-    Twriteback result;
-    if (removetrend(*grid_, c, result.error) == Ttrendresult::refused) return result;
-    result.error.clear();
-    return result;
+  rewritecolumns(*this, [](const Tcolumns& c, Ttransformplan& p, const Tstepfunction&) {
+    if (removetrend(c, p.writes, p.error) != Ttrendresult::refused) p.error.clear();
   });
 }
 
+// Rows whose divisor is 0 stay: a run that changed no cell leaves the sheet unchanged.
 void TmainForm::MenuItemRowpercClick() {
-  rewritematrix(*this, [this](const Tmyarray& a) { return Twriteback{{}, rowpercentage(*grid_, a)}; });
+  rewritematrix(*this, [](const Tmyarray& a, Ttransformplan& p, const Tstepfunction& step) {
+    p.markchanged = false;
+    rowpercentage(a, p.writes, step);
+  });
 }
 
 void TmainForm::MenuItemRownormalizeClick() {
-  rewritematrix(*this, [this](const Tmyarray& a) { return Twriteback{{}, rownormalize(*grid_, a)}; });
+  rewritematrix(*this, [](const Tmyarray& a, Ttransformplan& p, const Tstepfunction& step) {
+    p.markchanged = false;
+    rownormalize(a, p.writes, step);
+  });
 }
 
 void TmainForm::MenuItemBooksteinClick() {
-  rewritematrix(*this, [this](Tmyarray& a) {
-    Twriteback result;
-    bookstein(*grid_, a, result.error);
-    return result;
+  rewritematrix(*this, [](Tmyarray& a, Ttransformplan& p, const Tstepfunction& step) {
+    bookstein(a, p.writes, p.error, step);
   });
 }
 

@@ -7,6 +7,7 @@
 #include "app/mainUnit.h"
 #include "app/menudispatch.h"
 #include "app/menutable.h"
+#include "app/transformrun.h"
 #include "scripting/scriptUnit.h"
 
 namespace lumo {
@@ -239,6 +240,8 @@ void TscriptForm::clickmenuProc(script::machine& m) {
     if (caption == c.caption) {
       // An item whose command is not built yet does nothing, as in the menu.
       if (const Tmenuitem* item = menuitembyname(QString::fromLatin1(c.itemname))) runmenuitem(*form, *item);
+      // The script reads the sheet next: a Transform run in the background has written it by then.
+      waittransformrun(*form);
       return;
     }
 }

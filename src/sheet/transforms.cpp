@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "numlib/descriptivestats.h"
@@ -18,69 +19,61 @@ namespace {
 
 namespace transforms {
 const QString stringtype = QStringLiteral("String");
+// A block is one core's share of making the cells.
+constexpr std::int64_t blockwrites = 4096;
+// Rows of a row-wise command between two steps.
+constexpr int steprows = 1024;
 
-// Numbers to write, made into cells on all cores (a number's text is the costly part) and then put
-// into the grid one by one in the order given, as single writes would put them: the grid, its change
-// bracket and the result are those of the serial run.
-class Tnumberwrites {
-public:
-  explicit Tnumberwrites(Tgridmodel& grid) : grid_(grid) {}
-  Tnumberwrites(const Tnumberwrites&) = delete;
-  Tnumberwrites& operator=(const Tnumberwrites&) = delete;
-  void add(int c, int r, double x) {
-    writes_.push_back({c, r, x});
-    if (writes_.size() >= batchwrites) flush();
-  }
-  // Writes what is left; true when a cell changed since the start.
-  bool flush();
-
-private:
-  // A batch bounds the memory the made cells take; a block is one core's share of the work.
-  static constexpr std::size_t batchwrites = 1 << 18;
-  static constexpr std::int64_t blockwrites = 4096;
-  struct Twrite {
-    int c, r;
-    double x;
-  };
-  Tgridmodel& grid_;
-  std::vector<Twrite> writes_;
-  bool changed_ = false;
-};
-
-bool Tnumberwrites::flush() {
-  const auto n = static_cast<std::int64_t>(writes_.size());
-  std::vector<Tsheetcell> made(writes_.size());
-  std::vector<char> held(writes_.size(), 0);
-  // Under another separator the written text is no held number's: each cell keeps it as a text.
-  if (decimalseparator() == '.')
-    parallelfor((n + blockwrites - 1) / blockwrites, [&](std::int64_t b) {
-      for (std::int64_t i = b * blockwrites; i < std::min(n, (b + 1) * blockwrites); ++i)
-        held[i] = made[i].setnumber(writes_[i].x);
-    });
-  for (std::int64_t i = 0; i < n; ++i) {
-    const Twrite& w = writes_[i];
-    changed_ |=
-        held[i] ? grid_.setheldcell(w.c, w.r, std::move(made[i])) : grid_.setcellnumber(w.c, w.r, w.x);
-  }
-  writes_.clear();
-  return changed_;
+void step(const Tstepfunction& f, double done, double total) {
+  if (f) f(done, total);
 }
 
+// The steps of a later part of the work, from share from to share to of the whole.
+Tstepfunction part(const Tstepfunction& f, double from, double to) {
+  if (!f) return {};
+  return [f, from, to](double done, double total) { f(from + (to - from) * done / total, 1); };
+}
 }  // namespace transforms
 const QString missingtext = QStringLiteral("?");
-
-// True when the text changed, so that commands can tell a change from a rewrite of the same text.
-bool writecell(Tgridmodel& grid, int c, int r, const QString& text) {
-  if (grid.cell(c, r) == text) return false;
-  grid.setcell(c, r, text);
-  return true;
-}
 
 // Value k of a column stands in grid row firstrow + k - 1.
 template <class F>
 void forknownvalues(const Tcolumn& col, F&& visit) {
   for (int k = 1; k <= col.nall; ++k)
     if (!ismissing(col.vec[k])) visit(col.firstrow + k - 1, col.vec[k]);
+}
+
+// value(j, v) or value(j, v, k) for each known value v, value k of each column j that admits,
+// written grid row by grid row: the hand-over then fills the grid's rows one after another, not a
+// column's cells across all of them.
+template <class Admit, class Value>
+void writebyrow(const Tcolumns& columns, Tcellwrites& writes, const Tstepfunction& step, Admit&& admit,
+                Value&& value) {
+  std::vector<std::size_t> used;
+  int first = 0, last = -1;
+  for (std::size_t j = 0; j < columns.columnlist.size(); ++j) {
+    const Tcolumn& col = *columns.columnlist[j];
+    if (!admit(col) || col.nall == 0) continue;
+    first = used.empty() ? col.firstrow : std::min(first, col.firstrow);
+    last = used.empty() ? col.firstrow + col.nall - 1 : std::max(last, col.firstrow + col.nall - 1);
+    used.push_back(j);
+  }
+  std::size_t values = 0;
+  for (std::size_t j : used)
+    values += static_cast<std::size_t>(columns.columnlist[j]->nall);
+  writes.reserve(values);
+  for (int r = first; r <= last; ++r) {
+    if ((r - first) % transforms::steprows == 0) transforms::step(step, r - first, last - first + 1);
+    for (std::size_t j : used) {
+      const Tcolumn& col = *columns.columnlist[j];
+      const int k = r - col.firstrow + 1;
+      if (k < 1 || k > col.nall || ismissing(col.vec[k])) continue;
+      if constexpr (std::is_invocable_v<Value&, std::size_t, double, int>)
+        writes.number(col.colnum, r, value(j, col.vec[k], k));
+      else
+        writes.number(col.colnum, r, value(j, col.vec[k]));
+    }
+  }
 }
 
 // The value a column holds in grid row r; rows outside its span are missing.
@@ -92,68 +85,151 @@ double valueinrow(const Tcolumn& col, int r) {
 // Every known value v of a row becomes v * times / d, d the row's divisor; a row whose divisor is 0
 // stays. Cell (i, j) of the matrix copy stands in grid row firstrow + i - 1, column datacolnums[j].
 template <class F>
-bool rewriterows(Tgridmodel& grid, const Tmyarray& arr, double times, F&& divisor) {
-  transforms::Tnumberwrites writes(grid);
+void rewriterows(const Tmyarray& arr, Tcellwrites& writes, const Tstepfunction& step, double times, F&& divisor) {
+  writes.reserve(static_cast<std::size_t>(arr.numrows) * static_cast<std::size_t>(arr.numcolumns));
   for (int i = 1; i <= arr.numrows; ++i) {
+    if (i % transforms::steprows == 1) transforms::step(step, i - 1, arr.numrows);
     const double* row = arr.arr[i];
     const double d = divisor(row);
     if (d == 0) continue;
     for (int j = 1; j <= arr.numcolumns; ++j)
-      if (!ismissing(row[j])) writes.add(arr.datacolnums[j], arr.firstrow + i - 1, row[j] * times / d);
+      if (!ismissing(row[j])) writes.number(arr.datacolnums[j], arr.firstrow + i - 1, row[j] * times / d);
   }
-  return writes.flush();
+}
+
+// The grid form of a command: its writes made and put into the grid at once.
+template <class Plan>
+bool writeplanned(Tgridmodel& grid, Plan&& plan) {
+  Tcellwrites writes;
+  plan(writes);
+  writes.make();
+  return writes.apply(grid);
 }
 
 }  // namespace
 
+void Tcellwrites::make(const Tstepfunction& step) {
+  const auto n = static_cast<std::int64_t>(writes_.size());
+  made_.assign(writes_.size(), Tsheetcell());
+  // Under another separator the written text is no held number's: each cell keeps it as a text.
+  madeall_ = true;
+  if (decimalseparator() != '.') return;
+  const std::int64_t blocks = (n + transforms::blockwrites - 1) / transforms::blockwrites;
+  // Steps between rounds of two blocks per core keep a stop prompt on a long run, also where the
+  // program has fewer cores than the machine.
+  const std::int64_t round = std::max<std::int64_t>(1, parallelworkers()) * 2;
+  for (std::int64_t first = 0; first < blocks; first += round) {
+    transforms::step(step, static_cast<double>(first), static_cast<double>(blocks));
+    parallelfor(std::min(round, blocks - first), [&](std::int64_t k) {
+      const std::int64_t b = first + k;
+      for (std::int64_t i = b * transforms::blockwrites; i < std::min(n, (b + 1) * transforms::blockwrites); ++i)
+        if (writes_[i].kind == number_ && made_[i].setnumber(writes_[i].x)) writes_[i].kind = held_;
+    });
+  }
+}
+
+bool Tcellwrites::apply(Tgridmodel& grid) {
+  if (!madeall_) make();
+  bool changed = false;
+  for (std::size_t i = 0; i < writes_.size(); ++i) {
+    const Twrite& w = writes_[i];
+    switch (w.kind) {
+      case held_:
+        changed |= grid.setheldcell(w.c, w.r, std::move(made_[i]));
+        break;
+      case number_:
+        changed |= grid.setcellnumber(w.c, w.r, w.x);
+        break;
+      default:
+        // True when the text changed, so that commands can tell a change from a rewrite of the same text.
+        if (grid.cell(w.c, w.r) != missingtext) {
+          grid.setcell(w.c, w.r, missingtext);
+          changed = true;
+        }
+    }
+  }
+  writes_.clear();
+  made_.clear();
+  madeall_ = false;
+  return changed;
+}
+
 bool log10columns(Tgridmodel& grid, const Tcolumns& columns) {
+  bool positive = true;
+  writeplanned(grid, [&](Tcellwrites& w) { positive = log10columns(columns, w); });
+  return positive;
+}
+
+bool log10columns(const Tcolumns& columns, Tcellwrites& writes, const Tstepfunction& step) {
+  const double total = static_cast<double>(columns.columnlist.size());
+  double done = 0;
   for (const TcolumnP& col : columns.columnlist) {
+    transforms::step(step, done++, 2 * total);
     if (col->datatype == transforms::stringtype) continue;
     bool positive = true;
     forknownvalues(*col, [&](int, double v) { positive = positive && v > 0; });
     if (!positive) return false;
   }
-  transforms::Tnumberwrites writes(grid);
-  for (const TcolumnP& col : columns.columnlist) {
-    if (col->datatype == transforms::stringtype) continue;
-    forknownvalues(*col, [&](int r, double v) { writes.add(col->colnum, r, std::log10(v)); });
-  }
-  writes.flush();
+  writebyrow(
+      columns, writes, transforms::part(step, 0.5, 1), [&](const Tcolumn& col) { return col.datatype != transforms::stringtype; },
+      [](std::size_t, double v) { return std::log10(v); });
   return true;
 }
 
 void subtractmeancolumns(Tgridmodel& grid, const Tcolumns& columns) {
-  transforms::Tnumberwrites writes(grid);
-  for (const TcolumnP& col : columns.columnlist) {
-    if (col->datatype == transforms::stringtype || col->n == 0) continue;
-    const double m = mean(col->vec);
-    forknownvalues(*col, [&](int r, double v) { writes.add(col->colnum, r, v - m); });
-  }
-  writes.flush();
+  writeplanned(grid, [&](Tcellwrites& w) { subtractmeancolumns(columns, w); });
+}
+
+void subtractmeancolumns(const Tcolumns& columns, Tcellwrites& writes, const Tstepfunction& step) {
+  std::vector<double> means;
+  for (const TcolumnP& col : columns.columnlist)
+    means.push_back(col->datatype == transforms::stringtype || col->n == 0 ? 0 : mean(col->vec));
+  writebyrow(
+      columns, writes, step,
+      [&](const Tcolumn& col) { return col.datatype != transforms::stringtype && col.n != 0; },
+      [&](std::size_t j, double v) { return v - means[j]; });
 }
 
 void rankcolumns(Tgridmodel& grid, const Tcolumns& columns) {
-  transforms::Tnumberwrites writes(grid);
-  for (const TcolumnP& col : columns.columnlist) {
-    if (col->datatype == transforms::stringtype) continue;
-    TarrayD values(col->nall + 1, 0.0), rows(col->nall + 1, 0.0);
+  writeplanned(grid, [&](Tcellwrites& w) { rankcolumns(columns, w); });
+}
+
+void rankcolumns(const Tcolumns& columns, Tcellwrites& writes, const Tstepfunction& step) {
+  // Each column's ranks by its values' places, then written row by row as the values stand.
+  std::vector<std::vector<double>> ranks(columns.columnlist.size());
+  double done = 0;
+  for (std::size_t j = 0; j < columns.columnlist.size(); ++j) {
+    const Tcolumn& col = *columns.columnlist[j];
+    transforms::step(step, done++, 2.0 * static_cast<double>(columns.columnlist.size()));
+    if (col.datatype == transforms::stringtype) continue;
+    TarrayD values(col.nall + 1, 0.0), places(col.nall + 1, 0.0);
     int k = 0;
-    forknownvalues(*col, [&](int r, double v) {
-      ++k;
-      values[k] = v;
-      rows[k] = r;
-    });
+    for (int i = 1; i <= col.nall; ++i)
+      if (!ismissing(col.vec[i])) {
+        ++k;
+        values[k] = col.vec[i];
+        places[k] = i;
+      }
     // The heap sort leaves equal values in any order; rankties gives them all the same mean rank.
-    sortpair(k, values, rows);
+    sortpair(k, values, places);
     double ties = 0;
     rankties(k, values, ties);
+    ranks[j].assign(col.nall + 1, 0.0);
     for (int i = 1; i <= k; ++i)
-      writes.add(col->colnum, static_cast<int>(rows[i]), values[i]);
+      ranks[j][static_cast<std::size_t>(places[i])] = values[i];
   }
-  writes.flush();
+  writebyrow(
+      columns, writes, transforms::part(step, 0.5, 1), [&](const Tcolumn& col) { return col.datatype != transforms::stringtype; },
+      [&](std::size_t j, double, int k) { return ranks[j][k]; });
 }
 
 Ttrendresult removetrend(Tgridmodel& grid, const Tcolumns& columns, QString& error) {
+  Ttrendresult result = Ttrendresult::refused;
+  writeplanned(grid, [&](Tcellwrites& w) { result = removetrend(columns, w, error); });
+  return result;
+}
+
+Ttrendresult removetrend(const Tcolumns& columns, Tcellwrites& writes, QString& error) {
   std::vector<const Tcolumn*> data;
   for (const TcolumnP& col : columns.columnlist)
     if (col->datatype != transforms::stringtype) data.push_back(col.get());
@@ -190,15 +266,19 @@ Ttrendresult removetrend(Tgridmodel& grid, const Tcolumns& columns, QString& err
     const bool known = !ismissing(x[i]) && !ismissing(y[i]);
     const int r = columns.firstrow + i - 1;
     if (known)
-      grid.setcellnumber(ycol.colnum, r, y[i] - (b * x[i] + a));
+      writes.number(ycol.colnum, r, y[i] - (b * x[i] + a));
     else
-      writecell(grid, ycol.colnum, r, missingtext);
+      writes.missing(ycol.colnum, r);
   }
   return Ttrendresult::written;
 }
 
 bool rowpercentage(Tgridmodel& grid, const Tmyarray& arr) {
-  return rewriterows(grid, arr, 100, [&](const double* row) {
+  return writeplanned(grid, [&](Tcellwrites& w) { rowpercentage(arr, w); });
+}
+
+void rowpercentage(const Tmyarray& arr, Tcellwrites& writes, const Tstepfunction& step) {
+  rewriterows(arr, writes, step, 100, [&](const double* row) {
     double sum = 0;
     for (int j = 1; j <= arr.numcolumns; ++j)
       if (!ismissing(row[j])) sum += row[j];
@@ -207,7 +287,11 @@ bool rowpercentage(Tgridmodel& grid, const Tmyarray& arr) {
 }
 
 bool rownormalize(Tgridmodel& grid, const Tmyarray& arr) {
-  return rewriterows(grid, arr, 1, [&](const double* row) {
+  return writeplanned(grid, [&](Tcellwrites& w) { rownormalize(arr, w); });
+}
+
+void rownormalize(const Tmyarray& arr, Tcellwrites& writes, const Tstepfunction& step) {
+  rewriterows(arr, writes, step, 1, [&](const double* row) {
     double sumsq = 0;
     for (int j = 1; j <= arr.numcolumns; ++j)
       if (!ismissing(row[j])) sumsq += row[j] * row[j];
@@ -216,13 +300,21 @@ bool rownormalize(Tgridmodel& grid, const Tmyarray& arr) {
 }
 
 bool bookstein(Tgridmodel& grid, Tmyarray& arr, QString& error) {
+  bool done = false;
+  writeplanned(grid, [&](Tcellwrites& w) { done = bookstein(arr, w, error); });
+  return done;
+}
+
+bool bookstein(Tmyarray& arr, Tcellwrites& writes, QString& error, const Tstepfunction& step) {
   if (arr.numcolumns < 6) {
     error = QStringLiteral("At least six columns (three landmarks) must be selected");
     return false;
   }
   meansubstitute(arr.arr);
+  writes.reserve(static_cast<std::size_t>(arr.numrows) * static_cast<std::size_t>(arr.numcolumns));
   const int landmarks = arr.numcolumns / 2;
   for (int i = 1; i <= arr.numrows; ++i) {
+    if (i % transforms::steprows == 1) transforms::step(step, i - 1, arr.numrows);
     const double* p = arr.arr[i];
     const int r = arr.firstrow + i - 1;
     const double x1 = p[1], y1 = p[2], dx = p[3] - x1, dy = p[4] - y1, D = dx * dx + dy * dy;
@@ -231,11 +323,11 @@ bool bookstein(Tgridmodel& grid, Tmyarray& arr, QString& error) {
       const double X = p[2 * k - 1], Y = p[2 * k];
       const bool known = baseline && !ismissing(X) && !ismissing(Y);
       if (known) {
-        grid.setcellnumber(arr.datacolnums[2 * k - 1], r, (dx * (X - x1) + dy * (Y - y1)) / D);
-        grid.setcellnumber(arr.datacolnums[2 * k], r, (dx * (Y - y1) - dy * (X - x1)) / D);
+        writes.number(arr.datacolnums[2 * k - 1], r, (dx * (X - x1) + dy * (Y - y1)) / D);
+        writes.number(arr.datacolnums[2 * k], r, (dx * (Y - y1) - dy * (X - x1)) / D);
       } else {
-        writecell(grid, arr.datacolnums[2 * k - 1], r, missingtext);
-        writecell(grid, arr.datacolnums[2 * k], r, missingtext);
+        writes.missing(arr.datacolnums[2 * k - 1], r);
+        writes.missing(arr.datacolnums[2 * k], r);
       }
     }
   }

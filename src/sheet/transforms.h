@@ -2,9 +2,19 @@
 // copy of the selection it is given and writes its results as text into the cells the values came
 // from. The main window adds the messages, the update bracket and the undo state; everything here
 // works on the grid and the copy alone.
+//
+// Each command has two forms. The one given a Tcellwrites reads only the copy, so it may run on any
+// thread: it computes the values and lists the cells to write; made() then turns the numbers into
+// cells (the costly part) and apply() writes them into the grid on the grid's thread. The form given
+// the grid does all three at once.
 #pragma once
 
 #include <QString>
+#include <cstdint>
+#include <vector>
+
+#include "numlib/parallelfor.h"
+#include "sheet/sheetcell.h"
 
 namespace lumo {
 
@@ -12,14 +22,46 @@ class Tgridmodel;
 struct Tcolumns;
 struct Tmyarray;
 
+// The cells a command writes, in the order it gives them.
+class Tcellwrites {
+public:
+  void number(int c, int r, double x) { writes_.push_back({c, r, x, number_}); }
+  // The missing-value mark "?", written only where the cell holds another text.
+  void missing(int c, int r) { writes_.push_back({c, r, 0, missing_}); }
+  std::size_t size() const { return writes_.size(); }
+  // Room for n writes at once: growing step by step would copy millions of them, with no stop
+  // prompt meanwhile.
+  void reserve(std::size_t n) { writes_.reserve(n); }
+  // Makes the numbers' cells on all cores; step, called between blocks with the blocks done and
+  // their total, may end the work by throwing.
+  void make(const Tstepfunction& step = {});
+  // Puts every cell into the grid in the order given, as single writes would: the grid, its change
+  // bracket and the result are those of the serial run. True when a cell changed.
+  bool apply(Tgridmodel& grid);
+
+private:
+  enum : char { number_, held_, missing_ };
+  struct Twrite {
+    int c, r;
+    double x;
+    char kind;
+  };
+  std::vector<Twrite> writes_;
+  std::vector<Tsheetcell> made_;
+  bool madeall_ = false;
+};
+
 // log10 of every known value of each numeric column. Every value is checked first, so a zero or
 // negative value anywhere writes nothing: false then.
 bool log10columns(Tgridmodel& grid, const Tcolumns& columns);
+bool log10columns(const Tcolumns& columns, Tcellwrites& writes, const Tstepfunction& step = {});
 // Each known value of each numeric column minus its column's mean.
 void subtractmeancolumns(Tgridmodel& grid, const Tcolumns& columns);
+void subtractmeancolumns(const Tcolumns& columns, Tcellwrites& writes, const Tstepfunction& step = {});
 // Each known value of each numeric column replaced by its rank in the column, tied values by the
 // mean of their ranks.
 void rankcolumns(Tgridmodel& grid, const Tcolumns& columns);
+void rankcolumns(const Tcolumns& columns, Tcellwrites& writes, const Tstepfunction& step = {});
 
 // The residuals from the least-squares line of y on x, written into the y column. With one numeric
 // column x is the position in the block, with two the left one is x and the right one y. Both are
@@ -31,13 +73,16 @@ enum class Ttrendresult {
   written
 };
 Ttrendresult removetrend(Tgridmodel& grid, const Tcolumns& columns, QString& error);
+Ttrendresult removetrend(const Tcolumns& columns, Tcellwrites& writes, QString& error);
 
 // Each known value as a percentage of its row's sum, rows summing to 0 left alone. True when a cell
 // changed.
 bool rowpercentage(Tgridmodel& grid, const Tmyarray& arr);
+void rowpercentage(const Tmyarray& arr, Tcellwrites& writes, const Tstepfunction& step = {});
 // Each known value divided by its row's Euclidean length, rows of length 0 left alone. True when a
 // cell changed.
 bool rownormalize(Tgridmodel& grid, const Tmyarray& arr);
+void rownormalize(const Tmyarray& arr, Tcellwrites& writes, const Tstepfunction& step = {});
 
 // Bookstein shape coordinates of the 2-D landmarks held as x, y column pairs: landmark 1 goes to
 // (0, 0) and landmark 2 to (1, 0) in every row. Missing values take their column's mean first (in
@@ -45,5 +90,6 @@ bool rownormalize(Tgridmodel& grid, const Tmyarray& arr);
 // cell, as does a landmark whose column has no known value at all. An odd last column is left
 // alone. False, with the message in error, for fewer than six columns.
 bool bookstein(Tgridmodel& grid, Tmyarray& arr, QString& error);
+bool bookstein(Tmyarray& arr, Tcellwrites& writes, QString& error, const Tstepfunction& step = {});
 
 }  // namespace lumo

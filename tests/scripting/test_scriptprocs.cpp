@@ -16,6 +16,7 @@
 #include "app/mainUnit.h"
 #include "app/menutable.h"
 #include "app/placeholderUnit.h"
+#include "app/transformrun.h"
 #include "numlib/numtext.h"
 #include "scripting/scriptUnit.h"
 #include "scripting/scripteditor.h"
@@ -448,6 +449,23 @@ TEST(ScriptMenu, ClickmenuRunsTheCommandOfItsCaption) {
   EXPECT_TRUE(s.messages().empty());
   EXPECT_TRUE(s.bench.mainform().MainGrid->selection() == before);
   EXPECT_EQ(s.bench.mainform().findChild<TpcaForm*>(), nullptr);
+}
+
+// A Transform command on a selection large enough for the background has written the sheet when
+// clickmenu returns, so the script reads the ranks and not the values.
+TEST(ScriptMenu, ClickmenuOfATransformWaitsForItsCells) {
+  procbench s;
+  const int n = static_cast<int>(foregroundtransformvalues) + 1000;
+  QString column = QStringLiteral("-\nv");
+  for (int k = 1; k <= n; ++k)
+    column += QStringLiteral("\n%1").arg(10 * k);
+  s.bench.fill(column, firstdatacol, typerow);
+  // The values 10, 20, ... rise with the row: their ranks are the row numbers.
+  EXPECT_EQ(s.run(QStringLiteral("clickmenu('select all'); clickmenu('CONVERT TO RANKS');"
+                                 "c := spreadsheet_column(1); textout(c[1]); textout(c[%1])")
+                      .arg(n)),
+            QStringList({"1", QString::number(n)}));
+  EXPECT_TRUE(s.messages().empty());
 }
 
 TEST(ScriptMenu, CaptionsReachTheirItems) {

@@ -16,6 +16,7 @@
 #include "numlib/brentminimum.h"
 #include "numlib/numtext.h"
 #include "platform/dialogs.h"
+#include "sheet/transforms.h"
 
 namespace lumo {
 
@@ -176,14 +177,15 @@ void TboxcoxForm::computeButtonClick() {
   };
   auto commit = [&] {
     writesheet(*m, [&](Tgridmodel& grid) {
+      Tcellwrites writes;
       for (std::size_t c = 0; c < values.size(); c++) {
         const Tcolumn& col = *columns->columnlist[c];
         if (col.vec.length() == 0) continue;
         for (int k = 1; k <= col.nall; k++)
           if (!ismissing(col.vec[k]))
-            grid.setcell(col.colnum, col.firstrow + k - 1,
-                         QString::fromStdString(formatg(values[c][static_cast<std::size_t>(k - 1)])));
+            writes.number(col.colnum, col.firstrow + k - 1, values[c][static_cast<std::size_t>(k - 1)]);
       }
+      writes.apply(grid);
     });
   };
   if (runguarded(compute, commit)) close();

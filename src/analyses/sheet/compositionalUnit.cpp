@@ -18,6 +18,7 @@
 #include "numlib/descriptivestats.h"
 #include "numlib/numtext.h"
 #include "platform/dialogs.h"
+#include "sheet/transforms.h"
 
 namespace lumo {
 
@@ -148,9 +149,12 @@ void TcompositionalForm::computeButtonClick() {
   };
   auto commit = [&] {
     writesheet(*m, [&](Tgridmodel& grid) {
+      Tcellwrites writes;
+      writes.reserve(static_cast<std::size_t>(M) * static_cast<std::size_t>(N));
       for (int i = 1; i <= M; i++)
         for (int j = 1; j <= N; j++)
-          grid.setcell(arr->datacolnums[j], arr->firstrow + i - 1, QString::fromStdString(formatg(y[i][j])));
+          writes.number(arr->datacolnums[j], arr->firstrow + i - 1, y[i][j]);
+      writes.apply(grid);
     });
   };
   if (runguarded(transform, commit)) close();

@@ -17,6 +17,7 @@
 #include "numlib/mathfunctions.h"
 #include "numlib/numtext.h"
 #include "platform/dialogs.h"
+#include "sheet/transforms.h"
 
 namespace lumo {
 
@@ -153,10 +154,12 @@ void TremsizedistForm::burnaby() {
   // Adding 0 writes the -0 of a projected zero as 0.
   auto commit = [&] {
     writesheet(*m, [&](Tgridmodel& grid) {
+      Tcellwrites writes;
+      writes.reserve(static_cast<std::size_t>(M) * static_cast<std::size_t>(N));
       for (int i = 1; i <= M; i++)
         for (int j = 1; j <= N; j++)
-          grid.setcell(arr->datacolnums[j], arr->firstrow + i - 1,
-                       QString::fromStdString(formatg(y[i][j] + 0.0)));
+          writes.number(arr->datacolnums[j], arr->firstrow + i - 1, y[i][j] + 0.0);
+      writes.apply(grid);
     });
   };
   if (RadioAlloStandard->isChecked())

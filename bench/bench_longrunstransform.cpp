@@ -1,0 +1,161 @@
+// The Transform commands that rewrite the selection, run from the menu on 10^5 rows x 95 columns:
+// the time the UI thread spends in the command (ui_ms: the copy of the selection and the start), the
+// longest the event loop went without turning during the run (gap_ms: the hand-over, which writes
+// the cells, included), the whole run to its hand-over (wall time), and with Arg 1 Stop once the
+// run's window has shown and the time until the work has ended (stop_ms). Beside them the Transform
+// windows that still compute on the UI thread, their compute button's time on the same sheet.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/application.h"
+#include "app/mainUnit.h"
+#include "app/pooltask.h"
+#include "app/startup.h"
+#include "guibench.h"
+#include "numlib/numtext.h"
+#include "sheet/gridmodel.h"
+#include "sheet/sheetcell.h"
+#include "support/workbench.h"
+
+using namespace lumo;
+using lumo::test::workbench;
+
+namespace {
+
+constexpr int benchrows = 100000, benchcols = 95;
+
+// Positive values with six significant digits, as measured data comes; the cells made once and
+// copied, so that the sheet fills in a moment before each run.
+void fillsheet(Tgridmodel& grid) {
+  static const std::vector<Tsheetcell> values = [] {
+    std::mt19937_64 gen(159);
+    std::lognormal_distribution<double> value(2, 1.5);
+    std::vector<Tsheetcell> made(1 << 16);
+    for (Tsheetcell& cell : made)
+      cell.setnumber(std::stod(formatgeneral(value(gen), 6, 0, '.')));
+    return made;
+  }();
+  grid.initializeGrid();
+  Tgridupdate bracket(grid);
+  grid.setsize(firstdatacol + benchcols, firstdatarow + benchrows);
+  for (int c = firstdatacol; c < grid.colcount(); ++c)
+    grid.setcell(c, typerow, QStringLiteral("-"));
+  std::size_t k = 0;
+  for (int r = firstdatarow; r < grid.rowcount(); ++r)
+    for (int c = firstdatacol; c < grid.colcount(); ++c)
+      grid.setheldcell(c, r, Tsheetcell(values[(k++ * 40503u) % values.size()]));
+}
+
+workbench& bench() {
+  static workbench made;
+  return made;
+}
+
+// The sheet filled anew and all of it selected, no message left from before.
+void freshsheet(workbench& b) {
+  fillsheet(b.mainform().grid());
+  b.mainform().fixgrid();
+  b.messages().clear();
+  b.select("all");
+}
+
+void commandrun(benchmark::State& state, const char* path) {
+  const bool stop = state.range(0) == 1;
+  workbench& b = bench();
+  double uims = 0, gapms = 0, stopms = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    freshsheet(b);
+    state.ResumeTiming();
+    QElapsedTimer clock;
+    clock.start();
+    b.command(QString::fromLatin1(path));
+    uims += clock.nsecsElapsed() / 1e6;
+    if (stop) {
+      auto* dialog = b.mainform().findChild<QDialog*>(QStringLiteral("transformProgress"));
+      gapms += longestgap([&] { return !pendingpooltasks() || (dialog && dialog->isVisible()); }, 5000);
+      auto* button = dialog ? dialog->findChild<QPushButton*>(QStringLiteral("stopButton")) : nullptr;
+      if (!button || !button->isVisible()) {
+        state.SkipWithError("no run to stop once its window showed");
+        break;
+      }
+      clock.restart();
+      button->click();
+      b.waitidle(60000);
+      stopms += clock.nsecsElapsed() / 1e6;
+    } else {
+      gapms += longestgap([] { return pendingpooltasks() == 0; }, 600000);
+    }
+    b.processevents();
+  }
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["ui_ms"] = uims / runs;
+  state.counters["gap_ms"] = gapms / runs;
+  if (stop) state.counters["stop_ms"] = stopms / runs;
+}
+
+// A Transform window that computes on the UI thread: the time its compute button takes, opened on
+// the same sheet.
+void windowcompute(benchmark::State& state, const char* path) {
+  workbench& b = bench();
+  for (auto _ : state) {
+    state.PauseTiming();
+    freshsheet(b);
+    b.command(QString::fromLatin1(path));
+    b.waitidle(600000);
+    // Evaluate expression: each value doubled, and one that reads its row's first column by name.
+    if (state.range(0) == 1) b.set(QStringLiteral("Edit1"), QStringLiteral("x * 2"));
+    if (state.range(0) == 2) b.set(QStringLiteral("Edit1"), QStringLiteral("x + %A"));
+    state.ResumeTiming();
+    b.click(QStringLiteral("computeButton"));
+    b.waitidle(600000);
+    b.processevents();
+  }
+}
+
+const char* const windows[] = {"Transform/Box-Cox", "Transform/Compositional data transforms", "Transform/Evaluate expression"};
+
+const char* const commands[] = {
+    "Transform/Convert to ranks", "Transform/Subtract mean",         "Transform/Row percentage",
+    "Transform/Log 10",           "Transform/Row normalize length",  "Transform/Landmarks/Bookstein fitting (2D)",
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  lumo::Tapplication app(argc, argv);
+  lumo::installnumlibhook();
+  lumo::installgraphhooks();
+  for (const char* path : commands)
+    benchmark::RegisterBenchmark(path, commandrun, path)
+        ->Arg(0)
+        ->Arg(1)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+  for (const char* path : windows) {
+    auto* b = benchmark::RegisterBenchmark(path, windowcompute, path);
+    if (QString::fromLatin1(path).endsWith(QStringLiteral("expression")))
+      b->Arg(1)->Arg(2);
+    else
+      b->Arg(0);
+    b->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  lumo::finishpooltasks();
+  return 0;
+}

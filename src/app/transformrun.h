@@ -1,0 +1,37 @@
+// The run of a Transform command that rewrites the selection. The copy of the selection is taken on
+// the UI thread; the values and the cells to write are made from it off that thread, and the cells go
+// into the sheet at the hand-over as one undo state. A run on many values shows, once it has gone on
+// for half a second, a small modal window with one bar and Stop; Stop leaves the sheet, its undo
+// states and its changed flag as they were. A run on a small selection is done at once.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+#include "numlib/parallelfor.h"
+#include "sheet/transforms.h"
+
+namespace lumo {
+
+class TmainForm;
+
+// What a command's work hands over.
+struct Ttransformplan {
+  Tcellwrites writes;
+  QString error;            // the message of an input it refused: nothing is written then
+  bool markchanged = true;  // the sheet counts as changed even where no cell did
+};
+
+// Fills the plan from the copy the work holds; step may end it by throwing.
+using Tplanwork = std::function<void(Ttransformplan& plan, const Tstepfunction& step)>;
+
+// Runs work for a copy of values values: at once when they are few, otherwise in the background.
+void runtransform(TmainForm& form, std::int64_t values, Tplanwork work);
+// Lets events run until the form's Transform run has ended (written, or stopped), as a script needs
+// before it reads the sheet.
+void waittransformrun(TmainForm& form);
+// A selection of more values than this runs in the background.
+inline constexpr std::int64_t foregroundtransformvalues = 50000;
+
+}  // namespace lumo
