@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "analyses/stratigraphy/conopUnit.h"
+#include "analyses/stratigraphy/rankingUnit.h"
 #include "analyses/timeseries/redfitUnit.h"
 #include "analyses/timeseries/stftUnit.h"
 #include "app/numberbox.h"
@@ -31,6 +32,7 @@ namespace test_longrunsstrat {
 const char* const redfitpath = "Timeseries/Spectral analysis/REDFIT";
 const char* const stftpath = "Timeseries/Spectral analysis/Evolutive Fourier";
 const char* const conoppath = "Stratigraphy/Constrained optimization";
+const char* const rankingpath = "Stratigraphy/Ranking-Scaling";
 
 // sections by taxa, a first and a last appearance level for each taxon, ranges overlapping.
 QString sectionsheet(int sections, int taxa) {
@@ -46,6 +48,29 @@ QString sectionsheet(int sections, int taxa) {
     block.emplace_back(QStringLiteral("T%1 LAD").arg(t), last);
   }
   return columnsheet(block);
+}
+
+// wells by events, each event at its own depth give or take a few places; the first ten events are
+// seen in every well, of the others about one in eight is missing (level 0).
+QString wellsheet(int wells, int events) {
+  std::vector<std::pair<QString, QStringList>> block;
+  for (int e = 1; e <= events; ++e) {
+    QStringList levels;
+    for (int w = 1; w <= wells; ++w) {
+      const int h = (e * 7919 + w * 104729 + e * w * 31) % 1009;
+      levels << (e > 10 && h % 8 == 0 ? QStringLiteral("0") : QString::number(e + 10 + h % 7));
+    }
+    block.emplace_back(QStringLiteral("E%1").arg(e), levels);
+  }
+  return columnsheet(block);
+}
+
+// Ranks and scales the events seen in at least the wells given.
+std::function<void(workbench&)> rank(const char* wells) {
+  return [wells](workbench& b) {
+    EXPECT_TRUE(b.set("wellthreshNumber", wells));
+    EXPECT_TRUE(b.click("goButton"));
+  };
 }
 
 // Runs the annealing with the cooling steps given.
@@ -115,6 +140,13 @@ const std::vector<longcase>& cases() {
        {},
        anneal("10"),
        anneal("20000")},
+      {"ranking-scaling",
+       rankingpath,
+       [] { return wellsheet(300, 1500); },
+       "progressBar",
+       {"Label8", "Label10", "Label6"},
+       rank("300"),
+       rank("1")},
   };
   return table;
 }
@@ -204,6 +236,48 @@ TEST(longrunsstrat, conoptotheendasintheforeground) {
   ASSERT_EQ(w->Phistory.length(), Ph.length());
   for (int k = 1; k < Ph.length(); ++k)
     EXPECT_EQ(w->Phistory[k], Ph[k]) << k;
+}
+
+// The ranking, its ranges and the scaling in the window are the routines' in the foreground on the
+// events the window took, with thresholds and a tolerance that make the exchanges and the scaling
+// passes differ from the defaults.
+TEST(longrunsstrat, rankingtotheendasintheforeground) {
+  taskbench<TrankingForm> bench(rankingpath);
+  bench.sheet(wellsheet(30, 60));
+  TrankingForm* w = bench.run();
+  ASSERT_TRUE(w);
+  for (const auto& [name, value] : {std::pair{"wellthreshNumber", "20"}, {"pairthreshNumber", "3"},
+                                    {"scalethreshNumber", "5"}, {"tolNumber", "0.5"}})
+    bench.setoption(name, value);
+  EXPECT_TRUE(bench.click("goButton"));
+  ASSERT_TRUE(w->computed);
+  ASSERT_GT(w->N, 10);
+  TarrayDD s, s2;
+  TarrayD Ai, rank;
+  compute_s(w->events, w->N, 3, s);
+  presort(s, w->N, Ai, rank, s2);
+  Thaystate hay;
+  ASSERT_EQ(haymethod(s2, rank, w->N, 0.5, hay), Thayend::normal);
+  TarrayII irange(w->N + 1, 3);
+  computeranges(s2, w->N, irange);
+  compute_s_again(w->events, w->N, 5, rank, s);
+  Tscaling scaling;
+  const int passes = scalesequence(s, w->N, rank, scaling);
+  EXPECT_EQ(w->Label8->text(), QString::number(hay.exchanges));
+  EXPECT_EQ(w->Label6->text(), QString::number(passes));
+  for (int p = 1; p <= w->N; ++p) {
+    EXPECT_EQ(w->rank[p], rank[p]) << p;
+    EXPECT_EQ(w->Ai[p], Ai[p]) << p;
+    EXPECT_EQ(w->irange[p][1], irange[p][1]) << p;
+    EXPECT_EQ(w->irange[p][2], irange[p][2]) << p;
+    EXPECT_EQ(w->scaling.qdar[p], scaling.qdar[p]) << p;
+    EXPECT_EQ(w->scaling.ircode[p], scaling.ircode[p]) << p;
+    EXPECT_EQ(w->scaling.st[p], scaling.st[p]) << p;
+    for (int q = 1; q <= w->N; ++q) {
+      ASSERT_EQ(w->s2[p][q], s2[p][q]) << p << " " << q;
+      ASSERT_EQ(w->scaling.z[p][q], scaling.z[p][q]) << p << " " << q;
+    }
+  }
 }
 
 }  // namespace test_longrunsstrat
