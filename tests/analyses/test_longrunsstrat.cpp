@@ -13,6 +13,7 @@
 
 #include "analyses/stratigraphy/conopUnit.h"
 #include "analyses/stratigraphy/rankingUnit.h"
+#include "analyses/stratigraphy/unitaryUnit.h"
 #include "analyses/timeseries/redfitUnit.h"
 #include "analyses/timeseries/stftUnit.h"
 #include "app/numberbox.h"
@@ -33,6 +34,7 @@ const char* const redfitpath = "Timeseries/Spectral analysis/REDFIT";
 const char* const stftpath = "Timeseries/Spectral analysis/Evolutive Fourier";
 const char* const conoppath = "Stratigraphy/Constrained optimization";
 const char* const rankingpath = "Stratigraphy/Ranking-Scaling";
+const char* const unitarypath = "Stratigraphy/Unitary Associations";
 
 // sections by taxa, a first and a last appearance level for each taxon, ranges overlapping.
 QString sectionsheet(int sections, int taxa) {
@@ -63,6 +65,23 @@ QString wellsheet(int wells, int events) {
     block.emplace_back(QStringLiteral("E%1").arg(e), levels);
   }
   return columnsheet(block);
+}
+
+// Samples of taxa in sections of the rows given, the section in the last column: taxon t lives
+// around row 2t/3 of each section, shifted by a row or two in some sections, and is seen where a
+// fixed hash says so.
+QString samplesheet(int sections, int rows, int taxa) {
+  QStringList types;
+  for (int t = 1; t <= taxa; ++t)
+    types << QStringLiteral("-");
+  types << QStringLiteral("Group");
+  return typedsheet(types, sections * rows, [=](int r, int c) {
+    const int section = r / rows, row = r % rows;
+    if (c == taxa) return QStringLiteral("S%1").arg(section + 1);
+    const int t = c + 1;
+    const bool inrange = std::abs(row - (2 * t / 3 + section % 3) % rows) < 12;
+    return inrange && (r * 7919 + t * 104729) % 13 < 9 ? QStringLiteral("1") : QStringLiteral("0");
+  });
 }
 
 // Ranks and scales the events seen in at least the wells given.
@@ -147,6 +166,17 @@ const std::vector<longcase>& cases() {
        {"Label8", "Label10", "Label6"},
        rank("300"),
        rank("1")},
+      {"unitary associations",
+       unitarypath,
+       [] { return samplesheet(20, 100, 700); },
+       "progressBar",
+       {"reshorLabel", "maxcliqLabel", "uaLabel", "contraLabel", "cyclesLabel", "virtuaLabel", "z4Label"},
+       [](workbench& b) {
+         // Yes to the question of a long list of Z4 cycles, which the run's end asks.
+         b.messages().queue(true);
+         EXPECT_TRUE(b.click("goButton"));
+       },
+       [](workbench& b) { EXPECT_TRUE(b.click("goButton")); }},
   };
   return table;
 }
@@ -278,6 +308,39 @@ TEST(longrunsstrat, rankingtotheendasintheforeground) {
       ASSERT_EQ(w->scaling.z[p][q], scaling.z[p][q]) << p << " " << q;
     }
   }
+}
+
+// The unitary associations in the window, with their superpositions, cliques, path and Z4 count,
+// are those of the stages run in the foreground on the run the window starts.
+TEST(longrunsstrat, unitarytotheendasintheforeground) {
+  taskbench<TunitaryForm> bench(unitarypath);
+  bench.sheet(samplesheet(6, 40, 40));
+  TunitaryForm* w = bench.run();
+  ASSERT_TRUE(w);
+  const std::shared_ptr<Tuastate> ref = w->newrun();
+  ref->runstages();
+  EXPECT_TRUE(bench.click("goButton"));
+  ASSERT_TRUE(ref->computed);
+  ASSERT_TRUE(w->computed);
+  const int N = w->numspecies;
+  ASSERT_EQ(N, 40);
+  for (int i = 1; i <= N; ++i)
+    for (int j = 1; j <= N; ++j)
+      ASSERT_EQ(w->BGD[i][j], ref->BGD[i][j]) << i << " " << j;
+  ASSERT_EQ(w->BGE->size(), ref->BGE->size());
+  for (std::size_t c = 0; c < w->BGE->size(); ++c)
+    EXPECT_TRUE(equalset((*w->BGE)[c]->taxa, (*ref->BGE)[c]->taxa)) << c;
+  EXPECT_EQ(*w->pathmax, *ref->pathmax);
+  ASSERT_EQ(w->BGI->size(), ref->BGI->size());
+  for (std::size_t u = 0; u < w->BGI->size(); ++u)
+    EXPECT_TRUE(equalset((*w->BGI)[u]->taxa, (*ref->BGI)[u]->taxa)) << u;
+  for (std::size_t l = 0; l < w->BGA->size(); ++l) {
+    EXPECT_EQ((*w->BGA)[l]->ua1, (*ref->BGA)[l]->ua1) << l;
+    EXPECT_EQ((*w->BGA)[l]->ua2, (*ref->BGA)[l]->ua2) << l;
+  }
+  EXPECT_EQ(w->z4count, ref->z4count);
+  EXPECT_EQ(w->z4Label->text(), QString::number(ref->z4count));
+  EXPECT_EQ(w->uaLabel->text(), QString::number(ref->BGI->size()));
 }
 
 }  // namespace test_longrunsstrat

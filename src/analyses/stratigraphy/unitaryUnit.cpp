@@ -529,7 +529,10 @@ void TunitaryForm::compute() {
   const Tuastate* id = run.get();
   run->shown = [counts, self, id](uashown where, const QString& text) {
     if (where != uashown::status) {
-      counts->emplace_back(where, text);
+      if (!counts->empty() && counts->back().first == where)
+        counts->back().second = text;
+      else
+        counts->emplace_back(where, text);
       return;
     }
     QMetaObject::invokeMethod(
@@ -663,6 +666,7 @@ bool Tuastate::rangethrough(std::int32_t N) {
   const bool linked = markerlinklist && !markerlinklist->empty();
   for (std::int32_t t = 1; t <= N; ++t)
     for (std::size_t s = 0; s < sectionstart_.size(); ++s) {
+      if (s == 0) stepped(static_cast<double>(t - 1) / N);
       const std::int32_t first = sectionstart_[s];
       const std::int32_t last = s + 1 < sectionstart_.size() ? sectionstart_[s + 1] - 1 : size - 1;
       std::int32_t E = nolevel, F = -1;
@@ -917,6 +921,7 @@ void Tuastate::makematrix_A_fast(std::int32_t N) {
   }
   for (std::int32_t i = 1; i <= N; ++i)
     for (std::int32_t j = 1; j <= N; ++j) {
+      if (j == 1) stepped(static_cast<double>(i - 1) / N);
       if (BGD.at(i, j) == hardsuperpos || BGD.at(j, i) == hardsuperpos) continue;
       std::int32_t d = 0;
       std::uint8_t rev = 0;

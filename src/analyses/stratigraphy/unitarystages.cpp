@@ -84,6 +84,7 @@ void Tuastate::maximal_cliques(std::int32_t N) {
   });
   const auto size = static_cast<std::size_t>(N) + 1;
   for (const std::size_t p : order) {
+    stepped(static_cast<double>(BGE->size()) / static_cast<double>(order.size()));
     levelT& h = *(*BGC)[p];
     Tbitset clique = tobitset(h.taxa, size);
     // Taxa join in number order when they co-occur with every member so far.
@@ -117,6 +118,7 @@ std::int32_t Tuastate::makematrix_h(std::int32_t N) {
     c->taxlist = taxonlist(c->taxa, N);
   std::int32_t counter = 0;
   for (std::int32_t j = 1; j <= M; ++j) {
+    stepped(static_cast<double>(j - 1) / M);
     const levelT& J = *(*BGE)[static_cast<std::size_t>(j - 1)];
     for (std::int32_t l = 1; l <= M; ++l) {
       const levelT& L = *(*BGE)[static_cast<std::size_t>(l - 1)];
@@ -178,6 +180,7 @@ std::int32_t Tuastate::connexe(std::int32_t N) {
   BGG = BGF;
   Tcliquearcs arcs = cliquearcs(BGG, M);
   for (std::int32_t p = 1; p <= M; ++p) {
+    stepped(static_cast<double>(p - 1) / M);
     const auto& lower = (*BGE)[static_cast<std::size_t>(p - 1)]->taxlist;
     for (Tcliquearc& arc : arcs[static_cast<std::size_t>(p)]) {
       const Tpairweight w = pairweight(lower, (*BGE)[static_cast<std::size_t>(arc.to - 1)]->taxlist, BGD);
@@ -270,6 +273,7 @@ std::int32_t Tuastate::maximumpath(std::int32_t N) {
   const TarrayI ordering = topologicalorder(BGG, M);
   std::vector<Tbitset> below(size, Tbitset(size)), above(size, Tbitset(size));
   for (std::int32_t k = 1; k <= M; ++k) {
+    stepped(0.5 * (k - 1) / M);
     const std::int32_t v = ordering[k];
     if (v <= 0) continue;
     Tbitset& b = below[static_cast<std::size_t>(v)];
@@ -278,6 +282,7 @@ std::int32_t Tuastate::maximumpath(std::int32_t N) {
       if (BGG[v][u] < 0) b |= below[static_cast<std::size_t>(u)];
   }
   for (std::int32_t k = M; k >= 1; --k) {
+    stepped(0.5 + 0.5 * (M - k) / M);
     const std::int32_t v = ordering[k];
     if (v <= 0) continue;
     Tbitset& a = above[static_cast<std::size_t>(v)];
@@ -404,6 +409,7 @@ std::int32_t Tuastate::insertedge(std::int32_t N) {
   std::int32_t count = 0;
   for (std::int32_t i = 1; i <= N; ++i)
     for (std::int32_t k = 1; k <= N; ++k) {
+      if (k == 1) stepped(static_cast<double>(i - 1) / N);
       if (BGDOrig[k][i] <= 0) continue;
       const std::int32_t hi = highest[static_cast<std::size_t>(i)], lo = lowest[static_cast<std::size_t>(k)];
       if (!(0 < hi && hi < lo && lo < nolevel)) continue;
