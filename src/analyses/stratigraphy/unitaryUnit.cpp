@@ -484,6 +484,7 @@ void Tuastate::runstages() {
   computed = true;
   say(uashown::status, QStringLiteral("Z4 cycles ..."));
   countZ4(false);
+  cliquestats();
 }
 
 void TunitaryForm::takeoptions(Tuastate& state) {

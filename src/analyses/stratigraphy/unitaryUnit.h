@@ -132,6 +132,11 @@ public:
   std::int64_t z4count = 0;
   std::vector<Tz4cycle> z4listed;
   bool z4more = false;
+  // For each taxon the Z4 cycles, the unobserved presences in associations and the reversed
+  // superpositions it has a part in; for each clique the weight of its contradictions.
+  void cliquestats();
+  std::vector<std::int64_t> statZ, statD, statV;
+  std::vector<double> statC;
   // 1 when no clique lies below another, after its message; else 0.
   std::int32_t maximumpath(std::int32_t N);
   void continuity(std::int32_t N);
