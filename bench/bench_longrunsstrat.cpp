@@ -2,16 +2,25 @@
 // sizes users have: per window the UI thread's share of a run (ui_ms to start it, handover_ms to
 // show it, freeze_ms the longest the event loop stood still), the whole run to its hand-over (wall
 // time), and with Arg 1 Stop after a second and the time until the work has ended (stop_ms).
-// windowrun in guibench.h measures them.
+// windowrun in guibench.h measures them. The stratigraphic chart computes nothing of weight: what
+// takes its time is drawing, which stays on the UI thread; its redraw at 10^5 levels is measured.
 #include <benchmark/benchmark.h>
 
+#include <QComboBox>
+#include <QElapsedTimer>
 #include <QListWidget>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
 #include "analyses/stratigraphy/rankingUnit.h"
+#include "analyses/stratigraphy/stratchartUnit.h"
 #include "analyses/stratigraphy/unitaryUnit.h"
+#include "app/application.h"
+#include "app/mainUnit.h"
+#include "app/startup.h"
 #include "guibench.h"
+#include "support/workbench.h"
 
 using namespace lumo;
 
@@ -85,6 +94,52 @@ void BM_unitarywindow(benchmark::State& state) {
 }
 BENCHMARK(BM_unitarywindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
+// 10^5 levels (depth 1 to 10^5) and 94 data columns, one panel for each of panels columns: the whole
+// chart drawn anew with its scale reset, as a change of the level range or a panel does; open_ms the
+// command taking the selection and showing the chart, panels_ms adding the panels.
+void BM_stratchartredraw(benchmark::State& state) {
+  const int rows = 100000, columns = 94, panels = static_cast<int>(state.range(0));
+  QString text = QStringLiteral("\t-"), names = QStringLiteral("name\tdepth");
+  for (int c = 1; c <= columns; ++c) {
+    text += QStringLiteral("\t-");
+    names += QStringLiteral("\tv%1").arg(c);
+  }
+  text += QStringLiteral("\n") + names;
+  for (int r = 1; r <= rows; ++r) {
+    text += QStringLiteral("\nr%1\t%1").arg(r);
+    for (int c = 1; c <= columns; ++c)
+      text += QStringLiteral("\t%1").arg(std::sin(r * 0.001 * c) * 100 + c, 0, 'f', 3);
+  }
+  test::workbench bench;
+  bench.fill(text, namecol, typerow);
+  bench.mainform().fixgrid();
+  bench.select(QStringLiteral("all"));
+  QElapsedTimer clock;
+  clock.start();
+  bench.command(QStringLiteral("Stratigraphy/Stratigraphic chart"));
+  state.counters["open_ms"] = clock.nsecsElapsed() / 1e6;
+  TstratchartForm& chart = *stratchartForm();
+  clock.restart();
+  for (int p = 1; p <= panels; ++p) {
+    bench.click(QStringLiteral("addgraphButton"));
+    chart.graphs.back()->dataCombo->setCurrentIndex(p + 1);
+  }
+  state.counters["panels_ms"] = clock.nsecsElapsed() / 1e6;
+  for (auto _ : state)
+    chart.redrawchart(true);
+}
+BENCHMARK(BM_stratchartredraw)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
-int main(int argc, char** argv) { return guibenchmain(argc, argv); }
+int main(int argc, char** argv) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  Tapplication app(argc, argv);
+  installnumlibhook();
+  installgraphhooks();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
