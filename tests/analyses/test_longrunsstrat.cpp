@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <cmath>
 #include <functional>
@@ -341,6 +343,22 @@ TEST(longrunsstrat, unitarytotheendasintheforeground) {
   EXPECT_EQ(w->z4count, ref->z4count);
   EXPECT_EQ(w->z4Label->text(), QString::number(ref->z4count));
   EXPECT_EQ(w->uaLabel->text(), QString::number(ref->BGI->size()));
+}
+
+// Stop shows "Stopped" where the stage of the run was shown, and a stage the stopped run had queued
+// does not overwrite it.
+TEST(longrunsstrat, unitarystoppedsaysso) {
+  commandbench<TunitaryForm> bench(unitarypath);
+  bench.sheet(samplesheet(20, 100, 700));
+  TunitaryForm* w = bench.run();
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(bench.click("goButton"));
+  EXPECT_TRUE(eventsuntil([&] { return w->progressBar->value() > 0; }, 30000));
+  EXPECT_TRUE(bench.click("stopButton"));
+  EXPECT_TRUE(bench.waitidle());
+  bench.processevents();
+  EXPECT_EQ(w->statusLabel->text(), "Stopped");
+  EXPECT_FALSE(w->computed);
 }
 
 }  // namespace test_longrunsstrat

@@ -176,7 +176,12 @@ TrankingForm::~TrankingForm() {
 }
 
 void TrankingForm::execute() {
-  if (processing) return;
+  // A run in progress keeps its copy and its tables: the command only brings its window up.
+  if (processing) {
+    show();
+    bringtofront(this);
+    return;
+  }
   if (!mainForm()->replacearray(arr, false)) return;
   M = arr->numrows;
   N = arr->numcolumns;

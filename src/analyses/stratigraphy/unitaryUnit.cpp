@@ -28,6 +28,7 @@
 #include "app/pooltask.h"
 #include "app/resultanchors.h"
 #include "app/resultgrid.h"
+#include "app/windoworder.h"
 #include "app/windowparts.h"
 #include "fileio/filetext.h"
 #include "graph/graphbox.h"
@@ -363,7 +364,12 @@ TunitaryForm::~TunitaryForm() {
 }
 
 void TunitaryForm::execute() {
-  if (processing) return;
+  // A run in progress keeps its copy and its tables: the command only brings its window up.
+  if (processing) {
+    show();
+    bringtofront(this);
+    return;
+  }
   if (!mainForm()->replacearray(arr, false)) return;
   const char* refusal = nullptr;
   if (arr->numcolumns >= 4096)
