@@ -554,14 +554,20 @@ void TunitaryForm::compute() {
       {goButton, sectionListBox, endemicCheck, skipmaxCheck, mergeNumber, hardsuperpos_loadButton,
        loadmarkerButton},
       [run](Ttaskcontrol& control) {
-        // Each stage shown moves the bar on by one of about a dozen shares, and its loops through it.
+        // Each of the six stages named ("... ...") takes a share of the bar, its loops moving through
+        // it; the bar never goes back, where the loops of one stage each start again from 0.
+        constexpr int stagecount = 6;
         auto stages = std::make_shared<int>(0);
         auto shown = run->shown;
         run->shown = [shown, stages](uashown where, const QString& text) {
-          if (where == uashown::status) ++*stages;
+          if (where == uashown::status && text.endsWith(QStringLiteral(" ..."))) ++*stages;
           shown(where, text);
         };
-        run->step = [&control, stages](double done) { control.step(*stages - 1 + done, 12); };
+        auto reached = std::make_shared<double>(0);
+        run->step = [&control, stages, reached](double done) {
+          *reached = std::max(*reached, std::max(*stages - 1, 0) + std::clamp(done, 0.0, 1.0));
+          control.step(*reached, stagecount);
+        };
         control.guarded([&] { run->runstages(); });
         run->shown = nullptr;
         run->step = nullptr;
