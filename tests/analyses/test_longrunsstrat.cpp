@@ -6,12 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <cmath>
 #include <functional>
 #include <vector>
 
 #include "analyses/stratigraphy/conopUnit.h"
+#include "analyses/stratigraphy/rankingUnit.h"
+#include "analyses/stratigraphy/unitaryUnit.h"
 #include "analyses/timeseries/redfitUnit.h"
 #include "analyses/timeseries/stftUnit.h"
 #include "app/numberbox.h"
@@ -31,6 +35,8 @@ namespace test_longrunsstrat {
 const char* const redfitpath = "Timeseries/Spectral analysis/REDFIT";
 const char* const stftpath = "Timeseries/Spectral analysis/Evolutive Fourier";
 const char* const conoppath = "Stratigraphy/Constrained optimization";
+const char* const rankingpath = "Stratigraphy/Ranking-Scaling";
+const char* const unitarypath = "Stratigraphy/Unitary Associations";
 
 // sections by taxa, a first and a last appearance level for each taxon, ranges overlapping.
 QString sectionsheet(int sections, int taxa) {
@@ -46,6 +52,46 @@ QString sectionsheet(int sections, int taxa) {
     block.emplace_back(QStringLiteral("T%1 LAD").arg(t), last);
   }
   return columnsheet(block);
+}
+
+// wells by events, each event at its own depth give or take a few places; the first ten events are
+// seen in every well, of the others about one in eight is missing (level 0).
+QString wellsheet(int wells, int events) {
+  std::vector<std::pair<QString, QStringList>> block;
+  for (int e = 1; e <= events; ++e) {
+    QStringList levels;
+    for (int w = 1; w <= wells; ++w) {
+      const int h = (e * 7919 + w * 104729 + e * w * 31) % 1009;
+      levels << (e > 10 && h % 8 == 0 ? QStringLiteral("0") : QString::number(e + 10 + h % 7));
+    }
+    block.emplace_back(QStringLiteral("E%1").arg(e), levels);
+  }
+  return columnsheet(block);
+}
+
+// Samples of taxa in sections of the rows given, the section in the last column: taxon t lives
+// around row 2t/3 of each section, shifted by a row or two in some sections, and is seen where a
+// fixed hash says so.
+QString samplesheet(int sections, int rows, int taxa) {
+  QStringList types;
+  for (int t = 1; t <= taxa; ++t)
+    types << QStringLiteral("-");
+  types << QStringLiteral("Group");
+  return typedsheet(types, sections * rows, [=](int r, int c) {
+    const int section = r / rows, row = r % rows;
+    if (c == taxa) return QStringLiteral("S%1").arg(section + 1);
+    const int t = c + 1;
+    const bool inrange = std::abs(row - (2 * t / 3 + section % 3) % rows) < 12;
+    return inrange && (r * 7919 + t * 104729) % 13 < 9 ? QStringLiteral("1") : QStringLiteral("0");
+  });
+}
+
+// Ranks and scales the events seen in at least the wells given.
+std::function<void(workbench&)> rank(const char* wells) {
+  return [wells](workbench& b) {
+    EXPECT_TRUE(b.set("wellthreshNumber", wells));
+    EXPECT_TRUE(b.click("goButton"));
+  };
 }
 
 // Runs the annealing with the cooling steps given.
@@ -115,6 +161,24 @@ const std::vector<longcase>& cases() {
        {},
        anneal("10"),
        anneal("20000")},
+      {"ranking-scaling",
+       rankingpath,
+       [] { return wellsheet(300, 1500); },
+       "progressBar",
+       {"Label8", "Label10", "Label6"},
+       rank("300"),
+       rank("1")},
+      {"unitary associations",
+       unitarypath,
+       [] { return samplesheet(20, 100, 700); },
+       "progressBar",
+       {"reshorLabel", "maxcliqLabel", "uaLabel", "contraLabel", "cyclesLabel", "virtuaLabel", "z4Label"},
+       [](workbench& b) {
+         // Yes to the question of a long list of Z4 cycles, which the run's end asks.
+         b.messages().queue(true);
+         EXPECT_TRUE(b.click("goButton"));
+       },
+       [](workbench& b) { EXPECT_TRUE(b.click("goButton")); }},
   };
   return table;
 }
@@ -204,6 +268,97 @@ TEST(longrunsstrat, conoptotheendasintheforeground) {
   ASSERT_EQ(w->Phistory.length(), Ph.length());
   for (int k = 1; k < Ph.length(); ++k)
     EXPECT_EQ(w->Phistory[k], Ph[k]) << k;
+}
+
+// The ranking, its ranges and the scaling in the window are the routines' in the foreground on the
+// events the window took, with thresholds and a tolerance that make the exchanges and the scaling
+// passes differ from the defaults.
+TEST(longrunsstrat, rankingtotheendasintheforeground) {
+  taskbench<TrankingForm> bench(rankingpath);
+  bench.sheet(wellsheet(30, 60));
+  TrankingForm* w = bench.run();
+  ASSERT_TRUE(w);
+  for (const auto& [name, value] : {std::pair{"wellthreshNumber", "20"}, {"pairthreshNumber", "3"},
+                                    {"scalethreshNumber", "5"}, {"tolNumber", "0.5"}})
+    bench.setoption(name, value);
+  EXPECT_TRUE(bench.click("goButton"));
+  ASSERT_TRUE(w->computed);
+  ASSERT_GT(w->N, 10);
+  TarrayDD s, s2;
+  TarrayD Ai, rank;
+  compute_s(w->events, w->N, 3, s);
+  presort(s, w->N, Ai, rank, s2);
+  Thaystate hay;
+  ASSERT_EQ(haymethod(s2, rank, w->N, 0.5, hay), Thayend::normal);
+  TarrayII irange(w->N + 1, 3);
+  computeranges(s2, w->N, irange);
+  compute_s_again(w->events, w->N, 5, rank, s);
+  Tscaling scaling;
+  const int passes = scalesequence(s, w->N, rank, scaling);
+  EXPECT_EQ(w->Label8->text(), QString::number(hay.exchanges));
+  EXPECT_EQ(w->Label6->text(), QString::number(passes));
+  for (int p = 1; p <= w->N; ++p) {
+    EXPECT_EQ(w->rank[p], rank[p]) << p;
+    EXPECT_EQ(w->Ai[p], Ai[p]) << p;
+    EXPECT_EQ(w->irange[p][1], irange[p][1]) << p;
+    EXPECT_EQ(w->irange[p][2], irange[p][2]) << p;
+    EXPECT_EQ(w->scaling.qdar[p], scaling.qdar[p]) << p;
+    EXPECT_EQ(w->scaling.ircode[p], scaling.ircode[p]) << p;
+    EXPECT_EQ(w->scaling.st[p], scaling.st[p]) << p;
+    for (int q = 1; q <= w->N; ++q) {
+      ASSERT_EQ(w->s2[p][q], s2[p][q]) << p << " " << q;
+      ASSERT_EQ(w->scaling.z[p][q], scaling.z[p][q]) << p << " " << q;
+    }
+  }
+}
+
+// The unitary associations in the window, with their superpositions, cliques, path and Z4 count,
+// are those of the stages run in the foreground on the run the window starts.
+TEST(longrunsstrat, unitarytotheendasintheforeground) {
+  taskbench<TunitaryForm> bench(unitarypath);
+  bench.sheet(samplesheet(6, 40, 40));
+  TunitaryForm* w = bench.run();
+  ASSERT_TRUE(w);
+  const std::shared_ptr<Tuastate> ref = w->newrun();
+  ref->runstages();
+  EXPECT_TRUE(bench.click("goButton"));
+  ASSERT_TRUE(ref->computed);
+  ASSERT_TRUE(w->computed);
+  const int N = w->numspecies;
+  ASSERT_EQ(N, 40);
+  for (int i = 1; i <= N; ++i)
+    for (int j = 1; j <= N; ++j)
+      ASSERT_EQ(w->BGD[i][j], ref->BGD[i][j]) << i << " " << j;
+  ASSERT_EQ(w->BGE->size(), ref->BGE->size());
+  for (std::size_t c = 0; c < w->BGE->size(); ++c)
+    EXPECT_TRUE(equalset((*w->BGE)[c]->taxa, (*ref->BGE)[c]->taxa)) << c;
+  EXPECT_EQ(*w->pathmax, *ref->pathmax);
+  ASSERT_EQ(w->BGI->size(), ref->BGI->size());
+  for (std::size_t u = 0; u < w->BGI->size(); ++u)
+    EXPECT_TRUE(equalset((*w->BGI)[u]->taxa, (*ref->BGI)[u]->taxa)) << u;
+  for (std::size_t l = 0; l < w->BGA->size(); ++l) {
+    EXPECT_EQ((*w->BGA)[l]->ua1, (*ref->BGA)[l]->ua1) << l;
+    EXPECT_EQ((*w->BGA)[l]->ua2, (*ref->BGA)[l]->ua2) << l;
+  }
+  EXPECT_EQ(w->z4count, ref->z4count);
+  EXPECT_EQ(w->z4Label->text(), QString::number(ref->z4count));
+  EXPECT_EQ(w->uaLabel->text(), QString::number(ref->BGI->size()));
+}
+
+// Stop shows "Stopped" where the stage of the run was shown, and a stage the stopped run had queued
+// does not overwrite it.
+TEST(longrunsstrat, unitarystoppedsaysso) {
+  commandbench<TunitaryForm> bench(unitarypath);
+  bench.sheet(samplesheet(20, 100, 700));
+  TunitaryForm* w = bench.run();
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(bench.click("goButton"));
+  EXPECT_TRUE(eventsuntil([&] { return w->progressBar->value() > 0; }, 30000));
+  EXPECT_TRUE(bench.click("stopButton"));
+  EXPECT_TRUE(bench.waitidle());
+  bench.processevents();
+  EXPECT_EQ(w->statusLabel->text(), "Stopped");
+  EXPECT_FALSE(w->computed);
 }
 
 }  // namespace test_longrunsstrat

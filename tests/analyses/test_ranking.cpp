@@ -13,7 +13,7 @@
 #include "app/resultgrid.h"
 #include "graph/graphbox.h"
 #include "graph/grcontext.h"
-#include "support/commandbench.h"
+#include "support/taskbench.h"
 
 using namespace lumo;
 using namespace lumo::test;
@@ -39,9 +39,9 @@ QString wellsheet(const std::vector<std::vector<QString>>& levels) {
   return s;
 }
 
-class rankingbench : public commandbench<TrankingForm> {
+class rankingbench : public taskbench<TrankingForm> {
 public:
-  rankingbench() : commandbench("Stratigraphy/Ranking-Scaling") {}
+  rankingbench() : taskbench("Stratigraphy/Ranking-Scaling") {}
   // The window after "Compute" on the sheet, with the options set first.
   TrankingForm* compute(const QString& fixture,
                         std::initializer_list<std::pair<const char*, const char*>> options = {}) {

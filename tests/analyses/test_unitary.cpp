@@ -450,8 +450,8 @@ TEST(unitary, largesectionsplacemarkersbeyondformerlimit) {
   w.markerGrid->setcell(2, 1, "m");
   w.markerGrid->setcell(1, 2, "r100001");
   w.markerGrid->setcell(2, 2, "m");
+  w.takeoptions(w);
   w.buildlevels();
-  w.setupmarkers();
   w.makemarkerlinklist();
   ASSERT_TRUE(w.markerlinklist);
   ASSERT_EQ(w.markerlinklist->size(), 2u);
@@ -494,18 +494,18 @@ TEST(unitary, busywhileitcomputes) {
   uabench bench;
   TunitaryForm* w = bench.open(s);
   ASSERT_TRUE(w);
-  bool sawbusy = false, closerefused = false;
+  // While the run goes on in the background its options and "Compute" are off, Copy and Close
+  // stay usable (closing stops the run; the long-run tests show that).
+  bool sawbusy = false;
   QTimer::singleShot(0, w, [&] {
-    sawbusy = w->processing && !w->goButton->isEnabled() && !w->bottomPanel->closeButton->isEnabled() &&
+    sawbusy = w->processing && !w->goButton->isEnabled() && w->bottomPanel->closeButton->isEnabled() &&
               !w->endemicCheck->isEnabled() && !w->skipmaxCheck->isEnabled() &&
               !w->mergeNumber->isEnabled() && !w->sectionListBox->isEnabled() &&
               !w->loadmarkerButton->isEnabled() && w->bottomPanel->copyButton->isEnabled();
-    closerefused = !w->close();
   });
   bench.compute(w);
   EXPECT_EQ(bench.messages().texts(), std::vector<QString>{});
   EXPECT_TRUE(sawbusy);
-  EXPECT_TRUE(closerefused);
   EXPECT_TRUE(w->isVisible());
   EXPECT_FALSE(w->processing);
   for (QWidget* c : std::initializer_list<QWidget*>{w->goButton, w->bottomPanel->closeButton, w->endemicCheck,

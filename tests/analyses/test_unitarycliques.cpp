@@ -112,8 +112,8 @@ TEST(unitarycliques, consistentsectionsgiveonesequence) {
   EXPECT_EQ(w->Bp[1][3], 1);
   EXPECT_TRUE(w->computed);
   EXPECT_EQ(w->numspecies, 3);
-  for (const char* s : {"Maximal cliques ...", "Removing cycles pass 1", "Generating UAs ...",
-                        "Z4 cycles ...", "Postprocessing ..."})
+  // The tables are filled at the run's end, in one call on the UI thread with no status between.
+  for (const char* s : {"Maximal cliques ...", "Removing cycles pass 1", "Generating UAs ...", "Z4 cycles ..."})
     EXPECT_NE(std::find(statuses.begin(), statuses.end(), s), statuses.end()) << s;
 }
 
@@ -229,6 +229,7 @@ TEST(unitarycliques, mergethresholdbysimilarity) {
       w->BGG[hi][lo] = -cleansuperpos;
     }
     w->mergeNumber->setvalue(t.threshold);
+    w->takeoptions(*w);
     EXPECT_EQ(w->maximumpath(N), 0);
     EXPECT_EQ(*w->pathmax, (std::vector<std::int32_t>{1, 2, 3}));
     const levelT& c4 = *(*w->BGE)[3];
@@ -260,6 +261,7 @@ TEST(unitarycliques, neighbourmergebeyond4095cliques) {
   below(4097, M);
   below(M, chain);
   w->mergeNumber->setvalue(100);
+  w->takeoptions(*w);
   EXPECT_EQ(w->maximumpath(3), 0);
   EXPECT_EQ(w->bghM, chain);
   EXPECT_FALSE(w->BGE->back()->notmerged);

@@ -56,22 +56,25 @@ public:
     sheet(fixture);
     return run(range);
   }
+  // The run goes on in the background: this waits for its end.
   void compute(TunitaryForm* w) {
     w->goButton->click();
+    EXPECT_TRUE(waitidle());
     processevents();
   }
-  // Computes, recording each status text the run shows while it lets events through.
+  // Computes, with each status text the stages show, in order: the window's run goes on in the
+  // background, where its texts reach the label queued and may be passed over, so the same stages
+  // run first in the foreground on the run the window would start, recording them (and the messages
+  // of that run are dropped).
   std::vector<QString> computewatching(TunitaryForm* w) {
     std::vector<QString> statuses;
-    QTimer watch;
-    watch.setInterval(0);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-      if (statuses.empty() || statuses.back() != w->statusLabel->text())
-        statuses.push_back(w->statusLabel->text());
-    });
-    watch.start();
+    const std::shared_ptr<Tuastate> run = w->newrun();
+    run->shown = [&](uashown where, const QString& text) {
+      if (where == uashown::status && (statuses.empty() || statuses.back() != text)) statuses.push_back(text);
+    };
+    run->runstages();
+    messages().clear();
     compute(w);
-    watch.stop();
     return statuses;
   }
   // Loads the bytes as a file through the Load button of the page.

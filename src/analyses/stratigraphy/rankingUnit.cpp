@@ -1,9 +1,9 @@
 #include "analyses/stratigraphy/rankingUnit.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "app/bottompanel.h"
-#include "app/busyguard.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
 #include "app/numberbox.h"
+#include "app/pooltask.h"
 #include "app/reporttext.h"
 #include "app/resultgrid.h"
 #include "app/windoworder.h"
@@ -78,6 +78,13 @@ TrankingForm::TrankingForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   Label8 = counter("Ranking iterations:", "Label8");
   Label10 = counter("Number of cycles:", "Label10");
   Label6 = counter("Scaling iterations:", "Label6");
+  progressBar = withname(new QProgressBar(control), "progressBar");
+  progressBar->setRange(0, 100);
+  progressBar->setTextVisible(false);
+  progressBar->hide();
+  cl->addWidget(progressBar, row++, 0, 1, 2);
+  task_ = std::make_unique<Tpooltask>(this, processing, progressBar);
+  cl->addWidget(task_->addstopbutton(), row++, 0, 1, 2);
   cl->setRowStretch(row, 1);
   cl->setColumnStretch(2, 1);
   TabControl1->addTab(control, QStringLiteral("Control"));
@@ -162,13 +169,19 @@ TrankingForm::TrankingForm(QWidget* owner) : QWidget(owner, Qt::Window) {
 }
 
 TrankingForm::~TrankingForm() {
+  task_.reset();
   for (Tgraphbox* b : {PaintBox1, PaintBox2, PaintBox3, PaintBox4})
     b->graph()->plotcallback = nullptr;
   if (arr && mainForm()) mainForm()->freearray(arr);
 }
 
 void TrankingForm::execute() {
-  if (processing) return;
+  // A run in progress keeps its copy and its tables: the command only brings its window up.
+  if (processing) {
+    show();
+    bringtofront(this);
+    return;
+  }
   if (!mainForm()->replacearray(arr, false)) return;
   M = arr->numrows;
   N = arr->numcolumns;
@@ -197,55 +210,93 @@ void TrankingForm::clearresults() {
 }
 
 void TrankingForm::goButtonClick() {
-  if (!arr || processing) return;
-  runguarded(
-      [this] {
-        Tbusyguard busy(this, processing, {goButton, bottomPanel->closeButton});
-        compute();
-      },
-      {}, fpcheck::off);
-}
-
-void TrankingForm::compute() {
-  kc = static_cast<int>(std::trunc(wellthreshNumber->value()));
-  mc1 = static_cast<int>(std::trunc(pairthreshNumber->value()));
-  mc2 = static_cast<int>(std::trunc(scalethreshNumber->value()));
-  tol = tolNumber->value();
-  M = arr->numrows;
-  N = arr->numcolumns;
+  if (!arr) return;
+  // What the run reads is taken here: the thresholds, and the levels of the events seen in enough
+  // wells, the wells from the bottom row up.
+  struct Trun {
+    int M = 0, N = 0, kc = 1, mc1 = 1, mc2 = 1;
+    double tol = 0;
+    TarrayDD events, s, s2;
+    TarrayI eventindices;
+    TarrayD Ai, rank;
+    TarrayII irange;
+    Tscaling scaling;
+    bool hayended = false;
+    int exchanges = 0, cycles = 0, passes = 0;
+  };
+  auto run = std::make_shared<Trun>();
+  run->kc = static_cast<int>(std::trunc(wellthreshNumber->value()));
+  run->mc1 = static_cast<int>(std::trunc(pairthreshNumber->value()));
+  run->mc2 = static_cast<int>(std::trunc(scalethreshNumber->value()));
+  run->tol = tolNumber->value();
+  const int wells = run->M = arr->numrows;
   std::vector<int> accepted;
-  for (int c = 1; c <= N; ++c) {
-    int wells = 0;
-    for (int r = 1; r <= M; ++r)
-      if (observedlevel(arr->arr.at(r, c))) ++wells;
-    if (wells >= kc) accepted.push_back(c);
+  for (int c = 1; c <= arr->numcolumns; ++c) {
+    int seen = 0;
+    for (int r = 1; r <= wells; ++r)
+      if (observedlevel(arr->arr.at(r, c))) ++seen;
+    if (seen >= run->kc) accepted.push_back(c);
   }
-  N = static_cast<int>(accepted.size());
-  events = TarrayDD(M + 1, N + 1);
-  eventindices = TarrayI(N + 1);
-  irange = TarrayII(N + 1, 3);
-  for (int e = 1; e <= N; ++e) {
-    eventindices[e] = accepted[e - 1];
-    for (int w = 1; w <= M; ++w) {
-      const double v = arr->arr.at(M + 1 - w, accepted[e - 1]);
-      events[w][e] = observedlevel(v) ? v : 0;
+  const int taken = run->N = static_cast<int>(accepted.size());
+  run->events = TarrayDD(wells + 1, taken + 1);
+  run->eventindices = TarrayI(taken + 1);
+  run->irange = TarrayII(taken + 1, 3);
+  for (int e = 1; e <= taken; ++e) {
+    run->eventindices[e] = accepted[e - 1];
+    for (int w = 1; w <= wells; ++w) {
+      const double v = arr->arr.at(wells + 1 - w, accepted[e - 1]);
+      run->events[w][e] = observedlevel(v) ? v : 0;
     }
   }
+  task_->start(
+      {goButton},
+      [run](Ttaskcontrol& control) {
+        // The bar's share of each stage: the two counts of the pairs over the wells, the ranking by
+        // exchanges, and the scaling passes.
+        auto stage = [&control](double from, double to) {
+          return [&control, from, to](double done) { control.step(from + (to - from) * done, 1); };
+        };
+        Trun& r = *run;
+        control.guarded([&] {
+          compute_s(r.events, r.N, r.mc1, r.s, stage(0, 0.3));
+          presort(r.s, r.N, r.Ai, r.rank, r.s2);
+          Thaystate hay;
+          r.hayended = haymethod(r.s2, r.rank, r.N, r.tol, hay, stage(0.3, 0.6)) == Thayend::normal;
+          r.exchanges = hay.exchanges;
+          r.cycles = (hay.IA - 1) / 2;
+          computeranges(r.s2, r.N, r.irange);
+          compute_s_again(r.events, r.N, r.mc2, r.rank, r.s, stage(0.6, 0.9));
+          r.passes = scalesequence(r.s, r.N, r.rank, r.scaling, stage(0.9, 1));
+        });
+      },
+      [this, run](bool completed) {
+        if (!completed) return;
+        Trun& r = *run;
+        kc = r.kc;
+        mc1 = r.mc1;
+        mc2 = r.mc2;
+        tol = r.tol;
+        M = r.M;
+        N = r.N;
+        events = std::move(r.events);
+        eventindices = std::move(r.eventindices);
+        s = std::move(r.s);
+        s2 = std::move(r.s2);
+        Ai = std::move(r.Ai);
+        rank = std::move(r.rank);
+        irange = std::move(r.irange);
+        scaling = std::move(r.scaling);
+        if (r.hayended) {
+          Label8->setText(QString::number(r.exchanges));
+          Label10->setText(QString::number(r.cycles));
+        }
+        Label6->setText(QString::number(r.passes));
+        computed = true;
+        runguarded([this] { showresults(); }, {}, fpcheck::off);
+      });
+}
 
-  compute_s(events, N, mc1, s);
-  presort(s, N, Ai, rank, s2);
-  Thaystate hay;
-  if (haymethod(s2, rank, N, tol, hay) == Thayend::normal) {
-    Label8->setText(QString::number(hay.exchanges));
-    Label10->setText(QString::number((hay.IA - 1) / 2));
-    QCoreApplication::processEvents();
-  }
-  computeranges(s2, N, irange);
-
-  compute_s_again(events, N, mc2, rank, s);
-  Label6->setText(QString::number(scalesequence(s, N, rank, scaling)));
-  computed = true;
-
+void TrankingForm::showresults() {
   wellSpin->setMaximum(arr->numrows);
   varianceSpin->setMaximum(arr->numcolumns);
   fillranking();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 
 #include "analyses/stratigraphy/rankingcore.h"
 #include "numlib/arrays.h"
@@ -13,6 +14,7 @@
 
 class QCheckBox;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
@@ -22,6 +24,7 @@ namespace lumo {
 class Tbottompanel;
 class Tgraphbox;
 class Tnumberbox;
+class Tpooltask;
 class Tresultgrid;
 
 class TrankingForm : public QWidget {
@@ -56,6 +59,7 @@ public:
   Tnumberbox *wellthreshNumber, *pairthreshNumber, *scalethreshNumber, *tolNumber;
   QPushButton* goButton;
   QLabel *Label8, *Label10, *Label6;
+  QProgressBar* progressBar;
   Tresultgrid *rankingGrid, *scalingGrid;
   Tgraphbox *PaintBox1, *PaintBox2, *PaintBox3, *PaintBox4;
   QPushButton *graphsetButton1, *graphsetButton2, *graphsetButton3, *graphsetButton4;
@@ -66,14 +70,17 @@ public:
   Tbottompanel* bottomPanel;
   QWidget* Layout1;
 
+  bool processing = false;
+  bool computed = false;  // the results belong to the copy held
+
 private:
-  void compute();
   void clearresults();
+  // The tables and graphs of the run held.
+  void showresults();
   // The points of well w (a row of the copy) in the scaled sequence, with their columns: at the
   // cumulative distance or the position, at the level or its dense rank.
   int wellpoints(int w, bool scaled, bool ranked, TarrayD& x, TarrayD& y, TarrayI& cols) const;
-  bool processing = false;
-  bool computed = false;  // the results belong to the copy held
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
 };
 
 }  // namespace lumo

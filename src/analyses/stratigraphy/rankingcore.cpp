@@ -23,12 +23,14 @@ constexpr int maxpasses = 5;
 
 // Frequencies of the events order[1..N] (the identity without order) over the wells, then the
 // threshold on the number of common wells.
-void pairfrequencies(const TarrayDD& events, int N, int threshold, const TarrayD* order, TarrayDD& s) {
+void pairfrequencies(const TarrayDD& events, int N, int threshold, const TarrayD* order, TarrayDD& s,
+                     const Trankingstep& step) {
   s = TarrayDD(N + 1, N + 1);
   const int wells = static_cast<int>(events.length()) - 1;
   std::vector<int> seen;
   std::vector<double> level;
   for (int w = 1; w <= wells; ++w) {
+    if (step) step(static_cast<double>(w - 1) / wells);
     seen.clear();
     level.clear();
     for (int p = 1; p <= N; ++p) {
@@ -87,12 +89,13 @@ bool usable(double a, double b) { return a >= -3 && a <= 3 && b >= -3 && b <= 3;
 
 }  // namespace
 
-void compute_s(const TarrayDD& events, int N, int threshold, TarrayDD& s) {
-  pairfrequencies(events, N, threshold, nullptr, s);
+void compute_s(const TarrayDD& events, int N, int threshold, TarrayDD& s, const Trankingstep& step) {
+  pairfrequencies(events, N, threshold, nullptr, s, step);
 }
 
-void compute_s_again(const TarrayDD& events, int N, int threshold, const TarrayD& order, TarrayDD& s) {
-  pairfrequencies(events, N, threshold, &order, s);
+void compute_s_again(const TarrayDD& events, int N, int threshold, const TarrayD& order, TarrayDD& s,
+                     const Trankingstep& step) {
+  pairfrequencies(events, N, threshold, &order, s, step);
 }
 
 void presort(const TarrayDD& s, int N, TarrayD& Ai, TarrayD& rank, TarrayDD& s2) {
@@ -128,12 +131,15 @@ void presort(const TarrayDD& s, int N, TarrayD& Ai, TarrayD& rank, TarrayDD& s2)
 
 Thaystate::Thaystate() : A(maxcycleslots + 1), B(maxcycleslots + 1), CC(2 * maxcycleslots + 1) {}
 
-Thayend haymethod(TarrayDD& s2, TarrayD& rank, int N, double tol, Thaystate& state) {
+Thayend haymethod(TarrayDD& s2, TarrayD& rank, int N, double tol, Thaystate& state,
+                  const Trankingstep& step) {
   TarrayD WVEC(11);
   for (int j = 1; j <= N; ++j) {
     bool newpass = true;
     int pass = 0;
     for (;;) {
+      // Each exchange moves two rows and columns: the share done is that of the positions settled.
+      if (step) step(static_cast<double>(j - 1) / N);
       if (newpass) {
         if (state.IA > maxcycleslots) {
           platform::showerror(QStringLiteral("NUMBER OF CYCLES HAS EXCEEDED THE ALLOWED MAXIMUM"));
@@ -367,7 +373,7 @@ void REORD(TarrayDD& z, int N, double AAA, const TarrayI& temporder) {
       z[p][q] = old[temporder[p]][temporder[q]];
 }
 
-int scalesequence(const TarrayDD& s, int N, const TarrayD& rank, Tscaling& out) {
+int scalesequence(const TarrayDD& s, int N, const TarrayD& rank, Tscaling& out, const Trankingstep& step) {
   out.z = s;
   compute_z(out.z, N, saturatedz);
   out.qdar = TarrayD(N + 2);
@@ -389,6 +395,7 @@ int scalesequence(const TarrayDD& s, int N, const TarrayD& rank, Tscaling& out) 
   estimate();
   int m = 1;
   for (;; ++m) {
+    if (step) step(static_cast<double>(m) / maxpasses);
     bool stable = true;
     for (int p = 1; p <= N; ++p)
       if (out.jircod[p] != out.ircode[p]) stable = false;

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 #include "numlib/arrays.h"
 
@@ -18,11 +19,16 @@ inline constexpr double saturatedz = 1.645;
 // cell, which must not become an occurrence at an immense depth.
 inline bool observedlevel(double v) { return v != 0 && v != missingvalue; }
 
+// Called in the loops of the long routines below with the share of the routine done, 0 to 1: where a
+// run in the background shows how far it has come, and ends when stopped (by throwing).
+using Trankingstep = std::function<void(double done)>;
+
 // Pair frequencies of the events 1..N over the wells of events (wells x events, 0 where absent):
 // s[i][j] counts the wells in which i lies below j (0.5 for equal levels); pairs seen together in
 // fewer than threshold wells end as 0 both ways. With order, event i is order[i].
-void compute_s(const TarrayDD& events, int N, int threshold, TarrayDD& s);
-void compute_s_again(const TarrayDD& events, int N, int threshold, const TarrayD& order, TarrayDD& s);
+void compute_s(const TarrayDD& events, int N, int threshold, TarrayDD& s, const Trankingstep& step = {});
+void compute_s_again(const TarrayDD& events, int N, int threshold, const TarrayD& order, TarrayDD& s,
+                     const Trankingstep& step = {});
 
 // The presorting score Ai, the first sequence rank (decreasing score) and s2, s in its order.
 void presort(const TarrayDD& s, int N, TarrayD& Ai, TarrayD& rank, TarrayDD& s2);
@@ -40,7 +46,8 @@ enum class Thayend { normal, toomanycycles, toomanyexchanges };
 
 // Improves rank and s2 by exchanges; on a normal end the broken links are restored. After either
 // limit (its message shown) the sequence stays as reached, the links still broken.
-Thayend haymethod(TarrayDD& s2, TarrayD& rank, int N, double tol, Thaystate& state);
+Thayend haymethod(TarrayDD& s2, TarrayD& rank, int N, double tol, Thaystate& state,
+                  const Trankingstep& step = {});
 // With ICORT 1 restores every broken link; otherwise breaks the cycle of the events
 // WVEC[1..ICYC] at its weakest link.
 void CYCLE(int ICORT, int ICYC, const TarrayD& WVEC, Thaystate& state, const TarrayD& IPOS, TarrayDD& s2,
@@ -75,7 +82,7 @@ struct Tscaling {
   TarrayD qdar, st, wgt;
   TarrayI mpair, ircode, jircod, ssize;
 };
-int scalesequence(const TarrayDD& s, int N, const TarrayD& rank, Tscaling& out);
+int scalesequence(const TarrayDD& s, int N, const TarrayD& rank, Tscaling& out, const Trankingstep& step = {});
 
 // y = a[1] + a[2] x + a[3] x^2 fitted to vec2 against the ascending vec1 over 1..n; a straight
 // line when the parabola turns strictly inside the positions. Two points at different positions

@@ -10,6 +10,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -20,12 +22,13 @@
 
 #include "analyses/stratigraphy/unitaryfiles.h"
 #include "app/bottompanel.h"
-#include "app/busyguard.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
 #include "app/numberbox.h"
+#include "app/pooltask.h"
 #include "app/resultanchors.h"
 #include "app/resultgrid.h"
+#include "app/windoworder.h"
 #include "app/windowparts.h"
 #include "fileio/filetext.h"
 #include "graph/graphbox.h"
@@ -178,6 +181,16 @@ TunitaryForm::TunitaryForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   goButton = withname(new QPushButton(QStringLiteral("Compute"), run), "goButton");
   goButton->setAutoDefault(false);
   right->addWidget(goButton);
+  progressBar = withname(new QProgressBar(run), "progressBar");
+  progressBar->setRange(0, 100);
+  progressBar->setTextVisible(false);
+  progressBar->hide();
+  right->addWidget(progressBar);
+  task_ = std::make_unique<Tpooltask>(this, processing, progressBar);
+  QPushButton* stop = task_->addstopbutton();
+  right->addWidget(stop);
+  // After the task's own handler, which has ended the run.
+  connect(stop, &QPushButton::clicked, this, [this] { statusLabel->setText(QStringLiteral("Stopped")); });
   right->addStretch();
   rl->addLayout(right);
 
@@ -299,6 +312,7 @@ TunitaryForm::TunitaryForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   placecontent(this, Layout1, bottomPanel);
 
   connect(goButton, &QPushButton::clicked, this, &TunitaryForm::goButtonClick);
+  shown = [this](uashown where, const QString& text) { label(where)->setText(text); };
   // The graphs start on bitmaps of one size and without their settings until first drawn.
   QPushButton* settings[] = {graphsetButton1, graphsetButton2, graphsetButton3, graphsetButton4};
   for (int k = 1; k <= 4; ++k) {
@@ -343,13 +357,19 @@ TunitaryForm::TunitaryForm(QWidget* owner) : QWidget(owner, Qt::Window) {
 }
 
 TunitaryForm::~TunitaryForm() {
+  task_.reset();
   for (int k = 1; k <= 4; ++k)
     graphbox(k)->graph()->plotcallback = nullptr;
   if (arr && mainForm()) mainForm()->freearray(arr);
 }
 
 void TunitaryForm::execute() {
-  if (processing) return;
+  // A run in progress keeps its copy and its tables: the command only brings its window up.
+  if (processing) {
+    show();
+    bringtofront(this);
+    return;
+  }
   if (!mainForm()->replacearray(arr, false)) return;
   const char* refusal = nullptr;
   if (arr->numcolumns >= 4096)
@@ -380,9 +400,19 @@ void TunitaryForm::execute() {
   show();
 }
 
-void TunitaryForm::showstatus(QLabel* label, const QString& text) {
-  label->setText(text);
-  QCoreApplication::processEvents();
+QLabel* TunitaryForm::label(uashown where) const {
+  switch (where) {
+    case uashown::reshor: return reshorLabel;
+    case uashown::maxcliq: return maxcliqLabel;
+    case uashown::contra: return contraLabel;
+    case uashown::cycles: return cyclesLabel;
+    case uashown::virtua: return virtuaLabel;
+    case uashown::ua: return uaLabel;
+    case uashown::z4: return z4Label;
+    case uashown::z4sat: return z4satLabel;
+    case uashown::status: break;
+  }
+  return statusLabel;
 }
 
 void TunitaryForm::releaseresults() {
@@ -417,104 +447,181 @@ void TunitaryForm::releaseresults() {
 
 void TunitaryForm::goButtonClick() { compute(); }
 
-void TunitaryForm::compute() {
-  if (!arr || processing) return;
+void Tuastate::runstages() {
   const std::int32_t N = arr->numcolumns;
-  runguarded(
-      [&] {
-        // Every way out of a run, a fault included, ends with "Compute" usable and no status.
-        struct ending {
-          TunitaryForm* w;
-          ~ending() {
-            w->statusLabel->clear();
-            QCoreApplication::processEvents();
-          }
-        } end{this};
-        Tbusyguard busy(this, processing,
-                        {goButton, bottomPanel->closeButton, sectionListBox, endemicCheck, skipmaxCheck,
-                         mergeNumber, hardsuperpos_loadButton, loadmarkerButton});
-        for (std::int32_t i = 2; i <= N; ++i)
-          for (std::int32_t j = 1; j < i; ++j)
-            if (arr->colnames.at(j - 1) == arr->colnames.at(i - 1)) {
-              showerror(QStringLiteral("Taxon ") + arr->colnames.at(i - 1) + QStringLiteral(" duplicated"));
-              break;
-            }
-        for (QLabel* l : {reshorLabel, maxcliqLabel, uaLabel, contraLabel, cyclesLabel, virtuaLabel})
-          l->clear();
-        showstatus(statusLabel, QStringLiteral("Setting up data ..."));
-        releaseresults();
-        buildlevels();
-        if (maxcliqCombo->count() > 0) maxcliqCombo->setCurrentIndex(0);
-        if (biostratCombo->count() > 0) biostratCombo->setCurrentIndex(0);
-        setupmarkers();
-        makemarkerlinklist();
-        if (endemicCheck->isChecked()) nullendemics(N);
-        if (!rangethrough(N)) return;
-        local_maximal_horizons(static_cast<std::int32_t>(BGA->size()), N);
-        showstatus(statusLabel, QStringLiteral("Residual horizons ..."));
-        residual_maximal_horizons(N);
-        showstatus(reshorLabel, QString::number(BGC->size()));
-        if (BGC->size() < 2) {
-          showerror(QStringLiteral("Only one residual horizon - no stratigraphic information"));
-          return;
-        }
-        if (markerlinklist)
-          makematrix_A(N);
-        else
-          makematrix_A_fast(N);
-        cooccur.build(BGD, N);
-        showstatus(statusLabel, QStringLiteral("Maximal cliques ..."));
-        if (skipmaxCheck->isChecked())
-          copyBGCtoBGE();
-        else
-          maximal_cliques(N);
-        showstatus(maxcliqLabel, QString::number(BGE->size()));
-        showstatus(statusLabel, QString());
-        showstatus(contraLabel, QString::number(makematrix_h(N)));
-        showstatus(cyclesLabel, QString::number(connexe(N)));
-        if (maximumpath(N) != 0) return;
-        showstatus(statusLabel, QStringLiteral("Generating UAs ..."));
-        continuity(N);
-        showstatus(virtuaLabel, QString::number(insertedge(N)));
-        residualarcs(N);
-        showstatus(uaLabel, QString::number(BGI->size()));
-        correlate();
-        reproducibility();
-        computeBp(N);
-        reducebiozones(N);
-        numspecies = N;
-        computed = true;
-        showstatus(statusLabel, QStringLiteral("Z4 cycles ..."));
-        computeZ4();
-        showstatus(statusLabel, QStringLiteral("Postprocessing ..."));
-        prepareUA(*BGI, *BGE, *BGA, N);
-        drawUAtable();
-        fillcorrtable();
-        maxcliqfillgrid(N);
-        uareprofillgrid();
-        longestfillgrid();
-        cooccurfillgrid();
-        fillcherrygrid();
-        filltaxfreqgrid();
-        filldiachrongrid();
-        fillunmergedgrid();
-        fillstatsgrid();
-        fillcontrasgrid();
-        fillrealarcsgrid();
-        fillvirtualedges();
-        setupdistribution();
-        filldistributiongrid();
-        refillcombo(*biostratCombo, N);
-        refillcombo(*maxcliqCombo, static_cast<std::int32_t>(BGE->size()));
-        graphcliqplot();
-        graphreproplot();
-        graphbioplot();
-        cumulplot();
-      },
-      {}, fpcheck::off);
+  say(uashown::status, QStringLiteral("Setting up data ..."));
+  buildlevels();
+  makemarkerlinklist();
+  if (endemics) nullendemics(N);
+  if (!rangethrough(N)) return;
+  local_maximal_horizons(static_cast<std::int32_t>(BGA->size()), N);
+  say(uashown::status, QStringLiteral("Residual horizons ..."));
+  residual_maximal_horizons(N);
+  say(uashown::reshor, QString::number(BGC->size()));
+  if (BGC->size() < 2) {
+    showerror(QStringLiteral("Only one residual horizon - no stratigraphic information"));
+    return;
+  }
+  if (markerlinklist)
+    makematrix_A(N);
+  else
+    makematrix_A_fast(N);
+  cooccur.build(BGD, N);
+  say(uashown::status, QStringLiteral("Maximal cliques ..."));
+  if (skipmax)
+    copyBGCtoBGE();
+  else
+    maximal_cliques(N);
+  say(uashown::maxcliq, QString::number(BGE->size()));
+  say(uashown::status, QString());
+  say(uashown::contra, QString::number(makematrix_h(N)));
+  say(uashown::cycles, QString::number(connexe(N)));
+  if (maximumpath(N) != 0) return;
+  say(uashown::status, QStringLiteral("Generating UAs ..."));
+  continuity(N);
+  say(uashown::virtua, QString::number(insertedge(N)));
+  residualarcs(N);
+  say(uashown::ua, QString::number(BGI->size()));
+  correlate();
+  reproducibility();
+  computeBp(N);
+  reducebiozones(N);
+  numspecies = N;
+  computed = true;
+  say(uashown::status, QStringLiteral("Z4 cycles ..."));
+  countZ4(false);
+  cliquestats();
 }
 
-void TunitaryForm::buildlevels() {
+void TunitaryForm::takeoptions(Tuastate& state) {
+  state.sectiontaken.assign(static_cast<std::size_t>(sectionListBox->count()) + 1, false);
+  for (int p = 1; p <= sectionListBox->count(); ++p)
+    state.sectiontaken[static_cast<std::size_t>(p)] = sectionListBox->item(p - 1)->isSelected();
+  state.endemics = endemicCheck->isChecked();
+  state.skipmax = skipmaxCheck->isChecked();
+  state.mergesetting = mergeNumber->value();
+  setupmarkers();
+  readhardsuperpositions();
+  if (&state == this) return;
+  state.markerlist.reset();
+  if (markerlist) state.markerlist = std::make_unique<std::vector<markerT>>(*markerlist);
+  state.hardsupertaxlist = std::make_unique<std::vector<hardsupertaxT>>(*hardsupertaxlist);
+}
+
+std::shared_ptr<Tuastate> TunitaryForm::newrun() {
+  // The run reads a copy of the selection, so that the window keeps its results, and may close,
+  // while it goes on.
+  auto run = std::make_shared<Tuastate>();
+  run->arr = std::make_unique<Tmyarray>(*arr);
+  takeoptions(*run);
+  return run;
+}
+
+void TunitaryForm::compute() {
+  if (!arr) return;
+  const std::int32_t N = arr->numcolumns;
+  for (std::int32_t i = 2; i <= N; ++i)
+    for (std::int32_t j = 1; j < i; ++j)
+      if (arr->colnames.at(j - 1) == arr->colnames.at(i - 1)) {
+        showerror(QStringLiteral("Taxon ") + arr->colnames.at(i - 1) + QStringLiteral(" duplicated"));
+        break;
+      }
+  const std::shared_ptr<Tuastate> run = newrun();
+  current_ = run.get();
+  // The counts a stage shows wait for the end of the run, so that a stopped run leaves those of
+  // the last; its stage is shown as it goes, queued to the UI thread, where a window gone or a run
+  // stopped or replaced meanwhile drops it.
+  auto counts = std::make_shared<std::vector<std::pair<uashown, QString>>>();
+  const QPointer<TunitaryForm> self = this;
+  const Tuastate* id = run.get();
+  run->shown = [counts, self, id](uashown where, const QString& text) {
+    if (where != uashown::status) {
+      if (!counts->empty() && counts->back().first == where)
+        counts->back().second = text;
+      else
+        counts->emplace_back(where, text);
+      return;
+    }
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [self, id, text] {
+          if (self && self->processing && self->current_ == id) self->statusLabel->setText(text);
+        },
+        Qt::QueuedConnection);
+  };
+  statusLabel->setText(QStringLiteral("Setting up data ..."));
+  task_->start(
+      {goButton, sectionListBox, endemicCheck, skipmaxCheck, mergeNumber, hardsuperpos_loadButton,
+       loadmarkerButton},
+      [run](Ttaskcontrol& control) {
+        // Each of the six stages named ("... ...") takes a share of the bar, its loops moving through
+        // it; the bar never goes back, where the loops of one stage each start again from 0.
+        constexpr int stagecount = 6;
+        auto stages = std::make_shared<int>(0);
+        auto shown = run->shown;
+        run->shown = [shown, stages](uashown where, const QString& text) {
+          if (where == uashown::status && text.endsWith(QStringLiteral(" ..."))) ++*stages;
+          shown(where, text);
+        };
+        auto reached = std::make_shared<double>(0);
+        run->step = [&control, stages, reached](double done) {
+          *reached = std::max(*reached, std::max(*stages - 1, 0) + std::clamp(done, 0.0, 1.0));
+          control.step(*reached, stagecount);
+        };
+        control.guarded([&] { run->runstages(); });
+        run->shown = nullptr;
+        run->step = nullptr;
+      },
+      [this, run, counts](bool completed) {
+        current_ = nullptr;
+        if (!completed) {
+          statusLabel->clear();
+          return;
+        }
+        runguarded(
+            [&] {
+              releaseresults();
+              TmyarrayP mine = std::move(arr);
+              static_cast<Tuastate&>(*this) = std::move(*run);
+              arr = std::move(mine);
+              shown = [this](uashown where, const QString& text) { label(where)->setText(text); };
+              for (QLabel* l : {reshorLabel, maxcliqLabel, uaLabel, contraLabel, cyclesLabel, virtuaLabel})
+                l->clear();
+              for (const auto& [where, text] : *counts)
+                label(where)->setText(text);
+              if (!computed) return;
+              showZ4();
+              const std::int32_t N = numspecies;
+              prepareUA(*BGI, *BGE, *BGA, N);
+              drawUAtable();
+              fillcorrtable();
+              maxcliqfillgrid(N);
+              uareprofillgrid();
+              longestfillgrid();
+              cooccurfillgrid();
+              fillcherrygrid();
+              filltaxfreqgrid();
+              filldiachrongrid();
+              fillunmergedgrid();
+              fillstatsgrid();
+              fillcontrasgrid();
+              fillrealarcsgrid();
+              fillvirtualedges();
+              setupdistribution();
+              filldistributiongrid();
+              refillcombo(*biostratCombo, N);
+              refillcombo(*maxcliqCombo, static_cast<std::int32_t>(BGE->size()));
+              graphcliqplot();
+              graphreproplot();
+              graphbioplot();
+              cumulplot();
+            },
+            {}, fpcheck::off);
+        statusLabel->clear();
+      });
+}
+
+void Tuastate::buildlevels() {
   const std::int32_t rows = arr->numrows;
   seclist.setlength(rows + 1, 0);
   BGA = std::make_unique<Tlevellist>();
@@ -529,9 +636,8 @@ void TunitaryForm::buildlevels() {
       p = g;
       position = 1;
       running = g;
-      const QListWidgetItem* item =
-          p >= 1 && p <= sectionListBox->count() ? sectionListBox->item(p - 1) : nullptr;
-      selected = item && item->isSelected();
+      selected = p >= 1 && static_cast<std::size_t>(p) < sectiontaken.size() &&
+                 sectiontaken[static_cast<std::size_t>(p)];
       if (selected) {
         ++k;
         seclist.at(k - 1) = p;
@@ -552,7 +658,7 @@ void TunitaryForm::buildlevels() {
   numsections = k;
 }
 
-void TunitaryForm::nullendemics(std::int32_t N) {
+void Tuastate::nullendemics(std::int32_t N) {
   for (std::int32_t t = 1; t <= N; ++t) {
     std::int32_t sections = 0, last = -1;
     for (const auto& l : *BGA)
@@ -566,13 +672,14 @@ void TunitaryForm::nullendemics(std::int32_t N) {
   }
 }
 
-bool TunitaryForm::rangethrough(std::int32_t N) {
+bool Tuastate::rangethrough(std::int32_t N) {
   for (auto& l : *BGA)
     l->origtaxa = l->taxa;
   const auto size = static_cast<std::int32_t>(BGA->size());
   const bool linked = markerlinklist && !markerlinklist->empty();
   for (std::int32_t t = 1; t <= N; ++t)
     for (std::size_t s = 0; s < sectionstart_.size(); ++s) {
+      if (s == 0) stepped(static_cast<double>(t - 1) / N);
       const std::int32_t first = sectionstart_[s];
       const std::int32_t last = s + 1 < sectionstart_.size() ? sectionstart_[s + 1] - 1 : size - 1;
       std::int32_t E = nolevel, F = -1;
@@ -669,15 +776,15 @@ bool sectionwalk(Tlevellist& A, const std::vector<markerlinkT>* links, std::int3
 
 }  // namespace
 
-bool TunitaryForm::foundabove(std::int32_t tax, std::int32_t level, bool& err) {
+bool Tuastate::foundabove(std::int32_t tax, std::int32_t level, bool& err) {
   return sectionwalk(*BGA, markerlinklist.get(), tax, level, true, err);
 }
 
-bool TunitaryForm::foundbelow(std::int32_t tax, std::int32_t level, bool& err) {
+bool Tuastate::foundbelow(std::int32_t tax, std::int32_t level, bool& err) {
   return sectionwalk(*BGA, markerlinklist.get(), tax, level, false, err);
 }
 
-const std::vector<std::int32_t>& TunitaryForm::reachfrom(std::int32_t alevel) {
+const std::vector<std::int32_t>& Tuastate::reachfrom(std::int32_t alevel) {
   if (reach_.size() != BGA->size()) reach_.assign(BGA->size(), {});
   std::vector<std::int32_t>& m = reach_.at(static_cast<std::size_t>(alevel));
   if (!m.empty()) return m;
@@ -705,7 +812,7 @@ const std::vector<std::int32_t>& TunitaryForm::reachfrom(std::int32_t alevel) {
   return m;
 }
 
-bool TunitaryForm::superpos_level(std::int32_t alevel, std::int32_t blevel) {
+bool Tuastate::superpos_level(std::int32_t alevel, std::int32_t blevel) {
   if (alevel == blevel) return true;
   const levelT& B = *BGA->at(static_cast<std::size_t>(blevel));
   return blevel >= reachfrom(alevel).at(static_cast<std::size_t>(B.section));
@@ -750,21 +857,25 @@ TlevellistP maximalhorizons(Tlevellist& from, std::size_t count, std::int32_t N,
 
 }  // namespace
 
-void TunitaryForm::local_maximal_horizons(std::int32_t M, std::int32_t N) {
+void Tuastate::local_maximal_horizons(std::int32_t M, std::int32_t N) {
   BGB = maximalhorizons(*BGA, static_cast<std::size_t>(std::max(M, 0)), N, true);
 }
 
-void TunitaryForm::residual_maximal_horizons(std::int32_t N) {
+void Tuastate::residual_maximal_horizons(std::int32_t N) {
   BGC = maximalhorizons(*BGB, BGB->size(), N, false);
 }
 
-void TunitaryForm::hardsuperpositions(std::int32_t N) {
+void TunitaryForm::readhardsuperpositions() {
   hardsupertaxlist = std::make_unique<std::vector<hardsupertaxT>>();
   int last = 0;
   for (int r = 1; r < hardsuperposGrid->rowcount(); ++r)
     if (!hardsuperposGrid->cell(0, r).isEmpty() && !hardsuperposGrid->cell(1, r).isEmpty()) last = r;
   for (int r = 1; r <= last; ++r)
     hardsupertaxlist->push_back({hardsuperposGrid->cell(0, r), hardsuperposGrid->cell(1, r)});
+}
+
+void Tuastate::hardsuperpositions(std::int32_t N) {
+  if (!hardsupertaxlist) hardsupertaxlist = std::make_unique<std::vector<hardsupertaxT>>();
   BGD.setlength(0, 0);
   revers.setlength(0, 0);
   BGD.setlength(N + 1, N + 1, 0);
@@ -796,8 +907,8 @@ void marksymmetric(std::int32_t N, TarrayII& BGD, TarrayII& BGDOrig, const Tarra
 
 }  // namespace
 
-void TunitaryForm::makematrix_A_fast(std::int32_t N) {
-  showstatus(statusLabel, QStringLiteral("Superpositions of taxa ..."));
+void Tuastate::makematrix_A_fast(std::int32_t N) {
+  say(uashown::status, QStringLiteral("Superpositions of taxa ..."));
   hardsuperpositions(N);
   // The first and last BGB position of each taxon in each section (a run of equal section), so that
   // a pair of taxa is compared once per section instead of once per horizon.
@@ -823,6 +934,7 @@ void TunitaryForm::makematrix_A_fast(std::int32_t N) {
   }
   for (std::int32_t i = 1; i <= N; ++i)
     for (std::int32_t j = 1; j <= N; ++j) {
+      if (j == 1) stepped(static_cast<double>(i - 1) / N);
       if (BGD.at(i, j) == hardsuperpos || BGD.at(j, i) == hardsuperpos) continue;
       std::int32_t d = 0;
       std::uint8_t rev = 0;
@@ -844,7 +956,7 @@ void TunitaryForm::makematrix_A_fast(std::int32_t N) {
   marksymmetric(N, BGD, BGDOrig, revers);
 }
 
-void TunitaryForm::findfadlad(std::int32_t taxon, std::int32_t section, std::int32_t& fad,
+void Tuastate::findfadlad(std::int32_t taxon, std::int32_t section, std::int32_t& fad,
                               std::int32_t& lad) const {
   fad = -1;
   lad = nolevel;
@@ -855,7 +967,7 @@ void TunitaryForm::findfadlad(std::int32_t taxon, std::int32_t section, std::int
     }
 }
 
-void TunitaryForm::makematrix_A(std::int32_t N) {
+void Tuastate::makematrix_A(std::int32_t N) {
   hardsuperpositions(N);
   BGDOrig.setlength(0, 0);
   BGDOrig.setlength(N + 1, N + 1, 0);
@@ -875,7 +987,8 @@ void TunitaryForm::makematrix_A(std::int32_t N) {
       if (fad[static_cast<std::size_t>(t) * (S + 1) + k] >= 0)
         occurs[static_cast<std::size_t>(t)].push_back(k);
   for (std::int32_t i = 1; i <= N; ++i) {
-    showstatus(statusLabel, QStringLiteral("Superpositions: taxon ") + QString::number(i));
+    say(uashown::status, QStringLiteral("Superpositions: taxon ") + QString::number(i));
+    stepped(static_cast<double>(i - 1) / N);
     for (std::int32_t j = 1; j <= N; ++j) {
       if (BGD.at(i, j) == hardsuperpos || BGD.at(j, i) == hardsuperpos) continue;
       std::int32_t d = 0;
@@ -924,7 +1037,7 @@ void TunitaryForm::setupmarkers() {
   }
 }
 
-void TunitaryForm::makemarkerlinklist() {
+void Tuastate::makemarkerlinklist() {
   if (!markerlist) return;
   markerlinklist = std::make_unique<std::vector<markerlinkT>>();
   const Tlevellist& A = *BGA;

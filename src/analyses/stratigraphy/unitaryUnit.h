@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -31,6 +32,7 @@ class QEvent;
 class QLabel;
 class QListWidget;
 class QPainter;
+class QProgressBar;
 class QPushButton;
 class QRect;
 class QSpinBox;
@@ -41,6 +43,7 @@ namespace lumo {
 class Tbottompanel;
 class Tgraphbox;
 class Tnumberbox;
+class Tpooltask;
 class Tresultgrid;
 
 // A position in BGA that no level has: "no level below" and the start of a search for the highest
@@ -89,18 +92,21 @@ QByteArray uachartsvg(const TarrayII& uaarray, std::int32_t U, std::int32_t N, c
 double contradictionratio(std::int32_t ibelowj, std::int32_t jbelowi);
 double contradictionweight(std::int32_t ibelowj, std::int32_t jbelowi);
 
-class TunitaryForm : public QWidget {
-  Q_OBJECT
-public:
-  explicit TunitaryForm(QWidget* owner);
-  ~TunitaryForm() override;
+// The counts and the stage a run shows as it goes, each in its label of the window.
+enum class uashown { status, reshor, maxcliq, contra, cycles, virtua, ua, z4, z4sat };
 
-  void execute();
-  void compute();
+// A run of the stages: the copy of the selection and the options it reads, and all it builds. The
+// window is one (its own stages run in the foreground); "Compute" runs a fresh one in the
+// background and takes its results over when it ends.
+class Tuastate {
+public:
+  // What a stage shows (where), and the share done of the stage running, where a run in the
+  // background reports progress and ends when stopped (by throwing).
+  std::function<void(uashown, const QString&)> shown;
+  std::function<void(double)> step;
 
   // The stages of a run, in their order (N taxa).
   void buildlevels();
-  void setupmarkers();
   void makemarkerlinklist();
   void nullendemics(std::int32_t N);
   // False when a walk met a cycle of the section superpositions.
@@ -119,7 +125,18 @@ public:
   std::int32_t connexe(std::int32_t N);
   void findpredecessorsfast(std::int32_t vertex, Tbitset& pred, std::int32_t M) const;
   void findsuccessorsfast(std::int32_t vertex, Tbitset& succ, std::int32_t M) const;
-  void computeZ4();
+  // The Z4 cycles of the co-occurrences: their number and, unless all, the first of them up to
+  // the one the list stops at (z4more when it did).
+  void countZ4(bool all);
+  static constexpr std::int64_t z4listlimit = 10000;
+  std::int64_t z4count = 0;
+  std::vector<Tz4cycle> z4listed;
+  bool z4more = false;
+  // For each taxon the Z4 cycles, the unobserved presences in associations and the reversed
+  // superpositions it has a part in; for each clique the weight of its contradictions.
+  void cliquestats();
+  std::vector<std::int64_t> statZ, statD, statV;
+  std::vector<double> statC;
   // 1 when no clique lies below another, after its message; else 0.
   std::int32_t maximumpath(std::int32_t N);
   void continuity(std::int32_t N);
@@ -130,6 +147,10 @@ public:
   void reproducibility();
   std::int32_t computeBp(std::int32_t N);
   void reducebiozones(std::int32_t N);
+  // The stages from the levels to the count of the Z4 cycles; computed once the associations are
+  // made (a cycle of the sections, a single residual horizon or no superposition of cliques ends
+  // the run before, with its message).
+  void runstages();
 
   // Whether taxon tax occurs at BGA position level or above (below) it, up (down) its section and
   // across the marker links; err is set, with its message, when the walk comes back to a level.
@@ -138,6 +159,67 @@ public:
   // Whether the level at blevel lies at or below the one at alevel, down the section of alevel and
   // across the marker links.
   bool superpos_level(std::int32_t alevel, std::int32_t blevel);
+
+  TmyarrayP arr;
+  // The options of a run: the sections taken (by group number, from 1), endemic taxa left out,
+  // the maximal cliques skipped, the merge setting.
+  std::vector<bool> sectiontaken;
+  bool endemics = false, skipmax = false;
+  double mergesetting = 0;
+  bool computed = false;
+  std::int32_t numsections = 0, numspecies = 0, MMM = 0, bghM = 0, uaM = 0, uaN = 0;
+
+  TlevellistP BGA, BGB, BGC, BGE, BG1, BGM, BGI;
+  std::unique_ptr<std::vector<markerT>> markerlist;
+  std::unique_ptr<std::vector<markerlinkT>> markerlinklist;
+  std::unique_ptr<std::vector<hardsupertaxT>> hardsupertaxlist;
+  std::unique_ptr<std::vector<contraT>> contralist;
+  std::unique_ptr<std::vector<std::int32_t>> pathmax;
+  TarrayII BGD, BGDOrig, BGF, BGG, BGH, BGL, Bp;
+  // Which taxa co-occur, as bit rows: the cliques, the Z4 cycles and their statistics read it.
+  Tcooccurrence cooccur;
+  Tarray2<std::uint8_t> revers;
+  TarrayI seclist;
+  // The UA table's codes by UA and taxon (2 present, 3 present but unobserved, 1 spanned by an
+  // unmerged clique, 0 absent), and the copy shown, whose columns the sort reorders.
+  TarrayII uar2, uaarray;
+
+protected:
+  void say(uashown where, const QString& text) const {
+    if (shown) shown(where, text);
+  }
+  void stepped(double done) const {
+    if (step) step(done);
+  }
+  // How far down each section a walk from alevel reaches: the smallest position of each selected
+  // section, nolevel where none, kept per starting level for the run.
+  const std::vector<std::int32_t>& reachfrom(std::int32_t alevel);
+  // The co-occurrence rows of the current BGD, built when missing.
+  const Tcooccurrence& cooccurrence(std::int32_t N);
+
+  std::vector<std::vector<std::int32_t>> reach_;
+  std::vector<std::int32_t> sectionstart_;  // BGA position of each selected section's first level
+};
+
+class TunitaryForm : public QWidget, public Tuastate {
+  Q_OBJECT
+public:
+  explicit TunitaryForm(QWidget* owner);
+  ~TunitaryForm() override;
+
+  void execute();
+  void compute();
+
+  // The marker beds of the marker table, and the hard superpositions of taxa of theirs, for a run.
+  void setupmarkers();
+  void readhardsuperpositions();
+  // The options shown, with the marker beds and hard superpositions, for the stages of state (the
+  // window itself or a run); and a run on a copy of the selection with them.
+  void takeoptions(Tuastate& state);
+  std::shared_ptr<Tuastate> newrun();
+  // The Z4 cycles counted, in their table and labels (after the question of a long list), and both.
+  void showZ4();
+  void computeZ4();
 
   void fillsecsimgrid();
   void hardsuperposfillgrid();
@@ -198,25 +280,7 @@ public:
   };
   Tcopysource shownpage() const;
 
-  TmyarrayP arr;
   bool processing = false;
-  bool computed = false;
-  std::int32_t numsections = 0, numspecies = 0, MMM = 0, bghM = 0, uaM = 0, uaN = 0;
-
-  TlevellistP BGA, BGB, BGC, BGE, BG1, BGM, BGI;
-  std::unique_ptr<std::vector<markerT>> markerlist;
-  std::unique_ptr<std::vector<markerlinkT>> markerlinklist;
-  std::unique_ptr<std::vector<hardsupertaxT>> hardsupertaxlist;
-  std::unique_ptr<std::vector<contraT>> contralist;
-  std::unique_ptr<std::vector<std::int32_t>> pathmax;
-  TarrayII BGD, BGDOrig, BGF, BGG, BGH, BGL, Bp;
-  // Which taxa co-occur, as bit rows: the cliques, the Z4 cycles and their statistics read it.
-  Tcooccurrence cooccur;
-  Tarray2<std::uint8_t> revers;
-  TarrayI seclist;
-  // The UA table's codes by UA and taxon (2 present, 3 present but unobserved, 1 spanned by an
-  // unmerged clique, 0 absent), and the copy shown, whose columns the sort reorders.
-  TarrayII uar2, uaarray;
 
   QTabWidget* TabControl1;
   // The inner tab controls of "Control", "Taxa", "Cliques", "Cliques graph" and "UAs".
@@ -225,6 +289,7 @@ public:
   QCheckBox *endemicCheck, *skipmaxCheck;
   Tnumberbox* mergeNumber;
   QLabel *reshorLabel, *maxcliqLabel, *uaLabel, *contraLabel, *cyclesLabel, *virtuaLabel, *statusLabel;
+  QProgressBar* progressBar;
   QLabel *z4Label, *z4satLabel;
   QPushButton* goButton;
   QPushButton *hardsuperpos_loadButton, *hardsuperpos_saveButton, *loadmarkerButton, *savemarkerButton;
@@ -258,22 +323,15 @@ private:
   Tgraphbox* graphbox(int k) const;
   // Whether the graph of box k has been drawn, so that it has its settings and follows its box's size.
   bool graphmade_[4] = {false, false, false, false};
-  // A status or count change shown at once: the pending events run.
-  void showstatus(QLabel* label, const QString& text);
+  QLabel* label(uashown where) const;
   void releaseresults();
   // The widths, fixed rows and painters of the result tables.
   void setuptablegrids();
   void loadgrid(Tresultgrid& grid, int columns);
   void savegrid(const Tresultgrid& grid, int columns);
-  // How far down each section a walk from alevel reaches: the smallest position of each selected
-  // section, nolevel where none, kept per starting level for the run.
-  const std::vector<std::int32_t>& reachfrom(std::int32_t alevel);
-  // The co-occurrence rows of the current BGD, built when missing.
-  const Tcooccurrence& cooccurrence(std::int32_t N);
-
-  std::vector<std::vector<std::int32_t>> reach_;
-  std::vector<std::int32_t> sectionstart_;  // BGA position of each selected section's first level
   std::vector<std::vector<Tcopysource>> copysources_;
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
+  const Tuastate* current_ = nullptr;  // the run under way, whose stage the status shows
 };
 
 }  // namespace lumo

@@ -65,12 +65,12 @@ setofbyte16 toset(const Tbitset& b) {
 
 }  // namespace
 
-const Tcooccurrence& TunitaryForm::cooccurrence(std::int32_t N) {
+const Tcooccurrence& Tuastate::cooccurrence(std::int32_t N) {
   if (cooccur.N != N || cooccur.row.size() != static_cast<std::size_t>(N) + 1) cooccur.build(BGD, N);
   return cooccur;
 }
 
-void TunitaryForm::maximal_cliques(std::int32_t N) {
+void Tuastate::maximal_cliques(std::int32_t N) {
   const Tcooccurrence& co = cooccurrence(N);
   BGE = std::make_unique<Tlevellist>();
   setcardinality(*BGC, N);
@@ -84,6 +84,7 @@ void TunitaryForm::maximal_cliques(std::int32_t N) {
   });
   const auto size = static_cast<std::size_t>(N) + 1;
   for (const std::size_t p : order) {
+    stepped(static_cast<double>(BGE->size()) / static_cast<double>(order.size()));
     levelT& h = *(*BGC)[p];
     Tbitset clique = tobitset(h.taxa, size);
     // Taxa join in number order when they co-occur with every member so far.
@@ -93,13 +94,13 @@ void TunitaryForm::maximal_cliques(std::int32_t N) {
     c->taxa = toset(clique);
     c->levelabel = h.levelabel;
     if (!equalset(c->taxa, h.taxa)) c->levelabel += QLatin1Char('*');
-    showstatus(maxcliqLabel, QString::number(BGE->size()));
+    say(uashown::maxcliq, QString::number(BGE->size()));
     h.cardinality = -1;
   }
   compactlist2(*BGE);
 }
 
-void TunitaryForm::copyBGCtoBGE() {
+void Tuastate::copyBGCtoBGE() {
   BGE = std::make_unique<Tlevellist>();
   for (const auto& h : *BGC) {
     levelP c = newlevel(*BGE, h->section, h->level, 0);
@@ -108,7 +109,7 @@ void TunitaryForm::copyBGCtoBGE() {
   }
 }
 
-std::int32_t TunitaryForm::makematrix_h(std::int32_t N) {
+std::int32_t Tuastate::makematrix_h(std::int32_t N) {
   const auto M = static_cast<std::int32_t>(BGE->size());
   BGF.setlength(0, 0);
   BGF.setlength(M + 1, M + 1, 0);
@@ -117,6 +118,7 @@ std::int32_t TunitaryForm::makematrix_h(std::int32_t N) {
     c->taxlist = taxonlist(c->taxa, N);
   std::int32_t counter = 0;
   for (std::int32_t j = 1; j <= M; ++j) {
+    stepped(static_cast<double>(j - 1) / M);
     const levelT& J = *(*BGE)[static_cast<std::size_t>(j - 1)];
     for (std::int32_t l = 1; l <= M; ++l) {
       const levelT& L = *(*BGE)[static_cast<std::size_t>(l - 1)];
@@ -164,20 +166,21 @@ std::int32_t TunitaryForm::makematrix_h(std::int32_t N) {
   return counter / 2;
 }
 
-void TunitaryForm::findpredecessorsfast(std::int32_t vertex, Tbitset& pred, std::int32_t M) const {
+void Tuastate::findpredecessorsfast(std::int32_t vertex, Tbitset& pred, std::int32_t M) const {
   findpredecessors(vertex, pred, M, BGG);
 }
 
-void TunitaryForm::findsuccessorsfast(std::int32_t vertex, Tbitset& succ, std::int32_t M) const {
+void Tuastate::findsuccessorsfast(std::int32_t vertex, Tbitset& succ, std::int32_t M) const {
   findsuccessors(vertex, succ, M, BGG);
 }
 
-std::int32_t TunitaryForm::connexe(std::int32_t N) {
+std::int32_t Tuastate::connexe(std::int32_t N) {
   const auto M = static_cast<std::int32_t>(BGE->size());
   MMM = M;
   BGG = BGF;
   Tcliquearcs arcs = cliquearcs(BGG, M);
   for (std::int32_t p = 1; p <= M; ++p) {
+    stepped(static_cast<double>(p - 1) / M);
     const auto& lower = (*BGE)[static_cast<std::size_t>(p - 1)]->taxlist;
     for (Tcliquearc& arc : arcs[static_cast<std::size_t>(p)]) {
       const Tpairweight w = pairweight(lower, (*BGE)[static_cast<std::size_t>(arc.to - 1)]->taxlist, BGD);
@@ -189,7 +192,7 @@ std::int32_t TunitaryForm::connexe(std::int32_t N) {
     }
   }
   const std::int32_t incycle = breakcycles(arcs, [this](std::int32_t pass) {
-    showstatus(statusLabel, QStringLiteral("Removing cycles pass ") + QString::number(pass));
+    say(uashown::status, QStringLiteral("Removing cycles pass ") + QString::number(pass));
   });
   for (std::int32_t p = 1; p <= M; ++p)
     for (const Tcliquearc& arc : arcs[static_cast<std::size_t>(p)])
@@ -200,28 +203,33 @@ std::int32_t TunitaryForm::connexe(std::int32_t N) {
   return incycle;
 }
 
-void TunitaryForm::computeZ4() {
+void Tuastate::countZ4(bool all) {
   const std::int32_t N = arr->numcolumns;
   const Tcooccurrence& co = cooccurrence(N);
-  std::vector<Tz4cycle> listed;
-  bool truncated = false;
-  const std::int64_t k = countz4(co, [&](std::int64_t count, const Tz4cycle& c) {
-    if (count == 10000) {
-      truncated = true;
-      if (!askquestion(QStringLiteral("Truncate list after 10000 cycles, to save memory?")))
-        truncated = false;
-    }
-    if (truncated) return false;
-    listed.push_back(c);
+  z4listed.clear();
+  z4more = false;
+  z4count = countz4(co, [&](std::int64_t count, const Tz4cycle& c) {
+    stepped(0);
+    if (count == z4listlimit && !all) z4more = true;
+    if (z4more) return false;
+    z4listed.push_back(c);
     return true;
   });
+}
+
+void TunitaryForm::showZ4() {
+  // The question of a long list is the user's, asked once the cycles are counted; a list in full
+  // is then made again.
+  if (z4more && !askquestion(QStringLiteral("Truncate list after 10000 cycles, to save memory?")))
+    countZ4(true);
+  const std::int32_t N = arr->numcolumns;
   {
     Tresultupdate update(*Z4Grid);
     Z4Grid->setfixedrows(0);
-    Z4Grid->setsize(4, static_cast<int>(listed.size()));
+    Z4Grid->setsize(4, static_cast<int>(z4listed.size()));
     auto name = [&](std::int32_t t) { return arr->colnames.value(t - 1); };
-    for (std::size_t r = 0; r < listed.size(); ++r) {
-      const Tz4cycle& c = listed[r];
+    for (std::size_t r = 0; r < z4listed.size(); ++r) {
+      const Tz4cycle& c = z4listed[r];
       const int row = static_cast<int>(r);
       Z4Grid->setcell(0, row, name(c.i));
       Z4Grid->setcell(1, row, name(c.j));
@@ -229,11 +237,16 @@ void TunitaryForm::computeZ4() {
       Z4Grid->setcell(3, row, name(c.n));
     }
   }
-  z4Label->setText(QString::number(k));
-  if (N > 3) z4satLabel->setText(formatnumber(static_cast<double>(k) / z4maximum(N), 4));
+  z4Label->setText(QString::number(z4count));
+  if (N > 3) z4satLabel->setText(formatnumber(static_cast<double>(z4count) / z4maximum(N), 4));
 }
 
-std::int32_t TunitaryForm::maximumpath(std::int32_t N) {
+void TunitaryForm::computeZ4() {
+  countZ4(false);
+  showZ4();
+}
+
+std::int32_t Tuastate::maximumpath(std::int32_t N) {
   const auto M = static_cast<std::int32_t>(BGE->size());
   pathmax = std::make_unique<std::vector<std::int32_t>>(longestchain(BGG, M));
   if (pathmax->empty()) {
@@ -260,6 +273,7 @@ std::int32_t TunitaryForm::maximumpath(std::int32_t N) {
   const TarrayI ordering = topologicalorder(BGG, M);
   std::vector<Tbitset> below(size, Tbitset(size)), above(size, Tbitset(size));
   for (std::int32_t k = 1; k <= M; ++k) {
+    stepped(0.5 * (k - 1) / M);
     const std::int32_t v = ordering[k];
     if (v <= 0) continue;
     Tbitset& b = below[static_cast<std::size_t>(v)];
@@ -268,6 +282,7 @@ std::int32_t TunitaryForm::maximumpath(std::int32_t N) {
       if (BGG[v][u] < 0) b |= below[static_cast<std::size_t>(u)];
   }
   for (std::int32_t k = M; k >= 1; --k) {
+    stepped(0.5 + 0.5 * (M - k) / M);
     const std::int32_t v = ordering[k];
     if (v <= 0) continue;
     Tbitset& a = above[static_cast<std::size_t>(v)];
@@ -275,7 +290,7 @@ std::int32_t TunitaryForm::maximumpath(std::int32_t N) {
     for (std::int32_t u = 1; u <= M; ++u)
       if (BGG[v][u] > 0) a |= above[static_cast<std::size_t>(u)];
   }
-  const double setting = mergeNumber->value();
+  const double setting = mergesetting;
   const std::int32_t threshold = setting < 0 ? 0 : static_cast<std::int32_t>(setting);
   bool unmerged = false;
   for (std::int32_t v = 1; v <= M; ++v) {
@@ -349,7 +364,7 @@ std::int32_t TunitaryForm::maximumpath(std::int32_t N) {
   return 0;
 }
 
-void TunitaryForm::continuity(std::int32_t N) {
+void Tuastate::continuity(std::int32_t N) {
   BG1 = std::make_unique<Tlevellist>();
   for (std::int32_t p = 1; p <= bghM; ++p) {
     levelP l = newlevel(*BG1, 0, p, 0);
@@ -369,7 +384,7 @@ void TunitaryForm::continuity(std::int32_t N) {
   compactlist(*BG1, BGE.get());
 }
 
-std::int32_t TunitaryForm::insertedge(std::int32_t N) {
+std::int32_t Tuastate::insertedge(std::int32_t N) {
   BGM = std::make_unique<Tlevellist>();
   for (const auto& l : *BG1) {
     levelP c = newlevel(*BGM, l->section, l->level, 0);
@@ -394,6 +409,7 @@ std::int32_t TunitaryForm::insertedge(std::int32_t N) {
   std::int32_t count = 0;
   for (std::int32_t i = 1; i <= N; ++i)
     for (std::int32_t k = 1; k <= N; ++k) {
+      if (k == 1) stepped(static_cast<double>(i - 1) / N);
       if (BGDOrig[k][i] <= 0) continue;
       const std::int32_t hi = highest[static_cast<std::size_t>(i)], lo = lowest[static_cast<std::size_t>(k)];
       if (!(0 < hi && hi < lo && lo < nolevel)) continue;
@@ -430,7 +446,7 @@ std::int32_t TunitaryForm::insertedge(std::int32_t N) {
   return count;
 }
 
-void TunitaryForm::residualarcs(std::int32_t N) {
+void Tuastate::residualarcs(std::int32_t N) {
   BGI = std::make_unique<Tlevellist>();
   const auto count = static_cast<std::int32_t>(BGM->size());
   auto levelM = [&](std::int32_t p) -> const setofbyte16& {
@@ -473,10 +489,10 @@ void TunitaryForm::residualarcs(std::int32_t N) {
         }
   }
   compactlist(*BGI, BGE.get());
-  showstatus(uaLabel, QString::number(BGI->size()));
+  say(uashown::ua, QString::number(BGI->size()));
 }
 
-void TunitaryForm::correlate() {
+void Tuastate::correlate() {
   const auto U = static_cast<std::int32_t>(BGI->size());
   for (auto& l : *BGA) {
     l->ua1 = noua;
@@ -490,7 +506,7 @@ void TunitaryForm::correlate() {
   }
 }
 
-void TunitaryForm::reproducibility() {
+void Tuastate::reproducibility() {
   const auto U = static_cast<std::int32_t>(BGI->size());
   BGL.setlength(0, 0);
   BGL.setlength(U + 1, numsections + 1, 0);
@@ -509,7 +525,7 @@ void TunitaryForm::reproducibility() {
   }
 }
 
-std::int32_t TunitaryForm::computeBp(std::int32_t N) {
+std::int32_t Tuastate::computeBp(std::int32_t N) {
   (void)N;
   const auto U = static_cast<std::int32_t>(BGI->size());
   Bp.setlength(0, 0);
@@ -525,7 +541,7 @@ std::int32_t TunitaryForm::computeBp(std::int32_t N) {
   return 0;
 }
 
-void TunitaryForm::reducebiozones(std::int32_t N) {
+void Tuastate::reducebiozones(std::int32_t N) {
   const auto U = static_cast<std::int32_t>(BGI->size());
   if (U < 1) return;
   // With no two associations found alone in one section there is no chain, and no merge is

@@ -668,11 +668,13 @@ double contradictionratio(std::int32_t ibelowj, std::int32_t jbelowi) {
   return r > 1 ? 1 / r : r;
 }
 
-void TunitaryForm::fillstatsgrid() {
+void Tuastate::cliquestats() {
   if (!BGE || !BGA || !BGI) return;
   const std::int32_t N = numspecies;
   const auto M = static_cast<std::int32_t>(BGE->size());
-  std::vector<std::int64_t> Z(static_cast<std::size_t>(N) + 1, 0), D(Z.size(), 0), V(Z.size(), 0);
+  statZ.assign(static_cast<std::size_t>(N) + 1, 0);
+  statD = statV = statZ;
+  std::vector<std::int64_t>&Z = statZ, &D = statD, &V = statV;
   {
     // The co-occurrence lists live only for the count.
     std::vector<std::vector<std::int32_t>> L(static_cast<std::size_t>(N) + 1);
@@ -681,6 +683,7 @@ void TunitaryForm::fillstatsgrid() {
         if (BGD[i][k] == -1) L[static_cast<std::size_t>(i)].push_back(k);
     for (std::int32_t i = 1; i <= N; ++i)
       for (const std::int32_t a : L[static_cast<std::size_t>(i)]) {
+        stepped(static_cast<double>(i - 1) / N);
         if (a <= i) continue;
         for (const std::int32_t b : L[static_cast<std::size_t>(a)]) {
           if (b <= i || b == a || BGD[i][b] < 0) continue;
@@ -708,14 +711,23 @@ void TunitaryForm::fillstatsgrid() {
     for (std::int32_t l = 1; l < j; ++l)
       if (BGDOrig.at(j, l) > 0 && revers.at(j, l))
         ++V[static_cast<std::size_t>(j)], ++V[static_cast<std::size_t>(l)];
-  std::vector<double> C(static_cast<std::size_t>(M) + 1, 0.0);
+  statC.assign(static_cast<std::size_t>(M) + 1, 0.0);
+  std::vector<double>& C = statC;
   if (contralist)
     for (const contraT& c : *contralist) {
       const double r = contradictionweight(c.ibelowj, c.jbelowi);
       for (const std::int32_t q : {c.cliq1, c.cliq2})
         if (q >= 1 && q <= M) C[static_cast<std::size_t>(q)] += r;
     }
+}
 
+void TunitaryForm::fillstatsgrid() {
+  if (!BGE || !BGA || !BGI) return;
+  const std::int32_t N = numspecies;
+  const auto M = static_cast<std::int32_t>(BGE->size());
+  if (statZ.size() != static_cast<std::size_t>(N) + 1 || statC.size() != static_cast<std::size_t>(M) + 1) return;
+  const std::vector<std::int64_t>&Z = statZ, &D = statD, &V = statV;
+  const std::vector<double>& C = statC;
   Tresultupdate update(*statsGrid);
   resettable(*statsGrid, 9, M + 1, 1);
   statsGrid->setcolwidth(0, 90);
