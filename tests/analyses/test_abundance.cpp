@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QTabWidget>
 
 #include "analyses/curvefit/abundanceUnit.h"
 #include "app/resultgrid.h"
@@ -299,6 +302,21 @@ TEST(abundance, severalsamples) {
   bench.setoption("sampleCombo", "c");
   EXPECT_EQ(grc->xscaleend, 3);
   EXPECT_EQ(w->Label7->text(), "");  // two ranks leave no freedom for the test
+
+  // Each sample's columns end with its own ranks, the cells below empty; Copy on the "Numbers" tab
+  // gives the table as shown. Broken stick by hand: N/S times the sum of 1/k for k = r .. S.
+  bench.setoption("modelCombo", "Broken stick");
+  w->TabControl1->setCurrentIndex(1);
+  ASSERT_TRUE(bench.click("copyButton"));
+  const QString table = QStringLiteral(
+      "Rank\tAbundance\tModel\tRank\tAbundance\tModel\tRank\tAbundance\tModel\r\n"
+      "1\t9\t9.1667\t1\t30\t21.463\t1\t3\t3.75\r\n"
+      "2\t4\t4.1667\t2\t10\t12.063\t2\t2\t1.25\r\n"
+      "3\t2\t1.6667\t3\t5\t7.3633\t\t\t\r\n"
+      "\t\t\t4\t1\t4.23\t\t\t\r\n"
+      "\t\t\t5\t1\t1.88\t\t\t\r\n");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), table);
+  EXPECT_EQ(gridtotext(g), table);
 }
 
 TEST(abundance, refusedselection) {

@@ -309,16 +309,18 @@ void TdiscrimForm::showfailure(cvafailure f) {
   }
 }
 
+// A table of a row per case (10^5 of them and more) makes its texts as they come into view or are
+// copied, from its own copy of what it shows: a later selection replaces the window's.
 void TdiscrimForm::fillscoretable() {
   Tresultgrid* g = TMSFMXGrid1;
-  Tresultupdate update(*g);
-  resetgrid(g, res.naxes + 1, m + 1, 1);
-  axisheaders(g, res.naxes);
-  for (int r = 1; r <= m; ++r) {
-    g->Cells(0, r) = arr->rownames.value(r - 1);
-    for (int b = 1; b <= res.naxes; ++b)
-      g->Cells(b, r) = formatnumber(res.CVscores[r][b], 5);
-  }
+  g->setfixedrows(1);
+  g->setfixedcols(1);
+  g->setcellsource(res.naxes + 1, m + 1,
+                   [names = arr->rownames, scores = res.CVscores](int c, int r) -> QString {
+                     if (r == 0) return c == 0 ? QString() : QStringLiteral("Axis ") + QString::number(c);
+                     if (c == 0) return names.value(r - 1);
+                     return formatnumber(scores[r][c], 5);
+                   });
 }
 
 void TdiscrimForm::filloadtable() {
@@ -354,20 +356,29 @@ void TdiscrimForm::fillcentroidtable() {
 
 void TdiscrimForm::fillclasstable(int errtype) {
   const int ng = arr->numgroups1;
-  auto groupname = [&](int g) { return g >= 1 && g <= ng ? arr->group1names.value(g - 1) : QString(); };
+  auto groupname = [ng, groups = arr->group1names](int g) {
+    return g >= 1 && g <= ng ? groups.value(g - 1) : QString();
+  };
   Tresultgrid* t = TMSFMXGrid3;
-  Tresultupdate update(*t);
-  resetgrid(t, 4, m + 1, 0);
-  const char* header[] = {"Point", "Given group", "Classification", "Jackknifed"};
-  for (int c = 0; c < 4; ++c)
-    t->Cells(c, 0) = QLatin1String(header[c]);
-  for (int r = 1; r <= m; ++r) {
-    const int given = arr->group1nums[r];
-    t->Cells(0, r) = arr->rownames.value(r - 1);
-    t->Cells(1, r) = given >= 1 && given <= ng ? groupname(given) : QStringLiteral("?");
-    t->Cells(2, r) = groupname(res.classified[r]);
-    if (errtype == 0 && res.jackknifed[r] != cvaungrouped) t->Cells(3, r) = groupname(res.jackknifed[r]);
-  }
+  t->setfixedrows(1);
+  t->setfixedcols(0);
+  const bool jackknifed = errtype == 0;
+  t->setcellsource(4, m + 1,
+                   [groupname, names = arr->rownames, given = arr->group1nums, classified = res.classified,
+                    left = res.jackknifed, jackknifed, ng](int c, int r) -> QString {
+                     static const char* const header[] = {"Point", "Given group", "Classification", "Jackknifed"};
+                     if (r == 0) return QLatin1String(header[c]);
+                     switch (c) {
+                     case 0:
+                       return names.value(r - 1);
+                     case 1:
+                       return given[r] >= 1 && given[r] <= ng ? groupname(given[r]) : QStringLiteral("?");
+                     case 2:
+                       return groupname(classified[r]);
+                     default:
+                       return jackknifed && left[r] != cvaungrouped ? groupname(left[r]) : QString();
+                     }
+                   });
 }
 
 void TdiscrimForm::fillconfustable() {
