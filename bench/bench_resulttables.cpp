@@ -57,8 +57,9 @@ QString sheetof(sheetkind kind, int rows, int columns) {
 }
 
 // One bench per sheet, kept between the benchmarks: filling 10^7 cells takes longer than most runs.
+std::map<std::string, std::unique_ptr<workbench>> benches;  // emptied before the application ends
+
 workbench& benchwith(sheetkind kind, int rows, int columns) {
-  static std::map<std::string, std::unique_ptr<workbench>> benches;
   const std::string key = std::to_string(int(kind)) + ":" + std::to_string(rows) + "x" + std::to_string(columns);
   auto& bench = benches[key];
   if (bench) return *bench;
@@ -135,5 +136,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   lumo::finishpooltasks();
+  benches.clear();
   return 0;
 }

@@ -286,14 +286,30 @@ void TabundanceForm::rankoutput(int indx, const TarrayD& E, int knstrn, int expd
 
   if (drawn(indx)) {
     const Talphacolor c = colour(indx);
+    // A large sample's segments and dots go into one set each: the same marks, drawn alike, in two
+    // records instead of one a rank.
+    const bool sets = S >= setranks;
     if (geometric && log) {
       addline(grc, 1, a + b, S, a + b * S, 1, c, Tstrokedash::solid, -1);
+    } else if (sets) {
+      std::vector<double> x, y;
+      x.reserve(2 * (S - 1));
+      y.reserve(2 * (S - 1));
+      for (int r = 2; r <= S; ++r) {
+        x.insert(x.end(), {r - 1.0, double(r)});
+        y.insert(y.end(), {model[r - 1], model[r]});
+      }
+      addlineset(grc, std::move(x), std::move(y), 1, c);
     } else {
       for (int r = 2; r <= S; ++r)
         addline(grc, r - 1, model[r - 1], r, model[r], 1, c, Tstrokedash::solid, -1);
     }
     const TarrayD& observed = log ? vec2log : vec2;
-    if (samplecount() == 1) {
+    if (samplecount() > 1 && sets) {
+      // The values are positive and so never missing: every rank has its dot.
+      std::vector<double> x(vec1.begin() + 1, vec1.end()), y(observed.begin() + 1, observed.end());
+      adddotset(grc, std::move(x), std::move(y), 2, c);
+    } else if (samplecount() == 1) {
       // Each point wears the symbol, name and colour of the row its value stands on.
       const TarrayI blockrows = valuerows(*columns, *columns->columnlist[indx - 1]);
       TarrayI rows(S + 1);

@@ -40,6 +40,10 @@ public:
   void brokenstick(int indx);
   void lognormal(int indx);
 
+  // From this many ranks a sample's model segments, and its dots when several samples are drawn,
+  // are added as one set each.
+  static constexpr int setranks = 20000;
+
   TcolumnsP columns;
   // The sample in hand: ranks, positive values in descending order, their log10, and the value
   // number (1..nall) in its column each came from.
