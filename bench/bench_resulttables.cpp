@@ -119,6 +119,8 @@ const windowcase cases[] = {
     {"abundance/open", "Model/Abundance distribution", sheetkind::abundances, 100000, 100, {}},
     {"abundance/brokenstick", "Model/Abundance distribution", sheetkind::abundances, 100000, 100,
      [](workbench& b) { set(b, "modelCombo", "Broken stick"); }},
+    {"abundance/logseries", "Model/Abundance distribution", sheetkind::abundances, 100000, 100,
+     [](workbench& b) { set(b, "modelCombo", "Log series"); }},
     {"LDA/open", "Multivariate/Ordination/Discriminant analysis (LDA)", sheetkind::grouped, 100000, 95, {}},
     {"proportions/open", "Univariate/Multiple proportion CIs", sheetkind::proportions, 100000, 2, {}},
 };

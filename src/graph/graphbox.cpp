@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QTimer>
 
 #include "graph/graphprefUnit.h"
 #include "graph/grrender.h"
@@ -44,6 +45,7 @@ void Tgraphbox::copybitmap() const {
 }
 
 void Tgraphbox::replot() {
+  resized_ = false;
   setscale(grc_);
   drawgraph(grc_);
   update();
@@ -76,7 +78,13 @@ void Tgraphbox::resizeEvent(QResizeEvent* event) {
   const QSize size = event->size();
   if (size.width() <= 0 || size.height() <= 0) return;
   grc_->bitmap = whitebitmap(size);
-  replot();
+  // The resizes of one turn of the event loop (a window laid out as it shows, a frame being dragged)
+  // are drawn once, after them: a graph of millions of marks takes seconds a drawing.
+  if (resized_) return;
+  resized_ = true;
+  QTimer::singleShot(0, this, [this] {
+    if (resized_) replot();
+  });
 }
 
 }  // namespace lumo

@@ -41,6 +41,7 @@ protected:
 private:
   QWidget* owner_;
   grcontextP grc_;
+  bool resized_ = false;  // a new size waits for its drawing
 };
 
 }  // namespace lumo
