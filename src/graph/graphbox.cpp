@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QTimer>
 
 #include "graph/graphprefUnit.h"
 #include "graph/grrender.h"
@@ -45,7 +44,6 @@ void Tgraphbox::copybitmap() const {
 }
 
 void Tgraphbox::replot() {
-  resized_ = false;
   setscale(grc_);
   drawgraph(grc_);
   update();
@@ -78,13 +76,7 @@ void Tgraphbox::resizeEvent(QResizeEvent* event) {
   const QSize size = event->size();
   if (size.width() <= 0 || size.height() <= 0) return;
   grc_->bitmap = whitebitmap(size);
-  // The resizes of one turn of the event loop (a window laid out as it shows, a frame being dragged)
-  // are drawn once, after them: a graph of millions of marks takes seconds a drawing.
-  if (resized_) return;
-  resized_ = true;
-  QTimer::singleShot(0, this, [this] {
-    if (resized_) replot();
-  });
+  replot();
 }
 
 }  // namespace lumo

@@ -41,7 +41,6 @@ protected:
 private:
   QWidget* owner_;
   grcontextP grc_;
-  bool resized_ = false;  // a new size waits for its drawing
 };
 
 }  // namespace lumo
