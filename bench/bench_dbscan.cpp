@@ -47,7 +47,7 @@ void BM_dbscantask(benchmark::State& state) {
   w.minptsNumber->setRange(3, n);
   w.minptsNumber->setValue(20);
   w.epsilonNumberBox->setvalue(2.5);
-  windowrun(state, w, [&] { w.compute(); }, stop);
+  windowrun(state, w, [&] { w.compute(); }, 1);
   benchmark::DoNotOptimize(w.c);
 }
 BENCHMARK(BM_dbscantask)

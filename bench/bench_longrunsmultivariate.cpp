@@ -28,32 +28,8 @@
 namespace {
 
 using lumo::longestgap;
+using lumo::sheettext;
 using lumo::test::workbench;
-
-// rows x columns of normal values whose means move with a group column (levels a, b, c) when
-// grouped, so that groups, clusters and components are not trivial.
-QString sheettext(int rows, int columns, bool grouped) {
-  std::mt19937 draw(159);
-  std::normal_distribution<double> normal;
-  QString s, names = QStringLiteral("name");
-  for (int c = 1; c <= columns; ++c) {
-    s += QStringLiteral("\t-");
-    names += QStringLiteral("\tv%1").arg(c);
-  }
-  if (grouped) {
-    s += QStringLiteral("\tGroup");
-    names += QStringLiteral("\tg");
-  }
-  s += QStringLiteral("\n") + names;
-  for (int r = 1; r <= rows; ++r) {
-    const int g = r % 3;
-    s += QStringLiteral("\nr%1").arg(r);
-    for (int c = 1; c <= columns; ++c)
-      s += QStringLiteral("\t%1").arg(normal(draw) + 0.3 * g * (c % 4), 0, 'f', 3);
-    if (grouped) s += QStringLiteral("\t") + QChar(u'a' + g);
-  }
-  return s;
-}
 
 // One bench per sheet, kept between the benchmarks: filling 10^5 x 96 cells takes longer than
 // most runs.
@@ -138,8 +114,8 @@ const windowcase cases[] = {
     {"Multivariate/Ordination/Discriminant analysis (LDA)", 100000, 95, true, {}},
     {"Multivariate/Ordination/Partial Least Squares (PLS)", 100000, 95, false, {}, "45"},
     {"Multivariate/Clustering/K-means", 100000, 95, false, [](workbench& b) { set(b, "groupSpin", "10"); }},
-    {"Multivariate/Clustering/DBSCAN", 100000, 10, false, [](workbench& b) { b.click("computeButton"); }, nullptr,
-     false},
+    {"Multivariate/Clustering/DBSCAN", 100000, 10, false, [](workbench& b) { b.click("computeButton"); },
+     nullptr, false},
     {"Multivariate/Clustering/K-medoids", 5000, 10, false, [](workbench& b) { set(b, "groupSpin", "10"); }},
     // n^3 paths and an n x n decomposition at 5,000 rows: minutes, so only Stop.
     {"Multivariate/Ordination/Nonlinear ordination (ISOMAP)", 5000, 10, false,
@@ -157,18 +133,11 @@ const windowcase cases[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  lumo::Tapplication app(argc, argv);
-  lumo::installnumlibhook();
-  lumo::installgraphhooks();
-  for (const windowcase& c : cases) {
-    auto* b = benchmark::RegisterBenchmark(c.path, windowrun, c);
-    if (c.full) b->Arg(0);
-    b->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-  }
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  lumo::finishpooltasks();
-  return 0;
+  return lumo::workbenchbenchmain(argc, argv, [] {
+    for (const windowcase& c : cases) {
+      auto* b = benchmark::RegisterBenchmark(c.path, windowrun, c);
+      if (c.full) b->Arg(0);
+      b->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+    }
+  });
 }

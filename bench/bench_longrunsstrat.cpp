@@ -132,14 +132,4 @@ BENCHMARK(BM_stratchartredraw)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  Tapplication app(argc, argv);
-  installnumlibhook();
-  installgraphhooks();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return workbenchbenchmain(argc, argv, {}); }

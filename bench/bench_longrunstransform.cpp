@@ -124,38 +124,33 @@ void windowcompute(benchmark::State& state, const char* path) {
   }
 }
 
-const char* const windows[] = {"Transform/Box-Cox", "Transform/Compositional data transforms", "Transform/Evaluate expression"};
+const char* const windows[] = {"Transform/Box-Cox", "Transform/Compositional data transforms",
+                               "Transform/Evaluate expression"};
 
 const char* const commands[] = {
-    "Transform/Convert to ranks", "Transform/Subtract mean",         "Transform/Row percentage",
-    "Transform/Log 10",           "Transform/Row normalize length",  "Transform/Landmarks/Bookstein fitting (2D)",
+    "Transform/Convert to ranks",     "Transform/Subtract mean",
+    "Transform/Row percentage",       "Transform/Log 10",
+    "Transform/Row normalize length", "Transform/Landmarks/Bookstein fitting (2D)",
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  lumo::Tapplication app(argc, argv);
-  lumo::installnumlibhook();
-  lumo::installgraphhooks();
-  for (const char* path : commands)
-    benchmark::RegisterBenchmark(path, commandrun, path)
-        ->Arg(0)
-        ->Arg(1)
-        ->Iterations(1)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-  for (const char* path : windows) {
-    auto* b = benchmark::RegisterBenchmark(path, windowcompute, path);
-    if (QString::fromLatin1(path).endsWith(QStringLiteral("expression")))
-      b->Arg(1)->Arg(2);
-    else
-      b->Arg(0);
-    b->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-  }
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  lumo::finishpooltasks();
-  return 0;
+  return lumo::workbenchbenchmain(argc, argv, [] {
+    for (const char* path : commands)
+      benchmark::RegisterBenchmark(path, commandrun, path)
+          ->Arg(0)
+          ->Arg(1)
+          ->Iterations(1)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime();
+    for (const char* path : windows) {
+      auto* b = benchmark::RegisterBenchmark(path, windowcompute, path);
+      if (QString::fromLatin1(path).endsWith(QStringLiteral("expression")))
+        b->Arg(1)->Arg(2);
+      else
+        b->Arg(0);
+      b->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+    }
+  });
 }

@@ -7,12 +7,16 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QString>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
+#include <random>
 
+#include "app/application.h"
 #include "app/pooltask.h"
+#include "app/startup.h"
 
 namespace lumo {
 
@@ -23,6 +27,50 @@ inline int guibenchmain(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  return 0;
+}
+
+// rows x columns of normal values whose means move with a group column (levels a, b, c) when
+// grouped, so that groups, clusters and components are not trivial.
+inline QString sheettext(int rows, int columns, bool grouped) {
+  std::mt19937 draw(159);
+  std::normal_distribution<double> normal;
+  QString s, names = QStringLiteral("name");
+  for (int c = 1; c <= columns; ++c) {
+    s += QStringLiteral("\t-");
+    names += QStringLiteral("\tv%1").arg(c);
+  }
+  if (grouped) {
+    s += QStringLiteral("\tGroup");
+    names += QStringLiteral("\tg");
+  }
+  s += QStringLiteral("\n") + names;
+  for (int r = 1; r <= rows; ++r) {
+    const int g = r % 3;
+    s += QStringLiteral("\nr%1").arg(r);
+    for (int c = 1; c <= columns; ++c)
+      s += QStringLiteral("\t%1").arg(normal(draw) + 0.3 * g * (c % 4), 0, 'f', 3);
+    if (grouped) s += QStringLiteral("\t") + QChar(u'a' + g);
+  }
+  return s;
+}
+
+// main of the benchmarks that drive windows through the test workbench: the program's own
+// application and hooks, the benchmarks registerall adds, and no work left running at the end;
+// beforeexit frees what must go before the application does (workbenches, windows).
+inline int workbenchbenchmain(int argc, char** argv, const std::function<void()>& registerall,
+                              const std::function<void()>& beforeexit = {}) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  Tapplication app(argc, argv);
+  installnumlibhook();
+  installgraphhooks();
+  if (registerall) registerall();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  finishpooltasks();
+  if (beforeexit) beforeexit();
   return 0;
 }
 
@@ -53,6 +101,13 @@ inline double longestgap(const std::function<bool()>& idle, int timeoutms) {
 template <class Form>
 void windowrun(benchmark::State& state, Form& w, const std::function<void()>& compute, bool stop) {
   double uims = 0, handms = 0, stopms = 0, freezems = 0;
+  // The windows name their running flag processing, or computing where processing is something else.
+  auto running = [&w] {
+    if constexpr (requires { w.processing; })
+      return static_cast<bool>(w.processing);
+    else
+      return static_cast<bool>(w.computing);
+  };
   for (auto _ : state) {
     QElapsedTimer clock, gap;
     qint64 longest = 0;
@@ -76,10 +131,10 @@ void windowrun(benchmark::State& state, Form& w, const std::function<void()>& co
       waitpooltasks(600000);
       stopms += clock.nsecsElapsed() / 1e6;
     } else {
-      while (w.processing) {
+      while (running()) {
         clock.restart();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (!w.processing)
+        if (!running())
           handms += clock.nsecsElapsed() / 1e6;
         else
           QThread::msleep(1);

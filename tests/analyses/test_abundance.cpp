@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QTabWidget>
 
 #include "analyses/curvefit/abundanceUnit.h"
 #include "app/resultgrid.h"
@@ -299,6 +302,76 @@ TEST(abundance, severalsamples) {
   bench.setoption("sampleCombo", "c");
   EXPECT_EQ(grc->xscaleend, 3);
   EXPECT_EQ(w->Label7->text(), "");  // two ranks leave no freedom for the test
+
+  // Each sample's columns end with its own ranks, the cells below empty; Copy on the "Numbers" tab
+  // gives the table as shown. Broken stick by hand: N/S times the sum of 1/k for k = r .. S.
+  bench.setoption("modelCombo", "Broken stick");
+  w->TabControl1->setCurrentIndex(1);
+  ASSERT_TRUE(bench.click("copyButton"));
+  const QString table = QStringLiteral(
+      "Rank\tAbundance\tModel\tRank\tAbundance\tModel\tRank\tAbundance\tModel\r\n"
+      "1\t9\t9.1667\t1\t30\t21.463\t1\t3\t3.75\r\n"
+      "2\t4\t4.1667\t2\t10\t12.063\t2\t2\t1.25\r\n"
+      "3\t2\t1.6667\t3\t5\t7.3633\t\t\t\r\n"
+      "\t\t\t4\t1\t4.23\t\t\t\r\n"
+      "\t\t\t5\t1\t1.88\t\t\t\r\n");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), table);
+  EXPECT_EQ(gridtotext(g), table);
+}
+
+// From TabundanceForm::setranks ranks on, a sample's dots and model segments are one set each; a
+// smaller sample keeps one object a mark. The big sample holds 1 .. S, so rank r is S - r + 1 and
+// the broken stick's E[r] = (N / S) * sum(1/k, k = r .. S) with N = S (S + 1) / 2.
+TEST(abundance, largesampledrawnassets) {
+  const int S = TabundanceForm::setranks;
+  QStringList big, small = {"9", "4", "2"};
+  for (int k = 1; k <= S; ++k)
+    big << QString::number(k);
+  abundancebench bench;
+  bench.sheet(columnsheet({{"a", small}, {"big", big}}));
+  TabundanceForm* w = bench.run();
+  ASSERT_TRUE(w);
+  bench.setoption("modelCombo", "Broken stick");
+  EXPECT_EQ(bench.errors(), "");
+  grcontextP grc = w->PaintBox1->graph();
+  const Talphacolor a = w->colrs.at(0), b = w->colrs.at(1);
+  EXPECT_EQ(objectsof(grc, otype::Dot, a), 3);
+  EXPECT_EQ(objectsof(grc, otype::Line, a), 2);
+  EXPECT_EQ(objectsof(grc, otype::Dot, b) + objectsof(grc, otype::Line, b), 0);
+  ASSERT_EQ(objectsof(grc, otype::Dotset, b), 1);
+  ASSERT_EQ(objectsof(grc, otype::Lineset, b), 1);
+  std::vector<double> tail(S + 2, 0.0);  // tail[r] = sum(1/k, k = r .. S)
+  for (int k = S; k >= 1; --k)
+    tail[k] = tail[k + 1] + 1.0 / k;
+  for (const auto& o : grc->grobjects) {
+    if (o->otyp == otype::Dotset) {
+      ASSERT_EQ(setelements(*o), std::size_t(S));
+      EXPECT_EQ(o->tag, 2);
+      for (int r = 1; r <= S; ++r) {
+        ASSERT_EQ(o->pointlistx[r - 1], r);
+        ASSERT_EQ(o->pointlisty[r - 1], S - r + 1);
+      }
+    } else if (o->otyp == otype::Lineset) {
+      ASSERT_EQ(setelements(*o), std::size_t(S - 1));
+      EXPECT_EQ(o->tag, 1);
+      grobject segment;
+      for (int r = 2; r <= S; ++r) {
+        setelement(*o, r - 2, segment);
+        ASSERT_EQ(segment.x1, r - 1);
+        ASSERT_EQ(segment.x2, r);
+        ASSERT_NEAR(segment.y1, 0.5 * (S + 1) * tail[r - 1], 1e-9 * S) << r;
+        ASSERT_NEAR(segment.y2, 0.5 * (S + 1) * tail[r], 1e-9 * S) << r;
+      }
+    }
+  }
+  EXPECT_EQ(grc->xscaleend, S + 1);
+  // The table gives every rank of both samples.
+  const Tresultgrid& g = *w->abundGrid;
+  ASSERT_EQ(g.rowcount(), S + 1);
+  EXPECT_EQ(g.cell(4, S), "1");
+  EXPECT_EQ(g.cell(3, S), QString::number(S));
+  EXPECT_EQ(g.cell(1, 4), "");
+  EXPECT_NEAR(number(g.cell(5, 1)), 0.5 * (S + 1) * tail[1], 1e-4 * 0.5 * (S + 1) * tail[1]);
 }
 
 TEST(abundance, refusedselection) {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <cmath>
 
 #include "analyses/ordination/discrimUnit.h"
@@ -129,6 +132,18 @@ TEST(discrim, irisaxesloadingsandclassification) {
     EXPECT_EQ(gridrowtexts(t, 4), QStringList({"Total", "50", "49", "51", "150"}));
     EXPECT_EQ(w->percLabel->text(), "98");
   }
+
+  // Copy on a table's tab gives every row of it as shown.
+  QTabWidget* tabs = w->TabControl1;
+  for (int i = 0; i < tabs->count(); ++i)
+    if (tabs->tabText(i) == "Classifier") tabs->setCurrentIndex(i);
+  ASSERT_TRUE(bench.click("copyButton"));
+  const QStringList lines = QGuiApplication::clipboard()->text().split("\r\n");
+  ASSERT_EQ(lines.size(), 152);
+  EXPECT_EQ(lines[0], "Point\tGiven group\tClassification\tJackknifed");
+  EXPECT_EQ(lines[84], "84\tversicolor\tvirginica\tvirginica");
+  EXPECT_EQ(lines[150], "150\tvirginica\tvirginica\tvirginica");
+  EXPECT_EQ(lines[151], "");
 }
 
 // The 12-row fixture, three groups of four. R: lda(x, g, prior = rep(1/3, 3), CV = TRUE)$class is

@@ -176,8 +176,8 @@ void TabundanceForm::columnsplot() {
         int largest = 0;
         for (const TcolumnP& column : columns->columnlist)
           largest = std::max(largest, positivecount(*column));
-        abundGrid->clearcells();
-        abundGrid->setsize(3 * M, model == lognormalmodel ? 17 : largest + 1);
+        tables_.assign(M, Tsampletable());
+        tablerows_ = model == lognormalmodel ? 17 : largest + 1;
         drawnsize_ = 0;
 
         for (int indx = 1; indx <= M; ++indx) {
@@ -202,7 +202,6 @@ void TabundanceForm::columnsplot() {
             vec2log[r] = std::log10(vec2[r]);
             vecrow[r] = static_cast<int>(number[r]);
           }
-          Tresultupdate bracket(*abundGrid);
           switch (model) {
           case geometricmodel:
             geometric(indx);
@@ -231,10 +230,29 @@ void TabundanceForm::columnsplot() {
         PaintBox1->replot();
       },
       {}, fpcheck::off);
+  maketablesource();
   vec1 = TarrayD();
   vec2 = TarrayD();
   vec2log = TarrayD();
   vecrow = TarrayI();
+}
+
+void TabundanceForm::maketablesource() {
+  abundGrid->setcellsource(3 * samplecount(), tablerows_, [this](int c, int r) -> QString {
+    if (c / 3 >= static_cast<int>(tables_.size())) return {};
+    const Tsampletable& t = tables_[c / 3];
+    if (!t.filled) return {};
+    if (r == 0) return t.headers[c % 3];
+    if (r > t.classes) return {};
+    switch (c % 3) {
+    case 0:
+      return QString::number(r);
+    case 1:
+      return g(t.observed[r], 5);
+    default:
+      return t.model.length() > r ? g(t.model[r], 5) : QString();
+    }
+  });
 }
 
 void TabundanceForm::reporttest(const TarrayD& observed, const TarrayD& expected, int n, int knstrn,
@@ -268,14 +286,30 @@ void TabundanceForm::rankoutput(int indx, const TarrayD& E, int knstrn, int expd
 
   if (drawn(indx)) {
     const Talphacolor c = colour(indx);
+    // A large sample's segments and dots go into one set each: the same marks, drawn alike, in two
+    // records instead of one a rank.
+    const bool sets = S >= setranks;
     if (geometric && log) {
       addline(grc, 1, a + b, S, a + b * S, 1, c, Tstrokedash::solid, -1);
+    } else if (sets) {
+      std::vector<double> x, y;
+      x.reserve(2 * (S - 1));
+      y.reserve(2 * (S - 1));
+      for (int r = 2; r <= S; ++r) {
+        x.insert(x.end(), {r - 1.0, double(r)});
+        y.insert(y.end(), {model[r - 1], model[r]});
+      }
+      addlineset(grc, std::move(x), std::move(y), 1, c);
     } else {
       for (int r = 2; r <= S; ++r)
         addline(grc, r - 1, model[r - 1], r, model[r], 1, c, Tstrokedash::solid, -1);
     }
     const TarrayD& observed = log ? vec2log : vec2;
-    if (samplecount() == 1) {
+    if (samplecount() > 1 && sets) {
+      // The values are positive and so never missing: every rank has its dot.
+      std::vector<double> x(vec1.begin() + 1, vec1.end()), y(observed.begin() + 1, observed.end());
+      adddotset(grc, std::move(x), std::move(y), 2, c);
+    } else if (samplecount() == 1) {
       // Each point wears the symbol, name and colour of the row its value stands on.
       const TarrayI blockrows = valuerows(*columns, *columns->columnlist[indx - 1]);
       TarrayI rows(S + 1);
@@ -289,16 +323,14 @@ void TabundanceForm::rankoutput(int indx, const TarrayD& E, int knstrn, int expd
     drawnsize_ = std::max(drawnsize_, S);
   }
 
-  Tresultgrid& grid = *abundGrid;
-  const int c0 = 3 * indx - 3;
-  grid.Cells(c0, 0) = QStringLiteral("Rank");
-  grid.Cells(c0 + 1, 0) = log ? QStringLiteral("Log abund.") : QStringLiteral("Abundance");
-  grid.Cells(c0 + 2, 0) = QStringLiteral("Model");
-  for (int r = 1; r <= S; ++r) {
-    grid.Cells(c0, r) = QString::number(r);
-    grid.Cells(c0 + 1, r) = g(log ? vec2log[r] : vec2[r], 5);
-    grid.Cells(c0 + 2, r) = g(model[r], 5);
-  }
+  Tsampletable& t = tables_[indx - 1];
+  t.filled = true;
+  t.headers[0] = QStringLiteral("Rank");
+  t.headers[1] = log ? QStringLiteral("Log abund.") : QStringLiteral("Abundance");
+  t.headers[2] = QStringLiteral("Model");
+  t.classes = S;
+  t.observed = log ? vec2log : vec2;
+  t.model = std::move(model);
 
   if (reported(indx)) reporttest(vec2, E, S, knstrn, expdigits);
 }
@@ -367,16 +399,18 @@ void TabundanceForm::lognormal(int indx) {
       addpolyline(grc, x, fit.y, 1, c, Tstrokedash::solid, false, -1);
     }
   }
-  Tresultgrid& grid = *abundGrid;
-  const int c0 = 3 * indx - 3;
-  grid.Cells(c0, 0) = QStringLiteral("Octave");
-  grid.Cells(c0 + 1, 0) = QStringLiteral("Species");
-  grid.Cells(c0 + 2, 0) = QStringLiteral("Model");
-  for (int r = 1; r <= 16; ++r) {
-    grid.Cells(c0, r) = QString::number(r);
-    grid.Cells(c0 + 1, r) = g(fit.C[r], 5);
+  Tsampletable& t = tables_[indx - 1];
+  t.filled = true;
+  t.headers[0] = QStringLiteral("Octave");
+  t.headers[1] = QStringLiteral("Species");
+  t.headers[2] = QStringLiteral("Model");
+  t.classes = 16;
+  t.observed = fit.C;
+  if (fit.fitted) {
     // The curve's height at the octave's upper end, which for the first octave is its expected count.
-    if (fit.fitted) grid.Cells(c0 + 2, r) = g(fit.y[2 * r - 1], 5);
+    t.model = TarrayD(17);
+    for (int r = 1; r <= 16; ++r)
+      t.model[r] = fit.y[2 * r - 1];
   }
   if (report) reporttest(fit.C, fit.E, 16, 2, 3);
 }

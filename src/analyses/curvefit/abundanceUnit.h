@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QWidget>
+#include <vector>
 
 #include "numlib/arrays.h"
 #include "sheet/selectioncopy.h"
@@ -39,6 +40,10 @@ public:
   void brokenstick(int indx);
   void lognormal(int indx);
 
+  // From this many ranks a sample's model segments, and its dots when several samples are drawn,
+  // are added as one set each.
+  static constexpr int setranks = 20000;
+
   TcolumnsP columns;
   // The sample in hand: ranks, positive values in descending order, their log10, and the value
   // number (1..nall) in its column each came from.
@@ -66,7 +71,17 @@ private:
                   double b = 0);
   // The chi-square test of the classes with an expected value of at least 2 into Label7 and Label8.
   void reporttest(const TarrayD& observed, const TarrayD& expected, int n, int knstrn, int expdigits);
-  void emptycolumns(int indx);
+  // The three table columns of one sample, kept as numbers: the table makes its texts as they come
+  // into view or are copied (10^5 taxa x 100 samples are 3 x 10^7 cells).
+  struct Tsampletable {
+    bool filled = false;  // a model that failed leaves its sample's columns empty
+    QString headers[3];
+    int classes = 0;         // rows 1 .. classes hold the sample's classes, numbered from 1
+    TarrayD observed, model;  // one-based; model empty where the model has no values
+  };
+  void maketablesource();
+  std::vector<Tsampletable> tables_;  // one per sample, in selection order
+  int tablerows_ = 0;
   int drawnsize_ = 0;  // largest S among the drawn samples
 };
 
