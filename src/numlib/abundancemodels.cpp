@@ -85,11 +85,13 @@ double logseriesx(double N, std::int32_t S) {
   return x;
 }
 
-Tlogseriesfit logseriesexpected(double N, std::int32_t S, double alpha, TarrayD& E) {
+Tlogseriesfit logseriesexpected(double N, std::int32_t S, double alpha, TarrayD& E,
+                                const std::function<void(std::int32_t r)>& rankstep) {
   constexpr int maxevaluations = 3000;
   E = TarrayD(S + 1, 0);
   const double d = std::log(1 + alpha / N);
   for (std::int32_t r = 1; r <= S; ++r) {
+    if (rankstep) rankstep(r);
     double n = std::trunc(N / (r + 1)), step = 0;
     bool raised = false, lowered = false;
     int evaluations = 0;

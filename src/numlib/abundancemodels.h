@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "numlib/arrays.h"
 #include "numlib/distributions.h"
@@ -33,7 +34,9 @@ enum class Tlogseriesfit { ok, expintfailed, noexpected };
 // Expected abundances E[1..S] of the ranks: for each rank r the abundance n at which alpha E1(n d),
 // d = ln(1 + alpha/N), reaches r, searched in steps from N/(r + 1); then scaled to sum to N. Stops at
 // the first expint failure (E incomplete), and reports noexpected when the sum is not above 0.
-Tlogseriesfit logseriesexpected(double N, std::int32_t S, double alpha, TarrayD& E);
+// rankstep, when given, is called before the search of each rank r.
+Tlogseriesfit logseriesexpected(double N, std::int32_t S, double alpha, TarrayD& E,
+                                const std::function<void(std::int32_t r)>& rankstep = {});
 
 // Cohen's auxiliary function theta of the truncated normal at gamma = X, interpolated in a table over
 // gamma 0.050 .. 0.859 in steps of 0.001; 0 outside it.

@@ -13,7 +13,7 @@
 #include "graph/grcontext.h"
 #include "graph/grpalette.h"
 #include "numlib/numtext.h"
-#include "support/commandbench.h"
+#include "support/taskbench.h"
 #include "support/testdata.h"
 
 using namespace lumo;
@@ -24,8 +24,8 @@ namespace test_abundance {
 const QString fixture = (QString(LUMO_TEST_DATA) + QStringLiteral("/abundance.dat"));
 constexpr Talphacolor red = 0xFFFF0000;
 
-struct abundancebench : commandbench<TabundanceForm> {
-  abundancebench() : commandbench<TabundanceForm>("Model/Abundance distribution") {}
+struct abundancebench : taskbench<TabundanceForm> {
+  abundancebench() : taskbench<TabundanceForm>("Model/Abundance distribution") {}
   std::string errors() {
     QStringList list;
     for (const QString& t : messages().texts())

@@ -1,5 +1,6 @@
 // "Optimize smoothing" of the smoothing spline and LOESS windows, and the fits of the model windows
-// (bivariate regression with its bootstrap and permutation test), run as background tasks: the
+// (bivariate regression with its bootstrap and permutation test, the abundance models), run as
+// background tasks: the
 // event loop keeps turning, one bar advances over the whole run, Stop ends the run at once with the
 // earlier outputs and the sheet kept, closing the window stops it, and a run to its end shows what
 // the foreground computation gives.
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <functional>
 
+#include "analyses/curvefit/abundanceUnit.h"
 #include "analyses/curvefit/deboorUnit.h"
 #include "analyses/curvefit/loessUnit.h"
 #include "analyses/curvefit/nonlinearUnit.h"
@@ -22,9 +24,13 @@
 #include "analyses/linear/polynomialUnit.h"
 #include "app/mainUnit.h"
 #include "app/pooltask.h"
+#include "app/resultgrid.h"
 #include "longrunstesting.h"
+#include "numlib/abundancemodels.h"
 #include "numlib/curvefit.h"
+#include "numlib/descriptivestats.h"
 #include "numlib/lowess.h"
+#include "numlib/mathfunctions.h"
 #include "numlib/numtext.h"
 #include "numlib/sinusoidfit.h"
 #include "numlib/randomgenerators.h"
@@ -157,6 +163,27 @@ const char* const bivariate = "Model/Linear/Bivariate regression";
 const char* const polynomial = "Model/Polynomial";
 const char* const nonlinear = "Model/Nonlinear fit";
 const char* const sinusoids = "Model/Sum-of-sinusoids";
+const char* const abundance = "Model/Abundance distribution";
+
+// The abundance of taxon t in sample c: whole counts from 1 to some thousands, uneven, the same on
+// every machine.
+double abundanceof(int t, int c) { return 1 + std::floor(std::exp(((t * 37 + c * 11) % 101) / 12.0)); }
+
+// taxa rows of `samples` abundance columns.
+QString abundancesheet(int taxa, int samples) {
+  QString s, names;
+  for (int c = 1; c <= samples; ++c) {
+    s += QStringLiteral("\t-");
+    names += QStringLiteral("\tS%1").arg(c);
+  }
+  s += QStringLiteral("\n") + names;
+  for (int t = 1; t <= taxa; ++t) {
+    s += QStringLiteral("\nt%1").arg(t);
+    for (int c = 1; c <= samples; ++c)
+      s += QStringLiteral("\t%1").arg(abundanceof(t, c));
+  }
+  return s;
+}
 
 using fitcase = longrunwindow;
 
@@ -203,6 +230,20 @@ const std::vector<fitcase>& fitcases() {
          rerun(sinusoids, "A1:B20")(b);
        },
        rerun(sinusoids, "all")},
+      // The log series searches every rank's expected abundance; the model change starts the run.
+      {"abundance distribution",
+       abundance,
+       [] { return abundancesheet(10000, 6); },
+       "ProgressBar1",
+       {"Label5", "Label6", "Label7", "Label8"},
+       [](workbench& b) {
+         EXPECT_TRUE(b.set("modelCombo", "Log series"));
+         rerun(abundance, "A1:A30")(b);
+       },
+       [](workbench& b) {
+         rerun(abundance, "all")(b);
+         EXPECT_TRUE(b.set("sampleCombo", "S2"));  // the choice replaces the run just started
+       }},
   };
   return table;
 }
@@ -378,6 +419,78 @@ TEST(longrunssmoothers, sinusoidstotheendasintheforeground) {
       EXPECT_EQ(w->a[j], a[j]) << j;
     EXPECT_EQ(w->chi2Label->text(), QString::fromStdString(formatg(s.chisq, 5, 2)));
     EXPECT_EQ(w->r2Label->text(), QString::fromStdString(formatg(s.r2, 5, 2)));
+  }
+  EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
+}
+
+// Every model's table and parameters, run to the end in the window, are those of the model
+// routines in the foreground on the same samples, sorted into descending order; the sample chosen
+// is the one reported.
+TEST(longrunssmoothers, abundancetotheendasintheforeground) {
+  constexpr int taxa = 300;
+  taskbench<TabundanceForm> bench(abundance);
+  bench.sheet(abundancesheet(taxa, 2));
+  TabundanceForm* w = bench.run();
+  ASSERT_TRUE(w);
+  bench.setoption("sampleCombo", "S2");
+  auto text = [](double v, int digits) { return QString::fromStdString(formatg(v, digits)); };
+  for (int c = 1; c <= 2; ++c) {
+    TarrayD v(taxa + 1);
+    for (int t = 1; t <= taxa; ++t)
+      v[t] = -abundanceof(t, c);
+    TarrayD order(taxa + 1);
+    sortpair(taxa, v, order);
+    for (int t = 1; t <= taxa; ++t)
+      v[t] = -v[t];
+    const double N = sumvalues(v);
+    // The model column of each model, and the parameters of the sample reported.
+    struct expected {
+      const char* model;
+      TarrayD E;
+      QString label5, label6;
+    };
+    std::vector<expected> models(4);
+    {
+      TarrayD r(taxa + 1), lv(taxa + 1);
+      for (int k = 1; k <= taxa; ++k) {
+        r[k] = k;
+        lv[k] = std::log10(v[k]);
+      }
+      double a = 0, b = 0, siga = 0, sigb = 0, chi2 = 0, q = 0;
+      bool err = false;
+      linefit(r, lv, taxa, TarrayD(taxa + 1, 1), 0, a, b, siga, sigb, chi2, q, false, err);
+      ASSERT_FALSE(err);
+      models[0] = {"Geometric", TarrayD(taxa + 1), "k: " + text(1 - std::pow(10.0, b), 4), ""};
+      for (int k = 1; k <= taxa; ++k)
+        models[0].E[k] = std::pow(10.0, a + b * k);
+    }
+    const double x = logseriesx(N, taxa), alpha = logseriesalpha(N, x);
+    models[1] = {"Log series", TarrayD(), "alpha: " + text(alpha, 4), "x:     " + text(x, 4)};
+    ASSERT_EQ(logseriesexpected(N, taxa, alpha, models[1].E), Tlogseriesfit::ok);
+    models[2] = {"Broken stick", TarrayD(), "", ""};
+    brokenstickexpected(v, taxa, models[2].E);
+    const Tlognormalfit fit = lognormalfit(v, taxa);
+    ASSERT_TRUE(fit.fitted);
+    models[3] = {"Log-normal", TarrayD(17), "Mean:     " + text(fit.mu, 4), "Variance: " + text(fit.sigma2, 4)};
+    for (int l = 1; l <= 16; ++l)
+      models[3].E[l] = fit.y[2 * l - 1];
+
+    for (const expected& m : models) {
+      SCOPED_TRACE(m.model);
+      bench.setoption("modelCombo", m.model);
+      const Tresultgrid& g = *w->abundGrid;
+      for (int k = 1; k < m.E.length(); ++k) {
+        ASSERT_EQ(g.cell(3 * c - 1, k), text(m.E[k], 5)) << c << " " << k;
+      }
+      if (m.E.length() == taxa + 1) {
+        EXPECT_EQ(g.cell(3 * c - 2, taxa), text(v[taxa], 5));
+      }
+      if (c == 2) {
+        EXPECT_EQ(w->Label5->text(), m.label5);
+        EXPECT_EQ(w->Label6->text(), m.label6);
+        EXPECT_TRUE(w->Label7->text().startsWith("chi^2: "));
+      }
+    }
   }
   EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
 }

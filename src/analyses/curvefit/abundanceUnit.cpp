@@ -9,11 +9,13 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "analyses/common/plotframe.h"
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
+#include "app/pooltask.h"
 #include "app/resultgrid.h"
 #include "app/windoworder.h"
 #include "app/windowparts.h"
@@ -44,6 +46,23 @@ int positivecount(const Tcolumn& column) {
   for (int k = 1; k < column.vec.length(); ++k)
     n += !ismissing(column.vec[k]) && column.vec[k] > 0;
   return n;
+}
+
+// A rank curve y[1..S] as a Lineset takes it, the segments (r - 1, y[r - 1]) - (r, y[r]), and the
+// points (r, y[r]) as a Dotset takes them.
+void ranksegments(const TarrayD& y, int S, std::vector<double>& x, std::vector<double>& ys) {
+  x.reserve(2 * (S - 1));
+  ys.reserve(2 * (S - 1));
+  for (int r = 2; r <= S; ++r) {
+    x.insert(x.end(), {r - 1.0, double(r)});
+    ys.insert(ys.end(), {y[r - 1], y[r]});
+  }
+}
+void rankdots(const TarrayD& y, int S, std::vector<double>& x, std::vector<double>& ys) {
+  x.resize(S);
+  for (int r = 1; r <= S; ++r)
+    x[r - 1] = r;
+  ys.assign(y.begin() + 1, y.begin() + 1 + S);
 }
 
 QLabel* optionlabel(QWidget* parent, QVBoxLayout* layout, const char* name, const char* caption = "") {
@@ -84,12 +103,17 @@ TabundanceForm::TabundanceForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   abundGrid = addgridtab(TabControl1, QStringLiteral("abundGrid"), QStringLiteral("Numbers"));
   abundGrid->setfixedrows(1);
   TabControl1->setCurrentIndex(0);
+  ProgressBar1 = bottomPanel->progressbar(QStringLiteral("ProgressBar1"));
+  task_ = std::make_unique<Tpooltask>(this, processing, ProgressBar1);
+  task_->addstopbutton();
 
   grcontextP grc = PaintBox1->graph();
   grc->bitmap = QImage(419, 380, QImage::Format_ARGB32_Premultiplied);
   grc->bitmap.fill(Qt::white);
   grc->axes = true;
-  grc->plotcallback = [this] { columnsplot(); };
+  // The graph's settings change how the results look, not what they are: the kept fits are drawn
+  // again.
+  grc->plotcallback = [this] { runguarded([this] { drawsamples(); }, {}, fpcheck::off); };
 
   connect(modelCombo, &QComboBox::currentIndexChanged, this, &TabundanceForm::modelComboChange);
   connect(sampleCombo, &QComboBox::currentIndexChanged, this, &TabundanceForm::modelComboChange);
@@ -97,8 +121,8 @@ TabundanceForm::TabundanceForm(QWidget* owner) : QWidget(owner, Qt::Window) {
 }
 
 TabundanceForm::~TabundanceForm() {
+  task_.reset();
   PaintBox1->graph()->plotcallback = nullptr;
-  if (columns && mainForm()) mainForm()->freecolumns(columns);
 }
 
 void TabundanceForm::execute() {
@@ -110,11 +134,10 @@ void TabundanceForm::execute() {
     if (positivecount(*column) < 2) {
       platform::showerror(QStringLiteral("More than one positive value must be given in each column"));
       m->freecolumns(copy);
-      m->freecolumns(columns);
+      columns.reset();
       hide();
       return;
     }
-  m->freecolumns(columns);
   columns = std::move(copy);
 
   {
@@ -125,7 +148,6 @@ void TabundanceForm::execute() {
       sampleCombo->addItem(column->name);
     sampleCombo->setCurrentIndex(0);
   }
-  abundGrid->setcolcount(3 * samplecount());
   columnsplot();
   show();
   bringtofront(this);
@@ -134,111 +156,350 @@ void TabundanceForm::execute() {
 void TabundanceForm::modelComboChange() { columnsplot(); }
 void TabundanceForm::logCheckChange() { columnsplot(); }
 
-bool TabundanceForm::drawn(int indx) const {
-  const int chosen = sampleCombo->currentIndex();
-  return chosen == 0 || chosen == indx;
+Talphacolor TabundanceForm::colour(int indx) const {
+  return shownnames_.size() == 1 ? red : colrs.at(indx - 1);
 }
 
-bool TabundanceForm::reported(int indx) const {
-  return sampleCombo->currentIndex() == indx || samplecount() == 1;
-}
+// The options of a run, read on the UI thread, and all that the model routines make from them: the
+// work reads and writes nothing else.
+struct TabundanceForm::Trun {
+  std::shared_ptr<const Tcolumns> columns;
+  int model = 0, chosen = 0, M = 0;
+  bool log = false;
+  QStringList names;
+  std::vector<Tsampletable> tables;
+  QString labels[4];  // Label5 .. Label8
+  QString xtitle, ytitle;
+  int tablerows = 0;
+  Ttaskcontrol* control = nullptr;
+  // The sample in hand: ranks, positive values in descending order, their log10, and the value
+  // number (1..nall) in its column each came from.
+  TarrayD vec1, vec2, vec2log;
+  TarrayI vecrow;
 
-Talphacolor TabundanceForm::colour(int indx) const { return samplecount() == 1 ? red : colrs.at(indx - 1); }
+  bool drawn(int indx) const { return chosen == 0 || chosen == indx; }
+  bool reported(int indx) const { return chosen == indx || M == 1; }
+  int S() const { return static_cast<int>(vec2.length()) - 1; }
+  void step(double done) { control->step(done, M); }
+
+  void compute(Ttaskcontrol& c);
+  void prepare(int indx);
+  void geometric(int indx);
+  void logseries(int indx);
+  void brokenstick(int indx);
+  void lognormal(int indx);
+  // Table, test and what the graph draws of a rank model with expected abundances E[1..S]; a, b the
+  // geometric series' log-linear fit when geometric.
+  void rankoutput(int indx, const TarrayD& E, int knstrn, int expdigits, bool geometric, double a = 0,
+                  double b = 0);
+  // The chi-square test of the classes with an expected value of at least 2 into Label7 and Label8.
+  void reporttest(const TarrayD& observed, const TarrayD& expected, int n, int knstrn, int expdigits);
+};
 
 void TabundanceForm::columnsplot() {
   if (!columns || samplecount() == 0) return;
-  // The models run into logarithms of zero and empty sums on odd samples; those show as gaps and
-  // empty cells, never as a halted command.
-  runguarded(
-      [this] {
-        grcontextP grc = PaintBox1->graph();
-        cleargraph(grc);
-        grc->legend = false;
-        const int M = samplecount();
-        const int model = modelCombo->currentIndex();
-        if (M > 1) {
-          makepalette(colrs, M, grc->discretecolorscheme);
-          if (sampleCombo->currentIndex() == 0) {
-            QStringList names;
-            for (const TcolumnP& column : columns->columnlist)
-              names << column->name;
-            setserieslegend(grc, names, colrs);
-            grc->legend = true;
-            grc->title.clear();
-          } else {
-            grc->title = sampleCombo->currentText();
-          }
-        }
-        setscale(grc);
-        for (QLabel* l : {Label5, Label6, Label7, Label8})
-          l->clear();
+  auto run = std::make_shared<Trun>();
+  run->columns = columns;
+  run->model = modelCombo->currentIndex();
+  run->chosen = sampleCombo->currentIndex();
+  run->M = samplecount();
+  run->log = logCheck->isChecked();
+  for (const TcolumnP& column : columns->columnlist)
+    run->names << column->name;
+  // The results stay as they are until the run has ended; a run stopped leaves them so.
+  task_->start({}, [run](Ttaskcontrol& control) { run->compute(control); },
+               [this, run](bool completed) {
+                 if (completed) adopt(*run);
+               });
+}
 
-        int largest = 0;
-        for (const TcolumnP& column : columns->columnlist)
-          largest = std::max(largest, positivecount(*column));
-        tables_.assign(M, Tsampletable());
-        tablerows_ = model == lognormalmodel ? 17 : largest + 1;
-        drawnsize_ = 0;
-
-        for (int indx = 1; indx <= M; ++indx) {
-          const Tcolumn& column = *columns->columnlist[indx - 1];
-          const int S = positivecount(column);
-          TarrayD negated(S + 1), number(S + 1);
-          for (int k = 1, r = 0; k < column.vec.length(); ++k)
-            if (!ismissing(column.vec[k]) && column.vec[k] > 0) {
-              ++r;
-              negated[r] = -column.vec[k];
-              number[r] = k;
-            }
-          // Descending by sorting the negated values, each keeping the number of its row.
-          sortpair(S, negated, number);
-          vec1 = TarrayD(S + 1);
-          vec2 = TarrayD(S + 1);
-          vec2log = TarrayD(S + 1);
-          vecrow = TarrayI(S + 1);
-          for (int r = 1; r <= S; ++r) {
-            vec1[r] = r;
-            vec2[r] = -negated[r];
-            vec2log[r] = std::log10(vec2[r]);
-            vecrow[r] = static_cast<int>(number[r]);
-          }
-          switch (model) {
-          case geometricmodel:
-            geometric(indx);
-            break;
-          case logseriesmodel:
-            logseries(indx);
-            break;
-          case brokenstickmodel:
-            brokenstick(indx);
-            break;
-          default:
-            lognormal(indx);
-            break;
-          }
-        }
-
-        autoscale(grc, true, true);
-        grc->xscalestart = 0;
-        if (model == lognormalmodel) {
-          grc->xscaleend = 17;
-          grc->mintick = 9;
-        } else {
-          grc->xscaleend = drawnsize_ + 1;
-          grc->mintick = 2;
-        }
-        PaintBox1->replot();
-      },
-      {}, fpcheck::off);
-  maketablesource();
+void TabundanceForm::Trun::compute(Ttaskcontrol& c) {
+  control = &c;
+  int largest = 0;
+  for (const TcolumnP& column : columns->columnlist)
+    largest = std::max(largest, positivecount(*column));
+  tables.assign(M, Tsampletable());
+  tablerows = model == lognormalmodel ? 17 : largest + 1;
+  for (int indx = 1; indx <= M; ++indx) {
+    step(indx - 1);
+    prepare(indx);
+    switch (model) {
+    case geometricmodel:
+      geometric(indx);
+      break;
+    case logseriesmodel:
+      logseries(indx);
+      break;
+    case brokenstickmodel:
+      brokenstick(indx);
+      break;
+    default:
+      lognormal(indx);
+      break;
+    }
+  }
   vec1 = TarrayD();
   vec2 = TarrayD();
   vec2log = TarrayD();
   vecrow = TarrayI();
 }
 
+void TabundanceForm::Trun::prepare(int indx) {
+  const Tcolumn& column = *columns->columnlist[indx - 1];
+  const int S = positivecount(column);
+  TarrayD negated(S + 1), number(S + 1);
+  for (int k = 1, r = 0; k < column.vec.length(); ++k)
+    if (!ismissing(column.vec[k]) && column.vec[k] > 0) {
+      ++r;
+      negated[r] = -column.vec[k];
+      number[r] = k;
+    }
+  // Descending by sorting the negated values, each keeping the number of its row.
+  sortpair(S, negated, number);
+  vec1 = TarrayD(S + 1);
+  vec2 = TarrayD(S + 1);
+  vec2log = TarrayD(S + 1);
+  vecrow = TarrayI(S + 1);
+  for (int r = 1; r <= S; ++r) {
+    vec1[r] = r;
+    vec2[r] = -negated[r];
+    vec2log[r] = std::log10(vec2[r]);
+    vecrow[r] = static_cast<int>(number[r]);
+  }
+}
+
+void TabundanceForm::Trun::reporttest(const TarrayD& observed, const TarrayD& expected, int n, int knstrn,
+                                      int expdigits) {
+  TarrayD bins(n + 1), ebins(n + 1);
+  int nbins = 0;
+  for (int i = 1; i <= n; ++i)
+    if (expected[i] >= 2.0) {
+      ++nbins;
+      bins[nbins] = observed[i];
+      ebins[nbins] = expected[i];
+    }
+  double df = 0, chsq = 0, prob = 0;
+  chsone(bins, ebins, nbins, knstrn, df, chsq, prob);
+  // Too few classes: the test has no value to show (every class kept has an expected count >= 2).
+  if (nbins - knstrn <= 0) return;
+  labels[2] = "chi^2: " + g(chsq, 4);
+  labels[3] = "p(same): " + g(prob, 4, expdigits);
+}
+
+void TabundanceForm::Trun::rankoutput(int indx, const TarrayD& E, int knstrn, int expdigits, bool geometric,
+                                      double a, double b) {
+  const int S = this->S();
+  xtitle = QStringLiteral("Rank");
+  ytitle = log ? QStringLiteral("log Abundance") : QStringLiteral("Abundance");
+  TarrayD model(S + 1);
+  for (int r = 1; r <= S; ++r)
+    model[r] = !log ? E[r] : geometric ? a + b * r : std::log10(E[r]);
+
+  Tsampletable& t = tables[indx - 1];
+  t.filled = true;
+  t.headers[0] = QStringLiteral("Rank");
+  t.headers[1] = log ? QStringLiteral("Log abund.") : QStringLiteral("Abundance");
+  t.headers[2] = QStringLiteral("Model");
+  t.classes = S;
+  t.observed = log ? vec2log : vec2;
+  t.drawn = drawn(indx);
+  t.straight = geometric && log;
+  t.a = a;
+  t.b = b;
+  if (t.drawn && S >= setranks) {
+    // A large sample's segments and dots go into one set each: the same marks, drawn alike, in two
+    // records instead of one a rank.
+    if (!t.straight) ranksegments(model, S, t.linex, t.liney);
+    if (M > 1) rankdots(t.observed, S, t.dotx, t.doty);
+  }
+  if (t.drawn && M == 1) {
+    // Each point wears the symbol, name and colour of the row its value stands on.
+    const TarrayI blockrows = valuerows(*columns, *columns->columnlist[indx - 1]);
+    TarrayI rows(S + 1);
+    for (int r = 1; r <= S; ++r)
+      rows[r] = blockrows.at(vecrow[r]);
+    Tvaluerows attributes = rowattributes(*columns, rows);
+    t.symbols = std::move(attributes.symbols);
+    t.names = std::move(attributes.names);
+    t.colors = std::move(attributes.colors);
+  }
+  t.model = std::move(model);
+
+  if (reported(indx)) reporttest(vec2, E, S, knstrn, expdigits);
+}
+
+void TabundanceForm::Trun::geometric(int indx) {
+  const int S = this->S();
+  if (stdev(vec1) == 0) return platform::showerror(QStringLiteral("Zero variance on X"));
+  // Equal abundances, compared as they stand: the spread of their logarithms can come out a
+  // rounding error above 0.
+  if (vec2[1] == vec2[S]) return platform::showerror(QStringLiteral("Zero variance on Y"));
+  double a = 0, b = 0, siga = 0, sigb = 0, chi2 = 0, q = 0;
+  bool err = false;
+  linefit(vec1, vec2log, S, TarrayD(S + 1, 1), 0, a, b, siga, sigb, chi2, q, false, err);
+  if (err) return platform::showerror(QStringLiteral("Error in regression"));
+  if (reported(indx)) labels[0] = "k: " + g(1 - std::pow(10.0, b), 4);
+  TarrayD E(S + 1);
+  for (int r = 1; r <= S; ++r)
+    E[r] = std::pow(10.0, a + b * r);
+  rankoutput(indx, E, 2, 2, true, a, b);
+}
+
+void TabundanceForm::Trun::brokenstick(int indx) {
+  TarrayD E;
+  brokenstickexpected(vec2, S(), E);
+  rankoutput(indx, E, 1, 2, false);
+}
+
+void TabundanceForm::Trun::logseries(int indx) {
+  const int S = this->S();
+  const double N = sumvalues(vec2);
+  const double x = logseriesx(N, S);
+  const double alpha = logseriesalpha(N, x);
+  if (reported(indx)) {
+    labels[0] = "alpha: " + g(alpha, 4);
+    labels[1] = "x:     " + g(x, 4);
+  }
+  TarrayD E;
+  // Each rank's search is up to some thousand evaluations of E1: a point to stop at.
+  const auto fit = logseriesexpected(N, S, alpha, E, [&](int r) { step(indx - 1 + double(r - 1) / S); });
+  switch (fit) {
+  case Tlogseriesfit::expintfailed:
+    return;  // expint has told why
+  case Tlogseriesfit::noexpected:
+    return platform::showerror(QStringLiteral("Error in log series - no expected abundances"));
+  case Tlogseriesfit::ok:
+    break;
+  }
+  rankoutput(indx, E, 2, 3, false);
+}
+
+void TabundanceForm::Trun::lognormal(int indx) {
+  xtitle = QStringLiteral("Octave");
+  ytitle = QStringLiteral("Species per octave");
+  const Tlognormalfit fit = lognormalfit(vec2, S());
+  const bool report = reported(indx) && fit.fitted;
+  if (report) {
+    labels[0] = "Mean:     " + g(fit.mu, 4);
+    labels[1] = "Variance: " + g(fit.sigma2, 4);
+  }
+  Tsampletable& t = tables[indx - 1];
+  t.filled = true;
+  t.drawn = drawn(indx);
+  t.octaves = true;
+  t.headers[0] = QStringLiteral("Octave");
+  t.headers[1] = QStringLiteral("Species");
+  t.headers[2] = QStringLiteral("Model");
+  t.classes = 16;
+  t.observed = fit.C;
+  if (fit.fitted) {
+    t.curve = fit.y;
+    // The curve's height at the octave's upper end, which for the first octave is its expected count.
+    t.model = TarrayD(17);
+    for (int r = 1; r <= 16; ++r)
+      t.model[r] = fit.y[2 * r - 1];
+  }
+  if (report) reporttest(fit.C, fit.E, 16, 2, 3);
+}
+
+void TabundanceForm::adopt(Trun& run) {
+  tables_ = std::move(run.tables);
+  shownnames_ = run.names;
+  shownchosen_ = run.chosen;
+  shownmodel_ = run.model;
+  xtitle_ = run.xtitle;
+  ytitle_ = run.ytitle;
+  tablerows_ = run.tablerows;
+  QLabel* labels[] = {Label5, Label6, Label7, Label8};
+  for (int k = 0; k < 4; ++k)
+    labels[k]->setText(run.labels[k]);
+  // The models run into logarithms of zero and empty sums on odd samples; those show as gaps and
+  // empty cells, never as a halted command.
+  runguarded([this] { drawsamples(); }, {}, fpcheck::off);
+  maketablesource();
+}
+
+void TabundanceForm::drawsamples() {
+  if (tables_.empty()) return;
+  grcontextP grc = PaintBox1->graph();
+  cleargraph(grc);
+  grc->legend = false;
+  const int M = static_cast<int>(shownnames_.size());
+  if (M > 1) {
+    makepalette(colrs, M, grc->discretecolorscheme);
+    if (shownchosen_ == 0) {
+      setserieslegend(grc, shownnames_, colrs);
+      grc->legend = true;
+      grc->title.clear();
+    } else {
+      grc->title = shownnames_.value(shownchosen_ - 1);
+    }
+  }
+  setscale(grc);
+  if (!xtitle_.isEmpty()) {
+    grc->xlabeltext = xtitle_;
+    grc->ylabeltext = ytitle_;
+  }
+  drawnsize_ = 0;
+  for (int indx = 1; indx <= M && indx <= static_cast<int>(tables_.size()); ++indx)
+    drawsample(indx, tables_[indx - 1]);
+
+  autoscale(grc, true, true);
+  grc->xscalestart = 0;
+  if (shownmodel_ == lognormalmodel) {
+    grc->xscaleend = 17;
+    grc->mintick = 9;
+  } else {
+    grc->xscaleend = drawnsize_ + 1;
+    grc->mintick = 2;
+  }
+  PaintBox1->replot();
+}
+
+void TabundanceForm::drawsample(int indx, Tsampletable& t) {
+  if (!t.filled || !t.drawn) return;
+  grcontextP grc = PaintBox1->graph();
+  const Talphacolor c = colour(indx);
+  const int M = static_cast<int>(shownnames_.size());
+  if (t.octaves) {
+    addbarseries(grc, t.observed, 1, 1, 1, TarrayCol(t.observed.length(), c), false);
+    if (t.curve.length() > 1) {
+      TarrayD x(32);
+      for (int m = 1; m <= 31; ++m)
+        x[m] = 0.5 * (m + 1);
+      addpolyline(grc, x, t.curve, 1, c, Tstrokedash::solid, false, -1);
+    }
+    return;
+  }
+  const int S = t.classes;
+  const bool sets = S >= setranks;
+  if (t.straight) {
+    addline(grc, 1, t.a + t.b, S, t.a + t.b * S, 1, c, Tstrokedash::solid, -1);
+  } else if (sets) {
+    if (t.linex.empty()) ranksegments(t.model, S, t.linex, t.liney);
+    addlineset(grc, std::exchange(t.linex, {}), std::exchange(t.liney, {}), 1, c);
+  } else {
+    for (int r = 2; r <= S; ++r)
+      addline(grc, r - 1, t.model[r - 1], r, t.model[r], 1, c, Tstrokedash::solid, -1);
+  }
+  TarrayD ranks(S + 1);
+  if (M == 1 || !sets)
+    for (int r = 1; r <= S; ++r)
+      ranks[r] = r;
+  if (M > 1 && sets) {
+    // The values are positive and so never missing: every rank has its dot.
+    if (t.dotx.empty()) rankdots(t.observed, S, t.dotx, t.doty);
+    adddotset(grc, std::exchange(t.dotx, {}), std::exchange(t.doty, {}), 2, c);
+  } else if (M == 1) {
+    addpoints(grc, ranks, t.observed, 1, t.symbols, t.names, t.colors, false);
+  } else {
+    adddots(grc, ranks, t.observed, c, false);
+  }
+  drawnsize_ = std::max(drawnsize_, S);
+}
+
 void TabundanceForm::maketablesource() {
-  abundGrid->setcellsource(3 * samplecount(), tablerows_, [this](int c, int r) -> QString {
+  abundGrid->setcellsource(3 * static_cast<int>(tables_.size()), tablerows_, [this](int c, int r) -> QString {
     if (c / 3 >= static_cast<int>(tables_.size())) return {};
     const Tsampletable& t = tables_[c / 3];
     if (!t.filled) return {};
@@ -253,166 +514,6 @@ void TabundanceForm::maketablesource() {
       return t.model.length() > r ? g(t.model[r], 5) : QString();
     }
   });
-}
-
-void TabundanceForm::reporttest(const TarrayD& observed, const TarrayD& expected, int n, int knstrn,
-                                int expdigits) {
-  TarrayD bins(n + 1), ebins(n + 1);
-  int nbins = 0;
-  for (int i = 1; i <= n; ++i)
-    if (expected[i] >= 2.0) {
-      ++nbins;
-      bins[nbins] = observed[i];
-      ebins[nbins] = expected[i];
-    }
-  double df = 0, chsq = 0, prob = 0;
-  chsone(bins, ebins, nbins, knstrn, df, chsq, prob);
-  // Too few classes: the test has no value to show (every class kept has an expected count >= 2).
-  if (nbins - knstrn <= 0) return;
-  Label7->setText("chi^2: " + g(chsq, 4));
-  Label8->setText("p(same): " + g(prob, 4, expdigits));
-}
-
-void TabundanceForm::rankoutput(int indx, const TarrayD& E, int knstrn, int expdigits, bool geometric,
-                                double a, double b) {
-  grcontextP grc = PaintBox1->graph();
-  const bool log = logCheck->isChecked();
-  const int S = static_cast<int>(vec2.length()) - 1;
-  grc->xlabeltext = QStringLiteral("Rank");
-  grc->ylabeltext = log ? QStringLiteral("log Abundance") : QStringLiteral("Abundance");
-  TarrayD model(S + 1);
-  for (int r = 1; r <= S; ++r)
-    model[r] = !log ? E[r] : geometric ? a + b * r : std::log10(E[r]);
-
-  if (drawn(indx)) {
-    const Talphacolor c = colour(indx);
-    // A large sample's segments and dots go into one set each: the same marks, drawn alike, in two
-    // records instead of one a rank.
-    const bool sets = S >= setranks;
-    if (geometric && log) {
-      addline(grc, 1, a + b, S, a + b * S, 1, c, Tstrokedash::solid, -1);
-    } else if (sets) {
-      std::vector<double> x, y;
-      x.reserve(2 * (S - 1));
-      y.reserve(2 * (S - 1));
-      for (int r = 2; r <= S; ++r) {
-        x.insert(x.end(), {r - 1.0, double(r)});
-        y.insert(y.end(), {model[r - 1], model[r]});
-      }
-      addlineset(grc, std::move(x), std::move(y), 1, c);
-    } else {
-      for (int r = 2; r <= S; ++r)
-        addline(grc, r - 1, model[r - 1], r, model[r], 1, c, Tstrokedash::solid, -1);
-    }
-    const TarrayD& observed = log ? vec2log : vec2;
-    if (samplecount() > 1 && sets) {
-      // The values are positive and so never missing: every rank has its dot.
-      std::vector<double> x(vec1.begin() + 1, vec1.end()), y(observed.begin() + 1, observed.end());
-      adddotset(grc, std::move(x), std::move(y), 2, c);
-    } else if (samplecount() == 1) {
-      // Each point wears the symbol, name and colour of the row its value stands on.
-      const TarrayI blockrows = valuerows(*columns, *columns->columnlist[indx - 1]);
-      TarrayI rows(S + 1);
-      for (int r = 1; r <= S; ++r)
-        rows[r] = blockrows.at(vecrow[r]);
-      const Tvaluerows attributes = rowattributes(*columns, rows);
-      addpoints(grc, vec1, observed, 1, attributes.symbols, attributes.names, attributes.colors, false);
-    } else {
-      adddots(grc, vec1, observed, c, false);
-    }
-    drawnsize_ = std::max(drawnsize_, S);
-  }
-
-  Tsampletable& t = tables_[indx - 1];
-  t.filled = true;
-  t.headers[0] = QStringLiteral("Rank");
-  t.headers[1] = log ? QStringLiteral("Log abund.") : QStringLiteral("Abundance");
-  t.headers[2] = QStringLiteral("Model");
-  t.classes = S;
-  t.observed = log ? vec2log : vec2;
-  t.model = std::move(model);
-
-  if (reported(indx)) reporttest(vec2, E, S, knstrn, expdigits);
-}
-
-void TabundanceForm::geometric(int indx) {
-  const int S = static_cast<int>(vec2.length()) - 1;
-  if (stdev(vec1) == 0) return platform::showerror(QStringLiteral("Zero variance on X"));
-  // Equal abundances, compared as they stand: the spread of their logarithms can come out a
-  // rounding error above 0.
-  if (vec2[1] == vec2[S]) return platform::showerror(QStringLiteral("Zero variance on Y"));
-  double a = 0, b = 0, siga = 0, sigb = 0, chi2 = 0, q = 0;
-  bool err = false;
-  linefit(vec1, vec2log, S, TarrayD(S + 1, 1), 0, a, b, siga, sigb, chi2, q, false, err);
-  if (err) return platform::showerror(QStringLiteral("Error in regression"));
-  if (reported(indx)) Label5->setText("k: " + g(1 - std::pow(10.0, b), 4));
-  TarrayD E(S + 1);
-  for (int r = 1; r <= S; ++r)
-    E[r] = std::pow(10.0, a + b * r);
-  rankoutput(indx, E, 2, 2, true, a, b);
-}
-
-void TabundanceForm::brokenstick(int indx) {
-  TarrayD E;
-  brokenstickexpected(vec2, static_cast<int>(vec2.length()) - 1, E);
-  rankoutput(indx, E, 1, 2, false);
-}
-
-void TabundanceForm::logseries(int indx) {
-  const int S = static_cast<int>(vec2.length()) - 1;
-  const double N = sumvalues(vec2);
-  const double x = logseriesx(N, S);
-  const double alpha = logseriesalpha(N, x);
-  if (reported(indx)) {
-    Label5->setText("alpha: " + g(alpha, 4));
-    Label6->setText("x:     " + g(x, 4));
-  }
-  TarrayD E;
-  switch (logseriesexpected(N, S, alpha, E)) {
-  case Tlogseriesfit::expintfailed:
-    return;  // expint has told why
-  case Tlogseriesfit::noexpected:
-    return platform::showerror(QStringLiteral("Error in log series - no expected abundances"));
-  case Tlogseriesfit::ok:
-    break;
-  }
-  rankoutput(indx, E, 2, 3, false);
-}
-
-void TabundanceForm::lognormal(int indx) {
-  grcontextP grc = PaintBox1->graph();
-  grc->xlabeltext = QStringLiteral("Octave");
-  grc->ylabeltext = QStringLiteral("Species per octave");
-  const Tlognormalfit fit = lognormalfit(vec2, static_cast<int>(vec2.length()) - 1);
-  const bool report = reported(indx) && fit.fitted;
-  if (report) {
-    Label5->setText("Mean:     " + g(fit.mu, 4));
-    Label6->setText("Variance: " + g(fit.sigma2, 4));
-  }
-  if (drawn(indx)) {
-    const Talphacolor c = colour(indx);
-    addbarseries(grc, fit.C, 1, 1, 1, TarrayCol(fit.C.length(), c), false);
-    if (fit.fitted) {
-      TarrayD x(32);
-      for (int m = 1; m <= 31; ++m)
-        x[m] = 0.5 * (m + 1);
-      addpolyline(grc, x, fit.y, 1, c, Tstrokedash::solid, false, -1);
-    }
-  }
-  Tsampletable& t = tables_[indx - 1];
-  t.filled = true;
-  t.headers[0] = QStringLiteral("Octave");
-  t.headers[1] = QStringLiteral("Species");
-  t.headers[2] = QStringLiteral("Model");
-  t.classes = 16;
-  t.observed = fit.C;
-  if (fit.fitted) {
-    // The curve's height at the octave's upper end, which for the first octave is its expected count.
-    t.model = TarrayD(17);
-    for (int r = 1; r <= 16; ++r)
-      t.model[r] = fit.y[2 * r - 1];
-  }
-  if (report) reporttest(fit.C, fit.E, 16, 2, 3);
 }
 
 }  // namespace lumo
