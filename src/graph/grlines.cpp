@@ -9,6 +9,7 @@
 #include "graph/grcolors.h"
 #include "graph/grpalette.h"
 #include "graph/groutput.h"
+#include "graph/grpixel.h"
 #include "graph/grscale.h"
 
 namespace lumo {
@@ -231,6 +232,48 @@ void drawsegment(grcontextP grc, int index, QPainter& canvas) {
   if (grc->pdf)
     pdfaddcontent(grc,
                   (dashed ? QStringLiteral("[5] 0 d ") : QStringLiteral("[] 0 d ")) + pdfline(grc, e, w, C));
+}
+
+void drawlinesetpaths(grcontextP grc, const grobject& set, QPainter& canvas) {
+  canvas.setOpacity(1);
+  canvas.setPen(strokepen(strokecolor(grc, set), canvaswidth(strokewidth(grc, set)), penstyle(set.style)));
+  QPolygonF path;
+  std::uint32_t lastplace = 0;
+  bool lastplaced = false;
+  double endx = 0, endy = 0;  // where the chain's last segment ended
+  auto flush = [&] {
+    if (path.size() >= 2) canvas.drawPolyline(path);
+    path.clear();
+  };
+  auto extend = [&](double x, double y) {
+    std::uint32_t place = 0;
+    const bool placed = quarterpixel(x, y, place);
+    // The chain's first segment is kept whole; later points in the cell of the last one move it.
+    if (path.size() >= 2 && placed && lastplaced && place == lastplace) {
+      path.back() = QPointF(x, y);
+      return;
+    }
+    path.append(QPointF(x, y));
+    lastplace = place;
+    lastplaced = placed;
+  };
+  for (std::size_t k = 0, m = setelements(set); k < m; ++k) {
+    ends e;
+    if (!pixelends(grc, set.pointlistx[2 * k], set.pointlisty[2 * k], set.pointlistx[2 * k + 1],
+                   set.pointlisty[2 * k + 1], true, e)) {
+      flush();
+      continue;
+    }
+    if (path.isEmpty() || e.x1 != endx || e.y1 != endy) {
+      flush();
+      extend(e.x1, e.y1);
+    }
+    extend(e.x2, e.y2);
+    endx = e.x2;
+    endy = e.y2;
+  }
+  flush();
+  resetstroke(canvas);
 }
 
 void drawarrow(grcontextP grc, int index, QPainter& canvas) {

@@ -24,6 +24,12 @@ void resetstroke(QPainter& canvas);
 // A width as the canvas holds it, in single precision and never negative: the files print that value.
 double canvaswidth(double width);
 
+// A Lineset drawn on the bitmap alone, with no file being written: each chain of segments (each
+// starting where the one before ended) is stroked as one path, its points within one quarter-pixel
+// cell merged, so that 10^5 segments across a few hundred pixels cost a few thousand vertices. The
+// picture is that of the segments one by one, with their joints closed.
+void drawlinesetpaths(grcontextP grc, const grobject& set, QPainter& canvas);
+
 // width -1 stands for the graph's pen width. Nothing is added when a coordinate is missing.
 void addline(grcontextP grc, double x1, double y1, double x2, double y2, std::int32_t tag, Talphacolor color,
              Tstrokedash style, double width);

@@ -30,6 +30,13 @@ bool pointpixel(grcontextP grc, double x, double y, double& px, double& py) {
   return true;
 }
 
+bool quarterpixel(double px, double py, std::uint32_t& place) {
+  const double qx = std::floor(px * 4), qy = std::floor(py * 4);
+  if (!(qx >= 0 && qx < 65536 && qy >= 0 && qy < 65536)) return false;
+  place = static_cast<std::uint32_t>(qx) << 16 | static_cast<std::uint32_t>(qy);
+  return true;
+}
+
 bool segmentoutside(grcontextP grc, double x1, double y1, double x2, double y2) {
   return (x1 < grc->xscalestart && x2 < grc->xscalestart) || (x1 > grc->xscaleend && x2 > grc->xscaleend) ||
          (y1 < grc->yscalestart && y2 < grc->yscalestart) || (y1 > grc->yscaleend && y2 > grc->yscaleend);

@@ -7,6 +7,8 @@
 // pixel y grows downwards.
 #pragma once
 
+#include <cstdint>
+
 #include "graph/grcontext.h"
 
 namespace lumo {
@@ -33,6 +35,9 @@ bool outsideview(grcontextP grc, double x, double y);
 bool pointpixel(grcontextP grc, const grobject& o, double& px, double& py);
 // The same for the world point (x, y).
 bool pointpixel(grcontextP grc, double x, double y, double& px, double& py);
+// The cell of a grid of quarter pixels that the pixel point (px, py) falls in, as one number; false
+// when the point lies off the grid (left of or above the bitmap's corner, or 16,384 px beyond it).
+bool quarterpixel(double px, double py, std::uint32_t& place);
 // True when both ends lie beyond the same edge of the viewport, so the segment cannot be visible.
 // False does not promise that it is.
 bool segmentoutside(grcontextP grc, double x1, double y1, double x2, double y2);

@@ -394,6 +394,43 @@ bool reachesoverframe(grcontextP grc, const grobject& o, QPainter& canvas, const
          box.bottom() > frame.bottom();
 }
 
+// The places of a set's marks already drawn, in a table of a few thousand slots: a place met again
+// while its slot still holds it is not drawn twice. A curve's marks come in order, so nearly every
+// repeat is found; one missed is only drawn once more.
+class Tdrawnplaces {
+public:
+  bool again(std::uint32_t place) {
+    std::uint64_t& slot = slots_[(place * 2654435761u) >> (32 - bits)];
+    if (slot == place + std::uint64_t(1)) return true;
+    slot = place + std::uint64_t(1);
+    return false;
+  }
+
+private:
+  static constexpr int bits = 12;
+  std::vector<std::uint64_t> slots_ = std::vector<std::uint64_t>(std::size_t(1) << bits, 0);
+};
+
+// A set on the bitmap alone, when no file is being written. Its marks share kind, colour, size and
+// pen, so two dots whose centres fall in one quarter-pixel cell look the same: the cell is drawn
+// once. The segments are stroked as the paths they chain into. The files keep every mark.
+void drawsetonbitmap(grcontextP grc, int index, std::unique_ptr<grobject>& mark, QPainter& canvas,
+                     const QRectF& framerect, std::vector<std::pair<int, std::size_t>>& wholemarks) {
+  const grobject& set = *grc->grobjects[index];
+  if (set.otyp == otype::Lineset) return drawlinesetpaths(grc, set, canvas);
+  Tdrawnplaces drawn;
+  for (std::size_t k = 0, m = setelements(set); k < m; ++k) {
+    setelement(set, k, *mark);
+    double px = 0, py = 0;
+    std::uint32_t place = 0;
+    if (!pointpixel(grc, *mark, px, py)) continue;
+    if (reachesoverframe(grc, *mark, canvas, framerect))
+      wholemarks.emplace_back(index, k);
+    else if (!quarterpixel(px, py, place) || !drawn.again(place))
+      drawsetmark(grc, index, mark, canvas);
+  }
+}
+
 void drawtitle(grcontextP grc, QPainter& canvas, int W, int H) {
   const QSizeF size = textextent(canvas, grc->title);
   const double tw = size.width(), th = size.height();
@@ -566,13 +603,16 @@ bool drawgraph(grcontextP grc) {
       for (int i = 0; i < count; ++i)
         if (grc->grobjects[i]->tag == layer) {
           if (const grobject& set = *grc->grobjects[i]; issetkind(set.otyp)) {
-            for (std::size_t k = 0, m = setelements(set); k < m; ++k) {
-              setelement(set, k, *mark);
-              if (reachesoverframe(grc, *mark, canvas, framerect))
-                wholemarks.emplace_back(i, k);
-              else
-                drawsetmark(grc, i, mark, canvas);
-            }
+            if (!grc->svg && !grc->pdf && (set.otyp == otype::Dotset || set.style == Tstrokedash::solid))
+              drawsetonbitmap(grc, i, mark, canvas, framerect, wholemarks);
+            else
+              for (std::size_t k = 0, m = setelements(set); k < m; ++k) {
+                setelement(set, k, *mark);
+                if (reachesoverframe(grc, *mark, canvas, framerect))
+                  wholemarks.emplace_back(i, k);
+                else
+                  drawsetmark(grc, i, mark, canvas);
+              }
           } else if (reachesoverframe(grc, *grc->grobjects[i], canvas, framerect))
             whole.push_back(i);
           else

@@ -3,7 +3,9 @@
 #include <QFile>
 #include <QFontMetricsF>
 #include <QtConcurrent>
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 
 #include "graph/grcolors.h"
 #include "graph/grlines.h"
@@ -622,6 +624,55 @@ TEST(drawgraph, setsdrawastheirsingleobjects) {
     circles += line.contains("<circle") ? 1 : 0;
   EXPECT_EQ(circles, 4);
   EXPECT_EQ(svg[1].count("<circle"), 5);
+}
+
+// On the bitmap, a set of 10^5 dense marks (a rank curve: dots along a falling line, and the
+// segments that join them) looks as the same marks added one by one do: hardly a pixel differs by
+// more than a trace of antialiasing.
+TEST(drawgraph, densesetslookastheirsingleobjects) {
+  constexpr int n = 100000;
+  std::vector<double> dx(n), dy(n), lx, ly;
+  for (int r = 1; r <= n; ++r) {
+    dx[r - 1] = r;
+    dy[r - 1] = 1000 * std::exp(-r / 9000.0) + (r % 7);
+  }
+  for (int r = 2; r <= n; ++r) {
+    lx.insert(lx.end(), {r - 1.0, double(r)});
+    ly.insert(ly.end(), {dy[r - 2], dy[r - 1]});
+  }
+  for (const bool dots : {true, false}) {
+    SCOPED_TRACE(dots ? "dots" : "segments");
+    QImage image[2];
+    for (int sets = 0; sets <= 1; ++sets) {
+      rendergraph g;
+      if (sets && dots)
+        adddotset(g.grc, dx, dy, 2, blue);
+      else if (sets)
+        addlineset(g.grc, lx, ly, 1, red);
+      else if (dots)
+        for (int k = 0; k < n; ++k)
+          adddot(g.grc, dx[k], dy[k], 2, blue);
+      else
+        for (std::size_t k = 0; k < lx.size(); k += 2)
+          addline(g.grc, lx[k], ly[k], lx[k + 1], ly[k + 1], 1, red, Tstrokedash::solid, -1);
+      g.viewport(0, n + 1, 0, 1100);
+      ASSERT_TRUE(drawgraph(g.grc));
+      image[sets] = g.grc->bitmap;
+    }
+    // Dots that fall on one quarter-pixel cell are drawn once: the edge of the band loses a little of
+    // the antialiasing that many overlapping edges build up, and nothing else changes.
+    int off = 0, painted = 0;
+    for (int y = 0; y < image[0].height(); ++y)
+      for (int x = 0; x < image[0].width(); ++x) {
+        const QRgb a = image[0].pixel(x, y), b = image[1].pixel(x, y);
+        const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                std::abs(qBlue(a) - qBlue(b))});
+        off += d > 64;
+        painted += a != qRgb(255, 255, 255);
+      }
+    EXPECT_GT(painted, 3000);
+    EXPECT_LT(off, painted / 50) << off << " of " << painted;
+  }
 }
 
 }  // namespace test_grrender
