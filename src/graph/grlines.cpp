@@ -236,7 +236,11 @@ void drawsegment(grcontextP grc, int index, QPainter& canvas) {
 
 void drawlinesetpaths(grcontextP grc, const grobject& set, QPainter& canvas) {
   canvas.setOpacity(1);
-  canvas.setPen(strokepen(strokecolor(grc, set), canvaswidth(strokewidth(grc, set)), penstyle(set.style)));
+  QPen pen = strokepen(strokecolor(grc, set), canvaswidth(strokewidth(grc, set)), penstyle(set.style));
+  // Flat-ended segments leave a notch at each joint; a bevel fills it and, unlike a mitre, adds no
+  // spike where a noisy curve turns sharply.
+  pen.setJoinStyle(Qt::BevelJoin);
+  canvas.setPen(pen);
   QPolygonF path;
   std::uint32_t lastplace = 0;
   bool lastplaced = false;

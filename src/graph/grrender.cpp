@@ -359,6 +359,12 @@ bool ismarker(otype kind) {
          (kind >= otype::Filledtri && kind <= otype::Filldiamond);
 }
 
+// True when a marker centred at pixel (px, py) reaches past the frame.
+bool markerreachesover(grcontextP grc, double px, double py, const QRectF& frame) {
+  const double d = 2 * grc->symbolsize + 1;  // the largest half-size of a marker, with its outline
+  return px - d < frame.left() || px + d > frame.right() || py - d < frame.top() || py + d > frame.bottom();
+}
+
 // True for a marker, an image symbol or a text whose point lies in the viewport and whose drawing
 // reaches past the frame: the clip cuts it in part.
 bool reachesoverframe(grcontextP grc, const grobject& o, QPainter& canvas, const QRectF& frame) {
@@ -369,11 +375,9 @@ bool reachesoverframe(grcontextP grc, const grobject& o, QPainter& canvas, const
   if (text && kind != otype::TxtRot && !o.visible) return false;
   double px, py;
   if (!pointpixel(grc, o, px, py)) return false;
+  if (ismarker(kind)) return markerreachesover(grc, px, py, frame);
   QRectF box;
-  if (ismarker(kind)) {
-    const double d = 2 * grc->symbolsize + 1;  // the largest half-size of a marker, with its outline
-    box = QRectF(px - d, py - d, 2 * d, 2 * d);
-  } else if (kind == otype::Image) {
+  if (kind == otype::Image) {
     if (o.symbol < 1 || o.symbol > Tsymbitmaps::count) return false;
     const QImage& picture = symbitmaps()[o.symbol];
     const double k = grc->symbolsize / 3, w = k * picture.width(), h = k * picture.height();
@@ -394,40 +398,79 @@ bool reachesoverframe(grcontextP grc, const grobject& o, QPainter& canvas, const
          box.bottom() > frame.bottom();
 }
 
-// The places of a set's marks already drawn, in a table of a few thousand slots: a place met again
-// while its slot still holds it is not drawn twice. A curve's marks come in order, so nearly every
-// repeat is found; one missed is only drawn once more.
+// The places of a set's marks already drawn, in a table of a few thousand slots, each with the
+// number of times it was drawn. An antialiased edge drawn over itself darkens until it is nearly
+// solid; a few draws a place get there, the rest are left out. A curve's marks come in order, so
+// nearly every repeat is found; one missed is only drawn once more.
 class Tdrawnplaces {
 public:
   bool again(std::uint32_t place) {
     std::uint64_t& slot = slots_[(place * 2654435761u) >> (32 - bits)];
-    if (slot == place + std::uint64_t(1)) return true;
-    slot = place + std::uint64_t(1);
+    const std::uint64_t key = place + std::uint64_t(1);
+    if ((slot & 0xFFFFFFFFFull) != key) {
+      slot = key | std::uint64_t(1) << 36;
+      return false;
+    }
+    if (slot >> 36 >= draws) return true;
+    slot += std::uint64_t(1) << 36;
     return false;
   }
 
 private:
   static constexpr int bits = 12;
+  static constexpr std::uint64_t draws = 4;
   std::vector<std::uint64_t> slots_ = std::vector<std::uint64_t>(std::size_t(1) << bits, 0);
 };
 
+// Marks left out or merged change nothing to the eye only where they are opaque and solid, and
+// only the bitmap is being drawn: the files keep every mark.
+bool fastonbitmap(grcontextP grc, const grobject& set) {
+  const Talphacolor color = grc->colors ? set.Color : opaqueblack;
+  return !grc->svg && !grc->pdf && color >> 24 == 0xFF &&
+         (set.otyp == otype::Dotset || set.style == Tstrokedash::solid);
+}
+
 // A set on the bitmap alone, when no file is being written. Its marks share kind, colour, size and
-// pen, so two dots whose centres fall in one quarter-pixel cell look the same: the cell is drawn
-// once. The segments are stroked as the paths they chain into. The files keep every mark.
-void drawsetonbitmap(grcontextP grc, int index, std::unique_ptr<grobject>& mark, QPainter& canvas,
-                     const QRectF& framerect, std::vector<std::pair<int, std::size_t>>& wholemarks) {
+// pen: the dots are stamped from one picture, and of the dots whose centres fall in one
+// quarter-pixel cell only the first few are drawn, which already darken the antialiased edge as
+// far as the rest would. The segments are stroked as the paths they chain into.
+void drawsetonbitmap(grcontextP grc, int index, QPainter& canvas, const QRectF& framerect,
+                     std::vector<std::pair<int, std::size_t>>& wholemarks) {
   const grobject& set = *grc->grobjects[index];
   if (set.otyp == otype::Lineset) return drawlinesetpaths(grc, set, canvas);
   Tdrawnplaces drawn;
+  Tdotstamps stamps(grc, set.Color);
   for (std::size_t k = 0, m = setelements(set); k < m; ++k) {
-    setelement(set, k, *mark);
     double px = 0, py = 0;
     std::uint32_t place = 0;
-    if (!pointpixel(grc, *mark, px, py)) continue;
-    if (reachesoverframe(grc, *mark, canvas, framerect))
+    if (!pointpixel(grc, set.pointlistx[k], set.pointlisty[k], px, py)) continue;
+    // Also where a dot reaches over the frame: on a rank curve with a steep head nearly all of the
+    // tail lies along the frame's bottom edge.
+    if (quarterpixel(px, py, place) && drawn.again(place)) continue;
+    if (markerreachesover(grc, px, py, framerect))
       wholemarks.emplace_back(index, k);
-    else if (!quarterpixel(px, py, place) || !drawn.again(place))
-      drawsetmark(grc, index, mark, canvas);
+    else
+      stamps.stamp(canvas, px, py);
+  }
+}
+
+// The marks of sets that reach over the frame, drawn whole after the clipped objects; a set's
+// marks are listed together.
+void drawwholemarks(grcontextP grc, const std::vector<std::pair<int, std::size_t>>& wholemarks,
+                    std::unique_ptr<grobject>& mark, QPainter& canvas) {
+  std::optional<Tdotstamps> stamps;
+  int stamped = -1;
+  for (const auto& [i, k] : wholemarks) {
+    const grobject& set = *grc->grobjects[i];
+    double px = 0, py = 0;
+    if (set.otyp == otype::Dotset && fastonbitmap(grc, set)) {
+      if (stamped != i) stamps.emplace(grc, set.Color);
+      stamped = i;
+      if (pointpixel(grc, set.pointlistx[k], set.pointlisty[k], px, py)) stamps->stamp(canvas, px, py);
+    } else {
+      setelement(set, k, *mark);
+      drawsetmark(grc, i, mark, canvas);
+    }
   }
 }
 
@@ -603,8 +646,8 @@ bool drawgraph(grcontextP grc) {
       for (int i = 0; i < count; ++i)
         if (grc->grobjects[i]->tag == layer) {
           if (const grobject& set = *grc->grobjects[i]; issetkind(set.otyp)) {
-            if (!grc->svg && !grc->pdf && (set.otyp == otype::Dotset || set.style == Tstrokedash::solid))
-              drawsetonbitmap(grc, i, mark, canvas, framerect, wholemarks);
+            if (fastonbitmap(grc, set))
+              drawsetonbitmap(grc, i, canvas, framerect, wholemarks);
             else
               for (std::size_t k = 0, m = setelements(set); k < m; ++k) {
                 setelement(set, k, *mark);
@@ -628,10 +671,7 @@ bool drawgraph(grcontextP grc) {
   // at the frame it is drawn after the clipped objects, without the clip.
   for (int i : whole)
     drawobject(grc, i, canvas);
-  for (const auto& [i, k] : wholemarks) {
-    setelement(*grc->grobjects[i], k, *mark);
-    drawsetmark(grc, i, mark, canvas);
-  }
+  drawwholemarks(grc, wholemarks, mark, canvas);
 
   drawgroupkey(grc, canvas, framerect, [&](int i) { drawobject(grc, i, canvas); });
   if (grc->colorscale) drawcolorscale(grc, canvas);

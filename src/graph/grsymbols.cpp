@@ -4,6 +4,8 @@
 #include <QPolygonF>
 #include <QRectF>
 #include <QStringList>
+#include <algorithm>
+#include <cmath>
 #include <initializer_list>
 
 #include "graph/grcrisp.h"
@@ -333,6 +335,33 @@ void addfilldiamond(grcontextP grc, double x, double y, std::int32_t tag, Talpha
 }
 
 void drawdot(grcontextP grc, int index, QPainter& canvas) { drawsymbol(grc, index, canvas, otype::Dot); }
+
+Tdotstamps::Tdotstamps(grcontextP grc, Talphacolor color)
+    : size_(grc->symbolsize),
+      color_(QColor::fromRgba(grc->colors ? color : opaqueblack)),
+      margin_(static_cast<int>(std::ceil(2 * std::max(0.0, grc->symbolsize))) + 2) {}
+
+void Tdotstamps::stamp(QPainter& canvas, double px, double py) {
+  if (size_ == 0) return;
+  const double x = std::floor(px), y = std::floor(py);
+  const int qx = std::min(3, static_cast<int>((px - x) * 4)),
+            qy = std::min(3, static_cast<int>((py - y) * 4));
+  QImage& picture = pictures_[4 * qy + qx];
+  if (picture.isNull()) {
+    picture = QImage(2 * margin_ + 1, 2 * margin_ + 1, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHints(canvas.renderHints());
+    symbolframe f{};
+    f.px = margin_ + (qx + 0.5) / 4;
+    f.py = margin_ + (qy + 0.5) / 4;
+    f.s = size_;
+    f.d = 2 * size_;
+    paintcanvas(p, otype::Dot, f, color_.rgba());
+  }
+  canvas.setOpacity(1);
+  canvas.drawImage(QPointF(x - margin_, y - margin_), picture);
+}
 void drawcross(grcontextP grc, int index, QPainter& canvas) { drawsymbol(grc, index, canvas, otype::Cross); }
 void drawsquare(grcontextP grc, int index, QPainter& canvas) {
   drawsymbol(grc, index, canvas, otype::Square);

@@ -55,6 +55,24 @@ void drawfilldiamond(grcontextP grc, int index, QPainter& canvas);
 // 0) even with a symbol size of 0. An empty slot draws and writes nothing.
 void drawimage(grcontextP grc, int index, QPainter& canvas);
 
+// The dots of one set on the bitmap, each copied from a small picture of the dot drawn once for
+// each quarter-pixel place of its centre within a pixel: an antialiased dot composed over the
+// canvas is what drawing it there gives, at a fraction of the cost, so that the edges of many dots
+// on one another add up as theirs do. A centre moves by at most an eighth of a pixel. Bitmap only:
+// the files write every dot as it stands.
+class Tdotstamps {
+public:
+  Tdotstamps(grcontextP grc, Talphacolor color);
+  // The dot centred at pixel (px, py), as drawdot draws it.
+  void stamp(QPainter& canvas, double px, double py);
+
+private:
+  double size_;
+  QColor color_;
+  int margin_;
+  QImage pictures_[16];
+};
+
 // The picture's PNG as base64, in lines of 76 characters: how SVG output carries a bitmap inline.
 QStringList base64lines(const QImage& picture);
 

@@ -628,7 +628,8 @@ TEST(drawgraph, setsdrawastheirsingleobjects) {
 
 // On the bitmap, a set of 10^5 dense marks (a rank curve: dots along a falling line, and the
 // segments that join them) looks as the same marks added one by one do: hardly a pixel differs by
-// more than a trace of antialiasing.
+// more than a trace of antialiasing. Translucent or dashed marks, whose overlaps show, are drawn
+// one by one as ever: not a pixel differs.
 TEST(drawgraph, densesetslookastheirsingleobjects) {
   constexpr int n = 100000;
   std::vector<double> dx(n), dy(n), lx, ly;
@@ -640,27 +641,45 @@ TEST(drawgraph, densesetslookastheirsingleobjects) {
     lx.insert(lx.end(), {r - 1.0, double(r)});
     ly.insert(ly.end(), {dy[r - 2], dy[r - 1]});
   }
-  for (const bool dots : {true, false}) {
-    SCOPED_TRACE(dots ? "dots" : "segments");
+  constexpr Talphacolor halfblue = 0x800000FF;
+  const struct {
+    const char* name;
+    bool dots;
+    Talphacolor color;
+    Tstrokedash dash;
+    bool exact;
+  } cases[] = {
+      {"dots", true, blue, Tstrokedash::solid, false},
+      {"segments", false, red, Tstrokedash::solid, false},
+      {"translucent dots", true, halfblue, Tstrokedash::solid, true},
+      {"translucent segments", false, halfblue, Tstrokedash::solid, true},
+      {"dashed segments", false, red, Tstrokedash::dash, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     QImage image[2];
     for (int sets = 0; sets <= 1; ++sets) {
       rendergraph g;
-      if (sets && dots)
-        adddotset(g.grc, dx, dy, 2, blue);
+      if (sets && c.dots)
+        adddotset(g.grc, dx, dy, 2, c.color);
       else if (sets)
-        addlineset(g.grc, lx, ly, 1, red);
-      else if (dots)
+        addlineset(g.grc, lx, ly, 1, c.color)->style = c.dash;
+      else if (c.dots)
         for (int k = 0; k < n; ++k)
-          adddot(g.grc, dx[k], dy[k], 2, blue);
+          adddot(g.grc, dx[k], dy[k], 2, c.color);
       else
         for (std::size_t k = 0; k < lx.size(); k += 2)
-          addline(g.grc, lx[k], ly[k], lx[k + 1], ly[k + 1], 1, red, Tstrokedash::solid, -1);
+          addline(g.grc, lx[k], ly[k], lx[k + 1], ly[k + 1], 1, c.color, c.dash, -1);
       g.viewport(0, n + 1, 0, 1100);
       ASSERT_TRUE(drawgraph(g.grc));
       image[sets] = g.grc->bitmap;
     }
-    // Dots that fall on one quarter-pixel cell are drawn once: the edge of the band loses a little of
-    // the antialiasing that many overlapping edges build up, and nothing else changes.
+    if (c.exact) {
+      EXPECT_TRUE(image[0] == image[1]);
+      continue;
+    }
+    // Of the dots on one quarter-pixel cell only the first few are drawn: the edge of the band may
+    // lose a little of the antialiasing that many overlapping edges build up, nothing else changes.
     int off = 0, painted = 0;
     for (int y = 0; y < image[0].height(); ++y)
       for (int x = 0; x < image[0].width(); ++x) {
