@@ -3,7 +3,8 @@
 // changed): ui_ms, the time the window's thread spends in the step measured (the command, or the
 // option change after it); gap_ms, the longest time a 10 ms timer then waited until every background
 // run had handed over (how long the window was frozen at a stretch in the hand-over); wall_ms, the
-// time from the step's start to that end.
+// time from the step's start to that end. A case marked stop presses Stop a second into the run
+// instead: stop_ms, the time from Stop until the work has ended.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -80,11 +81,12 @@ struct windowcase {
   // After the command has opened the window and its runs have ended: the step measured, or empty
   // when the command itself is.
   std::function<void(workbench&)> step;
+  bool stop = false;
 };
 
 void windowrun(benchmark::State& state, const windowcase& c) {
   workbench& bench = benchwith(c.kind, c.rows, c.columns);
-  double uims = 0, gapms = 0, wallms = 0;
+  double uims = 0, gapms = 0, wallms = 0, stopms = 0;
   for (auto _ : state) {
     bench.messages().clear();
     bench.select("all");
@@ -100,7 +102,18 @@ void windowrun(benchmark::State& state, const windowcase& c) {
     else
       bench.command(QString::fromLatin1(c.path));
     uims += wall.nsecsElapsed() / 1e6;
-    gapms += lumo::longestgap([] { return lumo::pendingpooltasks() == 0; }, 1800000);
+    if (c.stop) {
+      QElapsedTimer running;
+      running.start();
+      gapms += lumo::longestgap([&] { return running.elapsed() >= 1000; }, 1000);
+      QElapsedTimer stopping;
+      stopping.start();
+      bench.click(QStringLiteral("stopButton"));
+      bench.waitidle(600000);
+      stopms += stopping.nsecsElapsed() / 1e6;
+    } else {
+      gapms += lumo::longestgap([] { return lumo::pendingpooltasks() == 0; }, 1800000);
+    }
     wallms += wall.nsecsElapsed() / 1e6;
     if (QWidget* w = bench.commandwindow()) w->close();
     bench.waitidle(60000);
@@ -110,6 +123,7 @@ void windowrun(benchmark::State& state, const windowcase& c) {
   state.counters["ui_ms"] = uims / runs;
   state.counters["gap_ms"] = gapms / runs;
   state.counters["wall_ms"] = wallms / runs;
+  if (c.stop) state.counters["stop_ms"] = stopms / runs;
 }
 
 void set(workbench& bench, const char* name, const char* value) {
@@ -122,6 +136,8 @@ const windowcase cases[] = {
      [](workbench& b) { set(b, "modelCombo", "Broken stick"); }},
     {"abundance/logseries", "Model/Abundance distribution", sheetkind::abundances, 100000, 100,
      [](workbench& b) { set(b, "modelCombo", "Log series"); }},
+    {"abundance/logseries-stop", "Model/Abundance distribution", sheetkind::abundances, 100000, 100,
+     [](workbench& b) { set(b, "modelCombo", "Log series"); }, true},
     {"LDA/open", "Multivariate/Ordination/Discriminant analysis (LDA)", sheetkind::grouped, 100000, 95, {}},
     {"proportions/open", "Univariate/Multiple proportion CIs", sheetkind::proportions, 100000, 2, {}},
 };
