@@ -6,6 +6,7 @@
 #include <QPair>
 #include <QThread>
 #include <cstdio>
+#include <utility>
 
 namespace lumo::platform {
 
@@ -103,7 +104,7 @@ namespace {
 thread_local const Tmessagesink* threadsink = nullptr;
 }  // namespace
 
-void setthreadmessagesink(const Tmessagesink* sink) { threadsink = sink; }
+const Tmessagesink* setthreadmessagesink(const Tmessagesink* sink) { return std::exchange(threadsink, sink); }
 
 void showmessage(msgkind kind, const QString& text) {
   if (onuithread()) {

@@ -42,9 +42,10 @@ dialoghandler& handler();
 void showmessage(msgkind kind, const QString& text);
 // Where the messages of the calling (non-UI) thread go while sink is set: a background task collects
 // them for its hand-over, so that they are said within the action that started the run and not at
-// all when the run is stopped. Without a sink they are queued to the UI thread as they come.
+// all when the run is stopped. Without a sink they are queued to the UI thread as they come. The
+// sink in force before is returned, so that a piece of work may collect its own and put it back.
 using Tmessagesink = std::function<void(msgkind kind, const QString& text)>;
-void setthreadmessagesink(const Tmessagesink* sink);
+const Tmessagesink* setthreadmessagesink(const Tmessagesink* sink);
 inline void showerror(const QString& text) { showmessage(msgkind::error, text); }
 inline void showwarning(const QString& text) { showmessage(msgkind::warning, text); }
 inline void showinformation(const QString& text) { showmessage(msgkind::information, text); }

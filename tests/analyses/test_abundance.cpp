@@ -266,6 +266,29 @@ TEST(abundance, lognormalfit) {
   EXPECT_EQ(objectsof(v->PaintBox1->graph(), otype::Rec), 17);
 }
 
+// The samples are fitted side by side, yet what their fits say comes in the order of the samples,
+// as when they are fitted one after the other: a sample that has no log series, and the one
+// reported, whose classes are too few for the test.
+TEST(abundance, messagesinsampleorder) {
+  const QStringList tiny = {"0.5", "0.5"}, few = {"8", "4", "2", "1"};
+  const std::string noseries = "Error: Error in log series - no expected abundances",
+                    nobins = "Error: Error in chi-square - too few bins";
+  for (const bool tinyfirst : {true, false}) {
+    SCOPED_TRACE(tinyfirst);
+    abundancebench bench;
+    if (tinyfirst)
+      bench.sheet(columnsheet({{"tiny", tiny}, {"few", few}}));
+    else
+      bench.sheet(columnsheet({{"few", few}, {"tiny", tiny}}));
+    TabundanceForm* w = bench.run();
+    ASSERT_TRUE(w);
+    bench.setoption("sampleCombo", "few");
+    bench.messages().clear();
+    bench.setoption("modelCombo", "Log series");
+    EXPECT_EQ(bench.errors(), tinyfirst ? noseries + "\n" + nobins : nobins + "\n" + noseries);
+  }
+}
+
 TEST(abundance, severalsamples) {
   abundancebench bench;
   bench.sheet(columnsheet({{"a", {"9", "4", "2"}}, {"b", {"30", "10", "5", "1", "1"}}, {"c", {"3", "2"}}}));

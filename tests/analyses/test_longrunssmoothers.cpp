@@ -233,7 +233,7 @@ const std::vector<fitcase>& fitcases() {
       // The log series searches every rank's expected abundance; the model change starts the run.
       {"abundance distribution",
        abundance,
-       [] { return abundancesheet(10000, 6); },
+       [] { return abundancesheet(60000, 2); },
        "ProgressBar1",
        {"Label5", "Label6", "Label7", "Label8"},
        [](workbench& b) {

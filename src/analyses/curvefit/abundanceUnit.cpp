@@ -8,7 +8,10 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <exception>
 #include <utility>
 
 #include "analyses/common/plotframe.h"
@@ -29,6 +32,7 @@
 #include "numlib/descriptivestats.h"
 #include "numlib/mathfunctions.h"
 #include "numlib/numtext.h"
+#include "numlib/parallelfor.h"
 #include "platform/dialogs.h"
 
 namespace lumo {
@@ -167,31 +171,44 @@ struct TabundanceForm::Trun {
   int model = 0, chosen = 0, M = 0;
   bool log = false;
   QStringList names;
-  std::vector<Tsampletable> tables;
-  QString labels[4];  // Label5 .. Label8
+  std::vector<Tsampletable> tables;  // each written by its own sample's fit
+  QString labels[4];                 // Label5 .. Label8, written by the fit of the sample reported
   QString xtitle, ytitle;
   int tablerows = 0;
   Ttaskcontrol* control = nullptr;
-  // The sample in hand: ranks, positive values in descending order, their log10, and the value
-  // number (1..nall) in its column each came from.
-  TarrayD vec1, vec2, vec2log;
-  TarrayI vecrow;
+  std::atomic<std::int64_t> done{0};  // ranks fitted of all the samples' total, for the bar
+  std::int64_t total = 0;
 
   bool drawn(int indx) const { return chosen == 0 || chosen == indx; }
   bool reported(int indx) const { return chosen == indx || M == 1; }
-  int S() const { return static_cast<int>(vec2.length()) - 1; }
-  void step(double done) { control->step(done, M); }
-
+  // Counts ranks fitted; the point where a stopped run ends, on whichever core.
+  void advance(std::int64_t ranks) { control->step(double(done += ranks), double(total)); }
   void compute(Ttaskcontrol& c);
-  void prepare(int indx);
-  void geometric(int indx);
-  void logseries(int indx);
-  void brokenstick(int indx);
-  void lognormal(int indx);
+};
+
+// The fit of one sample, on a core of its own: the sample in hand, what its routines said, and the
+// fault it ended with, if any.
+struct TabundanceForm::Tsamplefit {
+  Trun* run = nullptr;
+  int indx = 0;
+  // Ranks, positive values in descending order, their log10, and the value number (1..nall) in
+  // its column each came from.
+  TarrayD vec1, vec2, vec2log;
+  TarrayI vecrow;
+  QString xtitle, ytitle;  // the axis titles the model routine set, if any
+  std::vector<std::pair<platform::msgkind, QString>> said;
+  std::exception_ptr fault;
+
+  int S() const { return static_cast<int>(vec2.length()) - 1; }
+  void fit();
+  void prepare();
+  void geometric();
+  void logseries();
+  void brokenstick();
+  void lognormal();
   // Table, test and what the graph draws of a rank model with expected abundances E[1..S]; a, b the
   // geometric series' log-linear fit when geometric.
-  void rankoutput(int indx, const TarrayD& E, int knstrn, int expdigits, bool geometric, double a = 0,
-                  double b = 0);
+  void rankoutput(const TarrayD& E, int knstrn, int expdigits, bool geometric, double a = 0, double b = 0);
   // The chi-square test of the classes with an expected value of at least 2 into Label7 and Label8.
   void reporttest(const TarrayD& observed, const TarrayD& expected, int n, int knstrn, int expdigits);
 };
@@ -216,36 +233,65 @@ void TabundanceForm::columnsplot() {
 void TabundanceForm::Trun::compute(Ttaskcontrol& c) {
   control = &c;
   int largest = 0;
-  for (const TcolumnP& column : columns->columnlist)
-    largest = std::max(largest, positivecount(*column));
+  for (const TcolumnP& column : columns->columnlist) {
+    const int S = positivecount(*column);
+    largest = std::max(largest, S);
+    total += S;
+  }
   tables.assign(M, Tsampletable());
   tablerows = model == lognormalmodel ? 17 : largest + 1;
-  for (int indx = 1; indx <= M; ++indx) {
-    step(indx - 1);
-    prepare(indx);
-    switch (model) {
-    case geometricmodel:
-      geometric(indx);
-      break;
-    case logseriesmodel:
-      logseries(indx);
-      break;
-    case brokenstickmodel:
-      brokenstick(indx);
-      break;
-    default:
-      lognormal(indx);
-      break;
+  // The samples are fitted side by side, each into its own results; what they give and say is
+  // then taken in sample order, as fitting one after the other would, up to the first fault.
+  std::vector<Tsamplefit> fits(M);
+  parallelfor(M, [&](std::int64_t k) {
+    fits[k].run = this;
+    fits[k].indx = static_cast<int>(k) + 1;
+    fits[k].fit();
+  });
+  for (const Tsamplefit& f : fits) {
+    for (const auto& [kind, text] : f.said)
+      platform::showmessage(kind, text);
+    if (f.fault) std::rethrow_exception(f.fault);
+    if (!f.xtitle.isEmpty()) {
+      xtitle = f.xtitle;
+      ytitle = f.ytitle;
     }
   }
-  vec1 = TarrayD();
-  vec2 = TarrayD();
-  vec2log = TarrayD();
-  vecrow = TarrayI();
 }
 
-void TabundanceForm::Trun::prepare(int indx) {
-  const Tcolumn& column = *columns->columnlist[indx - 1];
+void TabundanceForm::Tsamplefit::fit() {
+  const platform::Tmessagesink sink = [this](platform::msgkind kind, const QString& text) {
+    said.emplace_back(kind, text);
+  };
+  struct restore {
+    const platform::Tmessagesink* before;
+    ~restore() { platform::setthreadmessagesink(before); }
+  } back{platform::setthreadmessagesink(&sink)};
+  try {
+    run->advance(0);
+    prepare();
+    switch (run->model) {
+    case geometricmodel:
+      geometric();
+      break;
+    case logseriesmodel:
+      logseries();
+      return;  // it counts its ranks as it goes
+    case brokenstickmodel:
+      brokenstick();
+      break;
+    default:
+      lognormal();
+      break;
+    }
+    run->advance(S());
+  } catch (...) {
+    fault = std::current_exception();
+  }
+}
+
+void TabundanceForm::Tsamplefit::prepare() {
+  const Tcolumn& column = *run->columns->columnlist[indx - 1];
   const int S = positivecount(column);
   TarrayD negated(S + 1), number(S + 1);
   for (int k = 1, r = 0; k < column.vec.length(); ++k)
@@ -268,8 +314,8 @@ void TabundanceForm::Trun::prepare(int indx) {
   }
 }
 
-void TabundanceForm::Trun::reporttest(const TarrayD& observed, const TarrayD& expected, int n, int knstrn,
-                                      int expdigits) {
+void TabundanceForm::Tsamplefit::reporttest(const TarrayD& observed, const TarrayD& expected, int n,
+                                            int knstrn, int expdigits) {
   TarrayD bins(n + 1), ebins(n + 1);
   int nbins = 0;
   for (int i = 1; i <= n; ++i)
@@ -282,27 +328,28 @@ void TabundanceForm::Trun::reporttest(const TarrayD& observed, const TarrayD& ex
   chsone(bins, ebins, nbins, knstrn, df, chsq, prob);
   // Too few classes: the test has no value to show (every class kept has an expected count >= 2).
   if (nbins - knstrn <= 0) return;
-  labels[2] = "chi^2: " + g(chsq, 4);
-  labels[3] = "p(same): " + g(prob, 4, expdigits);
+  run->labels[2] = "chi^2: " + g(chsq, 4);
+  run->labels[3] = "p(same): " + g(prob, 4, expdigits);
 }
 
-void TabundanceForm::Trun::rankoutput(int indx, const TarrayD& E, int knstrn, int expdigits, bool geometric,
-                                      double a, double b) {
+void TabundanceForm::Tsamplefit::rankoutput(const TarrayD& E, int knstrn, int expdigits, bool geometric,
+                                            double a, double b) {
   const int S = this->S();
+  const bool log = run->log;
   xtitle = QStringLiteral("Rank");
   ytitle = log ? QStringLiteral("log Abundance") : QStringLiteral("Abundance");
   TarrayD model(S + 1);
   for (int r = 1; r <= S; ++r)
     model[r] = !log ? E[r] : geometric ? a + b * r : std::log10(E[r]);
 
-  Tsampletable& t = tables[indx - 1];
+  Tsampletable& t = run->tables[indx - 1];
   t.filled = true;
   t.headers[0] = QStringLiteral("Rank");
   t.headers[1] = log ? QStringLiteral("Log abund.") : QStringLiteral("Abundance");
   t.headers[2] = QStringLiteral("Model");
   t.classes = S;
   t.observed = log ? vec2log : vec2;
-  t.drawn = drawn(indx);
+  t.drawn = run->drawn(indx);
   t.straight = geometric && log;
   t.a = a;
   t.b = b;
@@ -310,25 +357,26 @@ void TabundanceForm::Trun::rankoutput(int indx, const TarrayD& E, int knstrn, in
     // A large sample's segments and dots go into one set each: the same marks, drawn alike, in two
     // records instead of one a rank.
     if (!t.straight) ranksegments(model, S, t.linex, t.liney);
-    if (M > 1) rankdots(t.observed, S, t.dotx, t.doty);
+    if (run->M > 1) rankdots(t.observed, S, t.dotx, t.doty);
   }
-  if (t.drawn && M == 1) {
+  if (t.drawn && run->M == 1) {
     // Each point wears the symbol, name and colour of the row its value stands on.
-    const TarrayI blockrows = valuerows(*columns, *columns->columnlist[indx - 1]);
+    const Tcolumns& columns = *run->columns;
+    const TarrayI blockrows = valuerows(columns, *columns.columnlist[indx - 1]);
     TarrayI rows(S + 1);
     for (int r = 1; r <= S; ++r)
       rows[r] = blockrows.at(vecrow[r]);
-    Tvaluerows attributes = rowattributes(*columns, rows);
+    Tvaluerows attributes = rowattributes(columns, rows);
     t.symbols = std::move(attributes.symbols);
     t.names = std::move(attributes.names);
     t.colors = std::move(attributes.colors);
   }
   t.model = std::move(model);
 
-  if (reported(indx)) reporttest(vec2, E, S, knstrn, expdigits);
+  if (run->reported(indx)) reporttest(vec2, E, S, knstrn, expdigits);
 }
 
-void TabundanceForm::Trun::geometric(int indx) {
+void TabundanceForm::Tsamplefit::geometric() {
   const int S = this->S();
   if (stdev(vec1) == 0) return platform::showerror(QStringLiteral("Zero variance on X"));
   // Equal abundances, compared as they stand: the spread of their logarithms can come out a
@@ -338,31 +386,31 @@ void TabundanceForm::Trun::geometric(int indx) {
   bool err = false;
   linefit(vec1, vec2log, S, TarrayD(S + 1, 1), 0, a, b, siga, sigb, chi2, q, false, err);
   if (err) return platform::showerror(QStringLiteral("Error in regression"));
-  if (reported(indx)) labels[0] = "k: " + g(1 - std::pow(10.0, b), 4);
+  if (run->reported(indx)) run->labels[0] = "k: " + g(1 - std::pow(10.0, b), 4);
   TarrayD E(S + 1);
   for (int r = 1; r <= S; ++r)
     E[r] = std::pow(10.0, a + b * r);
-  rankoutput(indx, E, 2, 2, true, a, b);
+  rankoutput(E, 2, 2, true, a, b);
 }
 
-void TabundanceForm::Trun::brokenstick(int indx) {
+void TabundanceForm::Tsamplefit::brokenstick() {
   TarrayD E;
   brokenstickexpected(vec2, S(), E);
-  rankoutput(indx, E, 1, 2, false);
+  rankoutput(E, 1, 2, false);
 }
 
-void TabundanceForm::Trun::logseries(int indx) {
+void TabundanceForm::Tsamplefit::logseries() {
   const int S = this->S();
   const double N = sumvalues(vec2);
   const double x = logseriesx(N, S);
   const double alpha = logseriesalpha(N, x);
-  if (reported(indx)) {
-    labels[0] = "alpha: " + g(alpha, 4);
-    labels[1] = "x:     " + g(x, 4);
+  if (run->reported(indx)) {
+    run->labels[0] = "alpha: " + g(alpha, 4);
+    run->labels[1] = "x:     " + g(x, 4);
   }
   TarrayD E;
   // Each rank's search is up to some thousand evaluations of E1: a point to stop at.
-  const auto fit = logseriesexpected(N, S, alpha, E, [&](int r) { step(indx - 1 + double(r - 1) / S); });
+  const auto fit = logseriesexpected(N, S, alpha, E, [this](int) { run->advance(1); });
   switch (fit) {
   case Tlogseriesfit::expintfailed:
     return;  // expint has told why
@@ -371,21 +419,21 @@ void TabundanceForm::Trun::logseries(int indx) {
   case Tlogseriesfit::ok:
     break;
   }
-  rankoutput(indx, E, 2, 3, false);
+  rankoutput(E, 2, 3, false);
 }
 
-void TabundanceForm::Trun::lognormal(int indx) {
+void TabundanceForm::Tsamplefit::lognormal() {
   xtitle = QStringLiteral("Octave");
   ytitle = QStringLiteral("Species per octave");
   const Tlognormalfit fit = lognormalfit(vec2, S());
-  const bool report = reported(indx) && fit.fitted;
+  const bool report = run->reported(indx) && fit.fitted;
   if (report) {
-    labels[0] = "Mean:     " + g(fit.mu, 4);
-    labels[1] = "Variance: " + g(fit.sigma2, 4);
+    run->labels[0] = "Mean:     " + g(fit.mu, 4);
+    run->labels[1] = "Variance: " + g(fit.sigma2, 4);
   }
-  Tsampletable& t = tables[indx - 1];
+  Tsampletable& t = run->tables[indx - 1];
   t.filled = true;
-  t.drawn = drawn(indx);
+  t.drawn = run->drawn(indx);
   t.octaves = true;
   t.headers[0] = QStringLiteral("Octave");
   t.headers[1] = QStringLiteral("Species");

@@ -59,7 +59,8 @@ public:
   bool processing = false;
 
 private:
-  struct Trun;  // one run of the fits: its options, the sample in hand and what it gives
+  struct Trun;        // one run of the fits: its options and what it gives
+  struct Tsamplefit;  // the fit of one sample in a run
   int samplecount() const { return static_cast<int>(columns ? columns->columnlist.size() : 0); }
   Talphacolor colour(int indx) const;
   // What a run gave for one sample: its three table columns, kept as numbers (the table makes its
