@@ -128,6 +128,8 @@ const windowcase cases[] = {
      },
      nullptr, false},
     {"Multivariate/Tests/One-way PERMANOVA", 3000, 10, true, {}, nullptr, false},
+    // Passes to a stable order, then 30 rounds of shuffling and seriating again.
+    {"Multivariate/Ordination/Seriation", 100000, 100, false, {}},
 };
 
 }  // namespace
