@@ -115,10 +115,12 @@ QString sourceliterals() {
   static const QRegularExpression literal(QStringLiteral("\"((?:[^\"\\\\\n]|\\\\.)*)\""));
   static const QRegularExpression markup(QStringLiteral("<[^<>]*>"));
   static const QRegularExpression unicode(QStringLiteral("\\\\u([0-9A-Fa-f]{4})"));
+  // A literal continued on the next line is one text to the compiler, and to a page that quotes it.
+  static const QRegularExpression continued(QStringLiteral("\"[ \t]*\n\\s*\""));
   QString out;
   QDirIterator it(sourcedir(), {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
   while (it.hasNext())
-    for (const QRegularExpressionMatch& m : literal.globalMatch(readtext(it.next()))) {
+    for (const QRegularExpressionMatch& m : literal.globalMatch(readtext(it.next()).remove(continued))) {
       QString s = m.captured(1);
       for (QRegularExpressionMatch u = unicode.match(s); u.hasMatch(); u = unicode.match(s))
         s.replace(u.capturedStart(), u.capturedLength(), QChar(u.captured(1).toUShort(nullptr, 16)));
