@@ -268,6 +268,24 @@ TEST(scaling, setscaleandtopixel) {
   EXPECT_EQ(g.grc->scaley, 40);
 }
 
+// A map with equal scales gets the points' room first and one scale after: dots on the corners of
+// 0..10 x 0..4 ask for 10 / 40 = 0.25 across and 4 / 40 = 0.1 up, -0.25..10.25 x -0.1..4.1; the
+// plot area of a 400 x 300 bitmap is wider than that shape is tall, so y widens about its centre 2
+// and x keeps its padded limits. Every corner then lies clear of the frame by at least its room.
+TEST(autoscale, equalscalemapkeepsoneunitandtheroom) {
+  graph g(400, 300);
+  g.grc->equalscales = true;
+  for (const auto& [x, y] : {std::pair{0.0, 0.0}, {10.0, 0.0}, {0.0, 4.0}, {10.0, 4.0}})
+    adddot(g.grc, x, y, 0, 0);
+  autoscale(g.grc, false, false);
+  EXPECT_DOUBLE_EQ(g.grc->scalex, g.grc->scaley);
+  EXPECT_DOUBLE_EQ(g.grc->xscalestart, -0.25);
+  EXPECT_DOUBLE_EQ(g.grc->xscaleend, 10.25);
+  EXPECT_NEAR(g.grc->yscalestart + g.grc->yscaleend, 4, 1e-12);
+  EXPECT_LE(g.grc->yscalestart, -0.1);
+  EXPECT_GE(g.grc->yscaleend, 4.1);
+}
+
 // A ternary graph keeps its triangle equilateral in any plot area: laid into 1300 x 690 (and a tall
 // area) the unit viewport widens about its centre on the long side, and the three sides in pixels
 // are equal.
