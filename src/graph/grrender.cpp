@@ -354,11 +354,6 @@ void drawsetmark(grcontextP grc, int index, std::unique_ptr<grobject>& mark, QPa
   drawobject(grc, index, canvas);
 }
 
-bool ismarker(otype kind) {
-  return (kind >= otype::Dot && kind <= otype::Oval) ||
-         (kind >= otype::Filledtri && kind <= otype::Filldiamond);
-}
-
 // True for a marker, an image symbol or a text whose point lies in the viewport and whose drawing
 // reaches past the frame: the clip cuts it in part.
 bool reachesoverframe(grcontextP grc, const grobject& o, QPainter& canvas, const QRectF& frame) {
