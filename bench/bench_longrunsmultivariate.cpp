@@ -39,12 +39,7 @@ QString countsheet(int rows, int columns) {
   std::vector<double> means(static_cast<std::size_t>(columns));
   for (double& m : means)
     m = taxon(draw);
-  QString s, names = QStringLiteral("name");
-  for (int c = 1; c <= columns; ++c) {
-    s += QStringLiteral("\t-");
-    names += QStringLiteral("\tv%1").arg(c);
-  }
-  s += QStringLiteral("\n") + names;
+  QString s = lumo::sheethead(columns);
   for (int r = 1; r <= rows; ++r) {
     const double f = size(draw);
     s += QStringLiteral("\nr%1").arg(r);
