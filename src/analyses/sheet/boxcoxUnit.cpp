@@ -4,14 +4,16 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <cmath>
-#include <vector>
+#include <memory>
 
 #include "analyses/sheet/transformparts.h"
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
+#include "app/transformrun.h"
 #include "app/windowparts.h"
 #include "numlib/brentminimum.h"
 #include "numlib/numtext.h"
@@ -105,7 +107,7 @@ double TboxcoxForm::func(double lambda) {
   if (lambda <= -4 || lambda >= 4) return 1e100;
   double sum = 0, S = 0;
   for (int i = 1; i <= N; i++) {
-    const double t = lambda == 0 ? std::log(vec[i]) : (std::pow(vec[i], lambda) - 1) / lambda;
+    const double t = transformed(vec[i], lambda);
     tvec[i] = t;
     sum += t;
     S += std::log(vec[i]);
@@ -160,35 +162,26 @@ void TboxcoxForm::lambdaEditChange() {
 void TboxcoxForm::computeButtonClick() {
   TmainForm* m = mainForm();
   if (!m || !columns || N < 2) return;
-  const double lambda = lambdaval;
-  std::vector<std::vector<double>> values(columns->columnlist.size());
-  auto compute = [&] {
-    for (std::size_t c = 0; c < values.size(); c++) {
-      const Tcolumn& col = *columns->columnlist[c];
-      if (col.vec.length() == 0) continue;
-      values[c].resize(static_cast<std::size_t>(col.nall));
-      for (int k = 1; k <= col.nall; k++) {
-        if (ismissing(col.vec[k])) continue;
-        const double x = shifted(col.vec[k]);
-        values[c][static_cast<std::size_t>(k - 1)] =
-            lambda == 0 ? std::log(x) : (std::pow(x, lambda) - 1) / lambda;
-      }
-    }
-  };
-  auto commit = [&] {
-    writesheet(*m, [&](Tgridmodel& grid) {
-      Tcellwrites writes;
-      for (std::size_t c = 0; c < values.size(); c++) {
-        const Tcolumn& col = *columns->columnlist[c];
-        if (col.vec.length() == 0) continue;
-        for (int k = 1; k <= col.nall; k++)
-          if (!ismissing(col.vec[k]))
-            writes.number(col.colnum, col.firstrow + k - 1, values[c][static_cast<std::size_t>(k - 1)]);
-      }
-      writes.apply(grid);
-    });
-  };
-  if (runguarded(compute, commit)) close();
+  const double lambda = lambdaval, least = minval;
+  // The work has a copy of its own of the numeric columns: the window may close while it runs.
+  auto copy = std::make_shared<Tcolumns>();
+  for (const TcolumnP& col : columns->columnlist)
+    if (col->vec.length() > 0) copy->columnlist.push_back(std::make_unique<Tcolumn>(*col));
+  QPointer<TboxcoxForm> self(this);
+  runtransform(
+      *m, N,
+      [copy, lambda, least](Ttransformplan& plan, const Tstepfunction& step) {
+        plan.error = fpguarded([&] {
+          rewriteknownvalues(
+              *copy, plan.writes, step, [](const Tcolumn&) { return true; },
+              [lambda, least](std::size_t, double v) {
+                return transformed(shift(v, least), lambda);
+              });
+        });
+      },
+      [self](bool written) {
+        if (written && self) self->close();
+      });
 }
 
 void TboxcoxForm::closeButtonClick() { close(); }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QWidget>
+#include <cmath>
 
 #include "numlib/arrays.h"
 #include "sheet/selectioncopy.h"
@@ -42,7 +43,12 @@ public:
   QPushButton *closeButton, *helpButton, *computeButton;
 
 private:
-  double shifted(double x) const { return minval <= 0 ? x - minval + 1 : x; }
+  double shifted(double x) const { return shift(x, minval); }
+  // x moved so that the smallest value least becomes 1, where least is zero or negative.
+  static double shift(double x, double least) { return least <= 0 ? x - least + 1 : x; }
+  static double transformed(double x, double lambda) {
+    return lambda == 0 ? std::log(x) : (std::pow(x, lambda) - 1) / lambda;
+  }
 };
 
 }  // namespace lumo
