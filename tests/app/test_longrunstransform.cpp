@@ -7,15 +7,21 @@
 #include <QDialog>
 #include <QProgressBar>
 #include <QPushButton>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analyses/longrunstesting.h"
+#include "analyses/sheet/expressionUnit.h"
 #include "app/mainUnit.h"
 #include "app/pooltask.h"
 #include "app/transformrun.h"
+#include "numlib/descriptivestats.h"
+#include "numlib/mathfunctions.h"
+#include "numlib/randomgenerators.h"
 #include "sheet/gridmodel.h"
 #include "sheet/gridselection.h"
 #include "sheet/selectioncopy.h"
@@ -71,7 +77,83 @@ struct transformcase {
   QString path;
   int rows;  // some seconds' work on a loaded machine
   std::function<void(Tgridmodel&)> foreground;
+  // A window's options and its button, after the command has opened it.
+  std::function<void(workbench&)> press = {};
+  // The rows of the run to the end, where the foreground routine is too slow for rows.
+  int equalrows = 0;
 };
+
+// The window's expression typed and computed.
+std::function<void(workbench&)> evaluate(const QString& text) {
+  return [text](workbench& b) {
+    // The random numbers a run draws start from the same place as the foreground's.
+    secondrandomseed(159);
+    ASSERT_TRUE(b.set(QStringLiteral("Edit1"), text));
+    ASSERT_TRUE(b.click(QStringLiteral("computeButton")));
+  };
+}
+
+std::function<void(workbench&)> press(std::vector<std::pair<QString, QString>> options) {
+  return [options](workbench& b) {
+    for (const auto& [name, value] : options)
+      ASSERT_TRUE(b.set(name, value));
+    ASSERT_TRUE(b.click(QStringLiteral("computeButton")));
+  };
+}
+
+// Evaluate expression as it once was done, each cell's text parsed anew and written into the grid
+// before the next is evaluated, so that a "%" name reads the grid as it stands; the selection is the
+// whole table, every value known.
+std::function<void(Tgridmodel&)> evaluatecellbycell(const QString& text) {
+  return [text](Tgridmodel& g) {
+    secondrandomseed(159);
+    TcolumnsP cols;
+    ASSERT_TRUE(getcolumns(g, wholetable(g), true, cols));
+    const int N = static_cast<int>(cols->columnlist.size());
+    int row = 0, k = 0, c = 0;
+    const Tcolumn* col = nullptr;
+    bool namederror = false;
+    auto value = [&](int j, int r) {
+      if (j < 1 || j > N) return 0.0;
+      const Tcolumn& other = *cols->columnlist[static_cast<std::size_t>(j - 1)];
+      return other.vec[r - other.firstrow + 1];
+    };
+    double mean = 0;
+    Tmathparser parser([&](const QString& name, double& v) {
+      if (name == u"X") v = col->vec[k];
+      else if (name == u"L") v = value(c - 1, row);
+      else if (name == u"I") v = k;
+      else if (name == u"MEAN") v = mean;
+      else if (name == u"RANDOM") v = secondrandom();
+      else if (name.startsWith(u'%')) {
+        v = 0;
+        for (int gc = firstdatacol; gc < g.colcount(); ++gc)
+          if (g.cell(gc, namerow).toUpper() == name.mid(1)) {
+            if (!g.storednumber(gc, row, v) && !cellnumber(g.cell(gc, row), v)) namederror = true;
+            break;
+          }
+      } else {
+        return false;
+      }
+      return true;
+    });
+    for (c = 1; c <= N; ++c) {
+      col = cols->columnlist[static_cast<std::size_t>(c - 1)].get();
+      TarrayD known(col->nall + 1, 0.0);
+      for (k = 1; k <= col->nall; ++k)
+        known[k] = col->vec[k];
+      mean = lumo::mean(known);
+      for (k = 1; k <= col->nall; ++k) {
+        row = col->firstrow + k - 1;
+        namederror = false;
+        parser.FInput = text;
+        parser.Parse();
+        ASSERT_FALSE(parser.ParseError || namederror);
+        g.setcellnumber(col->colnum, row, parser.ParseValue);
+      }
+    }
+  };
+}
 
 template <class F>
 std::function<void(Tgridmodel&)> oncolumns(F write) {
@@ -101,6 +183,50 @@ const std::vector<transformcase>& cases() {
        oncolumns([](Tgridmodel& g, const Tcolumns& c) { subtractmeancolumns(g, c); })},
       {"row percentage", "Transform/Row percentage", 100000,
        onmatrix([](Tgridmodel& g, const Tmyarray& a) { rowpercentage(g, a); })},
+      {"evaluate expression", "Transform/Evaluate expression", 100000, evaluatecellbycell("x * 2"),
+       evaluate("x * 2"), 5000},
+      // Every column after the first reads the first's new values, its own row's; the neighbour, the
+      // position and the draws as well.
+      {"evaluate expression by name", "Transform/Evaluate expression", 100000,
+       evaluatecellbycell("(x - mean) / %A + l * i - random"), evaluate("(x - mean) / %A + l * i - random"),
+       5000},
+      {"Box-Cox", "Transform/Box-Cox", 100000,
+       oncolumns([](Tgridmodel& g, const Tcolumns& c) {
+         for (const TcolumnP& col : c.columnlist)
+           for (int k = 1; k <= col->nall; ++k)
+             g.setcellnumber(col->colnum, col->firstrow + k - 1, (std::pow(col->vec[k], 0.5) - 1) / 0.5);
+       }),
+       press({{"lambdaEdit", "0.5"}})},
+      // The additive log-ratio against the last part; the values hold no zero.
+      {"compositional data", "Transform/Compositional data transforms", 100000,
+       onmatrix([](Tgridmodel& g, const Tmyarray& a) {
+         for (int i = 1; i <= a.numrows; ++i)
+           for (int j = 1; j <= a.numcolumns; ++j)
+             g.setcellnumber(a.datacolnums[j], a.firstrow + i - 1, std::log(a.arr[i][j] / a.arr[i][a.numcolumns]));
+       }),
+       press({})},
+      // Each column against the first as the size standard, by its least-squares slope on logs.
+      {"remove size from distances", "Transform/Remove size from distances", 100000,
+       onmatrix([](Tgridmodel& g, const Tmyarray& a) {
+         const int M = a.numrows;
+         TarrayD u(M + 1, 0.0), w(M + 1, 0.0), sig(M + 1, 1.0);
+         double sbar = 0;
+         for (int i = 1; i <= M; ++i) {
+           sbar += a.arr[i][1];
+           u[i] = std::log(a.arr[i][1]);
+         }
+         sbar /= M;
+         for (int j = 1; j <= a.numcolumns; ++j) {
+           for (int i = 1; i <= M; ++i)
+             w[i] = std::log(a.arr[i][j]);
+           double fit = 0, b = 0, siga = 0, sigb = 0, chi2 = 0, q = 0;
+           bool err = false;
+           linefit(u, w, M, sig, 0, fit, b, siga, sigb, chi2, q, false, err);
+           for (int i = 1; i <= M; ++i)
+             g.setcellnumber(a.datacolnums[j], a.firstrow + i - 1, a.arr[i][j] * std::pow(sbar / a.arr[i][1], b) + 0.0);
+         }
+       }),
+       press({{"RadioAlloStandard", "true"}})},
   };
   return table;
 }
@@ -114,6 +240,10 @@ struct runbench : workbench {
     form.undosave(true);
     form.dirtyflag = false;
     messages().clear();
+  }
+  void run(const transformcase& k) {
+    run(k.path);
+    if (k.press) k.press(*this);
   }
   void run(const QString& path) {
     ASSERT_TRUE(select(QStringLiteral("all")));
@@ -131,7 +261,7 @@ TEST(longrunstransform, stopleavesthesheetanditsundoasbefore) {
     Tgridmodel before;
     fillsheet(before, k.rows);
     const int undopt = bench.form.undopt;
-    bench.run(k.path);
+    bench.run(k);
     ASSERT_EQ(pendingpooltasks(), 1);
     QDialog* dialog = bench.dialog();
     ASSERT_TRUE(dialog);
@@ -163,6 +293,7 @@ TEST(longrunstransform, stopleavesthesheetanditsundoasbefore) {
 TEST(longrunstransform, runtotheendequalstheforeground) {
   std::vector<transformcase> table = cases();
   for (const transformcase& k : cases()) {
+    if (k.equalrows) table[&k - cases().data()].rows = k.equalrows;
     table.push_back(k);
     table.back().rows = undomaxrows - firstdatarow;
   }
@@ -173,7 +304,7 @@ TEST(longrunstransform, runtotheendequalstheforeground) {
     bench.start(k.rows);
     const int undopt = bench.form.undopt;
     const bool hasundo = firstdatarow + k.rows <= undomaxrows;
-    bench.run(k.path);
+    bench.run(k);
     EXPECT_EQ(pendingpooltasks(), 1);
     ASSERT_TRUE(bench.waitidle());
     EXPECT_TRUE(bench.messages().messages.empty());
