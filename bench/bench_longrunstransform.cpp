@@ -2,10 +2,11 @@
 // the time the UI thread spends in the command (ui_ms: the copy of the selection and the start), the
 // longest the event loop went without turning during the run (gap_ms: the hand-over, which writes
 // the cells, included), the whole run to its hand-over (wall time), and with Arg 1 Stop once the
-// run's window has shown and the time until the work has ended (stop_ms). Beside them the Transform
-// windows that still compute on the UI thread, their compute button's time on the same sheet.
+// run's window has shown and the time until the work has ended (stop_ms). The Transform windows the
+// same way from their button, beside the time their window takes to open (open_ms).
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -16,6 +17,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/application.h"
@@ -70,10 +72,18 @@ void freshsheet(workbench& b) {
   b.select("all");
 }
 
-void commandrun(benchmark::State& state, const char* path) {
+// A Transform window's options and its button, once the command has opened it.
+struct Twindowrun {
+  const char* path;
+  std::vector<std::pair<const char*, const char*>> options;
+};
+
+// What a command's run reads: with no window, the command itself; with one, the window opened
+// first (open_ms), then its button pressed.
+void commandrun(benchmark::State& state, const char* path, const Twindowrun* window) {
   const bool stop = state.range(0) == 1;
   workbench& b = bench();
-  double uims = 0, gapms = 0, stopms = 0;
+  double uims = 0, gapms = 0, stopms = 0, openms = 0;
   for (auto _ : state) {
     state.PauseTiming();
     freshsheet(b);
@@ -81,6 +91,14 @@ void commandrun(benchmark::State& state, const char* path) {
     QElapsedTimer clock;
     clock.start();
     b.command(QString::fromLatin1(path));
+    if (window) {
+      b.waitidle(600000);
+      openms += clock.nsecsElapsed() / 1e6;
+      for (const auto& [name, value] : window->options)
+        b.set(QString::fromLatin1(name), QString::fromLatin1(value));
+      clock.restart();
+      b.click(QStringLiteral("computeButton"));
+    }
     uims += clock.nsecsElapsed() / 1e6;
     if (stop) {
       auto* dialog = b.mainform().findChild<QDialog*>(QStringLiteral("transformProgress"));
@@ -98,34 +116,27 @@ void commandrun(benchmark::State& state, const char* path) {
       gapms += longestgap([] { return pendingpooltasks() == 0; }, 600000);
     }
     b.processevents();
+    // A window left open after Stop goes with its run.
+    if (window)
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w != &b.mainform() && w->objectName() != QStringLiteral("expressionForm"))
+          w->close();
   }
   const double runs = static_cast<double>(state.iterations());
   state.counters["ui_ms"] = uims / runs;
   state.counters["gap_ms"] = gapms / runs;
+  if (window) state.counters["open_ms"] = openms / runs;
   if (stop) state.counters["stop_ms"] = stopms / runs;
 }
 
-// A Transform window that computes on the UI thread: the time its compute button takes, opened on
-// the same sheet.
-void windowcompute(benchmark::State& state, const char* path) {
-  workbench& b = bench();
-  for (auto _ : state) {
-    state.PauseTiming();
-    freshsheet(b);
-    b.command(QString::fromLatin1(path));
-    b.waitidle(600000);
-    // Evaluate expression: each value doubled, and one that reads its row's first column by name.
-    if (state.range(0) == 1) b.set(QStringLiteral("Edit1"), QStringLiteral("x * 2"));
-    if (state.range(0) == 2) b.set(QStringLiteral("Edit1"), QStringLiteral("x + %A"));
-    state.ResumeTiming();
-    b.click(QStringLiteral("computeButton"));
-    b.waitidle(600000);
-    b.processevents();
-  }
-}
-
-const char* const windows[] = {"Transform/Box-Cox", "Transform/Compositional data transforms",
-                               "Transform/Evaluate expression"};
+const Twindowrun windows[] = {
+    {"Transform/Box-Cox", {}},
+    {"Transform/Compositional data transforms", {}},
+    {"Transform/Remove size from distances", {}},
+    // Each value doubled, and one that reads its row's first column by name.
+    {"Transform/Evaluate expression", {{"Edit1", "x * 2"}}},
+    {"Transform/Evaluate expression", {{"Edit1", "x + %A"}}},
+};
 
 const char* const commands[] = {
     "Transform/Convert to ranks",     "Transform/Subtract mean",
@@ -138,19 +149,22 @@ const char* const commands[] = {
 int main(int argc, char** argv) {
   return lumo::workbenchbenchmain(argc, argv, [] {
     for (const char* path : commands)
-      benchmark::RegisterBenchmark(path, commandrun, path)
+      benchmark::RegisterBenchmark(path, commandrun, path, nullptr)
           ->Arg(0)
           ->Arg(1)
           ->Iterations(1)
           ->Unit(benchmark::kMillisecond)
           ->UseRealTime();
-    for (const char* path : windows) {
-      auto* b = benchmark::RegisterBenchmark(path, windowcompute, path);
-      if (QString::fromLatin1(path).endsWith(QStringLiteral("expression")))
-        b->Arg(1)->Arg(2);
-      else
-        b->Arg(0);
-      b->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+    for (const Twindowrun& w : windows) {
+      std::string name = w.path;
+      for (const auto& [option, value] : w.options)
+        name += std::string(" ") + value;
+      benchmark::RegisterBenchmark(name.c_str(), commandrun, w.path, &w)
+          ->Arg(0)
+          ->Arg(1)
+          ->Iterations(1)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime();
     }
   });
 }

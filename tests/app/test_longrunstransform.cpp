@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <cmath>
@@ -15,12 +17,14 @@
 #include <vector>
 
 #include "analyses/longrunstesting.h"
+#include "analyses/sheet/boxcoxUnit.h"
 #include "analyses/sheet/expressionUnit.h"
 #include "app/mainUnit.h"
 #include "app/pooltask.h"
 #include "app/transformrun.h"
 #include "numlib/descriptivestats.h"
 #include "numlib/mathfunctions.h"
+#include "numlib/numtext.h"
 #include "numlib/randomgenerators.h"
 #include "sheet/gridmodel.h"
 #include "sheet/gridselection.h"
@@ -63,8 +67,13 @@ std::string firstdifference(const Tgridmodel& a, const Tgridmodel& b, int first 
   for (int r = first; r < a.rowcount(); ++r)
     for (int c = first; c < a.colcount(); ++c)
       // Cells holding numbers hold their texts' values; only other cells need their texts made.
-      if (double x = 0, y = 0; a.storednumber(c, r, x) && b.storednumber(c, r, y) ? x != y : a.cell(c, r) != b.cell(c, r))
-        return QStringLiteral("cell (%1, %2): %3 against %4").arg(c).arg(r).arg(a.cell(c, r), b.cell(c, r)).toStdString();
+      if (double x = 0, y = 0;
+          a.storednumber(c, r, x) && b.storednumber(c, r, y) ? x != y : a.cell(c, r) != b.cell(c, r))
+        return QStringLiteral("cell (%1, %2): %3 against %4")
+            .arg(c)
+            .arg(r)
+            .arg(a.cell(c, r), b.cell(c, r))
+            .toStdString();
   return {};
 }
 
@@ -120,11 +129,16 @@ std::function<void(Tgridmodel&)> evaluatecellbycell(const QString& text) {
     };
     double mean = 0;
     Tmathparser parser([&](const QString& name, double& v) {
-      if (name == u"X") v = col->vec[k];
-      else if (name == u"L") v = value(c - 1, row);
-      else if (name == u"I") v = k;
-      else if (name == u"MEAN") v = mean;
-      else if (name == u"RANDOM") v = secondrandom();
+      if (name == u"X")
+        v = col->vec[k];
+      else if (name == u"L")
+        v = value(c - 1, row);
+      else if (name == u"I")
+        v = k;
+      else if (name == u"MEAN")
+        v = mean;
+      else if (name == u"RANDOM")
+        v = secondrandom();
       else if (name.startsWith(u'%')) {
         v = 0;
         for (int gc = firstdatacol; gc < g.colcount(); ++gc)
@@ -190,19 +204,23 @@ const std::vector<transformcase>& cases() {
       {"evaluate expression by name", "Transform/Evaluate expression", 100000,
        evaluatecellbycell("(x - mean) / %A + l * i - random"), evaluate("(x - mean) / %A + l * i - random"),
        5000},
-      {"Box-Cox", "Transform/Box-Cox", 100000,
-       oncolumns([](Tgridmodel& g, const Tcolumns& c) {
+      {"Box-Cox", "Transform/Box-Cox", 100000, oncolumns([](Tgridmodel& g, const Tcolumns& c) {
          for (const TcolumnP& col : c.columnlist)
            for (int k = 1; k <= col->nall; ++k)
              g.setcellnumber(col->colnum, col->firstrow + k - 1, (std::pow(col->vec[k], 0.5) - 1) / 0.5);
        }),
-       press({{"lambdaEdit", "0.5"}})},
+       [](workbench& b) {
+         // The window's own estimate of lambda runs first, in the background on a selection this large.
+         ASSERT_TRUE(b.waitidle(120000));
+         press({{"lambdaEdit", "0.5"}})(b);
+       }},
       // The additive log-ratio against the last part; the values hold no zero.
       {"compositional data", "Transform/Compositional data transforms", 100000,
        onmatrix([](Tgridmodel& g, const Tmyarray& a) {
          for (int i = 1; i <= a.numrows; ++i)
            for (int j = 1; j <= a.numcolumns; ++j)
-             g.setcellnumber(a.datacolnums[j], a.firstrow + i - 1, std::log(a.arr[i][j] / a.arr[i][a.numcolumns]));
+             g.setcellnumber(a.datacolnums[j], a.firstrow + i - 1,
+                             std::log(a.arr[i][j] / a.arr[i][a.numcolumns]));
        }),
        press({})},
       // Each column against the first as the size standard, by its least-squares slope on logs.
@@ -223,7 +241,8 @@ const std::vector<transformcase>& cases() {
            bool err = false;
            linefit(u, w, M, sig, 0, fit, b, siga, sigb, chi2, q, false, err);
            for (int i = 1; i <= M; ++i)
-             g.setcellnumber(a.datacolnums[j], a.firstrow + i - 1, a.arr[i][j] * std::pow(sbar / a.arr[i][1], b) + 0.0);
+             g.setcellnumber(a.datacolnums[j], a.firstrow + i - 1,
+                             a.arr[i][j] * std::pow(sbar / a.arr[i][1], b) + 0.0);
          }
        }),
        press({{"RadioAlloStandard", "true"}})},
@@ -341,6 +360,82 @@ TEST(longrunstransform, closingthewindowstopstherun) {
   fillsheet(before, k.rows);
   EXPECT_EQ(firstdifference(bench.form.grid(), before), "");
   EXPECT_FALSE(bench.form.dirtyflag);
+}
+
+// Box-Cox estimates lambda as its window opens: on a large selection in the background, with the
+// window's bar and Stop. Stop leaves lambda and its likelihood as the estimate before showed them; a
+// new selection's command replaces a run; a run to the end shows what the foreground estimate shows.
+TEST(longrunstransform, boxcoxestimateinthebackground) {
+  runbench bench;
+  bench.start(100000);
+  const QString path = QStringLiteral("Transform/Box-Cox");
+  auto open = [&](const char* range) {
+    ASSERT_TRUE(bench.select(QString::fromLatin1(range)));
+    ASSERT_EQ(bench.command(path).status, workbench::outcome::ran);
+  };
+  open("A1:C30");
+  EXPECT_EQ(pendingpooltasks(), 0);
+  auto* w = qobject_cast<TboxcoxForm*>(bench.commandwindow());
+  ASSERT_TRUE(w);
+  auto* bar = w->findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
+  auto* stop = w->findChild<QPushButton*>(QStringLiteral("stopButton"));
+  ASSERT_TRUE(bar && stop);
+  const QString lambda = w->lambdaEdit->text(), loglike = w->loglikeLabel->text();
+  ASSERT_FALSE(lambda.isEmpty() || loglike.isEmpty());
+
+  open("all");
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_TRUE(stop->isVisible());
+  EXPECT_FALSE(w->computeButton->isEnabled());
+  EXPECT_TRUE(turnsandadvances(*bar, 30000)) << "the bar stayed at " << bar->value();
+  EXPECT_EQ(pendingpooltasks(), 1);
+  expectstopends(bench, *stop);
+  EXPECT_EQ(w->lambdaEdit->text(), lambda);
+  EXPECT_EQ(w->loglikeLabel->text(), loglike);
+  EXPECT_TRUE(w->computeButton->isEnabled());
+  EXPECT_TRUE(bench.messages().messages.empty());
+
+  // The small selection's estimate, made at once, is what stays: the large one's run is dropped.
+  open("all");
+  EXPECT_TRUE(eventsuntil([&] { return bar->value() > 0; }, 30000));
+  open("A1:C30");
+  ASSERT_TRUE(bench.waitidle(stoplimitms));
+  EXPECT_EQ(w->lambdaEdit->text(), lambda);
+  EXPECT_EQ(w->loglikeLabel->text(), loglike);
+  EXPECT_EQ(w->N, 90);
+
+  open("all");
+  expectclosestops(bench, w, *bar, 30000);
+  EXPECT_TRUE(bench.messages().messages.empty());
+}
+
+TEST(longrunstransform, boxcoxestimatetotheendequalstheforeground) {
+  // Values enough for the likelihood's sums to be split over several cores.
+  for (const int rows : {2000, 20000}) {
+    SCOPED_TRACE(rows);
+    runbench bench;
+    bench.start(rows);
+    ASSERT_TRUE(bench.select(QStringLiteral("all")));
+    ASSERT_EQ(bench.command(QStringLiteral("Transform/Box-Cox")).status, workbench::outcome::ran);
+    EXPECT_EQ(pendingpooltasks(), 1);
+    ASSERT_TRUE(bench.waitidle());
+    auto* w = qobject_cast<TboxcoxForm*>(bench.commandwindow());
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(bench.messages().messages.empty());
+    TboxcoxForm reference;
+    reference.vec = w->vec;
+    reference.N = w->N;
+    ASSERT_EQ(reference.N, rows * sheetcols);
+    const double estimate = reference.optimizelambda(reference.vec);
+    EXPECT_EQ(w->lambdaEdit->text().toStdString(),
+              QString::fromStdString(formatg(estimate, 6, 2)).toStdString());
+    EXPECT_EQ(w->loglikeLabel->text(), reference.loglikeLabel->text());
+    EXPECT_FALSE(w->loglikeLabel->text().isEmpty());
+    // A lambda typed is weighed on the large selection too.
+    ASSERT_TRUE(bench.set(QStringLiteral("lambdaEdit"), QStringLiteral("0.5")));
+    EXPECT_EQ(w->loglikeLabel->text(), QString::fromStdString(formatg(-reference.func(0.5), 6, 2)));
+    EXPECT_TRUE(bench.messages().messages.empty());
+  }
 }
 
 // A small selection is written before the command returns, with no window.

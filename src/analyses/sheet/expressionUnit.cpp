@@ -9,8 +9,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <cfenv>
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -487,7 +487,6 @@ void Tmathparser::Run(const Tmathprogram& program, const Tvarread& read) {
   }
 }
 
-
 void Tmathparser::Parse() {
   Position = 1;
   StackTop = 0;
@@ -621,8 +620,7 @@ void Tmathparser::Parse() {
 
 // The window.
 
-TexpressionForm::TexpressionForm(QWidget* owner)
-    : QWidget(owner, Qt::Window) {
+TexpressionForm::TexpressionForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   platform::makeresidentwindow(this, QStringLiteral("Evaluate expression"), QStringLiteral("expressionForm"));
 
   auto listgroup = [this](const QString& caption, const QString& name, QListWidget*& list,
@@ -803,8 +801,9 @@ struct Texpressionrun {
   double variable(int id, bool& matherror) {
     if (id >= varcolumn) {
       double value = 0;
-      if (cellreading(read[static_cast<std::size_t>(id - varcolumn)].cells[static_cast<std::size_t>(row - firstrow)],
-                      value))
+      if (cellreading(
+              read[static_cast<std::size_t>(id - varcolumn)].cells[static_cast<std::size_t>(row - firstrow)],
+              value))
         return value;
       matherror = true;
       return 0;
@@ -833,7 +832,9 @@ void Texpressionrun::evaluate(Ttransformplan& plan, const Tstepfunction& step) {
   QString reported;
   bool told = false;
   Tmathparser parser({}, [&reported](const QString& text) { reported = text; });
-  const Tmathparser::Tvarread readvariable = [this](int id, bool& matherror) { return variable(id, matherror); };
+  const Tmathparser::Tvarread readvariable = [this](int id, bool& matherror) {
+    return variable(id, matherror);
+  };
   const std::size_t columns = cols->columnlist.size();
   std::int64_t total = 0, done = 0;
   int lastrow = firstrow - 1;
@@ -881,7 +882,8 @@ void Texpressionrun::evaluate(Ttransformplan& plan, const Tstepfunction& step) {
     // The cell's own floating-point faults are its math errors, never the end of the command.
     std::feclearexcept(FE_ALL_EXCEPT);
     for (int k = 1; k <= M; ++k) {
-      if ((done + k) % stepcells == 0) stepto(0.5 * static_cast<double>(done + k) / static_cast<double>(total));
+      if ((done + k) % stepcells == 0)
+        stepto(0.5 * static_cast<double>(done + k) / static_cast<double>(total));
       if (ismissing(x[k])) continue;
       row = col.firstrow + k - 1;
       pintegral += x[k];
@@ -917,7 +919,7 @@ void Texpressionrun::evaluate(Ttransformplan& plan, const Tstepfunction& step) {
       }
       if (written) {
         Tsheetcell& cell = written->cells[static_cast<std::size_t>(row - firstrow)];
-        cell = std::isnan(result) ? Tsheetcell(QStringLiteral("Error"))
+        cell = std::isnan(result)  ? Tsheetcell(QStringLiteral("Error"))
                : ismissing(result) ? Tsheetcell(QStringLiteral("?"))
                                    : Tgridmodel::numbercell(result);
         if (std::fetestexcept(fpfaults)) std::feclearexcept(FE_ALL_EXCEPT);
@@ -995,7 +997,8 @@ void TexpressionForm::computeButtonClick() {
       *main, values, [run](Ttransformplan& plan, const Tstepfunction& step) { run->evaluate(plan, step); },
       [self, run, entry](bool written) {
         if (!written) return;
-        if (run->errors) platform::showwarning(QStringLiteral("There were math errors, cells marked with \"Error\""));
+        if (run->errors)
+          platform::showwarning(QStringLiteral("There were math errors, cells marked with \"Error\""));
         if (!self) return;
         self->history.append(entry);
         self->historypos = static_cast<int>(self->history.size()) - 1;
