@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
@@ -129,6 +130,47 @@ void commandrun(benchmark::State& state, const char* path, const Twindowrun* win
   if (stop) state.counters["stop_ms"] = stopms / runs;
 }
 
+// Box-Cox's estimate of lambda as its window opens: the command's time on the UI thread (ui_ms), the
+// longest the event loop went without turning during the estimate (gap_ms), the whole estimate (wall
+// time), and with Arg 1 Stop from the window once its bar has moved and the time until the work has
+// ended (stop_ms).
+void estimaterun(benchmark::State& state) {
+  const bool stop = state.range(0) == 1;
+  workbench& b = bench();
+  double uims = 0, gapms = 0, stopms = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    freshsheet(b);
+    state.ResumeTiming();
+    QElapsedTimer clock;
+    clock.start();
+    b.command(QStringLiteral("Transform/Box-Cox"));
+    uims += clock.nsecsElapsed() / 1e6;
+    QWidget* w = b.commandwindow();
+    auto* bar = w ? w->findChild<QProgressBar*>(QStringLiteral("ProgressBar1")) : nullptr;
+    if (stop) {
+      gapms += longestgap([&] { return !pendingpooltasks() || (bar && bar->value() > 0); }, 60000);
+      auto* button = w ? w->findChild<QPushButton*>(QStringLiteral("stopButton")) : nullptr;
+      if (!button || !button->isVisible()) {
+        state.SkipWithError("no estimate to stop once its bar moved");
+        break;
+      }
+      clock.restart();
+      button->click();
+      b.waitidle(60000);
+      stopms += clock.nsecsElapsed() / 1e6;
+    } else {
+      gapms += longestgap([] { return pendingpooltasks() == 0; }, 600000);
+    }
+    b.processevents();
+    if (w) w->close();
+  }
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["ui_ms"] = uims / runs;
+  state.counters["gap_ms"] = gapms / runs;
+  if (stop) state.counters["stop_ms"] = stopms / runs;
+}
+
 const Twindowrun windows[] = {
     {"Transform/Box-Cox", {}},
     {"Transform/Compositional data transforms", {}},
@@ -155,6 +197,12 @@ int main(int argc, char** argv) {
           ->Iterations(1)
           ->Unit(benchmark::kMillisecond)
           ->UseRealTime();
+    benchmark::RegisterBenchmark("Transform/Box-Cox estimate", estimaterun)
+        ->Arg(0)
+        ->Arg(1)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     for (const Twindowrun& w : windows) {
       std::string name = w.path;
       for (const auto& [option, value] : w.options)

@@ -438,6 +438,28 @@ TEST(longrunstransform, boxcoxestimatetotheendequalstheforeground) {
   }
 }
 
+// Evaluate expression on a selection small enough to be written before the command returns writes
+// what parsing each cell's text in turn writes, where a named column reads the cells the same run has
+// written too.
+TEST(longrunstransform, smallselectionevaluatesasthelargeone) {
+  const int rows = static_cast<int>(foregroundtransformvalues / sheetcols);
+  const QString text = QStringLiteral("(x - mean) / %A + l * i - random");
+  runbench bench;
+  bench.start(rows);
+  bench.run(QStringLiteral("Transform/Evaluate expression"));
+  evaluate(text)(bench);
+  EXPECT_EQ(pendingpooltasks(), 0);
+  EXPECT_FALSE(bench.dialog() && bench.dialog()->isVisible());
+  EXPECT_TRUE(bench.messages().messages.empty());
+  Tgridmodel reference;
+  fillsheet(reference, rows);
+  {
+    Tgridupdate bracket(reference);
+    evaluatecellbycell(text)(reference);
+  }
+  EXPECT_EQ(firstdifference(bench.form.grid(), reference), "");
+}
+
 // A small selection is written before the command returns, with no window.
 TEST(longrunstransform, smallselectionwritesatonce) {
   runbench bench;

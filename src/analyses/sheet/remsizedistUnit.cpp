@@ -72,8 +72,9 @@ void TremsizedistForm::closeButtonClick() { close(); }
 
 namespace {
 
-// The sample covariance matrix (divisor M - 1) of the N columns of x over its M rows.
-void covariance(const TarrayDD& x, TarrayDD& carr, int M, int N) {
+// The sample covariance matrix (divisor M - 1) of the N columns of x over its M rows; step(rows
+// done, M) now and then.
+void covariance(const TarrayDD& x, TarrayDD& carr, int M, int N, const Tstepfunction& step = {}) {
   TarrayD means(N + 1, 0.0);
   for (int i = 1; i <= M; i++)
     for (int j = 1; j <= N; j++)
@@ -83,6 +84,7 @@ void covariance(const TarrayDD& x, TarrayDD& carr, int M, int N) {
   carr.setlength(N + 1, N + 1, 0.0);
   TarrayD d(N + 1, 0.0);
   for (int i = 1; i <= M; i++) {
+    if (step && i % 1024 == 1) step(i - 1, M);
     for (int j = 1; j <= N; j++)
       d[j] = x[i][j] - means[j];
     for (int j = 1; j <= N; j++)
@@ -122,12 +124,17 @@ void againststandard(const TarrayDD& x, TarrayDD& y, int M, int N, const Tstepfu
 // form (in x).
 void projection(TarrayDD& x, TarrayDD& y, int M, int N, bool logs, const Tstepfunction& step) {
   if (logs)
-    for (int i = 1; i <= M; i++)
+    for (int i = 1; i <= M; i++) {
+      if (step && i % 1024 == 1) step(0, 2);
       for (int j = 1; j <= N; j++)
         x[i][j] = std::log10(x[i][j]);
+    }
   TarrayDD c, v(N + 1, N + 1, 0.0);
   TarrayD d;
-  covariance(x, c, M, N);
+  // The covariance takes the first half of the bar's share, the rows' projection the second.
+  covariance(x, c, M, N, [&step](double done, double total) {
+    if (step) step(done / total, 2);
+  });
   std::int32_t iter = 0;
   eigensymmetric(c, N, d, v, iter, false);
   sorteigen(d, v, N);
@@ -140,7 +147,7 @@ void projection(TarrayDD& x, TarrayDD& y, int M, int N, bool logs, const Tstepfu
     for (int j = 1; j <= N; j++)
       P[l][j] = (l == j ? 1.0 : 0.0) - v[l][1] * v[j][1] / vtv;
   for (int i = 1; i <= M; i++) {
-    if (step && i % 1024 == 1) step(i - 1, M);
+    if (step && i % 1024 == 1) step(1 + (i - 1.0) / M, 2);
     for (int j = 1; j <= N; j++) {
       double s = 0;
       for (int l = 1; l <= N; l++)
