@@ -116,12 +116,12 @@ void commandrun(benchmark::State& state, const char* path, const Twindowrun* win
     } else {
       gapms += longestgap([] { return pendingpooltasks() == 0; }, 600000);
     }
-    b.processevents();
-    // A window left open after Stop goes with its run.
+    // A window left open after Stop goes with its run, before the next command looks for one.
     if (window)
       for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && w != &b.mainform() && w->objectName() != QStringLiteral("expressionForm"))
           w->close();
+    b.processevents();
   }
   const double runs = static_cast<double>(state.iterations());
   state.counters["ui_ms"] = uims / runs;
@@ -162,8 +162,9 @@ void estimaterun(benchmark::State& state) {
     } else {
       gapms += longestgap([] { return pendingpooltasks() == 0; }, 600000);
     }
-    b.processevents();
     if (w) w->close();
+    // A window closed goes before the next command looks for one.
+    b.processevents();
   }
   const double runs = static_cast<double>(state.iterations());
   state.counters["ui_ms"] = uims / runs;

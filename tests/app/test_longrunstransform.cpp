@@ -23,6 +23,7 @@
 #include "app/pooltask.h"
 #include "app/transformrun.h"
 #include "numlib/descriptivestats.h"
+#include "numlib/eigen.h"
 #include "numlib/mathfunctions.h"
 #include "numlib/numtext.h"
 #include "numlib/randomgenerators.h"
@@ -246,6 +247,41 @@ const std::vector<transformcase>& cases() {
          }
        }),
        press({{"RadioAlloStandard", "true"}})},
+      // The rows' log10 values projected onto the space orthogonal to the first principal axis of
+      // their covariance, the rows not centred.
+      {"remove size from distances, allometric Burnaby", "Transform/Remove size from distances", 100000,
+       onmatrix([](Tgridmodel& g, const Tmyarray& a) {
+         const int M = a.numrows, N = a.numcolumns;
+         TarrayDD x(M + 1, N + 1, 0.0), c(N + 1, N + 1, 0.0), v(N + 1, N + 1, 0.0);
+         TarrayD means(N + 1, 0.0), d;
+         for (int i = 1; i <= M; ++i)
+           for (int j = 1; j <= N; ++j) {
+             x[i][j] = std::log10(a.arr[i][j]);
+             means[j] += x[i][j];
+           }
+         for (int j = 1; j <= N; ++j)
+           means[j] /= M;
+         for (int j = 1; j <= N; ++j)
+           for (int l = 1; l <= N; ++l) {
+             for (int i = 1; i <= M; ++i)
+               c[j][l] += (x[i][j] - means[j]) * (x[i][l] - means[l]);
+             c[j][l] /= M - 1;
+           }
+         std::int32_t iter = 0;
+         eigensymmetric(c, N, d, v, iter, false);
+         sorteigen(d, v, N);
+         double vtv = 0;
+         for (int l = 1; l <= N; ++l)
+           vtv += v[l][1] * v[l][1];
+         for (int i = 1; i <= M; ++i)
+           for (int j = 1; j <= N; ++j) {
+             double y = 0;
+             for (int l = 1; l <= N; ++l)
+               y += x[i][l] * ((l == j ? 1.0 : 0.0) - v[l][1] * v[j][1] / vtv);
+             g.setcellnumber(a.datacolnums[j], a.firstrow + i - 1, y + 0.0);
+           }
+       }),
+       press({{"RadioAlloBurnaby", "true"}}), 20000},
   };
   return table;
 }
