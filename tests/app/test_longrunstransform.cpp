@@ -474,6 +474,30 @@ TEST(longrunstransform, boxcoxestimatetotheendequalstheforeground) {
   }
 }
 
+// An estimate whose likelihood overflows ends with the guard's message and hides the window, on a
+// selection whose likelihood is summed on several cores as on one whose estimate is made at once.
+TEST(longrunstransform, boxcoxestimatethatoverflowsisrefused) {
+  for (const int rows : {100, 1000}) {
+    SCOPED_TRACE(rows);
+    runbench bench;
+    bench.start(rows);
+    // The values of the last column, the last the likelihood sums, are so large that a power of
+    // them above 1.03 is past the largest double.
+    Tgridmodel& grid = bench.form.grid();
+    for (int r = firstdatarow; r < grid.rowcount(); ++r)
+      grid.setcell(grid.colcount() - 1, r, QStringLiteral("1E300"));
+    ASSERT_TRUE(bench.select(QStringLiteral("all")));
+    ASSERT_EQ(bench.command(QStringLiteral("Transform/Box-Cox")).status, workbench::outcome::ran);
+    ASSERT_TRUE(bench.waitidle());
+    // The guard's overflow, told by the value that caused it.
+    EXPECT_EQ(bench.messages().texts(),
+              std::vector<QString>(
+                  {"Error: Column \"95\", row 1: a value of 1E300 is too large for this computation"}));
+    auto* w = qobject_cast<TboxcoxForm*>(bench.commandwindow());
+    EXPECT_TRUE(!w || !w->isVisible());
+  }
+}
+
 // Evaluate expression on a selection small enough to be written before the command returns writes
 // what parsing each cell's text in turn writes, where a named column reads the cells the same run has
 // written too.
