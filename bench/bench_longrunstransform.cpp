@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <utility>
@@ -60,9 +61,15 @@ void fillsheet(Tgridmodel& grid) {
       grid.setheldcell(c, r, Tsheetcell(values[(k++ * 40503u) % values.size()]));
 }
 
-workbench& bench() {
-  static workbench made;
+// Made at the first run, and freed before the application ends: its windows need it.
+std::unique_ptr<workbench>& benchholder() {
+  static std::unique_ptr<workbench> made;
   return made;
+}
+
+workbench& bench() {
+  if (!benchholder()) benchholder() = std::make_unique<workbench>();
+  return *benchholder();
 }
 
 // The sheet filled anew and all of it selected, no message left from before.
@@ -190,30 +197,33 @@ const char* const commands[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return lumo::workbenchbenchmain(argc, argv, [] {
-    for (const char* path : commands)
-      benchmark::RegisterBenchmark(path, commandrun, path, nullptr)
-          ->Arg(0)
-          ->Arg(1)
-          ->Iterations(1)
-          ->Unit(benchmark::kMillisecond)
-          ->UseRealTime();
-    benchmark::RegisterBenchmark("Transform/Box-Cox estimate", estimaterun)
-        ->Arg(0)
-        ->Arg(1)
-        ->Iterations(1)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    for (const Twindowrun& w : windows) {
-      std::string name = w.path;
-      for (const auto& [option, value] : w.options)
-        name += std::string(" ") + value;
-      benchmark::RegisterBenchmark(name.c_str(), commandrun, w.path, &w)
-          ->Arg(0)
-          ->Arg(1)
-          ->Iterations(1)
-          ->Unit(benchmark::kMillisecond)
-          ->UseRealTime();
-    }
-  });
+  return lumo::workbenchbenchmain(
+      argc, argv,
+      [] {
+        for (const char* path : commands)
+          benchmark::RegisterBenchmark(path, commandrun, path, nullptr)
+              ->Arg(0)
+              ->Arg(1)
+              ->Iterations(1)
+              ->Unit(benchmark::kMillisecond)
+              ->UseRealTime();
+        benchmark::RegisterBenchmark("Transform/Box-Cox estimate", estimaterun)
+            ->Arg(0)
+            ->Arg(1)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        for (const Twindowrun& w : windows) {
+          std::string name = w.path;
+          for (const auto& [option, value] : w.options)
+            name += std::string(" ") + value;
+          benchmark::RegisterBenchmark(name.c_str(), commandrun, w.path, &w)
+              ->Arg(0)
+              ->Arg(1)
+              ->Iterations(1)
+              ->Unit(benchmark::kMillisecond)
+              ->UseRealTime();
+        }
+      },
+      [] { benchholder().reset(); });
 }
