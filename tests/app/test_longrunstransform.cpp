@@ -503,21 +503,29 @@ TEST(longrunstransform, boxcoxestimatethatoverflowsisrefused) {
 // written too.
 TEST(longrunstransform, smallselectionevaluatesasthelargeone) {
   const int rows = static_cast<int>(foregroundtransformvalues / sheetcols);
-  const QString text = QStringLiteral("(x - mean) / %A + l * i - random");
-  runbench bench;
-  bench.start(rows);
-  bench.run(QStringLiteral("Transform/Evaluate expression"));
-  evaluate(text)(bench);
-  EXPECT_EQ(pendingpooltasks(), 0);
-  EXPECT_FALSE(bench.dialog() && bench.dialog()->isVisible());
-  EXPECT_TRUE(bench.messages().messages.empty());
-  Tgridmodel reference;
-  fillsheet(reference, rows);
-  {
-    Tgridupdate bracket(reference);
-    evaluatecellbycell(text)(reference);
+  // The first column, read before each later column is evaluated; a middle column, whose cells the
+  // columns before it read as typed and the columns after it as written.
+  for (const QString text :
+       {QStringLiteral("(x - mean) / %A + l * i - random"), QStringLiteral("x - %c * l + i")}) {
+    SCOPED_TRACE(text.toStdString());
+    runbench bench;
+    bench.start(rows);
+    // The names the texts read.
+    ASSERT_EQ(bench.form.grid().cell(firstdatacol, namerow), "A");
+    ASSERT_EQ(bench.form.grid().cell(firstdatacol + 2, namerow), "C");
+    bench.run(QStringLiteral("Transform/Evaluate expression"));
+    evaluate(text)(bench);
+    EXPECT_EQ(pendingpooltasks(), 0);
+    EXPECT_FALSE(bench.dialog() && bench.dialog()->isVisible());
+    EXPECT_TRUE(bench.messages().messages.empty());
+    Tgridmodel reference;
+    fillsheet(reference, rows);
+    {
+      Tgridupdate bracket(reference);
+      evaluatecellbycell(text)(reference);
+    }
+    EXPECT_EQ(firstdifference(bench.form.grid(), reference), "");
   }
-  EXPECT_EQ(firstdifference(bench.form.grid(), reference), "");
 }
 
 // A small selection is written before the command returns, with no window.
