@@ -184,9 +184,7 @@ void TboxcoxForm::execute() {
   // Without two different values the likelihood has no maximum.
   if (N < 2 || minval == maxval) {
     platform::showerror(QStringLiteral("Box-Cox needs at least two different values"));
-    columns.reset();
-    N = 0;
-    hide();
+    refuse();
     return;
   }
   if (minval <= 0)
