@@ -51,8 +51,9 @@ QString countsheet(int rows, int columns) {
 
 // One bench per sheet, kept between the benchmarks: filling 10^5 x 96 cells takes longer than
 // most runs.
+std::map<std::string, std::unique_ptr<workbench>> benches;  // emptied before the application ends
+
 workbench& benchwith(int rows, int columns, bool grouped, bool counts = false) {
-  static std::map<std::string, std::unique_ptr<workbench>> benches;
   const std::string key =
       std::to_string(rows) + "x" + std::to_string(columns) + (grouped ? "g" : "") + (counts ? "c" : "");
   auto& bench = benches[key];
@@ -162,5 +163,5 @@ int main(int argc, char** argv) {
       if (c.full) b->Arg(0);
       b->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
     }
-  });
+  }, [] { benches.clear(); });
 }
