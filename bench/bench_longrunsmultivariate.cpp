@@ -31,17 +31,37 @@ using lumo::longestgap;
 using lumo::sheettext;
 using lumo::test::workbench;
 
+// Counts for the windows that take a table of abundances: a taxon's mean times a sample's size.
+QString countsheet(int rows, int columns) {
+  std::mt19937 draw(160);
+  std::gamma_distribution<double> taxon(2, 2);
+  std::uniform_real_distribution<double> size(0.2, 2);
+  std::vector<double> means(static_cast<std::size_t>(columns));
+  for (double& m : means)
+    m = taxon(draw);
+  QString s = lumo::sheethead(columns);
+  for (int r = 1; r <= rows; ++r) {
+    const double f = size(draw);
+    s += QStringLiteral("\nr%1").arg(r);
+    for (int c = 1; c <= columns; ++c)
+      s += QStringLiteral("\t%1").arg(1 + std::poisson_distribution<int>(means[static_cast<std::size_t>(c - 1)] * f)(draw));
+  }
+  return s;
+}
+
 // One bench per sheet, kept between the benchmarks: filling 10^5 x 96 cells takes longer than
 // most runs.
-workbench& benchwith(int rows, int columns, bool grouped) {
-  static std::map<std::string, std::unique_ptr<workbench>> benches;
-  const std::string key = std::to_string(rows) + "x" + std::to_string(columns) + (grouped ? "g" : "");
+std::map<std::string, std::unique_ptr<workbench>> benches;  // emptied before the application ends
+
+workbench& benchwith(int rows, int columns, bool grouped, bool counts = false) {
+  const std::string key =
+      std::to_string(rows) + "x" + std::to_string(columns) + (grouped ? "g" : "") + (counts ? "c" : "");
   auto& bench = benches[key];
   if (!bench) {
     benches.clear();  // one big sheet at a time
     auto& made = benches[key];
     made = std::make_unique<workbench>();
-    made->fill(sheettext(rows, columns, grouped), lumo::namecol, lumo::typerow);
+    made->fill(counts ? countsheet(rows, columns) : sheettext(rows, columns, grouped), lumo::namecol, lumo::typerow);
     made->mainform().fixgrid();
     return *made;
   }
@@ -57,11 +77,12 @@ struct windowcase {
   std::function<void(workbench&)> step;
   const char* answer = nullptr;  // to the window's question as it opens
   bool full = true;              // its run to the end is measured too (not only Stop)
+  bool counts = false;           // on a table of counts (from 1 up)
 };
 
 void windowrun(benchmark::State& state, const windowcase& c) {
   const bool stop = state.range(0) == 1;
-  workbench& bench = benchwith(c.rows, c.columns, c.grouped);
+  workbench& bench = benchwith(c.rows, c.columns, c.grouped, c.counts);
   double uims = 0, gapms = 0, stopms = 0;
   for (auto _ : state) {
     bench.messages().clear();
@@ -128,6 +149,9 @@ const windowcase cases[] = {
      },
      nullptr, false},
     {"Multivariate/Tests/One-way PERMANOVA", 3000, 10, true, {}, nullptr, false},
+    // Passes to a stable order, then 30 rounds of shuffling and seriating again.
+    {"Multivariate/Ordination/Seriation", 100000, 100, false, {}},
+    {"Multivariate/Ordination/Correspondence (CA)", 100000, 90, false, {}, nullptr, true, true},
 };
 
 }  // namespace
@@ -139,5 +163,5 @@ int main(int argc, char** argv) {
       if (c.full) b->Arg(0);
       b->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
     }
-  });
+  }, [] { benches.clear(); });
 }

@@ -2,20 +2,24 @@
 // the time the UI thread spends in the command (ui_ms: the copy of the selection and the start), the
 // longest the event loop went without turning during the run (gap_ms: the hand-over, which writes
 // the cells, included), the whole run to its hand-over (wall time), and with Arg 1 Stop once the
-// run's window has shown and the time until the work has ended (stop_ms). Beside them the Transform
-// windows that still compute on the UI thread, their compute button's time on the same sheet.
+// run's window has shown and the time until the work has ended (stop_ms). The Transform windows the
+// same way from their button, beside the time their window takes to open (open_ms).
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/application.h"
@@ -57,9 +61,15 @@ void fillsheet(Tgridmodel& grid) {
       grid.setheldcell(c, r, Tsheetcell(values[(k++ * 40503u) % values.size()]));
 }
 
-workbench& bench() {
-  static workbench made;
+// Made at the first run, and freed before the application ends: its windows need it.
+std::unique_ptr<workbench>& benchholder() {
+  static std::unique_ptr<workbench> made;
   return made;
+}
+
+workbench& bench() {
+  if (!benchholder()) benchholder() = std::make_unique<workbench>();
+  return *benchholder();
 }
 
 // The sheet filled anew and all of it selected, no message left from before.
@@ -70,10 +80,18 @@ void freshsheet(workbench& b) {
   b.select("all");
 }
 
-void commandrun(benchmark::State& state, const char* path) {
+// A Transform window's options and its button, once the command has opened it.
+struct Twindowrun {
+  const char* path;
+  std::vector<std::pair<const char*, const char*>> options;
+};
+
+// What a command's run reads: with no window, the command itself; with one, the window opened
+// first (open_ms), then its button pressed.
+void commandrun(benchmark::State& state, const char* path, const Twindowrun* window) {
   const bool stop = state.range(0) == 1;
   workbench& b = bench();
-  double uims = 0, gapms = 0, stopms = 0;
+  double uims = 0, gapms = 0, stopms = 0, openms = 0;
   for (auto _ : state) {
     state.PauseTiming();
     freshsheet(b);
@@ -81,6 +99,14 @@ void commandrun(benchmark::State& state, const char* path) {
     QElapsedTimer clock;
     clock.start();
     b.command(QString::fromLatin1(path));
+    if (window) {
+      b.waitidle(600000);
+      openms += clock.nsecsElapsed() / 1e6;
+      for (const auto& [name, value] : window->options)
+        b.set(QString::fromLatin1(name), QString::fromLatin1(value));
+      clock.restart();
+      b.click(QStringLiteral("computeButton"));
+    }
     uims += clock.nsecsElapsed() / 1e6;
     if (stop) {
       auto* dialog = b.mainform().findChild<QDialog*>(QStringLiteral("transformProgress"));
@@ -97,6 +123,54 @@ void commandrun(benchmark::State& state, const char* path) {
     } else {
       gapms += longestgap([] { return pendingpooltasks() == 0; }, 600000);
     }
+    // A window left open after Stop goes with its run, before the next command looks for one.
+    if (window)
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w != &b.mainform() && w->objectName() != QStringLiteral("expressionForm"))
+          w->close();
+    b.processevents();
+  }
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["ui_ms"] = uims / runs;
+  state.counters["gap_ms"] = gapms / runs;
+  if (window) state.counters["open_ms"] = openms / runs;
+  if (stop) state.counters["stop_ms"] = stopms / runs;
+}
+
+// Box-Cox's estimate of lambda as its window opens: the command's time on the UI thread (ui_ms), the
+// longest the event loop went without turning during the estimate (gap_ms), the whole estimate (wall
+// time), and with Arg 1 Stop from the window once its bar has moved and the time until the work has
+// ended (stop_ms).
+void estimaterun(benchmark::State& state) {
+  const bool stop = state.range(0) == 1;
+  workbench& b = bench();
+  double uims = 0, gapms = 0, stopms = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    freshsheet(b);
+    state.ResumeTiming();
+    QElapsedTimer clock;
+    clock.start();
+    b.command(QStringLiteral("Transform/Box-Cox"));
+    uims += clock.nsecsElapsed() / 1e6;
+    QWidget* w = b.commandwindow();
+    auto* bar = w ? w->findChild<QProgressBar*>(QStringLiteral("ProgressBar1")) : nullptr;
+    if (stop) {
+      gapms += longestgap([&] { return !pendingpooltasks() || (bar && bar->value() > 0); }, 60000);
+      auto* button = w ? w->findChild<QPushButton*>(QStringLiteral("stopButton")) : nullptr;
+      if (!button || !button->isVisible()) {
+        state.SkipWithError("no estimate to stop once its bar moved");
+        break;
+      }
+      clock.restart();
+      button->click();
+      b.waitidle(60000);
+      stopms += clock.nsecsElapsed() / 1e6;
+    } else {
+      gapms += longestgap([] { return pendingpooltasks() == 0; }, 600000);
+    }
+    if (w) w->close();
+    // A window closed goes before the next command looks for one.
     b.processevents();
   }
   const double runs = static_cast<double>(state.iterations());
@@ -105,27 +179,14 @@ void commandrun(benchmark::State& state, const char* path) {
   if (stop) state.counters["stop_ms"] = stopms / runs;
 }
 
-// A Transform window that computes on the UI thread: the time its compute button takes, opened on
-// the same sheet.
-void windowcompute(benchmark::State& state, const char* path) {
-  workbench& b = bench();
-  for (auto _ : state) {
-    state.PauseTiming();
-    freshsheet(b);
-    b.command(QString::fromLatin1(path));
-    b.waitidle(600000);
-    // Evaluate expression: each value doubled, and one that reads its row's first column by name.
-    if (state.range(0) == 1) b.set(QStringLiteral("Edit1"), QStringLiteral("x * 2"));
-    if (state.range(0) == 2) b.set(QStringLiteral("Edit1"), QStringLiteral("x + %A"));
-    state.ResumeTiming();
-    b.click(QStringLiteral("computeButton"));
-    b.waitidle(600000);
-    b.processevents();
-  }
-}
-
-const char* const windows[] = {"Transform/Box-Cox", "Transform/Compositional data transforms",
-                               "Transform/Evaluate expression"};
+const Twindowrun windows[] = {
+    {"Transform/Box-Cox", {}},
+    {"Transform/Compositional data transforms", {}},
+    {"Transform/Remove size from distances", {}},
+    // Each value doubled, and one that reads its row's first column by name.
+    {"Transform/Evaluate expression", {{"Edit1", "x * 2"}}},
+    {"Transform/Evaluate expression", {{"Edit1", "x + %A"}}},
+};
 
 const char* const commands[] = {
     "Transform/Convert to ranks",     "Transform/Subtract mean",
@@ -136,21 +197,33 @@ const char* const commands[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return lumo::workbenchbenchmain(argc, argv, [] {
-    for (const char* path : commands)
-      benchmark::RegisterBenchmark(path, commandrun, path)
-          ->Arg(0)
-          ->Arg(1)
-          ->Iterations(1)
-          ->Unit(benchmark::kMillisecond)
-          ->UseRealTime();
-    for (const char* path : windows) {
-      auto* b = benchmark::RegisterBenchmark(path, windowcompute, path);
-      if (QString::fromLatin1(path).endsWith(QStringLiteral("expression")))
-        b->Arg(1)->Arg(2);
-      else
-        b->Arg(0);
-      b->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-    }
-  });
+  return lumo::workbenchbenchmain(
+      argc, argv,
+      [] {
+        for (const char* path : commands)
+          benchmark::RegisterBenchmark(path, commandrun, path, nullptr)
+              ->Arg(0)
+              ->Arg(1)
+              ->Iterations(1)
+              ->Unit(benchmark::kMillisecond)
+              ->UseRealTime();
+        benchmark::RegisterBenchmark("Transform/Box-Cox estimate", estimaterun)
+            ->Arg(0)
+            ->Arg(1)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        for (const Twindowrun& w : windows) {
+          std::string name = w.path;
+          for (const auto& [option, value] : w.options)
+            name += std::string(" ") + value;
+          benchmark::RegisterBenchmark(name.c_str(), commandrun, w.path, &w)
+              ->Arg(0)
+              ->Arg(1)
+              ->Iterations(1)
+              ->Unit(benchmark::kMillisecond)
+              ->UseRealTime();
+        }
+      },
+      [] { benchholder().reset(); });
 }

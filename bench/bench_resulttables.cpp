@@ -38,12 +38,7 @@ QString sheetof(sheetkind kind, int rows, int columns) {
   std::normal_distribution<double> normal;
   std::uniform_real_distribution<double> percent(0, 100);
   std::uniform_int_distribution<int> sizes(10, 2000);
-  QString s, names = QStringLiteral("name");
-  for (int c = 1; c <= columns; ++c) {
-    s += QStringLiteral("\t-");
-    names += QStringLiteral("\tv%1").arg(c);
-  }
-  s += QStringLiteral("\n") + names;
+  QString s = lumo::sheethead(columns);
   for (int r = 1; r <= rows; ++r) {
     s += QStringLiteral("\nr%1").arg(r);
     for (int c = 1; c <= columns; ++c)

@@ -30,11 +30,9 @@ inline int guibenchmain(int argc, char** argv) {
   return 0;
 }
 
-// rows x columns of normal values whose means move with a group column (levels a, b, c) when
-// grouped, so that groups, clusters and components are not trivial.
-inline QString sheettext(int rows, int columns, bool grouped) {
-  std::mt19937 draw(159);
-  std::normal_distribution<double> normal;
+// The type row and the name row of a generated sheet: columns v1 .. v<columns> of numbers, and a
+// Group column g when grouped.
+inline QString sheethead(int columns, bool grouped = false) {
   QString s, names = QStringLiteral("name");
   for (int c = 1; c <= columns; ++c) {
     s += QStringLiteral("\t-");
@@ -44,7 +42,15 @@ inline QString sheettext(int rows, int columns, bool grouped) {
     s += QStringLiteral("\tGroup");
     names += QStringLiteral("\tg");
   }
-  s += QStringLiteral("\n") + names;
+  return s + QStringLiteral("\n") + names;
+}
+
+// rows x columns of normal values whose means move with a group column (levels a, b, c) when
+// grouped, so that groups, clusters and components are not trivial.
+inline QString sheettext(int rows, int columns, bool grouped) {
+  std::mt19937 draw(159);
+  std::normal_distribution<double> normal;
+  QString s = sheethead(columns, grouped);
   for (int r = 1; r <= rows; ++r) {
     const int g = r % 3;
     s += QStringLiteral("\nr%1").arg(r);

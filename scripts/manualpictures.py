@@ -61,6 +61,7 @@ PICTURES = {
     'isomap.html': 'PaintBox1', 'umap.html': 'PaintBox1', 'efacac.html': 'PaintBox1', 'nmds.html': 'PaintBox1',
     'kmeans.html': 'PaintBox1', 'redfit.html': 'PaintBox1',
     'pointperiods.html': 'PaintBox1', 'unitary.html': 'PaintBox1', 'treecoll.html': 'PaintBox1',
+    'PGLS.html': 'PaintBox1',
 }
 
 

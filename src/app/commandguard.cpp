@@ -59,6 +59,15 @@ bool runguarded(const std::function<void()>& compute, const std::function<void()
   return true;
 }
 
+QString fpguarded(const std::function<void()>& compute) {
+  std::feclearexcept(FE_ALL_EXCEPT);
+  compute();
+  QString error;
+  if (const char* e = fperror()) error = QString::fromLatin1(e);
+  std::feclearexcept(FE_ALL_EXCEPT);
+  return error;
+}
+
 bool runhandler(const std::function<void()>& handler) { return runhandler(handler, {}); }
 
 bool runhandler(const std::function<void()>& handler, const std::function<QWidget*()>& watched) {

@@ -22,6 +22,12 @@ QString faulttext(std::exception_ptr fault);
 bool runguarded(const std::function<void()>& compute, const std::function<void()>& commit = {},
                 fpcheck fp = fpcheck::on);
 
+// Runs compute on the calling thread, as runguarded runs it: the floating-point flags cleared first,
+// and the guard's text for an invalid operation, a division by zero or an overflow that compute
+// raised returned (empty when it raised none). For work that runs off the UI thread and reports its
+// fault through its results.
+QString fpguarded(const std::function<void()>& compute);
+
 // Runs a handler of the user's action (a menu item, a button) as the event loop does: an exception
 // it lets through, or a non-finite value it shows in a result, ends it with the error message, and
 // the grids, reports and labels it changed are put back. Returns true when it ended cleanly.

@@ -26,10 +26,10 @@ constexpr int dialogdelayms = 500;
 
 // The cells written with recording off, then one undo state of the used block. A sheet too large
 // for an undo state is marked changed all the same, so that Exit asks.
-void writeplan(TmainForm& form, Ttransformplan& plan) {
+bool writeplan(TmainForm& form, Ttransformplan& plan) {
   if (!plan.error.isEmpty()) {
     platform::showerror(plan.error);
-    return;
+    return false;
   }
   bool changed = false;
   {
@@ -39,6 +39,12 @@ void writeplan(TmainForm& form, Ttransformplan& plan) {
   }
   if (changed || plan.markchanged) form.dirtyflag = true;
   form.undosave(true);
+  return true;
+}
+
+void endplan(TmainForm& form, Ttransformplan& plan, const Tplanended& ended) {
+  const bool written = writeplan(form, plan);
+  if (ended) ended(written);
 }
 
 // The bar and Stop of a background run, kept hidden until the run has taken a while.
@@ -63,7 +69,7 @@ public:
 
   bool running() const { return task_.running(); }
 
-  void start(Tplanwork work) {
+  void start(Tplanwork work, Tplanended ended) {
     auto plan = std::make_shared<Ttransformplan>();
     // The sheet and the menus wait for the run, so that nothing changes the cells it will write.
     task_.start(
@@ -74,10 +80,10 @@ public:
             ctl.step(planshare + (1 - planshare) * done / total, 1);
           });
         },
-        [this, plan](bool completed) {
+        [this, plan, ended = std::move(ended)](bool completed) {
           delay_.stop();
           hide();
-          if (completed) writeplan(form_, *plan);
+          if (completed) endplan(form_, *plan, ended);
         });
     delay_.start();
   }
@@ -103,17 +109,17 @@ Ttransformdialog* transformdialog(TmainForm& form) {
 
 }  // namespace
 
-void runtransform(TmainForm& form, std::int64_t values, Tplanwork work) {
+void runtransform(TmainForm& form, std::int64_t values, Tplanwork work, Tplanended ended) {
   if (values <= foregroundtransformvalues) {
     Ttransformplan plan;
     work(plan, {});
-    writeplan(form, plan);
+    endplan(form, plan, ended);
     return;
   }
   Ttransformdialog* dialog = transformdialog(form);
   if (!dialog) dialog = new Ttransformdialog(form);
   // The menus are off during a run, so no second run starts while one goes on.
-  if (!dialog->running()) dialog->start(std::move(work));
+  if (!dialog->running()) dialog->start(std::move(work), std::move(ended));
 }
 
 void waittransformrun(TmainForm& form) {

@@ -26,8 +26,13 @@ struct Ttransformplan {
 // Fills the plan from the copy the work holds; step may end it by throwing.
 using Tplanwork = std::function<void(Ttransformplan& plan, const Tstepfunction& step)>;
 
+// What a window that started the run does once its plan has been written (true) or refused with its
+// message (false); nothing runs after Stop.
+using Tplanended = std::function<void(bool written)>;
+
 // Runs work for a copy of values values: at once when they are few, otherwise in the background.
-void runtransform(TmainForm& form, std::int64_t values, Tplanwork work);
+// A start while a run goes on does nothing.
+void runtransform(TmainForm& form, std::int64_t values, Tplanwork work, Tplanended ended = {});
 // Lets events run until the form's Transform run has ended (written, or stopped), as a script needs
 // before it reads the sheet.
 void waittransformrun(TmainForm& form);

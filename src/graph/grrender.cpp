@@ -354,11 +354,6 @@ void drawsetmark(grcontextP grc, int index, std::unique_ptr<grobject>& mark, QPa
   drawobject(grc, index, canvas);
 }
 
-bool ismarker(otype kind) {
-  return (kind >= otype::Dot && kind <= otype::Oval) ||
-         (kind >= otype::Filledtri && kind <= otype::Filldiamond);
-}
-
 // True when a marker centred at pixel (px, py) reaches past the frame.
 bool markerreachesover(grcontextP grc, double px, double py, const QRectF& frame) {
   const double d = 2 * grc->symbolsize + 1;  // the largest half-size of a marker, with its outline

@@ -6,6 +6,7 @@
 
 #include "graph/graxes.h"
 #include "graph/grellipse.h"
+#include "graph/grsymbols.h"
 #include "numlib/numtext.h"
 
 namespace lumo {
@@ -33,6 +34,11 @@ void showviewport(grcontextP grc) {
 
 bool is3d(otype kind) { return kind >= otype::Line3D && kind <= otype::Filldiamond3D; }
 
+// A point symbol or image symbol drawn about (x1, y1), in a layer that is drawn.
+bool drawnmarker(const grobject& o) {
+  return o.tag >= 0 && o.tag <= 3 && (ismarker(o.otyp) || o.otyp == otype::Image);
+}
+
 bool haspointlists(otype kind) {
   return kind == otype::Polybez || kind == otype::Polygon || kind == otype::Polyline ||
          kind == otype::PolyCard || kind == otype::Dotset || kind == otype::Lineset;
@@ -45,6 +51,12 @@ struct extent {
     if (v > hi) hi = v;
   }
 };
+
+// Room between the outermost markers and the frame, as a share of the data's range on the axis: a
+// marker drawn at the very end of the range would sit on the frame. A fortieth leaves a marker of the
+// default size clear of the frame in plot areas from about 170 px, and keeps the whole-unit limits
+// that rounding already puts a little beyond the data, as 0 to 8 for data from 0.23 to 7.8.
+constexpr double markerroom = 0.025;
 
 // Moves the limits outward to whole units of the larger limit's power of ten, unless that would
 // more than double the range; then the range grows by a tenth on each side instead. The scaling by
@@ -66,6 +78,26 @@ void roundlimits(double& lo, double& hi) {
     lo -= d;
     hi += d;
   }
+}
+
+// The limits of one axis from the extent of all objects, rounded when asked; then a limit that the
+// markers (from mlo to mhi) come closer to than the room moves out just far enough. A whole-unit
+// limit that leaves the room stays; one that does not gives way to a limit between units, which the
+// ticks, on whole steps of their own, do not mind. A limit set by lines, bars or areas stays where
+// they end: a bar chart keeps its zero unless a marker stands on it.
+void fitaxis(double& lo, double& hi, double mlo, double mhi, bool round) {
+  const double room = (hi - lo) * markerroom;
+  if (round) roundlimits(lo, hi);
+  if (!std::isfinite(room)) return;
+  lo = std::min(lo, mlo - room);
+  hi = std::max(hi, mhi + room);
+}
+
+// The markers' extent in log units; no markers leave it empty.
+void logofmarkers(extent& e) {
+  if (e.lo > e.hi) return;
+  e.lo = safelog10(e.lo);
+  e.hi = safelog10(e.hi);
 }
 
 // A ternary triangle is equilateral, and a map true to its ground, only when a unit is as long
@@ -114,7 +146,7 @@ void setscale(grcontextP grc) {
 
 void autoscale(grcontextP grc, bool roundx, bool roundy) {
   if (grc->grobjects.empty()) return;
-  extent ex, ey;
+  extent ex, ey, mx, my;  // all objects, and the markers alone
   for (const auto& o : grc->grobjects) {
     if (o->otyp == otype::Ellipse) {
       // The box around the rotated ellipse at its drawn size; an ellipse that is not drawn (a
@@ -129,10 +161,15 @@ void autoscale(grcontextP grc, bool roundx, bool roundy) {
       ey.takein(o->y1 - dy);
       ey.takein(o->y1 + dy);
     } else if (haspointlists(o->otyp)) {
+      const bool dots = o->otyp == otype::Dotset && o->tag >= 0 && o->tag <= 3;
       const std::size_t n = std::min(o->pointlistx.size(), o->pointlisty.size());
       for (std::size_t i = 0; i < n; ++i) {
         ex.takein(o->pointlistx[i]);
         ey.takein(o->pointlisty[i]);
+        if (dots) {
+          mx.takein(o->pointlistx[i]);
+          my.takein(o->pointlisty[i]);
+        }
       }
     } else if (is3d(o->otyp)) {
       ex.takein(o->x1r / o->z1r);
@@ -144,18 +181,24 @@ void autoscale(grcontextP grc, bool roundx, bool roundy) {
       ey.takein(o->y1);
       ex.takein(o->x2);
       ey.takein(o->y2);
+      if (drawnmarker(*o)) {
+        mx.takein(o->x1);
+        my.takein(o->y1);
+      }
     }
   }
   if (grc->logx) {
     ex.lo = safelog10(ex.lo);
     ex.hi = safelog10(ex.hi);
+    logofmarkers(mx);
   }
   if (grc->logy) {
     ey.lo = safelog10(ey.lo);
     ey.hi = safelog10(ey.hi);
+    logofmarkers(my);
   }
-  if (roundx) roundlimits(ex.lo, ex.hi);
-  if (roundy) roundlimits(ey.lo, ey.hi);
+  fitaxis(ex.lo, ex.hi, mx.lo, mx.hi, roundx);
+  fitaxis(ey.lo, ey.hi, my.lo, my.hi, roundy);
   grc->xscalestart = ex.lo;
   grc->xscaleend = ex.hi;
   grc->yscalestart = ey.lo;

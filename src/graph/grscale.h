@@ -15,7 +15,9 @@ void setscale(grcontextP grc);
 // setscale without touching the preferences window: the render's own fit to the texts it draws.
 void fitplotarea(grcontextP grc);
 // Fits the viewport around every object (whatever its tag) and calls setscale; roundx / roundy move
-// the limits outward to whole units of a power of ten. An empty list changes nothing.
+// the limits outward to whole units of a power of ten. A limit that a drawn point symbol (or a dot
+// of a dot set) comes closer to than a fortieth of the range moves out to leave it that room, so that
+// no point sits on the frame; lines, bars and areas keep their own ends. An empty list changes nothing.
 void autoscale(grcontextP grc, bool roundx, bool roundy);
 
 }  // namespace lumo

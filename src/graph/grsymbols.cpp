@@ -288,6 +288,11 @@ QStringList base64lines(const QImage& picture) {
   return lines;
 }
 
+bool ismarker(otype kind) {
+  return (kind >= otype::Dot && kind <= otype::Oval) ||
+         (kind >= otype::Filledtri && kind <= otype::Filldiamond);
+}
+
 void addcross(grcontextP grc, double x, double y, std::int32_t tag, Talphacolor color) {
   addobject(grc, otype::Cross, x, y, x, y, tag, color);
 }

@@ -14,6 +14,10 @@
 
 namespace lumo {
 
+// True for the sixteen marker kinds (not the image symbols); each reaches at most 2 symbolsize + 1 px
+// from its point, with its outline.
+bool ismarker(otype kind);
+
 // adddot and addimage stand with the graph context. Each appends one point object; none fails.
 void addcross(grcontextP grc, double x, double y, std::int32_t tag, Talphacolor color);
 void addsquare(grcontextP grc, double x, double y, std::int32_t tag, Talphacolor color);

@@ -7,8 +7,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <new>
 #include <stdexcept>
+#include <type_traits>
 
 namespace lumo {
 
@@ -24,7 +28,8 @@ public:
   Tarray() = default;
   explicit Tarray(std::ptrdiff_t len, const T& init = T{}) { setlength(len, init); }
   Tarray(std::initializer_list<T> values) {
-    setlength(static_cast<std::ptrdiff_t>(values.size()));
+    p_ = allocate(static_cast<std::ptrdiff_t>(values.size()), false);
+    n_ = static_cast<std::ptrdiff_t>(values.size());
     std::copy(values.begin(), values.end(), p_.get());
   }
   Tarray(const Tarray& o) : p_(clone(o.p_.get(), o.n_)), n_(o.n_) {}
@@ -47,10 +52,10 @@ public:
   void setlength(std::ptrdiff_t len, const T& init = T{}) {
     if (len < 0) throw rangeerror();
     if (len == n_) return;
-    std::unique_ptr<T[]> q(len ? new T[len] : nullptr);
-    std::ptrdiff_t keep = std::min(len, n_);
+    const std::ptrdiff_t keep = std::min(len, n_);
+    block q = allocate(len, keep == 0 && iszero(init));
     if (keep > 0) std::copy(p_.get(), p_.get() + keep, q.get());
-    if (len > keep) std::fill(q.get() + keep, q.get() + len, init);
+    if (len > keep && !(keep == 0 && iszero(init))) std::fill(q.get() + keep, q.get() + len, init);
     p_ = std::move(q);
     n_ = len;
   }
@@ -81,12 +86,43 @@ private:
   void check(std::ptrdiff_t i) const {
     if (i < 0 || i >= n_) throw rangeerror();
   }
-  static std::unique_ptr<T[]> clone(const T* src, std::ptrdiff_t n) {
-    std::unique_ptr<T[]> q(n ? new T[n] : nullptr);
+  // Numbers live in blocks from calloc: a large block of zeros then costs no time until its pages
+  // are written, so a computation that allocates a big table can be stopped at once.
+  static constexpr bool plain = std::is_arithmetic_v<T>;
+  struct release {
+    void operator()(T* p) const noexcept {
+      if constexpr (plain)
+        std::free(p);
+      else
+        delete[] p;
+    }
+  };
+  using block = std::unique_ptr<T[], release>;
+  static bool iszero(const T& v) {
+    if constexpr (plain) {
+      const T zero{};
+      return std::memcmp(&v, &zero, sizeof(T)) == 0;  // -0.0 is not all zero bits
+    } else {
+      return false;
+    }
+  }
+  static block allocate(std::ptrdiff_t n, bool zeroed) {
+    if (n == 0) return block(nullptr);
+    if constexpr (plain) {
+      void* p = zeroed ? std::calloc(static_cast<std::size_t>(n), sizeof(T))
+                       : std::malloc(static_cast<std::size_t>(n) * sizeof(T));
+      if (!p) throw std::bad_alloc();
+      return block(static_cast<T*>(p));
+    } else {
+      return block(new T[n]);
+    }
+  }
+  static block clone(const T* src, std::ptrdiff_t n) {
+    block q = allocate(n, false);
     if (n > 0) std::copy(src, src + n, q.get());
     return q;
   }
-  std::unique_ptr<T[]> p_;
+  block p_;
   std::ptrdiff_t n_ = 0;
 };
 

@@ -5,22 +5,20 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "numlib/arrays.h"
 
 namespace lumo {
 
-// One sorting pass over data[1..M][1..N]: the rows by the mean column number of their presences
-// (1e10 without any), then, with columns, the columns by the mean row number. roworder and
+// Passes until nothing changes, at most maxpasses; the number of passes made. A pass sorts the rows
+// by the mean column number of their presences (1e10 without any) and then, with columns, the
+// columns by the mean row number; it changed something when a cell of data changed. roworder and
 // colorder (when given, 1-based, element 0 unused) are permuted along with the rows and columns.
-// True when a cell changed.
-bool seriationpass(TarrayDD& data, int M, int N, bool columns, std::vector<int>* roworder = nullptr,
-                   std::vector<int>* colorder = nullptr);
-
-// Passes until nothing changes, at most maxpasses; the number of passes made.
+// step, when given, is called before each pass (and may end the work by throwing).
 int seriate(TarrayDD& data, int M, int N, bool columns, std::vector<int>* roworder = nullptr,
-            std::vector<int>* colorder = nullptr, int maxpasses = 50);
+            std::vector<int>* colorder = nullptr, int maxpasses = 50, const std::function<void()>& step = {});
 
 // 1 - (holes inside the rows' runs) / (total length of the runs), 0 when no row has a presence.
 double seriationcriterion(const TarrayDD& data, int M, int N);
@@ -34,6 +32,8 @@ struct seriationtest {
 };
 // rounds times: shuffle data (each round starting from the previous round's result), seriate its
 // rows and take the criterion; z of the observed criterion against those, p two-sided normal.
-seriationtest seriationmontecarlo(TarrayDD data, int M, int N, double observed, int rounds = 30);
+// step(done, total) is called before each round and each pass.
+seriationtest seriationmontecarlo(TarrayDD data, int M, int N, double observed, int rounds = 30,
+                                  const std::function<void(double done, double total)>& step = {});
 
 }  // namespace lumo

@@ -95,17 +95,16 @@ bool Tgridmodel::storednumber(int c, int r, double& x) const {
   return true;
 }
 
-bool Tgridmodel::setcellnumber(int c, int r, double x) {
+Tsheetcell Tgridmodel::numbercell(double x) {
   Tsheetcell number;
   // Under a comma separator the text differs from the held form and is kept as a text.
-  if (decimalseparator() != '.' || !number.setnumber(x)) {
-    const QString text = QString::fromStdString(formatg(x));
-    if (text_[at(c, r)].equals(text)) return false;
-    setcell(c, r, text);
-    return true;
-  }
-  return setheldcell(c, r, std::move(number));
+  if (decimalseparator() != '.' || !number.setnumber(x)) number.settext(QString::fromStdString(formatg(x)));
+  return number;
 }
+
+bool Tgridmodel::setcellnumber(int c, int r, double x) { return setheldcell(c, r, numbercell(x)); }
+
+const Tsheetcell& Tgridmodel::heldcell(int c, int r) const { return text_[at(c, r)]; }
 
 bool Tgridmodel::setheldcell(int c, int r, Tsheetcell&& value) {
   Tsheetcell& t = text_[at(c, r)];

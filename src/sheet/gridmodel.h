@@ -59,6 +59,10 @@ public:
   bool storednumber(int c, int r, double& x) const;
   // setcell with the text formatg(x) writes; true when the cell changed.
   bool setcellnumber(int c, int r, double x);
+  // The cell setcellnumber writes.
+  static Tsheetcell numbercell(double x);
+  // The cell as it is held, for a copy that is read off the grid's thread.
+  const Tsheetcell& heldcell(int c, int r) const;
   // setcell with a cell made beforehand (as Tsheetcell::setnumber makes it on another thread); true
   // when the cell changed.
   bool setheldcell(int c, int r, Tsheetcell&& value);

@@ -140,18 +140,27 @@ bool Tcellwrites::apply(Tgridmodel& grid) {
       case number_:
         changed |= grid.setcellnumber(w.c, w.r, w.x);
         break;
-      default:
+      default: {
         // True when the text changed, so that commands can tell a change from a rewrite of the same text.
-        if (grid.cell(w.c, w.r) != missingtext) {
-          grid.setcell(w.c, w.r, missingtext);
+        const QString& text = w.kind == text_ ? texts_[static_cast<std::size_t>(w.x)] : missingtext;
+        if (grid.cell(w.c, w.r) != text) {
+          grid.setcell(w.c, w.r, text);
           changed = true;
         }
+      }
     }
   }
   writes_.clear();
   made_.clear();
+  texts_.clear();
   madeall_ = false;
   return changed;
+}
+
+void rewriteknownvalues(const Tcolumns& columns, Tcellwrites& writes, const Tstepfunction& step,
+                        const std::function<bool(const Tcolumn&)>& admit,
+                        const std::function<double(std::size_t j, double v)>& value) {
+  writebyrow(columns, writes, step, admit, value);
 }
 
 bool log10columns(Tgridmodel& grid, const Tcolumns& columns) {

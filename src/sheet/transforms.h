@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "numlib/parallelfor.h"
@@ -28,6 +29,11 @@ public:
   void number(int c, int r, double x) { writes_.push_back({c, r, x, number_}); }
   // The missing-value mark "?", written only where the cell holds another text.
   void missing(int c, int r) { writes_.push_back({c, r, 0, missing_}); }
+  // Any other text, as typed.
+  void text(int c, int r, const QString& text) {
+    writes_.push_back({c, r, static_cast<double>(texts_.size()), text_});
+    texts_.push_back(text);
+  }
   std::size_t size() const { return writes_.size(); }
   // Room for n writes at once: growing step by step would copy millions of them, with no stop
   // prompt meanwhile.
@@ -40,7 +46,7 @@ public:
   bool apply(Tgridmodel& grid);
 
 private:
-  enum : char { number_, held_, missing_ };
+  enum : char { number_, held_, missing_, text_ };
   struct Twrite {
     int c, r;
     double x;
@@ -48,8 +54,16 @@ private:
   };
   std::vector<Twrite> writes_;
   std::vector<Tsheetcell> made_;
+  std::vector<QString> texts_;  // of the text writes, by the index each holds as its x
   bool madeall_ = false;
 };
+
+// The cells of a rewrite of known values: value v of each column j that admit accepts becomes
+// value(j, v), the cells listed grid row by grid row, so that the hand-over fills the sheet's rows
+// one after another; step as for make.
+void rewriteknownvalues(const Tcolumns& columns, Tcellwrites& writes, const Tstepfunction& step,
+                        const std::function<bool(const Tcolumn&)>& admit,
+                        const std::function<double(std::size_t j, double v)>& value);
 
 // log10 of every known value of each numeric column. Every value is checked first, so a zero or
 // negative value anywhere writes nothing: false then.

@@ -12,6 +12,7 @@
 #include "app/resultgrid.h"
 #include "graph/graphbox.h"
 #include "graph/grcontext.h"
+#include "numlib/svd.h"
 #include "ordinationtesting.h"
 #include "support/commandbench.h"
 
@@ -20,8 +21,14 @@ using namespace lumo::test;
 
 namespace test_correspond {
 
+// The window decomposes in the background: each run is waited for.
 struct cabench : commandbench<TcorrespondForm> {
   cabench() : commandbench("Multivariate/Ordination/Correspondence (CA)") {}
+  TcorrespondForm* run(const QString& range = "all") {
+    TcorrespondForm* w = commandbench::run(range);
+    EXPECT_TRUE(waitidle());
+    return w;
+  }
   TcorrespondForm* open(const char* fixture, const QString& range = "all") {
     sheet(datafixture(fixture));
     return run(range);
@@ -351,6 +358,68 @@ TEST(correspond, largerelayplotholdsitsmarksassets) {
     }
   }
   EXPECT_TRUE(bench.messages().messages.empty());
+}
+
+// From 501 rows the decomposition goes to the library's SVD: the inertias, row and column
+// coordinates of the written routine to rounding, each axis turned by the sign rule (the largest
+// element of its right singular vector positive). Counted on a table of 640 rows, and turned round.
+TEST(correspond, largetablethroughthelibrarysvd) {
+  const int rows = 640, cols = 6;
+  auto cell = [](int i, int j) { return 1 + (7 * i + j * j * 3) % 11 + i % (j + 2) + (j == 3 ? i % 7 : 0); };
+  for (const bool turned : {false, true}) {
+    SCOPED_TRACE(turned);
+    const int M = turned ? cols : rows, N = turned ? rows : cols;
+    std::vector<std::pair<QString, QStringList>> columns;
+    TarrayDD A(M + 1, N + 1);
+    for (int j = 1; j <= N; ++j) {
+      QStringList v;
+      for (int i = 1; i <= M; ++i) {
+        A[i][j] = turned ? cell(j, i) : cell(i, j);
+        v << QString::number(A[i][j]);
+      }
+      columns.emplace_back(QStringLiteral("c%1").arg(j), v);
+    }
+    cabench bench;
+    bench.sheet(columnsheet(columns));
+    TcorrespondForm* w = bench.run();
+    ASSERT_TRUE(w && w->computed);
+
+    // The written routine on the same residuals, as the window computed them below 501 rows.
+    double S = 0;
+    TarrayD r(M + 1, 0.0), c(N + 1, 0.0);
+    for (int i = 1; i <= M; ++i)
+      for (int j = 1; j <= N; ++j)
+        S += A[i][j];
+    for (int i = 1; i <= M; ++i)
+      for (int j = 1; j <= N; ++j) {
+        r[i] += A[i][j] / S;
+        c[j] += A[i][j] / S;
+      }
+    const int big = std::max(M, N), small = std::min(M, N);
+    TarrayDD Z(big + 1, small + 1), V(small + 1, small + 1);
+    for (int i = 1; i <= M; ++i)
+      for (int j = 1; j <= N; ++j)
+        (turned ? Z[j][i] : Z[i][j]) = (A[i][j] / S - r[i] * c[j]) / std::sqrt(r[i] * c[j]);
+    TarrayD d(small + 1);
+    std::int32_t err = 0;
+    svdecompose(Z, big, small, d, V, err, false, false);
+    ASSERT_EQ(err, 0);
+    svdreorder(Z, V, d, big, small);
+    for (int k = 1; k < small; ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_NEAR(w->Dalpha[k], d[k], 1e-12);
+      int top = 1;
+      for (int j = 2; j <= small; ++j)
+        if (std::fabs(V[j][k]) > std::fabs(V[top][k])) top = j;
+      const double sign = V[top][k] > 0 ? 1 : -1;
+      const TarrayDD& rowside = turned ? V : Z;
+      const TarrayDD& colside = turned ? Z : V;
+      for (int i = 1; i <= M; ++i)
+        EXPECT_NEAR(w->F[i][k], sign * d[k] * rowside[i][k] / std::sqrt(r[i]), 1e-9) << i;
+      for (int j = 1; j <= N; ++j)
+        EXPECT_NEAR(w->G[j][k], sign * d[k] * colside[j][k] / std::sqrt(c[j]), 1e-9) << j;
+    }
+  }
 }
 
 }  // namespace test_correspond

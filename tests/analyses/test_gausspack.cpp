@@ -123,10 +123,14 @@ TEST(speciespack, curvesandpoints) {
   ASSERT_EQ(flipped.size(), 12u);
   EXPECT_EQ(flipped[4]->x1, 19);
   EXPECT_EQ(flipped[4]->y1, 5);
-  // The abundance axis is the rounded one: now x, from 0.
-  EXPECT_EQ(grc->xscalestart, 0);
-  EXPECT_EQ(grc->yscalestart, 1);
-  EXPECT_EQ(grc->yscaleend, 12);
+  // The abundance axis is the rounded one: now x. The points run from 0 (A at 12) to 19, which
+  // round to 0..20; the point at 0 would sit on the frame, so the lower limit leaves it a fortieth
+  // of the range, 0 - 19 / 40 = -0.475, while 20 already clears 19. The gradient, not rounded, runs
+  // from 1 to 12 with 11 / 40 = 0.275 of room each side.
+  EXPECT_DOUBLE_EQ(grc->xscalestart, -0.475);
+  EXPECT_DOUBLE_EQ(grc->xscaleend, 20);
+  EXPECT_DOUBLE_EQ(grc->yscalestart, 0.725);
+  EXPECT_DOUBLE_EQ(grc->yscaleend, 12.275);
 }
 
 TEST(speciespack, missingvaluesandrefusals) {

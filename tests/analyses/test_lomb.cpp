@@ -289,4 +289,115 @@ TEST(lomb, progresseveryhundredfrequencies) {
   EXPECT_EQ(reported, std::vector<int>{96});
 }
 
+// The powers as one scalar recurrence over all frequencies gives them, the routine's form before
+// it ran in runs of frequencies on all cores; kept as the reference for the runs and the lanes.
+std::vector<double> recurrencepowers(const TarrayD& x, const TarrayD& y, int n, double ofac, double hifac) {
+  const int nout = static_cast<int>(ofac * 0.5 * hifac * n);
+  double ybar = 0, xmax = x[1], xmin = x[1];
+  for (int j = 1; j <= n; ++j) {
+    ybar += y[j] / n;
+    xmax = std::max(xmax, x[j]);
+    xmin = std::min(xmin, x[j]);
+  }
+  double var = 0;
+  for (int j = 1; j <= n; ++j)
+    var += (y[j] - ybar) * (y[j] - ybar) / (n - 1);
+  const double T = xmax - xmin, xmid = 0.5 * (xmax + xmin);
+  double f = 1 / (T * ofac);
+  std::vector<double> wr(n + 1), wi(n + 1), wpr(n + 1), wpi(n + 1), v(n + 1), py(nout + 1);
+  for (int j = 1; j <= n; ++j) {
+    const double theta = 2 * M_PI * (x[j] - xmid) * f;
+    const double h = std::sin(0.5 * theta);
+    wpr[j] = -2 * h * h;
+    wpi[j] = std::sin(theta);
+    wr[j] = std::cos(theta);
+    wi[j] = wpi[j];
+    v[j] = y[j] - ybar;
+  }
+  for (int i = 1; i <= nout; ++i) {
+    double S = 0, C = 0;
+    for (int j = 1; j <= n; ++j) {
+      S += wi[j] * wr[j];
+      C += (wr[j] - wi[j]) * (wr[j] + wi[j]);
+    }
+    const double wtau = 0.5 * std::atan2(2 * S, C), c = std::cos(wtau), s = std::sin(wtau);
+    double sumc = 0, sums = 0, sumcy = 0, sumsy = 0;
+    for (int j = 1; j <= n; ++j) {
+      const double cc = wr[j] * c + wi[j] * s, ss = wi[j] * c - wr[j] * s;
+      sumc += cc * cc;
+      sums += ss * ss;
+      sumcy += v[j] * cc;
+      sumsy += v[j] * ss;
+      const double w = wr[j];
+      wr[j] = w * wpr[j] - wi[j] * wpi[j] + w;
+      wi[j] = wi[j] * wpr[j] + w * wpi[j] + wi[j];
+    }
+    py[i] = 0.5 * ((sumc > 0 ? sumcy * sumcy / sumc : 0) + (sums > 0 ? sumsy * sumsy / sums : 0)) / var;
+  }
+  return py;
+}
+
+// The power at frequency f straight from the definition, each phase from its own sine and cosine
+// in long double: no recurrence to drift, the yardstick for both recurrences at large n.
+double directpower(const TarrayD& x, const TarrayD& y, int n, double f) {
+  long double ybar = 0, xmax = x[1], xmin = x[1];
+  for (int j = 1; j <= n; ++j) {
+    ybar += y[j];
+    xmax = std::max<long double>(xmax, x[j]);
+    xmin = std::min<long double>(xmin, x[j]);
+  }
+  ybar /= n;
+  long double var = 0;
+  for (int j = 1; j <= n; ++j)
+    var += (y[j] - ybar) * (y[j] - ybar);
+  var /= n - 1;
+  const long double xmid = 0.5L * (xmax + xmin), w = 2 * 3.141592653589793238462643383279503L * f;
+  long double S = 0, C = 0;
+  for (int j = 1; j <= n; ++j) {
+    S += std::sin(2 * w * (x[j] - xmid));
+    C += std::cos(2 * w * (x[j] - xmid));
+  }
+  const long double tau = 0.5L * std::atan2(S, C) / w;
+  long double sumc = 0, sums = 0, sumcy = 0, sumsy = 0;
+  for (int j = 1; j <= n; ++j) {
+    const long double cc = std::cos(w * (x[j] - xmid) - w * tau), ss = std::sin(w * (x[j] - xmid) - w * tau);
+    sumc += cc * cc;
+    sums += ss * ss;
+    sumcy += (y[j] - ybar) * cc;
+    sumsy += (y[j] - ybar) * ss;
+  }
+  return static_cast<double>(0.5L * (sumcy * sumcy / sumc + sumsy * sumsy / sums) / var);
+}
+
+// Runs of frequencies side by side and the point sums in lanes give the powers of the definition,
+// and the one recurrence's to its own drift (it carries the phases over all 2n frequencies, some
+// 1e-9 of the power by 20,000 steps, where each run restarts from exact phases every 100), across
+// many runs, with point counts that fill the lanes and leave one to three over; the progress
+// reaches 100 in whole runs.
+TEST(lomb, runsoffrequenciesagreewiththeonerecurrence) {
+  for (int n : {13, 200, 1001, 2503}) {
+    TarrayD x(n + 1), y(n + 1);
+    for (int i = 1; i <= n; ++i) {
+      x[i] = i + 0.3 * std::sin(2.1 * i);
+      y[i] = std::sin(0.2 * x[i]) + 0.4 * std::cos(1.3 * x[i]) + 0.05 * ((i * 17) % 11);
+    }
+    Tperiodogram r;
+    std::atomic<int> last{0};
+    TspectralForm::period(x, y, n, 8, 2, r, [&last](int p) { last = std::max(last.load(), p); });
+    const std::vector<double> reference = recurrencepowers(x, y, n, 8, 2);
+    ASSERT_EQ(r.nout, static_cast<int>(reference.size()) - 1);
+    double largest = 0;
+    for (int i = 1; i <= r.nout; ++i)
+      largest = std::max(largest, std::fabs(r.py[i] - reference[i]) / (1 + reference[i]));
+    EXPECT_LT(largest, 1e-8) << n;
+    double fromdirect = 0;
+    for (int i = 1; i <= r.nout; i += 97) {
+      const double d = directpower(x, y, n, r.px[i]);
+      fromdirect = std::max(fromdirect, std::fabs(r.py[i] - d) / (1 + d));
+    }
+    EXPECT_LT(fromdirect, 1e-10) << n;
+    EXPECT_EQ(last, r.nout % 100 == 0 ? 100 : r.nout / 100 * 100 * 100 / r.nout) << n;
+  }
+}
+
 }  // namespace test_lomb

@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <cmath>
 #include <functional>
@@ -23,6 +24,7 @@
 #include "analyses/ordination/nmdsUnit.h"
 #include "analyses/ordination/pcaUnit.h"
 #include "analyses/ordination/pcoUnit.h"
+#include "analyses/ordination/seriationUnit.h"
 #include "analyses/ordination/umapUnit.h"
 #include "app/mainUnit.h"
 #include "app/pooltask.h"
@@ -41,6 +43,7 @@
 #include "numlib/pcoord.h"
 #include "numlib/permtests.h"
 #include "numlib/randomgenerators.h"
+#include "numlib/seriation.h"
 #include "numlib/similaritymatrix.h"
 #include "numlib/svd.h"
 #include "numlib/twoblockpls.h"
@@ -327,6 +330,37 @@ const std::vector<longcase>& cases() {
          for (int i = 1; i <= 24; ++i)
            for (int c = 1; c <= 2; ++c)
              EXPECT_EQ(form->yfinal[i][c], y[i][c]) << i << " " << c;
+       }},
+      // The passes and 30 rounds of shuffling and seriating again; the command chosen again runs anew.
+      {"seriation", "Multivariate/Ordination/Seriation", generatedsheet(8000, 50, 0), "ProgressBar1", nullptr,
+       [](commandbench<QWidget>& bench) { reopen(bench, "Multivariate/Ordination/Seriation"); },
+       [](QWidget* w) {
+         auto six = [](double x) { return QString::fromStdString(formatg(x, 6, 2)); };
+         auto* form = qobject_cast<TseriationForm*>(w);
+         ASSERT_TRUE(form && form->arr);
+         const int M = form->M, N = form->N;
+         TarrayDD d(M + 1, N + 1, 0.0);
+         for (int i = 1; i <= M; ++i)
+           for (int j = 1; j <= N; ++j)
+             d[i][j] = form->arr->arr[i][j];
+         seriate(d, M, N, false);
+         const double crit = seriationcriterion(d, M, N);
+         EXPECT_EQ(form->critLabel->text(), six(crit));
+         for (int i = 1; i <= M; ++i)
+           for (int j = 1; j <= N; ++j)
+             EXPECT_EQ(form->data[i][j], d[i][j]) << i << " " << j;
+         // The Monte Carlo rounds from the same seed of the second generator.
+         auto idle = [] { return eventsuntil([] { return pendingpooltasks() == 0; }, 60000); };
+         form->unconstrainedRadio->setChecked(true);
+         ASSERT_TRUE(idle());
+         secondrandomseed(7);
+         form->constrainedRadio->setChecked(true);
+         ASSERT_TRUE(idle());
+         secondrandomseed(7);
+         const seriationtest t = seriationmontecarlo(d, M, N, crit);
+         EXPECT_EQ(form->meanLabel->text(), six(t.mean));
+         EXPECT_EQ(form->stdLabel->text(), six(t.stdev));
+         EXPECT_EQ(form->zLabel->text(), six(t.z));
        }},
   };
   return table;

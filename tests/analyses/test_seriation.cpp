@@ -20,8 +20,18 @@ using namespace lumo::test;
 
 namespace test_seriation {
 
+// The window seriates in the background: each run is waited for.
 struct seriationbench : commandbench<TseriationForm> {
   seriationbench() : commandbench("Multivariate/Ordination/Seriation") {}
+  TseriationForm* run() {
+    TseriationForm* w = commandbench::run();
+    EXPECT_TRUE(waitidle());
+    return w;
+  }
+  void setoption(const QString& name, const QString& value) {
+    commandbench::setoption(name, value);
+    EXPECT_TRUE(waitidle());
+  }
 };
 
 bool montecarloshown(const TseriationForm* w) {

@@ -5,17 +5,28 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analyses/longrunstesting.h"
+#include "analyses/sheet/boxcoxUnit.h"
+#include "analyses/sheet/expressionUnit.h"
 #include "app/mainUnit.h"
 #include "app/pooltask.h"
 #include "app/transformrun.h"
+#include "numlib/descriptivestats.h"
+#include "numlib/eigen.h"
+#include "numlib/mathfunctions.h"
+#include "numlib/numtext.h"
+#include "numlib/randomgenerators.h"
 #include "sheet/gridmodel.h"
 #include "sheet/gridselection.h"
 #include "sheet/selectioncopy.h"
@@ -57,8 +68,13 @@ std::string firstdifference(const Tgridmodel& a, const Tgridmodel& b, int first 
   for (int r = first; r < a.rowcount(); ++r)
     for (int c = first; c < a.colcount(); ++c)
       // Cells holding numbers hold their texts' values; only other cells need their texts made.
-      if (double x = 0, y = 0; a.storednumber(c, r, x) && b.storednumber(c, r, y) ? x != y : a.cell(c, r) != b.cell(c, r))
-        return QStringLiteral("cell (%1, %2): %3 against %4").arg(c).arg(r).arg(a.cell(c, r), b.cell(c, r)).toStdString();
+      if (double x = 0, y = 0;
+          a.storednumber(c, r, x) && b.storednumber(c, r, y) ? x != y : a.cell(c, r) != b.cell(c, r))
+        return QStringLiteral("cell (%1, %2): %3 against %4")
+            .arg(c)
+            .arg(r)
+            .arg(a.cell(c, r), b.cell(c, r))
+            .toStdString();
   return {};
 }
 
@@ -71,7 +87,88 @@ struct transformcase {
   QString path;
   int rows;  // some seconds' work on a loaded machine
   std::function<void(Tgridmodel&)> foreground;
+  // A window's options and its button, after the command has opened it.
+  std::function<void(workbench&)> press = {};
+  // The rows of the run to the end, where the foreground routine is too slow for rows.
+  int equalrows = 0;
 };
+
+// The window's expression typed and computed.
+std::function<void(workbench&)> evaluate(const QString& text) {
+  return [text](workbench& b) {
+    // The random numbers a run draws start from the same place as the foreground's.
+    secondrandomseed(159);
+    ASSERT_TRUE(b.set(QStringLiteral("Edit1"), text));
+    ASSERT_TRUE(b.click(QStringLiteral("computeButton")));
+  };
+}
+
+std::function<void(workbench&)> press(std::vector<std::pair<QString, QString>> options) {
+  return [options](workbench& b) {
+    for (const auto& [name, value] : options)
+      ASSERT_TRUE(b.set(name, value));
+    ASSERT_TRUE(b.click(QStringLiteral("computeButton")));
+  };
+}
+
+// Evaluate expression as it once was done, each cell's text parsed anew and written into the grid
+// before the next is evaluated, so that a "%" name reads the grid as it stands; the selection is the
+// whole table, every value known.
+std::function<void(Tgridmodel&)> evaluatecellbycell(const QString& text) {
+  return [text](Tgridmodel& g) {
+    secondrandomseed(159);
+    TcolumnsP cols;
+    ASSERT_TRUE(getcolumns(g, wholetable(g), true, cols));
+    const int N = static_cast<int>(cols->columnlist.size());
+    int row = 0, k = 0, c = 0;
+    const Tcolumn* col = nullptr;
+    bool namederror = false;
+    auto value = [&](int j, int r) {
+      if (j < 1 || j > N) return 0.0;
+      const Tcolumn& other = *cols->columnlist[static_cast<std::size_t>(j - 1)];
+      return other.vec[r - other.firstrow + 1];
+    };
+    double mean = 0;
+    Tmathparser parser([&](const QString& name, double& v) {
+      if (name == u"X")
+        v = col->vec[k];
+      else if (name == u"L")
+        v = value(c - 1, row);
+      else if (name == u"I")
+        v = k;
+      else if (name == u"MEAN")
+        v = mean;
+      else if (name == u"RANDOM")
+        v = secondrandom();
+      else if (name.startsWith(u'%')) {
+        v = 0;
+        for (int gc = firstdatacol; gc < g.colcount(); ++gc)
+          if (g.cell(gc, namerow).toUpper() == name.mid(1)) {
+            if (!g.storednumber(gc, row, v) && !cellnumber(g.cell(gc, row), v)) namederror = true;
+            break;
+          }
+      } else {
+        return false;
+      }
+      return true;
+    });
+    for (c = 1; c <= N; ++c) {
+      col = cols->columnlist[static_cast<std::size_t>(c - 1)].get();
+      TarrayD known(col->nall + 1, 0.0);
+      for (k = 1; k <= col->nall; ++k)
+        known[k] = col->vec[k];
+      mean = lumo::mean(known);
+      for (k = 1; k <= col->nall; ++k) {
+        row = col->firstrow + k - 1;
+        namederror = false;
+        parser.FInput = text;
+        parser.Parse();
+        ASSERT_FALSE(parser.ParseError || namederror);
+        g.setcellnumber(col->colnum, row, parser.ParseValue);
+      }
+    }
+  };
+}
 
 template <class F>
 std::function<void(Tgridmodel&)> oncolumns(F write) {
@@ -101,6 +198,90 @@ const std::vector<transformcase>& cases() {
        oncolumns([](Tgridmodel& g, const Tcolumns& c) { subtractmeancolumns(g, c); })},
       {"row percentage", "Transform/Row percentage", 100000,
        onmatrix([](Tgridmodel& g, const Tmyarray& a) { rowpercentage(g, a); })},
+      {"evaluate expression", "Transform/Evaluate expression", 100000, evaluatecellbycell("x * 2"),
+       evaluate("x * 2"), 5000},
+      // Every column after the first reads the first's new values, its own row's; the neighbour, the
+      // position and the draws as well.
+      {"evaluate expression by name", "Transform/Evaluate expression", 100000,
+       evaluatecellbycell("(x - mean) / %A + l * i - random"), evaluate("(x - mean) / %A + l * i - random"),
+       5000},
+      {"Box-Cox", "Transform/Box-Cox", 100000, oncolumns([](Tgridmodel& g, const Tcolumns& c) {
+         for (const TcolumnP& col : c.columnlist)
+           for (int k = 1; k <= col->nall; ++k)
+             g.setcellnumber(col->colnum, col->firstrow + k - 1, (std::pow(col->vec[k], 0.5) - 1) / 0.5);
+       }),
+       [](workbench& b) {
+         // The window's own estimate of lambda runs first, in the background on a selection this large.
+         ASSERT_TRUE(b.waitidle(120000));
+         press({{"lambdaEdit", "0.5"}})(b);
+       }},
+      // The additive log-ratio against the last part; the values hold no zero.
+      {"compositional data", "Transform/Compositional data transforms", 100000,
+       onmatrix([](Tgridmodel& g, const Tmyarray& a) {
+         for (int i = 1; i <= a.numrows; ++i)
+           for (int j = 1; j <= a.numcolumns; ++j)
+             g.setcellnumber(a.datacolnums[j], a.firstrow + i - 1,
+                             std::log(a.arr[i][j] / a.arr[i][a.numcolumns]));
+       }),
+       press({})},
+      // Each column against the first as the size standard, by its least-squares slope on logs.
+      {"remove size from distances", "Transform/Remove size from distances", 100000,
+       onmatrix([](Tgridmodel& g, const Tmyarray& a) {
+         const int M = a.numrows;
+         TarrayD u(M + 1, 0.0), w(M + 1, 0.0), sig(M + 1, 1.0);
+         double sbar = 0;
+         for (int i = 1; i <= M; ++i) {
+           sbar += a.arr[i][1];
+           u[i] = std::log(a.arr[i][1]);
+         }
+         sbar /= M;
+         for (int j = 1; j <= a.numcolumns; ++j) {
+           for (int i = 1; i <= M; ++i)
+             w[i] = std::log(a.arr[i][j]);
+           double fit = 0, b = 0, siga = 0, sigb = 0, chi2 = 0, q = 0;
+           bool err = false;
+           linefit(u, w, M, sig, 0, fit, b, siga, sigb, chi2, q, false, err);
+           for (int i = 1; i <= M; ++i)
+             g.setcellnumber(a.datacolnums[j], a.firstrow + i - 1,
+                             a.arr[i][j] * std::pow(sbar / a.arr[i][1], b) + 0.0);
+         }
+       }),
+       press({{"RadioAlloStandard", "true"}})},
+      // The rows' log10 values projected onto the space orthogonal to the first principal axis of
+      // their covariance, the rows not centred.
+      {"remove size from distances, allometric Burnaby", "Transform/Remove size from distances", 100000,
+       onmatrix([](Tgridmodel& g, const Tmyarray& a) {
+         const int M = a.numrows, N = a.numcolumns;
+         TarrayDD x(M + 1, N + 1, 0.0), c(N + 1, N + 1, 0.0), v(N + 1, N + 1, 0.0);
+         TarrayD means(N + 1, 0.0), d;
+         for (int i = 1; i <= M; ++i)
+           for (int j = 1; j <= N; ++j) {
+             x[i][j] = std::log10(a.arr[i][j]);
+             means[j] += x[i][j];
+           }
+         for (int j = 1; j <= N; ++j)
+           means[j] /= M;
+         for (int j = 1; j <= N; ++j)
+           for (int l = 1; l <= N; ++l) {
+             for (int i = 1; i <= M; ++i)
+               c[j][l] += (x[i][j] - means[j]) * (x[i][l] - means[l]);
+             c[j][l] /= M - 1;
+           }
+         std::int32_t iter = 0;
+         eigensymmetric(c, N, d, v, iter, false);
+         sorteigen(d, v, N);
+         double vtv = 0;
+         for (int l = 1; l <= N; ++l)
+           vtv += v[l][1] * v[l][1];
+         for (int i = 1; i <= M; ++i)
+           for (int j = 1; j <= N; ++j) {
+             double y = 0;
+             for (int l = 1; l <= N; ++l)
+               y += x[i][l] * ((l == j ? 1.0 : 0.0) - v[l][1] * v[j][1] / vtv);
+             g.setcellnumber(a.datacolnums[j], a.firstrow + i - 1, y + 0.0);
+           }
+       }),
+       press({{"RadioAlloBurnaby", "true"}}), 20000},
   };
   return table;
 }
@@ -114,6 +295,10 @@ struct runbench : workbench {
     form.undosave(true);
     form.dirtyflag = false;
     messages().clear();
+  }
+  void run(const transformcase& k) {
+    run(k.path);
+    if (k.press) k.press(*this);
   }
   void run(const QString& path) {
     ASSERT_TRUE(select(QStringLiteral("all")));
@@ -131,7 +316,7 @@ TEST(longrunstransform, stopleavesthesheetanditsundoasbefore) {
     Tgridmodel before;
     fillsheet(before, k.rows);
     const int undopt = bench.form.undopt;
-    bench.run(k.path);
+    bench.run(k);
     ASSERT_EQ(pendingpooltasks(), 1);
     QDialog* dialog = bench.dialog();
     ASSERT_TRUE(dialog);
@@ -163,6 +348,7 @@ TEST(longrunstransform, stopleavesthesheetanditsundoasbefore) {
 TEST(longrunstransform, runtotheendequalstheforeground) {
   std::vector<transformcase> table = cases();
   for (const transformcase& k : cases()) {
+    if (k.equalrows) table[&k - cases().data()].rows = k.equalrows;
     table.push_back(k);
     table.back().rows = undomaxrows - firstdatarow;
   }
@@ -173,7 +359,7 @@ TEST(longrunstransform, runtotheendequalstheforeground) {
     bench.start(k.rows);
     const int undopt = bench.form.undopt;
     const bool hasundo = firstdatarow + k.rows <= undomaxrows;
-    bench.run(k.path);
+    bench.run(k);
     EXPECT_EQ(pendingpooltasks(), 1);
     ASSERT_TRUE(bench.waitidle());
     EXPECT_TRUE(bench.messages().messages.empty());
@@ -210,6 +396,136 @@ TEST(longrunstransform, closingthewindowstopstherun) {
   fillsheet(before, k.rows);
   EXPECT_EQ(firstdifference(bench.form.grid(), before), "");
   EXPECT_FALSE(bench.form.dirtyflag);
+}
+
+// Box-Cox estimates lambda as its window opens: on a large selection in the background, with the
+// window's bar and Stop. Stop leaves lambda and its likelihood as the estimate before showed them; a
+// new selection's command replaces a run; a run to the end shows what the foreground estimate shows.
+TEST(longrunstransform, boxcoxestimateinthebackground) {
+  runbench bench;
+  bench.start(100000);
+  const QString path = QStringLiteral("Transform/Box-Cox");
+  auto open = [&](const char* range) {
+    ASSERT_TRUE(bench.select(QString::fromLatin1(range)));
+    ASSERT_EQ(bench.command(path).status, workbench::outcome::ran);
+  };
+  open("A1:C30");
+  EXPECT_EQ(pendingpooltasks(), 0);
+  auto* w = qobject_cast<TboxcoxForm*>(bench.commandwindow());
+  ASSERT_TRUE(w);
+  auto* bar = w->findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
+  auto* stop = w->findChild<QPushButton*>(QStringLiteral("stopButton"));
+  ASSERT_TRUE(bar && stop);
+  const QString lambda = w->lambdaEdit->text(), loglike = w->loglikeLabel->text();
+  ASSERT_FALSE(lambda.isEmpty() || loglike.isEmpty());
+
+  open("all");
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_TRUE(stop->isVisible());
+  EXPECT_FALSE(w->computeButton->isEnabled());
+  EXPECT_TRUE(turnsandadvances(*bar, 30000)) << "the bar stayed at " << bar->value();
+  EXPECT_EQ(pendingpooltasks(), 1);
+  expectstopends(bench, *stop);
+  EXPECT_EQ(w->lambdaEdit->text(), lambda);
+  EXPECT_EQ(w->loglikeLabel->text(), loglike);
+  EXPECT_TRUE(w->computeButton->isEnabled());
+  EXPECT_TRUE(bench.messages().messages.empty());
+
+  // The small selection's estimate, made at once, is what stays: the large one's run is dropped.
+  open("all");
+  EXPECT_TRUE(eventsuntil([&] { return bar->value() > 0; }, 30000));
+  open("A1:C30");
+  ASSERT_TRUE(bench.waitidle(stoplimitms));
+  EXPECT_EQ(w->lambdaEdit->text(), lambda);
+  EXPECT_EQ(w->loglikeLabel->text(), loglike);
+  EXPECT_EQ(w->N, 90);
+
+  open("all");
+  expectclosestops(bench, w, *bar, 30000);
+  EXPECT_TRUE(bench.messages().messages.empty());
+}
+
+TEST(longrunstransform, boxcoxestimatetotheendequalstheforeground) {
+  // Values enough for the likelihood's sums to be split over several cores.
+  for (const int rows : {2000, 20000}) {
+    SCOPED_TRACE(rows);
+    runbench bench;
+    bench.start(rows);
+    ASSERT_TRUE(bench.select(QStringLiteral("all")));
+    ASSERT_EQ(bench.command(QStringLiteral("Transform/Box-Cox")).status, workbench::outcome::ran);
+    EXPECT_EQ(pendingpooltasks(), 1);
+    ASSERT_TRUE(bench.waitidle());
+    auto* w = qobject_cast<TboxcoxForm*>(bench.commandwindow());
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(bench.messages().messages.empty());
+    TboxcoxForm reference;
+    reference.vec = w->vec;
+    reference.N = w->N;
+    ASSERT_EQ(reference.N, rows * sheetcols);
+    const double estimate = reference.optimizelambda(reference.vec);
+    EXPECT_EQ(w->lambdaEdit->text().toStdString(),
+              QString::fromStdString(formatg(estimate, 6, 2)).toStdString());
+    EXPECT_EQ(w->loglikeLabel->text(), reference.loglikeLabel->text());
+    EXPECT_FALSE(w->loglikeLabel->text().isEmpty());
+    // A lambda typed is weighed on the large selection too.
+    ASSERT_TRUE(bench.set(QStringLiteral("lambdaEdit"), QStringLiteral("0.5")));
+    EXPECT_EQ(w->loglikeLabel->text(), QString::fromStdString(formatg(-reference.func(0.5), 6, 2)));
+    EXPECT_TRUE(bench.messages().messages.empty());
+  }
+}
+
+// An estimate whose likelihood overflows ends with the guard's message and hides the window, on a
+// selection whose likelihood is summed on several cores as on one whose estimate is made at once.
+TEST(longrunstransform, boxcoxestimatethatoverflowsisrefused) {
+  for (const int rows : {100, 1000}) {
+    SCOPED_TRACE(rows);
+    runbench bench;
+    bench.start(rows);
+    // The values of the last column, the last the likelihood sums, are so large that a power of
+    // them above 1.03 is past the largest double.
+    Tgridmodel& grid = bench.form.grid();
+    for (int r = firstdatarow; r < grid.rowcount(); ++r)
+      grid.setcell(grid.colcount() - 1, r, QStringLiteral("1E300"));
+    ASSERT_TRUE(bench.select(QStringLiteral("all")));
+    ASSERT_EQ(bench.command(QStringLiteral("Transform/Box-Cox")).status, workbench::outcome::ran);
+    ASSERT_TRUE(bench.waitidle());
+    // The guard's overflow, told by the value that caused it.
+    EXPECT_EQ(bench.messages().texts(),
+              std::vector<QString>(
+                  {"Error: Column \"95\", row 1: a value of 1E300 is too large for this computation"}));
+    auto* w = qobject_cast<TboxcoxForm*>(bench.commandwindow());
+    EXPECT_TRUE(!w || !w->isVisible());
+  }
+}
+
+// Evaluate expression on a selection small enough to be written before the command returns writes
+// what parsing each cell's text in turn writes, where a named column reads the cells the same run has
+// written too.
+TEST(longrunstransform, smallselectionevaluatesasthelargeone) {
+  const int rows = static_cast<int>(foregroundtransformvalues / sheetcols);
+  // The first column, read before each later column is evaluated; a middle column, whose cells the
+  // columns before it read as typed and the columns after it as written.
+  for (const QString text :
+       {QStringLiteral("(x - mean) / %A + l * i - random"), QStringLiteral("x - %c * l + i")}) {
+    SCOPED_TRACE(text.toStdString());
+    runbench bench;
+    bench.start(rows);
+    // The names the texts read.
+    ASSERT_EQ(bench.form.grid().cell(firstdatacol, namerow), "A");
+    ASSERT_EQ(bench.form.grid().cell(firstdatacol + 2, namerow), "C");
+    bench.run(QStringLiteral("Transform/Evaluate expression"));
+    evaluate(text)(bench);
+    EXPECT_EQ(pendingpooltasks(), 0);
+    EXPECT_FALSE(bench.dialog() && bench.dialog()->isVisible());
+    EXPECT_TRUE(bench.messages().messages.empty());
+    Tgridmodel reference;
+    fillsheet(reference, rows);
+    {
+      Tgridupdate bracket(reference);
+      evaluatecellbycell(text)(reference);
+    }
+    EXPECT_EQ(firstdifference(bench.form.grid(), reference), "");
+  }
 }
 
 // A small selection is written before the command returns, with no window.

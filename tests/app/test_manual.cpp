@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QPointF>
 #include <QRectF>
 #include <QRegularExpression>
 #include <QSettings>
@@ -23,6 +24,8 @@
 
 #include "app/helpUnit.h"
 #include "app/menutable.h"
+#include "graph/grpixel.h"
+#include "graph/grsymbols.h"
 #include "sheet/gridmodel.h"
 #include "support/helpbase.h"
 #include "support/proberun.h"
@@ -115,10 +118,12 @@ QString sourceliterals() {
   static const QRegularExpression literal(QStringLiteral("\"((?:[^\"\\\\\n]|\\\\.)*)\""));
   static const QRegularExpression markup(QStringLiteral("<[^<>]*>"));
   static const QRegularExpression unicode(QStringLiteral("\\\\u([0-9A-Fa-f]{4})"));
+  // A literal continued on the next line is one text to the compiler, and to a page that quotes it.
+  static const QRegularExpression continued(QStringLiteral("\"[ \t]*\n\\s*\""));
   QString out;
   QDirIterator it(sourcedir(), {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
   while (it.hasNext())
-    for (const QRegularExpressionMatch& m : literal.globalMatch(readtext(it.next()))) {
+    for (const QRegularExpressionMatch& m : literal.globalMatch(readtext(it.next()).remove(continued))) {
       QString s = m.captured(1);
       for (QRegularExpressionMatch u = unicode.match(s); u.hasMatch(); u = unicode.match(s))
         s.replace(u.capturedStart(), u.capturedLength(), QChar(u.captured(1).toUShort(nullptr, 16)));
@@ -226,8 +231,8 @@ QString nativefile(const exampletable& ex) {
   for (qsizetype i = 0; i < lines.size(); ++i) {
     QStringList cells = lines[i].split(u'\t');
     const QString name = ex.rownames ? cells.takeFirst() : QString();
-    out += (i == 0 ? QStringLiteral("\t\t") : QStringLiteral("Black\tDot\t")) + name + u'\t' + cells.join(u'\t') +
-           QStringLiteral("\t\r\n");
+    out += (i == 0 ? QStringLiteral("\t\t") : QStringLiteral("Black\tDot\t")) + name + u'\t' +
+           cells.join(u'\t') + QStringLiteral("\t\r\n");
   }
   for (qsizetype k = 0; k < ex.trees.size(); ++k)
     out += QStringLiteral("<tree %1 = %2 >\r\n").arg(k + 1).arg(ex.trees[k]);
@@ -238,7 +243,8 @@ QString nativefile(const exampletable& ex) {
 // of a check box or radio button; the quoted item or text chosen in any other control.
 QString stepwords(const QWidget* control, const QString& value, bool pressed) {
   QString caption;
-  if (const auto* button = qobject_cast<const QAbstractButton*>(control)) caption = button->text().remove(u'&');
+  if (const auto* button = qobject_cast<const QAbstractButton*>(control))
+    caption = button->text().remove(u'&');
   if (pressed) return QStringLiteral("press ") + caption;
   return u'"' + (caption.isEmpty() ? value : caption) + u'"';
 }
@@ -359,19 +365,29 @@ std::vector<svgtick> svgticklabels(const QString& svg) {
   return out;
 }
 
-// Every graph of every example's window, exported as SVG: no two of its tick labels (or a tick
-// label and an axis title) overlap, their boxes taken from the font's metrics.
-TEST(manual, notwoticklabelsofanexamplegraphoverlap) {
-  int graphs = 0;
+// Runs each page's example in a workbench of its own and hands the page and its command window to
+// check, under a trace that names both; pages without an example, or whose run opens no window, are
+// passed over.
+template <class F>
+void foreachexamplewindow(F&& check) {
   for (const QString& page : manualpages()) {
     exampletable ex;
     if (!readexample(readtext(manual + page), ex)) continue;
     SCOPED_TRACE(page.toStdString() + ": " + ex.menu.toStdString());
     test::workbench bench;
     if (!runexample(bench, ex) || !bench.commandwindow()) continue;
+    check(page, bench.commandwindow());
+  }
+}
+
+// Every graph of every example's window, exported as SVG: no two of its tick labels (or a tick
+// label and an axis title) overlap, their boxes taken from the font's metrics.
+TEST(manual, notwoticklabelsofanexamplegraphoverlap) {
+  int graphs = 0;
+  foreachexamplewindow([&](const QString&, QWidget* window) {
     QTemporaryDir out;
     // A graph on a tab never shown has nothing drawn to export; the others are checked.
-    test::writegraphs(bench.commandwindow(), out.path());
+    test::writegraphs(window, out.path());
     for (const QString& name : QDir(out.path()).entryList({"*.svg"}, QDir::Files)) {
       const std::vector<svgtick> ticks = svgticklabels(readtext(out.filePath(name)));
       for (std::size_t i = 0; i < ticks.size(); ++i)
@@ -383,7 +399,60 @@ TEST(manual, notwoticklabelsofanexamplegraphoverlap) {
               << ticks[j].box.width();
       ++graphs;
     }
+  });
+  EXPECT_GT(graphs, 100);
+}
+
+// The points of a graph's markers (and of its dot sets) that lie in the viewport, in pixels, each
+// with the kind drawn there.
+std::vector<std::pair<QPointF, otype>> markerpixels(grcontextP grc) {
+  std::vector<std::pair<QPointF, otype>> out;
+  auto take = [&](double x, double y, otype kind) {
+    double px, py;
+    if (pointpixel(grc, x, y, px, py)) out.push_back({QPointF(px, py), kind});
+  };
+  for (const auto& o : grc->grobjects) {
+    if (o->tag < 0 || o->tag > 3) continue;  // layers never drawn
+    const otype k = o->otyp;
+    if (k == otype::Dotset) {
+      for (std::size_t i = 0; i < std::min(o->pointlistx.size(), o->pointlisty.size()); ++i)
+        take(o->pointlistx[i], o->pointlisty[i], otype::Dot);
+    } else if (ismarker(k)) {
+      take(o->x1, o->y1, k);
+    }
   }
+  return out;
+}
+
+// Every graph of every example's window as drawn: no data marker touches the frame. A marker's
+// half-size, with its outline, is at most twice the symbol size and one pixel. A viewport of no
+// width or height draws nothing. Some windows set limits of their own, and there a marker may
+// stand on the frame: the relay index on its scale from 0 to 105, and the semivariogram, which starts
+// at the origin and draws its empty bins there.
+TEST(manual, nomarkerofanexamplegraphtouchestheframe) {
+  const std::set<std::pair<QString, QString>> ownlimits = {{"correspondance.html", "PaintBox2"},
+                                                           {"gridding.html", "PaintBox1"},
+                                                           {"modern-analog.html", "PaintBox3"}};
+  int graphs = 0;
+  foreachexamplewindow([&](const QString& page, QWidget* window) {
+    for (const auto& [name, grc] : test::windowgraphs(window)) {
+      if (ownlimits.count({page, name}) || grc->symbolsize <= 0 || !(grc->xscaleend > grc->xscalestart) ||
+          !(grc->yscaleend > grc->yscalestart))
+        continue;
+      const QRectF frame(plotleft(grc), plottop(grc), grc->width, grc->height);
+      const double d = 2 * grc->symbolsize + 1;
+      for (const auto& [p, kind] : markerpixels(grc)) {
+        const QRectF box(p.x() - d, p.y() - d, 2 * d, 2 * d);
+        EXPECT_TRUE(box.left() > frame.left() && box.right() < frame.right() && box.top() > frame.top() &&
+                    box.bottom() < frame.bottom())
+            << name.toStdString() << ": marker kind " << int(kind) << " at " << p.x() << "," << p.y()
+            << " in the frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+            << frame.height() << " (viewport " << grc->xscalestart << ".." << grc->xscaleend << ", "
+            << grc->yscalestart << ".." << grc->yscaleend << ")";
+      }
+      ++graphs;
+    }
+  });
   EXPECT_GT(graphs, 100);
 }
 
@@ -405,7 +474,8 @@ TEST(manual, everypictureisthegraphofitsexample) {
       // A table with typed columns or trees travels as a native data file, which carries them.
       const bool typed = QFile::exists(pictures + stem + ".dat");
       const QString input = pictures + stem + (typed ? ".dat" : ".txt");
-      EXPECT_EQ(readtext(input), typed ? nativefile(ex) : ex.cells) << "the picture's input is not the page's example";
+      EXPECT_EQ(readtext(input), typed ? nativefile(ex) : ex.cells)
+          << "the picture's input is not the page's example";
       QTemporaryDir out;
       QStringList args{input, "--command", ex.menu, "--svg", out.path()};
       for (const QString& a : ex.answers)

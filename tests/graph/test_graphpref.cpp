@@ -261,17 +261,21 @@ TEST(graphpref, logaxesautoscaleroundingxonly) {
   g.startcounting();
   g.pref->logxCheck->setChecked(true);
   EXPECT_TRUE(g.grc->logx);
-  // log10 0.23 = -0.638 and log10 7.8 = 0.892, rounded out to tenths; y keeps the data's extent.
+  // log10 0.23 = -0.638272 and log10 7.8 = 0.892095, rounded out to tenths: -0.7..0.9; the dots
+  // ask for a fortieth of the range, 1.530367 / 40 = 0.038259, which -0.7 leaves but 0.9 does not,
+  // so the upper limit moves to 0.892095 + 0.038259 = 0.930354. y keeps the data's extent with its
+  // room: 7.57 / 40 = 0.18925, 0.04075..7.98925.
   EXPECT_NEAR(g.grc->xscalestart, -0.7, 1e-12);
-  EXPECT_NEAR(g.grc->xscaleend, 0.9, 1e-12);
-  EXPECT_EQ(g.grc->yscalestart, 0.23);
-  EXPECT_EQ(g.grc->yscaleend, 7.8);
+  EXPECT_NEAR(g.grc->xscaleend, 0.930354, 1e-6);
+  EXPECT_NEAR(g.grc->yscalestart, 0.04075, 1e-12);
+  EXPECT_NEAR(g.grc->yscaleend, 7.98925, 1e-12);
   EXPECT_EQ(g.renders(), 1);
-  EXPECT_NEAR(g.edit(g.pref->xendEdit), 0.9, 1e-12);
+  EXPECT_NEAR(g.edit(g.pref->xendEdit), 0.930354, 1e-6);
 
+  // In log units y runs from -0.638272 to 0.892095 (range 1.530367, room 0.038259).
   g.pref->logyCheck->setChecked(true);
-  EXPECT_NEAR(g.grc->yscalestart, std::log10(0.23), 1e-12);
-  EXPECT_NEAR(g.grc->yscaleend, std::log10(7.8), 1e-12);
+  EXPECT_NEAR(g.grc->yscalestart, -0.676531, 1e-6);
+  EXPECT_NEAR(g.grc->yscaleend, 0.930354, 1e-6);
 }
 
 TEST(graphpref, filledregionsandcolorschemereplotthroughthecallback) {

@@ -541,9 +541,10 @@ TEST(gradientcolor, coldhotandviridis) {
   EXPECT_EQ(gradientcolor(g.grc, 0.5), 0xFF000000u);
 }
 
-// Markers at the data's minimum and maximum sit on the frame's corners once the viewport is fitted
-// to the data: they are drawn whole, on the screen and in the SVG, not cut by the plot area's clip;
-// the maximum's label is moved into the plot area, not cut or dropped.
+// Markers at the data's minimum and maximum sit on the frame's corners when the viewport is set to
+// the data's extent (autoscale leaves them room, a range the user types need not): they are drawn
+// whole, on the screen and in the SVG, not cut by the plot area's clip; the maximum's label is moved
+// into the plot area, not cut or dropped.
 TEST(drawgraph, markersattheframearedrawnwhole) {
   rendergraph g(400, 300);
   constexpr Talphacolor red = 0xFFFF0000;
@@ -551,9 +552,9 @@ TEST(drawgraph, markersattheframearedrawnwhole) {
   addfilledsq(g.grc, 0.5, 0.5, 2, red);
   addfilledsq(g.grc, 1, 1, 2, red);
   addtext(g.grc, 1, 1, 2, 0xFF0000FF, QStringLiteral("Maximum"), true);
-  autoscale(g.grc, false, false);
-  ASSERT_EQ(g.grc->xscaleend, 1);
-  ASSERT_EQ(g.grc->yscalestart, 0);
+  g.grc->xscalestart = g.grc->yscalestart = 0;
+  g.grc->xscaleend = g.grc->yscaleend = 1;
+  setscale(g.grc);
   const QByteArray svg = g.exportsvg();
   const QImage svgimage = lumo::test::svgraster(g.path("graph.svg"), QSize(400, 300));
   auto isred = [](const QImage& image, int x, int y) {

@@ -44,25 +44,57 @@ TEST(autoscale, extentsandrounding) {
   const double pi = std::numbers::pi;
   const scase cases[] = {
       // Rounding examples: 0.23..7.8 gives 0..8; for 102..104 rounding would give 100..200, more
-      // than double the range, so it widens by a tenth instead; -2.5..47 gives -10..50.
+      // than double the range, so it widens by a tenth instead; -2.5..47 gives -10..50. The whole
+      // units already clear the dots by more than a fortieth of the range (0.23 and 0.2 against
+      // 7.57 / 40 = 0.189; 7.5 and 3 against 49.5 / 40 = 1.2375), and a tenth always does. The y
+      // axis is not rounded: dots at 1 and 2 leave 1 / 40 of room, 0.975..2.025.
       {"0.23 to 7.8",
        [](grcontextP g) {
          adddot(g, 0.23, 1, 0, 0);
          adddot(g, 7.8, 2, 0, 0);
        },
-       true, false, false, 0, 8, 1, 2},
+       true, false, false, 0, 8, 0.975, 2.025},
       {"102 to 104",
        [](grcontextP g) {
          adddot(g, 102, 1, 0, 0);
          adddot(g, 104, 2, 0, 0);
        },
-       true, false, false, 101.8, 104.2, 1, 2},
+       true, false, false, 101.8, 104.2, 0.975, 2.025},
       {"-2.5 to 47",
        [](grcontextP g) {
          adddot(g, -2.5, 1, 0, 0);
          adddot(g, 47, 2, 0, 0);
        },
-       true, false, false, -10, 50, 1, 2},
+       true, false, false, -10, 50, 0.975, 2.025},
+      // A dot on a whole unit would sit on the frame: 3..5.5 rounds to 3..6, and the room 2.5 / 40
+      // = 0.0625 moves the lower limit to 2.9375; 5.5 + 0.0625 stays below 6.
+      {"dot on a whole unit",
+       [](grcontextP g) {
+         adddot(g, 3, 1, 0, 0);
+         adddot(g, 5.5, 2, 0, 0);
+       },
+       true, false, false, 2.9375, 6, 0.975, 2.025},
+      // Only markers ask for room: the line's ends stay on the frame, a dot at 9.9 below a line's
+      // end at 10 moves that end to 9.9 + 10 / 40 = 10.15.
+      {"dot near a line's end",
+       [](grcontextP g) {
+         addkind(g, otype::Line, 0, 0, 10, 0);
+         adddot(g, 9.9, 1, 0, 0);
+       },
+       false, false, false, 0, 10.15, 0, 1.025},
+      // The dots of a dot set are markers: x 2..6 gets 4 / 40 = 0.1, y -1..1 gets 0.05.
+      {"dot set",
+       [](grcontextP g) {
+         adddotset(g, {2, 6, 4}, {-1, 1, 0}, 0, 0);
+       },
+       false, false, false, 1.9, 6.1, -1.05, 1.05},
+      // Bars stand on zero: rectangles keep their extent, 0..3 up and 1..2 across.
+      {"bars",
+       [](grcontextP g) {
+         addkind(g, otype::Rec, 1, 0, 1.4, 3);
+         addkind(g, otype::Rec, 1.6, 0, 2, 2);
+       },
+       false, false, false, 1, 2, 0, 3},
       // splitexponent(10) = (1, 1): the mantissa 1 becomes 2 and 10 >= 20 / 2.
       {"line rounded", [](grcontextP g) { addkind(g, otype::Line, 0, 0, 10, 1); }, true, true, false, 0, 20,
        0, 2},
@@ -80,20 +112,22 @@ TEST(autoscale, extentsandrounding) {
          adddot(g, 5, 5, 0, 0);
        },
        false, false, false, 5, 5, 5, 5},
+      // x: -10..2 in log units, with 12 / 40 = 0.3 of room; y: 1..3 with 0.05.
       {"log of 0",
        [](grcontextP g) {
          adddot(g, 0, 1, 0, 0);
          adddot(g, 100, 3, 0, 0);
        },
-       false, false, true, -10, 2, 1, 3},
-      // Every tag counts, also those that are never drawn.
+       false, false, true, -10.3, 2.3, 0.95, 3.05},
+      // Every tag counts, also those that are never drawn; but only a drawn marker asks for room:
+      // the dot of tag 2 moves the lower x limit to 1 - 19 / 40 = 0.525.
       {"tags 9 and -1",
        [](grcontextP g) {
          adddot(g, 1, 1, 2, 0);
          adddot(g, 20, -4, 9, 0);
          adddot(g, 3, 6, -1, 0);
        },
-       false, false, false, 1, 20, -4, 6},
+       false, false, false, 0.525, 20, -4, 6},
       // 3-D twins count (x1r/z1r, y1r/z1r) and (x2r/z2r, y2r/z2r), not x1..y2.
       {"Line3D",
        [](grcontextP g) {
@@ -138,13 +172,14 @@ TEST(autoscale, extentsandrounding) {
       {"ellipse 30 degrees", [pi](grcontextP g) { addkind(g, otype::Ellipse, 0, 0, 2, 1)->r = pi / 6; },
        false, false, false, -(std::sqrt(3.0) + 0.5), std::sqrt(3.0) + 0.5, -(std::sqrt(3.0) / 2 + 1),
        std::sqrt(3.0) / 2 + 1},
-      // The missing value is not recognised: it widens the extent like any number.
+      // The missing value is not recognised: it widens the extent like any number, and the room
+      // with it: (2147483647 - 1) / 40 = 53687091.15 on each side.
       {"missing value",
        [](grcontextP g) {
          adddot(g, 1, 1, 0, 0);
          adddot(g, missingvalue, 2, 0, 0);
        },
-       false, false, false, 1, 2147483647.0, 1, 2},
+       false, false, false, -53687090.15, 2201170738.15, 0.975, 2.025},
   };
   for (const auto& c : cases) {
     graph g;
@@ -231,6 +266,24 @@ TEST(scaling, setscaleandtopixel) {
   setscale(g.grc);
   EXPECT_EQ(g.grc->scalex, 28);
   EXPECT_EQ(g.grc->scaley, 40);
+}
+
+// A map with equal scales gets the points' room first and one scale after: dots on the corners of
+// 0..10 x 0..4 ask for 10 / 40 = 0.25 across and 4 / 40 = 0.1 up, -0.25..10.25 x -0.1..4.1; the
+// plot area of a 400 x 300 bitmap is wider than that shape is tall, so y widens about its centre 2
+// and x keeps its padded limits. Every corner then lies clear of the frame by at least its room.
+TEST(autoscale, equalscalemapkeepsoneunitandtheroom) {
+  graph g(400, 300);
+  g.grc->equalscales = true;
+  for (const auto& [x, y] : {std::pair{0.0, 0.0}, {10.0, 0.0}, {0.0, 4.0}, {10.0, 4.0}})
+    adddot(g.grc, x, y, 0, 0);
+  autoscale(g.grc, false, false);
+  EXPECT_DOUBLE_EQ(g.grc->scalex, g.grc->scaley);
+  EXPECT_DOUBLE_EQ(g.grc->xscalestart, -0.25);
+  EXPECT_DOUBLE_EQ(g.grc->xscaleend, 10.25);
+  EXPECT_NEAR(g.grc->yscalestart + g.grc->yscaleend, 4, 1e-12);
+  EXPECT_LE(g.grc->yscalestart, -0.1);
+  EXPECT_GE(g.grc->yscaleend, 4.1);
 }
 
 // A ternary graph keeps its triangle equilateral in any plot area: laid into 1300 x 690 (and a tall

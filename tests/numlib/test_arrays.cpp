@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "numlib/arrays.h"
 
 using namespace lumo;
@@ -45,4 +47,24 @@ TEST(arrays, setlengthkeepsvalues) {
   TarrayD other = copy;
   other[1] = 5;
   EXPECT_EQ(copy[1], 1);  // a copy is its own
+}
+
+// Zero-filled blocks come from the allocator already zeroed; any other start value, -0.0
+// included, must still reach every element.
+TEST(arrays, startvalues) {
+  const TarrayDD zeros(1000, 1000);
+  double sum = 0;
+  for (int i = 0; i < 1000; ++i)
+    for (int j = 0; j < 1000; ++j)
+      sum += zeros[i][j] == 0 ? 0 : 1;
+  EXPECT_EQ(sum, 0);
+  const TarrayD negzero(5, -0.0);
+  for (double v : negzero)
+    EXPECT_TRUE(std::signbit(v));
+  const TarrayD nan(3, std::nan(""));
+  EXPECT_TRUE(std::isnan(nan[2]));
+  Tarray<int> grown(2, 7);
+  grown.setlength(6);
+  EXPECT_EQ(grown[1], 7);
+  EXPECT_EQ(grown[5], 0);
 }

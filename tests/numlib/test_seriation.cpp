@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "numlib/descriptivestats.h"
 #include "numlib/randomgenerators.h"
 #include "numlib/seriation.h"
 
@@ -77,6 +78,113 @@ TEST(shufflerows, keepsrowcontents) {
   EXPECT_EQ(t.stdev, 0);
   EXPECT_EQ(t.z, 0);
   EXPECT_NEAR(t.p, 1, 1e-6);  // erfc(0) to the accuracy of the program's erfc
+}
+
+// The passes as the cells move in them, one sorting step of the whole matrix after the other: the
+// routine's form before it kept only the permutations; kept as the reference.
+void referencesort(TarrayDD& data, int M, int N, bool bycolumn, std::vector<int>& names, bool& changed) {
+  const int count = bycolumn ? N : M, across = bycolumn ? M : N;
+  auto cell = [&](TarrayDD& a, int item, int k) -> double& { return bycolumn ? a[k][item] : a[item][k]; };
+  TarrayD score(count + 1, 0.0), index(count + 1, 0.0);
+  for (int i = 1; i <= count; ++i) {
+    double sum = 0;
+    int n = 0;
+    for (int k = 1; k <= across; ++k)
+      if (cell(data, i, k) > 0) {
+        sum += k;
+        ++n;
+      }
+    score[i] = n > 0 ? sum / n : 1e10;
+    index[i] = i;
+  }
+  sortpair(count, score, index);
+  TarrayDD moved(M + 1, N + 1, 0.0);
+  std::vector<int> movednames(names);
+  for (int i = 1; i <= count; ++i) {
+    const int from = static_cast<int>(index[i]);
+    movednames[static_cast<std::size_t>(i)] = names[static_cast<std::size_t>(from)];
+    for (int k = 1; k <= across; ++k) {
+      cell(moved, i, k) = cell(data, from, k);
+      changed = changed || cell(moved, i, k) != cell(data, i, k);
+    }
+  }
+  data = std::move(moved);
+  names = std::move(movednames);
+}
+
+int referenceseriate(TarrayDD& data, int M, int N, bool columns, std::vector<int>& rows, std::vector<int>& cols) {
+  int level = 0;
+  bool changed = true;
+  while (changed && level < 50) {
+    changed = false;
+    referencesort(data, M, N, false, rows, changed);
+    if (columns) referencesort(data, M, N, true, cols, changed);
+    ++level;
+  }
+  return level;
+}
+
+// Random tables whose rows are copies of a few kinds (so that equal rows tie, and other rows tie
+// now and then, some orders cycling to the pass limit), with empty rows, negative values and
+// fractions: the same passes, cells and orders as the cells moved pass by pass.
+TEST(seriate, sameasmovingthecells) {
+  secondrandomseed(11);
+  int limited = 0, settled = 0;
+  for (int round = 0; round < 80; ++round) {
+    const int N = 4 + secondrandomint(16), kinds = 2 + secondrandomint(10), M = kinds + secondrandomint(30);
+    const bool columns = round % 2 == 1;
+    TarrayDD kind(kinds + 1, N + 1, 0.0);
+    for (int k = 2; k <= kinds; ++k)  // kind 1 is the empty row
+      for (int j = 1; j <= N; ++j) {
+        const int v = secondrandomint(20);
+        kind[k][j] = v < 12 ? 0.0 : v == 12 ? -1.0 : v == 13 ? 0.5 : v - 13;
+      }
+    TarrayDD a(M + 1, N + 1, 0.0);
+    for (int i = 1; i <= M; ++i) {
+      const int k = 1 + secondrandomint(kinds);
+      for (int j = 1; j <= N; ++j)
+        a[i][j] = kind[k][j];
+    }
+    TarrayDD b = a;
+    std::vector<int> rows(static_cast<std::size_t>(M) + 1), cols(static_cast<std::size_t>(N) + 1);
+    for (int i = 0; i <= M; ++i)
+      rows[static_cast<std::size_t>(i)] = i;
+    for (int j = 0; j <= N; ++j)
+      cols[static_cast<std::size_t>(j)] = j;
+    std::vector<int> refrows(rows), refcols(cols);
+    const int level = seriate(a, M, N, columns, &rows, &cols);
+    const int reflevel = referenceseriate(b, M, N, columns, refrows, refcols);
+    if (reflevel == 50) ++limited;
+    else if (reflevel > 1) ++settled;
+    ASSERT_EQ(level, reflevel) << round;
+    EXPECT_EQ(rows, refrows) << round;
+    EXPECT_EQ(cols, refcols) << round;
+    for (int i = 1; i <= M; ++i)
+      for (int j = 1; j <= N; ++j)
+        ASSERT_EQ(a[i][j], b[i][j]) << round << " " << i << " " << j;
+  }
+  EXPECT_GT(limited, 0);
+  EXPECT_GT(settled, 10);
+}
+
+// The Monte Carlo rounds as the cells moved in them, from the same seed.
+TEST(seriationmontecarlo, sameasmovingthecells) {
+  TarrayDD a(31, 9, 0.0);
+  for (int i = 1; i <= 30; ++i)
+    for (int j = 1; j <= 8; ++j)
+      a[i][j] = ((i * 7 + j * 3) % 5 < 2) ? 1 : 0;
+  secondrandomseed(3);
+  const seriationtest t = seriationmontecarlo(a, 30, 8, 0.9);
+  secondrandomseed(3);
+  TarrayD crit(31, 0.0);
+  std::vector<int> rows(31), cols(9);
+  for (int r = 1; r <= 30; ++r) {
+    shufflerows(a, 30, 8);
+    referenceseriate(a, 30, 8, false, rows, cols);
+    crit[r] = seriationcriterion(a, 30, 8);
+  }
+  EXPECT_EQ(t.mean, mean(crit));
+  EXPECT_EQ(t.stdev, stdev(crit));
 }
 
 }  // namespace test_seriation

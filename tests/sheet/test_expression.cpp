@@ -10,6 +10,7 @@
 #include "analyses/sheet/expressionUnit.h"
 #include "app/mainUnit.h"
 #include "numlib/arrays.h"
+#include "numlib/randomgenerators.h"
 #include "sheet/gridmodel.h"
 #include "support/testdata.h"
 #include "support/workbench.h"
@@ -141,6 +142,65 @@ TEST(mathparser, matherrors) {
   const parsed p = parse("2E");
   EXPECT_TRUE(p.matherror);
   EXPECT_EQ(p.messages, QStringList{" - aborting"});
+}
+
+// The steps of one parse, run for a cell, give what parsing the text for that cell gives: the value,
+// the errors, the message, and the draws from both generators in their order (the next draw after
+// the cell shows where each generator stands).
+TEST(mathparser, compiledstepsgivewhattheparsegives) {
+  struct outcome {
+    bool error, matherror;
+    double value;
+    QStringList messages;
+    double nextuniform, nextnormal;
+    bool operator==(const outcome&) const = default;
+  };
+  auto seed = [] {
+    setrandomseed(-2);
+    resetnormalcache(0);
+    secondrandomseed(159);
+  };
+  auto finish = [](const Tmathparser& p, const QStringList& messages) {
+    return outcome{p.ParseError, p.MathError, p.ParseValue, messages, secondrandom(), normalrandom()};
+  };
+  const char* texts[] = {"-2^2",        "2^3^-1",         "7 mod 3 * 2", "x + 7 mod 3",   "-x mod 3",
+                         "sqrt(x) * 2", "round(x / 8)",   "2147483647 + x", "ln(x - 4)", "1 / (x - 4)",
+                         "!",           "1 + !",          "random !",    "! random",      "2E",
+                         "random + 2E", "x x",            "random x",    "x random",      "2 * 7 mod 3",
+                         "(x",          "sin x",          "",            "random * x + normal",
+                         "normal - normal * random",      "exp(800 * x)", "random ^ 2 ^ random",
+                         "(((random + 1) * 2) - normal)", "abs(-random) + trunc(normal * 10)"};
+  std::vector<QString> all(std::begin(texts), std::end(texts));
+  all.push_back(nested("(", "random", ")", 12));
+  all.push_back(nested("(", "random", ")", 13));
+  for (const QString& text : all) {
+    SCOPED_TRACE(text.toStdString());
+    QStringList parsedmessages, runmessages;
+    seed();
+    Tmathparser parser(
+        [](const QString& name, double& value) {
+          if (name == u"X") value = 4;
+          else if (name == u"RANDOM") value = secondrandom();
+          else if (name == u"NORMAL") value = normalrandom();
+          else return false;
+          return true;
+        },
+        [&](const QString& m) { parsedmessages << m; });
+    parser.FInput = text;
+    parser.Parse();
+    const outcome parsed = finish(parser, parsedmessages);
+
+    Tmathparser compiler({}, [](const QString&) { ADD_FAILURE() << "compiling reports nothing"; });
+    compiler.FInput = text;
+    const Tmathprogram program = compiler.compile([](const QString& name) {
+      return name == u"X" ? 0 : name == u"RANDOM" ? 1 : name == u"NORMAL" ? 2 : -1;
+    });
+    seed();
+    Tmathparser runner({}, [&](const QString& m) { runmessages << m; });
+    runner.Run(program, [](int id, bool&) { return id == 0 ? 4 : id == 1 ? secondrandom() : normalrandom(); });
+    EXPECT_EQ(runner.TokenError, parser.TokenError);
+    EXPECT_TRUE(finish(runner, runmessages) == parsed);
+  }
 }
 
 struct expression : testing::Test {

@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "app/bottompanel.h"
-#include "app/busyguard.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
+#include "app/pooltask.h"
 #include "app/resultgrid.h"
 #include "app/windowparts.h"
 #include "app/reporttext.h"
@@ -32,7 +32,8 @@
 #include "graph/grrender.h"
 #include "graph/grscale.h"
 #include "numlib/descriptivestats.h"
-#include "numlib/eventloop.h"
+#include "numlib/lapack.h"
+#include "numlib/numlibmessage.h"
 #include "numlib/numtext.h"
 #include "numlib/svd.h"
 #include "platform/dialogs.h"
@@ -98,6 +99,9 @@ TcorrespondForm::TcorrespondForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   AniIndicator1 = bottomPanel->progressbar(QStringLiteral("AniIndicator1"));
   AniIndicator1->setRange(0, 0);
   placecontent(this, Layout1, bottomPanel);
+  // The decomposition of a large table takes a while: a task the user can stop.
+  task_ = std::make_unique<Tpooltask>(this, processing, AniIndicator1);
+  task_->addstopbutton();
   bottomPanel->copyhandler = [this] { copyButtonClick(); };
 
   grc = PaintBox1->graph();
@@ -133,7 +137,6 @@ TcorrespondForm::~TcorrespondForm() {
 bool TcorrespondForm::columnprincipal() const { return scaleCombo->currentIndex() == 1; }
 
 void TcorrespondForm::execute() {
-  if (processing) return;
   if (!mainForm()->replacearray(arr, false)) return;
   // The arrays are rebuilt from here on with events running; nothing may redraw from them meanwhile.
   computed = false;
@@ -151,8 +154,94 @@ void TcorrespondForm::execute() {
   sampscore = TarrayD(M + 1);
   err = 0;
   compute(arr->arr);
-  if (err) hide();
+  if (err && !processing) hide();
 }
+
+// What one run reads and makes, held by the task so that nothing of the window is touched from it.
+struct Tcarun {
+  TarrayDD A;
+  TarrayD r, c;  // the row and column masses
+  double S = 0;
+  int M = 0, N = 0, it = 0;
+  std::int32_t err = 0;
+  TarrayD w;
+  TarrayDD F, G;
+  double T = 0;
+};
+
+namespace {
+
+// The singular value decomposition of the standardised residuals, and the principal coordinates.
+// Large tables go to the library's blocked SVD, whose left vectors are the residuals times the right
+// ones over the singular values, and both turn by the one sign rule; small ones keep the written
+// routine's results.
+void decompose(Tcarun& run, const std::function<void(double, double)>& step) {
+  const int M = run.M, N = run.N;
+  const TarrayD &r = run.r, &c = run.c;
+  const double S = run.S;
+  // The decomposition runs with the smaller dimension last, as the routine needs.
+  const bool transposed = M < N;
+  const int rows = transposed ? N : M, cols = transposed ? M : N;
+  TarrayDD Z(rows + 1, cols + 1), V(cols + 1, cols + 1);
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= N; ++j) {
+      const double z = (run.A.at(i, j) / S - r[i] * c[j]) / std::sqrt(r[i] * c[j]);
+      if (transposed)
+        Z[j][i] = z;
+      else
+        Z[i][j] = z;
+    }
+  run.A = TarrayDD();
+  // A table whose sums or profiles overflow has nothing to decompose.
+  for (int i = 1; i <= rows; ++i)
+    for (int j = 1; j <= cols; ++j)
+      if (!std::isfinite(Z[i][j]))
+        throw std::domain_error(std::isnan(Z[i][j]) ? "Invalid floating point operation" : "Floating point overflow");
+  TarrayD w(cols + 1);
+  if (rows >= lapackorder && lapackallowed()) {
+    if (!lapacksingular(Z, rows, cols, w, V, step)) {
+      numlibmessage("SVD did not converge", messagekind::error);
+      run.err = 1;
+      return;
+    }
+    // Z becomes U: each row times the right vectors over the singular values (0 where one is 0).
+    std::vector<double> row(static_cast<std::size_t>(cols) + 1);
+    for (int i = 1; i <= rows; ++i) {
+      if (i % 4096 == 0) step(1, 1);
+      for (int k = 1; k <= cols; ++k) {
+        double s = 0;
+        for (int j = 1; j <= cols; ++j)
+          s += Z[i][j] * V[j][k];
+        row[static_cast<std::size_t>(k)] = w[k] > 0 ? s / w[k] : 0;
+      }
+      for (int k = 1; k <= cols; ++k)
+        Z[i][k] = row[static_cast<std::size_t>(k)];
+    }
+    orientcolumns(V, cols, cols, &Z, rows);
+  } else {
+    svdecompose(Z, rows, cols, w, V, run.err, false, false);
+    if (run.err) return;
+    svdreorder(Z, V, w, rows, cols);
+  }
+  step(1, 1);
+  run.F = TarrayDD(M + 1, cols + 1);
+  run.G = TarrayDD(N + 1, cols + 1);
+  // Z holds U; the row side is V when the table was turned.
+  const TarrayDD& rowside = transposed ? V : Z;
+  const TarrayDD& colside = transposed ? Z : V;
+  for (int k = 1; k <= cols; ++k) {
+    for (int i = 1; i <= M; ++i)
+      run.F[i][k] = w[k] * rowside[i][k] / std::sqrt(r[i]);
+    for (int j = 1; j <= N; ++j)
+      run.G[j][k] = w[k] * colside[j][k] / std::sqrt(c[j]);
+  }
+  // The smallest singular value belongs to the trivial axis and is left out.
+  for (int k = 1; k <= run.it - 1; ++k)
+    run.T += w[k] * w[k];
+  run.w = std::move(w);
+}
+
+}  // namespace
 
 void TcorrespondForm::compute(TarrayDD& A) {
   double S = 0;
@@ -185,66 +274,42 @@ void TcorrespondForm::compute(TarrayDD& A) {
     }
   }
 
-  TarrayD w;
-  TarrayDD newF, newG;
-  double T = 0;
-  runguarded(
-      [&] {
-        Tbusyguard busy(this, processing, {bottomPanel->closeButton}, AniIndicator1);
-        busy.progress(0);
-        // The decomposition runs with the smaller dimension last, as the routine needs.
-        const bool transposed = M < N;
-        const int rows = transposed ? N : M, cols = transposed ? M : N;
-        TarrayDD Z(rows + 1, cols + 1), V(cols + 1, cols + 1);
-        for (int i = 1; i <= M; ++i)
-          for (int j = 1; j <= N; ++j) {
-            const double z = (A.at(i, j) / S - r[i] * c[j]) / std::sqrt(r[i] * c[j]);
-            if (transposed)
-              Z[j][i] = z;
-            else
-              Z[i][j] = z;
-          }
-        // A table whose sums or profiles overflow has nothing to decompose.
-        for (int i = 1; i <= rows; ++i)
-          for (int j = 1; j <= cols; ++j)
-            if (!std::isfinite(Z[i][j]))
-              throw std::domain_error(std::isnan(Z[i][j]) ? "Invalid floating point operation"
-                                                          : "Floating point overflow");
-        w = TarrayD(cols + 1);
-        svdecompose(Z, rows, cols, w, V, err, true, false);
-        if (err) return;
-        svdreorder(Z, V, w, rows, cols);
-        newF = TarrayDD(M + 1, cols + 1);
-        newG = TarrayDD(N + 1, cols + 1);
-        // Z holds U; the row side is V when the table was turned.
-        const TarrayDD& rowside = transposed ? V : Z;
-        const TarrayDD& colside = transposed ? Z : V;
-        for (int k = 1; k <= cols; ++k) {
-          for (int i = 1; i <= M; ++i)
-            newF[i][k] = w[k] * rowside[i][k] / std::sqrt(r[i]);
-          for (int j = 1; j <= N; ++j)
-            newG[j][k] = w[k] * colside[j][k] / std::sqrt(c[j]);
+  auto run = std::make_shared<Tcarun>();
+  run->A = A;
+  run->r = std::move(r);
+  run->c = std::move(c);
+  run->S = S;
+  run->M = M;
+  run->N = N;
+  run->it = it;
+  task_->start(
+      {},
+      [run](Ttaskcontrol& control) { decompose(*run, [&control](double done, double total) { control.step(done, total); }); },
+      [this, run](bool completed) {
+        if (!completed || run->err || run->F.length() == 0) {
+          err = 1;
+          if (!computed) hide();
+          return;
         }
-        busy.progress(0);
-        // The smallest singular value belongs to the trivial axis and is left out.
-        for (int k = 1; k <= it - 1; ++k)
-          T += w[k] * w[k];
-      },
-      {}, fpcheck::off);
-  if (err || newF.length() == 0) {
-    err = 1;
-    return;
-  }
+        err = 0;
+        showrun(*run);
+      });
+}
+
+void TcorrespondForm::showrun(Tcarun& run) {
   // Every row has the column profile: nothing to ordinate, and nothing of an earlier table stays.
   // Rounding in the masses can leave such a table residuals of 1e-17; no axis then reaches the
   // 1e-30 that the axis lists ask for, and none is shown.
-  if (T == 0 || w[1] * w[1] < 1e-30) {
+  if (run.T == 0 || run.w[1] * run.w[1] < 1e-30) {
     clearresults();
     return;
   }
-  Dalpha = std::move(w);
-  F = std::move(newF);
-  G = std::move(newG);
+  const double T = run.T;
+  Dalpha = std::move(run.w);
+  F = std::move(run.F);
+  G = std::move(run.G);
+  rownames = arr->rownames;
+  colnames = arr->colnames;
 
   summaryGrid->beginupdate();
   summaryGrid->clearcells();
@@ -305,7 +370,7 @@ void TcorrespondForm::fillgrid() {
     g->setfixedcols(1);
     g->setcellsource(it, n + 1, [this, rows, principal](int c, int r) -> QString {
       if (r == 0) return c == 0 ? QString() : QStringLiteral("Axis ") + QString::number(c);
-      if (c == 0) return (rows ? arr->rownames : arr->colnames).value(r - 1);
+      if (c == 0) return (rows ? rownames : colnames).value(r - 1);
       const TarrayDD& P = rows ? F : G;
       // A new table's scores replace these before the grid is filled again.
       if (r >= P.length() || c >= P.width() || c >= Dalpha.length()) return QString();

@@ -4,8 +4,10 @@
 // axes and the relay plot of the first axis.
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 
 #include "numlib/arrays.h"
 #include "sheet/selectioncopy.h"
@@ -20,6 +22,8 @@ class QTabWidget;
 namespace lumo {
 
 class Tbottompanel;
+class Tpooltask;
+struct Tcarun;
 struct grcontext;
 class Tgraphbox;
 class Tresultgrid;
@@ -49,8 +53,10 @@ public:
   TarrayD Dalpha;  // singular values, descending
   TarrayDD F, G;   // row and column principal coordinates
   TarrayD indx, sampscore;
+  QStringList rownames, colnames;  // of the table whose scores are shown
   bool computed = false;
   bool processing = false;
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
   grcontext *grc = nullptr, *grc2 = nullptr;
 
   QTabWidget* TabControl1;
@@ -69,6 +75,7 @@ protected:
   void resizeEvent(QResizeEvent* event) override;
 
 private:
+  void showrun(Tcarun& run);
   bool columnprincipal() const;
   void clearresults();
 };

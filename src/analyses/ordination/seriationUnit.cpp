@@ -13,6 +13,7 @@
 
 #include "app/bottompanel.h"
 #include "app/mainUnit.h"
+#include "app/pooltask.h"
 #include "app/resultgrid.h"
 #include "app/windoworder.h"
 #include "app/windowparts.h"
@@ -138,6 +139,11 @@ TseriationForm::TseriationForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   l->addWidget(side);
   bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("seriation.html"));
   placecontent(this, Layout1, bottomPanel);
+  // The passes and the 30 Monte Carlo rounds over a large table take a while: a task the user can
+  // stop.
+  ProgressBar1 = bottomPanel->progressbar(QStringLiteral("ProgressBar1"));
+  task_ = std::make_unique<Tpooltask>(this, processing, ProgressBar1);
+  task_->addstopbutton();
 
   for (QRadioButton* b : {constrainedRadio, unconstrainedRadio})
     connect(b, &QRadioButton::toggled, this, [this](bool on) {
@@ -147,6 +153,8 @@ TseriationForm::TseriationForm(QWidget* owner) : QWidget(owner, Qt::Window) {
 }
 
 TseriationForm::~TseriationForm() {
+  // The grid makes its texts from the fields below, which end before the widget's children do.
+  delete seriGrid;
   if (arr && mainForm()) mainForm()->freearray(arr);
 }
 
@@ -169,48 +177,88 @@ void TseriationForm::execute() {
   bringtofront(this);
 }
 
+// What one run reads and makes, held by the task so that nothing of the window is touched from it.
+struct Tseriationrun {
+  TarrayDD data;
+  int M = 0, N = 0;
+  bool unconstrained = false;
+  std::vector<int> roworder, colorder;
+  int level = 0;
+  double crit = 0;
+  seriationtest test;
+};
+
 void TseriationForm::compute() {
   if (!arr) return;
-  data = TarrayDD(M + 1, N + 1, 0.0);
+  auto run = std::make_shared<Tseriationrun>();
+  run->M = M;
+  run->N = N;
+  run->data = TarrayDD(M + 1, N + 1, 0.0);
   for (int i = 1; i <= M; ++i)
     for (int j = 1; j <= N; ++j)
-      data[i][j] = arr->arr[i][j];
-  std::vector<int> roworder(static_cast<std::size_t>(M) + 1), colorder(static_cast<std::size_t>(N) + 1);
-  for (int i = 0; i <= M; ++i)
-    roworder[static_cast<std::size_t>(i)] = i;
-  for (int j = 0; j <= N; ++j)
-    colorder[static_cast<std::size_t>(j)] = j;
-  const bool unconstrained = unconstrainedRadio->isChecked();
-  level = seriate(data, M, N, unconstrained, &roworder, &colorder);
+      run->data[i][j] = arr->arr[i][j];
+  run->unconstrained = unconstrainedRadio->isChecked();
+  task_->start(
+      {},
+      [run](Ttaskcontrol& control) {
+        const int M = run->M, N = run->N;
+        run->roworder.resize(static_cast<std::size_t>(M) + 1);
+        run->colorder.resize(static_cast<std::size_t>(N) + 1);
+        for (int i = 0; i <= M; ++i)
+          run->roworder[static_cast<std::size_t>(i)] = i;
+        for (int j = 0; j <= N; ++j)
+          run->colorder[static_cast<std::size_t>(j)] = j;
+        // The bar: the reordering's passes (at most 50) as one share, each Monte Carlo round as one.
+        const double shares = run->unconstrained ? 1 : 31;
+        int pass = 0;
+        run->level = seriate(run->data, M, N, run->unconstrained, &run->roworder, &run->colorder, 50,
+                             [&] { control.step(pass++ / 50.0, shares); });
+        run->crit = seriationcriterion(run->data, M, N);
+        if (!run->unconstrained)
+          run->test = seriationmontecarlo(run->data, M, N, run->crit, 30,
+                                          [&](double done, double) { control.step(1 + done, shares); });
+      },
+      [this, run](bool completed) {
+        if (!completed) return;
+        showrun(*run);
+      });
+}
 
+void TseriationForm::showrun(Tseriationrun& run) {
+  data = std::move(run.data);
+  level = run.level;
+  dcrit = run.crit;
   serdata = TarrayII(M + 1, N + 1, 0);
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= N; ++j)
+      serdata[i][j] = truncated(data[i][j]);
+  shownrows.clear();
+  showncols.clear();
+  for (int i = 1; i <= M; ++i)
+    shownrows << arr->rownames.value(run.roworder[static_cast<std::size_t>(i)] - 1);
+  for (int j = 1; j <= N; ++j)
+    showncols << arr->colnames.value(run.colorder[static_cast<std::size_t>(j)] - 1);
   {
     Tresultupdate bracket(*seriGrid);
-    seriGrid->setsize(N + 1, M + 1);
     seriGrid->setfixedrows(1);
     seriGrid->setfixedcols(1);
+    // Millions of cells are made as they come into view, from the kept whole numbers.
+    seriGrid->setcellsource(N + 1, M + 1, [this](int c, int r) -> QString {
+      if (c == 0 && r == 0) return {};
+      if (c == 0) return shownrows.value(r - 1);
+      if (r == 0) return showncols.value(c - 1);
+      return whole(serdata[r][c]);
+    });
     seriGrid->setcolwidth(0, 64);
-    for (int i = 1; i <= M; ++i) {
-      seriGrid->Cells(0, i) = arr->rownames.value(roworder[static_cast<std::size_t>(i)] - 1);
-      for (int j = 1; j <= N; ++j) {
-        serdata[i][j] = truncated(data[i][j]);
-        seriGrid->Cells(j, i) = whole(serdata[i][j]);
-      }
-    }
-    for (int j = 1; j <= N; ++j)
-      seriGrid->Cells(j, 0) = arr->colnames.value(colorder[static_cast<std::size_t>(j)] - 1);
   }
-
-  dcrit = seriationcriterion(data, M, N);
   critLabel->setText(six(dcrit));
   for (QLabel* l : montecarloLabels)
-    l->setVisible(!unconstrained);
-  if (!unconstrained) {
-    const seriationtest t = seriationmontecarlo(data, M, N, dcrit);
-    meanLabel->setText(six(t.mean));
-    stdLabel->setText(six(t.stdev));
-    zLabel->setText(six(t.z));
-    pLabel->setText(six(t.p));
+    l->setVisible(!run.unconstrained);
+  if (!run.unconstrained) {
+    meanLabel->setText(six(run.test.mean));
+    stdLabel->setText(six(run.test.stdev));
+    zLabel->setText(six(run.test.z));
+    pLabel->setText(six(run.test.p));
   }
 }
 

@@ -7,18 +7,22 @@
 #include <QByteArray>
 #include <QStringList>
 #include <QWidget>
+#include <memory>
 #include <vector>
 
 #include "numlib/arrays.h"
 #include "sheet/selectioncopy.h"
 
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
 
 namespace lumo {
 
 class Tbottompanel;
+class Tpooltask;
+struct Tseriationrun;
 class Tresultgrid;
 
 // The SVG drawing of a seriated matrix: a line through every column and row with its name, and a
@@ -34,12 +38,14 @@ public:
 
   void execute();
   void compute();
+  void showrun(Tseriationrun& run);
   void saveButtonClick();
 
   TmyarrayP arr;
   int M = 0, N = 0;
   TarrayDD data;
   TarrayII serdata;
+  QStringList shownrows, showncols;  // the names in the shown order
   double dcrit = 0;
   int level = 0;
 
@@ -50,6 +56,9 @@ public:
   std::vector<QLabel*> montecarloLabels;  // the nine of the Monte Carlo block
   QPushButton* saveButton;
   Tbottompanel* bottomPanel;
+  QProgressBar* ProgressBar1 = nullptr;
+  bool processing = false;
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
 };
 
 }  // namespace lumo

@@ -4,17 +4,26 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <algorithm>
+#include <atomic>
+#include <cfenv>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "analyses/sheet/transformparts.h"
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
+#include "app/pooltask.h"
+#include "app/transformrun.h"
 #include "app/windowparts.h"
 #include "numlib/brentminimum.h"
 #include "numlib/numtext.h"
+#include "numlib/parallelfor.h"
 #include "platform/dialogs.h"
 #include "sheet/transforms.h"
 
@@ -23,6 +32,106 @@ namespace lumo {
 namespace {
 
 QString sixdigits(double x) { return QString::fromStdString(formatg(x, 6, 2)); }
+
+constexpr int blockfaults = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+// Values of one block of the likelihood's sums.
+constexpr std::int64_t likelihoodblock = 1 << 15;
+
+// Runs body(lo, hi) over values lo..hi of 1..n, block by block on all cores, step(blocks done,
+// blocks) between rounds of two blocks a core. The floating-point faults the blocks raise are
+// raised on the calling thread too, where the guard looks for them.
+template <class Body, class Step>
+void overblocks(int n, Body&& body, Step&& step) {
+  const std::int64_t blocks = (n + likelihoodblock - 1) / likelihoodblock;
+  const std::int64_t round = std::max(1, parallelworkers()) * 2;
+  const int before = std::fetestexcept(blockfaults);
+  std::atomic<int> raised{0};
+  for (std::int64_t first = 0; first < blocks; first += round) {
+    step(static_cast<double>(first), static_cast<double>(blocks));
+    parallelfor(std::min(round, blocks - first), [&](std::int64_t k) {
+      std::feclearexcept(blockfaults);
+      const std::int64_t b = first + k;
+      body(static_cast<int>(b * likelihoodblock + 1),
+           static_cast<int>(std::min<std::int64_t>(n, (b + 1) * likelihoodblock)));
+      raised.fetch_or(std::fetestexcept(blockfaults));
+    });
+  }
+  if (const int faults = before | raised.load()) std::feraiseexcept(faults);
+}
+
+// The sum of term(i) over 1..n, each block's sum made on its own and the blocks' sums added in
+// order, so that it is the same on any number of cores.
+template <class Term, class Step>
+double blocksum(int n, Term&& term, Step&& step) {
+  std::vector<double> sums(static_cast<std::size_t>((n + likelihoodblock - 1) / likelihoodblock), 0.0);
+  overblocks(
+      n,
+      [&](int lo, int hi) {
+        double sum = 0;
+        for (int i = lo; i <= hi; i++)
+          sum += term(i);
+        sums[static_cast<std::size_t>((lo - 1) / likelihoodblock)] = sum;
+      },
+      step);
+  double total = 0;
+  for (double sum : sums)
+    total += sum;
+  return total;
+}
+
+// Minus the profile log likelihood of lambda over values 1..n of vec (1e100 outside the open
+// interval -4 to 4), tvec holding the transformed values; step(share) now and then with the share
+// of the work done. The search takes some 30 to 40 values of the likelihood: at 10^7 values a
+// quarter of a second's work each on one core.
+template <class Step>
+double objective(const TarrayD& vec, TarrayD& tvec, int n, double lambda, Step&& step) {
+  if (lambda <= -4 || lambda >= 4) return 1e100;
+  const std::size_t blocks = static_cast<std::size_t>((n + likelihoodblock - 1) / likelihoodblock);
+  std::vector<double> sums(blocks, 0.0), logs(blocks, 0.0);
+  overblocks(
+      n,
+      [&](int lo, int hi) {
+        double sum = 0, S = 0;
+        for (int i = lo; i <= hi; i++) {
+          const double t = TboxcoxForm::transformed(vec[i], lambda);
+          tvec[i] = t;
+          sum += t;
+          S += std::log(vec[i]);
+        }
+        sums[static_cast<std::size_t>((lo - 1) / likelihoodblock)] = sum;
+        logs[static_cast<std::size_t>((lo - 1) / likelihoodblock)] = S;
+      },
+      [&](double done, double all) { step(0.5 * done / all); });
+  double sum = 0, S = 0;
+  for (std::size_t b = 0; b < blocks; b++) {
+    sum += sums[b];
+    S += logs[b];
+  }
+  const double m = sum / n;
+  const double ss = blocksum(
+      n, [&](int i) { return (tvec[i] - m) * (tvec[i] - m); },
+      [&](double done, double blocks) { step(0.5 + 0.5 * done / blocks); });
+  const double s2 = ss / (n - 1);
+  return -(-(n / 2.0) * std::log(s2) + (lambda - 1) * S);
+}
+
+// The bracket from -4 and 0, then Brent's search in it: the lambda of the least f, fmin its value.
+template <class F>
+double estimatelambda(const F& f, double& fmin) {
+  double ax = -4, bx = 0, cx = 0, fa = 0, fb = 0, fc = 0;
+  mnbrak(ax, bx, cx, fa, fb, fc, f);
+  double xmin = 0;
+  fmin = brent(ax, bx, cx, 1e-6, xmin, f);
+  return xmin;
+}
+
+// The estimate of a large selection, made off the UI thread from a copy of the values.
+struct Tlambdarun {
+  TarrayD vec, tvec;
+  int N = 0;
+  double lambda = 0, fmin = 0;
+  QString error;
+};
 
 }  // namespace
 
@@ -42,6 +151,9 @@ TboxcoxForm::TboxcoxForm(QWidget* owner) : QWidget(owner, Qt::Window) {
                                             QStringLiteral("Transform"), &computeButton);
   closeButton = panel->closeButton;
   helpButton = panel->helpButton;
+  ProgressBar1 = panel->progressbar(QStringLiteral("ProgressBar1"));
+  task_ = std::make_unique<Tpooltask>(this, processing, ProgressBar1);
+  task_->addstopbutton();
 
   // Every change of the text counts, also the estimate execute writes there, so that lambda is
   // always what the box shows.
@@ -51,7 +163,10 @@ TboxcoxForm::TboxcoxForm(QWidget* owner) : QWidget(owner, Qt::Window) {
 
 void TboxcoxForm::execute() {
   TmainForm* m = mainForm();
-  if (!m || !m->replacecolumns(columns)) return;
+  if (!m) return;
+  // An estimate still running is of the selection before.
+  task_->stop();
+  if (!m->replacecolumns(columns)) return;
   cols = static_cast<int>(columns->columnlist.size());
   N = 0;
   minval = missingvalue;
@@ -69,9 +184,7 @@ void TboxcoxForm::execute() {
   // Without two different values the likelihood has no maximum.
   if (N < 2 || minval == maxval) {
     platform::showerror(QStringLiteral("Box-Cox needs at least two different values"));
-    columns.reset();
-    N = 0;
-    hide();
+    refuse();
     return;
   }
   if (minval <= 0)
@@ -84,13 +197,27 @@ void TboxcoxForm::execute() {
     for (int k = 1; k <= c->nall; k++)
       if (!ismissing(c->vec[k])) vec[++i] = shifted(c->vec[k]);
   }
-  double estimate = 0;
-  if (!runguarded([&] { estimate = optimizelambda(vec); })) {
-    columns.reset();
-    N = 0;
-    hide();
+  // A lambda typed is weighed with tvec as well, also while or after a background estimate.
+  tvec.setlength(N + 1, 0.0);
+  if (N > foregroundtransformvalues) {
+    estimateinbackground();
     return;
   }
+  double estimate = 0;
+  if (!runguarded([&] { estimate = optimizelambda(vec); })) {
+    refuse();
+    return;
+  }
+  showestimate(estimate);
+}
+
+void TboxcoxForm::refuse() {
+  columns.reset();
+  N = 0;
+  hide();
+}
+
+void TboxcoxForm::showestimate(double estimate) {
   lambdaval = estimate;
   const QString text = sixdigits(estimate);
   // The same text again raises no change, and lambda must still become what the box shows.
@@ -101,21 +228,44 @@ void TboxcoxForm::execute() {
   show();
 }
 
+// The window shows at once with its bar; Stop leaves lambda and the log likelihood as they were,
+// and the new values ready for a lambda typed.
+void TboxcoxForm::estimateinbackground() {
+  auto run = std::make_shared<Tlambdarun>();
+  run->vec = vec;
+  run->N = N;
+  show();
+  task_->start(
+      {lambdaEdit, computeButton},
+      [run](Ttaskcontrol& ctl) {
+        run->tvec.setlength(run->vec.length(), 0.0);
+        // The search takes some 30 to 40 values of the likelihood; the bar counts them.
+        int evaluations = 0;
+        auto f = [&](double lambda) {
+          const double value = objective(run->vec, run->tvec, run->N, lambda, [&](double share) {
+            ctl.step(evaluations + share, std::max(40.0, evaluations + 5.0));
+          });
+          ++evaluations;
+          return value;
+        };
+        run->error = fpguarded([&] { run->lambda = estimatelambda(f, run->fmin); });
+      },
+      [this, run](bool completed) {
+        if (!completed) return;
+        if (!run->error.isEmpty()) {
+          platform::showerror(run->error);
+          refuse();
+          return;
+        }
+        loglikeLabel->setText(sixdigits(-run->fmin));
+        showestimate(run->lambda);
+      });
+}
+
+TboxcoxForm::~TboxcoxForm() { task_.reset(); }
+
 double TboxcoxForm::func(double lambda) {
-  if (lambda <= -4 || lambda >= 4) return 1e100;
-  double sum = 0, S = 0;
-  for (int i = 1; i <= N; i++) {
-    const double t = lambda == 0 ? std::log(vec[i]) : (std::pow(vec[i], lambda) - 1) / lambda;
-    tvec[i] = t;
-    sum += t;
-    S += std::log(vec[i]);
-  }
-  const double m = sum / N;
-  double ss = 0;
-  for (int i = 1; i <= N; i++)
-    ss += (tvec[i] - m) * (tvec[i] - m);
-  const double s2 = ss / (N - 1);
-  return -(-(N / 2.0) * std::log(s2) + (lambda - 1) * S);
+  return objective(vec, tvec, N, lambda, [](double) {});
 }
 
 void TboxcoxForm::mnbrak(double& ax, double& bx, double& cx, double& fa, double& fb, double& fc) {
@@ -128,10 +278,8 @@ double TboxcoxForm::brent(double ax, double bx, double cx, double tol, double& x
 
 double TboxcoxForm::optimizelambda(TarrayD& values) {
   tvec.setlength(values.length(), 0.0);
-  double ax = -4, bx = 0, cx = 0, fa = 0, fb = 0, fc = 0;
-  mnbrak(ax, bx, cx, fa, fb, fc);
-  double xmin = 0;
-  const double fmin = brent(ax, bx, cx, 1e-6, xmin);
+  double fmin = 0;
+  const double xmin = estimatelambda([this](double l) { return func(l); }, fmin);
   loglikeLabel->setText(sixdigits(-fmin));
   return xmin;
 }
@@ -160,35 +308,24 @@ void TboxcoxForm::lambdaEditChange() {
 void TboxcoxForm::computeButtonClick() {
   TmainForm* m = mainForm();
   if (!m || !columns || N < 2) return;
-  const double lambda = lambdaval;
-  std::vector<std::vector<double>> values(columns->columnlist.size());
-  auto compute = [&] {
-    for (std::size_t c = 0; c < values.size(); c++) {
-      const Tcolumn& col = *columns->columnlist[c];
-      if (col.vec.length() == 0) continue;
-      values[c].resize(static_cast<std::size_t>(col.nall));
-      for (int k = 1; k <= col.nall; k++) {
-        if (ismissing(col.vec[k])) continue;
-        const double x = shifted(col.vec[k]);
-        values[c][static_cast<std::size_t>(k - 1)] =
-            lambda == 0 ? std::log(x) : (std::pow(x, lambda) - 1) / lambda;
-      }
-    }
-  };
-  auto commit = [&] {
-    writesheet(*m, [&](Tgridmodel& grid) {
-      Tcellwrites writes;
-      for (std::size_t c = 0; c < values.size(); c++) {
-        const Tcolumn& col = *columns->columnlist[c];
-        if (col.vec.length() == 0) continue;
-        for (int k = 1; k <= col.nall; k++)
-          if (!ismissing(col.vec[k]))
-            writes.number(col.colnum, col.firstrow + k - 1, values[c][static_cast<std::size_t>(k - 1)]);
-      }
-      writes.apply(grid);
-    });
-  };
-  if (runguarded(compute, commit)) close();
+  const double lambda = lambdaval, least = minval;
+  // The work has a copy of its own of the numeric columns: the window may close while it runs.
+  auto copy = std::make_shared<Tcolumns>();
+  for (const TcolumnP& col : columns->columnlist)
+    if (col->vec.length() > 0) copy->columnlist.push_back(std::make_unique<Tcolumn>(*col));
+  QPointer<TboxcoxForm> self(this);
+  runtransform(
+      *m, N,
+      [copy, lambda, least](Ttransformplan& plan, const Tstepfunction& step) {
+        plan.error = fpguarded([&] {
+          rewriteknownvalues(
+              *copy, plan.writes, step, [](const Tcolumn&) { return true; },
+              [lambda, least](std::size_t, double v) { return transformed(shift(v, least), lambda); });
+        });
+      },
+      [self](bool written) {
+        if (written && self) self->close();
+      });
 }
 
 void TboxcoxForm::closeButtonClick() { close(); }

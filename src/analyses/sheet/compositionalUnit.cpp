@@ -5,15 +5,19 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 
 #include "analyses/sheet/transformparts.h"
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
+#include "app/transformrun.h"
 #include "app/windowparts.h"
 #include "numlib/descriptivestats.h"
 #include "numlib/numtext.h"
@@ -94,70 +98,95 @@ void TcompositionalForm::zeroEditChange() {
     zeroval = v;
 }
 
+namespace {
+
+enum class Tlogratio { alr, clr, ilr };
+
+// Multiplicative replacement of the zeros keeps each row's sum; a threshold that would take the
+// whole sum (or more) leaves no positive parts to take the logarithm of, so such a row refuses the
+// transform: false then, with the message in error.
+bool replacezeros(Tmyarray& copy, double zeroval, QString& error) {
+  TarrayDD& y = copy.arr;
+  for (int i = 1; i <= copy.numrows; i++) {
+    double S = 0;
+    int a = 0;
+    for (int j = 1; j <= copy.numcolumns; j++) {
+      S += y[i][j];
+      if (y[i][j] == 0) a++;
+    }
+    if (a == 0) continue;
+    if (a * zeroval >= S) {
+      error = QStringLiteral("Zero threshold too large for row ") + copy.rownames[i - 1];
+      return false;
+    }
+    for (int j = 1; j <= copy.numcolumns; j++)
+      y[i][j] = y[i][j] == 0 ? zeroval : (1 - a * zeroval / S) * y[i][j];
+  }
+  return true;
+}
+
+// The transform of the copy's rows in place, and the cells of the results; steps of the whole work
+// run from 0 to 2 M.
+void logratios(Tmyarray& copy, Tlogratio method, Tcellwrites& writes, const Tstepfunction& step) {
+  const int M = copy.numrows, N = copy.numcolumns;
+  TarrayDD& y = copy.arr;
+  TarrayD row(N + 1, 0.0), c(N + 1, 0.0);
+  for (int i = 1; i <= M; i++) {
+    if (step && i % 1024 == 1) step(i - 1, 2.0 * M);
+    if (method == Tlogratio::alr) {
+      for (int j = 1; j <= N; j++)
+        y[i][j] = std::log(y[i][j] / y[i][N]);
+      continue;
+    }
+    for (int j = 1; j <= N; j++)
+      row[j] = y[i][j];
+    const double g = geomean(row);
+    for (int j = 1; j <= N; j++)
+      c[j] = std::log(y[i][j] / g);
+    if (method == Tlogratio::clr) {
+      for (int j = 1; j <= N; j++)
+        y[i][j] = c[j];
+      continue;
+    }
+    // Basis row k: -1 for each of the first k parts, then k, scaled to unit length.
+    double head = 0;
+    for (int k = 1; k < N; k++) {
+      head += c[k];
+      y[i][k] = (k * c[k + 1] - head) / std::sqrt(k + double(k) * k);
+    }
+    y[i][N] = 0;
+  }
+  writes.reserve(static_cast<std::size_t>(M) * static_cast<std::size_t>(N));
+  for (int i = 1; i <= M; i++) {
+    if (step && i % 1024 == 1) step(M + i - 1, 2.0 * M);
+    for (int j = 1; j <= N; j++)
+      writes.number(copy.datacolnums[j], copy.firstrow + i - 1, y[i][j]);
+  }
+}
+
+}  // namespace
+
 void TcompositionalForm::computeButtonClick() {
   TmainForm* m = mainForm();
   if (!m || !arr) return;
-  const int M = arr->numrows, N = arr->numcolumns;
-  TarrayDD y = arr->arr;
-
-  // Multiplicative replacement keeps each row's sum; a threshold that would take the whole sum (or
-  // more) leaves no positive parts to take the logarithm of, so such a row refuses the transform.
-  if (haszero) {
-    for (int i = 1; i <= M; i++) {
-      double S = 0;
-      int a = 0;
-      for (int j = 1; j <= N; j++) {
-        S += y[i][j];
-        if (y[i][j] == 0) a++;
-      }
-      if (a == 0) continue;
-      if (a * zeroval >= S) {
-        platform::showerror(QStringLiteral("Zero threshold too large for row ") + arr->rownames[i - 1]);
-        return;
-      }
-      for (int j = 1; j <= N; j++)
-        y[i][j] = y[i][j] == 0 ? zeroval : (1 - a * zeroval / S) * y[i][j];
-    }
-  }
-
-  auto transform = [&] {
-    TarrayD row(N + 1, 0.0), c(N + 1, 0.0);
-    for (int i = 1; i <= M; i++) {
-      if (alrRadio->isChecked()) {
-        for (int j = 1; j <= N; j++)
-          y[i][j] = std::log(y[i][j] / y[i][N]);
-        continue;
-      }
-      for (int j = 1; j <= N; j++)
-        row[j] = y[i][j];
-      const double g = geomean(row);
-      for (int j = 1; j <= N; j++)
-        c[j] = std::log(y[i][j] / g);
-      if (clrRadio->isChecked()) {
-        for (int j = 1; j <= N; j++)
-          y[i][j] = c[j];
-        continue;
-      }
-      // Basis row k: -1 for each of the first k parts, then k, scaled to unit length.
-      double head = 0;
-      for (int k = 1; k < N; k++) {
-        head += c[k];
-        y[i][k] = (k * c[k + 1] - head) / std::sqrt(k + double(k) * k);
-      }
-      y[i][N] = 0;
-    }
-  };
-  auto commit = [&] {
-    writesheet(*m, [&](Tgridmodel& grid) {
-      Tcellwrites writes;
-      writes.reserve(static_cast<std::size_t>(M) * static_cast<std::size_t>(N));
-      for (int i = 1; i <= M; i++)
-        for (int j = 1; j <= N; j++)
-          writes.number(arr->datacolnums[j], arr->firstrow + i - 1, y[i][j]);
-      writes.apply(grid);
-    });
-  };
-  if (runguarded(transform, commit)) close();
+  const Tlogratio method = alrRadio->isChecked()   ? Tlogratio::alr
+                           : clrRadio->isChecked() ? Tlogratio::clr
+                                                   : Tlogratio::ilr;
+  const bool zeros = haszero;
+  const double threshold = zeroval;
+  // The work transforms a copy of its own: the window keeps its data, and may close while it runs.
+  auto copy = std::make_shared<Tmyarray>(*arr);
+  QPointer<TcompositionalForm> self(this);
+  const std::int64_t values = static_cast<std::int64_t>(arr->numrows) * arr->numcolumns;
+  runtransform(
+      *m, values,
+      [copy, method, zeros, threshold](Ttransformplan& plan, const Tstepfunction& step) {
+        if (zeros && !replacezeros(*copy, threshold, plan.error)) return;
+        plan.error = fpguarded([&] { logratios(*copy, method, plan.writes, step); });
+      },
+      [self](bool written) {
+        if (written && self) self->close();
+      });
 }
 
 void TcompositionalForm::closeButtonClick() { close(); }

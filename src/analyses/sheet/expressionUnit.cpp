@@ -6,12 +6,18 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
 
 #include "app/mainUnit.h"
+#include "app/transformrun.h"
 #include "numlib/descriptivestats.h"
 #include "numlib/numtext.h"
 #include "numlib/randomgenerators.h"
@@ -149,8 +155,26 @@ bool Tmathparser::IsVar(double& Value) {
   TokenLen = end - Position;
   Position = end;
   bool found = false;
+  if (resolve_) {
+    Value = 0;
+    const int id = (*resolve_)(name);
+    found = id >= 0;
+    if (found) record(Tmathprogram::Op::variable, id);
+    return found;
+  }
   MathParserGetVar(name, Value, found);
   return found;
+}
+
+void Tmathparser::record(Tmathprogram::Op op, int arg, double value) {
+  if (!record_) return;
+  using O = Tmathprogram::Op;
+  record_->steps.push_back({op, arg, value});
+  // What each step leaves on the values' stack: an operand one more, a binary operation one less.
+  if (op == O::number || op == O::variable)
+    record_->depth = std::max(record_->depth, ++recorddepth_);
+  else if (op != O::neg && op != O::function && op != O::fail)
+    --recorddepth_;
 }
 
 void Tmathparser::MathParserGetVar(const QString& VarName, double& Value, bool& Found) {
@@ -189,6 +213,7 @@ Tmathparser::TokenTypes Tmathparser::NextToken() {
       return TT::EOL;
     }
     CurrToken.Value = value;
+    record(Tmathprogram::Op::number, 0, value);
     return TT::Num;
   }
   if (ch.isLetter() || ch == u'%') {
@@ -294,40 +319,21 @@ void Tmathparser::Reduce(int Reduction) {
     Pop(t2);
     Pop(op);
     Pop(t1);
-    const double a = t1.Value, b = t2.Value;
-    if (ismissing(a) || ismissing(b)) {
-      value = missingvalue;
-    } else if (Reduction == pAdd) {
-      value = a + b;
-    } else if (Reduction == pSub) {
-      value = a - b;
-    } else if (Reduction == pMul) {
-      value = a * b;
-    } else if (Reduction == pDiv) {
-      if (b == 0)
-        MathError = true;
-      else
-        value = a / b;
-    } else if (Reduction == pMod) {
-      const double ra = roundeven(a), rb = roundeven(b);
-      if (rb == 0)
-        MathError = true;
-      else
-        value = std::fmod(ra, rb);
-    } else {
-      if (a == 0 && b < 0)
-        MathError = true;
-      else if (a < 0 && b != std::trunc(b))
-        MathError = true;
-      else
-        value = std::pow(a, b);
-    }
+    const Tmathprogram::Op o = Reduction == pAdd   ? Tmathprogram::Op::add
+                               : Reduction == pSub ? Tmathprogram::Op::sub
+                               : Reduction == pMul ? Tmathprogram::Op::mul
+                               : Reduction == pDiv ? Tmathprogram::Op::div
+                               : Reduction == pMod ? Tmathprogram::Op::mod
+                                                   : Tmathprogram::Op::expo;
+    value = operate(o, t1.Value, t2.Value, MathError);
+    record(o);
     break;
   }
   case pNeg:
     Pop(t1);
     Pop(op);
-    value = ismissing(t1.Value) ? missingvalue : -t1.Value;
+    value = operate(Tmathprogram::Op::neg, t1.Value, 0, MathError);
+    record(Tmathprogram::Op::neg);
     break;
   case pPrimFunc: {
     Pop(op);  // ")"
@@ -335,37 +341,11 @@ void Tmathparser::Reduce(int Reduction) {
     Pop(op);  // "("
     TokenRec f;
     Pop(f);
-    const double a = t1.Value;
-    const QString& n = f.FuncName;
-    auto fail = [this] { MathError = true; };
-    if (ismissing(a))
-      value = missingvalue;
-    else if (n == u"ABS")
-      value = std::fabs(a);
-    else if (n == u"ATAN")
-      value = std::atan(a);
-    else if (n == u"ASIN")
-      a<-1 || a> 1 ? fail() : void(value = std::asin(a));
-    else if (n == u"COS")
-      a<-9e18 || a> 9e18 ? fail() : void(value = std::cos(a));
-    else if (n == u"SIN")
-      a<-9e18 || a> 9e18 ? fail() : void(value = std::sin(a));
-    else if (n == u"EXP")
-      a<-11356 || a> 11356 ? fail() : void(value = std::exp(a));
-    else if (n == u"LN")
-      a <= 0 ? fail() : void(value = std::log(a));
-    else if (n == u"ROUND")
-      a<-1e9 || a> 1e9 ? fail() : void(value = roundeven(a));
-    else if (n == u"TRUNC")
-      a<-1e9 || a> 1e9 ? fail() : void(value = std::trunc(a));
-    else if (n == u"SQRT")
-      a < 0 ? fail() : void(value = std::sqrt(a));
-    else if (n == u"SQR")
-      value = a * a;
-    else if (n == u"TAN")
-      value = std::tan(a);
-    else  // GTZER
-      value = a > 0 ? 1 : 0;
+    int k = 0;
+    while (f.FuncName != QStringView(functions[k]))
+      ++k;
+    value = function(k, t1.Value, MathError);
+    record(Tmathprogram::Op::function, k);
     break;
   }
   case pPrimParen:
@@ -385,8 +365,126 @@ void Tmathparser::Reduce(int Reduction) {
   Push(CurrToken);
 }
 
+double Tmathparser::operate(Tmathprogram::Op op, double a, double b, bool& matherror) {
+  using O = Tmathprogram::Op;
+  if (ismissing(a) || (op != O::neg && ismissing(b))) return missingvalue;
+  auto fail = [&matherror] {
+    matherror = true;
+    return 0.0;
+  };
+  switch (op) {
+  case O::add:
+    return a + b;
+  case O::sub:
+    return a - b;
+  case O::mul:
+    return a * b;
+  case O::div:
+    return b == 0 ? fail() : a / b;
+  case O::mod: {
+    const double ra = roundeven(a), rb = roundeven(b);
+    return rb == 0 ? fail() : std::fmod(ra, rb);
+  }
+  case O::neg:
+    return -a;
+  default:  // the power
+    if ((a == 0 && b < 0) || (a < 0 && b != std::trunc(b))) return fail();
+    return std::pow(a, b);
+  }
+}
+
+// f counts in the order of the parser's list of names.
+double Tmathparser::function(int f, double a, bool& matherror) {
+  if (ismissing(a)) return missingvalue;
+  auto fail = [&matherror] {
+    matherror = true;
+    return 0.0;
+  };
+  switch (f) {
+  case 0:  // ABS
+    return std::fabs(a);
+  case 1:  // ATAN
+    return std::atan(a);
+  case 2:  // ASIN
+    return a < -1 || a > 1 ? fail() : std::asin(a);
+  case 3:  // COS
+    return a < -9e18 || a > 9e18 ? fail() : std::cos(a);
+  case 4:  // EXP
+    return a < -11356 || a > 11356 ? fail() : std::exp(a);
+  case 5:  // LN
+    return a <= 0 ? fail() : std::log(a);
+  case 6:  // ROUND
+    return a < -1e9 || a > 1e9 ? fail() : roundeven(a);
+  case 7:  // SIN
+    return a < -9e18 || a > 9e18 ? fail() : std::sin(a);
+  case 8:  // SQRT
+    return a < 0 ? fail() : std::sqrt(a);
+  case 9:  // SQR
+    return a * a;
+  case 10:  // TAN
+    return std::tan(a);
+  case 11:  // GTZER
+    return a > 0 ? 1 : 0;
+  default:  // TRUNC
+    return a < -1e9 || a > 1e9 ? fail() : std::trunc(a);
+  }
+}
+
 void Tmathparser::MathParserParseError(int ParseError) {
-  report_(errortext(ParseError) + QStringLiteral(" - aborting"));
+  if (!record_) report_(errortext(ParseError) + QStringLiteral(" - aborting"));
+}
+
+Tmathprogram Tmathparser::compile(const Tvarresolve& resolve) {
+  Tmathprogram program;
+  record_ = &program;
+  recorddepth_ = 0;
+  resolve_ = &resolve;
+  Parse();
+  program.tokenerror = TokenError;
+  record_ = nullptr;
+  resolve_ = nullptr;
+  return program;
+}
+
+void Tmathparser::Run(const Tmathprogram& program, const Tvarread& read) {
+  using O = Tmathprogram::Op;
+  MathError = false;
+  values_.resize(static_cast<std::size_t>(program.depth) + 1);
+  double* top = values_.data();  // the top value; entry 0 stays below the first
+  for (const Tmathprogram::Tstep& step : program.steps) {
+    switch (step.op) {
+    case O::number:
+      *++top = step.value;
+      break;
+    case O::variable:
+      *++top = read(step.arg, MathError);
+      break;
+    case O::neg:
+      *top = operate(O::neg, *top, 0, MathError);
+      break;
+    case O::function:
+      *top = function(step.arg, *top, MathError);
+      break;
+    case O::fail:  // "!" where an operand belongs ends the parse
+      MathError = true;
+      break;
+    default:
+      --top;
+      *top = operate(step.op, *top, top[1], MathError);
+      break;
+    }
+  }
+  TokenError = program.tokenerror;
+  // A malformed number is a math error of the cell as well.
+  if (TokenError == 7) MathError = true;
+  if (TokenError != 0) {
+    report_(errortext(TokenError) + QStringLiteral(" - aborting"));
+    ParseError = true;
+    ParseValue = 0;
+  } else {
+    ParseError = MathError;
+    ParseValue = MathError ? 0 : *top;
+  }
 }
 
 void Tmathparser::Parse() {
@@ -416,6 +514,7 @@ void Tmathparser::Parse() {
       else if (TokenType == TT::Minus && s != sNeg)
         Shift(sNeg);
       else if (TokenType == TT::ERR && s != sNeg) {
+        record(Tmathprogram::Op::fail);
         MathError = true;
         accepted = true;
       } else
@@ -521,9 +620,7 @@ void Tmathparser::Parse() {
 
 // The window.
 
-TexpressionForm::TexpressionForm(QWidget* owner)
-    : QWidget(owner, Qt::Window),
-      parser_([this](const QString& name, double& value) { return getvar(name, value); }) {
+TexpressionForm::TexpressionForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   platform::makeresidentwindow(this, QStringLiteral("Evaluate expression"), QStringLiteral("expressionForm"));
 
   auto listgroup = [this](const QString& caption, const QString& name, QListWidget*& list,
@@ -631,57 +728,227 @@ bool TexpressionForm::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-// Value at the grid row of column c (from 1) of the selection as it was before the run; 0 outside
-// its span, for a String column and where there is no such column.
-double TexpressionForm::neighbour(int c, int row) const {
-  if (c < 1 || c > N) return 0;
-  const Tcolumn& col = *cols->columnlist[static_cast<std::size_t>(c - 1)];
-  const int k = row - col.firstrow + 1;
-  if (col.vec.length() == 0 || k < 1 || k > col.nall) return 0;
-  return col.vec[k];
-}
+namespace {
 
-// The named column's cell in the current row, read now, so it shows what this run has written.
-double TexpressionForm::columncell(const QString& name) {
-  TmainForm* main = mainForm();
-  const auto it = colbyname_.find(name);
-  if (!main || it == colbyname_.end()) return 0;
-  double held = 0;
-  if (main->grid().storednumber(it->second, row_, held)) return held;  // what its text reads as
-  QString text = main->grid().cell(it->second, row_);
-  if (text.isEmpty() || text == u"?") return missingvalue;
-  const QChar sep = QChar(decimalseparator());
-  text.replace(u'.', sep).replace(u',', sep);
-  double value = 0;
-  if (!cellnumber(text, value)) {
-    parser_.MathError = true;
-    return 0;
-  }
-  return value;
-}
+// The variables by number: the names the evaluator knows; then a "%" name that names no column; then
+// the columns "%" names read, in the order the text first names them.
+enum : int { varrandom = 16, varnormal = 17, varpi = 18, varnocolumn = 19, varcolumn = 20 };
 
-bool TexpressionForm::getvar(const QString& name, double& value) {
-  if (name.startsWith(u'%')) {
-    value = columncell(name.mid(1));
-    return true;
-  }
+int namedvariable(const QString& name) {
   static const std::unordered_map<QString, int> names = {
       {"X", 0},    {"L", 1},         {"R", 2},       {"U", 3},       {"D", 4},    {"I", 5},    {"J", 6},
       {"N", 7},    {"MEAN", 8},      {"STDEV", 9},   {"MEDIAN", 10}, {"IQR", 11}, {"MIN", 12}, {"MAX", 13},
       {"SUM", 14}, {"INTEGRAL", 15}, {"RANDOM", 16}, {"NORMAL", 17}, {"PI", 18}};
   const auto it = names.find(name);
-  if (it == names.end()) return false;
-  const double fixed[] = {pvarx, pvarxl, pvarxr,  pvarxu, pvarxd, pvari, pvarj, pn,
-                          pmean, pstdev, pmedian, piqr,   pmin,   pmax,  psum,  pintegral};
-  if (it->second < 16)
-    value = fixed[it->second];
-  else if (it->second == 16)
-    value = secondrandom();
-  else if (it->second == 17)
-    value = normalrandom();
-  else
-    value = 3.141592653589793;
-  return true;
+  return it == names.end() ? -1 : it->second;
+}
+
+// What a "%" name reads from a cell: its number, the missing value for "?" or an empty cell, else its
+// text (its decimal separator made the program's) read as a number; false for a text that is none.
+bool cellreading(const Tsheetcell& cell, double& value) {
+  if (cell.isnumber()) {
+    value = cell.number();
+    return true;
+  }
+  QString text = cell.text();
+  if (text.isEmpty() || text == u"?") {
+    value = missingvalue;
+    return true;
+  }
+  const QChar sep = QChar(decimalseparator());
+  text.replace(u'.', sep).replace(u',', sep);
+  return cellnumber(text, value);
+}
+
+constexpr int fpfaults = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+// Cells evaluated between two steps of the bar.
+constexpr std::int64_t stepcells = 4096;
+
+}  // namespace
+
+// One computation: the program of the text, evaluated for every known value of the selection's copy
+// column by column and value by value, as the cells would be parsed and written one after another.
+// A "%" name reads the cells it names as they stood at the start, each replaced by what the run
+// has written into it by the time it is read, so that it reads what the grid would hold then.
+struct Texpressionrun {
+  std::shared_ptr<const Tcolumns> cols;
+  Tmathprogram program;
+  struct Treadcolumn {
+    int gridcol = 0;
+    std::vector<Tsheetcell> cells;  // grid rows firstrow .. the last evaluated
+  };
+  std::vector<Treadcolumn> read;  // variable varcolumn + k reads entry k
+  int firstrow = 0;
+  bool errors = false;  // some cell got "Error"
+
+  // The variables of the current cell, as the window's fields would hold them.
+  int M = 0;
+  double pvarx = 0, pvarxl = 0, pvarxr = 0, pvarxu = 0, pvarxd = 0;
+  double pvari = 0, pvarj = 0;
+  double pmean = 0, pmax = 0, pmin = 0, pn = 0, pintegral = 0, pstdev = 0, psum = 0, pmedian = 0, piqr = 0;
+  int row = 0;  // grid row of the cell being evaluated
+
+  // Value at the grid row of column c (from 1) of the copy; 0 outside its span, for a String column
+  // and where there is no such column.
+  double neighbour(int c, int r) const {
+    if (c < 1 || c > static_cast<int>(cols->columnlist.size())) return 0;
+    const Tcolumn& col = *cols->columnlist[static_cast<std::size_t>(c - 1)];
+    const int k = r - col.firstrow + 1;
+    if (col.vec.length() == 0 || k < 1 || k > col.nall) return 0;
+    return col.vec[k];
+  }
+
+  double variable(int id, bool& matherror) {
+    if (id >= varcolumn) {
+      double value = 0;
+      if (cellreading(
+              read[static_cast<std::size_t>(id - varcolumn)].cells[static_cast<std::size_t>(row - firstrow)],
+              value))
+        return value;
+      matherror = true;
+      return 0;
+    }
+    switch (id) {
+    case varrandom:
+      return secondrandom();
+    case varnormal:
+      return normalrandom();
+    case varpi:
+      return 3.141592653589793;
+    case varnocolumn:
+      return 0;
+    default: {
+      const double fixed[] = {pvarx, pvarxl, pvarxr,  pvarxu, pvarxd, pvari, pvarj, pn,
+                              pmean, pstdev, pmedian, piqr,   pmin,   pmax,  psum,  pintegral};
+      return fixed[id];
+    }
+    }
+  }
+
+  void evaluate(Ttransformplan& plan, const Tstepfunction& step);
+};
+
+void Texpressionrun::evaluate(Ttransformplan& plan, const Tstepfunction& step) {
+  QString reported;
+  bool told = false;
+  Tmathparser parser({}, [&reported](const QString& text) { reported = text; });
+  const Tmathparser::Tvarread readvariable = [this](int id, bool& matherror) {
+    return variable(id, matherror);
+  };
+  const std::size_t columns = cols->columnlist.size();
+  std::int64_t total = 0, done = 0;
+  int lastrow = firstrow - 1;
+  for (const TcolumnP& col : cols->columnlist)
+    if (col->vec.length() > 0) {
+      total += col->nall;
+      lastrow = std::max(lastrow, col->firstrow + col->nall - 1);
+    }
+  auto stepto = [&](double share) {
+    if (step) step(share, 1);
+    // What the bar's step did is no fault of the next cell.
+    if (std::fetestexcept(fpfaults)) std::feclearexcept(FE_ALL_EXCEPT);
+  };
+  // The value of each evaluated cell: its number, the missing value for "?", NaN for "Error".
+  std::vector<std::vector<double>> results(columns);
+  for (std::size_t j = 0; j < columns; ++j) {
+    const Tcolumn& col = *cols->columnlist[j];
+    if (col.vec.length() == 0) continue;  // a String column has no values to evaluate
+    const int c = static_cast<int>(j) + 1;
+    M = col.nall;
+    const TarrayD& x = col.vec;
+
+    TarrayD known(col.n + 1, 0.0);
+    int n = 0;
+    for (int k = 1; k <= M; ++k)
+      if (!ismissing(x[k])) known[++n] = x[k];
+    known.setlength(n + 1);
+    pmean = mean(known);
+    pstdev = stdev(known);
+    pmedian = median(known);
+    sortvector(n, known);
+    piqr = percentile(known, 0.75) - percentile(known, 0.25);
+    pmin = n > 0 ? known[1] : 0;
+    pmax = n > 0 ? known[n] : 0;
+    pn = n;
+    psum = pn * pmean;
+    pintegral = 0;
+
+    // The cells this column writes are read by "%" names of the later columns.
+    Treadcolumn* written = nullptr;
+    for (Treadcolumn& r : read)
+      if (r.gridcol == col.colnum) written = &r;
+    std::vector<double>& out = results[j];
+    out.assign(static_cast<std::size_t>(M), 0.0);
+    // The cell's own floating-point faults are its math errors, never the end of the command.
+    std::feclearexcept(FE_ALL_EXCEPT);
+    for (int k = 1; k <= M; ++k) {
+      if ((done + k) % stepcells == 0)
+        stepto(0.5 * static_cast<double>(done + k) / static_cast<double>(total));
+      if (ismissing(x[k])) continue;
+      row = col.firstrow + k - 1;
+      pintegral += x[k];
+      pvarx = x[k];
+      pvarxu = k > 1 ? x[k - 1] : 0;
+      pvarxd = k < M ? x[k + 1] : 0;
+      pvarxl = neighbour(c - 1, row);
+      pvarxr = neighbour(c + 1, row);
+      pvari = k;
+      pvarj = c;
+      parser.Run(program, readvariable);
+      const bool fpfault = std::fetestexcept(fpfaults) != 0;
+      if (fpfault) std::feclearexcept(FE_ALL_EXCEPT);
+      // A syntax error is the same for every cell and stops the run before anything is written,
+      // even where a math error came before it; a malformed number only spoils its cell.
+      if (parser.TokenError != 0 && parser.TokenError != 7) {
+        plan.writes = Tcellwrites();
+        plan.error = reported;
+        return;
+      }
+      // A malformed number's message comes once: an action shows the same error once however often
+      // its cells meet it.
+      if (parser.TokenError == 7 && !told) {
+        platform::showerror(reported);
+        told = true;
+      }
+      double& result = out[static_cast<std::size_t>(k - 1)];
+      if (parser.MathError || fpfault || !std::isfinite(parser.ParseValue)) {
+        result = std::numeric_limits<double>::quiet_NaN();
+        errors = true;
+      } else {
+        result = parser.ParseValue;
+      }
+      if (written) {
+        Tsheetcell& cell = written->cells[static_cast<std::size_t>(row - firstrow)];
+        cell = std::isnan(result)  ? Tsheetcell(QStringLiteral("Error"))
+               : ismissing(result) ? Tsheetcell(QStringLiteral("?"))
+                                   : Tgridmodel::numbercell(result);
+        if (std::fetestexcept(fpfaults)) std::feclearexcept(FE_ALL_EXCEPT);
+      }
+    }
+    done += M;
+  }
+  read.clear();
+
+  // The cells listed grid row by grid row, so that the hand-over fills the sheet's rows one after
+  // another.
+  plan.writes.reserve(static_cast<std::size_t>(total));
+  const QString error = QStringLiteral("Error");
+  for (int r = firstrow; r <= lastrow; ++r) {
+    if ((r - firstrow) % 1024 == 0) stepto(0.5 + 0.5 * (r - firstrow) / (lastrow - firstrow + 1));
+    for (std::size_t j = 0; j < columns; ++j) {
+      const Tcolumn& col = *cols->columnlist[j];
+      const int k = r - col.firstrow + 1;
+      if (col.vec.length() == 0 || k < 1 || k > col.nall || ismissing(col.vec[k])) continue;
+      const double result = results[j][static_cast<std::size_t>(k - 1)];
+      if (std::isnan(result))
+        plan.writes.text(col.colnum, r, error);
+      else if (ismissing(result))
+        plan.writes.missing(col.colnum, r);
+      else
+        plan.writes.number(col.colnum, r, result);
+    }
+  }
+  cols.reset();
 }
 
 void TexpressionForm::computeButtonClick() {
@@ -689,85 +956,53 @@ void TexpressionForm::computeButtonClick() {
   if (!main) return;
   main->MainGrid->finishediting();
   if (!main->getcolumns(cols)) return;
-  Tgridmodel& grid = main->grid();
+  const Tgridmodel& grid = main->grid();
   N = static_cast<int>(cols->columnlist.size());
+  auto run = std::make_shared<Texpressionrun>();
 
   // No name changes during a run, so the column a "%" name reads is found once; the first match wins.
-  colbyname_.clear();
+  std::unordered_map<QString, int> colbyname;
   for (int c = firstdatacol; c < grid.colcount(); ++c)
-    colbyname_.try_emplace(grid.cell(c, namerow).toUpper(), c);
+    colbyname.try_emplace(grid.cell(c, namerow).toUpper(), c);
+  Tmathparser compiler({}, {});
+  compiler.FInput = QString(Edit1->text()).replace(u',', u'.');
+  run->program = compiler.compile([&](const QString& name) {
+    if (!name.startsWith(u'%')) return namedvariable(name);
+    const auto it = colbyname.find(name.mid(1));
+    if (it == colbyname.end()) return static_cast<int>(varnocolumn);
+    for (std::size_t k = 0; k < run->read.size(); ++k)
+      if (run->read[k].gridcol == it->second) return varcolumn + static_cast<int>(k);
+    run->read.push_back({it->second, {}});
+    return varcolumn + static_cast<int>(run->read.size()) - 1;
+  });
 
-  const QString text = QString(Edit1->text()).replace(u',', u'.');
-  bool errors = false, aborted = false;
-  {
-    Tgridupdate bracket(grid);
-    for (int c = 1; c <= N && !aborted; ++c) {
-      const Tcolumn& col = *cols->columnlist[static_cast<std::size_t>(c - 1)];
-      if (col.vec.length() == 0) continue;  // a String column has no values to evaluate
-      M = col.nall;
-      const TarrayD& x = col.vec;
-
-      TarrayD known(col.n + 1, 0.0);
-      int n = 0;
-      for (int k = 1; k <= M; ++k)
-        if (!ismissing(x[k])) known[++n] = x[k];
-      known.setlength(n + 1);
-      pmean = mean(known);
-      pstdev = stdev(known);
-      pmedian = median(known);
-      sortvector(n, known);
-      piqr = percentile(known, 0.75) - percentile(known, 0.25);
-      pmin = n > 0 ? known[1] : 0;
-      pmax = n > 0 ? known[n] : 0;
-      pn = n;
-      psum = pn * pmean;
-      pintegral = 0;
-
-      for (int k = 1; k <= M; ++k) {
-        if (ismissing(x[k])) continue;
-        row_ = col.firstrow + k - 1;
-        pintegral += x[k];
-        pvarx = x[k];
-        pvarxu = k > 1 ? x[k - 1] : 0;
-        pvarxd = k < M ? x[k + 1] : 0;
-        pvarxl = neighbour(c - 1, row_);
-        pvarxr = neighbour(c + 1, row_);
-        pvari = k;
-        pvarj = c;
-        parser_.FInput = text;
-        // The cell's own floating-point faults are its math errors, never the end of the command.
-        std::feclearexcept(FE_ALL_EXCEPT);
-        parser_.Parse();
-        const bool fpfault = std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW) != 0;
-        std::feclearexcept(FE_ALL_EXCEPT);
-        // A syntax error is the same for every cell and stops the run before anything is written,
-        // even where a math error came before it; a malformed number only spoils its cell.
-        const bool syntax = parser_.TokenError != 0 && parser_.TokenError != 7;
-        if (syntax) {
-          aborted = true;
-          break;
-        }
-        if (parser_.MathError || fpfault || !std::isfinite(parser_.ParseValue)) {
-          grid.setcell(col.colnum, row_, QStringLiteral("Error"));
-          errors = true;
-        } else if (ismissing(parser_.ParseValue)) {
-          grid.setcell(col.colnum, row_, QStringLiteral("?"));
-        } else {
-          grid.setcellnumber(col.colnum, row_, parser_.ParseValue);
-        }
-      }
+  // The named columns' cells over the rows the run evaluates.
+  std::int64_t values = 0;
+  int first = grid.rowcount(), last = -1;
+  for (const TcolumnP& col : cols->columnlist)
+    if (col->vec.length() > 0 && col->nall > 0) {
+      values += col->nall;
+      first = std::min(first, col->firstrow);
+      last = std::max(last, col->firstrow + col->nall - 1);
     }
-  }
-  if (aborted) {
-    freecolumns(cols);
-    return;
-  }
-  if (errors) platform::showwarning(QStringLiteral("There were math errors, cells marked with \"Error\""));
-  main->dirtyflag = true;
-  main->undosave(true);
-  freecolumns(cols);
-  history.append(Edit1->text());
-  historypos = static_cast<int>(history.size()) - 1;
+  run->firstrow = first;
+  for (Texpressionrun::Treadcolumn& r : run->read)
+    for (int row = first; row <= last; ++row)
+      r.cells.push_back(grid.heldcell(r.gridcol, row));
+  run->cols = std::shared_ptr<const Tcolumns>(std::move(cols));
+
+  const QString entry = Edit1->text();
+  QPointer<TexpressionForm> self(this);
+  runtransform(
+      *main, values, [run](Ttransformplan& plan, const Tstepfunction& step) { run->evaluate(plan, step); },
+      [self, run, entry](bool written) {
+        if (!written) return;
+        if (run->errors)
+          platform::showwarning(QStringLiteral("There were math errors, cells marked with \"Error\""));
+        if (!self) return;
+        self->history.append(entry);
+        self->historypos = static_cast<int>(self->history.size()) - 1;
+      });
 }
 
 }  // namespace lumo

@@ -7,8 +7,11 @@
 #include <QStringList>
 #include <QWidget>
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "sheet/selectioncopy.h"
 
@@ -19,6 +22,22 @@ class QListWidgetItem;
 class QPushButton;
 
 namespace lumo {
+
+// One parse of an expression as the steps the parser took, in its order: each number and variable
+// as it was read, each operation as it was reduced. Running the steps for a cell reads its variables,
+// draws its random numbers and meets its errors as parsing the text for that cell does, so a text is
+// parsed once for all the cells it is evaluated for.
+struct Tmathprogram {
+  enum class Op : std::uint8_t { number, variable, add, sub, mul, div, mod, expo, neg, function, fail };
+  struct Tstep {
+    Op op;
+    int arg = 0;  // the variable's or the function's number
+    double value = 0;
+  };
+  std::vector<Tstep> steps;
+  int depth = 0;       // of the values' stack
+  int tokenerror = 0;  // the parse error that ended the parse, 0 for none
+};
 
 // A table-driven shift-reduce parser that evaluates while it reduces. Values are doubles; the missing
 // value propagates through the arithmetic. Variables reach it through a lookup, so it runs without
@@ -42,6 +61,22 @@ public:
 
   // Parses FInput: ParseError and ParseValue.
   void Parse();
+
+  // The number of the variable a name stands for, -1 for none; it reads nothing.
+  using Tvarresolve = std::function<int(const QString& name)>;
+  // Parses FInput into its steps, reading no variable and reporting nothing.
+  Tmathprogram compile(const Tvarresolve& resolve);
+  // The value of a variable read for the current cell; it may set matherror.
+  using Tvarread = std::function<double(int id, bool& matherror)>;
+  // Runs program as Parse parses its text for the current cell: ParseError, ParseValue and MathError,
+  // and the report of a parse error. The steps between the variables are those of the text.
+  void Run(const Tmathprogram& program, const Tvarread& read);
+
+  // The arithmetic of the steps: a binary operation, the unary minus, function number f of the
+  // list the parser knows. The missing value passes through; a value that cannot be had sets
+  // matherror and gives 0.
+  static double operate(Tmathprogram::Op op, double a, double b, bool& matherror);
+  static double function(int f, double a, bool& matherror);
 
   QString FInput;
   TokenRec CurrToken;
@@ -71,8 +106,14 @@ private:
   void MathParserParseError(int ParseError);
   QChar at(int pos) const;  // character pos (from 1), 0 past the end
 
+  void record(Tmathprogram::Op op, int arg = 0, double value = 0);
+
   Tvarlookup lookup_;
   Terrorreport report_;
+  Tmathprogram* record_ = nullptr;  // while compile runs
+  const Tvarresolve* resolve_ = nullptr;
+  int recorddepth_ = 0;
+  std::vector<double> values_;  // Run's stack, from 1
 };
 
 class TexpressionForm : public QWidget {
@@ -93,11 +134,8 @@ public:
   QLineEdit* Edit1;
   QPushButton *computeButton, *closeButton;
 
-  int M = 0, N = 0;
-  TcolumnsP cols;
-  double pvarx = 0, pvarxl = 0, pvarxr = 0, pvarxu = 0, pvarxd = 0;
-  double pvari = 0, pvarj = 0;
-  double pmean = 0, pmax = 0, pmin = 0, pn = 0, pintegral = 0, pstdev = 0, psum = 0, pmedian = 0, piqr = 0;
+  int N = 0;
+  TcolumnsP cols;  // the selection while a computation starts; its run holds it from then on
   QStringList history;
   int historypos = 0;
 
@@ -106,13 +144,6 @@ protected:
 
 private:
   void insert(const QString& text);
-  bool getvar(const QString& name, double& value);
-  double neighbour(int c, int row) const;
-  double columncell(const QString& name);
-
-  Tmathparser parser_;
-  std::unordered_map<QString, int> colbyname_;  // upper-cased name -> grid column, for one run
-  int row_ = 0;                                 // grid row of the cell being evaluated
 };
 
 }  // namespace lumo

@@ -6,11 +6,14 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 
 #include "analyses/sheet/transformparts.h"
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
+#include "app/transformrun.h"
 #include "app/windowparts.h"
 #include "numlib/descriptivestats.h"
 #include "numlib/eigen.h"
@@ -67,8 +70,11 @@ void TremsizedistForm::computeButtonClick() {
 
 void TremsizedistForm::closeButtonClick() { close(); }
 
-void TremsizedistForm::covar(TarrayDD& carr, int M, int N) const {
-  const TarrayDD& x = arr->arr;
+namespace {
+
+// The sample covariance matrix (divisor M - 1) of the N columns of x over its M rows; step(rows
+// done, M) now and then.
+void covariance(const TarrayDD& x, TarrayDD& carr, int M, int N, const Tstepfunction& step = {}) {
   TarrayD means(N + 1, 0.0);
   for (int i = 1; i <= M; i++)
     for (int j = 1; j <= N; j++)
@@ -78,6 +84,7 @@ void TremsizedistForm::covar(TarrayDD& carr, int M, int N) const {
   carr.setlength(N + 1, N + 1, 0.0);
   TarrayD d(N + 1, 0.0);
   for (int i = 1; i <= M; i++) {
+    if (step && i % 1024 == 1) step(i - 1, M);
     for (int j = 1; j <= N; j++)
       d[j] = x[i][j] - means[j];
     for (int j = 1; j <= N; j++)
@@ -89,83 +96,116 @@ void TremsizedistForm::covar(TarrayDD& carr, int M, int N) const {
       carr[l][j] = carr[j][l] /= (M - 1);
 }
 
-void TremsizedistForm::burnaby() {
-  TmainForm* m = mainForm();
-  if (!m) return;
-  const int M = arr->numrows, N = arr->numcolumns;
-  TarrayDD& x = arr->arr;
+enum class Tsizemethod { isometric, allometric, standard };
+
+// Every column against the first as the size standard, which is left unchanged, so that every column
+// (the standard itself too, with slope 1) is fitted against it.
+void againststandard(const TarrayDD& x, TarrayDD& y, int M, int N, const Tstepfunction& step) {
+  double sbar = 0;
+  for (int i = 1; i <= M; i++)
+    sbar += x[i][1];
+  sbar /= M;
+  TarrayD u(M + 1, 0.0), w(M + 1, 0.0), sig(M + 1, 1.0);
+  for (int i = 1; i <= M; i++)
+    u[i] = std::log(x[i][1]);
+  for (int k = 1; k <= N; k++) {
+    if (step) step(k - 1, N);
+    for (int i = 1; i <= M; i++)
+      w[i] = std::log(x[i][k]);
+    double a = 0, b = 0, siga = 0, sigb = 0, chi2 = 0, q = 0;
+    bool err = false;
+    linefit(u, w, M, sig, 0, a, b, siga, sigb, chi2, q, false, err);
+    for (int i = 1; i <= M; i++)
+      y[i][k] = x[i][k] * std::pow(sbar / x[i][1], b);
+  }
+}
+
+// The rows projected onto the space orthogonal to the size axis, on log10 values for the allometric
+// form (in x).
+void projection(TarrayDD& x, TarrayDD& y, int M, int N, bool logs, const Tstepfunction& step) {
+  if (logs)
+    for (int i = 1; i <= M; i++) {
+      if (step && i % 1024 == 1) step(0, 2);
+      for (int j = 1; j <= N; j++)
+        x[i][j] = std::log10(x[i][j]);
+    }
+  TarrayDD c, v(N + 1, N + 1, 0.0);
+  TarrayD d;
+  // The covariance takes the first half of the bar's share, the rows' projection the second.
+  covariance(x, c, M, N, [&step](double done, double total) {
+    if (step) step(done / total, 2);
+  });
+  std::int32_t iter = 0;
+  eigensymmetric(c, N, d, v, iter, false);
+  sorteigen(d, v, N);
+  double vtv = 0;
+  for (int l = 1; l <= N; l++)
+    vtv += v[l][1] * v[l][1];
+  // The rows go onto the space orthogonal to the size axis without being centred first.
+  TarrayDD P(N + 1, N + 1, 0.0);
+  for (int l = 1; l <= N; l++)
+    for (int j = 1; j <= N; j++)
+      P[l][j] = (l == j ? 1.0 : 0.0) - v[l][1] * v[j][1] / vtv;
+  for (int i = 1; i <= M; i++) {
+    if (step && i % 1024 == 1) step(1 + (i - 1.0) / M, 2);
+    for (int j = 1; j <= N; j++) {
+      double s = 0;
+      for (int l = 1; l <= N; l++)
+        s += x[i][l] * P[l][j];
+      y[i][j] = s;
+    }
+  }
+}
+
+// The whole computation on the copy, and the cells of its results.
+void removesize(Tmyarray& copy, Tsizemethod method, Ttransformplan& plan, const Tstepfunction& step) {
+  const int M = copy.numrows, N = copy.numcolumns;
+  TarrayDD& x = copy.arr;
   // Every value is checked before anything is written, so a refused block leaves the sheet as it was.
-  if (!RadioIsoBurnaby->isChecked()) {
+  if (method != Tsizemethod::isometric)
     for (int i = 1; i <= M; i++)
       for (int j = 1; j <= N; j++)
         if (x[i][j] <= 0) {
-          platform::showerror(QStringLiteral("Can not log-transform zero or negative values"));
+          plan.error = QStringLiteral("Can not log-transform zero or negative values");
           return;
         }
-  }
-
+  // Computing takes the first half of the bar, listing the cells the second.
+  const Tstepfunction half = [&step](double done, double total) {
+    if (step) step(done / total, 2);
+  };
   TarrayDD y(M + 1, N + 1, 0.0);
-  auto standard = [&] {
-    double sbar = 0;
-    for (int i = 1; i <= M; i++)
-      sbar += x[i][1];
-    sbar /= M;
-    TarrayD u(M + 1, 0.0), w(M + 1, 0.0), sig(M + 1, 1.0);
-    for (int i = 1; i <= M; i++)
-      u[i] = std::log(x[i][1]);
-    // Every column is fitted against the unchanged standard, the standard itself too (slope 1).
-    for (int k = 1; k <= N; k++) {
-      for (int i = 1; i <= M; i++)
-        w[i] = std::log(x[i][k]);
-      double a = 0, b = 0, siga = 0, sigb = 0, chi2 = 0, q = 0;
-      bool err = false;
-      linefit(u, w, M, sig, 0, a, b, siga, sigb, chi2, q, false, err);
-      for (int i = 1; i <= M; i++)
-        y[i][k] = x[i][k] * std::pow(sbar / x[i][1], b);
-    }
-  };
-  auto projection = [&] {
-    if (RadioAlloBurnaby->isChecked())
-      for (int i = 1; i <= M; i++)
-        for (int j = 1; j <= N; j++)
-          x[i][j] = std::log10(x[i][j]);
-    TarrayDD c, v(N + 1, N + 1, 0.0);
-    TarrayD d;
-    covar(c, M, N);
-    std::int32_t iter = 0;
-    eigensymmetric(c, N, d, v, iter, false);
-    sorteigen(d, v, N);
-    double vtv = 0;
-    for (int l = 1; l <= N; l++)
-      vtv += v[l][1] * v[l][1];
-    // The rows go onto the space orthogonal to the size axis without being centred first.
-    TarrayDD P(N + 1, N + 1, 0.0);
-    for (int l = 1; l <= N; l++)
-      for (int j = 1; j <= N; j++)
-        P[l][j] = (l == j ? 1.0 : 0.0) - v[l][1] * v[j][1] / vtv;
-    for (int i = 1; i <= M; i++)
-      for (int j = 1; j <= N; j++) {
-        double s = 0;
-        for (int l = 1; l <= N; l++)
-          s += x[i][l] * P[l][j];
-        y[i][j] = s;
-      }
-  };
+  plan.error = fpguarded([&] {
+    if (method == Tsizemethod::standard)
+      againststandard(x, y, M, N, half);
+    else
+      projection(x, y, M, N, method == Tsizemethod::allometric, half);
+  });
+  if (!plan.error.isEmpty()) return;
+  plan.writes.reserve(static_cast<std::size_t>(M) * static_cast<std::size_t>(N));
   // Adding 0 writes the -0 of a projected zero as 0.
-  auto commit = [&] {
-    writesheet(*m, [&](Tgridmodel& grid) {
-      Tcellwrites writes;
-      writes.reserve(static_cast<std::size_t>(M) * static_cast<std::size_t>(N));
-      for (int i = 1; i <= M; i++)
-        for (int j = 1; j <= N; j++)
-          writes.number(arr->datacolnums[j], arr->firstrow + i - 1, y[i][j] + 0.0);
-      writes.apply(grid);
-    });
-  };
-  if (RadioAlloStandard->isChecked())
-    runguarded(standard, commit);
-  else
-    runguarded(projection, commit);
+  for (int i = 1; i <= M; i++) {
+    if (step && i % 1024 == 1) step(M + i - 1, 2.0 * M);
+    for (int j = 1; j <= N; j++)
+      plan.writes.number(copy.datacolnums[j], copy.firstrow + i - 1, y[i][j] + 0.0);
+  }
+}
+
+}  // namespace
+
+void TremsizedistForm::covar(TarrayDD& carr, int M, int N) const { covariance(arr->arr, carr, M, N); }
+
+// The window closes when the work starts, so the work owns the copy.
+void TremsizedistForm::burnaby() {
+  TmainForm* m = mainForm();
+  if (!m) return;
+  const Tsizemethod method = RadioIsoBurnaby->isChecked()    ? Tsizemethod::isometric
+                             : RadioAlloBurnaby->isChecked() ? Tsizemethod::allometric
+                                                             : Tsizemethod::standard;
+  const std::int64_t values = static_cast<std::int64_t>(arr->numrows) * arr->numcolumns;
+  std::shared_ptr<Tmyarray> copy(std::move(arr));
+  runtransform(*m, values, [copy, method](Ttransformplan& plan, const Tstepfunction& step) {
+    removesize(*copy, method, plan, step);
+  });
 }
 
 }  // namespace lumo

@@ -6,6 +6,8 @@
 #include <QTabWidget>
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <vector>
 
 #include "analyses/common/seriesparts.h"
 #include "app/bottompanel.h"
@@ -22,8 +24,10 @@
 #include "graph/grscale.h"
 #include "numlib/descriptivestats.h"
 #include "numlib/fft.h"
+#include "numlib/lombsums.h"
 #include "numlib/mathfunctions.h"
 #include "numlib/numtext.h"
+#include "numlib/parallelfor.h"
 #include "platform/dialogs.h"
 
 namespace lumo {
@@ -119,7 +123,6 @@ void TspectralForm::execute() {
 void TspectralForm::period(const TarrayD& x, const TarrayD& y, std::int32_t n, double ofac, double hifac,
                            Tperiodogram& result, const std::function<void(int)>& progress) {
   const std::int32_t nout = static_cast<std::int32_t>(ofac * 0.5 * hifac * n);
-  TarrayD wi(n + 1), wpi(n + 1), wpr(n + 1), wr(n + 1);
   TarrayD px(nout + 1), py(nout + 1);
   TarrayD values(n + 1);
   for (std::int32_t j = 1; j <= n; ++j)
@@ -132,49 +135,46 @@ void TspectralForm::period(const TarrayD& x, const TarrayD& y, std::int32_t n, d
   }
   const double T = xmax - xmin, xmid = 0.5 * (xmax + xmin);
   const double fhi = hifac * 0.5 * n / T;
-  double pmax = 0, f = 1 / (T * ofac);
-  std::int32_t jmax = 0;
-  // The phases' cosines and sines are advanced from one frequency to the next by the trigonometric
-  // recurrence, so the inner loop has no trigonometric call.
-  for (std::int32_t j = 1; j <= n; ++j) {
-    const double theta = twopi * (x[j] - xmid) * f;
-    const double h = std::sin(0.5 * theta);
-    wpr[j] = -2 * h * h;
-    wpi[j] = std::sin(theta);
-    wr[j] = std::cos(theta);
-    wi[j] = wpi[j];
-    values[j] -= ybar;
-  }
+  const double df = 1 / (T * ofac);
+  // The frequencies as the one-by-one sum gives them, shown in the table.
+  double f = df;
   for (std::int32_t i = 1; i <= nout; ++i) {
-    if (i % 100 == 0) progress(static_cast<int>(static_cast<std::int64_t>(i) * 100 / nout));
     px[i] = f;
-    double S = 0, C = 0;
-    for (std::int32_t j = 1; j <= n; ++j) {
-      S += wi[j] * wr[j];
-      C += (wr[j] - wi[j]) * (wr[j] + wi[j]);
-    }
-    const double wtau = 0.5 * std::atan2(2 * S, C);
-    const double c = std::cos(wtau), s = std::sin(wtau);
-    double sumc = 0, sums = 0, sumcy = 0, sumsy = 0;
-    for (std::int32_t j = 1; j <= n; ++j) {
-      const double cc = wr[j] * c + wi[j] * s, ss = wi[j] * c - wr[j] * s;
-      sumc += cc * cc;
-      sums += ss * ss;
-      sumcy += values[j] * cc;
-      sumsy += values[j] * ss;
-      const double w = wr[j];
-      wr[j] = w * wpr[j] - wi[j] * wpi[j] + w;
-      wi[j] = wi[j] * wpr[j] + w * wpi[j] + wi[j];
-    }
-    // Where one of the two basis vectors vanishes (every phase on a zero of it), the values have no
-    // component along it.
-    const double cpart = sumc > 0 ? sumcy * sumcy / sumc : 0, spart = sums > 0 ? sumsy * sumsy / sums : 0;
-    py[i] = 0.5 * (cpart + spart) / var;
-    if (py[i] >= pmax && f <= 0.49 * fhi) {
+    f += 1 / (ofac * T);
+  }
+  std::vector<double> t(n), v(n), wpr(n), wpi(n);
+  for (std::int32_t j = 1; j <= n; ++j) {
+    t[j - 1] = x[j] - xmid;
+    const double theta = twopi * t[j - 1] * df;
+    const double h = std::sin(0.5 * theta);
+    wpr[j - 1] = -2 * h * h;
+    wpi[j - 1] = std::sin(theta);
+    v[j - 1] = values[j] - ybar;
+  }
+  // Runs of 100 frequencies on all cores, each run's phases started afresh from their own sines and
+  // cosines: the runs are fixed by the frequencies alone, so the powers are the same on any number of
+  // cores. Progress counts the frequencies of the whole runs done, under a lock so that the bar
+  // never steps back when two runs end together.
+  constexpr std::int32_t run = 100;
+  std::int64_t done = 0;
+  std::mutex donelock;
+  parallelfor((nout + run - 1) / run, [&](std::int64_t r) {
+    const std::int32_t first = static_cast<std::int32_t>(r) * run + 1;
+    const std::int32_t count = std::min(run, nout - first + 1);
+    lombsums(t.data(), v.data(), wpr.data(), wpi.data(), n, px[first], count, &py[first]);
+    if (count < run) return;
+    std::lock_guard lock(donelock);
+    done += run;
+    progress(static_cast<int>(done * 100 / nout));
+  });
+  double pmax = 0;
+  std::int32_t jmax = 0;
+  for (std::int32_t i = 1; i <= nout; ++i) {
+    py[i] /= var;
+    if (py[i] >= pmax && px[i] <= 0.49 * fhi) {
       jmax = i;
       pmax = py[i];
     }
-    f += 1 / (ofac * T);
   }
   const double e = std::exp(-pmax);
   const double M = (2 * nout) / ofac;  // the number of independent frequencies

@@ -41,7 +41,7 @@ public:
   void execute();
   // The periodogram of the n pairs (x[i], y[i]), x ascending with a non-zero span and y not
   // constant, at ofac x 0.5 x hifac x n frequencies spaced 1 / (ofac T). progress(percent) is called
-  // every 100 frequencies.
+  // every 100 frequencies, from the cores that compute them.
   static void period(const TarrayD& x, const TarrayD& y, std::int32_t n, double ofac, double hifac,
                      Tperiodogram& result, const std::function<void(int)>& progress);
   void columnsplot();
