@@ -69,6 +69,8 @@ struct edgecase {
   const char* says;
   // The answer to the window's prompt, if it asks one.
   const char* answer = nullptr;
+  // Whether that message must be the only one (no routine's own failure shown before it).
+  bool alone = false;
 };
 
 // Whether a window shows anything a user reads: a grid cell, a report, a graph's object.
@@ -98,6 +100,7 @@ void runcase(const edgecase& c) {
     messages << m.text;
   const QString all = messages.join(" | ");
   if (*c.says) EXPECT_TRUE(all.contains(QString::fromLatin1(c.says))) << all.toStdString();
+  if (c.alone) EXPECT_EQ(messages.size(), 1) << all.toStdString();
   // One user action shows each of its messages once.
   QStringList distinct = messages;
   EXPECT_EQ(distinct.removeDuplicates(), 0) << all.toStdString();
@@ -157,6 +160,16 @@ const edgecase cases[] = {
        });
      },
      "Column \"v1\" has one level: each factor needs at least two"},
+    // The F ratio of overflowed sums is NaN; its p value said "Error in betacf" first.
+    {"anova huge", "Univariate/ANOVA etc. (several samples)/Several-sample tests (ANOVA, Kruskal-Wallis)",
+     hugecell(4), hugev1, nullptr, true},
+    {"norep huge", "Univariate/ANOVA etc. (several samples)/Two-way ANOVA without replication", hugecell(4),
+     hugev1, nullptr, true},
+    {"ancova huge", "Univariate/ANOVA etc. (several samples)/One-way ANCOVA", hugecell(4), hugev1, nullptr,
+     true},
+    {"bivariate huge", "Model/Linear/Bivariate regression", hugecell(4), hugev1, nullptr, true},
+    {"multiple huge", "Model/Linear/Multiple regression (1 dependent, n independent)", hugecell(4), hugev1,
+     nullptr, true},
 };
 
 TEST(edgemessages, windowsnamewhatfailed) {
