@@ -160,6 +160,8 @@ const edgecase cases[] = {
        });
      },
      "Column \"v1\" has one level: each factor needs at least two"},
+    // Values near 1e-300 differ, but their squares do not: "Zero variance in column" blamed the data.
+    {"autocorrelation tiny", "Timeseries/Correlation/Autocorrelation", scaled(1, 1e-300), tinyv},
     // The F ratio of overflowed sums is NaN; its p value said "Error in betacf" first.
     {"anova huge", "Univariate/ANOVA etc. (several samples)/Several-sample tests (ANOVA, Kruskal-Wallis)",
      hugecell(4), hugev1, nullptr, true},
