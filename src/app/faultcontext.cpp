@@ -88,9 +88,15 @@ QString numberstypedastext(const Tgridmodel& grid, const Tgridselection& s) {
 // value selected, the value is the cause to name.
 bool failsonextremes(const QString& text) {
   static const char* const messages[] = {
-      "Range check error",          "SVD did not converge",
-      "All x values are identical", "Zero variance on X",
-      "Zero variance in column",    "The values differ too widely in magnitude for their sums of squares"};
+      "Range check error",
+      "SVD did not converge",
+      "All x values are identical",
+      "Zero variance on X",
+      "Zero variance in column",
+      "The values differ too widely in magnitude for their sums of squares",
+      "Column contains all equal values (no variance)",
+      "Sample contains all equal values (no variance)",
+      "Zero error sum-of-squares, can not continue"};
   for (const char* m : messages)
     if (text == QLatin1String(m)) return true;
   return false;

@@ -162,6 +162,17 @@ const edgecase cases[] = {
      "Column \"v1\" has one level: each factor needs at least two"},
     // Values near 1e-300 differ, but their squares do not: "Zero variance in column" blamed the data.
     {"autocorrelation tiny", "Timeseries/Correlation/Autocorrelation", scaled(1, 1e-300), tinyv},
+    // Squares of values near 1e-300 vanish and the centring about a mean of 1e299 leaves the other
+    // columns constant: the tests of variance blamed data whose values differ.
+    {"anova tiny", "Univariate/ANOVA etc. (several samples)/Several-sample tests (ANOVA, Kruskal-Wallis)",
+     scaled(3, 1e-300), tinyv, nullptr, true},
+    {"repmeas tiny", "Univariate/ANOVA etc. (several samples)/Several-sample repeated measures tests",
+     scaled(3, 1e-300), tinyv, nullptr, true},
+    {"repmeas huge", "Univariate/ANOVA etc. (several samples)/Several-sample repeated measures tests",
+     hugecell(4), hugev1, nullptr, true},
+    {"norep tiny", "Univariate/ANOVA etc. (several samples)/Two-way ANOVA without replication",
+     scaled(3, 1e-300), tinyv, nullptr, true},
+    {"icc tiny", "Univariate/Intraclass correlation", scaled(3, 1e-300), tinyv, nullptr, true},
     // The F ratio of overflowed sums is NaN; its p value said "Error in betacf" first.
     {"anova huge", "Univariate/ANOVA etc. (several samples)/Several-sample tests (ANOVA, Kruskal-Wallis)",
      hugecell(4), hugev1, nullptr, true},
