@@ -379,6 +379,28 @@ TEST(anova, smallsamples) {
   EXPECT_EQ(w->resvals.length(), 5);
 }
 
+// (1, 2, 3), (4, 5, 6), (7, 8, 9) shifted by 1e15, all exactly representable: by hand SSB 54,
+// SSW 6, F 27; the Bayes factor is that of the unshifted samples (numpy: 48.36667, as in the numlib
+// test). Its raw sums of squared means gave NaN and the run ended with "Invalid floating point
+// operation".
+TEST(anova, valuesnear1e15) {
+  anovabench bench(anovacommand);
+  QStringList a, b, c;
+  for (int i = 1; i <= 3; ++i) {
+    a << QString::number(1e15 + i, 'f', 0);
+    b << QString::number(1e15 + 3 + i, 'f', 0);
+    c << QString::number(1e15 + 6 + i, 'f', 0);
+  }
+  bench.sheet(columnsheet({{"a", a}, {"b", b}, {"c", c}}));
+  TANOVAForm* w = bench.run();
+  EXPECT_TRUE(bench.waitidle());  // the permutations run as a background task
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(bench.messages().messages.empty());
+  const QString text = w->anova_HTMLText->plaintext();
+  EXPECT_TRUE(text.contains("Between groups:\t54\t2\t27\t27\t")) << text.toStdString();
+  EXPECT_TRUE(text.contains("Bayes factor: 48.37 (")) << text.toStdString();
+}
+
 TEST(anova, kruskalsettledcases) {
   // All values equal: H 0, no Hc, p or Dunn's z; Mann-Whitney U = n1 n2/2 with p 1.
   anovabench bench(anovacommand);
