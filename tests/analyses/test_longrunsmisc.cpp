@@ -889,8 +889,8 @@ TEST(longrunsmisc, waplstotheendasintheforeground) {
 }
 
 // The analogue window's results, run to the end, are those of its routines in the foreground on the
-// window's copy: the dissimilarities, their default threshold as its box shows it, and the
-// reconstructions with each modern sample left out; again after a new measure and weighting.
+// window's copy: the dissimilarities, their default threshold (in full, not as its box rounds it),
+// and the reconstructions with each modern sample left out; again after a new measure and weighting.
 TEST(longrunsmisc, analoguestotheendasintheforeground) {
   taskbench<TmatForm> bench(matpath);
   bench.sheet(calibrationsheet(120, 6, 9));
@@ -935,7 +935,7 @@ TEST(longrunsmisc, analoguestotheendasintheforeground) {
     Tmatoptions o;
     o.weighting = attempt;
     o.nretain = attempt == 0 ? 5 : 7;
-    o.dist_threshold = threshold.toDouble();
+    o.dist_threshold = pairs[nmod * (nmod - 1) / 20];
     TarrayD crossval(nmod + 1), recon(npal + 1);
     matrecon(o, moddist, env, crossval, nmod, nmod, true);
     matrecon(o, crossdist, env, recon, nmod, npal, false);
