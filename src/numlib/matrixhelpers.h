@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "numlib/arrays.h"
 
@@ -48,8 +49,10 @@ void varimaxrotate(std::int32_t nf, std::int32_t nvar, TarrayEE& a, TarrayEE& t,
                    std::int32_t maxsweeps = 1000);
 
 // Replaces d[i][j], j < i, of the n x n matrix by their ranks (ties at their mean rank); the
-// diagonal and the upper triangle are left alone.
-void rankdistances(TarrayDD& d, std::int32_t n);
+// diagonal and the upper triangle are left alone. step, when given, is told every few ms how far
+// the ranking has come (done of total) and may end it by throwing.
+void rankdistances(TarrayDD& d, std::int32_t n,
+                   const std::function<void(double done, double total)>& step = {});
 // Mean between-group rank rb and within-group rank rw (0 when nw is 0) of the ranked lower
 // triangle r with groups g; total is the sum of all ranks, nb and nw the numbers of pairs.
 void anosimranks(const TarrayDD& r, const TarrayI& g, std::int32_t n, std::int32_t nw, std::int32_t nb,

@@ -108,6 +108,8 @@ namespace {
 
 // What one run reads and makes, held by the task so that nothing of the window is touched from it.
 struct anosimrun {
+  Tmyarray data;  // the selection, for distances the task takes itself
+  bool failed = false;
   TarrayDD c;  // the ranked distances of all rows
   TarrayI g;
   std::vector<Tpairblock> blocks;
@@ -124,36 +126,67 @@ void TanosimForm::compute() {
   const int k = ng, n = M;
   const TarrayI groups = arr->group1nums;
   auto run = std::make_shared<anosimrun>();
-  // The distances are taken here, where "Mixed" can ask for its indices; the permutations, the
-  // long part, run as the task.
+  // "Mixed" asks its user for its indices, so its distances are taken here; every other index's
+  // distances, their ranks and the permutations run as the task.
+  const bool asked = distancelabels().at(static_cast<std::size_t>(index)) == "Mixed";
   runguarded(
       [&] {
-        if (!groupdistances(*arr, index, this, run->c)) return;
-        rankdistances(run->c, n);
         run->g = groups;
-        run->blocks = grouppairblocks(*arr, groups, k, index, this);
-        for (Tpairblock& b : run->blocks)
-          rankdistances(b.d, b.n);
+        if (asked) {
+          if (!groupdistances(*arr, index, this, run->c)) return;
+          run->blocks = grouppairblocks(*arr, groups, k, index, this);
+        } else {
+          run->data = *arr;
+        }
         resetpairs(run->pairs, k);
         task_->start(
             {},
-            [run, P, n, k](Ttaskcontrol& control) {
-              // One bar for the whole run: the permutations of the test and of every pair.
-              const double total = static_cast<double>(P) * (static_cast<double>(run->blocks.size()) + 1);
+            [run, P, n, k, index, asked](Ttaskcontrol& control) {
+              // One bar for the whole run: the distances to 10 %, their ranks to 20 %, then the
+              // permutations of the test and of every pair.
+              if (!asked) {
+                if (!taskdistances(
+                        run->data, run->g, k, index,
+                        [&control](double share) { control.step(0.1 * share, 1); }, run->c, run->blocks)) {
+                  run->failed = true;
+                  return;
+                }
+                run->data = Tmyarray();
+              }
+              // The pairs' blocks together hold about as many distances as all rows.
+              rankdistances(run->c, n, [&control](double done, double total) {
+                control.step(0.1 + 0.05 * done / total, 1);
+              });
+              for (std::size_t b = 0; b < run->blocks.size(); ++b) {
+                Tpairblock& pb = run->blocks[b];
+                const double from =
+                    0.15 + 0.05 * static_cast<double>(b) / static_cast<double>(run->blocks.size());
+                const double part = 0.05 / static_cast<double>(run->blocks.size());
+                rankdistances(pb.d, pb.n, [&](double done, double total) {
+                  control.step(from + part * done / total, 1);
+                });
+              }
+              const double total = static_cast<double>(std::max<std::int64_t>(P, 1)) *
+                                   (static_cast<double>(run->blocks.size()) + 1);
+              auto permstep = [&](double done) { control.step(0.2 + 0.8 * done / total, 1); };
               run->r = anosimtest(run->c, run->g, n, P, permutationscheme::shuffle,
-                                  [&](std::int64_t i) { control.step(static_cast<double>(i - 1), total); });
+                                  [&](std::int64_t i) { permstep(static_cast<double>(i - 1)); });
               for (std::size_t b = 0; b < run->blocks.size(); ++b) {
                 Tpairblock& pb = run->blocks[b];
                 const double offset = static_cast<double>(P) * (static_cast<double>(b) + 1);
                 const anosimresult pr =
                     anosimtest(pb.d, pb.h, pb.n, P, permutationscheme::transpositions,
-                               [&](std::int64_t i) { control.step(offset + static_cast<double>(i), total); });
+                               [&](std::int64_t i) { permstep(offset + static_cast<double>(i)); });
                 storepair(run->pairs, k, pb.i, pb.j, pr.p, pr.R);
               }
               marksequential(run->pairs, k);
             },
             [this, run, P, groups](bool completed) {
               if (!completed) return;
+              if (run->failed) {
+                platform::showerror(QStringLiteral("Error in distance computation"));
+                return;
+              }
               const anosimresult& r = run->r;
               cmat = std::move(run->c);
               grouporg = groups;
