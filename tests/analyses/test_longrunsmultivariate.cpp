@@ -254,8 +254,9 @@ const std::vector<longcase>& cases() {
            EXPECT_EQ(form->vec2[i], best.vec2[i]) << i;
          }
        }},
-      {"Box's M", "Multivariate/Tests/Box's M for equal var-covar", generatedsheet(3000, 25, 1), "AniIndicator1",
-       nullptr, [](commandbench<QWidget>& bench) { reopen(bench, "Multivariate/Tests/Box's M for equal var-covar"); },
+      {"Box's M", "Multivariate/Tests/Box's M for equal var-covar", generatedsheet(3000, 25, 1),
+       "AniIndicator1", nullptr,
+       [](commandbench<QWidget>& bench) { reopen(bench, "Multivariate/Tests/Box's M for equal var-covar"); },
        nullptr},
       {"multivariate normality", "Multivariate/Tests/Multivariate normality", generatedsheet(2500, 150, 1),
        "TMSFMXProgressBar1", nullptr,
@@ -273,8 +274,8 @@ const std::vector<longcase>& cases() {
            EXPECT_TRUE(report.contains(QStringLiteral("\">") + fmt(v, 4) + QStringLiteral("<")))
                << fmt(v, 4).toStdString() << " " << report.toStdString();
        }},
-      {"principal components", "Multivariate/Ordination/Principal components (PCA)", generatedsheet(2000, 10, 0),
-       "TMSFMXProgressBar1", nullptr,
+      {"principal components", "Multivariate/Ordination/Principal components (PCA)",
+       generatedsheet(2000, 10, 0), "TMSFMXProgressBar1", nullptr,
        [](commandbench<QWidget>& bench) {
          // The bootstrap's replicates are the long part.
          bench.setoption("bootNumber", "99999");
@@ -453,7 +454,8 @@ TEST(longrunsmultivariate, boxmasintheforeground) {
     if (boxm(X, group, 24, 3, 3) >= M - 1e-9 * std::fabs(M)) ++count;
   }
   const QString report = w->findChild<Treportview*>("TMSFMXHTMLText1")->text();
-  EXPECT_TRUE(report.contains(QStringLiteral("<ind x=\"150\">") + fmt(M, 5) + "<br>")) << report.toStdString();
+  EXPECT_TRUE(report.contains(QStringLiteral("<ind x=\"150\">") + fmt(M, 5) + "<br>"))
+      << report.toStdString();
   EXPECT_TRUE(report.contains(QStringLiteral("Monte Carlo <i>p</i>:</b><ind x=\"150\">") +
                               fmt((count + 1.0) / 2000, 5) + "<br>"))
       << report.toStdString() << " " << count;

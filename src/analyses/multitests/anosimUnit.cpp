@@ -11,7 +11,9 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "analyses/common/plotframe.h"
@@ -28,6 +30,7 @@
 #include "graph/grboxplot.h"
 #include "graph/grcontext.h"
 #include "graph/grscale.h"
+#include "numlib/descriptivestats.h"
 #include "numlib/distances.h"
 #include "numlib/matrixhelpers.h"
 #include "numlib/numtext.h"
@@ -106,11 +109,43 @@ void TanosimForm::execute() {
 
 namespace {
 
+// The ranks of the ranked lower triangle r by box of the plot, each sorted ascending: box 0 the
+// pairs of rows in different groups of g, box g the pairs within group g. Sorting millions of ranks
+// is a task's work, not the window's at each redraw; share hears how far it has come (0 to 1).
+std::vector<TarrayD> rankboxes(const TarrayDD& r, const TarrayI& g, int n, int k,
+                               const std::function<void(double)>& share) {
+  std::vector<std::int64_t> sizes(static_cast<std::size_t>(k) + 1, 0);
+  for (int i = 2; i <= n; ++i)
+    for (int j = 1; j < i; ++j)
+      ++sizes[g[i] == g[j] ? static_cast<std::size_t>(g[i]) : 0];
+  std::vector<TarrayD> boxes;
+  for (const std::int64_t size : sizes)
+    boxes.emplace_back(static_cast<std::ptrdiff_t>(size) + 1, 0.0);
+  std::fill(sizes.begin(), sizes.end(), 0);
+  for (int i = 2; i <= n; ++i) {
+    for (int j = 1; j < i; ++j) {
+      const auto b = g[i] == g[j] ? static_cast<std::size_t>(g[i]) : 0;
+      boxes[b][static_cast<std::ptrdiff_t>(++sizes[b])] = r[i][j];
+    }
+    share(0.1 * static_cast<double>(i) / n);
+  }
+  const double all = std::max(1.0, n * (n - 1) / 2.0);
+  double before = 0;
+  for (std::size_t b = 0; b < boxes.size(); ++b) {
+    const double part = static_cast<double>(sizes[b]) / all;
+    sortvector(static_cast<std::int32_t>(sizes[b]), boxes[b],
+               [&](double done) { share(0.1 + 0.9 * (before + part * done)); });
+    before += part;
+  }
+  return boxes;
+}
+
 // What one run reads and makes, held by the task so that nothing of the window is touched from it.
 struct anosimrun {
   Tmyarray data;  // the selection, for distances the task takes itself
   bool failed = false;
-  TarrayDD c;  // the ranked distances of all rows
+  TarrayDD c;                  // the ranked distances of all rows
+  std::vector<TarrayD> boxes;  // their ranks by box of the plot, sorted
   TarrayI g;
   std::vector<Tpairblock> blocks;
   anosimresult r;
@@ -142,8 +177,8 @@ void TanosimForm::compute() {
         task_->start(
             {},
             [run, P, n, k, index, asked](Ttaskcontrol& control) {
-              // One bar for the whole run: the distances to 10 %, their ranks to 20 %, then the
-              // permutations of the test and of every pair.
+              // One bar for the whole run: the distances to 10 %, their ranks to 20 %, the boxes of
+              // the plot to 25 %, then the permutations of the test and of every pair.
               if (!asked) {
                 if (!taskdistances(
                         run->data, run->g, k, index,
@@ -166,9 +201,11 @@ void TanosimForm::compute() {
                   control.step(from + part * done / total, 1);
                 });
               }
+              run->boxes = rankboxes(run->c, run->g, n, k,
+                                     [&control](double share) { control.step(0.2 + 0.05 * share, 1); });
               const double total = static_cast<double>(std::max<std::int64_t>(P, 1)) *
                                    (static_cast<double>(run->blocks.size()) + 1);
-              auto permstep = [&](double done) { control.step(0.2 + 0.8 * done / total, 1); };
+              auto permstep = [&](double done) { control.step(0.25 + 0.75 * done / total, 1); };
               run->r = anosimtest(run->c, run->g, n, P, permutationscheme::shuffle,
                                   [&](std::int64_t i) { permstep(static_cast<double>(i - 1)); });
               for (std::size_t b = 0; b < run->blocks.size(); ++b) {
@@ -189,6 +226,7 @@ void TanosimForm::compute() {
               }
               const anosimresult& r = run->r;
               cmat = std::move(run->c);
+              boxvalues = std::move(run->boxes);
               grouporg = groups;
               ranked = true;
               pairs = std::move(run->pairs);
@@ -219,21 +257,13 @@ void TanosimForm::columnsplot() {
     labels << QStringLiteral("Group ") + QString::number(g);
   setpositionlabels(grc, true, labels);
   setscale(grc);
-  // Box 1 the pairs of rows in different groups, box g + 1 the pairs within group g.
-  std::vector<std::vector<double>> boxes(static_cast<std::size_t>(ng) + 1);
-  for (int i = 2; i <= M; ++i)
-    for (int j = 1; j < i; ++j) {
-      const int gi = grouporg[i];
-      boxes[gi == grouporg[j] ? static_cast<std::size_t>(gi) : 0].push_back(cmat[i][j]);
-    }
+  // Box 1 the pairs of rows in different groups, box g + 1 the pairs within group g; their values
+  // come sorted, so that a redraw has no sorting to do.
   const std::int32_t method = roundingRadio->isChecked() ? 0 : 1;
-  for (std::size_t b = 0; b < boxes.size(); ++b) {
-    TarrayD values(static_cast<std::ptrdiff_t>(boxes[b].size()) + 1, 0.0);
-    for (std::size_t k = 0; k < boxes[b].size(); ++k)
-      values[static_cast<std::ptrdiff_t>(k) + 1] = boxes[b][k];
-    TarrayBool flags(values.length() + 1, false);
-    addboxplot(grc, values, static_cast<double>(b) + 1, 1, method, false, outlierCheck->isChecked(), false,
-               tan, flags);
+  for (std::size_t b = 0; b < boxvalues.size(); ++b) {
+    TarrayBool flags(boxvalues[b].length() + 1, false);
+    addboxplot(grc, boxvalues[b], static_cast<double>(b) + 1, 1, method, false, outlierCheck->isChecked(),
+               false, tan, flags);
   }
   autoscale(grc, true, true);
   grc->xscalestart = 0;
