@@ -289,7 +289,8 @@ void varimaxrotate(std::int32_t nf, std::int32_t nvar, TarrayEE& a, TarrayEE& t,
   }
 }
 
-void rankdistances(TarrayDD& d, std::int32_t n, const std::function<void(double done, double total)>& step) {
+void rankdistances(TarrayDD& d, std::int32_t n, const std::function<void(double done, double total)>& step,
+                   const std::function<void(std::int32_t i, std::int32_t j, double rank)>& inorder) {
   struct pairvalue {
     double v;
     std::int32_t row, column;
@@ -324,6 +325,7 @@ void rankdistances(TarrayDD& d, std::int32_t n, const std::function<void(double 
   for (std::int64_t k = 1; k <= m; ++k) {
     const pairvalue& p = pairs[static_cast<std::size_t>(k - 1)];
     d[p.row][p.column] = v[k];
+    if (inorder) inorder(p.row, p.column, v[k]);
     if ((k & 0xFFFF) == 0) tell(static_cast<double>(m) + sorting + static_cast<double>(k));
   }
   tell(total);

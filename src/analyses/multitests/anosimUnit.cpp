@@ -13,7 +13,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <vector>
 
 #include "analyses/common/plotframe.h"
@@ -30,7 +29,6 @@
 #include "graph/grboxplot.h"
 #include "graph/grcontext.h"
 #include "graph/grscale.h"
-#include "numlib/descriptivestats.h"
 #include "numlib/distances.h"
 #include "numlib/matrixhelpers.h"
 #include "numlib/numtext.h"
@@ -109,34 +107,22 @@ void TanosimForm::execute() {
 
 namespace {
 
-// The ranks of the ranked lower triangle r by box of the plot, each sorted ascending: box 0 the
-// pairs of rows in different groups of g, box g the pairs within group g. Sorting millions of ranks
-// is a task's work, not the window's at each redraw; share hears how far it has come (0 to 1).
-std::vector<TarrayD> rankboxes(const TarrayDD& r, const TarrayI& g, int n, int k,
-                               const std::function<void(double)>& share) {
-  std::vector<std::int64_t> sizes(static_cast<std::size_t>(k) + 1, 0);
-  for (int i = 2; i <= n; ++i)
-    for (int j = 1; j < i; ++j)
-      ++sizes[g[i] == g[j] ? static_cast<std::size_t>(g[i]) : 0];
-  std::vector<TarrayD> boxes;
-  for (const std::int64_t size : sizes)
-    boxes.emplace_back(static_cast<std::ptrdiff_t>(size) + 1, 0.0);
-  std::fill(sizes.begin(), sizes.end(), 0);
-  for (int i = 2; i <= n; ++i) {
-    for (int j = 1; j < i; ++j) {
-      const auto b = g[i] == g[j] ? static_cast<std::size_t>(g[i]) : 0;
-      boxes[b][static_cast<std::ptrdiff_t>(++sizes[b])] = r[i][j];
-    }
-    share(0.1 * static_cast<double>(i) / n);
+// The boxes of the plot for the groups g of n rows in k groups, sized: box 0 for the pairs of rows
+// in different groups, box g for the pairs within group g.
+std::vector<TarrayD> emptyboxes(const TarrayI& g, int n, int k) {
+  std::vector<std::int64_t> rows(static_cast<std::size_t>(k) + 1, 0);
+  for (int i = 1; i <= n; ++i)
+    ++rows[static_cast<std::size_t>(g[i])];
+  std::int64_t within = 0;
+  std::vector<TarrayD> boxes(1);
+  for (int b = 1; b <= k; ++b) {
+    const std::int64_t pairs =
+        rows[static_cast<std::size_t>(b)] * (rows[static_cast<std::size_t>(b)] - 1) / 2;
+    within += pairs;
+    boxes.emplace_back(static_cast<std::ptrdiff_t>(pairs) + 1, 0.0);
   }
-  const double all = std::max(1.0, n * (n - 1) / 2.0);
-  double before = 0;
-  for (std::size_t b = 0; b < boxes.size(); ++b) {
-    const double part = static_cast<double>(sizes[b]) / all;
-    sortvector(static_cast<std::int32_t>(sizes[b]), boxes[b],
-               [&](double done) { share(0.1 + 0.9 * (before + part * done)); });
-    before += part;
-  }
+  boxes[0] =
+      TarrayD(static_cast<std::ptrdiff_t>(static_cast<std::int64_t>(n) * (n - 1) / 2 - within) + 1, 0.0);
   return boxes;
 }
 
@@ -145,7 +131,7 @@ struct anosimrun {
   Tmyarray data;  // the selection, for distances the task takes itself
   bool failed = false;
   TarrayDD c;                  // the ranked distances of all rows
-  std::vector<TarrayD> boxes;  // their ranks by box of the plot, sorted
+  std::vector<TarrayD> boxes;  // their ranks by box of the plot, ascending
   TarrayI g;
   std::vector<Tpairblock> blocks;
   anosimresult r;
@@ -177,8 +163,8 @@ void TanosimForm::compute() {
         task_->start(
             {},
             [run, P, n, k, index, asked](Ttaskcontrol& control) {
-              // One bar for the whole run: the distances to 10 %, their ranks to 20 %, the boxes of
-              // the plot to 25 %, then the permutations of the test and of every pair.
+              // One bar for the whole run: the distances to 10 %, their ranks to 20 %, then the
+              // permutations of the test and of every pair.
               if (!asked) {
                 if (!taskdistances(
                         run->data, run->g, k, index,
@@ -189,9 +175,17 @@ void TanosimForm::compute() {
                 run->data = Tmyarray();
               }
               // The pairs' blocks together hold about as many distances as all rows.
-              rankdistances(run->c, n, [&control](double done, double total) {
-                control.step(0.1 + 0.05 * done / total, 1);
-              });
+              // The ranks come in ascending order, so that every box of the plot is filled sorted:
+              // a redraw then sorts nothing, and nor does this run.
+              run->boxes = emptyboxes(run->g, n, k);
+              std::vector<std::ptrdiff_t> filled(run->boxes.size(), 0);
+              rankdistances(
+                  run->c, n,
+                  [&control](double done, double total) { control.step(0.1 + 0.05 * done / total, 1); },
+                  [&](std::int32_t i, std::int32_t j, double rank) {
+                    const auto b = run->g[i] == run->g[j] ? static_cast<std::size_t>(run->g[i]) : 0;
+                    run->boxes[b][++filled[b]] = rank;
+                  });
               for (std::size_t b = 0; b < run->blocks.size(); ++b) {
                 Tpairblock& pb = run->blocks[b];
                 const double from =
@@ -201,11 +195,9 @@ void TanosimForm::compute() {
                   control.step(from + part * done / total, 1);
                 });
               }
-              run->boxes = rankboxes(run->c, run->g, n, k,
-                                     [&control](double share) { control.step(0.2 + 0.05 * share, 1); });
               const double total = static_cast<double>(std::max<std::int64_t>(P, 1)) *
                                    (static_cast<double>(run->blocks.size()) + 1);
-              auto permstep = [&](double done) { control.step(0.25 + 0.75 * done / total, 1); };
+              auto permstep = [&](double done) { control.step(0.2 + 0.8 * done / total, 1); };
               run->r = anosimtest(run->c, run->g, n, P, permutationscheme::shuffle,
                                   [&](std::int64_t i) { permstep(static_cast<double>(i - 1)); });
               for (std::size_t b = 0; b < run->blocks.size(); ++b) {
