@@ -9,7 +9,7 @@ namespace lumo {
 
 namespace {
 
-constexpr std::int32_t leafsize = 8;
+constexpr std::int32_t leafsize = 16;
 // Nearest points kept for each point: most rounds find a point's nearest point of another fragment
 // among them, without a search.
 constexpr std::int32_t listsize = 8;
@@ -44,14 +44,20 @@ struct Tneighbour {
   bool before(const Tneighbour& o) const { return d2 != o.d2 ? d2 < o.d2 : j < o.j; }
 };
 
-// A k-d tree of the points, their coordinates copied in tree order so that a leaf is read in one run.
+struct Tplace {
+  double x, y;
+  std::int32_t id;
+};
+
+// A k-d tree of the points, their coordinates kept in tree order so that a leaf is read in one run.
 class Ttree {
 public:
-  Ttree(const TarrayD& x, const TarrayD& y, std::vector<std::int32_t> points) : id_(std::move(points)) {
-    const auto m = static_cast<std::int32_t>(id_.size());
-    nodes_.reserve(2 * (std::size_t(m) / leafsize + 1));
+  explicit Ttree(std::vector<Tplace> places) {
+    const auto m = static_cast<std::int32_t>(places.size());
+    nodes_.reserve(2 * (static_cast<std::size_t>(m) / leafsize + 1));
     // Split each node at the median of its wider side; the stack holds nodes still to split.
-    nodes_.push_back(box(x, y, 0, m));
+    nodes_.push_back(box(places, 0, m));
+    parent_.push_back(-1);
     std::vector<std::int32_t> pending{0};
     while (!pending.empty()) {
       const std::int32_t k = pending.back();
@@ -60,52 +66,67 @@ public:
       if (node.end - node.begin <= leafsize) continue;
       const bool alongx = node.xhi - node.xlo >= node.yhi - node.ylo;
       const std::int32_t mid = node.begin + (node.end - node.begin) / 2;
-      std::nth_element(id_.begin() + node.begin, id_.begin() + mid, id_.begin() + node.end,
-                       [&](std::int32_t a, std::int32_t b) { return alongx ? x[a] < x[b] : y[a] < y[b]; });
+      std::nth_element(places.begin() + node.begin, places.begin() + mid, places.begin() + node.end,
+                       [alongx](const Tplace& a, const Tplace& b) { return alongx ? a.x < b.x : a.y < b.y; });
       const auto left = static_cast<std::int32_t>(nodes_.size());
-      nodes_.push_back(box(x, y, node.begin, mid));
-      nodes_.push_back(box(x, y, mid, node.end));
+      nodes_.push_back(box(places, node.begin, mid));
+      nodes_.push_back(box(places, mid, node.end));
+      parent_.insert(parent_.end(), {k, k});
       nodes_[k].left = left;
       nodes_[k].right = left + 1;
       pending.push_back(left);
       pending.push_back(left + 1);
     }
-    px_.resize(std::size_t(m));
-    py_.resize(std::size_t(m));
+    px_.resize(places.size());
+    py_.resize(places.size());
+    id_.resize(places.size());
+    leafof_.resize(places.size());
     for (std::int32_t k = 0; k < m; ++k) {
-      px_[k] = x[id_[k]];
-      py_[k] = y[id_[k]];
+      px_[k] = places[k].x;
+      py_[k] = places[k].y;
+      id_[k] = places[k].id;
     }
+    for (std::int32_t l = 0; l < static_cast<std::int32_t>(nodes_.size()); ++l)
+      if (nodes_[l].left < 0)
+        for (std::int32_t k = nodes_[l].begin; k < nodes_[l].end; ++k)
+          leafof_[k] = l;
   }
 
   std::int32_t size() const { return static_cast<std::int32_t>(id_.size()); }
   std::int32_t id(std::int32_t k) const { return id_[k]; }
 
   // The nearest points of the point at position k, nearest first in the order of Tneighbour, into
-  // list (at most listsize of them); their count is returned.
+  // list (at most listsize of them); their count is returned. The search starts in the point's own
+  // leaf and goes up, into each sibling that may hold a nearer point.
   std::int32_t nearest(std::int32_t k, Tneighbour* list, std::vector<std::int32_t>& stack) const {
     const double xi = px_[k], yi = py_[k];
     std::int32_t count = 0;
-    if (std::isnan(xi) || std::isnan(yi)) return count;  // no number, no neighbours
-    stack.assign(1, 0);
-    while (!stack.empty()) {
-      const Tnode& node = nodes_[stack.back()];
-      stack.pop_back();
-      if (count == listsize && lowerbound(node, xi, yi) > list[count - 1].d2) continue;
-      if (node.left < 0) {
-        for (std::int32_t q = node.begin; q < node.end; ++q) {
-          if (q == k) continue;
-          const double dx = xi - px_[q], dy = yi - py_[q];
-          const Tneighbour c{dx * dx + dy * dy, id_[q]};
-          if (std::isnan(c.d2) || (count == listsize && !c.before(list[count - 1]))) continue;
-          std::int32_t at = count < listsize ? count++ : count - 1;
-          for (; at > 0 && c.before(list[at - 1]); --at)
-            list[at] = list[at - 1];
-          list[at] = c;
-        }
-        continue;
+    const auto take = [&](const Tnode& leaf) {
+      for (std::int32_t q = leaf.begin; q < leaf.end; ++q) {
+        if (q == k) continue;
+        const double dx = xi - px_[q], dy = yi - py_[q];
+        const Tneighbour c{dx * dx + dy * dy, id_[q]};
+        if (std::isnan(c.d2) || (count == listsize && !c.before(list[count - 1]))) continue;
+        std::int32_t at = count < listsize ? count++ : count - 1;
+        for (; at > 0 && c.before(list[at - 1]); --at)
+          list[at] = list[at - 1];
+        list[at] = c;
       }
-      pushchildren(node, xi, yi, stack);
+    };
+    std::int32_t from = leafof_[k];
+    take(nodes_[from]);
+    for (std::int32_t up = parent_[from]; up >= 0; from = up, up = parent_[up]) {
+      const std::int32_t sibling = nodes_[up].left == from ? nodes_[up].right : nodes_[up].left;
+      stack.assign(1, sibling);
+      while (!stack.empty()) {
+        const Tnode& node = nodes_[stack.back()];
+        stack.pop_back();
+        if (count == listsize && lowerbound(node, xi, yi) > list[count - 1].d2) continue;
+        if (node.left < 0)
+          take(node);
+        else
+          pushchildren(node, xi, yi, stack);
+      }
     }
     return count;
   }
@@ -151,15 +172,13 @@ public:
   }
 
 private:
-  Tnode box(const TarrayD& x, const TarrayD& y, std::int32_t begin, std::int32_t end) const {
-    const std::int32_t first = id_[begin];
-    Tnode node{x[first], x[first], y[first], y[first], begin, end};
+  static Tnode box(const std::vector<Tplace>& places, std::int32_t begin, std::int32_t end) {
+    Tnode node{places[begin].x, places[begin].x, places[begin].y, places[begin].y, begin, end};
     for (std::int32_t k = begin + 1; k < end; ++k) {
-      const std::int32_t j = id_[k];
-      node.xlo = std::min(node.xlo, x[j]);
-      node.xhi = std::max(node.xhi, x[j]);
-      node.ylo = std::min(node.ylo, y[j]);
-      node.yhi = std::max(node.yhi, y[j]);
+      node.xlo = std::min(node.xlo, places[k].x);
+      node.xhi = std::max(node.xhi, places[k].x);
+      node.ylo = std::min(node.ylo, places[k].y);
+      node.yhi = std::max(node.yhi, places[k].y);
     }
     return node;
   }
@@ -176,9 +195,11 @@ private:
     stack.push_back(leftfirst ? node.left : node.right);
   }
 
-  std::vector<std::int32_t> id_;  // the point at each tree position
   std::vector<double> px_, py_;
+  std::vector<std::int32_t> id_;      // the point at each tree position
+  std::vector<std::int32_t> leafof_;  // the leaf of each tree position
   std::vector<Tnode> nodes_;
+  std::vector<std::int32_t> parent_;  // of each node; -1 for the root
 };
 
 std::int32_t findroot(std::vector<std::int32_t>& parent, std::int32_t i) {
@@ -189,31 +210,35 @@ std::int32_t findroot(std::vector<std::int32_t>& parent, std::int32_t i) {
   return i;
 }
 
-// Repeated points joined by edges of length 0 to the first of them; the first of each place in
-// points. Sorted so that a number that is no number comes last and equals nothing.
-void joinrepeated(const TarrayD& x, const TarrayD& y, std::int32_t n, std::vector<std::int32_t>& parent,
-                  std::vector<Tspanedge>& edges, std::vector<std::int32_t>& points) {
-  std::vector<std::int32_t> byplace(static_cast<std::size_t>(n));
-  std::iota(byplace.begin(), byplace.end(), 1);
-  const auto less = [](double a, double b) { return a < b || (!std::isnan(a) && std::isnan(b)); };
-  std::sort(byplace.begin(), byplace.end(), [&](std::int32_t a, std::int32_t b) {
-    if (less(x[a], x[b])) return true;
-    if (less(x[b], x[a])) return false;
-    if (less(y[a], y[b])) return true;
-    if (less(y[b], y[a])) return false;
-    return a < b;
+// Repeated points joined by edges of length 0 to the first of them; returns the first of each
+// place. A point with a coordinate that is no number has no place (and no distance to order in the
+// tree), and is left out; the points with numbers are counted into numbered.
+std::vector<Tplace> joinrepeated(const TarrayD& x, const TarrayD& y, std::int32_t n,
+                                 std::vector<std::int32_t>& parent, std::vector<Tspanedge>& edges,
+                                 std::int32_t& numbered) {
+  std::vector<Tplace> places(static_cast<std::size_t>(n));
+  for (std::int32_t i = 1; i <= n; ++i)
+    places[i - 1] = {x[i], y[i], i};
+  const auto numbers = std::partition(places.begin(), places.end(),
+                                      [](const Tplace& p) { return !std::isnan(p.x) && !std::isnan(p.y); });
+  places.erase(numbers, places.end());
+  numbered = static_cast<std::int32_t>(places.size());
+  std::sort(places.begin(), places.end(), [](const Tplace& a, const Tplace& b) {
+    if (a.x != b.x) return a.x < b.x;
+    if (a.y != b.y) return a.y < b.y;
+    return a.id < b.id;
   });
-  points.clear();
-  std::int32_t first = 0;
-  for (const std::int32_t i : byplace) {
-    if (first != 0 && x[i] == x[first] && y[i] == y[first]) {
-      parent[i] = first;
-      edges.push_back({first, i, 0.0});
+  auto kept = places.begin();
+  for (auto p = places.begin(); p != places.end(); ++p) {
+    if (p != places.begin() && p->x == (kept - 1)->x && p->y == (kept - 1)->y) {
+      parent[p->id] = (kept - 1)->id;
+      edges.push_back({(kept - 1)->id, p->id, 0.0});
       continue;
     }
-    first = i;
-    points.push_back(i);
+    *kept++ = *p;
   }
+  places.erase(kept, places.end());
+  return places;
 }
 
 }  // namespace
@@ -224,11 +249,12 @@ void euclideanspanningtree(const TarrayD& x, const TarrayD& y, std::int32_t n,
   if (n < 2) return;
   edges.reserve(std::size_t(n) - 1);
   const auto sn = static_cast<std::size_t>(n) + 1;
-  std::vector<std::int32_t> parent(sn), points;
+  std::vector<std::int32_t> parent(sn);
   std::iota(parent.begin(), parent.end(), 0);
-  joinrepeated(x, y, n, parent, edges, points);
-  if (points.size() < 2) return;
-  Ttree tree(x, y, std::move(points));
+  std::int32_t numbered = 0;
+  std::vector<Tplace> places = joinrepeated(x, y, n, parent, edges, numbered);
+  if (places.size() < 2) return;
+  Ttree tree(std::move(places));
   const std::int32_t m = tree.size();
   const auto sm = static_cast<std::size_t>(m);
 
@@ -245,7 +271,7 @@ void euclideanspanningtree(const TarrayD& x, const TarrayD& y, std::int32_t n,
 
   std::vector<std::int32_t> fragment(sn, 0), searches;
   std::vector<Tcandidate> best(sn);
-  while (static_cast<std::int32_t>(edges.size()) < n - 1) {
+  while (static_cast<std::int32_t>(edges.size()) < numbered - 1) {
     const std::size_t before = edges.size();
     for (std::int32_t k = 0; k < m; ++k) {
       const std::int32_t i = tree.id(k);
@@ -304,7 +330,8 @@ void euclideanspanningtree(const TarrayD& x, const TarrayD& y, std::int32_t n,
       parent[ra] = rb;
       edges.push_back({e.lo, e.hi, std::sqrt(e.d2)});
     }
-    // Only coordinates that are not numbers leave a round without an edge; stop rather than spin.
+    // Only squared distances that overflow to infinity or are no number leave a round without an
+    // edge; stop rather than spin.
     if (edges.size() == before) break;
   }
 }

@@ -173,6 +173,60 @@ TEST(euclideanspanningtree, scipytree) {
   euclideanspanningtree(p.x, p.y, p.n, edges);
   EXPECT_EQ(endpoints(edges), want);
   EXPECT_NEAR(total(edges), 284.52633004797855, 1e-10);
+
+  // Larger patterns, many leaves and neighbour lists deep: the total length of scipy 1.10's tree of
+  // the same points (minimum_spanning_tree(squareform(pdist(P))).sum()). Clusters: 1,200 points of a
+  // unit square (seed 5) moved by 40 (i mod 4) across and 25 (i mod 3) up.
+  Tpattern clusters = generated("clusters", 1200, 5, 1, 1);
+  for (std::int32_t i = 1; i <= clusters.n; ++i) {
+    clusters.x[i] += 40.0 * (i % 4);
+    clusters.y[i] += 25.0 * (i % 3);
+  }
+  const struct {
+    Tpattern p;
+    double total;
+  } larger[] = {{generated("uniform", 5000, 11, 100, 50), 3258.555156408097}, {clusters, 390.847684018564}};
+  for (const auto& [q, want] : larger) {
+    euclideanspanningtree(q.x, q.y, q.n, edges);
+    ASSERT_EQ(spanninglengths(q, edges).size(), std::size_t(q.n - 1)) << q.name;
+    EXPECT_NEAR(total(edges), want, 1e-9) << q.name;
+  }
+}
+
+// A point with a coordinate that is no number joins no edge; the tree of the others is the one
+// without it, edge for edge.
+TEST(euclideanspanningtree, leavesoutnonumbers) {
+  Tpattern p = generated("with gaps", 300, 21, 100, 50);
+  const std::int32_t gaps[] = {1, 77, 150, 300};
+  p.x[1] = NAN;
+  p.y[77] = NAN;
+  p.x[150] = p.y[150] = NAN;
+  p.y[300] = NAN;
+  Tpattern rest{"without gaps", TarrayD(p.n + 1), TarrayD(p.n + 1), 0};
+  std::vector<std::int32_t> number(1, 0);  // the point of p at each place of rest
+  for (std::int32_t i = 1; i <= p.n; ++i)
+    if (std::find(std::begin(gaps), std::end(gaps), i) == std::end(gaps)) {
+      ++rest.n;
+      rest.x[rest.n] = p.x[i];
+      rest.y[rest.n] = p.y[i];
+      number.push_back(i);
+    }
+  std::vector<Tspanedge> edges;
+  euclideanspanningtree(p.x, p.y, p.n, edges);
+  std::vector<Tspanedge> want = primtree(rest);
+  for (Tspanedge& e : want) {
+    e.a = number[e.a];
+    e.b = number[e.b];
+  }
+  EXPECT_EQ(endpoints(edges), endpoints(want));
+  // Two points with numbers among many without: one edge.
+  Tpattern sparse = pattern("sparse", 40, [](std::int32_t i) { return i == 9 || i == 30 ? 3.0 * i : NAN; },
+                            [](std::int32_t i) { return 1.0 * i; });
+  euclideanspanningtree(sparse.x, sparse.y, sparse.n, edges);
+  ASSERT_EQ(edges.size(), 1u);
+  EXPECT_EQ(edges[0].a, 9);
+  EXPECT_EQ(edges[0].b, 30);
+  EXPECT_DOUBLE_EQ(edges[0].length, std::hypot(63.0, 21.0));
 }
 
 // Patterns of every size from a handful of points to many tree leaves and neighbour lists: with
