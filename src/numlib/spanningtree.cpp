@@ -57,7 +57,6 @@ public:
     nodes_.reserve(2 * (static_cast<std::size_t>(m) / leafsize + 1));
     // Split each node at the median of its wider side; the stack holds nodes still to split.
     nodes_.push_back(box(places, 0, m));
-    parent_.push_back(-1);
     std::vector<std::int32_t> pending{0};
     while (!pending.empty()) {
       const std::int32_t k = pending.back();
@@ -71,7 +70,6 @@ public:
       const auto left = static_cast<std::int32_t>(nodes_.size());
       nodes_.push_back(box(places, node.begin, mid));
       nodes_.push_back(box(places, mid, node.end));
-      parent_.insert(parent_.end(), {k, k});
       nodes_[k].left = left;
       nodes_[k].right = left + 1;
       pending.push_back(left);
@@ -80,55 +78,70 @@ public:
     px_.resize(places.size());
     py_.resize(places.size());
     id_.resize(places.size());
-    leafof_.resize(places.size());
     for (std::int32_t k = 0; k < m; ++k) {
       px_[k] = places[k].x;
       py_[k] = places[k].y;
       id_[k] = places[k].id;
     }
-    for (std::int32_t l = 0; l < static_cast<std::int32_t>(nodes_.size()); ++l)
-      if (nodes_[l].left < 0)
-        for (std::int32_t k = nodes_[l].begin; k < nodes_[l].end; ++k)
-          leafof_[k] = l;
   }
 
   std::int32_t size() const { return static_cast<std::int32_t>(id_.size()); }
   std::int32_t id(std::int32_t k) const { return id_[k]; }
 
-  // The nearest points of the point at position k, nearest first in the order of Tneighbour, into
-  // list (at most listsize of them); their count is returned. The search starts in the point's own
-  // leaf and goes up, into each sibling that may hold a nearer point.
-  std::int32_t nearest(std::int32_t k, Tneighbour* list, std::vector<std::int32_t>& stack) const {
-    const double xi = px_[k], yi = py_[k];
-    std::int32_t count = 0;
-    const auto take = [&](const Tnode& leaf) {
-      for (std::int32_t q = leaf.begin; q < leaf.end; ++q) {
-        if (q == k) continue;
-        const double dx = xi - px_[q], dy = yi - py_[q];
-        const Tneighbour c{dx * dx + dy * dy, id_[q]};
-        if (std::isnan(c.d2) || (count == listsize && !c.before(list[count - 1]))) continue;
-        std::int32_t at = count < listsize ? count++ : count - 1;
-        for (; at > 0 && c.before(list[at - 1]); --at)
-          list[at] = list[at - 1];
-        list[at] = c;
+  // The nearest points of each point, nearest first in the order of Tneighbour: at most listsize
+  // of them into lists[k * listsize ..] for the point at position k, their count into count[k].
+  // The points of a leaf are served together: one walk from the root visits the nodes that may hold
+  // a nearer point for any of them, and each point reads the leaves that may hold one for it.
+  void nearest(Tneighbour* lists, std::int8_t* count, std::vector<std::int32_t>& stack) const {
+    double worst[leafsize];  // each point's farthest kept squared distance once its list is full
+    for (std::int32_t l = 0; l < static_cast<std::int32_t>(nodes_.size()); ++l) {
+      const Tnode& leaf = nodes_[l];
+      if (leaf.left >= 0) continue;
+      const auto take = [&](std::int32_t k, const Tnode& from) {
+        const double xi = px_[k], yi = py_[k];
+        Tneighbour* list = lists + std::size_t(k) * listsize;
+        std::int8_t& n = count[k];
+        double& w = worst[k - leaf.begin];
+        for (std::int32_t q = from.begin; q < from.end; ++q) {
+          const double dx = xi - px_[q], dy = yi - py_[q];
+          const double d2 = dx * dx + dy * dy;
+          if (!(d2 <= w) || q == k) continue;  // farther, no number, or the point itself
+          const Tneighbour c{d2, id_[q]};
+          if (n == listsize && !c.before(list[n - 1])) continue;
+          std::int32_t at = n < listsize ? n++ : n - 1;
+          for (; at > 0 && c.before(list[at - 1]); --at)
+            list[at] = list[at - 1];
+          list[at] = c;
+          if (n == listsize) w = list[n - 1].d2;
+        }
+      };
+      double reach = 0;
+      for (std::int32_t k = leaf.begin; k < leaf.end; ++k) {
+        count[k] = 0;
+        worst[k - leaf.begin] = std::numeric_limits<double>::infinity();
+        take(k, leaf);
+        reach = std::max(reach, worst[k - leaf.begin]);
       }
-    };
-    std::int32_t from = leafof_[k];
-    take(nodes_[from]);
-    for (std::int32_t up = parent_[from]; up >= 0; from = up, up = parent_[up]) {
-      const std::int32_t sibling = nodes_[up].left == from ? nodes_[up].right : nodes_[up].left;
-      stack.assign(1, sibling);
+      stack.assign(1, 0);
       while (!stack.empty()) {
-        const Tnode& node = nodes_[stack.back()];
+        const std::int32_t at = stack.back();
         stack.pop_back();
-        if (count == listsize && lowerbound(node, xi, yi) > list[count - 1].d2) continue;
-        if (node.left < 0)
-          take(node);
-        else
-          pushchildren(node, xi, yi, stack);
+        const Tnode& node = nodes_[at];
+        if (at == l || gap(node, leaf) > reach) continue;
+        if (node.left >= 0) {
+          const bool leftfirst = gap(nodes_[node.left], leaf) <= gap(nodes_[node.right], leaf);
+          stack.push_back(leftfirst ? node.right : node.left);
+          stack.push_back(leftfirst ? node.left : node.right);
+          continue;
+        }
+        reach = 0;
+        for (std::int32_t k = leaf.begin; k < leaf.end; ++k) {
+          double& w = worst[k - leaf.begin];
+          if (lowerbound(node, px_[k], py_[k]) <= w) take(k, node);
+          reach = std::max(reach, w);
+        }
       }
     }
-    return count;
   }
 
   // Marks the nodes whose points all lie in one fragment. Children follow their parent in nodes_,
@@ -182,6 +195,13 @@ private:
     }
     return node;
   }
+  // Never above the squared distance between a point of node a and one of node b, as computed
+  // above.
+  static double gap(const Tnode& a, const Tnode& b) {
+    const double dx = b.xhi < a.xlo ? a.xlo - b.xhi : a.xhi < b.xlo ? b.xlo - a.xhi : 0;
+    const double dy = b.yhi < a.ylo ? a.ylo - b.yhi : a.yhi < b.ylo ? b.ylo - a.yhi : 0;
+    return dx * dx + dy * dy;
+  }
   // Never above the squared distance of (x, y) to any point of the node as computed above.
   static double lowerbound(const Tnode& node, double x, double y) {
     const double dx = x < node.xlo ? node.xlo - x : x > node.xhi ? x - node.xhi : 0;
@@ -197,9 +217,7 @@ private:
 
   std::vector<double> px_, py_;
   std::vector<std::int32_t> id_;      // the point at each tree position
-  std::vector<std::int32_t> leafof_;  // the leaf of each tree position
   std::vector<Tnode> nodes_;
-  std::vector<std::int32_t> parent_;  // of each node; -1 for the root
 };
 
 std::int32_t findroot(std::vector<std::int32_t>& parent, std::int32_t i) {
@@ -266,8 +284,7 @@ void euclideanspanningtree(const TarrayD& x, const TarrayD& y, std::int32_t n,
   std::vector<Tcandidate> known(sm);
   std::vector<char> exact(sm, 0);
   std::vector<std::int32_t> stack;
-  for (std::int32_t k = 0; k < m; ++k)
-    count[k] = static_cast<std::int8_t>(tree.nearest(k, &lists[std::size_t(k) * listsize], stack));
+  tree.nearest(lists.data(), count.data(), stack);
 
   std::vector<std::int32_t> fragment(sn, 0), searches;
   std::vector<Tcandidate> best(sn);
