@@ -23,24 +23,31 @@ struct Tnode {
 
 // A candidate edge, ordered by squared length and then by its point numbers, so that every edge
 // differs from every other and Boruvka's choices never close a cycle. Seen from one point, the
-// order of its edges is that of squared length and then of the other point's number.
+// order of its edges is that of squared length and then of the other point's number. The tree
+// positions of its ends come along (the work goes by position, which keeps near points near in
+// memory); lo = 0 is no edge.
 struct Tcandidate {
   double d2 = std::numeric_limits<double>::infinity();
-  std::int32_t lo = 0, hi = 0;
+  std::int32_t lo = 0, hi = 0;    // point numbers, lo < hi
+  std::int32_t plo = 0, phi = 0;  // their tree positions
   bool before(const Tcandidate& o) const {
     if (d2 != o.d2) return d2 < o.d2;
     if (lo != o.lo) return lo < o.lo;
     return hi < o.hi;
   }
+  // The position of the end that is not the point at position k.
+  std::int32_t otherend(std::int32_t k) const { return plo == k ? phi : plo; }
 };
 
-Tcandidate candidate(double d2, std::int32_t i, std::int32_t j) {
-  return {d2, std::min(i, j), std::max(i, j)};
+// The edge from point i at position k to point j at position q.
+Tcandidate candidate(double d2, std::int32_t i, std::int32_t k, std::int32_t j, std::int32_t q) {
+  return i < j ? Tcandidate{d2, i, j, k, q} : Tcandidate{d2, j, i, q, k};
 }
 
 struct Tneighbour {
   double d2;
-  std::int32_t j;
+  std::int32_t j;  // its point number
+  std::int32_t q;  // and tree position
   bool before(const Tneighbour& o) const { return d2 != o.d2 ? d2 < o.d2 : j < o.j; }
 };
 
@@ -106,7 +113,7 @@ public:
           const double dx = xi - px_[q], dy = yi - py_[q];
           const double d2 = dx * dx + dy * dy;
           if (!(d2 <= w) || q == k) continue;  // farther, no number, or the point itself
-          const Tneighbour c{d2, id_[q]};
+          const Tneighbour c{d2, id_[q], q};
           if (n == listsize && !c.before(list[n - 1])) continue;
           std::int32_t at = n < listsize ? n++ : n - 1;
           for (; at > 0 && c.before(list[at - 1]); --at)
@@ -144,15 +151,16 @@ public:
     }
   }
 
-  // Marks the nodes whose points all lie in one fragment. Children follow their parent in nodes_,
-  // so one pass from the back sees the children first.
+  // Marks the nodes whose points all lie in one fragment (fragment[k]: that of the point at tree
+  // position k). Children follow their parent in nodes_, so one pass from the back sees the
+  // children first.
   void label(const std::vector<std::int32_t>& fragment) {
     for (auto k = static_cast<std::int64_t>(nodes_.size()) - 1; k >= 0; --k) {
       Tnode& node = nodes_[k];
       if (node.left < 0) {
-        node.fragment = fragment[id_[node.begin]];
+        node.fragment = fragment[node.begin];
         for (std::int32_t q = node.begin + 1; q < node.end && node.fragment >= 0; ++q)
-          if (fragment[id_[q]] != node.fragment) node.fragment = -1;
+          if (fragment[q] != node.fragment) node.fragment = -1;
       } else {
         const std::int32_t a = nodes_[node.left].fragment, b = nodes_[node.right].fragment;
         node.fragment = a == b ? a : -1;
@@ -172,10 +180,9 @@ public:
       if (node.fragment == f || lowerbound(node, xi, yi) > best.d2) continue;
       if (node.left < 0) {
         for (std::int32_t q = node.begin; q < node.end; ++q) {
-          const std::int32_t j = id_[q];
-          if (fragment[j] == f) continue;
+          if (fragment[q] == f) continue;
           const double dx = xi - px_[q], dy = yi - py_[q];
-          const Tcandidate c = candidate(dx * dx + dy * dy, i, j);
+          const Tcandidate c = candidate(dx * dx + dy * dy, i, k, id_[q], q);
           if (c.before(best)) best = c;
         }
         continue;
@@ -232,8 +239,7 @@ std::int32_t findroot(std::vector<std::int32_t>& parent, std::int32_t i) {
 // place. A point with a coordinate that is no number has no place (and no distance to order in the
 // tree), and is left out; the points with numbers are counted into numbered.
 std::vector<Tplace> joinrepeated(const TarrayD& x, const TarrayD& y, std::int32_t n,
-                                 std::vector<std::int32_t>& parent, std::vector<Tspanedge>& edges,
-                                 std::int32_t& numbered) {
+                                 std::vector<Tspanedge>& edges, std::int32_t& numbered) {
   std::vector<Tplace> places(static_cast<std::size_t>(n));
   for (std::int32_t i = 1; i <= n; ++i)
     places[i - 1] = {x[i], y[i], i};
@@ -249,7 +255,6 @@ std::vector<Tplace> joinrepeated(const TarrayD& x, const TarrayD& y, std::int32_
   auto kept = places.begin();
   for (auto p = places.begin(); p != places.end(); ++p) {
     if (p != places.begin() && p->x == (kept - 1)->x && p->y == (kept - 1)->y) {
-      parent[p->id] = (kept - 1)->id;
       edges.push_back({(kept - 1)->id, p->id, 0.0});
       continue;
     }
@@ -266,11 +271,8 @@ void euclideanspanningtree(const TarrayD& x, const TarrayD& y, std::int32_t n,
   edges.clear();
   if (n < 2) return;
   edges.reserve(std::size_t(n) - 1);
-  const auto sn = static_cast<std::size_t>(n) + 1;
-  std::vector<std::int32_t> parent(sn);
-  std::iota(parent.begin(), parent.end(), 0);
   std::int32_t numbered = 0;
-  std::vector<Tplace> places = joinrepeated(x, y, n, parent, edges, numbered);
+  std::vector<Tplace> places = joinrepeated(x, y, n, edges, numbered);
   if (places.size() < 2) return;
   Ttree tree(std::move(places));
   const std::int32_t m = tree.size();
@@ -286,38 +288,38 @@ void euclideanspanningtree(const TarrayD& x, const TarrayD& y, std::int32_t n,
   std::vector<std::int32_t> stack;
   tree.nearest(lists.data(), count.data(), stack);
 
-  std::vector<std::int32_t> fragment(sn, 0), searches;
-  std::vector<Tcandidate> best(sn);
+  // The fragments' union-find and their shortest edges out, by tree position.
+  std::vector<std::int32_t> parent(sm), fragment(sm, 0), searches;
+  std::iota(parent.begin(), parent.end(), 0);
+  std::vector<Tcandidate> best(sm);
   while (static_cast<std::int32_t>(edges.size()) < numbered - 1) {
     const std::size_t before = edges.size();
     for (std::int32_t k = 0; k < m; ++k) {
-      const std::int32_t i = tree.id(k);
-      fragment[i] = findroot(parent, i);
-      best[fragment[i]] = Tcandidate{};
+      fragment[k] = findroot(parent, k);
+      best[fragment[k]] = Tcandidate{};
     }
     // The shortest edge out of each fragment: first from what each point already knows, then by
     // searches from the points that might still better it.
     searches.clear();
     for (std::int32_t k = 0; k < m; ++k) {
-      const std::int32_t i = tree.id(k), f = fragment[i];
+      const std::int32_t i = tree.id(k), f = fragment[k];
       const Tneighbour* list = &lists[std::size_t(k) * listsize];
       std::int8_t& c = inside[k];
-      while (c < count[k] && fragment[list[c].j] == f)
+      while (c < count[k] && fragment[list[c].q] == f)
         ++c;
       if (c < count[k]) {
-        const Tcandidate e = candidate(list[c].d2, i, list[c].j);
+        const Tcandidate e = candidate(list[c].d2, i, k, list[c].j, list[c].q);
         if (e.before(best[f])) best[f] = e;
         continue;
       }
       if (c == count[k]) {
         // Used up: a full list bounds the edges to the points beyond it; a short one held every
         // point there is.
-        known[k] = c == listsize ? candidate(list[c - 1].d2, i, list[c - 1].j) : Tcandidate{};
+        known[k] = c == listsize ? candidate(list[c - 1].d2, i, k, list[c - 1].j, list[c - 1].q) : Tcandidate{};
         ++c;
       }
       if (exact[k]) {
-        const std::int32_t j = known[k].lo == i ? known[k].hi : known[k].lo;
-        if (fragment[j] != f) {
+        if (fragment[known[k].otherend(k)] != f) {
           if (known[k].before(best[f])) best[f] = known[k];
           continue;
         }
@@ -327,7 +329,7 @@ void euclideanspanningtree(const TarrayD& x, const TarrayD& y, std::int32_t n,
     }
     if (!searches.empty()) tree.label(fragment);
     for (const std::int32_t k : searches) {
-      const std::int32_t f = fragment[tree.id(k)];
+      const std::int32_t f = fragment[k];
       if (!known[k].before(best[f])) continue;
       const Tcandidate was = best[f];
       tree.nearestoutside(k, f, fragment, best[f], stack);
@@ -339,10 +341,9 @@ void euclideanspanningtree(const TarrayD& x, const TarrayD& y, std::int32_t n,
       }
     }
     for (std::int32_t k = 0; k < m; ++k) {
-      const std::int32_t f = tree.id(k);
-      if (fragment[f] != f || best[f].lo == 0) continue;
-      const Tcandidate& e = best[f];
-      const std::int32_t ra = findroot(parent, e.lo), rb = findroot(parent, e.hi);
+      if (fragment[k] != k || best[k].lo == 0) continue;
+      const Tcandidate& e = best[k];
+      const std::int32_t ra = findroot(parent, e.plo), rb = findroot(parent, e.phi);
       if (ra == rb) continue;  // the fragment at its other end chose the same edge
       parent[ra] = rb;
       edges.push_back({e.lo, e.hi, std::sqrt(e.d2)});
