@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numeric>
 
@@ -62,8 +63,13 @@ public:
   explicit Ttree(std::vector<Tplace> places) {
     const auto m = static_cast<std::int32_t>(places.size());
     nodes_.reserve(2 * (static_cast<std::size_t>(m) / leafsize + 1));
-    // Split each node at the median of its wider side; the stack holds nodes still to split.
-    nodes_.push_back(box(places, 0, m));
+    // Split each node at the median of its wider side; the stack holds nodes still to split. A
+    // child starts with its parent's box cut at the median, which serves to choose its own side;
+    // the boxes are made tight when all nodes are there.
+    Tnode root{};
+    root.end = m;
+    fit(root, places);
+    nodes_.push_back(root);
     std::vector<std::int32_t> pending{0};
     while (!pending.empty()) {
       const std::int32_t k = pending.back();
@@ -75,8 +81,11 @@ public:
       std::nth_element(places.begin() + node.begin, places.begin() + mid, places.begin() + node.end,
                        [alongx](const Tplace& a, const Tplace& b) { return alongx ? a.x < b.x : a.y < b.y; });
       const auto left = static_cast<std::int32_t>(nodes_.size());
-      nodes_.push_back(box(places, node.begin, mid));
-      nodes_.push_back(box(places, mid, node.end));
+      Tnode low = node, high = node;
+      low.end = high.begin = mid;
+      (alongx ? low.xhi : low.yhi) = (alongx ? high.xlo : high.ylo) = alongx ? places[mid].x : places[mid].y;
+      nodes_.push_back(low);
+      nodes_.push_back(high);
       nodes_[k].left = left;
       nodes_[k].right = left + 1;
       pending.push_back(left);
@@ -89,6 +98,19 @@ public:
       px_[k] = places[k].x;
       py_[k] = places[k].y;
       id_[k] = places[k].id;
+    }
+    // Tight boxes: a leaf's from its points, a node's from its children, which come after it.
+    for (auto k = static_cast<std::int64_t>(nodes_.size()) - 1; k >= 0; --k) {
+      Tnode& node = nodes_[k];
+      if (node.left < 0) {
+        fit(node, places);
+      } else {
+        const Tnode &a = nodes_[node.left], &b = nodes_[node.right];
+        node.xlo = std::min(a.xlo, b.xlo);
+        node.xhi = std::max(a.xhi, b.xhi);
+        node.ylo = std::min(a.ylo, b.ylo);
+        node.yhi = std::max(a.yhi, b.yhi);
+      }
     }
   }
 
@@ -192,15 +214,16 @@ public:
   }
 
 private:
-  static Tnode box(const std::vector<Tplace>& places, std::int32_t begin, std::int32_t end) {
-    Tnode node{places[begin].x, places[begin].x, places[begin].y, places[begin].y, begin, end};
-    for (std::int32_t k = begin + 1; k < end; ++k) {
+  // The box of the node's points places[begin .. end - 1].
+  static void fit(Tnode& node, const std::vector<Tplace>& places) {
+    node.xlo = node.xhi = places[node.begin].x;
+    node.ylo = node.yhi = places[node.begin].y;
+    for (std::int32_t k = node.begin + 1; k < node.end; ++k) {
       node.xlo = std::min(node.xlo, places[k].x);
       node.xhi = std::max(node.xhi, places[k].x);
       node.ylo = std::min(node.ylo, places[k].y);
       node.yhi = std::max(node.yhi, places[k].y);
     }
-    return node;
   }
   // Never above the squared distance between a point of node a and one of node b, as computed
   // above.
@@ -235,32 +258,51 @@ std::int32_t findroot(std::vector<std::int32_t>& parent, std::int32_t i) {
   return i;
 }
 
+// Every bit of v spread over all bits of the result (the finaliser of MurmurHash3): whole numbers,
+// whose low bits are all zero, spread over the table as well as any.
+std::uint64_t mixbits(std::uint64_t v) {
+  v ^= v >> 33;
+  v *= 0xFF51AFD7ED558CCDu;
+  v ^= v >> 33;
+  v *= 0xC4CEB9FE1A85EC53u;
+  v ^= v >> 33;
+  return v;
+}
+
 // Repeated points joined by edges of length 0 to the first of them; returns the first of each
-// place. A point with a coordinate that is no number has no place (and no distance to order in the
-// tree), and is left out; the points with numbers are counted into numbered.
+// place, in the order of the points. A point with a coordinate that is no number has no place (and
+// no distance to order in the tree), and is left out; the points with numbers are counted into
+// numbered. Places are found through a table of their coordinates' bits (-0 taken as 0).
 std::vector<Tplace> joinrepeated(const TarrayD& x, const TarrayD& y, std::int32_t n,
                                  std::vector<Tspanedge>& edges, std::int32_t& numbered) {
-  std::vector<Tplace> places(static_cast<std::size_t>(n));
-  for (std::int32_t i = 1; i <= n; ++i)
-    places[i - 1] = {x[i], y[i], i};
-  const auto numbers = std::partition(places.begin(), places.end(),
-                                      [](const Tplace& p) { return !std::isnan(p.x) && !std::isnan(p.y); });
-  places.erase(numbers, places.end());
-  numbered = static_cast<std::int32_t>(places.size());
-  std::sort(places.begin(), places.end(), [](const Tplace& a, const Tplace& b) {
-    if (a.x != b.x) return a.x < b.x;
-    if (a.y != b.y) return a.y < b.y;
-    return a.id < b.id;
-  });
-  auto kept = places.begin();
-  for (auto p = places.begin(); p != places.end(); ++p) {
-    if (p != places.begin() && p->x == (kept - 1)->x && p->y == (kept - 1)->y) {
-      edges.push_back({(kept - 1)->id, p->id, 0.0});
-      continue;
+  std::vector<Tplace> places;
+  places.reserve(static_cast<std::size_t>(n));
+  std::size_t size = 16;
+  while (size < 2 * static_cast<std::size_t>(n))
+    size *= 2;
+  std::vector<std::int32_t> table(size, -1);  // a place's index in places, or -1
+  numbered = 0;
+  for (std::int32_t i = 1; i <= n; ++i) {
+    if (std::isnan(x[i]) || std::isnan(y[i])) continue;
+    ++numbered;
+    const double xi = x[i] + 0.0, yi = y[i] + 0.0;
+    std::uint64_t bx, by;
+    std::memcpy(&bx, &xi, sizeof bx);
+    std::memcpy(&by, &yi, sizeof by);
+    const std::uint64_t h = mixbits(bx ^ mixbits(by));
+    for (std::size_t s = h & (size - 1);; s = (s + 1) & (size - 1)) {
+      if (table[s] < 0) {
+        table[s] = static_cast<std::int32_t>(places.size());
+        places.push_back({x[i], y[i], i});
+        break;
+      }
+      const Tplace& p = places[static_cast<std::size_t>(table[s])];
+      if (p.x == x[i] && p.y == y[i]) {
+        edges.push_back({p.id, i, 0.0});
+        break;
+      }
     }
-    *kept++ = *p;
   }
-  places.erase(kept, places.end());
   return places;
 }
 
