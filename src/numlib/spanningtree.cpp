@@ -100,10 +100,12 @@ public:
       id_[k] = places[k].id;
     }
     // Tight boxes: a leaf's from its points, a node's from its children, which come after it.
+    leafof_.resize(places.size());
     for (auto k = static_cast<std::int64_t>(nodes_.size()) - 1; k >= 0; --k) {
       Tnode& node = nodes_[k];
       if (node.left < 0) {
         fit(node, places);
+        std::fill(leafof_.begin() + node.begin, leafof_.begin() + node.end, static_cast<std::int32_t>(k));
       } else {
         const Tnode &a = nodes_[node.left], &b = nodes_[node.right];
         node.xlo = std::min(a.xlo, b.xlo);
@@ -158,9 +160,7 @@ public:
         const Tnode& node = nodes_[at];
         if (at == l || gap(node, leaf) > reach) continue;
         if (node.left >= 0) {
-          const bool leftfirst = gap(nodes_[node.left], leaf) <= gap(nodes_[node.right], leaf);
-          stack.push_back(leftfirst ? node.right : node.left);
-          stack.push_back(leftfirst ? node.left : node.right);
+          pushchildren(node, leaf, stack);
           continue;
         }
         reach = 0;
@@ -190,27 +190,48 @@ public:
     }
   }
 
-  // Improves best with the edges from the point at position k to the points outside its fragment f.
-  void nearestoutside(std::int32_t k, std::int32_t f, const std::vector<std::int32_t>& fragment,
-                      Tcandidate& best, std::vector<std::int32_t>& stack) const {
-    const double xi = px_[k], yi = py_[k];
-    const std::int32_t i = id_[k];
+  // Improves best with the edges from the points at positions ks[0 .. n - 1] of fragment f to the
+  // points outside f. from is a box that holds those points: the searches from them go together,
+  // into the nodes that may hold a point nearer than best to one of them. Returns the position among
+  // ks of the point whose edge bettered best last, or -1.
+  std::int32_t nearestoutside(const std::int32_t* ks, std::int32_t n, const Tnode& from, std::int32_t f,
+                              const std::vector<std::int32_t>& fragment, Tcandidate& best,
+                              std::vector<std::int32_t>& stack) const {
+    std::int32_t winner = -1;
     stack.assign(1, 0);
     while (!stack.empty()) {
       const Tnode& node = nodes_[stack.back()];
       stack.pop_back();
-      if (node.fragment == f || lowerbound(node, xi, yi) > best.d2) continue;
-      if (node.left < 0) {
+      if (node.fragment == f || gap(node, from) > best.d2) continue;
+      if (node.left >= 0) {
+        pushchildren(node, from, stack);
+        continue;
+      }
+      for (std::int32_t j = 0; j < n; ++j) {
+        const std::int32_t k = ks[j];
+        const double xi = px_[k], yi = py_[k];
+        if (n > 1 && lowerbound(node, xi, yi) > best.d2) continue;
         for (std::int32_t q = node.begin; q < node.end; ++q) {
           if (fragment[q] == f) continue;
           const double dx = xi - px_[q], dy = yi - py_[q];
-          const Tcandidate c = candidate(dx * dx + dy * dy, i, k, id_[q], q);
-          if (c.before(best)) best = c;
+          const Tcandidate c = candidate(dx * dx + dy * dy, id_[k], k, id_[q], q);
+          if (!c.before(best)) continue;
+          best = c;
+          winner = j;
         }
-        continue;
       }
-      pushchildren(node, xi, yi, stack);
     }
+    return winner;
+  }
+
+  // The leaf that holds position k, and the box of that point alone.
+  std::int32_t leafof(std::int32_t k) const { return leafof_[k]; }
+  const Tnode& node(std::int32_t l) const { return nodes_[l]; }
+  Tnode pointbox(std::int32_t k) const {
+    Tnode box{};
+    box.xlo = box.xhi = px_[k];
+    box.ylo = box.yhi = py_[k];
+    return box;
   }
 
 private:
@@ -238,15 +259,16 @@ private:
     const double dy = y < node.ylo ? node.ylo - y : y > node.yhi ? y - node.yhi : 0;
     return dx * dx + dy * dy;
   }
-  // The nearer child goes on the stack last, to be searched first.
-  void pushchildren(const Tnode& node, double x, double y, std::vector<std::int32_t>& stack) const {
-    const bool leftfirst = lowerbound(nodes_[node.left], x, y) <= lowerbound(nodes_[node.right], x, y);
+  // The child nearer to the box from goes on the stack last, to be searched first.
+  void pushchildren(const Tnode& node, const Tnode& from, std::vector<std::int32_t>& stack) const {
+    const bool leftfirst = gap(nodes_[node.left], from) <= gap(nodes_[node.right], from);
     stack.push_back(leftfirst ? node.right : node.left);
     stack.push_back(leftfirst ? node.left : node.right);
   }
 
   std::vector<double> px_, py_;
   std::vector<std::int32_t> id_;      // the point at each tree position
+  std::vector<std::int32_t> leafof_;  // the leaf of each tree position
   std::vector<Tnode> nodes_;
 };
 
@@ -331,7 +353,7 @@ void euclideanspanningtree(const TarrayD& x, const TarrayD& y, std::int32_t n,
   tree.nearest(lists.data(), count.data(), stack);
 
   // The fragments' union-find and their shortest edges out, by tree position.
-  std::vector<std::int32_t> parent(sm), fragment(sm, 0), searches;
+  std::vector<std::int32_t> parent(sm), fragment(sm, 0), searches, batch;
   std::iota(parent.begin(), parent.end(), 0);
   std::vector<Tcandidate> best(sm);
   while (static_cast<std::int32_t>(edges.size()) < numbered - 1) {
@@ -370,16 +392,31 @@ void euclideanspanningtree(const TarrayD& x, const TarrayD& y, std::int32_t n,
       if (known[k].lo != 0) searches.push_back(k);
     }
     if (!searches.empty()) tree.label(fragment);
-    for (const std::int32_t k : searches) {
-      const std::int32_t f = fragment[k];
-      if (!known[k].before(best[f])) continue;
-      const Tcandidate was = best[f];
-      tree.nearestoutside(k, f, fragment, best[f], stack);
-      if (best[f].before(was)) {
-        known[k] = best[f];
-        exact[k] = 1;
-      } else if (known[k].before(best[f])) {
-        known[k] = best[f];
+    // The searches from a leaf whose points all lie in one fragment go together; the others one
+    // by one. A point whose edge bettered the fragment's best last knows its nearest point outside;
+    // every other one's edges to outside come after that best.
+    for (std::size_t s = 0; s < searches.size();) {
+      const std::int32_t f = fragment[searches[s]], leaf = tree.leafof(searches[s]);
+      batch.clear();
+      if (tree.node(leaf).fragment == f) {
+        for (; s < searches.size() && tree.leafof(searches[s]) == leaf; ++s)
+          if (known[searches[s]].before(best[f])) batch.push_back(searches[s]);
+      } else {
+        if (known[searches[s]].before(best[f])) batch.push_back(searches[s]);
+        ++s;
+      }
+      if (batch.empty()) continue;
+      const auto n = static_cast<std::int32_t>(batch.size());
+      const std::int32_t winner = tree.nearestoutside(batch.data(), n, n > 1 ? tree.node(leaf) : tree.pointbox(batch[0]),
+                                                      f, fragment, best[f], stack);
+      for (std::int32_t j = 0; j < n; ++j) {
+        const std::int32_t k = batch[j];
+        if (j == winner) {
+          known[k] = best[f];
+          exact[k] = 1;
+        } else if (known[k].before(best[f])) {
+          known[k] = best[f];
+        }
       }
     }
     for (std::int32_t k = 0; k < m; ++k) {
