@@ -93,8 +93,8 @@ BENCHMARK(BM_corrlengthwindow)->Arg(3000)->Unit(benchmark::kSecond)->Iterations(
 // on this loaded machine (bench/emst_delaunay.py, one thread, two runs): minimum_spanning_tree over
 // all pairs, quadratic in time and memory there, takes 0.22-0.25 s at 1,000 points, 1.0-1.3 s at
 // 2,000 and 55-79 s at 10^4 (3.4 GB; 10^5 would need an 80 GB matrix); over the Delaunay edges
-// 8-16 ms at 10^3, 96-160 ms at 10^4 and 1.6-2.3 s at 10^5. The tree here: about 1.1 ms, 13 ms and
-// 0.15 s on one core.
+// 8-16 ms at 10^3, 96-160 ms at 10^4 and 1.6-2.3 s at 10^5. The tree here: about 1 ms, 11 ms and
+// 0.13 s on one core.
 void BM_computemst(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   TarrayD x, y, md(11), dist(11);

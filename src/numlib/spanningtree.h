@@ -2,8 +2,9 @@
 // all-pairs matrix: Boruvka's rounds over a k-d tree. Each point's few nearest points are found
 // once; a round reads each point's nearest point of another fragment from them, and searches the
 // tree (whose nodes know when all their points lie in one fragment) only from the points whose
-// list is used up and that may still better their fragment's shortest edge. About N log N for
-// ordinary patterns, memory linear in N.
+// list is used up and that may still better their fragment's shortest edge, those of a leaf
+// together when the leaf lies in one fragment. About N log N for ordinary patterns, memory linear
+// in N.
 #pragma once
 
 #include <algorithm>
