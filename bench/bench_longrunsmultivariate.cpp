@@ -164,6 +164,8 @@ const windowcase cases[] = {
     // Passes to a stable order, then 30 rounds of shuffling and seriating again.
     {"Multivariate/Ordination/Seriation", 100000, 100, false, {}},
     {"Multivariate/Ordination/Correspondence (CA)", 100000, 90, false, {}, nullptr, true, false, nullptr, true},
+    // Every pair of rows of groups a and b, taxon by taxon.
+    {"Multivariate/Tests/SIMPER", 10000, 100, true, {}},
 };
 
 }  // namespace

@@ -385,6 +385,20 @@ const std::vector<longcase>& cases() {
          EXPECT_TRUE(b.select("all"));
          EXPECT_EQ(b.command("Multivariate/Tests/Indicator species").status, workbench::outcome::ran);
        }},
+      // Every pair of rows of the first two groups, taxon by taxon: 5,000 x 5,000 pairs of 40 taxa.
+      {"SIMPER",
+       "Multivariate/Tests/SIMPER",
+       [] { return indicatorsheet(20000, 40); },
+       "ProgressBar1",
+       {"deltaLabel"},
+       [](workbench& b) {
+         EXPECT_TRUE(b.select("A1:AO12"));
+         EXPECT_EQ(b.command("Multivariate/Tests/SIMPER").status, workbench::outcome::ran);
+       },
+       [](workbench& b, int) {
+         EXPECT_TRUE(b.select("all"));
+         EXPECT_EQ(b.command("Multivariate/Tests/SIMPER").status, workbench::outcome::ran);
+       }},
       // Every fit over all rows is some hundred evaluations of its curve.
       {"species packing",
        "Model/Species packing (Gaussian)",
