@@ -77,6 +77,8 @@ struct windowcase {
   std::function<void(workbench&)> step;
   const char* answer = nullptr;  // to the window's question as it opens
   bool full = true;              // its run to the end is measured too (not only Stop)
+  bool stopopening = false;      // the opening run is stopped before the step, not waited for
+  const char* name = nullptr;    // the benchmark's name when it is not the path
   bool counts = false;           // on a table of counts (from 1 up)
 };
 
@@ -92,6 +94,7 @@ void windowrun(benchmark::State& state, const windowcase& c) {
     clock.start();
     bench.command(QString::fromLatin1(c.path));
     if (c.step) {
+      if (c.stopopening) bench.click(QStringLiteral("stopButton"));
       bench.waitidle(600000);
       clock.restart();
       c.step(bench);
@@ -149,9 +152,20 @@ const windowcase cases[] = {
      },
      nullptr, false},
     {"Multivariate/Tests/One-way PERMANOVA", 3000, 10, true, {}, nullptr, false},
+    // 9999 permutations of 5,000 rows take minutes: the opening run only stopped, and a run of 9
+    // to the end, the distances and their ranks its long part.
+    {"Multivariate/Tests/One-way ANOSIM", 5000, 10, true, {}, nullptr, false},
+    {"Multivariate/Tests/One-way ANOSIM", 5000, 10, true,
+     [](workbench& b) {
+       set(b, "nNumber", "9");
+       b.click("recomputeButton");
+     },
+     nullptr, true, true, "Multivariate/Tests/One-way ANOSIM, 9 permutations"},
     // Passes to a stable order, then 30 rounds of shuffling and seriating again.
     {"Multivariate/Ordination/Seriation", 100000, 100, false, {}},
-    {"Multivariate/Ordination/Correspondence (CA)", 100000, 90, false, {}, nullptr, true, true},
+    {"Multivariate/Ordination/Correspondence (CA)", 100000, 90, false, {}, nullptr, true, false, nullptr, true},
+    // Every pair of rows of groups a and b, taxon by taxon.
+    {"Multivariate/Tests/SIMPER", 10000, 100, true, {}},
 };
 
 }  // namespace
@@ -159,7 +173,7 @@ const windowcase cases[] = {
 int main(int argc, char** argv) {
   return lumo::workbenchbenchmain(argc, argv, [] {
     for (const windowcase& c : cases) {
-      auto* b = benchmark::RegisterBenchmark(c.path, windowrun, c);
+      auto* b = benchmark::RegisterBenchmark(c.name ? c.name : c.path, windowrun, c);
       if (c.full) b->Arg(0);
       b->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
     }

@@ -5,7 +5,7 @@
 // radiocarbon calibration of 10^4 dates, wavelets for unequal spacing, autocorrelation of 10^5 x 100,
 // the Mantel correlogram of 5,000 x 10 (Stop only: the scalogram of 5,000 rows is minutes of work
 // and two 5,000 x 5,000 matrices), and the simulated envelopes of Ripley's K (5,000 points),
-// correlation length (5,000) and the minimal spanning tree (10^4). Beside them
+// correlation length (5,000) and the minimal spanning tree (10^3, 10^4, 10^5). Beside them
 // the routines whose code was the cost: beta diversity's pairs and the subsampling's trials at 10^5 x 100.
 #include <benchmark/benchmark.h>
 
@@ -229,8 +229,11 @@ BENCHMARK(BM_corrlengthwindow)
 
 void BM_spantreewindow(benchmark::State& state) { distancepatternrun<TmstForm>(state, 0.125); }
 BENCHMARK(BM_spantreewindow)
+    ->Args({0, 1000})
     ->Args({0, 10000})
     ->Args({1, 10000})
+    ->Args({0, 100000})
+    ->Args({1, 100000})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();

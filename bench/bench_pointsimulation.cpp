@@ -88,8 +88,13 @@ void BM_corrlengthwindow(benchmark::State& state) {
 }
 BENCHMARK(BM_corrlengthwindow)->Arg(3000)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
-// scipy's minimum_spanning_tree(squareform(pdist(P))) takes about 1.0 s on 2,000 points here;
-// bench/emst_delaunay.py times scipy's tree over the Delaunay edges of 10^5 points.
+// The spanning tree's edge lengths of one pattern, and the window's 999 random patterns of the same
+// size, drawn in turn and counted on all cores as its task does. scipy's figures for the same trees
+// on this loaded machine (bench/emst_delaunay.py, one thread, two runs): minimum_spanning_tree over
+// all pairs, quadratic in time and memory there, takes 0.22-0.25 s at 1,000 points, 1.0-1.3 s at
+// 2,000 and 55-79 s at 10^4 (3.4 GB; 10^5 would need an 80 GB matrix); over the Delaunay edges
+// 8-16 ms at 10^3, 96-160 ms at 10^4 and 1.6-2.3 s at 10^5. The tree here: about 1 ms, 11 ms and
+// 0.13 s on one core.
 void BM_computemst(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   TarrayD x, y, md(11), dist(11);
@@ -99,7 +104,52 @@ void BM_computemst(benchmark::State& state) {
   for (auto _ : state)
     Tdistancepatternform::computemst(x, y, n, 10, 10, md, dist, mbar, buffers);
 }
-BENCHMARK(BM_computemst)->Arg(2000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_computemst)->Arg(1000)->Arg(2000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The same tree of 10^5 points that are not uniform: in 100 tight clusters (Arg 1), on a line (2),
+// rounded to a 100 x 50 grid of whole numbers, some 20 points in each place (3).
+void BM_computemstshapes(benchmark::State& state) {
+  const int n = 100000;
+  TarrayD x, y, md(11), dist(11);
+  randompattern(n, x, y);
+  for (int i = 1; i <= n; ++i) {
+    if (state.range(0) == 1) {
+      x[i] = (i % 10) * 10 + x[i] * 0.001;
+      y[i] = (i / 10 % 10) * 5 + y[i] * 0.001;
+    } else if (state.range(0) == 2) {
+      y[i] = x[i] * 0.5;
+    } else if (state.range(0) == 3) {
+      x[i] = std::round(x[i]);
+      y[i] = std::round(y[i]);
+    }
+  }
+  Tspantreebuffers buffers;
+  double mbar = 0;
+  for (auto _ : state)
+    Tdistancepatternform::computemst(x, y, n, 10, 10, md, dist, mbar, buffers);
+}
+BENCHMARK(BM_computemstshapes)->DenseRange(1, 3)->Unit(benchmark::kMillisecond);
+
+void BM_spantreesimulations(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  TarrayD x, y;
+  randompattern(n, x, y);
+  const Tstudyrect rect = studyrectangle(x, y, n);
+  const Tdistancekind kind{true, 0.125, 10, "m(d)", true};
+  const double D = std::hypot(rect.rangex, rect.rangey) * kind.diagonalshare;
+  TarrayDD counts(1000, 11);
+  TarrayD means(1000);
+  for (auto _ : state)
+    Tdistancepatternform::simulatedistances(kind, 999, n, D, 10, rect, counts, means, [](std::int32_t) {});
+  benchmark::DoNotOptimize(means[999]);
+}
+BENCHMARK(BM_spantreesimulations)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 // numpy's vectorised sum of the same kernel takes about 0.2 s here.
 void BM_kerneldensgaussian(benchmark::State& state) {

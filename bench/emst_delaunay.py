@@ -1,6 +1,8 @@
 # scipy side of BM_computemst: the minimal spanning tree of uniform points in a 100 x 50 rectangle,
-# all pairs (squareform(pdist)) for 2,000 points and the Delaunay edges for 10^5 (the Euclidean tree
-# lies in the triangulation), best of 3. Run: OPENBLAS_NUM_THREADS=1 python3 bench/emst_delaunay.py
+# over all pairs (squareform(pdist): time and memory grow as n^2, so 10^5 points are out of reach)
+# for 10^3, 2,000 and 10^4 points, and over the Delaunay edges (the Euclidean tree lies in the
+# triangulation) for 10^3, 10^4 and 10^5; best of 3 (one run for all pairs of 10^4).
+# Run: OPENBLAS_NUM_THREADS=1 python3 bench/emst_delaunay.py
 import time
 import numpy as np
 from scipy.sparse import coo_matrix
@@ -29,11 +31,12 @@ def delaunaytree(p):
     return minimum_spanning_tree(coo_matrix((d, (a, b)), shape=(len(p), len(p)))).sum()
 
 
-for n, tree in ((2000, alltree), (100000, delaunaytree)):
+for n, tree in ((1000, alltree), (2000, alltree), (10000, alltree), (1000, delaunaytree),
+                (10000, delaunaytree), (100000, delaunaytree)):
     p = points(n)
     best = 1e9
-    for _ in range(3):
+    for _ in range(1 if tree is alltree and n > 2000 else 3):
         t = time.perf_counter()
         tree(p)
         best = min(best, time.perf_counter() - t)
-    print(f"{n} points: {best * 1000:.1f} ms")
+    print(f"{tree.__name__} {n} points: {best * 1000:.1f} ms")

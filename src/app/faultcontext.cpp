@@ -87,8 +87,16 @@ QString numberstypedastext(const Tgridmodel& grid, const Tgridselection& s) {
 // (tiny coordinates have no variance to a double, an SVD of them does not converge): with such a
 // value selected, the value is the cause to name.
 bool failsonextremes(const QString& text) {
-  static const char* const messages[] = {"Range check error", "SVD did not converge",
-                                         "All x values are identical", "Zero variance on X"};
+  static const char* const messages[] = {
+      "Range check error",
+      "SVD did not converge",
+      "All x values are identical",
+      "Zero variance on X",
+      "Zero variance in column",
+      "The values differ too widely in magnitude for their sums of squares",
+      "Column contains all equal values (no variance)",
+      "Sample contains all equal values (no variance)",
+      "Zero error sum-of-squares, can not continue"};
   for (const char* m : messages)
     if (text == QLatin1String(m)) return true;
   return false;

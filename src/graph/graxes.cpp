@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -215,14 +216,65 @@ QString textlabel(const QStringList* list, int i) {
   return firstchars(list->at(i - 1), labelchars);
 }
 
+int xtextlabelcount(grcontextP grc) {
+  return grc->xlabelstringlist ? std::min<int>(grc->M, grc->xlabelstringlist->size()) : 0;
+}
+
+// Where x text label i stands in world units along its axis.
+double xtextlabelposition(grcontextP grc, int i) {
+  return !grc->xlabelpos.empty() && i < grc->xlabelpos.length() ? grc->xlabelpos[i] : i;
+}
+
+// The x text labels are thinned as the numeric tick labels are: to every 2nd, 5th, 10th, 20th ...
+// label from the first, the first step at which no two drawn labels touch, scale being the pixels
+// per world unit along their axis. Labels stacked one above the other, or turned, clear each other
+// by the text height alone; only when that is not enough are the widths of the labels that would be
+// drawn measured, and a step they cannot fit stops at its first label too wide, so that the work
+// is bounded by the axis's length, not by the number of labels.
+int xtextlabelstep(grcontextP grc, const QFontMetricsF& metrics, double scale) {
+  const int count = xtextlabelcount(grc);
+  const double theta = grc->vertfontrotation * std::numbers::pi / 180;
+  // The parts of a step along the axis that run across the text and along it.
+  const double across = grc->flipaxes ? 1 : std::fabs(std::sin(theta));
+  const double along = grc->flipaxes ? 0 : std::fabs(std::cos(theta));
+  const double th = metrics.height();
+  // 1, 2, 5, 10, 20, 50 ...: mantissa times decade.
+  for (std::int64_t decade = 1, mantissa = 1;;) {
+    const std::int64_t k = mantissa * decade;
+    if (k >= count) return static_cast<int>(std::max<std::int64_t>(std::min<std::int64_t>(k, count), 1));
+    const int step = static_cast<int>(k);
+    // The closest two neighbours among the labels drawn at this step.
+    double reach = std::numeric_limits<double>::infinity();
+    for (int i = 1; i + step <= count; i += step)
+      reach = std::min(reach, std::fabs(xtextlabelposition(grc, i + step) - xtextlabelposition(grc, i)));
+    reach *= std::fabs(scale);
+    if (reach * across >= th + 4) return step;
+    const double room = reach * along - 4;
+    if (room > 0) {
+      bool fits = true;
+      for (int i = 1; i <= count && fits; i += step)
+        fits = metrics.horizontalAdvance(textlabel(grc->xlabelstringlist.get(), i)) <= room;
+      if (fits) return step;
+    }
+    if (mantissa == 5) {
+      mantissa = 1;
+      decade *= 10;
+    } else {
+      mantissa = mantissa == 1 ? 2 : 5;
+    }
+  }
+}
+
 void drawxtextlabels(grcontextP grc, QPainter& canvas) {
   const double H = grc->bitmap.height();
-  const int count = grc->xlabelstringlist ? std::min<int>(grc->M, grc->xlabelstringlist->size()) : 0;
+  const int count = xtextlabelcount(grc);
   const double theta = grc->vertfontrotation * std::numbers::pi / 180;
   const QString attributes = labelattributes(grc, opaqueblack) + " text-anchor=\"end\"";
-  for (int i = 1; i <= count; ++i) {
+  const int every = xtextlabelstep(grc, QFontMetricsF(canvas.font(), canvas.device()),
+                                   grc->flipaxes ? grc->scaley : grc->scalex);
+  for (int i = 1; i <= count; i += every) {
     const QString label = textlabel(grc->xlabelstringlist.get(), i);
-    const double a = !grc->xlabelpos.empty() && i < grc->xlabelpos.length() ? grc->xlabelpos[i] : i;
+    const double a = xtextlabelposition(grc, i);
     const QSizeF size = textextent(canvas, label);
     const double tw = size.width(), th = size.height();
     if (grc->flipaxes) {
@@ -470,18 +522,6 @@ void fitmargins(grcontextP grc) {
         w = std::max(w, metrics.horizontalAdvance(textlabel(list, i)));
       return w;
     };
-    if (grc->xlabels) {
-      const int count = grc->xlabelstringlist ? std::min<int>(grc->M, grc->xlabelstringlist->size()) : 0;
-      const double tw = widest(grc->xlabelstringlist.get(), count);
-      if (grc->flipaxes) {
-        left = std::max(left, 3 + tw + gap);
-      } else {
-        // Rotated by the angle below the frame, starting 3 px under it.
-        const double theta = grc->vertfontrotation * std::numbers::pi / 180;
-        bottom =
-            std::max(bottom, 3 + tw * std::fabs(std::sin(theta)) + th * std::fabs(std::cos(theta)) + gap);
-      }
-    }
     if (grc->ylabels) {
       const int count = grc->ylabelstringlist ? std::min<int>(grc->N, grc->ylabelstringlist->size()) : 0;
       left = std::max(left, 3 + widest(grc->ylabelstringlist.get(), count) + gap);
@@ -511,9 +551,32 @@ void fitmargins(grcontextP grc) {
     const double W = grc->bitmap.width(), H = grc->bitmap.height();
     // The colour-scale bar and its labels stand in the right margin.
     if (grc->colorscale) right = std::max(right, colorscaleroom(grc, metrics));
-    left = std::max(minmarginx, std::min(left, W / 3));
-    right = std::max(minmarginx, std::min(right, W / 3));
-    bottom = std::max(minmarginy, std::min(bottom, H / 3));
+    auto clampx = [&](double margin) { return std::max(minmarginx, std::min(margin, W / 3)); };
+    auto clampy = [&](double margin) { return std::max(minmarginy, std::min(margin, H / 3)); };
+    if (grc->xlabels) {
+      // The room of the text labels is that of the ones drawn, thinned on the plot area that the
+      // other margins leave along their axis (which the labels' own margin does not shorten).
+      const bool flip = grc->flipaxes;
+      const double start = flip ? grc->yscalestart : grc->xscalestart;
+      const double end = flip ? grc->yscaleend : grc->xscaleend;
+      const double extent = std::max(1.0, flip ? H - top - clampy(bottom) : W - clampx(left) - clampx(right));
+      const double scale = end != start ? extent / (end - start) : (flip ? grc->scaley : grc->scalex);
+      const int count = xtextlabelcount(grc);
+      double tw = 0;
+      for (int i = 1, every = xtextlabelstep(grc, metrics, scale); i <= count; i += every)
+        tw = std::max(tw, metrics.horizontalAdvance(textlabel(grc->xlabelstringlist.get(), i)));
+      if (flip) {
+        left = std::max(left, 3 + tw + gap);
+      } else {
+        // Rotated by the angle below the frame, starting 3 px under it.
+        const double theta = grc->vertfontrotation * std::numbers::pi / 180;
+        bottom =
+            std::max(bottom, 3 + tw * std::fabs(std::sin(theta)) + th * std::fabs(std::cos(theta)) + gap);
+      }
+    }
+    left = clampx(left);
+    right = clampx(right);
+    bottom = clampy(bottom);
   }
   grc->marginleft = left;
   grc->marginright = right;

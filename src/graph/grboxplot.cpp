@@ -37,7 +37,8 @@ void addboxplot(grcontextP grc, TarrayD& values, double a, double b, std::int32_
   if (n == 0) return;
   for (std::int32_t k = 1; k <= n; ++k)
     flags.at(k) = false;
-  sortvector(n, values);
+  // A caller that keeps its values sorted between redraws pays one pass, not a sort, for each.
+  if (!std::is_sorted(values.data() + 1, values.data() + n + 1)) sortvector(n, values);
   const TarrayD& x = values;
   const placer at{flip};
 

@@ -122,6 +122,9 @@ void drawerrorbar(grcontextP grc, int index, QPainter& canvas, bool vertical) {
       {e.x1, e.y1, e.x2, e.y1}, {e.x1, e.y1 - 3, e.x1, e.y1 + 3}, {e.x2, e.y1 - 3, e.x2, e.y1 + 3}};
   canvas.drawLines(vertical ? vbar : hbar, 3);
   resetstroke(canvas);
+  // The numbers of the exports are written only for an export: a screen draw of 10^5 bars would
+  // otherwise spend most of its time on them.
+  if (!grc->svg && !grc->pdf) return;
 
   const QString tail =
       "\" stroke=\"" + svgrgb(C) + "\" fill=\"none\" stroke-width=\"" + grlines::num(pw) + "\"/>";

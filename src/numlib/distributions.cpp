@@ -203,6 +203,10 @@ double betacf(double a, double b, double x) {
 }
 
 double incompletebeta(double a, double b, double x) {
+  // A NaN argument comes of a computation that already failed (an F ratio of overflowed sums): the
+  // result is NaN, which the command's own check reports with its cause, and the continued
+  // fraction, which never converges on it, is not run to say "Error in betacf" first.
+  if (std::isnan(a) || std::isnan(b) || std::isnan(x)) return std::numeric_limits<double>::quiet_NaN();
   // At the ends the factor vanishes; it is not formed there, so no ln 0 is taken.
   double f = 0;
   if (x > 0 && x < 1)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -288,26 +289,46 @@ void varimaxrotate(std::int32_t nf, std::int32_t nvar, TarrayEE& a, TarrayEE& t,
   }
 }
 
-void rankdistances(TarrayDD& d, std::int32_t n) {
-  const std::int32_t m = n * (n - 1) / 2;
-  TarrayD v(m + 1), place(m + 1);
-  std::vector<std::int32_t> row(m + 1), column(m + 1);
-  std::int32_t k = 0;
-  for (std::int32_t i = 2; i <= n; ++i)
-    for (std::int32_t j = 1; j < i; ++j) {
-      ++k;
-      v[k] = d[i][j];
-      place[k] = k;
-      row[k] = i;
-      column[k] = j;
-    }
-  sortpair(m, v, place);
-  double ties = 0;
-  rankties(m, v, ties);
-  for (k = 1; k <= m; ++k) {
-    const auto p = std::int32_t(place[k]);
-    d[row[p]][column[p]] = v[k];
+void rankdistances(TarrayDD& d, std::int32_t n, const std::function<void(double done, double total)>& step,
+                   const std::function<void(std::int32_t i, std::int32_t j, double rank)>& inorder) {
+  struct pairvalue {
+    double v;
+    std::int32_t row, column;
+  };
+  const auto m = static_cast<std::int64_t>(n) * (n - 1) / 2;
+  // The work in units of one pair's copy: the copies in, about m log2 m comparisons, the ranks out.
+  const double sorting = static_cast<double>(m) * std::max(1.0, std::log2(static_cast<double>(m)));
+  const double total = sorting + 2.0 * static_cast<double>(m);
+  auto tell = [&](double done) {
+    if (step) step(done, total);
+  };
+  std::vector<pairvalue> pairs;
+  pairs.reserve(static_cast<std::size_t>(std::max<std::int64_t>(m, 0)));
+  for (std::int32_t i = 2; i <= n; ++i) {
+    for (std::int32_t j = 1; j < i; ++j)
+      pairs.push_back({d[i][j], i, j});
+    tell(static_cast<double>(pairs.size()));
   }
+  // Every sort gives the same ranks (ties take their mean rank wherever they fall), so the quick
+  // one is used; NaN goes last so that the order stays strict. Every 65536th comparison tells step.
+  std::int64_t compared = 0;
+  std::sort(pairs.begin(), pairs.end(), [&](const pairvalue& a, const pairvalue& b) {
+    if ((++compared & 0xFFFF) == 0)
+      tell(static_cast<double>(m) + std::min(static_cast<double>(compared), sorting));
+    return a.v < b.v || (std::isnan(b.v) && !std::isnan(a.v));
+  });
+  TarrayD v(m + 1);
+  for (std::int64_t k = 1; k <= m; ++k)
+    v[k] = pairs[static_cast<std::size_t>(k - 1)].v;
+  double ties = 0;
+  rankties(static_cast<std::int32_t>(m), v, ties);
+  for (std::int64_t k = 1; k <= m; ++k) {
+    const pairvalue& p = pairs[static_cast<std::size_t>(k - 1)];
+    d[p.row][p.column] = v[k];
+    if (inorder) inorder(p.row, p.column, v[k]);
+    if ((k & 0xFFFF) == 0) tell(static_cast<double>(m) + sorting + static_cast<double>(k));
+  }
+  tell(total);
 }
 
 void anosimranks(const TarrayDD& r, const TarrayI& g, std::int32_t n, std::int32_t nw, std::int32_t nb,

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "numlib/arrays.h"
 
@@ -48,8 +49,12 @@ void varimaxrotate(std::int32_t nf, std::int32_t nvar, TarrayEE& a, TarrayEE& t,
                    std::int32_t maxsweeps = 1000);
 
 // Replaces d[i][j], j < i, of the n x n matrix by their ranks (ties at their mean rank); the
-// diagonal and the upper triangle are left alone.
-void rankdistances(TarrayDD& d, std::int32_t n);
+// diagonal and the upper triangle are left alone. step, when given, is told every few ms how far
+// the ranking has come (done of total) and may end it by throwing; inorder, when given, is handed
+// every pair's place and rank in ascending order of rank, so that its caller need not sort them.
+void rankdistances(TarrayDD& d, std::int32_t n,
+                   const std::function<void(double done, double total)>& step = {},
+                   const std::function<void(std::int32_t i, std::int32_t j, double rank)>& inorder = {});
 // Mean between-group rank rb and within-group rank rw (0 when nw is 0) of the ranked lower
 // triangle r with groups g; total is the sum of all ranks, nb and nw the numbers of pairs.
 void anosimranks(const TarrayDD& r, const TarrayI& g, std::int32_t n, std::int32_t nw, std::int32_t nb,

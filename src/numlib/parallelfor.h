@@ -13,6 +13,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 namespace lumo {
 
 // Called before each piece of work of a long computation with the pieces done and their total; it
@@ -26,9 +30,19 @@ inline bool& inparallelfor() {
   return inside;
 }
 
+// The cores this process may run on: those of its affinity mask where the system tells them (a
+// program started under taskset or in a container limited to two cores gets two workers), else all.
 inline int parallelworkers() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return static_cast<int>(std::clamp(cores, 1u, 64u));
+  static const int workers = [] {
+    unsigned cores = std::thread::hardware_concurrency();
+#if defined(__linux__)
+    cpu_set_t mask;
+    if (sched_getaffinity(0, sizeof mask, &mask) == 0 && CPU_COUNT(&mask) > 0)
+      cores = static_cast<unsigned>(CPU_COUNT(&mask));
+#endif
+    return static_cast<int>(std::clamp(cores, 1u, 64u));
+  }();
+  return workers;
 }
 
 template <class Body>

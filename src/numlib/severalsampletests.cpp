@@ -163,7 +163,15 @@ double anovabayesfactor(const TarrayD& n, const TarrayD& m, double sswithin, dou
   for (std::ptrdiff_t i = 1; i < n.length(); ++i)
     N += n[i];
   const auto ntot = static_cast<std::int32_t>(N);
-  auto logf = [&](double g) { return bayesanovafunc(g, n, m, ntot, sswithin, sstot); };
+  // The spread of the weighted means is taken about their own mean: of raw means near 1e15 the
+  // difference of the two sums keeps no digit, and may come out negative.
+  double centre = 0;
+  for (std::ptrdiff_t i = 1; i < m.length(); ++i)
+    centre += m[i] / static_cast<double>(m.length() - 1);
+  TarrayD d(m.length());
+  for (std::ptrdiff_t i = 1; i < m.length(); ++i)
+    d[i] = m[i] - centre;
+  auto logf = [&](double g) { return bayesanovafunc(g, n, d, ntot, sswithin, sstot); };
   for (std::int32_t stage = 1; stage <= 13; ++stage)
     midpnt(0.0, 50000.0, stage, logf, midinfs);
   return std::exp(midinfs);

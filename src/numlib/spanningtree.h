@@ -1,7 +1,10 @@
 // The minimal spanning tree of points in the plane under the Euclidean distance, without the
-// all-pairs matrix: Boruvka's rounds, each point's nearest point of another fragment found through
-// a k-d tree whose nodes know when all their points lie in one fragment. About N log^2 N for
-// ordinary patterns, memory linear in N.
+// all-pairs matrix: Boruvka's rounds over a k-d tree. Each point's few nearest points are found
+// once; a round reads each point's nearest point of another fragment from them, and searches the
+// tree (whose nodes know when all their points lie in one fragment) only from the points whose
+// list is used up and that may still better their fragment's shortest edge, those of a leaf
+// together when the leaf lies in one fragment. About N log N for ordinary patterns, memory linear
+// in N.
 #pragma once
 
 #include <algorithm>
@@ -21,6 +24,7 @@ struct Tspanedge {
 // The N - 1 edges of a spanning tree of least total length of the points (x[i], y[i]), i = 1..n,
 // into edges (emptied first); none for n < 2. Equal distances are ordered by their point numbers,
 // so the tree is one of the least ones whatever the ties (their lengths are the same in all).
+// A point with a coordinate that is no number joins no edge: the tree spans the others.
 void euclideanspanningtree(const TarrayD& x, const TarrayD& y, std::int32_t n, std::vector<Tspanedge>& edges);
 
 // The N - 1 edges of a spanning tree of least total length of points 1..n under distance(a, b)

@@ -213,6 +213,34 @@ TEST(ancova, firstgroupexactlyonaline) {
   EXPECT_NEAR(l[0][3], 12, 1e-12);
 }
 
+// Every group exactly on a line of its own (y = 2x + 1; y = (x + 14) / 3 at x = 1, 4, ..., 22): the
+// adjusted means are tested as usual, but the slopes have no residual to be tested against and read
+// "N/A" (this ended with "Floating point division by zero"). R: anova(lm(y ~ x + g)) gives g SS
+// 68.182, F 8.4416, p 0.01228, residual SS 105 on 13 df; anova(lm(y ~ x * g)) residual SS 0.
+TEST(ancova, everygroupexactlyonaline) {
+  QStringList x1, y1, x2, y2;
+  for (int i = 1; i <= 8; ++i) {
+    x1 << QString::number(i);
+    y1 << QString::number(2 * i + 1);
+    x2 << QString::number(3 * i - 2);
+    y2 << QString::number(i + 4);
+  }
+  ancovabench bench(ancovacommand);
+  bench.sheet(columnsheet({{"x1", x1}, {"y1", y1}, {"x2", x2}, {"y2", y2}}));
+  TancovaForm* w = bench.run();
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_TRUE(bench.messages().messages.empty());
+  const QString r = w->ancova_HTMLText->text();
+  EXPECT_TRUE(
+      r.contains("<b>Adj. mean:</b><ind x=\"100\">68.1818<ind x=\"200\">1<ind x=\"250\">68.1818"
+                 "<ind x=\"350\">8.442<ind x=\"450\">0.01228<br><b>Adj. error:</b><ind x=\"100\">105"
+                 "<ind x=\"200\">13<ind x=\"250\">8.07692<br>"))
+      << r.toStdString();
+  EXPECT_TRUE(
+      r.endsWith("<b><i>F</i> :</b><ind x=\"100\">N/A<br><b><i>p</i> (same)</b><ind x=\"100\">N/A<br>"));
+}
+
 // Each refused selection names its reason; the data faults found by the analysis close the window.
 TEST(ancova, refusedinput) {
   const QStringList x = {"1", "2", "3", "4"}, line = {"2", "4", "6", "8"};

@@ -60,6 +60,15 @@ std::vector<const grobject*> objectsof(const grcontext& grc, otype kind) {
   return v;
 }
 
+// The window run on a sheet to the end of its permutations, which must show no message.
+TANOVAForm* runquietly(anovabench& bench, const QString& sheet) {
+  bench.sheet(sheet);
+  TANOVAForm* w = bench.run();
+  EXPECT_TRUE(bench.waitidle());  // the permutations run as a background task
+  EXPECT_TRUE(bench.messages().messages.empty());
+  return w;
+}
+
 struct chickwtsrun {
   anovabench bench{anovacommand};
   TANOVAForm* w = nullptr;
@@ -364,11 +373,8 @@ TEST(anova, smallsamples) {
   // (1, 2) and (3, 5): every deviation equals its sample's mean deviation, so Levene has no p;
   // a blank cell is skipped. By hand: SSB = 2 (1.5 - 2.75)^2 * 2 = 6.25, SSW = 0.5 + 2 = 2.5, F = 5.
   anovabench bench(anovacommand);
-  bench.sheet(columnsheet({{"a", {"1", "", "2"}}, {"b", {"3", "5"}}}));
-  TANOVAForm* w = bench.run();
-  EXPECT_TRUE(bench.waitidle());  // the permutations run as a background task
+  TANOVAForm* w = runquietly(bench, columnsheet({{"a", {"1", "", "2"}}, {"b", {"3", "5"}}}));
   ASSERT_TRUE(w);
-  EXPECT_TRUE(bench.messages().messages.empty());
   const QString text = w->anova_HTMLText->plaintext();
   EXPECT_TRUE(text.contains("Between groups:\t6.25\t1\t6.25\t5\t")) << text.toStdString();
   EXPECT_TRUE(text.contains("Within groups:\t2.5\t2\t1.25\t")) << text.toStdString();
@@ -377,6 +383,25 @@ TEST(anova, smallsamples) {
   // Two samples: Welch's correction term is 1, so F_w is A; R: oneway.test gives F = 5, df 1.471.
   EXPECT_TRUE(text.contains("F=5, df=1.471")) << text.toStdString();
   EXPECT_EQ(w->resvals.length(), 5);
+}
+
+// (1, 2, 3), (4, 5, 6), (7, 8, 9) shifted by 1e15, all exactly representable: by hand SSB 54,
+// SSW 6, F 27; the Bayes factor is that of the unshifted samples (numpy: 48.36667, as in the numlib
+// test). Its raw sums of squared means gave NaN and the run ended with "Invalid floating point
+// operation".
+TEST(anova, valuesnear1e15) {
+  anovabench bench(anovacommand);
+  QStringList a, b, c;
+  for (int i = 1; i <= 3; ++i) {
+    a << QString::number(1e15 + i, 'f', 0);
+    b << QString::number(1e15 + 3 + i, 'f', 0);
+    c << QString::number(1e15 + 6 + i, 'f', 0);
+  }
+  TANOVAForm* w = runquietly(bench, columnsheet({{"a", a}, {"b", b}, {"c", c}}));
+  ASSERT_TRUE(w);
+  const QString text = w->anova_HTMLText->plaintext();
+  EXPECT_TRUE(text.contains("Between groups:\t54\t2\t27\t27\t")) << text.toStdString();
+  EXPECT_TRUE(text.contains("Bayes factor: 48.37 (")) << text.toStdString();
 }
 
 TEST(anova, kruskalsettledcases) {

@@ -69,6 +69,8 @@ struct edgecase {
   const char* says;
   // The answer to the window's prompt, if it asks one.
   const char* answer = nullptr;
+  // Whether that message must be the only one (no routine's own failure shown before it).
+  bool alone = false;
 };
 
 // Whether a window shows anything a user reads: a grid cell, a report, a graph's object.
@@ -98,6 +100,7 @@ void runcase(const edgecase& c) {
     messages << m.text;
   const QString all = messages.join(" | ");
   if (*c.says) EXPECT_TRUE(all.contains(QString::fromLatin1(c.says))) << all.toStdString();
+  if (c.alone) EXPECT_EQ(messages.size(), 1) << all.toStdString();
   // One user action shows each of its messages once.
   QStringList distinct = messages;
   EXPECT_EQ(distinct.removeDuplicates(), 0) << all.toStdString();
@@ -157,6 +160,29 @@ const edgecase cases[] = {
        });
      },
      "Column \"v1\" has one level: each factor needs at least two"},
+    // Values near 1e-300 differ, but their squares do not: "Zero variance in column" blamed the data.
+    {"autocorrelation tiny", "Timeseries/Correlation/Autocorrelation", scaled(1, 1e-300), tinyv},
+    // Squares of values near 1e-300 vanish and the centring about a mean of 1e299 leaves the other
+    // columns constant: the tests of variance blamed data whose values differ.
+    {"anova tiny", "Univariate/ANOVA etc. (several samples)/Several-sample tests (ANOVA, Kruskal-Wallis)",
+     scaled(3, 1e-300), tinyv, nullptr, true},
+    {"repmeas tiny", "Univariate/ANOVA etc. (several samples)/Several-sample repeated measures tests",
+     scaled(3, 1e-300), tinyv, nullptr, true},
+    {"repmeas huge", "Univariate/ANOVA etc. (several samples)/Several-sample repeated measures tests",
+     hugecell(4), hugev1, nullptr, true},
+    {"norep tiny", "Univariate/ANOVA etc. (several samples)/Two-way ANOVA without replication",
+     scaled(3, 1e-300), tinyv, nullptr, true},
+    {"icc tiny", "Univariate/Intraclass correlation", scaled(3, 1e-300), tinyv, nullptr, true},
+    // The F ratio of overflowed sums is NaN; its p value said "Error in betacf" first.
+    {"anova huge", "Univariate/ANOVA etc. (several samples)/Several-sample tests (ANOVA, Kruskal-Wallis)",
+     hugecell(4), hugev1, nullptr, true},
+    {"norep huge", "Univariate/ANOVA etc. (several samples)/Two-way ANOVA without replication", hugecell(4),
+     hugev1, nullptr, true},
+    {"ancova huge", "Univariate/ANOVA etc. (several samples)/One-way ANCOVA", hugecell(4), hugev1, nullptr,
+     true},
+    {"bivariate huge", "Model/Linear/Bivariate regression", hugecell(4), hugev1, nullptr, true},
+    {"multiple huge", "Model/Linear/Multiple regression (1 dependent, n independent)", hugecell(4), hugev1,
+     nullptr, true},
 };
 
 TEST(edgemessages, windowsnamewhatfailed) {

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -478,10 +479,13 @@ TEST(efawindows, backgroundwhilecomputing) {
     EXPECT_FALSE(w->AniIndicator1->isVisible());
     EXPECT_FALSE(w->processing);
     EXPECT_TRUE(bench.messages().messages.empty());
+    // Close during a run ends the run and frees the window; nothing of it is used after that.
+    QPointer<TefapcaForm> alive(w);
     w->recomputeButton->click();
     EXPECT_TRUE(w->close());
     EXPECT_TRUE(bench.waitidle());
-    EXPECT_FALSE(w->processing);
+    bench.processevents();
+    EXPECT_TRUE(alive.isNull());
   }
   {
     efabench<TefacacForm> bench(caccommand);

@@ -267,6 +267,32 @@ TEST(linmod, residualdiagnostics) {
   }
 }
 
+// Points exactly on y = 2x + 1 (x = 1..6) leave no residual variance: F, its p and the Durbin-Watson
+// statistic do not exist and read "Not available" (they ended the run with "Floating point
+// overflow" and an empty window). By hand: regression SS = 4 * sum (x - 3.5)^2 = 70.
+TEST(linmod, pointsexactlyontheline) {
+  for (const char* method : {"OLSButton", "RMAButton", "MAButton", "RobustButton"}) {
+    SCOPED_TRACE(method);
+    linmodbench bench;
+    TlinmodForm* w = bench.open(
+        columnsheet({{"x", {"1", "2", "3", "4", "5", "6"}}, {"y", {"3", "5", "7", "9", "11", "13"}}}));
+    ASSERT_TRUE(w);
+    bench.setoption(method, "true");
+    EXPECT_TRUE(bench.texts().empty());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->slopeLabel->text(), "2");
+    EXPECT_EQ(w->intLabel->text(), "1");
+    const QString a = w->anova_HTMLText->plaintext();
+    EXPECT_TRUE(a.contains("Regression\t70\t1\t70\tNot available\tNot available\r\n")) << a.toStdString();
+    EXPECT_TRUE(a.contains("Residual\t0\t4\t0\r\n"));
+    const QString r = w->res_HTMLText->text();
+    EXPECT_TRUE(
+        r.contains("<b>Std. error of estimate:</b><br>0<br><br><b>Durbin-Watson statistic:</b><br>Not "
+                   "available<br><b><i>p</i> (no pos. autocorr.):</b><br>Not available<br>"))
+        << r.toStdString();
+  }
+}
+
 // Pan's integral at its ends, and P(2 z1² + z2² <= 1.5 (z1² + z2²)) = P(z1² <= z2²) = 1/2, which the
 // fixed quadrature reaches as the number of points grows.
 TEST(linmod, gradsol) {
@@ -771,6 +797,14 @@ TEST(linmod, compareslopes) {
                                        {"y1", {"4", "5", "5", "6", "7"}},
                                        {"x2", {"6", "6", "7", "4", "8"}},
                                        {"y2", {"50", "90", "40", "90", "50"}}});
+  const QString exactlines = columnsheet({{"x1", {"1", "2", "3", "4", "5", "6"}},
+                                          {"y1", {"3", "5", "7", "9", "11", "13"}},
+                                          {"x2", {"1", "2", "3", "4", "5", "6"}},
+                                          {"y2", {"6", "9", "12", "15", "18", "21"}}});
+  const QString failedfirst = columnsheet({{"x1", {"2", "2", "2", "2", "2"}},
+                                           {"y1", {"4", "5", "5", "6", "7"}},
+                                           {"x2", {"6", "6", "7", "4", "8"}},
+                                           {"y2", {"50", "90", "40", "90", "50"}}});
   const std::vector<Tcase> cases = {
       {twopairs(), {}, F + "0.012739<br>" + p + "0.91292<br>"},
       {twopairs(),
@@ -798,6 +832,13 @@ TEST(linmod, compareslopes) {
       {twopairs(), {"RobustButton"}, "Comparison of slopes not implemented for robust regression"},
       {twopairs(), {"praisButton"}, "Comparison of slopes not implemented for Prais-Winsten regression"},
       {twopairs(), {"zeroCheck"}, "Comparison of slopes not implemented for OLS with zero intercept"},
+      // Two pairs exactly on lines (y = 2x + 1 and y = 3x + 3): the slopes have no residual variance
+      // to be tested against (F was "INF" and the run ended with "Floating point overflow").
+      {exactlines, {}, F + "Not available<br>" + p + "Not available<br>"},
+      // A pair whose fit failed has no line to compare (the sums of its constant x gave NaN).
+      {failedfirst, {}, "No comparison of slopes: the fit of x1-y1 failed"},
+      {failedfirst, {"RMAButton"}, "No comparison of slopes: the fit of x1-y1 failed"},
+      {failedfirst, {"RobustButton"}, "Comparison of slopes not implemented for robust regression"},
   };
   for (const Tcase& c : cases) {
     linmodbench bench;
@@ -807,6 +848,7 @@ TEST(linmod, compareslopes) {
       bench.setoption(option, "true");
     SCOPED_TRACE(c.text.toStdString());
     EXPECT_EQ(w->compare_HTMLText->text(), c.text);
+    EXPECT_TRUE(w->isVisible());
   }
 }
 

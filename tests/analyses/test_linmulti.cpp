@@ -6,14 +6,14 @@
 #include <QTabWidget>
 #include <cmath>
 
+#include "analyses/common/multivarregression.h"
 #include "analyses/linear/linmultimultiUnit.h"
 #include "analyses/linear/linmultipleUnit.h"
 #include "analyses/linear/linmultivarUnit.h"
-#include "numlib/multifits.h"
-#include "analyses/common/multivarregression.h"
 #include "app/reportview.h"
 #include "app/resultgrid.h"
 #include "graph/graphbox.h"
+#include "numlib/multifits.h"
 #include "pointplottesting.h"
 #include "support/commandbench.h"
 #include "support/testdata.h"
@@ -139,6 +139,35 @@ TEST(linmultiple, missingvaluecountsascolumnmean) {
   ASSERT_TRUE(a && b && a->isVisible());
   EXPECT_EQ(gridtotext(*a->TMSFMXGrid1), gridtotext(*b->TMSFMXGrid1));
   EXPECT_EQ(a->stat_HTMLText->text(), b->stat_HTMLText->text());
+}
+
+// Points on a plane: y = 2x + 1 fits with no residual at all, so F, its p and the coefficients' t
+// and p do not exist ("NA"); y = 1 + 2a - b leaves residuals of rounding only. Both ended with
+// "Floating point overflow" and no window (1 - R^2 rounded to 0). Coefficients by hand.
+TEST(linmultiple, pointsexactlyontheplane) {
+  multiplebench bench;
+  TlinmultipleForm* w =
+      bench.open(columnsheet({{"y", {"3", "5", "7", "9", "11", "13"}}, {"x", numbers(1, 6)}}));
+  ASSERT_TRUE(w && w->isVisible());
+  EXPECT_TRUE(bench.texts().empty());
+  const Tresultgrid& g = *w->TMSFMXGrid1;
+  EXPECT_EQ(gridrow(g, 1), (std::vector<QString>{"Constant", "1", "0", "NA", "NA", ""}));
+  EXPECT_EQ(gridrow(g, 2), (std::vector<QString>{"x", "2", "0", "NA", "NA", "1"}));
+  const QString tab = "<ind x=\"140\">";
+  EXPECT_TRUE(w->stat_HTMLText->text().endsWith("<b><i>F</i></b>:" + tab + "NA<br><b>df1, df2</b>:" + tab +
+                                                "1, 4<br><b><i>p</i></b>:" + tab + "NA<br>"))
+      << w->stat_HTMLText->text().toStdString();
+
+  multiplebench plane;
+  w = plane.open(columnsheet({{"y", {"0", "10", "3", "7", "0"}},
+                              {"a", {"1", "5", "2", "4", "3"}},
+                              {"b", {"3", "1", "2", "2", "7"}}}));
+  ASSERT_TRUE(w && w->isVisible());
+  EXPECT_TRUE(plane.texts().empty());
+  EXPECT_EQ(w->TMSFMXGrid1->cell(1, 1), "1");
+  EXPECT_EQ(w->TMSFMXGrid1->cell(1, 2), "2");
+  EXPECT_EQ(w->TMSFMXGrid1->cell(1, 3), "-1");
+  EXPECT_TRUE(w->stat_HTMLText->text().contains("<sup>2</sup>:</b>" + tab + "1<br>"));
 }
 
 TEST(linmultiple, refusalsshownowindow) {
@@ -504,13 +533,13 @@ TEST(linmultimulti, singularandtoofewcases) {
     // A constant dependent is refused as the multiple regression refuses it; 0.1 three times is the
     // case where the mean is not the value in binary.
     multimultibench bench;
-    TlinmultimultiForm* w =
-        bench.open(columnsheet({{"y1", {"0.1", "0.1", "0.1", "0.1", "0.1"}},
-                                {"y2", {"1", "2", "4", "3", "7"}},
-                                {"x", {"1", "5", "2", "4", "3"}}}),
-                   QString("2"));
+    TlinmultimultiForm* w = bench.open(columnsheet({{"y1", {"0.1", "0.1", "0.1", "0.1", "0.1"}},
+                                                    {"y2", {"1", "2", "4", "3", "7"}},
+                                                    {"x", {"1", "5", "2", "4", "3"}}}),
+                                       QString("2"));
     EXPECT_TRUE(!w || !w->isVisible());
-    EXPECT_EQ(bench.texts(), errorbox("All values of the dependent variable y1 equal - multiple regression failed"));
+    EXPECT_EQ(bench.texts(),
+              errorbox("All values of the dependent variable y1 equal - multiple regression failed"));
   }
   multimultibench bench;
   TlinmultimultiForm* w = bench.open(

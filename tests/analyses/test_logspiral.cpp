@@ -98,8 +98,8 @@ TEST(logspiral, exactspiralreport) {
   EXPECT_EQ(w->wLabel->text(), "3.5136");
 
   const auto lines = report(w);
-  const char* labels[] = {"Scale a:", "Exponent b:", "Expansion ratio W:", "Center x:", "Center y:", "MSE:",
-                          "Angle (degrees):"};
+  const char* labels[] = {
+      "Scale a:", "Exponent b:", "Expansion ratio W:", "Center x:", "Center y:", "MSE:", "Angle (degrees):"};
   ASSERT_EQ(lines.size(), 7u);
   for (int i = 0; i < 7; ++i)
     EXPECT_EQ(lines[i].first, labels[i]);
@@ -181,7 +181,8 @@ TEST(logspiral, noisyspiral) {
   EXPECT_NEAR(w->yfit, -1.003330574, 1e-3);
   const auto lines = report(w);
   ASSERT_EQ(lines.size(), 7u);
-  const double expected[] = {2.001683663, 0.1998868507, 3.511089, 1.006060304, -1.003330574, 0.05568756, 719.9122};
+  const double expected[] = {2.001683663,  0.1998868507, 3.511089, 1.006060304,
+                             -1.003330574, 0.05568756,   719.9122};
   for (int i = 0; i < 7; ++i)
     EXPECT_NEAR(value(lines[i].second), expected[i], 1e-3 * std::fabs(expected[i])) << i;
 
@@ -193,7 +194,8 @@ TEST(logspiral, noisyspiral) {
   rows.removeFirst();
   std::vector<double> th, lr;
   for (const QString& row : rows) {
-    const double dx = row.section('\t', 0, 0).toDouble() - w->xfit, dy = row.section('\t', 1, 1).toDouble() - w->yfit;
+    const double dx = row.section('\t', 0, 0).toDouble() - w->xfit,
+                 dy = row.section('\t', 1, 1).toDouble() - w->yfit;
     double t = std::atan2(dy, dx);
     if (!th.empty()) t += 2 * pi * std::round((th.back() - t) / (2 * pi));
     th.push_back(t);
@@ -230,6 +232,20 @@ TEST(logspiral, refusedandstraight) {
     ASSERT_TRUE(w);
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(bench.messages().texts(), std::vector<QString>{"Error: Need at least 3 rows"});
+    EXPECT_FALSE(w->computed);
+  }
+  // Points at one position: all at the origin ended with "Floating point overflow", all elsewhere
+  // showed a spiral of MSE 0 through them.
+  for (const char* at : {"0", "5"}) {
+    SCOPED_TRACE(at);
+    spiralbench bench;
+    bench.sheet(columnsheet({{"a", {at, at, at, at}}, {"b", {at, at, "", at}}}));
+    TlogspiralForm* w = bench.run();
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(bench.messages().texts(),
+              std::vector<QString>{
+                  "Error: All points are at the same position: a spiral needs points that differ"});
     EXPECT_FALSE(w->computed);
   }
   // Three points on a line start from their centroid and finish quietly.

@@ -385,6 +385,20 @@ const std::vector<longcase>& cases() {
          EXPECT_TRUE(b.select("all"));
          EXPECT_EQ(b.command("Multivariate/Tests/Indicator species").status, workbench::outcome::ran);
        }},
+      // Every pair of rows of the first two groups, taxon by taxon: 5,000 x 5,000 pairs of 40 taxa.
+      {"SIMPER",
+       "Multivariate/Tests/SIMPER",
+       [] { return indicatorsheet(20000, 40); },
+       "ProgressBar1",
+       {"deltaLabel"},
+       [](workbench& b) {
+         EXPECT_TRUE(b.select("A1:AO12"));
+         EXPECT_EQ(b.command("Multivariate/Tests/SIMPER").status, workbench::outcome::ran);
+       },
+       [](workbench& b, int) {
+         EXPECT_TRUE(b.select("all"));
+         EXPECT_EQ(b.command("Multivariate/Tests/SIMPER").status, workbench::outcome::ran);
+       }},
       // Every fit over all rows is some hundred evaluations of its curve.
       {"species packing",
        "Model/Species packing (Gaussian)",
@@ -889,8 +903,8 @@ TEST(longrunsmisc, waplstotheendasintheforeground) {
 }
 
 // The analogue window's results, run to the end, are those of its routines in the foreground on the
-// window's copy: the dissimilarities, their default threshold as its box shows it, and the
-// reconstructions with each modern sample left out; again after a new measure and weighting.
+// window's copy: the dissimilarities, their default threshold (in full, not as its box rounds it),
+// and the reconstructions with each modern sample left out; again after a new measure and weighting.
 TEST(longrunsmisc, analoguestotheendasintheforeground) {
   taskbench<TmatForm> bench(matpath);
   bench.sheet(calibrationsheet(120, 6, 9));
@@ -935,7 +949,7 @@ TEST(longrunsmisc, analoguestotheendasintheforeground) {
     Tmatoptions o;
     o.weighting = attempt;
     o.nretain = attempt == 0 ? 5 : 7;
-    o.dist_threshold = threshold.toDouble();
+    o.dist_threshold = pairs[nmod * (nmod - 1) / 20];
     TarrayD crossval(nmod + 1), recon(npal + 1);
     matrecon(o, moddist, env, crossval, nmod, nmod, true);
     matrecon(o, crossdist, env, recon, nmod, npal, false);

@@ -257,8 +257,9 @@ const std::vector<longcase>& cases() {
            EXPECT_EQ(form->vec2[i], best.vec2[i]) << i;
          }
        }},
-      {"Box's M", "Multivariate/Tests/Box's M for equal var-covar", generatedsheet(3000, 25, 1), "AniIndicator1",
-       nullptr, [](commandbench<QWidget>& bench) { reopen(bench, "Multivariate/Tests/Box's M for equal var-covar"); },
+      {"Box's M", "Multivariate/Tests/Box's M for equal var-covar", generatedsheet(3000, 25, 1),
+       "AniIndicator1", nullptr,
+       [](commandbench<QWidget>& bench) { reopen(bench, "Multivariate/Tests/Box's M for equal var-covar"); },
        nullptr},
       {"multivariate normality", "Multivariate/Tests/Multivariate normality", generatedsheet(2500, 150, 1),
        "TMSFMXProgressBar1", nullptr,
@@ -276,8 +277,8 @@ const std::vector<longcase>& cases() {
            EXPECT_TRUE(report.contains(QStringLiteral("\">") + fmt(v, 4) + QStringLiteral("<")))
                << fmt(v, 4).toStdString() << " " << report.toStdString();
        }},
-      {"principal components", "Multivariate/Ordination/Principal components (PCA)", generatedsheet(2000, 10, 0),
-       "TMSFMXProgressBar1", nullptr,
+      {"principal components", "Multivariate/Ordination/Principal components (PCA)",
+       generatedsheet(2000, 10, 0), "TMSFMXProgressBar1", nullptr,
        [](commandbench<QWidget>& bench) {
          // The bootstrap's replicates are the long part.
          bench.setoption("bootNumber", "99999");
@@ -487,7 +488,8 @@ TEST(longrunsmultivariate, boxmasintheforeground) {
     if (boxm(X, group, 24, 3, 3) >= M - 1e-9 * std::fabs(M)) ++count;
   }
   const QString report = w->findChild<Treportview*>("TMSFMXHTMLText1")->text();
-  EXPECT_TRUE(report.contains(QStringLiteral("<ind x=\"150\">") + fmt(M, 5) + "<br>")) << report.toStdString();
+  EXPECT_TRUE(report.contains(QStringLiteral("<ind x=\"150\">") + fmt(M, 5) + "<br>"))
+      << report.toStdString();
   EXPECT_TRUE(report.contains(QStringLiteral("Monte Carlo <i>p</i>:</b><ind x=\"150\">") +
                               fmt((count + 1.0) / 2000, 5) + "<br>"))
       << report.toStdString() << " " << count;
@@ -546,29 +548,40 @@ TEST(longrunsmultivariate, umapdescentasintheforeground) {
   EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
 }
 
-// One-way PERMANOVA takes its distances in the task: on a selection whose distances take seconds
-// and whose permutations take none, the event loop turns and the bar moves inside the distances'
-// share of it; Stop ends a run at once, and a stopped first run's report says so.
-TEST(longrunsmultivariate, permanovadistancesreportandstop) {
-  commandbench<QWidget> bench("Multivariate/Tests/One-way PERMANOVA");
-  bench.sheet(generatedsheet(4000, 120, 1));
-  QWidget* w = bench.run();
-  ASSERT_TRUE(w);
-  auto* bar = w->findChild<QProgressBar*>("TMSFMXProgressBar1");
-  auto* stop = w->findChild<QPushButton*>("stopButton");
-  auto* report = w->findChild<Treportview*>("TMSFMXHTMLText1");
-  ASSERT_TRUE(bar && stop && report);
-  EXPECT_TRUE(eventsuntil([&] { return bar->value() > 0; }, 30000));
-  expectstopends(bench, *stop);
-  EXPECT_EQ(report->text(), "Stopped");
+// One-way PERMANOVA and ANOSIM take their distances (and ANOSIM their ranks) in the task: on a
+// selection whose distances take seconds and whose permutations take none, the event loop turns and
+// the bar moves inside the share of that step (a window that took them on its own thread would be
+// frozen through them and then end at once); Stop ends a run at once, and a stopped first run's
+// report says so.
+TEST(longrunsmultivariate, distancesinthetaskreportandstop) {
+  const struct {
+    const char* path;
+    const char* count;
+    int share;  // the percent of the bar that the distances of all rows and of the pairs fill
+  } cases[] = {{"Multivariate/Tests/One-way PERMANOVA", "NEdit", 20},
+               {"Multivariate/Tests/One-way ANOSIM", "nNumber", 10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    commandbench<QWidget> bench(c.path);
+    bench.sheet(generatedsheet(4000, 120, 1));
+    QWidget* w = bench.run();
+    ASSERT_TRUE(w);
+    auto* bar = w->findChild<QProgressBar*>("TMSFMXProgressBar1");
+    auto* stop = w->findChild<QPushButton*>("stopButton");
+    auto* report = w->findChild<Treportview*>("TMSFMXHTMLText1");
+    ASSERT_TRUE(bar && stop && report);
+    EXPECT_TRUE(eventsuntil([&] { return bar->value() > 0; }, 30000));
+    expectstopends(bench, *stop);
+    EXPECT_EQ(report->text(), "Stopped");
 
-  bench.setoption("NEdit", "9");
-  EXPECT_TRUE(bench.click("recomputeButton"));
-  EXPECT_TRUE(turnsandadvances(*bar, 30000)) << "the bar stayed at " << bar->value();
-  EXPECT_LE(bar->value(), 10) << "the bar should still be in the distances' share";
-  expectstopends(bench, *stop);
-  EXPECT_EQ(report->text(), "Stopped");
-  EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
+    bench.setoption(c.count, "9");
+    EXPECT_TRUE(bench.click("recomputeButton"));
+    EXPECT_TRUE(turnsandadvances(*bar, 30000)) << "the bar stayed at " << bar->value();
+    EXPECT_LE(bar->value(), c.share / 2) << "the bar should still be in the distances of all rows";
+    expectstopends(bench, *stop);
+    EXPECT_EQ(report->text(), "Stopped");
+    EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
+  }
 }
 
 // DBSCAN clusters as a background task: on thousands of rows the event loop turns and the bar

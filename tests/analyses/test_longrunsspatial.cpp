@@ -54,6 +54,7 @@ const QString corrlength = "Geometry/Point pattern analysis (2D)/Correlation len
 const QString spantree = "Geometry/Point pattern analysis (2D)/Minimal Spanning Tree";
 const QString allometry = "Geometry/Multivariate allometry";
 const QString circular = "Geometry/Directional analysis/Circular, one sample";
+const QString spatautocorr = "Geometry/Points with z values (2D+z)/Spatial autocorrelation";
 
 // n angles in degrees about two directions.
 QString angles(int n) {
@@ -177,6 +178,14 @@ const std::vector<longcase>& cases() {
        {"varLabel"},
        rerun(allometry, "A1:C12"),
        rerun(allometry, "all")},
+      // Every pair of 50,000 points, twice: the largest distance, then the classes.
+      {"spatial autocorrelation",
+       spatautocorr,
+       [] { return pointsheet(50000, true); },
+       "ProgressBar1",
+       {},
+       rerun(spatautocorr, "A1:C30"),
+       rerun(spatautocorr, "all")},
       {"circular, one sample",
        circular,
        [] { return angles(60000); },

@@ -284,8 +284,8 @@ TEST(mat, reconstructionrules) {
             estimate({0.3, 0.1, 0.4, 0.2}, "Equal", false, 0, 4, 1));
 }
 
-// The numbers of the fixture come from a small R transcription of the window's computation (R's
-// order() for the sorts; the fixture has no tied dissimilarities).
+// The numbers of the fixture: Rscript tests/data/mat_analogues.R, the method written out in plain R
+// (R's order() for the sorts; the fixture has no tied dissimilarities).
 TEST(mat, fixturereconstructions) {
   matbench bench;
   TmatForm* w = bench.open();
@@ -304,12 +304,14 @@ TEST(mat, fixturereconstructions) {
   EXPECT_EQ(bench.edit("NanaEdit"), "5");
   EXPECT_EQ(bench.edit("jumpEdit"), "0");
 
-  // The 19th of the 190 sorted pairs.
+  // The 19th of the 190 sorted pairs, shown rounded but used in full: that pair lies within it (the
+  // rounded 0.05537 left it out, RMSEP 0.7916).
   EXPECT_EQ(bench.edit("distEdit"), "0.05537");
   EXPECT_EQ(w->distances->ndist, 190);
-  EXPECT_EQ(QString::fromStdString(formatg(w->distances->moddist_vec[19], 4)), "0.05537");
-  EXPECT_EQ(bench.label("rmsepLabel"), "0.7916");
-  EXPECT_EQ(bench.label("r2Label"), "0.981");
+  EXPECT_EQ(w->dist_threshold, w->distances->moddist_vec[19]);
+  EXPECT_NEAR(w->dist_threshold, 0.05537043873, 1e-11);
+  EXPECT_EQ(bench.label("rmsepLabel"), "0.7716");
+  EXPECT_EQ(bench.label("r2Label"), "0.982");
   EXPECT_EQ(bench.recon(), QStringList({"10.75", "15.5", "20.25"}));
   EXPECT_EQ(w->palreconenv[1], 10.75);  // m5 alone lies within the threshold
 
@@ -318,8 +320,8 @@ TEST(mat, fixturereconstructions) {
     const char* rmsep;
     QStringList recon;
   };
-  for (const weighting& c : {weighting{"Inverse dissimilarity", "0.7691", {"10.75", "15.61", "20.63"}},
-                             weighting{"Inverse rank", "0.7646", {"10.75", "15.77", "20.52"}}}) {
+  for (const weighting& c : {weighting{"Inverse dissimilarity", "0.7332", {"10.75", "15.61", "20.63"}},
+                             weighting{"Inverse rank", "0.7273", {"10.75", "15.77", "20.52"}}}) {
     SCOPED_TRACE(c.name);
     const QString before = bench.label("rmsepLabel");
     bench.setoption("weightCombo", c.name);
@@ -331,13 +333,26 @@ TEST(mat, fixturereconstructions) {
   bench.setoption("weightCombo", "Equal");
   bench.setoption("jumpCheck", "true");
   ASSERT_TRUE(bench.click("computeButton"));
-  EXPECT_EQ(bench.label("rmsepLabel"), "0.7776");
+  EXPECT_EQ(bench.label("rmsepLabel"), "0.7573");
   EXPECT_EQ(bench.recon(), QStringList({"10.75", "15.88", "20.62"}));
+  EXPECT_EQ(w->dist_threshold, w->distances->moddist_vec[19]);  // Recompute kept it in full
 
   const Tresultgrid* cross = bench.grid("TMSFMXGrid2");
   ASSERT_EQ(cross->rowcount(), 21);
   EXPECT_EQ(QStringList({cross->cell(0, 0), cross->cell(1, 0), cross->cell(2, 0), cross->cell(3, 0)}),
             QStringList({"", "Temp", "Reconstructed", "Residual"}));
+
+  // The shown text typed into the box is used as typed, until a new measure brings its default.
+  bench.setoption("jumpCheck", "false");
+  bench.setoption("distEdit", "0.05537");
+  ASSERT_TRUE(bench.click("computeButton"));
+  EXPECT_EQ(w->dist_threshold, 0.05537);
+  EXPECT_EQ(bench.label("rmsepLabel"), "0.7916");
+  bench.setoption("corrCombo", "Bray-Curtis");
+  bench.setoption("corrCombo", "Squared chord");
+  ASSERT_TRUE(bench.click("computeButton"));
+  EXPECT_EQ(w->dist_threshold, w->distances->moddist_vec[19]);
+  EXPECT_EQ(bench.label("rmsepLabel"), "0.7716");
   EXPECT_TRUE(bench.messages().messages.empty());
 }
 
@@ -361,8 +376,8 @@ TEST(mat, exactanalogueandthechangeofmeasure) {
   bench.setoption("weightCombo", "Equal");
   ASSERT_TRUE(bench.click("computeButton"));
 
-  // A new measure shows its threshold at once; the results wait for Recompute. R: the same
-  // transcription with Bray-Curtis.
+  // A new measure shows its threshold at once; the results wait for Recompute. R:
+  // tests/data/mat_analogues.R with Bray-Curtis.
   const QString rmsep = bench.label("rmsepLabel");
   const QStringList recon = bench.recon();
   const QString crosstext = gridtotext(*bench.grid("TMSFMXGrid2"));
@@ -374,14 +389,16 @@ TEST(mat, exactanalogueandthechangeofmeasure) {
   EXPECT_EQ(gridtotext(*bench.grid("TMSFMXGrid2")), crosstext);
   EXPECT_EQ(w->plotview.box->graph()->grobjects.size(), objects);
   ASSERT_TRUE(bench.click("computeButton"));
-  EXPECT_EQ(bench.label("rmsepLabel"), "0.6513");
-  EXPECT_EQ(bench.label("r2Label"), "0.987");
+  EXPECT_EQ(bench.label("rmsepLabel"), "0.6869");
+  EXPECT_EQ(bench.label("r2Label"), "0.9856");
   EXPECT_EQ(bench.recon().mid(0, 3), QStringList({"10.75", "15.5", "20.62"}));
   // A threshold typed by the user is used as typed.
   bench.setoption("distEdit", "0.01");
   ASSERT_TRUE(bench.click("computeButton"));
   EXPECT_EQ(bench.edit("distEdit"), "0.01");
   EXPECT_DOUBLE_EQ(w->dist_threshold, 0.01);
+  EXPECT_EQ(bench.label("rmsepLabel"), "0.8043");
+  EXPECT_EQ(bench.recon(), QStringList({"10.75", "15.5", "21", "7.5"}));
   EXPECT_TRUE(bench.messages().messages.empty());
 }
 
@@ -403,7 +420,7 @@ TEST(mat, fewermodernsamplesthananalogs) {
 }
 
 // A missing taxon value: the proportions are of the present taxa and the measures leave that taxon
-// out. R: the transcription with m2's T3 NA, proportions by rowSums(na.rm = TRUE).
+// out. R: tests/data/mat_analogues.R with m2's T3 NA, proportions by rowSums(na.rm = TRUE).
 TEST(mat, missingtaxonvalue) {
   matbench bench;
   bench.setcells(taxoncol(3), modernrow(2), {""});
@@ -413,7 +430,7 @@ TEST(mat, missingtaxonvalue) {
   EXPECT_TRUE(ismissing(w->distances->modernarr[2][3]));
   EXPECT_NEAR(w->distances->modernarr[2][1], 60.0 / 99, 1e-15);
   EXPECT_NEAR(w->distances->moddist[2][1], 0.03299519011, 1e-9);
-  EXPECT_EQ(bench.label("rmsepLabel"), "0.7916");
+  EXPECT_EQ(bench.label("rmsepLabel"), "0.7716");
   bench.setoption("corrCombo", "Sqrd std Euclidean");
   EXPECT_NEAR(w->distances->moddist[2][1], 0.01319754952, 1e-9);
 }

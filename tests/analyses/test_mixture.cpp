@@ -158,7 +158,8 @@ TEST(mixture, endsattheiterationcap) {
   bench.messages().clear();
   bench.setoption("groupSpin", "8");
   EXPECT_EQ(bench.messages().texts(),
-            std::vector<QString>{"Warning: Mixture analysis did not converge in 1000 iterations: the best start is shown"});
+            std::vector<QString>{
+                "Warning: Mixture analysis did not converge in 1000 iterations: the best start is shown"});
   EXPECT_TRUE(w->fit.capped);
   EXPECT_EQ(w->TMSFMXGrid1->rowcount(), 9);
   EXPECT_NE(w->lhoodLabel->text(), "-");
@@ -172,19 +173,34 @@ TEST(mixture, badinput) {
     std::vector<QString> messages;
     bool shown;
   } rows[] = {
-      {"two columns", {{"a", values({1, 2, 3, 4, 5})}, {"b", values({1, 2, 3, 4, 5})}}, nullptr,
-       {"Error: One column must be selected"}, false},
-      {"four values", {{"a", {"1", "2", "", "3", "4"}}}, nullptr, {"Error: More than 4 values must be given"}, false},
+      {"two columns",
+       {{"a", values({1, 2, 3, 4, 5})}, {"b", values({1, 2, 3, 4, 5})}},
+       nullptr,
+       {"Error: One column must be selected"},
+       false},
+      {"four values",
+       {{"a", {"1", "2", "", "3", "4"}}},
+       nullptr,
+       {"Error: More than 4 values must be given"},
+       false},
       {"five values", {{"a", {"1", "2", "", "3", "10", "11"}}}, nullptr, {}, true},
+      // Refused before the fit, whose failure blamed the model and came before the histogram's own
+      // message.
       {"ten equal values",
        {{"a", values({3, 3, 3, 3, 3, 3, 3, 3, 3, 3})}},
        nullptr,
-       {"Error: Mixture analysis failed - distribution is too far from model", "Error: No spread in data"},
+       {"Error: No spread in data"},
+       false},
+      {"lognormal with a zero",
+       {{"a", values({0, 1, 2, 3, 4})}},
+       "Lognormal",
+       {"Error: Values must be greater than 0 for the Lognormal model"},
        true},
-      {"lognormal with a zero", {{"a", values({0, 1, 2, 3, 4})}}, "Lognormal",
-       {"Error: Values must be greater than 0 for the Lognormal model"}, true},
-      {"exponential with a negative value", {{"a", values({-1, 1, 2, 3, 4})}}, "Exponential",
-       {"Error: Values must not be negative for this model"}, true},
+      {"exponential with a negative value",
+       {{"a", values({-1, 1, 2, 3, 4})}},
+       "Exponential",
+       {"Error: Values must not be negative for this model"},
+       true},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -203,8 +219,9 @@ TEST(mixture, badinput) {
     EXPECT_EQ(bench.messages().texts(), r.messages);
     EXPECT_EQ(w->isVisible(), r.shown);
     if (QString(r.what) == "ten equal values") {
-      EXPECT_EQ(w->lhoodLabel->text(), "-");
-      EXPECT_EQ(w->akaLabel->text(), "-");
+      // Refused before any fit: no likelihood and no curve (the failed fit showed "-").
+      EXPECT_EQ(w->lhoodLabel->text(), "");
+      EXPECT_EQ(w->akaLabel->text(), "");
       EXPECT_TRUE(curves(w->PaintBox1->graph()).empty());
     }
   }

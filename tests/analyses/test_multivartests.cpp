@@ -642,19 +642,23 @@ TEST(groupkeys, scattersofgroupedrows) {
     const char* path;
     const char* click;   // the button the window waits for, or null
     const char* answer;  // the answer to the question it asks as it opens, or null
+    const char* range = "all";
   } cases[] = {
       {"Multivariate/Ordination/Discriminant analysis (LDA)", nullptr, nullptr},
       {"Multivariate/Ordination/Partial Least Squares (PLS)", nullptr, "2"},
       {"Multivariate/Ordination/Correspondence (CA)", nullptr, nullptr},
       {"Multivariate/Ordination/Detrended correspondence (DCA)", nullptr, nullptr},
       {"Multivariate/Ordination/Nonlinear ordination (ISOMAP)", "recomputeButton", nullptr},
+      {"Multivariate/Ordination/Canonical correspondence (CCA)", nullptr, "2"},
+      {"Multivariate/Ordination/Redundancy Analysis (RDA)", nullptr, "2"},
+      {"Plot/Ternary plot", nullptr, nullptr, "cols:A,B,C,E"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     commandbench<QWidget> bench(c.path);
     bench.sheet(irissheet());
     if (c.answer) bench.messages().queue(QString::fromLatin1(c.answer));
-    QWidget* w = bench.run();
+    QWidget* w = bench.run(QString::fromLatin1(c.range));
     ASSERT_TRUE(w);
     ASSERT_TRUE(bench.waitidle());
     if (c.click) {

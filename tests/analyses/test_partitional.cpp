@@ -140,6 +140,26 @@ TEST(kmeans, valuesnear1e300) {
   EXPECT_TRUE(bench.texts().empty());
 }
 
+// A 1E300 cell among values near 1: scaled to the largest, the others' squared differences fall
+// to 0, which showed WGSS 0 and F "inf" for clusters that are not of equal rows. Whichever centres
+// a seed draws, the value is named and no perfect clustering is shown.
+TEST(kmeans, onehugecell) {
+  QString huge = fxbplusone;
+  huge.replace("r1\t1\t1", "r1\t1E300\t1");
+  kmeansbench bench;
+  TkmeansForm* w = bench.open(huge);
+  ASSERT_NE(w, nullptr);
+  for (const char* seed : {"1", "2", "3", "4", "5"}) {
+    SCOPED_TRACE(seed);
+    bench.messages().clear();
+    bench.seed(seed);
+    EXPECT_EQ(bench.texts(),
+              std::vector<QString>{
+                  "Error: Column \"x\", row r1: a value of 1E300 is too large for this computation"});
+    EXPECT_NE(w->fLabel->text(), "inf");
+  }
+}
+
 TEST(kmeans, silhouetteplot) {
   kmeansbench bench;
   bench.sheet(fxb());

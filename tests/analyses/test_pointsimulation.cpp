@@ -23,6 +23,7 @@
 #include "app/resultgrid.h"
 #include "graph/graphbox.h"
 #include "numlib/descriptivestats.h"
+#include "numlib/parallelfor.h"
 #include "numlib/randomgenerators.h"
 #include "support/commandbench.h"
 #include "support/testdata.h"
@@ -571,6 +572,50 @@ TEST(distancepattern, binedges) {
   TmstForm::computemst(px, py, 4, 2, 2, md, mdist, mbar, buffers);
   EXPECT_DOUBLE_EQ(mbar, 1);
   EXPECT_EQ(elements(md), std::vector<double>({0, 3}));
+}
+
+// The simulations on all cores are those of one loop drawing and counting pattern after pattern from
+// the same seed, for both twins, over several batches and a part one; the generator ends in the
+// same state.
+TEST(distancepattern, simulationsasoneloop) {
+  const Tdistancekind kinds[] = {{false, 0.5, 12, "f(d)", false}, {true, 0.125, 10, "m(d)", true}};
+  const std::int32_t nsim = 7 * parallelworkers() + 3, N = 300;
+  TarrayD px(N + 1), py(N + 1);
+  for (std::int32_t i = 1; i <= N; ++i) {
+    px[i] = std::fmod(i * 0.618034, 1.0) * 20;
+    py[i] = std::fmod(i * 0.414214 + std::sin(i), 1.0) * 10;
+  }
+  const Tstudyrect rect = studyrectangle(px, py, N);
+  for (const Tdistancekind& kind : kinds) {
+    SCOPED_TRACE(kind.counts);
+    const std::int32_t bins = kind.defaultbins;
+    const double D = std::hypot(rect.rangex, rect.rangey) * kind.diagonalshare;
+    setrandomseed(-2);
+    TarrayDD counts(nsim + 1, bins + 1);
+    TarrayD means(nsim + 1);
+    std::atomic<std::int32_t> lastdone{0};
+    TmstForm::simulatedistances(kind, nsim, N, D, bins, rect, counts, means, [&](std::int32_t done) {
+      lastdone = std::max<std::int32_t>(lastdone, done);
+    });
+    EXPECT_EQ(lastdone, nsim);
+    const double next = uniformrandom();
+
+    setrandomseed(-2);
+    TarrayD x(N + 1), y(N + 1), c(bins + 1), d(bins + 1);
+    Tspantreebuffers buffers;
+    for (std::int32_t s = 1; s <= nsim; ++s) {
+      randompoints(rect, N, x, y);
+      double mean = 0;
+      if (kind.spanningtree)
+        TmstForm::computemst(x, y, N, D, bins, c, d, mean, buffers);
+      else
+        TmstForm::computecorr(x, y, N, D, bins, c, d, mean);
+      ASSERT_EQ(means[s], mean) << s;
+      for (std::int32_t k = 1; k <= bins; ++k)
+        ASSERT_EQ(counts[s][k], c[k]) << s << " bin " << k;
+    }
+    EXPECT_EQ(uniformrandom(), next);
+  }
 }
 
 // Only a whole number of one or more is a bin count; any other text keeps the count it had.

@@ -20,8 +20,8 @@ using namespace lumo::test;
 
 namespace test_simperindval {
 
-struct simperbench : commandbench<TsimperForm> {
-  simperbench() : commandbench("Multivariate/Tests/SIMPER") {}
+struct simperbench : taskbench<TsimperForm> {
+  simperbench() : taskbench("Multivariate/Tests/SIMPER") {}
 };
 // The indicator species' permutations run as a background task.
 struct indvalbench : taskbench<TindvalForm> {
@@ -387,6 +387,51 @@ TEST(genestat, undefinedratios) {
     for (const auto& [row, text] : c.values)
       EXPECT_EQ(w->statGrid->cell(1, row), text) << c.name << " row " << row;
   }
+}
+
+// The contributions as one loop over the pairs sums them, the routine's form before the pairs ran in
+// runs of rows on all cores; kept as the reference (Bray-Curtis and squared chord).
+TarrayD oneloopcontributions(const TarrayDD& x, const TarrayI& group, int m, int n, int measure, bool pooled) {
+  TarrayD rowsums(m + 1, 0.0), rowsqr(m + 1, 0.0), c(n + 1, 0.0);
+  for (int r = 1; r <= m; ++r)
+    for (int i = 1; i <= n; ++i) {
+      rowsums[r] += x[r][i];
+      rowsqr[r] += x[r][i] * x[r][i];
+    }
+  for (int j = 1; j <= m; ++j)
+    for (int k = 1; k <= m; ++k)
+      if (pooled ? group[j] > group[k] : group[j] == 1 && group[k] == 2)
+        for (int i = 1; i <= n; ++i) {
+          if (measure == 0) {
+            const double s = rowsums[j] + rowsums[k];
+            c[i] += s == 0 ? 0 : std::fabs(x[j][i] - x[k][i]) * 100 / s;
+          } else {
+            const double d = x[j][i] / std::sqrt(rowsqr[j]) - x[k][i] / std::sqrt(rowsqr[k]);
+            c[i] += rowsqr[j] * rowsqr[k] > 0 ? d * d : 0;
+          }
+        }
+  return c;
+}
+
+// 1,500 rows in three groups (17 runs of rows): the one loop's sums to rounding, pooled or for two
+// groups, and a row of zeros among them.
+TEST(simper, runsofrowsasoneloop) {
+  const int m = 1500, n = 7;
+  TarrayDD x(m + 1, n + 1);
+  TarrayI group(m + 1, 0);
+  for (int r = 1; r <= m; ++r) {
+    group[r] = 1 + r % 3;
+    for (int i = 1; i <= n; ++i)
+      x[r][i] = r == 700 ? 0 : (r * 13 + i * 7 + group[r] * i) % 11;
+  }
+  for (const int measure : {0, 3})
+    for (const bool pooled : {false, true}) {
+      SCOPED_TRACE(measure * 10 + pooled);
+      const TarrayD got = simpercontributions({&x, &group, m, n, measure, 1, 2, pooled});
+      const TarrayD want = oneloopcontributions(x, group, m, n, measure, pooled);
+      for (int i = 1; i <= n; ++i)
+        EXPECT_NEAR(got[i], want[i], 1e-11 * std::fabs(want[i])) << i;
+    }
 }
 
 }  // namespace test_simperindval

@@ -17,6 +17,20 @@ namespace test_spatautocorr {
 
 const QString command = "Geometry/Points with z values (2D+z)/Spatial autocorrelation";
 
+// The window bins its pairs in the background: each run is waited for.
+struct autocorrbench : commandbench<TspatautocorrForm> {
+  autocorrbench() : commandbench(test_spatautocorr::command) {}
+  TspatautocorrForm* run() {
+    TspatautocorrForm* w = commandbench::run();
+    EXPECT_TRUE(waitidle());
+    return w;
+  }
+  void setoption(const QString& name, const QString& value) {
+    commandbench::setoption(name, value);
+    EXPECT_TRUE(waitidle());
+  }
+};
+
 QStringList row(const Tresultgrid* g, int r) {
   QStringList l;
   for (int c = 0; c < g->colcount(); ++c)
@@ -36,7 +50,7 @@ std::vector<std::pair<double, double>> dots(grcontextP grc) {
 // distance 1 has P = 4, so I = 0.5; S0 = 8 gives E2 = 1200 / 1536 - 1.7 x 384 / 1536 = 0.35625,
 // Var 0.29375 and 1.6452 sqrt(Var) - 1 / 4 = 0.64168.
 TEST(spatautocorr, fivepointsonaline) {
-  commandbench<TspatautocorrForm> bench(command);
+  autocorrbench bench;
   bench.sheet(columnsheet({{"x", {"0", "1", "2", "3", "4", "5"}},
                            {"y", {"0", "0", "0", "0", "0", "0"}},
                            {"z", {"1", "2", "3", "4", "5", ""}}}));
@@ -89,7 +103,7 @@ TEST(spatautocorr, fivepointsonaline) {
 // = 1.0189, shown as 1. Three points leave the variance undefined, equal values the statistic itself.
 TEST(spatautocorr, criticallevelsandundefinedcases) {
   {
-    commandbench<TspatautocorrForm> bench(command);
+    autocorrbench bench;
     bench.sheet(
         columnsheet({{"x", {"0", "1", "3", "7"}}, {"y", {"0", "0", "0", "0"}}, {"z", {"1", "2", "3", "4"}}}));
     TspatautocorrForm* w = bench.run();
@@ -98,7 +112,7 @@ TEST(spatautocorr, criticallevelsandundefinedcases) {
     EXPECT_EQ(row(w->TMSFMXGrid1, 2), QStringList({"2", "1", "0.6", "1"}));
   }
   {
-    commandbench<TspatautocorrForm> bench(command);
+    autocorrbench bench;
     bench.sheet(columnsheet({{"x", {"0", "1", "2"}}, {"y", {"0", "0", "0"}}, {"z", {"1", "2", "4"}}}));
     TspatautocorrForm* w = bench.run();
     ASSERT_TRUE(w);
@@ -111,7 +125,7 @@ TEST(spatautocorr, criticallevelsandundefinedcases) {
     EXPECT_TRUE(bench.messages().messages.empty());
   }
   {
-    commandbench<TspatautocorrForm> bench(command);
+    autocorrbench bench;
     bench.sheet(columnsheet({{"x", {"0", "1", "2", "3", "4"}},
                              {"y", {"0", "0", "0", "0", "0"}},
                              {"z", {"2", "2", "2", "2", "2"}}}));
@@ -125,7 +139,7 @@ TEST(spatautocorr, criticallevelsandundefinedcases) {
 
 // One point has no pairs: refused, where a table of zeros was shown.
 TEST(spatautocorr, onepointrefused) {
-  commandbench<TspatautocorrForm> bench(command);
+  autocorrbench bench;
   bench.sheet(columnsheet({{"x", {"0", "1"}}, {"y", {"0", ""}}, {"z", {"1", "2"}}}));
   TspatautocorrForm* w = bench.run();
   EXPECT_FALSE(w && w->isVisible());
@@ -134,13 +148,63 @@ TEST(spatautocorr, onepointrefused) {
 }
 
 TEST(spatautocorr, twocolumnsrefused) {
-  commandbench<TspatautocorrForm> bench(command);
+  autocorrbench bench;
   bench.sheet(columnsheet({{"x", {"0", "1", "2", "3"}}, {"y", {"0", "1", "0", "1"}}}));
   TspatautocorrForm* w = bench.run();
   ASSERT_TRUE(w);
   EXPECT_FALSE(w->isVisible());
   EXPECT_FALSE(w->arr);
   EXPECT_EQ(bench.messages().texts(), std::vector<QString>{"Error: Three columns must be selected"});
+}
+
+// The classes as one loop over the pairs sums them, the routine's form before the pairs ran in
+// runs of rows on all cores; kept as the reference.
+Tmoranclasses oneloop(const TarrayD& x, const TarrayD& y, const TarrayD& z, double maxx, int numbins) {
+  const int n = static_cast<int>(x.length() - 1);
+  const double h = maxx / numbins;
+  Tmoranclasses c{TarrayD(numbins + 1, 0.0), TarrayD(numbins + 1, 0.0), TarrayD(numbins + 1, 0.0),
+                  TarrayD(numbins + 1, 0.0)};
+  for (int r = 1; r <= n; ++r)
+    for (int t = 1; t < r; ++t) {
+      const double u = std::sqrt((x[r] - x[t]) * (x[r] - x[t]) + (y[r] - y[t]) * (y[r] - y[t]));
+      for (int j = 1; j <= numbins; ++j)
+        if (u >= (j - 1.5) * h && u < (j - 0.5) * h) {
+          c.binN[j] += 1;
+          c.bind[j] += u;
+          c.bins[j] += z[r] * z[t];
+        }
+    }
+  return c;
+}
+
+// 3,000 points on a grid with jitter and repeated places, in 4 runs of rows: the same pair counts
+// and largest distance, the same mean distances and Moran's I to rounding.
+TEST(spatautocorr, runsofpairsasoneloop) {
+  const int n = 3000, numbins = 37;
+  TarrayD x(n + 1), y(n + 1), z(n + 1);
+  for (int i = 1; i <= n; ++i) {
+    x[i] = (i % 50) * 3 + ((i * 7) % 13) / 13.0;
+    y[i] = (i / 50) * 2 + (i % 97 == 0 ? 0 : ((i * 11) % 17) / 17.0);
+    z[i] = std::sin(x[i] / 20) + ((i * 5) % 9) / 9.0 - 0.5;
+  }
+  double largest = 0;
+  for (int r = 1; r <= n; ++r)
+    for (int t = 1; t < r; ++t)
+      largest = std::max(largest, std::sqrt((x[r] - x[t]) * (x[r] - x[t]) + (y[r] - y[t]) * (y[r] - y[t])));
+  EXPECT_EQ(largestdistance(x, y), largest);
+  double s2 = 0;
+  for (int i = 1; i <= n; ++i)
+    s2 += z[i] * z[i];
+  const double denom = s2 / n;
+  const Tmoranclasses got = moranclasses(x, y, z, denom, 3, largest, numbins);
+  const Tmoranclasses want = oneloop(x, y, z, largest, numbins);
+  for (int j = 1; j <= numbins; ++j) {
+    SCOPED_TRACE(j);
+    ASSERT_EQ(got.binN[j], want.binN[j]);
+    if (want.binN[j] == 0) continue;
+    EXPECT_NEAR(got.bind[j], want.bind[j] / want.binN[j], 1e-12 * want.bind[j] / want.binN[j]);
+    EXPECT_NEAR(got.bins[j], want.bins[j] / want.binN[j] / denom, 1e-10);
+  }
 }
 
 }  // namespace test_spatautocorr

@@ -233,6 +233,13 @@ TEST(survival, refusedinput) {
        "Unequal number of time and censor values"},
       {"negative time", columnsheet({{"T", {"3", "-1", "2"}}, {"C", {"1", "0", "1"}}}), "all",
        "Error in input data for group 1"},
+      // The average hazard divides the events by the total time: 0 / 0 and 2 / 0 ended with the bare
+      // floating-point message.
+      {"times all 0", columnsheet({{"T", {"0", "0", "0"}}, {"C", {"0", "0", "0"}}}), "all",
+       "Column \"T\": the times sum to 0; survival times must be greater than 0"},
+      {"times all 0, second group",
+       columnsheet({{"T", {"1", "2"}}, {"C", {"1", "1"}}, {"U", {"0", "0"}}, {"D", {"1", "1"}}}), "all",
+       "Column \"U\": the times sum to 0; survival times must be greater than 0"},
   };
   for (const Tcase& c : cases) {
     survivalbench bench(survivalcommand);

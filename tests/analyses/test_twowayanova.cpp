@@ -465,6 +465,19 @@ TEST(twowayanova, badinputhidesthewindow) {
   repempty.replace("\ts2\t9", "\ts2\t");
   QString singlelevel = cells;
   singlelevel.replace("a2\t", "a1\t");
+  QString repsinglelevel = repmeas;
+  repsinglelevel.replace("\tb2\t", "\tb1\t");
+  // y = 10 A + 3 B + subject exactly: every interaction with the subjects is 0.
+  QString additive = "\tGroup\tGroup\tGroup\t-\n\tA\tB\tsubj\ty";
+  for (int s = 1; s <= 3; ++s)
+    for (int i = 1; i <= 2; ++i)
+      for (int j = 1; j <= 2; ++j)
+        additive += QString("\n%1\ta%2\tb%3\ts%4\t%5")
+                        .arg(additive.count('\n'))
+                        .arg(i)
+                        .arg(j)
+                        .arg(s)
+                        .arg(10 * i + 3 * j + s);
   const refusal cases[] = {
       {"three rows", twowaycommand, cells,
        filesheet("twowaycells.txt", groupsanddata, {4, 5, 6, 7, 8, 9, 10, 11, 12}),
@@ -478,9 +491,15 @@ TEST(twowayanova, badinputhidesthewindow) {
       // the factor is named instead.
       {"a single A level", twowaycommand, cells, singlelevel,
        "Column \"A\" has one level: each factor needs at least two"},
+      // A single subject leaves the error terms no degrees of freedom. This was the bare
+      // floating-point message; the subject column is named instead.
       {"one subject", repmeascommand, repmeas,
        filesheet("twowayrepmeas.txt", {"Group", "Group", "Group", "-"}, {5, 6, 7, 8, 9, 10, 11, 12}),
-       "Invalid floating point operation"},
+       "Column \"subj\" has one subject: at least two subjects are needed"},
+      {"a single B level", repmeascommand, repmeas, repsinglelevel,
+       "Column \"B\" has one level: each factor needs at least two"},
+      {"no interaction with the subjects", repmeascommand, repmeas, additive,
+       "Zero variance in the error term \"A x subj\" - ANOVA failed"},
       {"11 rows", repmeascommand, repmeas,
        filesheet("twowayrepmeas.txt", {"Group", "Group", "Group", "-"}, {12}),
        "Each subject must have exactly one entry for each combination of levels"},

@@ -237,22 +237,16 @@ TEST(unitarygraphs, graphofcliques) {
             (std::vector<relation>{arc(3, 1, blue, dash, solid), arc(3, 2, blue, dash, solid)}));
   r.bench.setoption("maxcliqCombo", "All");
 
-  // An option changed while a run is rebuilding the cliques waits for the run's own drawing.
-  std::size_t during = 0;
-  bool changed = false;
-  QTimer watch;
-  watch.setInterval(0);
-  QObject::connect(&watch, &QTimer::timeout, [&] {
-    if (changed || !r.w->processing || !r.w->BGE) return;
-    r.w->noncontraCheck->setChecked(false);
-    during = linesof(g).size();
-    changed = true;
-  });
-  watch.start();
-  r.bench.compute(r.w);
-  watch.stop();
-  ASSERT_TRUE(changed);
-  EXPECT_EQ(during, 6u);
+  // An option changed while a run is rebuilding the cliques waits for the run's own drawing. The
+  // change is made as the run starts (the run is busy from the click on), so that it falls within
+  // the run however soon a loaded machine ends it.
+  r.w->goButton->click();
+  ASSERT_TRUE(r.w->processing);
+  ASSERT_TRUE(r.w->BGE);
+  r.w->noncontraCheck->setChecked(false);
+  EXPECT_EQ(linesof(g).size(), 6u);
+  EXPECT_TRUE(r.bench.waitidle());
+  r.bench.processevents();
   EXPECT_TRUE(linesof(g).empty());
   EXPECT_EQ(r.bench.messages().texts(), std::vector<QString>{});
 

@@ -602,6 +602,91 @@ TEST(drawaxes, marginsfitwidetickLabels) {
   EXPECT_EQ(g.grc->height, 160);
 }
 
+// The text labels "c1", "c2" ... an SVG shows, each with its place along its axis: the x of a
+// turned label's anchor, or the y of one written across (flipped axes).
+std::vector<std::pair<int, double>> drawncategories(const QByteArray& svg) {
+  static const QRegularExpression turned(
+      QStringLiteral("translate\\(([-0-9.]+),[-0-9.]+\\).*>c([0-9]+)</text>$"));
+  static const QRegularExpression across(QStringLiteral(" y=\"([-0-9.]+)\".*>c([0-9]+)</text>$"));
+  std::vector<std::pair<int, double>> out;
+  for (const QByteArray& line : crlflines(svg)) {
+    if (!line.startsWith("<text")) continue;
+    const QString l = QString::fromLatin1(line);
+    QRegularExpressionMatch m = turned.match(l);
+    if (!m.hasMatch()) m = across.match(l);
+    if (m.hasMatch()) out.emplace_back(m.captured(2).toInt(), m.captured(1).toDouble());
+  }
+  return out;
+}
+
+// The 1, 2, 5, 10, 20 ... step that comes before step.
+int stepbefore(int step) {
+  int decade = 1;
+  while (decade * 10 <= step)
+    decade *= 10;
+  const int mantissa = step / decade;
+  return mantissa == 5 ? 2 * decade : mantissa == 2 ? decade : decade / 2;
+}
+
+// Category labels too many for their axis are thinned to every k-th from the first, k the first of
+// 1, 2, 5, 10 ... at which no two touch (their text height apart when turned or stacked, their width
+// when they read along the axis); the step before would have made them touch. Only the labels drawn
+// give the room under the frame, so a long label that is left out does not widen the margin.
+TEST(drawaxes, categorylabelsthinnedsonotwotouch) {
+  const double th = graphmetrics().height();
+  struct axiscase {
+    const char* name;
+    bool flip;
+    int rotation, count;
+  } cases[] = {{"turned", false, 90, 1000}, {"stacked", true, 90, 300}, {"along", false, 0, 60}};
+  for (const axiscase& c : cases) {
+    SCOPED_TRACE(c.name);
+    rendergraph g(400, 300);
+    g.grc->xlabels = true;
+    g.grc->flipaxes = c.flip;
+    g.grc->vertfontrotation = c.rotation;
+    QStringList labels;
+    for (int i = 1; i <= c.count; ++i)
+      labels << QStringLiteral("c%1").arg(i);
+    labels[1] = QStringLiteral("c2 is long enough to need room");
+    g.grc->xlabelstringlist = std::make_unique<QStringList>(labels);
+    g.grc->M = c.count;
+    if (c.flip)
+      g.viewport(0, 1, 0, c.count + 1);
+    else
+      g.viewport(0, c.count + 1, 0, 1);
+    const std::vector<std::pair<int, double>> drawn = drawncategories(g.exportsvg());
+    ASSERT_GE(drawn.size(), 3u);
+    const int step = drawn[1].first - drawn[0].first;
+    EXPECT_EQ(drawn[0].first, 1);
+    EXPECT_GT(step, 1);
+    const double spacing = c.flip ? g.grc->scaley : g.grc->scalex;  // px from one label to the next
+    auto width = [&](int i) { return graphmetrics().horizontalAdvance(labels[i - 1]); };
+    auto extent = [&](int k) {  // what the labels drawn at step k need of their spacing
+      double need = 0;
+      for (int i = 1; i <= c.count; i += k)
+        need = std::max(need, c.rotation == 0 ? width(i) : th);
+      return need + 4;
+    };
+    for (std::size_t k = 0; k < drawn.size(); ++k) {
+      EXPECT_EQ(drawn[k].first, 1 + static_cast<int>(k) * step) << k;
+      if (k == 0) continue;
+      // Text along the axis starts where its place less half its width is; turned or stacked text
+      // is a text height across.
+      const double gap = std::fabs(drawn[k].second - drawn[k - 1].second) -
+                         (c.rotation == 0 ? width(drawn[k - 1].first) : th);
+      EXPECT_GE(gap, 4) << k;
+    }
+    EXPECT_EQ(static_cast<int>(drawn.size()), (c.count - 1) / step + 1);
+    EXPECT_LT(stepbefore(step) * spacing, extent(stepbefore(step)));
+    // c2 is never drawn, so the labels' margin is that of the short ones.
+    if (c.flip)
+      EXPECT_NEAR(g.grc->marginleft, 60, 1e-9);
+    else
+      EXPECT_NEAR(g.grc->marginbottom, 70, 1e-9);
+  }
+}
+
 // Category labels turned by 90 degrees below the frame: the bottom margin grows to their length, so
 // that the longest (20 characters shown) ends on the bitmap.
 TEST(drawaxes, rotatedcategorylabelsfit) {

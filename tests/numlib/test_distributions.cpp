@@ -2,6 +2,7 @@
 
 #include <cfenv>
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -386,6 +387,16 @@ TEST_F(messagelog, successfulcallsreportnothing) {
   GETCHI2(40, 0.05, err);
   EXPECT_TRUE(entries().empty());
   EXPECT_EQ(err, 0);
+}
+
+// A NaN argument, the F ratio of overflowed sums, gives NaN quietly: the continued fraction that
+// cannot converge on it used to say "Error in betacf" before the command's own message.
+TEST_F(messagelog, incompletebetaofnan) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_TRUE(std::isnan(incompletebeta(2, 3, nan)));
+  EXPECT_TRUE(std::isnan(incompletebeta(nan, 3, 0.4)));
+  EXPECT_TRUE(std::isnan(incompletebeta(2, nan, 0.4)));
+  EXPECT_TRUE(entries().empty());
 }
 
 }  // namespace test_distributions

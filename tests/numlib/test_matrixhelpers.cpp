@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "linalgtesting.h"
@@ -212,6 +215,60 @@ TEST(rankdistances, lowertriangleonly) {
   anosimranks(d, TarrayI{0, 1, 2, 3, 4}, 4, 0, 6, rb, rw, 21);
   EXPECT_EQ(rw, 0);
   EXPECT_EQ(rb, 3.5);
+}
+
+// On a matrix big enough for the sort to report, three values each tied many times: every pair
+// takes the mean rank of its value's run (counted here), step hears the whole work in order, inorder
+// is handed each pair once with its rank, ranks ascending, and a step that throws ends the ranking.
+TEST(rankdistances, tiesatmeanrankwithprogressandstop) {
+  const int n = 400;
+  TarrayDD d(n + 1, n + 1, 0.0);
+  double count[3] = {0, 0, 0};
+  for (int i = 2; i <= n; ++i)
+    for (int j = 1; j < i; ++j) {
+      d[i][j] = (i * 7 + j * 3) % 3;
+      ++count[(i * 7 + j * 3) % 3];
+    }
+  const TarrayDD original = d;
+  std::vector<double> done;
+  double total = 0;
+  std::vector<std::pair<int, int>> visited;
+  std::vector<double> visitedranks;
+  rankdistances(
+      d, n,
+      [&](double k, double t) {
+        done.push_back(k);
+        total = t;
+      },
+      [&](std::int32_t i, std::int32_t j, double rank) {
+        visited.emplace_back(i, j);
+        visitedranks.push_back(rank);
+      });
+  const double mean[3] = {(1 + count[0]) / 2, count[0] + (1 + count[1]) / 2,
+                          count[0] + count[1] + (1 + count[2]) / 2};
+  for (int i = 2; i <= n; ++i)
+    for (int j = 1; j < i; ++j)
+      ASSERT_EQ(d[i][j], mean[static_cast<int>(original[i][j])]) << i << " " << j;
+  EXPECT_EQ(d[1][2], 0);  // the upper triangle is left alone
+  ASSERT_EQ(visited.size(), static_cast<std::size_t>(n * (n - 1) / 2));
+  EXPECT_TRUE(std::is_sorted(visitedranks.begin(), visitedranks.end()));
+  for (std::size_t k = 0; k < visited.size(); ++k)
+    ASSERT_EQ(visitedranks[k], d[visited[k].first][visited[k].second]) << k;
+  std::sort(visited.begin(), visited.end());
+  EXPECT_EQ(std::adjacent_find(visited.begin(), visited.end()), visited.end());
+  EXPECT_TRUE(std::all_of(visited.begin(), visited.end(), [](const auto& p) { return p.second < p.first; }));
+  ASSERT_GT(done.size(), 2u);
+  EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
+  EXPECT_EQ(done.back(), total);
+
+  TarrayDD e = original;
+  int calls = 0;
+  EXPECT_THROW(rankdistances(e, n,
+                             [&](double, double) {
+                               if (++calls == 2) throw std::runtime_error("stop");
+                             }),
+               std::runtime_error);
+  EXPECT_EQ(calls, 2);
 }
 
 TEST(convexhull, giftwrapordering) {

@@ -170,6 +170,18 @@ TEST(anovabayesfactor, againstdirectsum) {
   }
 }
 
+// (1, 2, 3), (4, 5, 6), (7, 8, 9) shifted by 1e15: the factor depends on differences only, so it is
+// the numpy value of the unshifted case above (the raw sums of squared means gave NaN).
+TEST(anovabayesfactor, meansnear1e15) {
+  TarrayD n(4, 3.0), m(4);
+  for (int i = 1; i <= 3; ++i)
+    m[i] = 1e15 + 3 * i - 1;
+  double midinfs = 0;
+  // Within: 2 per sample; total: 16 + 9 + 4 + 1 + 0 + 1 + 4 + 9 + 16, by hand.
+  const double bf = anovabayesfactor(n, m, 6, 60, midinfs);
+  EXPECT_NEAR(bf, 48.366670219984265, 1e-10 * 48.366670219984265);
+}
+
 // 60 samples of 30 values, sample j holding j + 0.001 i: the integrand's ln reaches about 11922
 // (scipy at g from 1e-3 to 4e4), past any double, while its direct product would be 0 times infinity.
 TEST(anovabayesfactor, beyondthedoublerange) {

@@ -136,6 +136,7 @@ TmatForm::TmatForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   connect(rangeEdit, &QLineEdit::textEdited, this, &TmatForm::rangeEditChange);
   connect(scaleEdit, &QLineEdit::textEdited, this, &TmatForm::scaleEditChange);
   connect(binsEdit, &QLineEdit::textEdited, this, &TmatForm::binsEditChange);
+  connect(distEdit, &QLineEdit::textEdited, this, [this] { thresholdtyped_ = true; });
   connect(modelCombo, &QComboBox::currentIndexChanged, this, [this] { redrawsemi(); });
   for (QRadioButton* r : {semiRadio, countRadio})
     connect(r, &QRadioButton::toggled, this, [this](bool on) {
@@ -271,8 +272,10 @@ bool TmatForm::readoptions(Tmatoptions& o, bool threshold) {
 void TmatForm::compute() {
   if (!input.arr) return;
   Trequest r;
-  if (!readoptions(r.options, true)) return;
+  if (!readoptions(r.options, thresholdtyped_)) return;
   r.results = true;
+  // A box the user has not typed in holds the default of the dissimilarities the run uses.
+  r.defaultthreshold = !thresholdtyped_;
   r.newdistances =
       !distances || distances->data.arr != input.arr || distances->measure != corrCombo->currentIndex();
   start(r);
@@ -316,14 +319,9 @@ void TmatForm::start(const Trequest& request) {
           run->distances = d;
         }
         const Tmatdistances& D = *run->distances;
-        // The threshold as its box shows it, which the results use as a typed one.
-        if (r.defaultthreshold) {
-          double shown;
-          if (readdecimal(formatnumber(D.threshold, 4), shown))
-            r.options.dist_threshold = shown;
-          else
-            r.results = false;
-        }
+        // The default at full precision: its box shows it rounded, and the pair at the percentile
+        // must lie within it.
+        if (r.defaultthreshold) r.options.dist_threshold = D.threshold;
         if (!r.results) return;
         // A fault of the reconstructions keeps the new dissimilarities.
         const QString fault = control.guarded([&] {
@@ -362,6 +360,7 @@ void TmatForm::start(const Trequest& request) {
         if (r.defaultthreshold) {
           dist_threshold = distances->threshold;
           distEdit->setText(formatnumber(dist_threshold, 4));
+          thresholdtyped_ = false;
         }
         if (!r.results) return;
         nretain = r.options.nretain;

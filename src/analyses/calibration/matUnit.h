@@ -156,6 +156,9 @@ private:
   // The semivariogram drawn again after a change of its options, a fault ending only the drawing.
   void redrawsemi();
   bool started2_ = false, started3_ = false;
+  // Whether "Dist. thresh.:" holds a value the user typed; else the runs use the default threshold
+  // unrounded.
+  bool thresholdtyped_ = false;
 };
 
 }  // namespace lumo

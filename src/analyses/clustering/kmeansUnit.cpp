@@ -19,6 +19,7 @@
 #include "numlib/numtext.h"
 #include "numlib/partition.h"
 #include "numlib/randomgenerators.h"
+#include "platform/dialogs.h"
 #include "platform/named.h"
 
 namespace lumo {
@@ -33,6 +34,23 @@ QLabel* valuelabel(QWidget* parent, QVBoxLayout* layout, const char* caption, co
   auto* value = named(new QLabel(parent), name);
   layout->addWidget(value);
   return value;
+}
+
+// Whether every cluster holds rows of equal values (xx is [dimension][row]): only then is a within-
+// cluster sum of squares of 0 true rather than squares too small for a double.
+bool equalwithinclusters(const TarrayDD& xx, const TarrayI& c, std::int32_t dims, std::int32_t rows,
+                         std::int32_t k) {
+  TarrayI first(k + 1, 0);
+  for (std::int32_t r = 1; r <= rows; ++r) {
+    std::int32_t& f = first.at(c.at(r));
+    if (f == 0) {
+      f = r;
+      continue;
+    }
+    for (std::int32_t i = 1; i <= dims; ++i)
+      if (xx.at(i, r) != xx.at(i, f)) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -126,6 +144,7 @@ struct Tkmeansrun {
   TarrayDD x;  // the rows, for the silhouette's distances
   TarrayI c, startrows;
   double wgss = 0, totss = 0;
+  bool underflow = false;  // the within-cluster squares fell below the range of a double
   TarrayD sil;
 };
 
@@ -158,14 +177,28 @@ void TkmeansForm::startrun(int seed) {
         });
         run->wgss = withinss(xx, run->c, z);
         run->totss = totalss(xx);
+        // Values of magnitudes far apart (a 1E300 cell among values near 1) leave the others' squared
+        // differences at 0 after the scaling: no perfect clustering to show.
+        run->underflow = run->wgss == 0 && !equalwithinclusters(xx, run->c, dims, rows, k);
+        if (run->underflow) return;
         if (widths)
           silhouettewidths(
               rows, k, run->c,
-              [a = &run->x, dims](std::int32_t i, std::int32_t j) { return normdiff((*a)[i], (*a)[j], dims); },
-              run->sil, [&control, share, rows](std::int32_t i) { control.step(share + (1 - share) * (i - 1) / rows, 1); });
+              [a = &run->x, dims](std::int32_t i, std::int32_t j) {
+                return normdiff((*a)[i], (*a)[j], dims);
+              },
+              run->sil,
+              [&control, share, rows](std::int32_t i) {
+                control.step(share + (1 - share) * (i - 1) / rows, 1);
+              });
       },
       [this, run, k](bool completed) {
         if (!completed) return;
+        if (run->underflow) {
+          platform::showerror(
+              QStringLiteral("The values differ too widely in magnitude for their sums of squares"));
+          return;
+        }
         // Emptied clusters have NaN centres, which never win a comparison: no floating-point check.
         runguarded([&] { showrun(*run, k); }, {}, fpcheck::off);
       });

@@ -43,7 +43,8 @@ QString reportline(const char* label, const char* letter, double value) {
 }  // namespace
 
 TlogspiralForm::TlogspiralForm(QWidget* owner) : QWidget(owner, Qt::Window) {
-  setupcommandwindow(this, QStringLiteral("logspiralForm"), QStringLiteral("Logarithmic spiral fit"), 560, 420);
+  setupcommandwindow(this, QStringLiteral("logspiralForm"), QStringLiteral("Logarithmic spiral fit"), 560,
+                     420);
   auto* Layout1 = withname(new QWidget(this), "Layout1");
   TabControl1 = addtabcontrol(Layout1);
 
@@ -108,6 +109,19 @@ void TlogspiralForm::execute() {
   for (int i = 1; i <= copy->numrows; ++i)
     if (!ismissing(copy->arr[i][1]) && !ismissing(copy->arr[i][2])) ++count;
   if (count < 3) return refuse("Need at least 3 rows");
+  // Points at one position give no angles about a centre: no spiral passes through them.
+  {
+    int first = 0;
+    bool apart = false;
+    for (int i = 1; i <= copy->numrows && !apart; ++i) {
+      if (ismissing(copy->arr[i][1]) || ismissing(copy->arr[i][2])) continue;
+      if (first == 0)
+        first = i;
+      else
+        apart = copy->arr[i][1] != copy->arr[first][1] || copy->arr[i][2] != copy->arr[first][2];
+    }
+    if (!apart) return refuse("All points are at the same position: a spiral needs points that differ");
+  }
 
   m->freearray(arr);
   arr = std::move(copy);

@@ -59,8 +59,8 @@ bool readnumber(const QLineEdit* edit, double& v) {
 }  // namespace
 
 TmixtureForm::TmixtureForm(QWidget* owner) : QWidget(owner, Qt::Window) {
-  Tplotframe f = maketabbedplotframe(this, QStringLiteral("mixtureForm"), QStringLiteral("Mixture analysis"), 570,
-                                     433, QStringLiteral("Plot"), QStringLiteral("mixture.html"));
+  Tplotframe f = maketabbedplotframe(this, QStringLiteral("mixtureForm"), QStringLiteral("Mixture analysis"),
+                                     570, 433, QStringLiteral("Plot"), QStringLiteral("mixture.html"));
   TabControl1 = f.tabs;
   PaintBox1 = f.PaintBox1;
   bottomPanel = f.bottomPanel;
@@ -131,7 +131,9 @@ TmixtureForm::~TmixtureForm() {
   if (columns && mainForm()) mainForm()->freecolumns(columns);
 }
 
-Tmixturemodel TmixtureForm::model() const { return static_cast<Tmixturemodel>(modelCombo->currentIndex() + 1); }
+Tmixturemodel TmixtureForm::model() const {
+  return static_cast<Tmixturemodel>(modelCombo->currentIndex() + 1);
+}
 
 void TmixtureForm::execute() {
   TmainForm* m = mainForm();
@@ -148,6 +150,15 @@ void TmixtureForm::execute() {
   if (copy->columnlist.size() != 1) return refuse("One column must be selected");
   const Tcolumn& column = *copy->columnlist[0];
   if (column.n <= 4) return refuse("More than 4 values must be given");
+  // Equal values are no mixture of anything: every start of the fit fails on them, and the
+  // histogram has no range.
+  {
+    const TarrayD known = knownvalues(column);
+    bool spread = false;
+    for (std::ptrdiff_t i = 2; i < known.length() && !spread; ++i)
+      spread = known[i] != known[1];
+    if (!spread) return refuse("No spread in data");
+  }
 
   m->freecolumns(columns);
   columns = std::move(copy);
@@ -241,7 +252,8 @@ void TmixtureForm::fillgrid() {
     grid.setcell(0, 0, QStringLiteral("Prob"));
     grid.setcell(1, 0, mm == Tmixturemodel::lognormal ? QStringLiteral("Mean ln") : QStringLiteral("Mean"));
     if (spread)
-      grid.setcell(2, 0, mm == Tmixturemodel::lognormal ? QStringLiteral("Stdev ln") : QStringLiteral("Stdev"));
+      grid.setcell(2, 0,
+                   mm == Tmixturemodel::lognormal ? QStringLiteral("Stdev ln") : QStringLiteral("Stdev"));
     for (int j = 1; j <= K; ++j) {
       grid.setcell(0, j, formatnumber(fit.pk[j], 5));
       grid.setcell(1, j, formatnumber(fit.mk[j], 5));
@@ -253,8 +265,7 @@ void TmixtureForm::fillgrid() {
   const TarrayD p = fit.pk, m = fit.mk, s = fit.sk;
   auto density = [mm, p, m, s](double v, int j) { return mixtureweighteddensity(mm, p[j], m[j], s[j], v); };
   TMSFMXGrid2->setcellsource(
-      K + 2, sample_size + 1,
-      [K, density, values = vecorg, names = valuenames](int c, int r) -> QString {
+      K + 2, sample_size + 1, [K, density, values = vecorg, names = valuenames](int c, int r) -> QString {
         if (r == 0) {
           if (c == 0) return {};
           return c <= K ? QStringLiteral("Group %1").arg(c) : QStringLiteral("Max group");
@@ -312,7 +323,8 @@ void TmixtureForm::plot() {
   grc->xlabeltext = flip ? QStringLiteral("Frequency") : QString();
   grc->ylabeltext = flip ? QString() : QStringLiteral("Frequency");
   setscale(grc);
-  addhistogram(grc, vec, 0, 1, 0, numbins, startbin, endbin, false, kdeCheck->isChecked(), flip, false, false);
+  addhistogram(grc, vec, 0, 1, 0, numbins, startbin, endbin, false, kdeCheck->isChecked(), flip, false,
+               false);
   autoscale(grc, true, true);
 
   // The curves are scaled to the values that the bins count.

@@ -341,6 +341,11 @@ Tresidualstats residualstats(const TarrayD& x, const TarrayD& y, int n, double a
     s.breuschp = GAMMQ(0.5, s.breusch / 2);
   }
 
+  // Points exactly on the line leave no residuals whose serial correlation could be measured.
+  if (ss == 0) {
+    s.durbin = missingvalue;
+    return s;
+  }
   double num = 0;
   for (int i = 2; i <= n; ++i)
     num += (e[i] - e[i - 1]) * (e[i] - e[i - 1]);
@@ -543,6 +548,8 @@ Tslopetest equalslopes(const TarrayI& n, const TarrayD& sumx, const TarrayD& sum
   const double between = separate - Sxy * Sxy / Sxx, residual = Syy - separate;
   const double df1 = k - 1, df2 = N - 2 * k;
   Tslopetest t;
+  // Pairs exactly on their lines leave no residual variance to test the slopes against.
+  if (!(residual > 0) || df2 < 1) return t;
   t.F = (between / df1) / (residual / df2);
   t.p = incompletebeta(df2 / 2, df1 / 2, df2 / (df2 + df1 * t.F));
   return t;

@@ -87,7 +87,7 @@ Tcommonslope commonslope(bool majoraxis, const TarrayI& n, const TarrayD& sxx, c
 // The F test of equal slopes of k least-squares lines (with intercepts) from the plain sums of each
 // pair: n[i], Σx, Σy, Σx², Σy², Σxy.
 struct Tslopetest {
-  double F = 0, p = 0;
+  double F = missingvalue, p = missingvalue;  // missing without residual variance
 };
 Tslopetest equalslopes(const TarrayI& n, const TarrayD& sumx, const TarrayD& sumy, const TarrayD& sumxx,
                        const TarrayD& sumyy, const TarrayD& sumxy);

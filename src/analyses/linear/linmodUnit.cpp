@@ -751,14 +751,19 @@ void TlinmodForm::fillanova() {
   const int n = n1vec[i];
   const double ssreg = zero ? bvec[i] * sumxyvec[i] : regSSvec[i], ssres = resSSvec[i];
   const double dfreg = 1, dfres = zero ? n - 1 : n - 2;
-  const double msreg = ssreg / dfreg, msres = ssres / dfres, F = msreg / msres;
-  // The upper tail of F, written two ways and averaged.
-  const double p = (incompletebeta(dfres / 2, dfreg / 2, dfres / (dfres + dfreg * F)) + 1 -
-                    incompletebeta(dfreg / 2, dfres / 2, dfreg / (dfreg + dfres / F))) /
-                   2;
+  const double msreg = ssreg / dfreg, msres = ssres / dfres;
+  // Points exactly on the line leave no residual variance: F and its p do not exist.
+  double F = missingvalue, p = missingvalue;
+  if (msres > 0) {
+    F = msreg / msres;
+    // The upper tail of F, written two ways and averaged.
+    p = (incompletebeta(dfres / 2, dfreg / 2, dfres / (dfres + dfreg * F)) + 1 -
+         incompletebeta(dfreg / 2, dfres / 2, dfreg / (dfreg + dfres / F))) /
+        2;
+  }
   s += "<b>Regression</b>" + linmodunit::stop(90) + linmodunit::g5(ssreg) + linmodunit::stop(180) + "1" +
-       linmodunit::stop(250) + linmodunit::g5(msreg) + linmodunit::stop(340) + linmodunit::g5(F) +
-       linmodunit::stop(430) + linmodunit::g5(p) + "<br>";
+       linmodunit::stop(250) + linmodunit::g5(msreg) + linmodunit::stop(340) + available(F, "") +
+       linmodunit::stop(430) + available(p, "<br>");
   s += "<b>Residual</b>" + linmodunit::stop(90) + linmodunit::g5(ssres) + linmodunit::stop(180) +
        QString::number(static_cast<int>(dfres)) + linmodunit::stop(250) + linmodunit::g5(msres) + "<br>";
   s += "<b>Total SS</b>" + linmodunit::stop(90) + linmodunit::g5(ssreg + ssres) + "<br>";
@@ -927,16 +932,26 @@ void TlinmodForm::columnsplot2() {
 void TlinmodForm::compareslopes() {
   const linmethod meth = method();
   QString s;
+  // The sums of a pair whose fit failed are not those of a line.
+  int failed = 0;
+  for (int i = 1; i <= numreg && failed == 0; ++i)
+    if (!fitokvec[i]) failed = i;
+  // Pairs exactly on lines of one slope leave the weights of the common slope without a residual
+  // spread: what that gives is not shown.
+  auto finite = [](double v) { return std::isfinite(v) ? v : missingvalue; };
   if (numreg < 2) {
     s = QStringLiteral("Only one x-y pair given");
+  } else if (failed > 0 && (meth == linmethod::rma || meth == linmethod::ma ||
+                            (meth == linmethod::ols && !zeroCheck->isChecked()))) {
+    s = "No comparison of slopes: the fit of " + pairCombo->itemText(failed - 1) + " failed";
   } else if (meth == linmethod::rma || meth == linmethod::ma) {
     const Tcommonslope c =
         commonslope(meth == linmethod::ma, ni, s2xi, s2yi, sxyi, pooledxx, pooledyy, pooledxy);
-    s = "<b>Common slope, initial estimate:</b> " + linmodunit::g5(c.initial) + "<br>";
-    s += c.converged ? "<b>Common slope, max likelihood:</b> " + linmodunit::g5(c.slope) + "<br>"
+    s = "<b>Common slope, initial estimate:</b> " + available(finite(c.initial), "<br>");
+    s += c.converged ? "<b>Common slope, max likelihood:</b> " + available(finite(c.slope), "<br>")
                      : QStringLiteral("Iteration did not converge; using initial estimate<br>");
-    s += "<b>chi<sup>2</sup>:</b> " + linmodunit::g5(c.chi2) + "<br><b>p(same slope):</b> " +
-         linmodunit::g5(c.p) + "<br>";
+    s += "<b>chi<sup>2</sup>:</b> " + available(finite(c.chi2), "<br><b>p(same slope):</b> ") +
+         available(finite(c.p), "<br>");
   } else if (meth == linmethod::robust) {
     s = QStringLiteral("Comparison of slopes not implemented for robust regression");
   } else if (meth == linmethod::prais) {
@@ -945,8 +960,7 @@ void TlinmodForm::compareslopes() {
     s = QStringLiteral("Comparison of slopes not implemented for OLS with zero intercept");
   } else {
     const Tslopetest f = equalslopes(ni, sumx, sumy, sumxx, sumyy, sumxyvec);
-    s = "<b><i>F</i>:</b> " + linmodunit::g5(f.F) + "<br><b>p(same slope):</b> " + linmodunit::g5(f.p) +
-        "<br>";
+    s = "<b><i>F</i>:</b> " + available(f.F, "<br><b>p(same slope):</b> ") + available(f.p, "<br>");
   }
   compare_HTMLText->settext(s);
 }

@@ -3,7 +3,6 @@
 #include <QTabWidget>
 #include <cmath>
 
-#include "numlib/multifits.h"
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
@@ -13,6 +12,7 @@
 #include "app/windoworder.h"
 #include "app/windowparts.h"
 #include "numlib/descriptivestats.h"
+#include "numlib/multifits.h"
 #include "platform/dialogs.h"
 
 namespace lumo {
@@ -52,7 +52,8 @@ void TlinmultipleForm::execute() {
   const int rows = copy->numrows, cols = copy->numcolumns;
   // One column is a dependent variable with nothing to regress it on.
   if (cols < 2) {
-    platform::showerror(QStringLiteral("At least 2 columns required: the dependent variable and an independent one"));
+    platform::showerror(
+        QStringLiteral("At least 2 columns required: the dependent variable and an independent one"));
     m->freearray(copy);
     return;
   }
@@ -97,8 +98,12 @@ void TlinmultipleForm::compute(const Tmyarray& data) {
   const double R2 = 1 - SSE / SST;
   const double df1 = P, df2 = N - P - 1;
   const double R2adj = 1 - (1 - R2) * (N - 1) / df2;
-  const double F = (R2 / df1) / ((1 - R2) / df2);
-  const double pF = fprobability(F, df1, df2);
+  // 1 - R^2 is formed as SSE / SST, which rounds to 0 only for points exactly on the fitted plane:
+  // then no residual variance is left, and F and its p do not exist.
+  const bool exact = SSE == 0;
+  const double F = exact ? 0 : (R2 / df1) / (SSE / SST / df2);
+  const double pF = exact ? 0 : fprobability(F, df1, df2);
+  auto orna = [exact](double v) { return exact ? QStringLiteral("NA") : linmultipleunit::g5(v); };
 
   QString s =
       QStringLiteral("<b>Dependent variable:</b>") + tab + data.colnames.value(0) + QStringLiteral("<br>");
@@ -110,10 +115,10 @@ void TlinmultipleForm::compute(const Tmyarray& data) {
   s += QStringLiteral("<b>Multiple <i>R</i><sup>2</sup> adj.:</b>") + tab + linmultipleunit::g5(R2adj) +
        QStringLiteral("<br><br>");
   s += QStringLiteral("<b>ANOVA</b><br>");
-  s += QStringLiteral("<b><i>F</i></b>:") + tab + linmultipleunit::g5(F) + QStringLiteral("<br>");
+  s += QStringLiteral("<b><i>F</i></b>:") + tab + orna(F) + QStringLiteral("<br>");
   s += QStringLiteral("<b>df1, df2</b>:") + tab + QString::number(P) + QStringLiteral(", ") +
        QString::number(N - P - 1) + QStringLiteral("<br>");
-  s += QStringLiteral("<b><i>p</i></b>:") + tab + linmultipleunit::g5(pF) + QStringLiteral("<br>");
+  s += QStringLiteral("<b><i>p</i></b>:") + tab + orna(pF) + QStringLiteral("<br>");
 
   Tresultgrid& g = *TMSFMXGrid1;
   Tresultupdate bracket(g);
@@ -127,8 +132,9 @@ void TlinmultipleForm::compute(const Tmyarray& data) {
     const Tcoefficient c = coefficientstats(fit, j, 1);
     g.Cells(1, j) = linmultipleunit::g5(c.coeff);
     g.Cells(2, j) = linmultipleunit::g5(c.stderror);
-    g.Cells(3, j) = linmultipleunit::g5(c.t);
-    g.Cells(4, j) = linmultipleunit::g5(c.p);
+    // A standard error of 0 (no residual variance) leaves t and p undefined.
+    g.Cells(3, j) = c.stderror == 0 ? QStringLiteral("NA") : linmultipleunit::g5(c.t);
+    g.Cells(4, j) = c.stderror == 0 ? QStringLiteral("NA") : linmultipleunit::g5(c.p);
     if (j > 1) g.Cells(5, j) = linmultipleunit::g5(singlersquared(y, matrixcolumn(data.arr, j, N), N));
   }
   stat_HTMLText->settext(s);

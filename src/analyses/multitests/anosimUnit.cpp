@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -106,9 +107,31 @@ void TanosimForm::execute() {
 
 namespace {
 
+// The boxes of the plot for the groups g of n rows in k groups, sized: box 0 for the pairs of rows
+// in different groups, box g for the pairs within group g.
+std::vector<TarrayD> emptyboxes(const TarrayI& g, int n, int k) {
+  std::vector<std::int64_t> rows(static_cast<std::size_t>(k) + 1, 0);
+  for (int i = 1; i <= n; ++i)
+    ++rows[static_cast<std::size_t>(g[i])];
+  std::int64_t within = 0;
+  std::vector<TarrayD> boxes(1);
+  for (int b = 1; b <= k; ++b) {
+    const std::int64_t pairs =
+        rows[static_cast<std::size_t>(b)] * (rows[static_cast<std::size_t>(b)] - 1) / 2;
+    within += pairs;
+    boxes.emplace_back(static_cast<std::ptrdiff_t>(pairs) + 1, 0.0);
+  }
+  boxes[0] =
+      TarrayD(static_cast<std::ptrdiff_t>(static_cast<std::int64_t>(n) * (n - 1) / 2 - within) + 1, 0.0);
+  return boxes;
+}
+
 // What one run reads and makes, held by the task so that nothing of the window is touched from it.
 struct anosimrun {
-  TarrayDD c;  // the ranked distances of all rows
+  Tmyarray data;  // the selection, for distances the task takes itself
+  bool failed = false;
+  TarrayDD c;                  // the ranked distances of all rows
+  std::vector<TarrayD> boxes;  // their ranks by box of the plot, ascending
   TarrayI g;
   std::vector<Tpairblock> blocks;
   anosimresult r;
@@ -124,38 +147,78 @@ void TanosimForm::compute() {
   const int k = ng, n = M;
   const TarrayI groups = arr->group1nums;
   auto run = std::make_shared<anosimrun>();
-  // The distances are taken here, where "Mixed" can ask for its indices; the permutations, the
-  // long part, run as the task.
+  // "Mixed" asks its user for its indices, so its distances are taken here; every other index's
+  // distances, their ranks and the permutations run as the task.
+  const bool asked = distancelabels().at(static_cast<std::size_t>(index)) == "Mixed";
   runguarded(
       [&] {
-        if (!groupdistances(*arr, index, this, run->c)) return;
-        rankdistances(run->c, n);
         run->g = groups;
-        run->blocks = grouppairblocks(*arr, groups, k, index, this);
-        for (Tpairblock& b : run->blocks)
-          rankdistances(b.d, b.n);
+        if (asked) {
+          if (!groupdistances(*arr, index, this, run->c)) return;
+          run->blocks = grouppairblocks(*arr, groups, k, index, this);
+        } else {
+          run->data = *arr;
+        }
         resetpairs(run->pairs, k);
         task_->start(
             {},
-            [run, P, n, k](Ttaskcontrol& control) {
-              // One bar for the whole run: the permutations of the test and of every pair.
-              const double total = static_cast<double>(P) * (static_cast<double>(run->blocks.size()) + 1);
+            [run, P, n, k, index, asked](Ttaskcontrol& control) {
+              // One bar for the whole run: the distances to 10 %, their ranks to 20 %, then the
+              // permutations of the test and of every pair.
+              if (!asked) {
+                if (!taskdistances(
+                        run->data, run->g, k, index,
+                        [&control](double share) { control.step(0.1 * share, 1); }, run->c, run->blocks)) {
+                  run->failed = true;
+                  return;
+                }
+                run->data = Tmyarray();
+              }
+              // The pairs' blocks together hold about as many distances as all rows.
+              // The ranks come in ascending order, so that every box of the plot is filled sorted:
+              // a redraw then sorts nothing, and nor does this run.
+              run->boxes = emptyboxes(run->g, n, k);
+              std::vector<std::ptrdiff_t> filled(run->boxes.size(), 0);
+              rankdistances(
+                  run->c, n,
+                  [&control](double done, double total) { control.step(0.1 + 0.05 * done / total, 1); },
+                  [&](std::int32_t i, std::int32_t j, double rank) {
+                    const auto b = run->g[i] == run->g[j] ? static_cast<std::size_t>(run->g[i]) : 0;
+                    run->boxes[b][++filled[b]] = rank;
+                  });
+              for (std::size_t b = 0; b < run->blocks.size(); ++b) {
+                Tpairblock& pb = run->blocks[b];
+                const double from =
+                    0.15 + 0.05 * static_cast<double>(b) / static_cast<double>(run->blocks.size());
+                const double part = 0.05 / static_cast<double>(run->blocks.size());
+                rankdistances(pb.d, pb.n, [&](double done, double total) {
+                  control.step(from + part * done / total, 1);
+                });
+              }
+              const double total = static_cast<double>(std::max<std::int64_t>(P, 1)) *
+                                   (static_cast<double>(run->blocks.size()) + 1);
+              auto permstep = [&](double done) { control.step(0.2 + 0.8 * done / total, 1); };
               run->r = anosimtest(run->c, run->g, n, P, permutationscheme::shuffle,
-                                  [&](std::int64_t i) { control.step(static_cast<double>(i - 1), total); });
+                                  [&](std::int64_t i) { permstep(static_cast<double>(i - 1)); });
               for (std::size_t b = 0; b < run->blocks.size(); ++b) {
                 Tpairblock& pb = run->blocks[b];
                 const double offset = static_cast<double>(P) * (static_cast<double>(b) + 1);
                 const anosimresult pr =
                     anosimtest(pb.d, pb.h, pb.n, P, permutationscheme::transpositions,
-                               [&](std::int64_t i) { control.step(offset + static_cast<double>(i), total); });
+                               [&](std::int64_t i) { permstep(offset + static_cast<double>(i)); });
                 storepair(run->pairs, k, pb.i, pb.j, pr.p, pr.R);
               }
               marksequential(run->pairs, k);
             },
             [this, run, P, groups](bool completed) {
               if (!completed) return;
+              if (run->failed) {
+                platform::showerror(QStringLiteral("Error in distance computation"));
+                return;
+              }
               const anosimresult& r = run->r;
               cmat = std::move(run->c);
+              boxvalues = std::move(run->boxes);
               grouporg = groups;
               ranked = true;
               pairs = std::move(run->pairs);
@@ -186,21 +249,13 @@ void TanosimForm::columnsplot() {
     labels << QStringLiteral("Group ") + QString::number(g);
   setpositionlabels(grc, true, labels);
   setscale(grc);
-  // Box 1 the pairs of rows in different groups, box g + 1 the pairs within group g.
-  std::vector<std::vector<double>> boxes(static_cast<std::size_t>(ng) + 1);
-  for (int i = 2; i <= M; ++i)
-    for (int j = 1; j < i; ++j) {
-      const int gi = grouporg[i];
-      boxes[gi == grouporg[j] ? static_cast<std::size_t>(gi) : 0].push_back(cmat[i][j]);
-    }
+  // Box 1 the pairs of rows in different groups, box g + 1 the pairs within group g; their values
+  // come sorted, so that a redraw has no sorting to do.
   const std::int32_t method = roundingRadio->isChecked() ? 0 : 1;
-  for (std::size_t b = 0; b < boxes.size(); ++b) {
-    TarrayD values(static_cast<std::ptrdiff_t>(boxes[b].size()) + 1, 0.0);
-    for (std::size_t k = 0; k < boxes[b].size(); ++k)
-      values[static_cast<std::ptrdiff_t>(k) + 1] = boxes[b][k];
-    TarrayBool flags(values.length() + 1, false);
-    addboxplot(grc, values, static_cast<double>(b) + 1, 1, method, false, outlierCheck->isChecked(), false,
-               tan, flags);
+  for (std::size_t b = 0; b < boxvalues.size(); ++b) {
+    TarrayBool flags(boxvalues[b].length() + 1, false);
+    addboxplot(grc, boxvalues[b], static_cast<double>(b) + 1, 1, method, false, outlierCheck->isChecked(),
+               false, tan, flags);
   }
   autoscale(grc, true, true);
   grc->xscalestart = 0;

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "analyses/common/pairwisegrids.h"
 #include "numlib/arrays.h"
@@ -43,9 +44,10 @@ public:
   TmyarrayP arr;
   int M = 0, N = 0, ng = 0;
   TarrayI grouporg;
-  TarrayDD cmat;        // the ranked distances of all rows, below the diagonal
-  bool ranked = false;  // cmat holds the ranks of a finished computation
-  Tpairwise pairs;      // p, Bonferroni p and R of each pair of groups
+  TarrayDD cmat;                   // the ranked distances of all rows, below the diagonal
+  bool ranked = false;             // cmat holds the ranks of a finished computation
+  std::vector<TarrayD> boxvalues;  // cmat's ranks by box of the plot (between, group 1 ...), sorted
+  Tpairwise pairs;                 // p, Bonferroni p and R of each pair of groups
   bool processing = false;
   grcontext* grc = nullptr;
 

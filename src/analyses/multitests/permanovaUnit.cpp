@@ -24,7 +24,6 @@
 #include "app/reportview.h"
 #include "app/resultgrid.h"
 #include "app/windowparts.h"
-#include "numlib/distanceprogress.h"
 #include "numlib/distances.h"
 #include "numlib/numtext.h"
 #include "numlib/permtests.h"
@@ -158,26 +157,12 @@ void TpermanovaForm::compute() {
               // One bar for the whole run: the distances to 10 %, those of the pairs to 20 %, then the
               // permutations of the test and of every pair.
               if (!asked) {
-                const Tmyarray& a = run->data;
-                const Tdistanceprogress scope(
-                    [&control](double done, double total) { control.step(0.1 * done, total); });
-                run->D = TarrayDD(a.numrows + 1, a.numrows + 1, 0.0);
-                if (!distancebyindex(index, a.arr, a.numrows, a.numcolumns, a.datatypes, nullptr, run->D)) {
+                if (!taskdistances(
+                        run->data, run->g, k, index,
+                        [&control](double share) { control.step(0.2 * share, 1); }, run->D, run->blocks)) {
                   run->failed = true;
                   return;
                 }
-              }
-              if (!asked) {
-                const double pairs = k * (k - 1) / 2.0;
-                int pair = 0;
-                const Tdistanceprogress scope([&](double done, double total) {
-                  control.step(0.1 + 0.1 * (pair + done / std::max(total, 1.0)) / pairs, 1);
-                });
-                forgrouppairs(run->data, run->g, k, index, nullptr,
-                              [&](int, int i, int j, TarrayDD& d, int m, TarrayI& h) {
-                                run->blocks.push_back({i, j, m, std::move(d), std::move(h)});
-                                ++pair;
-                              });
                 run->data = Tmyarray();
               }
               square(run->D, n);

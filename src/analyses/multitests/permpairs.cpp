@@ -12,6 +12,7 @@
 #include "analyses/common/distancebyindex.h"
 #include "app/mainUnit.h"
 #include "app/reportview.h"
+#include "numlib/distanceprogress.h"
 #include "numlib/distances.h"
 #include "numlib/severalsampletests.h"
 #include "platform/dialogs.h"
@@ -149,6 +150,27 @@ std::vector<Tpairblock> grouppairblocks(const Tmyarray& arr, const TarrayI& grou
     blocks.push_back({i, j, n, std::move(d), std::move(h)});
   });
   return blocks;
+}
+
+bool taskdistances(const Tmyarray& arr, const TarrayI& groups, int k, int index,
+                   const std::function<void(double)>& share, TarrayDD& d, std::vector<Tpairblock>& blocks) {
+  {
+    const Tdistanceprogress scope(
+        [&](double done, double total) { share(total > 0 ? 0.5 * done / total : 0); });
+    d = TarrayDD(arr.numrows + 1, arr.numrows + 1, 0.0);
+    if (!distancebyindex(index, arr.arr, arr.numrows, arr.numcolumns, arr.datatypes, nullptr, d))
+      return false;
+  }
+  const double pairs = k * (k - 1) / 2.0;
+  int pair = 0;
+  const Tdistanceprogress scope(
+      [&](double done, double total) { share(0.5 + 0.5 * (pair + done / std::max(total, 1.0)) / pairs); });
+  blocks.clear();
+  forgrouppairs(arr, groups, k, index, nullptr, [&](int, int i, int j, TarrayDD& pd, int m, TarrayI& h) {
+    blocks.push_back({i, j, m, std::move(pd), std::move(h)});
+    ++pair;
+  });
+  return true;
 }
 
 void resetpairs(Tpairwise& r, int k) {

@@ -75,6 +75,12 @@ struct Tpairblock {
 };
 std::vector<Tpairblock> grouppairblocks(const Tmyarray& arr, const TarrayI& groups, int k, int index,
                                         QWidget* owner);
+// The same blocks and the distances d of all rows, taken in a background task for any index but
+// "Mixed" (whose questions belong to the window's thread): share is told how far they have come,
+// from 0 to 1 (all rows the first half, the pairs the second), and may end them by throwing. False
+// when the distances of all rows failed.
+bool taskdistances(const Tmyarray& arr, const TarrayI& groups, int k, int index,
+                   const std::function<void(double)>& share, TarrayDD& d, std::vector<Tpairblock>& blocks);
 
 // k groups, every pair uncomputed.
 void resetpairs(Tpairwise& r, int k);

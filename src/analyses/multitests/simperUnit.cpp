@@ -6,17 +6,21 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <vector>
 
 #include "app/bottompanel.h"
 #include "app/mainUnit.h"
+#include "app/pooltask.h"
 #include "app/resultgrid.h"
 #include "app/windoworder.h"
 #include "app/windowparts.h"
 #include "numlib/descriptivestats.h"
 #include "numlib/distances.h"
 #include "numlib/numtext.h"
+#include "numlib/parallelfor.h"
 #include "platform/dialogs.h"
 
 namespace lumo {
@@ -28,6 +32,75 @@ QString num(double x, int digits) { return QString::fromStdString(formatg(x, dig
 }  // namespace simperunit
 
 }  // namespace
+
+namespace {
+
+// The contribution of taxon i to the measure between rows j and k.
+double simpdissim(const TarrayDD& x, const TarrayD& rowsums, const TarrayD& rowsqrsums, int measure, int j, int k,
+                  int i) {
+  switch (measure) {
+  case 0: {  // Bray-Curtis, in percent
+    const double s = rowsums[j] + rowsums[k];
+    return s == 0 ? 0 : std::fabs(x[j][i] - x[k][i]) * 100 / s;
+  }
+  case 1: {  // squared Euclidean
+    const double d = x[j][i] - x[k][i];
+    return d * d;
+  }
+  case 2: {  // cosine similarity
+    const double q = rowsqrsums[j] * rowsqrsums[k];
+    return q == 0 ? 0 : x[j][i] * x[k][i] / std::sqrt(q);
+  }
+  default: {  // squared chord distance
+    if (!(rowsqrsums[j] * rowsqrsums[k] > 0)) return 0;
+    const double d = x[j][i] / std::sqrt(rowsqrsums[j]) - x[k][i] / std::sqrt(rowsqrsums[k]);
+    return d * d;
+  }
+  }
+}
+
+// Few pairs make one run, the one loop itself.
+constexpr double pairsperrun = 1 << 18;
+constexpr int maxruns = 64;
+
+}  // namespace
+
+TarrayD simpercontributions(const Tsimperpairs& p, const std::function<void(double, double)>& step) {
+  const TarrayDD& x = *p.x;
+  const TarrayI& group = *p.group;
+  const int m = p.m, n = p.n;
+  TarrayD rowsums(m + 1, 0.0), rowsqrsums(m + 1, 0.0);
+  for (int r = 1; r <= m; ++r)
+    for (int i = 1; i <= n; ++i) {
+      rowsums[r] += x[r][i];
+      rowsqrsums[r] += x[r][i] * x[r][i];
+    }
+  auto compared = [&](int gj, int gk) { return p.pooled ? gj > gk : gj == p.g && gk == p.h; };
+  // Runs of rows j of about equal numbers of pairs (each row meets every row).
+  const double work = static_cast<double>(m) * m * n;
+  const int runs = static_cast<int>(std::clamp<double>(work / pairsperrun / n, 1, maxruns));
+  std::vector<int> starts;
+  for (int k = 0; k <= runs; ++k)
+    starts.push_back(1 + static_cast<int>(static_cast<std::int64_t>(m) * k / runs));
+  std::vector<TarrayD> partial(static_cast<std::size_t>(runs));
+  std::atomic<int> rowsdone{0};
+  parallelfor(runs, [&](std::int64_t run) {
+    TarrayD c(n + 1, 0.0);
+    for (int j = starts[static_cast<std::size_t>(run)]; j < starts[static_cast<std::size_t>(run) + 1]; ++j) {
+      if (step) step(rowsdone.fetch_add(1), m);
+      for (int k = 1; k <= m; ++k)
+        if (compared(group[j], group[k]))
+          for (int i = 1; i <= n; ++i)
+            c[i] += simpdissim(x, rowsums, rowsqrsums, p.measure, j, k, i);
+    }
+    partial[static_cast<std::size_t>(run)] = std::move(c);
+  });
+  TarrayD contrib(n + 1, 0.0);
+  for (const TarrayD& c : partial)
+    for (int i = 1; i <= n; ++i)
+      contrib[i] += c[i];
+  return contrib;
+}
 
 TsimperForm::TsimperForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   setupcommandwindow(this, QStringLiteral("simperForm"), QStringLiteral("SIMPER"), 560, 420);
@@ -62,6 +135,10 @@ TsimperForm::TsimperForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   l->addWidget(simperGrid, 1);
   bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("simper.html"));
   placecontent(this, Layout1, bottomPanel);
+  // Every pair of rows of two groups is compared, taxon by taxon: a task the user can stop.
+  ProgressBar1 = bottomPanel->progressbar(QStringLiteral("ProgressBar1"));
+  task_ = std::make_unique<Tpooltask>(this, processing, ProgressBar1);
+  task_->addstopbutton();
   connect(recomputeButton, &QPushButton::clicked, this, &TsimperForm::compute);
 }
 
@@ -104,33 +181,9 @@ void TsimperForm::execute() {
   }
   groupCombo1->setCurrentIndex(0);
   groupCombo2->setCurrentIndex(1);
-  simperGrid->setsize(0, 0);
   compute();
   show();
   bringtofront(this);
-}
-
-double TsimperForm::simpdissim(int j, int k, int i) const {
-  const TarrayDD& x = arr->arr;
-  switch (measure) {
-  case 0: {  // Bray-Curtis, in percent
-    const double s = rowsums[j] + rowsums[k];
-    return s == 0 ? 0 : std::fabs(x[j][i] - x[k][i]) * 100 / s;
-  }
-  case 1: {  // squared Euclidean
-    const double d = x[j][i] - x[k][i];
-    return d * d;
-  }
-  case 2: {  // cosine similarity
-    const double q = rowsqrsums[j] * rowsqrsums[k];
-    return q == 0 ? 0 : x[j][i] * x[k][i] / std::sqrt(q);
-  }
-  default: {  // squared chord distance
-    if (!(rowsqrsums[j] * rowsqrsums[k] > 0)) return 0;
-    const double d = x[j][i] / std::sqrt(rowsqrsums[j]) - x[k][i] / std::sqrt(rowsqrsums[k]);
-    return d * d;
-  }
-  }
 }
 
 double TsimperForm::meanabund(int i, int group) const {
@@ -149,15 +202,6 @@ void TsimperForm::compute() {
     platform::showerror(QStringLiteral("Please select two different groups"));
     return;
   }
-  rowsums = TarrayD(m + 1, 0.0);
-  rowsqrsums = TarrayD(m + 1, 0.0);
-  for (int r = 1; r <= m; ++r)
-    for (int i = 1; i <= n; ++i) {
-      rowsums[r] += arr->arr[r][i];
-      rowsqrsums[r] += arr->arr[r][i] * arr->arr[r][i];
-    }
-  // The pairs of rows compared: rows of different groups when pooled, else a row of g with one of h.
-  auto compared = [&](int gj, int gk) { return pooled ? gj > gk : gj == g && gk == h; };
   double W = 0;
   if (pooled) {
     for (int a = 1; a <= ngroup; ++a)
@@ -166,14 +210,30 @@ void TsimperForm::compute() {
   } else {
     W = static_cast<double>(groupns[g]) * groupns[h];
   }
-  TarrayD contrib(n + 1, 0.0), idx(n + 1, 0.0);
+  struct Trun {
+    TarrayDD x;
+    TarrayI group;
+    Tsimperpairs pairs;
+    TarrayD contrib;
+  };
+  auto run = std::make_shared<Trun>();
+  run->x = arr->arr;
+  run->group = arr->group1nums;
+  run->pairs = {&run->x, &run->group, m, n, measure, g, h, pooled};
+  task_->start(
+      {},
+      [run](Ttaskcontrol& control) {
+        run->contrib = simpercontributions(run->pairs, [&](double done, double total) { control.step(done, total); });
+      },
+      [this, run, W, pooled, g, h](bool completed) {
+        if (completed) showcontributions(run->contrib, W, pooled, g, h);
+      });
+}
+
+void TsimperForm::showcontributions(TarrayD contrib, double W, bool pooled, int g, int h) {
+  TarrayD idx(n + 1, 0.0);
   for (int i = 1; i <= n; ++i)
     idx[i] = i;
-  for (int j = 1; j <= m; ++j)
-    for (int k = 1; k <= m; ++k)
-      if (compared(arr->group1nums[j], arr->group1nums[k]))
-        for (int i = 1; i <= n; ++i)
-          contrib[i] += simpdissim(j, k, i);
   double T = 0;
   for (int i = 1; i <= n; ++i) {
     contrib[i] /= W;

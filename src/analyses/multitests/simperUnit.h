@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
+#include <memory>
 
 #include "numlib/arrays.h"
 #include "sheet/selectioncopy.h"
@@ -11,12 +13,27 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 
 namespace lumo {
 
 class Tbottompanel;
+class Tpooltask;
 class Tresultgrid;
+
+// The summed contributions of each taxon i (contrib[1..n]) to the measure over the pairs of rows
+// compared: rows of different groups once each when pooled, else a row of group g with one of h.
+// measure is the distCombo entry. Large tables are summed in runs of rows on all cores, each run as
+// the one loop sums it and the runs added in their order, the same on any number of cores; step
+// hears the rows done (and may end the work by throwing).
+struct Tsimperpairs {
+  const TarrayDD* x = nullptr;
+  const TarrayI* group = nullptr;
+  int m = 0, n = 0, measure = 0, g = 0, h = 0;
+  bool pooled = false;
+};
+TarrayD simpercontributions(const Tsimperpairs& p, const std::function<void(double done, double total)>& step = {});
 
 class TsimperForm : public QWidget {
   Q_OBJECT
@@ -26,15 +43,14 @@ public:
 
   void execute();
   void compute();
-  // The contribution of taxon i to the measure between rows j and k.
-  double simpdissim(int j, int k, int i) const;
+  // The table and the overall dissimilarity from the summed contributions of a run.
+  void showcontributions(TarrayD contrib, double W, bool pooled, int g, int h);
   double meanabund(int i, int group) const;
 
   TmyarrayP arr;
   int m = 0, n = 0, ngroup = 0;
   int measure = 0;  // the distCombo entry of the computation
   TarrayI groupns;
-  TarrayD rowsums, rowsqrsums;
 
   QWidget* Layout1;
   QComboBox *groupCombo1, *groupCombo2, *distCombo;
@@ -43,6 +59,9 @@ public:
   QLabel* deltaLabel;
   Tresultgrid* simperGrid;
   Tbottompanel* bottomPanel;
+  QProgressBar* ProgressBar1 = nullptr;
+  bool processing = false;
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
 };
 
 }  // namespace lumo

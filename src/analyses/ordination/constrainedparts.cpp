@@ -169,8 +169,10 @@ void drawtriplot(grcontextP grc, const Ttriplotoptions& o, const Tmyarray& arr, 
     addlabelsoffset(grc, pts.colx, pts.coly, blue, arr.colnames, M, o.labelCheck->isChecked(), false);
   }
   if (o.rowCheck->isChecked() || o.rowlabelsCheck->isChecked()) {
-    if (o.rowCheck->isChecked())
+    if (o.rowCheck->isChecked()) {
       addpoints(grc, pts.rowx, pts.rowy, 1, arr.rowsymbols, arr.rownames, arr.rowcolors, false);
+      addgroupkey(grc, arr.group1nums, arr.group1names, arr.rowsymbols, arr.rowcolors);
+    }
     addlabels(grc, pts.rowx, pts.rowy, black, arr.rownames, o.rowlabelsCheck->isChecked(), false);
     if (o.ellipseCheck->isChecked())
       addgroupellipses(grc, pts.rowx, pts.rowy, arr.group1nums, arr.rowcolors, false);

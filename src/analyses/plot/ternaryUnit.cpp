@@ -225,6 +225,7 @@ void TternaryForm::columnsplot() {
     addtext(grc, x[i], y[i], 2, black, name, labelsCheck->isChecked());
   }
 
+  if (!bubbles) addgroupkey(grc, arr->group1nums, arr->group1names, arr->rowsymbols, arr->rowcolors);
   if (densityCheck->isChecked())
     tridensity(data);
   else if (gridded)

@@ -144,17 +144,13 @@ void Tdistancepatternform::compute() {
        hook = taskhook](Ttaskcontrol& control) {
         if (hook) hook();
         TarrayDD counts(simulations + 1, bins + 1);
-        TarrayD means(simulations + 1), rx(N + 1), ry(N + 1), c(bins + 1), d(bins + 1);
-        Tspantreebuffers buffers;
+        TarrayD means(simulations + 1);
+        simulatedistances(kind, simulations, N, D, bins, rect, counts, means,
+                          [&control](std::int32_t done) { control.step(done, simulations); });
+        // Added in the order of the patterns, so the sum is that of one loop over them.
         double csr = 0;
-        for (std::int32_t s = 1; s <= simulations; ++s) {
-          control.step(s - 1, simulations);
-          randompoints(rect, N, rx, ry);
-          distancecounts(kind, rx, ry, N, D, bins, c, d, means[s], buffers);
-          for (std::int32_t k = 1; k <= bins; ++k)
-            counts[s][k] = c[k];
+        for (std::int32_t s = 1; s <= simulations; ++s)
           csr += means[s];
-        }
         run->counts = std::move(counts);
         run->means = std::move(means);
         run->csr = csr / simulations;
@@ -176,6 +172,22 @@ void Tdistancepatternform::compute() {
         expLabel->setText(g4(csr_sbar));
         pLabel->setText(g4(p));
       });
+}
+
+void Tdistancepatternform::simulatedistances(const Tdistancekind& kind, std::int32_t nsim, std::int32_t N,
+                                             double D, std::int32_t bins, const Tstudyrect& rect,
+                                             TarrayDD& counts, TarrayD& means,
+                                             const std::function<void(std::int32_t)>& progress) {
+  simulatepatterns(
+      nsim, rect, N,
+      [&](std::int32_t s, const TarrayD& x, const TarrayD& y) {
+        TarrayD c(bins + 1), d(bins + 1);
+        Tspantreebuffers buffers;
+        distancecounts(kind, x, y, N, D, bins, c, d, means[s], buffers);
+        for (std::int32_t k = 1; k <= bins; ++k)
+          counts[s][k] = c[k];
+      },
+      progress);
 }
 
 void Tdistancepatternform::computecorr(const TarrayD& x, const TarrayD& y, std::int32_t N, double D,

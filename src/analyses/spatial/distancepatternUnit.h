@@ -67,6 +67,11 @@ public:
   // The same for the N - 1 edge lengths of the minimal spanning tree, built in buffers.
   static void computemst(const TarrayD& x, const TarrayD& y, std::int32_t N, double D, std::int32_t bins,
                          TarrayD& md, TarrayD& dist, double& mbar, Tspantreebuffers& buffers);
+  // nsim random patterns of N points in rect, as the task draws them, and their counts of the kind
+  // into counts[s][1..bins] and means[s], s = 1..nsim, on all cores; progress as simulatepatterns.
+  static void simulatedistances(const Tdistancekind& kind, std::int32_t nsim, std::int32_t N, double D,
+                                std::int32_t bins, const Tstudyrect& rect, TarrayDD& counts, TarrayD& means,
+                                const std::function<void(std::int32_t)>& progress);
   void columnsplot();
   void filltable();
 

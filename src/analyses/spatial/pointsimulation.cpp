@@ -19,6 +19,7 @@
 #include "graph/graphbox.h"
 #include "numlib/descriptivestats.h"
 #include "numlib/numtext.h"
+#include "numlib/parallelfor.h"
 #include "numlib/randomgenerators.h"
 #include "platform/dialogs.h"
 
@@ -123,6 +124,36 @@ void randompoints(const Tstudyrect& rect, std::int32_t N, TarrayD& x, TarrayD& y
     x.at(i) = u[2 * (i - 1)] * (rect.maxx - rect.minx) + rect.minx;
     y.at(i) = u[2 * (i - 1) + 1] * (rect.maxy - rect.miny) + rect.miny;
   }
+}
+
+void simulatepatterns(std::int32_t nsim, const Tstudyrect& rect, std::int32_t N,
+                      const std::function<void(std::int32_t s, const TarrayD& x, const TarrayD& y)>& evaluate,
+                      const std::function<void(std::int32_t done)>& progress) {
+  // Two batches of a few patterns for each core: one being drawn while the other is evaluated.
+  const std::int32_t batch = std::min(nsim, 2 * parallelworkers());
+  struct Tslot {
+    std::int32_t first = 0;
+    std::vector<TarrayD> x, y;
+  } buffers[2];
+  for (Tslot& slot : buffers) {
+    slot.x.assign(static_cast<std::size_t>(batch), TarrayD(N + 1));
+    slot.y.assign(static_cast<std::size_t>(batch), TarrayD(N + 1));
+  }
+  pipelinedbatches(
+      nsim, batch,
+      [&](std::int64_t first, std::int64_t m, int slot) {
+        buffers[slot].first = static_cast<std::int32_t>(first) + 1;
+        for (std::int64_t b = 0; b < m; ++b)
+          randompoints(rect, N, buffers[slot].x[b], buffers[slot].y[b]);
+      },
+      [&](int slot, std::int64_t m) {
+        const Tslot& s = buffers[slot];
+        parallelfor(m, [&](std::int64_t b) {
+          progress(s.first - 1);
+          evaluate(s.first + static_cast<std::int32_t>(b), s.x[b], s.y[b]);
+        });
+      },
+      [&](int slot, std::int64_t m) { progress(buffers[slot].first - 1 + static_cast<std::int32_t>(m)); });
 }
 
 void simulationenvelope(TarrayDD& sims, std::int32_t nsim, std::int32_t bins, std::int32_t lo,

@@ -71,6 +71,15 @@ bool takestudypoints(TcolumnsP& columns, TarrayD& x, TarrayD& y, std::int32_t& n
 // draws of the shared generator.
 void randompoints(const Tstudyrect& rect, std::int32_t N, TarrayD& x, TarrayD& y);
 
+// The random patterns s = 1..nsim of N points in rect, drawn one after the other from the shared
+// generator as a loop of randompoints would draw them, and evaluate(s, x, y) for each on all cores, a
+// batch at a time while the next batch is drawn. Before each evaluation, on the core that runs it, and
+// after each batch progress(done) hears how many patterns came before the batch (then: up to its end);
+// it may end the run by throwing. evaluate writes only what belongs to its pattern.
+void simulatepatterns(std::int32_t nsim, const Tstudyrect& rect, std::int32_t N,
+                      const std::function<void(std::int32_t s, const TarrayD& x, const TarrayD& y)>& evaluate,
+                      const std::function<void(std::int32_t done)>& progress);
+
 // For each column k = 1..bins of the simulations (rows 1..nsim) sorted ascending: the lo-th and hi-th
 // smallest value into low[k] and high[k], and, when given, the mean into mean[k]. The rows are
 // reordered.

@@ -6,11 +6,14 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 #include "numlib/arrays.h"
 #include "sheet/selectioncopy.h"
 
 class QCheckBox;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
@@ -20,6 +23,7 @@ namespace lumo {
 class Tbottompanel;
 class Tgraphbox;
 class Tnumberbox;
+class Tpooltask;
 class Tresultgrid;
 
 // The classes of Moran's I over the points x, y[1..n] with the centred values z: class j of
@@ -31,8 +35,14 @@ class Tresultgrid;
 struct Tmoranclasses {
   TarrayD binN, bind, bins, bincrit;
 };
+// The pairs are summed in runs of rows on all cores, the same sums on any number of cores; step, when
+// given, hears the pairs done of all (and may end the work by throwing).
 Tmoranclasses moranclasses(const TarrayD& x, const TarrayD& y, const TarrayD& z, double denom, double b2,
-                           double maxx, std::int32_t numbins);
+                           double maxx, std::int32_t numbins,
+                           const std::function<void(double done, double total)>& step = {});
+// The largest distance between two of the points x, y[1..n] (-missingvalue for fewer than two).
+double largestdistance(const TarrayD& x, const TarrayD& y,
+                       const std::function<void(double done, double total)>& step = {});
 
 class TspatautocorrForm : public QWidget {
   Q_OBJECT
@@ -41,7 +51,8 @@ public:
   ~TspatautocorrForm() override;
 
   void execute();
-  void calcbins();
+  // Starts the run of the classes (with the largest distance first when withlargest).
+  void calcbins(bool withlargest = false);
   void columnsplot();
   void fillgrid();
 
@@ -61,6 +72,10 @@ public:
   QPushButton* graphsetButton;
   Tresultgrid* TMSFMXGrid1;
   Tbottompanel* bottomPanel;
+  QProgressBar* ProgressBar1 = nullptr;
+  bool processing = false;
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
+  bool shown = false;                // classes of the current points are shown
 };
 
 }  // namespace lumo

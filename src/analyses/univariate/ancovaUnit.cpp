@@ -217,8 +217,11 @@ void TancovaForm::columnsplot() {
   const double SSslopes = R - Exy * Exy / Exx;
   const double SSres = SSE - SSslopes;
   const int df1 = N2 - 1, df2 = N - 2 * N2;
-  const double Fs = (SSslopes / df1) / (SSres / df2);
-  const double ps = incompletebeta(df2 / 2.0, df1 / 2.0, df2 / (df2 + df1 * Fs));
+  // Groups each exactly on a line of its own (or of two complete pairs) leave no residual about
+  // their own lines to test the slopes against.
+  const bool slopestest = SSres > 0 && df2 > 0;
+  const double Fs = slopestest ? (SSslopes / df1) / (SSres / df2) : 0;
+  const double ps = slopestest ? incompletebeta(df2 / 2.0, df1 / 2.0, df2 / (df2 + df1 * Fs)) : 0;
 
   auto ss = [](double v) { return formatnumber(v, 6); };
   auto f4 = [](double v) { return formatnumber(v, 4); };
@@ -232,8 +235,10 @@ void TancovaForm::columnsplot() {
        "<ind x=\"250\">" + ss(MSE) + "<br>";
   s += "<b>Adj. total:</b><ind x=\"100\">" + ss(SST) + "<ind x=\"200\">" + QString::number(dfA + dfE) +
        "<br><br>";
-  s += "<b>Homogeneity (equality) of slopes:</b><br><b><i>F</i> :</b><ind x=\"100\">" + f4(Fs) +
-       "<br><b><i>p</i> (same)</b><ind x=\"100\">" + f4(ps) + "<br>";
+  const QString na = QStringLiteral("N/A");
+  s += "<b>Homogeneity (equality) of slopes:</b><br><b><i>F</i> :</b><ind x=\"100\">" +
+       (slopestest ? f4(Fs) : na) + "<br><b><i>p</i> (same)</b><ind x=\"100\">" + (slopestest ? f4(ps) : na) +
+       "<br>";
   ancova_HTMLText->settext(s);
   autoscale(grc, true, true);
   drawgraph(grc);

@@ -33,6 +33,10 @@ QString anovaerrorline(const QString& name, double ss, int df, double ms) {
   return start(name, ss, df, ms) + QStringLiteral("<br>");
 }
 
+QString onelevelmessage(const QString& column) {
+  return QStringLiteral("Column \"%1\" has one level: each factor needs at least two").arg(column);
+}
+
 double fuppertail(double F, int d1, int d2) { return incompletebeta(d2 / 2.0, d1 / 2.0, d2 / (d2 + d1 * F)); }
 
 }  // namespace lumo

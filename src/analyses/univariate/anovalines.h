@@ -16,6 +16,9 @@ QString anovaheader();
 QString anovaeffectline(const QString& name, double ss, int df, double ms, double F, double p);
 // The same without F and p.
 QString anovaerrorline(const QString& name, double ss, int df, double ms);
+// The refusal of a factor column with a single level, which leaves its effect no degrees of
+// freedom.
+QString onelevelmessage(const QString& column);
 // The upper tail of the F distribution with d1 and d2 degrees of freedom.
 double fuppertail(double F, int d1, int d2);
 

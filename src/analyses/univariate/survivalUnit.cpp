@@ -222,9 +222,16 @@ bool TsurvivalForm::compute() {
       sum += vecs[g][i];
       if (censors[g][i] == eventcode) ++events;
     }
-    s += "<b>" + columns->columnlist[2 * g - 2]->name + "</b><br><b>Average time:</b><ind x=\"100\">" +
-         formatnumber(sum / ns[g], 5) + "<ind x=\"200\"><b>Average hazard:</b><ind x=\"320\">" +
-         formatnumber(events / sum, 5) + "<br><br>";
+    // The hazard divides by the total time (the table above has left at least one row).
+    const QString& name = columns->columnlist[2 * g - 2]->name;
+    if (sum == 0) {
+      platform::showerror(
+          QStringLiteral("Column \"%1\": the times sum to 0; survival times must be greater than 0")
+              .arg(name));
+      return false;
+    }
+    s += "<b>" + name + "</b><br><b>Average time:</b><ind x=\"100\">" + formatnumber(sum / ns[g], 5) +
+         "<ind x=\"200\"><b>Average hazard:</b><ind x=\"320\">" + formatnumber(events / sum, 5) + "<br><br>";
   }
   if (numcurves >= 2) {
     const Tsurvivaltests tests =

@@ -123,7 +123,7 @@ Ttwowayanova twoanova(const Tmyarray& arr, int model) {
   // A factor of one level has no degrees of freedom to test, and its mean square would be 0 / 0.
   for (const auto& [levels, name] : {std::pair{a.r, &arr.group1name}, std::pair{a.c, &arr.group2name}})
     if (levels < 2) {
-      a.error = QStringLiteral("Column \"%1\" has one level: each factor needs at least two").arg(*name);
+      a.error = onelevelmessage(*name);
       return a;
     }
   const int r = a.r, c = a.c;

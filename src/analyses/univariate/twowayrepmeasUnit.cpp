@@ -2,6 +2,7 @@
 
 #include <QTabWidget>
 #include <cmath>
+#include <utility>
 
 #include "analyses/univariate/anovalines.h"
 #include "app/bottompanel.h"
@@ -39,6 +40,18 @@ Trepmeasanova repmeasanova(const Tmyarray& arr) {
   const int a = arr.numgroups1, b = arr.numgroups2, n = arr.numgroups3, M = arr.numrows;
   const QString once =
       QStringLiteral("Each subject must have exactly one entry for each combination of levels");
+  // A factor of one level leaves its effect no degrees of freedom, and a single subject leaves
+  // none to the error terms that every effect is tested against.
+  for (const auto& [levels, name] : {std::pair{a, &arr.group1name}, std::pair{b, &arr.group2name}})
+    if (levels < 2) {
+      q.error = onelevelmessage(*name);
+      return q;
+    }
+  if (n < 2) {
+    q.error =
+        QStringLiteral("Column \"%1\" has one subject: at least two subjects are needed").arg(arr.group3name);
+    return q;
+  }
   if (M % (a * b) != 0) {
     q.error = once;
     return q;
@@ -106,9 +119,18 @@ Trepmeasanova repmeasanova(const Tmyarray& arr) {
   const int dfAS = (a - 1) * (n - 1), dfBS = (b - 1) * (n - 1), dfABS = (a - 1) * (b - 1) * (n - 1);
   const double msA = ssA / dfA, msB = ssB / dfB, msAB = ssAB / dfAB;
   const double msAS = ssAS / dfAS, msBS = ssBS / dfBS, msABS = ssABS / dfABS;
+  // Each effect is tested against its own interaction with the subjects: one of no variance (the
+  // subjects respond alike to every level) gives no F ratio.
+  for (const auto& [ms, term] :
+       {std::pair{msAS, "A x subj"}, std::pair{msBS, "B x subj"}, std::pair{msABS, "A x B x sub"}})
+    if (ms <= 0) {
+      q.error =
+          QStringLiteral("Zero variance in the error term \"%1\" - ANOVA failed").arg(QLatin1String(term));
+      return q;
+    }
   const double FA = msA / msAS, FB = msB / msBS, FAB = msAB / msABS;
-  // A single subject leaves no degrees of freedom for the error terms: the floating-point check
-  // reports the division, and nothing past the fault runs, as under a trap.
+  // Values too large for the sums: the floating-point check reports the fault, and nothing past it
+  // runs, as under a trap.
   if (!std::isfinite(FA) || !std::isfinite(FB) || !std::isfinite(FAB)) {
     q.error = QStringLiteral("Invalid floating point operation");
     return q;
