@@ -145,6 +145,12 @@ void addlabelsoffset(grcontextP grc, const TarrayD& x, const TarrayD& y, Talphac
 }
 
 void adddotseries(grcontextP grc, const TarrayD& values, std::int32_t offset, Talphacolor color, bool flip) {
+  if (valuecount(values) >= seriessetsize) {
+    pointlists dots;
+    forseries(values, offset, flip, [&](std::ptrdiff_t, double px, double py) { dots.add(px, py); });
+    if (!dots.x.empty()) adddotset(grc, std::move(dots.x), std::move(dots.y), pointtag, color);
+    return;
+  }
   forseries(values, offset, flip,
             [&](std::ptrdiff_t, double px, double py) { adddot(grc, px, py, pointtag, color); });
 }
@@ -160,12 +166,20 @@ void addlineseries(grcontextP grc, const TarrayD& values, std::int32_t offset, T
                    Tstrokedash style, bool flip) {
   bool started = false;
   double lastx = 0, lasty = 0;
+  const bool set = valuecount(values) >= seriessetsize;
+  pointlists ends;
   forseries(values, offset, flip, [&](std::ptrdiff_t, double px, double py) {
-    if (started) addline(grc, lastx, lasty, px, py, linetag, color, style, -1);
+    if (started && set) {
+      ends.add(lastx, lasty);
+      ends.add(px, py);
+    } else if (started) {
+      addline(grc, lastx, lasty, px, py, linetag, color, style, -1);
+    }
     started = true;
     lastx = px;
     lasty = py;
   });
+  if (!ends.x.empty()) addlineset(grc, std::move(ends.x), std::move(ends.y), linetag, color)->style = style;
 }
 
 void addbarseries(grcontextP grc, const TarrayD& values, double offset, std::int32_t series,

@@ -34,7 +34,10 @@ void addlabels(grcontextP grc, const TarrayD& x, const TarrayD& y, Talphacolor c
 void addlabelsoffset(grcontextP grc, const TarrayD& x, const TarrayD& y, Talphacolor color,
                      const QStringList& labels, std::int32_t offset, bool visible, bool flip);
 
-// Series: value i stands at position i + offset - 1; missing values are skipped.
+// Series: value i stands at position i + offset - 1; missing values are skipped. A dot or line
+// series of at least seriessetsize values is added as one Dotset or Lineset of the same marks: an
+// object per mark would cost hundreds of bytes and a draw call each.
+inline constexpr std::ptrdiff_t seriessetsize = 20000;
 void adddotseries(grcontextP grc, const TarrayD& values, std::int32_t offset, Talphacolor color, bool flip);
 void addsymbolseries(grcontextP grc, const TarrayD& values, const QStringList& symbols,
                      const QStringList& labels, std::int32_t offset, Talphacolor color, bool flip);

@@ -426,4 +426,59 @@ TEST(grbuilders, everybuilderrendersvalidfiles) {
   EXPECT_EQ(lumo::test::qpdfcheck(g.path("graph.pdf")), 0);
 }
 
+// A long dot or line series is one set of the same marks the short form adds one by one: gaps
+// bridged by the line and skipped by the dots, positions from the offset, axes swapped by flip.
+TEST(grbuilders, longseriesareonesetofthesamemarks) {
+  const std::ptrdiff_t n = seriessetsize + 3;
+  TarrayD v(n + 1);
+  for (std::ptrdiff_t i = 1; i <= n; ++i)
+    v[i] = (i % 7 == 0 || i == n) ? missingvalue : 0.5 * static_cast<double>(i % 13) - 2;
+  for (const bool flip : {false, true}) {
+    rendergraph g;
+    addlineseries(g.grc, v, 4, red, Tstrokedash::dash, flip);
+    adddotseries(g.grc, v, 2, green, flip);
+    ASSERT_EQ(g.grc->grobjects.size(), 2u);
+    const grobject& lines = obj(g, 0);
+    const grobject& dots = obj(g, 1);
+    ASSERT_EQ(lines.otyp, otype::Lineset);
+    ASSERT_EQ(dots.otyp, otype::Dotset);
+    EXPECT_EQ(lines.style, Tstrokedash::dash);
+    EXPECT_EQ(lines.Color, red);
+    EXPECT_EQ(dots.Color, green);
+    // The marks as the short form makes them: value i at position i + offset - 1.
+    std::vector<std::pair<double, double>> present;
+    for (std::ptrdiff_t i = 1; i <= n; ++i)
+      if (!ismissing(v[i])) present.emplace_back(static_cast<double>(i), v[i]);
+    ASSERT_EQ(setelements(lines), present.size() - 1);
+    ASSERT_EQ(setelements(dots), present.size());
+    auto at = [&](double position, double value, double& x, double& y) {
+      x = flip ? value : position;
+      y = flip ? position : value;
+    };
+    grobject mark;
+    for (std::size_t k = 0; k + 1 < present.size(); ++k) {
+      setelement(lines, k, mark);
+      double x1, y1, x2, y2;
+      at(present[k].first + 3, present[k].second, x1, y1);
+      at(present[k + 1].first + 3, present[k + 1].second, x2, y2);
+      ASSERT_EQ(mark.otyp, otype::Line) << k;
+      ASSERT_EQ(mark.style, Tstrokedash::dash) << k;
+      ASSERT_TRUE(mark.x1 == x1 && mark.y1 == y1 && mark.x2 == x2 && mark.y2 == y2) << k << " flip " << flip;
+    }
+    for (std::size_t k = 0; k < present.size(); ++k) {
+      setelement(dots, k, mark);
+      double x, y;
+      at(present[k].first + 1, present[k].second, x, y);
+      ASSERT_TRUE(mark.x1 == x && mark.y1 == y) << k << " flip " << flip;
+    }
+  }
+  // One value short of the size, the marks stay objects of their own.
+  rendergraph g;
+  TarrayD shortv(seriessetsize);
+  for (std::ptrdiff_t i = 1; i < seriessetsize; ++i)
+    shortv[i] = static_cast<double>(i);
+  addlineseries(g.grc, shortv, 1, red, Tstrokedash::solid, false);
+  EXPECT_EQ(g.grc->grobjects.size(), static_cast<std::size_t>(seriessetsize - 2));
+}
+
 }  // namespace test_grbuilders
