@@ -245,11 +245,16 @@ void drawlinesetpaths(grcontextP grc, const grobject& set, QPainter& canvas) {
   pen.setJoinStyle(Qt::BevelJoin);
   canvas.setPen(pen);
   QPolygonF path;
-  std::uint32_t lastplace = 0;
-  bool lastplaced = false;
+  std::uint32_t firstplace = 0, lastplace = 0;
+  bool firstplaced = false, lastplaced = false;
   double endx = 0, endy = 0;  // where the chain's last segment ended
+  // Segments that chain into no path (the bars of a relay plot) and whose ends fall in the cells
+  // of one drawn a few times already add nothing to the eye.
+  Tdrawnplaces drawn;
   auto flush = [&] {
-    if (path.size() >= 2) canvas.drawPolyline(path);
+    const bool lone = path.size() == 2 && firstplaced && lastplaced;
+    if (path.size() >= 2 && !(lone && drawn.again(std::uint64_t(firstplace) << 32 | lastplace)))
+      canvas.drawPolyline(path);
     path.clear();
   };
   auto extend = [&](double x, double y) {
@@ -261,6 +266,10 @@ void drawlinesetpaths(grcontextP grc, const grobject& set, QPainter& canvas) {
       return;
     }
     path.append(QPointF(x, y));
+    if (path.size() == 1) {
+      firstplace = place;
+      firstplaced = placed;
+    }
     lastplace = place;
     lastplaced = placed;
   };

@@ -37,6 +37,17 @@ bool quarterpixel(double px, double py, std::uint32_t& place) {
   return true;
 }
 
+bool Tdrawnplaces::again(std::uint64_t place) {
+  slot& s = slots_[(place * 0x9E3779B97F4A7C15ull) >> (64 - bits)];
+  if (s.draws == 0 || s.place != place) {
+    s = {place, 1};
+    return false;
+  }
+  if (s.draws >= enough) return true;
+  ++s.draws;
+  return false;
+}
+
 bool segmentoutside(grcontextP grc, double x1, double y1, double x2, double y2) {
   return (x1 < grc->xscalestart && x2 < grc->xscalestart) || (x1 > grc->xscaleend && x2 > grc->xscaleend) ||
          (y1 < grc->yscalestart && y2 < grc->yscalestart) || (y1 > grc->yscaleend && y2 > grc->yscaleend);

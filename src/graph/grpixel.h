@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "graph/grcontext.h"
 
@@ -38,6 +39,25 @@ bool pointpixel(grcontextP grc, double x, double y, double& px, double& py);
 // The cell of a grid of quarter pixels that the pixel point (px, py) falls in, as one number; false
 // when the point lies off the grid (left of or above the bitmap's corner, or 16,384 px beyond it).
 bool quarterpixel(double px, double py, std::uint32_t& place);
+// The places of a set's marks already drawn (a quarter-pixel cell of a dot, or the two cells of a
+// segment's ends), in a table of a few thousand slots, each with the number of times it was drawn.
+// An antialiased edge drawn over itself darkens until it is nearly solid; a few draws a place get
+// there, the rest are left out. A curve's marks come in order, so nearly every repeat is found; one
+// missed is only drawn once more.
+class Tdrawnplaces {
+public:
+  // True when the mark at place has been drawn often enough; else counts this draw.
+  bool again(std::uint64_t place);
+
+private:
+  struct slot {
+    std::uint64_t place = 0;
+    std::uint32_t draws = 0;  // 0: an empty slot
+  };
+  static constexpr int bits = 12;
+  static constexpr std::uint32_t enough = 4;
+  std::vector<slot> slots_ = std::vector<slot>(std::size_t(1) << bits);
+};
 // True when both ends lie beyond the same edge of the viewport, so the segment cannot be visible.
 // False does not promise that it is.
 bool segmentoutside(grcontextP grc, double x1, double y1, double x2, double y2);

@@ -393,30 +393,6 @@ bool reachesoverframe(grcontextP grc, const grobject& o, QPainter& canvas, const
          box.bottom() > frame.bottom();
 }
 
-// The places of a set's marks already drawn, in a table of a few thousand slots, each with the
-// number of times it was drawn. An antialiased edge drawn over itself darkens until it is nearly
-// solid; a few draws a place get there, the rest are left out. A curve's marks come in order, so
-// nearly every repeat is found; one missed is only drawn once more.
-class Tdrawnplaces {
-public:
-  bool again(std::uint32_t place) {
-    std::uint64_t& slot = slots_[(place * 2654435761u) >> (32 - bits)];
-    const std::uint64_t key = place + std::uint64_t(1);
-    if ((slot & 0xFFFFFFFFFull) != key) {
-      slot = key | std::uint64_t(1) << 36;
-      return false;
-    }
-    if (slot >> 36 >= draws) return true;
-    slot += std::uint64_t(1) << 36;
-    return false;
-  }
-
-private:
-  static constexpr int bits = 12;
-  static constexpr std::uint64_t draws = 4;
-  std::vector<std::uint64_t> slots_ = std::vector<std::uint64_t>(std::size_t(1) << bits, 0);
-};
-
 // Marks left out or merged change nothing to the eye only where they are opaque and solid, and
 // only the bitmap is being drawn: the files keep every mark.
 bool fastonbitmap(grcontextP grc, const grobject& set) {

@@ -642,35 +642,46 @@ TEST(drawgraph, densesetslookastheirsingleobjects) {
     lx.insert(lx.end(), {r - 1.0, double(r)});
     ly.insert(ly.end(), {dy[r - 2], dy[r - 1]});
   }
+  // Bars that chain into no path, as a relay plot draws them: from a relay line out to a length, on
+  // rows that repeat many times a pixel.
+  std::vector<double> bx, by;
+  for (int r = 1; r <= n; ++r) {
+    const double relay = 10000.0 * (r % 9) + 500;
+    bx.insert(bx.end(), {relay + 80.0 * ((r * 37) % 100), relay});
+    by.insert(by.end(), {double(r % 1000) + 50, double(r % 1000) + 50});
+  }
   constexpr Talphacolor halfblue = 0x800000FF;
   const struct {
     const char* name;
-    bool dots;
+    bool dots, bars;
     Talphacolor color;
     Tstrokedash dash;
     bool exact;
   } cases[] = {
-      {"dots", true, blue, Tstrokedash::solid, false},
-      {"segments", false, red, Tstrokedash::solid, false},
-      {"translucent dots", true, halfblue, Tstrokedash::solid, true},
-      {"translucent segments", false, halfblue, Tstrokedash::solid, true},
-      {"dashed segments", false, red, Tstrokedash::dash, true},
+      {"dots", true, false, blue, Tstrokedash::solid, false},
+      {"segments", false, false, red, Tstrokedash::solid, false},
+      {"bars", false, true, red, Tstrokedash::solid, false},
+      {"translucent dots", true, false, halfblue, Tstrokedash::solid, true},
+      {"translucent segments", false, false, halfblue, Tstrokedash::solid, true},
+      {"dashed segments", false, false, red, Tstrokedash::dash, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    const std::vector<double>& sx = c.bars ? bx : lx;
+    const std::vector<double>& sy = c.bars ? by : ly;
     QImage image[2];
     for (int sets = 0; sets <= 1; ++sets) {
       rendergraph g;
       if (sets && c.dots)
         adddotset(g.grc, dx, dy, 2, c.color);
       else if (sets)
-        addlineset(g.grc, lx, ly, 1, c.color)->style = c.dash;
+        addlineset(g.grc, sx, sy, 1, c.color)->style = c.dash;
       else if (c.dots)
         for (int k = 0; k < n; ++k)
           adddot(g.grc, dx[k], dy[k], 2, c.color);
       else
-        for (std::size_t k = 0; k < lx.size(); k += 2)
-          addline(g.grc, lx[k], ly[k], lx[k + 1], ly[k + 1], 1, c.color, c.dash, -1);
+        for (std::size_t k = 0; k < sx.size(); k += 2)
+          addline(g.grc, sx[k], sy[k], sx[k + 1], sy[k + 1], 1, c.color, c.dash, -1);
       g.viewport(0, n + 1, 0, 1100);
       ASSERT_TRUE(drawgraph(g.grc));
       image[sets] = g.grc->bitmap;
