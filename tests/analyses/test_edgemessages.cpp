@@ -53,6 +53,23 @@ std::function<QString()> firsttyped(int cols, const char* type) {
   };
 }
 
+// cols numeric columns of 8 rows with one cell (row 1 of column v2) 1e300.
+std::function<QString()> hugesecond(int cols) {
+  return [=] {
+    return typedsheet(QStringList(cols, "-"), 8, [](int i, int c) {
+      return i == 0 && c == 1 ? QStringLiteral("1E300") : number(scattered(i, c));
+    });
+  };
+}
+
+// cols numeric columns of 8 rows, the first column scaled by factor.
+std::function<QString()> firstscaled(int cols, double factor) {
+  return [=] {
+    return typedsheet(QStringList(cols, "-"), 8,
+                      [=](int i, int c) { return number((c == 0 ? factor : 1) * scattered(i, c)); });
+  };
+}
+
 // cols numeric columns of 8 rows with the cell of row 3 in column v2 empty.
 std::function<QString()> onemissing(int cols) {
   return [=] {
@@ -73,11 +90,12 @@ struct edgecase {
   bool alone = false;
 };
 
-// Whether a window shows anything a user reads: a grid cell, a report, a graph's object.
+// Whether a window shows anything a user reads: a grid cell below and beside its headings, a
+// report, a graph's object.
 bool showsresults(QWidget* w) {
   for (auto* g : w->findChildren<Tresultgrid*>())
-    for (int r = 0; r < g->rowcount(); ++r)
-      for (int c = 0; c < g->colcount(); ++c)
+    for (int r = g->fixedrows(); r < g->rowcount(); ++r)
+      for (int c = g->fixedcols(); c < g->colcount(); ++c)
         if (!g->cell(c, r).trimmed().isEmpty()) return true;
   for (auto* r : w->findChildren<Treportview*>())
     if (!r->plaintext().trimmed().isEmpty()) return true;
@@ -92,15 +110,20 @@ void runcase(const edgecase& c) {
   bench.fill(c.fixture(), 3, 1);
   if (c.answer) bench.messages().queue(QString::fromLatin1(c.answer));
   ASSERT_TRUE(bench.select("all"));
-  bench.command(QString::fromLatin1(c.path));
+  const auto run = bench.command(QString::fromLatin1(c.path));
+  ASSERT_EQ(run.status, workbench::outcome::ran) << run.error.toStdString();
   bench.processevents();
   EXPECT_TRUE(bench.waitidle(60000));
   QStringList messages;
   for (const auto& m : bench.messages().messages)
     messages << m.text;
   const QString all = messages.join(" | ");
-  if (*c.says) EXPECT_TRUE(all.contains(QString::fromLatin1(c.says))) << all.toStdString();
-  if (c.alone) EXPECT_EQ(messages.size(), 1) << all.toStdString();
+  if (*c.says) {
+    EXPECT_TRUE(all.contains(QString::fromLatin1(c.says))) << all.toStdString();
+  }
+  if (c.alone) {
+    EXPECT_EQ(messages.size(), 1) << all.toStdString();
+  }
   // One user action shows each of its messages once.
   QStringList distinct = messages;
   EXPECT_EQ(distinct.removeDuplicates(), 0) << all.toStdString();
@@ -113,6 +136,7 @@ void runcase(const edgecase& c) {
 
 const char* const hugev1 = "Column \"v1\", row 1: a value of 1E300 is too large for this computation";
 const char* const tinyv = "is too small for this computation";
+const char* const hugev2 = "Column \"v2\", row 1: a value of 1E300 is too large for this computation";
 const char* const typedv1 = "Column \"v1\" holds text (String)";
 
 const edgecase cases[] = {
@@ -124,12 +148,35 @@ const edgecase cases[] = {
     {"landcac2d huge", "Geometry/Landmarks (2D)/2D Common Allometric Component", hugecell(7), ""},
     {"landcac3d tiny", "Geometry/Landmarks (3D)/Common Allometric Component", scaled(10, 1e-300), tinyv},
     {"landcac3d huge", "Geometry/Landmarks (3D)/Common Allometric Component", hugecell(10), ""},
-    {"rarefaction tiny", "Diversity/Individual rarefaction", scaled(3, 1e-5), ""},
+    // Counts below 1 are no individuals: the window showed its headings only. The largest value of
+    // scattered() is 11.11, row 2 of v2 (by hand), here scaled.
+    {"rarefaction tiny", "Diversity/Individual rarefaction", scaled(3, 1e-5),
+     "No sample holds an individual: counts are truncated to whole numbers, and the largest, 0.0001111 "
+     "(column \"v2\", row 2), is below 1",
+     nullptr, true},
+    {"rarefaction tinier", "Diversity/Individual rarefaction", scaled(3, 1e-300),
+     "the largest, 1.111E-299 (column \"v2\", row 2), is below 1", nullptr, true},
     {"markov typed", "Timeseries/Markov chain", firsttyped(1, "String"), typedv1},
     {"pls huge", "Multivariate/Ordination/Partial Least Squares (PLS)", hugecell(6), hugev1, "3"},
     {"polynomial tiny", "Model/Polynomial", scaled(2, 1e-200), tinyv},
     {"nonlinear tiny", "Model/Nonlinear fit", scaled(2, 1e-200), tinyv},
-    {"sinusoidal tiny", "Timeseries/Sinusoidal regression", scaled(2, 1e-200), ""},
+    // x in tiny units is fitted as in any units; the squares of y near 1e-200 vanish.
+    {"sinusoidal tiny", "Model/Sum-of-sinusoids", scaled(2, 1e-200), tinyv, nullptr, true},
+    {"sinusoidal tiny x", "Model/Sum-of-sinusoids", firstscaled(2, 1e-200), ""},
+    // The exact test and the Monte Carlo test refused the table before the chi-square named it.
+    {"contingency huge", "Univariate/Contingency table (chi^2 etc.)", hugecell(3), hugev1, nullptr, true},
+    // The eigenanalysis of the overflowed correlations, then "0 axes" of full rank, were blamed.
+    {"multinorm huge", "Multivariate/Tests/Multivariate normality", hugecell(4), hugev1, nullptr, true},
+    {"multinorm tiny", "Multivariate/Tests/Multivariate normality", scaled(4, 1e-300), tinyv, nullptr, true},
+    // The warning that there are no downcore samples came before the failure.
+    {"wa huge", "Multivariate/Calibration/Weighted average (WA)", hugecell(6), hugev1, nullptr, true},
+    {"wapls huge", "Multivariate/Calibration/WA-PLS", hugecell(6), hugev1, nullptr, true},
+    // An eigenanalysis and a Gauss elimination of the overflowed sums failed first.
+    {"landreg huge", "Geometry/Landmarks (2D)/2D Linear regression, 1 indep.", hugesecond(7), hugev2, nullptr,
+     true},
+    // One point far off makes a long thin study area: K is that of its clustered points (checked by hand
+    // in the Ripley's K tests), and the simulations have no pair as near.
+    {"ripley huge", "Geometry/Point pattern analysis (2D)/Ripley's K", hugecell(2), ""},
     {"landreg tiny", "Geometry/Landmarks (2D)/2D Linear regression, 1 indep.", scaled(7, 1e-200), tinyv},
     // Taxa in three genera, counts in the billions: v2 and v3 pool 1e9 (16 + 79 + 2.4 + 0.56)
     // individuals, by hand.
