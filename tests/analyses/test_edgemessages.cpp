@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 #include "app/mainUnit.h"
 #include "app/reportview.h"
@@ -174,8 +176,8 @@ const edgecase cases[] = {
     // An eigenanalysis and a Gauss elimination of the overflowed sums failed first.
     {"landreg huge", "Geometry/Landmarks (2D)/2D Linear regression, 1 indep.", hugesecond(7), hugev2, nullptr,
      true},
-    // One point far off makes a long thin study area: K is that of its clustered points (checked by hand
-    // in the Ripley's K tests), and the simulations have no pair as near.
+    // One point far off makes a long thin study area: K is that of its clustered points (checked in
+    // ripleytakesafarpoint), and the simulations have no pair as near.
     {"ripley huge", "Geometry/Point pattern analysis (2D)/Ripley's K", hugecell(2), ""},
     {"landreg tiny", "Geometry/Landmarks (2D)/2D Linear regression, 1 indep.", scaled(7, 1e-200), tinyv},
     // Taxa in three genera, counts in the billions: v2 and v3 pool 1e9 (16 + 79 + 2.4 + 0.56)
@@ -235,6 +237,79 @@ const edgecase cases[] = {
 TEST(edgemessages, windowsnamewhatfailed) {
   for (const edgecase& c : cases)
     runcase(c);
+}
+
+// A size of 1E300 is ln 690.78 to the common allometric component, a sound value: both windows
+// give the component of the other sizes. numpy 1.24, by the windows' own steps (ln size; a = X's
+// cross-products with the sizes, of unit length; the SVD of the residuals centred, d^2 / (M - 1);
+// R2 from the line of each coordinate on the sizes) on hugecell(7) and hugecell(10): 2-D R2
+// 0.114532605, eigenvalues 23.29157112, 13.28580405, CAC score of row 1 6.8521; 3-D R2 0.117524199,
+// eigenvalues 33.79495136, 15.78677701, 9.42103195, CAC score of row 1 8.5005.
+TEST(edgemessages, allometrictakesahugesize) {
+  struct cacrun {
+    const char* path;
+    int cols;
+    double R2;
+    std::vector<double> eigenvalues;
+    double score;
+  };
+  const cacrun runs[] = {
+      {"Geometry/Landmarks (2D)/2D Common Allometric Component", 7, 0.114532605, {23.29157112, 13.28580405},
+       6.8521},
+      {"Geometry/Landmarks (3D)/Common Allometric Component", 10, 0.117524199,
+       {33.79495136, 15.78677701, 9.42103195}, 8.5005},
+  };
+  for (const cacrun& c : runs) {
+    SCOPED_TRACE(c.path);
+    workbench bench;
+    bench.fill(hugecell(c.cols)(), 3, 1);
+    ASSERT_TRUE(bench.select("all"));
+    ASSERT_EQ(bench.command(QString::fromLatin1(c.path)).status, workbench::outcome::ran);
+    bench.processevents();
+    EXPECT_TRUE(bench.waitidle(60000));
+    EXPECT_TRUE(bench.messages().messages.empty());
+    QWidget* w = bench.commandwindow();
+    ASSERT_TRUE(w);
+    auto* R2 = w->findChild<QLabel*>("R2Label");
+    auto* summary = w->findChild<Tresultgrid*>("summaryGrid");
+    auto* scores = w->findChild<Tresultgrid*>("TMSFMXGrid1");
+    ASSERT_TRUE(R2 && summary && scores);
+    EXPECT_NEAR(R2->text().toDouble(), c.R2, 1e-6);
+    ASSERT_EQ(summary->rowcount(), int(c.eigenvalues.size()) + 1);
+    for (std::size_t k = 0; k < c.eigenvalues.size(); ++k)
+      EXPECT_NEAR(summary->cell(1, int(k) + 1).toDouble(), c.eigenvalues[k], 1e-5 * c.eigenvalues[k]) << k;
+    EXPECT_NEAR(scores->cell(1, 1).toDouble(), c.score, 1e-4);
+  }
+}
+
+// The point of 1E300 stretches the study rectangle to 1.0005E300 by 8.959; the other seven lie
+// together, the nearest two 1.372 apart. Python, the window's formulas written out (rectangle widened
+// by 1.001, A read back with 6 digits, the isotropic weights, K = A / N^2 times the weights of the
+// pairs nearer than d): K is 0 up to d_30 = 1.3438, then 1.5391E300 at d_31, 2.0057E300 at d_62 and
+// 3.1133E300 at d_100 = 4.4795.
+TEST(edgemessages, ripleytakesafarpoint) {
+  workbench bench;
+  bench.fill(hugecell(2)(), 3, 1);
+  ASSERT_TRUE(bench.select("all"));
+  ASSERT_EQ(bench.command("Geometry/Point pattern analysis (2D)/Ripley's K").status, workbench::outcome::ran);
+  bench.processevents();
+  EXPECT_TRUE(bench.waitidle(60000));
+  EXPECT_TRUE(bench.messages().messages.empty());
+  ASSERT_TRUE(bench.commandwindow());
+  auto* grid = bench.commandwindow()->findChild<Tresultgrid*>("TMSFMXGrid1");
+  ASSERT_TRUE(grid);
+  ASSERT_EQ(grid->rowcount(), 101);
+  const struct {
+    int row;
+    const char *d, *K;
+  } expected[] = {{30, "1.3438", "0"}, {31, "1.3886", "1.5391E300"}, {62, "2.7773", "2.0057E300"},
+                  {100, "4.4795", "3.1133E300"}};
+  for (const auto& e : expected) {
+    EXPECT_EQ(grid->cell(0, e.row), e.d) << e.row;
+    EXPECT_EQ(grid->cell(1, e.row), e.K) << e.row;
+    // No random pattern in so long a rectangle has a pair this near.
+    EXPECT_EQ(grid->cell(5, e.row), "0") << e.row;
+  }
 }
 
 }  // namespace test_edgemessages
