@@ -106,16 +106,22 @@ bool showsresults(QWidget* w) {
   return false;
 }
 
+// Runs the command at path on the whole sheet as from the menu, until its work has ended.
+void runonall(workbench& bench, const char* path) {
+  ASSERT_TRUE(bench.select("all"));
+  const auto run = bench.command(QString::fromLatin1(path));
+  ASSERT_EQ(run.status, workbench::outcome::ran) << run.error.toStdString();
+  bench.processevents();
+  EXPECT_TRUE(bench.waitidle(60000));
+}
+
 void runcase(const edgecase& c) {
   SCOPED_TRACE(c.name);
   workbench bench;
   bench.fill(c.fixture(), 3, 1);
   if (c.answer) bench.messages().queue(QString::fromLatin1(c.answer));
-  ASSERT_TRUE(bench.select("all"));
-  const auto run = bench.command(QString::fromLatin1(c.path));
-  ASSERT_EQ(run.status, workbench::outcome::ran) << run.error.toStdString();
-  bench.processevents();
-  EXPECT_TRUE(bench.waitidle(60000));
+  runonall(bench, c.path);
+  if (::testing::Test::HasFatalFailure()) return;
   QStringList messages;
   for (const auto& m : bench.messages().messages)
     messages << m.text;
@@ -263,10 +269,7 @@ TEST(edgemessages, allometrictakesahugesize) {
     SCOPED_TRACE(c.path);
     workbench bench;
     bench.fill(hugecell(c.cols)(), 3, 1);
-    ASSERT_TRUE(bench.select("all"));
-    ASSERT_EQ(bench.command(QString::fromLatin1(c.path)).status, workbench::outcome::ran);
-    bench.processevents();
-    EXPECT_TRUE(bench.waitidle(60000));
+    runonall(bench, c.path);
     EXPECT_TRUE(bench.messages().messages.empty());
     QWidget* w = bench.commandwindow();
     ASSERT_TRUE(w);
@@ -290,10 +293,7 @@ TEST(edgemessages, allometrictakesahugesize) {
 TEST(edgemessages, ripleytakesafarpoint) {
   workbench bench;
   bench.fill(hugecell(2)(), 3, 1);
-  ASSERT_TRUE(bench.select("all"));
-  ASSERT_EQ(bench.command("Geometry/Point pattern analysis (2D)/Ripley's K").status, workbench::outcome::ran);
-  bench.processevents();
-  EXPECT_TRUE(bench.waitidle(60000));
+  runonall(bench, "Geometry/Point pattern analysis (2D)/Ripley's K");
   EXPECT_TRUE(bench.messages().messages.empty());
   ASSERT_TRUE(bench.commandwindow());
   auto* grid = bench.commandwindow()->findChild<Tresultgrid*>("TMSFMXGrid1");
