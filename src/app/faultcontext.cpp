@@ -100,7 +100,8 @@ bool failsonextremes(const QString& text) {
       "Zero error sum-of-squares, can not continue",
       // A square that overflowed leaves an infinite matrix to decompose or to solve.
       "Degenerate input matrix for eigenanalysis - aborting",
-      "Error in Gauss - ill conditioned matrix"};
+      "Error in Gauss - ill conditioned matrix",
+      "Error in regression"};
   for (const char* m : messages)
     if (text == QLatin1String(m)) return true;
   return false;

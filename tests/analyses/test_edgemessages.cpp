@@ -90,6 +90,9 @@ struct edgecase {
   const char* answer = nullptr;
   // Whether that message must be the only one (no routine's own failure shown before it).
   bool alone = false;
+  // A radio button or check box then turned on, as the user would: the messages checked are those of
+  // that step.
+  const char* choose = nullptr;
 };
 
 // Whether a window shows anything a user reads: a grid cell below and beside its headings, a
@@ -122,6 +125,11 @@ void runcase(const edgecase& c) {
   if (c.answer) bench.messages().queue(QString::fromLatin1(c.answer));
   runonall(bench, c.path);
   if (::testing::Test::HasFatalFailure()) return;
+  if (c.choose) {
+    bench.messages().clear();
+    EXPECT_TRUE(bench.set(QString::fromLatin1(c.choose), QStringLiteral("true")));
+    EXPECT_TRUE(bench.waitidle(60000));
+  }
   QStringList messages;
   for (const auto& m : bench.messages().messages)
     messages << m.text;
@@ -236,6 +244,14 @@ const edgecase cases[] = {
     {"ancova huge", "Univariate/ANOVA etc. (several samples)/One-way ANCOVA", hugecell(4), hugev1, nullptr,
      true},
     {"bivariate huge", "Model/Linear/Bivariate regression", hugecell(4), hugev1, nullptr, true},
+    // The fit of Prais-Winsten failed on an overflowed sum with "Error in regression".
+    {"prais largest", "Model/Linear/Bivariate regression",
+     [] {
+       return typedsheet({"-", "-"}, 8, [](int i, int c) {
+         return i == 0 && c == 0 ? QStringLiteral("1.5E308") : number(scattered(i, c));
+       });
+     },
+     "Column \"v1\", row 1: a value of 1.5E308 is too large for this computation", nullptr, true, "praisButton"},
     {"multiple huge", "Model/Linear/Multiple regression (1 dependent, n independent)", hugecell(4), hugev1,
      nullptr, true},
 };
