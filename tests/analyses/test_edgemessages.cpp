@@ -251,7 +251,8 @@ const edgecase cases[] = {
          return i == 0 && c == 0 ? QStringLiteral("1.5E308") : number(scattered(i, c));
        });
      },
-     "Column \"v1\", row 1: a value of 1.5E308 is too large for this computation", nullptr, true, "praisButton"},
+     "Column \"v1\", row 1: a value of 1.5E308 is too large for this computation", nullptr, true,
+     "praisButton"},
     {"multiple huge", "Model/Linear/Multiple regression (1 dependent, n independent)", hugecell(4), hugev1,
      nullptr, true},
 };
@@ -276,10 +277,16 @@ TEST(edgemessages, allometrictakesahugesize) {
     double score;
   };
   const cacrun runs[] = {
-      {"Geometry/Landmarks (2D)/2D Common Allometric Component", 7, 0.114532605, {23.29157112, 13.28580405},
+      {"Geometry/Landmarks (2D)/2D Common Allometric Component",
+       7,
+       0.114532605,
+       {23.29157112, 13.28580405},
        6.8521},
-      {"Geometry/Landmarks (3D)/Common Allometric Component", 10, 0.117524199,
-       {33.79495136, 15.78677701, 9.42103195}, 8.5005},
+      {"Geometry/Landmarks (3D)/Common Allometric Component",
+       10,
+       0.117524199,
+       {33.79495136, 15.78677701, 9.42103195},
+       8.5005},
   };
   for (const cacrun& c : runs) {
     SCOPED_TRACE(c.path);
@@ -318,7 +325,9 @@ TEST(edgemessages, ripleytakesafarpoint) {
   const struct {
     int row;
     const char *d, *K;
-  } expected[] = {{30, "1.3438", "0"}, {31, "1.3886", "1.5391E300"}, {62, "2.7773", "2.0057E300"},
+  } expected[] = {{30, "1.3438", "0"},
+                  {31, "1.3886", "1.5391E300"},
+                  {62, "2.7773", "2.0057E300"},
                   {100, "4.4795", "3.1133E300"}};
   for (const auto& e : expected) {
     EXPECT_EQ(grid->cell(0, e.row), e.d) << e.row;

@@ -267,7 +267,7 @@ TEST(sinusoidal, refusedselections) {
 // amplitude 3.71856252, phase atan2(s, c) = -2.92977332, R2 about the offset 0.82195452.
 TEST(sinusoidal, xintinyunits) {
   sinusoidalbench bench;
-  const QStringList x = {"1E-200", "8.01E-200", "4.02E-200", "1.103E-199",
+  const QStringList x = {"1E-200",    "8.01E-200", "4.02E-200",  "1.103E-199",
                          "7.04E-200", "3.05E-200", "1.006E-199", "6.07E-200"},
                     y = {"4.1", "11.11", "7.12", "3.13", "10.14", "6.15", "2.16", "9.17"};
   bench.sheet(columnsheet({{"x", x}, {"y", y}}));
