@@ -93,10 +93,15 @@ bool failsonextremes(const QString& text) {
       "All x values are identical",
       "Zero variance on X",
       "Zero variance in column",
+      "Data contains column with zero variance",
       "The values differ too widely in magnitude for their sums of squares",
       "Column contains all equal values (no variance)",
       "Sample contains all equal values (no variance)",
-      "Zero error sum-of-squares, can not continue"};
+      "Zero error sum-of-squares, can not continue",
+      // A square that overflowed leaves an infinite matrix to decompose or to solve.
+      "Degenerate input matrix for eigenanalysis - aborting",
+      "Error in Gauss - ill conditioned matrix",
+      "Error in regression"};
   for (const char* m : messages)
     if (text == QLatin1String(m)) return true;
   return false;

@@ -117,6 +117,12 @@ Tmultinormresult multinormtests(const TarrayDD& X, int n, int p,
   const double nrows = n;
   TarrayDD S;
   centredcovariance(X, n, p, S, pass(0, wcov));
+  // A variance that overflowed would make every correlation NaN and the rank seem 0.
+  for (int i = 1; i <= p; ++i)
+    if (!std::isfinite(S[i][i])) {
+      r.fail = Tmultinormfail::overflow;
+      return r;
+    }
   for (int i = 1; i <= p; ++i)
     if (std::fabs(S[i][i]) < 1e-30) {
       r.fail = Tmultinormfail::zerovariance;

@@ -12,7 +12,8 @@
 namespace lumo {
 
 // Why a test could not be made; the messages are the callers'.
-enum class Tmultinormfail { none, zerovariance, notfullrank, singular };
+// overflow: a covariance left the range of a double (a value near 1e300).
+enum class Tmultinormfail { none, zerovariance, notfullrank, singular, overflow };
 
 struct Tmultinormresult {
   Tmultinormfail fail = Tmultinormfail::none;

@@ -269,9 +269,10 @@ TEST(linmod, residualdiagnostics) {
 
 // Points exactly on y = 2x + 1 (x = 1..6) leave no residual variance: F, its p and the Durbin-Watson
 // statistic do not exist and read "Not available" (they ended the run with "Floating point
-// overflow" and an empty window). By hand: regression SS = 4 * sum (x - 3.5)^2 = 70.
+// overflow" and an empty window). By hand: regression SS = 4 * sum (x - 3.5)^2 = 70. Prais-Winsten
+// fits the same line whatever rho, which such points leave undefined (it said "Error in regression").
 TEST(linmod, pointsexactlyontheline) {
-  for (const char* method : {"OLSButton", "RMAButton", "MAButton", "RobustButton"}) {
+  for (const char* method : {"OLSButton", "RMAButton", "MAButton", "RobustButton", "praisButton"}) {
     SCOPED_TRACE(method);
     linmodbench bench;
     TlinmodForm* w = bench.open(
@@ -290,6 +291,9 @@ TEST(linmod, pointsexactlyontheline) {
         r.contains("<b>Std. error of estimate:</b><br>0<br><br><b>Durbin-Watson statistic:</b><br>Not "
                    "available<br><b><i>p</i> (no pos. autocorr.):</b><br>Not available<br>"))
         << r.toStdString();
+    const QString stats = w->stat_HTMLText->plaintext();
+    EXPECT_EQ(stats.contains("rho:\tNot available\r\n"), QLatin1String(method) == "praisButton")
+        << stats.toStdString();
   }
 }
 

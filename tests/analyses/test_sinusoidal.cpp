@@ -261,6 +261,33 @@ TEST(sinusoidal, refusedselections) {
   }
 }
 
+// x in tiny units: the fit maps x onto its range, so the spread whose square a double cannot hold
+// changes nothing. R 4.2 on the same pairs with x in units: th = 2*pi*(x - 1)/10.03;
+// lm(y ~ cos(th) + sin(th)) gives 6.91657186, -3.63545279, -0.78178657 and RSS 13.99053997:
+// amplitude 3.71856252, phase atan2(s, c) = -2.92977332, R2 about the offset 0.82195452.
+TEST(sinusoidal, xintinyunits) {
+  sinusoidalbench bench;
+  const QStringList x = {"1E-200",    "8.01E-200", "4.02E-200",  "1.103E-199",
+                         "7.04E-200", "3.05E-200", "1.006E-199", "6.07E-200"},
+                    y = {"4.1", "11.11", "7.12", "3.13", "10.14", "6.15", "2.16", "9.17"};
+  bench.sheet(columnsheet({{"x", x}, {"y", y}}));
+  TsinusoidalForm* w = bench.run();
+  ASSERT_TRUE(w);
+  EXPECT_EQ(bench.messages().texts(), std::vector<QString>{});
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(w->Edit[1]->text(), "1.003E-199");
+  auto value = [](const QLabel* l) {
+    double v = NAN;
+    EXPECT_TRUE(strictstrtofloat(l->text().toStdString(), decimalseparator(), v)) << l->text().toStdString();
+    return v;
+  };
+  EXPECT_NEAR(value(w->constLabel), 6.91657186, 5e-4);
+  EXPECT_NEAR(value(w->ampLabel[1]), 3.71856252, 5e-4);
+  EXPECT_NEAR(value(w->phaseLabel[1]), -2.92977332, 5e-3);
+  EXPECT_NEAR(value(w->chi2Label), 13.99053997, 5e-3);
+  EXPECT_NEAR(value(w->r2Label), 0.82195452, 5e-5);
+}
+
 // An x range beyond the largest double maps x to NaN, so no decomposition converges: one message
 // for the fit, and one for a whole search of 2000 fits and the fit after it, each naming the value
 // that is the cause, as the program words a failed decomposition of such a selection.

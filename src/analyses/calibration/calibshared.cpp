@@ -62,7 +62,7 @@ bool checkcalibinput(Tmyarray& a, calibvariant variant, Tcalibsizes& sizes) {
       showerror(QStringLiteral("No downcore samples specified"));
       return false;
     }
-    platform::showwarning(QStringLiteral("No downcore samples specified"));
+    // The weighted windows warn of it once their fits have been shown (Tcalibcopy::nodowncore).
   } else {
     while (sizes.nmod + sizes.npal < rows && ismissing(a.arr[sizes.nmod + sizes.npal + 1][1]))
       ++sizes.npal;
@@ -143,6 +143,7 @@ bool takecalibcopy(QWidget* window, Tcalibcopy& copy, calibvariant variant) {
   if (!takecalibinput(window, taken, variant, sizes)) return false;
   copy.arr = std::move(taken);
   copy.sizes = sizes;
+  copy.nodowncore = variant == calibvariant::weighted && sizes.npal == 0;
   return true;
 }
 
@@ -367,11 +368,11 @@ void leaveoneout(Tweightedrun& run, const TarrayD& x, const TarrayD& xhat, int p
   run.rmsep = rms(x, run.crossval, nmod);
 }
 
-void showweighted(const Tweightedwindow& view, const Tweightedrun& run, const TarrayD& x, const TarrayD& xpal,
+bool showweighted(const Tweightedwindow& view, const Tweightedrun& run, const TarrayD& x, const TarrayD& xpal,
                   const std::function<void()>& filloptima) {
   const Tmyarray& arr = *run.data.arr;
   const Tcalibsizes& sizes = run.data.sizes;
-  runguarded(
+  return runguarded(
       [&] {
         fillrecon(*view.TMSFMXGrid1, arr, sizes.nmod, sizes.npal, xpal);
         filloptima();

@@ -12,6 +12,7 @@
 
 #include "app/pooltask.h"
 #include "numlib/arrays.h"
+#include "platform/dialogs.h"
 #include "sheet/selectioncopy.h"
 
 class QCheckBox;
@@ -38,7 +39,8 @@ struct Tcalibsizes {
 
 // Counts the modern and downcore rows of arr and checks them, showing the message of the first
 // failed check; false when the window is to close. The analogue variant turns every row into
-// proportions of its present taxa in arr, a missing value left as it is.
+// proportions of its present taxa in arr, a missing value left as it is; the weighted variant takes
+// a selection of modern samples only without a word (its window warns of it, Tcalibcopy).
 bool checkcalibinput(Tmyarray& arr, calibvariant variant, Tcalibsizes& sizes);
 
 // Takes a new copy of the selection into arr and checks it. A failed copy returns false with the
@@ -50,6 +52,9 @@ bool takecalibinput(QWidget* window, TmyarrayP& arr, calibvariant variant, Tcali
 struct Tcalibcopy {
   std::shared_ptr<const Tmyarray> arr;
   Tcalibsizes sizes;
+  // A weighted window's selection of modern samples only, not yet warned of: the warning follows
+  // the first fits shown, so that a fit that fails says only what failed.
+  bool nodowncore = false;
 };
 // takecalibinput into such a copy; a failed copy leaves copy as it was.
 bool takecalibcopy(QWidget* window, Tcalibcopy& copy, calibvariant variant);
@@ -141,8 +146,9 @@ void leaveoneout(Tweightedrun& run, const TarrayD& x, const TarrayD& xhat, int p
                  const Tweightedfit& fit, Ttaskcontrol& control);
 
 // The hand-over of a finished run to its window, under the command guard: the Reconstructions table
-// from xpal, the Optima table (filloptima), RMSE, RMSEP and the Cross validation table.
-void showweighted(const Tweightedwindow& view, const Tweightedrun& run, const TarrayD& x, const TarrayD& xpal,
+// from xpal, the Optima table (filloptima), RMSE, RMSEP and the Cross validation table. False when
+// the guard ended it.
+bool showweighted(const Tweightedwindow& view, const Tweightedrun& run, const TarrayD& x, const TarrayD& xpal,
                   const std::function<void()>& filloptima);
 // The plot of such a window, under the command guard, once there is a fit to show; shown is the
 // copy the fit was made from.
@@ -171,7 +177,11 @@ void startweighted(Form* w, int partsperfit, Fitone fitone) {
         w->shown = run->data;
         w->fit = std::move(run->fit);
         w->crossval = run->crossval;
-        showweighted(w->view, *run, w->fit.x, w->fit.xpal, [w] { w->filloptima(); });
+        const bool shown = showweighted(w->view, *run, w->fit.x, w->fit.xpal, [w] { w->filloptima(); });
+        if (shown && w->input.nodowncore && w->input.arr == run->data.arr) {
+          w->input.nodowncore = false;
+          platform::showwarning(QStringLiteral("No downcore samples specified"));
+        }
         w->plot_x_vs_xhat();
       });
 }

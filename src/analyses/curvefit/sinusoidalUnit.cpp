@@ -173,7 +173,12 @@ void TsinusoidalForm::execute() {
   TarrayD xs, ys;
   const int count = completepairs(*x, *y, xs, ys);
   if (count < 4) return refuse("At least 4 value pairs must be given");
-  if (stdev(xs) == 0) return refuse("All x values are identical");
+  // No spread is x values all equal: the square of a spread near 1e-200 is 0 to a double, while the
+  // fit maps x onto its range and does not need it.
+  bool spread = false;
+  for (int i = 2; i <= count && !spread; ++i)
+    spread = xs[i] != xs[1];
+  if (!spread) return refuse("All x values are identical");
 
   // A computation on the pairs of before ends with them.
   if (task_->running()) task_->stop();

@@ -44,6 +44,27 @@ enum { richness, shannonexp, simpsoninv, shannonH };
 enum { confnone, confconditional, confunconditional };
 enum { onesigma, twosigma, nosigma };
 
+// Counts are truncated to whole individuals: a selection in which no cell reaches 1 has no curve to
+// show, which the message says with the largest count. Empty when some cell counts.
+QString noindividuals(const Tmyarray& a) {
+  double largest = 0;
+  int row = 0, col = 0;
+  for (int j = 1; j <= a.numrows; ++j)
+    for (int i = 1; i <= a.numcolumns; ++i) {
+      const double v = a.arr.at(j, i);
+      if (ismissing(v) || !(v > largest)) continue;
+      if (v >= 1) return {};
+      largest = v, row = j, col = i;
+    }
+  if (largest == 0) return QStringLiteral("No sample holds an individual: no count is above 0");
+  const QString rowname = a.rownames.value(row - 1).trimmed();
+  return QStringLiteral(
+             "No sample holds an individual: counts are truncated to whole numbers, and the largest, %1 "
+             "(column \"%2\", row %3), is below 1")
+      .arg(formatnumber(largest, 15), a.colnames.value(col - 1),
+           rowname.isEmpty() ? QString::number(row) : rowname);
+}
+
 }  // namespace
 
 TrarefactForm::TrarefactForm(QWidget* owner) : QWidget(owner, Qt::Window) {
@@ -115,6 +136,11 @@ void TrarefactForm::execute() {
   if (!m->getarray(copy, false)) return;
   if (copy->numrows < 3) {
     platform::showerror(QStringLiteral("More than two rows must be given"));
+    hide();
+    return;
+  }
+  if (const QString none = noindividuals(*copy); !none.isEmpty()) {
+    platform::showerror(none);
     hide();
     return;
   }

@@ -178,6 +178,16 @@ Tlinefit fitline(linmethod method, const TarrayD& x, const TarrayD& y, int n, bo
     if (zero) f.intercept = 0;
     double rho = 0, previous = missingvalue;
     TarrayD e(n + 1), xs(n + 1), ys(n + 1);
+    // Points on a line to within rounding leave no errors to correlate: the line is the fit whatever
+    // rho, and rho itself is not available.
+    double ssr = 0;
+    for (int k = 1; k <= n; ++k)
+      ssr += (y[k] - f.slope * x[k] - f.intercept) * (y[k] - f.slope * x[k] - f.intercept);
+    if (ssr <= 1e-24 * (zero ? m.sumyy : m.sy * m.sy * (n - 1))) {
+      f.rho = missingvalue;
+      f.ok = true;
+      return f;
+    }
     for (int iteration = 0; std::fabs(rho - previous) > 0.001 && iteration < 10; ++iteration) {
       previous = rho;
       for (int k = 1; k <= n; ++k)

@@ -17,7 +17,7 @@ enum class linmethod { ols, rma, ma, robust, prais };
 struct Tlinefit {
   double slope = 0, intercept = 0;
   double sigslope = 0, sigintercept = 0;
-  double rho = 0;  // lag-1 autocorrelation of the Prais-Winsten errors
+  double rho = 0;  // lag-1 autocorrelation of the Prais-Winsten errors; missing for points on a line
   bool ok = false;
   std::string message;  // what the fit has to tell the user when it fails, "" for nothing
 };

@@ -729,7 +729,7 @@ void TlinmodForm::fillstats() {
          ")<br><b>Intercept <i>b</i>:</b>" + linmodunit::stop(100) + "(" + linmodunit::g5(alovec[i]) + ", " +
          linmodunit::g5(ahivec[i]) + ")<br><br>";
   if (meth == linmethod::prais)
-    s += "<b><i>rho</i>:</b>" + linmodunit::stop(100) + linmodunit::g5(rhovec[i]) + "<br><br>";
+    s += "<b><i>rho</i>:</b>" + linmodunit::stop(100) + available(rhovec[i], "<br><br>");
   s += "<b>Correlation:</b><br><b><i>r</i>:</b>" + linmodunit::stop(100) + linmodunit::g5(rvec[i]) +
        "<br><b><i>r</i><sup>2</sup>:</b>" + linmodunit::stop(100) + linmodunit::g5(rvec[i] * rvec[i]) +
        "<br><b><i>t</i>:</b>" + linmodunit::stop(100) + linmodunit::g5(tvec[i]) +

@@ -143,6 +143,10 @@ void TmultinormForm::report(const Tmultinormresult& t) {
         case Tmultinormfail::zerovariance:
           platform::showerror(QStringLiteral("Data contains column with zero variance"));
           return;
+        case Tmultinormfail::overflow:
+          // The guard's own message, which names the value that overflowed.
+          platform::showerror(QStringLiteral("Floating point overflow"));
+          return;
         case Tmultinormfail::notfullrank:
           platform::showerror(
               QStringLiteral("Data do not have full rank. Suggest run test on PCA scores, first %1 axes")

@@ -56,6 +56,20 @@ double margins(const Ttable& nn, int ni, int nj, TarrayD& s, TarrayD& t) {
   return sum;
 }
 
+// The chi-square statistic of nn[1..ni][1..nj] about the counts its margins expect.
+template <class Ttable>
+double chisquaresum(const Ttable& nn, int ni, int nj, const TarrayD& sumi, const TarrayD& sumj, double sum) {
+  double chisq = 0;
+  if (sum > 0)
+    for (int i = 1; i <= ni; ++i)
+      for (int j = 1; j <= nj; ++j) {
+        const double expctd = sumj[j] * sumi[i] / sum;
+        const double d = nn[i][j] - expctd;
+        chisq += d * d / (expctd + 1e-10);
+      }
+  return chisq;
+}
+
 template <class Ttable>
 void chisquaretable(const Ttable& nn, int ni, int nj, double& chisq, double& df, double& prob, double& cramrv,
                     double& ccc) {
@@ -67,14 +81,7 @@ void chisquaretable(const Ttable& nn, int ni, int nj, double& chisq, double& df,
   for (int j = 1; j <= nj; ++j)
     if (sumj[j] != 0) ++nnj;
   df = double(nni) * nnj - nni - nnj + 1;
-  chisq = 0;
-  if (sum > 0)
-    for (int i = 1; i <= ni; ++i)
-      for (int j = 1; j <= nj; ++j) {
-        const double expctd = sumj[j] * sumi[i] / sum;
-        const double d = nn[i][j] - expctd;
-        chisq += d * d / (expctd + 1e-10);
-      }
+  chisq = chisquaresum(nn, ni, nj, sumi, sumj, sum);
   prob = df > 0 ? GAMMQ(0.5 * df, 0.5 * chisq) : 1.0;
   const int minij = std::min(nni, nnj) - 1;
   cramrv = minij > 0 && sum > 0 ? std::sqrt(chisq / (sum * minij)) : 0.0;
@@ -188,6 +195,19 @@ void TcontingencyForm::execute() {
       e->arrI[i][j] = static_cast<std::int32_t>(std::clamp(count, -max32, max32));
     }
   e->beyond32 = total > max32;
+  // Counts whose products overflow leave no statistic at all: the one message names the count, not
+  // the refusals of the exact and Monte Carlo tests that would come first.
+  double chisq = 0;
+  QString overflow = fpguarded([&] {
+    TarrayD sumi, sumj;
+    const double sum = margins(e->counts, r, c, sumi, sumj);
+    chisq = chisquaresum(e->counts, r, c, sumi, sumj, sum);
+  });
+  if (!overflow.isEmpty() || !std::isfinite(chisq)) {
+    m->freearray(fresh);
+    platform::showerror(overflow.isEmpty() ? QStringLiteral("Floating point overflow") : overflow);
+    return;
+  }
   // The new table takes the place of the shown one when its test has ended; a stopped test leaves
   // the window as it was.
   auto table = std::make_shared<TmyarrayP>(std::move(fresh));
