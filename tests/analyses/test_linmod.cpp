@@ -271,6 +271,7 @@ TEST(linmod, residualdiagnostics) {
 // statistic do not exist and read "Not available" (they ended the run with "Floating point
 // overflow" and an empty window). By hand: regression SS = 4 * sum (x - 3.5)^2 = 70. Prais-Winsten
 // fits the same line whatever rho, which such points leave undefined (it said "Error in regression").
+// The slope's standard error is 0, so its t and p read "Not available".
 TEST(linmod, pointsexactlyontheline) {
   for (const char* method : {"OLSButton", "RMAButton", "MAButton", "RobustButton", "praisButton"}) {
     SCOPED_TRACE(method);
@@ -294,6 +295,13 @@ TEST(linmod, pointsexactlyontheline) {
     const QString stats = w->stat_HTMLText->plaintext();
     EXPECT_EQ(stats.contains("rho:\tNot available\r\n"), QLatin1String(method) == "praisButton")
         << stats.toStdString();
+    // The slope has no error to test against: its t and p do not exist (they read 0 and 0). The
+    // robust fit shows no test of the slope.
+    if (QLatin1String(method) != "RobustButton")
+      EXPECT_TRUE(w->stat_HTMLText->text().contains(
+          "<b><i>t</i>:</b><ind x=\"100\">Not available<ind x=\"200\"><b><i>p</i> (slope):</b><ind "
+          "x=\"300\">Not available"))
+          << w->stat_HTMLText->text().toStdString();
   }
 }
 

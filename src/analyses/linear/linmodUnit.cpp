@@ -666,6 +666,11 @@ void TlinmodForm::regresspair(Tlinmodrun& f, linmethod meth, bool zero, bool log
     const double df = (zero ? n - 1 : n - 2) - (meth == linmethod::prais ? 1 : 0);
     f.atvec[i] = tb;
     f.apvec[i] = incompletebeta(df / 2, 0.5, df / (df + tb * tb));
+  } else {
+    // Points exactly on the line leave the slope no error to be tested against: its t and p do
+    // not exist (they read 0, a certain slope shown as significant at no level at all).
+    f.atvec[i] = missingvalue;
+    f.apvec[i] = missingvalue;
   }
   f.avec[i] = a;
   f.bvec[i] = b;
@@ -716,8 +721,8 @@ void TlinmodForm::fillstats() {
   if (!robust)
     s += linmodunit::stop(200) + "<b>Std. error <i>a</i>:</b>" + linmodunit::stop(300) +
          linmodunit::g5(sigbvec[i]) + "<br>" + linmodunit::stop(50) + "<b><i>t</i>:</b>" +
-         linmodunit::stop(100) + linmodunit::g5(atvec[i]) + linmodunit::stop(200) +
-         "<b><i>p</i> (slope):</b>" + linmodunit::stop(300) + linmodunit::g5(apvec[i]);
+         linmodunit::stop(100) + available(atvec[i], "") + linmodunit::stop(200) +
+         "<b><i>p</i> (slope):</b>" + linmodunit::stop(300) + available(apvec[i], "");
   s += "<br><b>Intercept <i>b</i>:</b>" + linmodunit::stop(100) + linmodunit::g5(avec[i]);
   if (!robust)
     s += linmodunit::stop(200) + "<b>Std. error <i>b</i>:</b>" + linmodunit::stop(300) +
