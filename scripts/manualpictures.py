@@ -12,7 +12,8 @@ it after the table with <img ... data-graph="NAME">, by which tests/app/test_man
 and checks that the picture is what the program draws. Every page's example also gets the first table
 or report its window shows for it, when two runs show the same. Build first (make build), then run from the
 repository's root:
-    python3 scripts/manualpictures.py
+    python3 scripts/manualpictures.py [PAGE.html ...]
+With page names, only those pages' pictures and results are made again.
 """
 import html
 import os
@@ -61,7 +62,7 @@ PICTURES = {
     'isomap.html': 'PaintBox1', 'umap.html': 'PaintBox1', 'efacac.html': 'PaintBox1', 'nmds.html': 'PaintBox1',
     'kmeans.html': 'PaintBox1', 'redfit.html': 'PaintBox1',
     'pointperiods.html': 'PaintBox1', 'unitary.html': 'PaintBox1', 'treecoll.html': 'PaintBox1',
-    'PGLS.html': 'PaintBox1',
+    'PGLS.html': 'PaintBox1', 'rasc.html': 'PaintBox3',
 }
 
 
@@ -150,11 +151,13 @@ def sections(output):
     return out
 
 
-def results(env):
-    """Puts under every page's example the first grid or report the window shows for it, as the probe prints
+def results(env, only=()):
+    """Puts under every page's example (or under those of the pages named in only) the first grid or report the window shows for it, as the probe prints
     it, when two runs print the same (results of random draws are left out)."""
     for page in sorted(os.listdir(MANUAL)):
         if not page.endswith('.html') or page in ('index.html', 'keywords.html', 'TEMPLATE.html'):
+            continue
+        if only and page not in only:
             continue
         path = os.path.join(MANUAL, page)
         text = open(path, encoding='utf-8').read()
@@ -196,7 +199,11 @@ def results(env):
         open(path, 'w', encoding='utf-8').write(text)
 
 
-def main():
+def main(only):
+    unknown = [page for page in only if not os.path.isfile(os.path.join(MANUAL, page))]
+    if unknown:
+        print('no such page: %s' % ', '.join(unknown), file=sys.stderr)
+        return 2
     if not os.access(PROBE, os.X_OK):
         print('build lumo-probe first (make build)', file=sys.stderr)
         return 2
@@ -204,6 +211,8 @@ def main():
     env = dict(os.environ, QT_QPA_PLATFORM='offscreen')
     failed = 0
     for page, graph in sorted(PICTURES.items()):
+        if only and page not in only:
+            continue
         path = os.path.join(MANUAL, page)
         text = open(path, encoding='utf-8').read()
         menu = html.unescape(re.search(r'<meta name="menu" content="([^"]*)">', text).group(1))
@@ -230,9 +239,9 @@ def main():
         m = example(text)[0]
         text = text[:m.end()] + '\n' + img + text[m.end():]
         open(path, 'w', encoding='utf-8').write(text)
-    results(env)
+    results(env, only)
     return 1 if failed else 0
 
 
 if __name__ == '__main__':
-    sys.exit(main())
+    sys.exit(main(sys.argv[1:]))
