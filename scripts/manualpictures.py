@@ -6,7 +6,7 @@ separated text file docs/manual/pictures/PAGE.txt (names in the first row and co
 data file PAGE.dat when a column of the table has a type (data-type="Group") or the table puts trees
 in the tree collection (data-trees), which a text file cannot carry, run through
 the page's window with lumo-probe at the window's first settings (answering the questions the table's
-data-answer gives; then setting the controls its data-set names and pressing the buttons its
+data-answer gives, a file of the repository named from its root; then setting the controls its data-set names and pressing the buttons its
 data-click names, for a window that draws nothing until the user asks), and the graph named below is kept as docs/manual/pictures/PAGE.svg. The page shows
 it after the table with <img ... data-graph="NAME">, by which tests/app/test_manual.cpp runs it again
 and checks that the picture is what the program draws. Every page's example also gets the first table
@@ -176,7 +176,7 @@ def results(env, only=()):
         folder = tempfile.mkdtemp()
         name = writeinput(os.path.join(folder, 'example'), found)
         args = [PROBE, name, '--command', html.unescape(menus[0])] + found[2]
-        runs = [subprocess.run(args, env=env, capture_output=True, text=True) for _ in range(2)]
+        runs = [subprocess.run(args, env=env, capture_output=True, text=True, cwd=ROOT) for _ in range(2)]
         shutil.rmtree(folder)
         shown = None
         if all(r.returncode == 0 for r in runs):
@@ -224,7 +224,7 @@ def main(only):
         txt = writeinput(os.path.join(MANUAL, 'pictures', stem), found)
         out = tempfile.mkdtemp()
         args = [PROBE, txt, '--command', menu, '--svg', out] + found[2]
-        run = subprocess.run(args, env=env, capture_output=True, text=True)
+        run = subprocess.run(args, env=env, capture_output=True, text=True, cwd=ROOT)
         svg = os.path.join(out, graph + '.svg')
         if run.returncode != 0 or not os.path.isfile(svg):
             print('%s: %s did not draw %s\n%s' % (page, menu, graph, run.stdout[-500:]), file=sys.stderr)

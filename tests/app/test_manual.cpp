@@ -166,7 +166,8 @@ TEST(manual, everyquotedmessageoccursinthesources) {
 // A page's first example table (<table class="data">) as a user types it into the sheet: the header
 // row names the columns (a header cell's data-type="Group" sets the column's type), a first column
 // under an empty header cell names the rows. The table's data-answer answers the window's questions in
-// order ("|" between them, "yes" or "no" for a question, "cancel" for Cancel), data-message is the message
+// order ("|" between them, "yes" or "no" for a question, "cancel" for Cancel; a file of the repository, named
+// from its root, answers a file dialog with its full path), data-message is the message
 // the page says the example gives, data-select and data-menu choose the cells and the menu item where the
 // first ones are not meant. A window that draws nothing until the user acts takes the page's step:
 // data-set changes controls ("NAME=VALUE", "|" between them), data-click then presses buttons, by
@@ -179,6 +180,13 @@ struct exampletable {
   QString cells;      // names and data, TAB and line end between
   bool rownames = false;
 };
+
+// An answer that names a file of the repository from its root (a file the example opens, such as an
+// orbital solution) reaches the file dialog as the file's full path; any other answer as it stands.
+QString answertext(const QString& answer) {
+  const QFileInfo file(QString::fromUtf8(LUMO_TEST_DATA) + "/../../" + answer);
+  return answer.contains(u'/') && file.isFile() ? file.absoluteFilePath() : answer;
+}
 
 bool readexample(const QString& html, exampletable& ex) {
   static const QRegularExpression table(QStringLiteral("<table class=\"data\"([^>]*)>(.*?)</table>"),
@@ -279,7 +287,7 @@ bool runexample(test::workbench& bench, const exampletable& ex, const QString& p
     else if (a == "yes" || a == "no")
       bench.messages().queue(a == "yes");
     else
-      bench.messages().queue(a);
+      bench.messages().queue(answertext(a));
   }
   // The page's steps reach the command's own windows only, as the probe's do.
   bench.confine();
@@ -333,6 +341,11 @@ TEST(manual, everyexampletablerunsthroughitswindow) {
     else
       EXPECT_TRUE(shown.join(u'\n').contains(ex.message))
           << "expected \"" << ex.message.toStdString() << "\", got " << shown.join(" | ").toStdString();
+    // A page that names a note the example gives still expects no error beside it.
+    for (const auto& m : bench.messages().messages)
+      if (!ex.message.isEmpty() && m.kind == platform::msgkind::error) {
+        EXPECT_TRUE(m.text.contains(ex.message)) << "an error the page does not name: " << m.text.toStdString();
+      }
     EXPECT_TRUE(bench.messages().answers.empty()) << "an answer the window did not ask for";
     ++run;
   }
@@ -479,7 +492,7 @@ TEST(manual, everypictureisthegraphofitsexample) {
       QTemporaryDir out;
       QStringList args{input, "--command", ex.menu, "--svg", out.path()};
       for (const QString& a : ex.answers)
-        args << "--answer" << a;
+        args << "--answer" << answertext(a);
       for (const QString& s : ex.sets)
         args << "--set" << s;
       for (const QString& c : ex.clicks)
