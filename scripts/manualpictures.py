@@ -7,7 +7,8 @@ data file PAGE.dat when a column of the table has a type (data-type="Group") or 
 in the tree collection (data-trees), which a text file cannot carry, run through
 the page's window with lumo-probe at the window's first settings (answering the questions the table's
 data-answer gives, a file of the repository named from its root; then setting the controls its data-set names and pressing the buttons its
-data-click names, for a window that draws nothing until the user asks), and the graph named below is kept as docs/manual/pictures/PAGE.svg. The page shows
+data-click names, then the steps of data-steps in their order, for a window that draws nothing until
+the user asks), and the graph named below is kept as docs/manual/pictures/PAGE.svg. The page shows
 it after the table with <img ... data-graph="NAME">, by which tests/app/test_manual.cpp runs it again
 and checks that the picture is what the program draws. Every page's example also gets the first table
 or report its window shows for it, when two runs show the same. Build first (make build), then run from the
@@ -63,6 +64,7 @@ PICTURES = {
     'kmeans.html': 'PaintBox1', 'redfit.html': 'PaintBox1',
     'pointperiods.html': 'PaintBox1', 'unitary.html': 'PaintBox1', 'treecoll.html': 'PaintBox1',
     'PGLS.html': 'PaintBox1', 'rasc.html': 'PaintBox3',
+    'stratchart.html': 'PaintBox1',
 }
 
 
@@ -128,11 +130,13 @@ def example(text):
         return None
     rows = [cells(r) for r in re.findall(r'<tr>(.*?)</tr>', m.group(2), re.S)]
     steps = []
-    for attribute, option in (('data-answer', '--answer'), ('data-set', '--set'), ('data-click', '--click')):
+    for attribute, option in (('data-answer', '--answer'), ('data-set', '--set'), ('data-click', '--click'),
+                              ('data-steps', None)):
         found = re.findall(r'\b%s="([^"]*)"' % attribute, m.group(1))
         if found:
             for value in html.unescape(found[0]).split('|'):
-                steps += [option, value]
+                # data-steps sets (NAME=VALUE) and presses (NAME) in the order written, as the probe takes them
+                steps += [option or ('--set' if value.find('=') > 0 else '--click'), value]
     return m, rows, steps
 
 
