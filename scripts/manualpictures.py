@@ -6,13 +6,15 @@ separated text file docs/manual/pictures/PAGE.txt (names in the first row and co
 data file PAGE.dat when a column of the table has a type (data-type="Group") or the table puts trees
 in the tree collection (data-trees), which a text file cannot carry, run through
 the page's window with lumo-probe at the window's first settings (answering the questions the table's
-data-answer gives; then setting the controls its data-set names and pressing the buttons its
-data-click names, for a window that draws nothing until the user asks), and the graph named below is kept as docs/manual/pictures/PAGE.svg. The page shows
+data-answer gives, a file of the repository named from its root; then setting the controls its data-set names and pressing the buttons its
+data-click names, then the steps of data-steps in their order, for a window that draws nothing until
+the user asks), and the graph named below is kept as docs/manual/pictures/PAGE.svg. The page shows
 it after the table with <img ... data-graph="NAME">, by which tests/app/test_manual.cpp runs it again
 and checks that the picture is what the program draws. Every page's example also gets the first table
 or report its window shows for it, when two runs show the same. Build first (make build), then run from the
 repository's root:
-    python3 scripts/manualpictures.py
+    python3 scripts/manualpictures.py [PAGE.html ...]
+With page names, only those pages' pictures and results are made again.
 """
 import html
 import os
@@ -61,7 +63,8 @@ PICTURES = {
     'isomap.html': 'PaintBox1', 'umap.html': 'PaintBox1', 'efacac.html': 'PaintBox1', 'nmds.html': 'PaintBox1',
     'kmeans.html': 'PaintBox1', 'redfit.html': 'PaintBox1',
     'pointperiods.html': 'PaintBox1', 'unitary.html': 'PaintBox1', 'treecoll.html': 'PaintBox1',
-    'PGLS.html': 'PaintBox1',
+    'PGLS.html': 'PaintBox1', 'rasc.html': 'PaintBox3',
+    'stratchart.html': 'PaintBox1',
 }
 
 
@@ -127,11 +130,13 @@ def example(text):
         return None
     rows = [cells(r) for r in re.findall(r'<tr>(.*?)</tr>', m.group(2), re.S)]
     steps = []
-    for attribute, option in (('data-answer', '--answer'), ('data-set', '--set'), ('data-click', '--click')):
+    for attribute, option in (('data-answer', '--answer'), ('data-set', '--set'), ('data-click', '--click'),
+                              ('data-steps', None)):
         found = re.findall(r'\b%s="([^"]*)"' % attribute, m.group(1))
         if found:
             for value in html.unescape(found[0]).split('|'):
-                steps += [option, value]
+                # data-steps sets (NAME=VALUE) and presses (NAME) in the order written, as the probe takes them
+                steps += [option or ('--set' if value.find('=') > 0 else '--click'), value]
     return m, rows, steps
 
 
@@ -150,11 +155,13 @@ def sections(output):
     return out
 
 
-def results(env):
-    """Puts under every page's example the first grid or report the window shows for it, as the probe prints
+def results(env, only=()):
+    """Puts under every page's example (or under those of the pages named in only) the first grid or report the window shows for it, as the probe prints
     it, when two runs print the same (results of random draws are left out)."""
     for page in sorted(os.listdir(MANUAL)):
         if not page.endswith('.html') or page in ('index.html', 'keywords.html', 'TEMPLATE.html'):
+            continue
+        if only and page not in only:
             continue
         path = os.path.join(MANUAL, page)
         text = open(path, encoding='utf-8').read()
@@ -173,7 +180,7 @@ def results(env):
         folder = tempfile.mkdtemp()
         name = writeinput(os.path.join(folder, 'example'), found)
         args = [PROBE, name, '--command', html.unescape(menus[0])] + found[2]
-        runs = [subprocess.run(args, env=env, capture_output=True, text=True) for _ in range(2)]
+        runs = [subprocess.run(args, env=env, capture_output=True, text=True, cwd=ROOT) for _ in range(2)]
         shutil.rmtree(folder)
         shown = None
         if all(r.returncode == 0 for r in runs):
@@ -196,7 +203,11 @@ def results(env):
         open(path, 'w', encoding='utf-8').write(text)
 
 
-def main():
+def main(only):
+    unknown = [page for page in only if not os.path.isfile(os.path.join(MANUAL, page))]
+    if unknown:
+        print('no such page: %s' % ', '.join(unknown), file=sys.stderr)
+        return 2
     if not os.access(PROBE, os.X_OK):
         print('build lumo-probe first (make build)', file=sys.stderr)
         return 2
@@ -204,6 +215,8 @@ def main():
     env = dict(os.environ, QT_QPA_PLATFORM='offscreen')
     failed = 0
     for page, graph in sorted(PICTURES.items()):
+        if only and page not in only:
+            continue
         path = os.path.join(MANUAL, page)
         text = open(path, encoding='utf-8').read()
         menu = html.unescape(re.search(r'<meta name="menu" content="([^"]*)">', text).group(1))
@@ -215,7 +228,7 @@ def main():
         txt = writeinput(os.path.join(MANUAL, 'pictures', stem), found)
         out = tempfile.mkdtemp()
         args = [PROBE, txt, '--command', menu, '--svg', out] + found[2]
-        run = subprocess.run(args, env=env, capture_output=True, text=True)
+        run = subprocess.run(args, env=env, capture_output=True, text=True, cwd=ROOT)
         svg = os.path.join(out, graph + '.svg')
         if run.returncode != 0 or not os.path.isfile(svg):
             print('%s: %s did not draw %s\n%s' % (page, menu, graph, run.stdout[-500:]), file=sys.stderr)
@@ -230,9 +243,9 @@ def main():
         m = example(text)[0]
         text = text[:m.end()] + '\n' + img + text[m.end():]
         open(path, 'w', encoding='utf-8').write(text)
-    results(env)
+    results(env, only)
     return 1 if failed else 0
 
 
 if __name__ == '__main__':
-    sys.exit(main())
+    sys.exit(main(sys.argv[1:]))

@@ -135,8 +135,12 @@ QString sourceliterals() {
   return out;
 }
 
+// The names of a page's example table: its column names and its row names.
+QStringList examplenames(const QString& html);
+
 // What a page quotes in straight double quotes in its text (not inside its markup): captions, items,
-// messages; each is worded as in the program's sources.
+// messages; each is worded as in the program's sources, or names a column or row of the page's own
+// example (an item of a window's list of columns).
 TEST(manual, everyquotedmessageoccursinthesources) {
   const QString literals = sourceliterals();
   ASSERT_TRUE(literals.contains("At least 3 values required for each sample"));
@@ -145,7 +149,9 @@ TEST(manual, everyquotedmessageoccursinthesources) {
     if (page == "TEMPLATE.html") continue;
     const QString html = readtext(manual + page);
     const QString text = plaintext(html.mid(html.indexOf("<body>")));
+    const QStringList names = examplenames(html);
     for (const QRegularExpressionMatch& m : quoted.globalMatch(text)) {
+      if (names.contains(m.captured(1))) continue;
       // "…" stands for a part the program fills in (a name, a row); a number or a letter at the end
       // for the one it appends ("Warp 1", "cosx k").
       static const QRegularExpression appended(QStringLiteral("\\s+(\\d+(\\.\\d+)?%?|[a-z])$"));
@@ -166,19 +172,31 @@ TEST(manual, everyquotedmessageoccursinthesources) {
 // A page's first example table (<table class="data">) as a user types it into the sheet: the header
 // row names the columns (a header cell's data-type="Group" sets the column's type), a first column
 // under an empty header cell names the rows. The table's data-answer answers the window's questions in
-// order ("|" between them, "yes" or "no" for a question, "cancel" for Cancel), data-message is the message
+// order ("|" between them, "yes" or "no" for a question, "cancel" for Cancel; a file of the repository, named
+// from its root, answers a file dialog with its full path), data-message is the message
 // the page says the example gives, data-select and data-menu choose the cells and the menu item where the
 // first ones are not meant. A window that draws nothing until the user acts takes the page's step:
 // data-set changes controls ("NAME=VALUE", "|" between them), data-click then presses buttons, by
-// objectName, as lumo-probe's --set and --click do. data-trees puts trees in the tree collection, as
-// the native data file carries them ("( A ( B C ) )", leaves by row name; "|" between trees).
+// objectName, as lumo-probe's --set and --click do; data-steps then takes both in the order written
+// (a NAME=VALUE sets, a NAME presses), for a button that makes the controls set after it. data-trees puts
+// trees in the tree collection, as the native data file carries them ("( A ( B C ) )", leaves by row name;
+// "|" between trees).
 struct exampletable {
   QString menu, select = QStringLiteral("all"), message;
-  QStringList answers, sets, clicks, trees;
+  QStringList answers, sets, clicks, steps, trees;
   QStringList types;  // of the data columns
   QString cells;      // names and data, TAB and line end between
   bool rownames = false;
+  // Every step in the order it is taken: "NAME=VALUE" sets a control, "NAME" presses a button.
+  QStringList orderedsteps() const { return sets + clicks + steps; }
 };
+
+// An answer that names a file of the repository from its root (a file the example opens, such as an
+// orbital solution) reaches the file dialog as the file's full path; any other answer as it stands.
+QString answertext(const QString& answer) {
+  const QFileInfo file(QString::fromUtf8(LUMO_TEST_DATA) + "/../../" + answer);
+  return answer.contains(u'/') && file.isFile() ? file.absoluteFilePath() : answer;
+}
 
 bool readexample(const QString& html, exampletable& ex) {
   static const QRegularExpression table(QStringLiteral("<table class=\"data\"([^>]*)>(.*?)</table>"),
@@ -202,6 +220,7 @@ bool readexample(const QString& html, exampletable& ex) {
   if (!attribute(attrs, "data-answer").isEmpty()) ex.answers = attribute(attrs, "data-answer").split(u'|');
   if (!attribute(attrs, "data-set").isEmpty()) ex.sets = attribute(attrs, "data-set").split(u'|');
   if (!attribute(attrs, "data-click").isEmpty()) ex.clicks = attribute(attrs, "data-click").split(u'|');
+  if (!attribute(attrs, "data-steps").isEmpty()) ex.steps = attribute(attrs, "data-steps").split(u'|');
   if (!attribute(attrs, "data-trees").isEmpty()) ex.trees = attribute(attrs, "data-trees").split(u'|');
   bool first = true;
   for (const QRegularExpressionMatch& r : row.globalMatch(t.captured(2))) {
@@ -218,6 +237,18 @@ bool readexample(const QString& html, exampletable& ex) {
     first = false;
   }
   return true;
+}
+
+QStringList examplenames(const QString& html) {
+  exampletable ex;
+  if (!readexample(html, ex)) return {};
+  const QStringList lines = ex.cells.split(u'\n', Qt::SkipEmptyParts);
+  if (lines.isEmpty()) return {};
+  QStringList names = lines.first().split(u'\t', Qt::SkipEmptyParts);
+  if (ex.rownames)
+    for (qsizetype i = 1; i < lines.size(); ++i)
+      names << lines[i].section(u'\t', 0, 0);
+  return names;
 }
 
 // The example as the program's data file: a line of column types, a line of names, then per row its
@@ -279,7 +310,7 @@ bool runexample(test::workbench& bench, const exampletable& ex, const QString& p
     else if (a == "yes" || a == "no")
       bench.messages().queue(a == "yes");
     else
-      bench.messages().queue(a);
+      bench.messages().queue(answertext(a));
   }
   // The page's steps reach the command's own windows only, as the probe's do.
   bench.confine();
@@ -295,20 +326,20 @@ bool runexample(test::workbench& bench, const exampletable& ex, const QString& p
     const QString words = stepwords(bench.control(name), value, pressed);
     EXPECT_TRUE(text.contains(words)) << "the page does not say " << words.toStdString();
   };
-  for (const QString& s : ex.sets) {
-    const qsizetype eq = s.indexOf(u'=');
-    said(s.left(eq), s.mid(eq + 1), false);
-    if (!bench.set(s.left(eq), s.mid(eq + 1), &error)) {
-      ADD_FAILURE() << "data-set " << s.toStdString() << ": " << error.toStdString();
-      return false;
-    }
-    EXPECT_TRUE(bench.waitidle());
-  }
-  for (const QString& name : ex.clicks) {
-    said(name, {}, true);
-    if (!bench.click(name, &error)) {
-      ADD_FAILURE() << "data-click " << name.toStdString() << ": " << error.toStdString();
-      return false;
+  for (const QString& step : ex.orderedsteps()) {
+    const qsizetype eq = step.indexOf(u'=');
+    if (eq > 0) {
+      said(step.left(eq), step.mid(eq + 1), false);
+      if (!bench.set(step.left(eq), step.mid(eq + 1), &error)) {
+        ADD_FAILURE() << "data-set " << step.toStdString() << ": " << error.toStdString();
+        return false;
+      }
+    } else {
+      said(step, {}, true);
+      if (!bench.click(step, &error)) {
+        ADD_FAILURE() << "data-click " << step.toStdString() << ": " << error.toStdString();
+        return false;
+      }
     }
     EXPECT_TRUE(bench.waitidle());
   }
@@ -333,6 +364,12 @@ TEST(manual, everyexampletablerunsthroughitswindow) {
     else
       EXPECT_TRUE(shown.join(u'\n').contains(ex.message))
           << "expected \"" << ex.message.toStdString() << "\", got " << shown.join(" | ").toStdString();
+    // A page that names a note the example gives still expects no error beside it.
+    for (const auto& m : bench.messages().messages)
+      if (!ex.message.isEmpty() && m.kind == platform::msgkind::error) {
+        EXPECT_TRUE(m.text.contains(ex.message))
+            << "an error the page does not name: " << m.text.toStdString();
+      }
     EXPECT_TRUE(bench.messages().answers.empty()) << "an answer the window did not ask for";
     ++run;
   }
@@ -479,11 +516,9 @@ TEST(manual, everypictureisthegraphofitsexample) {
       QTemporaryDir out;
       QStringList args{input, "--command", ex.menu, "--svg", out.path()};
       for (const QString& a : ex.answers)
-        args << "--answer" << a;
-      for (const QString& s : ex.sets)
-        args << "--set" << s;
-      for (const QString& c : ex.clicks)
-        args << "--click" << c;
+        args << "--answer" << answertext(a);
+      for (const QString& step : ex.orderedsteps())
+        args << (step.indexOf(u'=') > 0 ? "--set" : "--click") << step;
       const test::proberun run = test::probe(args);
       EXPECT_EQ(run.status, 0) << run.out.toStdString() << run.err.toStdString();
       const QString drawn = readtext(out.path() + "/" + graph + ".svg");

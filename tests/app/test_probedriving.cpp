@@ -133,6 +133,28 @@ TEST(probedriving, textimportchoices) {
   EXPECT_TRUE(sheetof(probe({csv, "--command", "Edit/Select all", "--sheet"})).contains(rows));
 }
 
+// The steps run in the order given: a panel's controls, made by "Add panel", can be set after it,
+// and its "X start:" and "X end:" then hold the range of the column chosen. Before the button
+// there is no such control.
+TEST(probedriving, stepsinthegivenorder) {
+  QTemporaryDir dir;
+  const QString file =
+      writefile(dir.filePath("core.txt"), "\tDepth\tPinus\nS1\t0\t30\nS2\t10\t55\nS3\t20\t45\n");
+  const QStringList chart{file, "--command", "Stratigraphy/Stratigraphic chart"};
+  proberun r = probe(
+      chart + QStringList{"--click", "addgraphButton", "--set", "dataCombo=Pinus", "--svg", dir.path()});
+  ASSERT_EQ(r.status, 0) << r.out.toStdString() << r.err.toStdString();
+  EXPECT_EQ(probelabel(r.out, "xstartEdit"), "30");
+  EXPECT_EQ(probelabel(r.out, "xendEdit"), "55");
+  // The chart's own picture is written with the window's graphs.
+  QFile svg(dir.filePath("PaintBox1.svg"));
+  ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(svg.readAll().contains("<svg"));
+  r = probe(chart + QStringList{"--set", "dataCombo=Pinus", "--click", "addgraphButton"});
+  EXPECT_EQ(r.status, 2) << r.out.toStdString();
+  EXPECT_TRUE(r.err.contains("\"dataCombo\"")) << r.err.toStdString();
+}
+
 // A button or control the command's window lacks ends the run with status 2, also when another
 // window (the script window, made at start) has one of that name.
 TEST(probedriving, unknownobjectnamefails) {

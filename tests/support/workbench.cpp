@@ -21,6 +21,7 @@
 #include <QToolBar>
 #include <map>
 
+#include "analyses/stratigraphy/stratchartUnit.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
 #include "app/menudispatch.h"
@@ -577,6 +578,11 @@ bool writegraphs(const QList<QWidget*>& windows, const QString& dir, QString* er
       if (!exportgraph(grc, filename(name), format, message))
         failures << name + QStringLiteral(": ") + message;
     }
+    // The stratigraphic chart draws its own picture, and writes it as its "Save as..." does.
+    if (auto* chart = qobject_cast<TstratchartForm*>(window);
+        chart && chart->PaintBox1 &&
+        !chart->savechart(filename(chart->PaintBox1->objectName()), exportsuffix(format)))
+      failures << chart->PaintBox1->objectName() + QStringLiteral(": not written");
     for (const auto& [name, view] : windowviews(window)) {
       QString message;
       // A view on a tab not shown has never been laid out: it is drawn at a size of its own.

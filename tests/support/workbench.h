@@ -152,7 +152,8 @@ QList<std::pair<QString, grcontextP>> windowgraphs(QWidget* window);
 QList<std::pair<QString, Tview3d*>> windowviews(QWidget* window);
 // Writes every graph and 3-D view of the window as DIR/NAME.svg (or .pdf, .png, ...), as "Save
 // as..." writes the graph in that format; a 3-D view is drawn from its scene's camera, so that it
-// is written where nothing renders OpenGL. A name that two of them bear gets "_2", "_3" on the later
+// is written where nothing renders OpenGL; the stratigraphic chart, which draws its picture itself,
+// as its own "Save as..." writes it. A name that two of them bear gets "_2", "_3" on the later
 // ones. False with the messages of those that could not be written in error.
 bool writegraphs(QWidget* window, const QString& dir, QString* error = nullptr,
                  exportformat format = exportformat::svg);

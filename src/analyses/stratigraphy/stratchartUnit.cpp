@@ -1151,27 +1151,33 @@ void TstratchartForm::expImageButtonClick() {
       !platform::askquestion(
           QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(path).fileName())))
     return;
-  if (suffix == QLatin1String("svg") || suffix == QLatin1String("pdf")) {
-    exportvector(path, suffix == QLatin1String("pdf"));
-    return;
-  }
+  savechart(path, suffix);
+}
+
+bool TstratchartForm::savechart(const QString& path, const QString& suffix) {
+  if (suffix == QLatin1String("svg") || suffix == QLatin1String("pdf"))
+    return exportvector(path, suffix == QLatin1String("pdf"));
   // The bitmap at its own size, whatever the zoom.
   QByteArray bytes;
   QString error;
   if (!encodebitmap(bitmap, suffix, bytes, error)) {
     platform::showerror(error);
-    return;
+    return false;
   }
-  if (const QString error = platform::savefile(path, bytes); !error.isEmpty()) platform::showerror(error);
+  if (const QString error = platform::savefile(path, bytes); !error.isEmpty()) {
+    platform::showerror(error);
+    return false;
+  }
+  return true;
 }
 
-void TstratchartForm::exportvector(const QString& path, bool pdf) {
+bool TstratchartForm::exportvector(const QString& path, bool pdf) {
   // Written whole or not at all: the chart writes to the file as it draws, and a failure on the way
   // leaves an earlier file of the name as it was.
   platform::Tsavefile save(path, pdf ? pdffile : svgfile);
   if (!save.open()) {
     platform::showerror(save.error());
-    return;
+    return false;
   }
   writeerror_.clear();
   pdfpos = 0;
@@ -1182,9 +1188,13 @@ void TstratchartForm::exportvector(const QString& path, bool pdf) {
   if (!writeerror_.isEmpty()) {
     platform::showerror(
         QStringLiteral("Could not save \"%1\": %2").arg(QDir::toNativeSeparators(path), writeerror_));
-    return;
+    return false;
   }
-  if (!save.commit()) platform::showerror(save.error());
+  if (!save.commit()) {
+    platform::showerror(save.error());
+    return false;
+  }
+  return true;
 }
 
 void TstratchartForm::closeButtonClick() { close(); }

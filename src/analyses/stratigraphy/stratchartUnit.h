@@ -164,6 +164,9 @@ public:
   void zoomoutButtonClick();
   void copyButtonClick();
   void expImageButtonClick();
+  // Writes the chart to path in the format of suffix ("svg", "pdf" or a bitmap's), as "Save as..."
+  // does; false, with the reason shown, when it could not.
+  bool savechart(const QString& path, const QString& suffix);
   void closeButtonClick();
   void PaintBox1Paint(QPainter& canvas);
   void deleteButtonClick(QObject* control);
@@ -209,7 +212,7 @@ private:
   // A box outlined in black, written as a rect of the given fill.
   void writebox(double left, double y1, double width, double y2, const QColor& fill);
   // A vector export: the flag on for one redraw into the file at path.
-  void exportvector(const QString& path, bool pdf);
+  bool exportvector(const QString& path, bool pdf);
 
   QWidget* strip_;
   QPainter* canvas_ = nullptr;  // during a redraw

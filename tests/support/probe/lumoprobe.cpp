@@ -38,7 +38,8 @@ const char* usage =
     "Opens FILE as File > Open does, selects the block (data cells: column letters from A for the\n"
     "first data column, rows from 1 for the first data row; 'all', the default, is the used block;\n"
     "'rows:3-7' selects whole rows and 'cols:B,D' whole columns, as the grid's headers select them),\n"
-    "runs the command as from the menu, then sets each control by objectName and presses each button.\n"
+    "runs the command as from the menu, then sets each control by objectName and presses each button,\n"
+    "in the order given (a button that makes a control, such as a chart's \"Add panel\", before it).\n"
     "A file no reader takes opens in the text import window, which takes the --type values naming\n"
     "its boxes ('commaRadio=true', 'whitespaceRadio=true', 'rownameRadio=true', ...) and imports.\n"
     "--set NAME=VALUE changes the control NAME as a user would (a combo or list box by item text, a\n"
@@ -84,7 +85,9 @@ const char* usage =
 
 struct probeargs {
   QString file, select = QStringLiteral("all"), command, svgdir, pdfdir, pngdir, clipboard;
-  QStringList sets, clicks, answers, types;
+  // The --set and --click steps in their order; first: whether the step sets a control.
+  QList<std::pair<bool, QString>> steps;
+  QStringList answers, types;
   int stopafter = -1;  // milliseconds; none when negative
   bool sheet = false;
 };
@@ -241,10 +244,10 @@ bool parse(const QStringList& args, probeargs& p) {
       p.types << v;
     } else if (a == "--set") {
       if (!value(v) || !v.contains('=')) return false;
-      p.sets << v;
+      p.steps.append({true, v});
     } else if (a == "--click") {
       if (!value(v)) return false;
-      p.clicks << v;
+      p.steps.append({false, v});
     } else if (a == "--answer") {
       if (!value(v)) return false;
       p.answers << v;
@@ -333,7 +336,7 @@ int main(int argc, char** argv) {
   stoptimer.setSingleShot(true);
   bool stopped = false;
   QObject::connect(&stoptimer, &QTimer::timeout, [&] { stopped = bench.pressstop(); });
-  const qsizetype steps = p.sets.size() + p.clicks.size();
+  const qsizetype steps = p.steps.size();
   qsizetype step = 0;
   auto startstep = [&] {
     if (p.stopafter >= 0 && step++ == steps) stoptimer.start(p.stopafter);
@@ -362,15 +365,14 @@ int main(int argc, char** argv) {
   auto result = bench.command(p.command);
   if (result.status != lumo::test::workbench::outcome::ran) return fault(result.error, 1);
   settle();
-  for (const QString& s : p.sets) {
-    int eq = s.indexOf(u'=');
+  for (const auto& [isset, s] : p.steps) {
     startstep();
-    if (!bench.set(s.left(eq), s.mid(eq + 1), &error)) return fault(error, 2);
-    settle();
-  }
-  for (const QString& name : p.clicks) {
-    startstep();
-    if (!bench.click(name, &error)) return fault(error, 2);
+    if (isset) {
+      const qsizetype eq = s.indexOf(u'=');
+      if (!bench.set(s.left(eq), s.mid(eq + 1), &error)) return fault(error, 2);
+    } else if (!bench.click(s, &error)) {
+      return fault(error, 2);
+    }
     settle();
   }
   if (p.stopafter >= 0 && !stopped) {
