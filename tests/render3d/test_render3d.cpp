@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QDial>
 #include <QDir>
-#include <QTabWidget>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
+#include <QSlider>
 #include <QSurfaceFormat>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QThread>
+#include <functional>
 
 #include "analyses/landmarks/landmark3dCACUnit.h"
 #include "analyses/landmarks/landpca3dUnit.h"
@@ -191,8 +197,9 @@ TEST(render3d, textsandtexturesupright) {
 // viewport's size (a name without extension gets ".jpg"), Cancel writes nothing, and Copy on that
 // tab puts the same picture on the clipboard.
 TEST(render3d, pcaandlandmarkviewssaveandcopy) {
-  const QString sheet = "\t-\t-\t-\t-\nname\ta\tb\tc\td\nr1\t1\t2\t3\t0\nr2\t2\t4\t1\t1\nr3\t0\t1\t5\t3\n"
-                        "r4\t3\t0\t2\t2\nr5\t1\t1\t1\t4\nr6\t4\t3\t0\t1";
+  const QString sheet =
+      "\t-\t-\t-\t-\nname\ta\tb\tc\td\nr1\t1\t2\t3\t0\nr2\t2\t4\t1\t1\nr3\t0\t1\t5\t3\n"
+      "r4\t3\t0\t2\t2\nr5\t1\t1\t1\t4\nr6\t4\t3\t0\t1";
   auto check = [](workbench& bench, QWidget* window, QTabWidget* tabs, QWidget* tab, Tview3d* view) {
     ASSERT_TRUE(window && window->isVisible());
     tabs->setCurrentWidget(tab);
@@ -235,11 +242,12 @@ TEST(render3d, pcaandlandmarkviewssaveandcopy) {
     SCOPED_TRACE("3-D landmark common allometric component");
     commandbench<Tlandmark3dCACForm> bench("Geometry/Landmarks (3D)/Common Allometric Component");
     // A size and three landmarks.
-    Tlandmark3dCACForm* w = shown(
-        bench, "\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\nname\ts\tx1\ty1\tz1\tx2\ty2\tz2\tx3\ty3\tz3\n"
-               "r1\t1\t0\t0\t0\t1\t0\t0\t0\t1\t0\nr2\t2\t0.1\t0\t0\t1.2\t0.1\t0\t0\t1.1\t0.2\n"
-               "r3\t3\t0\t0.2\t0.1\t0.9\t0\t0.3\t0.1\t1\t0\nr4\t4\t0.2\t0.1\t0\t1\t0.2\t0.1\t0.3\t0.8\t0.1\n"
-               "r5\t5\t0.1\t0.1\t0.1\t1.1\t0\t0.2\t0.2\t0.9\t0.3");
+    Tlandmark3dCACForm* w =
+        shown(bench,
+              "\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\nname\ts\tx1\ty1\tz1\tx2\ty2\tz2\tx3\ty3\tz3\n"
+              "r1\t1\t0\t0\t0\t1\t0\t0\t0\t1\t0\nr2\t2\t0.1\t0\t0\t1.2\t0.1\t0\t0\t1.1\t0.2\n"
+              "r3\t3\t0\t0.2\t0.1\t0.9\t0\t0.3\t0.1\t1\t0\nr4\t4\t0.2\t0.1\t0\t1\t0.2\t0.1\t0.3\t0.8\t0.1\n"
+              "r5\t5\t0.1\t0.1\t0.1\t1.1\t0\t0.2\t0.2\t0.9\t0.3");
     ASSERT_TRUE(w);
     check(bench, w, w->TabControl1, w->viewport, w->viewport->Viewport3D1);
   }
@@ -277,14 +285,17 @@ TEST(render3d, textsfacetheviewer) {
     for (int y = 0; y < picture.height(); ++y)
       for (int x = 0; x < picture.width(); ++x)
         if (picture.pixelColor(x, y).value() < 100) {
-          left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+          left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
+          bottom = std::max(bottom, y);
           ++rows[y], ++cols[x];
         }
     ASSERT_GE(right, 0) << "the text is not drawn";
     EXPECT_GT(bottom - top, right - left) << "on its side";
-    EXPECT_LT(std::max_element(cols.begin() + left, cols.begin() + right + 1) - cols.begin(), (left + right) / 2)
+    EXPECT_LT(std::max_element(cols.begin() + left, cols.begin() + right + 1) - cols.begin(),
+              (left + right) / 2)
         << "mirrored";
-    EXPECT_GT(std::max_element(rows.begin() + top, rows.begin() + bottom + 1) - rows.begin(), (top + bottom) / 2)
+    EXPECT_GT(std::max_element(rows.begin() + top, rows.begin() + bottom + 1) - rows.begin(),
+              (top + bottom) / 2)
         << "upside down";
   }
 }
@@ -292,6 +303,66 @@ TEST(render3d, textsfacetheviewer) {
 }  // namespace test_render3d
 
 namespace test_render3d {
+
+// What the screen shows of the view, read back from the display.
+QImage onscreen(QWidget* view) {
+  const QPoint at = view->mapToGlobal(QPoint(0, 0));
+  return view->screen()
+      ->grabWindow(0, at.x(), at.y(), view->width(), view->height())
+      .toImage()
+      .convertToFormat(QImage::Format_RGB32);
+}
+
+// Events are handled until the screen shows a picture of which done is true, for at most 20 s; the
+// last picture read.
+QImage shownwhen(workbench& bench, QWidget* view, const std::function<bool(const QImage&)>& done) {
+  QElapsedTimer clock;
+  clock.start();
+  QImage picture = onscreen(view);
+  while (!done(picture) && clock.elapsed() < 20000) {
+    bench.processevents();
+    QThread::msleep(20);
+    picture = onscreen(view);
+  }
+  return picture;
+}
+
+// The view draws a frame only when something changed, yet the screen follows every change: a turn
+// of the azimuth dial, the zoom, and the window hidden and shown again (whose contents the display
+// does not keep) each show a new picture without a picture being asked for.
+TEST(render3d, screenfollowsthecamera) {
+  commandbench<Tplot3dForm> bench("Plot/3D plots/Scatter/bubble/line");
+  Tplot3dForm* w =
+      shown(bench, "\t-\t-\t-\nname\tx\ty\tz\nr1\t0\t0\t0\nr2\t1\t2\t3\nr3\t2\t1\t1\nr4\t3\t3\t0");
+  ASSERT_TRUE(w);
+  Tview3d* view = w->Viewport3D1;
+  ASSERT_TRUE(view->rendering()) << "no OpenGL on platform " << qPrintable(QGuiApplication::platformName());
+  QImage before = shownwhen(bench, view, severalcolours);
+  ASSERT_TRUE(severalcolours(before)) << "the view never showed the scene";
+  // Settled: two readings a moment apart agree.
+  before = shownwhen(bench, view, [&](const QImage& now) { return std::exchange(before, now) == now; });
+
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"azimuth", [&] { w->AziDial->setValue(w->AziDial->value() + 40); }},
+      {"zoom", [&] { w->zoomTrack->setValue(30); }},
+      {"hidden and shown", [&] {
+         w->hide();
+         bench.processevents();
+         w->show();
+       }}};
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    const QImage was = before;
+    change();
+    const bool shown = std::string_view(what) == "hidden and shown";
+    // A new picture; after the window came back, the same one again.
+    const QImage now = shownwhen(
+        bench, view, [&](const QImage& p) { return shown ? p == was : severalcolours(p) && p != was; });
+    EXPECT_TRUE(severalcolours(now));
+    EXPECT_TRUE(shown ? now == was : now != was);
+    before = shownwhen(bench, view, [&](const QImage& p) { return std::exchange(before, p) == p; });
+  }
+}
 
 // A 3-D view leaves the application's default surface format as it was: the 3-D window would make
 // its multisampled format with depth and stencil everyone's, and every later window drawn through
