@@ -57,8 +57,7 @@ void writesvghead(grcontextP grc, int W, int H, const QRectF& plot) {
   const QString w = num(W), h = num(H);
   svgwriteline(grc, QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.2\" "
                                    "xmlns:xlink=\"http://www.w3.org/1999/xlink\" viewBox=\"0 0 ") +
-                        w + " " + h + "\" width=\"" + num(0.75 * W) + "pt\" height=\"" + num(0.75 * H) +
-                        "pt\">");
+                        w + " " + h + "\" width=\"" + num(0.75 * W) + "pt\" height=\"" + num(0.75 * H) + "pt\">");
   svgwriteline(grc, QStringLiteral("<defs>"));
   svgwriteline(grc, QStringLiteral("  <clipPath id=\"cliprect\">"));
   svgwriteline(grc, "    <rect x=\"" + num(plot.x()) + "\" y=\"" + num(plot.y()) + "\" width=\"" +

@@ -4,13 +4,13 @@
 #include <QDial>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QTabWidget>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
 #include <QSlider>
 #include <QSurfaceFormat>
-#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QThread>
 #include <functional>
@@ -197,9 +197,8 @@ TEST(render3d, textsandtexturesupright) {
 // viewport's size (a name without extension gets ".jpg"), Cancel writes nothing, and Copy on that
 // tab puts the same picture on the clipboard.
 TEST(render3d, pcaandlandmarkviewssaveandcopy) {
-  const QString sheet =
-      "\t-\t-\t-\t-\nname\ta\tb\tc\td\nr1\t1\t2\t3\t0\nr2\t2\t4\t1\t1\nr3\t0\t1\t5\t3\n"
-      "r4\t3\t0\t2\t2\nr5\t1\t1\t1\t4\nr6\t4\t3\t0\t1";
+  const QString sheet = "\t-\t-\t-\t-\nname\ta\tb\tc\td\nr1\t1\t2\t3\t0\nr2\t2\t4\t1\t1\nr3\t0\t1\t5\t3\n"
+                        "r4\t3\t0\t2\t2\nr5\t1\t1\t1\t4\nr6\t4\t3\t0\t1";
   auto check = [](workbench& bench, QWidget* window, QTabWidget* tabs, QWidget* tab, Tview3d* view) {
     ASSERT_TRUE(window && window->isVisible());
     tabs->setCurrentWidget(tab);
@@ -242,12 +241,11 @@ TEST(render3d, pcaandlandmarkviewssaveandcopy) {
     SCOPED_TRACE("3-D landmark common allometric component");
     commandbench<Tlandmark3dCACForm> bench("Geometry/Landmarks (3D)/Common Allometric Component");
     // A size and three landmarks.
-    Tlandmark3dCACForm* w =
-        shown(bench,
-              "\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\nname\ts\tx1\ty1\tz1\tx2\ty2\tz2\tx3\ty3\tz3\n"
-              "r1\t1\t0\t0\t0\t1\t0\t0\t0\t1\t0\nr2\t2\t0.1\t0\t0\t1.2\t0.1\t0\t0\t1.1\t0.2\n"
-              "r3\t3\t0\t0.2\t0.1\t0.9\t0\t0.3\t0.1\t1\t0\nr4\t4\t0.2\t0.1\t0\t1\t0.2\t0.1\t0.3\t0.8\t0.1\n"
-              "r5\t5\t0.1\t0.1\t0.1\t1.1\t0\t0.2\t0.2\t0.9\t0.3");
+    Tlandmark3dCACForm* w = shown(
+        bench, "\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\nname\ts\tx1\ty1\tz1\tx2\ty2\tz2\tx3\ty3\tz3\n"
+               "r1\t1\t0\t0\t0\t1\t0\t0\t0\t1\t0\nr2\t2\t0.1\t0\t0\t1.2\t0.1\t0\t0\t1.1\t0.2\n"
+               "r3\t3\t0\t0.2\t0.1\t0.9\t0\t0.3\t0.1\t1\t0\nr4\t4\t0.2\t0.1\t0\t1\t0.2\t0.1\t0.3\t0.8\t0.1\n"
+               "r5\t5\t0.1\t0.1\t0.1\t1.1\t0\t0.2\t0.2\t0.9\t0.3");
     ASSERT_TRUE(w);
     check(bench, w, w->TabControl1, w->viewport, w->viewport->Viewport3D1);
   }
@@ -285,17 +283,14 @@ TEST(render3d, textsfacetheviewer) {
     for (int y = 0; y < picture.height(); ++y)
       for (int x = 0; x < picture.width(); ++x)
         if (picture.pixelColor(x, y).value() < 100) {
-          left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
-          bottom = std::max(bottom, y);
+          left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
           ++rows[y], ++cols[x];
         }
     ASSERT_GE(right, 0) << "the text is not drawn";
     EXPECT_GT(bottom - top, right - left) << "on its side";
-    EXPECT_LT(std::max_element(cols.begin() + left, cols.begin() + right + 1) - cols.begin(),
-              (left + right) / 2)
+    EXPECT_LT(std::max_element(cols.begin() + left, cols.begin() + right + 1) - cols.begin(), (left + right) / 2)
         << "mirrored";
-    EXPECT_GT(std::max_element(rows.begin() + top, rows.begin() + bottom + 1) - rows.begin(),
-              (top + bottom) / 2)
+    EXPECT_GT(std::max_element(rows.begin() + top, rows.begin() + bottom + 1) - rows.begin(), (top + bottom) / 2)
         << "upside down";
   }
 }

@@ -170,16 +170,14 @@ bool pdftail(QIODevice& file, const std::string& stream, int streamcnt, int& pos
     pos += static_cast<int>(raw.size());
   };
   if (font.embedded()) {
-    font.write(
-        5, 7, [&](int k) { offsets[k - 1] = pos; }, line, bytes);
+    font.write(5, 7, [&](int k) { offsets[k - 1] = pos; }, line, bytes);
   } else {
     QString name = fontname;
     name.remove(u' ');
     offsets[4] = pos;
-    ok = pdfline(
-             file,
-             "5 0 obj<</Type /Font /Subtype /TrueType /BaseFont /" + utf8tocp1252(name.toStdString()) + ">>",
-             pos) &&
+    ok = pdfline(file, "5 0 obj<</Type /Font /Subtype /TrueType /BaseFont /" + utf8tocp1252(name.toStdString()) +
+                           ">>",
+                 pos) &&
          ok;
     ok = pdfline(file, "endobj", pos) && ok;
   }
