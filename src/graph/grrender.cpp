@@ -150,39 +150,6 @@ void writepdfresources(grcontextP grc, const pdfwriter& pdf, const QString& font
   pdfwriteline(grc, QStringLiteral("endobj"));
 }
 
-// The fallback fonts the texts took are known only once the content is written: they come as an
-// update at the end of the file (the PDF's own way of changing a written file), which gives the
-// resources again with every font and adds the fonts' objects from first on.
-void writepdffallbacks(grcontextP grc, pdfwriter& pdf, int first, std::int64_t previous) {
-  std::vector<std::int64_t> offsets;
-  QString fonts = QStringLiteral("/F1 5 0 R");
-  for (int k = 0; k < pdf.font.fallbacks(); ++k)
-    fonts += QStringLiteral(" /F%1 %2 0 R").arg(k + 2).arg(first + 5 * k);
-  const std::int64_t resources = pdf.offset;
-  writepdfresources(grc, pdf, fonts);
-  for (int k = 0; k < pdf.font.fallbacks(); ++k) {
-    const int base = first + 5 * k;
-    std::int64_t at[5] = {0, 0, 0, 0, 0};
-    pdf.font.writefallback(
-        k, base, base + 1, [&](int j) { at[j - base] = pdf.offset; },
-        [&](const QString& line) { pdfwriteline(grc, line); },
-        [&](const QByteArray& bytes) { pdfwritebytes(grc, bytes); });
-    offsets.insert(offsets.end(), std::begin(at), std::end(at));
-  }
-  const int size = first + int(offsets.size());
-  const std::int64_t xref = pdf.offset;
-  pdfwriteline(grc, QStringLiteral("xref"));
-  pdfwriteline(grc, QStringLiteral("4 1"));
-  pdfwriteline(grc, tendigits(resources) + " 00000 n");
-  pdfwriteline(grc, num(first) + " " + num(double(offsets.size())));
-  for (std::int64_t o : offsets)
-    pdfwriteline(grc, tendigits(o) + " 00000 n");
-  pdfwriteline(grc, "trailer <</Size " + num(size) + "/Root 1 0 R/Prev " + num(double(previous)) + ">>");
-  pdfwriteline(grc, QStringLiteral("startxref"));
-  pdfwriteline(grc, num(double(xref)));
-  pdfwriteline(grc, QStringLiteral("%%EOF"));
-}
-
 void writepdfhead(grcontextP grc, pdfwriter& pdf, int W, int H, int C, const grobject* matrix) {
   auto object = [&](int k) { pdf.objectoffset[k] = pdf.offset; };
   pdfwriteline(grc, QStringLiteral("%PDF-1.4"));
@@ -228,7 +195,11 @@ void writepdftail(grcontextP grc, pdfwriter& pdf, int C) {
   pdfwriteline(grc, QStringLiteral("startxref"));
   pdfwriteline(grc, num(xref));
   pdfwriteline(grc, QStringLiteral("%%EOF"));
-  if (pdf.font.embedded() && pdf.font.fallbacks() > 0) writepdffallbacks(grc, pdf, last + 1, xref);
+  pdf.font.writefallbackupdate(
+      last + 1, xref, [&] { return pdf.offset; },
+      [&](const QString& fonts) { writepdfresources(grc, pdf, fonts); },
+      [&](const QString& line) { pdfwriteline(grc, line); },
+      [&](const QByteArray& bytes) { pdfwritebytes(grc, bytes); });
 }
 
 void drawobject(grcontextP grc, int index, QPainter& canvas) {

@@ -480,11 +480,42 @@ void Tpdffont::write(int fontobject, int first, const std::function<void(int)>& 
   if (main_) writesubset(*main_, fontobject, first, mark, line, bytes);
 }
 
-void Tpdffont::writefallback(int k, int fontobject, int first, const std::function<void(int)>& mark,
-                             const std::function<void(const QString&)>& line,
-                             const std::function<void(const QByteArray&)>& bytes) const {
-  if (k >= 0 && k < fallbacks())
-    writesubset(fallbacks_[std::size_t(k)], fontobject, first, mark, line, bytes);
+void Tpdffont::writefallbackupdate(int first, std::int64_t previous,
+                                   const std::function<std::int64_t()>& offset,
+                                   const std::function<void(const QString&)>& resources,
+                                   const std::function<void(const QString&)>& line,
+                                   const std::function<void(const QByteArray&)>& bytes) const {
+  if (!main_ || fallbacks_.empty()) return;
+  auto tendigits = [](std::int64_t at) {
+    return QStringLiteral("%1").arg(static_cast<qlonglong>(at), 10, 10, QLatin1Char('0'));
+  };
+  QString fonts = QStringLiteral("/F1 5 0 R");
+  for (std::size_t k = 0; k < fallbacks_.size(); ++k)
+    fonts += QStringLiteral(" /F%1 %2 0 R").arg(k + 2).arg(first + 5 * int(k));
+  const std::int64_t resourcesat = offset();
+  resources(fonts);
+  // Each font takes five objects: the Type 0 font, its CID font, descriptor, file and map.
+  std::vector<std::int64_t> offsets;
+  for (std::size_t k = 0; k < fallbacks_.size(); ++k) {
+    const int base = first + 5 * int(k);
+    std::int64_t at[5] = {0, 0, 0, 0, 0};
+    writesubset(
+        fallbacks_[k], base, base + 1, [&](int j) { at[j - base] = offset(); }, line, bytes);
+    offsets.insert(offsets.end(), std::begin(at), std::end(at));
+  }
+  const std::int64_t xref = offset();
+  line(QStringLiteral("xref"));
+  line(QStringLiteral("4 1"));
+  line(tendigits(resourcesat) + " 00000 n");
+  line(QStringLiteral("%1 %2").arg(first).arg(offsets.size()));
+  for (std::int64_t o : offsets)
+    line(tendigits(o) + " 00000 n");
+  line(QStringLiteral("trailer <</Size %1/Root 1 0 R/Prev %2>>")
+           .arg(first + qsizetype(offsets.size()))
+           .arg(static_cast<qlonglong>(previous)));
+  line(QStringLiteral("startxref"));
+  line(QString::number(static_cast<qlonglong>(xref)));
+  line(QStringLiteral("%%EOF"));
 }
 
 void Tpdffont::writesubset(const Tsubset& f, int fontobject, int first, const std::function<void(int)>& mark,

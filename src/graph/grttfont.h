@@ -90,11 +90,18 @@ public:
   // order and the shapes the screen gives them, for scripts written right to left or joined), each
   // selected as /F2, /F3... and /F1 selected again after. Only for an embedded font.
   QString showtext(const QString& text, const QString& size);
-  // The fallback fonts the texts shown took, each written as write writes the font.
+  // The fallback fonts the texts shown took.
   int fallbacks() const { return int(fallbacks_.size()); }
-  void writefallback(int k, int fontobject, int first, const std::function<void(int)>& mark,
-                     const std::function<void(const QString&)>& line,
-                     const std::function<void(const QByteArray&)>& bytes) const;
+  // The fallback fonts are known only once the page's content is written: they come as an update
+  // at the end of the file (the PDF's own way of changing a written file), after its "%%EOF". It
+  // gives the page's resources (object 4) again, written by resources with the font entries it is
+  // handed ("/F1 5 0 R /F2 11 0 R"), the fallback fonts' objects from first on, each as write
+  // writes a font, and a cross-reference section whose trailer points back to the one at
+  // previous. offset() is the file's length so far. Nothing when no fallback was taken.
+  void writefallbackupdate(int first, std::int64_t previous, const std::function<std::int64_t()>& offset,
+                           const std::function<void(const QString&)>& resources,
+                           const std::function<void(const QString&)>& line,
+                           const std::function<void(const QByteArray&)>& bytes) const;
 
   // The objects of the embedded font, written as the file's lines through line (CR LF added) and
   // its raw bytes through bytes, with mark(k) called before object k's first byte: the Type 0 font

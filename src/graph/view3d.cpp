@@ -271,6 +271,10 @@ void Tview3d::Trenderer::build() {
   states->addRenderState(new QMultiSampleAntiAliasing(states));
   capture = new QRenderCapture(states);
   window->setActiveFrameGraph(selector);
+  // A frame is drawn only when something changed (the scene, the camera, the window's size) or a
+  // picture is asked for: drawn always, an open view kept close to half a core busy while nobody
+  // touched it.
+  window->renderSettings()->setRenderPolicy(QRenderSettings::OnDemand);
 
   auto* lightentity = new QEntity(root);
   light = new QDirectionalLight(lightentity);

@@ -35,6 +35,28 @@ void syncfolder(const QString& path) {
   ::close(fd);
 }
 
+// The file a save to path writes: through a symbolic link (or a chain of them) to the file it names,
+// so that the rename replaces that file and leaves the link a link. A link to nothing yet gives the
+// path it names, made as a new file when its folder exists. Empty with errno set when the chain
+// loops or cannot be read.
+QString linktarget(const QString& path) {
+  QString at = path;
+  for (int depth = 0; depth < 40; ++depth) {
+    const QByteArray name = QFile::encodeName(at);
+    struct stat entry {};
+    if (::lstat(name.constData(), &entry) != 0 || !S_ISLNK(entry.st_mode)) return at;
+    QByteArray link(entry.st_size > 0 ? entry.st_size + 1 : 4096, '\0');
+    const ssize_t n = ::readlink(name.constData(), link.data(), std::size_t(link.size()));
+    if (n < 0) return {};
+    link.truncate(n);
+    const QString next = QFile::decodeName(link);
+    // A relative link is read from the link's own folder.
+    at = QDir::isAbsolutePath(next) ? next : QFileInfo(at).absolutePath() + QLatin1Char('/') + next;
+  }
+  errno = ELOOP;
+  return {};
+}
+
 }  // namespace
 
 Tsavefile::Tsavefile(const QString& path) : path_(path), file_(&own_) {}
@@ -55,7 +77,9 @@ bool Tsavefile::fail(const QString& reason) {
 }
 
 bool Tsavefile::open() {
-  const QByteArray target = QFile::encodeName(path_);
+  target_ = linktarget(path_);
+  if (target_.isEmpty()) return fail(systemreason(errno));
+  const QByteArray target = QFile::encodeName(target_);
   struct stat old {};
   const bool replacing = ::stat(target.constData(), &old) == 0;
   if (replacing && !S_ISREG(old.st_mode)) return fail(QStringLiteral("Not a regular file"));
@@ -67,7 +91,7 @@ bool Tsavefile::open() {
   // name is new each time (O_EXCL), and the mode the umask gives a new file.
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temporary_ = path_ + QStringLiteral(".%1-%2.tmp").arg(::getpid()).arg(savefileunit::serial++);
+    temporary_ = target_ + QStringLiteral(".%1-%2.tmp").arg(::getpid()).arg(savefileunit::serial++);
     fd = ::open(QFile::encodeName(temporary_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) break;
   }
@@ -97,10 +121,10 @@ bool Tsavefile::commit() {
   // The close's own failure is kept as the file's error.
   file_->close();
   if (file_->error() != QFileDevice::NoError) return fail(file_->errorString());
-  if (std::rename(QFile::encodeName(temporary_).constData(), QFile::encodeName(path_).constData()) != 0)
+  if (std::rename(QFile::encodeName(temporary_).constData(), QFile::encodeName(target_).constData()) != 0)
     return fail(systemreason(errno));
   committed_ = true;
-  syncfolder(path_);
+  syncfolder(target_);
   return true;
 }
 

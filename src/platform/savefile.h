@@ -1,7 +1,8 @@
 // Saving a file whole or not at all. Every writer of the program goes through here: the bytes go to
 // a temporary file beside the target, which is flushed, synced and closed with each step checked,
 // and only then put in the target's place. A failure leaves an earlier file of that name byte for
-// byte as it was and says why in the system's words ("No space left on device").
+// byte as it was and says why in the system's words ("No space left on device"). A save to a
+// symbolic link writes the file the link leads to, and the link stays.
 #pragma once
 
 #include <QByteArray>
@@ -35,7 +36,7 @@ public:
 private:
   bool fail(const QString& reason);
 
-  QString path_, temporary_;
+  QString path_, target_, temporary_;  // the name given, the file it leads to, the new contents
   QFile own_;
   QFile* file_;
   QString error_;

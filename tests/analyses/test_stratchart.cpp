@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRawFont>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -22,6 +23,7 @@
 #include "app/numberbox.h"
 #include "numlib/numtext.h"
 #include "support/commandbench.h"
+#include "support/pdfpicture.h"
 
 using namespace lumo;
 using namespace lumo::test;
@@ -1018,6 +1020,63 @@ TEST(stratchartfiles, pdftextinanyscript) {
   ASSERT_TRUE(p.waitForFinished(60000));
   const QString text = QString::fromUtf8(p.readAllStandardOutput());
   EXPECT_TRUE(text.contains(QString::fromUtf8("Łódź Ωμέγα"))) << text.toStdString();
+}
+
+// Names in scripts the chart font lacks (Arabic, CJK) print from the fonts the screen falls back
+// on, embedded as subsets beside it, and read back in pdftotext with the Latin, Greek and Cyrillic
+// ones: as panel titles and as the zone names turned on their side. (They were once empty boxes,
+// and missing from the text.)
+TEST(stratchartfiles, pdffallbackfonts) {
+  const QStringList names = {QString::fromUtf8("Łódź"),
+                             QString::fromUtf8("Ωμέγα"),
+                             QString::fromUtf8("Москва"),
+                             QString::fromUtf8("\xD8\xA7\xD9\x84\xD9\x82\xD8\xA7\xD9\x87\xD8\xB1\xD8\xA9"),
+                             QString::fromUtf8("\xE6\x9D\xB1\xE4\xBA\xAC"),
+                             QString::fromUtf8("R\xC3\xA9union \xE6\x9D\xB1")};
+  filebench bench;
+  // Seven levels: the six names each have an interval of their own.
+  bench.sheet(typedsheet({{"level", "-", {"0", "10", "20", "30", "40", "50", "60"}},
+                          {"zone", "String", names + QStringList{"end"}},
+                          {"a", "-", {"1", "5", "3", "2", "4", "6", "1"}}}));
+  bench.open();
+  for (qsizetype i = 0; i < names.size(); ++i) {
+    Tspanel& p = bench.addpanel();
+    p.dataCombo->setCurrentText(i == 0 ? "zone" : "a");
+    if (i == 0) p.typecombo->setCurrentText("Zones");
+    p.titleEdit->setText(names[i]);
+    emit p.titleEdit->editingFinished();
+  }
+  const QByteArray pdf = bench.save("PDF", "names.pdf");
+  ASSERT_FALSE(pdf.isEmpty());
+  if (!pdf.contains("/Subtype /Type0")) GTEST_SKIP() << "the chart font cannot be embedded here";
+  // The fallback runs select their fonts and the chart font again after; the update that adds the
+  // fonts points back to the file's first cross-reference table.
+  const QByteArray stream = streamlines(pdf).join();
+  EXPECT_TRUE(stream.contains(" Tf <")) << stream.left(400).toStdString();
+  EXPECT_TRUE(stream.contains(">Tj /F1 "));
+  EXPECT_TRUE(pdf.contains("4 0 obj<</Font <</F1 5 0 R /F2 11 0 R"));
+  EXPECT_TRUE(pdf.contains("/Prev "));
+  if (QStandardPaths::findExecutable(QStringLiteral("qpdf")).isEmpty()) GTEST_SKIP() << "no qpdf";
+  EXPECT_EQ(tool("qpdf", bench.path("names.pdf")), 0);
+
+  const std::vector<pdffontrow> fonts = pdffontrows(bench.path("names.pdf"));
+  if (fonts.empty()) GTEST_SKIP() << "no pdffonts";
+  // The chart font and at least one fallback, each embedded as a subset with a Unicode map.
+  EXPECT_GE(fonts.size(), 2u);
+  for (const pdffontrow& f : fonts) {
+    EXPECT_TRUE(f.name.contains(u'+')) << f.name.toStdString();
+    EXPECT_TRUE(f.embedded && f.subset && f.unicode) << f.name.toStdString();
+  }
+  // Each name twice, the zone's text and the panel's title, read without the blanks, line breaks and
+  // direction marks pdftotext puts into turned and right-to-left lines.
+  auto squeezed = [](QString t) {
+    static const QRegularExpression layout(QStringLiteral("[\\s\\x{202A}-\\x{202E}]"));
+    return t.remove(layout);
+  };
+  const QString text = squeezed(pdftext(bench.path("names.pdf")));
+  ASSERT_FALSE(text.isEmpty());
+  for (const QString& name : names)
+    EXPECT_EQ(text.count(squeezed(name)), 2) << name.toStdString() << "\n" << text.toStdString();
 }
 
 }  // namespace test_stratchart

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <cerrno>
 
@@ -272,6 +273,97 @@ TEST_F(keepwork, unwritablefolderandfile) {
   }
   for (const auto& w : writers)
     QFile::setPermissions(folder + '/' + w.name, readonly | QFileDevice::WriteOwner);
+}
+
+// A save to a symbolic link writes the file it leads to, through a chain of links, relative or
+// absolute, and to a link whose file is not yet made; the links stay links. A save that fails, and
+// one onto a read-only file, leave the file the link leads to byte for byte. (A save once put a new
+// file in the link's place and left the old contents behind it.)
+TEST_F(keepwork, savethroughsymboliclinks) {
+  const QString real = path("real"), links = path("links"), plain = path("plain");
+  for (const QString& f : {real, links, plain})
+    ASSERT_TRUE(QDir().mkpath(f));
+  const std::vector<QByteArray> earlier = earlierfiles(wb, mf(), real);
+  // What each writer makes of the changed sheet, written to a plain file.
+  std::vector<QByteArray> expected;
+  for (const auto& w : writers) {
+    ASSERT_EQ((mf().*w.writer)(plain + '/' + w.name), 0) << w.name;
+    expected.push_back(test::readfile(plain + '/' + w.name));
+  }
+  ASSERT_NE(expected[0], earlier[0]);
+  // links/s.dat -> ../real/s.dat, links/via-s.dat -> links/s.dat (absolute), links/new-s.dat ->
+  // fresh-s.dat (nothing there yet), links/lost-s.dat -> a folder that does not exist, and
+  // links/loop-s.dat -> itself.
+  auto link = [](const QString& target, const QString& name) {
+    ASSERT_TRUE(QFile::link(target, name)) << name.toStdString();
+  };
+  for (const auto& w : writers) {
+    const QString name = QString::fromLatin1(w.name);
+    link("../real/" + name, links + '/' + name);
+    link(links + '/' + name, links + "/via-" + name);
+    link("fresh-" + name, links + "/new-" + name);
+    link("../nowhere/" + name, links + "/lost-" + name);
+    link("loop-" + name, links + "/loop-" + name);
+  }
+  auto expectlink = [](const QString& name, const QString& target, const char* what) {
+    EXPECT_TRUE(QFileInfo(name).isSymLink()) << what << ' ' << name.toStdString();
+    EXPECT_EQ(QFileInfo(name).symLinkTarget(), QFileInfo(target).absoluteFilePath()) << what;
+  };
+
+  // A failed save, through the chain, names the link and keeps the file behind it.
+  platform::setsavefault([](qint64) { return ENOSPC; });
+  for (std::size_t k = 0; k < std::size(writers); ++k) {
+    const QString name = links + "/via-" + writers[k].name;
+    wb.messages().clear();
+    EXPECT_EQ((mf().*writers[k].writer)(name), 1) << writers[k].name;
+    EXPECT_EQ(shown(),
+              std::vector<QString>({"Error: Could not save \"" + name + "\": No space left on device"}));
+    EXPECT_EQ(test::readfile(real + '/' + writers[k].name), earlier[k]) << writers[k].name;
+    expectlink(name, links + '/' + writers[k].name, "failed");
+  }
+  platform::setsavefault({});
+
+  // A read-only file behind a link is refused as the file itself would be.
+  {
+    scopedwithoutoverride asuser;
+    const auto readonly = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    for (std::size_t k = 0; k < std::size(writers); ++k) {
+      const QString target = real + '/' + writers[k].name, name = links + '/' + writers[k].name;
+      ASSERT_TRUE(QFile::setPermissions(target, readonly));
+      wb.messages().clear();
+      EXPECT_EQ((mf().*writers[k].writer)(name), 1) << writers[k].name;
+      EXPECT_EQ(shown(), std::vector<QString>({"Error: Could not save \"" + name + "\": Permission denied"}));
+      EXPECT_EQ(test::readfile(target), earlier[k]) << writers[k].name;
+      ASSERT_TRUE(QFile::setPermissions(target, readonly | QFileDevice::WriteOwner));
+    }
+  }
+
+  for (std::size_t k = 0; k < std::size(writers); ++k) {
+    const auto& w = writers[k];
+    const QString name = QString::fromLatin1(w.name);
+    wb.messages().clear();
+    EXPECT_EQ((mf().*w.writer)(links + "/via-" + name), 0) << w.name;
+    EXPECT_EQ(test::readfile(real + '/' + name), expected[k]) << w.name;
+    expectlink(links + '/' + name, real + '/' + name, "saved");
+    expectlink(links + "/via-" + name, links + '/' + name, "saved");
+
+    EXPECT_EQ((mf().*w.writer)(links + "/new-" + name), 0) << w.name;
+    EXPECT_EQ(test::readfile(links + "/new-" + name), expected[k]) << w.name;
+    expectlink(links + "/new-" + name, links + "/fresh-" + name, "new");
+    EXPECT_EQ(test::readfile(links + "/fresh-" + name), expected[k]) << w.name;
+
+    for (const auto& [stem, reason] : {std::pair{"/lost-", "No such file or directory"},
+                                       std::pair{"/loop-", "Too many levels of symbolic links"}}) {
+      wb.messages().clear();
+      EXPECT_EQ((mf().*w.writer)(links + stem + name), 1) << w.name;
+      EXPECT_EQ(shown(),
+                std::vector<QString>({"Error: Could not save \"" + links + stem + name + "\": " + reason}));
+    }
+  }
+  // No temporary file is left beside the files or the links.
+  for (const QString& f : {real, links})
+    for (const QString& entry : QDir(f).entryList(QDir::AllEntries | QDir::System | QDir::Hidden))
+      EXPECT_FALSE(entry.endsWith(".tmp")) << entry.toStdString();
 }
 
 }  // namespace test_keepwork

@@ -74,23 +74,6 @@ QList<QByteArray> crlflines(const QByteArray& bytes, bool* ok) {
   return lines;
 }
 
-QString pdftext(const QString& path) {
-  const QString out = path + QStringLiteral(".txt");
-  if (run(QStringLiteral("pdftotext"),
-          {QStringLiteral("-raw"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, out}) != 0)
-    return {};
-  QFile f(out);
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  return QString::fromUtf8(f.readAll());
-}
-
-QString pdffonts(const QString& path) {
-  QProcess p;
-  p.start(QStringLiteral("pdffonts"), {path});
-  if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return {};
-  return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 QByteArray pdfglyphs(const QString& text) {
   QFont font(QStringLiteral("Arial"));
   font.setPixelSize(11);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "graph/grcontext.h"
+#include "support/pdfpicture.h"
 
 namespace lumo::test {
 
@@ -36,11 +37,6 @@ QList<QByteArray> crlflines(const QByteArray& bytes, bool* ok = nullptr);
 // Exit status of the tool on the file: 0 is a pass.
 int xmllint(const QString& path);
 int qpdfcheck(const QString& path);
-// The text pdftotext reads from the PDF at path, in the order it was written (UTF-8 decoded);
-// empty when it fails.
-QString pdftext(const QString& path);
-// What pdffonts lists for the PDF at path (empty when it fails).
-QString pdffonts(const QString& path);
 // The text operand and operator a PDF run of text shows in the graph font: its glyph ids as Qt
 // finds them in the font's character map, "<0024...>Tj".
 QByteArray pdfglyphs(const QString& text);

@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QDial>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTabWidget>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
+#include <QSlider>
 #include <QSurfaceFormat>
 #include <QTemporaryDir>
+#include <QThread>
+#include <functional>
 
 #include "analyses/landmarks/landmark3dCACUnit.h"
 #include "analyses/landmarks/landpca3dUnit.h"
@@ -292,6 +298,66 @@ TEST(render3d, textsfacetheviewer) {
 }  // namespace test_render3d
 
 namespace test_render3d {
+
+// What the screen shows of the view, read back from the display.
+QImage onscreen(QWidget* view) {
+  const QPoint at = view->mapToGlobal(QPoint(0, 0));
+  return view->screen()
+      ->grabWindow(0, at.x(), at.y(), view->width(), view->height())
+      .toImage()
+      .convertToFormat(QImage::Format_RGB32);
+}
+
+// Events are handled until the screen shows a picture of which done is true, for at most 20 s; the
+// last picture read.
+QImage shownwhen(workbench& bench, QWidget* view, const std::function<bool(const QImage&)>& done) {
+  QElapsedTimer clock;
+  clock.start();
+  QImage picture = onscreen(view);
+  while (!done(picture) && clock.elapsed() < 20000) {
+    bench.processevents();
+    QThread::msleep(20);
+    picture = onscreen(view);
+  }
+  return picture;
+}
+
+// The view draws a frame only when something changed, yet the screen follows every change: a turn
+// of the azimuth dial, the zoom, and the window hidden and shown again (whose contents the display
+// does not keep) each show a new picture without a picture being asked for.
+TEST(render3d, screenfollowsthecamera) {
+  commandbench<Tplot3dForm> bench("Plot/3D plots/Scatter/bubble/line");
+  Tplot3dForm* w =
+      shown(bench, "\t-\t-\t-\nname\tx\ty\tz\nr1\t0\t0\t0\nr2\t1\t2\t3\nr3\t2\t1\t1\nr4\t3\t3\t0");
+  ASSERT_TRUE(w);
+  Tview3d* view = w->Viewport3D1;
+  ASSERT_TRUE(view->rendering()) << "no OpenGL on platform " << qPrintable(QGuiApplication::platformName());
+  QImage before = shownwhen(bench, view, severalcolours);
+  ASSERT_TRUE(severalcolours(before)) << "the view never showed the scene";
+  // Settled: two readings a moment apart agree.
+  before = shownwhen(bench, view, [&](const QImage& now) { return std::exchange(before, now) == now; });
+
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"azimuth", [&] { w->AziDial->setValue(w->AziDial->value() + 40); }},
+      {"zoom", [&] { w->zoomTrack->setValue(30); }},
+      {"hidden and shown", [&] {
+         w->hide();
+         bench.processevents();
+         w->show();
+       }}};
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    const QImage was = before;
+    change();
+    const bool shown = std::string_view(what) == "hidden and shown";
+    // A new picture; after the window came back, the same one again.
+    const QImage now = shownwhen(
+        bench, view, [&](const QImage& p) { return shown ? p == was : severalcolours(p) && p != was; });
+    EXPECT_TRUE(severalcolours(now));
+    EXPECT_TRUE(shown ? now == was : now != was);
+    before = shownwhen(bench, view, [&](const QImage& p) { return std::exchange(before, p) == p; });
+  }
+}
 
 // A 3-D view leaves the application's default surface format as it was: the 3-D window would make
 // its multisampled format with depth and stencil everyone's, and every later window drawn through

@@ -25,4 +25,33 @@ pdfpicture readpdf(const QString& path) {
   return out;
 }
 
+QString pdftext(const QString& path) {
+  QProcess p;
+  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), QStringLiteral("-enc"),
+                                        QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+  if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return {};
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString pdffonts(const QString& path) {
+  QProcess p;
+  p.start(QStringLiteral("pdffonts"), {path});
+  if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return {};
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+std::vector<pdffontrow> pdffontrows(const QString& path) {
+  // Two lines of heading, then one a font: name, type (one or two words), encoding, emb, sub, uni,
+  // object and generation.
+  std::vector<pdffontrow> rows;
+  const QStringList lines = pdffonts(path).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  for (const QString& line : lines.mid(2)) {
+    const QStringList fields = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (fields.size() < 7) continue;
+    auto yes = [&](qsizetype k) { return fields[fields.size() - k] == QLatin1String("yes"); };
+    rows.push_back({fields[0], yes(5), yes(4), yes(3)});
+  }
+  return rows;
+}
+
 }  // namespace lumo::test

@@ -982,7 +982,7 @@ void TstratchartForm::TextOutA(double x, double y, double angle, const QString& 
     const double c = std::fabs(std::cos(-angle * M_PI / 180)), s = std::fabs(std::sin(-angle * M_PI / 180));
     pdfstream(pdfcolor(fill) + " rg BT /F1 " + std::to_string(fontsize) + " Tf " + pdfnumber(c) + ' ' +
               pdfnumber(s) + ' ' + pdfnumber(-s) + ' ' + pdfnumber(c) + ' ' + pdfnumber(x + 10) + ' ' +
-              pdfnumber(chartheight - y) + " Tm 0 0 Td " + pdfshow(text) + " ET ");
+              pdfnumber(chartheight - y) + " Tm 0 0 Td " + pdfshow(text, std::to_string(fontsize)) + " ET ");
   }
 }
 
@@ -1047,9 +1047,9 @@ std::string TstratchartForm::svgfont() const {
   return attr("font-family", svgtext(FontNamePicker1->currentText()));
 }
 
-std::string TstratchartForm::pdfshow(const QString& text) {
+std::string TstratchartForm::pdfshow(const QString& text, const std::string& size) {
   if (!pdffont_.embedded()) return "(" + pdfstring(text) + ")Tj";
-  return pdffont_.glyphrun(text).toStdString() + "Tj";
+  return pdffont_.showtext(text, QString::fromStdString(size)).toStdString();
 }
 
 void TstratchartForm::pdfstream(const std::string& s) {
@@ -1059,8 +1059,9 @@ void TstratchartForm::pdfstream(const std::string& s) {
 }
 
 void TstratchartForm::pdftext(const QString& s, double x, double y, const QColor& col, double size) {
-  pdfstream(pdfcolor(col) + " rg BT /F1 " + chartnumber(size) + " Tf " + pdfnumber(x) + ' ' + pdfnumber(y) +
-            " Td " + pdfshow(s) + " ET ");
+  const std::string points = chartnumber(size);
+  pdfstream(pdfcolor(col) + " rg BT /F1 " + points + " Tf " + pdfnumber(x) + ' ' + pdfnumber(y) + " Td " +
+            pdfshow(s, points) + " ET ");
 }
 
 bool TstratchartForm::levelshown(double d) const {

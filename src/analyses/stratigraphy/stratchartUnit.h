@@ -118,8 +118,10 @@ public:
 
   // The PDF content stream of an export, gathered line by line.
   void pdfstream(const std::string& s);
-  // The operand and operator that show text in the chart font: glyph ids, or the code page's bytes.
-  std::string pdfshow(const QString& text);
+  // The operands and operators that show text in the chart font at size (selected as /F1): glyph
+  // ids, with runs of the screen's fallback fonts for characters the font lacks, or the code
+  // page's bytes when the font is not embedded.
+  std::string pdfshow(const QString& text, const std::string& size);
   void pdftext(const QString& s, double x, double y, const QColor& col, double size);
 
   QImage bitmap;

@@ -132,6 +132,13 @@ bool pdfline(QIODevice& file, const std::string& line, int& pos) {
   return written == static_cast<qint64>(bytes.size());
 }
 
+// Object 4, the page's resources, with the fonts given.
+bool pdfresources(QIODevice& file, const std::string& fonts, int& pos) {
+  bool ok = pdfline(file, "4 0 obj<</Font <<" + fonts + ">> /ExtGState << /GS1 <</ca 0.25>> >>", pos);
+  ok = pdfline(file, ">>", pos) && ok;
+  return pdfline(file, "endobj", pos) && ok;
+}
+
 bool pdfhead(QIODevice& file, int w, int h, int& pos, Tpdfoffsets& offsets) {
   bool ok = pdfline(file, "%PDF-1.4", pos);
   auto object = [&](int k, std::initializer_list<std::string> lines) {
@@ -144,7 +151,8 @@ bool pdfhead(QIODevice& file, int w, int h, int& pos, Tpdfoffsets& offsets) {
   object(3, {"3 0 obj<</Type /Page /Parent 2 0 R /Resources 4 0 R /MediaBox [0 0 " + std::to_string(w) + ' ' +
                  std::to_string(h) + "] /Contents 6 0 R>>",
              "endobj"});
-  object(4, {"4 0 obj<</Font <</F1 5 0 R>> /ExtGState << /GS1 <</ca 0.25>> >>", ">>", "endobj"});
+  offsets[3] = pos;
+  ok = pdfresources(file, "/F1 5 0 R", pos) && ok;
   object(6, {"6 0 obj"});
   return ok;
 }
@@ -156,14 +164,13 @@ bool pdftail(QIODevice& file, const std::string& stream, int streamcnt, int& pos
   ok = pdfline(file, stream, pos) && ok;
   ok = pdfline(file, "endstream", pos) && ok;
   ok = pdfline(file, "endobj", pos) && ok;
+  auto line = [&](const QString& text) { ok = pdfline(file, utf8tocp1252(text.toStdString()), pos) && ok; };
+  auto bytes = [&](const QByteArray& raw) {
+    ok = file.write(raw) == raw.size() && ok;
+    pos += static_cast<int>(raw.size());
+  };
   if (font.embedded()) {
-    font.write(
-        5, 7, [&](int k) { offsets[k - 1] = pos; },
-        [&](const QString& line) { ok = pdfline(file, utf8tocp1252(line.toStdString()), pos) && ok; },
-        [&](const QByteArray& bytes) {
-          ok = file.write(bytes) == bytes.size() && ok;
-          pos += static_cast<int>(bytes.size());
-        });
+    font.write(5, 7, [&](int k) { offsets[k - 1] = pos; }, line, bytes);
   } else {
     QString name = fontname;
     name.remove(u' ');
@@ -187,7 +194,12 @@ bool pdftail(QIODevice& file, const std::string& stream, int streamcnt, int& pos
   ok = pdfline(file, "trailer <</Size " + std::to_string(count + 1) + "/Root 1 0 R>>", pos) && ok;
   ok = pdfline(file, "startxref", pos) && ok;
   ok = pdfline(file, std::to_string(xref), pos) && ok;
-  return pdfline(file, "%%EOF", pos) && ok;
+  ok = pdfline(file, "%%EOF", pos) && ok;
+  // Texts in characters the font lacks took the fonts the screen falls back on.
+  font.writefallbackupdate(
+      count + 1, xref, [&] { return std::int64_t(pos); },
+      [&](const QString& fonts) { ok = pdfresources(file, fonts.toStdString(), pos) && ok; }, line, bytes);
+  return ok;
 }
 
 }  // namespace lumo

@@ -58,7 +58,8 @@ using Tpdfoffsets = std::array<int, 10>;
 // The PDF file up to "6 0 obj" (the font, object 5, follows the content).
 bool pdfhead(QIODevice& file, int w, int h, int& pos, Tpdfoffsets& offsets);
 // The content object's dictionary and stream, the font (the subset of font as objects 5 and 7 to
-// 10 when it is embedded, else fontname named), and the cross-reference table and trailer.
+// 10 when it is embedded, else fontname named), and the cross-reference table and trailer; then,
+// when texts took fallback fonts, the update that adds them from object 11 on.
 bool pdftail(QIODevice& file, const std::string& stream, int streamcnt, int& pos, Tpdfoffsets& offsets,
              const Tpdffont& font, const QString& fontname);
 
