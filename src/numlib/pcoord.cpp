@@ -55,7 +55,7 @@ pcosolver pcoeigen(TarrayDD& A, std::int32_t n, TarrayD& d, TarrayDD& v, qlsolve
   double base = 0, share = 1;
   eigenprogress part;
   if (progress) part = [&](double done, double total) { progress(base + share * done / total, 1); };
-  if (n >= 501) {
+  if (n >= lapackorder) {
     {
       TarrayDD B = A;
       if (ql)

@@ -10,6 +10,7 @@
 
 #include "numlib/colornames.h"
 #include "numlib/numtext.h"
+#include "numlib/parallelfor.h"
 #include "platform/dialogs.h"
 #include "sheet/gridmodel.h"
 #include "sheet/gridselection.h"
@@ -24,31 +25,112 @@ constexpr qsizetype maxnumberlength = 200;
 const QString grouptype = QStringLiteral("Group"), stringtype = QStringLiteral("String");
 const QString questionmark = QStringLiteral("?"), alllabel = QStringLiteral("All");
 
-// Blanks and control characters: everything up to U+0020.
-QString trimmedtext(const QString& s) {
+// Blanks and control characters, everything up to U+0020, removed at both ends.
+QStringView trimmedview(QStringView s) {
   qsizetype b = 0, e = s.size();
   while (b < e && s[b].unicode() <= 0x20)
     ++b;
   while (e > b && s[e - 1].unicode() <= 0x20)
     --e;
-  return b == 0 && e == s.size() ? s : s.mid(b, e - b);
+  return s.sliced(b, e - b);
+}
+QString trimmedtext(const QString& s) {
+  const QStringView view = trimmedview(s);
+  return view.size() == s.size() ? s : view.toString();
 }
 
 enum class cellkind { missing, number, invalid };
 
-// Normalises text in place and reads it.
-cellkind readcell(QString& text, double& value) {
-  changecommas(text);
-  if (text.isEmpty() || text == questionmark) return cellkind::missing;
-  return cellnumber(text, value) ? cellkind::number : cellkind::invalid;
+// What changecommas turns into what: "." into "," under a comma separator, else "," into ".".
+struct Tseparatorchange {
+  char16_t from, to;
+};
+Tseparatorchange separatorchange(char separator) {
+  return separator == ',' ? Tseparatorchange{u'.', u','} : Tseparatorchange{u',', u'.'};
+}
+
+// A lone nucleotide letter (upper case) reads as the code the sequence distances use; 0 for none.
+char16_t nucleotidecode(char16_t letter) {
+  switch (letter) {
+  case u'A':
+    return u'1';
+  case u'T':
+    return u'2';
+  case u'C':
+    return u'3';
+  case u'G':
+    return u'4';
+  case u'U':
+    return u'2';
+  default:
+    return 0;
+  }
+}
+
+// A character as changecommas leaves it: an ASCII letter upper-cased, the separator the program
+// does not use turned into the one it uses.
+char16_t normalchar(char16_t ch, char16_t from, char16_t to) {
+  if (ch >= u'a' && ch <= u'z') return static_cast<char16_t>(ch - u'a' + u'A');
+  return ch == from ? to : ch;
+}
+
+// What changecommas and then the number test make of a cell's text, read in place: the trimmed
+// text normalised into a small buffer, no string made.
+cellkind readcelltext(QStringView text, char separator, double& value) {
+  const QStringView s = trimmedview(text);
+  const qsizetype n = s.size();
+  if (n == 0) return cellkind::missing;
+  if (n > maxnumberlength) return cellkind::invalid;
+  const auto [from, to] = separatorchange(separator);
+  char buf[maxnumberlength];
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t ch = normalchar(s[i].unicode(), from, to);
+    if (ch > 0x7F) return cellkind::invalid;  // no number has it, and no normalised "?" either
+    buf[i] = static_cast<char>(ch);
+  }
+  if (n == 1) {
+    if (buf[0] == '?') return cellkind::missing;
+    if (const char16_t code = nucleotidecode(static_cast<char16_t>(buf[0]))) buf[0] = static_cast<char>(code);
+  }
+  return strictstrtofloat(std::string_view(buf, static_cast<std::size_t>(n)), separator, value)
+             ? cellkind::number
+             : cellkind::invalid;
 }
 
 // A held number reads as its text would (the text is already what changecommas leaves, and the strict
 // test reads it as the held value), so its text is not made.
-cellkind readgridcell(const Tgridmodel& grid, int c, int r, QString& text, double& value) {
-  if (grid.storednumber(c, r, value)) return cellkind::number;
-  text = grid.cell(c, r);
-  return readcell(text, value);
+cellkind readheldcell(const Tsheetcell& cell, char separator, double& value) {
+  if (cell.isnumber()) {
+    value = cell.number();
+    return cellkind::number;
+  }
+  return readcelltext(cell.textview(), separator, value);
+}
+
+// The cell's text as changecommas leaves it, for the message that names it.
+QString normalisedtext(const Tgridmodel& grid, int c, int r) {
+  QString text = grid.cell(c, r);
+  changecommas(text);
+  return text;
+}
+
+// A large copy is read on all cores in blocks of rows: body(k, first, last) reads block k, rows first
+// to last - 1 counted from 0, and writes only what belongs to them, so the copy is the same however
+// the blocks are run. A small copy is one block; inside work that already runs on all cores the
+// blocks run on the calling thread.
+template <class Body>
+void forrowblocks(int numrows, std::int64_t cells, Body&& body) {
+  const std::int64_t blocks = cells < parallelcopycells ? 1 : (numrows + copyblockrows - 1) / copyblockrows;
+  const int size = blocks == 1 ? numrows : copyblockrows;
+  auto run = [&](std::int64_t k) {
+    const int first = static_cast<int>(k) * size;
+    body(k, first, std::min(numrows, first + size));
+  };
+  if (inparallelfor())
+    for (std::int64_t k = 0; k < blocks; ++k)
+      run(k);
+  else
+    parallelfor(blocks, run);
 }
 
 void showinvalid(const QString& text, const QString& rowname, const QString& colname) {
@@ -59,23 +141,27 @@ void showinvalid(const QString& text, const QString& rowname, const QString& col
 // Row names, symbols and colours of the numrows grid rows from firstrow on.
 void readrowattributes(const Tgridmodel& grid, int firstrow, int numrows, QStringList& names,
                        QStringList& symbols, TarrayCol& colors) {
-  names.reserve(numrows);
-  symbols.reserve(numrows);
-  // Rows mostly repeat the colour of the row above; the name lookup is done once per change.
-  QString lastcolortext;
-  Talphacolor lastcolor = opaqueblack;
-  for (int i = 1; i <= numrows; ++i) {
-    int r = firstrow + i - 1;
-    names.append(grid.cell(namecol, r));
-    symbols.append(validsymbol(grid.cell(symbolcol, r)));
-    const QString& colortext = grid.cell(colorcol, r);
-    if (colortext != lastcolortext) {
-      lastcolortext = colortext;
-      lastcolor =
-          colortext.isEmpty() ? opaqueblack : colorfromtext(colortext.toStdString()).value_or(opaqueblack);
+  names.resize(numrows);
+  symbols.resize(numrows);
+  QString* name = names.data();
+  QString* symbol = symbols.data();
+  forrowblocks(numrows, 3 * static_cast<std::int64_t>(numrows), [&](std::int64_t, int first, int last) {
+    // Rows mostly repeat the colour of the row above; the name lookup is done once per change.
+    QString lastcolortext;
+    Talphacolor lastcolor = opaqueblack;
+    for (int i = first; i < last; ++i) {
+      const int r = firstrow + i;
+      name[i] = grid.cell(namecol, r);
+      symbol[i] = validsymbol(grid.cell(symbolcol, r));
+      const QString colortext = grid.cell(colorcol, r);
+      if (colortext != lastcolortext) {
+        lastcolortext = colortext;
+        lastcolor =
+            colortext.isEmpty() ? opaqueblack : colorfromtext(colortext.toStdString()).value_or(opaqueblack);
+      }
+      colors[i + 1] = lastcolor;
     }
-    colors[i] = lastcolor;
-  }
+  });
 }
 
 // The copies made from the spreadsheet that are still alive. A copy can be released on a worker
@@ -184,27 +270,15 @@ QString Tmyarray::*const groupnameof[6] = {&Tmyarray::group1name, &Tmyarray::gro
 
 void changecommas(QString& s) {
   s = trimmedtext(s);
-  const bool comma = decimalseparator() == ',';
-  const QChar from = comma ? QLatin1Char('.') : QLatin1Char(','),
-              to = comma ? QLatin1Char(',') : QLatin1Char('.');
+  const auto [from, to] = separatorchange(decimalseparator());
   // Most cells need no change: reading through a const view keeps them shared with the grid.
   const QString& view = s;
   for (qsizetype i = 0; i < view.size(); ++i) {
-    char16_t ch = view[i].unicode();
-    if (ch >= u'a' && ch <= u'z')
-      s[i] = QChar(ch - u'a' + u'A');
-    else if (ch == from)
-      s[i] = to;
+    const char16_t ch = view[i].unicode(), normal = normalchar(ch, from, to);
+    if (normal != ch) s[i] = QChar(normal);
   }
-  // The nucleotide letters read as the codes the sequence distances use.
-  constexpr std::pair<char16_t, char16_t> nucleotides[] = {
-      {u'A', u'1'}, {u'T', u'2'}, {u'C', u'3'}, {u'G', u'4'}, {u'U', u'2'}};
   if (s.size() == 1)
-    for (auto [letter, code] : nucleotides)
-      if (view[0] == QChar(letter)) {
-        s = QString(QChar(code));
-        break;
-      }
+    if (const char16_t code = nucleotidecode(view[0].unicode())) s = QString(QChar(code));
 }
 
 bool cellnumber(const QString& s, double& value) {
@@ -269,28 +343,58 @@ bool getarray(const Tgridmodel& grid, const Tgridselection& selection, TmyarrayP
   a->numcolumns = numcolumns;
   a->datacolnums.setlength(numcolumns + 1, 0);
   a->arr.setlength(numrows + 1, numcolumns + 1, 0.0);
-  bool anynumber = false;
   for (int j = 1; j <= numcolumns; ++j) {
     const int c = datacols[j - 1];
     a->colnames.append(grid.cell(c, namerow));
     a->datatypes.append(grid.cell(c, typerow));
     a->datacolnums[j] = c;
-    for (int i = 1; i <= numrows; ++i) {
-      QString text;
-      double value = missingvalue;
-      switch (readgridcell(grid, c, top + i - 1, text, value)) {
-      case cellkind::missing:
-        a->arr[i][j] = missingvalue;
-        break;
-      case cellkind::number:
-        a->arr[i][j] = value;
-        anynumber = true;
-        break;
-      case cellkind::invalid:
-        showinvalid(text, a->rownames[i - 1], a->colnames[j - 1]);
-        return false;
-      }
-    }
+  }
+  // Each block notes the leftmost column with a cell that is no number, and that column's first such
+  // row: the least of these over the blocks is the cell a check column by column from the top meets
+  // first.
+  struct Tblockscan {
+    int badcol = INT_MAX, badrow = 0;
+    bool anynumber = false;
+  };
+  std::vector<Tblockscan> scans(static_cast<std::size_t>(numrows / copyblockrows + 1));
+  const char separator = decimalseparator();
+  forrowblocks(numrows, static_cast<std::int64_t>(numrows) * numcolumns,
+               [&](std::int64_t k, int first, int last) {
+                 Tblockscan& scan = scans[static_cast<std::size_t>(k)];
+                 for (int i = first + 1; i <= last; ++i) {
+                   double* row = a->arr[i];
+                   const int r = top + i - 1;
+                   for (int j = 1; j <= numcolumns; ++j) {
+                     double value = missingvalue;
+                     switch (readheldcell(grid.heldcell(datacols[j - 1], r), separator, value)) {
+                     case cellkind::missing:
+                       row[j] = missingvalue;
+                       break;
+                     case cellkind::number:
+                       row[j] = value;
+                       scan.anynumber = true;
+                       break;
+                     case cellkind::invalid:
+                       row[j] = missingvalue;
+                       if (j < scan.badcol) {
+                         scan.badcol = j;
+                         scan.badrow = i;
+                       }
+                       break;
+                     }
+                   }
+                 }
+               });
+  bool anynumber = false;
+  const Tblockscan* bad = nullptr;
+  for (const Tblockscan& scan : scans) {
+    anynumber = anynumber || scan.anynumber;
+    if (scan.badcol != INT_MAX && (!bad || scan.badcol < bad->badcol)) bad = &scan;
+  }
+  if (bad) {
+    showinvalid(normalisedtext(grid, datacols[bad->badcol - 1], top + bad->badrow - 1),
+                a->rownames[bad->badrow - 1], a->colnames[bad->badcol - 1]);
+    return false;
   }
   if (!anynumber && !acceptempty) {
     platform::showerror(QStringLiteral("No valid data in array"));
@@ -354,6 +458,7 @@ bool getcolumns(const Tgridmodel& grid, const Tgridselection& selection, bool si
 
   // Every counted cell lies inside the bounds, so the bounds are all a column's cells can reach.
   std::vector<int> groupcols;
+  std::vector<TcolumnP> made;
   for (int c = left; c <= right; ++c) {
     int first, last;
     if (!selection.iscolumnselected(c) || !filledrows(grid, c, top, bottom, first, last)) continue;
@@ -368,36 +473,78 @@ bool getcolumns(const Tgridmodel& grid, const Tgridselection& selection, bool si
     col->colnum = c;
     col->firstrow = first;
     col->nall = last - first + 1;
-    int count = 0;
     if (type == stringtype) {
       col->strings.reserve(col->nall);
       for (int r = first; r <= last; ++r)
         col->strings.append(grid.cell(c, r));
-      count = col->nall;
+      col->n = col->nall;
     } else {
       col->vec.setlength(col->nall + 1, 0.0);
-      for (int k = 1; k <= col->nall; ++k) {
-        const int r = first + k - 1;
-        QString text;
+    }
+    made.push_back(std::move(col));
+  }
+
+  // The numeric columns read in blocks of the block's rows; each block counts the numbers of every
+  // column in its rows and notes each column's first row holding no number.
+  std::vector<Tcolumn*> numeric;
+  std::int64_t cells = 0;
+  for (const TcolumnP& col : made)
+    if (col->datatype != stringtype) {
+      numeric.push_back(col.get());
+      cells += col->nall;
+    }
+  const std::size_t width = numeric.size();
+  const std::size_t blocks = static_cast<std::size_t>(numrows / copyblockrows + 1);
+  std::vector<int> counts(blocks * width, 0), badrows(blocks * width, INT_MAX);
+  const char separator = decimalseparator();
+  forrowblocks(numrows, cells, [&](std::int64_t k, int first, int last) {
+    int* count = counts.data() + static_cast<std::size_t>(k) * width;
+    int* badrow = badrows.data() + static_cast<std::size_t>(k) * width;
+    for (int r = top + first; r < top + last; ++r)
+      for (std::size_t q = 0; q < width; ++q) {
+        Tcolumn& col = *numeric[q];
+        const int v = r - col.firstrow + 1;
+        if (v < 1 || v > col.nall) continue;
         double value = missingvalue;
-        cellkind kind = readgridcell(grid, c, r, text, value);
-        if (kind == cellkind::invalid && !silent) {
-          showinvalid(text, grid.cell(namecol, r), col->name);
-          return false;
-        }
-        if (kind == cellkind::number) {
-          col->vec[k] = value;
-          ++count;
-        } else {
-          col->vec[k] = missingvalue;
+        switch (readheldcell(grid.heldcell(col.colnum, r), separator, value)) {
+        case cellkind::number:
+          col.vec[v] = value;
+          ++count[q];
+          break;
+        case cellkind::invalid:
+          badrow[q] = std::min(badrow[q], r);
+          [[fallthrough]];
+        case cellkind::missing:
+          col.vec[v] = missingvalue;
+          break;
         }
       }
+  });
+
+  std::vector<int> firstbad(width, INT_MAX);
+  for (std::size_t q = 0; q < width; ++q) {
+    numeric[q]->n = 0;
+    for (std::size_t k = 0; k < blocks; ++k) {
+      numeric[q]->n += counts[k * width + q];
+      firstbad[q] = std::min(firstbad[q], badrows[k * width + q]);
     }
-    if (count == 0) {
+  }
+
+  // The failures in the order of a check column by column: a value that is no number, then a
+  // column without one.
+  std::size_t q = 0;
+  for (TcolumnP& col : made) {
+    if (col->datatype != stringtype) {
+      const int bad = firstbad[q++];
+      if (bad != INT_MAX && !silent) {
+        showinvalid(normalisedtext(grid, col->colnum, bad), grid.cell(namecol, bad), col->name);
+        return false;
+      }
+    }
+    if (col->n == 0) {
       platform::showerror(QStringLiteral("No valid data in column ") + col->name);
       return false;
     }
-    col->n = count;
     set->columnlist.push_back(std::move(col));
   }
   set->numcolumns = static_cast<int>(set->columnlist.size());

@@ -75,6 +75,11 @@ struct Tcolumns {
 };
 using TcolumnsP = std::unique_ptr<Tcolumns>;
 
+// A copy of parallelcopycells cells or more is read on all cores, in blocks of copyblockrows rows;
+// it is the same copy as one read on the calling thread.
+inline constexpr int copyblockrows = 1024;
+inline constexpr std::int64_t parallelcopycells = 32768;
+
 // Normalises a cell text in place for reading as a number: the characters up to U+0020 are removed
 // at both ends, ASCII letters upper-cased, the decimal separator the program does not use turned into
 // the one it uses, and a lone nucleotide letter A, T, C, G, U becomes 1, 2, 3, 4, 2.

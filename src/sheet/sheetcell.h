@@ -42,6 +42,9 @@ public:
   double number() const;
   // The text the cell stands for: as typed, or the general format of its number.
   QString text() const;
+  // The held text of a text cell, read in place (no copy, nothing changed, so other threads may read
+  // it while the grid stands still); empty for an empty or a number cell.
+  QStringView textview() const { return istext() ? QStringView(*textptr()) : QStringView(); }
   // The same text as text() gives, compared without making it.
   bool equals(const QString& text) const;
   bool equals(const Tsheetcell& other) const;

@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstring>
+#include <random>
+
 #include "app/mainUnit.h"
+#include "graph/symbolnames.h"
+#include "numlib/colornames.h"
 #include "numlib/numtext.h"
 #include "sheet/gridmodel.h"
+#include "sheet/gridselection.h"
 #include "sheet/selectioncopy.h"
 #include "support/qtprint.h"
 #include "support/workbench.h"
@@ -544,6 +551,265 @@ TEST_F(copies, splitpairsvalueswiththeirownrows) {
   form.freecolumns(cols);
   EXPECT_FALSE(split);
   EXPECT_FALSE(cols);
+}
+
+// The copy as the program made it cell by cell on the calling thread: each cell's text made,
+// normalised by changecommas and tested, the columns checked one by one from the top. The copies
+// that read blocks of rows on all cores are compared with it.
+namespace reference {
+
+enum class kind { missing, number, invalid };
+
+kind readcell(const Tgridmodel& grid, int c, int r, double& value, QString& text) {
+  text = grid.cell(c, r);
+  changecommas(text);
+  if (text.isEmpty() || text == "?") return kind::missing;
+  return cellnumber(text, value) ? kind::number : kind::invalid;
+}
+
+// The values of columns c0..c1 over rows r0..r1 ([column][row], invalid cells missing) and the
+// message of the first invalid cell column by column, empty when there is none.
+struct block {
+  std::vector<std::vector<double>> values;
+  QString error;
+};
+
+block read(const Tgridmodel& grid, int c0, int c1, int r0, int r1) {
+  block b;
+  for (int c = c0; c <= c1; ++c) {
+    auto& column = b.values.emplace_back();
+    for (int r = r0; r <= r1; ++r) {
+      double value = miss;
+      QString text;
+      const kind k = readcell(grid, c, r, value, text);
+      column.push_back(k == kind::number ? value : miss);
+      if (k == kind::invalid && b.error.isEmpty())
+        b.error = "Error: Invalid value \"" + text + "\" in row " + grid.cell(namecol, r) + " column " +
+                  grid.cell(c, namerow);
+    }
+  }
+  return b;
+}
+
+}  // namespace reference
+
+// Bit for bit, so that -0 and the missing value count.
+bool samebits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Texts of every kind a cell holds; which are numbers is for the reference to say.
+QStringList oddtexts() {
+  // Missing; nucleotide letters; numbers (and texts that only look like them) as typed; numbers that
+  // the sheet holds as numbers; texts; then what is beyond ASCII and the longest numbers.
+  QStringList out = QStringLiteral(
+                        "?||  | ? |??|"
+                        "a|t|c|g|u|A|T|C|G|U|e| a\t|"
+                        "1E3|1e3|-0|+5|+.5|-0.0|0|1,5|1.5| 2.5\t|\n7\r|-3e2|007|1.50|.5|5.|inf|nan|-inf|"
+                        "Infinity|NaN|1E999|1E-320|1E308|"
+                        "0.125|-3|1E-20|123456789012345|12345678901234567|"
+                        "x|abc|1,234.5|1.5.2|0x10|1 000|--1|1E")
+                        .split(u'|');
+  out << QString::fromUtf8("\xc3\xa9") << QString::fromUtf8("\xc2\xa0") + "5" << QString(200, '1')
+      << QString(201, '1') << " " + QString(200, '2') + "\t";
+  return out;
+}
+
+struct largecopies : copies {
+  // Columns A.. of rows r1.. from grid row 3 on, every row and column named, the values drawn
+  // from texts and held numbers; column q leaves its first and last few rows empty, so that the
+  // columns start and end in different blocks.
+  void fill(int rows, int columns, const QStringList& texts, std::uint32_t seed) {
+    std::mt19937 draw(seed);
+    std::uniform_int_distribution<int> pick(0, static_cast<int>(texts.size()) + 2);
+    std::normal_distribution<double> normal(0, 1000);
+    Tgridupdate bracket(grid);
+    grid.setsize(firstdatacol + columns, firstdatarow + rows);
+    for (int r = firstdatarow; r < grid.rowcount(); ++r)
+      set(namecol, r, QStringLiteral("r%1").arg(r - firstdatarow + 1));
+    for (int q = 0; q < columns; ++q) {
+      const int c = firstdatacol + q;
+      set(c, typerow, "-");
+      set(c, namerow, QStringLiteral("v%1").arg(q + 1));
+      const int head = q * 37 % 50 % (rows / 4 + 1), tail = q * 53 % 40 % (rows / 4 + 1);
+      for (int i = 0; i < rows; ++i) {
+        const int r = firstdatarow + i;
+        const int k = pick(draw);
+        if (i < head || i >= rows - tail)
+          set(c, r, "");
+        else if (k < texts.size())
+          set(c, r, texts[k]);
+        else
+          grid.setcellnumber(c, r, normal(draw));
+      }
+    }
+  }
+  Tgridselection all(int rows, int columns) const {
+    return Tgridselection::cellrange(firstdatacol, firstdatarow, firstdatacol + columns - 1,
+                                     firstdatarow + rows - 1);
+  }
+};
+
+// Sizes on both sides of the cell count from which the copy runs on all cores, with full and short
+// last blocks; under both separators, on texts that are all numbers or missing and on all texts.
+TEST_F(largecopies, blocksequaltheonecellatatimecopy) {
+  struct {
+    int rows, columns;
+  } const sizes[] = {{7, 3},
+                     {static_cast<int>(parallelcopycells) - 1, 1},
+                     {copyblockrows, static_cast<int>(parallelcopycells / copyblockrows)},
+                     {copyblockrows + 1, static_cast<int>(parallelcopycells / copyblockrows)},
+                     {2 * copyblockrows, 16},
+                     {3 * copyblockrows - 70, 13}};
+  for (char separator : {'.', ','})
+    for (bool withinvalid : {false, true})
+      for (auto size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.rows << " x " << size.columns << " with " << separator
+                                        << (withinvalid ? ", invalid texts" : ""));
+        setdecimalseparator(separator);
+        QStringList texts;
+        for (const QString& t : oddtexts()) {
+          double value;
+          QString normal = t;
+          changecommas(normal);
+          const bool invalid = !normal.isEmpty() && normal != "?" && !cellnumber(normal, value);
+          if (withinvalid || !invalid) texts << t;
+        }
+        grid.setsize(0, 0);
+        fill(size.rows, size.columns, texts, 160 + size.rows);
+        const Tgridselection selection = all(size.rows, size.columns);
+        int top = INT_MAX, bottom = 0;
+        for (int c = firstdatacol; c < firstdatacol + size.columns; ++c)
+          for (int r = firstdatarow; r < grid.rowcount(); ++r)
+            if (!grid.cellempty(c, r)) {
+              top = std::min(top, r);
+              bottom = std::max(bottom, r);
+            }
+        const reference::block expected =
+            reference::read(grid, firstdatacol, firstdatacol + size.columns - 1, top, bottom);
+        ASSERT_EQ(expected.error.isEmpty(), !withinvalid);
+
+        const bool made = getarray(grid, selection, arr, false);
+        if (withinvalid) {
+          EXPECT_FALSE(made);
+          EXPECT_EQ(shown(), std::vector<QString>{expected.error});
+        } else {
+          ASSERT_TRUE(made);
+          ASSERT_EQ(arr->firstrow, top);
+          ASSERT_EQ(arr->numrows, bottom - top + 1);
+          ASSERT_EQ(arr->numcolumns, size.columns);
+          int differ = 0;
+          for (int j = 1; j <= size.columns; ++j)
+            for (int i = 1; i <= arr->numrows; ++i)
+              differ += !samebits(arr->arr[i][j], expected.values[j - 1][i - 1]);
+          EXPECT_EQ(differ, 0);
+        }
+
+        // The silent column copy reads every cell (an invalid one as missing); the other one fails
+        // on the first invalid cell, as the matrix copy does.
+        for (bool silent : {true, false}) {
+          const bool ok = getcolumns(grid, selection, silent, cols);
+          if (!silent && withinvalid) {
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(shown(), std::vector<QString>{expected.error});
+            continue;
+          }
+          ASSERT_TRUE(ok);
+          ASSERT_EQ(cols->numcolumns, size.columns);
+          int differ = 0;
+          for (int q = 0; q < size.columns; ++q) {
+            const Tcolumn& col = *cols->columnlist[q];
+            const std::vector<double>& values = expected.values[q];
+            int first = 0, last = static_cast<int>(values.size()) - 1;
+            while (grid.cellempty(col.colnum, top + first))
+              ++first;
+            while (grid.cellempty(col.colnum, top + last))
+              --last;
+            ASSERT_EQ(col.firstrow, top + first);
+            ASSERT_EQ(col.nall, last - first + 1);
+            int n = 0;
+            for (int k = 1; k <= col.nall; ++k) {
+              const double want = values[first + k - 1];
+              differ += !samebits(col.vec[k], want);
+              n += want != miss;
+            }
+            EXPECT_EQ(col.n, n);
+          }
+          EXPECT_EQ(differ, 0);
+        }
+        EXPECT_TRUE(shown().empty());
+      }
+}
+
+// Which failure a large copy reports when several blocks hold one: the first a check column by
+// column from the top meets.
+TEST_F(largecopies, firstfailureacrossblocks) {
+  const int rows = 3 * copyblockrows, columns = 12;
+  struct {
+    std::vector<std::pair<int, int>> bad;  // (column, row) from 1, a text that is no number
+    std::vector<int> nodata;               // columns whose cells are all "?"
+    const char* matrix;                    // the message of the matrix copy
+    const char* column;                    // and of the column copy, when it differs
+  } const cases[] = {
+      {{{4, 10}, {2, 2900}}, {}, R"(Invalid value "X2" in row r2900 column v2)", nullptr},
+      {{{2, 2900}, {2, 1100}}, {}, R"(Invalid value "X2" in row r1100 column v2)", nullptr},
+      {{{2, 1100}, {2, 1050}, {3, 1}}, {}, R"(Invalid value "X2" in row r1050 column v2)", nullptr},
+      {{{12, rows}}, {}, R"(Invalid value "X12" in row r3072 column v12)", nullptr},
+      {{{5, 2000}}, {3}, R"(Invalid value "X5" in row r2000 column v5)", "No valid data in column v3"},
+      {{{2, 2000}}, {3}, R"(Invalid value "X2" in row r2000 column v2)", nullptr},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.matrix);
+    grid.setsize(0, 0);
+    fill(rows, columns, {"1", "2.5", "?"}, 7);
+    for (int q : k.nodata)
+      for (int r = firstdatarow; r < firstdatarow + rows; ++r)
+        set(firstdatacol + q - 1, r, "?");
+    for (auto [c, r] : k.bad)
+      set(firstdatacol + c - 1, firstdatarow + r - 1, QStringLiteral(" x%1").arg(c));
+    EXPECT_FALSE(getarray(grid, all(rows, columns), arr, false));
+    EXPECT_EQ(shown(), error(k.matrix));
+    EXPECT_FALSE(getcolumns(grid, all(rows, columns), false, cols));
+    EXPECT_EQ(shown(), error(k.column ? k.column : k.matrix));
+  }
+}
+
+// The names, symbols and colours of the rows, read in blocks when there are many rows.
+TEST_F(largecopies, rowattributesinblocks) {
+  const QStringList colours = {"Black", "Red", "red", "#FF0000", "#12345678", "nonsense", "", "Blue", "#"};
+  const QStringList symbols = {"Dot", "Square", "square", "Bogus", "", "Fill triang", "Image 8"};
+  for (int rows : {50, static_cast<int>(parallelcopycells / 3) + 1}) {
+    SCOPED_TRACE(rows);
+    grid.setsize(0, 0);
+    fill(rows, 1, {"1"}, 3);
+    std::mt19937 draw(rows);
+    QString colour;
+    for (int r = firstdatarow; r < grid.rowcount(); ++r) {
+      // Runs of one colour, as sheets have them, and a name that is now a number, now a text.
+      if (draw() % 4 == 0) colour = colours[draw() % colours.size()];
+      set(colorcol, r, colour);
+      set(symbolcol, r, symbols[draw() % symbols.size()]);
+      if (draw() % 2) grid.setcellnumber(namecol, r, r * 0.5);
+    }
+    ASSERT_TRUE(getarray(grid, all(rows, 1), arr, false));
+    ASSERT_TRUE(getcolumns(grid, all(rows, 1), false, cols));
+    ASSERT_EQ(arr->numrows, rows);
+    int differ = 0;
+    for (int i = 1; i <= rows; ++i) {
+      const int r = firstdatarow + i - 1;
+      const QString colour = grid.cell(colorcol, r);
+      const Talphacolor want =
+          colour.isEmpty() ? opaqueblack : colorfromtext(colour.toStdString()).value_or(opaqueblack);
+      const QString symbol = grid.cell(symbolcol, r);
+      const QString name = grid.cell(namecol, r), wantsymbol = isplotsymbolname(symbol) ? symbol : "Dot";
+      for (auto* copy : {&arr->rownames, &cols->rownames})
+        differ += copy->at(i - 1) != name;
+      for (auto* copy : {&arr->rowsymbols, &cols->rowsymbols})
+        differ += copy->at(i - 1) != wantsymbol;
+      differ += (arr->rowcolors[i] != want) + (cols->rowcolors[i] != want);
+    }
+    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(arr->rownames.size(), rows);
+    EXPECT_EQ(cols->rowsymbols.size(), rows);
+  }
 }
 
 }  // namespace test_selectioncopy
