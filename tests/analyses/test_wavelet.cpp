@@ -6,8 +6,10 @@
 #include <QLineEdit>
 #include <QSlider>
 #include <cmath>
+#include <utility>
 
 #include "analyses/timeseries/waveletUnit.h"
+#include "numlib/fft.h"
 #include "app/resultgrid.h"
 #include "graph/graphbox.h"
 #include "graph/grcontext.h"
@@ -97,6 +99,52 @@ TEST(waveletroutines, daughtersfactorsandsupport) {
   kwave[2] = 0.25;
   TwaveletForm::wave_function(nk, 1, 1, 4, 4, kwave, period, coi1, daughter);
   EXPECT_NEAR(daughter[2], std::sqrt(2 * M_PI * 4) * 0.112687 * std::exp(-1.0), 1e-6);
+}
+
+// The scales run on all cores, each as the one loop over the scales computes it: bit for bit the
+// same transform, periods and cone as that loop (kept here as the reference) for every mother, on a
+// series whose scale count is no multiple of the runs.
+TEST(waveletroutines, scalesonallcoresasoneloop) {
+  const int n = 1000, J = TwaveletForm::scalecount(n), npad = TwaveletForm::paddedlength(n);
+  TarrayD y(n + 1);
+  for (int i = 1; i <= n; ++i)
+    y[i] = std::sin(i * 0.21) + 0.3 * std::cos(i * 0.013) + 0.001 * i;
+  for (const auto& [mother, param] : {std::pair{0, 6.0}, std::pair{1, 4.0}, std::pair{2, 2.0}}) {
+    SCOPED_TRACE(mother);
+    TarrayDD re(n + 1, J + 1), im(n + 1, J + 1);
+    TarrayD scale(J + 1), period(J + 1), coi(n + 1);
+    TwaveletForm::WAVELET(n, y, 1, mother, param, 2, 0.0625, J, npad, re, im, scale, period, coi);
+    // The one loop: the series' transform, then each scale's daughter times it, transformed back.
+    double ymean = 0;
+    for (int i = 1; i <= n; ++i)
+      ymean += y[i];
+    ymean /= n;
+    TarrayD yfft(2 * npad), kwave(npad + 1), daughter(2 * npad);
+    for (int k = 1; k <= n; ++k)
+      yfft[2 * k - 2] = y[k] - ymean;
+    fft(yfft, npad, true);
+    for (int k = 2; k <= npad / 2 + 1; ++k)
+      kwave[k] = 2 * M_PI * (k - 1) / npad;
+    for (int k = npad / 2 + 2; k <= npad; ++k)
+      kwave[k] = -kwave[npad - k + 2];
+    double coi1 = 0;
+    for (int j = 1; j <= J; ++j) {
+      const double s = 2 * std::pow(2.0, (j - 1) * 0.0625);
+      ASSERT_EQ(scale[j], s);
+      double period1 = 0;
+      TwaveletForm::wave_function(npad, 1, mother, param, s, kwave, period1, coi1, daughter);
+      ASSERT_EQ(period[j], period1);
+      for (int k = 0; k < npad; ++k) {
+        const double d = daughter[2 * k];
+        daughter[2 * k] = d * yfft[2 * k];
+        daughter[2 * k + 1] = d * yfft[2 * k + 1];
+      }
+      fft(daughter, npad, false);
+      for (int m = 1; m <= n; ++m)
+        ASSERT_TRUE(re[m][j] == daughter[2 * m - 2] && im[m][j] == daughter[2 * m - 1]) << j << " " << m;
+    }
+    EXPECT_EQ(coi[2], coi1);
+  }
 }
 
 TEST(waveletroutines, coneconstantseriesandsignificance) {

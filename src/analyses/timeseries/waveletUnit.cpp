@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "analyses/timeseries/transformparts.h"
 #include "app/bottompanel.h"
@@ -35,6 +36,7 @@
 #include "numlib/fft.h"
 #include "numlib/mathfunctions.h"
 #include "numlib/numtext.h"
+#include "numlib/parallelfor.h"
 #include "platform/dialogs.h"
 #include "platform/named.h"
 
@@ -114,7 +116,7 @@ void TwaveletForm::WAVELET(std::int32_t n, const TarrayD& y, double dt, std::int
     ymean += y[i];
   ymean /= n;
   // The three work vectors serve every scale.
-  TarrayD yfft(2 * npad), kwave(npad + 1), daughter(2 * npad);
+  TarrayD yfft(2 * npad), kwave(npad + 1);
   for (std::int32_t k = 1; k <= n; ++k)
     yfft[2 * k - 2] = y[k] - ymean;
   fft(yfft, npad, true);
@@ -123,24 +125,35 @@ void TwaveletForm::WAVELET(std::int32_t n, const TarrayD& y, double dt, std::int
     kwave[k] = 2 * pi * (k - 1) / (npad * dt);
   for (std::int32_t k = npad / 2 + 2; k <= npad; ++k)
     kwave[k] = -kwave[npad - k + 2];
+  // The scales are independent: runs of neighbouring scales on all cores, each with its own daughter,
+  // every scale computed as the one loop does it. The cone's factor is the same at every scale.
   double coi1 = 0;
-  for (std::int32_t j = 1; j <= jtot; ++j) {
-    scalev[j] = s0v * std::pow(2.0, (j - 1) * djv);
-    double period1 = 0;
-    wave_function(npad, dt, mother, param, scalev[j], kwave, period1, coi1, daughter);
-    period[j] = period1;
-    // The daughters are real, so the product only scales both parts of the series' transform.
-    for (std::int32_t k = 0; k < npad; ++k) {
-      const double d = daughter[2 * k];
-      daughter[2 * k] = d * yfft[2 * k];
-      daughter[2 * k + 1] = d * yfft[2 * k + 1];
+  const std::int32_t runs = std::max(1, std::min(jtot, parallelworkers()));
+  std::vector<double> coiof(static_cast<std::size_t>(runs), 0.0);
+  parallelfor(runs, [&](std::int64_t r) {
+    TarrayD daughter(2 * npad);
+    const auto first = static_cast<std::int32_t>(1 + r * jtot / runs);
+    const auto last = static_cast<std::int32_t>((r + 1) * jtot / runs);
+    for (std::int32_t j = first; j <= last; ++j) {
+      scalev[j] = s0v * std::pow(2.0, (j - 1) * djv);
+      double period1 = 0;
+      wave_function(npad, dt, mother, param, scalev[j], kwave, period1, coiof[static_cast<std::size_t>(r)],
+                    daughter);
+      period[j] = period1;
+      // The daughters are real, so the product only scales both parts of the series' transform.
+      for (std::int32_t k = 0; k < npad; ++k) {
+        const double d = daughter[2 * k];
+        daughter[2 * k] = d * yfft[2 * k];
+        daughter[2 * k + 1] = d * yfft[2 * k + 1];
+      }
+      fft(daughter, npad, false);
+      for (std::int32_t m = 1; m <= n; ++m) {
+        wavere[m][j] = daughter[2 * m - 2];
+        waveim[m][j] = daughter[2 * m - 1];
+      }
     }
-    fft(daughter, npad, false);
-    for (std::int32_t m = 1; m <= n; ++m) {
-      wavere[m][j] = daughter[2 * m - 2];
-      waveim[m][j] = daughter[2 * m - 1];
-    }
-  }
+  });
+  if (jtot >= 1) coi1 = coiof.back();
   for (std::int32_t i = 1; i <= (n + 1) / 2; ++i) {
     coiv[i] = coi1 * dt * (i - 1);
     coiv[n - i + 1] = coiv[i];
