@@ -15,6 +15,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "app/application.h"
 #include "app/mainUnit.h"
@@ -27,13 +28,14 @@ namespace {
 
 using lumo::test::workbench;
 
-enum class sheetkind { abundances, grouped, proportions };
+enum class sheetkind { abundances, grouped, proportions, numbers };
 
 // rows x columns of generated values, fixed seed: positive whole abundances spread over several
-// orders of magnitude, one sample per column; normal values with a group column; or a percentage
-// and a sample size per row.
+// orders of magnitude, one sample per column; normal values with a group column, or without; or a
+// percentage and a sample size per row.
 QString sheetof(sheetkind kind, int rows, int columns) {
-  if (kind == sheetkind::grouped) return lumo::sheettext(rows, columns, true);
+  if (kind == sheetkind::grouped || kind == sheetkind::numbers)
+    return lumo::sheettext(rows, columns, kind == sheetkind::grouped);
   std::mt19937 draw(159);
   std::normal_distribution<double> normal;
   std::uniform_real_distribution<double> percent(0, 100);
@@ -110,6 +112,9 @@ void windowrun(benchmark::State& state, const windowcase& c) {
       gapms += lumo::longestgap([] { return lumo::pendingpooltasks() == 0; }, 1800000);
     }
     wallms += wall.nsecsElapsed() / 1e6;
+    // A window that refused its input measured nothing: its message says so beside the figures.
+    if (const std::vector<QString> said = bench.messages().texts(); !said.empty())
+      state.SetLabel(said.front().left(80).toStdString());
     if (QWidget* w = bench.commandwindow()) w->close();
     bench.waitidle(60000);
     bench.processevents();
@@ -135,6 +140,43 @@ const windowcase cases[] = {
      [](workbench& b) { set(b, "modelCombo", "Log series"); }, true},
     {"LDA/open", "Multivariate/Ordination/Discriminant analysis (LDA)", sheetkind::grouped, 100000, 95, {}},
     {"proportions/open", "Univariate/Multiple proportion CIs", sheetkind::proportions, 100000, 2, {}},
+    // Windows that compute on their own thread, opened on 10^5 rows: each must stay under a second
+    // or so to keep its place there.
+    {"sweep/onesample", "Univariate/One-sample tests (t, Wilcoxon, single-case)", sheetkind::numbers, 100000, 1, {}},
+    {"sweep/correlation", "Univariate/Correlation", sheetkind::numbers, 100000, 10, {}},
+    {"sweep/intraclass", "Univariate/Intraclass correlation", sheetkind::numbers, 100000, 10, {}},
+    {"sweep/outliers", "Univariate/Outlier tests", sheetkind::numbers, 100000, 1, {}},
+    {"sweep/manova", "Multivariate/Tests/MANOVA", sheetkind::grouped, 100000, 10, {}},
+    {"sweep/naivebayes", "Multivariate/Classifiers/Naive Bayes", sheetkind::grouped, 100000, 10, {}},
+    {"sweep/pairedhotelling", "Multivariate/Tests/Paired Hotelling", sheetkind::numbers, 100000, 10, {}},
+    {"sweep/dca", "Multivariate/Ordination/Detrended correspondence (DCA)", sheetkind::abundances, 100000, 10, {}},
+    {"dca/detrending-stop", "Multivariate/Ordination/Detrended correspondence (DCA)", sheetkind::abundances, 100000,
+     10, [](workbench& b) { set(b, "detrendCheck", "false"); }, true},
+    {"sweep/rda", "Multivariate/Ordination/Redundancy Analysis (RDA)", sheetkind::numbers, 100000, 10, {}},
+    {"sweep/multipleregression", "Model/Linear/Multiple regression (1 dependent, n independent)", sheetkind::numbers,
+     100000, 10, {}},
+    {"sweep/multivariateregression", "Model/Linear/Multivariate regression (1 independent, n dependent)",
+     sheetkind::numbers, 100000, 10, {}},
+    {"sweep/glm", "Model/Generalized Linear Model", sheetkind::numbers, 100000, 2, {}},
+    {"sweep/logspiral", "Model/Logarithmic spiral", sheetkind::numbers, 100000, 2, {}},
+    {"sweep/betadiversity", "Diversity/Beta diversity", sheetkind::abundances, 100000, 10, {}},
+    {"sweep/maotau", "Diversity/Sample rarefaction (Mao's tau)", sheetkind::abundances, 100000, 10, {}},
+    {"sweep/she", "Diversity/SHE analysis", sheetkind::abundances, 100000, 10, {}},
+    {"sweep/diversityttest", "Diversity/Diversity t test", sheetkind::abundances, 100000, 2, {}},
+    {"sweep/multitaper", "Timeseries/Spectral analysis/Multitaper", sheetkind::numbers, 100000, 1, {}},
+    {"sweep/walsh", "Timeseries/Spectral analysis/Walsh transform", sheetkind::numbers, 100000, 1, {}},
+    {"sweep/wavelet", "Timeseries/Spectral analysis/Wavelet transform", sheetkind::numbers, 100000, 1, {}},
+    {"sweep/crosscorrelation", "Timeseries/Correlation/Cross correlation", sheetkind::numbers, 100000, 2, {}},
+    {"sweep/mannkendall", "Timeseries/Mann-Kendall trend test", sheetkind::numbers, 100000, 1, {}},
+    {"sweep/arma", "Timeseries/ARMA", sheetkind::numbers, 100000, 1, {}},
+    {"sweep/smoothers", "Timeseries/Simple smoothers", sheetkind::numbers, 100000, 1, {}},
+    {"sweep/fir", "Timeseries/FIR filter", sheetkind::numbers, 100000, 1, {}},
+    {"sweep/circulartwo", "Geometry/Directional analysis/Circular, two samples", sheetkind::numbers, 100000, 2, {}},
+    {"sweep/circularcorrelation", "Geometry/Directional analysis/Circular correlation", sheetkind::numbers, 100000, 2,
+     {}},
+    {"sweep/nearestneighbours", "Geometry/Point pattern analysis (2D)/Nearest neighbours", sheetkind::numbers, 100000,
+     2, {}},
+    {"sweep/rangeconfidence", "Stratigraphy/Range confidence interval", sheetkind::numbers, 100000, 1, {}},
 };
 
 }  // namespace

@@ -301,6 +301,8 @@ std::int32_t Tdetrendcomputation::EIGY(TarrayD& X, TarrayD& Y, double& EIG, std:
       Y2[j] /= A12;
     if (A12 < TOL || ICOUNT > 999) break;
     ++ICOUNT;
+    // A pass takes a few sweeps of the table; a stopped run ends here.
+    if (step) step(NEIG + ICOUNT / 1000.0, 4);
 
     double A22, B13, A23, A33 = 0, A34 = 0, A44 = 0;
     apply(Y2, Y3, A, {{&B13, &Y}, {&A22, &Y2}});
@@ -399,13 +401,20 @@ std::int32_t Tdetrendcomputation::EIGY(TarrayD& X, TarrayD& Y, double& EIG, std:
   return 0;
 }
 
+void Tdetrendcomputation::between(double done) {
+  if (step)
+    step(done, 4);
+  else
+    numlibprocessmessages();
+}
+
 bool Tdetrendcomputation::run(std::int32_t ndat) {
   axes = 0;
   eig.fill(0);
   if (!QUIKIN(dcaN_, dcaM_, ndat)) return false;
-  numlibprocessmessages();
+  between(0);
   totals();
-  numlibprocessmessages();
+  between(0);
 
   std::array<TarrayD, 5> Yaxis;
   for (std::int32_t k = 1; k <= 4; ++k) {
@@ -413,7 +422,7 @@ bool Tdetrendcomputation::run(std::int32_t ndat) {
     if (EIGY(X, Y, eig[k], k - 1) != 0) {
       eig[k] = 0;
       numlibmessage("Eigenanalysis failed for axis " + std::to_string(k), messagekind::error);
-      numlibprocessmessages();
+      between(k);
       break;
     }
     // A value so large that its square overflows leaves no scores; they would become segment
@@ -428,7 +437,7 @@ bool Tdetrendcomputation::run(std::int32_t ndat) {
       XEIG[k] = X;
     }
     Yaxis[k] = std::move(Y);
-    numlibprocessmessages();
+    between(k);
   }
 
   samplerow = TarrayI(MI + 1);

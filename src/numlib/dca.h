@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "numlib/arrays.h"
+#include "numlib/parallelfor.h"
 
 namespace lumo {
 
@@ -22,9 +23,12 @@ public:
   Tdetrendcomputation(const TarrayDD& dcarr, std::int32_t dcaM, std::int32_t dcaN, std::int32_t ira,
                       std::int32_t mk);
 
-  // The whole analysis, letting events run between its steps. False, after "No more space for
-  // data", when the table has more than ndat positive values; nothing is computed then.
+  // The whole analysis, letting events run between its steps, or, with step set, telling step how
+  // far it has come instead (at every pass of the eigenanalysis; it may end the run by throwing).
+  // False, after "No more space for data", when the table has more than ndat positive values;
+  // nothing is computed then.
   bool run(std::int32_t ndat = maxdata);
+  Tstepfunction step;
 
   // Results. axes counts the axes whose eigenanalysis succeeded (0..4); those after a failed one are
   // not extracted. Kept sample k (1..MI, table order) is table row samplerow[k]; kept species k
@@ -57,6 +61,9 @@ public:
   std::int32_t N = 0;  // highest species number holding a positive value
 
 private:
+  // Between the steps of run: step told how many of the four axes are done, or events run.
+  void between(double done);
+
   const TarrayDD& dcarr_;
   std::int32_t dcaM_, dcaN_, IRA, MK, IRESC, SHORT = 0;
   std::array<TarrayD, 4> XEIG;   // sample scores of axes 1..3

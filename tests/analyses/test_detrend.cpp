@@ -23,8 +23,19 @@ using namespace lumo::test;
 
 namespace test_detrend {
 
+// The window analyses in the background: each run, and each option change that starts one, is
+// waited for.
 struct dcabench : commandbench<TdetrendForm> {
   dcabench() : commandbench("Multivariate/Ordination/Detrended correspondence (DCA)") {}
+  TdetrendForm* run(const QString& range = "all") {
+    TdetrendForm* w = commandbench::run(range);
+    EXPECT_TRUE(waitidle());
+    return w;
+  }
+  void setoption(const QString& name, const QString& value) {
+    commandbench::setoption(name, value);
+    EXPECT_TRUE(waitidle());
+  }
   TdetrendForm* open(const char* fixture, const QString& range = "all") {
     sheet(datafixture(fixture));
     return run(range);
@@ -262,10 +273,12 @@ TEST(detrend, condensedtablelimit) {
   bench.messages().messages.clear();
   EXPECT_TRUE(bench.select("A1:E6"));
   EXPECT_EQ(bench.command(command).status, workbench::outcome::ran);
+  EXPECT_TRUE(bench.waitidle());
   ASSERT_TRUE(w->isVisible());
   const QString shown = gridtotext(*w->TMSFMXGrid1) + w->e1Label->text();
   EXPECT_TRUE(bench.select("all"));
   bench.command(command);
+  EXPECT_TRUE(bench.waitidle());
   EXPECT_EQ(messagetexts(bench.messages()), QStringList({"No more space for data"}));
   EXPECT_FALSE(w->isVisible());
   EXPECT_EQ(gridtotext(*w->TMSFMXGrid1) + w->e1Label->text(), shown);
@@ -274,6 +287,7 @@ TEST(detrend, condensedtablelimit) {
   bench.messages().messages.clear();
   EXPECT_TRUE(bench.select("A1:ALL1000"));
   bench.command(command);
+  EXPECT_TRUE(bench.waitidle());
   EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
   EXPECT_TRUE(w->isVisible());
   EXPECT_EQ(w->dcaM, 1000);

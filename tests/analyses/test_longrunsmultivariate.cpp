@@ -7,10 +7,12 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "analyses/multitests/multinormUnit.h"
 #include "analyses/multitests/permdispUnit.h"
 #include "analyses/multitests/similarityUnit.h"
+#include "analyses/ordination/detrendUnit.h"
 #include "analyses/ordination/isomapUnit.h"
 #include "analyses/ordination/nmdsUnit.h"
 #include "analyses/ordination/pcaUnit.h"
@@ -33,6 +36,7 @@
 #include "app/resultgrid.h"
 #include "longrunstesting.h"
 #include "numlib/classifiers.h"
+#include "numlib/dca.h"
 #include "numlib/dispersion.h"
 #include "numlib/distances.h"
 #include "numlib/eigen.h"
@@ -362,6 +366,25 @@ const std::vector<longcase>& cases() {
          EXPECT_EQ(form->meanLabel->text(), six(t.mean));
          EXPECT_EQ(form->stdLabel->text(), six(t.stdev));
          EXPECT_EQ(form->zLabel->text(), six(t.z));
+       }},
+      // The four axes' power iterations; the command chosen again runs anew.
+      {"detrended correspondence", "Multivariate/Ordination/Detrended correspondence (DCA)",
+       generatedsheet(40000, 10, 0), "AniIndicator1", nullptr,
+       [](commandbench<QWidget>& bench) {
+         reopen(bench, "Multivariate/Ordination/Detrended correspondence (DCA)");
+       },
+       [](QWidget* w) {
+         auto* form = qobject_cast<TdetrendForm*>(w);
+         ASSERT_TRUE(form && form->dcarr);
+         Tdetrendcomputation dca(*form->dcarr, form->dcaM, form->dcaN, 0, 30);
+         ASSERT_TRUE(dca.run());
+         ASSERT_EQ(form->axes, dca.axes);
+         const QLabel* labels[] = {form->e1Label, form->e2Label, form->e3Label, form->e4Label};
+         for (int k = 1; k <= dca.axes; ++k)
+           EXPECT_EQ(labels[k - 1]->text(), QString::fromStdString(formatg(dca.eig[k], 4))) << k;
+         for (int k = 1; k <= std::min(dca.axes, 3); ++k)
+           for (int s = 1; s <= dca.MI; ++s)
+             EXPECT_EQ(form->rowscores[k].at(dca.samplerow[s]), dca.sampscores[k][s]) << k << " " << s;
        }},
   };
   return table;

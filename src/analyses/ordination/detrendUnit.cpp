@@ -13,7 +13,7 @@
 #include <algorithm>
 
 #include "app/bottompanel.h"
-#include "app/busyguard.h"
+#include "app/pooltask.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
 #include "app/resultgrid.h"
@@ -88,6 +88,8 @@ TdetrendForm::TdetrendForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("dca.html"));
   AniIndicator1 = bottomPanel->progressbar(QStringLiteral("AniIndicator1"));
   AniIndicator1->setRange(0, 0);
+  task_ = std::make_unique<Tpooltask>(this, processing, AniIndicator1);
+  task_->addstopbutton();
   placecontent(this, Layout1, bottomPanel);
   bottomPanel->copyhandler = [this] { copyButtonClick(); };
 
@@ -108,7 +110,6 @@ TdetrendForm::~TdetrendForm() {
 }
 
 void TdetrendForm::execute() {
-  if (processing) return;
   if (!mainForm()->replacearray(arr, false)) return;
   // The tables are rebuilt from here on with events running; nothing may redraw from them meanwhile.
   computed = false;
@@ -121,50 +122,71 @@ void TdetrendForm::execute() {
     return;
   }
   show();
-  dcarr = TarrayDD(cols + 1, rows + 1);
+  auto table = std::make_shared<TarrayDD>(cols + 1, rows + 1);
   for (int i = 1; i <= rows; ++i)
     for (int j = 1; j <= cols; ++j)
-      dcarr[j][i] = arr->arr.at(i, j);
+      (*table)[j][i] = arr->arr.at(i, j);
+  dcarr = std::move(table);
   dcaM = cols;
   dcaN = rows;
   err = 0;
   compute();
-  if (err) {
-    hide();
-    return;
-  }
-  computed = true;
-  columnsplot();
 }
 
+namespace {
+
+// One run: the table it reads, kept alive for it, and the analysis with its results.
+struct Tdcarun {
+  std::shared_ptr<const TarrayDD> table;
+  std::unique_ptr<Tdetrendcomputation> dca;
+  bool ran = false;
+};
+
+}  // namespace
+
 void TdetrendForm::compute() {
-  if (!arr || processing) return;
+  if (!arr || !dcarr) return;
   const bool detrend = detrendCheck->isChecked();
   ira = detrend ? 0 : 1;
-  MKSpin->setEnabled(detrend);
   Label1->setEnabled(detrend);
   mk = MKSpin->value();
 
-  Tdetrendcomputation dca(dcarr, dcaM, dcaN, ira, std::clamp(mk + 4, 14, 50));
-  bool ran = false;
-  runguarded(
-      [&] {
-        Tbusyguard busy(this, processing, {bottomPanel->closeButton, detrendCheck, MKSpin}, AniIndicator1);
-        busy.progress(0);
-        ran = dca.run();
+  auto run = std::make_shared<Tdcarun>();
+  run->table = dcarr;
+  run->dca = std::make_unique<Tdetrendcomputation>(*run->table, dcaM, dcaN, ira, std::clamp(mk + 4, 14, 50));
+  // The run's table and size are its own: a new selection while it runs replaces it with a run of its own.
+  const std::int32_t rows = dcaN, cols = dcaM;
+  task_->start(
+      {detrendCheck, MKSpin},
+      [run](Ttaskcontrol& control) {
+        run->dca->step = [&control](double done, double total) { control.step(done, total); };
+        run->ran = run->dca->run();
       },
-      {}, fpcheck::off);
-  detrendCheck->setEnabled(true);
-  MKSpin->setEnabled(true);
-  if (!ran) {
-    // A table that could not be condensed has no scores: nothing of it, or of an earlier table, is read.
-    err = 1;
-    axes = 0;
-    for (int k = 1; k <= 3; ++k)
-      rowscores[k] = colscores[k] = TarrayD();
-    return;
-  }
+      [this, run, rows, cols](bool completed) {
+        if (!completed || !run->ran) {
+          // A table that could not be condensed has no scores: nothing of it, or of an earlier table,
+          // is read.
+          err = 1;
+          axes = 0;
+          for (int k = 1; k <= 3; ++k)
+            rowscores[k] = colscores[k] = TarrayD();
+          if (!computed) {
+            hide();
+            return;
+          }
+          columnsplot();
+          return;
+        }
+        err = 0;
+        showrun(*run->dca, rows, cols);
+        computed = true;
+        columnsplot();
+      });
+}
 
+void TdetrendForm::showrun(const Tdetrendcomputation& dca, std::int32_t rows, std::int32_t cols) {
+  dcaN = rows;
+  dcaM = cols;
   axes = dca.axes;
   QLabel* labels[] = {e1Label, e2Label, e3Label, e4Label};
   for (int k = 1; k <= 4; ++k)
@@ -182,20 +204,20 @@ void TdetrendForm::compute() {
 }
 
 void TdetrendForm::fillgrid() {
+  // A cell's text is made when it is shown or copied, so that 10^5 rows cost no texts up front. The
+  // grid holds its own copy of the names and scores: a later run that fails leaves it as it was.
   auto fill = [](Tresultgrid* g, int n, const QStringList& names, const std::array<TarrayD, 4>& scores) {
     g->beginupdate();
     g->clearcells();
     g->setsize(4, n + 1);
     g->setfixedrows(1);
     g->setfixedcols(1);
-    for (int k = 1; k <= 3; ++k)
-      g->Cells(k, 0) = QStringLiteral("Axis ") + QString::number(k);
-    for (int i = 1; i <= n; ++i) {
-      g->Cells(0, i) = names.value(i - 1);
-      for (int k = 1; k <= 3; ++k)
-        if (scores[k].at(i) != missingvalue)
-          g->Cells(k, i) = QString::fromStdString(formatg(scores[k].at(i), 5));
-    }
+    g->setcellsource(4, n + 1, [names, scores](int c, int r) -> QString {
+      if (r == 0) return c == 0 ? QString() : QStringLiteral("Axis ") + QString::number(c);
+      if (c == 0) return names.value(r - 1);
+      const double v = scores[c].at(r);
+      return v == missingvalue ? QString() : QString::fromStdString(formatg(v, 5));
+    });
     g->endupdate();
   };
   fill(TMSFMXGrid1, dcaN, arr->rownames, rowscores);
@@ -230,9 +252,8 @@ void TdetrendForm::columnsplot() {
 }
 
 void TdetrendForm::optionChange() {
-  if (!arr || processing) return;
+  if (!arr) return;
   compute();
-  columnsplot();
 }
 
 void TdetrendForm::copyButtonClick() { copyshownresult(Layout1, {PaintBox1}); }

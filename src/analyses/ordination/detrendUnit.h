@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "numlib/arrays.h"
 #include "sheet/selectioncopy.h"
@@ -21,6 +22,8 @@ class QTabWidget;
 namespace lumo {
 
 class Tbottompanel;
+class Tdetrendcomputation;
+class Tpooltask;
 struct grcontext;
 class Tgraphbox;
 class Tresultgrid;
@@ -32,7 +35,10 @@ public:
   ~TdetrendForm() override;
 
   void execute();
+  // Starts the analysis of the table as a background run, replacing one under way; its hand-over
+  // shows the scores and draws.
   void compute();
+  void showrun(const Tdetrendcomputation& dca, std::int32_t rows, std::int32_t cols);
   void fillgrid();
   void columnsplot();
 
@@ -40,7 +46,9 @@ public:
   void copyButtonClick();
 
   TmyarrayP arr;
-  TarrayDD dcarr;  // the table turned: dcarr[j][i] is column j of row i
+  // The table turned: (*dcarr)[j][i] is column j of row i. Shared with the run that reads it, so
+  // that a new selection never frees it under that run.
+  std::shared_ptr<const TarrayDD> dcarr;
   std::int32_t dcaM = 0, dcaN = 0;
   std::int32_t err = 0, ira = 0, mk = 26;
   // Scores of axes 1..3 by table row and by table column; a row or column without a positive value,
@@ -49,6 +57,7 @@ public:
   std::int32_t axes = 0;  // axes extracted
   bool computed = false;
   bool processing = false;
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
   grcontext* grc = nullptr;
 
   QTabWidget* TabControl1;
