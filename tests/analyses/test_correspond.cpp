@@ -15,20 +15,16 @@
 #include "numlib/svd.h"
 #include "ordinationtesting.h"
 #include "support/commandbench.h"
+#include "support/taskbench.h"
 
 using namespace lumo;
 using namespace lumo::test;
 
 namespace test_correspond {
 
-// The window decomposes in the background: each run is waited for.
-struct cabench : commandbench<TcorrespondForm> {
-  cabench() : commandbench("Multivariate/Ordination/Correspondence (CA)") {}
-  TcorrespondForm* run(const QString& range = "all") {
-    TcorrespondForm* w = commandbench::run(range);
-    EXPECT_TRUE(waitidle());
-    return w;
-  }
+// The window decomposes in the background.
+struct cabench : taskbench<TcorrespondForm> {
+  cabench() : taskbench("Multivariate/Ordination/Correspondence (CA)") {}
   TcorrespondForm* open(const char* fixture, const QString& range = "all") {
     sheet(datafixture(fixture));
     return run(range);

@@ -16,6 +16,7 @@
 #include "graph/grcontext.h"
 #include "ordinationtesting.h"
 #include "support/commandbench.h"
+#include "support/taskbench.h"
 #include "support/helpbase.h"
 
 using namespace lumo;
@@ -23,19 +24,9 @@ using namespace lumo::test;
 
 namespace test_detrend {
 
-// The window analyses in the background: each run, and each option change that starts one, is
-// waited for.
-struct dcabench : commandbench<TdetrendForm> {
-  dcabench() : commandbench("Multivariate/Ordination/Detrended correspondence (DCA)") {}
-  TdetrendForm* run(const QString& range = "all") {
-    TdetrendForm* w = commandbench::run(range);
-    EXPECT_TRUE(waitidle());
-    return w;
-  }
-  void setoption(const QString& name, const QString& value) {
-    commandbench::setoption(name, value);
-    EXPECT_TRUE(waitidle());
-  }
+// The window analyses in the background.
+struct dcabench : taskbench<TdetrendForm> {
+  dcabench() : taskbench("Multivariate/Ordination/Detrended correspondence (DCA)") {}
   TdetrendForm* open(const char* fixture, const QString& range = "all") {
     sheet(datafixture(fixture));
     return run(range);

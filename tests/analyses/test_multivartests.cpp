@@ -20,6 +20,7 @@
 #include "numlib/randomgenerators.h"
 #include "ordinationtesting.h"
 #include "support/commandbench.h"
+#include "support/taskbench.h"
 #include "support/testdata.h"
 
 using namespace lumo;
@@ -39,18 +40,9 @@ struct boxmbench : commandbench<TboxmForm> {
     return w;
   }
 };
-struct multinormbench : commandbench<TmultinormForm> {
-  multinormbench() : commandbench("Multivariate/Tests/Multivariate normality") {}
-  // The tests run in the background: the window as its run has left it.
-  TmultinormForm* run(const QString& range = "all") {
-    TmultinormForm* w = commandbench::run(range);
-    EXPECT_TRUE(waitidle());
-    return w;
-  }
-  void setoption(const QString& name, const QString& value) {
-    commandbench::setoption(name, value);
-    EXPECT_TRUE(waitidle());
-  }
+// The tests run in the background.
+struct multinormbench : taskbench<TmultinormForm> {
+  multinormbench() : taskbench("Multivariate/Tests/Multivariate normality") {}
 };
 struct pairhotelbench : commandbench<TpairhotelForm> {
   pairhotelbench() : commandbench("Multivariate/Tests/Paired Hotelling") {}
