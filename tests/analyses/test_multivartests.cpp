@@ -636,7 +636,8 @@ TEST(missingcells, checkscountcompleterows) {
 }
 
 // The scatter plots of rows with a Group column carry a key of the groups (name, symbol and colour
-// of each group's first row), as the PCA, PCoA and NMDS scatters do: iris's three species.
+// of each group's first row), as the PCA, PCoA and NMDS scatters do, and so do the Plot windows that
+// draw a point per row in its row's colour: iris's three species.
 TEST(groupkeys, scattersofgroupedrows) {
   const struct {
     const char* path;
@@ -652,6 +653,11 @@ TEST(groupkeys, scattersofgroupedrows) {
       {"Multivariate/Ordination/Canonical correspondence (CCA)", nullptr, "2"},
       {"Multivariate/Ordination/Redundancy Analysis (RDA)", nullptr, "2"},
       {"Plot/Ternary plot", nullptr, nullptr, "cols:A,B,C,E"},
+      {"Plot/XY graph", nullptr, nullptr, "cols:A,B,E"},
+      {"Plot/XY with error bars", nullptr, nullptr},
+      {"Plot/Bubble plot", nullptr, nullptr, "cols:A,B,C,E"},
+      {"Plot/Polar plot", nullptr, nullptr, "cols:A,B,E"},
+      {"Plot/Normal probability plot", nullptr, nullptr, "cols:A,B,E"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);

@@ -166,6 +166,9 @@ void TgraphxyForm::columnsplot() {
     if (mstCheck->isChecked()) addspanningtree(grc, x, y, n, TarrayDD(), false, flip);
     if (grouplabelsCheck->isChecked()) addgrouplabels(grc, x, y, rows.groups, columns->group1names, flip);
   }
+  // The points wear their rows' symbols and colours: the key tells the groups apart.
+  if (pointsCheck->isChecked() && !bycolumns)
+    addgroupkey(grc, columns->group1nums, columns->group1names, columns->rowsymbols, columns->rowcolors);
 
   autoscale(grc, flip, !flip);
   if (vankrevelenCheck->isChecked()) {

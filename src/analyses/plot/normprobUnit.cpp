@@ -13,6 +13,7 @@
 #include "graph/graphbox.h"
 #include "graph/grbuilders.h"
 #include "graph/grlines.h"
+#include "graph/groverlays.h"
 #include "graph/grpalette.h"
 #include "graph/grscale.h"
 #include "numlib/descriptivestats.h"
@@ -158,6 +159,10 @@ void TnormprobForm::columnsplot() {
       addpoints(grc, m, y, 1, a.symbols, a.names, a.colors, false);
     }
   }
+  // Split by groups, each group is a series of the legend; otherwise the points wear their rows'
+  // symbols and colours and the key tells the groups apart.
+  if (!groupdata)
+    addgroupkey(grc, columns->group1nums, columns->group1names, columns->rowsymbols, columns->rowcolors);
   TMSFMXGrid->endupdate();
   TMSFMXHTMLText1->settext(report);
   autoscale(grc, true, true);
