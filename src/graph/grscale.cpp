@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <array>
 #include <cmath>
 
 #include "graph/graxes.h"
@@ -116,9 +117,24 @@ void formarkers(const grobject& o, F&& take) {
 // A ternary triangle is equilateral, and a map true to its ground, only when a unit is as long
 // across as up: the viewport is widened about its centre on the axis whose unit would be longer,
 // whatever shape the window has.
+std::array<double, 4> viewportof(grcontextP grc) {
+  return {grc->xscalestart, grc->xscaleend, grc->yscalestart, grc->yscaleend};
+}
+
 void equalizescales(grcontextP grc) {
+  auto& w = grc->widening;
+  if (w.made && viewportof(grc) == w.widened) {
+    grc->xscalestart = w.asked[0];
+    grc->xscaleend = w.asked[1];
+    grc->yscalestart = w.asked[2];
+    grc->yscaleend = w.asked[3];
+    if (grc->xscaleend != grc->xscalestart) grc->scalex = grc->width / (grc->xscaleend - grc->xscalestart);
+    if (grc->yscaleend != grc->yscalestart) grc->scaley = grc->height / (grc->yscaleend - grc->yscalestart);
+  }
+  w.made = false;
   const double sx = grc->scalex, sy = grc->scaley;
   if (!(sx > 0 && sy > 0 && std::isfinite(sx) && std::isfinite(sy))) return;
+  w.asked = viewportof(grc);
   const double s = std::min(sx, sy);
   if (std::fabs(sx - sy) > 1e-12 * s) {
     if (sx > sy) {
@@ -132,6 +148,8 @@ void equalizescales(grcontextP grc) {
     }
   }
   grc->scalex = grc->scaley = s;
+  w.widened = viewportof(grc);
+  w.made = true;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 #include <QWidget>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -380,6 +381,35 @@ TEST(scaling, ternarytriangleisequilateral) {
   setscale(g.grc);
   EXPECT_EQ(g.grc->xscaleend, 1);
   EXPECT_NE(g.grc->scalex, g.grc->scaley);
+}
+
+// A window made wide and then tall shows its triangle as a tall window does: the second scaling
+// widens the unit square the window asked for, not the view the wide one widened across. A viewport
+// set anew (the preferences' boxes) is taken as it stands.
+TEST(scaling, equalscaleswidentheviewaskedfor) {
+  const auto fitted = [](std::initializer_list<QSize> sizes) {
+    graph g(400, 300);
+    g.grc->ternary = true;
+    g.viewport(0, 1, 0, 1);
+    for (const QSize& size : sizes) {
+      g.grc->bitmap = QImage(size, QImage::Format_ARGB32_Premultiplied);
+      setscale(g.grc);
+    }
+    return std::array<double, 4>{g.grc->xscalestart, g.grc->xscaleend, g.grc->yscalestart, g.grc->yscaleend};
+  };
+  EXPECT_EQ(fitted({QSize(1300, 690), QSize(400, 900)}), fitted({QSize(400, 900)}));
+  EXPECT_EQ(fitted({QSize(400, 900), QSize(1300, 690)}), fitted({QSize(1300, 690)}));
+
+  graph g(1300, 690);
+  g.grc->ternary = true;
+  g.viewport(0, 1, 0, 1);
+  setscale(g.grc);
+  g.viewport(0, 3, 0, 1);  // wider than the plot area's shape: y widens about 0.5
+  setscale(g.grc);
+  EXPECT_EQ(g.grc->xscalestart, 0);
+  EXPECT_EQ(g.grc->xscaleend, 3);
+  EXPECT_NEAR(g.grc->yscalestart + g.grc->yscaleend, 1, 1e-12);
+  EXPECT_GT(g.grc->yscaleend - g.grc->yscalestart, 1);
 }
 
 TEST(scaling, setscaleshowstheviewportwithoutanedit) {
