@@ -119,6 +119,8 @@ const windowcase cases[] = {
      [](workbench& b) { set(b, "modelCombo", "Log series"); }},
     {"LDA/open", "Multivariate/Ordination/Discriminant analysis (LDA)", sheetkind::grouped, 100000, 95, {}},
     {"proportions/open", "Univariate/Multiple proportion CIs", sheetkind::proportions, 100000, 2, {}},
+    // 10^5 points in their rows' symbols and colours, with the key of three groups.
+    {"XYgraph/open", "Plot/XY graph", sheetkind::grouped, 100000, 2, {}},
 };
 
 }  // namespace

@@ -681,4 +681,33 @@ TEST(groupkeys, scattersofgroupedrows) {
   }
 }
 
+// A Plot window opening draws its graph once, at the size its box is shown at: shown first, the
+// window sizes the box before the plot is drawn (the draw of the fresh graph as it is shown draws no
+// object). Drawn before, every point would be drawn at the design size and again as it opens.
+TEST(plotwindows, drawtheirgraphsonceastheyopen) {
+  const struct {
+    const char* path;
+    const char* range;
+  } cases[] = {
+      {"Plot/XY graph", "cols:A,B,E"},
+      {"Plot/Bubble plot", "cols:A,B,C,E"},
+      {"Plot/Histogram", "cols:A"},
+      {"Plot/Normal probability plot", "cols:A,B,E"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    commandbench<QWidget> bench(c.path);
+    bench.sheet(irissheet());
+    QWidget* w = bench.run(QString::fromLatin1(c.range));
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(bench.messages().messages.empty());
+    const Tgraphbox* box = w->findChild<Tgraphbox*>(QStringLiteral("PaintBox1"));
+    ASSERT_TRUE(box);
+    EXPECT_FALSE(box->graph()->grobjects.empty());
+    EXPECT_EQ(box->drawnobjects(), box->graph()->grobjects.size());
+    EXPECT_EQ(box->graph()->bitmap.size(), box->size());
+  }
+}
+
 }  // namespace test_multivartests

@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "app/mainUnit.h"
-#include "app/windoworder.h"
 #include "graph/graphbox.h"
 #include "graph/grbuilders.h"
 #include "graph/groverlays.h"
@@ -75,21 +74,16 @@ void TgraphxyForm::execute() {
     return;
   }
   QString message;
-  const bool ran = runplot([&] {
-    message = checkcolumns();
-    if (!message.isEmpty()) return;
-    N2 = columns->numcolumns / 2;
-    columnCheck->setEnabled(N2 != 1);
-    columnsplot();
-  });
+  const bool ran = runplot([&] { message = checkcolumns(); });
   if (!message.isEmpty()) platform::showerror(message);
   if (!ran || !message.isEmpty()) {
     m->freecolumns(columns);
     hide();
     return;
   }
-  show();
-  bringtofront(this);
+  N2 = columns->numcolumns / 2;
+  columnCheck->setEnabled(N2 != 1);
+  if (!showplotted(this, [this] { columnsplot(); })) m->freecolumns(columns);
 }
 
 void TgraphxyForm::redraw() {

@@ -8,7 +8,6 @@
 #include "app/reporttext.h"
 #include "app/reportview.h"
 #include "app/resultgrid.h"
-#include "app/windoworder.h"
 #include "app/windowparts.h"
 #include "graph/graphbox.h"
 #include "graph/grbuilders.h"
@@ -74,12 +73,7 @@ void TnormprobForm::execute() {
     sourcecolumns = std::move(temp);
   else
     columns = std::move(temp);
-  if (!runplot([this] { columnsplot(); })) {
-    hide();
-    return;
-  }
-  show();
-  bringtofront(this);
+  showplotted(this, [this] { columnsplot(); });
 }
 
 void TnormprobForm::redraw() {
