@@ -693,6 +693,8 @@ TEST(plotwindows, drawtheirgraphsonceastheyopen) {
       {"Plot/Bubble plot", "cols:A,B,C,E"},
       {"Plot/Histogram", "cols:A"},
       {"Plot/Normal probability plot", "cols:A,B,E"},
+      {"Plot/Ternary plot", "cols:A,B,C,E"},
+      {"Plot/Barchart/Boxplot", "cols:A,B"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
