@@ -168,6 +168,8 @@ void TgraphxyForm::columnsplot() {
   if (vankrevelenCheck->isChecked()) {
     grc->xscalestart = 0;
     grc->yscalestart = 0;
+    // A point at an index of 0 would sit on the frame.
+    leavemarkerroom(grc);
   }
   PaintBox1->replot();
 }
