@@ -689,12 +689,9 @@ TEST(plotwindows, drawtheirgraphsonceastheyopen) {
     const char* path;
     const char* range;
   } cases[] = {
-      {"Plot/XY graph", "cols:A,B,E"},
-      {"Plot/Bubble plot", "cols:A,B,C,E"},
-      {"Plot/Histogram", "cols:A"},
-      {"Plot/Normal probability plot", "cols:A,B,E"},
-      {"Plot/Ternary plot", "cols:A,B,C,E"},
-      {"Plot/Barchart/Boxplot", "cols:A,B"},
+      {"Plot/XY graph", "cols:A,B,E"},       {"Plot/Bubble plot", "cols:A,B,C,E"},
+      {"Plot/Histogram", "cols:A"},          {"Plot/Normal probability plot", "cols:A,B,E"},
+      {"Plot/Ternary plot", "cols:A,B,C,E"}, {"Plot/Barchart/Boxplot", "cols:A,B"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);

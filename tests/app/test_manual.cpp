@@ -433,7 +433,8 @@ TEST(manual, nomarkerofanexamplegraphtouchestheframe) {
   int graphs = 0;
   foreachexamplewindow([&](const QString&, QWidget* window) {
     for (const auto& [name, grc] : test::windowgraphs(window)) {
-      if (grc->symbolsize <= 0 || !(grc->xscaleend > grc->xscalestart) || !(grc->yscaleend > grc->yscalestart))
+      if (grc->symbolsize <= 0 || !(grc->xscaleend > grc->xscalestart) ||
+          !(grc->yscaleend > grc->yscalestart))
         continue;
       const QRectF frame(plotleft(grc), plottop(grc), grc->width, grc->height);
       const double d = 2 * grc->symbolsize + 1;

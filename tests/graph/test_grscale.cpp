@@ -291,8 +291,11 @@ TEST(leavemarkerroom, ownlimitsgivewayonlytomarkers) {
        },
        false, 0, 4, 0, 105, 0, 4, -1.625, 105},
       {"origin", [](grcontextP g) { adddot(g, 0, 0, 1, 0); }, false, 0, 10, 0, 20, -0.25, 10, -0.5, 20},
-      {"dot set", [](grcontextP g) { adddotset(g, {0.1, 5}, {10, 19.9}, 1, 0); }, false, 0, 10, 0, 20, -0.15,
-       10, 0, 20.4},
+      {"dot set",
+       [](grcontextP g) {
+         adddotset(g, {0.1, 5}, {10, 19.9}, 1, 0);
+       },
+       false, 0, 10, 0, 20, -0.15, 10, 0, 20.4},
       {"clear, a line on the frame, a dot outside",
        [](grcontextP g) {
          adddot(g, 3, 4, 1, 0);
