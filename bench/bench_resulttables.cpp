@@ -196,6 +196,8 @@ const windowcase cases[] = {
     {"sweep/polar", "Plot/Polar plot", sheetkind::abundances, 100000, 2, {}},
     {"sweep/vector", "Plot/Vector plot", sheetkind::numbers, 100000, 4, {}},
     {"sweep/scatter3d", "Plot/3D plots/Scatter/bubble/line", sheetkind::numbers, 100000, 3, {}},
+    // 10^5 points in their rows' symbols and colours, with the key of three groups.
+    {"XYgraph/open", "Plot/XY graph", sheetkind::grouped, 100000, 2, {}},
 };
 
 }  // namespace

@@ -45,6 +45,7 @@ void Tgraphbox::copybitmap() const {
 
 void Tgraphbox::replot() {
   setscale(grc_);
+  drawnobjects_ += grc_->grobjects.size();
   drawgraph(grc_);
   update();
 }

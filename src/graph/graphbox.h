@@ -25,6 +25,9 @@ public:
   grcontextP renewgraph();
   // setscale, drawgraph and a repaint: what a window calls after building or changing its objects.
   void replot();
+  // The objects the box's renders have drawn, summed over them: a window that opens with a graph of
+  // n objects should have drawn n, not draw them once at its design size and again as it is shown.
+  std::size_t drawnobjects() const { return drawnobjects_; }
   // A "Graph settings" button for the window's bottom panel, bound to this graph.
   QPushButton* makesettingsbutton(QWidget* parent);
   // Fills the preferences window from the graph and shows it, not modal.
@@ -41,6 +44,7 @@ protected:
 private:
   QWidget* owner_;
   grcontextP grc_;
+  std::size_t drawnobjects_ = 0;
 };
 
 }  // namespace lumo

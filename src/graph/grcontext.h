@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -242,6 +243,13 @@ struct grcontext {
   // One world unit as long across as up (maps, landmark configurations): setscale widens the
   // viewport about its centre to the plot area's shape, as it does for a ternary graph.
   bool equalscales = false;
+  // The viewport (x start, x end, y start, y end) before and after that widening: while the
+  // viewport is still the widened one, the next setscale widens the one asked for, so that a window
+  // made wide and then tall shows what a tall one shows, not a view widened twice over.
+  struct Twidening {
+    bool made = false;
+    std::array<double, 4> asked{}, widened{};
+  } widening;
 };
 
 using grcontextP = grcontext*;

@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <array>
 #include <cmath>
 
 #include "graph/graxes.h"
@@ -100,12 +101,40 @@ void logofmarkers(extent& e) {
   e.hi = safelog10(e.hi);
 }
 
+// Calls take(x, y) for each drawn marker of o: a point symbol, or each dot of a dot set.
+template <class F>
+void formarkers(const grobject& o, F&& take) {
+  if (o.otyp == otype::Dotset) {
+    if (o.tag < 0 || o.tag > 3) return;
+    const std::size_t n = std::min(o.pointlistx.size(), o.pointlisty.size());
+    for (std::size_t i = 0; i < n; ++i)
+      take(o.pointlistx[i], o.pointlisty[i]);
+  } else if (drawnmarker(o)) {
+    take(o.x1, o.y1);
+  }
+}
+
 // A ternary triangle is equilateral, and a map true to its ground, only when a unit is as long
 // across as up: the viewport is widened about its centre on the axis whose unit would be longer,
 // whatever shape the window has.
+std::array<double, 4> viewportof(grcontextP grc) {
+  return {grc->xscalestart, grc->xscaleend, grc->yscalestart, grc->yscaleend};
+}
+
 void equalizescales(grcontextP grc) {
+  auto& w = grc->widening;
+  if (w.made && viewportof(grc) == w.widened) {
+    grc->xscalestart = w.asked[0];
+    grc->xscaleend = w.asked[1];
+    grc->yscalestart = w.asked[2];
+    grc->yscaleend = w.asked[3];
+    if (grc->xscaleend != grc->xscalestart) grc->scalex = grc->width / (grc->xscaleend - grc->xscalestart);
+    if (grc->yscaleend != grc->yscalestart) grc->scaley = grc->height / (grc->yscaleend - grc->yscalestart);
+  }
+  w.made = false;
   const double sx = grc->scalex, sy = grc->scaley;
   if (!(sx > 0 && sy > 0 && std::isfinite(sx) && std::isfinite(sy))) return;
+  w.asked = viewportof(grc);
   const double s = std::min(sx, sy);
   if (std::fabs(sx - sy) > 1e-12 * s) {
     if (sx > sy) {
@@ -119,6 +148,8 @@ void equalizescales(grcontextP grc) {
     }
   }
   grc->scalex = grc->scaley = s;
+  w.widened = viewportof(grc);
+  w.made = true;
 }
 
 }  // namespace
@@ -161,15 +192,10 @@ void autoscale(grcontextP grc, bool roundx, bool roundy) {
       ey.takein(o->y1 - dy);
       ey.takein(o->y1 + dy);
     } else if (haspointlists(o->otyp)) {
-      const bool dots = o->otyp == otype::Dotset && o->tag >= 0 && o->tag <= 3;
       const std::size_t n = std::min(o->pointlistx.size(), o->pointlisty.size());
       for (std::size_t i = 0; i < n; ++i) {
         ex.takein(o->pointlistx[i]);
         ey.takein(o->pointlisty[i]);
-        if (dots) {
-          mx.takein(o->pointlistx[i]);
-          my.takein(o->pointlisty[i]);
-        }
       }
     } else if (is3d(o->otyp)) {
       ex.takein(o->x1r / o->z1r);
@@ -181,11 +207,11 @@ void autoscale(grcontextP grc, bool roundx, bool roundy) {
       ey.takein(o->y1);
       ex.takein(o->x2);
       ey.takein(o->y2);
-      if (drawnmarker(*o)) {
-        mx.takein(o->x1);
-        my.takein(o->y1);
-      }
     }
+    formarkers(*o, [&](double x, double y) {
+      mx.takein(x);
+      my.takein(y);
+    });
   }
   if (grc->logx) {
     ex.lo = safelog10(ex.lo);
@@ -203,6 +229,27 @@ void autoscale(grcontextP grc, bool roundx, bool roundy) {
   grc->xscaleend = ex.hi;
   grc->yscalestart = ey.lo;
   grc->yscaleend = ey.hi;
+  setscale(grc);
+}
+
+void leavemarkerroom(grcontextP grc) {
+  const bool xok = grc->xscaleend > grc->xscalestart, yok = grc->yscaleend > grc->yscalestart;
+  extent mx, my;
+  if (xok && yok)
+    for (const auto& o : grc->grobjects)
+      formarkers(*o, [&](double x, double y) {
+        double px = grc->logx ? safelog10(x) : x, py = grc->logy ? safelog10(y) : y;
+        // A marker the caller's limits leave out stays out.
+        if (!(px >= grc->xscalestart && px <= grc->xscaleend && py >= grc->yscalestart &&
+              py <= grc->yscaleend))
+          return;
+        mx.takein(px);
+        my.takein(py);
+      });
+  if (mx.lo <= mx.hi) {
+    fitaxis(grc->xscalestart, grc->xscaleend, mx.lo, mx.hi, false);
+    fitaxis(grc->yscalestart, grc->yscaleend, my.lo, my.hi, false);
+  }
   setscale(grc);
 }
 

@@ -19,5 +19,9 @@ void fitplotarea(grcontextP grc);
 // of a dot set) comes closer to than a fortieth of the range moves out to leave it that room, so that
 // no point sits on the frame; lines, bars and areas keep their own ends. An empty list changes nothing.
 void autoscale(grcontextP grc, bool roundx, bool roundy);
+// For a window that sets its own viewport: the limits stay as set, except one that a drawn marker
+// inside the viewport comes closer to than autoscale's room, which moves out just far enough (an
+// axis from 0 keeps its 0 unless a point stands on or next to it); then setscale.
+void leavemarkerroom(grcontextP grc);
 
 }  // namespace lumo

@@ -28,6 +28,8 @@ double finish(grcontextP grc, const TarrayD& bind, const TarrayD& bins, int numb
   autoscale(grc, true, true);
   grc->xscalestart = 0;
   grc->yscalestart = 0;
+  // An empty bin's dot stands at the origin, and a short first lag next to it.
+  leavemarkerroom(grc);
   return sserror;
 }
 

@@ -13,7 +13,8 @@ namespace lumo {
 // Into the cleared graph grc, whose axis titles are the caller's: with semivariogram the model
 // (100 red segments from 0 to maxd) and the bins' mean distances and semivariances bind, bins[1..bins]
 // as blue dots, otherwise the histogram of the pair distances d[1..] in bins classes over 0..maxd.
-// Then the axes autoscaled from 0. Returns the sum over the bins of (bins - model(bind))^2.
+// Then the axes autoscaled from 0, the 0 giving way only to a dot on or next to it. Returns the
+// sum over the bins of (bins - model(bind))^2.
 double addsemivariogram(grcontextP grc, bool semivariogram, const TarrayD& bind, const TarrayD& bins,
                         const TarrayD& d, double maxd, int numbins,
                         const std::function<double(double)>& model);

@@ -197,6 +197,17 @@ TEST(graphxy, vankrevelen) {
   EXPECT_EQ(g.xscalestart, 0);
   EXPECT_EQ(g.yscalestart, 0);
   EXPECT_GE(g.yscaleend, 922.5);
+
+  // A sample with an oxygen index of 0 would sit on the frame: x starts a fortieth of the range
+  // below 0 instead; the hydrogen indices (50 and up, more than a fortieth of about 1000 above 0)
+  // leave y at 0.
+  xybench zero(xycommand);
+  zero.sheet(columnsheet({{"OI", {"0", "60", "120"}}, {"HI", {"700", "300", "50"}}}));
+  TgraphxyForm* z = zero.run();
+  ASSERT_TRUE(z);
+  zero.setoption("vankrevelenCheck", "true");
+  EXPECT_NEAR(z->grc->xscalestart, -z->grc->xscaleend / 40, 1e-9);
+  EXPECT_EQ(z->grc->yscalestart, 0);
 }
 
 TEST(graphxy, hullspergroup) {

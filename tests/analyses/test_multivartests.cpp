@@ -628,7 +628,8 @@ TEST(missingcells, checkscountcompleterows) {
 }
 
 // The scatter plots of rows with a Group column carry a key of the groups (name, symbol and colour
-// of each group's first row), as the PCA, PCoA and NMDS scatters do: iris's three species.
+// of each group's first row), as the PCA, PCoA and NMDS scatters do, and so do the Plot windows that
+// draw a point per row in its row's colour: iris's three species.
 TEST(groupkeys, scattersofgroupedrows) {
   const struct {
     const char* path;
@@ -644,6 +645,11 @@ TEST(groupkeys, scattersofgroupedrows) {
       {"Multivariate/Ordination/Canonical correspondence (CCA)", nullptr, "2"},
       {"Multivariate/Ordination/Redundancy Analysis (RDA)", nullptr, "2"},
       {"Plot/Ternary plot", nullptr, nullptr, "cols:A,B,C,E"},
+      {"Plot/XY graph", nullptr, nullptr, "cols:A,B,E"},
+      {"Plot/XY with error bars", nullptr, nullptr},
+      {"Plot/Bubble plot", nullptr, nullptr, "cols:A,B,C,E"},
+      {"Plot/Polar plot", nullptr, nullptr, "cols:A,B,E"},
+      {"Plot/Normal probability plot", nullptr, nullptr, "cols:A,B,E"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -664,6 +670,34 @@ TEST(groupkeys, scattersofgroupedrows) {
         for (const auto& key : box->graph()->groupkeys)
           names << key.name;
     EXPECT_EQ(names, (QStringList{"setosa", "versicolor", "virginica"}));
+  }
+}
+
+// A Plot window opening draws its graph once, at the size its box is shown at: shown first, the
+// window sizes the box before the plot is drawn (the draw of the fresh graph as it is shown draws no
+// object). Drawn before, every point would be drawn at the design size and again as it opens.
+TEST(plotwindows, drawtheirgraphsonceastheyopen) {
+  const struct {
+    const char* path;
+    const char* range;
+  } cases[] = {
+      {"Plot/XY graph", "cols:A,B,E"},       {"Plot/Bubble plot", "cols:A,B,C,E"},
+      {"Plot/Histogram", "cols:A"},          {"Plot/Normal probability plot", "cols:A,B,E"},
+      {"Plot/Ternary plot", "cols:A,B,C,E"}, {"Plot/Barchart/Boxplot", "cols:A,B"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    commandbench<QWidget> bench(c.path);
+    bench.sheet(irissheet());
+    QWidget* w = bench.run(QString::fromLatin1(c.range));
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(bench.messages().messages.empty());
+    const Tgraphbox* box = w->findChild<Tgraphbox*>(QStringLiteral("PaintBox1"));
+    ASSERT_TRUE(box);
+    EXPECT_FALSE(box->graph()->grobjects.empty());
+    EXPECT_EQ(box->drawnobjects(), box->graph()->grobjects.size());
+    EXPECT_EQ(box->graph()->bitmap.size(), box->size());
   }
 }
 

@@ -165,6 +165,8 @@ TEST(ternary, grid) {
         EXPECT_TRUE(o->visible);
         EXPECT_EQ(o->Color, black);
         EXPECT_EQ(o->tag, 2);
+        // In view, so drawn: those under the base too, whatever the shape of the plot area.
+        EXPECT_FALSE(outsideview(w->grc, o->x1, o->y1)) << label.toStdString() << " at " << o->y1;
       }
       labels += t.size();
     }

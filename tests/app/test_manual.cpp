@@ -461,19 +461,16 @@ std::vector<std::pair<QPointF, otype>> markerpixels(grcontextP grc) {
   return out;
 }
 
-// Every graph of every example's window as drawn: no data marker touches the frame. A marker's
-// half-size, with its outline, is at most twice the symbol size and one pixel. A viewport of no
-// width or height draws nothing. Some windows set limits of their own, and there a marker may
-// stand on the frame: the relay index on its scale from 0 to 105, and the semivariogram, which starts
-// at the origin and draws its empty bins there.
+// Every graph of every example's window as drawn: no data marker touches the frame, in the windows
+// that set limits of their own as well (the relay index on its scale from 0 to 105, the
+// semivariogram from the origin, where it draws its empty bins). A marker's half-size, with its
+// outline, is at most twice the symbol size and one pixel. A viewport of no width or height draws
+// nothing.
 TEST(manual, nomarkerofanexamplegraphtouchestheframe) {
-  const std::set<std::pair<QString, QString>> ownlimits = {{"correspondance.html", "PaintBox2"},
-                                                           {"gridding.html", "PaintBox1"},
-                                                           {"modern-analog.html", "PaintBox3"}};
   int graphs = 0;
-  foreachexamplewindow([&](const QString& page, QWidget* window) {
+  foreachexamplewindow([&](const QString&, QWidget* window) {
     for (const auto& [name, grc] : test::windowgraphs(window)) {
-      if (ownlimits.count({page, name}) || grc->symbolsize <= 0 || !(grc->xscaleend > grc->xscalestart) ||
+      if (grc->symbolsize <= 0 || !(grc->xscaleend > grc->xscalestart) ||
           !(grc->yscaleend > grc->yscalestart))
         continue;
       const QRectF frame(plotleft(grc), plottop(grc), grc->width, grc->height);

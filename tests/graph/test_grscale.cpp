@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 #include <QWidget>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -268,6 +269,62 @@ TEST(scaling, setscaleandtopixel) {
   EXPECT_EQ(g.grc->scaley, 40);
 }
 
+// A viewport a window sets keeps its limits unless a marker inside it comes closer than a fortieth
+// of its range (as autoscale leaves). Relay heights 1 and 100 on 0..105, room 105 / 40 = 2.625: the
+// bottom gives way to 1 - 2.625 = -1.625, the top stays (100 + 2.625 < 105). On 0..10 x 0..20 (room
+// 0.25 and 0.5) a dot at the origin moves both starts out; a dot set's points at x 0.1 and y 19.9
+// move the x start to -0.15 and the y end to 20.4; a dot at (3, 4) leaves all, as a line on the
+// frame and a dot outside the viewport do. A log axis counts in log units: 1..1000 is 0..3, room
+// 0.075, so dots at 1 and 1000 take it to -0.075..3.075.
+TEST(leavemarkerroom, ownlimitsgivewayonlytomarkers) {
+  const struct {
+    const char* name;
+    std::function<void(grcontextP)> build;
+    bool logy;
+    double vx0, vx1, vy0, vy1;  // the viewport the window sets
+    double x0, x1, y0, y1;      // and the one drawn
+  } cases[] = {
+      {"relay",
+       [](grcontextP g) {
+         adddot(g, 0.7, 1, 2, 0);
+         adddot(g, 3.45, 100, 2, 0);
+       },
+       false, 0, 4, 0, 105, 0, 4, -1.625, 105},
+      {"origin", [](grcontextP g) { adddot(g, 0, 0, 1, 0); }, false, 0, 10, 0, 20, -0.25, 10, -0.5, 20},
+      {"dot set",
+       [](grcontextP g) {
+         adddotset(g, {0.1, 5}, {10, 19.9}, 1, 0);
+       },
+       false, 0, 10, 0, 20, -0.15, 10, 0, 20.4},
+      {"clear, a line on the frame, a dot outside",
+       [](grcontextP g) {
+         adddot(g, 3, 4, 1, 0);
+         addkind(g, otype::Line, 0, 0, 10, 20, 1);
+         adddot(g, 15, 0, 1, 0);
+       },
+       false, 0, 10, 0, 20, 0, 10, 0, 20},
+      {"log y",
+       [](grcontextP g) {
+         adddot(g, 5, 1, 1, 0);
+         adddot(g, 5, 1000, 1, 0);
+       },
+       true, 0, 10, 0, 3, 0, 10, -0.075, 3.075},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    graph g;
+    g.grc->logy = c.logy;
+    c.build(g.grc);
+    g.viewport(c.vx0, c.vx1, c.vy0, c.vy1);
+    leavemarkerroom(g.grc);
+    EXPECT_NEAR(g.grc->xscalestart, c.x0, 1e-12);
+    EXPECT_NEAR(g.grc->xscaleend, c.x1, 1e-12);
+    EXPECT_NEAR(g.grc->yscalestart, c.y0, 1e-12);
+    EXPECT_NEAR(g.grc->yscaleend, c.y1, 1e-12);
+    EXPECT_EQ(g.grc->width, 280);  // setscale ran
+  }
+}
+
 // A map with equal scales gets the points' room first and one scale after: dots on the corners of
 // 0..10 x 0..4 ask for 10 / 40 = 0.25 across and 4 / 40 = 0.1 up, -0.25..10.25 x -0.1..4.1; the
 // plot area of a 400 x 300 bitmap is wider than that shape is tall, so y widens about its centre 2
@@ -327,6 +384,35 @@ TEST(scaling, ternarytriangleisequilateral) {
   setscale(g.grc);
   EXPECT_EQ(g.grc->xscaleend, 1);
   EXPECT_NE(g.grc->scalex, g.grc->scaley);
+}
+
+// A window made wide and then tall shows its triangle as a tall window does: the second scaling
+// widens the unit square the window asked for, not the view the wide one widened across. A viewport
+// set anew (the preferences' boxes) is taken as it stands.
+TEST(scaling, equalscaleswidentheviewaskedfor) {
+  const auto fitted = [](std::initializer_list<QSize> sizes) {
+    graph g(400, 300);
+    g.grc->ternary = true;
+    g.viewport(0, 1, 0, 1);
+    for (const QSize& size : sizes) {
+      g.grc->bitmap = QImage(size, QImage::Format_ARGB32_Premultiplied);
+      setscale(g.grc);
+    }
+    return std::array<double, 4>{g.grc->xscalestart, g.grc->xscaleend, g.grc->yscalestart, g.grc->yscaleend};
+  };
+  EXPECT_EQ(fitted({QSize(1300, 690), QSize(400, 900)}), fitted({QSize(400, 900)}));
+  EXPECT_EQ(fitted({QSize(400, 900), QSize(1300, 690)}), fitted({QSize(1300, 690)}));
+
+  graph g(1300, 690);
+  g.grc->ternary = true;
+  g.viewport(0, 1, 0, 1);
+  setscale(g.grc);
+  g.viewport(0, 3, 0, 1);  // wider than the plot area's shape: y widens about 0.5
+  setscale(g.grc);
+  EXPECT_EQ(g.grc->xscalestart, 0);
+  EXPECT_EQ(g.grc->xscaleend, 3);
+  EXPECT_NEAR(g.grc->yscalestart + g.grc->yscaleend, 1, 1e-12);
+  EXPECT_GT(g.grc->yscaleend - g.grc->yscalestart, 1);
 }
 
 TEST(scaling, setscaleshowstheviewportwithoutanedit) {

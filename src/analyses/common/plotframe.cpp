@@ -152,11 +152,13 @@ grcontextP freshplotgraph(Tgraphbox* box, std::function<void()> replot) {
 bool runplot(const std::function<void()>& plot) { return runguarded(plot, {}, fpcheck::on); }
 
 bool showplotted(QWidget* window, const std::function<void()>& plot) {
+  // Shown first, the window gives its graphs their sizes before they are drawn: drawn while it is
+  // hidden, each would be drawn at its design size and then again as the window opens.
+  window->show();
   if (!runplot(plot)) {
     window->hide();
     return false;
   }
-  window->show();
   bringtofront(window);
   return true;
 }

@@ -64,7 +64,8 @@ grcontextP freshplotgraph(Tgraphbox* box, std::function<void()> replot);
 // application's message. True when it ran through.
 bool runplot(const std::function<void()>& plot);
 
-// The window shown in front with its plot drawn; left hidden, false, when the plot stops on a fault.
+// The window shown in front with its plot drawn, at the sizes the window gives its graphs; hidden
+// again, false, when the plot stops on a fault.
 bool showplotted(QWidget* window, const std::function<void()>& plot);
 // The selection as a matrix into copy (what it held released first) for a window that takes only
 // some numbers of data columns: false, with message shown and nothing kept, when columnsok refuses

@@ -484,6 +484,8 @@ void TcorrespondForm::relayplot() {
     adddotset(grc2, std::move(dotx), std::move(doty), 2, blue);
     addlineset(grc2, std::move(barx), std::move(bary), 2, blue);
   }
+  // The lowest row sits at 1 on a scale from 0: its dot would touch the frame.
+  leavemarkerroom(grc2);
   PaintBox2->replot();
   FormResize();
 }

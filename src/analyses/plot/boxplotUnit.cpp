@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "app/mainUnit.h"
-#include "app/windoworder.h"
 #include "graph/graphbox.h"
 #include "graph/grareas.h"
 #include "graph/grboxplot.h"
@@ -179,12 +178,7 @@ void TboxplotForm::execute() {
   numberofgroups = columns2->numgroups1;
   numberof2groups = columns2->numgroups2;
   connectCheck->setEnabled(columns->columnlist.size() > 1);
-  if (!runplot([this] { columnsplot(); })) {
-    hide();
-    return;
-  }
-  show();
-  bringtofront(this);
+  showplotted(this, [this] { columnsplot(); });
 }
 
 void TboxplotForm::redraw() {

@@ -136,6 +136,10 @@ void TbubbleplotForm::columnsplot() {
   colours.setlength(used + 1);
   if (mstCheck->isChecked()) addspanningtree(grc, ux, uy, used, TarrayDD(), false, flip);
   if (ellipseCheck->isChecked()) addgroupellipses(grc, ux, uy, groups, colours, flip);
+  // Outlined in their rows' colours, the bubbles take an open circle of that colour as their key;
+  // under the colour map their colour is the size's, which the colour scale explains.
+  if (!colormap)
+    addgroupkey(grc, arr->group1nums, arr->group1names, QStringList(n, QStringLiteral("O")), arr->rowcolors);
 
   autoscale(grc, true, true);
   PaintBox1->replot();

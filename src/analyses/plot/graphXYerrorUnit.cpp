@@ -148,6 +148,8 @@ void TgraphXYerrorForm::columnsplot() {
     if (grouplabelsCheck->isChecked()) addgrouplabels(grc, x, y, rows.groups, columns->group1names, flip);
     adderrorbars(x, y, xerr, yerr, flip);
   }
+  if (!lineRadioButton->isChecked())
+    addgroupkey(grc, columns->group1nums, columns->group1names, columns->rowsymbols, columns->rowcolors);
 
   autoscale(grc, flip, !flip);
   PaintBox1->replot();

@@ -7,7 +7,6 @@
 
 #include "app/bottompanel.h"
 #include "app/mainUnit.h"
-#include "app/windoworder.h"
 #include "graph/graphbox.h"
 #include "graph/grbuilders.h"
 #include "graph/grpalette.h"
@@ -82,12 +81,7 @@ void TgraphForm::execute() {
   }
   rowsCheck->setEnabled(!split);
   xlabelsCheck->setEnabled(!split);
-  if (!runplot([this] { columnsplot(); })) {
-    hide();
-    return;
-  }
-  show();
-  bringtofront(this);
+  showplotted(this, [this] { columnsplot(); });
 }
 
 void TgraphForm::redraw() {

@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "app/mainUnit.h"
-#include "app/windoworder.h"
 #include "graph/graphbox.h"
 #include "graph/grbuilders.h"
 #include "graph/groverlays.h"
@@ -75,21 +74,16 @@ void TgraphxyForm::execute() {
     return;
   }
   QString message;
-  const bool ran = runplot([&] {
-    message = checkcolumns();
-    if (!message.isEmpty()) return;
-    N2 = columns->numcolumns / 2;
-    columnCheck->setEnabled(N2 != 1);
-    columnsplot();
-  });
+  const bool ran = runplot([&] { message = checkcolumns(); });
   if (!message.isEmpty()) platform::showerror(message);
   if (!ran || !message.isEmpty()) {
     m->freecolumns(columns);
     hide();
     return;
   }
-  show();
-  bringtofront(this);
+  N2 = columns->numcolumns / 2;
+  columnCheck->setEnabled(N2 != 1);
+  if (!showplotted(this, [this] { columnsplot(); })) m->freecolumns(columns);
 }
 
 void TgraphxyForm::redraw() {
@@ -166,11 +160,16 @@ void TgraphxyForm::columnsplot() {
     if (mstCheck->isChecked()) addspanningtree(grc, x, y, n, TarrayDD(), false, flip);
     if (grouplabelsCheck->isChecked()) addgrouplabels(grc, x, y, rows.groups, columns->group1names, flip);
   }
+  // The points wear their rows' symbols and colours: the key tells the groups apart.
+  if (pointsCheck->isChecked() && !bycolumns)
+    addgroupkey(grc, columns->group1nums, columns->group1names, columns->rowsymbols, columns->rowcolors);
 
   autoscale(grc, flip, !flip);
   if (vankrevelenCheck->isChecked()) {
     grc->xscalestart = 0;
     grc->yscalestart = 0;
+    // A point at an index of 0 would sit on the frame.
+    leavemarkerroom(grc);
   }
   PaintBox1->replot();
 }

@@ -12,7 +12,6 @@
 #include "app/mainUnit.h"
 #include "app/reporttext.h"
 #include "app/resultgrid.h"
-#include "app/windoworder.h"
 #include "app/windowparts.h"
 #include "graph/graphbox.h"
 #include "graph/grhistogram.h"
@@ -140,15 +139,10 @@ void ThistogramForm::execute() {
     bihistogramCheck->setChecked(false);
   }
   bihistogramCheck->setEnabled(two);
-  if (!runplot([this] {
-        columnsplot();
-        fillgrid();
-      })) {
-    hide();
-    return;
-  }
-  show();
-  bringtofront(this);
+  showplotted(this, [this] {
+    columnsplot();
+    fillgrid();
+  });
 }
 
 bool ThistogramForm::readedge(const QLineEdit* edit, double& edge) const {

@@ -8,11 +8,11 @@
 #include "app/reporttext.h"
 #include "app/reportview.h"
 #include "app/resultgrid.h"
-#include "app/windoworder.h"
 #include "app/windowparts.h"
 #include "graph/graphbox.h"
 #include "graph/grbuilders.h"
 #include "graph/grlines.h"
+#include "graph/groverlays.h"
 #include "graph/grpalette.h"
 #include "graph/grscale.h"
 #include "numlib/descriptivestats.h"
@@ -73,12 +73,7 @@ void TnormprobForm::execute() {
     sourcecolumns = std::move(temp);
   else
     columns = std::move(temp);
-  if (!runplot([this] { columnsplot(); })) {
-    hide();
-    return;
-  }
-  show();
-  bringtofront(this);
+  showplotted(this, [this] { columnsplot(); });
 }
 
 void TnormprobForm::redraw() {
@@ -158,6 +153,10 @@ void TnormprobForm::columnsplot() {
       addpoints(grc, m, y, 1, a.symbols, a.names, a.colors, false);
     }
   }
+  // Split by groups, each group is a series of the legend; otherwise the points wear their rows'
+  // symbols and colours and the key tells the groups apart.
+  if (!groupdata)
+    addgroupkey(grc, columns->group1nums, columns->group1names, columns->rowsymbols, columns->rowcolors);
   TMSFMXGrid->endupdate();
   TMSFMXHTMLText1->settext(report);
   autoscale(grc, true, true);

@@ -11,7 +11,6 @@
 #include "app/mainUnit.h"
 #include "app/reporttext.h"
 #include "app/resultgrid.h"
-#include "app/windoworder.h"
 #include "app/windowparts.h"
 #include "graph/graphbox.h"
 #include "graph/grbuilders.h"
@@ -80,12 +79,7 @@ void TpercentilesForm::execute() {
   } else {
     columns = std::move(temp);
   }
-  if (!runplot([this] { columnsplot(); })) {
-    hide();
-    return;
-  }
-  show();
-  bringtofront(this);
+  showplotted(this, [this] { columnsplot(); });
 }
 
 void TpercentilesForm::redraw() {

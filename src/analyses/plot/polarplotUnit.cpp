@@ -176,6 +176,8 @@ void TpolarplotForm::columnsplot() {
     if (convexCheck->isChecked())
       addpairhulls(grc, x, y, colour, rows, columns->numgroups1, bycolumns, false);
   }
+  if (pointsCheck->isChecked() && !bycolumns)
+    addgroupkey(grc, columns->group1nums, columns->group1names, columns->rowsymbols, columns->rowcolors);
   addpolargrid(R, geographic);
 
   // A fixed view about the centre with room for the angle labels beyond the outer circle.

@@ -34,6 +34,8 @@ constexpr int optionwidth = 181;
 }  // namespace ternaryunit
 // The density map's kernel bandwidth, in plot units.
 constexpr double bandwidth = 0.08;
+// How far the view reaches below the base: beyond the grid's labels there, at -0.005.
+constexpr double baselabelroom = 0.01;
 
 // Grid node [i][j] of an MM x N grid over the triangle's bounding box, row 1 at the top.
 double nodex(int j, int N) { return (j - 1.0) / (N - 1); }
@@ -234,10 +236,13 @@ void TternaryForm::columnsplot() {
     addgrouphulls(grc, x, y, arr->group1nums, arr->numgroups1, arr->rowcolors, false);
   if (grouplabelsCheck->isChecked()) addgrouplabels(grc, x, y, arr->group1nums, arr->group1names, false);
 
+  // The unit square, with a hair more below the base, where the grid's labels stand (in a square
+  // plot area no widening for the triangle's shape makes room for them), and as much above, so
+  // that the view stays centred on the square.
   grc->xscalestart = 0;
   grc->xscaleend = 1;
-  grc->yscalestart = 0;
-  grc->yscaleend = 1;
+  grc->yscalestart = -baselabelroom;
+  grc->yscaleend = 1 + baselabelroom;
   PaintBox1->replot();
 }
 
