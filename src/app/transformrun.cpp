@@ -15,6 +15,7 @@
 #include "app/pooltask.h"
 #include "platform/dialogs.h"
 #include "sheet/gridmodel.h"
+#include "sheet/rearrange.h"
 
 namespace lumo {
 
@@ -35,7 +36,11 @@ bool writeplan(TmainForm& form, Ttransformplan& plan) {
   {
     Trecordingoff off(form.doundo);
     Tgridupdate bracket(form.grid());
-    changed = plan.writes.apply(form.grid());
+    if (plan.rows > form.grid().rowcount()) {
+      growrows(form.grid(), plan.rows);
+      changed = true;
+    }
+    changed = plan.writes.apply(form.grid()) || changed;
   }
   if (changed || plan.markchanged) form.dirtyflag = true;
   form.undosave(true);

@@ -21,6 +21,7 @@ struct Ttransformplan {
   Tcellwrites writes;
   QString error;            // the message of an input it refused: nothing is written then
   bool markchanged = true;  // the sheet counts as changed even where no cell did
+  int rows = 0;             // the sheet grows to this many rows, if it has fewer, before the cells go in
 };
 
 // Fills the plan from the copy the work holds; step may end it by throwing.

@@ -29,6 +29,7 @@
 #include "numlib/randomgenerators.h"
 #include "sheet/gridmodel.h"
 #include "sheet/gridselection.h"
+#include "sheet/regularinterpolation.h"
 #include "sheet/selectioncopy.h"
 #include "sheet/sheetcell.h"
 #include "sheet/transforms.h"
@@ -188,6 +189,27 @@ std::function<void(Tgridmodel&)> onmatrix(F write) {
   };
 }
 
+// Regular interpolation as it was written before it ran in the background: the block's cells
+// emptied, then each resampled value's text in the general format set into its cell, one by one.
+void resamplecellbycell(Tgridmodel& g, const Tmyarray& a, Tinterpolation method) {
+  const int M = a.numrows, N = a.numcolumns;
+  TarrayD xvals(M + 1, 0.0), index(M + 1, 0.0);
+  for (int i = 1; i <= M; ++i) {
+    xvals[i] = a.arr[i][1];
+    index[i] = i;
+  }
+  sortpair(M, xvals, index);
+  const double meandt = (xvals[M] - xvals[1]) / (M - 1);
+  TarrayDD out;
+  resampleseries(a.arr, xvals, index, M, N, M, meandt, meandt, method, out);
+  for (int i = 0; i < M; ++i)
+    for (int j = 1; j <= N; ++j)
+      g.setcell(a.datacolnums[j], a.firstrow + i, QString());
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= N; ++j)
+      g.setcell(a.datacolnums[j], a.firstrow + i - 1, QString::fromStdString(formatg(out[i][j], 15)));
+}
+
 const std::vector<transformcase>& cases() {
   static const std::vector<transformcase> table = {
       {"convert to ranks", "Transform/Convert to ranks", 60000,
@@ -282,6 +304,14 @@ const std::vector<transformcase>& cases() {
            }
        }),
        press({{"RadioAlloBurnaby", "true"}}), 20000},
+      // The filter onto as many points as the first column's positions, which hold ties.
+      {"regular interpolation", "Transform/Regular interpolation", 100000,
+       onmatrix([](Tgridmodel& g, const Tmyarray& a) { resamplecellbycell(g, a, Tinterpolation::antialiasing); }),
+       [](workbench& b) {
+         ASSERT_TRUE(b.set(QStringLiteral("sincRadio"), QStringLiteral("true")));
+         ASSERT_TRUE(b.click(QStringLiteral("nButton")));
+       },
+       20000},
   };
   return table;
 }
