@@ -241,18 +241,19 @@ int main(int argc, char** argv) {
   return lumo::workbenchbenchmain(
       argc, argv,
       [] {
-        for (auto [name, run] : {std::pair{"BM_reginterpolwindow", &BM_reginterpolwindow},
-                                 std::pair{"BM_procrustes2dwindow", &BM_procrustes2dwindow},
-                                 std::pair{"BM_procrustes3dwindow", &BM_procrustes3dwindow},
-                                 std::pair{"BM_landtranswindow", &BM_landtranswindow},
-                                 std::pair{"BM_stratchartreopen", &BM_stratchartreopen},
-                                 std::pair{"BM_similaritymixed", &BM_similaritymixed}})
-          benchmark::RegisterBenchmark(name, run)
-              ->Arg(0)
-              ->Arg(1)
-              ->Unit(benchmark::kMillisecond)
-              ->Iterations(1)
-              ->UseRealTime();
+        // Stop (Arg 1) only where a run lasts long enough to show its bar.
+        const std::pair<const char*, void (*)(benchmark::State&)> stoppable[] = {
+            {"BM_reginterpolwindow", &BM_reginterpolwindow},
+            {"BM_procrustes2dwindow", &BM_procrustes2dwindow},
+            {"BM_similaritymixed", &BM_similaritymixed}};
+        const std::pair<const char*, void (*)(benchmark::State&)> quick[] = {
+            {"BM_procrustes3dwindow", &BM_procrustes3dwindow},
+            {"BM_landtranswindow", &BM_landtranswindow},
+            {"BM_stratchartreopen", &BM_stratchartreopen}};
+        for (const auto& [name, run] : stoppable)
+          benchmark::RegisterBenchmark(name, run)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+        for (const auto& [name, run] : quick)
+          benchmark::RegisterBenchmark(name, run)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
       },
       [] { made.reset(); });
 }

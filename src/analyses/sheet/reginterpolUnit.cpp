@@ -24,6 +24,7 @@
 #include "numlib/descriptivestats.h"
 #include "numlib/numtext.h"
 #include "platform/dialogs.h"
+#include "sheet/rearrange.h"
 #include "sheet/regularinterpolation.h"
 
 namespace lumo {
@@ -211,7 +212,7 @@ void resampleplan(const Treginterpolrun& run, Ttransformplan& plan, const Tstepf
                  [&step](double done, double total) {
                    if (step) step(done / total, 2);
                  });
-  plan.rows = run.rows;
+  if (run.rows > 0) plan.reshape = [rows = run.rows](Tgridmodel& grid) { growrows(grid, rows); };
   plan.writes.reserve(static_cast<std::size_t>(std::max(run.M, run.newM)) * static_cast<std::size_t>(run.N));
   for (int i = run.newM; i < run.M; i++)
     for (int j = 1; j <= run.N; j++)
