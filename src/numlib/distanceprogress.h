@@ -11,6 +11,9 @@ namespace lumo {
 class Tdistanceprogress {
 public:
   explicit Tdistanceprogress(std::function<void(double done, double total)> step);
+  // A part of the run of the scope that encloses it on this thread: the routines' steps count as
+  // the share from..to of that run (and reach nothing when no scope encloses it).
+  Tdistanceprogress(double from, double to);
   ~Tdistanceprogress();
   Tdistanceprogress(const Tdistanceprogress&) = delete;
   Tdistanceprogress& operator=(const Tdistanceprogress&) = delete;
