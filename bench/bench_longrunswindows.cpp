@@ -5,8 +5,8 @@
 // similarity matrix of 5,000 rows x 10 columns of four types. Per run: ui_ms the time the UI thread
 // spends in the user's step (the command or the button), gap_ms the longest the event loop then went
 // without turning until the work was handed over (the hand-over included), the whole run to its
-// hand-over (wall time); with Arg 1 Stop once the run's bar has shown, and the time until the work
-// has ended (stop_ms). Two cores: taskset -c 0,1 build/bench_longrunswindows.
+// hand-over (wall time); with Arg 1 Stop once the run's bar has shown and 0.3 s have passed, and the time
+// until the work has ended (stop_ms). Two cores: taskset -c 0,1 build/bench_longrunswindows.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -136,7 +136,10 @@ void userrun(benchmark::State& state, const std::function<void()>& prepare, cons
     step();
     uims += clock.nsecsElapsed() / 1e6;
     if (stop) {
-      gapms += longestgap([] { return !pendingpooltasks() || shownstop(); }, 5000);
+      // Stop once it has shown and the run has gone on for a while, as a user presses it.
+      QElapsedTimer running;
+      running.start();
+      gapms += longestgap([&] { return !pendingpooltasks() || (shownstop() && running.elapsed() >= 300); }, 5000);
       QPushButton* button = shownstop();
       if (!button) {
         state.SkipWithError("no run to stop");

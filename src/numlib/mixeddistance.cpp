@@ -136,13 +136,17 @@ void mixeddist(const TarrayDD& data, TarrayDD& d, i32 n, i32 m, const std::vecto
     const i32 p = *positions[t];
     i32 failed = 0;
     // A position the list does not have counts as a failed index.
-    if (p >= 0 && p < i32(choices.size()))
+    // The routine takes most of the type's share, adding its matrix in the rest.
+    if (p >= 0 && p < i32(choices.size())) {
+      const Tdistanceprogress part(0, 0.9);
       choices[p].routine(columns, typed, n, c, failed, true);
-    else
+    } else {
       failed = 1;
+    }
     if (failed != 0) continue;
     w += c;
     for (i32 i = 1; i <= n; i++) {
+      if (i % 64 == 1) reportdistancestep(0.9 + 0.1 * (i - 1) / n, 1);
       double* row = d[i];
       const double* add = typed[i];
       for (i32 j = 1; j <= n; j++)
@@ -155,9 +159,11 @@ void mixeddist(const TarrayDD& data, TarrayDD& d, i32 n, i32 m, const std::vecto
     err = 1;
     return;
   }
-  for (i32 i = 1; i <= n; i++)
+  for (i32 i = 1; i <= n; i++) {
+    if (i % 64 == 1) reportdistancestep(1, 1);
     for (i32 j = 1; j <= n; j++)
       d[i][j] /= w;
+  }
 }
 
 void mixedsim(const TarrayDD& data, TarrayDD& d, i32 n, i32 m, const std::vector<std::string>& datatypes,
