@@ -85,7 +85,8 @@ void landmarksheet(int specimens, int dim) {
     const double a = 2 * std::numbers::pi * (i * 0.6180339887498949), c = std::cos(a), s = std::sin(a);
     const double scale = 0.5 + std::fmod(i * 0.7548776662466927, 1.5);
     for (int j = 0; j < points; ++j) {
-      const double x = base[static_cast<std::size_t>(j * dim)], y = base[static_cast<std::size_t>(j * dim + 1)];
+      const double x = base[static_cast<std::size_t>(j * dim)],
+                   y = base[static_cast<std::size_t>(j * dim + 1)];
       double* out = &X[(static_cast<std::size_t>(i) * points + j) * dim];
       out[0] = scale * (c * x - s * y) + 10 + 0.02 * normal(gen);
       out[1] = scale * (s * x + c * y) - 5 + 0.02 * normal(gen);
@@ -101,15 +102,16 @@ void landmarksheet(int specimens, int dim) {
 void mixedsheet() {
   const std::vector<QString> types = {"-",       "-",       "-",       "-",      "Ordinal",
                                       "Ordinal", "Nominal", "Nominal", "Binary", "Binary"};
-  fillsheet(5000, 10,
-            [](int r, int c) {
-              const int h = (r * 7919 + c * 104729 + r * c * 31) % 1009;
-              if (c < 4) return h / 10.0 + c;
-              if (c < 6) return static_cast<double>(h % 7);
-              if (c < 8) return static_cast<double>(h % 4);
-              return static_cast<double>(h % 2);
-            },
-            types);
+  fillsheet(
+      5000, 10,
+      [](int r, int c) {
+        const int h = (r * 7919 + c * 104729 + r * c * 31) % 1009;
+        if (c < 4) return h / 10.0 + c;
+        if (c < 6) return static_cast<double>(h % 7);
+        if (c < 8) return static_cast<double>(h % 4);
+        return static_cast<double>(h % 2);
+      },
+      types);
 }
 
 // A shown Stop of any window, or null.
@@ -123,7 +125,8 @@ QPushButton* shownstop() {
 
 // One run: prepare (untimed) fills the sheet and opens what the step needs, step is the user's
 // step; then the work to its hand-over, or with Arg 1 Stop once a Stop has shown.
-void userrun(benchmark::State& state, const std::function<void()>& prepare, const std::function<void()>& step) {
+void userrun(benchmark::State& state, const std::function<void()>& prepare,
+             const std::function<void()>& step) {
   const bool stop = state.range(0) == 1;
   double uims = 0, gapms = 0, stopms = 0;
   for (auto _ : state) {
@@ -139,7 +142,8 @@ void userrun(benchmark::State& state, const std::function<void()>& prepare, cons
       // Stop once it has shown and the run has gone on for a while, as a user presses it.
       QElapsedTimer running;
       running.start();
-      gapms += longestgap([&] { return !pendingpooltasks() || (shownstop() && running.elapsed() >= 300); }, 5000);
+      gapms +=
+          longestgap([&] { return !pendingpooltasks() || (shownstop() && running.elapsed() >= 300); }, 5000);
       QPushButton* button = shownstop();
       if (!button) {
         state.SkipWithError("no run to stop");
@@ -232,8 +236,8 @@ void BM_similaritymixed(benchmark::State& state) {
         opencommand("Multivariate/Similarity and distance indices");
       },
       [] {
-        bench().messages().queue(
-            test::dialogaction([](QDialog& d) { d.findChild<QPushButton*>(QStringLiteral("closeButton"))->click(); }));
+        bench().messages().queue(test::dialogaction(
+            [](QDialog& d) { d.findChild<QPushButton*>(QStringLiteral("closeButton"))->click(); }));
         bench().set(QStringLiteral("corrCombo"), QStringLiteral("Mixed"));
       });
 }
@@ -254,9 +258,18 @@ int main(int argc, char** argv) {
             {"BM_landtranswindow", &BM_landtranswindow},
             {"BM_stratchartreopen", &BM_stratchartreopen}};
         for (const auto& [name, run] : stoppable)
-          benchmark::RegisterBenchmark(name, run)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+          benchmark::RegisterBenchmark(name, run)
+              ->Arg(0)
+              ->Arg(1)
+              ->Unit(benchmark::kMillisecond)
+              ->Iterations(1)
+              ->UseRealTime();
         for (const auto& [name, run] : quick)
-          benchmark::RegisterBenchmark(name, run)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+          benchmark::RegisterBenchmark(name, run)
+              ->Arg(0)
+              ->Unit(benchmark::kMillisecond)
+              ->Iterations(1)
+              ->UseRealTime();
       },
       [] { made.reset(); });
 }

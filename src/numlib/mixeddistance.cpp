@@ -122,7 +122,8 @@ void mixeddist(const TarrayDD& data, TarrayDD& d, i32 n, i32 m, const std::vecto
   int done = 0;
   for (int t = 0; t < 4; t++) {
     if (counts[t] == 0) continue;
-    const Tdistanceprogress share(static_cast<double>(done) / present, static_cast<double>(done + 1) / present);
+    const Tdistanceprogress share(static_cast<double>(done) / present,
+                                  static_cast<double>(done + 1) / present);
     ++done;
     TarrayDD columns(std::max(n, 0) + 1, counts[t] + 1);
     i32 c = 0;

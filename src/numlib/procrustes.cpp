@@ -301,7 +301,8 @@ int RohlfSliceLs2D(TarrayDD& Xp, int M, int N2, bool allowmirror, const Tstepfun
     Y[c] = Xp[1][c];
   // Each configuration's rotation and scaling reads only the reference, so the configurations are
   // taken in blocks on all cores; the sums over them are added in order.
-  overconfigurations(2, M, [&](int i, Tsvdwork& work) { rotateonto2d(Xp[i], Y.data(), N2, allowmirror, work); });
+  overconfigurations(2, M,
+                     [&](int i, Tsvdwork& work) { rotateonto2d(Xp[i], Y.data(), N2, allowmirror, work); });
   plainmean(Xp, M, n, Y);
   const double E0 = M * (1 - sumsquares(Y.data(), n));
   int iteration = 0;

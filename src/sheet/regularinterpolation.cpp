@@ -58,7 +58,8 @@ struct Tseries {
 }  // namespace
 
 void resampleseries(const TarrayDD& arr, const TarrayD& xvals, const TarrayD& index, int M, int N, int newM,
-                    double newdt, double meandt, Tinterpolation method, TarrayDD& out, const Tstepfunction& step) {
+                    double newdt, double meandt, Tinterpolation method, TarrayDD& out,
+                    const Tstepfunction& step) {
   Tseries s{arr, xvals, std::vector<int>(static_cast<std::size_t>(M) + 1, 0), M};
   for (int k = 1; k <= M; k++)
     s.row[static_cast<std::size_t>(k)] = static_cast<int>(index[k]);

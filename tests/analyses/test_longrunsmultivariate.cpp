@@ -263,8 +263,8 @@ const std::vector<longcase>& cases() {
              EXPECT_EQ(form->d[i][j], d[i][j]) << i << " " << j;
        }},
       // "Mixed" asks for its indices on the window's thread; its distances are the task's.
-      {"similarity and distance matrix, Mixed", "Multivariate/Similarity and distance indices", mixedsheet(5000),
-       "TMSFMXProgressBar1", nullptr, choosemixed, nullptr},
+      {"similarity and distance matrix, Mixed", "Multivariate/Similarity and distance indices",
+       mixedsheet(5000), "TMSFMXProgressBar1", nullptr, choosemixed, nullptr},
       {"non-metric MDS", "Multivariate/Ordination/Non-metric MDS", generatedsheet(450, 5, 0),
        "TMSFMXProgressBar1", nullptr, clickrecompute,
        [](QWidget* w) {

@@ -708,7 +708,8 @@ TEST(stratchartfiles, linepanel) {
 // and 250.
 TEST(stratchartfiles, panelsofoneandofanotherlevelcolumn) {
   filebench bench;
-  bench.sheet(columnsheet({{"up", {"10", "20", "30"}}, {"down", {"30", "20", "10"}}, {"a", {"1", "5", "3"}}}));
+  bench.sheet(
+      columnsheet({{"up", {"10", "20", "30"}}, {"down", {"30", "20", "10"}}, {"a", {"1", "5", "3"}}}));
   bench.open();
   for (const char* levels : {"up", "down", "up"}) {
     Tspanel& panel = bench.addpanel();
@@ -716,7 +717,8 @@ TEST(stratchartfiles, panelsofoneandofanotherlevelcolumn) {
     ASSERT_TRUE(setcontrol(panel.dataCombo, "dataCombo", "a"));
   }
   const QList<QByteArray> svg = bench.svg();
-  for (const char* path : {"M 50 335 L 130 187.5 90 40", "M 190 335 L 230 187.5 150 40", "M 250 335 L 330 187.5 290 40"})
+  for (const char* path :
+       {"M 50 335 L 130 187.5 90 40", "M 190 335 L 230 187.5 150 40", "M 250 335 L 330 187.5 290 40"})
     EXPECT_TRUE(svg.contains(QByteArray("<path d=\"") + path +
                              "\" stroke=\"rgb(0,0,0)\" fill=\"none\" stroke-width=\"1\"/>"))
         << path << "\n"

@@ -320,7 +320,8 @@ const std::vector<transformcase>& cases() {
        press({{"RadioAlloBurnaby", "true"}}), 20000},
       // The filter onto as many points as the first column's positions, which hold ties.
       {"regular interpolation", "Transform/Regular interpolation", 100000,
-       onmatrix([](Tgridmodel& g, const Tmyarray& a) { resamplecellbycell(g, a, Tinterpolation::antialiasing); }),
+       onmatrix(
+           [](Tgridmodel& g, const Tmyarray& a) { resamplecellbycell(g, a, Tinterpolation::antialiasing); }),
        [](workbench& b) {
          ASSERT_TRUE(b.set(QStringLiteral("sincRadio"), QStringLiteral("true")));
          ASSERT_TRUE(b.click(QStringLiteral("nButton")));
@@ -328,12 +329,14 @@ const std::vector<transformcase>& cases() {
        20000},
       // 47 landmarks a row, every row a configuration of its own: the fit runs its 1,000 iterations.
       {"Procrustes", "Transform/Landmarks/Procrustes (2D+3D)", 10000,
-       onmatrix([](Tgridmodel& g, const Tmyarray& a) {
-         TarrayDD X = a.arr;
-         TarrayD S;
-         procrustes2d(X, a.numrows, a.numcolumns / 2, Tprocrustesoptions{}, S);
-         landmarkscellbycell(g, a, X);
-       }, 94),
+       onmatrix(
+           [](Tgridmodel& g, const Tmyarray& a) {
+             TarrayDD X = a.arr;
+             TarrayD S;
+             procrustes2d(X, a.numrows, a.numcolumns / 2, Tprocrustesoptions{}, S);
+             landmarkscellbycell(g, a, X);
+           },
+           94),
        press({}), 2000, 94},
   };
   return table;

@@ -568,7 +568,8 @@ TEST(distancelist, variants) {
 
 // "Mixed" with its indices given, as it was before each type's matrix was added in as it was made:
 // every type's matrix held, then the weighted average of each pair.
-bool mixedwithallmatrices(const TarrayDD& data, TarrayDD& d, int n, int m, const std::vector<std::string>& types,
+bool mixedwithallmatrices(const TarrayDD& data, TarrayDD& d, int n, int m,
+                          const std::vector<std::string>& types,
                           const std::array<std::int32_t, 4>& positions) {
   const char* const texts[4] = {"-", "Ordinal", "Nominal", "Binary"};
   d = TarrayDD(n + 1, n + 1);
@@ -624,10 +625,18 @@ TEST(mixeddist, typesaddedinasmadeequalallheld) {
   };
   const std::vector<testcase> cases = {
       {"numeric only", {"-", "-", "-", "-", "-", "-", "-", "-"}, {0, 0, 0, 0}, false},
-      {"four types", {"-", "-", "-", "Ordinal", "Ordinal", "Nominal", "Binary", "Binary"}, {2, 1, 0, 3}, false},
-      {"ordinal and binary, the last of each", {"Ordinal", "Ordinal", "Ordinal", "Binary", "Binary", "Ordinal", "Binary", "Binary"},
-       {0, 4, 0, 6}, false},
-      {"a position the list lacks", {"-", "-", "-", "Ordinal", "Ordinal", "Nominal", "Binary", "Binary"}, {0, 9, 0, 1}, false},
+      {"four types",
+       {"-", "-", "-", "Ordinal", "Ordinal", "Nominal", "Binary", "Binary"},
+       {2, 1, 0, 3},
+       false},
+      {"ordinal and binary, the last of each",
+       {"Ordinal", "Ordinal", "Ordinal", "Binary", "Binary", "Ordinal", "Binary", "Binary"},
+       {0, 4, 0, 6},
+       false},
+      {"a position the list lacks",
+       {"-", "-", "-", "Ordinal", "Ordinal", "Nominal", "Binary", "Binary"},
+       {0, 9, 0, 1},
+       false},
       {"no index left", {"-", "-", "-", "-", "-", "-", "-", "-"}, {99, 0, 0, 0}, true},
   };
   for (const testcase& k : cases) {
@@ -642,7 +651,8 @@ TEST(mixeddist, typesaddedinasmadeequalallheld) {
         if (done / total < last) ++backwards;
         last = done / total;
       });
-      mixeddist(data, d, n, m, k.types, err, true, positions[0], positions[1], positions[2], positions[3], nullptr);
+      mixeddist(data, d, n, m, k.types, err, true, positions[0], positions[1], positions[2], positions[3],
+                nullptr);
     }
     EXPECT_EQ(err != 0, k.fails);
     EXPECT_EQ(mixedwithallmatrices(data, reference, n, m, k.types, k.positions), !k.fails);

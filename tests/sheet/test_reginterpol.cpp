@@ -223,8 +223,8 @@ TEST_F(reginterpol, refusedinput) {
 
 // The resampling as one loop over the points, position, interval and values point after point, as
 // it was before the points were computed in blocks on all cores.
-void resampleinoneloop(const TarrayDD& arr, const TarrayD& xvals, const TarrayD& index, int M, int N, int newM,
-                       double newdt, double meandt, Tinterpolation method, TarrayDD& out) {
+void resampleinoneloop(const TarrayDD& arr, const TarrayD& xvals, const TarrayD& index, int M, int N,
+                       int newM, double newdt, double meandt, Tinterpolation method, TarrayDD& out) {
   auto y = [&](int k, int m) { return arr[static_cast<int>(index[k])][m]; };
   auto linear = [&](double x, int k0, int l, int m) {
     const double width = xvals[l] - xvals[k0];
@@ -252,10 +252,10 @@ void resampleinoneloop(const TarrayDD& arr, const TarrayD& xvals, const TarrayD&
       } else if (method == Tinterpolation::linear) {
         v = linear(x, k0, l, m);
       } else if (method == Tinterpolation::quadratic) {
-        const int p = k0 == 1   ? 1
-                      : l == M ? M - 2
+        const int p = k0 == 1                                                      ? 1
+                      : l == M                                                     ? M - 2
                       : std::fabs(xvals[k0 - 1] - x) < std::fabs(xvals[l + 1] - x) ? k0 - 1
-                                                                                     : k0;
+                                                                                   : k0;
         const double x4 = xvals[p], x3 = xvals[p + 1], x2 = xvals[p + 2];
         if (x4 == x3 || x3 == x2) {
           v = linear(x, k0, l, m);
@@ -296,8 +296,8 @@ TEST(reginterpolblocks, equaloneloop) {
   sortpair(M, xvals, index);
   const double meandt = (xvals[M] - xvals[1]) / (M - 1);
   const int round = resampleblock * 2 * parallelworkers();
-  for (const Tinterpolation method : {Tinterpolation::nearest, Tinterpolation::linear, Tinterpolation::quadratic,
-                                      Tinterpolation::antialiasing})
+  for (const Tinterpolation method : {Tinterpolation::nearest, Tinterpolation::linear,
+                                      Tinterpolation::quadratic, Tinterpolation::antialiasing})
     for (const int newM : {2, resampleblock - 1, resampleblock, resampleblock + 1, round + 3}) {
       SCOPED_TRACE(testing::Message() << "method " << static_cast<int>(method) << ", " << newM << " points");
       const double newdt = (xvals[M] - xvals[1]) / (newM - 1);

@@ -167,7 +167,8 @@ void TprocrustesForm::fit(int dim) {
   run->options.allowmirror = dim == 3 || mirrorCheck->isChecked();
   run->addsize = addsizeCheck->isChecked();
   const std::int64_t values = static_cast<std::int64_t>(run->M) * run->columns;
-  runtransform(*m, values, [run](Ttransformplan& plan, const Tstepfunction& step) { fitplan(*run, plan, step); });
+  runtransform(*m, values,
+               [run](Ttransformplan& plan, const Tstepfunction& step) { fitplan(*run, plan, step); });
 }
 
 }  // namespace lumo

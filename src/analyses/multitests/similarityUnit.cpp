@@ -6,8 +6,8 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 #include <array>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -104,7 +104,8 @@ void TsimilarityForm::recompute() {
   run->matrix = TarrayDD(M + 1, M + 1, 0.0);
   const int m = M, n = N;
   // "Mixed" asks its user for its indices here; the task computes with them.
-  const bool mixed = distancelabels(distancelist::withgeographic).at(static_cast<std::size_t>(index)) == "Mixed";
+  const bool mixed =
+      distancelabels(distancelist::withgeographic).at(static_cast<std::size_t>(index)) == "Mixed";
   if (mixed) choosemixedindices(run->types, n, run->mixed, this);
   run->X = arr->arr;
   task_->start(

@@ -208,8 +208,8 @@ struct Treginterpolrun {
 // row. The resampling takes the first half of the bar, the cells the second.
 void resampleplan(const Treginterpolrun& run, Ttransformplan& plan, const Tstepfunction& step) {
   TarrayDD out;
-  resampleseries(run.arr, run.xvals, run.index, run.M, run.N, run.newM, run.newdt, run.meandt, run.method, out,
-                 [&step](double done, double total) {
+  resampleseries(run.arr, run.xvals, run.index, run.M, run.N, run.newM, run.newdt, run.meandt, run.method,
+                 out, [&step](double done, double total) {
                    if (step) step(done / total, 2);
                  });
   if (run.rows > 0) plan.reshape = [rows = run.rows](Tgridmodel& grid) { growrows(grid, rows); };

@@ -511,7 +511,8 @@ const Tpanellevels& TstratchartForm::levelsinorder(int column) {
   if (!redrawing_) sortedlevels_.clear();
   for (const auto& [c, sorted] : sortedlevels_)
     if (c == column) return sorted;
-  return sortedlevels_.emplace_back(column, sortlevels(*columns->columnlist[static_cast<std::size_t>(column)]))
+  return sortedlevels_
+      .emplace_back(column, sortlevels(*columns->columnlist[static_cast<std::size_t>(column)]))
       .second;
 }
 
