@@ -27,6 +27,7 @@ constexpr int dialogdelayms = 500;
 // The cells written with recording off, then one undo state of the used block. A sheet too large
 // for an undo state is marked changed all the same, so that Exit asks.
 bool writeplan(TmainForm& form, Ttransformplan& plan) {
+  if (plan.refused) return false;
   if (!plan.error.isEmpty()) {
     platform::showerror(plan.error);
     return false;
@@ -35,7 +36,11 @@ bool writeplan(TmainForm& form, Ttransformplan& plan) {
   {
     Trecordingoff off(form.doundo);
     Tgridupdate bracket(form.grid());
-    changed = plan.writes.apply(form.grid());
+    if (plan.reshape) {
+      plan.reshape(form.grid());
+      changed = true;
+    }
+    changed = plan.writes.apply(form.grid()) || changed;
   }
   if (changed || plan.markchanged) form.dirtyflag = true;
   form.undosave(true);

@@ -15,12 +15,18 @@
 namespace lumo {
 
 class TmainForm;
+class Tgridmodel;
 
 // What a command's work hands over.
 struct Ttransformplan {
   Tcellwrites writes;
   QString error;            // the message of an input it refused: nothing is written then
   bool markchanged = true;  // the sheet counts as changed even where no cell did
+  // Said by the work's routine itself (a message of its own): nothing is written, nothing shown.
+  bool refused = false;
+  // What the sheet needs before the cells go in (rows added, a column inserted), done on the UI
+  // thread in the same update; it counts as a change.
+  std::function<void(Tgridmodel&)> reshape;
 };
 
 // Fills the plan from the copy the work holds; step may end it by throwing.

@@ -1030,6 +1030,13 @@ Tdistanceprogress::Tdistanceprogress(std::function<void(double, double)> step)
   distancestep = &step_;
 }
 
+void reportdistancestep(double done, double total) { rowstep(done, total); }
+
+Tdistanceprogress::Tdistanceprogress(double from, double to)
+    : Tdistanceprogress([outer = distancestep, from, to](double done, double total) {
+        if (outer && total > 0) (*outer)(from + (to - from) * done / total, 1);
+      }) {}
+
 Tdistanceprogress::~Tdistanceprogress() { distancestep = outer_; }
 
 }  // namespace lumo

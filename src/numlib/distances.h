@@ -140,6 +140,11 @@ using mixedchooser =
     std::function<void(void* owner, const mixedcounts& counts, std::array<std::int32_t, 4>& positions)>;
 void setmixedchooser(mixedchooser chooser);
 
+// The chooser's index for each type present among the first m of the column types given, as
+// mixeddist asks for them; the positions of absent types are 0.
+void choosemixedindices(const std::vector<std::string>& datatypes, std::int32_t m,
+                        std::array<std::int32_t, 4>& positions, void* owner);
+
 // The average of one distance per column type present, weighted by the type's number of columns. A
 // type whose index fails drops out silently; when none is left, "Matrix contains too many unknowns".
 // reuse false asks the chooser and stores its choice in the four positions; reuse true uses them.

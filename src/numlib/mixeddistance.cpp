@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "numlib/distanceprogress.h"
 #include "numlib/distances.h"
 #include "numlib/numlibmessage.h"
 
@@ -75,33 +76,55 @@ void setmixedchooser(mixedchooser chooser) {
   currentchooser = std::move(chooser);
 }
 
+namespace {
+
+// The type of each of the first m columns; a column the list does not reach has none.
+std::vector<std::string> firsttypes(const std::vector<std::string>& datatypes, i32 m) {
+  return std::vector<std::string>(datatypes.begin(),
+                                  datatypes.begin() + std::clamp(i32(datatypes.size()), 0, std::max(m, 0)));
+}
+
+}  // namespace
+
+void choosemixedindices(const std::vector<std::string>& datatypes, i32 m, std::array<i32, 4>& positions,
+                        void* owner) {
+  const mixedcounts counts = countmixedtypes(firsttypes(datatypes, m));
+  mixedchooser chooser;
+  {
+    std::lock_guard lock(choosermutex);
+    chooser = currentchooser;
+  }
+  std::array<i32, 4> chosen{};
+  if (chooser) chooser(owner, counts, chosen);
+  for (int t = 0; t < 4; t++)
+    positions[t] = counts[t] > 0 ? chosen[t] : 0;
+}
+
 void mixeddist(const TarrayDD& data, TarrayDD& d, i32 n, i32 m, const std::vector<std::string>& datatypes,
                i32& err, bool reuse, i32& contpos, i32& ordpos, i32& nompos, i32& binpos, void* owner) {
   i32* positions[4] = {&contpos, &ordpos, &nompos, &binpos};
-  if (!reuse)
-    for (i32* p : positions)
-      *p = 0;
   d = TarrayDD(std::max(n, 0) + 1, std::max(n, 0) + 1);
-  // The type of each of the m columns; a column the list does not reach has none.
-  std::vector<std::string> types(datatypes.begin(),
-                                 datatypes.begin() + std::clamp(i32(datatypes.size()), 0, std::max(m, 0)));
+  const std::vector<std::string> types = firsttypes(datatypes, m);
   const mixedcounts counts = countmixedtypes(types);
   if (!reuse) {
-    mixedchooser chooser;
-    {
-      std::lock_guard lock(choosermutex);
-      chooser = currentchooser;
-    }
     std::array<i32, 4> chosen{};
-    if (chooser) chooser(owner, counts, chosen);
+    choosemixedindices(types, m, chosen, owner);
     for (int t = 0; t < 4; t++)
-      if (counts[t] > 0) *positions[t] = chosen[t];
+      *positions[t] = chosen[t];
   }
 
-  TarrayDD typed[4];
-  double weight[4] = {};
+  // Each type's matrix is added into d, weighted by its number of columns, as it is made, so that
+  // one matrix of a type is held at a time; d is divided by the weights' sum at the end.
+  TarrayDD typed;
+  double w = 0;
+  // One run for the progress of an enclosing scope: each type present its equal share.
+  const int present = (counts[0] > 0) + (counts[1] > 0) + (counts[2] > 0) + (counts[3] > 0);
+  int done = 0;
   for (int t = 0; t < 4; t++) {
     if (counts[t] == 0) continue;
+    const Tdistanceprogress share(static_cast<double>(done) / present,
+                                  static_cast<double>(done + 1) / present);
+    ++done;
     TarrayDD columns(std::max(n, 0) + 1, counts[t] + 1);
     i32 c = 0;
     for (i32 k = 1; k <= m; k++) {
@@ -114,26 +137,34 @@ void mixeddist(const TarrayDD& data, TarrayDD& d, i32 n, i32 m, const std::vecto
     const i32 p = *positions[t];
     i32 failed = 0;
     // A position the list does not have counts as a failed index.
-    if (p >= 0 && p < i32(choices.size()))
-      choices[p].routine(columns, typed[t], n, c, failed, true);
-    else
+    // The routine takes most of the type's share, adding its matrix in the rest.
+    if (p >= 0 && p < i32(choices.size())) {
+      const Tdistanceprogress part(0, 0.9);
+      choices[p].routine(columns, typed, n, c, failed, true);
+    } else {
       failed = 1;
-    if (failed == 0) weight[t] = c;
+    }
+    if (failed != 0) continue;
+    w += c;
+    for (i32 i = 1; i <= n; i++) {
+      if (i % 64 == 1) reportdistancestep(0.9 + 0.1 * (i - 1) / n, 1);
+      double* row = d[i];
+      const double* add = typed[i];
+      for (i32 j = 1; j <= n; j++)
+        row[j] += c * add[j];
+    }
   }
 
-  const double w = weight[0] + weight[1] + weight[2] + weight[3];
-  for (i32 i = 1; i <= n; i++)
-    for (i32 j = 1; j <= n; j++) {
-      if (w < 1) {
-        numlibmessage("Matrix contains too many unknowns", messagekind::error);
-        err = 1;
-        return;
-      }
-      double s = 0;
-      for (int t = 0; t < 4; t++)
-        if (weight[t] > 0) s += weight[t] * typed[t][i][j];
-      d[i][j] = s / w;
-    }
+  if (w < 1 && n >= 1) {
+    numlibmessage("Matrix contains too many unknowns", messagekind::error);
+    err = 1;
+    return;
+  }
+  for (i32 i = 1; i <= n; i++) {
+    if (i % 64 == 1) reportdistancestep(1, 1);
+    for (i32 j = 1; j <= n; j++)
+      d[i][j] /= w;
+  }
 }
 
 void mixedsim(const TarrayDD& data, TarrayDD& d, i32 n, i32 m, const std::vector<std::string>& datatypes,

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cfenv>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -86,6 +87,29 @@ void parallelfor(std::int64_t count, Body&& body) {
   for (std::thread& t : threads)
     t.join();
   if (fault) std::rethrow_exception(fault);
+}
+
+// body(from, to) over the blocks [from, to) of [0, count), blocksize items each, on all cores, with
+// step(blocks done, blocks) between rounds of two blocks a core, so that a stop is seen soon also
+// where the program has fewer cores than the machine. The floating-point faults the blocks raise
+// are raised on the calling thread as well, as the one loop would raise them there.
+template <class Body>
+void parallelblocks(std::int64_t count, std::int64_t blocksize, Body&& body, const Tstepfunction& step = {}) {
+  constexpr int faults = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+  const std::int64_t blocks = count > 0 ? (count + blocksize - 1) / blocksize : 0;
+  const std::int64_t round = std::max(1, parallelworkers()) * 2;
+  const int before = std::fetestexcept(faults);
+  std::atomic<int> raised{0};
+  for (std::int64_t first = 0; first < blocks; first += round) {
+    if (step) step(static_cast<double>(first), static_cast<double>(blocks));
+    parallelfor(std::min(round, blocks - first), [&](std::int64_t k) {
+      std::feclearexcept(faults);
+      const std::int64_t from = (first + k) * blocksize;
+      body(from, std::min(count, from + blocksize));
+      raised.fetch_or(std::fetestexcept(faults));
+    });
+  }
+  if (const int all = before | raised.load()) std::feraiseexcept(all);
 }
 
 // Batches of a serial computation (draws that must follow one another) whose results are

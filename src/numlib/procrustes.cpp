@@ -5,6 +5,7 @@
 
 #include "numlib/eigen.h"
 #include "numlib/numlibmessage.h"
+#include "numlib/parallelfor.h"
 #include "numlib/svd.h"
 
 namespace lumo {
@@ -155,10 +156,14 @@ void majoraxes(TarrayDD& X, int M, int N, int dim) {
 // Each configuration turned onto the mean of the others, in order, the mean taken with the
 // configurations already turned in this pass; passes repeat while the pairwise sum of squares
 // falls by at least 0.01.
-void rotationpasses(TarrayDD& X, int M, int N, TarrayD& total, TarrayD& mean, Tsvdwork& work) {
+void rotationpasses(TarrayDD& X, int M, int N, TarrayD& total, TarrayD& mean, Tsvdwork& work,
+                    const Tstepfunction& step, int outerpass) {
   const int n = 3 * N;
   double P = firstpass;
-  for (;;) {
+  for (int pass = 1;; pass++) {
+    // How many passes a fit takes is not known beforehand: the bar goes half of the way left in each
+    // outer pass, and a quarter of its part in each rotation pass.
+    if (step) step(1 - std::pow(0.5, outerpass - 1) * (0.5 + 0.5 * std::pow(0.75, pass - 1)), 1);
     for (int c = 1; c <= n; c++)
       total[c] = 0;
     for (int i = 1; i <= M; i++)
@@ -271,31 +276,52 @@ void centreconfigurations(TarrayDD& X, int M, int N, int dim, TarrayD& S) {
   }
 }
 
-int RohlfSliceLs2D(TarrayDD& Xp, int M, int N2, bool allowmirror) {
+namespace {
+
+// Configurations of one block of a pass over them.
+constexpr std::int64_t configurationblock = 2048;
+
+// body(i, work) for the configurations first..M, in blocks on all cores, each block with
+// decomposition arrays of its own.
+template <class Body>
+void overconfigurations(int first, int M, Body&& body) {
+  parallelblocks(M - first + 1, configurationblock, [&](std::int64_t from, std::int64_t to) {
+    Tsvdwork work(2);
+    for (std::int64_t i = first + from; i < first + to; i++)
+      body(static_cast<int>(i), work);
+  });
+}
+
+}  // namespace
+
+int RohlfSliceLs2D(TarrayDD& Xp, int M, int N2, bool allowmirror, const Tstepfunction& step) {
   const int n = 2 * N2;
-  Tsvdwork work(2);
   TarrayD Y(n + 1), b(M + 1, 1.0), g(M + 1);
   for (int c = 1; c <= n; c++)
     Y[c] = Xp[1][c];
-  for (int i = 2; i <= M; i++)
-    rotateonto2d(Xp[i], Y.data(), N2, allowmirror, work);
+  // Each configuration's rotation and scaling reads only the reference, so the configurations are
+  // taken in blocks on all cores; the sums over them are added in order.
+  overconfigurations(2, M,
+                     [&](int i, Tsvdwork& work) { rotateonto2d(Xp[i], Y.data(), N2, allowmirror, work); });
   plainmean(Xp, M, n, Y);
   const double E0 = M * (1 - sumsquares(Y.data(), n));
   int iteration = 0;
   while (iteration < 1000) {
+    if (step) step(iteration, 1000);
     ++iteration;
-    for (int i = 1; i <= M; i++) {
+    overconfigurations(1, M, [&](int i, Tsvdwork& work) {
       rotateonto2d(Xp[i], Y.data(), N2, allowmirror, work);
       scalerow(Xp[i], n, b[i]);
-    }
+    });
     plainmean(Xp, M, n, Y);
     const double q = sumsquares(Y.data(), n);
-    double gsum = 0;
-    for (int i = 1; i <= M; i++) {
+    overconfigurations(1, M, [&](int i, Tsvdwork&) {
       g[i] = std::sqrt(dotproduct(Xp[i], Y.data(), n) / (sumsquares(Xp[i], n) * q));
       scalerow(Xp[i], n, g[i]);
+    });
+    double gsum = 0;
+    for (int i = 1; i <= M; i++)
       gsum += g[i];
-    }
     for (int c = 1; c <= n; c++)
       Y[c] = 0;
     for (int i = 1; i <= M; i++)
@@ -311,24 +337,26 @@ int RohlfSliceLs2D(TarrayDD& Xp, int M, int N2, bool allowmirror) {
   return iteration;
 }
 
-int procrustes2d(TarrayDD& X, int M, int N, const Tprocrustesoptions& options, TarrayD& S) {
+int procrustes2d(TarrayDD& X, int M, int N, const Tprocrustesoptions& options, TarrayD& S,
+                 const Tstepfunction& step) {
   centreconfigurations(X, M, N, 2, S);
   unitsize(X, M, 2 * N, S);
-  const int iterations = RohlfSliceLs2D(X, M, N, options.allowmirror);
+  const int iterations = RohlfSliceLs2D(X, M, N, options.allowmirror, step);
   if (options.majoraxis) majoraxes(X, M, N, 2);
   if (options.keepsize) restoresize(X, M, 2 * N, S);
   return iterations;
 }
 
-bool procrustes3d(TarrayDD& X, int M, int N, const Tprocrustesoptions& options, TarrayD& S) {
+bool procrustes3d(TarrayDD& X, int M, int N, const Tprocrustesoptions& options, TarrayD& S,
+                  const Tstepfunction& step) {
   const int n = 3 * N;
   centreconfigurations(X, M, N, 3, S);
   unitsize(X, M, n, S);
   Tsvdwork work(3);
   TarrayD total(n + 1), mean(n + 1);
   double P = firstpass;
-  for (;;) {
-    rotationpasses(X, M, N, total, mean, work);
+  for (int pass = 1;; pass++) {
+    rotationpasses(X, M, N, total, mean, work, step, pass);
     if (!tenbergescaling(X, M, n, mean)) return false;
     const double Q = pairwisesquares(X, M, n, total);
     if (P - Q >= 0.01)

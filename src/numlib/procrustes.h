@@ -6,6 +6,7 @@
 #pragma once
 
 #include "numlib/arrays.h"
+#include "numlib/parallelfor.h"
 
 namespace lumo {
 
@@ -23,16 +24,21 @@ void centreconfigurations(TarrayDD& X, int M, int N, int dim, TarrayD& S);
 // The 2-D superimposition of M centred configurations of unit centroid size, N2 landmarks each, in
 // the rows of Xp, replaced by the fitted coordinates. The first configuration is the first
 // reference. Returns the number of iterations run (at most 1000); every iteration is judged against
-// the residual of the starting mean, not against the iteration before.
-int RohlfSliceLs2D(TarrayDD& Xp, int M, int N2, bool allowmirror = true);
+// the residual of the starting mean, not against the iteration before. The configurations of a
+// pass are taken on all cores, with the same results on any number. step(iterations done, 1000)
+// before each iteration may end the fit by throwing.
+int RohlfSliceLs2D(TarrayDD& Xp, int M, int N2, bool allowmirror = true, const Tstepfunction& step = {});
 
 // The whole 2-D fit of the M configurations of N landmarks in the rows of X: centring, unit size,
 // RohlfSliceLs2D and the options. S gets each configuration's centroid size before any scaling.
-// Returns the iterations of RohlfSliceLs2D.
-int procrustes2d(TarrayDD& X, int M, int N, const Tprocrustesoptions& options, TarrayD& S);
+// Returns the iterations of RohlfSliceLs2D; step as there.
+int procrustes2d(TarrayDD& X, int M, int N, const Tprocrustesoptions& options, TarrayD& S,
+                 const Tstepfunction& step = {});
 
 // The whole 3-D fit (reflections always allowed). False, after the message "Zero variance in column",
 // when a configuration's coordinates are all equal during the scaling; X is then partly fitted.
-bool procrustes3d(TarrayDD& X, int M, int N, const Tprocrustesoptions& options, TarrayD& S);
+// step(share done, 1) before each rotation pass may end the fit by throwing.
+bool procrustes3d(TarrayDD& X, int M, int N, const Tprocrustesoptions& options, TarrayD& S,
+                  const Tstepfunction& step = {});
 
 }  // namespace lumo

@@ -5,6 +5,8 @@
 #include <numbers>
 #include <vector>
 
+#include "numlib/parallelfor.h"
+
 namespace lumo {
 
 namespace {
@@ -56,7 +58,8 @@ struct Tseries {
 }  // namespace
 
 void resampleseries(const TarrayDD& arr, const TarrayD& xvals, const TarrayD& index, int M, int N, int newM,
-                    double newdt, double meandt, Tinterpolation method, TarrayDD& out) {
+                    double newdt, double meandt, Tinterpolation method, TarrayDD& out,
+                    const Tstepfunction& step) {
   Tseries s{arr, xvals, std::vector<int>(static_cast<std::size_t>(M) + 1, 0), M};
   for (int k = 1; k <= M; k++)
     s.row[static_cast<std::size_t>(k)] = static_cast<int>(index[k]);
@@ -70,14 +73,23 @@ void resampleseries(const TarrayDD& arr, const TarrayD& xvals, const TarrayD& in
   const double omega = sinc ? std::numbers::pi / std::max(newdt, meandt) : 0;
   const double coarse = sinc && newdt > meandt ? meandt / newdt : 1;
 
-  double x = xvals[1];
-  int l = 1;
+  // The positions are sums of the spacing, one after another, and the interval of each follows the
+  // one before; both are found first, so that the points' values can be computed in any order.
+  std::vector<int> right(static_cast<std::size_t>(newM) + 1, 0);
+  double position = xvals[1];
+  int next = 1;
   for (int j = 1; j <= newM; j++) {
-    out[j][1] = x;
-    // The positions only grow, so the first sorted position right of x is never left of the last.
-    while (x >= xvals[l] && l < M)
-      l++;
-    const int k0 = l - 1;
+    out[j][1] = position;
+    // The positions only grow, so the first sorted position right of one is never left of the last.
+    while (position >= xvals[next] && next < M)
+      next++;
+    right[static_cast<std::size_t>(j)] = next;
+    position += newdt;
+  }
+
+  auto point = [&](int j) {
+    const double x = out[j][1];
+    const int l = right[static_cast<std::size_t>(j)], k0 = l - 1;
     for (int m = 2; m <= N; m++) {
       double v = 0;
       switch (method) {
@@ -106,8 +118,16 @@ void resampleseries(const TarrayDD& arr, const TarrayD& xvals, const TarrayD& in
       }
       out[j][m] = v;
     }
-    x += newdt;
-  }
+  };
+  // Blocks of points on all cores, so that the filter's fifty terms a value take their share of
+  // the time on each.
+  parallelblocks(
+      newM, resampleblock,
+      [&](std::int64_t from, std::int64_t to) {
+        for (std::int64_t j = from + 1; j <= to; j++)
+          point(static_cast<int>(j));
+      },
+      step);
 }
 
 }  // namespace lumo

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
@@ -130,6 +131,29 @@ QString fmt(double x, int digits) { return QString::fromStdString(formatg(x, dig
 // The small input of the foreground comparisons: 24 rows of three columns, two group columns.
 QString smallsheet() { return generatedsheet(24, 3, 2); }
 
+// n rows of four numeric, two ordinal, two nominal and two binary columns, for "Mixed".
+QString mixedsheet(int n) {
+  QString s = QStringLiteral("\t-\t-\t-\t-\tOrdinal\tOrdinal\tNominal\tNominal\tBinary\tBinary\n");
+  for (int c = 1; c <= 10; ++c)
+    s += QStringLiteral("\tc%1").arg(c);
+  for (int i = 1; i <= n; ++i) {
+    s += QStringLiteral("\nr%1").arg(i);
+    for (int c = 0; c < 10; ++c) {
+      const int h = (i * 7919 + c * 104729 + i * c * 31) % 1009;
+      s += QStringLiteral("\t%1").arg(c < 4 ? h / 10.0 + c : c < 6 ? h % 7 : c < 8 ? h % 4 : h % 2);
+    }
+  }
+  return s;
+}
+
+// The index chosen, and "Mixed" for its dialog's first index of every type: another index first,
+// so that "Mixed" chosen again is a change.
+void choosemixed(commandbench<QWidget>& bench) {
+  bench.setoption("corrCombo", "Euclidean");
+  bench.messages().queue(dialogaction([](QDialog& d) { d.findChild<QPushButton*>("closeButton")->click(); }));
+  bench.setoption("corrCombo", "Mixed");
+}
+
 struct longcase {
   const char* name;
   const char* path;
@@ -242,6 +266,9 @@ const std::vector<longcase>& cases() {
            for (int j = 1; j <= 24; ++j)
              EXPECT_EQ(form->d[i][j], d[i][j]) << i << " " << j;
        }},
+      // "Mixed" asks for its indices on the window's thread; its distances are the task's.
+      {"similarity and distance matrix, Mixed", "Multivariate/Similarity and distance indices",
+       mixedsheet(5000), "TMSFMXProgressBar1", nullptr, choosemixed, nullptr},
       {"non-metric MDS", "Multivariate/Ordination/Non-metric MDS", generatedsheet(450, 5, 0),
        "TMSFMXProgressBar1", nullptr, clickrecompute,
        [](QWidget* w) {
@@ -605,6 +632,37 @@ TEST(longrunsmultivariate, distancesinthetaskreportandstop) {
     EXPECT_EQ(report->text(), "Stopped");
     EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
   }
+}
+
+// "Mixed" asks for its indices before the run, once, and the run to its end shows the foreground
+// routine's matrix with those indices (here the dialog's first of each type), as distances.
+TEST(longrunsmultivariate, mixedsimilarityasintheforeground) {
+  commandbench<QWidget> bench("Multivariate/Similarity and distance indices");
+  const QString sheet = mixedsheet(30);
+  bench.sheet(sheet);
+  auto* w = qobject_cast<TsimilarityForm*>(bench.run());
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(bench.waitidle());
+  bench.messages().dialogs.clear();
+  choosemixed(bench);
+  EXPECT_EQ(bench.messages().dialogs.size(), 1u);
+  EXPECT_EQ(pendingpooltasks(), 1);
+  ASSERT_TRUE(bench.waitidle());
+  EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
+  const QStringList lines = sheet.split('\n');
+  TarrayDD X(31, 11, 0.0);
+  for (int i = 1; i <= 30; ++i)
+    for (int c = 1; c <= 10; ++c)
+      X[i][c] = lines[i + 1].split('\t')[c].toDouble();
+  const std::vector<std::string> types = {"-",       "-",       "-",       "-",      "Ordinal",
+                                          "Ordinal", "Nominal", "Nominal", "Binary", "Binary"};
+  TarrayDD d;
+  std::int32_t err = 0, cont = 0, ord = 0, nom = 0, bin = 0;
+  mixeddist(X, d, 30, 10, types, err, true, cont, ord, nom, bin, nullptr);
+  ASSERT_EQ(err, 0);
+  for (int i = 1; i <= 30; ++i)
+    for (int j = 1; j <= 30; ++j)
+      EXPECT_EQ(w->d[i][j], d[i][j]) << i << " " << j;
 }
 
 // DBSCAN clusters as a background task: on thousands of rows the event loop turns and the bar

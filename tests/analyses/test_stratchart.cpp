@@ -704,6 +704,30 @@ TEST(stratchartfiles, linepanel) {
   EXPECT_TRUE(bench.messages().messages.empty());
 }
 
+// Panels of one level column share its order within a redraw, and a panel of another level column
+// between them keeps its own: levels 10, 20, 30 up and down the rows (y 335, 187.5, 40), the values
+// 1, 5, 3 over each panel's 80 pixels (x = start + 20 (value - 1)), the panels starting at 50, 150
+// and 250.
+TEST(stratchartfiles, panelsofoneandofanotherlevelcolumn) {
+  filebench bench;
+  bench.sheet(
+      columnsheet({{"up", {"10", "20", "30"}}, {"down", {"30", "20", "10"}}, {"a", {"1", "5", "3"}}}));
+  bench.open();
+  for (const char* levels : {"up", "down", "up"}) {
+    Tspanel& panel = bench.addpanel();
+    ASSERT_TRUE(setcontrol(panel.depthCombo, "depthCombo", levels));
+    ASSERT_TRUE(setcontrol(panel.dataCombo, "dataCombo", "a"));
+  }
+  const QList<QByteArray> svg = bench.svg();
+  for (const char* path :
+       {"M 50 335 L 130 187.5 90 40", "M 190 335 L 230 187.5 150 40", "M 250 335 L 330 187.5 290 40"})
+    EXPECT_TRUE(svg.contains(QByteArray("<path d=\"") + path +
+                             "\" stroke=\"rgb(0,0,0)\" fill=\"none\" stroke-width=\"1\"/>"))
+        << path << "\n"
+        << svg.join('\n').constData();
+  EXPECT_TRUE(bench.messages().messages.empty());
+}
+
 // The other types on levels 10, 20, 30 (y 335, 187.5, 40), each after a reset of the X range.
 TEST(stratchartfiles, paneltypes) {
   filebench bench;

@@ -26,9 +26,11 @@
 #include "numlib/eigen.h"
 #include "numlib/mathfunctions.h"
 #include "numlib/numtext.h"
+#include "numlib/procrustes.h"
 #include "numlib/randomgenerators.h"
 #include "sheet/gridmodel.h"
 #include "sheet/gridselection.h"
+#include "sheet/regularinterpolation.h"
 #include "sheet/selectioncopy.h"
 #include "sheet/sheetcell.h"
 #include "sheet/transforms.h"
@@ -78,8 +80,10 @@ std::string firstdifference(const Tgridmodel& a, const Tgridmodel& b, int first 
   return {};
 }
 
-Tgridselection wholetable(const Tgridmodel& grid) {
-  return Tgridselection::cellrange(firstdatacol, firstdatarow, grid.colcount() - 1, grid.rowcount() - 1);
+// The whole table, or its first columns.
+Tgridselection wholetable(const Tgridmodel& grid, int columns = 0) {
+  const int last = columns > 0 ? firstdatacol + columns - 1 : grid.colcount() - 1;
+  return Tgridselection::cellrange(firstdatacol, firstdatarow, last, grid.rowcount() - 1);
 }
 
 struct transformcase {
@@ -91,6 +95,8 @@ struct transformcase {
   std::function<void(workbench&)> press = {};
   // The rows of the run to the end, where the foreground routine is too slow for rows.
   int equalrows = 0;
+  // The selection's first columns, all when 0.
+  int columns = 0;
 };
 
 // The window's expression typed and computed.
@@ -180,12 +186,42 @@ std::function<void(Tgridmodel&)> oncolumns(F write) {
 }
 
 template <class F>
-std::function<void(Tgridmodel&)> onmatrix(F write) {
-  return [write](Tgridmodel& g) {
+std::function<void(Tgridmodel&)> onmatrix(F write, int columns = 0) {
+  return [write, columns](Tgridmodel& g) {
     TmyarrayP arr;
-    ASSERT_TRUE(getarray(g, wholetable(g), arr, false));
+    ASSERT_TRUE(getarray(g, wholetable(g, columns), arr, false));
     write(g, *arr);
   };
+}
+
+// Regular interpolation as it was written before it ran in the background: the block's cells
+// emptied, then each resampled value's text in the general format set into its cell, one by one.
+void resamplecellbycell(Tgridmodel& g, const Tmyarray& a, Tinterpolation method) {
+  const int M = a.numrows, N = a.numcolumns;
+  TarrayD xvals(M + 1, 0.0), index(M + 1, 0.0);
+  for (int i = 1; i <= M; ++i) {
+    xvals[i] = a.arr[i][1];
+    index[i] = i;
+  }
+  sortpair(M, xvals, index);
+  const double meandt = (xvals[M] - xvals[1]) / (M - 1);
+  TarrayDD out;
+  resampleseries(a.arr, xvals, index, M, N, M, meandt, meandt, method, out);
+  for (int i = 0; i < M; ++i)
+    for (int j = 1; j <= N; ++j)
+      g.setcell(a.datacolnums[j], a.firstrow + i, QString());
+  for (int i = 1; i <= M; ++i)
+    for (int j = 1; j <= N; ++j)
+      g.setcell(a.datacolnums[j], a.firstrow + i - 1, QString::fromStdString(formatg(out[i][j], 15)));
+}
+
+// The landmark windows' write-back as it was before it ran in the background: each coordinate's
+// text with 7 digits set into its cell, one by one.
+void landmarkscellbycell(Tgridmodel& g, const Tmyarray& a, const TarrayDD& X) {
+  for (int i = 1; i <= a.numrows; ++i)
+    for (int j = 1; j <= a.numcolumns; ++j)
+      g.setcell(a.datacolnums[j], a.firstrow + i - 1,
+                QString::fromStdString(formatgeneral(X[i][j], 7, 2, decimalseparator())));
 }
 
 const std::vector<transformcase>& cases() {
@@ -282,6 +318,26 @@ const std::vector<transformcase>& cases() {
            }
        }),
        press({{"RadioAlloBurnaby", "true"}}), 20000},
+      // The filter onto as many points as the first column's positions, which hold ties.
+      {"regular interpolation", "Transform/Regular interpolation", 100000,
+       onmatrix(
+           [](Tgridmodel& g, const Tmyarray& a) { resamplecellbycell(g, a, Tinterpolation::antialiasing); }),
+       [](workbench& b) {
+         ASSERT_TRUE(b.set(QStringLiteral("sincRadio"), QStringLiteral("true")));
+         ASSERT_TRUE(b.click(QStringLiteral("nButton")));
+       },
+       20000},
+      // 47 landmarks a row, every row a configuration of its own: the fit runs its 1,000 iterations.
+      {"Procrustes", "Transform/Landmarks/Procrustes (2D+3D)", 10000,
+       onmatrix(
+           [](Tgridmodel& g, const Tmyarray& a) {
+             TarrayDD X = a.arr;
+             TarrayD S;
+             procrustes2d(X, a.numrows, a.numcolumns / 2, Tprocrustesoptions{}, S);
+             landmarkscellbycell(g, a, X);
+           },
+           94),
+       press({}), 2000, 94},
   };
   return table;
 }
@@ -297,11 +353,19 @@ struct runbench : workbench {
     messages().clear();
   }
   void run(const transformcase& k) {
-    run(k.path);
+    run(k.path, k.columns);
     if (k.press) k.press(*this);
   }
-  void run(const QString& path) {
-    ASSERT_TRUE(select(QStringLiteral("all")));
+  // The command on the whole table, or on its first columns.
+  void run(const QString& path, int columns = 0) {
+    QString range = QStringLiteral("all");
+    if (columns > 0) {
+      QString letters;
+      for (int c = columns; c > 0; c = (c - 1) / 26)
+        letters.prepend(QChar(u'A' + (c - 1) % 26));
+      range = QStringLiteral("A1:%1%2").arg(letters).arg(form.grid().rowcount() - firstdatarow);
+    }
+    ASSERT_TRUE(select(range));
     ASSERT_EQ(command(path).status, outcome::ran);
   }
 };

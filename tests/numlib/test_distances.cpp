@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "linalgtesting.h"
+#include "numlib/distanceprogress.h"
 #include "numlib/distances.h"
 #include "numlib/randomgenerators.h"
 
@@ -561,6 +564,107 @@ TEST(distancelist, variants) {
   // SIMPER's entries are the list's own.
   const distanceindex& chord = distanceindices(distancelist::simper)[3];
   EXPECT_EQ(chord.distance, distanceindices()[position("Chord")].distance);
+}
+
+// "Mixed" with its indices given, as it was before each type's matrix was added in as it was made:
+// every type's matrix held, then the weighted average of each pair.
+bool mixedwithallmatrices(const TarrayDD& data, TarrayDD& d, int n, int m,
+                          const std::vector<std::string>& types,
+                          const std::array<std::int32_t, 4>& positions) {
+  const char* const texts[4] = {"-", "Ordinal", "Nominal", "Binary"};
+  d = TarrayDD(n + 1, n + 1);
+  TarrayDD typed[4];
+  double weight[4] = {};
+  for (int t = 0; t < 4; t++) {
+    std::vector<int> picked;
+    for (int k = 1; k <= m; k++)
+      if (types[static_cast<std::size_t>(k - 1)] == texts[t]) picked.push_back(k);
+    if (picked.empty()) continue;
+    const int c = static_cast<int>(picked.size());
+    TarrayDD columns(n + 1, c + 1);
+    for (int q = 1; q <= c; q++)
+      for (int i = 1; i <= n; i++)
+        columns[i][q] = data[i][picked[static_cast<std::size_t>(q - 1)]];
+    const auto& choices = mixedchoices(mixedtype(t));
+    std::int32_t failed = 0;
+    if (positions[t] >= 0 && positions[t] < static_cast<std::int32_t>(choices.size()))
+      choices[static_cast<std::size_t>(positions[t])].routine(columns, typed[t], n, c, failed, true);
+    else
+      failed = 1;
+    if (failed == 0) weight[t] = c;
+  }
+  const double w = weight[0] + weight[1] + weight[2] + weight[3];
+  if (w < 1) return false;
+  for (int i = 1; i <= n; i++)
+    for (int j = 1; j <= n; j++) {
+      double s = 0;
+      for (int t = 0; t < 4; t++)
+        if (weight[t] > 0) s += weight[t] * typed[t][i][j];
+      d[i][j] = s / w;
+    }
+  return true;
+}
+
+// Each type's matrix added into the result as it is made gives the average of all of them held
+// at once, bit for bit: one type, all four, a type whose index fails (a position the list lacks, a
+// correlation of a constant column), and none left, which says so; and the progress of an
+// enclosing scope runs once over the whole matrix.
+TEST(mixeddist, typesaddedinasmadeequalallheld) {
+  const int n = 40, m = 8;
+  TarrayDD data(n + 1, m + 1);
+  for (int i = 1; i <= n; i++)
+    for (int k = 1; k <= m; k++) {
+      const int h = (i * 7919 + k * 104729 + i * k * 31) % 1009;
+      data[i][k] = k <= 3 ? h / 10.0 + k : k <= 5 ? h % 7 : k == 6 ? h % 4 : h % 2;
+    }
+  struct testcase {
+    const char* name;
+    std::vector<std::string> types;
+    std::array<std::int32_t, 4> positions;
+    bool fails;
+  };
+  const std::vector<testcase> cases = {
+      {"numeric only", {"-", "-", "-", "-", "-", "-", "-", "-"}, {0, 0, 0, 0}, false},
+      {"four types",
+       {"-", "-", "-", "Ordinal", "Ordinal", "Nominal", "Binary", "Binary"},
+       {2, 1, 0, 3},
+       false},
+      {"ordinal and binary, the last of each",
+       {"Ordinal", "Ordinal", "Ordinal", "Binary", "Binary", "Ordinal", "Binary", "Binary"},
+       {0, 4, 0, 6},
+       false},
+      {"a position the list lacks",
+       {"-", "-", "-", "Ordinal", "Ordinal", "Nominal", "Binary", "Binary"},
+       {0, 9, 0, 1},
+       false},
+      {"no index left", {"-", "-", "-", "-", "-", "-", "-", "-"}, {99, 0, 0, 0}, true},
+  };
+  for (const testcase& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::array<std::int32_t, 4> positions = k.positions;
+    TarrayDD d, reference;
+    std::int32_t err = 0;
+    double last = -1;
+    int backwards = 0;
+    {
+      const Tdistanceprogress scope([&](double done, double total) {
+        if (done / total < last) ++backwards;
+        last = done / total;
+      });
+      mixeddist(data, d, n, m, k.types, err, true, positions[0], positions[1], positions[2], positions[3],
+                nullptr);
+    }
+    EXPECT_EQ(err != 0, k.fails);
+    EXPECT_EQ(mixedwithallmatrices(data, reference, n, m, k.types, k.positions), !k.fails);
+    EXPECT_EQ(backwards, 0);
+    if (k.fails) continue;
+    EXPECT_GT(last, 0.5);
+    int differ = 0;
+    for (int i = 1; i <= n; i++)
+      for (int j = 1; j <= n; j++)
+        differ += std::memcmp(&d[i][j], &reference[i][j], sizeof(double)) != 0;
+    EXPECT_EQ(differ, 0);
+  }
 }
 
 }  // namespace test_distances

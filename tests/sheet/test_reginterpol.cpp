@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <vector>
 
 #include "analyses/sheet/reginterpolUnit.h"
 #include "app/mainUnit.h"
+#include "numlib/descriptivestats.h"
+#include "numlib/parallelfor.h"
 #include "sheet/gridmodel.h"
+#include "sheet/regularinterpolation.h"
 #include "transformbench.h"
 
 using namespace lumo;
@@ -212,6 +219,100 @@ TEST_F(reginterpol, refusedinput) {
   EXPECT_FALSE(apply("quadRadio", "dtEdit", "0.5"));
   EXPECT_TRUE(apply("linearRadio", "dtEdit", "0.5"));
   EXPECT_EQ(column(1, 4), QStringList({"0", "0.5", "1", "1.5"}));
+}
+
+// The resampling as one loop over the points, position, interval and values point after point, as
+// it was before the points were computed in blocks on all cores.
+void resampleinoneloop(const TarrayDD& arr, const TarrayD& xvals, const TarrayD& index, int M, int N,
+                       int newM, double newdt, double meandt, Tinterpolation method, TarrayDD& out) {
+  auto y = [&](int k, int m) { return arr[static_cast<int>(index[k])][m]; };
+  auto linear = [&](double x, int k0, int l, int m) {
+    const double width = xvals[l] - xvals[k0];
+    if (width == 0) return y(k0, m);
+    return y(k0, m) + (y(l, m) - y(k0, m)) * (x - xvals[k0]) / width;
+  };
+  out.setlength(newM + 1, N + 1, 0.0);
+  double window[51] = {};
+  for (int i = 1; i <= 50; i++)
+    window[i] = 0.54 - 0.46 * std::cos(2 * std::numbers::pi * (i - 1) / 49);
+  const bool sinc = method == Tinterpolation::antialiasing;
+  const double omega = sinc ? std::numbers::pi / std::max(newdt, meandt) : 0;
+  const double coarse = sinc && newdt > meandt ? meandt / newdt : 1;
+  double x = xvals[1];
+  int l = 1;
+  for (int j = 1; j <= newM; j++) {
+    out[j][1] = x;
+    while (x >= xvals[l] && l < M)
+      l++;
+    const int k0 = l - 1;
+    for (int m = 2; m <= N; m++) {
+      double v = 0;
+      if (method == Tinterpolation::nearest) {
+        v = x >= xvals[M] ? y(M, m) : std::fabs(xvals[k0] - x) < std::fabs(xvals[l] - x) ? y(k0, m) : y(l, m);
+      } else if (method == Tinterpolation::linear) {
+        v = linear(x, k0, l, m);
+      } else if (method == Tinterpolation::quadratic) {
+        const int p = k0 == 1                                                      ? 1
+                      : l == M                                                     ? M - 2
+                      : std::fabs(xvals[k0 - 1] - x) < std::fabs(xvals[l + 1] - x) ? k0 - 1
+                                                                                   : k0;
+        const double x4 = xvals[p], x3 = xvals[p + 1], x2 = xvals[p + 2];
+        if (x4 == x3 || x3 == x2) {
+          v = linear(x, k0, l, m);
+        } else {
+          const double e = y(p, m), d = y(p + 1, m), f = y(p + 2, m);
+          const double o = (f - d) / (x2 - x3);
+          const double r = (o - (e - d) / (x4 - x3)) / (x2 - x4);
+          const double s = x2 + x4 >= 2 * x3 ? o - r * (x2 - x3) : (d - e) / (x3 - x4) + r * (x3 - x4);
+          v = d + (x - x3) * (s + r * (x - x3));
+        }
+      } else {
+        for (int k = std::max(2, l - 25); k <= std::min(M - 1, l + 24); k++) {
+          const double dx = xvals[k] - x;
+          v += dx == 0 ? y(k, m) : y(k, m) * window[k - l + 26] * std::sin(omega * dx) / (omega * dx);
+        }
+        v *= coarse;
+      }
+      out[j][m] = v;
+    }
+    x += newdt;
+  }
+}
+
+// The points computed in blocks on all cores are the one loop's, bit for bit, for every method, for
+// counts of points below, at and past one block and past a round of blocks on every core, finer and
+// coarser than the input, on positions in no order with ties among them.
+TEST(reginterpolblocks, equaloneloop) {
+  const int M = 3000, N = 4;
+  TarrayDD arr(M + 1, N + 1, 0.0);
+  TarrayD xvals(M + 1, 0.0), index(M + 1, 0.0);
+  for (int i = 1; i <= M; i++) {
+    arr[i][1] = std::floor(std::fmod(i * 0.6180339887498949, 1.0) * 2000) / 2;
+    for (int m = 2; m <= N; m++)
+      arr[i][m] = std::sin(i * 0.37 * m) * 10 + m;
+    xvals[i] = arr[i][1];
+    index[i] = i;
+  }
+  sortpair(M, xvals, index);
+  const double meandt = (xvals[M] - xvals[1]) / (M - 1);
+  const int round = resampleblock * 2 * parallelworkers();
+  for (const Tinterpolation method : {Tinterpolation::nearest, Tinterpolation::linear,
+                                      Tinterpolation::quadratic, Tinterpolation::antialiasing})
+    for (const int newM : {2, resampleblock - 1, resampleblock, resampleblock + 1, round + 3}) {
+      SCOPED_TRACE(testing::Message() << "method " << static_cast<int>(method) << ", " << newM << " points");
+      const double newdt = (xvals[M] - xvals[1]) / (newM - 1);
+      TarrayDD blocked, serial;
+      int steps = 0;
+      resampleseries(arr, xvals, index, M, N, newM, newdt, meandt, method, blocked,
+                     [&](double, double) { ++steps; });
+      resampleinoneloop(arr, xvals, index, M, N, newM, newdt, meandt, method, serial);
+      EXPECT_GE(steps, 1);
+      int differ = 0;
+      for (int j = 1; j <= newM; j++)
+        for (int m = 1; m <= N; m++)
+          differ += std::memcmp(&blocked[j][m], &serial[j][m], sizeof(double)) != 0;
+      EXPECT_EQ(differ, 0);
+    }
 }
 
 }  // namespace test_reginterpol

@@ -1,48 +1,56 @@
 #include "analyses/landmarks/landmarkparts.h"
 
 #include <QString>
-#include <vector>
+#include <cstddef>
 
-#include "app/mainUnit.h"
 #include "numlib/numtext.h"
 #include "sheet/gridmodel.h"
+#include "sheet/sheetcell.h"
 
 namespace lumo {
 
-void writelandmarks(const Tmyarray& arr, const TarrayDD& values, int ncols, const TarrayD* sizes) {
-  TmainForm* main = mainForm();
-  if (!main) return;
-  const char separator = decimalseparator();
-  auto text = [separator](double x) { return QString::fromStdString(formatgeneral(x, 7, 2, separator)); };
-  // Values that do not cover the copy's block leave the sheet as it was (this runs as the commit
-  // step of a guarded computation, after the guard). The texts are made as they are written, not
-  // all held at once.
-  const int M = arr.numrows;
-  if (values.length() <= M || values.width() <= ncols || arr.datacolnums.length() <= ncols ||
+Tlandmarkblock landmarkblock(const Tmyarray& arr) {
+  Tlandmarkblock block;
+  block.firstrow = arr.firstrow;
+  block.numrows = arr.numrows;
+  block.columns.assign(static_cast<std::size_t>(arr.numcolumns) + 1, 0);
+  for (int j = 1; j <= arr.numcolumns && j < arr.datacolnums.length(); j++)
+    block.columns[static_cast<std::size_t>(j)] = arr.datacolnums[j];
+  return block;
+}
+
+void landmarkplan(const Tlandmarkblock& block, const TarrayDD& values, int ncols, const TarrayD* sizes,
+                  Ttransformplan& plan, const Tstepfunction& step) {
+  const int M = block.numrows;
+  if (values.length() <= M || values.width() <= ncols || static_cast<int>(block.columns.size()) <= ncols ||
       (sizes && sizes->length() <= M))
     return;
+  const char separator = decimalseparator();
   const int shift = sizes ? 1 : 0;
-  std::vector<int> columns(static_cast<std::size_t>(ncols));
-  for (int j = 1; j <= ncols; j++)
-    columns[j - 1] = arr.datacolnums[j] + shift;
-
-  Tgridmodel& grid = main->grid();
-  {
-    Tgridupdate bracket(grid);
-    if (sizes) {
+  if (sizes)
+    plan.reshape = [](Tgridmodel& grid) {
       grid.insertcolumn(firstdatacol);
       setcellwithrules(grid, firstdatacol, typerow, QStringLiteral("-"));
       grid.setcell(firstdatacol, namerow, QStringLiteral("Size"));
-    }
-    for (int i = 1; i <= M; i++) {
-      const int r = arr.firstrow + i - 1;
-      if (sizes) grid.setcell(firstdatacol, r, text((*sizes)[i]));
-      for (int j = 1; j <= ncols; j++)
-        grid.setcell(columns[j - 1], r, text(values[i][j]));
-    }
+    };
+  plan.writes.reserve(static_cast<std::size_t>(M) * static_cast<std::size_t>(ncols + shift));
+  // A text that is the general format of its number is held as that number, which the cells are
+  // then made of on all cores; any other (an exponent, another separator) goes in as typed.
+  auto write = [&](int c, int r, double x) {
+    const QString text = QString::fromStdString(formatgeneral(x, 7, 2, separator));
+    double held = 0;
+    if (Tsheetcell::canonicalnumber(text, held))
+      plan.writes.number(c, r, held);
+    else
+      plan.writes.text(c, r, text);
+  };
+  for (int i = 1; i <= M; i++) {
+    if (step && i % 256 == 1) step(i - 1, M);
+    const int r = block.firstrow + i - 1;
+    if (sizes) write(firstdatacol, r, (*sizes)[i]);
+    for (int j = 1; j <= ncols; j++)
+      write(block.columns[static_cast<std::size_t>(j)] + shift, r, values[i][j]);
   }
-  main->dirtyflag = true;
-  main->undosave(true);
 }
 
 }  // namespace lumo

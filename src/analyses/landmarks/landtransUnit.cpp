@@ -7,12 +7,14 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 #include <numbers>
 
 #include "analyses/landmarks/landmarkparts.h"
-#include "app/commandguard.h"
 #include "app/helpUnit.h"
 #include "app/mainUnit.h"
+#include "app/transformrun.h"
 #include "app/windowparts.h"
 #include "numlib/descriptivestats.h"
 #include "numlib/numtext.h"
@@ -144,8 +146,14 @@ void TlandtransForm::computeButtonClick() {
     if (!complete) {
       platform::showerror(QStringLiteral("Missing values not supported"));
     } else {
-      TarrayDD X = arr->arr;
-      runguarded([&] { transform(X, M, L); }, [&] { writelandmarks(*arr, X, 2 * L); }, fpcheck::off);
+      // The window closes as the run starts, so the run holds what it writes.
+      auto X = std::make_shared<TarrayDD>(arr->arr);
+      transform(*X, M, L);
+      if (TmainForm* m = mainForm())
+        runtransform(*m, static_cast<std::int64_t>(M) * 2 * L,
+                     [X, block = landmarkblock(*arr), L](Ttransformplan& plan, const Tstepfunction& step) {
+                       landmarkplan(block, *X, 2 * L, nullptr, plan, step);
+                     });
     }
   }
   close();

@@ -6,11 +6,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <cstdint>
+#include <memory>
 
 #include "analyses/landmarks/landmarkparts.h"
-#include "app/commandguard.h"
 #include "app/helpUnit.h"
 #include "app/mainUnit.h"
+#include "app/transformrun.h"
 #include "app/windowparts.h"
 #include "numlib/procrustes.h"
 #include "platform/dialogs.h"
@@ -107,30 +109,66 @@ void TprocrustesForm::procrustes() {
     procrustes3d(M, columns / 3, arr->firstrow, arr->firstcol);
     return;
   }
-  Tprocrustesoptions options;
-  options.majoraxis = majorCheck->isChecked();
-  options.keepsize = rescaleCheck->isChecked();
-  options.allowmirror = mirrorCheck->isChecked();
-  TarrayDD X = arr->arr;
-  TarrayD S;
-  runguarded([&] { procrustes2d(X, M, columns / 2, options, S); },
-             [&] { writelandmarks(*arr, X, columns, addsizeCheck->isChecked() ? &S : nullptr); },
-             fpcheck::off);
+  fit(2);
 }
 
-void TprocrustesForm::procrustes3d(int n, int k, int /*rowstart*/, int /*colstart*/) {
+void TprocrustesForm::procrustes3d(int /*n*/, int /*k*/, int /*rowstart*/, int /*colstart*/) {
   // The write-back finds every cell through the copy's own column numbers.
-  Tprocrustesoptions options;
-  options.majoraxis = majorCheck->isChecked();
-  options.keepsize = rescaleCheck->isChecked();
-  TarrayDD X = arr->arr;
+  fit(3);
+}
+
+namespace {
+
+// What a fit reads and makes: its own copy, since the window closes as the run starts.
+struct Tprocrustesrun {
+  TarrayDD X;
   TarrayD S;
-  bool fitted = false;
-  runguarded([&] { fitted = lumo::procrustes3d(X, n, k, options, S); },
-             [&] {
-               if (fitted) writelandmarks(*arr, X, 3 * k, addsizeCheck->isChecked() ? &S : nullptr);
-             },
-             fpcheck::off);
+  Tlandmarkblock block;
+  Tprocrustesoptions options;
+  int M = 0, columns = 0, dim = 2;
+  bool addsize = false;
+};
+
+// The fit takes most of the bar; the cells of its results the rest.
+constexpr double fitshare = 0.8;
+
+void fitplan(Tprocrustesrun& run, Ttransformplan& plan, const Tstepfunction& step) {
+  const Tstepfunction fitstep = [&step](double done, double total) {
+    if (step) step(fitshare * done / total, 1);
+  };
+  const int N = run.columns / run.dim;
+  if (run.dim == 2) {
+    procrustes2d(run.X, run.M, N, run.options, run.S, fitstep);
+  } else if (!procrustes3d(run.X, run.M, N, run.options, run.S, fitstep)) {
+    // The fit has said why.
+    plan.refused = true;
+    return;
+  }
+  landmarkplan(run.block, run.X, run.columns, run.addsize ? &run.S : nullptr, plan,
+               [&step](double done, double total) {
+                 if (step) step(fitshare + (1 - fitshare) * done / total, 1);
+               });
+}
+
+}  // namespace
+
+void TprocrustesForm::fit(int dim) {
+  TmainForm* m = mainForm();
+  if (!m) return;
+  auto run = std::make_shared<Tprocrustesrun>();
+  run->X = arr->arr;
+  run->block = landmarkblock(*arr);
+  run->M = arr->numrows;
+  run->columns = arr->numcolumns;
+  run->dim = dim;
+  run->options.majoraxis = majorCheck->isChecked();
+  run->options.keepsize = rescaleCheck->isChecked();
+  // A fit in 3-D always allows reflections.
+  run->options.allowmirror = dim == 3 || mirrorCheck->isChecked();
+  run->addsize = addsizeCheck->isChecked();
+  const std::int64_t values = static_cast<std::int64_t>(run->M) * run->columns;
+  runtransform(*m, values,
+               [run](Ttransformplan& plan, const Tstepfunction& step) { fitplan(*run, plan, step); });
 }
 
 }  // namespace lumo

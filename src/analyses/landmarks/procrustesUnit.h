@@ -35,6 +35,11 @@ public:
   QRadioButton *Radio2D, *Radio3D;
   QCheckBox *majorCheck, *rescaleCheck, *addsizeCheck, *mirrorCheck;
   QPushButton *computeButton, *closeButton;
+
+private:
+  // The fit in dim dimensions with the options set and its write-back, as a Transform run: in the
+  // background with its bar and Stop on a large selection.
+  void fit(int dim);
 };
 
 }  // namespace lumo

@@ -5,14 +5,15 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QVBoxLayout>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/bottompanel.h"
-#include "app/commandguard.h"
 #include "app/mainUnit.h"
 #include "app/pooltask.h"
 #include "app/resultgrid.h"
@@ -78,6 +79,7 @@ namespace {
 struct similarityrun {
   TarrayDD X, matrix;
   std::vector<std::string> types;
+  std::array<std::int32_t, 4> mixed{};  // the indices "Mixed" was given for its column types
   bool ok = false;
 };
 
@@ -101,27 +103,19 @@ void TsimilarityForm::recompute() {
     run->types.push_back(t.toStdString());
   run->matrix = TarrayDD(M + 1, M + 1, 0.0);
   const int m = M, n = N;
-  // "Mixed" asks its user for its indices, so it is computed here; every other index by the task.
-  if (distancelabels(distancelist::withgeographic).at(static_cast<std::size_t>(index)) == "Mixed") {
-    const bool ran = runguarded(
-        [&] {
-          distanceoptions options;
-          options.datatypes = &run->types;
-          options.owner = this;
-          run->ok = similaritymatrix(index, arr->arr, m, n, run->matrix, options);
-          if (run->ok) refusenonfinite(run->matrix, m);
-        },
-        {}, fpcheck::off);
-    if (ran) shownew(std::move(run->matrix), run->ok);
-    return;
-  }
+  // "Mixed" asks its user for its indices here; the task computes with them.
+  const bool mixed =
+      distancelabels(distancelist::withgeographic).at(static_cast<std::size_t>(index)) == "Mixed";
+  if (mixed) choosemixedindices(run->types, n, run->mixed, this);
   run->X = arr->arr;
   task_->start(
       {},
-      [run, index, m, n](Ttaskcontrol& control) {
+      [run, index, m, n, mixed](Ttaskcontrol& control) {
         const Tdistanceprogress scope([&control](double done, double total) { control.step(done, total); });
         distanceoptions options;
         options.datatypes = &run->types;
+        options.reuse = mixed;
+        options.mixedpositions = &run->mixed;
         run->ok = similaritymatrix(index, run->X, m, n, run->matrix, options);
         if (run->ok) refusenonfinite(run->matrix, m);
       },

@@ -7,8 +7,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <algorithm>
-#include <atomic>
-#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -33,30 +31,18 @@ namespace {
 
 QString sixdigits(double x) { return QString::fromStdString(formatg(x, 6, 2)); }
 
-constexpr int blockfaults = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
 // Values of one block of the likelihood's sums.
 constexpr std::int64_t likelihoodblock = 1 << 15;
 
 // Runs body(lo, hi) over values lo..hi of 1..n, block by block on all cores, step(blocks done,
-// blocks) between rounds of two blocks a core. The floating-point faults the blocks raise are
-// raised on the calling thread too, where the guard looks for them.
+// blocks) between rounds of two blocks a core, the blocks' floating-point faults raised on the
+// calling thread too, where the guard looks for them.
 template <class Body, class Step>
 void overblocks(int n, Body&& body, Step&& step) {
-  const std::int64_t blocks = (n + likelihoodblock - 1) / likelihoodblock;
-  const std::int64_t round = std::max(1, parallelworkers()) * 2;
-  const int before = std::fetestexcept(blockfaults);
-  std::atomic<int> raised{0};
-  for (std::int64_t first = 0; first < blocks; first += round) {
-    step(static_cast<double>(first), static_cast<double>(blocks));
-    parallelfor(std::min(round, blocks - first), [&](std::int64_t k) {
-      std::feclearexcept(blockfaults);
-      const std::int64_t b = first + k;
-      body(static_cast<int>(b * likelihoodblock + 1),
-           static_cast<int>(std::min<std::int64_t>(n, (b + 1) * likelihoodblock)));
-      raised.fetch_or(std::fetestexcept(blockfaults));
-    });
-  }
-  if (const int faults = before | raised.load()) std::feraiseexcept(faults);
+  parallelblocks(
+      n, likelihoodblock,
+      [&](std::int64_t from, std::int64_t to) { body(static_cast<int>(from + 1), static_cast<int>(to)); },
+      [&](double done, double total) { step(done, total); });
 }
 
 // The sum of term(i) over 1..n, each block's sum made on its own and the blocks' sums added in

@@ -11,16 +11,19 @@
 #include <QVBoxLayout>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "analyses/sheet/transformparts.h"
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
+#include "app/transformrun.h"
 #include "app/windowparts.h"
 #include "numlib/descriptivestats.h"
 #include "numlib/numtext.h"
 #include "platform/dialogs.h"
-#include "sheet/editcommands.h"
 #include "sheet/rearrange.h"
 #include "sheet/regularinterpolation.h"
 
@@ -188,30 +191,67 @@ void TreginterpolForm::dtButtonClick() {
   close();
 }
 
+namespace {
+
+// What a resampling reads: its own copy, since the window closes as the run starts.
+struct Treginterpolrun {
+  TarrayDD arr;
+  TarrayD xvals, index;
+  std::vector<int> columns;  // the sheet column of each data column, from 1
+  int first = 0, M = 0, N = 0, newM = 0;
+  int rows = 0;  // the sheet's rows once grown to hold the points, 0 when it holds them
+  double newdt = 0, meandt = 0;
+  Tinterpolation method = Tinterpolation::linear;
+};
+
+// The resampled block's cells: the block's rows below the last point emptied, then every point's
+// row. The resampling takes the first half of the bar, the cells the second.
+void resampleplan(const Treginterpolrun& run, Ttransformplan& plan, const Tstepfunction& step) {
+  TarrayDD out;
+  resampleseries(run.arr, run.xvals, run.index, run.M, run.N, run.newM, run.newdt, run.meandt, run.method,
+                 out, [&step](double done, double total) {
+                   if (step) step(done / total, 2);
+                 });
+  if (run.rows > 0) plan.reshape = [rows = run.rows](Tgridmodel& grid) { growrows(grid, rows); };
+  plan.writes.reserve(static_cast<std::size_t>(std::max(run.M, run.newM)) * static_cast<std::size_t>(run.N));
+  for (int i = run.newM; i < run.M; i++)
+    for (int j = 1; j <= run.N; j++)
+      plan.writes.text(run.columns[static_cast<std::size_t>(j)], run.first + i, QString());
+  for (int j = 1; j <= run.newM; j++) {
+    if (step && j % 1024 == 1) step(1 + (j - 1.0) / run.newM, 2);
+    for (int c = 1; c <= run.N; c++)
+      plan.writes.number(run.columns[static_cast<std::size_t>(c)], run.first + j - 1, out[j][c]);
+  }
+}
+
+}  // namespace
+
 void TreginterpolForm::compute() {
   TmainForm* m = mainForm();
   if (!m || !arr) return;
-  const Tinterpolation method = nearestRadio->isChecked() ? Tinterpolation::nearest
-                                : quadRadio->isChecked()  ? Tinterpolation::quadratic
-                                : sincRadio->isChecked()  ? Tinterpolation::antialiasing
-                                                          : Tinterpolation::linear;
-  TarrayDD out;
-  auto resample = [&] { resampleseries(arr->arr, xvals, index, M, N, newM, newdt, meandt, method, out); };
-  auto commit = [&] {
-    writesheet(*m, [&](Tgridmodel& grid) {
-      const int first = arr->firstrow;
-      for (int i = 0; i < M; i++)
-        for (int j = 1; j <= N; j++)
-          grid.setcell(arr->datacolnums[j], first + i, QString());
-      if (grid.rowcount() < first + newM) growrows(grid, first + newM + 1);
-      for (int j = 1; j <= newM; j++) {
-        grid.setcell(arr->datacolnums[1], first + j - 1, text(out[j][1], 15));
-        for (int c = 2; c <= N; c++)
-          grid.setcell(arr->datacolnums[c], first + j - 1, text(out[j][c], 15));
-      }
-    });
-  };
-  runguarded(resample, commit);
+  auto run = std::make_shared<Treginterpolrun>();
+  run->method = nearestRadio->isChecked() ? Tinterpolation::nearest
+                : quadRadio->isChecked()  ? Tinterpolation::quadratic
+                : sincRadio->isChecked()  ? Tinterpolation::antialiasing
+                                          : Tinterpolation::linear;
+  run->arr = arr->arr;
+  run->xvals = xvals;
+  run->index = index;
+  run->columns.assign(static_cast<std::size_t>(N) + 1, 0);
+  for (int j = 1; j <= N; j++)
+    run->columns[static_cast<std::size_t>(j)] = arr->datacolnums[j];
+  run->first = arr->firstrow;
+  run->M = M;
+  run->N = N;
+  run->newM = newM;
+  run->newdt = newdt;
+  run->meandt = meandt;
+  // A sheet too short for the points grows with one row to spare.
+  if (m->grid().rowcount() < run->first + newM) run->rows = run->first + newM + 1;
+  const std::int64_t values = static_cast<std::int64_t>(std::max(M, newM)) * N;
+  runtransform(*m, values, [run](Ttransformplan& plan, const Tstepfunction& step) {
+    plan.error = fpguarded([&] { resampleplan(*run, plan, step); });
+  });
 }
 
 void TreginterpolForm::closeButtonClick() { close(); }

@@ -14,6 +14,7 @@
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -457,6 +458,8 @@ void TstratchartForm::redrawchart(bool resetscale) {
   // A handler run from within a redraw (a message shown by it lets events through) waits for it.
   if (redrawing_) return;
   QScopedValueRollback busy(redrawing_, true);
+  sortedlevels_.clear();
+  const auto forget = qScopeGuard([this] { sortedlevels_.clear(); });
   QPainter canvas;
   if (!bitmap.isNull()) canvas.begin(&bitmap);
   double size = 0;
@@ -501,6 +504,16 @@ void TstratchartForm::redrawchart(bool resetscale) {
       writeerror_.isEmpty())
     writeerror_ = pdffile.errorString();
   PaintBox1->update();
+}
+
+const Tpanellevels& TstratchartForm::levelsinorder(int column) {
+  // Outside a redraw nothing is kept from one call to the next.
+  if (!redrawing_) sortedlevels_.clear();
+  for (const auto& [c, sorted] : sortedlevels_)
+    if (c == column) return sorted;
+  return sortedlevels_
+      .emplace_back(column, sortlevels(*columns->columnlist[static_cast<std::size_t>(column)]))
+      .second;
 }
 
 void TstratchartForm::redrawgraph(int g, int startx, bool resetscale) {
@@ -622,7 +635,7 @@ void TstratchartForm::redrawgraph(int g, int startx, bool resetscale) {
 
   // A level range of no height, or a value range of no width, leaves nothing to place.
   if (!levelrange) return;
-  const Tpanellevels sorted = sortlevels(levels);
+  const Tpanellevels& sorted = levelsinorder(p.depthCombo->currentIndex());
   auto text = [](const Tcolumn& col) { return col.datatype == QLatin1String("String"); };
   if (type < 5) {
     if (p.xend == p.xstart) return;

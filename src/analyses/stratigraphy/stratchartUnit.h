@@ -14,9 +14,11 @@
 #include <QSizeF>
 #include <QWidget>
 #include <array>
+#include <deque>
 #include <string>
 #include <vector>
 
+#include "analyses/stratigraphy/stratchartlayout.h"
 #include "analyses/stratigraphy/stratchartwriter.h"
 #include "sheet/selectioncopy.h"
 
@@ -34,7 +36,6 @@ namespace lumo {
 
 class Tnumberbox;
 class TstratchartForm;
-struct Tpanellevels;
 
 // One panel: its settings in the strip below the chart, and the range its values are drawn over.
 class Tspanel : public QFrame {
@@ -216,7 +217,12 @@ private:
   // A vector export: the flag on for one redraw into the file at path.
   bool exportvector(const QString& path, bool pdf);
 
+  // The rows of level column `column` of the copy in level order. Panels of one level column share
+  // its order within a redraw, which puts it in order once.
+  const Tpanellevels& levelsinorder(int column);
+
   QWidget* strip_;
+  std::deque<std::pair<int, Tpanellevels>> sortedlevels_;  // of the redraw under way, by column
   QPainter* canvas_ = nullptr;  // during a redraw
   QFont chartfont_;             // the font of the last redraw
   bool redrawing_ = false;
