@@ -632,6 +632,7 @@ TEST_F(helptest, smalldialogsopentheirpage) {
       {"Edit/Counter ...", "counter.html"},
       {"Transform/Landmarks/Procrustes (2D+3D)", "procrustes.html"},
       {"Transform/Landmarks/Transform (2D)", "landtrans.html"},
+      {"Stratigraphy/Stratigraphic chart", "stratchart.html"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.menu);

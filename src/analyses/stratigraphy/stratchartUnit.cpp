@@ -25,6 +25,7 @@
 #include <cmath>
 
 #include "analyses/stratigraphy/stratchartlayout.h"
+#include "app/helpUnit.h"
 #include "app/mainUnit.h"
 #include "app/numberbox.h"
 #include "graph/grexport.h"
@@ -234,7 +235,8 @@ TstratchartForm::TstratchartForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   row({addgraphButton, label("Chart height:"), heightNumber, label("Bottom level:"), bottomlevelNumber,
        label("Top level:"), toplevelNumber, depthCheck});
   row({label("Level tick marks"), leveltickSpinBox, label("Font"), FontNamePicker1, FontSizePicker1,
-       expImageButton, ComboBox1, copyButton, zoominButton, zoomoutButton, closeButton});
+       expImageButton, ComboBox1, copyButton, zoominButton, zoomoutButton, closeButton,
+       helpbutton(this, QStringLiteral("stratchart.html"))});
 
   PaintBox1 = named(new Tchartbox(*this), "PaintBox1");
   ScrollBox1 = named(new QScrollArea, "ScrollBox1");
