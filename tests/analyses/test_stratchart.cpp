@@ -189,7 +189,10 @@ TEST(stratchart, firstexecuteandfirstpanel) {
   TstratchartForm& chart = bench.chart();
   EXPECT_TRUE(chart.isVisible());
   EXPECT_EQ(chart.windowTitle(), "Stratigraphic chart");
-  EXPECT_EQ(chart.size(), QSize(711, 640));
+  // The design size, widened as far as the top bar with its Help button needs.
+  EXPECT_EQ(chart.height(), 640);
+  EXPECT_GE(chart.width(), 711);
+  EXPECT_LE(chart.width(), 711 + 60);
   EXPECT_EQ(chart.ScrollBox2->height(), 174);
   EXPECT_TRUE(chart.graphs.empty());
   EXPECT_EQ(chart.bitmap.size(), QSize(60, 375));

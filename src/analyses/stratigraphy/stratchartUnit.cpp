@@ -223,7 +223,8 @@ TstratchartForm::TstratchartForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   zoomoutButton->setToolTip(QStringLiteral("Zoom out"));
   for (QPushButton* b : {zoominButton, zoomoutButton})
     b->setFixedWidth(28);
-  for (QPushButton* b : {copyButton, closeButton, expImageButton})
+  QPushButton* helpButton = helpbutton(this, QStringLiteral("stratchart.html"));
+  for (QPushButton* b : {copyButton, closeButton, expImageButton, helpButton})
     b->setFixedWidth(b->fontMetrics().horizontalAdvance(b->text()) + 20);
   auto row = [bar](std::initializer_list<QWidget*> widgets) {
     auto* line = new QHBoxLayout;
@@ -233,10 +234,9 @@ TstratchartForm::TstratchartForm(QWidget* owner) : QWidget(owner, Qt::Window) {
     bar->addLayout(line);
   };
   row({addgraphButton, label("Chart height:"), heightNumber, label("Bottom level:"), bottomlevelNumber,
-       label("Top level:"), toplevelNumber, depthCheck});
+       label("Top level:"), toplevelNumber, depthCheck, helpButton});
   row({label("Level tick marks"), leveltickSpinBox, label("Font"), FontNamePicker1, FontSizePicker1,
-       expImageButton, ComboBox1, copyButton, zoominButton, zoomoutButton, closeButton,
-       helpbutton(this, QStringLiteral("stratchart.html"))});
+       expImageButton, ComboBox1, copyButton, zoominButton, zoomoutButton, closeButton});
 
   PaintBox1 = named(new Tchartbox(*this), "PaintBox1");
   ScrollBox1 = named(new QScrollArea, "ScrollBox1");
