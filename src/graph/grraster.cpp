@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "graph/grcolors.h"
@@ -217,17 +218,38 @@ void writepdf(grcontextP grc, const grobject& o, const rastercut& c, int W, int 
 
 }  // namespace
 
-void addmatrix(grcontextP grc, const TarrayDD& matrix, double x1, double y1, double x2, double y2,
-               std::int32_t tag, std::int32_t clip, bool smooth) {
+namespace {
+
+grobject* matrixobject(grcontextP grc, const TarrayDD& matrix, double x1, double y1, double x2, double y2,
+                       std::int32_t tag, std::int32_t clip, bool smooth) {
   // Row 0 gives the column count; a matrix without it is the caller's index error.
   if (matrix.length() < 1) throw rangeerror();
   grobject* o = addobject(grc, otype::Matrix, x1, y1, x2, y2, tag, 0);
   o->symbol = clip;
   o->colormapped = smooth;
+  return o;
+}
+
+}  // namespace
+
+void addmatrix(grcontextP grc, const TarrayDD& matrix, double x1, double y1, double x2, double y2,
+               std::int32_t tag, std::int32_t clip, bool smooth) {
+  grobject* o = matrixobject(grc, matrix, x1, y1, x2, y2, tag, clip, smooth);
   const std::ptrdiff_t rows = matrix.length(), cols = matrix.width();
   o->matrix.setlength(rows, cols);
   for (std::ptrdiff_t i = 1; i < rows; ++i)
     std::copy(matrix[i] + 1, matrix[i] + cols, o->matrix[i] + 1);
+}
+
+void addmatrix(grcontextP grc, TarrayDD&& matrix, double x1, double y1, double x2, double y2,
+               std::int32_t tag, std::int32_t clip, bool smooth) {
+  grobject* o = matrixobject(grc, matrix, x1, y1, x2, y2, tag, clip, smooth);
+  o->matrix = std::move(matrix);
+  // Row 0 and column 0 hold nothing in the copy the other form makes; so here.
+  const std::ptrdiff_t rows = o->matrix.length(), cols = o->matrix.width();
+  std::fill(o->matrix[0], o->matrix[0] + cols, 0.0);
+  for (std::ptrdiff_t i = 1; i < rows; ++i)
+    o->matrix[i][0] = 0;
 }
 
 bool knownrange(const TarrayDD& matrix, double& lo, double& hi) {

@@ -24,6 +24,10 @@ enum : std::int32_t { rasternoclip = 0, rastercircle = 1, rastertriangle = 2 };
 // rangeerror.
 void addmatrix(grcontextP grc, const TarrayDD& matrix, double x1, double y1, double x2, double y2,
                std::int32_t tag, std::int32_t clip, bool smooth);
+// The same taking matrix itself rather than a copy, for a raster made only to be drawn: a large one
+// is neither copied nor freed on the window's thread as it is handed over.
+void addmatrix(grcontextP grc, TarrayDD&& matrix, double x1, double y1, double x2, double y2,
+               std::int32_t tag, std::int32_t clip, bool smooth);
 
 // The smallest and largest known value of matrix[1..][1..] (the missing value and NaN skipped), the
 // range a raster's colour scale spans; false, with lo and hi untouched, when there is none.

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <cmath>
+#include <utility>
 
 #include "graph/grcolors.h"
 #include "graph/grraster.h"
@@ -64,6 +65,36 @@ void grayscale(grcontextP grc, double lo, double hi) {
 void expectvalid(rendergraph& g) {
   EXPECT_EQ(lumo::test::xmllint(g.path("graph.svg")), 0);
   EXPECT_EQ(lumo::test::qpdfcheck(g.path("graph.pdf")), 0);
+}
+
+// A raster handed over whole holds what its copy holds: the cells, and nothing in row 0 and column 0
+// (which the caller's matrix may fill), and both draw the same picture.
+TEST(raster, matrixtakenwholeisitscopy) {
+  TarrayDD m = counting(3, 4);
+  for (std::ptrdiff_t j = 0; j < m.width(); ++j)
+    m[0][j] = 99;
+  for (std::ptrdiff_t i = 0; i < m.length(); ++i)
+    m[i][0] = -7;
+  QImage drawn[2];
+  for (int whole = 0; whole <= 1; ++whole) {
+    rendergraph g(520, 440);
+    g.viewport(0, 4, 0, 3);
+    grayscale(g.grc, 1, 12);
+    TarrayDD source = m;
+    if (whole)
+      addmatrix(g.grc, std::move(source), 0, 0, 4, 3, 0, rasternoclip, false);
+    else
+      addmatrix(g.grc, std::as_const(source), 0, 0, 4, 3, 0, rasternoclip, false);
+    const TarrayDD& held = g.grc->grobjects.back()->matrix;
+    ASSERT_EQ(held.length(), m.length());
+    ASSERT_EQ(held.width(), m.width());
+    for (std::ptrdiff_t i = 0; i < m.length(); ++i)
+      for (std::ptrdiff_t j = 0; j < m.width(); ++j)
+        EXPECT_EQ(held[i][j], i == 0 || j == 0 ? 0.0 : m[i][j]) << whole << " " << i << " " << j;
+    ASSERT_TRUE(drawgraph(g.grc));
+    drawn[whole] = g.grc->bitmap;
+  }
+  EXPECT_TRUE(drawn[0] == drawn[1]);
 }
 
 // On the 520 x 440 bitmap the plot area is 400 x 300 px at (60, 70).

@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 #include "analyses/timeseries/transformparts.h"
@@ -232,7 +233,7 @@ void TstftForm::compute() {
         if (!completed) return;
         powmatrix = std::move(run->powers);
         nbins = 2 * w;
-        if (npoints >= 1) drawraster(run->raster, run->amin, run->amax);
+        if (npoints >= 1) drawraster(std::move(run->raster), run->amin, run->amax);
         fillgrid();
       });
 }
@@ -270,17 +271,17 @@ void TstftForm::columnsplot() {
   TarrayDD A;
   double amin = 0, amax = 0;
   lograster(powmatrix, N, nbins, A, amin, amax);
-  drawraster(A, amin, amax);
+  drawraster(std::move(A), amin, amax);
 }
 
-void TstftForm::drawraster(const TarrayDD& A, double amin, double amax) {
+void TstftForm::drawraster(TarrayDD A, double amin, double amax) {
   const int N = npoints;
   grcontextP grc = PaintBox1->graph();
   cleargraph(grc);
   grc->colorscale = true;
   grc->colorscalemin = amin;
   grc->colorscalemax = amax;
-  addmatrix(grc, A, 0, 0, N, 0.5, 0, rasternoclip, true);
+  addmatrix(grc, std::move(A), 0, 0, N, 0.5, 0, rasternoclip, true);
   grc->xscalestart = 0;
   grc->xscaleend = N;
   grc->yscalestart = 0;

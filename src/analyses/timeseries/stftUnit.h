@@ -68,7 +68,7 @@ private:
   // their range; tick, where given, runs before each position (and may throw to end it).
   static void lograster(const TarrayDD& powmatrix, int N, int nbins, TarrayDD& A, double& amin, double& amax,
                         const std::function<void()>& tick = {});
-  void drawraster(const TarrayDD& A, double amin, double amax);
+  void drawraster(TarrayDD A, double amin, double amax);
   std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
 };
 
