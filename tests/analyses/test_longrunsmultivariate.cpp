@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "analyses/clustering/dbscanUnit.h"
+#include "analyses/clustering/neighjoinUnit.h"
 #include "analyses/multitests/boxmUnit.h"
 #include "analyses/multitests/multinormUnit.h"
 #include "analyses/multitests/permdispUnit.h"
@@ -43,6 +45,7 @@
 #include "numlib/eigen.h"
 #include "numlib/linearsystems.h"
 #include "numlib/multinormality.h"
+#include "numlib/neighjoin.h"
 #include "numlib/nonlinearembed.h"
 #include "numlib/numtext.h"
 #include "numlib/pcoord.h"
@@ -144,6 +147,23 @@ QString mixedsheet(int n) {
     }
   }
   return s;
+}
+
+// The mixed distance routine called directly on the n rows of a mixedsheet, with the numeric and
+// ordinal indices at those positions of the dialog's lists and the first nominal and binary ones;
+// empty when the routine fails.
+TarrayDD mixedforeground(const QString& sheet, int n, std::int32_t cont, std::int32_t ord) {
+  const QStringList lines = sheet.split('\n');
+  TarrayDD X(n + 1, 11, 0.0);
+  for (int i = 1; i <= n; ++i)
+    for (int c = 1; c <= 10; ++c)
+      X[i][c] = lines[i + 1].split('\t')[c].toDouble();
+  const std::vector<std::string> types = {"-",       "-",       "-",       "-",      "Ordinal",
+                                          "Ordinal", "Nominal", "Nominal", "Binary", "Binary"};
+  TarrayDD d;
+  std::int32_t err = 0, nom = 0, bin = 0;
+  mixeddist(X, d, n, 10, types, err, true, cont, ord, nom, bin, nullptr);
+  return err == 0 ? d : TarrayDD();
 }
 
 // The index chosen, and "Mixed" for its dialog's first index of every type: another index first,
@@ -649,20 +669,182 @@ TEST(longrunsmultivariate, mixedsimilarityasintheforeground) {
   EXPECT_EQ(pendingpooltasks(), 1);
   ASSERT_TRUE(bench.waitidle());
   EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
-  const QStringList lines = sheet.split('\n');
-  TarrayDD X(31, 11, 0.0);
-  for (int i = 1; i <= 30; ++i)
-    for (int c = 1; c <= 10; ++c)
-      X[i][c] = lines[i + 1].split('\t')[c].toDouble();
-  const std::vector<std::string> types = {"-",       "-",       "-",       "-",      "Ordinal",
-                                          "Ordinal", "Nominal", "Nominal", "Binary", "Binary"};
-  TarrayDD d;
-  std::int32_t err = 0, cont = 0, ord = 0, nom = 0, bin = 0;
-  mixeddist(X, d, 30, 10, types, err, true, cont, ord, nom, bin, nullptr);
-  ASSERT_EQ(err, 0);
+  const TarrayDD d = mixedforeground(sheet, 30, 0, 0);
+  ASSERT_EQ(d.length(), 31);
   for (int i = 1; i <= 30; ++i)
     for (int j = 1; j <= 30; ++j)
       EXPECT_EQ(w->d[i][j], d[i][j]) << i << " " << j;
+}
+
+// mixedsheet(n) with a column of three groups; with unknowns every fifth row's group is unknown,
+// for a classifier to assign.
+QString mixedgroupsheet(int n, bool unknowns) {
+  QStringList lines = mixedsheet(n).split('\n');
+  lines[0] += QStringLiteral("\tGroup");
+  lines[1] += QStringLiteral("\tg");
+  for (int i = 1; i <= n; ++i)
+    lines[i + 1] +=
+        unknowns && i % 5 == 0 ? QStringLiteral("\t?") : QStringLiteral("\t%1").arg(1 + (i - 1) % 3);
+  return lines.join('\n');
+}
+
+// The distance-based windows that offer "Mixed", and how each starts a run once its index is set.
+struct mixedwindow {
+  const char* path;
+  bool unknowns;  // the classifier wants rows of unknown group
+  std::function<void(commandbench<QWidget>&)> recompute;
+  double share;      // the part of the bar (0 to 1) that the distances of a run fill
+  std::size_t asks;  // the questions of a run: one for each matrix of three groups' rows
+  // Where the window's results depend on more than the distances (the number of columns), its
+  // results checked against the routines on the n x n distances d of the rows in groups g; else
+  // compared with the window's results for the matrix d as "User-supplied distance".
+  std::function<void(QWidget*, const TarrayDD& d, int n, const TarrayI& g)> sameas;
+};
+
+// The dispersion test's distances to the group centroids, of the ten columns' axes.
+void dispersionasroutines(QWidget* w, const TarrayDD& D, int n, const TarrayI& g) {
+  auto* form = qobject_cast<TpermdispForm*>(w);
+  ASSERT_TRUE(form);
+  TarrayI groupn(4, 0);
+  for (int i = 1; i <= n; ++i)
+    ++groupn[g[i]];
+  TarrayDD A = centreddistances(D, n, 2), v;
+  TarrayD d;
+  pcoeigen(A, n, d, v);
+  const TarrayD z = centroiddistances(v, d, n, dispersionaxes(d, n, 10), g, 3, groupn);
+  ASSERT_EQ(form->z.length(), n + 1);
+  for (int i = 1; i <= n; ++i)
+    EXPECT_EQ(form->z[i], z[i]) << i;
+}
+
+// The joined tree, its nodes in post-order: index, replicates and both branch lengths.
+void joiningasroutines(QWidget* w, const TarrayDD& D, int n, const TarrayI&) {
+  auto* form = qobject_cast<TneighjoinForm*>(w);
+  ASSERT_TRUE(form && form->root);
+  TarrayDD d = D;
+  std::vector<nj::nodetypeP> leaves;
+  for (int i = 1; i <= n; ++i)
+    leaves.push_back(nj::newleaf(i));
+  nj::nodetypeP root = nullptr;
+  nj::neighjoin(root, leaves, d, n, 0);
+  const std::vector<nj::nodetypeP> want = nj::postorder(root), got = nj::postorder(form->root);
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t k = 0; k < want.size(); ++k) {
+    EXPECT_EQ(got[k]->index, want[k]->index) << k;
+    EXPECT_EQ(got[k]->numrep, want[k]->numrep) << k;
+    EXPECT_EQ(got[k]->lbranchlength, want[k]->lbranchlength) << k;
+    EXPECT_EQ(got[k]->rbranchlength, want[k]->rbranchlength) << k;
+  }
+  nj::freetree(root);
+}
+
+const std::vector<mixedwindow>& mixedwindows() {
+  static const std::vector<mixedwindow> list = {
+      {"Multivariate/Tests/One-way PERMANOVA", false,
+       [](commandbench<QWidget>& b) { EXPECT_TRUE(b.click("recomputeButton")); }, 0.2, 4},
+      {"Multivariate/Tests/One-way ANOSIM", false,
+       [](commandbench<QWidget>& b) { EXPECT_TRUE(b.click("recomputeButton")); }, 0.1, 4},
+      {"Multivariate/Tests/Multivariate dispersion", false,
+       [](commandbench<QWidget>& b) { EXPECT_TRUE(b.click("recomputeButton")); }, 0.1, 1,
+       dispersionasroutines},
+      {"Multivariate/Clustering/K-medoids", false,
+       [](commandbench<QWidget>& b) { b.setoption("groupSpin", "4"); }, 0.2, 1},
+      {"Multivariate/Clustering/Neighbour  joining", false,
+       [](commandbench<QWidget>& b) { EXPECT_TRUE(b.click("recomputeButton")); }, 0.1, 1, joiningasroutines},
+      {"Multivariate/Classifiers/K-nearest neighbors", true,
+       [](commandbench<QWidget>& b) { EXPECT_TRUE(b.click("computeButton")); }, 0.2, 1},
+  };
+  return list;
+}
+
+// "Mixed" asks for its indices on the window's thread (for every matrix it makes: the tests of
+// groups also for each pair) before a run that takes its distances in the task: each window shows with
+// "Mixed" on a small typed table what it shows with "User-supplied distance" on the matrix that the
+// mixed distance routine, called directly, makes of that table. The dialog is given indices that
+// depend on the two rows compared alone (Chord, Hamming, Hamming, Jaccard), so that a pair of groups
+// has the distances of its rows in the whole matrix.
+TEST(longrunsmultivariate, mixedinthetaskasitsdistancematrix) {
+  const int n = 24;
+  for (const mixedwindow& c : mixedwindows()) {
+    SCOPED_TRACE(c.path);
+    const QString sheet = mixedgroupsheet(n, c.unknowns);
+    const QStringList lines = sheet.split('\n');
+    const TarrayDD d = mixedforeground(sheet, n, 1, 3);
+    ASSERT_EQ(d.length(), n + 1);
+    // The same rows and groups with the matrix in place of the columns, every value exact.
+    QString matrix = QStringLiteral("\t-").repeated(n) + QStringLiteral("\tGroup\n");
+    for (int j = 1; j <= n; ++j)
+      matrix += QStringLiteral("\tc%1").arg(j);
+    matrix += QStringLiteral("\tg");
+    for (int i = 1; i <= n; ++i) {
+      matrix += QStringLiteral("\nr%1").arg(i);
+      for (int j = 1; j <= n; ++j)
+        matrix += QStringLiteral("\t") + QString::number(d[i][j], 'g', 17);
+      matrix += QStringLiteral("\t") + lines[i + 1].split('\t').last();
+    }
+
+    TarrayI g(n + 1, 0);
+    for (int i = 1; i <= n; ++i)
+      g[i] = 1 + (i - 1) % 3;
+    auto shown = [&](const QString& input, const char* index, bool mixed) {
+      commandbench<QWidget> bench(c.path);
+      bench.sheet(input);
+      QWidget* w = bench.run();
+      EXPECT_TRUE(w && bench.waitidle());
+      if (!w) return std::string();
+      bench.messages().dialogs.clear();
+      for (std::size_t k = 0; k < (mixed ? c.asks : 0); ++k)
+        bench.messages().queue(dialogaction([](QDialog& dialog) {
+          dialog.findChild<QComboBox*>("contCombo")->setCurrentIndex(1);
+          dialog.findChild<QComboBox*>("ordinalCombo")->setCurrentIndex(3);
+          dialog.findChild<QPushButton*>("closeButton")->click();
+        }));
+      bench.setoption("corrCombo", index);
+      c.recompute(bench);
+      EXPECT_EQ(bench.messages().dialogs.size(), mixed ? c.asks : 0u);
+      EXPECT_TRUE(bench.waitidle());
+      EXPECT_TRUE(bench.messages().messages.empty())
+          << messagetexts(bench.messages()).join("|").toStdString();
+      if (mixed && c.sameas) c.sameas(w, d, n, g);
+      return outputs(w);
+    };
+    const std::string withmixed = shown(sheet, "Mixed", true);
+    if (c.sameas) continue;
+    EXPECT_FALSE(withmixed.empty());
+    EXPECT_EQ(withmixed, shown(matrix, "User-supplied distance", false));
+  }
+}
+
+// On thousands of typed rows, every window's "Mixed" run keeps the event loop turning with its bar
+// moving inside the distances' share of the bar (a window that took them on its own thread would be
+// frozen through them), and Stop ends it at once.
+TEST(longrunsmultivariate, mixeddistancesturnandstop) {
+  for (const mixedwindow& c : mixedwindows()) {
+    SCOPED_TRACE(c.path);
+    commandbench<QWidget> bench(c.path);
+    bench.sheet(mixedgroupsheet(3000, c.unknowns));
+    // The first run, by "Euclidean", stopped at once.
+    QWidget* w = bench.run();
+    ASSERT_TRUE(w);
+    auto* bar = w->findChild<QProgressBar*>();
+    auto* stop = w->findChild<QPushButton*>("stopButton");
+    ASSERT_TRUE(bar && stop);
+    if (stop->isVisible()) stop->click();
+    ASSERT_TRUE(bench.waitidle());
+    bench.messages().dialogs.clear();
+    for (std::size_t k = 0; k < c.asks; ++k)
+      bench.messages().queue(
+          dialogaction([](QDialog& d) { d.findChild<QPushButton*>("closeButton")->click(); }));
+    bench.setoption("corrCombo", "Mixed");
+    c.recompute(bench);
+    EXPECT_EQ(bench.messages().dialogs.size(), c.asks);
+    EXPECT_TRUE(turnsandadvances(*bar, 30000)) << "the bar stayed at " << bar->value();
+    EXPECT_LE(bar->value(), 100 * c.share) << "the bar should still be in the distances";
+    expectstopends(bench, *stop);
+    // Neighbour joining warns of its compressed plot on opening; nothing else is said.
+    for (const QString& text : messagetexts(bench.messages()))
+      EXPECT_TRUE(text.startsWith(QStringLiteral("Showing compressed plot"))) << text.toStdString();
+  }
 }
 
 // DBSCAN clusters as a background task: on thousands of rows the event loop turns and the bar

@@ -9,9 +9,12 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
 
+#include "analyses/common/distancebyindex.h"
 #include "analyses/common/distancerows.h"
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
@@ -19,7 +22,9 @@
 #include "app/pooltask.h"
 #include "app/windoworder.h"
 #include "app/windowparts.h"
+#include "numlib/distanceprogress.h"
 #include "numlib/distances.h"
+#include "platform/dialogs.h"
 
 namespace lumo {
 
@@ -104,8 +109,10 @@ namespace {
 // new selection taken meanwhile frees nothing it reads.
 struct knnrun {
   Tmyarray data;
-  TarrayDD matrix;  // the distances, for the indices that keep them
+  TarrayDD matrix;                      // the distances, for the indices that keep them
+  std::array<std::int32_t, 4> mixed{};  // the indices "Mixed" was given
   std::unique_ptr<Tdistancerows> d;
+  bool failed = false;  // the index failed
   std::int32_t correct = 0;
   std::vector<std::int32_t> classes;  // the group given to each row of unknown group
 };
@@ -116,29 +123,44 @@ void TknnForm::compute() {
   if (!arr) return;
   auto run = std::make_shared<knnrun>();
   run->data = *arr;
-  // The distances are set up here, where "Mixed" can ask for its indices.
-  runguarded([&] { run->d = groupdistancerows(run->data, corrCombo->currentIndex(), this, run->matrix); }, {},
-             fpcheck::off);
-  if (!run->d) return;
+  const int index = corrCombo->currentIndex();
+  // "Mixed" asks for its indices here; the distances are the task's.
+  run->mixed = askmixedindices(run->data, index, this);
   const std::int32_t k = kSpin->value(), training = m - misscnt, ngroups = arr->numgroups1;
   const knnweighting w = weighting();
   task_->start(
       {},
-      [run, k, w, ngroups, training](Ttaskcontrol& control) {
+      [run, index, k, w, ngroups, training](Ttaskcontrol& control) {
+        // One bar: the distances to 20 %, the training rows left out and the rows classified the rest.
+        {
+          const Tdistanceprogress scope(
+              [&control](double done, double total) { control.step(0.2 * done, total); });
+          run->d = taskdistancerows(run->data, index, run->mixed, run->matrix);
+        }
+        if (!run->d) {
+          run->failed = true;
+          return;
+        }
         Tknnclassifier knn(*run->d, run->data.group1nums, ngroups);
         const std::vector<std::int32_t> unknown = unknownrows(run->data);
-        // One bar over the training rows left out and the rows classified.
         const double total = static_cast<double>(training) + static_cast<double>(unknown.size());
-        run->correct = knn.leaveoneoutcorrect(k, w, [&](std::int32_t done) { control.step(done, total); });
+        const auto step = [&control, total](double done) {
+          control.step(0.2 + 0.8 * done / std::max(total, 1.0), 1);
+        };
+        run->correct = knn.leaveoneoutcorrect(k, w, [&](std::int32_t done) { step(done); });
         run->classes.assign(static_cast<std::size_t>(run->data.numrows) + 1, 0);
         double done = training;
         for (std::int32_t u : unknown) {
-          control.step(done++, total);
+          step(done++);
           run->classes[static_cast<std::size_t>(u)] = knn.classify(u, k, w);
         }
       },
       [this, run, training](bool completed) {
         if (!completed) return;
+        if (run->failed) {
+          platform::showerror(QStringLiteral("Error in distance computation"));
+          return;
+        }
         runguarded(
             [&] {
               frame.showresults(

@@ -5,6 +5,7 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -99,7 +100,7 @@ struct Tkmedoidsrun {
   TarrayDD x;
   std::vector<std::string> types;
   TarrayDD cmat;
-  bool asked = false;  // the distances were taken on the window's thread
+  std::array<std::int32_t, 4> mixed{};  // the indices "Mixed" was given
   bool failed = false;
   TarrayI mm, buildmm, clustering;
   std::int32_t swaps = 0;
@@ -113,36 +114,24 @@ void TkmedoidsForm::recompute(bool first) {
   const distanceindex& entry = distanceindices().at(static_cast<std::size_t>(index));
   for (const QString& t : arr->datatypes)
     run->types.push_back(t.toStdString());
-  distanceoptions options;
-  options.quiet = false;
-  options.reuse = false;  // "Mixed" asks for its indices at every computation
-  options.owner = this;
-  // "Mixed" asks its user for its indices, so its distances are taken here.
-  if (std::string(entry.label) == "Mixed") {
-    options.datatypes = &run->types;
-    std::int32_t err = 0;
-    runguarded([&] { entry.distance(arr->arr, run->cmat, m, n, err, options); }, {}, fpcheck::off);
-    if (err != 0 || run->cmat.length() <= m) {
-      platform::showerror(QStringLiteral("Error in distance computation"));
-      if (first) hide();
-      return;
-    }
-    run->asked = true;
-  } else {
-    run->x = arr->arr;
-  }
+  // "Mixed" asks its user for its indices here, at every computation; the distances are the task's.
+  if (std::string(entry.label) == "Mixed") choosemixedindices(run->types, n, run->mixed, this);
+  run->x = arr->arr;
   const std::int32_t rows = m, columns = n, k = nc;
   frame.task->start(
       {},
       [run, &entry, rows, columns, k](Ttaskcontrol& control) {
         // The bar: the distances to 20 %, the build to 50 %, the swaps (as many as it takes) and the
         // silhouette the rest.
-        if (!run->asked) {
+        {
           distanceoptions options;
           options.quiet = false;
           options.datatypes = &run->types;
+          options.reuse = true;
+          options.mixedpositions = &run->mixed;
           std::int32_t err = 0;
-          const Tdistanceprogress scope([&control](double done, double total) { control.step(0.2 * done, total); });
+          const Tdistanceprogress scope(
+              [&control](double done, double total) { control.step(0.2 * done, total); });
           entry.distance(run->x, run->cmat, rows, columns, err, options);
           if (err != 0) {
             run->failed = true;
@@ -153,9 +142,10 @@ void TkmedoidsForm::recompute(bool first) {
         pambuild(run->cmat, rows, k, run->mm,
                  [&control](double done, double total) { control.step(0.2 + 0.3 * done / total, 1); });
         run->buildmm = run->mm;
-        run->swaps = pamswap(run->cmat, rows, k, run->mm, maxswaps, [&control](std::int32_t swaps, double done) {
-          control.step(0.5 + 0.4 * (1 - std::pow(0.7, swaps + done)), 1);
-        });
+        run->swaps =
+            pamswap(run->cmat, rows, k, run->mm, maxswaps, [&control](std::int32_t swaps, double done) {
+              control.step(0.5 + 0.4 * (1 - std::pow(0.7, swaps + done)), 1);
+            });
         run->total = pamassign(run->cmat, rows, k, run->mm, run->clustering);
         silhouettewidths(
             rows, k, run->clustering, [c = &run->cmat](std::int32_t i, std::int32_t j) { return (*c)[i][j]; },

@@ -8,6 +8,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -186,15 +187,15 @@ bool TneighjoinForm::bootrefused() {
 namespace {
 
 // The M x M distances of index idx on items[1..M][1..N]; false when its routine could not form
-// them. owner is the window of the index's own dialog ("Mixed" only, which runs on the UI thread).
-bool njdistances(int idx, const std::vector<std::string>& types, void* owner, const TarrayDD& items, int M,
-                 int N, TarrayDD& d) {
+// them. "Mixed" asks nothing here: it uses the indices mixed, asked before on the window's thread.
+bool njdistances(int idx, const std::vector<std::string>& types, std::array<std::int32_t, 4>& mixed,
+                 const TarrayDD& items, int M, int N, TarrayDD& d) {
   const distanceindex& entry = distanceindices().at(static_cast<std::size_t>(idx));
   distanceoptions options;
   options.quiet = false;
   options.datatypes = &types;
-  options.reuse = false;  // "Mixed" asks for its indices at every computation and keeps none
-  options.owner = owner;
+  options.reuse = true;
+  options.mixedpositions = &mixed;
   std::int32_t err = 0;
   entry.distance(items, d, M, N, err, options);
   return err == 0;
@@ -213,8 +214,8 @@ struct Tneighjoinrun {
   int idx = 0, M = 0, N = 0, outgroup = 0, bootn = 0;
   TarrayDD arr;
   std::vector<std::string> types;
-  TarrayDD d;          // the rows' distances; taken on the UI thread for "Mixed"
-  bool asked = false;  // d holds them
+  TarrayDD d;                           // the rows' distances
+  std::array<std::int32_t, 4> mixed{};  // the indices "Mixed" was given on the window's thread
   std::vector<nj::nodetypeP> leaves;
   nj::nodetypeP root = nullptr;
   bool failed = false, bootfailed = false;
@@ -222,11 +223,11 @@ struct Tneighjoinrun {
   // One bar for the run: the tree of the rows is the first part, each replicate one part more.
   void work(Ttaskcontrol& control) {
     const double parts = 1.0 + bootn;
-    if (!asked) {
+    {
       const Tdistanceprogress scope([&control, parts](double done, double total) {
         control.step(total > 0 ? 0.1 * done / total : 0, parts);
       });
-      if (!njdistances(idx, types, nullptr, arr, M, N, d)) {
+      if (!njdistances(idx, types, mixed, arr, M, N, d)) {
         failed = true;
         return;
       }
@@ -240,7 +241,7 @@ struct Tneighjoinrun {
         arr, M, N, bootn, root, outgroup,
         [&](const TarrayDD& replicate, TarrayDD& rd) {
           const Tdistanceprogress scope([&control, &at, parts](double, double) { control.step(at, parts); });
-          return njdistances(idx, types, nullptr, replicate, M, N, rd);
+          return njdistances(idx, types, mixed, replicate, M, N, rd);
         },
         [&control, &at, parts](std::int32_t replicate, double share) {
           at = replicate;
@@ -273,15 +274,9 @@ void TneighjoinForm::rerun() {
   // Joining relies on NaN comparing false; only an index fault ends the command.
   runguarded(
       [&] {
-        // "Mixed" asks for the types of its columns in a dialog of its own, on this thread.
-        if (run->idx == neighjoinunit::mixedindex) {
-          if (!njdistances(run->idx, run->types, this, run->arr, M, N, run->d)) {
-            errflag = 1;
-            showerror(QStringLiteral("Ill conditioned data, cannot cluster"));
-            return;
-          }
-          run->asked = true;
-        }
+        // "Mixed" asks for the indices of its column types in a dialog of its own, on this thread,
+        // at every computation; the distances are the task's.
+        if (run->idx == neighjoinunit::mixedindex) choosemixedindices(run->types, N, run->mixed, this);
         task_->start(
             {recomputeButton, corrCombo, rootCombo, bootEdit},
             [run](Ttaskcontrol& control) { run->work(control); },

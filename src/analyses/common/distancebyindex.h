@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QStringList>
+#include <array>
 #include <cstdint>
 
 #include "numlib/arrays.h"
@@ -17,9 +18,12 @@ namespace lumo {
 // standard list, every similarity entering as its distance form. types are the columns' data types,
 // read by "Mixed", whose dialog belongs to owner and asks at every call. False when the index
 // failed (its message shown).
-// list names the choice box's list when it is not the standard one.
+// list names the choice box's list when it is not the standard one. With mixed, "Mixed" asks
+// nothing and uses those indices (as choosemixedindices gave them), so that the call may run in a
+// background task.
 bool distancebyindex(int index, const TarrayDD& X, std::int32_t n, std::int32_t m, const QStringList& types,
-                     QWidget* owner, TarrayDD& carr, distancelist list = distancelist::standard);
+                     QWidget* owner, TarrayDD& carr, distancelist list = distancelist::standard,
+                     const std::array<std::int32_t, 4>* mixed = nullptr);
 // The same by the index's similarity form ("Tamura" serves as its own).
 bool similaritybyindex(int index, const TarrayDD& X, std::int32_t n, std::int32_t m, const QStringList& types,
                        QWidget* owner, TarrayDD& carr);
@@ -28,5 +32,10 @@ bool similaritybyindex(int index, const TarrayDD& X, std::int32_t n, std::int32_
 // distance form, "Mixed" asking owner's user for its indices; false, after the routine's message
 // and "Error in distance computation", when the routine failed.
 bool groupdistances(const Tmyarray& arr, int index, QWidget* owner, TarrayDD& d);
+
+// The indices "Mixed" is to use for the columns of arr, asked of owner's user on the window's
+// thread when index is "Mixed" in the standard list (nothing is asked otherwise), for a
+// distancebyindex run later in the background.
+std::array<std::int32_t, 4> askmixedindices(const Tmyarray& arr, int index, QWidget* owner);
 
 }  // namespace lumo

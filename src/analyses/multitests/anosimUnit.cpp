@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -128,7 +129,8 @@ std::vector<TarrayD> emptyboxes(const TarrayI& g, int n, int k) {
 
 // What one run reads and makes, held by the task so that nothing of the window is touched from it.
 struct anosimrun {
-  Tmyarray data;  // the selection, for distances the task takes itself
+  Tmyarray data;      // the selection, for distances the task takes itself
+  Tmixedasked mixed;  // the indices "Mixed" was given for each matrix
   bool failed = false;
   TarrayDD c;                  // the ranked distances of all rows
   std::vector<TarrayD> boxes;  // their ranks by box of the plot, ascending
@@ -147,33 +149,26 @@ void TanosimForm::compute() {
   const int k = ng, n = M;
   const TarrayI groups = arr->group1nums;
   auto run = std::make_shared<anosimrun>();
-  // "Mixed" asks its user for its indices, so its distances are taken here; every other index's
-  // distances, their ranks and the permutations run as the task.
-  const bool asked = distancelabels().at(static_cast<std::size_t>(index)) == "Mixed";
   runguarded(
       [&] {
         run->g = groups;
-        if (asked) {
-          if (!groupdistances(*arr, index, this, run->c)) return;
-          run->blocks = grouppairblocks(*arr, groups, k, index, this);
-        } else {
-          run->data = *arr;
-        }
+        // "Mixed" asks its user for its indices here, for all rows and for every pair; the
+        // distances, their ranks and the permutations run as the task.
+        run->mixed = askgroupmixedindices(*arr, k, index, this);
+        run->data = *arr;
         resetpairs(run->pairs, k);
         task_->start(
             {},
-            [run, P, n, k, index, asked](Ttaskcontrol& control) {
+            [run, P, n, k, index](Ttaskcontrol& control) {
               // One bar for the whole run: the distances to 10 %, their ranks to 20 %, then the
               // permutations of the test and of every pair.
-              if (!asked) {
-                if (!taskdistances(
-                        run->data, run->g, k, index,
-                        [&control](double share) { control.step(0.1 * share, 1); }, run->c, run->blocks)) {
-                  run->failed = true;
-                  return;
-                }
-                run->data = Tmyarray();
+              if (!taskdistances(
+                      run->data, run->g, k, index, run->mixed,
+                      [&control](double share) { control.step(0.1 * share, 1); }, run->c, run->blocks)) {
+                run->failed = true;
+                return;
               }
+              run->data = Tmyarray();
               // The pairs' blocks together hold about as many distances as all rows.
               // The ranks come in ascending order, so that every box of the plot is filled sorted:
               // a redraw then sorts nothing, and nor does this run.

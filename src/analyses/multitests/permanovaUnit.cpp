@@ -10,6 +10,7 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -48,7 +49,8 @@ void square(TarrayDD& d, int n) {
 
 // What one run reads and makes, held by the task so that nothing of the window is touched from it.
 struct permanovarun {
-  Tmyarray data;  // the selection, for distances the task takes itself
+  Tmyarray data;      // the selection, for distances the task takes itself
+  Tmixedasked mixed;  // the indices "Mixed" was given for each matrix
   bool failed = false;
   TarrayDD D;  // the squared distances of all rows
   TarrayI g, groupn;
@@ -137,34 +139,27 @@ void TpermanovaForm::compute() {
       }
   const int k = pg, n = M;
   auto run = std::make_shared<permanovarun>();
-  // "Mixed" asks its user for its indices, so its distances are taken here; every other index's
-  // distances, and the permutations, run as the task.
-  const bool asked = distancelabels().at(static_cast<std::size_t>(index)) == "Mixed";
   runguarded(
       [&] {
         run->g = g0;
         run->groupn = groupn;
-        if (asked) {
-          if (!groupdistances(*arr, index, this, run->D)) return;
-          run->blocks = grouppairblocks(*arr, g0, k, index, this);
-        } else {
-          run->data = *arr;
-        }
+        // "Mixed" asks its user for its indices here, for all rows and for every pair; the
+        // distances, and the permutations, run as the task.
+        run->mixed = askgroupmixedindices(*arr, k, index, this);
+        run->data = *arr;
         resetpairs(run->pairs, k);
         task_->start(
             {},
-            [run, P, n, k, repeated, index, asked](Ttaskcontrol& control) {
+            [run, P, n, k, repeated, index](Ttaskcontrol& control) {
               // One bar for the whole run: the distances to 10 %, those of the pairs to 20 %, then the
               // permutations of the test and of every pair.
-              if (!asked) {
-                if (!taskdistances(
-                        run->data, run->g, k, index,
-                        [&control](double share) { control.step(0.2 * share, 1); }, run->D, run->blocks)) {
-                  run->failed = true;
-                  return;
-                }
-                run->data = Tmyarray();
+              if (!taskdistances(
+                      run->data, run->g, k, index, run->mixed,
+                      [&control](double share) { control.step(0.2 * share, 1); }, run->D, run->blocks)) {
+                run->failed = true;
+                return;
               }
+              run->data = Tmyarray();
               square(run->D, n);
               for (Tpairblock& b : run->blocks)
                 square(b.d, b.n);

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -118,8 +119,8 @@ namespace {
 struct permdisprun {
   TarrayDD X, D;
   QStringList types;
-  bool asked = false;   // the distances were taken on the window's thread
-  bool failed = false;  // the index failed
+  std::array<std::int32_t, 4> mixed{};  // the indices "Mixed" was given
+  bool failed = false;                  // the index failed
   TarrayI grouporg, groupn;
   dispersionresult r;
   Tpairwise pairs;
@@ -144,15 +145,8 @@ void TpermdispForm::compute() {
   const int m = M, n = N, k = pg;
   runguarded(
       [&] {
-        // "Mixed" asks its user for its indices, so its distances are taken here; every other
-        // index is computed by the task.
-        if (distancelabels().at(static_cast<std::size_t>(index)) == "Mixed") {
-          if (!groupdistances(*arr, index, this, run->D)) {
-            errflag = 1;
-            return;
-          }
-          run->asked = true;
-        }
+        // "Mixed" asks its user for its indices here; the distances are the task's.
+        run->mixed = askmixedindices(*arr, index, this);
         task_->start(
             {},
             [run, index, P, m, n, k](Ttaskcontrol& control) {
@@ -161,7 +155,8 @@ void TpermdispForm::compute() {
               {
                 const Tdistanceprogress scope(
                     [&control](double done, double total) { control.step(0.1 * done, total); });
-                if (!run->asked && !distancebyindex(index, run->X, m, n, run->types, nullptr, run->D)) {
+                if (!distancebyindex(index, run->X, m, n, run->types, nullptr, run->D, distancelist::standard,
+                                     &run->mixed)) {
                   run->failed = true;
                   return;
                 }

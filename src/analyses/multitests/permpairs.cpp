@@ -7,6 +7,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <limits>
 
 #include "analyses/common/distancebyindex.h"
@@ -124,8 +126,16 @@ bool takegroupedcopy(QWidget* window, TmyarrayP& arr, int minrows, const char* f
   return true;
 }
 
-void forgrouppairs(const Tmyarray& arr, const TarrayI& groups, int k, int index, QWidget* owner,
-                   const pairtest& test) {
+namespace {
+
+// Runs test(pair, i, j, d, n, h) for every pair of the k groups of groups (the unpermuted labels
+// of arr's rows) in the order (2,1), (3,1), (3,2), (4,1) ..., pair counting them from 0: d the
+// n x n distances between the rows of groups i and j in selection order, h their labels, "Mixed"
+// with the pair's indices of mixed. A pair whose distances fail ends the pairs without a message
+// of its own; the pairs before keep theirs.
+using pairtest = std::function<void(int pair, int i, int j, TarrayDD& d, int n, TarrayI& h)>;
+void forgrouppairs(const Tmyarray& arr, const TarrayI& groups, int k, int index, const pairtest& test,
+                   const Tmixedasked& mixed) {
   int pair = 0;
   for (int i = 1; i <= k; ++i)
     for (int j = 1; j < i; ++j, ++pair) {
@@ -135,7 +145,10 @@ void forgrouppairs(const Tmyarray& arr, const TarrayI& groups, int k, int index,
       QStringList types;
       const TarrayDD X = pairdata(arr, rows, index, ncols, types);
       TarrayDD d(n + 1, n + 1, 0.0);
-      if (!distancebyindex(index, X, n, ncols, types, owner, d)) return;
+      const std::array<std::int32_t, 4>& positions = static_cast<std::size_t>(pair) < mixed.pairs.size()
+                                                         ? mixed.pairs[static_cast<std::size_t>(pair)]
+                                                         : mixed.all;
+      if (!distancebyindex(index, X, n, ncols, types, nullptr, d, distancelist::standard, &positions)) return;
       TarrayI h(n + 1, 0);
       for (int r = 0; r < n; ++r)
         h[r + 1] = groups[rows[static_cast<std::size_t>(r)]];
@@ -143,22 +156,26 @@ void forgrouppairs(const Tmyarray& arr, const TarrayI& groups, int k, int index,
     }
 }
 
-std::vector<Tpairblock> grouppairblocks(const Tmyarray& arr, const TarrayI& groups, int k, int index,
-                                        QWidget* owner) {
-  std::vector<Tpairblock> blocks;
-  forgrouppairs(arr, groups, k, index, owner, [&](int, int i, int j, TarrayDD& d, int n, TarrayI& h) {
-    blocks.push_back({i, j, n, std::move(d), std::move(h)});
-  });
-  return blocks;
+}  // namespace
+
+Tmixedasked askgroupmixedindices(const Tmyarray& arr, int k, int index, QWidget* owner) {
+  Tmixedasked asked;
+  if (distancelabels().at(static_cast<std::size_t>(index)) != "Mixed") return asked;
+  asked.all = askmixedindices(arr, index, owner);
+  // Every pair keeps all columns, so that its question is the one of all rows.
+  for (int pair = 0; pair < k * (k - 1) / 2; ++pair)
+    asked.pairs.push_back(askmixedindices(arr, index, owner));
+  return asked;
 }
 
-bool taskdistances(const Tmyarray& arr, const TarrayI& groups, int k, int index,
+bool taskdistances(const Tmyarray& arr, const TarrayI& groups, int k, int index, const Tmixedasked& mixed,
                    const std::function<void(double)>& share, TarrayDD& d, std::vector<Tpairblock>& blocks) {
   {
     const Tdistanceprogress scope(
         [&](double done, double total) { share(total > 0 ? 0.5 * done / total : 0); });
     d = TarrayDD(arr.numrows + 1, arr.numrows + 1, 0.0);
-    if (!distancebyindex(index, arr.arr, arr.numrows, arr.numcolumns, arr.datatypes, nullptr, d))
+    if (!distancebyindex(index, arr.arr, arr.numrows, arr.numcolumns, arr.datatypes, nullptr, d,
+                         distancelist::standard, &mixed.all))
       return false;
   }
   const double pairs = k * (k - 1) / 2.0;
@@ -166,10 +183,13 @@ bool taskdistances(const Tmyarray& arr, const TarrayI& groups, int k, int index,
   const Tdistanceprogress scope(
       [&](double done, double total) { share(0.5 + 0.5 * (pair + done / std::max(total, 1.0)) / pairs); });
   blocks.clear();
-  forgrouppairs(arr, groups, k, index, nullptr, [&](int, int i, int j, TarrayDD& pd, int m, TarrayI& h) {
-    blocks.push_back({i, j, m, std::move(pd), std::move(h)});
-    ++pair;
-  });
+  forgrouppairs(
+      arr, groups, k, index,
+      [&](int, int i, int j, TarrayDD& pd, int m, TarrayI& h) {
+        blocks.push_back({i, j, m, std::move(pd), std::move(h)});
+        ++pair;
+      },
+      mixed);
   return true;
 }
 

@@ -5,6 +5,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -57,29 +59,26 @@ TarrayDD pairdata(const Tmyarray& arr, const std::vector<int>& rows, int index, 
 bool takegroupedcopy(QWidget* window, TmyarrayP& arr, int minrows, const char* fewrows, const char* fewgroups,
                      int minpergroup);
 
-// Runs test(pair, i, j, d, n, h) for every pair of the k groups of groups (the unpermuted labels
-// of arr's rows) in the order (2,1), (3,1), (3,2), (4,1) ..., pair counting them from 0: d the
-// n x n distances between the rows of groups i and j in selection order, h their labels. A pair
-// whose distances fail ends the pairwise tests without a message of its own; the pairs tested
-// before keep their results.
-using pairtest = std::function<void(int pair, int i, int j, TarrayDD& d, int n, TarrayI& h)>;
-void forgrouppairs(const Tmyarray& arr, const TarrayI& groups, int k, int index, QWidget* owner,
-                   const pairtest& test);
+// The indices "Mixed" was given, on the window's thread, for the matrix of all rows and for that
+// of each pair of groups in the order (2,1), (3,1), (3,2), (4,1) ...: it asks for every matrix.
+struct Tmixedasked {
+  std::array<std::int32_t, 4> all{};
+  std::vector<std::array<std::int32_t, 4>> pairs;  // empty for any other index
+};
+Tmixedasked askgroupmixedindices(const Tmyarray& arr, int k, int index, QWidget* owner);
 
-// The blocks forgrouppairs hands to its test, taken on the window's thread ("Mixed" asks its user
-// for each), for a test run later as a background task.
+// The distances of the rows of groups i and j (n of them, in selection order) and their labels h,
+// for a test run later in the same background task.
 struct Tpairblock {
   int i = 0, j = 0, n = 0;
   TarrayDD d;
   TarrayI h;
 };
-std::vector<Tpairblock> grouppairblocks(const Tmyarray& arr, const TarrayI& groups, int k, int index,
-                                        QWidget* owner);
-// The same blocks and the distances d of all rows, taken in a background task for any index but
-// "Mixed" (whose questions belong to the window's thread): share is told how far they have come,
+// The blocks of the pairs and the distances d of all rows, taken in a background task, "Mixed"
+// with the indices asked before by askgroupmixedindices: share is told how far they have come,
 // from 0 to 1 (all rows the first half, the pairs the second), and may end them by throwing. False
-// when the distances of all rows failed.
-bool taskdistances(const Tmyarray& arr, const TarrayI& groups, int k, int index,
+// when the distances of all rows failed; a pair whose distances fail ends the blocks.
+bool taskdistances(const Tmyarray& arr, const TarrayI& groups, int k, int index, const Tmixedasked& mixed,
                    const std::function<void(double)>& share, TarrayDD& d, std::vector<Tpairblock>& blocks);
 
 // k groups, every pair uncomputed.
