@@ -260,6 +260,35 @@ TEST(landlinreg, refusals) {
   }
 }
 
+// An x of 1E300 overflows the fit's sums: the run ends with the message naming it and no window, as
+// a failed fit does, also where the window showed results (it stayed open with empty pages and a
+// score box of half of 1E300 in 300 digits). A sound run after it shows what it showed before.
+TEST(landlinreg, hugeindependentvalueendswithoutawindow) {
+  auto cell = [](int i, int j) { return j == 1 && i == 10 ? 1e300 : std::sin(1.3 * i * j + j) + 0.1 * i; };
+  const QString fixture = formulasheet(10, 7, cell);
+  const auto huge = errorbox("Column \"c1\", row 10: a value of 1E300 is too large for this computation");
+  {
+    landregbench bench;
+    TlandlinregForm* w = bench.open(fixture);
+    EXPECT_TRUE(!w || !w->isVisible());
+    EXPECT_EQ(bench.texts(), huge);
+  }
+  landregbench bench;
+  bench.sheet(fixture);
+  TlandlinregForm* w = bench.run("A1:G9");
+  ASSERT_TRUE(w && w->isVisible());
+  ASSERT_TRUE(bench.texts().empty());
+  const std::string shown = resultstext(w).toStdString();
+  EXPECT_EQ(bench.run("all"), w);
+  EXPECT_EQ(bench.texts(), huge);
+  EXPECT_FALSE(w->isVisible());
+  bench.messages().clear();
+  EXPECT_EQ(bench.run("A1:G9"), w);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_TRUE(bench.texts().empty());
+  EXPECT_EQ(resultstext(w).toStdString(), shown);
+}
+
 // Row 1's cs blank: it takes the mean of the other 58 in the fits, and the tables mark it.
 TEST(landlinreg, missingxanddeformations) {
   landregbench bench;

@@ -54,8 +54,9 @@ void Tlandlinreg3dForm::execute() {
     return rows < 3 || cols < 4 ? "At least 3 rows and 4 columns required" : nullptr;
   };
   takeselection(this, check, [this] {
-    runguarded([this] { compute(); }, {}, fpcheck::off);
+    const bool ran = runguarded([this] { compute(); }, {}, fpcheck::off);
     if (error) hide();
+    return ran;
   });
 }
 

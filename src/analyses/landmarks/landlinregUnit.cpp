@@ -84,7 +84,7 @@ void TlandlinregForm::execute() {
     if (cols % 2 == 0) return "Odd number of columns required (1 indep. + xy pairs)";
     return nullptr;
   };
-  takeselection(this, check, [this] { runguarded([this] { compute(); }, {}, fpcheck::off); });
+  takeselection(this, check, [this] { return runguarded([this] { compute(); }, {}, fpcheck::off); });
 }
 
 void TlandlinregForm::compute() {

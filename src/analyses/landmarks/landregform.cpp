@@ -133,7 +133,7 @@ void Tlandregparts::connectpages(QWidget* window) {
 }
 
 void Tlandregparts::takeselection(QWidget* window, const char* (*check)(int rows, int columns),
-                                  std::function<void()> fitted) {
+                                  std::function<bool()> fitted) {
   // The run under way belongs to the selection this one replaces, refused or not.
   task->stop();
   auto data = std::make_shared<Tlandregdata>();
@@ -171,7 +171,12 @@ void Tlandregparts::takeselection(QWidget* window, const char* (*check)(int rows
         fit = std::move(data->fit);
         fillregressionlist(varCombo, *orgarr);
         indvarLabel->setText(orgarr->colnames.value(0));
-        fitted();
+        if (fitted()) return;
+        // Results that failed end as a fit that failed does: the window hidden, its options idle
+        // (they would redraw from the selection that failed), not open with empty pages and a
+        // score box of the value that overflowed.
+        computed = false;
+        window->hide();
       });
 }
 

@@ -89,10 +89,10 @@ protected:
   void connectpages(QWidget* window);
   // A new selection checked by check and fitted as a background task, the window shown meanwhile; a
   // second start replaces the run. Once fitted it is kept, the lists and the variable's name are
-  // set and fitted runs. Where the copy, the check or the fit fails, the window is hidden with the
-  // message shown.
+  // set and fitted runs, false when it failed with its message. Where the copy, the check, the fit
+  // or fitted fails, the window is hidden with the message shown.
   void takeselection(QWidget* window, const char* (*check)(int rows, int columns),
-                     std::function<void()> fitted);
+                     std::function<bool()> fitted);
 };
 
 }  // namespace lumo
