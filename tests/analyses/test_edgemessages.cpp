@@ -176,8 +176,9 @@ const edgecase cases[] = {
     {"pls huge", "Multivariate/Ordination/Partial Least Squares (PLS)", hugecell(6), hugev1, "3"},
     {"polynomial tiny", "Model/Polynomial", scaled(2, 1e-200), tinyv},
     {"nonlinear tiny", "Model/Nonlinear fit", scaled(2, 1e-200), tinyv},
-    // x in tiny units is fitted as in any units; the squares of y near 1e-200 vanish.
-    {"sinusoidal tiny", "Model/Sum-of-sinusoids", scaled(2, 1e-200), tinyv, nullptr, true},
+    // x and y in tiny units are fitted as in any units (y was refused: its squares vanish, while the
+    // fit is linear in y).
+    {"sinusoidal tiny", "Model/Sum-of-sinusoids", scaled(2, 1e-200), ""},
     {"sinusoidal tiny x", "Model/Sum-of-sinusoids", firstscaled(2, 1e-200), ""},
     // The exact test and the Monte Carlo test refused the table before the chi-square named it.
     {"contingency huge", "Univariate/Contingency table (chi^2 etc.)", hugecell(3), hugev1, nullptr, true},

@@ -43,6 +43,12 @@ struct sinusoidalbench : taskbench<TsinusoidalForm> {
   void compute() { EXPECT_TRUE(click("Button1")); }
 };
 
+double value(const QLabel* l) {
+  double v = NAN;
+  EXPECT_TRUE(strictstrtofloat(l->text().toStdString(), decimalseparator(), v)) << l->text().toStdString();
+  return v;
+}
+
 std::vector<const grobject*> objects(TsinusoidalForm* w, otype kind, Talphacolor color) {
   std::vector<const grobject*> found;
   for (const auto& o : w->PaintBox1->graph()->grobjects)
@@ -276,16 +282,68 @@ TEST(sinusoidal, xintinyunits) {
   EXPECT_EQ(bench.messages().texts(), std::vector<QString>{});
   EXPECT_TRUE(w->isVisible());
   EXPECT_EQ(w->Edit[1]->text(), "1.003E-199");
-  auto value = [](const QLabel* l) {
-    double v = NAN;
-    EXPECT_TRUE(strictstrtofloat(l->text().toStdString(), decimalseparator(), v)) << l->text().toStdString();
-    return v;
-  };
   EXPECT_NEAR(value(w->constLabel), 6.91657186, 5e-4);
   EXPECT_NEAR(value(w->ampLabel[1]), 3.71856252, 5e-4);
   EXPECT_NEAR(value(w->phaseLabel[1]), -2.92977332, 5e-3);
   EXPECT_NEAR(value(w->chi2Label), 13.99053997, 5e-3);
   EXPECT_NEAR(value(w->r2Label), 0.82195452, 5e-5);
+}
+
+// y in tiny or huge units: the fit is linear in y, so it is the fit in units scaled, though the
+// squares of such y vanish or overflow. R 4.2 on the pairs in units (as in xintinyunits):
+// th = 2*pi*(x - 1)/10.03; lm(y ~ cos(th) + sin(th)): offset 6.91657186, amplitude 3.71856252,
+// phase -2.92977332, RSS 13.99053997, R2 about the offset 0.82195452, F 11.5413561 and
+// pf(F, 2, 5, lower.tail = FALSE) = 0.0133760346; lm on y * 1e-200 gives the offset 6.91657186e-200
+// (and an RSS that underflows to 0), so the RSS in those units is 13.99053997e-400 (e400 for y *
+// 1e200, where R's RSS overflows). The corrected
+// Akaike value is RSS + 4 + 12/5; fitted values and residuals of rows 1 and 2 from the same lm.
+// The search of the periods finds what it finds on y in units.
+TEST(sinusoidal, yintinyandhugeunits) {
+  const QStringList x = {"1", "8.01", "4.02", "11.03", "7.04", "3.05", "10.06", "6.07"};
+  const double y[] = {4.1, 11.11, 7.12, 3.13, 10.14, 6.15, 2.16, 9.17};
+  const struct {
+    double scale;
+    const char *chi2, *akaike;
+  } cases[] = {{1e-200, "1.3991E-399", "6.4"}, {1e200, "1.3991E401", "1.3991E401"}};
+  auto sheet = [&](double scale) {
+    QStringList ys;
+    for (double v : y)
+      ys << QString::fromStdString(formatg(v * scale, 15));
+    return columnsheet({{"x", x}, {"y", ys}});
+  };
+  QStringList searched;  // the period and R2 found, in each unit
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scale);
+    sinusoidalbench bench;
+    bench.sheet(sheet(c.scale));
+    TsinusoidalForm* w = bench.run();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(bench.messages().texts(), std::vector<QString>{});
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_NEAR(value(w->constLabel) / c.scale, 6.91657186, 5e-4);
+    EXPECT_NEAR(value(w->ampLabel[1]) / c.scale, 3.71856252, 5e-4);
+    EXPECT_NEAR(value(w->phaseLabel[1]), -2.92977332, 5e-3);
+    EXPECT_EQ(w->chi2Label->text().toStdString(), c.chi2);
+    EXPECT_EQ(w->akaikeLabel->text().toStdString(), c.akaike);
+    EXPECT_EQ(w->r2Label->text(), "0.82195");
+    EXPECT_EQ(w->pLabel->text(), "0.013376");
+    for (int r : {1, 2}) {
+      EXPECT_NEAR(w->TMSFMXGrid1->cell(2, r).toDouble() / c.scale, r == 1 ? 3.28111908 : 8.80562774, 5e-5);
+      EXPECT_NEAR(w->TMSFMXGrid1->cell(3, r).toDouble() / c.scale, r == 1 ? 0.818880925 : 2.30437226, 5e-5);
+    }
+    w->periodCheck->setChecked(true);
+    bench.compute();
+    EXPECT_EQ(bench.messages().texts(), std::vector<QString>{});
+    searched << w->Edit[1]->text() + " " + w->r2Label->text();
+  }
+  sinusoidalbench units;
+  units.sheet(sheet(1));
+  TsinusoidalForm* u = units.run();
+  ASSERT_TRUE(u && u->isVisible());
+  u->periodCheck->setChecked(true);
+  units.compute();
+  const QString found = u->Edit[1]->text() + " " + u->r2Label->text();
+  EXPECT_EQ(searched, QStringList(std::size(cases), found));
 }
 
 // An x range beyond the largest double maps x to NaN, so no decomposition converges: one message

@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -36,6 +37,21 @@ namespace lumo {
 namespace {
 
 QString g(double x, int digits) { return QString::fromStdString(formatg(x, digits, 2)); }
+
+// m 2^twopower in the general format, also where a double cannot hold it (the residual sum of
+// squares of y near 1e-200 or 1e200): then in scientific notation from its decimal logarithm.
+QString gscaled(double m, int twopower, int digits) {
+  const double v = std::ldexp(m, twopower);
+  if (m == 0 || (std::isfinite(v) && std::fabs(v) >= std::numeric_limits<double>::min())) return g(v, digits);
+  const double L = std::log10(std::fabs(m)) + twopower * std::log10(2.0);
+  double e = std::floor(L);
+  QString mantissa = g(std::pow(10.0, L - e), digits);
+  if (mantissa.startsWith(QLatin1String("10"))) {  // rounded up to the next power of ten
+    e += 1;
+    mantissa = g(1, digits);
+  }
+  return (m < 0 ? QStringLiteral("-") : QString()) + mantissa + QStringLiteral("E%1").arg(qint64(e));
+}
 
 QLabel* boldlabel(const QString& text) {
   auto* l = new QLabel(text);
@@ -274,6 +290,17 @@ void TsinusoidalForm::fitrun(Tsinusoidrun& run, const Tstepfunction& step) {
   TarrayD t(n + 1);
   for (int i = 1; i <= n; ++i)
     t[i] = sinusoidabscissa(run.x[i], run.minx, run.maxx);
+  // The fit is linear in y, so y scaled by a power of two gives the same fit exactly scaled; the
+  // squares of y near 1e-200 vanish (near 1e200 overflow) unscaled, and every residual sum of
+  // squares of the search with them.
+  double ymax = 0;
+  for (int i = 1; i <= n; ++i)
+    ymax = std::max(ymax, std::fabs(run.y[i]));
+  run.yexponent = 0;
+  if (ymax > 0 && std::isfinite(ymax)) std::frexp(ymax, &run.yexponent);
+  TarrayD y(n + 1);
+  for (int i = 1; i <= n; ++i)
+    y[i] = std::ldexp(run.y[i], -run.yexponent);
   auto failed = [&run] {
     run.err = 1;
     run.svdfailed = true;
@@ -283,7 +310,7 @@ void TsinusoidalForm::fitrun(Tsinusoidrun& run, const Tstepfunction& step) {
     const double total = double(K) * searchfits;
     for (int h = 1; h <= K; ++h) {
       run.err = 0;
-      Tsinusoidfitter fitter(t, run.y, n, run.minx, run.maxx, run.phase);
+      Tsinusoidfitter fitter(t, y, n, run.minx, run.maxx, run.phase);
       const double before = double(h - 1) * searchfits;
       bool anyfailed = false;
       run.pers[h] = sinusoidsearch(
@@ -296,10 +323,12 @@ void TsinusoidalForm::fitrun(Tsinusoidrun& run, const Tstepfunction& step) {
     }
   }
   run.a = TarrayD(sinusoidterms(run.phase, K) + 1);
-  Tsinusoidfitter fitter(t, run.y, n, run.minx, run.maxx, run.phase);
+  Tsinusoidfitter fitter(t, y, n, run.minx, run.maxx, run.phase);
   fitter.setmodel(run.pers, K, 0);
   run.fitted = fitter.fit(0, run.a, run.stats);
   if (!run.fitted) failed();
+  for (int j = 1; j < run.a.length(); ++j)
+    run.a[j] = std::ldexp(run.a[j], run.yexponent);
 }
 
 void TsinusoidalForm::handover(const Tsinusoidrun& run) {
@@ -309,6 +338,7 @@ void TsinusoidalForm::handover(const Tsinusoidrun& run) {
   numharms = K;
   a = run.a;
   stats_ = run.stats;
+  yexponent_ = run.yexponent;
   err = run.err;
   if (run.searching)
     for (int h = 1; h <= K; ++h)
@@ -318,10 +348,17 @@ void TsinusoidalForm::handover(const Tsinusoidrun& run) {
   if (err != 0 || !run.fitted) return;
   const Tsinusoidstats* s = &stats_;
   const int m = sinusoidterms(ph, K);
-  chi2Label->setText(g(s->chisq, 5));
+  const int twice = 2 * yexponent_;
+  chi2Label->setText(gscaled(s->chisq, twice, 5));
   const int k = ph == Tsinusoidphase::free ? 2 * K : K;
-  akaikeLabel->setText(n - k - 1 > 0 ? g(s->chisq + 2 * k + 2.0 * k * (k + 1) / (n - k - 1), 5)
-                                     : QStringLiteral("NA"));
+  if (n - k - 1 > 0) {
+    const double penalty = 2 * k + 2.0 * k * (k + 1) / (n - k - 1);
+    const double aic = std::ldexp(s->chisq, twice) + penalty;
+    akaikeLabel->setText(std::isfinite(aic) ? g(aic, 5)
+                                            : gscaled(s->chisq + std::ldexp(penalty, -twice), twice, 5));
+  } else {
+    akaikeLabel->setText(QStringLiteral("NA"));
+  }
   r2Label->setText(g(s->r2, 5));
   pLabel->setText(n - m > 0 ? g(sinusoidfprob(s->F, m - 1, n - m), 5) : QStringLiteral("NA"));
   constLabel->setText(g(a[1], 4));
@@ -331,7 +368,7 @@ void TsinusoidalForm::handover(const Tsinusoidrun& run) {
       phaseLabel[h]->clear();
     } else if (ph == Tsinusoidphase::free) {
       const double c = a[2 * h], sn = a[2 * h + 1];
-      ampLabel[h]->setText(g(std::sqrt(c * c + sn * sn), 4));
+      ampLabel[h]->setText(g(std::hypot(c, sn), 4));
       phaseLabel[h]->setText(g(std::atan2(sn, c), 4));
     } else {
       ampLabel[h]->setText(g(a[h + 1], 4));

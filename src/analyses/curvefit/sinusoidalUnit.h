@@ -38,6 +38,9 @@ struct Tsinusoidrun {
   bool searching = false;
   Tperiods pers{};  // the periods fitted: those given, or found when searching
   TarrayD a;
+  // y is fitted in units of 2^yexponent, near its largest value: a and the curve are in y's units,
+  // stats.chisq in the fit's (times 2^(2 yexponent) in y's, which a double may not hold).
+  int yexponent = 0;
   Tsinusoidstats stats;
   bool fitted = false;
   bool svdfailed = false;  // some decomposition of the search or the fit did not converge
@@ -103,6 +106,7 @@ private:
     TarrayD a;
   } shown_;
   Tsinusoidstats stats_;
+  int yexponent_ = 0;
   bool opening_ = false;     // the computation under way is the first of a selection
   bool wasvisible_ = false;  // the window was shown before that selection was taken
   std::unique_ptr<Tpooltask> task_;
