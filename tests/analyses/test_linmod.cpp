@@ -302,6 +302,9 @@ TEST(linmod, pointsexactlyontheline) {
           "<b><i>t</i>:</b><ind x=\"100\">Not available<ind x=\"200\"><b><i>p</i> (slope):</b><ind "
           "x=\"300\">Not available"))
           << w->stat_HTMLText->text().toStdString();
+    // r = 1: the t of r is infinite and its p 0 (it read 4.4721E7, the formula's small terms).
+    EXPECT_TRUE(stats.contains("r:\t1\r\nr2:\t1\r\nt:\tNot available\r\np (uncorr.):\t0\r\n"))
+        << stats.toStdString();
   }
 }
 

@@ -629,8 +629,15 @@ void TlinmodForm::regresspair(Tlinmodrun& f, linmethod meth, bool zero, bool log
   const double t = r * std::sqrt((n - 2) / ((1 - r + 1e-15) * (1 + r + 1e-15)));
   const double nu = n - 2;
   f.rvec[i] = r;
-  f.tvec[i] = t;
-  f.pvec[i] = nu + t * t == 0 ? 1 : incompletebeta(nu / 2, 0.5, nu / (nu + t * t));
+  if (std::fabs(r) == 1 && n > 2) {
+    // Points exactly on a line: t is infinite and p 0, where the small terms that keep the formula
+    // finite would show a t of some 10^7 that says nothing.
+    f.tvec[i] = missingvalue;
+    f.pvec[i] = 0;
+  } else {
+    f.tvec[i] = t;
+    f.pvec[i] = nu + t * t == 0 ? 1 : incompletebeta(nu / 2, 0.5, nu / (nu + t * t));
+  }
 
   const Tlinefit fit = fitline(meth, x, y, n, zero);
   if (!fit.message.empty()) messages << QString::fromStdString(fit.message);
@@ -737,7 +744,7 @@ void TlinmodForm::fillstats() {
     s += "<b><i>rho</i>:</b>" + linmodunit::stop(100) + available(rhovec[i], "<br><br>");
   s += "<b>Correlation:</b><br><b><i>r</i>:</b>" + linmodunit::stop(100) + linmodunit::g5(rvec[i]) +
        "<br><b><i>r</i><sup>2</sup>:</b>" + linmodunit::stop(100) + linmodunit::g5(rvec[i] * rvec[i]) +
-       "<br><b><i>t</i>:</b>" + linmodunit::stop(100) + linmodunit::g5(tvec[i]) +
+       "<br><b><i>t</i>:</b>" + linmodunit::stop(100) + available(tvec[i], "") +
        "<br><b><i>p</i> (uncorr.):</b>" + linmodunit::stop(100) + linmodunit::g5(pvec[i]) +
        "<br><b>Permutation <i>p</i>:</b>" + linmodunit::stop(100) + linmodunit::g5(ppermutvec[i]) + "<br>";
   stat_HTMLText->settext(s);
