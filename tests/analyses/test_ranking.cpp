@@ -206,6 +206,46 @@ TEST(rankingcore, reordgivesbacksaturatedfrequencies) {
   }
 }
 
+// Five events whose z-values grow by 0.375 a position: every term of every interval (the pair's own
+// z-value and each third event's difference) is exactly 0.375, with the weights of the wells' counts
+// below the diagonal. The distances are 0.375 and the spread is 0 (the sums' rounding left it at
+// -1e-17, the marker of a negative variance, in intervals 1, 2 and 4, and at 3e-9 in 3). A spread
+// that is no rounding, with the variance's divisor (np - 1) sum w negative, keeps the marker.
+TEST(rankingcore, equaltermshavenospread) {
+  const int N = 5;
+  const double counts[][5] = {{0}, {9}, {7, 1}, {7, 2, 3}, {1, 6, 3, 1}};
+  auto run = [&](double pair12, int np1, TarrayD& st, TarrayD& QDAR) {
+    TarrayDD z(N + 1, N + 1);
+    for (int p = 1; p <= N; ++p)
+      for (int q = p + 1; q <= N; ++q) {
+        z[p][q] = 0.375 * (q - p);
+        z[q][p] = counts[q - 1][p - 1];
+      }
+    z[1][2] = pair12;
+    TarrayI JIRCOD(N + 1), MPAIR(N + 1), ssize(N + 1), ircode(N + 1);
+    TarrayD wgt(N + 1);
+    for (int p = 1; p <= N; ++p)
+      JIRCOD[p] = p;
+    QDAR = TarrayD(N + 2);
+    st = TarrayD(N + 1);
+    dist(z, N, QDAR, MPAIR, saturatedz);
+    EXPECT_EQ(MPAIR[1], 4);
+    MPAIR[1] = np1;
+    wdist(z, N, JIRCOD, QDAR, MPAIR, saturatedz, st, wgt, ssize, ircode);
+  };
+  TarrayD st, QDAR;
+  run(0.375, 4, st, QDAR);
+  for (int p = 1; p < N; ++p) {
+    EXPECT_EQ(st[p], 0) << p;
+    EXPECT_NEAR(QDAR[p + 1] - QDAR[p], 0.375, 1e-15) << p;
+  }
+  // The pair of positions 1 and 2 at 0.5: the first interval's terms differ.
+  run(0.5, 4, st, QDAR);
+  EXPECT_GT(st[1], 0.01);
+  run(0.5, 0, st, QDAR);
+  EXPECT_EQ(st[1], -111.1111);
+}
+
 // R: coef(lm(y ~ x + I(x^2))), and coef(lm(y ~ x)) where the parabola turns inside the positions.
 TEST(rankingcore, fitquadagainstleastsquares) {
   const struct {

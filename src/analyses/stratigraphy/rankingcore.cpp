@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "numlib/descriptivestats.h"
@@ -311,6 +312,7 @@ void wdist(const TarrayDD& z, int N, const TarrayI& JIRCOD, TarrayD& QDAR, const
   QDAR[1] = 0;
   for (int p = 1; p < N; ++p) {
     double sw = 0, swd = 0, swd2 = 0;
+    int terms = 0;
     auto scan = [&](int k0, int k1, int step, bool above) {
       int run = 0;
       for (int k = k0; step < 0 ? k >= k1 : k <= k1; k += step) {
@@ -324,6 +326,7 @@ void wdist(const TarrayDD& z, int N, const TarrayI& JIRCOD, TarrayD& QDAR, const
         const double d = above ? wb.x - wa.x : wa.x - wb.x;
         swd += w * d;
         swd2 += w * d * d;
+        ++terms;
         // A pair saturated like its neighbour adds no distance, and then no weight either.
         if (!(w * d == 0 && a == AAA)) sw += w;
       }
@@ -335,12 +338,18 @@ void wdist(const TarrayDD& z, int N, const TarrayI& JIRCOD, TarrayD& QDAR, const
       sw += wc.w;
       swd += wc.w * wc.x;
       swd2 += wc.w * wc.x * wc.x;
+      ++terms;
     }
     scan(p + 2, N, 1, false);
     const double D = sw == 0 ? 0 : swd / sw;
     const int np = MPAIR[p];
     const double S = (np - 1) * sw;
-    const double V = S == 0 ? 0 : (swd2 - D * D * sw) / S;
+    // Terms all equal leave a spread of 0 that the difference of the two sums misses by their
+    // rounding, to either side: a spread within the rounding of the sums is 0, not a negative
+    // variance (the marker) or a deviation of 1e-9.
+    double spread = swd2 - D * D * sw;
+    if (std::fabs(spread) <= 8.0 * (terms + 1) * std::numeric_limits<double>::epsilon() * swd2) spread = 0;
+    const double V = S == 0 ? 0 : spread / S;
     double sd = V < 0 ? -111.1111 : std::sqrt(V);
     if (S == 0 || np == 1) sd = 999.9999;
     QDAR[p + 1] = QDAR[p] + D;
