@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "graph/grbuilders.h"
 #include "graph/grcolors.h"
@@ -18,14 +20,57 @@ namespace {
 
 QString num(double x) { return rendernumber(x); }
 
-// The world point that pixel (px, py) shows, the inverse of pointpixel.
-void toworld(grcontextP grc, double px, double py, double& x, double& y) {
-  const double dx = (px - plotleft(grc)) / grc->scalex;
-  x = grc->reversex ? grc->xscaleend - dx : grc->xscalestart + dx;
-  y = grc->yscalestart + (plottop(grc) + grc->height - py) / grc->scaley;
-  if (grc->logx) x = std::pow(10.0, x);
-  if (grc->logy) y = std::pow(10.0, y);
-}
+// While it lives, the world is the bitmap's pixels, x from its left edge and y up from its bottom
+// edge, over the whole bitmap: a key's symbols are drawn where the key is, in a margin as well.
+class pixelworld {
+public:
+  explicit pixelworld(grcontextP grc) : grc_(grc), saved_(*grc) {
+    // A margin of 0 stands for the least margin; a hair above it is none.
+    grc->marginleft = grc->margintop = 1e-9;
+    grc->xscalestart = grc->yscalestart = 0;
+    grc->xscaleend = grc->bitmap.width();
+    grc->yscaleend = grc->height = grc->bitmap.height();
+    grc->scalex = grc->scaley = 1;
+    grc->logx = grc->logy = grc->reversex = false;
+  }
+  ~pixelworld() {
+    grc_->marginleft = saved_.marginleft;
+    grc_->margintop = saved_.margintop;
+    grc_->xscalestart = saved_.xscalestart;
+    grc_->xscaleend = saved_.xscaleend;
+    grc_->yscalestart = saved_.yscalestart;
+    grc_->yscaleend = saved_.yscaleend;
+    grc_->height = saved_.height;
+    grc_->scalex = saved_.scalex;
+    grc_->scaley = saved_.scaley;
+    grc_->logx = saved_.logx;
+    grc_->logy = saved_.logy;
+    grc_->reversex = saved_.reversex;
+  }
+  pixelworld(const pixelworld&) = delete;
+  pixelworld& operator=(const pixelworld&) = delete;
+
+private:
+  struct mapping {
+    explicit mapping(const grcontext& g)
+        : marginleft(g.marginleft),
+          margintop(g.margintop),
+          xscalestart(g.xscalestart),
+          xscaleend(g.xscaleend),
+          yscalestart(g.yscalestart),
+          yscaleend(g.yscaleend),
+          height(g.height),
+          scalex(g.scalex),
+          scaley(g.scaley),
+          logx(g.logx),
+          logy(g.logy),
+          reversex(g.reversex) {}
+    double marginleft, margintop, xscalestart, xscaleend, yscalestart, yscaleend, height, scalex, scaley;
+    bool logx, logy, reversex;
+  };
+  grcontextP grc_;
+  mapping saved_;
+};
 
 void drawkeytext(grcontextP grc, QPainter& canvas, const QString& text, double x, double y) {
   const double H = grc->bitmap.height();
@@ -37,6 +82,23 @@ void drawkeytext(grcontextP grc, QPainter& canvas, const QString& text, double x
                           num(grc->fontsize) + "\" text-anchor=\"start\" fill=\"black\" font-family=\"" +
                           grc->font + "\">" + xmlescape(text) + "</text>");
   if (grc->pdf) pdftextrun(grc, text, x, H - y - 4, opaqueblack, grc->fontsize);
+}
+
+// The pixels of the bitmap under box that something is drawn on: neither white nor the colour of
+// the plot area. The canvas draws straight into the bitmap, so this is what is there so far.
+int inkin(grcontextP grc, const QRectF& box) {
+  const QImage& image = grc->bitmap;
+  const QRect r = box.toAlignedRect() & image.rect();
+  const QRgb white = 0xFFFFFF, ground = (grc->frame && grc->blue ? grc->framecol : 0xFFFFFFFFu) & 0xFFFFFF;
+  int ink = 0;
+  for (int y = r.top(); y <= r.bottom(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = r.left(); x <= r.right(); ++x) {
+      const QRgb p = line[x] & 0xFFFFFF;
+      if (p != white && p != ground) ++ink;
+    }
+  }
+  return ink;
 }
 
 }  // namespace
@@ -118,21 +180,31 @@ void drawgroupkey(grcontextP grc, QPainter& canvas, const QRectF& framerect,
   const double w = 2 * pad + 14 + textwidth, h = 2 * pad + lh * (shown + (more.isEmpty() ? 0 : 1));
   if (w > framerect.width() - 2 * inset) return;
 
-  // The corner whose box holds the fewest points; among equals the first of top right, top left,
-  // bottom right, bottom left.
-  const double l = framerect.left() + inset, r = framerect.right() - inset - w;
-  const double t = framerect.top() + inset, b = framerect.bottom() - inset - h;
-  const QRectF corners[4] = {{r, t, w, h}, {l, t, w, h}, {r, b, w, h}, {l, b, w, h}};
-  int best = 0, bestcount = -1;
-  for (int c = 0; c < 4; ++c) {
+  // The corner whose box holds the fewest points, and among those the one that covers the least of
+  // what is drawn already (a grid circle, an angle label, a legend); among equals the first of top
+  // right, top left, bottom right, bottom left. Without axes the margins hold no tick labels, and
+  // the corners of the bitmap are tried after those of the plot area.
+  std::vector<QRectF> corners;
+  auto addcorners = [&](const QRectF& area) {
+    const double l = area.left() + inset, r = area.right() - inset - w;
+    const double t = area.top() + inset, b = area.bottom() - inset - h;
+    for (const QRectF& c : {QRectF(r, t, w, h), QRectF(l, t, w, h), QRectF(r, b, w, h), QRectF(l, b, w, h)})
+      corners.push_back(c);
+  };
+  addcorners(framerect);
+  if (!grc->axes) addcorners(QRectF(0, 0, grc->bitmap.width(), H));
+  std::size_t best = 0;
+  std::pair<int, int> bestcount{-1, -1};
+  for (std::size_t c = 0; c < corners.size(); ++c) {
     int count = 0;
     for (const auto& o : grc->grobjects) {
       double px, py;
       if (pointpixel(grc, *o, px, py) && corners[c].adjusted(-4, -4, 4, 4).contains(px, py)) ++count;
     }
-    if (bestcount < 0 || count < bestcount) {
+    const std::pair<int, int> score{count, inkin(grc, corners[c])};
+    if (bestcount.first < 0 || score < bestcount) {
       best = c;
-      bestcount = count;
+      bestcount = score;
     }
   }
   const QRectF box = corners[best];
@@ -149,12 +221,13 @@ void drawgroupkey(grcontextP grc, QPainter& canvas, const QRectF& framerect,
 
   for (int k = 0; k < shown; ++k) {
     const double cy = box.top() + pad + lh * (k + 0.5);
-    double wx, wy;
-    toworld(grc, box.left() + pad + 5, cy, wx, wy);
     const std::size_t before = grc->grobjects.size();
-    addsymbol(grc, wx, wy, 3, keys[k].symbol, QString(), keys[k].color);
-    for (std::size_t i = before; i < grc->grobjects.size(); ++i)
-      drawone(static_cast<int>(i));
+    {
+      const pixelworld pixels(grc);
+      addsymbol(grc, box.left() + pad + 5, H - cy, 3, keys[k].symbol, QString(), keys[k].color);
+      for (std::size_t i = before; i < grc->grobjects.size(); ++i)
+        drawone(static_cast<int>(i));
+    }
     grc->grobjects.resize(before);
     drawkeytext(grc, canvas, keys[k].name, box.left() + pad + 14, cy);
   }

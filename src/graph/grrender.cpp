@@ -615,7 +615,6 @@ bool drawgraph(grcontextP grc) {
     drawobject(grc, i, canvas);
   drawwholemarks(grc, wholemarks, mark, canvas);
 
-  drawgroupkey(grc, canvas, framerect, [&](int i) { drawobject(grc, i, canvas); });
   if (grc->colorscale) drawcolorscale(grc, canvas);
   if (grc->axes) drawaxes(grc, canvas);
   if (grc->legend) drawlegend(grc, canvas);
@@ -630,6 +629,8 @@ bool drawgraph(grcontextP grc) {
   }
 
   if (!grc->title.isEmpty() && !grc->legend) drawtitle(grc, canvas, W, H);
+  // Last, so that it can find the corner where it hides the least of everything else.
+  drawgroupkey(grc, canvas, framerect, [&](int i) { drawobject(grc, i, canvas); });
   canvas.end();
 
   if (svg) {
