@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -159,26 +160,85 @@ void drawlegend(grcontextP grc, QPainter& canvas) {
   canvas.setPen(QPen(Qt::black, 1));
 }
 
-void drawgroupkey(grcontextP grc, QPainter& canvas, const QRectF& framerect,
-                  const std::function<void(int)>& drawone) {
+namespace {
+
+// The size of the group key and what it shows when at most height px are free for it: every
+// entry, or as many as fit and a last line that says how many are left out; no entry (shown < 0)
+// when not even that line fits.
+struct keylayout {
+  double w = 0, h = 0, lh = 0;
+  int shown = -1;
+  QString more;
+};
+constexpr double keypad = 4;
+
+keylayout measurekey(grcontextP grc, QPainter& canvas, double height) {
   const auto& keys = grc->groupkeys;
-  if (keys.empty() || grc->scalex <= 0 || grc->scaley <= 0) return;
-  const double H = grc->bitmap.height();
+  keylayout k;
   double textwidth = 0, textheight = 0;
   for (const auto& key : keys) {
     const QSizeF size = textextent(canvas, key.name);
     textwidth = std::max(textwidth, size.width());
     textheight = std::max(textheight, size.height());
   }
-  const double lh = std::max(14.0, textheight + 2), pad = 4, inset = 3;
-  const int room = static_cast<int>(std::floor((framerect.height() - 2 * inset - 2 * pad) / lh));
-  if (room < 1) return;
+  k.lh = std::max(14.0, textheight + 2);
   const int n = static_cast<int>(keys.size());
-  const int shown = n <= room ? n : room - 1;
-  const QString more = n <= room ? QString() : QStringLiteral("%1 more groups").arg(n - shown);
-  if (!more.isEmpty()) textwidth = std::max(textwidth, textextent(canvas, more).width());
-  const double w = 2 * pad + 14 + textwidth, h = 2 * pad + lh * (shown + (more.isEmpty() ? 0 : 1));
-  if (w > framerect.width() - 2 * inset) return;
+  const double lines = std::floor((height - 2 * keypad) / k.lh);
+  const int room = lines >= n ? n : static_cast<int>(lines);
+  if (room < 1) return k;
+  k.shown = n <= room ? n : room - 1;
+  if (n > room) {
+    k.more = QStringLiteral("%1 more groups").arg(n - k.shown);
+    textwidth = std::max(textwidth, textextent(canvas, k.more).width());
+  }
+  k.w = 2 * keypad + 14 + textwidth;
+  k.h = 2 * keypad + k.lh * (k.shown + (k.more.isEmpty() ? 0 : 1));
+  return k;
+}
+
+// The key's box at box and its entries, each symbol an object appended to the list for drawone to
+// draw and taken away again.
+void paintkey(grcontextP grc, QPainter& canvas, const QRectF& box, const keylayout& k,
+              const std::function<void(int)>& drawone) {
+  const auto& keys = grc->groupkeys;
+  const double H = grc->bitmap.height();
+  canvas.setPen(QPen(QColor(128, 128, 128), 1));
+  canvas.setBrush(Qt::white);
+  canvas.drawRect(box);
+  canvas.setBrush(Qt::NoBrush);
+  if (grc->svg)
+    svgwriteline(grc, "<rect x=\"" + num(box.x()) + "\" y=\"" + num(box.y()) + "\" width=\"" + num(k.w) +
+                          "\" height=\"" + num(k.h) + "\" stroke=\"rgb(128,128,128)\" fill=\"white\"/>");
+  if (grc->pdf)
+    pdfaddcontent(grc, "1 w 1 1 1 rg 0.502 0.502 0.502 RG " + num(box.x()) + " " + num(H - box.bottom()) +
+                           " " + num(k.w) + " " + num(k.h) + " re B ");
+
+  for (int e = 0; e < k.shown; ++e) {
+    const double cy = box.top() + keypad + k.lh * (e + 0.5);
+    const std::size_t before = grc->grobjects.size();
+    {
+      const pixelworld pixels(grc);
+      addsymbol(grc, box.left() + keypad + 5, H - cy, 3, keys[e].symbol, QString(), keys[e].color);
+      for (std::size_t i = before; i < grc->grobjects.size(); ++i)
+        drawone(static_cast<int>(i));
+    }
+    grc->grobjects.resize(before);
+    drawkeytext(grc, canvas, keys[e].name, box.left() + keypad + 14, cy);
+  }
+  if (!k.more.isEmpty())
+    drawkeytext(grc, canvas, k.more, box.left() + keypad, box.top() + keypad + k.lh * (k.shown + 0.5));
+  canvas.setPen(QPen(Qt::black, 1));
+}
+
+}  // namespace
+
+void drawgroupkey(grcontextP grc, QPainter& canvas, const QRectF& framerect,
+                  const std::function<void(int)>& drawone) {
+  if (grc->groupkeys.empty() || grc->scalex <= 0 || grc->scaley <= 0) return;
+  const double H = grc->bitmap.height(), inset = 3;
+  const keylayout k = measurekey(grc, canvas, framerect.height() - 2 * inset);
+  if (k.shown < 0 || k.w > framerect.width() - 2 * inset) return;
+  const double w = k.w, h = k.h;
 
   // The corner whose box holds the fewest points, and among those the one that covers the least of
   // what is drawn already (a grid circle, an angle label, a legend); among equals the first of top
@@ -207,32 +267,20 @@ void drawgroupkey(grcontextP grc, QPainter& canvas, const QRectF& framerect,
       bestcount = score;
     }
   }
-  const QRectF box = corners[best];
-  canvas.setPen(QPen(QColor(128, 128, 128), 1));
-  canvas.setBrush(Qt::white);
-  canvas.drawRect(box);
-  canvas.setBrush(Qt::NoBrush);
-  if (grc->svg)
-    svgwriteline(grc, "<rect x=\"" + num(box.x()) + "\" y=\"" + num(box.y()) + "\" width=\"" + num(w) +
-                          "\" height=\"" + num(h) + "\" stroke=\"rgb(128,128,128)\" fill=\"white\"/>");
-  if (grc->pdf)
-    pdfaddcontent(grc, "1 w 1 1 1 rg 0.502 0.502 0.502 RG " + num(box.x()) + " " + num(H - box.bottom()) +
-                           " " + num(w) + " " + num(h) + " re B ");
+  paintkey(grc, canvas, corners[best], k, drawone);
+}
 
-  for (int k = 0; k < shown; ++k) {
-    const double cy = box.top() + pad + lh * (k + 0.5);
-    const std::size_t before = grc->grobjects.size();
-    {
-      const pixelworld pixels(grc);
-      addsymbol(grc, box.left() + pad + 5, H - cy, 3, keys[k].symbol, QString(), keys[k].color);
-      for (std::size_t i = before; i < grc->grobjects.size(); ++i)
-        drawone(static_cast<int>(i));
-    }
-    grc->grobjects.resize(before);
-    drawkeytext(grc, canvas, keys[k].name, box.left() + pad + 14, cy);
-  }
-  if (!more.isEmpty()) drawkeytext(grc, canvas, more, box.left() + pad, box.top() + pad + lh * (shown + 0.5));
-  canvas.setPen(QPen(Qt::black, 1));
+QSizeF groupkeysize(grcontextP grc, QPainter& canvas) {
+  if (grc->groupkeys.empty()) return {};
+  const keylayout k = measurekey(grc, canvas, std::numeric_limits<double>::infinity());
+  return {k.w, k.h};
+}
+
+void paintgroupkey(grcontextP grc, QPainter& canvas, QPointF topleft,
+                   const std::function<void(int)>& drawone) {
+  if (grc->groupkeys.empty()) return;
+  const keylayout k = measurekey(grc, canvas, std::numeric_limits<double>::infinity());
+  paintkey(grc, canvas, QRectF(topleft, QSizeF(k.w, k.h)), k, drawone);
 }
 
 namespace {

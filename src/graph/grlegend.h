@@ -31,4 +31,10 @@ double colorscaleroom(grcontextP grc, const QFontMetricsF& metrics);
 void drawgroupkey(grcontextP grc, QPainter& canvas, const QRectF& framerect,
                   const std::function<void(int)>& drawone);
 
+// The whole key, every entry, as drawgroupkey draws it: its size in the canvas's font, and the key
+// drawn with its top left corner at topleft (for a view that is no graph of its own).
+QSizeF groupkeysize(grcontextP grc, QPainter& canvas);
+void paintgroupkey(grcontextP grc, QPainter& canvas, QPointF topleft,
+                   const std::function<void(int)>& drawone);
+
 }  // namespace lumo

@@ -645,4 +645,34 @@ bool drawgraph(grcontextP grc) {
   return true;
 }
 
+QImage groupkeyimage(const std::vector<grcontext::groupkey>& keys) {
+  if (keys.empty()) return {};
+  // A context of its own only for the drawing: what a new graph starts with for symbols and text.
+  grcontext g;
+  g.symbolsize = 1.5;
+  g.penwidth = 1;
+  g.fontsize = 11;
+  g.colors = true;
+  g.font = QStringLiteral("Arial");
+  g.groupkeys = keys;
+  QSizeF size;
+  {
+    QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
+    QPainter canvas(&probe);
+    canvas.setFont(graphfont(&g));
+    size = groupkeysize(&g, canvas);
+  }
+  const int w = static_cast<int>(std::ceil(size.width())) + 1;
+  const int h = static_cast<int>(std::ceil(size.height())) + 1;
+  g.bitmap = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+  g.bitmap.fill(Qt::white);
+  QPainter canvas(&g.bitmap);
+  canvas.setRenderHint(QPainter::Antialiasing);
+  canvas.setRenderHint(QPainter::TextAntialiasing);
+  canvas.setFont(graphfont(&g));
+  paintgroupkey(&g, canvas, QPointF(0, 0), [&](int i) { drawobject(&g, i, canvas); });
+  canvas.end();
+  return g.bitmap;
+}
+
 }  // namespace lumo
