@@ -253,15 +253,18 @@ void drawgroupkey(grcontextP grc, QPainter& canvas, const QRectF& framerect,
   };
   addcorners(framerect);
   if (!grc->axes) addcorners(QRectF(0, 0, grc->bitmap.width(), H));
+  // Each object's place is found once, however many corners there are: a graph may hold 10^5 points.
+  std::vector<int> counts(corners.size(), 0);
+  for (const auto& o : grc->grobjects) {
+    double px, py;
+    if (!pointpixel(grc, *o, px, py)) continue;
+    for (std::size_t c = 0; c < corners.size(); ++c)
+      if (corners[c].adjusted(-4, -4, 4, 4).contains(px, py)) ++counts[c];
+  }
   std::size_t best = 0;
   std::pair<int, int> bestcount{-1, -1};
   for (std::size_t c = 0; c < corners.size(); ++c) {
-    int count = 0;
-    for (const auto& o : grc->grobjects) {
-      double px, py;
-      if (pointpixel(grc, *o, px, py) && corners[c].adjusted(-4, -4, 4, 4).contains(px, py)) ++count;
-    }
-    const std::pair<int, int> score{count, inkin(grc, corners[c])};
+    const std::pair<int, int> score{counts[c], inkin(grc, corners[c])};
     if (bestcount.first < 0 || score < bestcount) {
       best = c;
       bestcount = score;
