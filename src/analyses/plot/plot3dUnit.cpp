@@ -304,7 +304,10 @@ void Tplot3dForm::setcolors() {
 
 void Tplot3dForm::showkey() {
   // "Colors" paints the points by their fourth value: the rows' colours are not shown then.
-  keyLabel->setVisible(!keyLabel->pixmap().isNull() && typeComboBox->currentIndex() != colours);
+  const bool shown = !keyLabel->pixmap().isNull() && typeComboBox->currentIndex() != colours;
+  keyLabel->setVisible(shown);
+  // Copy and "Save JPG image" carry the key in the picture's corner.
+  Viewport3D1->captureoverlay = shown ? keyLabel->pixmap().toImage() : QImage();
 }
 
 void Tplot3dForm::typeComboBoxChange() {
