@@ -78,6 +78,12 @@ int& lastexportscale() {
   return scale;
 }
 
+// The resolution the bitmap exports are tagged with, chosen last; 0 takes it from the scale.
+int& lastexportdpi() {
+  static int dpi = 0;
+  return dpi;
+}
+
 // The format a typed extension names, when it names one the export writes.
 std::optional<exportformat> formatofsuffix(const QString& suffix) {
   const QString s = suffix.toLower();
@@ -211,6 +217,12 @@ TgraphprefForm::TgraphprefForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   connect(scaleCombo, &QComboBox::currentTextChanged, this,
           [](const QString& text) { graphprefunit::lastexportscale() = std::max(1, text.toInt()); });
   addrow(sg, "Export scale:", scaleCombo);
+  // A journal may ask for a resolution the scale does not give (300 or 600 dpi); the pixels stay
+  // those of the scale, only the size they are printed at changes.
+  auto* dpiSpinBox = intspin(size, "dpiSpinBox", 0, 9600, graphprefunit::lastexportdpi());
+  dpiSpinBox->setSpecialValueText(QStringLiteral("96 x scale"));
+  connect(dpiSpinBox, &QSpinBox::valueChanged, this, [](int dpi) { graphprefunit::lastexportdpi() = dpi; });
+  addrow(sg, "Export dpi:", dpiSpinBox);
 
   // "Color gradient"
   auto* gradient = new QGroupBox(QStringLiteral("Color gradient"), this);
@@ -591,7 +603,9 @@ void TgraphprefForm::expImageButtonClick() {
   QString error;
   const auto* scaleCombo = findChild<QComboBox*>(QStringLiteral("scaleCombo"));
   const int scale = scaleCombo ? scaleCombo->currentText().toInt() : 1;
-  const bool ok = exportgraph(mygrc, path, format, error, std::max(1, scale));
+  const auto* dpiSpinBox = findChild<QSpinBox*>(QStringLiteral("dpiSpinBox"));
+  const int dpi = dpiSpinBox ? dpiSpinBox->value() : 0;
+  const bool ok = exportgraph(mygrc, path, format, error, std::max(1, scale), dpi);
   if (mygrc->paintbox) mygrc->paintbox->update();
   if (!ok) platform::showerror(error);
 }

@@ -239,7 +239,8 @@ bool rendervectorfile(grcontextP grc, const QString& path, bool pdf, QString& er
   return true;
 }
 
-bool exportgraph(grcontextP grc, const QString& path, exportformat format, QString& error, int scale) {
+bool exportgraph(grcontextP grc, const QString& path, exportformat format, QString& error, int scale,
+                 int dpi) {
   if (!graphexportable(grc)) {
     error = QStringLiteral("Nothing to export: the graph is too small or its axis range is empty");
     return false;
@@ -265,8 +266,10 @@ bool exportgraph(grcontextP grc, const QString& path, exportformat format, QStri
     painter.setRenderHint(QPainter::Antialiasing);
     renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(image.size())));
   }
-  // The resolution the scale gives (96 dpi on the screen), so that a print check reads 192 or 384 dpi.
-  const int dotspermetre = static_cast<int>(std::lround(96.0 * scale / 0.0254));
+  // The resolution the scale gives (96 dpi on the screen), so that a print check reads 192 or 384 dpi,
+  // unless the user chose one.
+  const double inch = dpi > 0 ? dpi : 96.0 * scale;
+  const int dotspermetre = static_cast<int>(std::lround(inch / 0.0254));
   image.setDotsPerMeterX(dotspermetre);
   image.setDotsPerMeterY(dotspermetre);
   return writebitmapfile(image, path, error);

@@ -22,8 +22,10 @@ bool graphexportable(grcontextP grc);
 // format the extension of path names. False with the message to show in error; then no file was
 // created or changed, except a vector file whose writing failed part way.
 // A bitmap format at scale 2 or 4 is drawn from the graph's SVG at that many times the bitmap's
-// size, so that lines and text stay sharp in print.
-bool exportgraph(grcontextP grc, const QString& path, exportformat format, QString& error, int scale = 1);
+// size, so that lines and text stay sharp in print. A bitmap is tagged with dpi dots per inch, or
+// with 96 x scale when dpi is 0 or less (the screen's 96 dpi at scale 1).
+bool exportgraph(grcontextP grc, const QString& path, exportformat format, QString& error, int scale = 1,
+                 int dpi = 0);
 
 // The image written to path in the bitmap format its extension names, whole or not at all (a
 // failure leaves an existing file as it was); false with the message to show in error.

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
+#include <utility>
+#include <vector>
 
 #include "graph/grbuilders.h"
 #include "graph/grcolors.h"
@@ -18,14 +21,57 @@ namespace {
 
 QString num(double x) { return rendernumber(x); }
 
-// The world point that pixel (px, py) shows, the inverse of pointpixel.
-void toworld(grcontextP grc, double px, double py, double& x, double& y) {
-  const double dx = (px - plotleft(grc)) / grc->scalex;
-  x = grc->reversex ? grc->xscaleend - dx : grc->xscalestart + dx;
-  y = grc->yscalestart + (plottop(grc) + grc->height - py) / grc->scaley;
-  if (grc->logx) x = std::pow(10.0, x);
-  if (grc->logy) y = std::pow(10.0, y);
-}
+// While it lives, the world is the bitmap's pixels, x from its left edge and y up from its bottom
+// edge, over the whole bitmap: a key's symbols are drawn where the key is, in a margin as well.
+class pixelworld {
+public:
+  explicit pixelworld(grcontextP grc) : grc_(grc), saved_(*grc) {
+    // A margin of 0 stands for the least margin; a hair above it is none.
+    grc->marginleft = grc->margintop = 1e-9;
+    grc->xscalestart = grc->yscalestart = 0;
+    grc->xscaleend = grc->bitmap.width();
+    grc->yscaleend = grc->height = grc->bitmap.height();
+    grc->scalex = grc->scaley = 1;
+    grc->logx = grc->logy = grc->reversex = false;
+  }
+  ~pixelworld() {
+    grc_->marginleft = saved_.marginleft;
+    grc_->margintop = saved_.margintop;
+    grc_->xscalestart = saved_.xscalestart;
+    grc_->xscaleend = saved_.xscaleend;
+    grc_->yscalestart = saved_.yscalestart;
+    grc_->yscaleend = saved_.yscaleend;
+    grc_->height = saved_.height;
+    grc_->scalex = saved_.scalex;
+    grc_->scaley = saved_.scaley;
+    grc_->logx = saved_.logx;
+    grc_->logy = saved_.logy;
+    grc_->reversex = saved_.reversex;
+  }
+  pixelworld(const pixelworld&) = delete;
+  pixelworld& operator=(const pixelworld&) = delete;
+
+private:
+  struct mapping {
+    explicit mapping(const grcontext& g)
+        : marginleft(g.marginleft),
+          margintop(g.margintop),
+          xscalestart(g.xscalestart),
+          xscaleend(g.xscaleend),
+          yscalestart(g.yscalestart),
+          yscaleend(g.yscaleend),
+          height(g.height),
+          scalex(g.scalex),
+          scaley(g.scaley),
+          logx(g.logx),
+          logy(g.logy),
+          reversex(g.reversex) {}
+    double marginleft, margintop, xscalestart, xscaleend, yscalestart, yscaleend, height, scalex, scaley;
+    bool logx, logy, reversex;
+  };
+  grcontextP grc_;
+  mapping saved_;
+};
 
 void drawkeytext(grcontextP grc, QPainter& canvas, const QString& text, double x, double y) {
   const double H = grc->bitmap.height();
@@ -37,6 +83,23 @@ void drawkeytext(grcontextP grc, QPainter& canvas, const QString& text, double x
                           num(grc->fontsize) + "\" text-anchor=\"start\" fill=\"black\" font-family=\"" +
                           grc->font + "\">" + xmlescape(text) + "</text>");
   if (grc->pdf) pdftextrun(grc, text, x, H - y - 4, opaqueblack, grc->fontsize);
+}
+
+// The pixels of the bitmap under box that something is drawn on: neither white nor the colour of
+// the plot area. The canvas draws straight into the bitmap, so this is what is there so far.
+int inkin(grcontextP grc, const QRectF& box) {
+  const QImage& image = grc->bitmap;
+  const QRect r = box.toAlignedRect() & image.rect();
+  const QRgb white = 0xFFFFFF, ground = (grc->frame && grc->blue ? grc->framecol : 0xFFFFFFFFu) & 0xFFFFFF;
+  int ink = 0;
+  for (int y = r.top(); y <= r.bottom(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = r.left(); x <= r.right(); ++x) {
+      const QRgb p = line[x] & 0xFFFFFF;
+      if (p != white && p != ground) ++ink;
+    }
+  }
+  return ink;
 }
 
 }  // namespace
@@ -97,69 +160,130 @@ void drawlegend(grcontextP grc, QPainter& canvas) {
   canvas.setPen(QPen(Qt::black, 1));
 }
 
-void drawgroupkey(grcontextP grc, QPainter& canvas, const QRectF& framerect,
-                  const std::function<void(int)>& drawone) {
+namespace {
+
+// The size of the group key and what it shows when at most height px are free for it: every
+// entry, or as many as fit and a last line that says how many are left out; no entry (shown < 0)
+// when not even that line fits.
+struct keylayout {
+  double w = 0, h = 0, lh = 0;
+  int shown = -1;
+  QString more;
+};
+constexpr double keypad = 4;
+
+keylayout measurekey(grcontextP grc, QPainter& canvas, double height) {
   const auto& keys = grc->groupkeys;
-  if (keys.empty() || grc->scalex <= 0 || grc->scaley <= 0) return;
-  const double H = grc->bitmap.height();
+  keylayout k;
   double textwidth = 0, textheight = 0;
   for (const auto& key : keys) {
     const QSizeF size = textextent(canvas, key.name);
     textwidth = std::max(textwidth, size.width());
     textheight = std::max(textheight, size.height());
   }
-  const double lh = std::max(14.0, textheight + 2), pad = 4, inset = 3;
-  const int room = static_cast<int>(std::floor((framerect.height() - 2 * inset - 2 * pad) / lh));
-  if (room < 1) return;
+  k.lh = std::max(14.0, textheight + 2);
   const int n = static_cast<int>(keys.size());
-  const int shown = n <= room ? n : room - 1;
-  const QString more = n <= room ? QString() : QStringLiteral("%1 more groups").arg(n - shown);
-  if (!more.isEmpty()) textwidth = std::max(textwidth, textextent(canvas, more).width());
-  const double w = 2 * pad + 14 + textwidth, h = 2 * pad + lh * (shown + (more.isEmpty() ? 0 : 1));
-  if (w > framerect.width() - 2 * inset) return;
-
-  // The corner whose box holds the fewest points; among equals the first of top right, top left,
-  // bottom right, bottom left.
-  const double l = framerect.left() + inset, r = framerect.right() - inset - w;
-  const double t = framerect.top() + inset, b = framerect.bottom() - inset - h;
-  const QRectF corners[4] = {{r, t, w, h}, {l, t, w, h}, {r, b, w, h}, {l, b, w, h}};
-  int best = 0, bestcount = -1;
-  for (int c = 0; c < 4; ++c) {
-    int count = 0;
-    for (const auto& o : grc->grobjects) {
-      double px, py;
-      if (pointpixel(grc, *o, px, py) && corners[c].adjusted(-4, -4, 4, 4).contains(px, py)) ++count;
-    }
-    if (bestcount < 0 || count < bestcount) {
-      best = c;
-      bestcount = count;
-    }
+  const double lines = std::floor((height - 2 * keypad) / k.lh);
+  const int room = lines >= n ? n : static_cast<int>(lines);
+  if (room < 1) return k;
+  k.shown = n <= room ? n : room - 1;
+  if (n > room) {
+    k.more = QStringLiteral("%1 more groups").arg(n - k.shown);
+    textwidth = std::max(textwidth, textextent(canvas, k.more).width());
   }
-  const QRectF box = corners[best];
+  k.w = 2 * keypad + 14 + textwidth;
+  k.h = 2 * keypad + k.lh * (k.shown + (k.more.isEmpty() ? 0 : 1));
+  return k;
+}
+
+// The key's box at box and its entries, each symbol an object appended to the list for drawone to
+// draw and taken away again.
+void paintkey(grcontextP grc, QPainter& canvas, const QRectF& box, const keylayout& k,
+              const std::function<void(int)>& drawone) {
+  const auto& keys = grc->groupkeys;
+  const double H = grc->bitmap.height();
   canvas.setPen(QPen(QColor(128, 128, 128), 1));
   canvas.setBrush(Qt::white);
   canvas.drawRect(box);
   canvas.setBrush(Qt::NoBrush);
   if (grc->svg)
-    svgwriteline(grc, "<rect x=\"" + num(box.x()) + "\" y=\"" + num(box.y()) + "\" width=\"" + num(w) +
-                          "\" height=\"" + num(h) + "\" stroke=\"rgb(128,128,128)\" fill=\"white\"/>");
+    svgwriteline(grc, "<rect x=\"" + num(box.x()) + "\" y=\"" + num(box.y()) + "\" width=\"" + num(k.w) +
+                          "\" height=\"" + num(k.h) + "\" stroke=\"rgb(128,128,128)\" fill=\"white\"/>");
   if (grc->pdf)
     pdfaddcontent(grc, "1 w 1 1 1 rg 0.502 0.502 0.502 RG " + num(box.x()) + " " + num(H - box.bottom()) +
-                           " " + num(w) + " " + num(h) + " re B ");
+                           " " + num(k.w) + " " + num(k.h) + " re B ");
 
-  for (int k = 0; k < shown; ++k) {
-    const double cy = box.top() + pad + lh * (k + 0.5);
-    double wx, wy;
-    toworld(grc, box.left() + pad + 5, cy, wx, wy);
+  for (int e = 0; e < k.shown; ++e) {
+    const double cy = box.top() + keypad + k.lh * (e + 0.5);
     const std::size_t before = grc->grobjects.size();
-    addsymbol(grc, wx, wy, 3, keys[k].symbol, QString(), keys[k].color);
-    for (std::size_t i = before; i < grc->grobjects.size(); ++i)
-      drawone(static_cast<int>(i));
+    {
+      const pixelworld pixels(grc);
+      addsymbol(grc, box.left() + keypad + 5, H - cy, 3, keys[e].symbol, QString(), keys[e].color);
+      for (std::size_t i = before; i < grc->grobjects.size(); ++i)
+        drawone(static_cast<int>(i));
+    }
     grc->grobjects.resize(before);
-    drawkeytext(grc, canvas, keys[k].name, box.left() + pad + 14, cy);
+    drawkeytext(grc, canvas, keys[e].name, box.left() + keypad + 14, cy);
   }
-  if (!more.isEmpty()) drawkeytext(grc, canvas, more, box.left() + pad, box.top() + pad + lh * (shown + 0.5));
+  if (!k.more.isEmpty())
+    drawkeytext(grc, canvas, k.more, box.left() + keypad, box.top() + keypad + k.lh * (k.shown + 0.5));
   canvas.setPen(QPen(Qt::black, 1));
+}
+
+}  // namespace
+
+void drawgroupkey(grcontextP grc, QPainter& canvas, const QRectF& framerect,
+                  const std::function<void(int)>& drawone) {
+  if (grc->groupkeys.empty() || grc->scalex <= 0 || grc->scaley <= 0) return;
+  const double H = grc->bitmap.height(), inset = 3;
+  const keylayout k = measurekey(grc, canvas, framerect.height() - 2 * inset);
+  if (k.shown < 0 || k.w > framerect.width() - 2 * inset) return;
+  const double w = k.w, h = k.h;
+
+  // The corner whose box holds the fewest points, and among those the one that covers the least of
+  // what is drawn already (a grid circle, an angle label, a legend); among equals the first of top
+  // right, top left, bottom right, bottom left. Without axes the margins hold no tick labels, and
+  // the corners of the bitmap are tried after those of the plot area.
+  std::vector<QRectF> corners;
+  auto addcorners = [&](const QRectF& area) {
+    const double l = area.left() + inset, r = area.right() - inset - w;
+    const double t = area.top() + inset, b = area.bottom() - inset - h;
+    for (const QRectF& c : {QRectF(r, t, w, h), QRectF(l, t, w, h), QRectF(r, b, w, h), QRectF(l, b, w, h)})
+      corners.push_back(c);
+  };
+  addcorners(framerect);
+  if (!grc->axes) addcorners(QRectF(0, 0, grc->bitmap.width(), H));
+  // Each object's place is found once, however many corners there are: a graph may hold 10^5 points.
+  std::vector<int> counts(corners.size(), 0);
+  for (const auto& o : grc->grobjects) {
+    double px, py;
+    if (!pointpixel(grc, *o, px, py)) continue;
+    for (std::size_t c = 0; c < corners.size(); ++c)
+      if (corners[c].adjusted(-4, -4, 4, 4).contains(px, py)) ++counts[c];
+  }
+  std::size_t best = 0;
+  std::pair<int, int> bestcount{-1, -1};
+  for (std::size_t c = 0; c < corners.size(); ++c) {
+    const std::pair<int, int> score{counts[c], inkin(grc, corners[c])};
+    if (bestcount.first < 0 || score < bestcount) {
+      best = c;
+      bestcount = score;
+    }
+  }
+  paintkey(grc, canvas, corners[best], k, drawone);
+}
+
+QSizeF groupkeysize(grcontextP grc, QPainter& canvas) {
+  if (grc->groupkeys.empty()) return {};
+  const keylayout k = measurekey(grc, canvas, std::numeric_limits<double>::infinity());
+  return {k.w, k.h};
+}
+
+void paintgroupkey(grcontextP grc, QPainter& canvas, QPointF topleft,
+                   const std::function<void(int)>& drawone) {
+  if (grc->groupkeys.empty()) return;
+  const keylayout k = measurekey(grc, canvas, std::numeric_limits<double>::infinity());
+  paintkey(grc, canvas, QRectF(topleft, QSizeF(k.w, k.h)), k, drawone);
 }
 
 namespace {

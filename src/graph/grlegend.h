@@ -24,10 +24,17 @@ void drawcolorscale(grcontextP grc, QPainter& canvas);
 double colorscaleroom(grcontextP grc, const QFontMetricsF& metrics);
 
 // The group key (groupkeys) inside framerect, in the corner where its box covers the fewest points
-// of the graph, on a white ground. Each symbol is an object appended to the list for drawone to draw
-// and taken away again. When the plot area is too short for every entry, the last line says how
-// many groups are left out instead of printing over the frame.
+// of the graph and then the least of what the canvas shows already (drawn last, it sees all of it);
+// without axes the bitmap's corners are candidates as well. On a white ground. Each symbol is an
+// object appended to the list for drawone to draw and taken away again. When the plot area is too short for
+// every entry, the last line says how many groups are left out instead of printing over the frame.
 void drawgroupkey(grcontextP grc, QPainter& canvas, const QRectF& framerect,
                   const std::function<void(int)>& drawone);
+
+// The whole key, every entry, as drawgroupkey draws it: its size in the canvas's font, and the key
+// drawn with its top left corner at topleft (for a view that is no graph of its own).
+QSizeF groupkeysize(grcontextP grc, QPainter& canvas);
+void paintgroupkey(grcontextP grc, QPainter& canvas, QPointF topleft,
+                   const std::function<void(int)>& drawone);
 
 }  // namespace lumo

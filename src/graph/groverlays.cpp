@@ -124,7 +124,11 @@ void addgrouphulls(grcontextP grc, const TarrayD& x, const TarrayD& y, const Tar
 
 void addgroupkey(grcontextP grc, const TarrayI& groups, const QStringList& names, const QStringList& symbols,
                  const TarrayCol& colors) {
-  grc->groupkeys.clear();
+  grc->groupkeys = groupkeysof(groups, names, symbols, colors);
+}
+
+std::vector<grcontext::groupkey> groupkeysof(const TarrayI& groups, const QStringList& names,
+                                             const QStringList& symbols, const TarrayCol& colors) {
   std::vector<std::ptrdiff_t> firstrow;
   for (std::ptrdiff_t i = 1; i < groups.length(); ++i) {
     const std::int32_t g = groups[i];
@@ -142,7 +146,8 @@ void addgroupkey(grcontextP grc, const TarrayI& groups, const QStringList& names
     key.color = groupcolor(colors, i);
     keys.push_back(key);
   }
-  if (keys.size() >= 2) grc->groupkeys = std::move(keys);
+  if (keys.size() < 2) keys.clear();
+  return keys;
 }
 
 void addgroupellipses(grcontextP grc, const TarrayD& x, const TarrayD& y, const TarrayI& groups,

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QStringList>
+#include <vector>
 
 #include "graph/grcontext.h"
 
@@ -31,6 +32,9 @@ void addgrouplabels(grcontextP grc, const TarrayD& x, const TarrayD& y, const Ta
 // symbol and colour of the group's first row. Fewer than two such groups: no key.
 void addgroupkey(grcontextP grc, const TarrayI& groups, const QStringList& names, const QStringList& symbols,
                  const TarrayCol& colors);
+// The same entries, for a view that draws its key itself.
+std::vector<grcontext::groupkey> groupkeysof(const TarrayI& groups, const QStringList& names,
+                                             const QStringList& symbols, const TarrayCol& colors);
 
 // The minimal spanning tree of the usable rows among rows 1..n, as grey Lines of the graph's pen
 // width in layer 1. The distance of usable points a and b (counted from 1, not by row) is

@@ -615,7 +615,6 @@ bool drawgraph(grcontextP grc) {
     drawobject(grc, i, canvas);
   drawwholemarks(grc, wholemarks, mark, canvas);
 
-  drawgroupkey(grc, canvas, framerect, [&](int i) { drawobject(grc, i, canvas); });
   if (grc->colorscale) drawcolorscale(grc, canvas);
   if (grc->axes) drawaxes(grc, canvas);
   if (grc->legend) drawlegend(grc, canvas);
@@ -630,6 +629,8 @@ bool drawgraph(grcontextP grc) {
   }
 
   if (!grc->title.isEmpty() && !grc->legend) drawtitle(grc, canvas, W, H);
+  // Last, so that it can find the corner where it hides the least of everything else.
+  drawgroupkey(grc, canvas, framerect, [&](int i) { drawobject(grc, i, canvas); });
   canvas.end();
 
   if (svg) {
@@ -642,6 +643,36 @@ bool drawgraph(grcontextP grc) {
 
   grc->thumbnail = makethumbnail(grc->bitmap);
   return true;
+}
+
+QImage groupkeyimage(const std::vector<grcontext::groupkey>& keys) {
+  if (keys.empty()) return {};
+  // A context of its own only for the drawing: what a new graph starts with for symbols and text.
+  grcontext g;
+  g.symbolsize = 1.5;
+  g.penwidth = 1;
+  g.fontsize = 11;
+  g.colors = true;
+  g.font = QStringLiteral("Arial");
+  g.groupkeys = keys;
+  QSizeF size;
+  {
+    QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
+    QPainter canvas(&probe);
+    canvas.setFont(graphfont(&g));
+    size = groupkeysize(&g, canvas);
+  }
+  const int w = static_cast<int>(std::ceil(size.width())) + 1;
+  const int h = static_cast<int>(std::ceil(size.height())) + 1;
+  g.bitmap = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+  g.bitmap.fill(Qt::white);
+  QPainter canvas(&g.bitmap);
+  canvas.setRenderHint(QPainter::Antialiasing);
+  canvas.setRenderHint(QPainter::TextAntialiasing);
+  canvas.setFont(graphfont(&g));
+  paintgroupkey(&g, canvas, QPointF(0, 0), [&](int i) { drawobject(&g, i, canvas); });
+  canvas.end();
+  return g.bitmap;
 }
 
 }  // namespace lumo

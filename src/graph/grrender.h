@@ -11,6 +11,9 @@
 // UI thread only, one at a time.
 #pragma once
 
+#include <QImage>
+#include <vector>
+
 #include "graph/grcontext.h"
 #include "graph/groutput.h"
 
@@ -20,5 +23,10 @@ namespace lumo {
 // and closes the file. Returns false, with a white bitmap, nothing written and the thumbnail kept,
 // when the bitmap is smaller than 120 x 140 px or the viewport is empty. Throws outputerror.
 bool drawgraph(grcontextP grc);
+
+// A group key alone, every entry, drawn as a graph draws its own in a graph's default font and
+// symbol size, on a white picture just its size; a null image without keys. For the views that are
+// no graphs of the engine (the 3-D scenes).
+QImage groupkeyimage(const std::vector<grcontext::groupkey>& keys);
 
 }  // namespace lumo

@@ -676,7 +676,12 @@ QImage Tview3d::capture() {
   if (once().isNull()) return {};
   // The renderer reads the frame back from OpenGL, whose rows run from the bottom up: the picture
   // comes upside down (texts read upside down, a peak points to the floor) unless turned here.
-  return once().convertToFormat(QImage::Format_RGB32).mirrored(false, true);
+  QImage picture = once().convertToFormat(QImage::Format_RGB32).mirrored(false, true);
+  if (!captureoverlay.isNull() && !picture.isNull()) {
+    QPainter p(&picture);
+    p.drawImage(QPointF(picture.width() - captureoverlay.width() - 3, 3), captureoverlay);
+  }
+  return picture;
 }
 
 void Tview3d::copytoclipboard() {

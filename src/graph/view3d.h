@@ -19,6 +19,10 @@ public:
   ~Tview3d() override;
 
   Tscene3d scene;
+  // A picture put over the top right corner of what capture() returns, so that a copy or a saved
+  // image carries what the window shows beside the view (a key of the points' groups); none when
+  // null.
+  QImage captureoverlay;
 
   // Whether the scene is drawn: false on a platform without OpenGL.
   bool rendering() const;

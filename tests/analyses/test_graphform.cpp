@@ -7,8 +7,8 @@
 #include <QComboBox>
 #include <QGuiApplication>
 
-#include "analyses/plot/graphformUnit.h"
 #include "analyses/common/plotframe.h"
+#include "analyses/plot/graphformUnit.h"
 #include "graph/graphprefUnit.h"
 #include "graph/grpalette.h"
 #include "support/commandbench.h"
@@ -298,6 +298,37 @@ TEST(graphform, rowmode) {
   ASSERT_TRUE(w);
   EXPECT_TRUE(w->rowsCheck->isChecked());
   EXPECT_EQ(w->grc->title, "second");
+}
+
+// Rows of a Group column get a key of the groups (name and first row's symbol): in column mode
+// only with "Points", the symbols in black since the series colours are the legend's; in row mode
+// in the rows' own colours; a lone column split by its groups has the legend for its key.
+TEST(graphform, groupkeyofrows) {
+  graphbench bench(graphcommand);
+  bench.fill(
+      "\t\t\t-\t-\tGroup\n\t\t\tp\tq\tg\n#FFFF0000\tDot\tr1\t1\t2\ta\n"
+      "#FF0000FF\tPlus\tr2\t4\t5\tb\n#FF0000FF\tSquare\tr3\t3\t1\tb",
+      1, 1);
+  using key = std::tuple<QString, QString, Talphacolor>;
+  auto keys = [](const TgraphForm* w) {
+    std::vector<key> v;
+    for (const auto& k : w->grc->groupkeys)
+      v.emplace_back(k.name, k.symbol, k.color);
+    return v;
+  };
+  TgraphForm* w = bench.run();
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(keys(w).empty());  // lines only: no symbol to explain
+  bench.setoption("pointsCheck", "true");
+  EXPECT_EQ(keys(w), (std::vector<key>{{"a", "Dot", opaqueblack}, {"b", "Plus", opaqueblack}}));
+  bench.setoption("pointsCheck", "false");
+  bench.setoption("rowsCheck", "true");
+  EXPECT_EQ(keys(w), (std::vector<key>{{"a", "Dot", 0xFFFF0000u}, {"b", "Plus", 0xFF0000FFu}}));
+  w = bench.run("cols:A,C");
+  ASSERT_TRUE(w);
+  bench.setoption("pointsCheck", "true");
+  EXPECT_EQ(*w->grc->legendstringlist, QStringList({"a", "b"}));
+  EXPECT_TRUE(keys(w).empty());
 }
 
 // A preferences change replots through the window, and the next run starts from the defaults.

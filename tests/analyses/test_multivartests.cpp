@@ -636,6 +636,7 @@ TEST(groupkeys, scattersofgroupedrows) {
     const char* click;   // the button the window waits for, or null
     const char* answer;  // the answer to the question it asks as it opens, or null
     const char* range = "all";
+    const char* check = nullptr;  // a check box to tick before the key is read
   } cases[] = {
       {"Multivariate/Ordination/Discriminant analysis (LDA)", nullptr, nullptr},
       {"Multivariate/Ordination/Partial Least Squares (PLS)", nullptr, "2"},
@@ -650,9 +651,14 @@ TEST(groupkeys, scattersofgroupedrows) {
       {"Plot/Bubble plot", nullptr, nullptr, "cols:A,B,C,E"},
       {"Plot/Polar plot", nullptr, nullptr, "cols:A,B,E"},
       {"Plot/Normal probability plot", nullptr, nullptr, "cols:A,B,E"},
+      {"Plot/Radar chart", nullptr, nullptr, "cols:A,B,C,D,E"},
+      {"Plot/Network plot", nullptr, nullptr},
+      {"Plot/Graph", nullptr, nullptr, "cols:A,B,E", "pointsCheck"},
+      {"Plot/Graph", nullptr, nullptr, "cols:A,B,E", "rowsCheck"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
+    SCOPED_TRACE(c.check ? c.check : "");
     commandbench<QWidget> bench(c.path);
     bench.sheet(irissheet());
     if (c.answer) bench.messages().queue(QString::fromLatin1(c.answer));
@@ -663,6 +669,7 @@ TEST(groupkeys, scattersofgroupedrows) {
       EXPECT_TRUE(bench.click(c.click));
       ASSERT_TRUE(bench.waitidle(60000));
     }
+    if (c.check) bench.setoption(QString::fromLatin1(c.check), QStringLiteral("true"));
     EXPECT_TRUE(bench.messages().messages.empty());
     QStringList names;
     for (const Tgraphbox* box : w->findChildren<Tgraphbox*>())

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLabel>
 #include <QSlider>
 #include <QStandardItemModel>
 #include <cmath>
@@ -291,6 +292,42 @@ TEST(plot3d, ticks) {
   ASSERT_FALSE(z.empty());
   // The three axes have the same range and so the same ticks; z leaves out the lowest.
   EXPECT_EQ(std::vector<QString>(x.begin() + 1, x.end()), z);
+}
+
+// Rows of a Group column: the window shows a key of the groups beside the view, each name with its
+// first row's symbol in its colour (red and blue here); "Colors" paints the points by their fourth
+// value and hides it. A selection without the group column has none.
+TEST(plot3d, keyofgroups) {
+  plot3dbench bench;
+  auto tinted = [](const QImage& image, auto test) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (test(image.pixelColor(x, y))) ++n;
+    return n;
+  };
+  bench.fill(
+      "\t\t\t-\t-\t-\t-\tGroup\n\t\t\tx\ty\tz\tw\tg\n"
+      "#FFFF0000\tDot\tr1\t1\t2\t3\t1\ta\n#FF0000FF\tFill square\tr2\t2\t1\t5\t2\tb\n"
+      "#FF0000FF\tFill square\tr3\t3\t4\t2\t3\tb",
+      1, 1);
+  Tplot3dForm* w = bench.run();
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(bench.messages().messages.empty());
+  const QImage key = w->keyLabel->pixmap().toImage();
+  ASSERT_FALSE(key.isNull());
+  EXPECT_FALSE(w->keyLabel->isHidden());
+  EXPECT_GE(key.height(), 2 * 14);  // two entries
+  EXPECT_GT(tinted(key, [](QColor c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; }), 0);
+  EXPECT_GT(tinted(key, [](QColor c) { return c.blue() > 200 && c.red() < 60 && c.green() < 60; }), 0);
+  bench.setoption("typeComboBox", "Colors");
+  EXPECT_TRUE(w->keyLabel->isHidden());
+  bench.setoption("typeComboBox", "Bubbles");
+  EXPECT_FALSE(w->keyLabel->isHidden());
+
+  w = bench.run("A1:C3");  // the group column left out
+  ASSERT_TRUE(w);
+  EXPECT_TRUE(w->keyLabel->isHidden());
 }
 
 }  // namespace test_plot3d

@@ -382,6 +382,83 @@ TEST(graphpref, pngexportscale) {
   otherscale->setCurrentText(QStringLiteral("1"));
 }
 
+// The pHYs chunk of a PNG file as written: pixels per unit across and down, and the unit (1: the
+// metre). Read from the bytes, not through an image reader that might supply a default.
+struct pngphys {
+  bool found = false;
+  quint32 x = 0, y = 0;
+  int unit = -1;
+};
+pngphys readphys(const QString& file) {
+  QFile in(file);
+  if (!in.open(QIODevice::ReadOnly)) return {};
+  const QByteArray bytes = in.readAll();
+  auto be32 = [&](qsizetype at) {
+    return (quint32(quint8(bytes[at])) << 24) | (quint32(quint8(bytes[at + 1])) << 16) |
+           (quint32(quint8(bytes[at + 2])) << 8) | quint32(quint8(bytes[at + 3]));
+  };
+  if (!bytes.startsWith("\x89PNG\r\n\x1a\n")) return {};
+  for (qsizetype at = 8; at + 8 <= bytes.size();) {
+    const quint32 length = be32(at);
+    const QByteArray type = bytes.mid(at + 4, 4);
+    if (type == "pHYs" && length == 9 && at + 8 + 9 <= bytes.size())
+      return {true, be32(at + 8), be32(at + 12), quint8(bytes[at + 16])};
+    if (type == "IDAT" || type == "IEND") break;  // pHYs must come before the image data
+    at += 12 + qsizetype(length);
+  }
+  return {};
+}
+
+// A PNG's pHYs carries 96 dpi times the export scale unless a dpi is chosen, which then holds at
+// any scale; the choice is what the next graph window offers. Pixels per metre by hand: 192 / 0.0254
+// = 7559.06, 300 / 0.0254 = 11811.02, 600 / 0.0254 = 23622.05.
+TEST(graphpref, pngdpifromscaleorchoice) {
+  prefgraph g;
+  g.grc->axes = false;
+  addrect(g.grc, 1, 1, 4, 6, 0, 0xFFFF0000, false, false);
+  ASSERT_TRUE(drawgraph(g.grc));
+  auto* scale = g.pref->findChild<QComboBox*>(QStringLiteral("scaleCombo"));
+  auto* dpi = g.pref->findChild<QSpinBox*>(QStringLiteral("dpiSpinBox"));
+  ASSERT_TRUE(scale && dpi);
+  EXPECT_EQ(dpi->value(), 0);  // the scale's rule until a dpi is chosen
+  EXPECT_EQ(dpi->text(), "96 x scale");
+  g.pref->ComboBox1->setCurrentIndex(5);
+  const struct {
+    const char* scale;
+    int dpi;
+    quint32 ppm;
+    int width;
+  } cases[] = {
+      {"2", 0, 7559, 1040},
+      {"1", 300, 11811, 520},
+      {"4", 600, 23622, 2080},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dpi);
+    test::scopedcapture capture;
+    scale->setCurrentText(QLatin1String(c.scale));
+    dpi->setValue(c.dpi);
+    const QString file = g.path(QStringLiteral("dpi%1x%2.png").arg(c.dpi).arg(c.scale));
+    capture->queue(file);
+    g.pref->expImageButtonClick();
+    EXPECT_TRUE(capture->messages.empty());
+    const pngphys phys = readphys(file);
+    ASSERT_TRUE(phys.found);
+    EXPECT_EQ(phys.unit, 1);
+    EXPECT_EQ(phys.x, c.ppm);
+    EXPECT_EQ(phys.y, c.ppm);
+    EXPECT_EQ(QImage(file).width(), c.width);  // the dpi tags the pixels, it does not add any
+  }
+  {
+    prefgraph other;
+    auto* otherdpi = other.pref->findChild<QSpinBox*>(QStringLiteral("dpiSpinBox"));
+    ASSERT_TRUE(otherdpi);
+    EXPECT_EQ(otherdpi->value(), 600);
+    otherdpi->setValue(0);
+  }
+  scale->setCurrentText(QStringLiteral("1"));
+}
+
 TEST(graphpref, saveasallsevenformats) {
   prefgraph g;
   g.grc->axes = false;

@@ -4,13 +4,16 @@
 #include <QRegularExpression>
 
 #include "graph/grbuilders.h"
+#include "graph/grellipse.h"
 #include "graph/grlegend.h"
 #include "graph/groverlays.h"
 #include "graph/grpixel.h"
+#include "graph/grtext.h"
 #include "renderfixture.h"
 
 using namespace lumo;
 using lumo::test::crlflines;
+using lumo::test::inkbox;
 using lumo::test::pdfcontent;
 using lumo::test::rendergraph;
 
@@ -167,8 +170,8 @@ TEST(drawcolorscale, labelsandbar) {
 }
 
 // Labels too wide for their usual place (small concentrations with a negative minimum, whose label
-// "-1.23E-4" is wider than the 42 px it used to get) move the bar and themselves in so that every label ends on the bitmap, and the plot
-// area leaves them the room: the frame's right edge stays left of the bar.
+// "-1.23E-4" is wider than the 42 px it used to get) move the bar and themselves in so that every label ends
+// on the bitmap, and the plot area leaves them the room: the frame's right edge stays left of the bar.
 TEST(drawcolorscale, widelabelsstayonthebitmap) {
   rendergraph g;
   g.grc->colorscale = true;
@@ -244,6 +247,54 @@ TEST(drawgroupkey, freecornerandentries) {
   // One group alone needs no key.
   addgroupkey(g.grc, TarrayI(5, 1), names, symbols, colors);
   EXPECT_TRUE(g.grc->groupkeys.empty());
+}
+
+// A graph without frame and axes whose grid fills its plot area, a polar grid: circles of radius 1
+// and 0.5 and angle labels at 1.1 in a view of -1.25 to 1.25, the points near 0 degrees. Every
+// corner of the plot area cuts the outer circle or a label, so the key goes to a corner of the
+// bitmap, in the empty margin, where it covers nothing that the graph draws without it. Its symbols
+// are drawn there, outside the viewport, as well.
+TEST(drawgroupkey, framelessgraphkeepsclearofitsgrid) {
+  rendergraph g(360, 380);
+  g.grc->axes = false;
+  g.grc->frame = false;
+  for (double r : {1.0, 0.5})
+    addellipse(g.grc, 0, 0, r, r, 0, 0, 0xFFD3D3D3, Tstrokedash::solid, 0, true, false);
+  for (int j = 0; j < 12; ++j)
+    addtextcenter(g.grc, 1.1 * std::cos(j * M_PI / 6), 1.1 * std::sin(j * M_PI / 6), 2, opaqueblack,
+                  QString::number(30 * j), true);
+  TarrayD x(7), y(7);
+  TarrayI groups(7);
+  TarrayCol colors(7, 0xFFFF0000);
+  for (int i = 1; i <= 6; ++i) {
+    x[i] = 0.8 + 0.02 * i;
+    y[i] = 0.05 * (i % 3);
+    groups[i] = (i - 1) / 2 + 1;
+    if (groups[i] == 2) colors[i] = 0xFF008000;
+    if (groups[i] == 3) colors[i] = 0xFF0000FF;
+  }
+  const QStringList symbols = {"Dot", "Dot", "Square", "Square", "Triangle", "Triangle"};
+  addpoints(g.grc, x, y, 1, symbols, QStringList(6, QString()), colors, false);
+  g.viewport(-1.25, 1.25, -1.25, 1.25);
+  g.exportsvg();
+  const QImage without = g.grc->bitmap.convertToFormat(QImage::Format_ARGB32);
+
+  addgroupkey(g.grc, groups, {"setosa", "versicolor", "virginica"}, symbols, colors);
+  const QByteArray svg = g.exportsvg();
+  const QList<QByteArray> boxes = lineswith(svg, "stroke=\"rgb(128,128,128)\" fill=\"white\"/>");
+  ASSERT_EQ(boxes.size(), 1);
+  const QRectF box(attribute(boxes[0], "x").toDouble(), attribute(boxes[0], "y").toDouble(),
+                   attribute(boxes[0], "width").toDouble(), attribute(boxes[0], "height").toDouble());
+  ASSERT_TRUE(QRectF(0, 0, 360, 380).contains(box));
+  EXPECT_TRUE(inkbox(without, box.toAlignedRect()).isEmpty()) << box.x() << " " << box.y();
+  // The third entry's blue triangle (antialiased) sits in the box.
+  const QImage with = g.grc->bitmap.convertToFormat(QImage::Format_ARGB32);
+  int blue = 0;
+  for (int py = int(box.top()); py < int(box.bottom()); ++py)
+    for (int px = int(box.left()); px < int(box.right()); ++px)
+      if (const QColor c = with.pixelColor(px, py); c.blue() > 150 && c.red() < 100 && c.green() < 100)
+        ++blue;
+  EXPECT_GT(blue, 0);
 }
 
 // More groups than the plot area has lines for: the key stays inside the frame and says how many

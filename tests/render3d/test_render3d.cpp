@@ -4,13 +4,14 @@
 #include <QDial>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QTabWidget>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QScreen>
 #include <QSlider>
 #include <QSurfaceFormat>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QThread>
 #include <functional>
@@ -90,6 +91,32 @@ TEST(render3d, savejpgandcopy) {
   const QImage copied = QGuiApplication::clipboard()->image();
   EXPECT_EQ(copied.size(), w->Viewport3D1->size());
   EXPECT_TRUE(severalcolours(copied));
+}
+
+// Rows of a Group column: the picture copied carries the key the window shows beside the view, in
+// its top right corner; under "Colors", where the key is hidden, the picture has none.
+TEST(render3d, copycarriesthegroupkey) {
+  commandbench<Tplot3dForm> bench("Plot/3D plots/Scatter/bubble/line");
+  bench.fill(
+      "\t\t\t-\t-\t-\t-\tGroup\n\t\t\tx\ty\tz\tw\tg\n"
+      "#FFFF0000\tDot\tr1\t0\t0\t0\t1\ta\n#FF0000FF\tFill square\tr2\t1\t2\t3\t2\tb\n"
+      "#FF0000FF\tFill square\tr3\t2\t1\t1\t3\tb",
+      1, 1);
+  Tplot3dForm* w = bench.run();
+  ASSERT_TRUE(w && w->isVisible());
+  ASSERT_TRUE(w->Viewport3D1->rendering());
+  const QImage key = w->keyLabel->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(key.isNull());
+  auto corner = [&]() {
+    QGuiApplication::clipboard()->clear();
+    EXPECT_TRUE(bench.click("copyButton"));
+    const QImage copied = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(copied.size(), w->Viewport3D1->size());
+    return copied.copy(copied.width() - key.width() - 3, 3, key.width(), key.height());
+  };
+  EXPECT_EQ(corner(), key);
+  bench.setoption("typeComboBox", "Colors");
+  EXPECT_NE(corner(), key);
 }
 
 // A name given without an extension gets ".jpg"; the surface's mesh renders.
@@ -197,8 +224,9 @@ TEST(render3d, textsandtexturesupright) {
 // viewport's size (a name without extension gets ".jpg"), Cancel writes nothing, and Copy on that
 // tab puts the same picture on the clipboard.
 TEST(render3d, pcaandlandmarkviewssaveandcopy) {
-  const QString sheet = "\t-\t-\t-\t-\nname\ta\tb\tc\td\nr1\t1\t2\t3\t0\nr2\t2\t4\t1\t1\nr3\t0\t1\t5\t3\n"
-                        "r4\t3\t0\t2\t2\nr5\t1\t1\t1\t4\nr6\t4\t3\t0\t1";
+  const QString sheet =
+      "\t-\t-\t-\t-\nname\ta\tb\tc\td\nr1\t1\t2\t3\t0\nr2\t2\t4\t1\t1\nr3\t0\t1\t5\t3\n"
+      "r4\t3\t0\t2\t2\nr5\t1\t1\t1\t4\nr6\t4\t3\t0\t1";
   auto check = [](workbench& bench, QWidget* window, QTabWidget* tabs, QWidget* tab, Tview3d* view) {
     ASSERT_TRUE(window && window->isVisible());
     tabs->setCurrentWidget(tab);
@@ -241,11 +269,12 @@ TEST(render3d, pcaandlandmarkviewssaveandcopy) {
     SCOPED_TRACE("3-D landmark common allometric component");
     commandbench<Tlandmark3dCACForm> bench("Geometry/Landmarks (3D)/Common Allometric Component");
     // A size and three landmarks.
-    Tlandmark3dCACForm* w = shown(
-        bench, "\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\nname\ts\tx1\ty1\tz1\tx2\ty2\tz2\tx3\ty3\tz3\n"
-               "r1\t1\t0\t0\t0\t1\t0\t0\t0\t1\t0\nr2\t2\t0.1\t0\t0\t1.2\t0.1\t0\t0\t1.1\t0.2\n"
-               "r3\t3\t0\t0.2\t0.1\t0.9\t0\t0.3\t0.1\t1\t0\nr4\t4\t0.2\t0.1\t0\t1\t0.2\t0.1\t0.3\t0.8\t0.1\n"
-               "r5\t5\t0.1\t0.1\t0.1\t1.1\t0\t0.2\t0.2\t0.9\t0.3");
+    Tlandmark3dCACForm* w =
+        shown(bench,
+              "\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\nname\ts\tx1\ty1\tz1\tx2\ty2\tz2\tx3\ty3\tz3\n"
+              "r1\t1\t0\t0\t0\t1\t0\t0\t0\t1\t0\nr2\t2\t0.1\t0\t0\t1.2\t0.1\t0\t0\t1.1\t0.2\n"
+              "r3\t3\t0\t0.2\t0.1\t0.9\t0\t0.3\t0.1\t1\t0\nr4\t4\t0.2\t0.1\t0\t1\t0.2\t0.1\t0.3\t0.8\t0.1\n"
+              "r5\t5\t0.1\t0.1\t0.1\t1.1\t0\t0.2\t0.2\t0.9\t0.3");
     ASSERT_TRUE(w);
     check(bench, w, w->TabControl1, w->viewport, w->viewport->Viewport3D1);
   }
@@ -283,14 +312,17 @@ TEST(render3d, textsfacetheviewer) {
     for (int y = 0; y < picture.height(); ++y)
       for (int x = 0; x < picture.width(); ++x)
         if (picture.pixelColor(x, y).value() < 100) {
-          left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+          left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
+          bottom = std::max(bottom, y);
           ++rows[y], ++cols[x];
         }
     ASSERT_GE(right, 0) << "the text is not drawn";
     EXPECT_GT(bottom - top, right - left) << "on its side";
-    EXPECT_LT(std::max_element(cols.begin() + left, cols.begin() + right + 1) - cols.begin(), (left + right) / 2)
+    EXPECT_LT(std::max_element(cols.begin() + left, cols.begin() + right + 1) - cols.begin(),
+              (left + right) / 2)
         << "mirrored";
-    EXPECT_GT(std::max_element(rows.begin() + top, rows.begin() + bottom + 1) - rows.begin(), (top + bottom) / 2)
+    EXPECT_GT(std::max_element(rows.begin() + top, rows.begin() + bottom + 1) - rows.begin(),
+              (top + bottom) / 2)
         << "upside down";
   }
 }

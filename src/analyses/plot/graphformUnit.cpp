@@ -9,6 +9,7 @@
 #include "app/mainUnit.h"
 #include "graph/graphbox.h"
 #include "graph/grbuilders.h"
+#include "graph/groverlays.h"
 #include "graph/grpalette.h"
 #include "graph/grscale.h"
 
@@ -144,6 +145,12 @@ void TgraphForm::plotcolumns(bool flip) {
     if (stepsCheck->isChecked()) addstepseries(grc, values, 1, colour, flip);
     if (stemsCheck->isChecked()) addstemseries(grc, values, 1, colour, flip);
   }
+  // The points take their rows' symbols in their series' colours: rows of a Group column get a key
+  // of the groups' symbols, in black, as the legend names the colours. Split by its groups, a lone
+  // column's series are the groups, and the legend is their key.
+  if (pointsCheck->isChecked() && !sourcecolumns)
+    addgroupkey(grc, columns->group1nums, columns->group1names, columns->rowsymbols,
+                TarrayCol(columns->rowcolors.length(), opaqueblack));
 }
 
 void TgraphForm::plotrows(bool flip) {
@@ -174,6 +181,8 @@ void TgraphForm::plotrows(bool flip) {
     if (stepsCheck->isChecked()) addstepseries(grc, values, 1, colour, flip);
     if (stemsCheck->isChecked()) addstemseries(grc, values, 1, colour, flip);
   }
+  // A series a row, in its colour and symbol: rows of a Group column get a key of their groups.
+  addgroupkey(grc, arr->group1nums, arr->group1names, arr->rowsymbols, arr->rowcolors);
 }
 
 }  // namespace lumo

@@ -21,6 +21,7 @@
 #include "graph/grareas.h"
 #include "graph/grbuilders.h"
 #include "graph/grlines.h"
+#include "graph/groverlays.h"
 #include "graph/grscale.h"
 #include "graph/grtext.h"
 #include "numlib/distanceprogress.h"
@@ -281,6 +282,17 @@ void TnetworkForm::redraw() {
   });
 }
 
+namespace {
+
+// The nodes are discs in their rows' colours: rows of a Group column get a key of the groups, each
+// name beside a disc as its nodes are drawn (solid with "Filled regions", else open).
+void addnodekey(grcontextP grc, const Tmyarray& arr) {
+  const QString disc = grc->filledpoly ? QStringLiteral("Dot") : QStringLiteral("O");
+  addgroupkey(grc, arr.group1nums, arr.group1names, QStringList(arr.numrows, disc), arr.rowcolors);
+}
+
+}  // namespace
+
 void TnetworkForm::preparegraph() {
   if (grc) {
     cleargraph(grc);
@@ -344,6 +356,7 @@ void TnetworkForm::columnsplot() {
   if (labelsCheck->isChecked())
     for (int i = 1; i <= M; ++i)
       addtext(grc, Vposx[i] + 0.05, Vposy[i], 2, arr->rowcolors.at(i), arr->rownames.value(i - 1), true);
+  addnodekey(grc, *arr);
   setviewport(grc, -1.2, 1.2, -1.2, 1.2);
   PaintBox1->replot();
 }
@@ -384,6 +397,7 @@ void TnetworkForm::columnsplot_bipartite() {
     addbubble(grc, 1, coly(j), radius(cardinalitycol[j], maxcardcol), blue, 0, false, 0, 1, false);
     if (labels) addtext(grc, 1.1, coly(j), 0, black, arr->colnames.value(j - 1), true);
   }
+  addnodekey(grc, *arr);
   setviewport(grc, -0.5, 1.5, -D / 2.0 - 1.5, D / 2.0 + 1.5);
   PaintBox1->replot();
 }

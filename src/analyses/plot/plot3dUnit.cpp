@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDial>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSlider>
 #include <QStandardItemModel>
@@ -17,6 +18,8 @@
 #include "graph/camerapanel.h"
 #include "graph/graxes.h"
 #include "graph/grcolors.h"
+#include "graph/groverlays.h"
+#include "graph/grrender.h"
 #include "graph/scatter3dparts.h"
 #include "graph/view3d.h"
 #include "numlib/numtext.h"
@@ -72,6 +75,12 @@ Tplot3dForm::Tplot3dForm(QWidget* owner) : QWidget(owner, Qt::Window) {
                         QStringLiteral("Autumn"), QStringLiteral("Correlation"),
                         QStringLiteral("Blue-yellow")});
   panel->addWidget(colorCombo);
+  // The key of the rows' groups stands beside the view: the 3-D picture is a window of its own,
+  // which nothing can be drawn over.
+  keyLabel = new QLabel(p);
+  keyLabel->setObjectName(QStringLiteral("keyLabel"));
+  keyLabel->hide();
+  panel->addWidget(keyLabel);
   panel->addStretch();
   sizeLabel->setText(QString::number(sizeTrack->value()));
 
@@ -166,6 +175,10 @@ void Tplot3dForm::execute() {
     typeComboBox->setCurrentIndex(bubbles);
     linesCheck->setChecked(false);
   }
+  // Rows of a Group column: their groups' names beside the symbol and colour of each first row.
+  keyLabel->setPixmap(QPixmap::fromImage(
+      groupkeyimage(groupkeysof(arr->group1nums, arr->group1names, arr->rowsymbols, arr->rowcolors))));
+  showkey();
   if (!runguarded([this] { plotpoints(); })) {
     Viewport3D1->scene.clear();
     hide();
@@ -289,10 +302,19 @@ void Tplot3dForm::setcolors() {
   }
 }
 
+void Tplot3dForm::showkey() {
+  // "Colors" paints the points by their fourth value: the rows' colours are not shown then.
+  const bool shown = !keyLabel->pixmap().isNull() && typeComboBox->currentIndex() != colours;
+  keyLabel->setVisible(shown);
+  // Copy and "Save JPG image" carry the key in the picture's corner.
+  Viewport3D1->captureoverlay = shown ? keyLabel->pixmap().toImage() : QImage();
+}
+
 void Tplot3dForm::typeComboBoxChange() {
   setsticksize();
   setspheresize();
   setcolors();
+  showkey();
   const int type = typeComboBox->currentIndex();
   for (Tobject3d& o : Viewport3D1->scene.objects) {
     if (o.tag < 0 && -o.tag <= num) {

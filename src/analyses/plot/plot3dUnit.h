@@ -59,6 +59,7 @@ public:
   Tcamerapanel* camera;
   QSlider *eleTrack, *zoomTrack, *lightelTrack, *sizeTrack;  // eleTrack and zoomTrack in tenths
   QLabel *eLabel, *zoomLabel, *lightelLabel, *sizeLabel;
+  QLabel* keyLabel;  // the key of the rows' groups, when they have some
   QComboBox *typeComboBox, *colorCombo;
   QCheckBox* linesCheck;
   QPushButton* savejpgButton;
@@ -72,6 +73,7 @@ public:
 
 private:
   void design();
+  void showkey();
 };
 
 }  // namespace lumo

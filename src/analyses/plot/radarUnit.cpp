@@ -15,6 +15,7 @@
 #include "graph/grbuilders.h"
 #include "graph/grellipse.h"
 #include "graph/grlines.h"
+#include "graph/groverlays.h"
 #include "graph/grtext.h"
 #include "numlib/mathfunctions.h"
 #include "numlib/numtext.h"
@@ -176,6 +177,8 @@ void TradarForm::columnsplot() {
   }
 
   if (!typeNonebutton->isChecked()) addrings(c, K);
+  // One polygon a row: rows of a Group column get a key of their groups' colours and symbols.
+  if (polygons > 1) addgroupkey(grc, arr->group1nums, arr->group1names, arr->rowsymbols, arr->rowcolors);
 
   grc->xscalestart = -1.4 * c;
   grc->xscaleend = 1.4 * c;
