@@ -1,9 +1,12 @@
 // The point pattern computations on uniform random points: Ripley's K with the edge correction, the
-// minimal spanning tree's edge lengths and the Gaussian kernel density map.
+// minimal spanning tree's edge lengths, correlation length's pair distances, each with the window's
+// simulated patterns, quadrat counts' permutation rounds and the Gaussian kernel density map. Run
+// under taskset -c 0,1 for the figures on two cores.
 #include <benchmark/benchmark.h>
 
 #include "analyses/spatial/distancepatternUnit.h"
 #include "analyses/spatial/kerneldens2dUnit.h"
+#include "analyses/spatial/quadratcountUnit.h"
 #include "analyses/spatial/ripleyUnit.h"
 #include "guibench.h"
 #include "numlib/randomgenerators.h"
@@ -58,7 +61,8 @@ void BM_ripleywindow(benchmark::State& state) {
 BENCHMARK(BM_ripleywindow)->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 // Correlation length: the counts and the mean of all n (n - 1) / 2 pair distances of one pattern, and
-// the window's whole run with its 999 simulated patterns, drawn and counted in turn as its task does.
+// the window's whole run with its 999 simulated patterns, drawn in turn and counted on all cores as
+// its task does.
 void BM_computecorr(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   TarrayD x, y, fd(101), dist(101);
@@ -71,22 +75,21 @@ BENCHMARK(BM_computecorr)->Arg(3000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 void BM_corrlengthwindow(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  TarrayD x, y, fd(101), dist(101), rx(n + 1), ry(n + 1);
+  TarrayD x, y, fd(101), dist(101);
   randompattern(n, x, y);
   const Tstudyrect rect = studyrectangle(x, y, n);
-  const double D = std::sqrt(rect.rangex * rect.rangex + rect.rangey * rect.rangey) * 0.5;
-  double sbar = 0, csr = 0;
+  const Tdistancekind kind{false, 0.5, 100, "f(d)", false};
+  const double D = std::sqrt(rect.rangex * rect.rangex + rect.rangey * rect.rangey) * kind.diagonalshare;
+  TarrayDD counts(1000, 101);
+  TarrayD means(1000);
+  double sbar = 0;
   for (auto _ : state) {
     Tdistancepatternform::computecorr(x, y, n, D, 100, fd, dist, sbar);
-    for (int s = 1; s <= 999; ++s) {
-      randompoints(rect, n, rx, ry);
-      Tdistancepatternform::computecorr(rx, ry, n, D, 100, fd, dist, sbar);
-      csr += sbar;
-    }
+    Tdistancepatternform::simulatedistances(kind, 999, n, D, 100, rect, counts, means, [](std::int32_t) {});
   }
-  benchmark::DoNotOptimize(csr);
+  benchmark::DoNotOptimize(means[999]);
 }
-BENCHMARK(BM_corrlengthwindow)->Arg(3000)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_corrlengthwindow)->Arg(3000)->Arg(5000)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 // The spanning tree's edge lengths of one pattern, and the window's 999 random patterns of the same
 // size, drawn in turn and counted on all cores as its task does. scipy's figures for the same trees
@@ -150,6 +153,16 @@ BENCHMARK(BM_spantreesimulations)
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
     ->UseRealTime();
+
+// Quadrat counts' 9999 permutation rounds, each scattering the individuals over the quadrats: 1,000
+// quadrats and 2 x 10^6 individuals (Arg), as many draws of the second generator a round.
+void BM_morisitarounds(benchmark::State& state) {
+  const std::int64_t total = state.range(0);
+  secondrandomseed(7);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(morisitarounds(1000, total, 1.02));
+}
+BENCHMARK(BM_morisitarounds)->Arg(20000)->Arg(2000000)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 // numpy's vectorised sum of the same kernel takes about 0.2 s here.
 void BM_kerneldensgaussian(benchmark::State& state) {

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -21,38 +22,49 @@ namespace lumo {
 
 namespace {
 
-constexpr int rounds = 9999;
 constexpr double d2 = 99999;
 
 double morisita(double n, double X, double Q) { return n * (Q - X) / (X * X - X); }
 
-// Rounds in which individuals scattered uniformly over the n quadrats lie farther from a random
-// pattern (|Id - 1|) than the observed counts do; total individuals in each round.
-int morisitarounds(std::int32_t n, std::int64_t total, double Id, const Tstepfunction& step) {
-  std::vector<std::int64_t> counts(static_cast<std::size_t>(n));
-  std::vector<double> draws(std::size_t(1) << 16);
-  std::size_t used = draws.size();
+}  // namespace
+
+std::int32_t morisitarounds(std::int32_t n, std::int64_t total, double Id, const Tstepfunction& step) {
   const double X = static_cast<double>(total);
-  int count = 0;
-  for (int r = 1; r <= rounds; ++r) {
-    if (step) step(r - 1, rounds);
-    std::fill(counts.begin(), counts.end(), 0);
-    std::int64_t Q = 0;
-    for (std::int64_t k = 0; k < total; ++k) {
-      if (used == draws.size()) {
-        secondrandoms(draws.data(), draws.size());
-        used = 0;
+  const auto perround = static_cast<std::uint64_t>(std::max<std::int64_t>(total, 0));
+  // The rounds read the second generator's sequence one after another, a draw per individual, so
+  // round r (from 0) starts r total draws in and any core can run it from its own jumped state. The
+  // generator moves on by a whole number of blocks of 2^16 draws, as the loop that drew the sequence
+  // block by block left it.
+  constexpr std::uint64_t block = std::uint64_t(1) << 16;
+  const std::uint64_t drawn = perround * static_cast<std::uint64_t>(morisitaroundcount);
+  const std::uint32_t start = secondrandomtake((drawn + block - 1) / block * block);
+  // Every round costs the same: a few runs of rounds a core, each with its own counts.
+  const std::int64_t runs = std::min<std::int64_t>(morisitaroundcount, 4 * std::int64_t{parallelworkers()});
+  std::atomic<std::int32_t> done{0}, farther{0};
+  parallelfor(runs, [&](std::int64_t run) {
+    const auto from = static_cast<std::int32_t>(run * morisitaroundcount / runs);
+    const auto to = static_cast<std::int32_t>((run + 1) * morisitaroundcount / runs);
+    std::vector<std::int64_t> counts(static_cast<std::size_t>(n));
+    std::int32_t far = 0;
+    for (std::int32_t r = from; r < to; ++r) {
+      if (step) step(done.load(), morisitaroundcount);
+      std::fill(counts.begin(), counts.end(), 0);
+      std::uint32_t state = secondrandomjump(start, perround * static_cast<std::uint64_t>(r));
+      std::int64_t Q = 0;
+      for (std::uint64_t k = 0; k < perround; ++k) {
+        state = secondrandomstep(state);
+        const auto q = std::min<std::int64_t>(static_cast<std::int64_t>(state / 4294967296.0 * n), n - 1);
+        // (c + 1)^2 = c^2 + 2c + 1: the sum of squares kept exactly as the counts grow.
+        Q += 2 * counts[static_cast<std::size_t>(q)]++ + 1;
       }
-      const auto q = std::min<std::int64_t>(static_cast<std::int64_t>(draws[used++] * n), n - 1);
-      // (c + 1)^2 = c^2 + 2c + 1: the sum of squares kept exactly as the counts grow.
-      Q += 2 * counts[static_cast<std::size_t>(q)]++ + 1;
+      if (std::fabs(morisita(n, X, static_cast<double>(Q)) - 1) > std::fabs(Id - 1)) ++far;
+      ++done;
     }
-    if (std::fabs(morisita(n, X, static_cast<double>(Q)) - 1) > std::fabs(Id - 1)) ++count;
-  }
-  return count;
+    farther += far;
+  });
+  return farther.load();
 }
 
-}  // namespace
 
 QString quadratcountreport(const TarrayD& x, const Tstepfunction& step) {
   const auto n = static_cast<std::int32_t>(x.length() - 1);
