@@ -41,9 +41,11 @@ BENCHMARK(BM_computeripley)->Arg(2000)->Arg(5000)->Arg(10000)->Unit(benchmark::k
 // The window's whole run: K of the data and of the 400 simulated patterns for the envelope.
 // spatstat's Kest(X, r = the same 100 distances, correction = "isotropic") takes 0.15 s on one
 // pattern of 1,000 points, 1.0 s on 5,000 and 1.06 s on 10,000 here, its envelope of 400 simulations
-// 86 s at 1,000 points on a loaded machine (bench/ripley_kest.R). Every pair within half the shorter
-// side counts with its own weight, some 40 % of all pairs here, so a pattern costs n^2 whatever the
-// index.
+// 86 s at 1,000 points on a loaded machine (bench/ripley_kest.R; on a later, less loaded run 0.25 s
+// at 5,000 and 1.0 s at 10^4). Every pair within half the shorter side counts with its own weight,
+// some 40 % of all pairs here, so a pattern costs n^2 whatever the index: here 0.10 s at 5,000 and
+// 0.39 s at 10^4 on one core, the 400 patterns of 5,000 points 6.4 s on 15 loaded cores and 21 s on
+// two (taskset -c 0,1; 22.7 s with the batches drawn between runs on all cores).
 void BM_ripleywindow(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   TarrayD x, y;
@@ -62,7 +64,9 @@ BENCHMARK(BM_ripleywindow)->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::kS
 
 // Correlation length: the counts and the mean of all n (n - 1) / 2 pair distances of one pattern, and
 // the window's whole run with its 999 simulated patterns, drawn in turn and counted on all cores as
-// its task does.
+// its task does. R's dist and tabulate of the same counts (bench/corrlength_dist.R, one thread): 0.33 s
+// a pattern of 3,000 points and 165 s for the 999; here 15 ms and 2.5 s on 15 loaded cores, 8.6 s on
+// two.
 void BM_computecorr(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   TarrayD x, y, fd(101), dist(101);
@@ -133,6 +137,8 @@ void BM_computemstshapes(benchmark::State& state) {
 }
 BENCHMARK(BM_computemstshapes)->DenseRange(1, 3)->Unit(benchmark::kMillisecond);
 
+// The 999 patterns at 10^4 points: 1.9 s on 15 loaded cores, 5.8 s on two (3.0 and 12.0 s when
+// threads were made afresh for every batch of a few patterns).
 void BM_spantreesimulations(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   TarrayD x, y;
@@ -155,7 +161,9 @@ BENCHMARK(BM_spantreesimulations)
     ->UseRealTime();
 
 // Quadrat counts' 9999 permutation rounds, each scattering the individuals over the quadrats: 1,000
-// quadrats and 2 x 10^6 individuals (Arg), as many draws of the second generator a round.
+// quadrats and 2 x 10^6 individuals (Arg), as many draws of the second generator a round. The whole
+// window at that size took 59 s on one core as one loop; the rounds take 5.9 s on 15 loaded cores
+// and 19 s on two.
 void BM_morisitarounds(benchmark::State& state) {
   const std::int64_t total = state.range(0);
   secondrandomseed(7);
