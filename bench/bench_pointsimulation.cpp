@@ -162,8 +162,8 @@ BENCHMARK(BM_spantreesimulations)
 
 // Quadrat counts' 9999 permutation rounds, each scattering the individuals over the quadrats: 1,000
 // quadrats and 2 x 10^6 individuals (Arg), as many draws of the second generator a round. The whole
-// window at that size took 59 s on one core as one loop; the rounds take 5.9 s on 15 loaded cores
-// and 19 s on two.
+// window at that size took 59 s on one core as one loop; the rounds take 3.5 s on 15 loaded cores
+// and 11.7 s on two (5.9 and 19 s with each round's draws in one chain of the generator).
 void BM_morisitarounds(benchmark::State& state) {
   const std::int64_t total = state.range(0);
   secondrandomseed(7);

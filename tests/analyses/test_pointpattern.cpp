@@ -549,13 +549,15 @@ std::int32_t formermorisitarounds(std::int32_t n, std::int64_t total, double Id)
 
 // The rounds on one worker, on two and on more workers than the machine has cores count the rounds
 // of the one loop from the same seed and leave the generator where it left it: rounds within one
-// block of draws, rounds across blocks, and a pattern so even or so clumped that few rounds pass.
+// block of draws, rounds across blocks, individuals fewer than four or not a multiple of four (a
+// round's draws are counted in four stretches), and a pattern so even or so clumped that few rounds
+// pass.
 TEST(quadratcount, roundsasoneloop) {
   struct roundcase {
     std::int32_t n;
     std::int64_t total;
     double Id;
-  } cases[] = {{5, 10, 1 + 1.0 / 9}, {7, 40, 1.05}, {3, 9, 1.0}, {12, 200, 0.3}, {4, 17, 3.5}};
+  } cases[] = {{5, 10, 1 + 1.0 / 9}, {7, 40, 1.05}, {3, 9, 1.0}, {12, 200, 0.3}, {4, 17, 3.5}, {6, 3, 1.5}};
   for (const int workers : {1, 2, 3 * parallelcores() + 1}) {
     const Tparallelworkers use(workers);
     for (const roundcase& c : cases) {

@@ -46,16 +46,40 @@ std::int32_t morisitarounds(std::int32_t n, std::int64_t total, double Id, const
     const auto to = static_cast<std::int32_t>((run + 1) * morisitaroundcount / runs);
     std::vector<std::int64_t> counts(static_cast<std::size_t>(n));
     std::int32_t far = 0;
+    // Below 2^21 quadrats the product state / 2^32 n is exact in a double, so its whole part is that
+    // of the integer product.
+    const bool small = n <= (1 << 21);
+    const auto nq = static_cast<std::uint64_t>(n);
     for (std::int32_t r = from; r < to; ++r) {
       if (step) step(done.load(), morisitaroundcount);
       std::fill(counts.begin(), counts.end(), 0);
-      std::uint32_t state = secondrandomjump(start, perround * static_cast<std::uint64_t>(r));
       std::int64_t Q = 0;
-      for (std::uint64_t k = 0; k < perround; ++k) {
-        state = secondrandomstep(state);
-        const auto q = std::min<std::int64_t>(static_cast<std::int64_t>(state / 4294967296.0 * n), n - 1);
+      const auto count = [&](std::uint32_t state) {
+        const auto q = small ? static_cast<std::int64_t>((std::uint64_t{state} * nq) >> 32)
+                             : std::min<std::int64_t>(static_cast<std::int64_t>(state / 4294967296.0 * n), n - 1);
         // (c + 1)^2 = c^2 + 2c + 1: the sum of squares kept exactly as the counts grow.
         Q += 2 * counts[static_cast<std::size_t>(q)]++ + 1;
+      };
+      // The round's draws in four stretches side by side, so that the four chains of the generator
+      // overlap: the sum of squares does not depend on the order the individuals are counted in. The
+      // last stretch takes the few draws past four quarters.
+      const std::uint64_t quarter = perround / 4;
+      std::uint32_t s0 = secondrandomjump(start, perround * static_cast<std::uint64_t>(r));
+      std::uint32_t s1 = secondrandomjump(s0, quarter), s2 = secondrandomjump(s1, quarter);
+      std::uint32_t s3 = secondrandomjump(s2, quarter);
+      for (std::uint64_t k = 0; k < quarter; ++k) {
+        s0 = secondrandomstep(s0);
+        s1 = secondrandomstep(s1);
+        s2 = secondrandomstep(s2);
+        s3 = secondrandomstep(s3);
+        count(s0);
+        count(s1);
+        count(s2);
+        count(s3);
+      }
+      for (std::uint64_t k = 4 * quarter; k < perround; ++k) {
+        s3 = secondrandomstep(s3);
+        count(s3);
       }
       if (std::fabs(morisita(n, X, static_cast<double>(Q)) - 1) > std::fabs(Id - 1)) ++far;
       ++done;
@@ -64,7 +88,6 @@ std::int32_t morisitarounds(std::int32_t n, std::int64_t total, double Id, const
   });
   return farther.load();
 }
-
 
 QString quadratcountreport(const TarrayD& x, const Tstepfunction& step) {
   const auto n = static_cast<std::int32_t>(x.length() - 1);
