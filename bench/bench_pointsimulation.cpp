@@ -170,7 +170,12 @@ void BM_morisitarounds(benchmark::State& state) {
   for (auto _ : state)
     benchmark::DoNotOptimize(morisitarounds(1000, total, 1.02));
 }
-BENCHMARK(BM_morisitarounds)->Arg(20000)->Arg(2000000)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_morisitarounds)
+    ->Arg(20000)
+    ->Arg(2000000)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 // numpy's vectorised sum of the same kernel takes about 0.2 s here.
 void BM_kerneldensgaussian(benchmark::State& state) {

@@ -62,7 +62,8 @@ inline int parallelworkers() {
 // While one lives, parallelfor runs on workers workers (1 to 64); the count before comes back after.
 class Tparallelworkers {
 public:
-  explicit Tparallelworkers(int workers) : before_(parallelworkersset().exchange(std::clamp(workers, 1, 64))) {}
+  explicit Tparallelworkers(int workers)
+      : before_(parallelworkersset().exchange(std::clamp(workers, 1, 64))) {}
   ~Tparallelworkers() { parallelworkersset().store(before_); }
   Tparallelworkers(const Tparallelworkers&) = delete;
   Tparallelworkers& operator=(const Tparallelworkers&) = delete;

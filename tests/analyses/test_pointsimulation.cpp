@@ -600,32 +600,31 @@ TEST(pointsimulation, simulationsasoneloop) {
   for (const Tdistancekind& kind : distancekinds) {
     const std::int32_t bins = kind.defaultbins;
     const double D = std::hypot(rect.rangex, rect.rangey) * kind.diagonalshare;
-    kinds.push_back(
-        {kind.counts,
-         [=](std::int32_t nsim, const std::function<void(std::int32_t)>& progress) {
-           TarrayDD counts(nsim + 1, bins + 1);
-           TarrayD means(nsim + 1);
-           TmstForm::simulatedistances(kind, nsim, N, D, bins, rect, counts, means, progress);
-           std::vector<Tvalues> v(nsim + 1);
-           for (std::int32_t s = 1; s <= nsim; ++s) {
-             for (std::int32_t k = 1; k <= bins; ++k)
-               v[s].push_back(counts[s][k]);
-             v[s].push_back(means[s]);
-           }
-           return v;
-         },
-         [=](const TarrayD& x, const TarrayD& y) {
-           TarrayD c(bins + 1), d(bins + 1);
-           Tspantreebuffers buffers;
-           double mean = 0;
-           if (kind.spanningtree)
-             TmstForm::computemst(x, y, N, D, bins, c, d, mean, buffers);
-           else
-             TmstForm::computecorr(x, y, N, D, bins, c, d, mean);
-           Tvalues v(c.begin() + 1, c.end());
-           v.push_back(mean);
-           return v;
-         }});
+    kinds.push_back({kind.counts,
+                     [=](std::int32_t nsim, const std::function<void(std::int32_t)>& progress) {
+                       TarrayDD counts(nsim + 1, bins + 1);
+                       TarrayD means(nsim + 1);
+                       TmstForm::simulatedistances(kind, nsim, N, D, bins, rect, counts, means, progress);
+                       std::vector<Tvalues> v(nsim + 1);
+                       for (std::int32_t s = 1; s <= nsim; ++s) {
+                         for (std::int32_t k = 1; k <= bins; ++k)
+                           v[s].push_back(counts[s][k]);
+                         v[s].push_back(means[s]);
+                       }
+                       return v;
+                     },
+                     [=](const TarrayD& x, const TarrayD& y) {
+                       TarrayD c(bins + 1), d(bins + 1);
+                       Tspantreebuffers buffers;
+                       double mean = 0;
+                       if (kind.spanningtree)
+                         TmstForm::computemst(x, y, N, D, bins, c, d, mean, buffers);
+                       else
+                         TmstForm::computecorr(x, y, N, D, bins, c, d, mean);
+                       Tvalues v(c.begin() + 1, c.end());
+                       v.push_back(mean);
+                       return v;
+                     }});
   }
   const std::int32_t kbins = 100;
   TarrayD dist(kbins + 1);
@@ -633,7 +632,8 @@ TEST(pointsimulation, simulationsasoneloop) {
     dist[k] = k * std::min(rect.maxx - rect.minx, rect.maxy - rect.miny) / 2 / kbins;
   kinds.push_back({"K(d)",
                    [&](std::int32_t nsim, const std::function<void(std::int32_t)>& progress) {
-                     const TarrayDD K = TripleyForm::simulateripley(nsim, dist, N, kbins, rect.A, rect, progress);
+                     const TarrayDD K =
+                         TripleyForm::simulateripley(nsim, dist, N, kbins, rect.A, rect, progress);
                      std::vector<Tvalues> v(nsim + 1);
                      for (std::int32_t s = 1; s <= nsim; ++s)
                        v[s].assign(K[s] + 1, K[s] + kbins + 1);

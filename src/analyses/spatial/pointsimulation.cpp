@@ -134,8 +134,8 @@ void simulatepatterns(std::int32_t nsim, const Tstudyrect& rect, std::int32_t N,
   if (nsim <= 0) return;
   // Each worker takes the next pattern's number and draws its points under one lock, so that the
   // patterns are drawn in order as one loop draws them, and evaluates it while the others draw and
-  // evaluate theirs. The workers live for the whole run: threads made afresh for every batch of a few
-  // patterns were placed badly by the system and left one of two cores idle.
+  // evaluate theirs. The workers live for the whole run: threads made afresh for every few patterns
+  // start where the system puts them, and on a machine of two cores one of them sits idle.
   std::mutex drawing;
   std::int32_t next = 1;  // under drawing
   std::atomic<std::int32_t> done{0};

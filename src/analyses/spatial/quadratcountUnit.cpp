@@ -33,8 +33,8 @@ std::int32_t morisitarounds(std::int32_t n, std::int64_t total, double Id, const
   const auto perround = static_cast<std::uint64_t>(std::max<std::int64_t>(total, 0));
   // The rounds read the second generator's sequence one after another, a draw per individual, so
   // round r (from 0) starts r total draws in and any core can run it from its own jumped state. The
-  // generator moves on by a whole number of blocks of 2^16 draws, as the loop that drew the sequence
-  // block by block left it.
+  // generator then moves on by the draws rounded up to whole blocks of 2^16, as drawing them block by
+  // block would leave it.
   constexpr std::uint64_t block = std::uint64_t(1) << 16;
   const std::uint64_t drawn = perround * static_cast<std::uint64_t>(morisitaroundcount);
   const std::uint32_t start = secondrandomtake((drawn + block - 1) / block * block);
@@ -55,8 +55,9 @@ std::int32_t morisitarounds(std::int32_t n, std::int64_t total, double Id, const
       std::fill(counts.begin(), counts.end(), 0);
       std::int64_t Q = 0;
       const auto count = [&](std::uint32_t state) {
-        const auto q = small ? static_cast<std::int64_t>((std::uint64_t{state} * nq) >> 32)
-                             : std::min<std::int64_t>(static_cast<std::int64_t>(state / 4294967296.0 * n), n - 1);
+        const auto q =
+            small ? static_cast<std::int64_t>((std::uint64_t{state} * nq) >> 32)
+                  : std::min<std::int64_t>(static_cast<std::int64_t>(state / 4294967296.0 * n), n - 1);
         // (c + 1)^2 = c^2 + 2c + 1: the sum of squares kept exactly as the counts grow.
         Q += 2 * counts[static_cast<std::size_t>(q)]++ + 1;
       };
