@@ -1,9 +1,12 @@
 // The point pattern computations on uniform random points: Ripley's K with the edge correction, the
-// minimal spanning tree's edge lengths and the Gaussian kernel density map.
+// minimal spanning tree's edge lengths, correlation length's pair distances, each with the window's
+// simulated patterns, quadrat counts' permutation rounds and the Gaussian kernel density map. Run
+// under taskset -c 0,1 for the figures on two cores.
 #include <benchmark/benchmark.h>
 
 #include "analyses/spatial/distancepatternUnit.h"
 #include "analyses/spatial/kerneldens2dUnit.h"
+#include "analyses/spatial/quadratcountUnit.h"
 #include "analyses/spatial/ripleyUnit.h"
 #include "guibench.h"
 #include "numlib/randomgenerators.h"
@@ -38,9 +41,11 @@ BENCHMARK(BM_computeripley)->Arg(2000)->Arg(5000)->Arg(10000)->Unit(benchmark::k
 // The window's whole run: K of the data and of the 400 simulated patterns for the envelope.
 // spatstat's Kest(X, r = the same 100 distances, correction = "isotropic") takes 0.15 s on one
 // pattern of 1,000 points, 1.0 s on 5,000 and 1.06 s on 10,000 here, its envelope of 400 simulations
-// 86 s at 1,000 points on a loaded machine (bench/ripley_kest.R). Every pair within half the shorter
-// side counts with its own weight, some 40 % of all pairs here, so a pattern costs n^2 whatever the
-// index.
+// 86 s at 1,000 points on a loaded machine (bench/ripley_kest.R; on a later, less loaded run 0.25 s
+// at 5,000 and 1.0 s at 10^4). Every pair within half the shorter side counts with its own weight,
+// some 40 % of all pairs here, so a pattern costs n^2 whatever the index: here 0.10 s at 5,000 and
+// 0.39 s at 10^4 on one core, the 400 patterns of 5,000 points 6.4 s on 15 loaded cores and 21 s on
+// two (taskset -c 0,1; 22.7 s with the batches drawn between runs on all cores).
 void BM_ripleywindow(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   TarrayD x, y;
@@ -58,7 +63,10 @@ void BM_ripleywindow(benchmark::State& state) {
 BENCHMARK(BM_ripleywindow)->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 // Correlation length: the counts and the mean of all n (n - 1) / 2 pair distances of one pattern, and
-// the window's whole run with its 999 simulated patterns, drawn and counted in turn as its task does.
+// the window's whole run with its 999 simulated patterns, drawn in turn and counted on all cores as
+// its task does. R's dist and tabulate of the same counts (bench/corrlength_dist.R, one thread): 0.33 s
+// a pattern of 3,000 points and 165 s for the 999; here 15 ms and 2.5 s on 15 loaded cores, 8.6 s on
+// two.
 void BM_computecorr(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   TarrayD x, y, fd(101), dist(101);
@@ -71,22 +79,21 @@ BENCHMARK(BM_computecorr)->Arg(3000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 void BM_corrlengthwindow(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  TarrayD x, y, fd(101), dist(101), rx(n + 1), ry(n + 1);
+  TarrayD x, y, fd(101), dist(101);
   randompattern(n, x, y);
   const Tstudyrect rect = studyrectangle(x, y, n);
-  const double D = std::sqrt(rect.rangex * rect.rangex + rect.rangey * rect.rangey) * 0.5;
-  double sbar = 0, csr = 0;
+  const Tdistancekind kind{false, 0.5, 100, "f(d)", false};
+  const double D = std::sqrt(rect.rangex * rect.rangex + rect.rangey * rect.rangey) * kind.diagonalshare;
+  TarrayDD counts(1000, 101);
+  TarrayD means(1000);
+  double sbar = 0;
   for (auto _ : state) {
     Tdistancepatternform::computecorr(x, y, n, D, 100, fd, dist, sbar);
-    for (int s = 1; s <= 999; ++s) {
-      randompoints(rect, n, rx, ry);
-      Tdistancepatternform::computecorr(rx, ry, n, D, 100, fd, dist, sbar);
-      csr += sbar;
-    }
+    Tdistancepatternform::simulatedistances(kind, 999, n, D, 100, rect, counts, means, [](std::int32_t) {});
   }
-  benchmark::DoNotOptimize(csr);
+  benchmark::DoNotOptimize(means[999]);
 }
-BENCHMARK(BM_corrlengthwindow)->Arg(3000)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_corrlengthwindow)->Arg(3000)->Arg(5000)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 // The spanning tree's edge lengths of one pattern, and the window's 999 random patterns of the same
 // size, drawn in turn and counted on all cores as its task does. scipy's figures for the same trees
@@ -130,6 +137,8 @@ void BM_computemstshapes(benchmark::State& state) {
 }
 BENCHMARK(BM_computemstshapes)->DenseRange(1, 3)->Unit(benchmark::kMillisecond);
 
+// The 999 patterns at 10^4 points: 1.9 s on 15 loaded cores, 5.8 s on two (3.0 and 12.0 s when
+// threads were made afresh for every batch of a few patterns).
 void BM_spantreesimulations(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   TarrayD x, y;
@@ -147,6 +156,23 @@ BENCHMARK(BM_spantreesimulations)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+// Quadrat counts' 9999 permutation rounds, each scattering the individuals over the quadrats: 1,000
+// quadrats and 2 x 10^6 individuals (Arg), as many draws of the second generator a round. The whole
+// window at that size took 59 s on one core as one loop; the rounds take 3.5 s on 15 loaded cores
+// and 11.7 s on two (5.9 and 19 s with each round's draws in one chain of the generator).
+void BM_morisitarounds(benchmark::State& state) {
+  const std::int64_t total = state.range(0);
+  secondrandomseed(7);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(morisitarounds(1000, total, 1.02));
+}
+BENCHMARK(BM_morisitarounds)
+    ->Arg(20000)
+    ->Arg(2000000)
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
     ->UseRealTime();

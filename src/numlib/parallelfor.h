@@ -33,7 +33,7 @@ inline bool& inparallelfor() {
 
 // The cores this process may run on: those of its affinity mask where the system tells them (a
 // program started under taskset or in a container limited to two cores gets two workers), else all.
-inline int parallelworkers() {
+inline int parallelcores() {
   static const int workers = [] {
     unsigned cores = std::thread::hardware_concurrency();
 #if defined(__linux__)
@@ -45,6 +45,32 @@ inline int parallelworkers() {
   }();
   return workers;
 }
+
+// A worker count set in place of the cores, 0 when none is: results that must not depend on the
+// number of workers are checked on one, two and more workers than the machine has cores.
+inline std::atomic<int>& parallelworkersset() {
+  static std::atomic<int> workers{0};
+  return workers;
+}
+
+// The workers parallelfor runs on: the count set, else the cores.
+inline int parallelworkers() {
+  const int set = parallelworkersset().load(std::memory_order_relaxed);
+  return set > 0 ? set : parallelcores();
+}
+
+// While one lives, parallelfor runs on workers workers (1 to 64); the count before comes back after.
+class Tparallelworkers {
+public:
+  explicit Tparallelworkers(int workers)
+      : before_(parallelworkersset().exchange(std::clamp(workers, 1, 64))) {}
+  ~Tparallelworkers() { parallelworkersset().store(before_); }
+  Tparallelworkers(const Tparallelworkers&) = delete;
+  Tparallelworkers& operator=(const Tparallelworkers&) = delete;
+
+private:
+  int before_;
+};
 
 template <class Body>
 void parallelfor(std::int64_t count, Body&& body) {

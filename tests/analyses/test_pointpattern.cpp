@@ -7,7 +7,10 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "analyses/spatial/neighbourUnit.h"
@@ -16,6 +19,8 @@
 #include "app/reportview.h"
 #include "app/resultgrid.h"
 #include "graph/graphbox.h"
+#include "numlib/parallelfor.h"
+#include "numlib/randomgenerators.h"
 #include "support/commandbench.h"
 #include "support/taskbench.h"
 #include "support/testdata.h"
@@ -513,6 +518,63 @@ TEST(quadratcount, edgecases) {
       EXPECT_NEAR(value(w->quadcount_HTMLText, "Standardized Morisita:"), -0.5082992, 1e-3);
     }
     EXPECT_TRUE(bench.messages().messages.empty()) << c.what;
+  }
+}
+
+// The permutation rounds as one loop drew them: the second generator's deviates 2^16 at a time, a
+// deviate per individual, round after round.
+std::int32_t formermorisitarounds(std::int32_t n, std::int64_t total, double Id) {
+  std::vector<std::int64_t> counts(static_cast<std::size_t>(n));
+  std::vector<double> draws(std::size_t(1) << 16);
+  std::size_t used = draws.size();
+  const double X = static_cast<double>(total);
+  std::int32_t count = 0;
+  for (std::int32_t r = 1; r <= morisitaroundcount; ++r) {
+    std::fill(counts.begin(), counts.end(), 0);
+    double Q = 0;
+    for (std::int64_t k = 0; k < total; ++k) {
+      if (used == draws.size()) {
+        secondrandoms(draws.data(), draws.size());
+        used = 0;
+      }
+      const auto q = std::min<std::int64_t>(static_cast<std::int64_t>(draws[used++] * n), n - 1);
+      ++counts[static_cast<std::size_t>(q)];
+    }
+    for (std::int64_t c : counts)
+      Q += static_cast<double>(c) * static_cast<double>(c);
+    if (std::fabs(n * (Q - X) / (X * X - X) - 1) > std::fabs(Id - 1)) ++count;
+  }
+  return count;
+}
+
+// The rounds on one worker, on two and on more workers than the machine has cores count the rounds
+// of the one loop from the same seed and leave the generator where it left it: rounds within one
+// block of draws, rounds across blocks, individuals fewer than four or not a multiple of four (a
+// round's draws are counted in four stretches), and a pattern so even or so clumped that few rounds
+// pass.
+TEST(quadratcount, roundsasoneloop) {
+  struct roundcase {
+    std::int32_t n;
+    std::int64_t total;
+    double Id;
+  } cases[] = {{5, 10, 1 + 1.0 / 9}, {7, 40, 1.05}, {3, 9, 1.0}, {12, 200, 0.3}, {4, 17, 3.5}, {6, 3, 1.5}};
+  for (const int workers : {1, 2, 3 * parallelcores() + 1}) {
+    const Tparallelworkers use(workers);
+    for (const roundcase& c : cases) {
+      SCOPED_TRACE(std::to_string(c.n) + " quadrats, " + std::to_string(c.total) + " individuals on " +
+                   std::to_string(parallelworkers()) + " workers");
+      secondrandomseed(20261218u + static_cast<std::uint32_t>(c.total));
+      std::atomic<int> steps{0};
+      const std::int32_t got = morisitarounds(c.n, c.total, c.Id, [&](double done, double total) {
+        EXPECT_LT(done, total);
+        ++steps;
+      });
+      EXPECT_EQ(steps, morisitaroundcount);
+      const std::uint32_t next = secondrandomtake(1);
+      secondrandomseed(20261218u + static_cast<std::uint32_t>(c.total));
+      EXPECT_EQ(got, formermorisitarounds(c.n, c.total, c.Id));
+      EXPECT_EQ(secondrandomtake(1), next);
+    }
   }
 }
 

@@ -574,47 +574,100 @@ TEST(distancepattern, binedges) {
   EXPECT_EQ(elements(md), std::vector<double>({0, 3}));
 }
 
-// The simulations on all cores are those of one loop drawing and counting pattern after pattern from
-// the same seed, for both twins, over several batches and a part one; the generator ends in the
-// same state.
-TEST(distancepattern, simulationsasoneloop) {
-  const Tdistancekind kinds[] = {{false, 0.5, 12, "f(d)", false}, {true, 0.125, 10, "m(d)", true}};
-  const std::int32_t nsim = 7 * parallelworkers() + 3, N = 300;
+// The simulations of Ripley's K and of the two distance windows, on one worker, on two and on more
+// workers than the machine has cores, are those of one loop drawing and computing pattern after
+// pattern from the same seed, over several batches and a part one; the generator ends in the same
+// state.
+TEST(pointsimulation, simulationsasoneloop) {
+  using Tvalues = std::vector<double>;  // what one pattern gives: its counts (or K) and mean
+  const std::int32_t N = 300;
   TarrayD px(N + 1), py(N + 1);
   for (std::int32_t i = 1; i <= N; ++i) {
     px[i] = std::fmod(i * 0.618034, 1.0) * 20;
     py[i] = std::fmod(i * 0.414214 + std::sin(i), 1.0) * 10;
   }
   const Tstudyrect rect = studyrectangle(px, py, N);
-  for (const Tdistancekind& kind : kinds) {
-    SCOPED_TRACE(kind.counts);
+  struct simulated {
+    const char* name;
+    // The patterns 1..nsim as the window's task simulates them.
+    std::function<std::vector<Tvalues>(std::int32_t nsim, const std::function<void(std::int32_t)>& progress)>
+        simulate;
+    // One pattern as the loop computes it.
+    std::function<Tvalues(const TarrayD& x, const TarrayD& y)> one;
+  };
+  std::vector<simulated> kinds;
+  const Tdistancekind distancekinds[] = {{false, 0.5, 12, "f(d)", false}, {true, 0.125, 10, "m(d)", true}};
+  for (const Tdistancekind& kind : distancekinds) {
     const std::int32_t bins = kind.defaultbins;
     const double D = std::hypot(rect.rangex, rect.rangey) * kind.diagonalshare;
-    setrandomseed(-2);
-    TarrayDD counts(nsim + 1, bins + 1);
-    TarrayD means(nsim + 1);
-    std::atomic<std::int32_t> lastdone{0};
-    TmstForm::simulatedistances(kind, nsim, N, D, bins, rect, counts, means, [&](std::int32_t done) {
-      lastdone = std::max<std::int32_t>(lastdone, done);
-    });
-    EXPECT_EQ(lastdone, nsim);
-    const double next = uniformrandom();
+    kinds.push_back({kind.counts,
+                     [=](std::int32_t nsim, const std::function<void(std::int32_t)>& progress) {
+                       TarrayDD counts(nsim + 1, bins + 1);
+                       TarrayD means(nsim + 1);
+                       TmstForm::simulatedistances(kind, nsim, N, D, bins, rect, counts, means, progress);
+                       std::vector<Tvalues> v(nsim + 1);
+                       for (std::int32_t s = 1; s <= nsim; ++s) {
+                         for (std::int32_t k = 1; k <= bins; ++k)
+                           v[s].push_back(counts[s][k]);
+                         v[s].push_back(means[s]);
+                       }
+                       return v;
+                     },
+                     [=](const TarrayD& x, const TarrayD& y) {
+                       TarrayD c(bins + 1), d(bins + 1);
+                       Tspantreebuffers buffers;
+                       double mean = 0;
+                       if (kind.spanningtree)
+                         TmstForm::computemst(x, y, N, D, bins, c, d, mean, buffers);
+                       else
+                         TmstForm::computecorr(x, y, N, D, bins, c, d, mean);
+                       Tvalues v(c.begin() + 1, c.end());
+                       v.push_back(mean);
+                       return v;
+                     }});
+  }
+  const std::int32_t kbins = 100;
+  TarrayD dist(kbins + 1);
+  for (std::int32_t k = 1; k <= kbins; ++k)
+    dist[k] = k * std::min(rect.maxx - rect.minx, rect.maxy - rect.miny) / 2 / kbins;
+  kinds.push_back({"K(d)",
+                   [&](std::int32_t nsim, const std::function<void(std::int32_t)>& progress) {
+                     const TarrayDD K =
+                         TripleyForm::simulateripley(nsim, dist, N, kbins, rect.A, rect, progress);
+                     std::vector<Tvalues> v(nsim + 1);
+                     for (std::int32_t s = 1; s <= nsim; ++s)
+                       v[s].assign(K[s] + 1, K[s] + kbins + 1);
+                     return v;
+                   },
+                   [&](const TarrayD& x, const TarrayD& y) {
+                     TarrayD k(kbins + 1);
+                     TripleyForm::computeripley(x, y, k, dist, N, kbins, rect.A, rect);
+                     return Tvalues(k.begin() + 1, k.end());
+                   }});
 
-    setrandomseed(-2);
-    TarrayD x(N + 1), y(N + 1), c(bins + 1), d(bins + 1);
-    Tspantreebuffers buffers;
-    for (std::int32_t s = 1; s <= nsim; ++s) {
-      randompoints(rect, N, x, y);
-      double mean = 0;
-      if (kind.spanningtree)
-        TmstForm::computemst(x, y, N, D, bins, c, d, mean, buffers);
-      else
-        TmstForm::computecorr(x, y, N, D, bins, c, d, mean);
-      ASSERT_EQ(means[s], mean) << s;
-      for (std::int32_t k = 1; k <= bins; ++k)
-        ASSERT_EQ(counts[s][k], c[k]) << s << " bin " << k;
+  for (const int workers : {1, 2, 3 * parallelcores() + 1}) {
+    const Tparallelworkers use(workers);
+    const std::int32_t nsim = 7 * parallelworkers() + 3;
+    for (const simulated& kind : kinds) {
+      SCOPED_TRACE(std::string(kind.name) + " on " + std::to_string(parallelworkers()) + " workers");
+      setrandomseed(-2);
+      std::atomic<std::int32_t> lastdone{0};
+      const std::vector<Tvalues> got = kind.simulate(nsim, [&](std::int32_t done) {
+        std::int32_t seen = lastdone.load();
+        while (done > seen && !lastdone.compare_exchange_weak(seen, done)) {
+        }
+      });
+      EXPECT_EQ(lastdone, nsim);
+      const double next = uniformrandom();
+
+      setrandomseed(-2);
+      TarrayD x(N + 1), y(N + 1);
+      for (std::int32_t s = 1; s <= nsim; ++s) {
+        randompoints(rect, N, x, y);
+        ASSERT_EQ(got[s], kind.one(x, y)) << "pattern " << s;
+      }
+      EXPECT_EQ(uniformrandom(), next);
     }
-    EXPECT_EQ(uniformrandom(), next);
   }
 }
 

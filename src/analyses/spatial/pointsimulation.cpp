@@ -7,6 +7,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <vector>
 
 #include "analyses/common/columnpairs.h"
@@ -129,31 +131,37 @@ void randompoints(const Tstudyrect& rect, std::int32_t N, TarrayD& x, TarrayD& y
 void simulatepatterns(std::int32_t nsim, const Tstudyrect& rect, std::int32_t N,
                       const std::function<void(std::int32_t s, const TarrayD& x, const TarrayD& y)>& evaluate,
                       const std::function<void(std::int32_t done)>& progress) {
-  // Two batches of a few patterns for each core: one being drawn while the other is evaluated.
-  const std::int32_t batch = std::min(nsim, 2 * parallelworkers());
-  struct Tslot {
-    std::int32_t first = 0;
-    std::vector<TarrayD> x, y;
-  } buffers[2];
-  for (Tslot& slot : buffers) {
-    slot.x.assign(static_cast<std::size_t>(batch), TarrayD(N + 1));
-    slot.y.assign(static_cast<std::size_t>(batch), TarrayD(N + 1));
-  }
-  pipelinedbatches(
-      nsim, batch,
-      [&](std::int64_t first, std::int64_t m, int slot) {
-        buffers[slot].first = static_cast<std::int32_t>(first) + 1;
-        for (std::int64_t b = 0; b < m; ++b)
-          randompoints(rect, N, buffers[slot].x[b], buffers[slot].y[b]);
-      },
-      [&](int slot, std::int64_t m) {
-        const Tslot& s = buffers[slot];
-        parallelfor(m, [&](std::int64_t b) {
-          progress(s.first - 1);
-          evaluate(s.first + static_cast<std::int32_t>(b), s.x[b], s.y[b]);
-        });
-      },
-      [&](int slot, std::int64_t m) { progress(buffers[slot].first - 1 + static_cast<std::int32_t>(m)); });
+  if (nsim <= 0) return;
+  // Each worker takes the next pattern's number and draws its points under one lock, so that the
+  // patterns are drawn in order as one loop draws them, and evaluates it while the others draw and
+  // evaluate theirs. The workers live for the whole run: threads made afresh for every few patterns
+  // start where the system puts them, and on a machine of two cores one of them sits idle.
+  std::mutex drawing;
+  std::int32_t next = 1;  // under drawing
+  std::atomic<std::int32_t> done{0};
+  std::atomic<bool> ended{false};
+  parallelfor(std::min<std::int64_t>(nsim, parallelworkers()), [&](std::int64_t) {
+    TarrayD x(N + 1), y(N + 1);
+    try {
+      for (;;) {
+        progress(done.load());
+        std::int32_t s = 0;
+        {
+          std::lock_guard hold(drawing);
+          if (ended.load() || next > nsim) return;
+          s = next++;
+          randompoints(rect, N, x, y);
+        }
+        evaluate(s, x, y);
+        ++done;
+      }
+    } catch (...) {
+      // The other workers end after their pattern, not at the end of the run.
+      ended = true;
+      throw;
+    }
+  });
+  progress(nsim);
 }
 
 void simulationenvelope(TarrayDD& sims, std::int32_t nsim, std::int32_t bins, std::int32_t lo,

@@ -72,10 +72,11 @@ bool takestudypoints(TcolumnsP& columns, TarrayD& x, TarrayD& y, std::int32_t& n
 void randompoints(const Tstudyrect& rect, std::int32_t N, TarrayD& x, TarrayD& y);
 
 // The random patterns s = 1..nsim of N points in rect, drawn one after the other from the shared
-// generator as a loop of randompoints would draw them, and evaluate(s, x, y) for each on all cores, a
-// batch at a time while the next batch is drawn. Before each evaluation, on the core that runs it, and
-// after each batch progress(done) hears how many patterns came before the batch (then: up to its end);
-// it may end the run by throwing. evaluate writes only what belongs to its pattern.
+// generator as a loop of randompoints would draw them, and evaluate(s, x, y) for each on all cores,
+// each core drawing its next pattern while the others evaluate theirs. Before each pattern, on the
+// core that takes it, and once at the end progress(done) hears how many patterns have been
+// evaluated (nsim at the end); it may end the run by throwing. evaluate writes only what belongs to
+// its pattern.
 void simulatepatterns(std::int32_t nsim, const Tstudyrect& rect, std::int32_t N,
                       const std::function<void(std::int32_t s, const TarrayD& x, const TarrayD& y)>& evaluate,
                       const std::function<void(std::int32_t done)>& progress);

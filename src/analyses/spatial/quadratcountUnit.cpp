@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -21,38 +22,73 @@ namespace lumo {
 
 namespace {
 
-constexpr int rounds = 9999;
 constexpr double d2 = 99999;
 
 double morisita(double n, double X, double Q) { return n * (Q - X) / (X * X - X); }
 
-// Rounds in which individuals scattered uniformly over the n quadrats lie farther from a random
-// pattern (|Id - 1|) than the observed counts do; total individuals in each round.
-int morisitarounds(std::int32_t n, std::int64_t total, double Id, const Tstepfunction& step) {
-  std::vector<std::int64_t> counts(static_cast<std::size_t>(n));
-  std::vector<double> draws(std::size_t(1) << 16);
-  std::size_t used = draws.size();
-  const double X = static_cast<double>(total);
-  int count = 0;
-  for (int r = 1; r <= rounds; ++r) {
-    if (step) step(r - 1, rounds);
-    std::fill(counts.begin(), counts.end(), 0);
-    std::int64_t Q = 0;
-    for (std::int64_t k = 0; k < total; ++k) {
-      if (used == draws.size()) {
-        secondrandoms(draws.data(), draws.size());
-        used = 0;
-      }
-      const auto q = std::min<std::int64_t>(static_cast<std::int64_t>(draws[used++] * n), n - 1);
-      // (c + 1)^2 = c^2 + 2c + 1: the sum of squares kept exactly as the counts grow.
-      Q += 2 * counts[static_cast<std::size_t>(q)]++ + 1;
-    }
-    if (std::fabs(morisita(n, X, static_cast<double>(Q)) - 1) > std::fabs(Id - 1)) ++count;
-  }
-  return count;
-}
-
 }  // namespace
+
+std::int32_t morisitarounds(std::int32_t n, std::int64_t total, double Id, const Tstepfunction& step) {
+  const double X = static_cast<double>(total);
+  const auto perround = static_cast<std::uint64_t>(std::max<std::int64_t>(total, 0));
+  // The rounds read the second generator's sequence one after another, a draw per individual, so
+  // round r (from 0) starts r total draws in and any core can run it from its own jumped state. The
+  // generator then moves on by the draws rounded up to whole blocks of 2^16, as drawing them block by
+  // block would leave it.
+  constexpr std::uint64_t block = std::uint64_t(1) << 16;
+  const std::uint64_t drawn = perround * static_cast<std::uint64_t>(morisitaroundcount);
+  const std::uint32_t start = secondrandomtake((drawn + block - 1) / block * block);
+  // Every round costs the same: a few runs of rounds a core, each with its own counts.
+  const std::int64_t runs = std::min<std::int64_t>(morisitaroundcount, 4 * std::int64_t{parallelworkers()});
+  std::atomic<std::int32_t> done{0}, farther{0};
+  parallelfor(runs, [&](std::int64_t run) {
+    const auto from = static_cast<std::int32_t>(run * morisitaroundcount / runs);
+    const auto to = static_cast<std::int32_t>((run + 1) * morisitaroundcount / runs);
+    std::vector<std::int64_t> counts(static_cast<std::size_t>(n));
+    std::int32_t far = 0;
+    // Below 2^21 quadrats the product state / 2^32 n is exact in a double, so its whole part is that
+    // of the integer product.
+    const bool small = n <= (1 << 21);
+    const auto nq = static_cast<std::uint64_t>(n);
+    for (std::int32_t r = from; r < to; ++r) {
+      if (step) step(done.load(), morisitaroundcount);
+      std::fill(counts.begin(), counts.end(), 0);
+      std::int64_t Q = 0;
+      const auto count = [&](std::uint32_t state) {
+        const auto q =
+            small ? static_cast<std::int64_t>((std::uint64_t{state} * nq) >> 32)
+                  : std::min<std::int64_t>(static_cast<std::int64_t>(state / 4294967296.0 * n), n - 1);
+        // (c + 1)^2 = c^2 + 2c + 1: the sum of squares kept exactly as the counts grow.
+        Q += 2 * counts[static_cast<std::size_t>(q)]++ + 1;
+      };
+      // The round's draws in four stretches side by side, so that the four chains of the generator
+      // overlap: the sum of squares does not depend on the order the individuals are counted in. The
+      // last stretch takes the few draws past four quarters.
+      const std::uint64_t quarter = perround / 4;
+      std::uint32_t s0 = secondrandomjump(start, perround * static_cast<std::uint64_t>(r));
+      std::uint32_t s1 = secondrandomjump(s0, quarter), s2 = secondrandomjump(s1, quarter);
+      std::uint32_t s3 = secondrandomjump(s2, quarter);
+      for (std::uint64_t k = 0; k < quarter; ++k) {
+        s0 = secondrandomstep(s0);
+        s1 = secondrandomstep(s1);
+        s2 = secondrandomstep(s2);
+        s3 = secondrandomstep(s3);
+        count(s0);
+        count(s1);
+        count(s2);
+        count(s3);
+      }
+      for (std::uint64_t k = 4 * quarter; k < perround; ++k) {
+        s3 = secondrandomstep(s3);
+        count(s3);
+      }
+      if (std::fabs(morisita(n, X, static_cast<double>(Q)) - 1) > std::fabs(Id - 1)) ++far;
+      ++done;
+    }
+    farther += far;
+  });
+  return farther.load();
+}
 
 QString quadratcountreport(const TarrayD& x, const Tstepfunction& step) {
   const auto n = static_cast<std::int32_t>(x.length() - 1);

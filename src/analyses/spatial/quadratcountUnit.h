@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <cstdint>
 #include <memory>
 
 #include "numlib/arrays.h"
@@ -15,6 +16,16 @@ namespace lumo {
 class Tbottompanel;
 class Treporttask;
 class Treportview;
+
+// The permutation test's random rounds.
+inline constexpr std::int32_t morisitaroundcount = 9999;
+
+// Of the random rounds, each scattering total individuals uniformly over n quadrats by draws of the
+// second generator (a draw per individual, round after round), those whose Morisita index lies
+// farther from 1 than Id. The rounds run on all cores and make the draws one loop would make;
+// step (when given) is called before each round, from the cores too, and may end the run by
+// throwing.
+std::int32_t morisitarounds(std::int32_t n, std::int64_t total, double Id, const Tstepfunction& step = {});
 
 // The report on the counts x[1..n] (n >= 3, no missing value); the permutation rounds draw from the
 // second generator, step (when given) called before each.

@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
-#include <vector>
 
 #include "analyses/common/columnpairs.h"
 #include "app/bottompanel.h"
@@ -23,7 +23,6 @@
 #include "graph/grscale.h"
 #include "numlib/descriptivestats.h"
 #include "numlib/mathfunctions.h"
-#include "numlib/parallelfor.h"
 #include "numlib/ripleyk.h"
 #include "platform/dialogs.h"
 
@@ -32,8 +31,6 @@ namespace lumo {
 namespace {
 
 constexpr std::int32_t simulations = 400;
-// Simulations drawn at a time and computed on all cores.
-constexpr std::int32_t batch = 40;
 
 // The curve the plot and the table show of K at distance d.
 double transformed(double K, double d, int curve) {
@@ -126,25 +123,23 @@ TarrayDD TripleyForm::simulateripley(std::int32_t nsim, const TarrayD& dist, std
                                      std::int32_t bins, double A, const Tstudyrect& rect,
                                      const std::function<void(std::int32_t)>& progress) {
   TarrayDD K(nsim + 1, bins + 1);
-  // The patterns of a batch are drawn in turn, as one after the other would draw them, and their K
-  // computed side by side.
-  std::vector<TarrayD> rx(batch, TarrayD(N + 1)), ry(batch, TarrayD(N + 1));
-  for (std::int32_t first = 1; first <= nsim; first += batch) {
-    const std::int32_t count = std::min(batch, nsim - first + 1);
-    for (std::int32_t b = 0; b < count; ++b)
-      randompoints(rect, N, rx[b], ry[b]);
-    parallelfor(count, [&](std::int64_t b) {
-      // A pattern of some thousand points takes a good part of a second: Stop is looked for within
-      // each, not only after the batch.
-      const auto checkpoint = [&progress, first] { progress(first - 1); };
-      checkpoint();
-      TarrayD k(bins + 1);
-      computeripley(rx[b], ry[b], k, dist, N, bins, A, rect, checkpoint);
-      for (std::int32_t j = 1; j <= bins; ++j)
-        K[first + static_cast<std::int32_t>(b)][j] = k[j];
-    });
-    progress(first + count - 1);
-  }
+  // A pattern of some thousand points takes a good part of a second: Stop is looked for within each,
+  // with the count of patterns done that the bar last heard.
+  std::atomic<std::int32_t> heard{0};
+  const auto tell = [&progress, &heard](std::int32_t done) {
+    heard.store(done, std::memory_order_relaxed);
+    progress(done);
+  };
+  simulatepatterns(
+      nsim, rect, N,
+      [&](std::int32_t s, const TarrayD& x, const TarrayD& y) {
+        TarrayD k(bins + 1);
+        computeripley(x, y, k, dist, N, bins, A, rect,
+                      [&progress, &heard] { progress(heard.load(std::memory_order_relaxed)); });
+        for (std::int32_t j = 1; j <= bins; ++j)
+          K[s][j] = k[j];
+      },
+      tell);
   return K;
 }
 

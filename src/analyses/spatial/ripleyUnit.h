@@ -47,9 +47,9 @@ public:
                             std::int32_t N, std::int32_t bins, double A, const Tstudyrect& rect,
                             const std::function<void()>& checkpoint = {});
   // K of nsim patterns of N uniform random points in the rectangle, pattern s in row s: the patterns
-  // drawn from the shared generator one after the other, their K computed on all cores. progress
-  // gets the number of patterns done, from the cores too before each pattern (it may throw to end
-  // the run).
+  // drawn from the shared generator one after the other, their K computed on all cores while the
+  // next ones are drawn (simulatepatterns). progress gets the number of patterns done, from the
+  // cores too, before each pattern and within it (it may throw to end the run).
   static TarrayDD simulateripley(std::int32_t nsim, const TarrayD& dist, std::int32_t N, std::int32_t bins,
                                  double A, const Tstudyrect& rect,
                                  const std::function<void(std::int32_t)>& progress);
