@@ -3,7 +3,9 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <cmath>
+#include <optional>
 
+#include "graph/groutput.h"
 #include "graph/grrender.h"
 #include "graph/grscale.h"
 #include "graph/grtext.h"
@@ -299,6 +301,57 @@ TEST(textobjects, emptytextwritesemptyelements) {
   EXPECT_TRUE(lines[0].endsWith("font-family=\"Arial\"></text>"));
   EXPECT_TRUE(g.exportpdf().contains(" Td <>Tj ET "));
   EXPECT_EQ(lumo::test::qpdfcheck(g.path("graph.pdf")), 0);
+}
+
+// A render keeps the last size it measured: every call gives what a fresh measure of the text in
+// the canvas's font at the device's resolution gives, also when only the font, its size or the
+// device changes under the same text, and in a memo nested in another.
+TEST(textobjects, keptextentsareeverytimethemeasuredones) {
+  QImage screen(200, 100, QImage::Format_ARGB32_Premultiplied);
+  QImage print(200, 100, QImage::Format_ARGB32_Premultiplied);
+  print.setDotsPerMeterX(11811);  // 300 dpi
+  print.setDotsPerMeterY(11811);
+  QFont small(QStringLiteral("Arial")), large(QStringLiteral("Arial")), bold(QStringLiteral("Arial"));
+  QFont points(QStringLiteral("Arial"));  // sized in points, so that the resolution tells
+  points.setPointSize(9);
+  small.setPixelSize(11);
+  large.setPixelSize(15);
+  bold.setPixelSize(11);
+  bold.setBold(true);
+  const struct {
+    QImage* device;
+    const QFont* font;
+    const char* text;
+  } calls[] = {
+      {&screen, &small, "Homo sapiens"},  {&screen, &small, "Homo sapiens"},
+      {&screen, &large, "Homo sapiens"},  {&screen, &bold, "Homo sapiens"},
+      {&screen, &small, "Homo sapiens"},  {&screen, &small, "Homo"},
+      {&screen, &points, "Homo sapiens"}, {&print, &points, "Homo sapiens"},
+      {&screen, &points, "Homo sapiens"}, {&screen, &small, ""},
+      {&screen, &small, "WWWW"},          {&screen, &small, "iiii"},
+  };
+  auto reference = [](QPaintDevice* device, const QFont& font, const QString& text) {
+    const QFontMetricsF metrics(font, device);
+    return QSizeF(metrics.horizontalAdvance(text), metrics.height());
+  };
+  for (const bool nested : {false, true}) {
+    SCOPED_TRACE(nested ? "nested" : "one memo");
+    Ttextextentmemo outer;
+    std::optional<Ttextextentmemo> inner;
+    for (std::size_t k = 0; k < std::size(calls); ++k) {
+      SCOPED_TRACE(k);
+      if (nested && k == 6) inner.emplace();
+      QPainter canvas(calls[k].device);
+      canvas.setFont(*calls[k].font);
+      const QString text = QString::fromLatin1(calls[k].text);
+      EXPECT_EQ(textextent(canvas, text), reference(calls[k].device, *calls[k].font, text));
+    }
+  }
+  // The measures the cases rest on differ where the memo must not answer from the last call.
+  const QString name = QStringLiteral("Homo sapiens");
+  EXPECT_NE(reference(&screen, small, name), reference(&screen, large, name));
+  EXPECT_NE(reference(&screen, small, name).width(), reference(&screen, bold, name).width());
+  EXPECT_NE(reference(&screen, points, name), reference(&print, points, name));
 }
 
 }  // namespace test_grtext

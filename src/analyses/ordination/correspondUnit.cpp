@@ -471,8 +471,10 @@ void TcorrespondForm::relayplot() {
         if (sets) {
           dotx.push_back(end);
           doty.push_back(sampscore[i]);
-          barx.insert(barx.end(), {end, relay});
-          bary.insert(bary.end(), {sampscore[i], sampscore[i]});
+          barx.push_back(end);
+          barx.push_back(relay);
+          bary.push_back(sampscore[i]);
+          bary.push_back(sampscore[i]);
           continue;
         }
         adddot(grc2, end, sampscore[i], 2, blue);
@@ -486,23 +488,28 @@ void TcorrespondForm::relayplot() {
   }
   // The lowest row sits at 1 on a scale from 0: its dot would touch the frame.
   leavemarkerroom(grc2);
-  PaintBox2->replot();
-  FormResize();
+  // Drawn once: by the box as it takes its new size, else here. At 10^5 x 90 a drawing of the
+  // relay plot takes most of a second.
+  const std::size_t drawn = PaintBox2->drawnobjects();
+  sizerelaybox();
+  if (PaintBox2->drawnobjects() == drawn) PaintBox2->replot();
 }
 
-void TcorrespondForm::FormResize() {
-  if (!computed) return;
+TcorrespondForm::relaybox TcorrespondForm::sizerelaybox() {
   // The box's own size, less the scroll bar that a wider plot brings.
   const QSize room = ScrollBox1->maximumViewportSize();
   const int width = std::max(room.width(), 50 * N + 100);
   const int height =
       room.height() - (width > room.width() ? ScrollBox1->horizontalScrollBar()->sizeHint().height() : 0);
-  if (width <= 0 || height <= 0) return;
-  // The paint box takes the bitmap to its new size and redraws it.
-  if (PaintBox2->size() != QSize(width, height))
-    PaintBox2->setFixedSize(width, height);
-  else
-    PaintBox2->replot();
+  if (width <= 0 || height <= 0) return relaybox::noroom;
+  if (PaintBox2->size() == QSize(width, height)) return relaybox::kept;
+  // The paint box takes the bitmap to its new size and redraws it, at once where it is shown.
+  PaintBox2->setFixedSize(width, height);
+  return relaybox::resized;
+}
+
+void TcorrespondForm::FormResize() {
+  if (computed && sizerelaybox() == relaybox::kept) PaintBox2->replot();
 }
 
 void TcorrespondForm::resizeEvent(QResizeEvent* event) {
