@@ -354,4 +354,76 @@ TEST(textobjects, keptextentsareeverytimethemeasuredones) {
   EXPECT_NE(reference(&screen, points, name), reference(&print, points, name));
 }
 
+// Labels drawn from their baseline give the pixels of the paragraph layout they replace (kept here
+// as the reference), in several fonts, at positions off the pixel grid; the texts that layout would
+// lay out otherwise (a second line, a tab, right-to-left letters, characters of a fallback font)
+// keep it: drawn from the baseline, each of those differs somewhere.
+TEST(textobjects, textsinextentdrawasthelayoutdoes) {
+  std::vector<QFont> fonts;
+  for (const char* family : {"Arial", "Times New Roman", "Courier New"})
+    for (const int pixels : {8, 11, 15}) {
+      QFont font(QString::fromLatin1(family));
+      font.setPixelSize(pixels);
+      font.setBold(pixels == 15);
+      font.setItalic(pixels == 8);
+      fonts.push_back(font);
+    }
+  QFont points(QStringLiteral("Arial"));
+  points.setPointSizeF(9.5);
+  fonts.push_back(points);
+  const QString plain[] = {QStringLiteral("1"),
+                           QStringLiteral("row 99999"),
+                           QStringLiteral("Homo sapiens"),
+                           QStringLiteral("AV Ta fi ffi"),
+                           QStringLiteral("  lead"),
+                           QStringLiteral("trail  "),
+                           QString(),
+                           QString::fromUtf8("\u00c5ngstr\u00f6m \u00df \u00e7\u00a0x"),
+                           QString::fromUtf8("\u0100\u0150\u01c4 \u0219")};
+  const QString laidout[] = {QStringLiteral("two\nlines"), QStringLiteral("a\tb"),
+                             QString::fromUtf8("\u0627\u0644\u0639\u0631\u0628\u064a\u0629"),
+                             QString::fromUtf8("\u6f22\u5b57 mix")};
+  auto draw = [](const QFont& font, const QString& text, QPointF at, bool reference) {
+    QImage image(160, 60, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter canvas(&image);
+    canvas.setRenderHint(QPainter::Antialiasing);
+    canvas.setRenderHint(QPainter::TextAntialiasing);
+    canvas.setFont(font);
+    canvas.setPen(QColor(0, 0, 255));
+    const QSizeF size = textextent(canvas, text);
+    const QRectF box(at, size);
+    if (reference)
+      canvas.drawText(box, Qt::AlignCenter | Qt::TextDontClip, text);
+    else
+      drawtextinextent(canvas, box, text);
+    canvas.end();
+    return image;
+  };
+  const QPointF places[] = {{5, 10}, {12.3, 20.71}, {40.5, 8.25}, {7.875, 33.4}};
+  std::vector<bool> differs(std::size(laidout), false);
+  for (const QFont& font : fonts)
+    for (const QPointF& at : places) {
+      SCOPED_TRACE(font.toString().toStdString());
+      for (const QString& text : plain)
+        EXPECT_EQ(draw(font, text, at, false), draw(font, text, at, true)) << text.toStdString();
+      for (std::size_t k = 0; k < std::size(laidout); ++k) {
+        const QString& text = laidout[k];
+        EXPECT_EQ(draw(font, text, at, false), draw(font, text, at, true)) << text.toStdString();
+        QImage frombaseline(160, 60, QImage::Format_ARGB32_Premultiplied);
+        frombaseline.fill(Qt::white);
+        QPainter canvas(&frombaseline);
+        canvas.setRenderHint(QPainter::Antialiasing);
+        canvas.setRenderHint(QPainter::TextAntialiasing);
+        canvas.setFont(font);
+        canvas.setPen(QColor(0, 0, 255));
+        canvas.drawText(QPointF(at.x(), at.y() + QFontMetricsF(font, &frombaseline).ascent()), text);
+        canvas.end();
+        if (frombaseline != draw(font, text, at, true)) differs[k] = true;
+      }
+    }
+  for (std::size_t k = 0; k < std::size(laidout); ++k)
+    EXPECT_TRUE(differs[k]) << laidout[k].toStdString();
+}
+
 }  // namespace test_grtext
