@@ -458,16 +458,21 @@ void TcorrespondForm::relayplot() {
     barx.reserve(2 * cells);
     bary.reserve(2 * cells);
   }
+  // Each column is read once, into one run: read down the row-major table twice, every value
+  // was a cache line of its own.
+  std::vector<double> column(static_cast<std::size_t>(M) + 1);
   for (int p = 1; p <= N; ++p) {
     const int m = static_cast<int>(indx[p]);
     const double relay = p - 0.3;
     addline(grc2, relay, 0, relay, logrelay ? 2 : 100, 1, black, Tstrokedash::solid, -1);
     double u = 0;
-    for (int i = 1; i <= M; ++i)
-      u = std::max(u, A.at(i, m));
+    for (int i = 1; i <= M; ++i) {
+      column[i] = A.at(i, m);
+      u = std::max(u, column[i]);
+    }
     if (u != 0)
       for (int i = 1; i <= M; ++i) {
-        const double end = relay + 0.75 * A.at(i, m) / u;
+        const double end = relay + 0.75 * column[i] / u;
         if (sets) {
           dotx.push_back(end);
           doty.push_back(sampscore[i]);
