@@ -82,6 +82,7 @@ private:
   QSizeF size_;
   bool kept_ = false;
 };
+
 // The ascent of the canvas font: from the top of a text's box to its baseline.
 double textascent(QPainter& canvas);
 
