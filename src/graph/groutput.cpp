@@ -122,9 +122,36 @@ void pdftextrun(grcontextP grc, const QString& text, double x, double y, Talphac
                          rendernumber(y) + " Td " + pdfshowtext(grc, text, rendernumber(size)) + " ET ");
 }
 
-QSizeF textextent(QPainter& canvas, const QString& text) {
+namespace {
+
+QSizeF measuretext(QPainter& canvas, const QString& text) {
   const QFontMetricsF metrics(canvas.font(), canvas.device());
   return {metrics.horizontalAdvance(text), metrics.height()};
+}
+
+thread_local Ttextextentmemo* textmemo = nullptr;
+
+}  // namespace
+
+QSizeF textextent(QPainter& canvas, const QString& text) {
+  return textmemo ? textmemo->extent(canvas, text) : measuretext(canvas, text);
+}
+
+Ttextextentmemo::Ttextextentmemo() : outer_(textmemo) { textmemo = this; }
+
+Ttextextentmemo::~Ttextextentmemo() { textmemo = outer_; }
+
+QSizeF Ttextextentmemo::extent(QPainter& canvas, const QString& text) {
+  // The metrics take the font at the device's vertical resolution, as QFontMetricsF does.
+  const QPaintDevice* device = canvas.device();
+  const int dpi = device ? device->logicalDpiY() : -1;
+  if (kept_ && dpi == dpi_ && text == text_ && canvas.font() == font_) return size_;
+  size_ = measuretext(canvas, text);
+  font_ = canvas.font();
+  dpi_ = dpi;
+  text_ = text;
+  kept_ = true;
+  return size_;
 }
 
 double textascent(QPainter& canvas) { return QFontMetricsF(canvas.font(), canvas.device()).ascent(); }

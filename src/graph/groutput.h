@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QFont>
 #include <QPainter>
 #include <QSizeF>
 #include <QString>
@@ -58,6 +59,30 @@ QString pdfescape(const QString& text);
 
 // Width and height of text in the canvas's font.
 QSizeF textextent(QPainter& canvas, const QString& text);
+
+// While one lives on a thread, textextent keeps the last text it measured there, with the font and
+// the resolution it was measured in, and gives its size again when the same text is asked next in
+// the same font: a render asks each label's size where it decides whether the label reaches past
+// the frame and again where it draws it, and shaping a text is most of a label's cost. Scoped to
+// one render, so that no font outlives the application.
+class Ttextextentmemo {
+public:
+  Ttextextentmemo();
+  ~Ttextextentmemo();
+  Ttextextentmemo(const Ttextextentmemo&) = delete;
+  Ttextextentmemo& operator=(const Ttextextentmemo&) = delete;
+  // The size of text, measured only when it is not the text, font and resolution of the last call.
+  QSizeF extent(QPainter& canvas, const QString& text);
+
+private:
+  Ttextextentmemo* outer_;
+  QFont font_;
+  int dpi_ = 0;
+  QString text_;
+  QSizeF size_;
+  bool kept_ = false;
+};
+
 // The ascent of the canvas font: from the top of a text's box to its baseline.
 double textascent(QPainter& canvas);
 

@@ -520,6 +520,8 @@ bool drawgraph(grcontextP grc) {
     grc->bitmap.convertTo(QImage::Format_ARGB32_Premultiplied);
   const int W = grc->bitmap.width(), H = grc->bitmap.height();
   QPainter canvas(&grc->bitmap);
+  // A label's size is asked where its reach past the frame is decided and again where it is drawn.
+  Ttextextentmemo measured;
   // Smooth edges on screen and in the bitmap exports; the SVG and PDF text does not depend on it.
   canvas.setRenderHint(QPainter::Antialiasing);
   canvas.setRenderHint(QPainter::TextAntialiasing);

@@ -1,5 +1,6 @@
 #include "graph/grtext.h"
 
+#include <QFontMetricsF>
 #include <QTransform>
 #include <cmath>
 #include <numbers>
@@ -37,6 +38,23 @@ double radians(double degrees) { return degrees * std::numbers::pi / 180; }
 
 }  // namespace
 
+void drawtextinextent(QPainter& canvas, const QRectF& box, const QString& text) {
+  const QFontMetricsF metrics(canvas.font(), canvas.device());
+  // A line break, a control, a right-to-left or a fallback font's character would change the line
+  // that the paragraph layout makes (its height and ascent are then those of every font it uses).
+  auto plain = [&] {
+    for (const QChar c : text) {
+      const char16_t u = c.unicode();
+      if (u < 0x20 || (u >= 0x7F && u < 0xA0) || u > 0x24F || !metrics.inFont(c)) return false;
+    }
+    return true;
+  };
+  if (plain())
+    canvas.drawText(QPointF(box.left(), box.top() + metrics.ascent()), text);
+  else
+    canvas.drawText(box, Qt::AlignCenter | Qt::TextDontClip, text);
+}
+
 QString firstchars(const QString& text, int n) {
   int units = 0;
   for (int k = 0; k < n && units < text.size(); ++k)
@@ -66,7 +84,7 @@ void drawplain(grcontextP grc, int index, QPainter& canvas, placement where) {
   const double left = where == placement::left ? px : where == placement::right ? px - w : px - w / 2;
   const Talphacolor color = textcolor(grc, o);
   settextcolor(canvas, color);
-  canvas.drawText(QRectF(left, py - h / 2, w, h), Qt::AlignCenter | Qt::TextDontClip, o.text);
+  drawtextinextent(canvas, QRectF(left, py - h / 2, w, h), o.text);
 
   const double H = grc->bitmap.height();
   double svgy = py + 5, pdfy = H - py - 5;

@@ -42,6 +42,12 @@ void drawrightlabel(grcontextP grc, int index, QPainter& canvas, double offset);
 // its top-left corner at pixel (x, y), in the canvas's font and pen colour; also to SVG and PDF.
 void drawrotatedtext(grcontextP grc, QPainter& canvas, double x, double y, double angle, const QString& text);
 
+// text in box, centred as QPainter::drawText with Qt::AlignCenter | Qt::TextDontClip centres it, where
+// box is the text's extent in the canvas's font (textextent) at the box's top-left corner: the same
+// pixels on the bitmap, drawn from the baseline where the text is one line of left-to-right Latin
+// letters that the font has itself, which spares laying out a paragraph for each label.
+void drawtextinextent(QPainter& canvas, const QRectF& box, const QString& text);
+
 // The first n characters of text, counting a surrogate pair as one character.
 QString firstchars(const QString& text, int n);
 

@@ -304,19 +304,26 @@ TEST(correspond, equalvaluesshownothing) {
 
 // From relaysetcells cells on, the relay plot holds its dots and bars as one set each: the same
 // marks, to the bit, that it adds one by one below that size (that loop kept here as reference).
-TEST(correspond, largerelayplotholdsitsmarksassets) {
-  const int rows = 160, cols = 130;
-  ASSERT_GE(rows * cols, TcorrespondForm::relaysetcells);
-  auto cell = [](int i, int j) { return 1 + (7 * i + 13 * j + i * j % 5) % 17; };
+// A table of counts from 1 to 17 with no two columns alike.
+int largecell(int i, int j) { return 1 + (7 * i + 13 * j + i * j % 5) % 17; }
+
+QString largesheet(int rows, int cols) {
   std::vector<std::pair<QString, QStringList>> columns;
   for (int j = 1; j <= cols; ++j) {
     QStringList v;
     for (int i = 1; i <= rows; ++i)
-      v << QString::number(cell(i, j));
+      v << QString::number(largecell(i, j));
     columns.emplace_back(QStringLiteral("c%1").arg(j), v);
   }
+  return columnsheet(columns);
+}
+
+TEST(correspond, largerelayplotholdsitsmarksassets) {
+  const int rows = 160, cols = 130;
+  ASSERT_GE(rows * cols, TcorrespondForm::relaysetcells);
+  auto cell = largecell;
   cabench bench;
-  bench.sheet(columnsheet(columns));
+  bench.sheet(largesheet(rows, cols));
   TcorrespondForm* w = bench.run();
   ASSERT_TRUE(w);
   std::vector<double> dotx, doty, barx, bary;
@@ -354,6 +361,42 @@ TEST(correspond, largerelayplotholdsitsmarksassets) {
     }
   }
   EXPECT_TRUE(bench.messages().messages.empty());
+}
+
+// Each relay plot is drawn once, at the size its box ends up with: as a run is shown (the box
+// taking its width from the columns) and after an option that redraws it. Drawn before the box was
+// sized and again by it, the plot of a large table cost its window twice the time.
+TEST(correspond, relayplotisdrawnonceforeachchange) {
+  const struct {
+    const char* name;
+    QString sheet;
+  } tables[] = {{"caith", datafixture("caith.txt")}, {"sets of marks", largesheet(160, 130)}};
+  for (const auto& t : tables) {
+    SCOPED_TRACE(t.name);
+    cabench bench;
+    bench.sheet(t.sheet);
+    TcorrespondForm* w = bench.run();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->isVisible());
+    const grcontext* g = w->grc2;
+    ASSERT_FALSE(g->grobjects.empty());
+    // The relay tab hidden: drawn once, and again when the tab is shown and the box takes its size.
+    EXPECT_EQ(w->PaintBox2->drawnobjects(), g->grobjects.size());
+    std::size_t before = w->PaintBox2->drawnobjects();
+    bench.setoption("logCheck", "true");
+    EXPECT_EQ(w->PaintBox2->drawnobjects() - before, g->grobjects.size());
+    // Shown: each change draws it once more, at the box's size.
+    w->TabControl1->setCurrentIndex(w->TabControl1->count() - 1);
+    ASSERT_TRUE(w->PaintBox2->isVisible());
+    EXPECT_EQ(g->bitmap.size(), w->PaintBox2->size());
+    for (const char* log : {"false", "true"}) {
+      before = w->PaintBox2->drawnobjects();
+      bench.setoption("logCheck", log);
+      EXPECT_EQ(w->PaintBox2->drawnobjects() - before, g->grobjects.size());
+      EXPECT_EQ(g->bitmap.size(), w->PaintBox2->size());
+    }
+    EXPECT_TRUE(bench.messages().messages.empty());
+  }
 }
 
 // From 501 rows the decomposition goes to the library's SVD: the inertias, row and column

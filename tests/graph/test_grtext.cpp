@@ -3,7 +3,9 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <cmath>
+#include <optional>
 
+#include "graph/groutput.h"
 #include "graph/grrender.h"
 #include "graph/grscale.h"
 #include "graph/grtext.h"
@@ -299,6 +301,129 @@ TEST(textobjects, emptytextwritesemptyelements) {
   EXPECT_TRUE(lines[0].endsWith("font-family=\"Arial\"></text>"));
   EXPECT_TRUE(g.exportpdf().contains(" Td <>Tj ET "));
   EXPECT_EQ(lumo::test::qpdfcheck(g.path("graph.pdf")), 0);
+}
+
+// A render keeps the last size it measured: every call gives what a fresh measure of the text in
+// the canvas's font at the device's resolution gives, also when only the font, its size or the
+// device changes under the same text, and in a memo nested in another.
+TEST(textobjects, keptextentsareeverytimethemeasuredones) {
+  QImage screen(200, 100, QImage::Format_ARGB32_Premultiplied);
+  QImage print(200, 100, QImage::Format_ARGB32_Premultiplied);
+  print.setDotsPerMeterX(11811);  // 300 dpi
+  print.setDotsPerMeterY(11811);
+  QFont small(QStringLiteral("Arial")), large(QStringLiteral("Arial")), bold(QStringLiteral("Arial"));
+  QFont points(QStringLiteral("Arial"));  // sized in points, so that the resolution tells
+  points.setPointSize(9);
+  small.setPixelSize(11);
+  large.setPixelSize(15);
+  bold.setPixelSize(11);
+  bold.setBold(true);
+  const struct {
+    QImage* device;
+    const QFont* font;
+    const char* text;
+  } calls[] = {
+      {&screen, &small, "Homo sapiens"},  {&screen, &small, "Homo sapiens"},
+      {&screen, &large, "Homo sapiens"},  {&screen, &bold, "Homo sapiens"},
+      {&screen, &small, "Homo sapiens"},  {&screen, &small, "Homo"},
+      {&screen, &points, "Homo sapiens"}, {&print, &points, "Homo sapiens"},
+      {&screen, &points, "Homo sapiens"}, {&screen, &small, ""},
+      {&screen, &small, "WWWW"},          {&screen, &small, "iiii"},
+  };
+  auto reference = [](QPaintDevice* device, const QFont& font, const QString& text) {
+    const QFontMetricsF metrics(font, device);
+    return QSizeF(metrics.horizontalAdvance(text), metrics.height());
+  };
+  for (const bool nested : {false, true}) {
+    SCOPED_TRACE(nested ? "nested" : "one memo");
+    Ttextextentmemo outer;
+    std::optional<Ttextextentmemo> inner;
+    for (std::size_t k = 0; k < std::size(calls); ++k) {
+      SCOPED_TRACE(k);
+      if (nested && k == 6) inner.emplace();
+      QPainter canvas(calls[k].device);
+      canvas.setFont(*calls[k].font);
+      const QString text = QString::fromLatin1(calls[k].text);
+      EXPECT_EQ(textextent(canvas, text), reference(calls[k].device, *calls[k].font, text));
+    }
+  }
+  // The measures the cases rest on differ where the memo must not answer from the last call.
+  const QString name = QStringLiteral("Homo sapiens");
+  EXPECT_NE(reference(&screen, small, name), reference(&screen, large, name));
+  EXPECT_NE(reference(&screen, small, name).width(), reference(&screen, bold, name).width());
+  EXPECT_NE(reference(&screen, points, name), reference(&print, points, name));
+}
+
+// Labels drawn from their baseline give the pixels of the paragraph layout they replace (kept here
+// as the reference), in several fonts, at positions off the pixel grid; the texts that layout would
+// lay out otherwise (a second line, a tab, right-to-left letters, characters of a fallback font)
+// keep it: drawn from the baseline, each of those differs somewhere.
+TEST(textobjects, textsinextentdrawasthelayoutdoes) {
+  std::vector<QFont> fonts;
+  for (const char* family : {"Arial", "Times New Roman", "Courier New"})
+    for (const int pixels : {8, 11, 15}) {
+      QFont font(QString::fromLatin1(family));
+      font.setPixelSize(pixels);
+      font.setBold(pixels == 15);
+      font.setItalic(pixels == 8);
+      fonts.push_back(font);
+    }
+  QFont points(QStringLiteral("Arial"));
+  points.setPointSizeF(9.5);
+  fonts.push_back(points);
+  const QString plain[] = {QStringLiteral("1"),
+                           QStringLiteral("row 99999"),
+                           QStringLiteral("Homo sapiens"),
+                           QStringLiteral("AV Ta fi ffi"),
+                           QStringLiteral("  lead"),
+                           QStringLiteral("trail  "),
+                           QString(),
+                           QString::fromUtf8("\u00c5ngstr\u00f6m \u00df \u00e7\u00a0x"),
+                           QString::fromUtf8("\u0100\u0150\u01c4 \u0219")};
+  const QString laidout[] = {QStringLiteral("two\nlines"), QStringLiteral("a\tb"),
+                             QString::fromUtf8("\u0627\u0644\u0639\u0631\u0628\u064a\u0629"),
+                             QString::fromUtf8("\u6f22\u5b57 mix")};
+  auto draw = [](const QFont& font, const QString& text, QPointF at, bool reference) {
+    QImage image(160, 60, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter canvas(&image);
+    canvas.setRenderHint(QPainter::Antialiasing);
+    canvas.setRenderHint(QPainter::TextAntialiasing);
+    canvas.setFont(font);
+    canvas.setPen(QColor(0, 0, 255));
+    const QSizeF size = textextent(canvas, text);
+    const QRectF box(at, size);
+    if (reference)
+      canvas.drawText(box, Qt::AlignCenter | Qt::TextDontClip, text);
+    else
+      drawtextinextent(canvas, box, text);
+    canvas.end();
+    return image;
+  };
+  const QPointF places[] = {{5, 10}, {12.3, 20.71}, {40.5, 8.25}, {7.875, 33.4}};
+  std::vector<bool> differs(std::size(laidout), false);
+  for (const QFont& font : fonts)
+    for (const QPointF& at : places) {
+      SCOPED_TRACE(font.toString().toStdString());
+      for (const QString& text : plain)
+        EXPECT_EQ(draw(font, text, at, false), draw(font, text, at, true)) << text.toStdString();
+      for (std::size_t k = 0; k < std::size(laidout); ++k) {
+        const QString& text = laidout[k];
+        EXPECT_EQ(draw(font, text, at, false), draw(font, text, at, true)) << text.toStdString();
+        QImage frombaseline(160, 60, QImage::Format_ARGB32_Premultiplied);
+        frombaseline.fill(Qt::white);
+        QPainter canvas(&frombaseline);
+        canvas.setRenderHint(QPainter::Antialiasing);
+        canvas.setRenderHint(QPainter::TextAntialiasing);
+        canvas.setFont(font);
+        canvas.setPen(QColor(0, 0, 255));
+        canvas.drawText(QPointF(at.x(), at.y() + QFontMetricsF(font, &frombaseline).ascent()), text);
+        canvas.end();
+        if (frombaseline != draw(font, text, at, true)) differs[k] = true;
+      }
+    }
+  for (std::size_t k = 0; k < std::size(laidout); ++k)
+    EXPECT_TRUE(differs[k]) << laidout[k].toStdString();
 }
 
 }  // namespace test_grtext

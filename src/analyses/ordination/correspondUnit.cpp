@@ -458,21 +458,28 @@ void TcorrespondForm::relayplot() {
     barx.reserve(2 * cells);
     bary.reserve(2 * cells);
   }
+  // Each column is read once, into one run: read down the row-major table twice, every value
+  // was a cache line of its own.
+  std::vector<double> column(static_cast<std::size_t>(M) + 1);
   for (int p = 1; p <= N; ++p) {
     const int m = static_cast<int>(indx[p]);
     const double relay = p - 0.3;
     addline(grc2, relay, 0, relay, logrelay ? 2 : 100, 1, black, Tstrokedash::solid, -1);
     double u = 0;
-    for (int i = 1; i <= M; ++i)
-      u = std::max(u, A.at(i, m));
+    for (int i = 1; i <= M; ++i) {
+      column[i] = A.at(i, m);
+      u = std::max(u, column[i]);
+    }
     if (u != 0)
       for (int i = 1; i <= M; ++i) {
-        const double end = relay + 0.75 * A.at(i, m) / u;
+        const double end = relay + 0.75 * column[i] / u;
         if (sets) {
           dotx.push_back(end);
           doty.push_back(sampscore[i]);
-          barx.insert(barx.end(), {end, relay});
-          bary.insert(bary.end(), {sampscore[i], sampscore[i]});
+          barx.push_back(end);
+          barx.push_back(relay);
+          bary.push_back(sampscore[i]);
+          bary.push_back(sampscore[i]);
           continue;
         }
         adddot(grc2, end, sampscore[i], 2, blue);
@@ -486,23 +493,28 @@ void TcorrespondForm::relayplot() {
   }
   // The lowest row sits at 1 on a scale from 0: its dot would touch the frame.
   leavemarkerroom(grc2);
-  PaintBox2->replot();
-  FormResize();
+  // Drawn once: by the box as it takes its new size, else here. At 10^5 x 90 a drawing of the
+  // relay plot takes most of a second.
+  const std::size_t drawn = PaintBox2->drawnobjects();
+  sizerelaybox();
+  if (PaintBox2->drawnobjects() == drawn) PaintBox2->replot();
 }
 
-void TcorrespondForm::FormResize() {
-  if (!computed) return;
+TcorrespondForm::relaybox TcorrespondForm::sizerelaybox() {
   // The box's own size, less the scroll bar that a wider plot brings.
   const QSize room = ScrollBox1->maximumViewportSize();
   const int width = std::max(room.width(), 50 * N + 100);
   const int height =
       room.height() - (width > room.width() ? ScrollBox1->horizontalScrollBar()->sizeHint().height() : 0);
-  if (width <= 0 || height <= 0) return;
-  // The paint box takes the bitmap to its new size and redraws it.
-  if (PaintBox2->size() != QSize(width, height))
-    PaintBox2->setFixedSize(width, height);
-  else
-    PaintBox2->replot();
+  if (width <= 0 || height <= 0) return relaybox::noroom;
+  if (PaintBox2->size() == QSize(width, height)) return relaybox::kept;
+  // The paint box takes the bitmap to its new size and redraws it, at once where it is shown.
+  PaintBox2->setFixedSize(width, height);
+  return relaybox::resized;
+}
+
+void TcorrespondForm::FormResize() {
+  if (computed && sizerelaybox() == relaybox::kept) PaintBox2->replot();
 }
 
 void TcorrespondForm::resizeEvent(QResizeEvent* event) {

@@ -46,6 +46,9 @@ public:
   void scaleComboChange();
   void copyButtonClick();
   void FormResize();
+  // Fits the relay plot's box to the window and to its columns.
+  enum class relaybox { noroom, resized, kept };
+  relaybox sizerelaybox();
 
   TmyarrayP arr;
   int M = 0, N = 0, it = 0;
