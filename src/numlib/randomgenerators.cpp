@@ -665,6 +665,43 @@ std::int64_t binomialrandom(std::int64_t n, double p) {
   return p > 0.5 ? n - k : k;
 }
 
+namespace {
+
+// Binomial deviate of n trials with p in [0, 0.5]. Below binomialrandom's floor the trials are
+// thinned first: a binomial of q of a binomial of p / q of n trials is one of p.
+std::int64_t binomialthinned(std::int64_t n, double p) {
+  constexpr double floor = 1e-7, step = 1e-4;
+  while (n > 0 && p > 0 && p <= floor) {
+    n = binomialrandom(n, step);
+    p /= step;
+  }
+  return binomialrandom(n, p);
+}
+
+}  // namespace
+
+void multinomialrandom(std::int64_t n, const double* w, std::int64_t k, std::int64_t* out) {
+  // The weights after each category, summed from the end so that no share is a difference of sums.
+  std::vector<double> after(static_cast<std::size_t>(std::max<std::int64_t>(k, 0)), 0.0);
+  for (std::int64_t i = k - 1; i > 0; --i)
+    after[static_cast<std::size_t>(i - 1)] = after[static_cast<std::size_t>(i)] + std::max(w[i], 0.0);
+  for (std::int64_t i = 0; i < k; ++i) {
+    const double mine = std::max(w[i], 0.0), rest = after[static_cast<std::size_t>(i)];
+    std::int64_t d = 0;
+    if (n > 0 && mine > 0) {
+      // The smaller share is drawn: binomialrandom would give all of n for a share above 1 - 1e-7.
+      if (rest <= 0)
+        d = n;
+      else if (mine <= rest)
+        d = binomialthinned(n, mine / (mine + rest));
+      else
+        d = n - binomialthinned(n, rest / (mine + rest));
+    }
+    out[i] = d;
+    n -= d;
+  }
+}
+
 void secondrandomseed(std::uint32_t s) {
   secondgenerator& g = second();
   std::lock_guard guard(g.lock);

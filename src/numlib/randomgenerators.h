@@ -53,6 +53,12 @@ inline double polardeviate(double v, double s) { return s == 0 ? v : v * std::sq
 double gammarandom(std::int32_t a);
 // Binomial deviate of n trials with success probability p.
 std::int64_t binomialrandom(std::int64_t n, double p);
+// A multinomial deviate of n trials over k categories of weights w[0..k-1] (>= 0, not all needed
+// positive) into out[0..k-1], drawn as a chain of binomials from the shared generator: k draws
+// whatever n is. Categories whose share is below binomialrandom's floor of 1e-7 still get their
+// due (by thinning), so totals in the billions keep their rare categories. n <= 0, or no positive
+// weight, gives all zeros.
+void multinomialrandom(std::int64_t n, const double* w, std::int64_t k, std::int64_t* out);
 
 void secondrandomseed(std::uint32_t s);
 // Uniform deviate in [0, 1).

@@ -290,4 +290,52 @@ TEST(contingency, countsinthebillions) {
   }
 }
 
+
+// Goodness of fit on read counts: the Monte Carlo draws each replicate's 9e9 items at once, in 64-bit
+// counts, and the rare first category (50 of 9e9, a share below 1e-7) still gets its due; were it
+// always drawn empty, every replicate's chi-square would pass 50 and p would be 1. Chi-square and p
+// are R's: chisq.test(x, p = e, rescale.p = TRUE) gives 2.293978 and 0.5136755 for the first case
+// (R's own simulate.p.value draws every item by sample(); a chain of rbinom over the categories,
+// B = 1e5, seed 1, gives 0.51304), and 0.3333333 and 0.5637029 for the second, whose total is past
+// the limit the Monte Carlo names.
+TEST(contingency, sampleversusexpectedinthebillions) {
+  struct Tcase {
+    std::vector<QStringList> rows;
+    const char* chi2;
+    double montecarlo;  // -1: refused
+    QStringList errors;
+  };
+  const Tcase cases[] = {
+      {{{"47", "50"}, {"3000061000", "3000000000"}, {"2999950000", "3000000000"}, {"2999989003", "3000000000"}},
+       "Chi2:\t2.294\tp (no assoc.):\t0.51368",
+       0.51304,
+       {}},
+      {{{"600000010000000", "600000000000000"}, {"599999990000000", "600000000000000"}},
+       "Chi2:\t0.33333\tp (no assoc.):\t0.5637",
+       -1,
+       {"Error in Monte Carlo: total count > 1E15"}},
+  };
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE(c.rows[1].join(" ").toStdString());
+    contingencybench bench;
+    ASSERT_TRUE(bench.ran(c.rows));
+    bench.messages().messages.clear();
+    bench.setoption("expectedCheck", "true");
+    const QStringList r = bench.report();
+    EXPECT_TRUE(hasline(r, c.chi2)) << r.join("|").toStdString();
+    const QStringList mc = r.filter("Monte Carlo p :\t");
+    ASSERT_EQ(mc.size(), 1) << r.join("|").toStdString();
+    const QString shown = mc[0].section('\t', 1, 1);
+    if (c.montecarlo < 0) {
+      EXPECT_EQ(shown, "NA");
+    } else {
+      // 9999 replicates: a standard error of 0.005 about R's figure.
+      bool ok = false;
+      EXPECT_NEAR(shown.toDouble(&ok), c.montecarlo, 0.02) << shown.toStdString();
+      EXPECT_TRUE(ok) << shown.toStdString();
+    }
+    EXPECT_EQ(bench.errors(), c.errors);
+  }
+}
+
 }  // namespace test_contingency

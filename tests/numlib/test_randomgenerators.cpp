@@ -184,6 +184,45 @@ TEST(binomialrandom, followsthebinomialdistribution) {
   }
 }
 
+// Every draw shares out exactly the n trials, nothing to a weight of 0 or below, and a category's mean
+// is n w / W by hand. The rare shares lie beyond the binomial's floor of 1e-7 on either side (50 of
+// 9e9 first, and a first share of 1 - 5.6e-9), where a plain chain would give them 0 every time.
+TEST(multinomialrandom, sharesoutthetrialsbytheweights) {
+  struct Tcase {
+    std::int64_t n;
+    std::vector<double> w;
+    std::size_t watched;
+    double mean;  // n w / W of the watched category
+  } cases[] = {
+      {9000000000, {50, 3e9, 3e9, 3e9 - 50}, 0, 50},
+      {9000000000, {9e9 - 50, 50}, 1, 50},
+      {1000, {0, 3, -1, 1}, 1, 750},
+      {0, {1, 1}, 0, 0},
+      {-5, {1, 1}, 0, 0},
+  };
+  constexpr int draws = 2000;
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE(c.n);
+    startstream();
+    std::vector<std::int64_t> out(c.w.size(), -1);
+    double sum = 0;
+    for (int d = 0; d < draws; ++d) {
+      multinomialrandom(c.n, c.w.data(), std::int64_t(c.w.size()), out.data());
+      std::int64_t total = 0;
+      for (std::size_t i = 0; i < out.size(); ++i) {
+        EXPECT_GE(out[i], 0);
+        if (c.w[i] <= 0) EXPECT_EQ(out[i], 0) << i;
+        total += out[i];
+      }
+      EXPECT_EQ(total, std::max<std::int64_t>(c.n, 0));
+      sum += double(out[c.watched]);
+    }
+    // Four standard errors of the mean of draws binomial counts.
+    const double n = double(std::max<std::int64_t>(c.n, 0)), p = n > 0 ? c.mean / n : 0;
+    EXPECT_NEAR(sum / draws, c.mean, 4 * std::sqrt(n * p * (1 - p) / draws) + 1e-12);
+  }
+}
+
 TEST(gammarandom, followsthegammadistribution) {
   const int draws = 10000;
   // Kolmogorov's asymptotic critical value at 0.001: sqrt(-ln(0.0005) / 2) / sqrt(n).

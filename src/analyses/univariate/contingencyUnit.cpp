@@ -307,33 +307,33 @@ double TcontingencyForm::montecarl(int n) {
 }
 
 double TcontingencyForm::montecarl_exp(int n) {
+  // Beyond this a sum of counts is no longer whole in a double, nor drawn as one.
+  constexpr double maxsample = 1e15;
   const int r = arr->numrows;
   const TarrayDD& a = arr->arr;
-  double X0 = 0, S = 0;
-  std::int64_t M = 0;
-  TarrayD cum(r + 1, 0.0);
+  double X0 = 0, M = 0;
+  std::vector<double> expected(std::size_t(std::max(r, 0)));
   for (int i = 1; i <= r; ++i) {
     if (a[i][2] != 0) X0 += (a[i][1] - a[i][2]) * (a[i][1] - a[i][2]) / a[i][2];
-    M += static_cast<std::int64_t>(std::trunc(a[i][1]));
-    S += a[i][2];
-    cum[i] = S;
+    M += std::trunc(a[i][1]);
+    expected[std::size_t(i - 1)] = a[i][2];
   }
-  TarrayI m(r + 1, 0);
+  if (M > maxsample) {
+    platform::showerror(QStringLiteral("Error in Monte Carlo: total count > 1E15"));
+    return -1;
+  }
+  // Each replicate is one multinomial draw of the M items by the expected counts, in 64 bits: read
+  // counts in the billions take as long as a handful.
+  std::vector<std::int64_t> m(expected.size(), 0);
   int count = 0;
   for (int k = 1; k <= n; ++k) {
-    for (int i = 1; i <= r; ++i)
-      m[i] = 0;
-    for (std::int64_t item = 0; item < M; ++item) {
-      const double u = secondrandom() * S;
-      int cat = 1;
-      // Rounding may leave u S above the last sum by a hair: the item then falls in the last row.
-      while (cat < r && u > cum[cat])
-        ++cat;
-      ++m[cat];
-    }
+    multinomialrandom(static_cast<std::int64_t>(M), expected.data(), r, m.data());
     double X = 0;
     for (int i = 1; i <= r; ++i)
-      if (a[i][2] != 0) X += (m[i] - a[i][2]) * (m[i] - a[i][2]) / a[i][2];
+      if (a[i][2] != 0) {
+        const double d = static_cast<double>(m[std::size_t(i - 1)]) - a[i][2];
+        X += d * d / a[i][2];
+      }
     if (X >= X0) ++count;
   }
   return (count + 1.0) / (n + 1.0);
