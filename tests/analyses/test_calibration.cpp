@@ -393,6 +393,44 @@ TEST(calibration, waweightsbyhand) {
   EXPECT_EQ(elements(fit.uhat), std::vector<double>({1, 3, 8}));  // a leave-one-out fit keeps the full fit
 }
 
+// The Optima table says which taxa weigh by a stand-in tolerance. The fixture of waweightsbyhand by
+// hand: A only at e = 1 (optimum 1, tolerance 0) weighs as B, the narrowest measured, whose e = 1 and
+// 5 give optimum 3 and tolerance sqrt((4 + 4) / 2) = 2; C at e = 5 and 11 has 8 and 3. Unticked,
+// nothing is weighted by tolerance and no column is added.
+TEST(calibration, waoptimanamethestandintolerance) {
+  struct Tcase {
+    const char* tolweighted;
+    std::vector<QStringList> rows;  // the Optima table, headings first
+  };
+  const Tcase cases[] = {
+      {"true",
+       {{"Species", "Optimum", "Tolerance", "Weighted as"},
+        {"A", "1", "0", "2"},
+        {"B", "3", "2", ""},
+        {"C", "8", "3", ""}}},
+      {"false", {{"Species", "Optimum", "Tolerance"}, {"A", "1", "0"}, {"B", "3", "2"}, {"C", "8", "3"}}},
+  };
+  taskbench<TwaForm> bench(wapath);
+  bench.sheet(columnsheet(
+      {{"e", {"1", "5", "11", ""}}, {"A", {"1", "0", "0", "1"}}, {"B", {"1", "1", "0", "0"}}, {"C", {"0", "1", "1", "1"}}}));
+  ASSERT_TRUE(bench.run("all"));
+  for (const Tcase& c : cases) {
+    SCOPED_TRACE(c.tolweighted);
+    bench.setoption("tolwCheck", c.tolweighted);
+    const auto* optima = qobject_cast<Tresultgrid*>(bench.control("TMSFMXGridOptima"));
+    ASSERT_TRUE(optima);
+    std::vector<QStringList> rows;
+    for (int r = 0; r < optima->rowcount(); ++r) {
+      QStringList row;
+      for (int col = 0; col < optima->colcount(); ++col)
+        row << optima->cell(col, r);
+      rows.push_back(row);
+    }
+    EXPECT_EQ(rows, c.rows);
+  }
+  EXPECT_TRUE(bench.messages().messages.empty());
+}
+
 // The leave-one-out fits as they were made before the sums were downdated: a training copy made
 // for each sample left out, every sum taken anew from it. Kept as the reference of the new path.
 namespace refitted {

@@ -421,8 +421,10 @@ void filloptimatable(Tresultgrid& g, const Tcalibcopy& shown, std::initializer_l
   for (int k = 1; k <= ntax; ++k) {
     g.Cells(0, k) = shown.arr->colnames.value(k);
     c = 1;
-    for (const Toptimacolumn& column : columns)
-      g.Cells(c++, k) = QString::fromStdString(formatg(column.values->at(k), 4));
+    for (const Toptimacolumn& column : columns) {
+      const double v = column.values->at(k);
+      g.Cells(c++, k) = column.blankzeros && v == 0 ? QString() : QString::fromStdString(formatg(v, 4));
+    }
   }
   g.endupdate();
 }

@@ -197,10 +197,12 @@ void executeweighted(Form* w) {
   w->compute();
   w->show();
 }
-// The Optima table: "Species" and one column a heading with its values by taxon.
+// The Optima table: "Species" and one column a heading with its values by taxon; a column that
+// holds a value for some taxa only leaves the 0s of the others empty.
 struct Toptimacolumn {
   const char* heading;
   const TarrayD* values;
+  bool blankzeros = false;
 };
 void filloptimatable(Tresultgrid& g, const Tcalibcopy& shown, std::initializer_list<Toptimacolumn> columns);
 

@@ -33,19 +33,26 @@ double waestimate(const double* y, const TarrayD& u, const TarrayD& w, int ntax)
   return sw != 0 ? s / sw : missingvalue;
 }
 
-// The weights of the taxa with an optimum (known[k]): 1, or with tolweighted 1 / tolerance^2, a
-// taxon met at a single environmental value (tolerance 0) counting as the narrowest tolerance that
-// was measured, so that it weighs most without an infinite weight.
-TarrayD taxonweights(const TarrayD& tol, const std::vector<char>& known, int ntax, bool tolweighted) {
+// The tolerance whose 1 / t^2 weighs each taxon with an optimum (known[k]): its own, or for a taxon
+// met at a single environmental value (tolerance 0) the narrowest that was measured, so that it
+// weighs most without an infinite weight; 0 where no tolerance was measured at all.
+TarrayD weighingtolerances(const TarrayD& tol, const std::vector<char>& known, int ntax) {
   double tmin = 0;
   for (int k = 1; k <= ntax; ++k)
     if (known[static_cast<std::size_t>(k)] && tol[k] > 0 && (tmin == 0 || tol[k] < tmin)) tmin = tol[k];
+  TarrayD t(ntax + 1, 0.0);
+  for (int k = 1; k <= ntax; ++k)
+    if (known[static_cast<std::size_t>(k)]) t[k] = tol[k] > 0 ? tol[k] : tmin;
+  return t;
+}
+
+// The weights of the taxa with an optimum: 1, or with tolweighted 1 / t^2 of their weighing
+// tolerance t (1 where none was measured); 0 for the others.
+TarrayD taxonweights(const TarrayD& tol, const std::vector<char>& known, int ntax, bool tolweighted) {
+  const TarrayD t = weighingtolerances(tol, known, ntax);
   TarrayD w(ntax + 1, 0.0);
-  for (int k = 1; k <= ntax; ++k) {
-    if (!known[static_cast<std::size_t>(k)]) continue;
-    const double tk = tol[k] > 0 ? tol[k] : tmin;
-    w[k] = tolweighted && tk > 0 ? 1 / (tk * tk) : 1;
-  }
+  for (int k = 1; k <= ntax; ++k)
+    if (known[static_cast<std::size_t>(k)]) w[k] = tolweighted && t[k] > 0 ? 1 / (t[k] * t[k]) : 1;
   return w;
 }
 
@@ -107,6 +114,13 @@ double computewa(const TarrayDD& a, int nmod, int npal, int ntax, int crossval, 
     fit.xhat[j] = deshrunk(z[j]);
   fit.uhat = u;
   fit.that = tol;
+  // The window says which taxa weigh by another's tolerance.
+  fit.standin = TarrayD(ntax + 1, 0.0);
+  if (tolweighted) {
+    const TarrayD weighing = waunit::weighingtolerances(tol, known, ntax);
+    for (int k = 1; k <= ntax; ++k)
+      if (tol[k] == 0) fit.standin[k] = weighing[k];
+  }
   fit.xpal = TarrayD(npal + 1);
   for (int j = 1; j <= npal; ++j)
     fit.xpal[j] = deshrunk(waunit::waestimate(a[nmod + j] + 1, u, w, ntax));
@@ -225,7 +239,16 @@ void TwaForm::compute() {
 }
 
 void TwaForm::filloptima() {
-  filloptimatable(*view.TMSFMXGridOptima, shown, {{"Optimum", &fit.uhat}, {"Tolerance", &fit.that}});
+  Tresultgrid& g = *view.TMSFMXGridOptima;
+  const int ntax = shown.sizes.ntax;
+  bool standsin = false;
+  for (int k = 1; k <= ntax && k < fit.standin.length(); ++k)
+    standsin = standsin || fit.standin[k] > 0;
+  if (standsin)
+    filloptimatable(g, shown,
+                    {{"Optimum", &fit.uhat}, {"Tolerance", &fit.that}, {"Weighted as", &fit.standin, true}});
+  else
+    filloptimatable(g, shown, {{"Optimum", &fit.uhat}, {"Tolerance", &fit.that}});
 }
 
 void TwaForm::plot_x_vs_xhat() { plotweighted(view, shown, fit.x, fit.xhat); }

@@ -23,6 +23,9 @@ struct Twafit {
   TarrayD xhat;  // their estimates by the model fitted to all of them
   TarrayD uhat;  // taxon optima [1..ntax]; missing for a taxon absent from every training sample
   TarrayD that;  // taxon tolerances
+  // With tolerance weighting, the measured tolerance a taxon of tolerance 0 is weighted as (the
+  // narrowest); 0 for the other taxa, and for all without tolerance weighting.
+  TarrayD standin;
   TarrayD xpal;  // estimates of the downcore samples [1..npal]; missing for a sample without taxa
 };
 
