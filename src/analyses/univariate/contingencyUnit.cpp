@@ -309,25 +309,44 @@ double TcontingencyForm::montecarl(int n) {
 double TcontingencyForm::montecarl_exp(int n) {
   // Beyond this a sum of counts is no longer whole in a double, nor drawn as one.
   constexpr double maxsample = 1e15;
+  // Up to the table mode's limit every item is drawn by itself from the second generator, as
+  // always, so a table of ordinary counts keeps its figures; above it one replicate would take
+  // minutes that way, and the same multinomial is drawn as a chain of binomials instead.
+  constexpr double itembyitem = 200000;
   const int r = arr->numrows;
   const TarrayDD& a = arr->arr;
-  double X0 = 0, M = 0;
+  double X0 = 0, M = 0, S = 0;
+  TarrayD cum(r + 1, 0.0);
   std::vector<double> expected(std::size_t(std::max(r, 0)));
   for (int i = 1; i <= r; ++i) {
     if (a[i][2] != 0) X0 += (a[i][1] - a[i][2]) * (a[i][1] - a[i][2]) / a[i][2];
     M += std::trunc(a[i][1]);
+    S += a[i][2];
+    cum[i] = S;
     expected[std::size_t(i - 1)] = a[i][2];
   }
   if (M > maxsample) {
     platform::showerror(QStringLiteral("Error in Monte Carlo: total count > 1E15"));
     return -1;
   }
-  // Each replicate is one multinomial draw of the M items by the expected counts, in 64 bits: read
-  // counts in the billions take as long as a handful.
+  // m[i - 1] is row i's count of a replicate, in 64 bits.
   std::vector<std::int64_t> m(expected.size(), 0);
+  const auto items = static_cast<std::int64_t>(M);
   int count = 0;
   for (int k = 1; k <= n; ++k) {
-    multinomialrandom(static_cast<std::int64_t>(M), expected.data(), r, m.data());
+    if (M <= itembyitem) {
+      std::fill(m.begin(), m.end(), 0);
+      for (std::int64_t item = 0; item < items; ++item) {
+        const double u = secondrandom() * S;
+        int cat = 1;
+        // Rounding may leave u S above the last sum by a hair: the item then falls in the last row.
+        while (cat < r && u > cum[cat])
+          ++cat;
+        ++m[std::size_t(cat - 1)];
+      }
+    } else {
+      multinomialrandom(items, expected.data(), r, m.data());
+    }
     double X = 0;
     for (int i = 1; i <= r; ++i)
       if (a[i][2] != 0) {

@@ -72,8 +72,9 @@ public:
   // (count + 1) / (n + 1) of the random tables with the margins of arrI whose chi-square reaches
   // chisqorg; -1 when no table could be drawn.
   double montecarl(int n);
-  // The same for multinomial samples of the observed total spread by the expected counts (from the
-  // shared generator); -1 with a message naming the limit when the total passes 1E15.
+  // The same for multinomial samples of the observed total spread by the expected counts (item by
+  // item from the second generator up to 200,000 items, as one multinomial draw above); -1 with a
+  // message naming the limit when the total passes 1E15.
   double montecarl_exp(int n);
 
   void computeButtonClick();
