@@ -145,6 +145,21 @@ const std::vector<longcase>& cases() {
        {"tauLabel", "bwLabel", "alLabel"},
        montecarlo(false),
        montecarlo(true)},
+      // The largest tables the window takes: one segment's transform at each frequency is a sweep
+      // of 2^26 values.
+      {"REDFIT at its largest tables",
+       redfitpath,
+       [] {
+         return columnsheet({{"x", series(19000)}});
+       },
+       "TMSFMXProgressBar1",
+       {"tauLabel", "bwLabel", "alLabel"},
+       [](workbench& b) {
+         EXPECT_TRUE(b.set("segSpinBox", "10"));
+         EXPECT_TRUE(b.set("ofacSpinBox", "1"));
+         montecarlo(false)(b);
+       },
+       montecarlo(true)},
       {"evolutive Fourier",
        stftpath,
        [] {

@@ -126,10 +126,17 @@ private:
   void report(double done) const {
     if (step) step(done, nsim_ + 2.0);
   }
+  // Within the transform of one segment, fraction of the way through its share of the spectrum
+  // under way: a transform of a long segment at many frequencies takes long enough for a user to
+  // wait on its Stop.
+  void within(double fraction) const { report(spectrumat_ + segmentfrom_ + fraction * segmentshare_); }
 
   Tredfitoptions options_;
   double avgdt_ = 0, df_ = 0, varx_ = 0;
   std::int32_t nseg_ = 0, nsim_ = 1;
+  // Where the spectrum under way starts among the steps of the computation (0 for the data's, iter
+  // for simulation iter), and the part of it the segment under way starts at and spans.
+  double spectrumat_ = 0, segmentfrom_ = 0, segmentshare_ = 0;
   TarrayD grravg_;
 };
 
