@@ -811,6 +811,7 @@ void TarmaForm::showfit(Tarmaestimate& fit, int code, int p, int q) {
   fit.step = nullptr;
   const bool fitted = fit.searchcode <= 0;
   if (fitted) static_cast<Tarmaestimate&>(*this) = std::move(fit);
+  columnsplot();
   if (fitted && estimated) {
     magLabel->setText(g4(magnitude));
     errLabel->setText(ismissing(magnitudese) ? QStringLiteral("-") : g4(magnitudese));
@@ -830,7 +831,6 @@ void TarmaForm::showfit(Tarmaestimate& fit, int code, int p, int q) {
   lhoodLabel->setText(g4(-am2ll / 2));
   akaLabel->setText(g4(am2ll + 2 * (p + q)));
   filltables();
-  columnsplot();
 }
 
 void TarmaForm::filltables() {
