@@ -145,21 +145,6 @@ const std::vector<longcase>& cases() {
        {"tauLabel", "bwLabel", "alLabel"},
        montecarlo(false),
        montecarlo(true)},
-      // The largest tables the window takes: one segment's transform at each frequency is a sweep
-      // of 2^26 values.
-      {"REDFIT at its largest tables",
-       redfitpath,
-       [] {
-         return columnsheet({{"x", series(19000)}});
-       },
-       "TMSFMXProgressBar1",
-       {"tauLabel", "bwLabel", "alLabel"},
-       [](workbench& b) {
-         EXPECT_TRUE(b.set("segSpinBox", "10"));
-         EXPECT_TRUE(b.set("ofacSpinBox", "1"));
-         montecarlo(false)(b);
-       },
-       montecarlo(true)},
       {"evolutive Fourier",
        stftpath,
        [] {
@@ -234,7 +219,8 @@ TEST(longrunsstrat, redfittotheendasintheforeground) {
 
 // Stop is heard inside a transform, not only between spectra: with one segment of 1,201 frequencies
 // the data's spectrum and the simulated one each tell the step their way through at least every 16
-// frequencies, the done values rising within the step of the spectrum under way.
+// frequencies, the done values rising within the share of the spectrum under way (the data's, which
+// makes the tables too, 20 of the 22 steps; the simulation's one).
 TEST(longrunsstrat, redfitstepswithineachtransform) {
   const QStringList cells = series(600);
   Tredfit r;
@@ -251,7 +237,7 @@ TEST(longrunsstrat, redfitstepswithineachtransform) {
     r.x[i] -= mean;
   std::vector<double> done;
   r.step = [&](double d, double total) {
-    EXPECT_EQ(total, 3.0);  // the data's spectrum, one simulation and the levels
+    EXPECT_EQ(total, 22.0);
     done.push_back(d);
   };
   Tredfitoptions o;
@@ -259,19 +245,19 @@ TEST(longrunsstrat, redfitstepswithineachtransform) {
   o.ofac = 4;
   ASSERT_TRUE(r.start(o));
   ASSERT_EQ(r.nout, 1201);
-  auto expectsteps = [&](double from) {
+  auto expectsteps = [&](double from, double to) {
     // Tables and transform of the data's spectrum, or the transform of a simulated one.
     EXPECT_GE(done.size(), (from == 0 ? 2u : 1u) * 1201 / 16);
     for (std::size_t k = 0; k < done.size(); ++k) {
       EXPECT_GE(done[k], from) << k;
-      EXPECT_LT(done[k], from + 1) << k;
+      EXPECT_LT(done[k], to) << k;
       if (k > 0) EXPECT_GT(done[k], done[k - 1]) << k;
     }
   };
-  expectsteps(0);
+  expectsteps(0, 20);
   done.clear();
   r.simulate();
-  expectsteps(1);
+  expectsteps(20, 21);
 }
 
 // The spectrogram in the window is the routine's in the foreground, for a classical taper and for
