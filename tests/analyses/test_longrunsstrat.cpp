@@ -251,7 +251,9 @@ TEST(longrunsstrat, redfitstepswithineachtransform) {
     for (std::size_t k = 0; k < done.size(); ++k) {
       EXPECT_GE(done[k], from) << k;
       EXPECT_LT(done[k], to) << k;
-      if (k > 0) EXPECT_GT(done[k], done[k - 1]) << k;
+      if (k > 0) {
+        EXPECT_GT(done[k], done[k - 1]) << k;
+      }
     }
   };
   expectsteps(0, 20);
