@@ -1,7 +1,9 @@
 // The fitting windows that compute as background tasks, at the sizes users have: bivariate
 // regression, the polynomial and the nonlinear fit with their bootstraps on 10^5 pairs, the sum of
 // sinusoids with the periods of its partials searched (Arg 2: their number) on 10^5 pairs, circular
-// statistics of 10^5 angles, multivariate allometry on 10^5 x 100 measurements. For each the time the UI
+// statistics of 10^5 angles, multivariate allometry on 10^5 x 100 measurements, the spiral fit of 10^5
+// points (Arg 2: 1 logarithmic on a noisy spiral, 2 Archimedean on an exact one, where the search runs to
+// its limit of evaluations). For each the time the UI
 // thread spends starting a run (ui_ms) and taking its hand-over (handover_ms), the whole run as the wall
 // time, and with Arg 1 Stop after a second and the time until the work has ended (stop_ms). Allometry's whole
 // run at 10^5 x 100 is some 2,000 decompositions of that block; its run to the end is timed at 10^4 rows.
@@ -9,12 +11,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QRadioButton>
 #include <QSignalBlocker>
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
 
+#include "analyses/curvefit/logspiralUnit.h"
 #include "analyses/curvefit/nonlinearUnit.h"
 #include "analyses/curvefit/sinusoidalUnit.h"
 #include "analyses/directional/circoneUnit.h"
@@ -206,6 +210,45 @@ void BM_allometrywindow(benchmark::State& state) {
 BENCHMARK(BM_allometrywindow)
     ->Args({0, 10000})
     ->Args({1, 100000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+void BM_logspiralwindow(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(1));
+  const bool logarithmic = state.range(2) == 1;
+  TlogspiralForm w(nullptr);
+  std::mt19937 draw(7);
+  auto points = std::make_shared<Tspiralpoints>();
+  points->N = n;
+  points->x = TarrayD(n + 1);
+  points->y = TarrayD(n + 1);
+  points->rows = TarrayI(n + 1);
+  w.nextarr = std::make_unique<Tmyarray>();
+  w.nextarr->numrows = n;
+  w.nextarr->numcolumns = 2;
+  w.nextarr->rowcolors = TarrayCol(n + 1, 0xFF000000);
+  for (int i = 1; i <= n; ++i) {
+    const double th = 0.5 + 12.0 * i / n;
+    const double r = logarithmic ? 0.5 * std::exp(0.2 * th) * (1 + 0.3 * (draw() / 4294967296.0 - 0.5))
+                                 : 1 + 0.5 * th;
+    points->x[i] = 3 + r * std::cos(th);
+    points->y[i] = -2 + r * std::sin(th);
+    points->rows[i] = i;
+    w.nextarr->rownames << QString::number(i);
+    w.nextarr->rowsymbols << QStringLiteral("Dot");
+  }
+  w.nextpoints = std::move(points);
+  {
+    QSignalBlocker block(w.archimedesRadioButton), blocklog(w.logRadioButton);
+    (logarithmic ? w.logRadioButton : w.archimedesRadioButton)->setChecked(true);
+  }
+  windowrun(state, w, [&] { w.compute(); });
+}
+BENCHMARK(BM_logspiralwindow)
+    ->Args({0, 100000, 1})
+    ->Args({0, 100000, 2})
+    ->Args({1, 100000, 2})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();

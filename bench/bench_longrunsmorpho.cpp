@@ -7,8 +7,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -187,6 +189,62 @@ void BM_redfitwindow(benchmark::State& state) {
   windowrun(state, w, [&] { w.compute(); });
 }
 BENCHMARK(BM_redfitwindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// One column of 19,000 values in ten segments without oversampling, about the largest tables the
+// window takes (2^26 values each): a simulated spectrum is one sweep of them, Stop is heard within
+// it. Arg 0 runs without the Monte Carlo levels (the data's spectrum and one simulation) to the end,
+// Arg 1 with them until Stop.
+void largestseries(Tredfit& r) {
+  const int n = 19000;
+  r.t = TarrayD(n + 1);
+  r.x = TarrayD(n + 1);
+  double red = 0;
+  for (int i = 1; i <= n; ++i) {
+    red = 0.7 * red + wobble(i, 5);
+    r.t[i] = i;
+    r.x[i] = std::sin(i / 9.0) + red;
+  }
+  r.np = n;
+}
+
+void BM_redfitlargest(benchmark::State& state) {
+  TredfitForm w(nullptr);
+  largestseries(w.redfit);
+  w.segSpinBox->setValue(10);
+  w.ofacSpinBox->setValue(1);
+  w.monteCheck->setChecked(state.range(0) == 1);
+  windowrun(state, w, [&] { w.compute(); });
+}
+BENCHMARK(BM_redfitlargest)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// One simulated spectrum of those tables (the time per iteration), and the longest time between two
+// calls of the step there (longest_step_ms): before Stop reached into the transforms, a whole
+// spectrum went by without one.
+void BM_redfitsimulatedspectrum(benchmark::State& state) {
+  Tredfit r;
+  largestseries(r);
+  Tredfitoptions options;
+  options.n50 = 10;
+  options.ofac = 1;
+  if (!r.start(options)) {
+    state.SkipWithError("no persistence time");
+    return;
+  }
+  TarrayD frq(r.nout + 1), g(r.nout + 1);
+  QElapsedTimer gap;
+  double longest = 0;
+  r.step = [&](double, double) {
+    longest = std::max(longest, gap.nsecsElapsed() / 1e6);
+    gap.restart();
+  };
+  for (auto _ : state) {
+    gap.start();
+    r.spectr(false, r.t, r.x, options.ofac, 1.0, options.n50, options.iwin, frq, g);
+    longest = std::max(longest, gap.nsecsElapsed() / 1e6);
+  }
+  state.counters["longest_step_ms"] = longest;
+}
+BENCHMARK(BM_redfitsimulatedspectrum)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // 10^5 values, a window of 1,024.
 void BM_stftwindow(benchmark::State& state) {

@@ -5,7 +5,8 @@
 // radiocarbon calibration of 10^4 dates, wavelets for unequal spacing, autocorrelation of 10^5 x 100,
 // the Mantel correlogram of 5,000 x 10 (Stop only: the scalogram of 5,000 rows is minutes of work
 // and two 5,000 x 5,000 matrices), and the simulated envelopes of Ripley's K (5,000 points),
-// correlation length (5,000) and the minimal spanning tree (10^3, 10^4, 10^5). Beside them
+// correlation length (5,000) and the minimal spanning tree (10^3, 10^4, 10^5), and the ARMA fit of
+// 10^5 values (Args 2 and 3: the orders) with its intervention scan. Beside them
 // the routines whose code was the cost: beta diversity's pairs and the subsampling's trials at 10^5 x 100.
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QThread>
 #include <algorithm>
@@ -25,6 +27,7 @@
 #include "analyses/spatial/mstUnit.h"
 #include "analyses/spatial/ripleyUnit.h"
 #include "analyses/stratigraphy/radiocarbonUnit.h"
+#include "analyses/timeseries/armaUnit.h"
 #include "analyses/timeseries/autocorrUnit.h"
 #include "analyses/timeseries/mantelcorrUnit.h"
 #include "analyses/timeseries/pointeventsUnit.h"
@@ -48,6 +51,39 @@ TarrayD sortedtimes(int n) {
   std::sort(&x[1], &x[n] + 1);
   return x;
 }
+
+// An AR(2) series with a step halfway; the model is fitted to the first half, the intervention
+// scanned over the rest.
+void BM_armawindow(benchmark::State& state) {
+  TarmaForm w(nullptr);
+  const int n = static_cast<int>(state.range(1));
+  std::mt19937 draw(2);
+  w.dat = TarrayD(n + 1);
+  double x1 = 0, x2 = 0;
+  for (int i = 1; i <= n; ++i) {
+    const double v = 0.5 * x1 - 0.3 * x2 + (draw() / 4294967296.0 - 0.5);
+    x2 = x1;
+    x1 = v;
+    w.dat[i] = v + (i > n / 2 ? 1 : 0);
+  }
+  w.N = n;
+  w.firstsamp = 1;
+  w.lastsamp = n / 2;
+  {
+    QSignalBlocker blockp(w.pSpin), blockq(w.qSpin);
+    w.pSpin->setValue(static_cast<int>(state.range(2)));
+    w.qSpin->setValue(static_cast<int>(state.range(3)));
+  }
+  windowrun(state, w, [&] { w.compute(); });
+}
+BENCHMARK(BM_armawindow)
+    ->Args({0, 100000, 2, 0})
+    ->Args({1, 100000, 2, 0})
+    ->Args({0, 100000, 3, 2})
+    ->Args({1, 100000, 3, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 void BM_pointeventswindow(benchmark::State& state) {
   TpointeventsForm w(nullptr);

@@ -8,11 +8,6 @@
 
 namespace lumo {
 
-namespace {
-
-
-}  // namespace
-
 void unwrapangles(TarrayD& theta, int N) {
   for (int i = 2; i <= N; ++i) {
     while (theta[i] - theta[i - 1] < -pi)
@@ -181,10 +176,18 @@ void spiralguess(const TarrayD& x, const TarrayD& y, int N, double& cx, double& 
   }
 }
 
-Tspiralfit fitspiral(const TarrayD& x, const TarrayD& y, int N, bool logarithmic) {
+Tspiralfit fitspiral(const TarrayD& x, const TarrayD& y, int N, bool logarithmic, const Tstepfunction& step) {
   Tspiralfit fit;
   Tspiralobjective objective(x, y, N, logarithmic);
-  Tobjective f = [&](const double* c) { return objective(c[1], c[2], fit); };
+  // Most fits converge within a few hundred evaluations, some run to the search's limit: a hundred
+  // take the bar halfway, and it nears its end as more go on.
+  constexpr double halfway = 100;
+  double evaluations = 0;
+  Tobjective f = [&](const double* c) {
+    if (step) step(evaluations, evaluations + halfway);
+    ++evaluations;
+    return objective(c[1], c[2], fit);
+  };
 
   double cx, cy;
   spiralguess(x, y, N, cx, cy);

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "numlib/arrays.h"
+#include "numlib/parallelfor.h"
 
 namespace lumo {
 
@@ -58,7 +59,10 @@ private:
 void spiralguess(const TarrayD& x, const TarrayD& y, int N, double& cx, double& cy);
 
 // The whole fit: first guess, start simplex with steps of a tenth of each coordinate, the search
-// with ftol 1e-8, and the spiral of the best vertex found.
-Tspiralfit fitspiral(const TarrayD& x, const TarrayD& y, int N, bool logarithmic);
+// with ftol 1e-8, and the spiral of the best vertex found. With step set, each evaluation of the
+// objective tells it the evaluations made as done of a total that grows with them (the search ends
+// when it converges, not after a known count); it may end the fit by throwing.
+Tspiralfit fitspiral(const TarrayD& x, const TarrayD& y, int N, bool logarithmic,
+                     const Tstepfunction& step = {});
 
 }  // namespace lumo

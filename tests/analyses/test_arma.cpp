@@ -10,7 +10,7 @@
 
 #include "analyses/timeseries/armaUnit.h"
 #include "app/resultgrid.h"
-#include "support/commandbench.h"
+#include "support/taskbench.h"
 #include "support/testdata.h"
 
 using namespace lumo;
@@ -186,8 +186,8 @@ namespace {
 
 const QString arma = "Timeseries/ARMA";
 
-struct armabench : commandbench<TarmaForm> {
-  armabench() : commandbench(arma) {}
+struct armabench : taskbench<TarmaForm> {
+  armabench() : taskbench(arma) {}
   TarmaForm* open(const QStringList& values) {
     sheet(columnsheet({{"A", values}}));
     return run(QString("A1:A%1").arg(values.size()));

@@ -12,7 +12,7 @@
 #include "graph/graphbox.h"
 #include "graph/grcontext.h"
 #include "numlib/numtext.h"
-#include "support/commandbench.h"
+#include "support/taskbench.h"
 #include "support/testdata.h"
 
 using namespace lumo;
@@ -23,8 +23,8 @@ namespace test_logspiral {
 constexpr double pi = std::numbers::pi;
 constexpr Talphacolor red = 0xFFFF0000, blue = 0xFF0000FF;
 
-struct spiralbench : commandbench<TlogspiralForm> {
-  spiralbench() : commandbench("Model/Logarithmic spiral") {}
+struct spiralbench : taskbench<TlogspiralForm> {
+  spiralbench() : taskbench("Model/Logarithmic spiral") {}
 };
 
 // Rows named p1, p2, ... of x and y texts; an empty text is an empty cell.

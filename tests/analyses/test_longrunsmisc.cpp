@@ -1,4 +1,4 @@
-// More long computations as background tasks: mixture analysis, Fisher's exact test of the
+// More long computations as background tasks: mixture analysis, the logarithmic spiral fit, Fisher's exact test of the
 // contingency table, the diversity bootstrap, k-nearest neighbours, the leave-one-out fits of
 // weighted averaging and WA-PLS, CABFAC's cross-validation and its reconstruction from a file, the
 // parsimony search, the bootstrap of the summary statistics, the species packing fits, and the
@@ -33,6 +33,7 @@
 #include "analyses/common/distancebyindex.h"
 #include "analyses/common/distancerows.h"
 #include "analyses/curvefit/gausspackUnit.h"
+#include "analyses/curvefit/logspiralUnit.h"
 #include "analyses/curvefit/mixtureUnit.h"
 #include "analyses/diversity/diversityUnit.h"
 #include "analyses/ordination/pcoUnit.h"
@@ -53,6 +54,7 @@
 #include "numlib/networklayout.h"
 #include "numlib/numtext.h"
 #include "numlib/randomgenerators.h"
+#include "numlib/spiralfit.h"
 #include "ordinationtesting.h"
 #include "pointplottesting.h"
 #include "sheet/gridmodel.h"
@@ -228,6 +230,21 @@ QString indicatorsheet(int rows, int taxa) {
   return lines.join('\n');
 }
 
+// n points along r = 1 + theta / 2 over two turns, exactly: an Archimedean fit about a centre that
+// closes in on the true one keeps improving its residual towards 0, so that the search runs to its
+// evaluation limit.
+QString archimedeanspiral(int n) {
+  QStringList x, y;
+  for (int i = 1; i <= n; ++i) {
+    const double th = 0.5 + 12.0 * i / n, r = 1 + 0.5 * th;
+    x << QString::number(3 + r * std::cos(th), 'g', 17);
+    y << QString::number(-2 + r * std::sin(th), 'g', 17);
+  }
+  return columnsheet({{"x", x}, {"y", y}});
+}
+
+const char* const spiralpath = "Model/Logarithmic spiral";
+
 struct longcase {
   const char* name;
   const char* path;
@@ -251,6 +268,21 @@ const std::vector<longcase>& cases() {
        {"lhoodLabel", "akaLabel"},
        [](workbench& b) { EXPECT_TRUE(b.set("groupSpin", "1")); },
        [](workbench& b, int attempt) { EXPECT_TRUE(b.set("groupSpin", attempt == 0 ? "8" : "7")); }},
+      {"logarithmic spiral",
+       spiralpath,
+       [] { return archimedeanspiral(100000); },
+       "ProgressBar1",
+       {"wLabel"},
+       [](workbench& b) {
+         // The type changed on all the points starts a long run, which the short one replaces.
+         EXPECT_TRUE(b.set("archimedesRadioButton", "true"));
+         EXPECT_TRUE(b.select("A1:B30"));
+         EXPECT_EQ(b.command(spiralpath).status, workbench::outcome::ran);
+       },
+       [](workbench& b, int) {
+         EXPECT_TRUE(b.select("all"));
+         EXPECT_EQ(b.command(spiralpath).status, workbench::outcome::ran);
+       }},
       {"contingency",
        "Univariate/Contingency table (chi^2 etc.)",
        [] { return QString::fromLatin1(fisher56); },
@@ -716,6 +748,41 @@ TEST(longrunsmisc, reconstructiontotheendasintheforeground) {
   ASSERT_EQ(w->stringGrid1->rowcount(), 40);
   for (int i = 1; i <= 40; ++i)
     EXPECT_EQ(w->stringGrid1->cell(1, i - 1), QString::fromStdString(formatg(recon[i], 3))) << i;
+  EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
+}
+
+// The spiral the window shows, run to the end, is the one fitted in the foreground on the same
+// points, of each type; a type changed while a fit runs replaces that fit with its own.
+TEST(longrunsmisc, spiraltotheendasintheforeground) {
+  taskbench<TlogspiralForm> bench(spiralpath);
+  bench.sheet(archimedeanspiral(3000));
+  TlogspiralForm* w = bench.run();
+  ASSERT_TRUE(w && w->computed);
+  auto expectfit = [w](bool logarithmic) {
+    const Tspiralfit f = fitspiral(w->vecx, w->vecy, w->N, logarithmic);
+    EXPECT_EQ(w->spirtype, logarithmic ? 1 : 2);
+    EXPECT_EQ(w->afit, f.afit);
+    EXPECT_EQ(w->bfit, f.bfit);
+    EXPECT_EQ(w->xfit, f.xfit);
+    EXPECT_EQ(w->yfit, f.yfit);
+    EXPECT_EQ(w->rms, f.rms);
+    EXPECT_EQ(w->th_min, f.th_min);
+    EXPECT_EQ(w->th_max, f.th_max);
+  };
+  ASSERT_EQ(w->N, 3000);
+  expectfit(true);
+  // Both changes at once: the second run replaces the first, whose result never shows.
+  EXPECT_TRUE(bench.set("archimedesRadioButton", "true"));
+  EXPECT_TRUE(bench.set("logRadioButton", "true"));
+  EXPECT_TRUE(bench.set("archimedesRadioButton", "true"));
+  ASSERT_TRUE(bench.waitidle());
+  expectfit(false);
+  // A new selection's points come with its fit, not before.
+  EXPECT_TRUE(bench.select("A1:B400"));
+  EXPECT_EQ(bench.command(spiralpath).status, workbench::outcome::ran);
+  ASSERT_TRUE(bench.waitidle());
+  ASSERT_EQ(w->N, 400);
+  expectfit(false);
   EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
 }
 

@@ -1,7 +1,7 @@
 // Long computations of the series and point pattern windows as background tasks: the point events
 // tests, the simple periodogram, the point events spectrum, wavelets for unequal spacing,
-// autoassociation, the kernel density, the radiocarbon calibration, autocorrelation and the Mantel
-// correlogram.
+// autoassociation, the kernel density, the radiocarbon calibration, autocorrelation, the Mantel
+// correlogram and the ARMA fit.
 // On inputs of some seconds' work the event loop keeps turning, the bar advances, Stop ends the run
 // at once with the earlier outputs kept and the sheet untouched, closing the window stops it, and a
 // run to its end shows what the computation gives in the foreground from the same seed.
@@ -22,6 +22,7 @@
 
 #include "analyses/curvefit/changepointUnit.h"
 #include "analyses/stratigraphy/radiocarbonUnit.h"
+#include "analyses/timeseries/armaUnit.h"
 #include "analyses/timeseries/autocorrUnit.h"
 #include "analyses/timeseries/mantelcorrUnit.h"
 #include "analyses/timeseries/pointeventsUnit.h"
@@ -57,6 +58,7 @@ const char* const unequalwavelets = "Timeseries/Spectral analysis/Wavelets for u
 const char* const radiocarbon = "Stratigraphy/Radiocarbon calibration";
 const char* const autocorrelation = "Timeseries/Correlation/Autocorrelation";
 const char* const mantelcorrelogram = "Timeseries/Correlation/Mantel correlogram";
+const char* const arma = "Timeseries/ARMA";
 
 // n event times scattered over 0 .. 1000, the same on every machine.
 QStringList eventtimes(int n, unsigned seed) {
@@ -251,6 +253,13 @@ const std::vector<longcase>& cases() {
        {},
        rerun(mantelcorrelogram, "A1:J20"),
        rerun(mantelcorrelogram, "all")},
+      {"ARMA",
+       arma,
+       [] { return cycle(100000); },
+       "ProgressBar1",
+       {"lhoodLabel", "akaLabel", "magLabel", "errLabel", "deltaLabel"},
+       rerun(arma, "A1:A50"),
+       rerun(arma, "all")},
   };
   return table;
 }
@@ -379,6 +388,51 @@ TEST(longrunsseries, changepointtotheendasintheforeground) {
     EXPECT_EQ(w->res.histogram[i], ref.histogram[i]) << i;
   for (int i = 1; i <= ref.nhistory; ++i)
     EXPECT_EQ(w->res.history[i], ref.history[i]) << i;
+}
+
+// The fit the window shows, run to the end, is the routine's in the foreground on the same range
+// and options: before an intervention in the range that ends it, and after one in the range that
+// starts at it; orders changed while a fit runs replace that fit with their own.
+TEST(longrunsseries, armatotheendasintheforeground) {
+  taskbench<TarmaForm> bench(arma);
+  bench.sheet(cycle(400));
+  TarmaForm* w = bench.run();
+  ASSERT_TRUE(w && w->N == 400);
+  auto expectfit = [w](int first, int last, int p, int q, bool pulse) {
+    Tarmaestimate ref;
+    const int code = ref.fitmodel(w->dat, w->N, first, last, p, q, pulse);
+    ASSERT_LE(code, 0);
+    EXPECT_EQ(w->am2ll, ref.am2ll);
+    EXPECT_EQ(w->lhoodLabel->text(), formatnumber(-ref.am2ll / 2, 4));
+    ASSERT_EQ(w->alpha.length(), p + 1);
+    ASSERT_EQ(w->beta.length(), q + 1);
+    for (int i = 1; i <= p; ++i)
+      EXPECT_EQ(w->alpha[i], ref.alpha[i]) << i;
+    for (int i = 1; i <= q; ++i)
+      EXPECT_EQ(w->beta[i], ref.beta[i]) << i;
+    for (int i = 1; i <= w->N; ++i) {
+      EXPECT_EQ(w->e[i], ref.e[i]) << i;
+      EXPECT_EQ(w->indicator[i], ref.indicator[i]) << i;
+    }
+    for (int l = 1; l <= 1001; ++l)
+      EXPECT_EQ(w->sevec[l], ref.sevec[l]) << l;
+    EXPECT_EQ(w->estimated, ref.estimated);
+    EXPECT_EQ(w->magnitude, ref.magnitude);
+    EXPECT_EQ(w->bestdelta, ref.bestdelta);
+  };
+  expectfit(1, 400, 2, 0, false);
+  bench.setoption("lastNEdit", "300");
+  expectfit(1, 300, 2, 0, false);
+  // Three changes at once: each run replaces the one before, and the last one's fit shows.
+  EXPECT_TRUE(bench.set("qSpin", "2"));
+  EXPECT_TRUE(bench.set("pSpin", "3"));
+  EXPECT_TRUE(bench.set("RadioButton2", "true"));
+  ASSERT_TRUE(bench.waitidle());
+  expectfit(1, 300, 3, 2, true);
+  bench.setoption("lastNEdit", "400");
+  bench.setoption("firstNedit", "120");
+  expectfit(120, 400, 3, 2, true);
+  EXPECT_TRUE(bench.messages().messages.empty()) << messagetexts(bench.messages()).join("|").toStdString();
 }
 
 // The table the window shows, run to the end, gives each row's calibration as the routine makes it

@@ -217,6 +217,51 @@ TEST(longrunsstrat, redfittotheendasintheforeground) {
   EXPECT_EQ(w->redfit.runs, ref.runs);
 }
 
+// Stop is heard inside a transform, not only between spectra: with one segment of 1,201 frequencies
+// the data's spectrum and the simulated one each tell the step their way through at least every 16
+// frequencies, the done values rising within the share of the spectrum under way (the data's, which
+// makes the tables too, 20 of the 22 steps; the simulation's one).
+TEST(longrunsstrat, redfitstepswithineachtransform) {
+  const QStringList cells = series(600);
+  Tredfit r;
+  r.np = 600;
+  r.t = TarrayD(601);
+  r.x = TarrayD(601);
+  double mean = 0;
+  for (int i = 1; i <= 600; ++i) {
+    r.t[i] = i;
+    r.x[i] = cells[i - 1].toDouble();
+    mean += r.x[i] / 600;
+  }
+  for (int i = 1; i <= 600; ++i)
+    r.x[i] -= mean;
+  std::vector<double> done;
+  r.step = [&](double d, double total) {
+    EXPECT_EQ(total, 22.0);
+    done.push_back(d);
+  };
+  Tredfitoptions o;
+  o.n50 = 1;
+  o.ofac = 4;
+  ASSERT_TRUE(r.start(o));
+  ASSERT_EQ(r.nout, 1201);
+  auto expectsteps = [&](double from, double to) {
+    // Tables and transform of the data's spectrum, or the transform of a simulated one.
+    EXPECT_GE(done.size(), (from == 0 ? 2u : 1u) * 1201 / 16);
+    for (std::size_t k = 0; k < done.size(); ++k) {
+      EXPECT_GE(done[k], from) << k;
+      EXPECT_LT(done[k], to) << k;
+      if (k > 0) {
+        EXPECT_GT(done[k], done[k - 1]) << k;
+      }
+    }
+  };
+  expectsteps(0, 20);
+  done.clear();
+  r.simulate();
+  expectsteps(20, 21);
+}
+
 // The spectrogram in the window is the routine's in the foreground, for a classical taper and for
 // a multitaper one.
 TEST(longrunsstrat, stfttotheendasintheforeground) {

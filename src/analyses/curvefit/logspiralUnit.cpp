@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -13,6 +14,7 @@
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
+#include "app/pooltask.h"
 #include "app/reportview.h"
 #include "app/windoworder.h"
 #include "app/windowparts.h"
@@ -72,6 +74,9 @@ TlogspiralForm::TlogspiralForm(QWidget* owner) : QWidget(owner, Qt::Window) {
 
   bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("logspiral.html"));
   bottomPanel->copyhandler = [this, Layout1] { copyshownresult(Layout1, {PaintBox1}); };
+  ProgressBar1 = bottomPanel->progressbar(QStringLiteral("ProgressBar1"));
+  task_ = std::make_unique<Tpooltask>(this, processing, ProgressBar1);
+  task_->addstopbutton();
   placecontent(this, Layout1, bottomPanel);
 
   grcontextP grc = PaintBox1->graph();
@@ -89,8 +94,18 @@ TlogspiralForm::TlogspiralForm(QWidget* owner) : QWidget(owner, Qt::Window) {
 }
 
 TlogspiralForm::~TlogspiralForm() {
+  task_.reset();
   PaintBox1->graph()->plotcallback = nullptr;
-  if (arr && mainForm()) mainForm()->freearray(arr);
+  if (mainForm()) {
+    if (arr) mainForm()->freearray(arr);
+    if (nextarr) mainForm()->freearray(nextarr);
+  }
+}
+
+void TlogspiralForm::dropnext() {
+  task_->stop();
+  nextpoints.reset();
+  if (nextarr && mainForm()) mainForm()->freearray(nextarr);
 }
 
 void TlogspiralForm::execute() {
@@ -98,9 +113,10 @@ void TlogspiralForm::execute() {
   if (!m) return;
   TmyarrayP copy;
   if (!m->getarray(copy, false)) return;
-  computed = false;
   // A refused selection leaves the earlier result on view, but its options no longer act.
   auto refuse = [&](const char* message) {
+    dropnext();
+    computed = false;
     platform::showerror(QLatin1String(message));
     m->freearray(copy);
   };
@@ -123,32 +139,67 @@ void TlogspiralForm::execute() {
     if (!apart) return refuse("All points are at the same position: a spiral needs points that differ");
   }
 
-  m->freearray(arr);
-  arr = std::move(copy);
-  N = count;
-  vecx = TarrayD(N + 1);
-  vecy = TarrayD(N + 1);
-  rows = TarrayI(N + 1);
-  for (int i = 1, k = 0; i <= arr->numrows; ++i)
-    if (!ismissing(arr->arr[i][1]) && !ismissing(arr->arr[i][2])) {
+  auto points = std::make_shared<Tspiralpoints>();
+  points->N = count;
+  points->x = TarrayD(count + 1);
+  points->y = TarrayD(count + 1);
+  points->rows = TarrayI(count + 1);
+  for (int i = 1, k = 0; i <= copy->numrows; ++i)
+    if (!ismissing(copy->arr[i][1]) && !ismissing(copy->arr[i][2])) {
       ++k;
-      vecx[k] = arr->arr[i][1];
-      vecy[k] = arr->arr[i][2];
-      rows[k] = i;
+      points->x[k] = copy->arr[i][1];
+      points->y[k] = copy->arr[i][2];
+      points->rows[k] = i;
     }
-  compute();
-  computed = true;
-  columnsplot();
-  setlabels();
+  // The fit shown stays, with its selection, until the fit of this one ends.
+  if (nextarr) m->freearray(nextarr);
+  nextarr = std::move(copy);
+  nextpoints = std::move(points);
+  if (!computed) stat_HTMLText->settext(QStringLiteral("Computing ..."));
   show();
   bringtofront(this);
+  compute();
 }
 
+namespace {
+
+// One fit: the points it reads, kept alive for it, its spiral type and what it found.
+struct Tspiralrun {
+  std::shared_ptr<const Tspiralpoints> points;
+  bool logarithmic = true;
+  Tspiralfit fit;
+};
+
+}  // namespace
+
 void TlogspiralForm::compute() {
-  // The objective meets logarithms of zero and huge first guesses; IEEE values carry them through.
-  runguarded(
-      [this] {
-        const Tspiralfit fit = fitspiral(vecx, vecy, N, logRadioButton->isChecked());
+  std::shared_ptr<const Tspiralpoints> points = nextpoints ? nextpoints : shownpoints;
+  if (!points) return;
+  auto run = std::make_shared<Tspiralrun>();
+  run->points = std::move(points);
+  run->logarithmic = logRadioButton->isChecked();
+  // The spiral type stays live: a change while the fit runs starts a run that replaces it.
+  task_->start(
+      {},
+      [run](Ttaskcontrol& control) {
+        // The objective meets logarithms of zero and huge first guesses; IEEE values carry them
+        // through.
+        const Tspiralpoints& p = *run->points;
+        run->fit = fitspiral(p.x, p.y, p.N, run->logarithmic,
+                             [&control](double done, double total) { control.step(done, total); });
+      },
+      [this, run](bool completed) {
+        if (!completed) return;
+        if (run->points == nextpoints) {
+          if (arr && mainForm()) mainForm()->freearray(arr);
+          arr = std::move(nextarr);
+          shownpoints = std::move(nextpoints);
+          N = shownpoints->N;
+          vecx = shownpoints->x;
+          vecy = shownpoints->y;
+          rows = shownpoints->rows;
+        }
+        const Tspiralfit& fit = run->fit;
         spirtype = fit.spirtype;
         afit = fit.afit;
         bfit = fit.bfit;
@@ -157,15 +208,15 @@ void TlogspiralForm::compute() {
         rms = fit.rms;
         th_min = fit.th_min;
         th_max = fit.th_max;
-      },
-      {}, fpcheck::off);
+        computed = true;
+        columnsplot();
+        setlabels();
+      });
 }
 
 void TlogspiralForm::typechange(bool checked) {
-  if (!checked || !computed) return;
+  if (!checked || (!computed && !nextpoints)) return;
   compute();
-  columnsplot();
-  setlabels();
 }
 
 void TlogspiralForm::logRadioButtonChange(bool checked) { typechange(checked); }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 
 #include "numlib/arrays.h"
 #include "sheet/selectioncopy.h"
@@ -11,6 +12,7 @@
 class QCheckBox;
 class QGroupBox;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
@@ -19,7 +21,15 @@ namespace lumo {
 
 class Tbottompanel;
 class Tgraphbox;
+class Tpooltask;
 class Treportview;
+
+// The complete points of a selection, in order, as a fit reads them.
+struct Tspiralpoints {
+  int N = 0;
+  TarrayD x, y;
+  TarrayI rows;  // the block row of each
+};
 
 class TlogspiralForm : public QWidget {
   Q_OBJECT
@@ -28,7 +38,8 @@ public:
   ~TlogspiralForm() override;
 
   void execute();
-  // The fit of the kept points with the spiral type checked.
+  // Starts the fit of the newest points taken with the spiral type checked as a background run,
+  // replacing one under way; its hand-over shows the points and the fit.
   void compute();
   void columnsplot();
   void setlabels();
@@ -40,11 +51,17 @@ public:
 
   TmyarrayP arr;
   bool computed = false;
+  // The points of the fit shown, and the selection they come from.
   int N = 0;
   TarrayD vecx, vecy;
   TarrayI rows;  // the block row of each complete point
   int spirtype = 1;
   double afit = 0, bfit = 0, xfit = 0, yfit = 0, rms = 0, th_min = 0, th_max = 0;
+  bool processing = false;
+  std::shared_ptr<const Tspiralpoints> shownpoints;  // the points of the fit shown
+  // A selection taken whose fit has not ended yet, and its points; the fit shown stays meanwhile.
+  TmyarrayP nextarr;
+  std::shared_ptr<const Tspiralpoints> nextpoints;
 
   QTabWidget* TabControl1;
   QGroupBox* GroupBox1;
@@ -55,9 +72,13 @@ public:
   Tgraphbox* PaintBox1;
   Treportview* stat_HTMLText;
   Tbottompanel* bottomPanel;
+  QProgressBar* ProgressBar1;
 
 private:
   void typechange(bool checked);
+  // A refused selection: the run under way and the points waiting for it are dropped.
+  void dropnext();
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
 };
 
 }  // namespace lumo

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -17,6 +18,7 @@
 #include "app/bottompanel.h"
 #include "app/commandguard.h"
 #include "app/mainUnit.h"
+#include "app/pooltask.h"
 #include "app/reporttext.h"
 #include "app/resultgrid.h"
 #include "app/windoworder.h"
@@ -321,7 +323,7 @@ void Tarmaestimate::myarmalk(int np, int nq, int n, const TarrayD& y, TarrayD& a
 
 void Tarmaestimate::dtarma(TarrayD& start, double eps, int maxit, const TarrayD& dat, int ny, TarrayD& e,
                            int np, int nq, TarrayD& alpha, TarrayD& beta, int nppnq, TarrayDD& p, double& rv,
-                           double& am2ll, int& ier, double& vvar) {
+                           double& am2ll, int& ier, double& vvar, const Tstepfunction& progress) {
   ier = 0;
   const int n = nppnq;
   if (eps <= 0 || n > maxparameters) return;
@@ -332,7 +334,12 @@ void Tarmaestimate::dtarma(TarrayD& start, double eps, int maxit, const TarrayD&
   const int konvge = 10;
   TarrayD step(nn, 1.0), y(nn + 1), c(nn), r(nn), x(nn);
   TarrayD vw(worklength), vl(worklength), vk(worklength);
+  // A few hundred evaluations take the bar about halfway; it nears its end as they go on.
+  constexpr double halfway = 500;
+  double evaluations = 0;
   auto f = [&](const TarrayD& theta) {
+    if (progress) progress(evaluations, evaluations + halfway);
+    ++evaluations;
     return armalk(theta, np, nq, ny, dat, alpha, beta, e, vw, vl, vk, rv, ier);
   };
   auto vertex = [&](int j, const TarrayD& v) {
@@ -514,7 +521,10 @@ int Tarmaestimate::fitmodel(const TarrayD& dat, int N, int firstsamp, int lastsa
   TarrayDD simplex(n + 1, n + 2);
   double rv = 0, vvar = 0;
   am2ll = 0;
-  dtarma(start, 0.001, 1000000, x, t, work, p, q, alpha, beta, n, simplex, rv, am2ll, searchcode, vvar);
+  Tstepfunction search;
+  if (step) search = [this](double done, double total) { step(done / total / 2, 1); };
+  dtarma(start, 0.001, 1000000, x, t, work, p, q, alpha, beta, n, simplex, rv, am2ll, searchcode, vvar,
+         search);
   if (searchcode > 0) return searchcode;
 
   // The residuals of the whole series under the model fitted to the range.
@@ -550,6 +560,7 @@ int Tarmaestimate::fitmodel(const TarrayD& dat, int N, int firstsamp, int lastsa
   bestdelta = 0;
   int l = 0;
   for (double delta = 0; delta <= 1.001; delta += 0.001) {
+    if (step) step(0.5 + 0.5 * l / scanrows, 1);
     ++l;
     response(delta);
     double A = 0, B = 0;
@@ -684,6 +695,9 @@ TarmaForm::TarmaForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   TabControl1->setCurrentIndex(0);
   bottomPanel = new Tbottompanel(this, Layout1, QStringLiteral("arma.html"));
   bottomPanel->copyhandler = [this] { copyButtonClick(); };
+  ProgressBar1 = bottomPanel->progressbar(QStringLiteral("ProgressBar1"));
+  task_ = std::make_unique<Tpooltask>(this, processing, ProgressBar1);
+  task_->addstopbutton();
   placecontent(this, Layout1, bottomPanel);
 
   grcontextP grc = PaintBox1->graph();
@@ -706,10 +720,13 @@ TarmaForm::TarmaForm(QWidget* owner) : QWidget(owner, Qt::Window) {
 }
 
 TarmaForm::~TarmaForm() {
+  task_.reset();
   if (columns && mainForm()) mainForm()->freecolumns(columns);
 }
 
 void TarmaForm::execute() {
+  // A new selection ends the fit under way, which belonged to the series before it.
+  task_->stop();
   TmainForm* m = mainForm();
   if (!m) return;
   if (!m->replacecolumns(columns)) return;
@@ -741,13 +758,28 @@ void TarmaForm::execute() {
   bringtofront(this);
 }
 
+namespace {
+
+// One fit: its own copy of the series, so that a new selection never frees it under the run, the
+// options it was started with and what it found.
+struct Tarmarun {
+  TarrayD dat;
+  int N = 0, firstsamp = 1, lastsamp = 0, p = 0, q = 0;
+  bool pulse = false;
+  Tarmaestimate fit;
+  int code = 0;
+};
+
+}  // namespace
+
+void TarmaForm::nolikelihood() {
+  lhoodLabel->setText(QStringLiteral("-"));
+  akaLabel->setText(QStringLiteral("-"));
+}
+
 void TarmaForm::compute() {
   if (N < 1) return;
   const int p = pSpin->value(), q = qSpin->value();
-  auto nolikelihood = [this] {
-    lhoodLabel->setText(QStringLiteral("-"));
-    akaLabel->setText(QStringLiteral("-"));
-  };
   if (p == 0 && q == 0) {
     platform::showerror(QStringLiteral("p and q can not both be zero"));
     return nolikelihood();
@@ -757,15 +789,29 @@ void TarmaForm::compute() {
     platform::showerror(QStringLiteral("Analyzed range must include one end point"));
     return nolikelihood();
   }
-  const bool pulse = RadioButton2->isChecked();
-  int code = 0;
-  Tarmaestimate fit;
-  const bool ok =
-      runguarded([&] { code = fit.fitmodel(dat, N, firstsamp, lastsamp, p, q, pulse); }, {}, fpcheck::off);
-  if (!ok) return nolikelihood();
+  auto run = std::make_shared<Tarmarun>(
+      Tarmarun{dat, N, firstsamp, lastsamp, p, q, RadioButton2->isChecked(), Tarmaestimate(), 0});
+  // The options stay live: a change while the fit runs starts a run that replaces it.
+  task_->start(
+      {},
+      [run](Ttaskcontrol& control) {
+        run->fit.step = [&control](double done, double total) { control.step(done, total); };
+        run->code =
+            run->fit.fitmodel(run->dat, run->N, run->firstsamp, run->lastsamp, run->p, run->q, run->pulse);
+        run->fit.step = nullptr;
+      },
+      [this, run](bool completed) {
+        if (!completed) return nolikelihood();
+        showfit(run->fit, run->code, run->p, run->q);
+      });
+}
+
+void TarmaForm::showfit(Tarmaestimate& fit, int code, int p, int q) {
   // A failed search leaves the arrays and tables of the last good fit in place.
+  fit.step = nullptr;
   const bool fitted = fit.searchcode <= 0;
   if (fitted) static_cast<Tarmaestimate&>(*this) = std::move(fit);
+  columnsplot();
   if (fitted && estimated) {
     magLabel->setText(g4(magnitude));
     errLabel->setText(ismissing(magnitudese) ? QStringLiteral("-") : g4(magnitudese));
@@ -789,17 +835,19 @@ void TarmaForm::compute() {
 
 void TarmaForm::filltables() {
   {
+    // A cell's text is made when it is shown or copied, so that a long series costs no texts up
+    // front. The grid holds its own copy of the residuals: a later fit leaves it as it was.
     Tresultgrid& g = *residGrid;
     Tresultupdate bracket(g);
     g.setsize(3, N + 1);
-    g.Cells(0, 0) = QStringLiteral("i");
-    g.Cells(1, 0) = QStringLiteral("Residual");
-    g.Cells(2, 0) = QStringLiteral("Intervention");
-    for (int i = 1; i <= N; ++i) {
-      g.Cells(0, i) = QString::number(i);
-      g.Cells(1, i) = formatnumber(e.at(i), 6);
-      g.Cells(2, i) = formatnumber(indicator.at(i), 6);
-    }
+    g.setcellsource(3, N + 1, [e = e, indicator = indicator](int c, int r) -> QString {
+      if (r == 0) {
+        static const char* const titles[] = {"i", "Residual", "Intervention"};
+        return QLatin1String(titles[c]);
+      }
+      if (c == 0) return QString::number(r);
+      return formatnumber((c == 1 ? e : indicator).at(r), 6);
+    });
   }
   {
     Tresultgrid& g = *coefGrid;
@@ -846,7 +894,6 @@ void TarmaForm::columnsplot() {
 void TarmaForm::recompute() {
   if (N < 1) return;
   compute();
-  columnsplot();
 }
 
 void TarmaForm::RadioButton1Change(bool checked) {

@@ -5,13 +5,16 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 
 #include "numlib/arrays.h"
+#include "numlib/parallelfor.h"
 #include "sheet/selectioncopy.h"
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
@@ -21,6 +24,7 @@ namespace lumo {
 
 class Tbottompanel;
 class Tgraphbox;
+class Tpooltask;
 class Tresultgrid;
 
 // The likelihood, the search and the intervention scan, apart from the window so that they run
@@ -54,16 +58,21 @@ struct Tarmaestimate {
                        TarrayD& vw, TarrayD& vl, TarrayD& vk, int& ier);
   // The simplex search of armalk from start over nppnq = np + nq parameters; p is the simplex,
   // [1..nppnq][1..nppnq + 1]. am2ll receives -2 log L of the point found, vvar the last spread of
-  // the vertex values; the coefficients and errors of that point stay in alpha, beta and e.
+  // the vertex values; the coefficients and errors of that point stay in alpha, beta and e. Before
+  // each evaluation progress, when set, is told the evaluations made as done of a total that grows
+  // with them (the count is open-ended); it may end the search by throwing.
   static void dtarma(TarrayD& start, double eps, int maxit, const TarrayD& dat, int ny, TarrayD& e, int np,
                      int nq, TarrayD& alpha, TarrayD& beta, int nppnq, TarrayDD& p, double& rv, double& am2ll,
-                     int& ier, double& vvar);
+                     int& ier, double& vvar, const Tstepfunction& progress = {});
 
   // The fit of dat[firstsamp..lastsamp] less its mean, the residuals of the whole series
   // dat[1..N], and the intervention scan and estimate at the point J (lastsamp + 1 when the range
   // starts at 1, else firstsamp, the range then ending at N: the caller checks that). Returns the
-  // result code: the search's when positive, else that of the last whitening.
+  // result code: the search's when positive, else that of the last whitening. With step set, the
+  // search (the first half of the run) and each decay of the scan tell it how far the fit has come;
+  // it may end the fit by throwing.
   int fitmodel(const TarrayD& dat, int N, int firstsamp, int lastsamp, int p, int q, bool pulse);
+  Tstepfunction step;
 
   double mean = 0;
   TarrayD e;            // residuals of the whole series, [1..N]
@@ -85,6 +94,8 @@ public:
   ~TarmaForm() override;
 
   void execute();
+  // Starts the fit of the range with the orders and intervention model set as a background run,
+  // replacing one under way; its hand-over shows the fit, or keeps the last one when it fails.
   void compute();
   void filltables();
   void columnsplot();
@@ -102,6 +113,7 @@ public:
   TarrayD dat;  // the column's present values, dat[1..N]
   std::int32_t N = 0;
   std::int32_t firstsamp = 1, lastsamp = 0;
+  bool processing = false;
 
   QWidget* Layout1;
   QTabWidget* TabControl1;
@@ -114,9 +126,14 @@ public:
   Tgraphbox* PaintBox1;
   Tresultgrid *residGrid, *coefGrid, *optGrid;
   Tbottompanel* bottomPanel;
+  QProgressBar* ProgressBar1;
 
 private:
   void recompute();
+  void nolikelihood();  // the likelihood labels without a value
+  // What a finished fit shows: the labels, the tables and its messages.
+  void showfit(Tarmaestimate& fit, int code, int p, int q);
+  std::unique_ptr<Tpooltask> task_;  // after processing, which it sets
 
   QString firsttext_, lasttext_;  // the edits' texts as the last finished edit left them
 };

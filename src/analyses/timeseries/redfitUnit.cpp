@@ -105,6 +105,7 @@ bool Tredfit::start(const Tredfitoptions& options) {
   nout = frequencies(nseg_, options.ofac, hifac);
   freq = TarrayD(nout + 1);
   gxx = TarrayD(nout + 1);
+  spectrumat_ = 0;
   spectr(true, t, x, options.ofac, hifac, n50, options.iwin, freq, gxx);
   varx_ = freq.at(2) * sum(gxx, nout);
   return gettau(tau);
@@ -118,6 +119,7 @@ void Tredfit::simulate() {
   TarrayD red(np + 1), gtmp(nout + 1), frq(nout + 1);
   for (std::int32_t iter = 1; iter <= nsim_; ++iter) {
     report(iter);
+    spectrumat_ = iter;
     makear1(t, np, tau, red);
     spectr(false, t, red, options_.ofac, hifac, n50, options_.iwin, frq, gtmp);
     double* row = grr[mctest ? iter : 1];
@@ -245,9 +247,13 @@ void Tredfit::spectr(bool ini, const TarrayD& t, const TarrayD& x, double ofac, 
     if (ini) winwgt(ts, nseg, iwin, iseg, ww);
     for (std::int32_t j = 1; j <= nseg; ++j)
       xs[j] *= ww[j][iseg];
+    // The tables of a segment take half its share of the first spectrum, its transform the rest.
+    segmentshare_ = ini ? 0.5 / n50 : 1.0 / n50;
+    segmentfrom_ = static_cast<double>(iseg - 1) / n50;
     if (ini) {
-      report(static_cast<double>(iseg - 1) / n50);
+      within(0);
       trig(iseg, ts, nseg, wz, nfreq);
+      segmentfrom_ += segmentshare_;
     }
     ftfix(iseg, xs, ts, nseg, wz, nfreq, 1.0, lfreq, 0, ftrx, ftix);
     for (std::int32_t k = 1; k <= nfreq; ++k)
@@ -296,7 +302,7 @@ void Tredfit::winwgt(const TarrayD& t, std::int32_t n, std::int32_t iwin, std::i
 void Tredfit::trig(std::int32_t iseg, const TarrayD& tsamp, std::int32_t nn, double wz, std::int32_t nfreq) {
   constexpr double tol = 1e-4;
   for (std::int32_t i = 2; i <= nfreq; ++i) {
-    if (i % 16 == 0) report((iseg - 1 + static_cast<double>(i) / nfreq) / n50);
+    if (i % 16 == 0) within(static_cast<double>(i) / nfreq);
     const double w = (i - 1) * wz;
     double C = 0, S = 0, CT = 0, ST = 0;
     for (std::int32_t j = 1; j <= nn; ++j) {
@@ -330,6 +336,7 @@ void Tredfit::ftfix(std::int32_t iseg, const TarrayD& xx, const TarrayD& tsamp, 
   ftrx[1] = sumx / rootn;
   ftix[1] = 0;
   for (std::int32_t i = 2; i <= nfreq; ++i) {
+    if (i % 16 == 0) within(static_cast<double>(i) / nfreq);
     const double w = (i - 1) * wz;
     const double* cosrow = tcos[iseg][i];
     const double* sinrow = tsin[iseg][i];

@@ -122,14 +122,25 @@ public:
 private:
   // A warning of the estimation, shown only when none has been shown in this computation.
   void estimationwarning(const char* text);
-  // done steps of the whole computation passed to step.
+  // done steps of the whole computation passed to step: the data's spectrum is step 0 to 1, the
+  // simulations 1 to nsim + 1, the levels one more. The data's spectrum makes the trigonometric
+  // tables as well, which costs about twenty simulated spectra (3.9 s against 0.17 s at 2^26 table
+  // values): it takes that share of the bar, so that the bar moves while the tables are made.
+  static constexpr double tablesweight = 20;
   void report(double done) const {
-    if (step) step(done, nsim_ + 2.0);
+    if (step) step(done < 1 ? done * tablesweight : done - 1 + tablesweight, nsim_ + 1 + tablesweight);
   }
+  // Within the transform of one segment, fraction of the way through its share of the spectrum
+  // under way: a transform of a long segment at many frequencies takes long enough for a user to
+  // wait on its Stop.
+  void within(double fraction) const { report(spectrumat_ + segmentfrom_ + fraction * segmentshare_); }
 
   Tredfitoptions options_;
   double avgdt_ = 0, df_ = 0, varx_ = 0;
   std::int32_t nseg_ = 0, nsim_ = 1;
+  // Where the spectrum under way starts among the steps of the computation (0 for the data's, iter
+  // for simulation iter), and the part of it the segment under way starts at and spans.
+  double spectrumat_ = 0, segmentfrom_ = 0, segmentshare_ = 0;
   TarrayD grravg_;
 };
 
