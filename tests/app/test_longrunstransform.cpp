@@ -406,9 +406,9 @@ TEST(longrunstransform, stopleavesthesheetanditsundoasbefore) {
 }
 
 // A run to the end writes the cells the foreground routine writes on the same sheet, as one undo
-// state that one Undo takes back to the sheet as it was. At the table's sizes the sheet is too large
-// for an undo state (it is only marked changed), so a sheet of 1,000 rows, the largest that has one,
-// shows the Undo.
+// state that one Undo takes back to the sheet as it was and Redo forward again. At the table's sizes
+// the sheet is too large for an undo state (it is only marked changed), so a sheet of 1,000 rows, the
+// largest that has one, shows the Undo and the Redo.
 TEST(longrunstransform, runtotheendequalstheforeground) {
   std::vector<transformcase> table = cases();
   for (const transformcase& k : cases()) {
@@ -440,6 +440,13 @@ TEST(longrunstransform, runtotheendequalstheforeground) {
     bench.run("Edit/Undo");
     fillsheet(reference, k.rows);
     // The undo state holds the sheet's cells; the column letters and row numbers are the view's.
+    EXPECT_EQ(firstdifference(bench.form.grid(), reference, 1), "");
+    // Redo brings the command's cells back.
+    bench.run("Edit/Redo");
+    {
+      Tgridupdate bracket(reference);
+      k.foreground(reference);
+    }
     EXPECT_EQ(firstdifference(bench.form.grid(), reference, 1), "");
   }
 }
