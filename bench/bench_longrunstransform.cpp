@@ -33,9 +33,9 @@
 #include "app/pooltask.h"
 #include "app/startup.h"
 #include "guibench.h"
-#include "sheet/maingrid.h"
 #include "numlib/numtext.h"
 #include "sheet/gridmodel.h"
+#include "sheet/maingrid.h"
 #include "sheet/sheetcell.h"
 #include "support/workbench.h"
 

@@ -165,7 +165,8 @@ bool Tgridmodel::setheldnumbers(const Tplacednumber* numbers, std::size_t n) {
   });
   bool changedany = false;
   for (const Tmarks& m : marks)
-    for (const auto& [mark, all] : {std::pair{m.cells, &cells_}, {m.hheader, &hheader_}, {m.vheader, &vheader_}})
+    for (const auto& [mark, all] :
+         {std::pair{m.cells, &cells_}, {m.hheader, &hheader_}, {m.vheader, &vheader_}})
       if (!mark.isNull()) {
         include(*all, mark.left(), mark.top());
         include(*all, mark.right(), mark.bottom());

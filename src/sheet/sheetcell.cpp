@@ -104,8 +104,9 @@ bool Tsheetcell::heldnumber(double x, double& held) {
   // The general format's digits are these fifteen, trailing zeros dropped and the point moved: the
   // same decimal number, so it reads as the same double. Read here without building the text.
   char digits[sheetcell::longestnumber + 8];
-  const char* end =
-      std::to_chars(digits, digits + sizeof digits, x, std::chars_format::scientific, sheetcell::heldprecision - 1).ptr;
+  const char* end = std::to_chars(digits, digits + sizeof digits, x, std::chars_format::scientific,
+                                  sheetcell::heldprecision - 1)
+                        .ptr;
   if (!sheetcell::readnumber(digits, end, held)) return false;
   // Fifteen digits read back as the same digits for every normal double; below that range the
   // text is checked.

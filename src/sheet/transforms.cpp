@@ -142,7 +142,8 @@ void rewriterows(const Tmyarray& arr, Tcellwrites& writes, const Tstepfunction& 
         const double d = divisors[static_cast<std::size_t>(i)];
         if (d == 0) return at;
         for (int j = 1; j <= arr.numcolumns; ++j)
-          if (!ismissing(row[j])) writes.setnumber(at++, arr.datacolnums[j], arr.firstrow + i, row[j] * times / d);
+          if (!ismissing(row[j]))
+            writes.setnumber(at++, arr.datacolnums[j], arr.firstrow + i, row[j] * times / d);
         return at;
       });
 }
@@ -272,26 +273,29 @@ void rankcolumns(const Tcolumns& columns, Tcellwrites& writes, const Tstepfuncti
   // Each column's ranks by its values' places, then written row by row as the values stand.
   // The columns are ranked on all cores, one a piece.
   std::vector<std::vector<double>> ranks(columns.columnlist.size());
-  parallelblocks(static_cast<std::int64_t>(columns.columnlist.size()), 1, [&](std::int64_t j, std::int64_t) {
-    const Tcolumn& col = *columns.columnlist[static_cast<std::size_t>(j)];
-    if (col.datatype == transforms::stringtype) return;
-    TarrayD values(col.nall + 1, 0.0), places(col.nall + 1, 0.0);
-    int k = 0;
-    for (int i = 1; i <= col.nall; ++i)
-      if (!ismissing(col.vec[i])) {
-        ++k;
-        values[k] = col.vec[i];
-        places[k] = i;
-      }
-    // The heap sort leaves equal values in any order; rankties gives them all the same mean rank.
-    sortpair(k, values, places);
-    double ties = 0;
-    rankties(k, values, ties);
-    std::vector<double>& rank = ranks[static_cast<std::size_t>(j)];
-    rank.assign(col.nall + 1, 0.0);
-    for (int i = 1; i <= k; ++i)
-      rank[static_cast<std::size_t>(places[i])] = values[i];
-  }, transforms::part(step, 0, 0.5));
+  parallelblocks(
+      static_cast<std::int64_t>(columns.columnlist.size()), 1,
+      [&](std::int64_t j, std::int64_t) {
+        const Tcolumn& col = *columns.columnlist[static_cast<std::size_t>(j)];
+        if (col.datatype == transforms::stringtype) return;
+        TarrayD values(col.nall + 1, 0.0), places(col.nall + 1, 0.0);
+        int k = 0;
+        for (int i = 1; i <= col.nall; ++i)
+          if (!ismissing(col.vec[i])) {
+            ++k;
+            values[k] = col.vec[i];
+            places[k] = i;
+          }
+        // The heap sort leaves equal values in any order; rankties gives them all the same mean rank.
+        sortpair(k, values, places);
+        double ties = 0;
+        rankties(k, values, ties);
+        std::vector<double>& rank = ranks[static_cast<std::size_t>(j)];
+        rank.assign(col.nall + 1, 0.0);
+        for (int i = 1; i <= k; ++i)
+          rank[static_cast<std::size_t>(places[i])] = values[i];
+      },
+      transforms::part(step, 0, 0.5));
   writebyrow(
       columns, writes, transforms::part(step, 0.5, 1), [&](const Tcolumn& col) { return col.datatype != transforms::stringtype; },
       [&](std::size_t j, double, int k) { return ranks[j][k]; });

@@ -354,9 +354,10 @@ void oldranks(Tgridmodel& grid, const Tcolumns& columns) {
 struct Tchangelog {
   std::vector<std::array<int, 5>> told;
   explicit Tchangelog(Tgridmodel& grid) {
-    QObject::connect(&grid, &QAbstractItemModel::dataChanged, [this](const QModelIndex& a, const QModelIndex& b) {
-      told.push_back({0, a.row(), a.column(), b.row(), b.column()});
-    });
+    QObject::connect(&grid, &QAbstractItemModel::dataChanged,
+                     [this](const QModelIndex& a, const QModelIndex& b) {
+                       told.push_back({0, a.row(), a.column(), b.row(), b.column()});
+                     });
     QObject::connect(&grid, &QAbstractItemModel::headerDataChanged, [this](Qt::Orientation o, int a, int b) {
       told.push_back({o == Qt::Horizontal ? 1 : 2, a, b, 0, 0});
     });
@@ -408,7 +409,8 @@ TEST(sheetcell, commandsinabracketwriteasthetextroutines) {
   } const columncommands[] = {
       {"ranks", rankcolumns, oldranks},
       {"subtract mean", subtractmeancolumns, oldsubtractmean},
-      {"log 10", [](const Tcolumns& c, Tcellwrites& w, const Tstepfunction& s) { log10columns(c, w, s); }, oldlog10},
+      {"log 10", [](const Tcolumns& c, Tcellwrites& w, const Tstepfunction& s) { log10columns(c, w, s); },
+       oldlog10},
   };
   auto same = [&](const Tgridmodel& a, const Tgridmodel& b) {
     for (int r = 0; r < a.rowcount(); ++r)
