@@ -1,9 +1,12 @@
-// The Transform commands that rewrite the selection, run from the menu on 10^5 rows x 95 columns:
-// the time the UI thread spends in the command (ui_ms: the copy of the selection and the start), the
-// longest the event loop went without turning during the run (gap_ms: the hand-over, which writes
-// the cells, included), the whole run to its hand-over (wall time), and with Arg 1 Stop once the
-// run's window has shown and the time until the work has ended (stop_ms). The Transform windows the
-// same way from their button, beside the time their window takes to open (open_ms).
+// The Transform commands that rewrite the selection, run from the menu on 10^5 rows x 100 columns
+// with the main window shown: the time the UI thread spends in the command (ui_ms: the copy of the
+// selection and the start), the longest the event loop went without turning during the run (gap_ms:
+// the hand-over, which writes the cells, included), the whole run to its hand-over and the sheet
+// redrawn (wall time), the most memory the process held during the run above what it held before
+// (peak_MB), and with Arg 1 Stop once the run's window has shown and the time until the work has
+// ended (stop_ms). The Transform windows the same way from their button, beside the time their
+// window takes to open (open_ms). R's side: bench/sheet_transforms.R, on the table this bench writes
+// with LUMO_SHEET_EXPORT=/tmp/sheet.tsv.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -15,6 +18,9 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <random>
@@ -29,6 +35,7 @@
 #include "guibench.h"
 #include "numlib/numtext.h"
 #include "sheet/gridmodel.h"
+#include "sheet/maingrid.h"
 #include "sheet/sheetcell.h"
 #include "support/workbench.h"
 
@@ -37,7 +44,41 @@ using lumo::test::workbench;
 
 namespace {
 
-constexpr int benchrows = 100000, benchcols = 95;
+constexpr int benchrows = 100000, benchcols = 100;
+
+// The cells of the sheet as a TSV table with a header line, for R to read the same values: written
+// once, when LUMO_SHEET_EXPORT names a file.
+void exporttable(const std::vector<Tsheetcell>& values) {
+  static bool written = false;
+  const char* path = std::getenv("LUMO_SHEET_EXPORT");
+  if (written || !path) return;
+  written = true;
+  std::ofstream file(path);
+  for (int c = 1; c <= benchcols; ++c)
+    file << (c > 1 ? "\t" : "") << 'v' << c;
+  std::size_t k = 0;
+  for (int r = 0; r < benchrows; ++r) {
+    file << '\n';
+    for (int c = 0; c < benchcols; ++c)
+      file << (c ? "\t" : "") << values[(k++ * 40503u) % values.size()].text().toStdString();
+  }
+  file << '\n';
+}
+
+// Resident memory in MB now, and the most since the last reset.
+double statusmb(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(field, 0) == 0) return std::atof(line.c_str() + std::string(field).size()) / 1024.0;
+  return 0;
+}
+void resetpeak() {
+  if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", f);
+    std::fclose(f);
+  }
+}
 
 // Positive values with six significant digits, as measured data comes; the cells made once and
 // copied, so that the sheet fills in a moment before each run.
@@ -51,6 +92,7 @@ void fillsheet(Tgridmodel& grid) {
     return made;
   }();
   grid.initializeGrid();
+  exporttable(values);
   Tgridupdate bracket(grid);
   grid.setsize(firstdatacol + benchcols, firstdatarow + benchrows);
   for (int c = firstdatacol; c < grid.colcount(); ++c)
@@ -68,7 +110,12 @@ std::unique_ptr<workbench>& benchholder() {
 }
 
 workbench& bench() {
-  if (!benchholder()) benchholder() = std::make_unique<workbench>();
+  if (!benchholder()) {
+    benchholder() = std::make_unique<workbench>();
+    // Shown as a user sees it, so that the hand-over's change signals reach a view that redraws.
+    benchholder()->mainform().resize(1200, 800);
+    benchholder()->mainform().show();
+  }
   return *benchholder();
 }
 
@@ -91,10 +138,13 @@ struct Twindowrun {
 void commandrun(benchmark::State& state, const char* path, const Twindowrun* window) {
   const bool stop = state.range(0) == 1;
   workbench& b = bench();
-  double uims = 0, gapms = 0, stopms = 0, openms = 0;
+  double uims = 0, gapms = 0, stopms = 0, openms = 0, peakmb = 0;
   for (auto _ : state) {
     state.PauseTiming();
     freshsheet(b);
+    b.mainform().MainGrid->viewport()->repaint();
+    const double before = statusmb("VmRSS:");
+    resetpeak();
     state.ResumeTiming();
     QElapsedTimer clock;
     clock.start();
@@ -123,6 +173,9 @@ void commandrun(benchmark::State& state, const char* path, const Twindowrun* win
     } else {
       gapms += longestgap([] { return pendingpooltasks() == 0; }, 600000);
     }
+    b.processevents();
+    b.mainform().MainGrid->viewport()->repaint();
+    peakmb += statusmb("VmHWM:") - before;
     // A window left open after Stop goes with its run, before the next command looks for one.
     if (window)
       for (QWidget* w : QApplication::topLevelWidgets())
@@ -133,6 +186,7 @@ void commandrun(benchmark::State& state, const char* path, const Twindowrun* win
   const double runs = static_cast<double>(state.iterations());
   state.counters["ui_ms"] = uims / runs;
   state.counters["gap_ms"] = gapms / runs;
+  state.counters["peak_MB"] = peakmb / runs;
   if (window) state.counters["open_ms"] = openms / runs;
   if (stop) state.counters["stop_ms"] = stopms / runs;
 }

@@ -1,11 +1,14 @@
 #include "sheet/gridmodel.h"
 
 #include <QColor>
+#include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "graph/symbolnames.h"
 #include "numlib/colornames.h"
 #include "numlib/numtext.h"
+#include "numlib/parallelfor.h"
 #include "sheet/celldisplay.h"
 #include "sheet/typeicons.h"
 
@@ -13,10 +16,17 @@ namespace lumo {
 
 namespace {
 
-// Grows r to hold the cell (c, r0); an empty r takes just that cell.
+// Grows r to hold the cell (c, row); an empty r takes just that cell. Called for every cell a
+// command writes, so the edges move one by one instead of through a union of rectangles.
 void include(QRect& r, int c, int row) {
-  QRect one(c, row, 1, 1);
-  r = r.isNull() ? one : r.united(one);
+  if (r.isNull()) {
+    r = QRect(c, row, 1, 1);
+    return;
+  }
+  if (c < r.left()) r.setLeft(c);
+  if (c > r.right()) r.setRight(c);
+  if (row < r.top()) r.setTop(row);
+  if (row > r.bottom()) r.setBottom(row);
 }
 
 // 25000000 as "25,000,000".
@@ -112,6 +122,57 @@ bool Tgridmodel::setheldcell(int c, int r, Tsheetcell&& value) {
   t = std::move(value);
   cellchanged(c, r);
   return true;
+}
+
+bool Tgridmodel::setheldnumbers(const Tplacednumber* numbers, std::size_t n) {
+  // Cells in a strict row-by-row order are all different, so that the order they go in is no
+  // matter; anything else (or a cell outside the grid, which throws where it stands) goes one by one.
+  bool ordered = depth_ > 0 && !resetting_;
+  for (std::size_t k = 0; ordered && k < n; ++k) {
+    const Tplacednumber& p = numbers[k];
+    ordered = p.c >= 0 && p.c < cols_ && p.r >= 0 && p.r < rows_ &&
+              (k == 0 || p.r > numbers[k - 1].r || (p.r == numbers[k - 1].r && p.c > numbers[k - 1].c));
+  }
+  if (!ordered) {
+    bool changedany = false;
+    for (std::size_t k = 0; k < n; ++k)
+      changedany |= setheldcell(numbers[k].c, numbers[k].r, Tsheetcell::ofheld(numbers[k].held));
+    return changedany;
+  }
+  // Each block keeps the changed cells' rectangle and the header sections they touch, as
+  // cellchanged would mark them, and the marks are joined afterwards.
+  struct Tmarks {
+    QRect cells, hheader, vheader;
+  };
+  constexpr std::size_t blocksize = 1 << 16;
+  const std::size_t blocks = (n + blocksize - 1) / blocksize;
+  std::vector<Tmarks> marks(blocks);
+  parallelfor(static_cast<std::int64_t>(blocks), [&](std::int64_t b) {
+    Tmarks& m = marks[static_cast<std::size_t>(b)];
+    const std::size_t last = std::min(n, (static_cast<std::size_t>(b) + 1) * blocksize);
+    for (std::size_t k = static_cast<std::size_t>(b) * blocksize; k < last; ++k) {
+      const Tplacednumber& p = numbers[k];
+      Tsheetcell& t = text_[static_cast<std::size_t>(p.r) * cols_ + p.c];
+      Tsheetcell value = Tsheetcell::ofheld(p.held);
+      if (t.equals(value)) continue;
+      t = std::move(value);
+      if (p.r > 0 && p.c > 0) include(m.cells, p.c, p.r);
+      if (p.r >= firstdatarow && p.c >= colorcol && p.c <= namecol) include(m.vheader, 0, p.r);
+      if (p.r == namerow && p.c >= firstdatacol) include(m.hheader, p.c, 0);
+      if (p.r == 0 && p.c > 0) include(m.hheader, p.c, 0);
+      if (p.c == 0 && p.r > 0) include(m.vheader, 0, p.r);
+    }
+  });
+  bool changedany = false;
+  for (const Tmarks& m : marks)
+    for (const auto& [mark, all] :
+         {std::pair{m.cells, &cells_}, {m.hheader, &hheader_}, {m.vheader, &vheader_}})
+      if (!mark.isNull()) {
+        include(*all, mark.left(), mark.top());
+        include(*all, mark.right(), mark.bottom());
+        changedany = true;
+      }
+  return changedany;
 }
 
 void Tgridmodel::swapcontents(Tgridmodel& other) {

@@ -38,6 +38,12 @@ public:
   explicit sheetlimiterror(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
 
+// A number to put into cell (c, r), as Tsheetcell::heldnumber gave it.
+struct Tplacednumber {
+  int c, r;
+  double held;
+};
+
 class Tgridmodel : public QAbstractTableModel {
   Q_OBJECT
 public:
@@ -66,6 +72,10 @@ public:
   // setcell with a cell made beforehand (as Tsheetcell::setnumber makes it on another thread); true
   // when the cell changed.
   bool setheldcell(int c, int r, Tsheetcell&& value);
+  // setheldcell of each of n numbers in turn, with the cells, the change marks and the result that
+  // gives. Inside an update bracket, cells listed row by row, each after the one before, are put in
+  // on all cores. True when a cell changed.
+  bool setheldnumbers(const Tplacednumber* numbers, std::size_t n);
   // 0 (fully transparent) is no background of its own.
   Talphacolor background(int c, int r) const;
   void setbackground(int c, int r, Talphacolor color);

@@ -96,12 +96,29 @@ bool Tsheetcell::setnumber(double x) {
 
 bool Tsheetcell::heldnumber(double x, double& held) {
   if (!std::isfinite(x)) return false;
-  const std::string s = sheetcell::generaltext(x);
-  if (!sheetcell::readnumber(s.data(), s.data() + s.size(), held)) return false;
+  // The general format writes zero of either sign as "0".
+  if (x == 0) {
+    held = 0;
+    return true;
+  }
+  // The general format's digits are these fifteen, trailing zeros dropped and the point moved: the
+  // same decimal number, so it reads as the same double. Read here without building the text.
+  char digits[sheetcell::longestnumber + 8];
+  const char* end = std::to_chars(digits, digits + sizeof digits, x, std::chars_format::scientific,
+                                  sheetcell::heldprecision - 1)
+                        .ptr;
+  if (!sheetcell::readnumber(digits, end, held)) return false;
   // Fifteen digits read back as the same digits for every normal double; below that range the
   // text is checked.
-  if (held != 0 && std::fabs(held) < DBL_MIN && sheetcell::generaltext(held) != s) return false;
+  if (held != 0 && std::fabs(held) < DBL_MIN && sheetcell::generaltext(held) != sheetcell::generaltext(x))
+    return false;
   return true;
+}
+
+Tsheetcell Tsheetcell::ofheld(double held) {
+  Tsheetcell cell;
+  std::memcpy(&cell.bits_, &held, sizeof held);
+  return cell;
 }
 
 bool Tsheetcell::canonicalnumber(const QString& text, double& value) {

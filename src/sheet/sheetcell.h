@@ -58,6 +58,8 @@ public:
   // number a cell holding that text holds (through the text's own value): false when no number
   // stands for it.
   static bool heldnumber(double x, double& held);
+  // The cell of a number heldnumber gave, made without the check.
+  static Tsheetcell ofheld(double held);
   // The number a text stands for when it is the general format of that number.
   static bool canonicalnumber(const QString& text, double& value);
 

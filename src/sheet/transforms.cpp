@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numeric>
 #include <type_traits>
 #include <vector>
 
@@ -20,7 +21,7 @@ namespace {
 namespace transforms {
 const QString stringtype = QStringLiteral("String");
 // A block is one core's share of making the cells.
-constexpr std::int64_t blockwrites = 4096;
+constexpr std::int64_t blockwrites = 1 << 16;
 // Rows of a row-wise command between two steps.
 constexpr int steprows = 1024;
 
@@ -43,6 +44,32 @@ void forknownvalues(const Tcolumn& col, F&& visit) {
     if (!ismissing(col.vec[k])) visit(col.firstrow + k - 1, col.vec[k]);
 }
 
+// The number writes of rows 0 to rows - 1 in row order, made on all cores: count(i) tells how many
+// row i writes, write(i, at) gives them from index at on and returns the index after its last.
+// step as for Tcellwrites::make; the floating-point faults of the rows reach the caller.
+template <class Count, class Write>
+void inrowblocks(Tcellwrites& writes, int rows, const Tstepfunction& step, Count&& count, Write&& write) {
+  if (rows <= 0) return;
+  const std::int64_t blocks = (rows + transforms::steprows - 1) / transforms::steprows;
+  std::vector<std::size_t> start(static_cast<std::size_t>(blocks) + 1, 0);
+  parallelblocks(rows, transforms::steprows, [&](std::int64_t from, std::int64_t to) {
+    std::size_t n = 0;
+    for (auto i = static_cast<int>(from); i < to; ++i)
+      n += count(i);
+    start[static_cast<std::size_t>(from / transforms::steprows) + 1] = n;
+  });
+  std::partial_sum(start.begin(), start.end(), start.begin());
+  const std::size_t first = writes.addnumbers(start.back());
+  parallelblocks(
+      rows, transforms::steprows,
+      [&](std::int64_t from, std::int64_t to) {
+        std::size_t at = first + start[static_cast<std::size_t>(from / transforms::steprows)];
+        for (auto i = static_cast<int>(from); i < to; ++i)
+          at = write(i, at);
+      },
+      step);
+}
+
 // value(j, v) or value(j, v, k) for each known value v, value k of each column j that admits,
 // written grid row by grid row: the hand-over then fills the grid's rows one after another, not a
 // column's cells across all of them.
@@ -58,22 +85,34 @@ void writebyrow(const Tcolumns& columns, Tcellwrites& writes, const Tstepfunctio
     last = used.empty() ? col.firstrow + col.nall - 1 : std::max(last, col.firstrow + col.nall - 1);
     used.push_back(j);
   }
-  std::size_t values = 0;
-  for (std::size_t j : used)
-    values += static_cast<std::size_t>(columns.columnlist[j]->nall);
-  writes.reserve(values);
-  for (int r = first; r <= last; ++r) {
-    if ((r - first) % transforms::steprows == 0) transforms::step(step, r - first, last - first + 1);
-    for (std::size_t j : used) {
-      const Tcolumn& col = *columns.columnlist[j];
-      const int k = r - col.firstrow + 1;
-      if (k < 1 || k > col.nall || ismissing(col.vec[k])) continue;
-      if constexpr (std::is_invocable_v<Value&, std::size_t, double, int>)
-        writes.number(col.colnum, r, value(j, col.vec[k], k));
-      else
-        writes.number(col.colnum, r, value(j, col.vec[k]));
-    }
-  }
+  if (used.empty()) return;
+  auto known = [](const Tcolumn& col, int r, int& k) {
+    k = r - col.firstrow + 1;
+    return k >= 1 && k <= col.nall && !ismissing(col.vec[k]);
+  };
+  // Each block of rows counts its writes, then makes them at their places, on all cores: the list is
+  // the one the rows give one after another.
+  inrowblocks(
+      writes, last - first + 1, step,
+      [&](int i) {
+        std::size_t n = 0;
+        for (std::size_t j : used)
+          if (int k; known(*columns.columnlist[j], first + i, k)) ++n;
+        return n;
+      },
+      [&](int i, std::size_t at) {
+        const int r = first + i;
+        for (std::size_t j : used) {
+          const Tcolumn& col = *columns.columnlist[j];
+          int k;
+          if (!known(col, r, k)) continue;
+          if constexpr (std::is_invocable_v<Value&, std::size_t, double, int>)
+            writes.setnumber(at++, col.colnum, r, value(j, col.vec[k], k));
+          else
+            writes.setnumber(at++, col.colnum, r, value(j, col.vec[k]));
+        }
+        return at;
+      });
 }
 
 // The value a column holds in grid row r; rows outside its span are missing.
@@ -86,15 +125,27 @@ double valueinrow(const Tcolumn& col, int r) {
 // stays. Cell (i, j) of the matrix copy stands in grid row firstrow + i - 1, column datacolnums[j].
 template <class F>
 void rewriterows(const Tmyarray& arr, Tcellwrites& writes, const Tstepfunction& step, double times, F&& divisor) {
-  writes.reserve(static_cast<std::size_t>(arr.numrows) * static_cast<std::size_t>(arr.numcolumns));
-  for (int i = 1; i <= arr.numrows; ++i) {
-    if (i % transforms::steprows == 1) transforms::step(step, i - 1, arr.numrows);
-    const double* row = arr.arr[i];
-    const double d = divisor(row);
-    if (d == 0) continue;
-    for (int j = 1; j <= arr.numcolumns; ++j)
-      if (!ismissing(row[j])) writes.number(arr.datacolnums[j], arr.firstrow + i - 1, row[j] * times / d);
-  }
+  std::vector<double> divisors(static_cast<std::size_t>(std::max(arr.numrows, 0)));
+  inrowblocks(
+      writes, arr.numrows, step,
+      [&](int i) {
+        const double* row = arr.arr[i + 1];
+        const double d = divisors[static_cast<std::size_t>(i)] = divisor(row);
+        std::size_t n = 0;
+        if (d != 0)
+          for (int j = 1; j <= arr.numcolumns; ++j)
+            n += !ismissing(row[j]);
+        return n;
+      },
+      [&](int i, std::size_t at) {
+        const double* row = arr.arr[i + 1];
+        const double d = divisors[static_cast<std::size_t>(i)];
+        if (d == 0) return at;
+        for (int j = 1; j <= arr.numcolumns; ++j)
+          if (!ismissing(row[j]))
+            writes.setnumber(at++, arr.datacolnums[j], arr.firstrow + i, row[j] * times / d);
+        return at;
+      });
 }
 
 // The grid form of a command: its writes made and put into the grid at once.
@@ -108,12 +159,18 @@ bool writeplanned(Tgridmodel& grid, Plan&& plan) {
 
 }  // namespace
 
+std::size_t Tcellwrites::addnumbers(std::size_t n) {
+  const std::size_t first = writes_.size();
+  writes_.resize(first + n);
+  kinds_.resize(first + n, number_);
+  return first;
+}
+
 void Tcellwrites::make(const Tstepfunction& step) {
-  const auto n = static_cast<std::int64_t>(writes_.size());
-  made_.assign(writes_.size(), Tsheetcell());
   // Under another separator the written text is no held number's: each cell keeps it as a text.
   madeall_ = true;
   if (decimalseparator() != '.') return;
+  const auto n = static_cast<std::int64_t>(writes_.size());
   const std::int64_t blocks = (n + transforms::blockwrites - 1) / transforms::blockwrites;
   // Steps between rounds of two blocks per core keep a stop prompt on a long run, also where the
   // program has fewer cores than the machine.
@@ -123,7 +180,10 @@ void Tcellwrites::make(const Tstepfunction& step) {
     parallelfor(std::min(round, blocks - first), [&](std::int64_t k) {
       const std::int64_t b = first + k;
       for (std::int64_t i = b * transforms::blockwrites; i < std::min(n, (b + 1) * transforms::blockwrites); ++i)
-        if (writes_[i].kind == number_ && made_[i].setnumber(writes_[i].x)) writes_[i].kind = held_;
+        if (double held; kinds_[i] == number_ && Tsheetcell::heldnumber(writes_[i].held, held)) {
+          writes_[i].held = held;
+          kinds_[i] = held_;
+        }
     });
   }
 }
@@ -133,16 +193,22 @@ bool Tcellwrites::apply(Tgridmodel& grid) {
   bool changed = false;
   for (std::size_t i = 0; i < writes_.size(); ++i) {
     const Twrite& w = writes_[i];
-    switch (w.kind) {
-      case held_:
-        changed |= grid.setheldcell(w.c, w.r, std::move(made_[i]));
+    switch (kinds_[i]) {
+      case held_: {
+        // A run of held numbers goes in at once.
+        std::size_t end = i + 1;
+        while (end < writes_.size() && kinds_[end] == held_)
+          ++end;
+        changed |= grid.setheldnumbers(&writes_[i], end - i);
+        i = end - 1;
         break;
+      }
       case number_:
-        changed |= grid.setcellnumber(w.c, w.r, w.x);
+        changed |= grid.setcellnumber(w.c, w.r, w.held);
         break;
       default: {
         // True when the text changed, so that commands can tell a change from a rewrite of the same text.
-        const QString& text = w.kind == text_ ? texts_[static_cast<std::size_t>(w.x)] : missingtext;
+        const QString& text = kinds_[i] == text_ ? texts_[static_cast<std::size_t>(w.held)] : missingtext;
         if (grid.cell(w.c, w.r) != text) {
           grid.setcell(w.c, w.r, text);
           changed = true;
@@ -150,8 +216,8 @@ bool Tcellwrites::apply(Tgridmodel& grid) {
       }
     }
   }
-  writes_.clear();
-  made_.clear();
+  writes_ = {};
+  kinds_ = {};
   texts_.clear();
   madeall_ = false;
   return changed;
@@ -205,28 +271,31 @@ void rankcolumns(Tgridmodel& grid, const Tcolumns& columns) {
 
 void rankcolumns(const Tcolumns& columns, Tcellwrites& writes, const Tstepfunction& step) {
   // Each column's ranks by its values' places, then written row by row as the values stand.
+  // The columns are ranked on all cores, one a piece.
   std::vector<std::vector<double>> ranks(columns.columnlist.size());
-  double done = 0;
-  for (std::size_t j = 0; j < columns.columnlist.size(); ++j) {
-    const Tcolumn& col = *columns.columnlist[j];
-    transforms::step(step, done++, 2.0 * static_cast<double>(columns.columnlist.size()));
-    if (col.datatype == transforms::stringtype) continue;
-    TarrayD values(col.nall + 1, 0.0), places(col.nall + 1, 0.0);
-    int k = 0;
-    for (int i = 1; i <= col.nall; ++i)
-      if (!ismissing(col.vec[i])) {
-        ++k;
-        values[k] = col.vec[i];
-        places[k] = i;
-      }
-    // The heap sort leaves equal values in any order; rankties gives them all the same mean rank.
-    sortpair(k, values, places);
-    double ties = 0;
-    rankties(k, values, ties);
-    ranks[j].assign(col.nall + 1, 0.0);
-    for (int i = 1; i <= k; ++i)
-      ranks[j][static_cast<std::size_t>(places[i])] = values[i];
-  }
+  parallelblocks(
+      static_cast<std::int64_t>(columns.columnlist.size()), 1,
+      [&](std::int64_t j, std::int64_t) {
+        const Tcolumn& col = *columns.columnlist[static_cast<std::size_t>(j)];
+        if (col.datatype == transforms::stringtype) return;
+        TarrayD values(col.nall + 1, 0.0), places(col.nall + 1, 0.0);
+        int k = 0;
+        for (int i = 1; i <= col.nall; ++i)
+          if (!ismissing(col.vec[i])) {
+            ++k;
+            values[k] = col.vec[i];
+            places[k] = i;
+          }
+        // The heap sort leaves equal values in any order; rankties gives them all the same mean rank.
+        sortpair(k, values, places);
+        double ties = 0;
+        rankties(k, values, ties);
+        std::vector<double>& rank = ranks[static_cast<std::size_t>(j)];
+        rank.assign(col.nall + 1, 0.0);
+        for (int i = 1; i <= k; ++i)
+          rank[static_cast<std::size_t>(places[i])] = values[i];
+      },
+      transforms::part(step, 0, 0.5));
   writebyrow(
       columns, writes, transforms::part(step, 0.5, 1), [&](const Tcolumn& col) { return col.datatype != transforms::stringtype; },
       [&](std::size_t j, double, int k) { return ranks[j][k]; });

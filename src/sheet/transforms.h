@@ -12,32 +12,63 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "numlib/parallelfor.h"
+#include "sheet/gridmodel.h"
 #include "sheet/sheetcell.h"
 
 namespace lumo {
 
-class Tgridmodel;
 struct Tcolumns;
 struct Tmyarray;
+
+// Leaves new elements of a trivial type unset: addnumbers sets them all on many cores, where zeroing
+// them first would take one core through every page.
+template <class T>
+struct Tunsetallocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = Tunsetallocator<U>;
+  };
+  Tunsetallocator() = default;
+  template <class U>
+  Tunsetallocator(const Tunsetallocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... A>
+  void construct(U* p, A&&... a) {
+    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+  }
+};
 
 // The cells a command writes, in the order it gives them.
 class Tcellwrites {
 public:
-  void number(int c, int r, double x) { writes_.push_back({c, r, x, number_}); }
+  void number(int c, int r, double x) { add(c, r, x, number_); }
   // The missing-value mark "?", written only where the cell holds another text.
-  void missing(int c, int r) { writes_.push_back({c, r, 0, missing_}); }
+  void missing(int c, int r) { add(c, r, 0, missing_); }
   // Any other text, as typed.
   void text(int c, int r, const QString& text) {
-    writes_.push_back({c, r, static_cast<double>(texts_.size()), text_});
+    add(c, r, static_cast<double>(texts_.size()), text_);
     texts_.push_back(text);
   }
   std::size_t size() const { return writes_.size(); }
   // Room for n writes at once: growing step by step would copy millions of them, with no stop
   // prompt meanwhile.
-  void reserve(std::size_t n) { writes_.reserve(n); }
+  void reserve(std::size_t n) {
+    writes_.reserve(n);
+    kinds_.reserve(n);
+  }
+  // n number writes added at once, at indexes first to first + n - 1 (first is returned), each then
+  // given by setnumber: different indexes may be set on different threads.
+  std::size_t addnumbers(std::size_t n);
+  void setnumber(std::size_t at, int c, int r, double x) { writes_[at] = {c, r, x}; }
   // Makes the numbers' cells on all cores; step, called between blocks with the blocks done and
   // their total, may end the work by throwing.
   void make(const Tstepfunction& step = {});
@@ -46,14 +77,16 @@ public:
   bool apply(Tgridmodel& grid);
 
 private:
+  // held_: the number the cell holds, made from the number written.
   enum : char { number_, held_, missing_, text_ };
-  struct Twrite {
-    int c, r;
-    double x;
-    char kind;
-  };
-  std::vector<Twrite> writes_;
-  std::vector<Tsheetcell> made_;
+  // Its held is the number written, the index of the text, or with held_ the number the cell holds.
+  using Twrite = Tplacednumber;
+  void add(int c, int r, double x, char kind) {
+    writes_.push_back({c, r, x});
+    kinds_.push_back(kind);
+  }
+  std::vector<Twrite, Tunsetallocator<Twrite>> writes_;
+  std::vector<char> kinds_;     // of each write
   std::vector<QString> texts_;  // of the text writes, by the index each holds as its x
   bool madeall_ = false;
 };

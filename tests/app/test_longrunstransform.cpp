@@ -228,12 +228,26 @@ const std::vector<transformcase>& cases() {
   static const std::vector<transformcase> table = {
       {"convert to ranks", "Transform/Convert to ranks", 60000,
        oncolumns([](Tgridmodel& g, const Tcolumns& c) { rankcolumns(g, c); })},
-      {"log 10", "Transform/Log 10", 100000,
-       oncolumns([](Tgridmodel& g, const Tcolumns& c) { log10columns(g, c); })},
-      {"subtract mean", "Transform/Subtract mean", 100000,
-       oncolumns([](Tgridmodel& g, const Tcolumns& c) { subtractmeancolumns(g, c); })},
-      {"row percentage", "Transform/Row percentage", 100000,
-       onmatrix([](Tgridmodel& g, const Tmyarray& a) { rowpercentage(g, a); })},
+      // The commands that make their cells on all cores take twice the rows, so that a run still
+      // outlasts the delay before its window shows.
+      {"log 10",
+       "Transform/Log 10",
+       200000,
+       oncolumns([](Tgridmodel& g, const Tcolumns& c) { log10columns(g, c); }),
+       {},
+       100000},
+      {"subtract mean",
+       "Transform/Subtract mean",
+       200000,
+       oncolumns([](Tgridmodel& g, const Tcolumns& c) { subtractmeancolumns(g, c); }),
+       {},
+       100000},
+      {"row percentage",
+       "Transform/Row percentage",
+       200000,
+       onmatrix([](Tgridmodel& g, const Tmyarray& a) { rowpercentage(g, a); }),
+       {},
+       100000},
       {"evaluate expression", "Transform/Evaluate expression", 100000, evaluatecellbycell("x * 2"),
        evaluate("x * 2"), 5000},
       // Every column after the first reads the first's new values, its own row's; the neighbour, the
@@ -241,7 +255,7 @@ const std::vector<transformcase>& cases() {
       {"evaluate expression by name", "Transform/Evaluate expression", 100000,
        evaluatecellbycell("(x - mean) / %A + l * i - random"), evaluate("(x - mean) / %A + l * i - random"),
        5000},
-      {"Box-Cox", "Transform/Box-Cox", 100000, oncolumns([](Tgridmodel& g, const Tcolumns& c) {
+      {"Box-Cox", "Transform/Box-Cox", 200000, oncolumns([](Tgridmodel& g, const Tcolumns& c) {
          for (const TcolumnP& col : c.columnlist)
            for (int k = 1; k <= col->nall; ++k)
              g.setcellnumber(col->colnum, col->firstrow + k - 1, (std::pow(col->vec[k], 0.5) - 1) / 0.5);
@@ -250,7 +264,8 @@ const std::vector<transformcase>& cases() {
          // The window's own estimate of lambda runs first, in the background on a selection this large.
          ASSERT_TRUE(b.waitidle(120000));
          press({{"lambdaEdit", "0.5"}})(b);
-       }},
+       },
+       100000},
       // The additive log-ratio against the last part; the values hold no zero.
       {"compositional data", "Transform/Compositional data transforms", 100000,
        onmatrix([](Tgridmodel& g, const Tmyarray& a) {
@@ -406,9 +421,9 @@ TEST(longrunstransform, stopleavesthesheetanditsundoasbefore) {
 }
 
 // A run to the end writes the cells the foreground routine writes on the same sheet, as one undo
-// state that one Undo takes back to the sheet as it was. At the table's sizes the sheet is too large
-// for an undo state (it is only marked changed), so a sheet of 1,000 rows, the largest that has one,
-// shows the Undo.
+// state that one Undo takes back to the sheet as it was and Redo forward again. At the table's sizes
+// the sheet is too large for an undo state (it is only marked changed), so a sheet of 1,000 rows, the
+// largest that has one, shows the Undo and the Redo.
 TEST(longrunstransform, runtotheendequalstheforeground) {
   std::vector<transformcase> table = cases();
   for (const transformcase& k : cases()) {
@@ -440,6 +455,13 @@ TEST(longrunstransform, runtotheendequalstheforeground) {
     bench.run("Edit/Undo");
     fillsheet(reference, k.rows);
     // The undo state holds the sheet's cells; the column letters and row numbers are the view's.
+    EXPECT_EQ(firstdifference(bench.form.grid(), reference, 1), "");
+    // Redo brings the command's cells back.
+    bench.run("Edit/Redo");
+    {
+      Tgridupdate bracket(reference);
+      k.foreground(reference);
+    }
     EXPECT_EQ(firstdifference(bench.form.grid(), reference, 1), "");
   }
 }

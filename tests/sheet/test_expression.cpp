@@ -291,6 +291,17 @@ TEST_F(expression, cellvariablesandcolumnstatistics) {
   }
 }
 
+// Each column's figures are its own, whichever columns the selection holds. By hand: A's known values
+// 5, 1, 3 have median 3, iqr 5 - 1 (positions 1 and 3 of the sorted three), min 1, max 5, n 3; B's
+// 1 to 4 median 2.5, iqr 3.75 - 1.25; C's 10 to 40 median 25, iqr 37.5 - 12.5.
+TEST_F(expression, columnstatisticsofeachcolumn) {
+  sheet("A\tB\tC\n5\t1\t10\n?\t2\t20\n1\t3\t30\n3\t4\t40");
+  compute("A1:C4", "median + 10 * iqr + 100 * min + 1000 * max + 10000 * n");
+  EXPECT_EQ(column(1, 4), (QStringList{"35143", "?", "35143", "35143"}));
+  EXPECT_EQ(column(2, 4), (QStringList{"44127.5", "44127.5", "44127.5", "44127.5"}));
+  EXPECT_EQ(column(3, 4), (QStringList{"81275", "81275", "81275", "81275"}));
+}
+
 TEST_F(expression, neighboursandrows) {
   // l on the first column and r on the last are 0; between them the neighbours' cells of the same row.
   sheet("A\tB\tC\n1\t10\t100\n2\t20\t200");

@@ -2,6 +2,8 @@
 // and every reader gets from a held number exactly what the text gave it before.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -9,10 +11,12 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "numlib/descriptivestats.h"
 #include "numlib/numtext.h"
+#include "numlib/parallelfor.h"
 #include "sheet/gridmodel.h"
 #include "sheet/gridselection.h"
 #include "sheet/selectioncopy.h"
@@ -325,6 +329,193 @@ TEST(sheetcell, transformswriteasthetextroutines) {
     same(*grid, *reference);
   }
   setdecimalseparator(saved);
+}
+
+// Ranks as they were written by hand: each known value's place in the sorted column, tied values
+// the mean of their places, each written as formatg's text.
+void oldranks(Tgridmodel& grid, const Tcolumns& columns) {
+  for (const TcolumnP& col : columns.columnlist) {
+    std::vector<std::pair<double, int>> known;
+    for (int k = 1; k <= col->nall; ++k)
+      if (!ismissing(col->vec[k])) known.push_back({col->vec[k], k});
+    std::sort(known.begin(), known.end());
+    for (std::size_t i = 0; i < known.size();) {
+      std::size_t j = i;
+      while (j < known.size() && known[j].first == known[i].first)
+        ++j;
+      const double rank = (static_cast<double>(i + 1) + static_cast<double>(j)) / 2;
+      for (; i < j; ++i)
+        oldwrite(grid, col->colnum, col->firstrow + known[i].second - 1, rank);
+    }
+  }
+}
+
+// What the views are told: every range of changed cells and headers, in order.
+struct Tchangelog {
+  std::vector<std::array<int, 5>> told;
+  explicit Tchangelog(Tgridmodel& grid) {
+    QObject::connect(&grid, &QAbstractItemModel::dataChanged,
+                     [this](const QModelIndex& a, const QModelIndex& b) {
+                       told.push_back({0, a.row(), a.column(), b.row(), b.column()});
+                     });
+    QObject::connect(&grid, &QAbstractItemModel::headerDataChanged, [this](Qt::Orientation o, int a, int b) {
+      told.push_back({o == Qt::Horizontal ? 1 : 2, a, b, 0, 0});
+    });
+    QObject::connect(&grid, &QAbstractItemModel::modelReset, [this] { told.push_back({3, 0, 0, 0, 0}); });
+  }
+};
+
+// Inside one update bracket, as the menu runs them, the commands on all cores leave the cells and tell
+// the views the changes that writing each cell's text one after another did: on a table of more rows
+// than a block of rows and more cells than a block of writes, with texts that are no numbers, empty
+// cells, ties for the ranks, and a row that sums to zero.
+TEST(sheetcell, commandsinabracketwriteasthetextroutines) {
+  const int rows = 70001, cols = 3;
+  std::mt19937_64 gen(160);
+  std::lognormal_distribution<double> value(0, 3);
+  std::vector<QString> texts(static_cast<std::size_t>(rows) * cols);
+  for (QString& t : texts) {
+    const auto k = gen() % 200;
+    t = k == 0   ? QStringLiteral("?")
+        : k == 1 ? QString()
+        : k == 2 ? QStringLiteral("007")
+        : k == 3 ? QStringLiteral("name")
+        : k < 40 ? QString::number(1 + k % 7)  // ties
+                 : QString::fromStdString(formatgeneral(value(gen), 1 + k % 15, 0, '.'));
+  }
+  // For the row percentage the names are missing values (a matrix holds numbers only), and a row
+  // of values summing to zero keeps its cells.
+  auto filled = [&](bool matrix = false) {
+    auto grid = std::make_unique<Tgridmodel>();
+    grid->initializeGrid();
+    grid->setsize(firstdatacol + cols, firstdatarow + rows);
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < cols; ++c) {
+        const QString& t = texts[static_cast<std::size_t>(r) * cols + c];
+        grid->setcell(firstdatacol + c, firstdatarow + r, matrix && t == "name" ? QStringLiteral("?") : t);
+      }
+    if (matrix)
+      for (int c = 0; c < cols; ++c)
+        grid->setcell(firstdatacol + c, firstdatarow + 5000, c == 0 ? "2" : c == 1 ? "-2" : "?");
+    return grid;
+  };
+  const Tgridselection all =
+      Tgridselection::cellrange(firstdatacol, firstdatarow, firstdatacol + cols - 1, firstdatarow + rows - 1);
+  using Tcolumnsplan = void (*)(const Tcolumns&, Tcellwrites&, const Tstepfunction&);
+  struct {
+    const char* name;
+    Tcolumnsplan plan;
+    void (*old)(Tgridmodel&, const Tcolumns&);
+  } const columncommands[] = {
+      {"ranks", rankcolumns, oldranks},
+      {"subtract mean", subtractmeancolumns, oldsubtractmean},
+      {"log 10", [](const Tcolumns& c, Tcellwrites& w, const Tstepfunction& s) { log10columns(c, w, s); },
+       oldlog10},
+  };
+  auto same = [&](const Tgridmodel& a, const Tgridmodel& b) {
+    for (int r = 0; r < a.rowcount(); ++r)
+      for (int c = 0; c < a.colcount(); ++c)
+        if (a.cell(c, r) != b.cell(c, r)) {
+          ADD_FAILURE() << "cell " << c << "," << r << ": " << a.cell(c, r).toStdString() << " against "
+                        << b.cell(c, r).toStdString();
+          return;
+        }
+  };
+  for (int workers : {1, 3, 8}) {
+    Tparallelworkers run(workers);
+    for (const auto& k : columncommands) {
+      SCOPED_TRACE(testing::Message() << k.name << " on " << workers << " workers");
+      auto grid = filled(), reference = filled();
+      TcolumnsP columns;
+      ASSERT_TRUE(getcolumns(*grid, all, true, columns));
+      Tchangelog log(*grid), want(*reference);
+      bool changed = false;
+      {
+        Tgridupdate bracket(*grid);
+        Tcellwrites writes;
+        k.plan(*columns, writes, {});
+        writes.make();
+        changed = writes.apply(*grid);
+      }
+      {
+        Tgridupdate bracket(*reference);
+        k.old(*reference, *columns);
+      }
+      EXPECT_TRUE(changed);
+      same(*grid, *reference);
+      EXPECT_EQ(log.told, want.told);
+    }
+    SCOPED_TRACE(testing::Message() << "row percentage on " << workers << " workers");
+    auto grid = filled(true), reference = filled(true);
+    TmyarrayP arr;
+    ASSERT_TRUE(getarray(*grid, all, arr, false));
+    Tchangelog log(*grid), want(*reference);
+    {
+      Tgridupdate bracket(*grid);
+      Tcellwrites writes;
+      rowpercentage(*arr, writes);
+      EXPECT_TRUE(writes.apply(*grid));
+    }
+    {
+      Tgridupdate bracket(*reference);
+      oldrowpercentage(*reference, *arr);
+    }
+    same(*grid, *reference);
+    EXPECT_EQ(log.told, want.told);
+    EXPECT_EQ(grid->cell(firstdatacol, firstdatarow + 5000), "2");
+  }
+}
+
+// Writes of numbers in any order, into the header and attribute cells too, leave the cells and the
+// change marks that writing them one at a time leaves: in row order (put in on all cores), out of
+// order, and with a cell written twice (the last write stays).
+TEST(sheetcell, numberwritesmarkwhatsinglewritesmark) {
+  struct Tcell {
+    int c, r;
+  };
+  const int rows = 80000;
+  std::vector<Tcell> inorder;
+  for (int r = 0; r < rows; r += r < 4 ? 1 : 1 + r % 3)
+    for (int c : {0, colorcol, namecol, firstdatacol, firstdatacol + 2})
+      if (r % 5 || c >= firstdatacol) inorder.push_back({c, r});
+  std::vector<Tcell> shuffled = inorder, twice = inorder;
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(3));
+  twice.insert(twice.begin() + 5, inorder[rows / 2]);
+  twice.push_back(inorder[7]);
+  const struct {
+    const char* name;
+    const std::vector<Tcell>& cells;
+  } cases[] = {{"in row order", inorder}, {"shuffled", shuffled}, {"a cell twice", twice}};
+  for (const auto& k : cases)
+    for (bool bracketed : {true, false}) {
+      SCOPED_TRACE(testing::Message() << k.name << (bracketed ? " in a bracket" : " alone"));
+      Tgridmodel grid, reference;
+      for (Tgridmodel* g : {&grid, &reference}) {
+        g->initializeGrid();
+        g->setsize(firstdatacol + 3, rows);
+        // Some cells hold already what is written, so that they stay unchanged.
+        for (std::size_t i = 0; i < k.cells.size(); i += 4)
+          g->setcellnumber(k.cells[i].c, k.cells[i].r, (i % 17) * 0.25);
+      }
+      Tchangelog log(grid), want(reference);
+      bool changed = false, wanted = false;
+      {
+        std::unique_ptr<Tgridupdate> bracket(bracketed ? new Tgridupdate(grid) : nullptr);
+        Tcellwrites writes;
+        for (std::size_t i = 0; i < k.cells.size(); ++i)
+          writes.number(k.cells[i].c, k.cells[i].r, (i % 17) * 0.25);
+        changed = writes.apply(grid);
+      }
+      {
+        std::unique_ptr<Tgridupdate> bracket(bracketed ? new Tgridupdate(reference) : nullptr);
+        for (std::size_t i = 0; i < k.cells.size(); ++i)
+          wanted |= reference.setcellnumber(k.cells[i].c, k.cells[i].r, (i % 17) * 0.25);
+      }
+      EXPECT_EQ(changed, wanted);
+      EXPECT_EQ(log.told, want.told);
+      for (const Tcell& p : k.cells)
+        ASSERT_EQ(grid.cell(p.c, p.r), reference.cell(p.c, p.r)) << p.c << "," << p.r;
+    }
 }
 
 }  // namespace test_sheetcell

@@ -20,6 +20,7 @@
 #include "app/transformrun.h"
 #include "numlib/descriptivestats.h"
 #include "numlib/numtext.h"
+#include "numlib/parallelfor.h"
 #include "numlib/randomgenerators.h"
 #include "platform/dialogs.h"
 #include "platform/residentwindow.h"
@@ -848,6 +849,31 @@ void Texpressionrun::evaluate(Ttransformplan& plan, const Tstepfunction& step) {
     // What the bar's step did is no fault of the next cell.
     if (std::fetestexcept(fpfaults)) std::feclearexcept(FE_ALL_EXCEPT);
   };
+  // Each column's own figures come from its copied values alone (never from cells written since), so
+  // they are made for all columns at once on all cores; their faults are no cell's.
+  struct Tcolumnfigures {
+    double mean = 0, stdev = 0, median = 0, iqr = 0, min = 0, max = 0;
+    int n = 0;
+  };
+  std::vector<Tcolumnfigures> figures(columns);
+  parallelfor(static_cast<std::int64_t>(columns), [&](std::int64_t j) {
+    const Tcolumn& col = *cols->columnlist[static_cast<std::size_t>(j)];
+    if (col.vec.length() == 0) return;
+    Tcolumnfigures& f = figures[static_cast<std::size_t>(j)];
+    TarrayD known(col.n + 1, 0.0);
+    int n = 0;
+    for (int k = 1; k <= col.nall; ++k)
+      if (!ismissing(col.vec[k])) known[++n] = col.vec[k];
+    known.setlength(n + 1);
+    f.mean = mean(known);
+    f.stdev = stdev(known);
+    f.median = median(known);
+    sortvector(n, known);
+    f.iqr = percentile(known, 0.75) - percentile(known, 0.25);
+    f.min = n > 0 ? known[1] : 0;
+    f.max = n > 0 ? known[n] : 0;
+    f.n = n;
+  });
   // The value of each evaluated cell: its number, the missing value for "?", NaN for "Error".
   std::vector<std::vector<double>> results(columns);
   for (std::size_t j = 0; j < columns; ++j) {
@@ -857,19 +883,14 @@ void Texpressionrun::evaluate(Ttransformplan& plan, const Tstepfunction& step) {
     M = col.nall;
     const TarrayD& x = col.vec;
 
-    TarrayD known(col.n + 1, 0.0);
-    int n = 0;
-    for (int k = 1; k <= M; ++k)
-      if (!ismissing(x[k])) known[++n] = x[k];
-    known.setlength(n + 1);
-    pmean = mean(known);
-    pstdev = stdev(known);
-    pmedian = median(known);
-    sortvector(n, known);
-    piqr = percentile(known, 0.75) - percentile(known, 0.25);
-    pmin = n > 0 ? known[1] : 0;
-    pmax = n > 0 ? known[n] : 0;
-    pn = n;
+    const Tcolumnfigures& f = figures[j];
+    pmean = f.mean;
+    pstdev = f.stdev;
+    pmedian = f.median;
+    piqr = f.iqr;
+    pmin = f.min;
+    pmax = f.max;
+    pn = f.n;
     psum = pn * pmean;
     pintegral = 0;
 
