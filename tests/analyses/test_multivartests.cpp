@@ -698,6 +698,7 @@ TEST(graphwindows, drawtheirgraphsonceastheyopen) {
       {"Plot/Normal probability plot", "cols:A,B,E"},
       {"Plot/Ternary plot", "cols:A,B,C,E"},
       {"Plot/Barchart/Boxplot", "cols:A,B"},
+      {"Univariate/ANOVA etc. (several samples)/Several-sample tests (ANOVA, Kruskal-Wallis)", "cols:A,B,C,D"},
       {"Multivariate/Ordination/Principal components (PCA)", "all"},
       {"Multivariate/Ordination/Principal coordinates (PCoA)", "all"},
       {"Multivariate/Ordination/Correspondence (CA)", "all"},
