@@ -3,12 +3,13 @@
 // changed): ui_ms, the time the window's thread spends in the step measured (the command, or the
 // option change after it); gap_ms, the longest time a 10 ms timer then waited until every background
 // run had handed over (how long the window was frozen at a stretch in the hand-over); wall_ms, the
-// time from the step's start to that end. A case marked stop presses Stop a second into the run
-// instead: stop_ms, the time from Stop until the work has ended.
+// time from the step's start to that end and the window's paint. A case marked stop presses Stop a
+// second into the run instead: stop_ms, the time from Stop until the work has ended.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTabWidget>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -111,6 +112,8 @@ void windowrun(benchmark::State& state, const windowcase& c) {
     } else {
       gapms += lumo::longestgap([] { return lumo::pendingpooltasks() == 0; }, 1800000);
     }
+    // Until the window has painted: its graphs are drawn as their boxes paint.
+    bench.processevents();
     wallms += wall.nsecsElapsed() / 1e6;
     // A window that refused its input measured nothing: its message says so beside the figures.
     if (const std::vector<QString> said = bench.messages().texts(); !said.empty())
@@ -198,6 +201,15 @@ const windowcase cases[] = {
     {"sweep/scatter3d", "Plot/3D plots/Scatter/bubble/line", sheetkind::numbers, 100000, 3, {}},
     // 10^5 points in their rows' symbols and colours, with the key of three groups.
     {"XYgraph/open", "Plot/XY graph", sheetkind::grouped, 100000, 2, {}},
+    // Analysis windows of several graph tabs, each drawn once it is in view: a scatter of 10^5 scores
+    // with its loadings and scree; a fit through 10^5 points with its residuals.
+    {"PCA/open", "Multivariate/Ordination/Principal components (PCA)", sheetkind::grouped, 100000, 10, {}},
+    {"PCA/scatter", "Multivariate/Ordination/Principal components (PCA)", sheetkind::grouped, 100000, 10,
+     [](workbench& b) {
+       b.commandwindow()->findChild<QTabWidget*>(QStringLiteral("TabControl1"))->setCurrentIndex(1);
+       b.processevents();
+     }},
+    {"regression/open", "Model/Linear/Bivariate regression", sheetkind::numbers, 100000, 2, {}},
 };
 
 }  // namespace

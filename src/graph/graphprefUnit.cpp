@@ -22,6 +22,7 @@
 #include <optional>
 #include <vector>
 
+#include "graph/graphbox.h"
 #include "graph/grexport.h"
 #include "graph/grrender.h"
 #include "graph/grscale.h"
@@ -624,7 +625,9 @@ void TgraphprefForm::basketButtonClick() {
   QString name = mygrc->name;
   if (!platform::inputquery(QStringLiteral("Add to basket"), QStringLiteral("Name of graphic:"), name))
     return;
-  // The graph keeps the name; the basket keeps a copy with the current thumbnail.
+  // The graph keeps the name; the basket keeps a copy with the current thumbnail, that of the
+  // render its paint box may still have waiting.
+  if (auto* box = qobject_cast<Tgraphbox*>(mygrc->paintbox)) box->rendernow();
   mygrc->name = name;
   if (TbasketForm* basket = TbasketForm::instance()) basket->add(mygrc);
 }

@@ -14,6 +14,7 @@
 #include <array>
 #include <vector>
 
+#include "graph/graphbox.h"
 #include "graph/grellipse.h"
 #include "graph/grrender.h"
 #include "numlib/numtext.h"
@@ -247,6 +248,8 @@ bool exportgraph(grcontextP grc, const QString& path, exportformat format, QStri
   }
   if (format == exportformat::svg || format == exportformat::pdf)
     return rendervectorfile(grc, path, format == exportformat::pdf, error);
+  // A render its paint box has left waiting is done first: the file holds what the box shows.
+  if (auto* box = qobject_cast<Tgraphbox*>(grc->paintbox)) box->rendernow();
   QImage image = grc->bitmap;
   if (scale > 1) {
     QTemporaryDir dir;

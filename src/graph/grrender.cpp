@@ -478,8 +478,8 @@ bool nonfinitecoordinate(const grobject& o, double& value) {
   }
 }
 
-// What the commands' rule asks of a graph about to be drawn: its coordinates finite, its texts
-// without a value that is not a number.
+}  // namespace
+
 void watchrender(grcontextP grc) {
   if (graphwatch.willchange) graphwatch.willchange(grc, Tgraphchange::picture);
   if (graphwatch.nonfinite)
@@ -502,8 +502,6 @@ void watchrender(grcontextP grc) {
       if (textkind(o->otyp) || o->otyp == otype::Sector) graphwatch.shows(o->text);
   }
 }
-
-}  // namespace
 
 bool drawgraph(grcontextP grc) {
   watchrender(grc);

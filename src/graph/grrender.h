@@ -23,6 +23,11 @@ namespace lumo {
 // and closes the file. Returns false, with a white bitmap, nothing written and the thumbnail kept,
 // when the bitmap is smaller than 120 x 140 px or the viewport is empty. Throws outputerror.
 bool drawgraph(grcontextP grc);
+// What the commands' rule asks of a graph about to be drawn, told to the graph watch as drawgraph
+// tells it: its coordinates finite, its texts without a value that is not a number, and its picture
+// about to change. For a render put off to a later paint, so that the command that asked for it
+// still meets a fault of it.
+void watchrender(grcontextP grc);
 
 // A group key alone, every entry, drawn as a graph draws its own in a graph's default font and
 // symbol size, on a white picture just its size; a null image without keys. For the views that are

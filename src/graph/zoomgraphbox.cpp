@@ -19,6 +19,7 @@ void Tzoomgraphbox::setbitmapsize(QSize size, double zoom) {
 }
 
 void Tzoomgraphbox::paintEvent(QPaintEvent* event) {
+  paintrender();
   QPainter p(this);
   p.fillRect(event->rect(), Qt::white);
   p.setRenderHint(QPainter::SmoothPixmapTransform);

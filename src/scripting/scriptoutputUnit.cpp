@@ -255,6 +255,7 @@ void TscriptoutputForm::savegraphic(const QString& name) {
   }
   QByteArray bytes;
   QString error;
+  PaintBox1->rendernow();
   if (!encodebitmap(grc->bitmap, suffix, bytes, error))
     throw script::scriptfault(
         (suffix.isEmpty() ? QStringLiteral("Cannot save the graph as \"%1\": the name has no extension")

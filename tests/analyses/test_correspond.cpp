@@ -363,9 +363,10 @@ TEST(correspond, largerelayplotholdsitsmarksassets) {
   EXPECT_TRUE(bench.messages().messages.empty());
 }
 
-// Each relay plot is drawn once, at the size its box ends up with: as a run is shown (the box
-// taking its width from the columns) and after an option that redraws it. Drawn before the box was
-// sized and again by it, the plot of a large table cost its window twice the time.
+// Each relay plot is drawn once, at the size its box ends up with, and only while its tab is in
+// view: as the tab is shown (the box taking its width from the columns) and after an option that
+// redraws it. Drawn before the box was sized and again by it, or on its hidden tab, the plot of a
+// large table cost its window twice the time.
 TEST(correspond, relayplotisdrawnonceforeachchange) {
   const struct {
     const char* name;
@@ -380,18 +381,21 @@ TEST(correspond, relayplotisdrawnonceforeachchange) {
     ASSERT_TRUE(w->isVisible());
     const grcontext* g = w->grc2;
     ASSERT_FALSE(g->grobjects.empty());
-    // The relay tab hidden: drawn once, and again when the tab is shown and the box takes its size.
-    EXPECT_EQ(w->PaintBox2->drawnobjects(), g->grobjects.size());
-    std::size_t before = w->PaintBox2->drawnobjects();
+    // The relay tab hidden: not drawn, neither as the run is shown nor after a change.
+    EXPECT_EQ(w->PaintBox2->drawnobjects(), 0u);
     bench.setoption("logCheck", "true");
-    EXPECT_EQ(w->PaintBox2->drawnobjects() - before, g->grobjects.size());
-    // Shown: each change draws it once more, at the box's size.
+    bench.processevents();
+    EXPECT_EQ(w->PaintBox2->drawnobjects(), 0u);
+    // Shown: drawn once as the tab opens, and once more by each change, at the box's size.
     w->TabControl1->setCurrentIndex(w->TabControl1->count() - 1);
+    bench.processevents();
     ASSERT_TRUE(w->PaintBox2->isVisible());
+    EXPECT_EQ(w->PaintBox2->drawnobjects(), g->grobjects.size());
     EXPECT_EQ(g->bitmap.size(), w->PaintBox2->size());
     for (const char* log : {"false", "true"}) {
-      before = w->PaintBox2->drawnobjects();
+      const std::size_t before = w->PaintBox2->drawnobjects();
       bench.setoption("logCheck", log);
+      bench.processevents();
       EXPECT_EQ(w->PaintBox2->drawnobjects() - before, g->grobjects.size());
       EXPECT_EQ(g->bitmap.size(), w->PaintBox2->size());
     }

@@ -17,6 +17,7 @@
 #include "app/reportview.h"
 #include "app/resultgrid.h"
 #include "graph/graphbox.h"
+#include "graph/zoomgraphbox.h"
 #include "numlib/randomgenerators.h"
 #include "ordinationtesting.h"
 #include "support/commandbench.h"
@@ -680,17 +681,45 @@ TEST(groupkeys, scattersofgroupedrows) {
   }
 }
 
-// A Plot window opening draws its graph once, at the size its box is shown at: shown first, the
-// window sizes the box before the plot is drawn (the draw of the fresh graph as it is shown draws no
-// object). Drawn before, every point would be drawn at the design size and again as it opens.
-TEST(plotwindows, drawtheirgraphsonceastheyopen) {
+// A window opening draws each graph in view once, at the size its box is shown at, and a graph on a
+// tab out of view not at all until the tab is brought into view, which draws it once. Shown first,
+// the window sizes its boxes before their plots are drawn (the draw of a fresh graph, or of one
+// waiting for its run, draws no object), and a box draws at its paint, once for all the replots and
+// resizes of an event-loop turn. Drawn before, every point would be drawn at the design size and
+// again as the window opens, once more for each layout pass, and once for each hidden tab.
+TEST(graphwindows, drawtheirgraphsonceastheyopen) {
   const struct {
     const char* path;
     const char* range;
   } cases[] = {
-      {"Plot/XY graph", "cols:A,B,E"},       {"Plot/Bubble plot", "cols:A,B,C,E"},
-      {"Plot/Histogram", "cols:A"},          {"Plot/Normal probability plot", "cols:A,B,E"},
-      {"Plot/Ternary plot", "cols:A,B,C,E"}, {"Plot/Barchart/Boxplot", "cols:A,B"},
+      {"Plot/XY graph", "cols:A,B,E"},
+      {"Plot/Bubble plot", "cols:A,B,C,E"},
+      {"Plot/Histogram", "cols:A"},
+      {"Plot/Normal probability plot", "cols:A,B,E"},
+      {"Plot/Ternary plot", "cols:A,B,C,E"},
+      {"Plot/Barchart/Boxplot", "cols:A,B"},
+      {"Univariate/ANOVA etc. (several samples)/Several-sample tests (ANOVA, Kruskal-Wallis)", "cols:A,B,C,D"},
+      {"Multivariate/Ordination/Principal components (PCA)", "all"},
+      {"Multivariate/Ordination/Principal coordinates (PCoA)", "all"},
+      {"Multivariate/Ordination/Correspondence (CA)", "all"},
+      {"Multivariate/Ordination/Detrended correspondence (DCA)", "all"},
+      {"Multivariate/Ordination/Discriminant analysis (LDA)", "all"},
+      {"Multivariate/Clustering/Classical clustering", "all"},
+      {"Multivariate/Clustering/Neighbour  joining", "all"},
+      {"Multivariate/Clustering/K-means", "all"},
+      {"Model/Linear/Bivariate regression", "cols:A,B"},
+      {"Model/Polynomial", "cols:A,B"},
+      {"Model/Nonlinear fit", "cols:A,B"},
+      {"Model/Smoothing spline", "cols:A,B"},
+      {"Model/LOESS smoothing", "cols:A,B"},
+      {"Timeseries/Spectral analysis/Simple periodogram", "cols:A,B"},
+      {"Timeseries/Correlation/Autocorrelation", "cols:A"},
+      {"Timeseries/Simple smoothers", "cols:A"},
+      {"Diversity/Individual rarefaction", "cols:A"},
+      {"Geometry/Landmarks (2D)/2D PCA (relative warps)", "cols:A,B,C,D"},
+      {"Geometry/Multivariate allometry", "cols:A,B,C,D"},
+      {"Geometry/Point pattern analysis (2D)/Ripley's K", "cols:A,B"},
+      {"Geometry/Directional analysis/Circular, one sample", "cols:A"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -698,13 +727,41 @@ TEST(plotwindows, drawtheirgraphsonceastheyopen) {
     bench.sheet(irissheet());
     QWidget* w = bench.run(QString::fromLatin1(c.range));
     ASSERT_TRUE(w);
+    EXPECT_TRUE(bench.waitidle());
+    bench.processevents();
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(bench.messages().messages.empty());
-    const Tgraphbox* box = w->findChild<Tgraphbox*>(QStringLiteral("PaintBox1"));
-    ASSERT_TRUE(box);
-    EXPECT_FALSE(box->graph()->grobjects.empty());
-    EXPECT_EQ(box->drawnobjects(), box->graph()->grobjects.size());
-    EXPECT_EQ(box->graph()->bitmap.size(), box->size());
+    // The graphs in view first, then those out of view, each brought into view in turn.
+    std::vector<const Tgraphbox*> shown, hidden;
+    for (const Tgraphbox* box : w->findChildren<Tgraphbox*>())
+      if (!box->graph()->grobjects.empty()) (box->isVisible() ? shown : hidden).push_back(box);
+    const auto drawnonce = [](const Tgraphbox* box) {
+      EXPECT_EQ(box->drawnobjects(), box->graph()->grobjects.size());
+      // A zoomed box shows a bitmap of the size its window gives it.
+      if (!qobject_cast<const Tzoomgraphbox*>(box)) EXPECT_EQ(box->graph()->bitmap.size(), box->size());
+    };
+    for (const Tgraphbox* box : shown) {
+      SCOPED_TRACE(box->objectName().toStdString());
+      drawnonce(box);
+    }
+    for (const Tgraphbox* box : hidden) {
+      SCOPED_TRACE(box->objectName().toStdString());
+      EXPECT_EQ(box->drawnobjects(), 0u);
+      // The page of the tab the box stands on.
+      QWidget* page = box->parentWidget();
+      const auto tabsof = [](QWidget* p) {
+        return p->parentWidget() ? qobject_cast<QTabWidget*>(p->parentWidget()->parentWidget()) : nullptr;
+      };
+      while (page && !tabsof(page))
+        page = page->parentWidget();
+      ASSERT_TRUE(page);
+      tabsof(page)->setCurrentWidget(page);
+      bench.processevents();
+      ASSERT_TRUE(box->isVisible());
+      drawnonce(box);
+    }
+    const std::size_t graphs = shown.size() + hidden.size();
+    EXPECT_GT(graphs, 0u);
   }
 }
 

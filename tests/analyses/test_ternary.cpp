@@ -517,6 +517,7 @@ TEST(ternary, labelsdonotoverlap) {
   TternaryForm* w = runfixture(bench, "A1:C6");
   ASSERT_TRUE(w);
   bench.setoption("labelsCheck", "true");
+  bench.processevents();  // the render that lays the labels out is the box's paint
   grcontextP g = w->grc;
   QFont font(g->font);
   font.setPixelSize(static_cast<int>(g->fontsize));

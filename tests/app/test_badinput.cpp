@@ -203,6 +203,7 @@ TEST(outputscope, graphsandcomputedtables) {
       EXPECT_TRUE(capture->messages.empty());
       EXPECT_EQ(grc->grobjects.size(), 2u);
       if (c.disc) {
+        box->rendernow();  // the window is not shown: its paint would render the graph
         double x = 0, y = 0;
         topixel(grc, x, y);
         for (const auto& [dx, dy] : {std::pair{10, 10}, {-10, 10}, {10, -10}, {-10, -10}})
@@ -220,9 +221,9 @@ TEST(outputscope, graphsandcomputedtables) {
     EXPECT_TRUE(grc->bitmap == before);
   }
 
-  // A command whose first change to the graph is a render (its window shown at another size): the
-  // render saves the picture, the later edits the objects, and a failure puts back both, with the
-  // places the label layout gave the labels before the command.
+  // A command whose first change to the graph is a render (its window shown at another size and
+  // painted while the command runs): the render saves the picture, the later edits the objects, and
+  // a failure puts back both, with the places the label layout gave the labels before the command.
   for (const bool edits : {false, true}) {
     SCOPED_TRACE(edits ? "render, then edits" : "render only");
     QWidget window;
@@ -237,6 +238,7 @@ TEST(outputscope, graphsandcomputedtables) {
     addtext(grc, 1, 2, 1, black, "first label", true);
     addtext(grc, 1.05, 2.05, 1, black, "second label", true);
     box->replot();
+    box->rendernow();  // as the box's paint does
     std::vector<std::pair<double, double>> places;
     for (const auto& o : grc->grobjects)
       places.emplace_back(o->x1, o->y1);
@@ -245,6 +247,7 @@ TEST(outputscope, graphsandcomputedtables) {
     const bool ran = runguarded(
         [&] {
           box->resize(230, 170);
+          box->rendernow();
           moved = grc->grobjects[2]->x1 != places[2].first;
           if (edits) {
             cleargraph(grc);

@@ -28,7 +28,6 @@
 #include "graph/grbuilders.h"
 #include "graph/grhistogram.h"
 #include "graph/grlines.h"
-#include "graph/grrender.h"
 #include "graph/grscale.h"
 #include "numlib/descriptivestats.h"
 #include "numlib/distributions.h"
@@ -491,8 +490,7 @@ void TANOVAForm::columnsplot() {
   grc->flipaxes = flip;
   if (!anovaOK) {
     // Rendered empty, so that no plot of an earlier run stays in view.
-    drawgraph(grc);
-    PaintBox1->update();
+    PaintBox1->replot();
     return;
   }
   const int N = static_cast<int>(resvals.length() - 1);
@@ -535,8 +533,7 @@ void TANOVAForm::columnsplot() {
                  kernelCheck->isChecked(), flip, false, false);
   }
   autoscale(grc, true, true);
-  drawgraph(grc);
-  PaintBox1->update();
+  PaintBox1->replot();
 }
 
 void TANOVAForm::startEditChange() {

@@ -19,7 +19,6 @@
 #include "graph/grcontext.h"
 #include "graph/grlines.h"
 #include "graph/grpalette.h"
-#include "graph/grrender.h"
 #include "graph/grscale.h"
 #include "numlib/distributions.h"
 #include "numlib/mathfunctions.h"
@@ -241,8 +240,7 @@ void TancovaForm::columnsplot() {
        "<br>";
   ancova_HTMLText->settext(s);
   autoscale(grc, true, true);
-  drawgraph(grc);
-  PaintBox1->update();
+  PaintBox1->replot();
 }
 
 void TancovaForm::filltable() {

@@ -15,7 +15,6 @@
 #include "graph/graphbox.h"
 #include "graph/grbuilders.h"
 #include "graph/grpalette.h"
-#include "graph/grrender.h"
 #include "graph/grscale.h"
 #include "platform/dialogs.h"
 
@@ -99,9 +98,7 @@ void plotcellmeans(const Tmeanspage& page, const TarrayDD& meang, int r, int c, 
   }
   // The titles follow a flip, so the value axis keeps its title in one place either way.
   grc->ylabeltext = valuename;
-  setscale(grc);
-  drawgraph(grc);
-  page.PaintBox1->update();
+  page.PaintBox1->replot();
 }
 
 void plotcopymeans(const Tmeanspage& page, const Tmyarray* copy, const TarrayDD& meang, int r, int c,

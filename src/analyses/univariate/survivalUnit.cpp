@@ -20,7 +20,6 @@
 #include "graph/grcontext.h"
 #include "graph/grlines.h"
 #include "graph/grpalette.h"
-#include "graph/grrender.h"
 #include "graph/grscale.h"
 #include "numlib/descriptivestats.h"
 #include "numlib/mathfunctions.h"
@@ -296,8 +295,7 @@ void TsurvivalForm::columnsplot() {
     }
   }
   autoscale(grc, true, false);
-  drawgraph(grc);
-  PaintBox1->update();
+  PaintBox1->replot();
 }
 
 void TsurvivalForm::fillgrid() {
