@@ -25,6 +25,7 @@
 #include "numlib/descriptivestats.h"
 #include "numlib/eigen.h"
 #include "numlib/mathfunctions.h"
+#include "numlib/parallelfor.h"
 #include "numlib/numtext.h"
 #include "numlib/procrustes.h"
 #include "numlib/randomgenerators.h"
@@ -388,6 +389,9 @@ struct runbench : workbench {
 // A run keeps the event loop turning and its bar moving in a window that shows up; Stop ends it at
 // once and leaves everything as it was.
 TEST(longrunstransform, stopleavesthesheetanditsundoasbefore) {
+  // On one worker, so that a run outlasts the delay before its window shows however many idle cores
+  // the machine has: what is tested is Stop, not how soon the run would end.
+  const Tparallelworkers oneworker(1);
   for (const transformcase& k : cases()) {
     SCOPED_TRACE(k.name);
     runbench bench;
@@ -468,6 +472,7 @@ TEST(longrunstransform, runtotheendequalstheforeground) {
 
 // Closing the window of a run, as Escape or its title bar does, stops the run as Stop does.
 TEST(longrunstransform, closingthewindowstopstherun) {
+  const Tparallelworkers oneworker(1);
   const transformcase& k = cases().front();
   runbench bench;
   bench.start(k.rows);
