@@ -256,6 +256,27 @@ const edgecase cases[] = {
      "praisButton"},
     {"multiple huge", "Model/Linear/Multiple regression (1 dependent, n independent)", hugecell(4), hugev1,
      nullptr, true},
+    // A column of numbers typed String, beside columns of numbers: windows that took only the numeric
+    // columns showed a result of the others without a word about the column they left out.
+    {"summary typed", "Univariate/Summary statistics", firsttyped(3, "String"), typedv1, nullptr, true},
+    {"twosample typed", "Univariate/Two-sample tests/Two-sample tests (F, t, Mann-Wh, Kolm-Sm etc.)",
+     firsttyped(2, "String"), typedv1, nullptr, true},
+    {"anova typed", "Univariate/ANOVA etc. (several samples)/Several-sample tests (ANOVA, Kruskal-Wallis)",
+     firsttyped(3, "String"), typedv1, nullptr, true},
+    {"correlation typed", "Univariate/Correlation", firsttyped(3, "String"), typedv1, nullptr, true},
+    {"bivariate typed", "Model/Linear/Bivariate regression", firsttyped(2, "String"), typedv1, nullptr, true},
+    {"multiple typed", "Model/Linear/Multiple regression (1 dependent, n independent)",
+     firsttyped(3, "String"), typedv1, nullptr, true},
+    {"pca typed", "Multivariate/Ordination/Principal components (PCA)", firsttyped(4, "String"), typedv1,
+     nullptr, true},
+    {"pcoa typed", "Multivariate/Ordination/Principal coordinates (PCoA)", firsttyped(4, "String"), typedv1,
+     nullptr, true},
+    {"cluster typed", "Multivariate/Clustering/Classical clustering", firsttyped(4, "String"), typedv1,
+     nullptr, true},
+    {"kmeans typed", "Multivariate/Clustering/K-means", firsttyped(4, "String"), typedv1, nullptr, true},
+    {"diversity typed", "Diversity/Diversity indices", firsttyped(3, "String"), typedv1, nullptr, true},
+    {"spatautocorr typed", "Geometry/Points with z values (2D+z)/Spatial autocorrelation",
+     firsttyped(3, "String"), typedv1, nullptr, true},
 };
 
 TEST(edgemessages, windowsnamewhatfailed) {
