@@ -63,22 +63,13 @@ QString extremevalue(const Tgridmodel& grid, const Tgridselection& s) {
   return {};
 }
 
-// A selected column typed String whose cells are all numbers: the user meant numbers.
-QString numberstypedastext(const Tgridmodel& grid, const Tgridselection& s) {
+// The first selected column typed String whose cells are all numbers: the user meant numbers. Its
+// message, or empty.
+QString typedcolumnmessage(const Tgridmodel& grid, const Tgridselection& s) {
   QString found;
   forselected(grid, s, [&](int c, int top, int bottom) {
-    if (!found.isEmpty()) return;
-    if (grid.cell(c, typerow).trimmed().compare(QLatin1String("String"), Qt::CaseInsensitive) != 0) return;
-    int numbers = 0;
-    for (int r = top; r <= bottom; ++r) {
-      QString text = grid.cell(c, r);
-      changecommas(text);
-      if (text.isEmpty() || text == QLatin1String("?")) continue;
-      double x = 0;
-      if (!cellnumber(text, x)) return;
-      ++numbers;
-    }
-    if (numbers > 0) found = columnname(grid, c);
+    if (found.isEmpty() && lumo::numberstypedastext(grid, c, top, bottom))
+      found = typedastextmessage(grid.cell(c, namerow), c);
   });
   return found;
 }
@@ -128,13 +119,9 @@ QString explainmessage(platform::msgkind kind, const QString& text) {
     const QString extreme = extremevalue(grid, selection);
     if (!extreme.isEmpty()) return extreme;
   }
-  const QString typed = numberstypedastext(grid, selection);
+  const QString typed = typedcolumnmessage(grid, selection);
   // Whatever the window blamed (too few values, the shape of the selection), the cause is the type.
-  if (!typed.isEmpty() && !text.contains(QStringLiteral("(String)")))
-    return QStringLiteral(
-               "Column \"%1\" holds text (String): its numbers are read only when its type is not "
-               "String")
-        .arg(typed);
+  if (!typed.isEmpty() && !text.contains(QStringLiteral("(String)"))) return typed;
   return text;
 }
 

@@ -5,7 +5,9 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
 #include <QWidget>
+#include <algorithm>
 #include <vector>
 
 namespace lumo {
@@ -86,7 +88,28 @@ void placebelow(QMainWindow* main, QWidget* window) {
   const QRect client = main->geometry();  // the main window's client area, on the screen
   const int below = main->menuBar() ? main->menuBar()->geometry().bottom() + 1 : 0;
   const int k = shown % steps;
-  window->move(client.left() + step * k, client.top() + below + step * k);
+  QPoint at(client.left() + step * k, client.top() + below + step * k);
+  // The window's frame is taken to be as wide as the main window's (none is known before it shows).
+  const QRect frame = main->frameGeometry();
+  const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
+                         frame.right() - client.right(), frame.bottom() - client.bottom());
+  if (const QScreen* screen = main->screen()) {
+    const QRect room = screen->availableGeometry();
+    // A design larger than the screen is cut to it; a window nobody sized keeps its own sizing,
+    // which the toolkit bounds by the screen, and is placed by the size it will take.
+    QSize size = window->testAttribute(Qt::WA_Resized) ? window->size()
+                                                       : window->sizeHint().expandedTo(window->minimumSize());
+    const QSize most = room.size().shrunkBy(margins).expandedTo(window->minimumSize());
+    if (window->testAttribute(Qt::WA_Resized) &&
+        (size.width() > most.width() || size.height() > most.height())) {
+      size = size.boundedTo(most);
+      window->resize(size);
+    }
+    const QSize outer = size.grownBy(margins);
+    at.setX(std::max(room.left(), std::min(at.x(), room.right() + 1 - outer.width())));
+    at.setY(std::max(room.top(), std::min(at.y(), room.bottom() + 1 - outer.height())));
+  }
+  window->move(at);
 }
 
 }  // namespace

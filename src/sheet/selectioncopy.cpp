@@ -75,8 +75,8 @@ char16_t normalchar(char16_t ch, char16_t from, char16_t to) {
 }
 
 // What changecommas and then the number test make of a cell's text, read in place: the trimmed
-// text normalised into a small buffer, no string made.
-cellkind readcelltext(QStringView text, char separator, double& value) {
+// text normalised into a small buffer, no string made. Without nucleotides a lone letter stays a text.
+cellkind readcelltext(QStringView text, char separator, double& value, bool nucleotides = true) {
   const QStringView s = trimmedview(text);
   const qsizetype n = s.size();
   if (n == 0) return cellkind::missing;
@@ -90,7 +90,10 @@ cellkind readcelltext(QStringView text, char separator, double& value) {
   }
   if (n == 1) {
     if (buf[0] == '?') return cellkind::missing;
-    if (const char16_t code = nucleotidecode(static_cast<char16_t>(buf[0]))) buf[0] = static_cast<char>(code);
+    if (const char16_t code = nucleotidecode(static_cast<char16_t>(buf[0]))) {
+      if (!nucleotides) return cellkind::invalid;
+      buf[0] = static_cast<char>(code);
+    }
   }
   return strictstrtofloat(std::string_view(buf, static_cast<std::size_t>(n)), separator, value)
              ? cellkind::number
@@ -131,6 +134,28 @@ void forrowblocks(int numrows, std::int64_t cells, Body&& body) {
       run(k);
   else
     parallelfor(blocks, run);
+}
+
+// Whether the count texts text(0) .. text(count - 1), cells of a column typed String, are all
+// numbers, one at least, missing cells aside. A lone nucleotide letter is a text here: a column of
+// bases is text by intent.
+template <class Text>
+bool allnumbers(int count, Text text) {
+  const char separator = decimalseparator();
+  bool anynumber = false;
+  for (int k = 0; k < count; ++k) {
+    double value = 0;
+    switch (readcelltext(text(k), separator, value, false)) {
+    case cellkind::missing:
+      break;
+    case cellkind::number:
+      anynumber = true;
+      break;
+    case cellkind::invalid:
+      return false;
+    }
+  }
+  return anynumber;
 }
 
 void showinvalid(const QString& text, const QString& rowname, const QString& colname) {
@@ -336,6 +361,11 @@ bool getarray(const Tgridmodel& grid, const Tgridselection& selection, TmyarrayP
       groupcols.push_back(c);
     else if (type != stringtype)
       datacols.push_back(c);
+    else if (!acceptempty && numberstypedastext(grid, c, top, bottom)) {
+      // The copy leaves a text column out: one of numbers would silently be no part of the result.
+      platform::showerror(typedastextmessage(grid.cell(c, namerow), c));
+      return false;
+    }
   }
 
   // Every data cell is checked, column by column from the top, before anything else can fail.
@@ -418,6 +448,35 @@ bool getarray(const Tgridmodel& grid, const Tgridselection& selection, TmyarrayP
 }
 
 void freearray(TmyarrayP& arr) { arr.reset(); }
+
+bool numberstypedastext(const Tgridmodel& grid, int c, int top, int bottom) {
+  if (grid.cell(c, typerow).trimmed().compare(stringtype, Qt::CaseInsensitive) != 0) return false;
+  return allnumbers(bottom - top + 1, [&](int k) { return grid.cell(c, top + k); });
+}
+
+bool numberstypedastext(const Tcolumn& column) {
+  if (column.datatype.trimmed().compare(stringtype, Qt::CaseInsensitive) != 0) return false;
+  return allnumbers(static_cast<int>(column.strings.size()), [&](int k) { return column.strings[k]; });
+}
+
+QString typedastextmessage(const QString& name, int c) {
+  const QString shown = name.trimmed().isEmpty() ? QString::number(c - firstdatacol + 1) : name.trimmed();
+  return QStringLiteral(
+             "Column \"%1\" holds text (String): its numbers are read only when its type is not String (or "
+             "select the other columns to leave it out)")
+      .arg(shown);
+}
+
+bool droptextcolumns(Tcolumns& columns) {
+  for (const TcolumnP& col : columns.columnlist)
+    if (numberstypedastext(*col)) {
+      platform::showerror(typedastextmessage(col->name, col->colnum));
+      return false;
+    }
+  std::erase_if(columns.columnlist, [](const TcolumnP& col) { return col->datatype == stringtype; });
+  columns.numcolumns = static_cast<int>(columns.columnlist.size());
+  return true;
+}
 
 int boundselected(const Tgridmodel& grid, const Tgridselection& selection, int& toprow, int& botrow,
                   int& leftcol, int& rightcol) {

@@ -88,7 +88,9 @@ void changecommas(QString& s);
 bool cellnumber(const QString& s, double& value);
 
 // The matrix copy of the block selected in grid. On failure arr is empty and an error has been shown.
-// With acceptempty the copy is made even when no data column holds a number.
+// With acceptempty the copy is made even when no data column holds a number; without it, a command
+// that needs numbers, a selected column typed String that holds only numbers is refused by name
+// rather than left out of the copy.
 bool getarray(const Tgridmodel& grid, const Tgridselection& selection, TmyarrayP& arr, bool acceptempty);
 void freearray(TmyarrayP& arr);
 
@@ -104,6 +106,17 @@ bool getcolumns(const Tgridmodel& grid, const Tgridselection& selection, bool si
 // no numeric first column the result has no column.
 void getgroups_ascolumns(const TcolumnsP& srcols, TcolumnsP& destcols);
 void freecolumns(TcolumnsP& columns);
+
+// Whether a column typed String holds only numbers (one at least, missing cells aside; a lone
+// nucleotide letter counts as text): the user meant values and typed them as text. The first form
+// reads grid column c from row top to row bottom.
+bool numberstypedastext(const Tgridmodel& grid, int c, int top, int bottom);
+bool numberstypedastext(const Tcolumn& column);
+// The message that refuses such a column, by its name or, without one, its number (grid column c).
+QString typedastextmessage(const QString& name, int c);
+// Leaves out of a column copy its columns typed String, for a command that reads only numbers. False,
+// with the message shown, when one of them holds only numbers.
+bool droptextcolumns(Tcolumns& columns);
 
 // The copies that getarray and getcolumns made and that still live follow later edits of the row
 // colours, symbols and names: this re-reads them from grid for the copies' rows. True when any copy

@@ -17,6 +17,7 @@
 #include "graph/grcontext.h"
 #include "numlib/numtext.h"
 #include "support/commandbench.h"
+#include "support/testdata.h"
 #include "support/workbench.h"
 
 using namespace lumo;
@@ -93,6 +94,9 @@ struct edgecase {
   // A radio button or check box then turned on, as the user would: the messages checked are those of
   // that step.
   const char* choose = nullptr;
+  // A file of the test data opened in place of the fixture, for a window that needs what a file
+  // brings beside the sheet (a tree).
+  const char* file = nullptr;
 };
 
 // Whether a window shows anything a user reads: a grid cell below and beside its headings, a
@@ -121,7 +125,10 @@ void runonall(workbench& bench, const char* path) {
 void runcase(const edgecase& c) {
   SCOPED_TRACE(c.name);
   workbench bench;
-  bench.fill(c.fixture(), 3, 1);
+  if (c.file)
+    bench.open(QString(LUMO_TEST_DATA) + QStringLiteral("/") + QLatin1String(c.file));
+  else
+    bench.fill(c.fixture(), 3, 1);
   if (c.answer) bench.messages().queue(QString::fromLatin1(c.answer));
   runonall(bench, c.path);
   if (::testing::Test::HasFatalFailure()) return;
@@ -256,6 +263,35 @@ const edgecase cases[] = {
      "praisButton"},
     {"multiple huge", "Model/Linear/Multiple regression (1 dependent, n independent)", hugecell(4), hugev1,
      nullptr, true},
+    // A column of numbers typed String, beside columns of numbers: windows that took only the numeric
+    // columns showed a result of the others without a word about the column they left out.
+    {"summary typed", "Univariate/Summary statistics", firsttyped(3, "String"), typedv1, nullptr, true},
+    {"twosample typed", "Univariate/Two-sample tests/Two-sample tests (F, t, Mann-Wh, Kolm-Sm etc.)",
+     firsttyped(2, "String"), typedv1, nullptr, true},
+    {"anova typed", "Univariate/ANOVA etc. (several samples)/Several-sample tests (ANOVA, Kruskal-Wallis)",
+     firsttyped(3, "String"), typedv1, nullptr, true},
+    {"correlation typed", "Univariate/Correlation", firsttyped(3, "String"), typedv1, nullptr, true},
+    {"bivariate typed", "Model/Linear/Bivariate regression", firsttyped(2, "String"), typedv1, nullptr, true},
+    {"multiple typed", "Model/Linear/Multiple regression (1 dependent, n independent)",
+     firsttyped(3, "String"), typedv1, nullptr, true},
+    {"pca typed", "Multivariate/Ordination/Principal components (PCA)", firsttyped(4, "String"), typedv1,
+     nullptr, true},
+    {"pcoa typed", "Multivariate/Ordination/Principal coordinates (PCoA)", firsttyped(4, "String"), typedv1,
+     nullptr, true},
+    {"cluster typed", "Multivariate/Clustering/Classical clustering", firsttyped(4, "String"), typedv1,
+     nullptr, true},
+    {"kmeans typed", "Multivariate/Clustering/K-means", firsttyped(4, "String"), typedv1, nullptr, true},
+    {"diversity typed", "Diversity/Diversity indices", firsttyped(3, "String"), typedv1, nullptr, true},
+    {"spatautocorr typed", "Geometry/Points with z values (2D+z)/Spatial autocorrelation",
+     firsttyped(3, "String"), typedv1, nullptr, true},
+    // Column m of the file's table has taxon B missing: the window showed x and w and left m's
+    // column empty unsaid.
+    {"contrasts missing", "Multivariate/Phylogenetic/Phyl. indep. contrasts", nullptr,
+     "Column \"m\", row B: a missing value leaves the column without contrasts", nullptr, true, nullptr,
+     "contrasts.nex"},
+    // A transfer function file that cannot be opened: the window closed without a word.
+    {"cabrecon nofile", "Multivariate/Calibration/Reconstruction from CABFAC", scaled(3, 1),
+     "Could not open file", "/nonexistent/transfer.txt", true},
 };
 
 TEST(edgemessages, windowsnamewhatfailed) {

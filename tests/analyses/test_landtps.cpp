@@ -45,10 +45,11 @@ struct tpsbench : commandbench<TlandTPSForm> {
     sheet(filesheet("tps_square.txt", types(10)));
     return run();
   }
-  // R's gorillas (shapes::gorf.dat, gorm.dat): sex, centroid size (left out as text), 8 landmarks.
+  // R's gorillas (shapes::gorf.dat, gorm.dat): sex, centroid size (typed as text), 8 landmarks. The
+  // selection leaves the size out, as a column of numbers typed as text inside it is refused.
   TlandTPSForm* gorillas() {
     sheet(filesheet("gorilla.txt", "\tGroup\tString" + types(16)));
-    return run();
+    return run("cols:A,C,D,E,F,G,H,I,J,K,L,M,N,O,P,Q,R");
   }
 };
 

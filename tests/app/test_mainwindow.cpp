@@ -8,8 +8,10 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QToolButton>
 
+#include "analyses/sheet/expressionUnit.h"
 #include "analyses/stratigraphy/stratchartUnit.h"
 #include "app/getform.h"
 #include "app/mainUnit.h"
@@ -19,7 +21,6 @@
 #include "numlib/randomgenerators.h"
 #include "scripting/scriptUnit.h"
 #include "scripting/scriptoutputUnit.h"
-#include "analyses/sheet/expressionUnit.h"
 #include "sheet/gridmodel.h"
 #include "sheet/maingrid.h"
 #include "support/workbench.h"
@@ -350,6 +351,43 @@ TEST(getform, unplacedwindowsopencascaded) {
   bench.processevents();
   EXPECT_EQ(placed.pos(), QPoint(5, 7));
   delete child;
+}
+
+// A window first placed fits the screen. The offscreen screen is 800 x 800: the stratigraphic
+// chart's design (711 x 640) fits it but not on the cascade below a main window at (300, 200), so it
+// is moved onto the screen whole; a window sized 1600 x 1200 is cut to the screen. A window with room
+// still opens on the cascade.
+TEST(getform, firstplacedwindowsfitthescreen) {
+  workbench bench;
+  TmainForm& form = bench.mainform();
+  form.move(300, 200);
+  form.show();
+  bench.processevents();
+  const QRect screen = form.screen()->availableGeometry();
+  ASSERT_EQ(screen, QRect(0, 0, 800, 800));
+  auto* chart = getform<TstratchartForm>(&form);
+  chart->show();
+  auto* large = new Tprobeform(&form);
+  large->resize(1600, 1200);
+  large->show();
+  auto* small = new Totherform(&form);
+  small->resize(200, 100);
+  small->show();
+  bench.processevents();
+  EXPECT_EQ(chart->height(), 640);  // kept: it fits
+  EXPECT_EQ(large->frameGeometry(), screen);
+  for (QWidget* w : {static_cast<QWidget*>(chart), static_cast<QWidget*>(large)})
+    EXPECT_TRUE(screen.contains(w->frameGeometry()))
+        << w->frameGeometry().x() << "," << w->frameGeometry().y() << " " << w->frameGeometry().width() << "x"
+        << w->frameGeometry().height();
+  // The third window shown, two steps of 24 down and right of the main window's client corner,
+  // below its menu.
+  const int menubottom = form.menuBar()->geometry().bottom() + 1;
+  EXPECT_EQ(small->pos(), form.geometry().topLeft() + QPoint(48, menubottom + 48));
+  EXPECT_EQ(small->size(), QSize(200, 100));
+  delete small;
+  delete large;
+  delete chart;
 }
 
 TEST(recoverwindows, raisesshownwindowsoldestfirst) {

@@ -223,6 +223,62 @@ TEST_F(copies, matrixcopy) {
   EXPECT_EQ(arr->arr[1][1], 1);
 }
 
+// A String column is text, left out of the matrix; one whose cells are all numbers was meant as
+// values, and a copy for a command that needs numbers refuses it by name rather than leave it out
+// unsaid. The column copy keeps it as texts for the windows that take texts.
+TEST_F(copies, numberstypedastext) {
+  const std::vector<QString> refused = error(
+      "Column \"S\" holds text (String): its numbers are read only when its type is not String (or "
+      "select the other columns to leave it out)");
+  struct {
+    const char* name;
+    std::vector<QString> cells;  // of the String column, rows 3 on
+    bool refusedcopy;
+  } const cases[] = {
+      {"numbers", {"1", "2.5", "-3E2"}, true},
+      {"numbers, a missing cell and ?", {"1", "", "?", "4"}, true},
+      {"comma decimals and blanks", {" 1,5", "2 "}, true},
+      {"a word among numbers", {"1", "two", "3"}, false},
+      // A lone base reads as a number in a numeric column; typed String it is a sequence, text.
+      {"bases", {"A", "C", "G", "T"}, false},
+      {"a base among numbers", {"1", "A", "3"}, false},
+      {"only missing cells", {"?", "?"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int r = 3; r <= 8; ++r)
+      for (int col = 4; col <= 5; ++col)
+        set(col, r, QString());
+    type(4, "-");
+    type(5, "String");
+    set(5, namerow, "S");
+    bench.setcells(4, 3, {"1", "2", "3", "4"});
+    for (std::size_t k = 0; k < c.cells.size(); ++k)
+      set(5, 3 + static_cast<int>(k), c.cells[k]);
+    bench.selectcells(4, 3, 5, 6);
+    EXPECT_EQ(form.getarray(arr, false), !c.refusedcopy);
+    EXPECT_EQ(shown(), c.refusedcopy ? refused : std::vector<QString>{});
+    // A command that takes no numbers (row colours, symbols) copies it as ever.
+    ASSERT_TRUE(form.getarray(arr, true));
+    EXPECT_EQ(arr->numcolumns, 1);
+    EXPECT_TRUE(shown().empty());
+    // The column copy keeps the texts; a window that needs numbers drops the other text columns.
+    ASSERT_TRUE(form.getcolumns(cols));
+    ASSERT_EQ(cols->columnlist.size(), 2u);
+    EXPECT_EQ(droptextcolumns(*cols), !c.refusedcopy);
+    EXPECT_EQ(shown(), c.refusedcopy ? refused : std::vector<QString>{});
+    if (!c.refusedcopy) EXPECT_EQ(cols->numcolumns, 1);
+  }
+  // Unnamed, the column is named by its number.
+  set(5, namerow, QString());
+  bench.setcells(5, 3, {"1", "2"});
+  bench.selectcells(4, 3, 5, 6);
+  EXPECT_FALSE(form.getarray(arr, false));
+  const std::vector<QString> said = shown();
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_TRUE(said[0].startsWith("Error: Column \"2\" holds text (String)")) << said[0].toStdString();
+}
+
 TEST_F(copies, matrixgroupsandblock) {
   // Group and String columns may be the leftmost counted column; empty group cells form a group of
   // their own, and group cells are never read as numbers.

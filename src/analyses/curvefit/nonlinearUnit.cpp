@@ -186,8 +186,9 @@ void TnonlinearForm::execute() {
   if (!m) return;
   TcolumnsP copy;
   if (!m->getcolumns(copy)) return;
+  // Without a message the failure has shown its own.
   auto refuse = [&](const char* message) {
-    platform::showerror(QLatin1String(message));
+    if (message) platform::showerror(QLatin1String(message));
     m->freecolumns(copy);
     m->freecolumns(columns);
     col1 = col2 = nullptr;
@@ -197,9 +198,8 @@ void TnonlinearForm::execute() {
     fitted_ = false;
     hide();
   };
-  // A column of texts holds no values to pair.
-  std::erase_if(copy->columnlist,
-                [](const TcolumnP& col) { return col->datatype == QLatin1String("String"); });
+  // A column of texts holds no values to pair; one of numbers typed as text is refused.
+  if (!droptextcolumns(*copy)) return refuse(nullptr);
   if (copy->columnlist.size() != 2) return refuse("Two columns not selected");
   Tcolumn *x = copy->columnlist[0].get(), *y = copy->columnlist[1].get();
   if (x->nall != y->nall) return refuse("Column counts must be equal");

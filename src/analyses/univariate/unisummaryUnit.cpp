@@ -331,9 +331,11 @@ void TunisummaryForm::execute() {
   if (!m) return;
   TcolumnsP temp;
   if (!m->getcolumns(temp)) return;
-  // A column of texts has nothing to summarise.
-  std::erase_if(temp->columnlist, [](const TcolumnP& c) { return c->datatype == QLatin1String("String"); });
-  temp->numcolumns = static_cast<int>(temp->columnlist.size());
+  // A column of texts has nothing to summarise; one of numbers typed as text is refused.
+  if (!droptextcolumns(*temp)) {
+    m->freecolumns(temp);
+    return;
+  }
   if (temp->columnlist.empty()) {
     platform::showerror(QStringLiteral("No data selected"));
     m->freecolumns(temp);
