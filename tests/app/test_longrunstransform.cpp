@@ -25,8 +25,8 @@
 #include "numlib/descriptivestats.h"
 #include "numlib/eigen.h"
 #include "numlib/mathfunctions.h"
-#include "numlib/parallelfor.h"
 #include "numlib/numtext.h"
+#include "numlib/parallelfor.h"
 #include "numlib/procrustes.h"
 #include "numlib/randomgenerators.h"
 #include "sheet/gridmodel.h"
@@ -227,10 +227,14 @@ void landmarkscellbycell(Tgridmodel& g, const Tmyarray& a, const TarrayDD& X) {
 
 const std::vector<transformcase>& cases() {
   static const std::vector<transformcase> table = {
-      {"convert to ranks", "Transform/Convert to ranks", 60000,
-       oncolumns([](Tgridmodel& g, const Tcolumns& c) { rankcolumns(g, c); })},
-      // The commands that make their cells on all cores take twice the rows, so that a run still
-      // outlasts the delay before its window shows.
+      // The commands that make their cells on all cores take more rows, so that a run still outlasts
+      // the delay before its window shows.
+      {"convert to ranks",
+       "Transform/Convert to ranks",
+       200000,
+       oncolumns([](Tgridmodel& g, const Tcolumns& c) { rankcolumns(g, c); }),
+       {},
+       60000},
       {"log 10",
        "Transform/Log 10",
        200000,
