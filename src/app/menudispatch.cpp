@@ -7,10 +7,11 @@
 #include <QMenuBar>
 
 #include "app/commandguard.h"
-#include "app/outputscope.h"
 #include "app/mainUnit.h"
 #include "app/menutable.h"
+#include "app/outputscope.h"
 #include "app/placeholderUnit.h"
+#include "platform/dialogs.h"
 
 namespace lumo {
 
@@ -83,20 +84,23 @@ QWidget* runmenuitem(TmainForm& form, const Tmenuitem& item) {
   QWidget* window = nullptr;
   // Chosen from the menu the item runs inside an event already; run directly (from a script or a
   // test) it gets the same handling of a fault.
-  runhandler([&] {
-    if (run.kind == Tmenuaction::handler) {
-      (form.*run.handler)();
-      return;
-    }
-    bool standin = placeholderson && findstandin(QString::fromUtf8(run.windowclass));
-    if (run.execute && !standin) {
-      window = run.execute(&form, run.argument);
-      return;
-    }
-    Tplaceholderform* placeholder = getplaceholder(QString::fromUtf8(run.windowclass), &form);
-    window = placeholder;
-    placeholder->execute(run.argument);
-  }, [&window] { return window; });
+  runhandler(
+      [&] {
+        platform::setactioncommand(QString::fromUtf8(item.caption));
+        if (run.kind == Tmenuaction::handler) {
+          (form.*run.handler)();
+          return;
+        }
+        bool standin = placeholderson && findstandin(QString::fromUtf8(run.windowclass));
+        if (run.execute && !standin) {
+          window = run.execute(&form, run.argument);
+          return;
+        }
+        Tplaceholderform* placeholder = getplaceholder(QString::fromUtf8(run.windowclass), &form);
+        window = placeholder;
+        placeholder->execute(run.argument);
+      },
+      [&window] { return window; });
   return window;
 }
 

@@ -28,7 +28,7 @@ public:
     QMessageBox::Icon icon = QMessageBox::Information;
     if (kind == platform::msgkind::error) icon = QMessageBox::Critical;
     if (kind == platform::msgkind::warning) icon = QMessageBox::Warning;
-    QMessageBox box(icon, platform::msgkindname(kind), text, QMessageBox::Ok, QApplication::activeWindow());
+    QMessageBox box(icon, platform::messagetitle(kind), text, QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
   }
   bool question(const QString& text) override {

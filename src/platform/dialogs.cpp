@@ -31,7 +31,11 @@ std::unique_ptr<dialoghandler>& current() {
   return h;
 }
 
-using Tshownlist = QList<QPair<int, QString>>;
+// What one user action has shown, and the command it ran, named in the titles of its messages.
+struct Tshownlist {
+  QList<QPair<int, QString>> list;
+  QString command;
+};
 
 struct messagescopestate {
   int depth = 0;
@@ -89,6 +93,17 @@ Tshoweverymessage::~Tshoweverymessage() { --scopestate().every; }
 
 Tmessageaction currentaction() { return scopestate().shown; }
 
+void setactioncommand(const QString& caption) {
+  if (scopestate().shown) scopestate().shown->command = caption;
+}
+
+QString actioncommand() { return scopestate().shown ? scopestate().shown->command : QString(); }
+
+QString messagetitle(msgkind kind) {
+  const QString command = actioncommand();
+  return command.isEmpty() ? msgkindname(kind) : msgkindname(kind) + QStringLiteral(" - ") + command;
+}
+
 Tcontinueaction::Tcontinueaction(const Tmessageaction& action) {
   messagescopestate& state = scopestate();
   if (!action || state.depth == 0) return;
@@ -117,8 +132,8 @@ void showmessage(msgkind kind, const QString& text) {
     // Errors and warnings once; information is what the user (or a script) asked to be told.
     if (kind != msgkind::information && state.every == 0) {
       const QPair<int, QString> key(static_cast<int>(kind), shown);
-      if (state.shown->contains(key)) return;
-      state.shown->append(key);
+      if (state.shown->list.contains(key)) return;
+      state.shown->list.append(key);
     }
     handler().message(kind, shown);
     return;
@@ -151,7 +166,7 @@ namespace {
 
 // The user's answer to a dialog is a new step of the action: what it meets is said again.
 dialoghandler& answered() {
-  if (scopestate().shown) scopestate().shown->clear();
+  if (scopestate().shown) scopestate().shown->list.clear();
   return handler();
 }
 

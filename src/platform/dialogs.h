@@ -79,6 +79,12 @@ public:
 // again. The token is empty outside a scope.
 using Tmessageaction = std::shared_ptr<void>;
 Tmessageaction currentaction();
+// The command the current action runs (a menu item's caption), kept with the action so that the
+// messages of a run it started, handed back later, name it too; nothing outside a scope.
+void setactioncommand(const QString& caption);
+QString actioncommand();
+// A message box's title: its kind, and the command of the action that shows it ("Error - K-means").
+QString messagetitle(msgkind kind);
 class Tcontinueaction {
 public:
   explicit Tcontinueaction(const Tmessageaction& action);

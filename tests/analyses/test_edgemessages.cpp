@@ -138,8 +138,14 @@ void runcase(const edgecase& c) {
     EXPECT_TRUE(bench.waitidle(60000));
   }
   QStringList messages;
-  for (const auto& m : bench.messages().messages)
+  // Each message box of the menu command is titled with the command the user chose, also when a
+  // background run hands its message back after the command has returned (a press of the window's
+  // own button is an action of its own).
+  const QString caption = QString::fromLatin1(c.path).section(u'/', -1);
+  for (const auto& m : bench.messages().messages) {
     messages << m.text;
+    if (!c.choose) EXPECT_TRUE(m.title.endsWith(QStringLiteral(" - ") + caption)) << m.title.toStdString();
+  }
   const QString all = messages.join(" | ");
   if (*c.says) {
     EXPECT_TRUE(all.contains(QString::fromLatin1(c.says))) << all.toStdString();

@@ -18,7 +18,7 @@ std::vector<QString> messagecapture::texts() const {
 }
 
 void messagecapture::message(platform::msgkind kind, const QString& text) {
-  messages.push_back({kind, text, QThread::currentThread()});
+  messages.push_back({kind, text, QThread::currentThread(), platform::messagetitle(kind)});
 }
 
 bool messagecapture::next(const QString& what, answer& a) {

@@ -18,6 +18,7 @@ struct recordedmessage {
   platform::msgkind kind;
   QString text;
   QThread* thread;  // the thread it was shown on
+  QString title;    // as the message box is titled
 };
 
 struct cancel {};  // answers a prompt or file dialog with Cancel, a question with No
