@@ -12,6 +12,8 @@ packages=(
   liblapacke-dev libopenblas-dev
   fonts-liberation2 fonts-wqy-zenhei
   libxml2-utils qpdf poppler-utils librsvg2-bin desktop-file-utils python3
+  # R with ape and phangorn read the tree and matrix files the program writes, as users' R does
+  r-base-core r-cran-ape r-cran-phangorn
 )
 
 missing=()
